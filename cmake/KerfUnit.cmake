@@ -1,0 +1,20 @@
+# kerf_unit_tests(<unit> <sources...>)
+# One GoogleTest binary per unit, registered with CTest.
+function(kerf_unit_tests unit)
+  if(NOT KERF_TESTS)
+    return()
+  endif()
+  add_executable(${unit}_tests ${ARGN})
+  target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# kerf_unit_benchmark(<unit> <name> <sources...>)
+# Google Benchmark programs; built on request, never run by CTest.
+function(kerf_unit_benchmark unit name)
+  if(NOT KERF_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${unit} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "framework/core/Allocator.h"
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+// The type-independent part of Array and Sequence: capacity arithmetic,
+// buffers and element moves.
+
+namespace Vantor::Detail {
+
+/// SetSize policies; 0 (the only one) sizes the buffer exactly.
+enum AllocatePolicy : int { kAllocateExact = 0 };
+
+struct ArrayCore {
+  /// Arrays hold fewer than 2^31 elements; past that, sizes would wrap.
+  static constexpr unsigned int kMaxSize = 0x7FFFFFFFu;
+
+  /// The growth rule of every array: (n * 2) OR 4.
+  static unsigned int CalculateExpandedCapacity(unsigned int n) noexcept {
+    if (n > kMaxSize / 2) TooLarge(n);
+    return (n * 2u) | 4u;
+  }
+
+  /// A buffer for count elements of elementSize bytes; never null.
+  static void* AllocateBuffer(Allocator& allocator, unsigned int count, std::size_t elementSize) {
+    if (count > kMaxSize + 1u) TooLarge(count);
+    return AllocateOrDie(allocator, static_cast<std::uint64_t>(count) * elementSize);
+  }
+
+  [[noreturn]] static void TooLarge(unsigned int count) noexcept;
+};
+
+template <class T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t>;
+
+/// Moves count elements to an uninitialised destination that does not overlap
+/// the source, from the last to the first, and ends the sources.
+template <class T>
+void RelocateElements(T* destination, T* source, unsigned int count) noexcept {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (count) std::memcpy(static_cast<void*>(destination), source, sizeof(T) * count);
+  } else {
+    for (unsigned int i = count; i-- > 0;) {
+      ::new (static_cast<void*>(destination + i)) T(std::move(source[i]));
+      source[i].~T();
+    }
+  }
+}
+
+/// Ends count elements from the last to the first.
+template <class T>
+void DestroyElements(T* elements, unsigned int count) noexcept {
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    for (unsigned int i = count; i-- > 0;) elements[i].~T();
+}
+
+/// Opens a one-element gap at position in a buffer holding size elements with
+/// room for one more; the gap is left uninitialised.
+template <class T>
+void OpenGap(T* elements, unsigned int size, unsigned int position) noexcept {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    std::memmove(static_cast<void*>(elements + position + 1), elements + position, sizeof(T) * (size - position));
+  } else {
+    for (unsigned int i = size; i > position; --i) {
+      ::new (static_cast<void*>(elements + i)) T(std::move(elements[i - 1]));
+      elements[i - 1].~T();
+    }
+  }
+}
+
+/// Ends count elements at position and moves the tail down over them.
+template <class T>
+void CloseGap(T* elements, unsigned int size, unsigned int position, unsigned int count) noexcept {
+  DestroyElements(elements + position, count);
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    std::memmove(static_cast<void*>(elements + position), elements + position + count,
+                 sizeof(T) * (size - position - count));
+  } else {
+    for (unsigned int i = position; i + count < size; ++i) {
+      ::new (static_cast<void*>(elements + i)) T(std::move(elements[i + count]));
+      elements[i + count].~T();
+    }
+  }
+}
+
+}  // namespace Vantor::Detail

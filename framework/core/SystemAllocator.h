@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/core/Allocator.h"
+
+namespace Vantor::Detail {
+
+/// The C heap as an allocator; the core library's instance is the standard
+/// allocator. It counts live blocks so that its end can report leaks.
+class SystemAllocator final : public Allocator {
+  VANTOR_OBJECT_CLASS(SystemAllocator, Allocator, "Detail::SystemAllocator")
+
+  SystemAllocator() noexcept = default;
+  /// Logs "*** MEMORY LEAKS DETECTED *** " when blocks are still out.
+  ~SystemAllocator() override;
+
+  void* Allocate(std::uint64_t size, AllocInfo info) override;
+  unsigned int GetAllocationCount() const override;
+  void OnFree(void* block) override;
+
+ private:
+  unsigned int mCount = 0;
+};
+
+}  // namespace Vantor::Detail

@@ -1,0 +1,7 @@
+#include "framework/core/TypeIndex.h"
+
+namespace Vantor::Detail {
+
+unsigned int RunTimeTypeCounter::value = 0;
+
+}  // namespace Vantor::Detail
