@@ -1,0 +1,116 @@
+#pragma once
+
+#include "framework/core/Array.h"
+
+#include <type_traits>
+
+// Splitting, joining and rewriting text held in arrays and views. Results
+// live on the standard allocator. The character type is taken from the
+// separator, so text may be passed as a literal, an array or a view.
+
+namespace Vantor {
+
+template <class C>
+using TextView = std::type_identity_t<ArrayViewOfType<const C>>;
+
+/// Appends to parts every piece of text ended by separator, empty pieces
+/// included, then the rest after the last separator when it is not empty.
+/// The parts are views into text.
+template <class C>
+void Explode(TextView<C> text, C separator, Array<ArrayViewOfType<const C>>& parts) {
+  unsigned int start = 0;
+  for (unsigned int i = 0; i < text.GetSize(); ++i) {
+    if (text[i] != separator) continue;
+    parts.Append(ArrayViewOfType<const C>(text.GetData() + start, i - start));
+    start = i + 1;
+  }
+  if (start < text.GetSize()) parts.Append(ArrayViewOfType<const C>(text.GetData() + start, text.GetSize() - start));
+}
+
+/// The parts of Explode as a new, exactly sized array.
+template <class C>
+Array<ArrayViewOfType<const C>> Explode(TextView<C> text, C separator) {
+  Array<ArrayViewOfType<const C>> parts;
+  Explode(text, separator, parts);
+  parts.Compact();
+  return parts;
+}
+
+/// The parts joined with separator between neighbours.
+template <class C>
+Array<C> Merge(std::type_identity_t<ArrayViewOfType<const ArrayViewOfType<const C>>> parts, C separator) {
+  Array<C> text;
+  for (unsigned int i = 0; i < parts.GetSize(); ++i) {
+    if (i) text.Append(separator);
+    text.Append(parts[i]);
+  }
+  return text;
+}
+
+template <class C>
+Array<C> Merge(std::type_identity_t<ArrayViewOfType<const Array<C>>> parts, C separator) {
+  Array<C> text;
+  for (unsigned int i = 0; i < parts.GetSize(); ++i) {
+    if (i) text.Append(separator);
+    text.Append(parts[i].GetView());
+  }
+  return text;
+}
+
+/// open + text + close.
+template <class C>
+Array<C> Enclose(std::type_identity_t<Array<C>> text, C open, C close) {
+  text.Insert(0, open);
+  text.Append(close);
+  return text;
+}
+
+/// Element equality for Replace.
+struct ExactMatch {
+  template <class C>
+  bool operator()(C a, C b) const noexcept {
+    return a == b;
+  }
+};
+
+namespace Detail {
+
+template <class Compare, class C>
+bool MatchesAt(const C* at, ArrayViewOfType<const C> find) noexcept {
+  Compare equal;
+  for (unsigned int i = 0; i < find.GetSize(); ++i)
+    if (!equal(at[i], find[i])) return false;
+  return true;
+}
+
+}  // namespace Detail
+
+/// A copy of text with every occurrence of find replaced, searched from the
+/// start without overlap; inserted replacements are never searched again.
+/// An empty find replaces nothing.
+template <class Compare, class C>
+Array<C> Replace(TextView<C> text, TextView<C> find, TextView<C> replacement) {
+  Array<C> result;
+  const unsigned int size = text.GetSize();
+  const unsigned int length = find.GetSize();
+  unsigned int i = 0;
+  while (i < size) {
+    if (length && length <= size - i && Detail::MatchesAt<Compare>(text.GetData() + i, find)) {
+      result.Append(replacement);
+      i += length;
+    } else {
+      result.Append(text[i++]);
+    }
+  }
+  return result;
+}
+
+inline CString Replace(CStringView text, CStringView find, CStringView replacement) {
+  return Replace<ExactMatch, char>(text, find, replacement);
+}
+
+inline WString Replace(WStringView text, WStringView find, WStringView replacement) {
+  return Replace<ExactMatch, wchar_t>(text, find, replacement);
+}
+
+}  // namespace Vantor
