@@ -40,3 +40,17 @@ TEST(Clock, GetTimeIsWallClockSeconds) {
 
 }  // namespace
 }  // namespace Vantor::System
+
+namespace Vantor::System {
+namespace {
+
+TEST(Clock, HighResTimeCountsMillisecondsSteadily) {
+  double start = GetHighResTime();
+  SuspendThread(30);
+  double elapsed = GetHighResTime() - start;
+  EXPECT_GE(elapsed, 30.0);
+  EXPECT_LT(elapsed, 2000.0);
+}
+
+}  // namespace
+}  // namespace Vantor::System
