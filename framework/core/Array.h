@@ -78,7 +78,7 @@ class Array {
     return *this;
   }
 
-  ~Array() { Release(); }
+  ~Array() { FreeBuffer(); }
 
   void Swap(Array& other) noexcept {
     std::swap(mAllocator, other.mAllocator);
@@ -176,7 +176,7 @@ class Array {
     mSize = 0;
     Terminate();
   }
-  void Release() noexcept {
+  void FreeBuffer() noexcept {
     Detail::DestroyElements(mData, mSize);
     if (mData) mAllocator->OnFree(mData);
   }
