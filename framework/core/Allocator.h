@@ -32,6 +32,15 @@ inline void* AllocateOrDie(Allocator& allocator, std::uint64_t size, AllocInfo i
 /// lives inside the core library and builds that library on first use.
 Allocator& GetGlobalAllocator() noexcept;
 
+/// Kinds of CreateAllocator.
+inline constexpr Key32 kBlockAllocatorKind{"Block"};
+inline constexpr Key32 kRecycleAllocatorKind{0x9EC3A1ECu};
+
+/// A new allocator on the standard allocator (count 0; the caller retains it):
+/// a block allocator, a recycling allocator, or for any other kind a system
+/// allocator of its own.
+Allocator& CreateAllocator(Key32 kind);
+
 /// Where the core library keeps the standard allocator; valid once the library
 /// has been built (GetGlobalAllocator sees to that).
 extern Allocator* kStandardAllocator;

@@ -1,0 +1,14 @@
+#include "framework/core/BlockAlloc.h"
+#include "framework/core/RecycleAlloc.h"
+#include "framework/core/SystemAllocator.h"
+
+namespace Vantor::Detail {
+
+Allocator& CreateAllocator(Key32 kind) {
+  Allocator& standard = GetGlobalAllocator();
+  if (kind == kBlockAllocatorKind) return *new (standard) BlockAlloc();
+  if (kind == kRecycleAllocatorKind) return *new (standard) RecycleAlloc();
+  return *new (standard) SystemAllocator();
+}
+
+}  // namespace Vantor::Detail
