@@ -1,0 +1,300 @@
+#include "framework/core/Tokeniser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vantor::File::Detail {
+
+namespace {
+
+using Token = Tokeniser::Token;
+using Private = Tokeniser::Private;
+
+CharClass ClassOf(char c) noexcept {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte < kChar2Type.size() ? kChar2Type[byte] : kClassInvalid;
+}
+
+bool IsWordCharacter(char c) noexcept {
+  const CharClass type = ClassOf(c);
+  return type == kClassLetter || type == kClassDigit;
+}
+
+CStringView Span(const char* from, const char* to) noexcept { return {from, static_cast<unsigned int>(to - from)}; }
+
+/// The first c at or after from, or end.
+const char* Find(const char* from, const char* end, char c) noexcept {
+  const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+  return found ? static_cast<const char*>(found) : end;
+}
+
+/// The start of the first "*/" at or after from, or end.
+const char* FindEndComment(const char* from, const char* end) noexcept {
+  return std::search(from, end, Private::kEndComment, Private::kEndComment + 2);
+}
+
+const char* SkipWord(const char* at, const char* end) noexcept {
+  while (at < end && IsWordCharacter(*at)) ++at;
+  return at;
+}
+
+/// Skips digits and points; real tells whether a point was among them.
+const char* SkipNumber(const char* at, const char* end, bool& real) noexcept {
+  real = false;
+  for (; at < end; ++at) {
+    if (*at == '.')
+      real = true;
+    else if (ClassOf(*at) != kClassDigit)
+      break;
+  }
+  return at;
+}
+
+CStringView Trim(CStringView text) noexcept {
+  const char* from = text.begin();
+  const char* to = text.end();
+  while (from < to && static_cast<unsigned char>(*from) <= 32) ++from;
+  while (to > from && static_cast<unsigned char>(to[-1]) <= 32) --to;
+  return Span(from, to);
+}
+
+constexpr char CloserOf(char opener) noexcept {
+  switch (opener) {
+    case '(':
+      return ')';
+    case '[':
+      return ']';
+    case '{':
+      return '}';
+    default:
+      return 0;
+  }
+}
+
+/// Whether next extends a symbol token that begins with first.
+constexpr bool Merges(char first, char next) noexcept {
+  switch (next) {
+    case '&':
+    case '+':
+    case '-':
+    case '.':
+    case ':':
+    case '<':
+    case '>':
+    case '|':
+      return first == next;
+    case '=':
+      return std::strchr("!*+-/<=>", first) != nullptr;
+    default:
+      return false;
+  }
+}
+
+/// Sink of the tree form: adds tokens to one scope token.
+class TreeBuilder {
+ public:
+  TreeBuilder(Token& scope, Private::BlockAllocator& tokens, const Tokeniser::Keywords& keywords, bool keepComments)
+      : mScope(scope), mTokens(tokens), mKeywords(keywords), mKeepComments(keepComments) {}
+
+  void Symbol(unsigned int line, const char* at) {
+    if (Token* last = mScope.GetFirst(); last && last->GetType() == Token::kSymbol) {
+      const CStringView text = last->GetText();
+      if (text.end() == at && Merges(text[0], *at)) {
+        last->SetText({text.GetData(), text.GetSize() + 1});
+        return;
+      }
+    }
+    Add(line, Token::kSymbol, {at, 1});
+  }
+  void Word(unsigned int line, CStringView text) {
+    const bool keyword = mKeywords.Search(Key32(text)) != Tokeniser::Keywords::kNotFound;
+    Add(line, keyword ? Token::kKeyword : Token::kIdentifier, text);
+  }
+  void Value(unsigned int line, Token::Type type, CStringView text) { Add(line, type, text); }
+  [[noreturn]] void Reference(unsigned int line, CStringView) { Private::Fail(line, Tokeniser::kErrorInvalid); }
+  void Preprocessor(unsigned int line, CStringView text) { Add(line, Token::kPreprocessor, text); }
+  void Comment(unsigned int line, CStringView text) {
+    if (mKeepComments) Add(line, Token::kComment, text);
+  }
+
+  TreeBuilder Open(unsigned int line, const char* at) {
+    return TreeBuilder(Add(line, Token::kScope, {at, 1}), mTokens, mKeywords, mKeepComments);
+  }
+  void Close(unsigned int line, char, TreeBuilder& child) { child.mScope.SetLine(line); }
+
+ private:
+  Token& Add(unsigned int line, Token::Type type, CStringView text) {
+    Token* token = new (mTokens, Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Token(line, type, text);
+    mScope.Add(*token);
+    return *token;
+  }
+
+  Token& mScope;
+  Private::BlockAllocator& mTokens;
+  const Tokeniser::Keywords& mKeywords;
+  bool mKeepComments;
+};
+
+/// Sink of the callback form: reports to the handler of one scope and holds
+/// the handlers of nested scopes while they are open.
+class CallbackDriver {
+ public:
+  explicit CallbackDriver(Tokeniser::Callbacks& handler) noexcept : mHandler(&handler) {}
+
+  void Symbol(unsigned int line, const char* at) { mHandler->OnSymbol(line, {at, 1}); }
+  void Word(unsigned int line, CStringView text) { mHandler->OnValue(line, Token::kIdentifier, text); }
+  void Value(unsigned int line, Token::Type type, CStringView text) { mHandler->OnValue(line, type, text); }
+  void Reference(unsigned int line, CStringView text) { mHandler->OnValue(line, Token::kReference, text); }
+  void Preprocessor(unsigned int line, CStringView text) { mHandler->OnPreprocessor(line, text); }
+  void Comment(unsigned int line, CStringView text) { mHandler->OnComment(line, text); }
+
+  CallbackDriver Open(unsigned int line, const char* at) {
+    Tokeniser::Callbacks& child = mHandler->OnPush(line, *at);
+    Private::SetDepth(child, mHandler->GetDepth() + 1);
+    return CallbackDriver(child, true);
+  }
+  void Close(unsigned int line, char closer, CallbackDriver& child) { mHandler->OnPop(line, closer, *child.mHandler); }
+
+ private:
+  CallbackDriver(Tokeniser::Callbacks& handler, bool) noexcept : mHeld(&handler), mHandler(&handler) {}
+
+  /// Empty for the handler given to Parse, which belongs to the caller.
+  Vantor::Reference<Tokeniser::Callbacks, false> mHeld;
+  Tokeniser::Callbacks* mHandler;
+};
+
+/// Reads the comment at cursor ("//" or "/*"); a line comment goes to sink.
+template <class Sink>
+void ReadComment(Private::Cursor& cursor, Sink& sink) {
+  const char* from = cursor.at + 2;
+  if (cursor.at[1] == '*') {
+    const char* close = FindEndComment(from, cursor.end);
+    if (close == cursor.end) Private::Fail(cursor.line, Tokeniser::kErrorInvalid);
+    cursor.at = close + 2;
+    return;
+  }
+  const char* stop = Find(from, cursor.end, '\n');
+  if (stop != from) sink.Comment(cursor.line, Trim(Span(from, stop)));
+  cursor.at = stop;
+}
+
+template <class Sink>
+void ReadQuoted(Private::Cursor& cursor, Sink& sink, Token::Type type) {
+  const char* from = cursor.at + 1;
+  const char* close = Find(from, cursor.end, *cursor.at);
+  // Taking the rest of the text as an empty string would hide a lost quote.
+  if (close == cursor.end) Private::Fail(cursor.line, Tokeniser::kErrorInvalid);
+  sink.Value(cursor.line, type, Span(from, close));
+  cursor.at = close + 1;
+}
+
+template <class Sink>
+void ReadNumber(Private::Cursor& cursor, Sink& sink) {
+  bool real = false;
+  const char* stop = SkipNumber(cursor.at, cursor.end, real);
+  sink.Value(cursor.line, real ? Token::kReal : Token::kInteger, Span(cursor.at, stop));
+  cursor.at = stop;
+}
+
+}  // namespace
+
+void Tokeniser::Private::Fail(unsigned int line, const char* message) { throw Error(line, CString(message)); }
+
+template <class Sink>
+void Tokeniser::Private::ParseScope(Cursor& cursor, Sink& sink, char opener, unsigned int depth) {
+  while (cursor.at < cursor.end) {
+    const char* at = cursor.at;
+    if (*at == '/' && cursor.end - at >= 2 && (at[1] == '*' || at[1] == '/')) {
+      ReadComment(cursor, sink);
+      continue;
+    }
+    switch (ClassOf(*at)) {
+      case kClassSymbol:
+        sink.Symbol(cursor.line, at);
+        ++cursor.at;
+        break;
+      case kClassOpener: {
+        if (depth == kMaxDepth) Fail(cursor.line, kErrorScopeTooDeep);
+        Sink child = sink.Open(cursor.line, at);
+        ++cursor.at;
+        ParseScope(cursor, child, *at, depth + 1);
+        sink.Close(cursor.line, cursor.at[-1], child);
+        break;
+      }
+      case kClassLetter:
+        cursor.at = SkipWord(at, cursor.end);
+        sink.Word(cursor.line, Span(at, cursor.at));
+        break;
+      case kClassDigit:
+        ReadNumber(cursor, sink);
+        break;
+      case kClassReference:
+        cursor.at = SkipWord(at + 1, cursor.end);
+        sink.Reference(cursor.line, Span(at + 1, cursor.at));
+        break;
+      case kClassDoubleQuote:
+        ReadQuoted(cursor, sink, Token::kDoubleQuoted);
+        break;
+      case kClassSingleQuote:
+        ReadQuoted(cursor, sink, Token::kSingleQuoted);
+        break;
+      case kClassPreprocessor:
+        cursor.at = Find(at + 1, cursor.end, '\n');
+        sink.Preprocessor(cursor.line, Span(at + 1, cursor.at));
+        break;
+      case kClassNewline:
+        ++cursor.line;
+        ++cursor.at;
+        break;
+      case kClassBlank:
+        ++cursor.at;
+        break;
+      case kClassCloser:
+        if (*at != CloserOf(opener)) Fail(cursor.line, kErrorScopeMismatch);
+        ++cursor.at;
+        return;
+      default:
+        Fail(cursor.line, kErrorInvalid);
+    }
+  }
+  if (opener) Fail(cursor.line, kErrorScopeMismatch);
+}
+
+void* Tokeniser::Private::BlockAllocator::Allocate(std::uint64_t size, Vantor::Detail::AllocInfo) {
+  if (size > static_cast<std::uint64_t>(mEnd - mCurrent)) AddBlock(size);
+  void* at = mCurrent;
+  mCurrent += size;
+  return at;
+}
+
+void Tokeniser::Private::BlockAllocator::AddBlock(std::uint64_t size) {
+  // Only tokens come here, far smaller than a block; a larger request still
+  // gets a block that holds it rather than running past the end.
+  const std::uint64_t capacity = size > kBlockSize ? size : kBlockSize;
+  if (capacity > Vantor::Detail::ArrayCore::kMaxSize) Vantor::Detail::OutOfMemory(size);
+  CString& block = *mBlocks.Append(CString(static_cast<unsigned int>(capacity), Vantor::Detail::GetGlobalAllocator()));
+  mCurrent = block.GetData();
+  mEnd = mCurrent + capacity;
+}
+
+Tokeniser::Private::Root::~Root() {
+  while (Token* child = GetFirst()) Remove(*child);
+}
+
+Reference<Tokeniser::Private::Root> Tokeniser::Parse(CStringView text, bool keepComments) const {
+  Reference<Private::Root> root(new (mKeywords.GetAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
+                                    Private::Root());
+  TreeBuilder builder(*root, root->GetTokenAllocator(), mKeywords, keepComments);
+  Private::Cursor cursor{text.begin(), text.end(), 0};
+  Private::ParseScope(cursor, builder, 0, 0);
+  return root;
+}
+
+void Tokeniser::Parse(CStringView text, Callbacks& handler) const {
+  Private::SetDepth(handler, 0);
+  CallbackDriver driver(handler);
+  Private::Cursor cursor{text.begin(), text.end(), 0};
+  Private::ParseScope(cursor, driver, 0, 0);
+}
+
+}  // namespace Vantor::File::Detail
