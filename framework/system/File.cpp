@@ -14,7 +14,7 @@ class NullFile final : public File {
   std::uint64_t GetSize() const override { return 0; }
   void SetPosition(std::uint64_t) override {}
   std::uint64_t GetPosition() const override { return 0; }
-  void Read(void*, unsigned int) override {}
+  unsigned int Read(void*, unsigned int) override { return 0; }
   void Write(const void*, unsigned int) override {}
   void Sync() override {}
   void Truncate() override {}

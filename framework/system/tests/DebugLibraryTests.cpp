@@ -32,7 +32,7 @@ class MemoryFile final : public System::File {
   std::uint64_t GetSize() const override { return mBytes.size(); }
   void SetPosition(std::uint64_t) override {}
   std::uint64_t GetPosition() const override { return mBytes.size(); }
-  void Read(void*, unsigned int) override {}
+  unsigned int Read(void*, unsigned int) override { return 0; }
   void Write(const void* source, unsigned int count) override {
     if (mWriters.fetch_add(1) != 0) ++mOverlaps;
     const char* bytes = static_cast<const char*>(source);

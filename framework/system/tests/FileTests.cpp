@@ -19,7 +19,7 @@ TEST(NullFile, IsUnusableEmptyAndSwallowsWrites) {
   EXPECT_EQ(file->GetSize(), 0u);
 
   char destination[4] = {'k', 'e', 'e', 'p'};
-  file->Read(destination, sizeof destination);
+  EXPECT_EQ(file->Read(destination, sizeof destination), 0u);
   EXPECT_EQ(std::memcmp(destination, "keep", 4), 0);
 }
 

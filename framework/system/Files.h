@@ -1,0 +1,37 @@
+#pragma once
+
+#include "framework/core/ArrayView.h"
+
+#include <cstdint>
+
+// Path operations on the disk. Paths are wide strings with "/" as separator;
+// every operation reports failure by returning false and never raises.
+
+namespace Vantor::System {
+
+/// Creates one folder with permissions 0777 less the process's creation mask;
+/// its parent must exist. False when it exists already or cannot be made.
+bool CreateDirectory(WStringView path);
+
+/// True when an entry of any kind is at the path (a dangling symbolic link too).
+bool Exists(WStringView path);
+
+/// True when the path is a folder, following symbolic links.
+bool IsFolder(WStringView path);
+
+/// Sets the access and modification times to seconds since 1970.
+bool SetFileTime(WStringView path, std::uint64_t seconds);
+
+/// Stores the modification time in whole seconds since 1970 (0 for earlier
+/// times); false, storing nothing, when the path cannot be examined.
+bool GetFileTime(WStringView path, std::uint64_t& seconds);
+
+/// Moves a file or folder, across volumes too. Never replaces an existing
+/// destination: that makes the move fail.
+bool Rename(WStringView from, WStringView to);
+
+/// Removes an empty folder, a symbolic link (never what it points at) or a
+/// file. A file that any stream holds locked, shared or exclusive, is kept.
+bool Delete(WStringView path);
+
+}  // namespace Vantor::System

@@ -1,0 +1,235 @@
+#include "framework/system/Files.h"
+
+#include "framework/system/File.h"
+#include "framework/system/tests/DiskFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace Vantor::System {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = DiskTest;
+
+TEST_F(Files, CreateDirectoryMakesOneFolderWithTheCreationMaskApplied) {
+  const mode_t mask = umask(022);
+  EXPECT_TRUE(CreateDirectory(Path("kits")));
+  umask(mask);
+  EXPECT_TRUE(fs::is_directory(Native("kits")));
+  struct stat info;
+  ASSERT_EQ(stat(Native("kits").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+  EXPECT_FALSE(CreateDirectory(Path("kits")));
+  EXPECT_FALSE(CreateDirectory(Path("missing/kits")));
+  EXPECT_FALSE(fs::exists(Native("missing")));
+}
+
+TEST_F(Files, ExistsSeesEveryEntryAndIsFolderFollowsLinks) {
+  WriteNative(Native("file"), "x");
+  fs::create_directory(Native("folder"));
+  fs::create_directory_symlink(Native("folder"), Native("folder link"));
+  fs::create_symlink(Native("nowhere"), Native("dangling link"));
+  struct Case {
+    const char* name;
+    bool exists;
+    bool isFolder;
+  };
+  const Case cases[] = {{"file", true, false},
+                        {"folder", true, true},
+                        {"folder link", true, true},
+                        {"dangling link", true, false},
+                        {"missing", false, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(Exists(Path(test.name)), test.exists);
+    EXPECT_EQ(IsFolder(Path(test.name)), test.isFolder);
+  }
+}
+
+TEST_F(Files, FileTimeSetsAccessAndModificationAndReadsBack) {
+  WriteNative(Native("take.wav"), "x");
+  ASSERT_TRUE(SetFileTime(Path("take.wav"), 1000000000));
+  std::uint64_t seconds = 0;
+  EXPECT_TRUE(GetFileTime(Path("take.wav"), seconds));
+  EXPECT_EQ(seconds, 1000000000u);
+  struct stat info;
+  ASSERT_EQ(stat(Native("take.wav").c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 1000000000);
+
+  std::uint64_t untouched = 7;
+  EXPECT_FALSE(GetFileTime(Path("missing"), untouched));
+  EXPECT_EQ(untouched, 7u);
+  EXPECT_FALSE(SetFileTime(Path("missing"), 1000000000));
+  EXPECT_FALSE(fs::exists(Native("missing")));
+}
+
+TEST_F(Files, RenameMovesFilesAndFolders) {
+  WriteNative(Native("old.wav"), "take");
+  ASSERT_TRUE(Rename(Path("old.wav"), Path("new.wav")));
+  EXPECT_FALSE(fs::exists(Native("old.wav")));
+  EXPECT_EQ(ReadNative(Native("new.wav")), "take");
+
+  fs::create_directory(Native("kit"));
+  WriteNative(Native("kit/kick.wav"), "kick");
+  ASSERT_TRUE(Rename(Path("kit"), Path("drums")));
+  EXPECT_EQ(ReadNative(Native("drums/kick.wav")), "kick");
+  EXPECT_FALSE(Rename(Path("kit"), Path("again")));
+}
+
+TEST_F(Files, RenameNeverReplacesAnExistingEntry) {
+  WriteNative(Native("a.wav"), "a");
+  WriteNative(Native("b.wav"), "b");
+  fs::create_directory(Native("empty"));
+  fs::create_directory(Native("folder"));
+  struct Case {
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {{"a.wav", "b.wav"}, {"a.wav", "empty"}, {"folder", "empty"}, {"a.wav", "a.wav"}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.from) + " to " + test.to);
+    EXPECT_FALSE(Rename(Path(test.from), Path(test.to)));
+  }
+  EXPECT_EQ(ReadNative(Native("a.wav")), "a");
+  EXPECT_EQ(ReadNative(Native("b.wav")), "b");
+  EXPECT_TRUE(fs::is_directory(Native("empty")));
+  EXPECT_TRUE(fs::is_directory(Native("folder")));
+}
+
+class FilesAcrossDevices : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    struct stat here;
+    struct stat there;
+    mOther = MakeTemporaryFolder("/dev/shm");
+    if (mOther.empty() || stat(mFolder.c_str(), &here) != 0 || stat(mOther.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+      GTEST_SKIP() << "no second device for a temporary folder";
+  }
+  std::string Other(const std::string& name) const { return mOther + "/" + name; }
+
+  std::string mOther;
+};
+
+TEST_F(FilesAcrossDevices, RenameCopiesAFileWithItsTimeAndRemovesTheSource) {
+  WriteNative(Native("take.wav"), std::string(200000, 't'));
+  fs::permissions(Native("take.wav"), fs::perms(0640));
+  ASSERT_TRUE(SetFileTime(Path("take.wav"), 1000000000));
+
+  ASSERT_TRUE(Rename(Path("take.wav"), Wide(Other("take.wav"))));
+  EXPECT_FALSE(fs::exists(Native("take.wav")));
+  EXPECT_EQ(ReadNative(Other("take.wav")), std::string(200000, 't'));
+  std::uint64_t seconds = 0;
+  EXPECT_TRUE(GetFileTime(Wide(Other("take.wav")), seconds));
+  EXPECT_EQ(seconds, 1000000000u);
+  EXPECT_EQ(fs::status(Other("take.wav")).permissions(), fs::perms(0640));
+}
+
+TEST_F(FilesAcrossDevices, RenameNeverReplacesAnExistingEntry) {
+  WriteNative(Native("a.wav"), "a");
+  WriteNative(Other("a.wav"), "other");
+  fs::create_directory(Native("kit"));
+  fs::create_directory(Other("kit"));
+  EXPECT_FALSE(Rename(Path("a.wav"), Wide(Other("a.wav"))));
+  EXPECT_FALSE(Rename(Path("kit"), Wide(Other("kit"))));
+  EXPECT_EQ(ReadNative(Native("a.wav")), "a");
+  EXPECT_EQ(ReadNative(Other("a.wav")), "other");
+  EXPECT_TRUE(fs::is_directory(Native("kit")));
+}
+
+// Moving a tree between devices copies it and then removes the source; the
+// removal must take a link out of the tree, never what it points at.
+TEST_F(FilesAcrossDevices, RenameMovesATreeAndKeepsLinksAsLinks) {
+  fs::create_directories(Native("outside/keep"));
+  WriteNative(Native("outside/keep/precious.wav"), "precious");
+  fs::create_directories(Native("kit/sub"));
+  WriteNative(Native("kit/sub/snare.wav"), "snare");
+  WriteNative(Native("kit/.hidden"), "hidden");
+  fs::create_directory_symlink(Native("outside"), Native("kit/link"));
+
+  ASSERT_TRUE(Rename(Path("kit"), Wide(Other("kit"))));
+  EXPECT_FALSE(fs::exists(Native("kit")));
+  EXPECT_EQ(ReadNative(Other("kit/sub/snare.wav")), "snare");
+  EXPECT_EQ(ReadNative(Other("kit/.hidden")), "hidden");
+  EXPECT_TRUE(fs::is_symlink(Other("kit/link")));
+  EXPECT_EQ(fs::read_symlink(Other("kit/link")), Native("outside"));
+  EXPECT_EQ(ReadNative(Native("outside/keep/precious.wav")), "precious");
+}
+
+TEST_F(FilesAcrossDevices, FailedCopyLeavesNoHalfTreeBehindAndTheSourceWhole) {
+  fs::create_directories(Native("kit/sub"));
+  WriteNative(Native("kit/sub/a.wav"), "a");
+  // Pipes are not moved between volumes, so the copy fails on this one.
+  ASSERT_EQ(mkfifo(Native("kit/pipe").c_str(), 0600), 0);
+
+  EXPECT_FALSE(Rename(Path("kit"), Wide(Other("kit"))));
+  EXPECT_FALSE(fs::exists(Other("kit")));
+  EXPECT_EQ(ReadNative(Native("kit/sub/a.wav")), "a");
+  EXPECT_TRUE(fs::is_fifo(Native("kit/pipe")));
+}
+
+TEST_F(Files, DeleteRemovesFilesLinksAndEmptyFolders) {
+  WriteNative(Native("file"), "x");
+  fs::create_directory(Native("empty"));
+  fs::create_directories(Native("full/inside"));
+  fs::create_directory(Native("target"));
+  WriteNative(Native("target/kept"), "kept");
+  fs::create_directory_symlink(Native("target"), Native("folder link"));
+  fs::create_symlink(Native("nowhere"), Native("dangling link"));
+  struct Case {
+    const char* name;
+    bool deleted;
+  };
+  const Case cases[] = {{"file", true},        {"empty", true},         {"full", false},
+                        {"folder link", true}, {"dangling link", true}, {"missing", false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(Delete(Path(test.name)), test.deleted);
+    EXPECT_EQ(fs::exists(fs::symlink_status(Native(test.name))), !test.deleted && std::string(test.name) != "missing");
+  }
+  EXPECT_EQ(ReadNative(Native("target/kept")), "kept");
+  EXPECT_TRUE(fs::exists(Native("full/inside")));
+}
+
+TEST_F(Files, DeleteKeepsAFileThatAStreamHoldsLocked) {
+  WriteNative(Native("take.wav"), "take");
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "exclusive" : "shared");
+    {
+      Reference<File> stream =
+          writes ? File::CreateWrite(Path("take.wav"), true) : File::CreateRead(Path("take.wav"), true);
+      ASSERT_TRUE(stream->Status());
+      EXPECT_FALSE(Delete(Path("take.wav")));
+      EXPECT_EQ(ReadNative(Native("take.wav")), "take");
+    }
+  }
+  EXPECT_TRUE(Delete(Path("take.wav")));
+  EXPECT_FALSE(fs::exists(Native("take.wav")));
+}
+
+// The system ends a path at its first zero character, so "file\0x" used to
+// act on "file".
+TEST_F(Files, PathWithAZeroCharacterNamesNothing) {
+  WriteNative(Native("file"), "x");
+  WString path = Path("file");
+  path.Append(L'\0');
+  path.Append(L'x');
+  std::uint64_t seconds = 0;
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(GetFileTime(path, seconds));
+  EXPECT_FALSE(Delete(path));
+  EXPECT_FALSE(Rename(path, Path("moved")));
+  EXPECT_TRUE(fs::exists(Native("file")));
+}
+
+}  // namespace
+}  // namespace Vantor::System
