@@ -1,0 +1,7 @@
+#include "framework/core/file/Log.h"
+
+namespace Vantor::File {
+
+Debug::Namespace log("File", Debug::kAllOutputs);
+
+}  // namespace Vantor::File

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/core/Array.h"
+
+// Whole files in one go. Each holds the file's advisory lock while it works
+// (shared for reading, exclusive for writing), so it never meets a writer
+// halfway through.
+
+namespace Vantor::File {
+
+/// The content of the file at path; empty when it cannot be opened or
+/// locked, or is too large for one array.
+Array<unsigned char> Open(WStringView path);
+
+/// Replaces the file at path with bytes. The bytes go to a new file beside
+/// it, which is synced and then takes the old file's place, so a failure
+/// (a full disk, a missing folder, the file locked by another stream) leaves
+/// the old file as it was and returns false. A symbolic link at path is
+/// replaced by the new file, not followed.
+bool Save(WStringView path, ArrayViewOfType<const unsigned char> bytes);
+
+/// Replaces the file at destination with a copy of the file at source, in
+/// the same safe way as Save. False, touching nothing, when the source
+/// cannot be opened or destination is the source itself (through any path
+/// or link).
+bool Copy(WStringView source, WStringView destination);
+
+}  // namespace Vantor::File
