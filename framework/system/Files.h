@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/core/ArrayView.h"
+#include "framework/core/Array.h"
 
 #include <cstdint>
 
@@ -29,6 +29,19 @@ bool GetFileTime(WStringView path, std::uint64_t& seconds);
 /// Moves a file or folder, across volumes too. Never replaces an existing
 /// destination: that makes the move fail.
 bool Rename(WStringView from, WStringView to);
+
+/// Puts the file at from in place of the file at to in one step, so the path
+/// always names either the old or the new content; the new file takes over
+/// the old one's permissions. Both must be on one volume.
+bool Replace(WStringView from, WStringView to);
+
+/// True when the path itself is a symbolic link (whatever it points at).
+bool IsSymbolicLink(WStringView path);
+
+/// Creates a folder of a fresh name, readable by the user only, inside
+/// parent (a path ending in "/"); returns its path without the trailing "/",
+/// or an empty string when none could be made.
+WString CreateUniqueDirectory(WStringView parent);
 
 /// Removes an empty folder, a symbolic link (never what it points at) or a
 /// file. A file that any stream holds locked, shared or exclusive, is kept.

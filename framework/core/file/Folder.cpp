@@ -2,7 +2,6 @@
 
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Path.h"
-#include "framework/core/file/UniqueName.h"
 #include "framework/system/Directory.h"
 #include "framework/system/Files.h"
 
@@ -12,27 +11,10 @@ namespace Vantor::File {
 
 namespace {
 
-/// Attempts at a fresh name before CreateTempFolder gives up; with 64 random
-/// bits a clash is rare, so in practice only a folder that cannot be written
-/// runs out of attempts.
-constexpr unsigned int kTempFolderAttempts = 16;
-
-bool IsEntryFolder(WStringView parent, WStringView name) {
-  Reference<System::Directory> listing = System::Directory::Create(parent.Empty() ? WStringView(L"./") : parent, true);
-  bool isFolder = false;
-  WString entry;
-  while (listing->GetNext(isFolder, entry))
-    if (entry == name) return isFolder;
-  return false;
-}
-
-/// Whether path is a folder itself, not a symbolic link to one. The parent's
-/// listing tells links apart, which the folder test, following links, cannot.
+/// Whether path is a folder itself, not a symbolic link to one.
 bool IsRealFolder(WStringView path) {
   const WStringView trimmed = RemoveStroke(path);
-  if (trimmed.Empty()) return System::IsFolder(path);
-  const Tuple<WStringView, WStringView> parts = SplitFilename(trimmed);
-  return System::IsFolder(path) && IsEntryFolder(parts.Get<0>(), parts.Get<1>());
+  return System::IsFolder(path) && (trimmed.Empty() || !System::IsSymbolicLink(trimmed));
 }
 
 /// The content of a folder known to be real, entry by entry, sub-folders first.
@@ -65,16 +47,9 @@ WString CreateTempFolder(System::Path folder) {
   const WString base = CorrectDirectory(System::GetPath(folder));
   if (base.Empty()) return WString();
   CreatePath(base);
-  // Creating a folder fails when the name is taken, so the folder made is
-  // this call's alone, even against other processes.
-  for (unsigned int attempt = 0; attempt < kTempFolderAttempts; ++attempt) {
-    WString path(base);
-    path.Append(Detail::MakeUniqueName().GetView());
-    if (!System::CreateDirectory(path)) continue;
-    path.Append(L'/');
-    return path;
-  }
-  return WString();
+  WString path = System::CreateUniqueDirectory(base);
+  if (!path.Empty()) path.Append(L'/');
+  return path;
 }
 
 void DeleteDirectoryContent(WStringView folder) {

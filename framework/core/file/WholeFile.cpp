@@ -57,8 +57,9 @@ class Replacement {
   bool Commit(std::uint64_t size);
 
  private:
-  /// Rename never replaces, so the old file steps aside under a name of its
-  /// own first; it is always at one of the two names, never lost.
+  /// Puts the new file in place in one step: the path names the old or the
+  /// new content at every moment. A missing old file is never replaced, so
+  /// a file made meanwhile by someone else is kept.
   bool Swap();
 
   WString mPath;
@@ -84,15 +85,8 @@ bool Replacement::Commit(std::uint64_t size) {
 
 bool Replacement::Swap() {
   if (!mOld->Status()) return System::Rename(mNewPath, mPath);
-  const WString oldPath = NameBeside(mPath);
-  if (!System::Rename(mPath, oldPath)) return false;
-  if (!System::Rename(mNewPath, mPath)) {
-    if (!System::Rename(oldPath, mPath)) Debug::Detail::Print(log, Debug::kLogFailure, "old file kept as", oldPath);
-    return false;
-  }
-  // Unlocked first: a locked file cannot be deleted.
+  if (!System::Replace(mNewPath, mPath)) return false;
   mOld = Reference<System::File>();
-  System::Delete(oldPath);
   return true;
 }
 

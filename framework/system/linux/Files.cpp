@@ -1,12 +1,14 @@
 #include "framework/system/Files.h"
 
 #include "framework/core/Array.h"
+#include "framework/core/UTF8.h"
 #include "framework/system/linux/PlatformPath.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +199,31 @@ bool Rename(WStringView from, WStringView to) {
   // and the move fails rather than risk the destination.
   if (renameat2(AT_FDCWD, source.GetData(), AT_FDCWD, target.GetData(), RENAME_NOREPLACE) == 0) return true;
   return errno == EXDEV && MoveAcrossDevices(source.GetData(), target.GetData());
+}
+
+bool Replace(WStringView from, WStringView to) {
+  CString source;
+  CString target;
+  if (!ToPlatformPath(from, source) || !ToPlatformPath(to, target)) return false;
+  struct stat old;
+  if (stat(target.GetData(), &old) == 0) chmod(source.GetData(), old.st_mode & 07777);
+  return rename(source.GetData(), target.GetData()) == 0;
+}
+
+bool IsSymbolicLink(WStringView path) {
+  CString platformPath;
+  struct stat info;
+  return ToPlatformPath(path, platformPath) && lstat(platformPath.GetData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+WString CreateUniqueDirectory(WStringView parent) {
+  CString folder;
+  if (!ToPlatformPath(parent, folder)) return WString();
+  folder.Append(CStringView("tmp-XXXXXX"));
+  if (!mkdtemp(folder.GetData())) return WString();
+  WString path;
+  DecodeUTF8(folder, path);
+  return path;
 }
 
 bool Delete(WStringView path) {

@@ -231,5 +231,44 @@ TEST_F(Files, PathWithAZeroCharacterNamesNothing) {
   EXPECT_TRUE(fs::exists(Native("file")));
 }
 
+TEST_F(Files, ReplacePutsTheNewFileInPlaceWithTheOldPermissions) {
+  WriteNative(Native("target"), "old");
+  chmod(Native("target").c_str(), 0640);
+  WriteNative(Native("new"), "new content");
+  EXPECT_TRUE(Replace(Path("new"), Path("target")));
+  EXPECT_EQ(ReadNative(Native("target")), "new content");
+  EXPECT_FALSE(fs::exists(Native("new")));
+  struct stat info;
+  ASSERT_EQ(stat(Native("target").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_FALSE(Replace(Path("missing"), Path("target")));
+  EXPECT_EQ(ReadNative(Native("target")), "new content");
+}
+
+TEST_F(Files, IsSymbolicLinkDoesNotFollowTheLink) {
+  fs::create_directory(Native("folder"));
+  fs::create_directory_symlink(Native("folder"), Native("link"));
+  EXPECT_TRUE(IsSymbolicLink(Path("link")));
+  EXPECT_TRUE(IsFolder(Path("link")));
+  EXPECT_FALSE(IsSymbolicLink(Path("folder")));
+  EXPECT_FALSE(IsSymbolicLink(Path("missing")));
+}
+
+TEST_F(Files, UniqueDirectoriesAreFreshAndPrivate) {
+  WString parent = Path("");
+  WString first = CreateUniqueDirectory(parent);
+  WString second = CreateUniqueDirectory(parent);
+  ASSERT_FALSE(first.Empty());
+  ASSERT_FALSE(second.Empty());
+  EXPECT_FALSE(first == second);
+  EXPECT_TRUE(IsFolder(first));
+  CString native;
+  EncodeUTF8(first, native);
+  struct stat info;
+  ASSERT_EQ(stat(native.GetData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(CreateUniqueDirectory(Path("missing/")).Empty());
+}
+
 }  // namespace
 }  // namespace Vantor::System

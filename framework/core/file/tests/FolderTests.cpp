@@ -139,9 +139,8 @@ TEST_F(TempFolderTest, EveryCallMakesAFolderOfItsOwn) {
     EXPECT_TRUE(made.insert(path).second) << "made twice";
     const std::wstring prefix = Text(Wide(Native("caches/")));
     ASSERT_EQ(path.compare(0, prefix.size(), prefix), 0);
-    const std::wstring name = path.substr(prefix.size(), path.size() - prefix.size() - 1);
-    EXPECT_EQ(name.size(), 16u);
-    EXPECT_EQ(name.find_first_not_of(L"0123456789abcdef"), std::wstring::npos) << name.c_str();
+    const fs::path made(std::string(path.begin(), path.end()));
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << "readable by others";
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(Native("caches")), fs::directory_iterator()), 50);
 }
