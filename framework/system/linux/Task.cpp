@@ -1,0 +1,179 @@
+#include "framework/system/Task.h"
+
+#include "framework/core/UTF8.h"
+#include "framework/system/Atomic.h"
+#include "framework/system/DynamicLibrary.h"
+#include "framework/system/Files.h"
+#include "framework/system/linux/PlatformPath.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <system_error>
+
+namespace Vantor::System::Linux {
+
+/// A worker: a thread running the body with the run flag.
+class ThreadImpl final : public Task {
+  VANTOR_OBJECT_CLASS(ThreadImpl, Task, "System::Linux::ThreadImpl")
+
+  explicit ThreadImpl(const Body& body) : mBody(body) {
+    const int error = pthread_create(&mThread, nullptr, &Run, this);
+    if (error != 0) throw std::system_error(error, std::generic_category(), "thread constructor failed");
+  }
+  ~ThreadImpl() override { Join(); }
+
+  bool IsBusy() const override { return mBusy.load(std::memory_order_acquire); }
+  void Wait() override { Join(); }
+  void Terminate() override { mRunFlag.Clear(); }
+
+ private:
+  static void* Run(void* argument) noexcept {
+    ThreadImpl& task = *static_cast<ThreadImpl*>(argument);
+    {
+      RunFlagScope current(&task.mRunFlag);
+      task.mBody(task.mRunFlag);
+    }
+    // After the body's last write, so whoever sees the flag drop sees them.
+    task.mBusy.store(false, std::memory_order_release);
+    SynchroniseThread();
+    return nullptr;
+  }
+
+  /// Joins once; a concurrent caller waits for the first one's join.
+  void Join() {
+    std::lock_guard<std::mutex> lock(mJoinLock);
+    if (mJoined) return;
+    pthread_join(mThread, nullptr);
+    mJoined = true;
+  }
+
+  RunFlagStruct mRunFlag;
+  std::atomic<bool> mBusy{true};
+  Body mBody;
+  pthread_t mThread{};
+  std::mutex mJoinLock;
+  bool mJoined = false;
+};
+
+/// A child process. It is reaped only when the task ends, so its process id
+/// cannot pass to another process while Terminate may still signal it.
+class Process final : public Task {
+  VANTOR_OBJECT_CLASS(Process, Task, "System::Linux::Process")
+
+  explicit Process(pid_t pid) noexcept : mPid(pid) {}
+  ~Process() override {
+    Wait();
+    while (waitpid(mPid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  bool IsBusy() const override { return !mExited.load(std::memory_order_acquire) && !HasExited(WNOHANG); }
+  void Wait() override {
+    if (!mExited.load(std::memory_order_acquire)) HasExited(0);
+  }
+  void Terminate() override { kill(mPid, SIGTERM); }
+
+ private:
+  /// Whether the process has exited, without reaping it; options 0 blocks
+  /// until it has.
+  bool HasExited(int options) const noexcept {
+    siginfo_t info{};
+    int result;
+    do {
+      result = waitid(P_PID, static_cast<id_t>(mPid), &info, WEXITED | WNOWAIT | options);
+    } while (result < 0 && errno == EINTR);
+    // An error means someone else reaped the child (SIGCHLD ignored): gone too.
+    const bool exited = result < 0 || info.si_pid != 0;
+    if (exited) mExited.store(true, std::memory_order_release);
+    return exited;
+  }
+
+  pid_t mPid;
+  mutable std::atomic<bool> mExited{false};
+};
+
+namespace {
+
+/// The file to execute for program: a folder is a bundle and runs its
+/// executable, anything else is run itself. Empty when there is nothing to run.
+CString GetLaunchPath(WStringView program) {
+  if (IsFolder(program)) return ResolveBundlePath(program);
+  CString path;
+  if (!ToPlatformPath(program, path)) return CString();
+  return path;
+}
+
+/// The argument as the child gets it: one enclosing pair of double quotes
+/// removed. False for an argument holding a zero character, which the
+/// system would cut short.
+bool ToChildArgument(const WString& argument, CString& text) {
+  WStringView view = argument.GetView();
+  if (view.GetSize() >= 2 && view[0] == L'"' && view[view.GetSize() - 1] == L'"')
+    view = {view.GetData() + 1, view.GetSize() - 2};
+  return ToPlatformPath(view, text);
+}
+
+/// Undoes what the program's own set-up must not pass to a child: the App
+/// blocks SIGINT and SIGTERM in its threads, and a child would inherit that
+/// mask and ignore Terminate; ignored signals are inherited too.
+void ResetSignals(posix_spawnattr_t& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGCHLD}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+/// Starts the program with argv as it is; no shell, no path search. Output
+/// goes to the null device, and no descriptor past standard error leaks in.
+bool Spawn(const char* path, char* const* argv, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  ResetSignals(attributes);
+  const int error = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0;
+}
+
+}  // namespace
+
+}  // namespace Vantor::System::Linux
+
+namespace Vantor::System {
+
+Reference<Task> Task::Create(const Body& body, Priority, Detail::Allocator& allocator) {
+  if (!body.IsSet()) return Reference<Task>();
+  return new (allocator, Detail::AllocInfo{}) Linux::ThreadImpl(body);
+}
+
+Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority, bool) {
+  Array<CString> texts;
+  texts.Append(Linux::GetLaunchPath(program));
+  if (texts[0].Empty()) return Reference<Task>();
+  for (const WString& argument : arguments)
+    if (!Linux::ToChildArgument(argument, *texts.Append(CString()))) return Reference<Task>();
+  Array<char*> argv;
+  for (CString& text : texts) argv.Append(text.GetData());
+  argv.Append(nullptr);
+  pid_t pid = 0;
+  if (!Linux::Spawn(texts[0].GetData(), argv.GetData(), pid)) return Reference<Task>();
+  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::Process(pid);
+}
+
+}  // namespace Vantor::System
