@@ -180,8 +180,11 @@ void ReadComment(Private::Cursor& cursor, Sink& sink) {
 
 template <class Sink>
 void ReadQuoted(Private::Cursor& cursor, Sink& sink, Token::Type type) {
+  const char quote = *cursor.at;
   const char* from = cursor.at + 1;
-  const char* close = Find(from, cursor.end, *cursor.at);
+  const char* close = Find(from, cursor.end, quote);
+  while (cursor.doubledQuotes && cursor.end - close >= 2 && close[1] == quote)
+    close = Find(close + 2, cursor.end, quote);
   // Taking the rest of the text as an empty string would hide a lost quote.
   if (close == cursor.end) Private::Fail(cursor.line, Tokeniser::kErrorInvalid);
   sink.Value(cursor.line, type, Span(from, close));
@@ -285,7 +288,7 @@ Reference<Tokeniser::Private::Root> Tokeniser::Parse(CStringView text, bool keep
   Reference<Private::Root> root(new (mKeywords.GetAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
                                     Private::Root());
   TreeBuilder builder(*root, root->GetTokenAllocator(), mKeywords, keepComments);
-  Private::Cursor cursor{text.begin(), text.end(), 0};
+  Private::Cursor cursor{text.begin(), text.end(), 0, mDoubledQuotes};
   Private::ParseScope(cursor, builder, 0, 0);
   return root;
 }
@@ -293,7 +296,7 @@ Reference<Tokeniser::Private::Root> Tokeniser::Parse(CStringView text, bool keep
 void Tokeniser::Parse(CStringView text, Callbacks& handler) const {
   Private::SetDepth(handler, 0);
   CallbackDriver driver(handler);
-  Private::Cursor cursor{text.begin(), text.end(), 0};
+  Private::Cursor cursor{text.begin(), text.end(), 0, mDoubledQuotes};
   Private::ParseScope(cursor, driver, 0, 0);
 }
 

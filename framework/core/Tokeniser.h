@@ -34,6 +34,9 @@
 //                  empty); callback form only, the tree form fails with "error"
 //   "text" 'text'  kDoubleQuoted, kSingleQuoted: the bytes between the quotes,
 //                  no escapes, may span lines. No closing quote: "error".
+//                  With doubled quotes on, two quotes of the text's own kind
+//                  in a row stand for one and do not end it (the text keeps
+//                  both; its reader halves them).
 //   #text          kPreprocessor: the rest of the line, untrimmed (a CR before
 //                  the LF belongs to it); the LF stays
 //   LF             the line counter advances
@@ -245,6 +248,7 @@ class Tokeniser : public Object {
       const char* at;
       const char* end;
       unsigned int line;
+      bool doubledQuotes;
     };
 
     static constexpr char kEndComment[] = "*/";
@@ -270,6 +274,16 @@ class Tokeniser : public Object {
   bool IsKeyword(Key32 key) const { return mKeywords.Search(key) != Keywords::kNotFound; }
   const Keywords& GetKeywords() const noexcept { return mKeywords; }
 
+  /// Lets a quoted text hold its own quote, written twice ("a""b" is one
+  /// text that reads a"b once halved). Off by default, for the script
+  /// language. Text written before the rule existed reads the same with it
+  /// on: no writer ever put its quote inside a quoted text (the text would
+  /// have ended there), a quoted text right behind one of the same kind, or
+  /// a third quote right behind an empty text, so a pair of quotes inside a
+  /// quoted text never occurred.
+  void SetDoubledQuotes(bool on) noexcept { mDoubledQuotes = on; }
+  bool HasDoubledQuotes() const noexcept { return mDoubledQuotes; }
+
   /// The token tree of text; line comments leave tokens only with
   /// keepComments. The tokens view text, which must outlive the tree.
   Reference<Private::Root> Parse(CStringView text, bool keepComments) const;
@@ -279,6 +293,7 @@ class Tokeniser : public Object {
 
  private:
   Keywords mKeywords;
+  bool mDoubledQuotes = false;
 };
 
 }  // namespace Vantor::File::Detail

@@ -302,6 +302,61 @@ TEST(Tokeniser, NewlinesInsideCommentsAndQuotesDoNotCountLines) {
   EXPECT_EQ(TreeFailure("/*\n*/\n}"), "scope mismatch@1");
 }
 
+Tokeniser DoublingTokeniser() {
+  Tokeniser tokeniser;
+  tokeniser.SetDoubledQuotes(true);
+  return tokeniser;
+}
+
+/// The tree form's tokens with doubled quotes on, or the failure.
+std::string ParseDoubled(CStringView text) {
+  std::string tokens;
+  const std::string failure = FailureOf([&] { tokens = DescribeChildren(*DoublingTokeniser().Parse(text, false)); });
+  return failure == "none" ? tokens : "fails with " + failure;
+}
+
+/// The callback form's calls with doubled quotes on, or the failure.
+std::string CallsDoubled(CStringView text) {
+  std::string log;
+  CountingAllocator allocator;
+  Recorder top(log, allocator);
+  const std::string failure = FailureOf([&] { DoublingTokeniser().Parse(text, top); });
+  return failure == "none" ? log : "fails with " + failure;
+}
+
+TEST(Tokeniser, DoubledQuotesStayInsideTheQuotedText) {
+  const Case cases[] = {
+      {"\"a\"\"b\"", "double:a\"\"b@0"},
+      {"'it''s' x", "single:it''s@0 ident:x@0"},
+      {"\"\"\"\"", "double:\"\"@0"},
+      {"\"\"\"\"\"\"", "double:\"\"\"\"@0"},
+      {"\"say \"\"hi\"\"\";", "double:say \"\"hi\"\"@0 sym:;@0"},
+      {"\"a''b\" 'a\"\"b'", "double:a''b@0 single:a\"\"b@0"},
+      {"\"\"\n''", "double:@0 single:@1"},
+      {"\"a\"\"\nb\" c", "double:a\"\"\nb@0 ident:c@0"},
+      {"\"a\"\"", "fails with error@0"},
+      {"x\n'''", "fails with error@1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDoubled(c.text), c.tokens) << c.text;
+    EXPECT_EQ(CallsDoubled(c.text), c.tokens) << c.text;
+  }
+  EXPECT_EQ(ParseTree("\"a\"\"b\""), "double:a@0 double:b@0") << "off by default";
+}
+
+// What was written before the rule holds no pair of quotes inside a quoted
+// text, so it must cut into exactly the tokens it always did.
+TEST(Tokeniser, DoubledQuotesLeaveTextWithoutPairsAsItWas) {
+  const char* const texts[] = {
+      "#propertysheet\ntitle: \"Main Menu\";\n", "a: '', \"\";",  "\"a'b\" '\"' '' \"\"",
+      "body:\n[\n\t\"one\ntwo\",\n\t\"\"\n];",   "'x' \"y\" 'z'", "{\"\"}",
+  };
+  for (const char* text : texts) {
+    EXPECT_EQ(ParseDoubled(text), ParseTree(text)) << text;
+    EXPECT_EQ(CallsDoubled(text), ParseCalls(text)) << text;
+  }
+}
+
 std::string Nested(unsigned int depth, bool closed) {
   std::string text(depth, '(');
   if (closed) text.append(depth, ')');

@@ -1,0 +1,231 @@
+#include "framework/core/file/RIFF.h"
+
+#include "framework/core/ObjectOf.h"
+#include "framework/core/file/Log.h"
+#include "framework/core/file/MemoryReader.h"
+#include "framework/system/DebugPrint.h"
+
+namespace Vantor::File::Detail {
+
+namespace {
+
+constexpr unsigned int kHeaderSize = 12;
+constexpr unsigned int kChunkHeaderSize = 8;
+/// Container sizes, positions and chunk sizes are 32-bit fields.
+constexpr std::uint64_t kLargest = 0xFFFFFFFFu;
+
+using ByteArray = ObjectOf<Array<unsigned char>>;
+
+unsigned int LoadLittleEndian(const unsigned char* bytes) noexcept {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned int>(bytes[3]) << 24;
+}
+
+void WriteLittleEndian(System::File& file, unsigned int value) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  file.Write(bytes, sizeof bytes);
+}
+
+unsigned int ByteArrayType() noexcept { return Vantor::Detail::TypeIndexOf<ByteArray>(); }
+
+Address ChunkAddress(unsigned int id) noexcept { return Address(ByteArrayType(), Key32(id)); }
+
+/// Where the form type goes: a hashed name, unlike the raw chunk ids.
+Address TypeAddress() noexcept { return Address(ByteArrayType(), Key32("type")); }
+
+ByteArray* NewByteArray(Vantor::Detail::Allocator& allocator) {
+  return new (allocator, Vantor::Detail::AllocInfo{}) ByteArray();
+}
+
+/// The byte array at address, made and stored when there is none.
+ByteArray& AquireByteArray(Data::Dynamic& target, Address address) {
+  Object* found = nullptr;
+  target.OnQueryObject(address, found);
+  if (found && found->IsA<ByteArray>()) return *static_cast<ByteArray*>(found);
+  Reference<Object> made(NewByteArray(target.GetEntries().GetAllocator()));
+  ByteArray& bytes = *static_cast<ByteArray*>(made.Get());
+  target.OnStoreObject(address, made);
+  return bytes;
+}
+
+}  // namespace
+
+RIFF::RIFF(System::File& file, std::uint64_t count) : mFile(file) {
+  if (count < kHeaderSize) return;
+  const std::uint64_t start = mFile->GetPosition();
+  const std::uint64_t size = mFile->GetSize();
+  // The count may claim more than the file holds; every chunk size is checked
+  // against what is really there before anything is read or allocated.
+  if (start > size || size - start < kHeaderSize) return;
+  unsigned char header[kHeaderSize];
+  if (mFile->Read(header, kHeaderSize) != kHeaderSize) return;
+  const unsigned int id = LoadLittleEndian(header);
+  if (id == ChunkId("FORM"))
+    mBigEndian = true;
+  else if (id != ChunkId("RIFF"))
+    return;
+  mType = LoadLittleEndian(header + 8);
+  std::uint64_t end = start + (count < size - start ? count : size - start);
+  if (end > kLargest) end = kLargest;
+  ListChunks(start + kHeaderSize, end);
+}
+
+void RIFF::ListChunks(std::uint64_t position, std::uint64_t end) {
+  // 64-bit arithmetic throughout, so neither a size near 4 GiB nor its pad
+  // byte can wrap the scan back into the file.
+  while (position < end && end - position > kChunkHeaderSize) {
+    unsigned char header[kChunkHeaderSize];
+    mFile->SetPosition(position);
+    if (mFile->Read(header, kChunkHeaderSize) != kChunkHeaderSize) return;
+    const unsigned int id = LoadLittleEndian(header);
+    unsigned int size = LoadLittleEndian(header + 4);
+    if (mBigEndian) size = __builtin_bswap32(size);
+    const std::uint64_t data = position + kChunkHeaderSize;
+    if (size > end - data) return;
+    mChunks.Append({id, static_cast<unsigned int>(data), size});
+    position = data + size + (size & 1);
+  }
+}
+
+void RIFF::ReadChunk(const ChunkInfo& chunk, Array<unsigned char>& bytes) {
+  const std::uint64_t size = mFile->GetSize();
+  if (chunk.offset > size || chunk.size > size - chunk.offset) {
+    bytes.Clear();
+    return;
+  }
+  mFile->SetPosition(chunk.offset);
+  bytes.SetSize(chunk.size);
+  mFile->Read(bytes.GetData(), chunk.size);
+}
+
+RIFF_Writer::Chunk::Chunk(RIFF_Writer& writer, unsigned int id) : mWriter(&writer) {
+  // The null writer is shared: it never takes a chunk of its own.
+  if (&writer == Vantor::Detail::NullInstance<RIFF_Writer>::instance) return;
+  writer.SetCurrentChunk(*this);
+  System::File& file = *writer.mFile;
+  mStart = static_cast<unsigned int>(file.GetPosition());
+  WriteLittleEndian(file, id);
+  WriteLittleEndian(file, 0);
+  mOpen = true;
+}
+
+void RIFF_Writer::Chunk::Write(const void* bytes, unsigned int count) {
+  if (!mOpen || count == 0) return;
+  // What the container size would be once this chunk closes with its pad byte.
+  const std::uint64_t total = std::uint64_t{mWriter->mTotal} + kChunkHeaderSize + mSize + count + 1;
+  if (total > kLargest - kChunkHeaderSize) {
+    Debug::Detail::Print(log, Debug::kLogFailure, "chunk file would pass 4 GiB; write dropped");
+    return;
+  }
+  mWriter->mFile->Write(bytes, count);
+  mSize += count;
+}
+
+void RIFF_Writer::Chunk::Close() {
+  if (!mOpen) return;
+  mOpen = false;
+  System::File& file = *mWriter->mFile;
+  const unsigned int pad = mSize & 1;
+  if (pad) {
+    const unsigned char zero = 0;
+    file.Write(&zero, 1);
+  }
+  const std::uint64_t position = file.GetPosition();
+  file.SetPosition(mStart + 4);
+  WriteLittleEndian(file, mSize);
+  file.SetPosition(position);
+  mWriter->mTotal += kChunkHeaderSize + mSize + pad;
+}
+
+RIFF_Writer::RIFF_Writer(WStringView path, unsigned int formType) : mFile(System::File::CreateWrite(path, true)) {
+  mFile->SetPosition(0);
+  mFile->Truncate();
+  WriteLittleEndian(*mFile, ChunkId("RIFF"));
+  WriteLittleEndian(*mFile, 0);
+  WriteLittleEndian(*mFile, formType);
+  mTotal = 4;
+}
+
+RIFF_Writer::~RIFF_Writer() {
+  SetCurrentChunk(*Vantor::Detail::NullInstance<Chunk>::instance);
+  mFile->SetPosition(4);
+  WriteLittleEndian(*mFile, mTotal);
+}
+
+void RIFF_Writer::SetCurrentChunk(Chunk& chunk) {
+  // Closed here rather than when the last reference goes: a caller still
+  // holding the chunk would otherwise pad and patch it in the middle of the
+  // next one.
+  mChunk->Close();
+  mChunk = &chunk;
+}
+
+bool RIFFImpl::SupportsType(unsigned int typeIndex) const { return typeIndex == ByteArrayType(); }
+
+void RIFFImpl::OnReset(Data::Dynamic& target) const {
+  target.OnRemoveObject(TypeAddress());
+  target.RemoveAll(ByteArrayType());
+}
+
+bool RIFFImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target, const ErrorHandler&) const {
+  InStream stream = ReadMemory(bytes);
+  RIFF reader(*stream.file, stream.remaining);
+  for (const RIFF::ChunkInfo& chunk : reader.GetChunks())
+    reader.ReadChunk(chunk, AquireByteArray(target, ChunkAddress(chunk.id)).GetValue());
+
+  Reference<Object> type(NewByteArray(target.GetEntries().GetAllocator()));
+  Array<unsigned char>& typeBytes = static_cast<ByteArray*>(type.Get())->GetValue();
+  const unsigned int value = reader.GetType();
+  typeBytes = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+               static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  target.OnStoreObject(TypeAddress(), type);
+  return reader.Status();
+}
+
+bool RIFFImpl::OnPack(Data::Dynamic&, Array<unsigned char>&) const { return false; }
+
+namespace {
+
+constinit const RIFFImpl gRIFF;
+
+/// The null writer and its chunk, until the file library owns them.
+struct NullWriter {
+  class Chunk final : public RIFF_Writer::Chunk {
+   public:
+    using RIFF_Writer::Chunk::Chunk;
+    ~Chunk() override = default;
+  };
+
+  Chunk chunk{writer};
+  RIFF_Writer writer;
+};
+
+/// Never destroyed: other units' static objects may still write through the
+/// null writer at exit, and the null file it holds may be gone by then.
+union NullStorage {
+  NullStorage() : objects() {}
+  ~NullStorage() {}
+
+  NullWriter objects;
+};
+
+NullStorage gNull;
+
+}  // namespace
+
+}  // namespace Vantor::File::Detail
+
+namespace Vantor::File {
+
+const Format& kRIFF = Detail::gRIFF;
+
+}  // namespace Vantor::File
+
+namespace Vantor::Detail {
+template <>
+constinit File::Detail::RIFF_Writer* NullInstance<File::Detail::RIFF_Writer>::instance =
+    &File::Detail::gNull.objects.writer;
+template <>
+constinit File::Detail::RIFF_Writer::Chunk* NullInstance<File::Detail::RIFF_Writer::Chunk>::instance =
+    &File::Detail::gNull.objects.chunk;
+}  // namespace Vantor::Detail
