@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Tuple.h"
+
+namespace Vantor::System {
+
+/// A block of pixels: width × density by height × density pixels, rows one
+/// after the other without padding. Width and height are in drawing units
+/// (points); the density is pixels per point along each axis.
+///
+/// Format codes, with the bytes per pixel of kBPP:
+///
+///   code  bytes  layout
+///   0     3      red, green, blue (what a window capture writes)
+///   1     3      blue, green, red
+///   2     4      red, green, blue, alpha
+///   3     4      blue, green, red, alpha
+///   4     1      alpha
+///   5     2      luminance, alpha
+struct BitmapInfo {
+  int width = 0;
+  int height = 0;
+  int format = 0;
+  int density = 0;
+};
+
+inline constexpr unsigned char kBPP[6] = {3, 3, 4, 4, 1, 2};
+
+/// A bitmap with its pixels, as canvases and windows export it.
+using ExportedBitmap = Tuple<BitmapInfo, Array<unsigned char>>;
+
+}  // namespace Vantor::System

@@ -1,0 +1,228 @@
+#include "framework/system/linux/Connection.h"
+
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Log.h"
+#include "framework/system/Thread.h"
+#include "framework/system/linux/App.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <langinfo.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+namespace Vantor::System::Linux {
+
+namespace {
+
+/// Spelled as the server knows them, in the order of Connection::KnownAtom.
+constexpr const char* kAtomNames[Connection::kKnownAtomCount] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_STATE",
+    "UTF8_STRING",
+    "_NET_WM_NAME",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_MOTIF_WM_HINTS",
+    "INCR",
+    "TARGETS",
+    "VANTOR_TRANSFER",
+    "XdndAware",
+    "XdndEnter",
+    "XdndPosition",
+    "XdndStatus",
+    "XdndLeave",
+    "XdndDrop",
+    "XdndFinished",
+    "XdndSelection",
+    "XdndTypeList",
+    "XdndActionCopy",
+    "text/uri-list",
+    "text/plain;charset=utf-8",
+    "text/plain",
+};
+
+/// Errors since the connection opened; there is one connection at a time.
+unsigned int gErrorCount = 0;
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  ++gErrorCount;
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text - 1);
+  Debug::Detail::Print(System::log, Debug::kLogFailure, "X error:", static_cast<const char*>(text), "request",
+                       static_cast<unsigned int>(error->request_code), "resource",
+                       static_cast<unsigned long long>(error->resourceid));
+  return 0;
+}
+
+/// A server that is starting over (its last client just left) turns
+/// connections away for a moment; one that is not there fails at once.
+Display* OpenDisplay() {
+  constexpr int kAttempts = 10;
+  for (int attempt = 1;; ++attempt) {
+    errno = 0;
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    if ((errno != EAGAIN && errno != ECONNRESET) || attempt == kAttempts) return nullptr;
+    SuspendThread(20);
+  }
+}
+
+bool IsUTF8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+}  // namespace
+
+Connection::Connection() : mApp(&App::Aquire()) {
+  mDisplay = OpenDisplay();
+  if (!mDisplay) {
+    Debug::Detail::Print(System::log, Debug::kLogFailure, "no X display");
+    return;
+  }
+  gErrorCount = 0;
+  gPreviousErrorHandler = XSetErrorHandler(OnXError);
+  mScreen = DefaultScreen(mDisplay);
+  mRoot = RootWindow(mDisplay, mScreen);
+  mDescriptor = ConnectionNumber(mDisplay);
+  XInternAtoms(mDisplay, const_cast<char**>(kAtomNames), kKnownAtomCount, False, mAtoms);
+  // Auto-repeat then sends presses only, so a repeat is a press of a key
+  // that is already down.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(mDisplay, True, &detectable);
+  OpenInputMethod();
+  mApp->AddWatch(mDescriptor, this, OnReadable);
+  mTickListener = CreateListener(kNotifyTick, this, OnReadable);
+}
+
+Connection::~Connection() {
+  if (!mDisplay) return;
+  mTickListener = nullptr;
+  mApp->RemoveWatch(mDescriptor);
+  if (mInputMethod) XCloseIM(static_cast<XIM>(mInputMethod));
+  XCloseDisplay(mDisplay);
+  XSetErrorHandler(gPreviousErrorHandler);
+}
+
+Connection& Connection::GetInstance() noexcept { return *Detail::StaticStorage<Connection>::Get(); }
+
+void Connection::OpenInputMethod() {
+  // The input method converts to UTF-8 from the locale it was opened in, so
+  // it is opened in a UTF-8 locale; the program's own locale is left as it was.
+  char saved[256] = {};
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current) std::strncpy(saved, current, sizeof saved - 1);
+  const bool switched = !IsUTF8Locale() && std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (XSupportsLocale()) {
+    XSetLocaleModifiers("");
+    mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+  }
+  if (switched) std::setlocale(LC_CTYPE, saved);
+}
+
+Connection::XID Connection::InternAtom(const char* name) const {
+  return mDisplay ? XInternAtom(mDisplay, name, False) : 0;
+}
+
+void Connection::AddHandler(XID window, Handler& handler) { mHandlers.Retrieve(window) = &handler; }
+
+void Connection::RemoveHandler(XID window) noexcept {
+  const unsigned int position = mHandlers.Search(window);
+  if (position != mHandlers.kNotFound) mHandlers.Remove(position);
+}
+
+void Connection::OnReadable(void* user) { static_cast<Connection*>(user)->Dispatch(); }
+
+void Connection::NoteTime(const XEvent& event) noexcept {
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+      mLastTime = event.xkey.time;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      mLastTime = event.xbutton.time;
+      break;
+    case MotionNotify:
+      mLastTime = event.xmotion.time;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      mLastTime = event.xcrossing.time;
+      break;
+    case PropertyNotify:
+      mLastTime = event.xproperty.time;
+      break;
+    default:
+      break;
+  }
+}
+
+void Connection::Dispatch() {
+  if (!mDisplay) return;
+  // XPending sends the output buffer and reads what the socket holds.
+  while (XPending(mDisplay)) {
+    XEvent event;
+    XNextEvent(mDisplay, &event);
+    NoteTime(event);
+    if (XFilterEvent(&event, 0)) continue;
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      continue;
+    }
+    // Looked up per event: a handler may end its window meanwhile.
+    Handler* const* handler = mHandlers.SearchValue(event.xany.window, nullptr);
+    if (handler) (*handler)->OnEvent(event);
+  }
+}
+
+bool Connection::WaitAndDispatch(int milliseconds) {
+  if (!mDisplay) return false;
+  XFlush(mDisplay);
+  if (!XPending(mDisplay)) {
+    pollfd ready = {mDescriptor, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0) return false;
+  }
+  Dispatch();
+  return true;
+}
+
+void Connection::Flush() const {
+  if (mDisplay) XFlush(mDisplay);
+}
+
+unsigned int Connection::GetErrorCount() const noexcept { return gErrorCount; }
+
+bool Connection::HasWindowManager() const {
+  if (!mDisplay) return false;
+  // A running manager keeps a window of its own whose check property points
+  // at itself; a stale property of one that ended points at nothing.
+  auto readCheck = [this](XID window, XID& found) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(mDisplay, window, mAtoms[kAtomNetSupportingWMCheck], 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &left, &data);
+    const bool ok = status == Success && type == XA_WINDOW && format == 32 && count == 1;
+    if (ok) found = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return ok;
+  };
+  XID manager = 0;
+  XID confirmed = 0;
+  return readCheck(mRoot, manager) && readCheck(manager, confirmed) && confirmed == manager;
+}
+
+}  // namespace Vantor::System::Linux

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "framework/core/Reference.h"
+#include "framework/core/Sequence.h"
+#include "framework/core/Singleton.h"
+#include "framework/system/Listener.h"
+
+// Xlib's own names (Display, Window, Atom, Status...) clash with the
+// framework's, so headers name its types by their tags only.
+struct _XDisplay;
+union _XEvent;
+
+namespace Vantor::System::Linux {
+
+class App;
+
+/// The process's one connection to the X server, shared by the windows, the
+/// clipboard and the screen list. Take it with Aquire and hold a reference
+/// while you use it; it closes with the last reference. When no server can be
+/// reached it still exists and IsOpen is false.
+///
+/// Its events are handled in the App's main loop: the App watches the
+/// connection's descriptor, and a tick listener handles events that Xlib read
+/// off the socket during a round trip, which poll no longer sees. Each X
+/// window's events go to the one Handler registered for it. Main thread only.
+class Connection final : public Singleton<Connection> {
+  VANTOR_OBJECT_CLASS(Connection, Object, "System::Linux::Connection")
+
+  using XID = unsigned long;
+
+  /// Receives the events of the X windows it is registered for.
+  class Handler {
+   public:
+    virtual void OnEvent(_XEvent& event) = 0;
+
+   protected:
+    ~Handler() = default;
+  };
+
+  /// The atoms interned when the connection opens, by index.
+  enum KnownAtom : unsigned int {
+    kAtomWMProtocols,
+    kAtomWMDeleteWindow,
+    kAtomWMState,
+    kAtomUTF8String,
+    kAtomNetWMName,
+    kAtomNetWMState,
+    kAtomNetWMStateFullScreen,
+    kAtomNetWMStateAbove,
+    kAtomNetActiveWindow,
+    kAtomNetSupportingWMCheck,
+    kAtomMotifWMHints,
+    kAtomIncremental,
+    kAtomTargets,
+    kAtomTransfer,
+    kAtomXdndAware,
+    kAtomXdndEnter,
+    kAtomXdndPosition,
+    kAtomXdndStatus,
+    kAtomXdndLeave,
+    kAtomXdndDrop,
+    kAtomXdndFinished,
+    kAtomXdndSelection,
+    kAtomXdndTypeList,
+    kAtomXdndActionCopy,
+    kAtomTextUriList,
+    kAtomTextPlainUTF8,
+    kAtomTextPlain,
+    kKnownAtomCount
+  };
+
+  Connection();
+  ~Connection() override;
+
+  /// The connection; valid while it exists.
+  static Connection& GetInstance() noexcept;
+
+  bool IsOpen() const noexcept { return mDisplay != nullptr; }
+  _XDisplay* GetDisplay() const noexcept { return mDisplay; }
+  int GetScreen() const noexcept { return mScreen; }
+  XID GetRoot() const noexcept { return mRoot; }
+  XID GetAtom(KnownAtom atom) const noexcept { return mAtoms[atom]; }
+  XID InternAtom(const char* name) const;
+  /// The input method (an XIM), or null when none opened; it turns key
+  /// events into UTF-8 text.
+  void* GetInputMethod() const noexcept { return mInputMethod; }
+
+  /// Events of window go to handler until RemoveHandler; a later handler for
+  /// the same window replaces the earlier one.
+  void AddHandler(XID window, Handler& handler);
+  void RemoveHandler(XID window) noexcept;
+
+  /// Handles every event that has arrived, read or not; sends what Xlib
+  /// buffered first.
+  void Dispatch();
+  /// Waits up to milliseconds for an event, then handles what arrived; false
+  /// when none came. For code that waits outside the main loop.
+  bool WaitAndDispatch(int milliseconds);
+  /// Sends what Xlib buffered, without waiting.
+  void Flush() const;
+
+  /// The server time of the latest event that carried one, for requests
+  /// that need a timestamp (selections, focus).
+  unsigned long GetLastTime() const noexcept { return mLastTime; }
+  /// Whether an EWMH window manager runs now; asked of the server each time,
+  /// as one may start or stop.
+  bool HasWindowManager() const;
+  /// X errors seen since the connection opened; they are logged and
+  /// otherwise ignored, so a dead foreign window cannot end the process.
+  unsigned int GetErrorCount() const noexcept;
+
+ private:
+  static void OnReadable(void* user);
+  void OpenInputMethod();
+  void NoteTime(const _XEvent& event) noexcept;
+
+  Reference<App, false> mApp;
+  _XDisplay* mDisplay = nullptr;
+  int mScreen = 0;
+  XID mRoot = 0;
+  int mDescriptor = -1;
+  void* mInputMethod = nullptr;
+  unsigned long mLastTime = 0;
+  XID mAtoms[kKnownAtomCount] = {};
+  Sequence<XID, Handler*, StandardCompare, true> mHandlers;
+  Reference<Common::Callback, false> mTickListener;
+};
+
+}  // namespace Vantor::System::Linux

@@ -1,0 +1,27 @@
+#include "framework/system/linux/Window.h"
+
+#include "framework/core/Allocator.h"
+
+namespace Vantor::System {
+
+Reference<System::Window> Window::Create(unsigned int style, bool onTop) {
+  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::Window(style, onTop, TakeHost());
+}
+
+namespace Linux {
+
+void Window::Attach(System::Window& parent) {
+  if (parent.IsA<Window>()) mView.Attach(static_cast<Window&>(parent).mView);
+}
+
+ObjectOf<ExportedBitmap>& Window::CreateExportBitmapBuffer(unsigned char) const {
+  return *new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) ObjectOf<ExportedBitmap>();
+}
+
+void Window::OnSetProperty2(Address address, const void* value) {
+  if (value && address == Address::Of<bool>(Key32("SynthesizeClick"))) mView.SynthesizeClick();
+}
+
+}  // namespace Linux
+
+}  // namespace Vantor::System

@@ -1,0 +1,119 @@
+#include "framework/system/EventBanks.h"
+
+#include "framework/system/AudioPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Vantor::System {
+namespace {
+
+using EventBuffer = AudioPlugin::EventBuffer;
+
+std::vector<std::uint64_t> ToVector(ArrayViewOfType<const std::uint64_t> events) {
+  return {events.begin(), events.end()};
+}
+
+std::uint64_t Note(unsigned int key) {
+  return EventBuffer::MakeMidiEvent(0, 0, 0x90, static_cast<unsigned char>(key), 0x64);
+}
+
+TEST(EventBanks, ABlockTakesWhatWasWrittenSinceTheLastInOrder) {
+  EventBanks banks;
+  EXPECT_EQ(banks.Take().GetSize(), 0u);
+  banks.Write(Note(1));
+  banks.Write(Note(2));
+  EXPECT_EQ(ToVector(banks.Take()), (std::vector<std::uint64_t>{Note(1), Note(2)}));
+  banks.Write(Note(3));
+  EXPECT_EQ(ToVector(banks.Take()), (std::vector<std::uint64_t>{Note(3)}));
+  EXPECT_EQ(banks.Take().GetSize(), 0u);
+}
+
+TEST(EventBanks, ATakenBankStaysIntactWhileWritersFillTheOther) {
+  EventBanks banks;
+  banks.Write(Note(1));
+  const ArrayViewOfType<const std::uint64_t> taken = banks.Take();
+  for (unsigned int i = 0; i < 50; ++i) banks.Write(Note(100 + i));
+  EXPECT_EQ(ToVector(taken), (std::vector<std::uint64_t>{Note(1)}));
+  EXPECT_EQ(banks.Take().GetSize(), 50u);
+}
+
+TEST(EventBanks, AFullBankDropsAndCountsInsteadOfWrapping) {
+  // The write count used to wrap modulo 128: 130 writes delivered only the last 2.
+  EventBanks banks;
+  const unsigned int room = EventBanks::kBankSize - EventBanks::kReleaseReserve;
+  unsigned int accepted = 0;
+  for (unsigned int i = 0; i < 200; ++i) accepted += banks.Write(Note(i % 128));
+  EXPECT_EQ(accepted, room);
+  EXPECT_EQ(banks.GetDroppedCount(), 200 - room);
+  const std::vector<std::uint64_t> events = ToVector(banks.Take());
+  ASSERT_EQ(events.size(), room);
+  for (unsigned int i = 0; i < room; ++i) EXPECT_EQ(events[i], Note(i));
+  EXPECT_TRUE(banks.Write(Note(1))) << "the next block has room again";
+}
+
+TEST(EventBanks, EventsThatEndSoundsTakeTheReservedSlotsUpToTheFullBank) {
+  EventBanks banks;
+  while (banks.Write(Note(60))) {
+  }
+  const std::uint64_t noteOff = EventBuffer::MakeMidiEvent(0, 0, 0x80, 60, 0);
+  unsigned int releases = 0;
+  while (banks.Write(noteOff)) ++releases;
+  EXPECT_EQ(releases, EventBanks::kReleaseReserve);
+  EXPECT_EQ(banks.Take().GetSize(), EventBanks::kBankSize);
+}
+
+TEST(EventBanks, ReleasesAreNoteOffsSilentNoteOnsAndControllersThatEndSounds) {
+  struct Case {
+    std::uint64_t event;
+    bool release;
+  };
+  const Case cases[] = {
+      {EventBuffer::MakeMidiEvent(0, 0, 0x83, 60, 40), true},   {EventBuffer::MakeMidiEvent(0, 0, 0x95, 60, 0), true},
+      {EventBuffer::MakeMidiEvent(0, 0, 0x95, 60, 1), false},   {EventBuffer::MakeMidiEvent(0, 0, 0xB0, 64, 0), true},
+      {EventBuffer::MakeMidiEvent(0, 0, 0xB0, 64, 127), false}, {EventBuffer::MakeMidiEvent(0, 0, 0xB2, 120, 0), true},
+      {EventBuffer::MakeMidiEvent(0, 0, 0xB2, 123, 0), true},   {EventBuffer::MakeMidiEvent(0, 0, 0xB0, 7, 0), false},
+      {EventBuffer::MakeMidiEvent(0, 0, 0xF8, 0, 0), false},    {EventBuffer::MakeParameterEvent(0, 0x80, 0.0f), false},
+  };
+  for (const Case& test : cases) EXPECT_EQ(EventBanks::IsRelease(test.event), test.release) << std::hex << test.event;
+}
+
+TEST(EventBanks, ConcurrentWritersAndATakerLoseAndRepeatNothing) {
+  EventBanks banks;
+  constexpr unsigned int kWriters = 2;
+  constexpr unsigned int kPerWriter = 20000;
+  std::atomic<unsigned int> running{kWriters};
+  std::vector<std::thread> writers;
+  for (unsigned int writer = 0; writer < kWriters; ++writer) {
+    writers.emplace_back([&, writer] {
+      for (unsigned int i = 0; i < kPerWriter; ++i) {
+        banks.Write(EventBuffer::MakeParameterEvent(0, writer, static_cast<float>(i)));
+        if (i % 64 == 0) std::this_thread::yield();
+      }
+      --running;
+    });
+  }
+  std::vector<float> last(kWriters, -1);
+  unsigned int delivered = 0;
+  bool ordered = true;
+  auto take = [&] {
+    for (std::uint64_t event : banks.Take()) {
+      const unsigned int writer = EventBuffer::GetIndex(event);
+      const float value = EventBuffer::GetValue(event);
+      ordered &= writer < kWriters && value > last[writer];
+      if (writer < kWriters) last[writer] = value;
+      ++delivered;
+    }
+  };
+  while (running.load() != 0) take();
+  for (std::thread& writer : writers) writer.join();
+  take();
+  EXPECT_TRUE(ordered) << "every event once, in its writer's order";
+  EXPECT_EQ(delivered + banks.GetDroppedCount(), kWriters * kPerWriter);
+}
+
+}  // namespace
+}  // namespace Vantor::System
