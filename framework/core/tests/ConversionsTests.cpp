@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdlib.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -377,16 +381,35 @@ TEST(Conversions, ToFloatOfVeryLongNumbersStaysANumber) {
   EXPECT_TRUE(std::isinf(ToFloat(huge.c_str())));
 }
 
+/// Makes a locale with a decimal comma: the installed one, or one compiled
+/// into a folder of the test's own when the machine has none installed.
+bool SetDecimalCommaLocale(std::string& madeFolder) {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+  char folder[] = "/tmp/kerf-locale-XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  madeFolder = folder;
+  const std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", folder, 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(Conversions, NumberTextIgnoresTheLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::string madeFolder;
+  const bool set = SetDecimalCommaLocale(madeFolder);
+  if (!set) {
+    if (!madeFolder.empty()) std::filesystem::remove_all(madeFolder);
+    GTEST_SKIP() << "no locale with a decimal comma can be made";
+  }
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(Text(ToCString(3.25, 2)), "3.25");
   EXPECT_EQ(Text(ToCString(1234567)), "1234567");
   EXPECT_EQ(ToFloat("3.25"), 3.25f);
   EXPECT_EQ(ToInt("1.5"), 1);
   std::setlocale(LC_ALL, saved.c_str());
+  if (!madeFolder.empty()) std::filesystem::remove_all(madeFolder);
 }
 
 }  // namespace
