@@ -47,3 +47,9 @@ class Lock : public Object {
 };
 
 }  // namespace Vantor::File::Detail
+
+namespace Vantor::Detail {
+/// The null lock lives in the file library, which must exist while it is used.
+template <>
+File::Detail::Lock* NullInstance<File::Detail::Lock>::instance;
+}  // namespace Vantor::Detail

@@ -188,29 +188,6 @@ namespace {
 
 constinit const RIFFImpl gRIFF;
 
-/// The null writer and its chunk, until the file library owns them.
-struct NullWriter {
-  class Chunk final : public RIFF_Writer::Chunk {
-   public:
-    using RIFF_Writer::Chunk::Chunk;
-    ~Chunk() override = default;
-  };
-
-  Chunk chunk{writer};
-  RIFF_Writer writer;
-};
-
-/// Never destroyed: other units' static objects may still write through the
-/// null writer at exit, and the null file it holds may be gone by then.
-union NullStorage {
-  NullStorage() : objects() {}
-  ~NullStorage() {}
-
-  NullWriter objects;
-};
-
-NullStorage gNull;
-
 }  // namespace
 
 }  // namespace Vantor::File::Detail
@@ -220,12 +197,3 @@ namespace Vantor::File {
 const Format& kRIFF = Detail::gRIFF;
 
 }  // namespace Vantor::File
-
-namespace Vantor::Detail {
-template <>
-constinit File::Detail::RIFF_Writer* NullInstance<File::Detail::RIFF_Writer>::instance =
-    &File::Detail::gNull.objects.writer;
-template <>
-constinit File::Detail::RIFF_Writer::Chunk* NullInstance<File::Detail::RIFF_Writer::Chunk>::instance =
-    &File::Detail::gNull.objects.chunk;
-}  // namespace Vantor::Detail

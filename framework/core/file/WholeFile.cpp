@@ -124,8 +124,12 @@ bool Save(WStringView path, ArrayViewOfType<const unsigned char> bytes) {
 
 bool Copy(WStringView source, WStringView destination) {
   InStream from(System::File::CreateRead(source, true));
+  return Copy(from, destination);
+}
+
+bool Copy(InStream& from, WStringView destination) {
   if (!from.file->Status()) return false;
-  // The source's shared lock makes the destination's exclusive lock fail
+  // A source disk stream's shared lock makes the destination's exclusive lock fail
   // when both name the same file, by whatever path or link: a copy onto
   // itself would have emptied it.
   Replacement replacement(destination);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/file/InStream.h"
 
 // Whole files in one go. Each holds the file's advisory lock while it works
 // (shared for reading, exclusive for writing), so it never meets a writer
@@ -24,5 +25,10 @@ bool Save(WStringView path, ArrayViewOfType<const unsigned char> bytes);
 /// cannot be opened or destination is the source itself (through any path
 /// or link).
 bool Copy(WStringView source, WStringView destination);
+
+/// Replaces the file at destination with the remaining bytes of source, in
+/// the same safe way as Save. False, touching nothing, when source is not
+/// usable, and also when it is a disk stream on the destination file itself.
+bool Copy(InStream& source, WStringView destination);
 
 }  // namespace Vantor::File
