@@ -44,3 +44,8 @@ class Canvas : public Object {
 };
 
 }  // namespace Vantor::System
+
+namespace Vantor::Detail {
+template <>
+System::Canvas* NullInstance<System::Canvas>::instance;
+}

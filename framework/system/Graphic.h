@@ -35,3 +35,8 @@ class Graphic : public Object {
 };
 
 }  // namespace Vantor::System
+
+namespace Vantor::Detail {
+template <>
+System::Graphic* NullInstance<System::Graphic>::instance;
+}

@@ -69,7 +69,21 @@ class Renderer : public Object {
   /// A bitmap filled from pixels of the described format.
   virtual Canvas& CreateBitmap(const BitmapInfo& info, const unsigned char* pixels, unsigned int byteCount,
                                bool mipmap) = 0;
+
+  /// The renderer for the options, or the null renderer when none can be
+  /// made. Also sets g_enableretina and g_truefullscreen from them. Main
+  /// thread.
+  static Renderer& Create(const Configuration& configuration);
 };
+
+// Option keys of a Renderer::Configuration; the keys are fixed numbers.
+
+/// High-density output when the screens have it; on when absent.
+inline constexpr Key32 kRetinaOption{0x5973D1u};
+/// Create gives the null renderer and does no graphics work; off when absent.
+inline constexpr Key32 kNoRendererOption{0x5974A5u};
+/// The value of g_truefullscreen; on when absent.
+inline constexpr Key32 kTrueFullscreenOption{0x59739Eu};
 
 /// High-density output is in effect: windows take their pixel density from
 /// the screen. Off until a renderer is created, which sets it.
@@ -79,3 +93,8 @@ inline bool g_enableretina = false;
 inline bool g_truefullscreen = true;
 
 }  // namespace Vantor::System
+
+namespace Vantor::Detail {
+template <>
+System::Renderer* NullInstance<System::Renderer>::instance;
+}

@@ -42,6 +42,8 @@ class Standalone : public Base {
   }
 
   bool HasEditor() const noexcept { return mEditor != Detail::NullOf<Window>(); }
+  /// The editor window; the null window while none is open.
+  Window& GetEditor() const noexcept { return *mEditor; }
 
   void ReportProcessingDelay(unsigned int) override {}
   void ReportParametersChanged() override {}

@@ -83,6 +83,7 @@ class App final : public Singleton<App> {
   void OnScreenNotification();
   /// Installs the source of the screen list and takes the screens from it.
   void SetScreenSource(ScreenSource source, void* user);
+  ScreenSource GetScreenSource() const noexcept { return mScreenSource; }
   const Array<Screen>& GetScreens() const noexcept { return mScreens; }
   /// The smallest whole scale factor of all screens, 1 or 2 (2 without screens).
   int GetDisplayScaleFactor() const noexcept { return mDisplayScaleFactor; }

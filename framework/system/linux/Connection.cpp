@@ -4,6 +4,7 @@
 #include "framework/system/Log.h"
 #include "framework/system/Thread.h"
 #include "framework/system/linux/App.h"
+#include "framework/system/linux/Screens.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -103,6 +104,7 @@ Connection::Connection() : mApp(&App::Aquire()) {
   OpenInputMethod();
   mApp->AddWatch(mDescriptor, this, OnReadable);
   mTickListener = CreateListener(kNotifyTick, this, OnReadable);
+  WatchScreens(*this);
 }
 
 Connection::~Connection() {

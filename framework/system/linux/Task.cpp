@@ -4,6 +4,7 @@
 #include "framework/system/Atomic.h"
 #include "framework/system/DynamicLibrary.h"
 #include "framework/system/Files.h"
+#include "framework/system/linux/ChildProcess.h"
 #include "framework/system/linux/PlatformPath.h"
 
 #include <errno.h>
@@ -80,6 +81,9 @@ class Process final : public Task {
   }
   void Terminate() override { kill(mPid, SIGTERM); }
 
+  /// The exit code once the process has ended by exiting, else -1.
+  int GetExitCode() const noexcept { return mExitCode.load(std::memory_order_acquire); }
+
  private:
   /// Whether the process has exited, without reaping it; options 0 blocks
   /// until it has.
@@ -91,12 +95,15 @@ class Process final : public Task {
     } while (result < 0 && errno == EINTR);
     // An error means someone else reaped the child (SIGCHLD ignored): gone too.
     const bool exited = result < 0 || info.si_pid != 0;
+    if (result == 0 && info.si_pid != 0 && info.si_code == CLD_EXITED)
+      mExitCode.store(info.si_status, std::memory_order_release);
     if (exited) mExited.store(true, std::memory_order_release);
     return exited;
   }
 
   pid_t mPid;
   mutable std::atomic<bool> mExited{false};
+  mutable std::atomic<int> mExitCode{-1};
 };
 
 namespace {
@@ -135,12 +142,16 @@ void ResetSignals(posix_spawnattr_t& attributes) {
 }
 
 /// Starts the program with argv as it is; no shell, no path search. Output
-/// goes to the null device, and no descriptor past standard error leaks in.
-bool Spawn(const char* path, char* const* argv, pid_t& pid) {
+/// goes to output when it is a descriptor, else with the errors to the null
+/// device, and no descriptor past standard error leaks in.
+bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (output >= 0)
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -152,6 +163,16 @@ bool Spawn(const char* path, char* const* argv, pid_t& pid) {
 }
 
 }  // namespace
+
+Reference<Task> StartChild(const char* path, const char* const* argv, int output) {
+  pid_t pid = 0;
+  if (!Spawn(path, const_cast<char* const*>(argv), pid, output)) return Reference<Task>();
+  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Process(pid);
+}
+
+int GetExitCode(const Task& task) noexcept {
+  return task.IsA<Process>() ? static_cast<const Process&>(task).GetExitCode() : -1;
+}
 
 }  // namespace Vantor::System::Linux
 

@@ -15,15 +15,17 @@ void AudioPlugin::OnConfigure(Configuration& configuration) {
   configuration.pluginID = 391;
   configuration.isInstrument = true;
   configuration.parameterCount = 128;
-  configuration.menu.Append(Configuration::MenuEntry(WString(L"Preferences"), FnOfType<void()>([] {}), L','));
+  configuration.menu.Append(Configuration::MenuEntry(
+      WString(L"Preferences"), FnOfType<void()>([] { Testing::CallLog().push_back("Preferences"); }), L','));
   Testing::CallLog().push_back("OnConfigure");
 }
 
-AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin&, Configuration& configuration) {
+AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin& host, Configuration& configuration) {
   auto* client = new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Testing::RecordingClient();
   configuration.inputs = 0;
   configuration.outputs = 2;
   Testing::CallLog().push_back("OnCreate");
+  if (Testing::CreateHook()) Testing::CreateHook()(host, *client);
   return client;
 }
 
@@ -36,10 +38,16 @@ std::vector<std::string>& CallLog() {
   return log;
 }
 
+std::function<void(AudioPlugin& host, RecordingClient& client)>& CreateHook() {
+  static std::function<void(AudioPlugin&, RecordingClient&)> hook;
+  return hook;
+}
+
 void RecordingClient::Record(std::string call) {
   if (mInBlock.load()) ++overlaps;
-  CallLog().push_back(std::move(call));
+  CallLog().push_back(call);
   ++mCalls;
+  if (onRecord) onRecord(call);
 }
 
 void RecordingClient::OnInit() {

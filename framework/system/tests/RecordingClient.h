@@ -11,12 +11,19 @@
 
 // A product for the host tests: the product hooks of this test binary
 // (AudioPlugin::OnConfigure, AudioPlugin::OnCreate) make RecordingClients.
+// Its "Preferences" menu action logs "Preferences".
 
 namespace Vantor::System::Testing {
 
 /// The main-thread calls of the hooks and of every RecordingClient, in order
 /// ("OnConfigure", "OnCreate", "OnInit", "OnSetIO 0 2", ...). Tests clear it.
 std::vector<std::string>& CallLog();
+
+class RecordingClient;
+
+/// Run by OnCreate with each new client and its host, before the host gets
+/// the client: a test gives it an editor or a device to restore. Empty by default.
+std::function<void(AudioPlugin& host, RecordingClient& client)>& CreateHook();
 
 /// A window that shows nothing, for clients that open an editor.
 class TestWindow final : public Window {
@@ -78,6 +85,8 @@ class RecordingClient final : public AudioPlugin::Client {
   /// Appends to the call log; main thread.
   void Record(std::string call);
 
+  /// Run by Record after each entry, to see the host's state at that call.
+  std::function<void(const std::string& call)> onRecord;
   /// Run by OnInit, where a client restores its device and channels.
   std::function<void()> onInit;
   /// What OnOpenEditor answers; the null window by default.
