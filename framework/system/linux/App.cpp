@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 namespace Vantor::System {
@@ -233,11 +234,14 @@ void CloseDescriptor(int& fd) {
   fd = -1;
 }
 
+/// The signals that end Run: interrupt, termination, and a closed terminal,
+/// so that each of them still runs the orderly shutdown.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 sigset_t GetQuitSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
+  for (int signal : kQuitSignals) sigaddset(&signals, signal);
   return signals;
 }
 
@@ -376,8 +380,9 @@ void App::OpenMainLoop() noexcept {
   const sigset_t signals = GetQuitSignals();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  mSignalsToUnblock =
-      static_cast<unsigned char>((sigismember(&previous, SIGINT) ? 0 : 1) | (sigismember(&previous, SIGTERM) ? 0 : 2));
+  mSignalsToUnblock = 0;
+  for (unsigned int i = 0; i < std::size(kQuitSignals); ++i)
+    if (!sigismember(&previous, kQuitSignals[i])) mSignalsToUnblock = static_cast<unsigned char>(mSignalsToUnblock | 1u << i);
   mSignalFD = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
   mWakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
@@ -388,8 +393,8 @@ void App::CloseMainLoop() noexcept {
   CloseDescriptor(mSignalFD);
   sigset_t signals;
   sigemptyset(&signals);
-  if (mSignalsToUnblock & 1) sigaddset(&signals, SIGINT);
-  if (mSignalsToUnblock & 2) sigaddset(&signals, SIGTERM);
+  for (unsigned int i = 0; i < std::size(kQuitSignals); ++i)
+    if (mSignalsToUnblock & 1u << i) sigaddset(&signals, kQuitSignals[i]);
   pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 

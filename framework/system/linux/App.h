@@ -19,7 +19,7 @@ namespace Vantor::System::Linux {
 /// loop with its 25 ms timer and listener lists.
 ///
 /// Build it on the main thread before any other thread starts: it blocks
-/// SIGINT and SIGTERM in the building thread, which threads started later
+/// SIGINT, SIGTERM and SIGHUP in the building thread, which threads started later
 /// inherit, so that the signals end Run instead of the process. Then call
 /// Run; it returns after Quit or one of those signals.
 class App final : public Singleton<App> {
@@ -140,8 +140,8 @@ class App final : public Singleton<App> {
   int mTimerFD = -1;
   int mWakeFD = -1;
   int mSignalFD = -1;
-  /// SIGINT and SIGTERM as bits 0 and 1 when they were unblocked before the
-  /// App blocked them, so the end unblocks only those.
+  /// One bit per quit signal that was unblocked before the App blocked it,
+  /// so the end unblocks only those.
   unsigned char mSignalsToUnblock = 0;
   Watch mWatches[kMaxWatches] = {};
   unsigned int mWatchCount = 0;

@@ -38,7 +38,7 @@ int ApplicationMain(int /*argc*/, char** /*argv*/) {
   std::atexit(Linux::AppDelegate::Exit);
   Linux::AppDelegate delegate;
   delegate.OnLaunch();
-  // SIGINT and SIGTERM end the loop like Quit, so termination always runs.
+  // SIGINT, SIGTERM and SIGHUP end the loop like Quit, so termination always runs.
   Linux::App::GetInstance().Run();
   delegate.OnTerminate();
   return EXIT_SUCCESS;

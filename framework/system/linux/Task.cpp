@@ -128,7 +128,7 @@ bool ToChildArgument(const WString& argument, CString& text) {
 }
 
 /// Undoes what the program's own set-up must not pass to a child: the App
-/// blocks SIGINT and SIGTERM in its threads, and a child would inherit that
+/// blocks SIGINT, SIGTERM and SIGHUP in its threads, and a child would inherit that
 /// mask and ignore Terminate; ignored signals are inherited too.
 void ResetSignals(posix_spawnattr_t& attributes) {
   sigset_t none;

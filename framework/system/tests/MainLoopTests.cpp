@@ -112,7 +112,7 @@ TEST_F(MainLoopTest, StoppedTimerSendsNoTicks) {
 }
 
 TEST_F(MainLoopTest, TerminationSignalsEndRunInsteadOfTheProcess) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     mCounter = {0, 2, signal};
     Run();
     EXPECT_EQ(mCounter.ticks, 2) << signal;
