@@ -15,8 +15,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace Vantor::System {
 
