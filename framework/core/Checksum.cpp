@@ -1,17 +1,14 @@
 #include "framework/core/Checksum.h"
 
+#include "framework/core/ByteOrder.h"
+
 namespace Vantor::Data {
 namespace {
 
+using Vantor::Detail::LoadLittleEndian;
+
 constexpr unsigned int kSeed = 5381;
 constexpr unsigned int kWordsPerStep = 4;
-
-template <class Word>
-Word LoadLittleEndian(const unsigned char* bytes) noexcept {
-  Word word = 0;
-  for (unsigned int i = 0; i < sizeof(Word); ++i) word |= static_cast<Word>(bytes[i]) << (8 * i);
-  return word;
-}
 
 template <class Word>
 Word Checksum(ArrayViewOfType<const unsigned char> bytes) noexcept {

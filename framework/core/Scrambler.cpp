@@ -1,23 +1,16 @@
 #include "framework/core/Scrambler.h"
 
+#include "framework/core/ByteOrder.h"
+
 namespace Vantor::Data {
 namespace {
+
+using Vantor::Detail::LoadLittleEndian;
+using Vantor::Detail::StoreLittleEndian;
 
 // Odd, so a state that is not zero never becomes zero; 2^32 / golden ratio
 // spreads the bits of consecutive states. Changing it makes every scrambled item unreadable.
 constexpr unsigned int kMultiplier = 0x9E3779B1u;
-
-template <class Word>
-Word LoadLittleEndian(const unsigned char* bytes) noexcept {
-  Word word = 0;
-  for (unsigned int i = 0; i < sizeof(Word); ++i) word |= static_cast<Word>(bytes[i]) << (8 * i);
-  return word;
-}
-
-template <class Word>
-void StoreLittleEndian(unsigned char* bytes, Word word) noexcept {
-  for (unsigned int i = 0; i < sizeof(Word); ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
-}
 
 template <class Word>
 void Scramble(Word state, ArrayViewOfType<unsigned char> bytes) noexcept {

@@ -30,42 +30,23 @@ class NullWindowClient final : public Window::Client {
 
 constinit NullWindowClient gNullWindowClient;
 
-/// A window that shows nothing; it exports an empty picture in the
-/// red-green-blue-alpha format.
-class NullWindow final : public Window {
- public:
-  constexpr NullWindow() noexcept = default;
-
-  void SetClient(Client&) override {}
-  Client& GetClient() override { return gNullWindowClient; }
-  void Attach(Window&) override {}
-  void Detach() override {}
-  void SetTitle(WStringView) override {}
-  void SetDisplayMode(WindowDisplay) override {}
-  void SetRect(int, int, int, int) override {}
-  void SendTop() override {}
-  void SetInputMode(WindowInput) override {}
-  void SetMouseCursor(MouseCursor) override {}
-  MouseCursor GetMouseCursor() const override { return kMouseCursorArrow; }
-  void SetMousePosition(const Point<int>&) override {}
-  void DragFiles(const Array<WString>&) override {}
-  ObjectOf<ExportedBitmap>& CreateExportBitmapBuffer(unsigned char) const override {
-    auto& buffer = *new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) ObjectOf<ExportedBitmap>();
-    SetEmpty(buffer.Get<0>());
-    return buffer;
-  }
-  void ExportBitmap(ObjectOf<ExportedBitmap>& buffer) const override { SetEmpty(buffer.Get<0>()); }
-  void* GetSystemWindow() override { return nullptr; }
-
- private:
-  static void SetEmpty(BitmapInfo& info) noexcept { info = {0, 0, 2, 1}; }
-};
+void SetEmpty(BitmapInfo& info) noexcept { info = {0, 0, 2, 1}; }
 
 constinit NullWindow gNullWindow;
 
 Window::Host* gLentHost = nullptr;
 
 }  // namespace
+
+Window::Client& NullWindow::GetClient() { return gNullWindowClient; }
+
+ObjectOf<ExportedBitmap>& NullWindow::CreateExportBitmapBuffer(unsigned char) const {
+  auto& buffer = *new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) ObjectOf<ExportedBitmap>();
+  SetEmpty(buffer.Get<0>());
+  return buffer;
+}
+
+void NullWindow::ExportBitmap(ObjectOf<ExportedBitmap>& buffer) const { SetEmpty(buffer.Get<0>()); }
 
 void Window::SetHost(Host* host) noexcept { gLentHost = host; }
 

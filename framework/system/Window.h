@@ -144,6 +144,32 @@ class Window::Host {
   ~Host() = default;
 };
 
+/// A window that shows nothing and hears nothing; it exports an empty
+/// picture in the red-green-blue-alpha format. The shared one is the null
+/// window; callers that need a window of their own that does nothing (an
+/// editor of a client without a view) make another.
+class NullWindow final : public Window {
+ public:
+  constexpr NullWindow() noexcept = default;
+
+  void SetClient(Client&) override {}
+  Client& GetClient() override;
+  void Attach(Window&) override {}
+  void Detach() override {}
+  void SetTitle(WStringView) override {}
+  void SetDisplayMode(WindowDisplay) override {}
+  void SetRect(int, int, int, int) override {}
+  void SendTop() override {}
+  void SetInputMode(WindowInput) override {}
+  void SetMouseCursor(MouseCursor) override {}
+  MouseCursor GetMouseCursor() const override { return kMouseCursorArrow; }
+  void SetMousePosition(const Point<int>&) override {}
+  void DragFiles(const Array<WString>&) override {}
+  ObjectOf<ExportedBitmap>& CreateExportBitmapBuffer(unsigned char) const override;
+  void ExportBitmap(ObjectOf<ExportedBitmap>& buffer) const override;
+  void* GetSystemWindow() override { return nullptr; }
+};
+
 }  // namespace Vantor::System
 
 namespace Vantor::Detail {

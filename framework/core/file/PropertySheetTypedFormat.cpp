@@ -68,17 +68,22 @@ bool TypedFormat::Export(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState
   return wrote;
 }
 
+void TypedFormat::WriteEntryStart(Data::Encoder& encoder, const ExportState& state, CStringView typeName,
+                                  bool annotated, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
+  Write(encoder, state.indent);
+  if (annotated) {
+    Write(encoder, "@");
+    Write(encoder, typeName);
+    Write(encoder, " ");
+  }
+  Write(encoder, MakeKey(keyMap, key, scratch));
+}
+
 bool TypedFormat::ExportValues(const ValueType& type, Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state,
                                Data::Encoder& encoder) const {
   bool wrote = false;
   const auto writeEntry = [&](Key32 key, bool annotated, CStringView open, const CString& text, CStringView close) {
-    Write(encoder, state.indent);
-    if (annotated) {
-      Write(encoder, "@");
-      Write(encoder, type.name);
-      Write(encoder, " ");
-    }
-    Write(encoder, MakeKey(keyMap, key, state.scratch));
+    WriteEntryStart(encoder, state, type.name, annotated, keyMap, key, state.scratch);
     Write(encoder, open);
     Write(encoder, text);
     WriteLine(encoder, close);
@@ -99,13 +104,7 @@ bool TypedFormat::ExportValues(const ValueType& type, Data::Dynamic& node, Data:
 void TypedFormat::ExportNodes(const PropertySetType& type, Data::Dynamic& node, Data::Dynamic& keyMap,
                               ExportState& state, Data::Encoder& encoder) const {
   const auto writeKey = [&](Key32 key, bool annotated, CStringView close) {
-    Write(encoder, state.indent);
-    if (annotated) {
-      Write(encoder, "@");
-      Write(encoder, type.name);
-      Write(encoder, " ");
-    }
-    Write(encoder, MakeKey(keyMap, key, state.scratch));
+    WriteEntryStart(encoder, state, type.name, annotated, keyMap, key, state.scratch);
     WriteLine(encoder, close);
   };
   const bool nodesAnnotated = IsAnnotated(state, *type.objectTypeIndex);

@@ -72,6 +72,9 @@ class TypedFormat final : public FormatImpl {
   const PropertySetType& GetPropertySetType(CStringView name) const;
   const ValueType* GetFallback(TokenType tokenType) const noexcept;
 
+  /// The start of an entry: the indent, the "@" type when annotated, the key.
+  static void WriteEntryStart(Data::Encoder& encoder, const ExportState& state, CStringView typeName, bool annotated,
+                              Data::Dynamic& keyMap, Key32 key, CString& scratch);
   bool ExportValues(const ValueType& type, Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state,
                     Data::Encoder& encoder) const;
   void ExportNodes(const PropertySetType& type, Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state,

@@ -1,5 +1,6 @@
 #include "framework/core/file/RIFF.h"
 
+#include "framework/core/ByteOrder.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/Log.h"
 #include "framework/core/file/MemoryReader.h"
@@ -16,13 +17,13 @@ constexpr std::uint64_t kLargest = 0xFFFFFFFFu;
 
 using ByteArray = ObjectOf<Array<unsigned char>>;
 
-unsigned int LoadLittleEndian(const unsigned char* bytes) noexcept {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned int>(bytes[3]) << 24;
+unsigned int LoadWord(const unsigned char* bytes) noexcept {
+  return Vantor::Detail::LoadLittleEndian<unsigned int>(bytes);
 }
 
 void WriteLittleEndian(System::File& file, unsigned int value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  unsigned char bytes[4];
+  Vantor::Detail::StoreLittleEndian(bytes, value);
   file.Write(bytes, sizeof bytes);
 }
 
@@ -59,12 +60,12 @@ RIFF::RIFF(System::File& file, std::uint64_t count) : mFile(file) {
   if (start > size || size - start < kHeaderSize) return;
   unsigned char header[kHeaderSize];
   if (mFile->Read(header, kHeaderSize) != kHeaderSize) return;
-  const unsigned int id = LoadLittleEndian(header);
+  const unsigned int id = LoadWord(header);
   if (id == ChunkId("FORM"))
     mBigEndian = true;
   else if (id != ChunkId("RIFF"))
     return;
-  mType = LoadLittleEndian(header + 8);
+  mType = LoadWord(header + 8);
   std::uint64_t end = start + (count < size - start ? count : size - start);
   if (end > kLargest) end = kLargest;
   ListChunks(start + kHeaderSize, end);
@@ -77,8 +78,8 @@ void RIFF::ListChunks(std::uint64_t position, std::uint64_t end) {
     unsigned char header[kChunkHeaderSize];
     mFile->SetPosition(position);
     if (mFile->Read(header, kChunkHeaderSize) != kChunkHeaderSize) return;
-    const unsigned int id = LoadLittleEndian(header);
-    unsigned int size = LoadLittleEndian(header + 4);
+    const unsigned int id = LoadWord(header);
+    unsigned int size = LoadWord(header + 4);
     if (mBigEndian) size = __builtin_bswap32(size);
     const std::uint64_t data = position + kChunkHeaderSize;
     if (size > end - data) return;

@@ -11,27 +11,6 @@ namespace Vantor::System::Linux {
 
 namespace {
 
-/// Properties are read whole: this many 32-bit units is more than any answer.
-constexpr long kWholeProperty = 0x1FFFFFFF;
-
-/// Reads a whole property, deleting it, and appends its bytes to data; a
-/// requestor deletes the property to ask for the next piece of an
-/// incremental transfer.
-bool ReadProperty(Display* display, ::Window window, Atom property, Atom& type, CString& data) {
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* bytes = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, kWholeProperty, True, AnyPropertyType, &type, &format, &count,
-                         &left, &bytes) != Success)
-    return false;
-  // 32-bit properties come as longs, one per item.
-  const unsigned long itemSize = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
-  if (bytes && count) data.Append(CStringView(reinterpret_cast<const char*>(bytes), count * itemSize));
-  if (bytes) XFree(bytes);
-  return true;
-}
-
 /// The text of well-formed UTF-8; anything else decodes to nothing.
 WString DecodeWellFormed(CStringView bytes) {
   WString text;
@@ -196,7 +175,7 @@ void Clipboard::OnSelectionNotify(const XEvent& event) {
     return;
   }
   Atom type = 0;
-  if (!ReadProperty(mConnection->GetDisplay(), mWindow, event.xselection.property, type, mReceived)) {
+  if (!mConnection->TakeProperty(mWindow, event.xselection.property, type, mReceived)) {
     mTransfer = kFailed;
     return;
   }
@@ -213,8 +192,7 @@ void Clipboard::OnSelectionNotify(const XEvent& event) {
 void Clipboard::OnPiece() {
   Atom type = 0;
   const unsigned int before = mReceived.GetSize();
-  if (!ReadProperty(mConnection->GetDisplay(), mWindow, mConnection->GetAtom(Connection::kAtomTransfer), type,
-                    mReceived)) {
+  if (!mConnection->TakeProperty(mWindow, mConnection->GetAtom(Connection::kAtomTransfer), type, mReceived)) {
     mTransfer = kFailed;
     return;
   }

@@ -199,6 +199,34 @@ bool Connection::WaitAndDispatch(int milliseconds) {
   return true;
 }
 
+bool Connection::QueryPointer(XID window, Pointer& pointer) const {
+  if (!window) return false;
+  ::Window root = 0;
+  ::Window child = 0;
+  const bool found = XQueryPointer(mDisplay, window, &root, &child, &pointer.rootX, &pointer.rootY, &pointer.x,
+                                   &pointer.y, &pointer.mask);
+  pointer.root = root;
+  pointer.child = child;
+  return found;
+}
+
+bool Connection::TakeProperty(XID window, XID property, XID& type, CString& data) const {
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* bytes = nullptr;
+  Atom received = None;
+  if (XGetWindowProperty(mDisplay, window, property, 0, kWholeProperty, True, AnyPropertyType, &received, &format,
+                         &count, &left, &bytes) != Success)
+    return false;
+  type = received;
+  // 32-bit properties come as longs, one per item.
+  const unsigned long itemSize = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
+  if (bytes && count) data.Append(CStringView(reinterpret_cast<const char*>(bytes), count * itemSize));
+  if (bytes) XFree(bytes);
+  return true;
+}
+
 void Connection::Flush() const {
   if (mDisplay) XFlush(mDisplay);
 }

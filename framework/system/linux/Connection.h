@@ -99,6 +99,30 @@ class Connection final : public Singleton<Connection> {
   /// Sends what Xlib buffered, without waiting.
   void Flush() const;
 
+  /// Where the pointer is, as the server answers a pointer query.
+  struct Pointer {
+    XID root = 0;
+    /// The child of the queried window that holds the pointer, or 0.
+    XID child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    /// Relative to the queried window.
+    int x = 0;
+    int y = 0;
+    /// Button and modifier state.
+    unsigned int mask = 0;
+  };
+  /// Asks the server where the pointer is relative to window; false when the
+  /// window is 0 or the pointer is on another screen.
+  bool QueryPointer(XID window, Pointer& pointer) const;
+
+  /// Longest property read, in 32-bit units: every property is read whole.
+  static constexpr long kWholeProperty = 0x1FFFFFFF;
+  /// Reads a whole property of window, deleting it, and appends its bytes
+  /// to data, storing its type; false when it cannot be read. Deleting is
+  /// how a requestor asks for the next piece of an incremental transfer.
+  bool TakeProperty(XID window, XID property, XID& type, CString& data) const;
+
   /// The server time of the latest event that carried one, for requests
   /// that need a timestamp (selections, focus).
   unsigned long GetLastTime() const noexcept { return mLastTime; }

@@ -16,9 +16,6 @@ namespace {
 /// The resolution toolkits take as one pixel per point.
 constexpr double kStandardDpi = 96;
 
-/// The resource text is read whole: this many 32-bit units is more than any.
-constexpr long kWholeProperty = 0x1FFFFFFF;
-
 /// One monitor in root-window pixels, y downwards.
 struct PixelFrame {
   int x;
@@ -86,8 +83,8 @@ double ReadResourceScale(Display* display, ::Window root) {
   unsigned long left = 0;
   unsigned char* text = nullptr;
   double scale = 1;
-  if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, kWholeProperty, False, XA_STRING, &type, &format,
-                         &count, &left, &text) == Success &&
+  if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, Connection::kWholeProperty, False, XA_STRING, &type,
+                         &format, &count, &left, &text) == Success &&
       text && format == 8)
     scale = GetResourceScale(reinterpret_cast<const char*>(text));
   if (text) XFree(text);

@@ -346,16 +346,10 @@ void View::OnResize() {
   AlignSubViews(frame.width, frame.height);
   // The client learns where the pointer is in the new geometry.
   mMousePos = {-1, -1};
-  ::Window root = 0;
-  ::Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int mask = 0;
-  if (!mXWindow || !XQueryPointer(GetDisplay(), mXWindow, &root, &child, &rootX, &rootY, &x, &y, &mask)) return;
-  if (!App::GetInstance().GetButtonMask()) mPointer.Reset({x, y});
-  ReportPointer(x, y);
+  Connection::Pointer pointer;
+  if (!mGlobal->GetConnection().QueryPointer(mXWindow, pointer)) return;
+  if (!App::GetInstance().GetButtonMask()) mPointer.Reset({pointer.x, pointer.y});
+  ReportPointer(pointer.x, pointer.y);
 }
 
 void View::AlignSubViews(int width, int height) const {
@@ -636,15 +630,16 @@ void View::SynthesizeClick() {
   SuspendThread(100);
   Connection& connection = mGlobal->GetConnection();
   Display* display = GetDisplay();
-  ::Window root = connection.GetRoot();
+  Connection::Pointer pointer;
+  if (!connection.QueryPointer(connection.GetRoot(), pointer)) return;
+  const ::Window root = pointer.root;
   ::Window target = root;
-  ::Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int mask = 0;
-  if (!XQueryPointer(display, root, &root, &child, &rootX, &rootY, &x, &y, &mask)) return;
+  ::Window child = pointer.child;
+  const int rootX = pointer.rootX;
+  const int rootY = pointer.rootY;
+  const unsigned int mask = pointer.mask;
+  int x = pointer.x;
+  int y = pointer.y;
   // Down to the innermost window under the pointer, which the click is for.
   while (child) {
     target = child;

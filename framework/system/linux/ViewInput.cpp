@@ -177,16 +177,9 @@ void View::SyncModifiers(unsigned char modifiers) {
 }
 
 unsigned char View::QueryModifiers() const {
-  ::Window root = 0;
-  ::Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int state = 0;
-  if (!mXWindow || !XQueryPointer(GetDisplay(), mXWindow, &root, &child, &rootX, &rootY, &x, &y, &state))
-    return App::GetInstance().GetModifierKeys();
-  return GetModifiersOfState(state);
+  Connection::Pointer pointer;
+  if (!mGlobal->GetConnection().QueryPointer(mXWindow, pointer)) return App::GetInstance().GetModifierKeys();
+  return GetModifiersOfState(pointer.mask);
 }
 
 // Keys.

@@ -17,9 +17,6 @@ namespace Vantor::System::Linux {
 
 namespace {
 
-/// Properties are read whole: this many 32-bit units is more than any drop.
-constexpr long kWholeProperty = 0x1FFFFFFF;
-
 void SendClientMessage(Display* display, unsigned long to, unsigned long type, const long (&values)[5]) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -29,23 +26,6 @@ void SendClientMessage(Display* display, unsigned long to, unsigned long type, c
   event.xclient.format = 32;
   for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = values[i];
   XSendEvent(display, to, False, NoEventMask, &event);
-}
-
-/// Reads a whole property and appends its bytes to data; deleting it is how
-/// a requestor asks for the next piece of an incremental transfer.
-bool ReadProperty(Display* display, unsigned long window, unsigned long property, Atom& type, CString& data) {
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* bytes = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, kWholeProperty, True, AnyPropertyType, &type, &format, &count,
-                         &left, &bytes) != Success)
-    return false;
-  // 32-bit properties come as longs, one per item.
-  const unsigned long itemSize = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
-  if (bytes && count) data.Append(CStringView(reinterpret_cast<const char*>(bytes), count * itemSize));
-  if (bytes) XFree(bytes);
-  return true;
 }
 
 }  // namespace
@@ -114,7 +94,7 @@ void DropTarget::ReadTypeList(unsigned long source, Array<unsigned long>& types)
   unsigned long left = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(mConnection->GetDisplay(), source, mConnection->GetAtom(Connection::kAtomXdndTypeList), 0,
-                         kWholeProperty, False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+                         Connection::kWholeProperty, False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
       format == 32)
     types.Append(ArrayViewOfType<const unsigned long>(reinterpret_cast<const unsigned long*>(data),
                                                       static_cast<unsigned int>(count)));
@@ -164,7 +144,7 @@ void DropTarget::OnSelectionNotify(const XEvent& event) {
   }
   Atom type = 0;
   mData.Clear();
-  if (!ReadProperty(mConnection->GetDisplay(), mWindow, event.xselection.property, type, mData)) {
+  if (!mConnection->TakeProperty(mWindow, event.xselection.property, type, mData)) {
     Finish(false);
     return;
   }
@@ -180,7 +160,7 @@ void DropTarget::OnSelectionNotify(const XEvent& event) {
 void DropTarget::OnChunk() {
   Atom type = 0;
   const unsigned int before = mData.GetSize();
-  if (!ReadProperty(mConnection->GetDisplay(), mWindow, mConnection->GetAtom(Connection::kAtomTransfer), type, mData)) {
+  if (!mConnection->TakeProperty(mWindow, mConnection->GetAtom(Connection::kAtomTransfer), type, mData)) {
     Finish(false);
     return;
   }
@@ -236,15 +216,8 @@ void DragSource::Start(Connection& connection, unsigned long window, const Array
   XGrabPointer(display, window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                GrabModeAsync, None, cursor, CurrentTime);
   mTick = CreateListener(kNotifyTick, this, OnTick);
-  ::Window root = 0;
-  ::Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int mask = 0;
-  if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-    MoveTo(rootX, rootY, connection.GetLastTime());
+  Connection::Pointer pointer;
+  if (connection.QueryPointer(window, pointer)) MoveTo(pointer.rootX, pointer.rootY, connection.GetLastTime());
   connection.Flush();
 }
 

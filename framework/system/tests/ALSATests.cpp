@@ -153,7 +153,7 @@ TEST_F(ALSAHost, RunsFromStartToQuitInTheContractsOrder) {
   Testing::CallLog().clear();
   Client& client = Attach();
   Reference<Window> window(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                               Testing::TestWindow());
+                               NullWindow());
   client.editor = window;
   bool pausedDuringInit = false;
   client.onInit = [&] {

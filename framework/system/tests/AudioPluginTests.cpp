@@ -157,7 +157,7 @@ TEST_F(AudioPluginTest, OpenEditorAsksOnceAndKeepsTheFirstWindow) {
   Reference<TestHost, false> host = NewHostWithClient();
   auto& client = static_cast<Testing::RecordingClient&>(host->GetClient());
   Reference<Window> window(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                               Testing::TestWindow());
+                               NullWindow());
   client.editor = window;
   Testing::CallLog().clear();
   host->OpenEditor();

@@ -25,29 +25,6 @@ class RecordingClient;
 /// the client: a test gives it an editor or a device to restore. Empty by default.
 std::function<void(AudioPlugin& host, RecordingClient& client)>& CreateHook();
 
-/// A window that shows nothing, for clients that open an editor.
-class TestWindow final : public Window {
- public:
-  void SetClient(Client&) override {}
-  Client& GetClient() override { return *Detail::NullOf<Client>(); }
-  void Attach(Window&) override {}
-  void Detach() override {}
-  void SetTitle(WStringView) override {}
-  void SetDisplayMode(WindowDisplay) override {}
-  void SetRect(int, int, int, int) override {}
-  void SendTop() override {}
-  void SetInputMode(WindowInput) override {}
-  void SetMouseCursor(MouseCursor) override {}
-  MouseCursor GetMouseCursor() const override { return kMouseCursorArrow; }
-  void SetMousePosition(const Point<int>&) override {}
-  void DragFiles(const Array<WString>&) override {}
-  ObjectOf<ExportedBitmap>& CreateExportBitmapBuffer(unsigned char) const override {
-    return *new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) ObjectOf<ExportedBitmap>();
-  }
-  void ExportBitmap(ObjectOf<ExportedBitmap>&) const override {}
-  void* GetSystemWindow() override { return nullptr; }
-};
-
 /// A client that records what its host asks of it and plays a signal that
 /// tells every block, frame and channel apart. On the audio thread it only
 /// writes preallocated storage and atomics.
