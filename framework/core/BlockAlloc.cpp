@@ -1,6 +1,6 @@
 #include "framework/core/BlockAlloc.h"
 
-#include "framework/system/DebugHooks.h"
+#include "framework/system/primitives/DebugHooks.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "framework/core/Constants.h"
 
 #include "framework/core/Random.h"
-#include "framework/system/Clock.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <cstdint>
 

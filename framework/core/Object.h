@@ -5,7 +5,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/ObjectClass.h"
 #include "framework/core/TypeIndex.h"
-#include "framework/system/Atomic.h"
+#include "framework/system/primitives/Atomic.h"
 
 #include <new>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/system/Atomic.h"
+#include "framework/system/primitives/Atomic.h"
 
 namespace Vantor {
 

@@ -4,7 +4,7 @@
 #include "framework/core/Key.h"
 #include "framework/core/List.h"
 #include "framework/core/StaticItem.h"
-#include "framework/system/Atomic.h"
+#include "framework/system/primitives/Atomic.h"
 
 // The channels of the debug log. Every component declares one static
 // namespace and prints to it (Debug::Detail::Print); the debug library decides

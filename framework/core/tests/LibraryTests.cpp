@@ -2,9 +2,9 @@
 
 #include "framework/core/Constants.h"
 #include "framework/core/Random.h"
-#include "framework/system/Clock.h"
-#include "framework/system/DebugHooks.h"
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Clock.h"
+#include "framework/system/primitives/DebugHooks.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <gtest/gtest.h>
 

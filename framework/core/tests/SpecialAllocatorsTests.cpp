@@ -1,8 +1,8 @@
 #include "framework/core/BlockAlloc.h"
-#include "framework/core/Reference.h"
 #include "framework/core/RecycleAlloc.h"
+#include "framework/core/Reference.h"
 #include "framework/core/SystemAllocator.h"
-#include "framework/system/DebugHooks.h"
+#include "framework/system/primitives/DebugHooks.h"
 
 #include <gtest/gtest.h>
 

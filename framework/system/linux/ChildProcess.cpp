@@ -1,8 +1,8 @@
 #include "framework/system/linux/ChildProcess.h"
 
-#include "framework/system/Clock.h"
 #include "framework/system/Library.h"
 #include "framework/system/linux/App.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <errno.h>
 #include <fcntl.h>

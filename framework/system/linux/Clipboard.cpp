@@ -1,8 +1,8 @@
 #include "framework/system/linux/Clipboard.h"
 
 #include "framework/core/UTF8.h"
-#include "framework/system/Clock.h"
 #include "framework/system/Library.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

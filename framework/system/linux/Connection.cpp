@@ -2,9 +2,9 @@
 
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
-#include "framework/system/Thread.h"
 #include "framework/system/linux/App.h"
 #include "framework/system/linux/Screens.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

@@ -1,11 +1,11 @@
 #include "framework/system/Task.h"
 
 #include "framework/core/UTF8.h"
-#include "framework/system/Atomic.h"
 #include "framework/system/DynamicLibrary.h"
 #include "framework/system/Files.h"
 #include "framework/system/linux/ChildProcess.h"
 #include "framework/system/linux/PlatformPath.h"
+#include "framework/system/primitives/Atomic.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 
 #include "framework/core/UTF8.h"
 #include "framework/system/Renderer.h"
-#include "framework/system/Thread.h"
 #include "framework/system/linux/App.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

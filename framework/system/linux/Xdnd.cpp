@@ -3,10 +3,10 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/UTF8.h"
-#include "framework/system/Clock.h"
 #include "framework/system/Library.h"
 #include "framework/system/linux/Connection.h"
 #include "framework/system/linux/UriList.h"
+#include "framework/system/primitives/Clock.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 #include "framework/system/CriticalSection.h"
 
 #include "framework/core/Library.h"
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <gtest/gtest.h>
 

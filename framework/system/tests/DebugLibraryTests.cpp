@@ -1,9 +1,9 @@
 #include "framework/system/DebugLibrary.h"
 
-#include "framework/system/Clock.h"
-#include "framework/system/DebugHooks.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Profiler.h"
+#include "framework/system/primitives/Clock.h"
+#include "framework/system/primitives/DebugHooks.h"
 
 #include <gtest/gtest.h>
 

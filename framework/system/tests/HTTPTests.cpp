@@ -3,7 +3,7 @@
 #include "framework/core/UTF8.h"
 #include "framework/system/Library.h"
 #include "framework/system/Task.h"
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 #include "framework/system/tests/AppFixture.h"
 
 #include <gtest/gtest.h>

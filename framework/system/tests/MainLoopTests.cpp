@@ -1,6 +1,6 @@
 #include "framework/system/tests/AppFixture.h"
 
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <gtest/gtest.h>
 

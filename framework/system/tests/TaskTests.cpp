@@ -1,6 +1,6 @@
 #include "framework/system/Task.h"
 
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 #include "framework/system/tests/DiskFixture.h"
 
 #include <gtest/gtest.h>

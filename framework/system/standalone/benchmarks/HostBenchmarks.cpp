@@ -1,0 +1,74 @@
+#include "framework/core/Reference.h"
+#include "framework/system/AudioPlugin.h"
+#include "framework/system/linux/App.h"
+#include "framework/system/standalone/linux/ALSA.h"
+#include "framework/system/standalone/linux/VirtualPcm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace Vantor::System::Linux {
+namespace {
+
+/// Copies each input channel to its output: the least a client does with its buffers.
+class ThroughClient final : public AudioPlugin::Client {
+ public:
+  void OnInit() override {}
+  void OnDeinit() override {}
+  Reference<Window> OnOpenEditor() override { return Reference<Window>(); }
+  void OnCloseEditor() override {}
+  void OnGetPluginChunk(Array<unsigned char>&) override {}
+  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
+  void OnSetIO(unsigned int, unsigned int outputs) override { mChannels = outputs; }
+  void OnSetBufferSize(unsigned int) override {}
+  void OnSetSampleRate(float) override {}
+  void OnGetParameterInfo(unsigned int, CString&) const override {}
+  float OnGetParameterValue(unsigned int) const override { return 0; }
+  void OnSetParameterValue(unsigned int, float) override {}
+  void OnProcess(unsigned int frames, const AudioPlugin::EventBuffer&, AudioPlugin::EventBuffer&,
+                 const float* const* inputs, float* const* outputs) noexcept override {
+    for (unsigned int channel = 0; channel < mChannels; ++channel)
+      std::memcpy(outputs[channel], inputs[channel], frames * sizeof(float));
+  }
+
+ private:
+  unsigned int mChannels = 0;
+};
+
+/// One device period through the host: inputs copied in, the event banks
+/// swapped, the client run, outputs interleaved back; range(0) channels each
+/// way, range(1) frames.
+void HostBlock(benchmark::State& state) {
+  const auto channels = static_cast<unsigned int>(state.range(0));
+  const auto frames = static_cast<unsigned int>(state.range(1));
+  App& app = App::Aquire();
+  app.Retain();
+  {
+    ALSA::Options options;
+    options.virtualInputs = channels;
+    options.virtualOutputs = channels;
+    options.clocked = false;
+    Reference<ALSA, false> host(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+                                    ALSA(app, std::move(options)));
+    host->SetClient(*new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) ThroughClient());
+    host->SetAudioDevice(ALSA::kVirtualDeviceName);
+    host->SetBufferSize(frames);
+    for (unsigned int channel = 0; channel < channels; ++channel) {
+      host->EnableAudioChannel(false, channel, true);
+      host->EnableAudioChannel(true, channel, true);
+    }
+    host->OnStart();
+    VirtualPcm& device = *Cast<VirtualPcm>(&host->GetActiveDevice());
+    for (auto _ : state) benchmark::DoNotOptimize(device.RunCycle());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * frames);
+    host->OnStop();
+    host->ReleaseClient();
+  }
+  app.Release();
+}
+
+BENCHMARK(HostBlock)->ArgsProduct({{2, 8}, {64, 2048}});
+
+}  // namespace
+}  // namespace Vantor::System::Linux
