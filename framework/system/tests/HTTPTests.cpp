@@ -31,7 +31,8 @@ using HeaderLine = HTTP::HeaderLine;
 constexpr unsigned int kPatternSize = 100000;
 unsigned char PatternByte(unsigned int index) { return static_cast<unsigned char>((index * 7 + 3) % 256); }
 
-const std::filesystem::path kServerScript = std::filesystem::path(__FILE__).parent_path() / "data/http_server.py";
+// From the build, not from __FILE__: that path is relative to the build folder, which CTest does not run in.
+const std::filesystem::path kServerScript = KERF_HTTP_SERVER;
 
 /// The full path of a program on PATH, empty when there is none.
 std::string FindProgram(const std::string& name) {
