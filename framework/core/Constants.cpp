@@ -5,16 +5,11 @@
 
 #include <bit>
 
-#ifndef KERF_BUILD_TIME
-#define KERF_BUILD_TIME 0
-#endif
-
 namespace Vantor {
 
 const System::ThreadID kMainThreadID = System::GetThreadID();
 const float kNanFloat32 = std::bit_cast<float>(0xFFFFFFFFu);
 const double kNanFloat64 = std::bit_cast<double>(0xFFFFFFFFE0000000ull);
-const std::int64_t kBuildTime = KERF_BUILD_TIME;
 const std::int64_t kStartupTime = System::GetTime();
 
 // Defined here so that it is seeded after kStartupTime.
