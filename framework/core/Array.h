@@ -2,6 +2,7 @@
 
 #include "framework/core/ArrayCore.h"
 #include "framework/core/ArrayView.h"
+#include "framework/core/Assert.h"
 
 #include <initializer_list>
 
@@ -12,10 +13,11 @@ namespace Vantor {
 /// in the size), and a default string has room for 16.
 ///
 /// The array owns its elements and frees its buffer through the allocator it
-/// was built with. Positions are not checked: the caller keeps them inside the
-/// array. Growth doubles: (n * 2) OR 4. Not synchronised.
+/// was built with. The caller keeps positions inside the array; the sanitizer
+/// build checks element access (VANTOR_ASSERT). Growth doubles: (n * 2) OR 4.
+/// Not synchronised. What does not depend on T lives in Detail::ArrayCore.
 template <class T>
-class Array {
+class Array : public Detail::ArrayCore {
  public:
   static constexpr bool kIsString = Detail::kIsCharacter<T>;
   /// Room kept behind the last element for the terminator.
@@ -26,18 +28,18 @@ class Array {
   using ConstView = ArrayViewOfType<const T>;
 
   Array() : Array(Detail::GetGlobalAllocator()) {}
-  explicit Array(Detail::Allocator& allocator) : mAllocator(&allocator) { Take(kDefaultCapacity); }
+  explicit Array(Detail::Allocator& allocator) : ArrayCore(allocator) { Take(kDefaultCapacity); }
 
   /// count elements, default-constructed (strings: zero, terminated).
   explicit Array(unsigned int count, Detail::Allocator& allocator = Detail::GetGlobalAllocator())
-      : mAllocator(&allocator) {
+      : ArrayCore(allocator) {
     Take(kIsString && count == 0 ? 1 : count);
-    for (unsigned int i = 0; i < count; ++i) ::new (static_cast<void*>(mData + i)) T();
+    for (unsigned int i = 0; i < count; ++i) ::new (static_cast<void*>(Elements() + i)) T();
     mSize = count;
     Terminate();
   }
 
-  Array(ConstView source, Detail::Allocator& allocator = Detail::GetGlobalAllocator()) : mAllocator(&allocator) {
+  Array(ConstView source, Detail::Allocator& allocator = Detail::GetGlobalAllocator()) : ArrayCore(allocator) {
     CopyFrom(source);
   }
   Array(const Array& source) : Array(source.GetView()) {}
@@ -50,7 +52,7 @@ class Array {
 
   /// The source is left empty on its own allocator (a string keeps a buffer
   /// with just the terminator).
-  Array(Array&& source) noexcept : mAllocator(source.mAllocator) {
+  Array(Array&& source) noexcept : ArrayCore(source.GetAllocator()) {
     Take(0);
     Swap(source);
   }
@@ -78,43 +80,39 @@ class Array {
     return *this;
   }
 
-  ~Array() { FreeBuffer(); }
+  ~Array() { EndAndFree(); }
 
-  void Swap(Array& other) noexcept {
-    std::swap(mAllocator, other.mAllocator);
-    std::swap(mData, other.mData);
-    std::swap(mCapacity, other.mCapacity);
-    std::swap(mSize, other.mSize);
+  void Swap(Array& other) noexcept { SwapCore(other); }
+
+  T* GetData() noexcept { return Elements(); }
+  const T* GetData() const noexcept { return Elements(); }
+  /// A string's first element is its terminator while it is empty.
+  T& GetFirst() noexcept { return (*this)[0]; }
+  const T& GetFirst() const noexcept { return (*this)[0]; }
+  T& GetLast() noexcept { return (*this)[mSize - 1]; }
+  const T& GetLast() const noexcept { return (*this)[mSize - 1]; }
+  /// index below the size; a string's terminator, at the size, may be read too.
+  T& operator[](unsigned int index) noexcept {
+    VANTOR_ASSERT(index < mSize + kExtra);
+    return Elements()[index];
+  }
+  const T& operator[](unsigned int index) const noexcept {
+    VANTOR_ASSERT(index < mSize + kExtra);
+    return Elements()[index];
   }
 
-  unsigned int GetSize() const noexcept { return mSize; }
-  unsigned int GetCapacity() const noexcept { return mCapacity; }
-  Detail::Allocator& GetAllocator() const noexcept { return *mAllocator; }
-  T* GetData() noexcept { return mData; }
-  const T* GetData() const noexcept { return mData; }
-  T& GetFirst() noexcept { return mData[0]; }
-  const T& GetFirst() const noexcept { return mData[0]; }
-  T& GetLast() noexcept { return mData[mSize - 1]; }
-  const T& GetLast() const noexcept { return mData[mSize - 1]; }
-  T& operator[](unsigned int index) noexcept { return mData[index]; }
-  const T& operator[](unsigned int index) const noexcept { return mData[index]; }
-
-  T* begin() noexcept { return mData; }
-  T* end() noexcept { return mData + mSize; }
-  const T* begin() const noexcept { return mData; }
-  const T* end() const noexcept { return mData + mSize; }
+  T* begin() noexcept { return Elements(); }
+  T* end() noexcept { return Elements() + mSize; }
+  const T* begin() const noexcept { return Elements(); }
+  const T* end() const noexcept { return Elements() + mSize; }
   /// Backward walk: from rbegin down to, not including, rend.
-  T* rbegin() noexcept { return mData + mSize - 1; }
-  T* rend() noexcept { return mData - 1; }
+  T* rbegin() noexcept { return Elements() + mSize - 1; }
+  T* rend() noexcept { return Elements() - 1; }
 
-  bool Empty() const noexcept { return mSize == 0; }
-  bool Contains() const noexcept { return mSize != 0; }
-  explicit operator bool() const noexcept { return mSize != 0; }
-
-  ConstView GetView() const noexcept { return {mData, mSize}; }
-  View GetRegion() noexcept { return {mData, mSize}; }
-  operator View() noexcept { return {mData, mSize}; }
-  operator ConstView() const noexcept { return {mData, mSize}; }
+  ConstView GetView() const noexcept { return {Elements(), mSize}; }
+  View GetRegion() noexcept { return {Elements(), mSize}; }
+  operator View() noexcept { return {Elements(), mSize}; }
+  operator ConstView() const noexcept { return {Elements(), mSize}; }
 
   /// Opens a gap at position holding a zero element; returns it.
   T* Insert(unsigned int position) { return Emplace(position); }
@@ -140,7 +138,7 @@ class Array {
   }
   void Wipe() noexcept {
     static_assert(std::is_trivially_copyable_v<T>, "Wipe zeroes the bytes of plain elements only");
-    if (mSize) std::memset(static_cast<void*>(mData), 0, sizeof(T) * mSize);
+    if (mSize) std::memset(mData, 0, sizeof(T) * mSize);
   }
 
   /// Reallocates the buffer to exactly the size.
@@ -151,10 +149,6 @@ class Array {
   template <Detail::AllocatePolicy Policy = Detail::kAllocateExact>
   void SetSize(unsigned int n);
 
-  static unsigned int CalculateExpandedCapacity(unsigned int n) noexcept {
-    return Detail::ArrayCore::CalculateExpandedCapacity(n);
-  }
-
   /// Equal sizes and equal elements (bytewise for plain elements).
   bool operator==(ConstView other) const noexcept;
   bool operator==(const Array& other) const noexcept { return *this == other.GetView(); }
@@ -163,26 +157,24 @@ class Array {
   bool operator<(const Array& other) const noexcept { return *this < other.GetView(); }
 
   void NullTerminate() noexcept {
-    if constexpr (kIsString) mData[mSize] = 0;
+    if constexpr (kIsString) Elements()[mSize] = 0;
   }
 
  private:
+  T* Elements() const noexcept { return static_cast<T*>(mData); }
   void Terminate() noexcept { NullTerminate(); }
   /// A fresh buffer for capacity elements (plus the terminator).
   void Take(unsigned int capacity) {
-    mData = capacity + kExtra ? static_cast<T*>(Detail::ArrayCore::AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)))
-                              : nullptr;
-    mCapacity = capacity;
-    mSize = 0;
+    TakeBuffer(capacity, kExtra, sizeof(T));
     Terminate();
   }
-  void FreeBuffer() noexcept {
-    Detail::DestroyElements(mData, mSize);
-    if (mData) mAllocator->OnFree(mData);
+  void EndAndFree() noexcept {
+    Detail::DestroyElements(Elements(), mSize);
+    FreeBuffer();
   }
   void CopyFrom(ConstView source) {
     Take(source.GetSize());
-    for (const T& element : source) ::new (static_cast<void*>(mData + mSize++)) T(element);
+    for (const T& element : source) ::new (static_cast<void*>(Elements() + mSize++)) T(element);
     Terminate();
   }
   void Assign(ConstView source);
@@ -200,11 +192,6 @@ class Array {
     else
       return a < b;
   }
-
-  Detail::Allocator* mAllocator;
-  T* mData = nullptr;
-  unsigned int mCapacity = 0;
-  unsigned int mSize = 0;
 };
 
 using CString = Array<char>;
@@ -214,9 +201,9 @@ template <class T>
 void Array<T>::Append(ConstView elements) {
   unsigned int count = elements.GetSize();
   if (count == 0) return;
-  if (count > Detail::ArrayCore::kMaxSize - mSize) Detail::ArrayCore::TooLarge(mSize + count);
+  CheckRoom(count);
   if (mSize + count > mCapacity) DoAllocate(mSize + count, true);
-  for (const T& element : elements) ::new (static_cast<void*>(mData + mSize++)) T(element);
+  for (const T& element : elements) ::new (static_cast<void*>(Elements() + mSize++)) T(element);
   Terminate();
 }
 
@@ -224,7 +211,7 @@ template <class T>
 void Array<T>::Remove(unsigned int position, unsigned int count) noexcept {
   if (position >= mSize) return;
   if (count > mSize - position) count = mSize - position;
-  Detail::CloseGap(mData, mSize, position, count);
+  Detail::CloseGap(Elements(), mSize, position, count);
   mSize -= count;
   Terminate();
 }
@@ -232,7 +219,7 @@ void Array<T>::Remove(unsigned int position, unsigned int count) noexcept {
 template <class T>
 unsigned int Array<T>::Shrink(unsigned int count) noexcept {
   if (count > mSize) count = mSize;
-  Detail::DestroyElements(mData + mSize - count, count);
+  Detail::DestroyElements(Elements() + mSize - count, count);
   mSize -= count;
   Terminate();
   return mSize;
@@ -240,7 +227,7 @@ unsigned int Array<T>::Shrink(unsigned int count) noexcept {
 
 template <class T>
 void Array<T>::Clear() noexcept {
-  Detail::DestroyElements(mData, mSize);
+  Detail::DestroyElements(Elements(), mSize);
   mSize = 0;
   Terminate();
 }
@@ -249,13 +236,13 @@ template <class T>
 template <Detail::AllocatePolicy Policy>
 void Array<T>::SetSize(unsigned int n) {
   static_assert(Policy == Detail::kAllocateExact);
-  if (n > Detail::ArrayCore::kMaxSize) Detail::ArrayCore::TooLarge(n);
+  if (n > kMaxSize) TooLarge(n);
   if (n <= mSize) {
     Shrink(mSize - n);
     return;
   }
   if (n > mCapacity) DoAllocate(n, false);
-  while (mSize < n) ::new (static_cast<void*>(mData + mSize++)) T();
+  while (mSize < n) ::new (static_cast<void*>(Elements() + mSize++)) T();
   Terminate();
 }
 
@@ -266,7 +253,7 @@ bool Array<T>::operator==(ConstView other) const noexcept {
     return mSize == 0 || std::memcmp(mData, other.GetData(), sizeof(T) * mSize) == 0;
   } else {
     for (unsigned int i = 0; i < mSize; ++i)
-      if (!(mData[i] == other[i])) return false;
+      if (!(Elements()[i] == other[i])) return false;
     return true;
   }
 }
@@ -275,8 +262,8 @@ template <class T>
 bool Array<T>::operator<(ConstView other) const noexcept {
   unsigned int common = mSize < other.GetSize() ? mSize : other.GetSize();
   for (unsigned int i = 0; i < common; ++i) {
-    if (Less(mData[i], other[i])) return true;
-    if (Less(other[i], mData[i])) return false;
+    if (Less(Elements()[i], other[i])) return true;
+    if (Less(other[i], Elements()[i])) return false;
   }
   return mSize < other.GetSize();
 }
@@ -285,21 +272,25 @@ template <class T>
 void Array<T>::Assign(ConstView source) {
   Clear();
   if (mCapacity < source.GetSize()) {
-    if (mData) mAllocator->OnFree(mData);
+    FreeBuffer();
     Take(source.GetSize());
   }
-  for (const T& element : source) ::new (static_cast<void*>(mData + mSize++)) T(element);
+  for (const T& element : source) ::new (static_cast<void*>(Elements() + mSize++)) T(element);
   Terminate();
 }
 
 template <class T>
 void Array<T>::DoAllocate(unsigned int n, bool expand) {
   unsigned int capacity = expand ? CalculateExpandedCapacity(n) : n;
-  T* buffer = static_cast<T*>(Detail::ArrayCore::AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)));
-  Detail::RelocateElements(buffer, mData, mSize);
-  if (mData) mAllocator->OnFree(mData);
-  mData = buffer;
-  mCapacity = capacity;
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    ReallocateBytes(capacity, kExtra, sizeof(T));
+  } else {
+    T* buffer = static_cast<T*>(AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)));
+    Detail::RelocateElements(buffer, Elements(), mSize);
+    FreeBuffer();
+    mData = buffer;
+    mCapacity = capacity;
+  }
   Terminate();
 }
 
@@ -310,28 +301,28 @@ T* Array<T>::Emplace(unsigned int position, Value&&... value) {
   if (mSize >= mCapacity) return EmplaceGrowing(position, std::forward<Value>(value)...);
   // The value may live in this buffer: take it before the gap moves it.
   T element(std::forward<Value>(value)...);
-  Detail::OpenGap(mData, mSize, position);
-  ::new (static_cast<void*>(mData + position)) T(std::move(element));
+  Detail::OpenGap(Elements(), mSize, position);
+  ::new (static_cast<void*>(Elements() + position)) T(std::move(element));
   ++mSize;
   Terminate();
-  return mData + position;
+  return Elements() + position;
 }
 
 template <class T>
 template <class... Value>
 T* Array<T>::EmplaceGrowing(unsigned int position, Value&&... value) {
   unsigned int capacity = CalculateExpandedCapacity(mSize + 1);
-  T* buffer = static_cast<T*>(Detail::ArrayCore::AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)));
+  T* buffer = static_cast<T*>(AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)));
   // Built before the old elements move, so a value from this array stays valid.
   ::new (static_cast<void*>(buffer + position)) T(std::forward<Value>(value)...);
-  Detail::RelocateElements(buffer, mData, position);
-  Detail::RelocateElements(buffer + position + 1, mData + position, mSize - position);
-  if (mData) mAllocator->OnFree(mData);
+  Detail::RelocateElements(buffer, Elements(), position);
+  Detail::RelocateElements(buffer + position + 1, Elements() + position, mSize - position);
+  FreeBuffer();
   mData = buffer;
   mCapacity = capacity;
   ++mSize;
   Terminate();
-  return mData + position;
+  return buffer + position;
 }
 
 }  // namespace Vantor

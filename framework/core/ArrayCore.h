@@ -15,7 +15,14 @@ namespace Vantor::Detail {
 /// SetSize policies; 0 (the only one) sizes the buffer exactly.
 enum AllocatePolicy : int { kAllocateExact = 0 };
 
-struct ArrayCore {
+/// The part of every Array that does not depend on its element type, as
+/// SmallVectorBase is under LLVM's SmallVector: the buffer with its capacity
+/// and size, the growth rule, and buffers of plain (trivially copyable)
+/// elements reallocated as bytes, compiled once in ArrayCore.cpp rather than
+/// once per element type. Array<T> adds the typed access and moves elements of
+/// other types itself.
+class ArrayCore {
+ public:
   /// Arrays hold fewer than 2^31 elements; past that, sizes would wrap.
   static constexpr unsigned int kMaxSize = 0x7FFFFFFFu;
 
@@ -32,6 +39,43 @@ struct ArrayCore {
   }
 
   [[noreturn]] static void TooLarge(unsigned int count) noexcept;
+
+  unsigned int GetSize() const noexcept { return mSize; }
+  unsigned int GetCapacity() const noexcept { return mCapacity; }
+  Allocator& GetAllocator() const noexcept { return *mAllocator; }
+  bool Empty() const noexcept { return mSize == 0; }
+  bool Contains() const noexcept { return mSize != 0; }
+  explicit operator bool() const noexcept { return mSize != 0; }
+
+ protected:
+  explicit ArrayCore(Allocator& allocator) noexcept : mAllocator(&allocator) {}
+  ~ArrayCore() = default;
+
+  void SwapCore(ArrayCore& other) noexcept {
+    std::swap(mAllocator, other.mAllocator);
+    std::swap(mData, other.mData);
+    std::swap(mCapacity, other.mCapacity);
+    std::swap(mSize, other.mSize);
+  }
+  /// A fresh, empty buffer for capacity elements and extra ones behind them;
+  /// none when both are zero. The old buffer is the caller's to free.
+  void TakeBuffer(unsigned int capacity, unsigned int extra, std::size_t elementSize);
+  /// Gives the buffer back to its allocator; the elements are already ended.
+  void FreeBuffer() noexcept {
+    if (mData) mAllocator->OnFree(mData);
+  }
+  /// Moves plain elements, as bytes, into a new buffer of capacity elements and
+  /// extra ones behind them, and frees the old one.
+  void ReallocateBytes(unsigned int capacity, unsigned int extra, std::size_t elementSize);
+  /// Aborts when count more elements would pass kMaxSize.
+  void CheckRoom(unsigned int count) const noexcept {
+    if (count > kMaxSize - mSize) TooLarge(mSize + count);
+  }
+
+  Allocator* mAllocator;
+  void* mData = nullptr;
+  unsigned int mCapacity = 0;
+  unsigned int mSize = 0;
 };
 
 template <class T>

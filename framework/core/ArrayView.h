@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/Assert.h"
+
 #include <cstring>
 #include <cwchar>
 #include <type_traits>
@@ -8,7 +10,8 @@ namespace Vantor {
 
 /// Non-owning {pointer, size} view of elements; most functions that only read
 /// text or bytes take one. A view must not outlive the elements it shows, and
-/// a view of a string does not include the terminator.
+/// a view of a string does not include the terminator. The sanitizer build
+/// checks element access (VANTOR_ASSERT).
 template <class T>
 class ArrayViewOfType {
  public:
@@ -30,7 +33,10 @@ class ArrayViewOfType {
   constexpr T* GetData() const noexcept { return mData; }
   constexpr unsigned int GetSize() const noexcept { return mSize; }
   constexpr bool Empty() const noexcept { return mSize == 0; }
-  constexpr T& operator[](unsigned int index) const noexcept { return mData[index]; }
+  constexpr T& operator[](unsigned int index) const noexcept {
+    VANTOR_ASSERT(index < mSize);
+    return mData[index];
+  }
   constexpr T* begin() const noexcept { return mData; }
   constexpr T* end() const noexcept { return mData + mSize; }
 

@@ -155,6 +155,19 @@ TEST(Array, GrowthPastTheSizeLimitEndsTheProgram) {
       "limit");
 }
 
+#if defined(VANTOR_ASSERTIONS)
+// Assertions are on in the sanitizer build only; the others compile the checks out.
+TEST(Array, PositionOutsideTheElementsEndsTheProgram) {
+  Array<int> numbers{1, 2, 3};
+  CString text("ab");
+  EXPECT_EQ(text[2], '\0') << "a string's terminator may be read";
+  EXPECT_DEATH(static_cast<void>(numbers[3]), "assertion failed: index < mSize");
+  EXPECT_DEATH(static_cast<void>(text[3]), "assertion failed");
+  EXPECT_DEATH(static_cast<void>(Array<int>().GetLast()), "assertion failed");
+  EXPECT_DEATH(static_cast<void>(numbers.GetView()[3]), "assertion failed: index < mSize");
+}
+#endif
+
 TEST(Array, AppendingItsOwnElementSurvivesGrowth) {
   Array<CString> words;
   words.Append(CString("first"));
