@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/Assert.h"
 
 #include <type_traits>
 
@@ -65,11 +66,23 @@ Array<C> Enclose(std::type_identity_t<Array<C>> text, C open, C close) {
   return text;
 }
 
-/// Element equality for Replace.
+/// Element equality for Replace, StartsWith and EndsWith.
 struct ExactMatch {
   template <class C>
   bool operator()(C a, C b) const noexcept {
     return a == b;
+  }
+};
+
+/// Element equality that takes ASCII letters in either case as equal.
+struct AsciiCaseless {
+  template <class C>
+  bool operator()(C a, C b) const noexcept {
+    return Fold(a) == Fold(b);
+  }
+  template <class C>
+  static C Fold(C c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<C>(c - 'A' + 'a') : c;
   }
 };
 
@@ -84,6 +97,42 @@ bool MatchesAt(const C* at, ArrayViewOfType<const C> find) noexcept {
 }
 
 }  // namespace Detail
+
+/// The elements of text from from up to, not including, to; from <= to <= the size.
+template <class C>
+ArrayViewOfType<const C> Slice(ArrayViewOfType<const C> text, unsigned int from, unsigned int to) noexcept {
+  VANTOR_ASSERT(from <= to && to <= text.GetSize());
+  return {text.GetData() + from, to - from};
+}
+
+/// Whether text begins with prefix, elements compared by Compare.
+template <class Compare = ExactMatch, class C>
+bool StartsWith(ArrayViewOfType<const C> text, TextView<C> prefix) noexcept {
+  return prefix.GetSize() <= text.GetSize() && Detail::MatchesAt<Compare>(text.GetData(), prefix);
+}
+
+/// Whether text ends with suffix, elements compared by Compare.
+template <class Compare = ExactMatch, class C>
+bool EndsWith(ArrayViewOfType<const C> text, TextView<C> suffix) noexcept {
+  return suffix.GetSize() <= text.GetSize() &&
+         Detail::MatchesAt<Compare>(text.GetData() + text.GetSize() - suffix.GetSize(), suffix);
+}
+
+/// text without the elements at its end for which isBlank holds.
+template <class C, class Blank>
+ArrayViewOfType<const C> TrimEnd(ArrayViewOfType<const C> text, Blank isBlank) {
+  unsigned int size = text.GetSize();
+  while (size > 0 && isBlank(text[size - 1])) --size;
+  return {text.GetData(), size};
+}
+
+/// text without the elements at either end for which isBlank holds.
+template <class C, class Blank>
+ArrayViewOfType<const C> Trim(ArrayViewOfType<const C> text, Blank isBlank) {
+  unsigned int start = 0;
+  while (start < text.GetSize() && isBlank(text[start])) ++start;
+  return TrimEnd(Slice(text, start, text.GetSize()), isBlank);
+}
 
 /// A copy of text with every occurrence of find replaced, searched from the
 /// start without overlap; inserted replacements are never searched again.

@@ -1,5 +1,7 @@
 #include "framework/core/Tokeniser.h"
 
+#include "framework/core/StringHelpers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,13 +52,8 @@ const char* SkipNumber(const char* at, const char* end, bool& real) noexcept {
   return at;
 }
 
-CStringView Trim(CStringView text) noexcept {
-  const char* from = text.begin();
-  const char* to = text.end();
-  while (from < to && static_cast<unsigned char>(*from) <= 32) ++from;
-  while (to > from && static_cast<unsigned char>(to[-1]) <= 32) --to;
-  return Span(from, to);
-}
+/// Control characters and the space surround a comment's text.
+bool IsCommentBlank(char c) noexcept { return static_cast<unsigned char>(c) <= 32; }
 
 constexpr char CloserOf(char opener) noexcept {
   switch (opener) {
@@ -174,7 +171,7 @@ void ReadComment(Private::Cursor& cursor, Sink& sink) {
     return;
   }
   const char* stop = Find(from, cursor.end, '\n');
-  if (stop != from) sink.Comment(cursor.line, Trim(Span(from, stop)));
+  if (stop != from) sink.Comment(cursor.line, Trim(Span(from, stop), IsCommentBlank));
   cursor.at = stop;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/core/file/ParseXml.h"
 
-#include <cstring>
+#include "framework/core/StringHelpers.h"
+
 #include <utility>
 
 namespace Vantor::File::Detail {
@@ -37,10 +38,6 @@ constexpr Entity kEntities[] = {
     {{"&amp;", 5}, '&'}, {{"&lt;", 4}, '<'}, {{"&gt;", 4}, '>'}, {{"&quot;", 6}, '"'}, {{"&apos;", 6}, '\''},
 };
 
-CStringView Slice(CStringView text, unsigned int from, unsigned int to) noexcept {
-  return {text.GetData() + from, to - from};
-}
-
 /// The position of the first c at or after from, or the size.
 unsigned int Find(CStringView text, unsigned int from, char c) noexcept {
   while (from < text.GetSize() && text[from] != c) ++from;
@@ -50,17 +47,6 @@ unsigned int Find(CStringView text, unsigned int from, char c) noexcept {
 unsigned int SkipBlanks(CStringView text, unsigned int from) noexcept {
   while (from < text.GetSize() && IsXmlBlank(text[from])) ++from;
   return from;
-}
-
-CStringView TrimEnd(CStringView text) noexcept {
-  unsigned int size = text.GetSize();
-  while (size > 0 && IsXmlBlank(text[size - 1])) --size;
-  return {text.GetData(), size};
-}
-
-bool StartsWith(CStringView text, unsigned int at, CStringView prefix) noexcept {
-  return text.GetSize() - at >= prefix.GetSize() &&
-         std::memcmp(text.GetData() + at, prefix.GetData(), prefix.GetSize()) == 0;
 }
 
 /// One scan: the open elements and the attributes of the tag being handled.
@@ -134,7 +120,7 @@ class XmlParseState {
     if (space == content.GetSize()) return;
     if (space == 0) throw XmlError{kErrorEmptyName};
     BeginAttributes();
-    AddAttribute(kRecordValue, TrimXmlBlanks(Slice(content, space + 1, content.GetSize())));
+    AddAttribute(kRecordValue, Trim(Slice(content, space + 1, content.GetSize()), IsXmlBlank));
     Report(Slice(content, 0, space), false);
   }
 
@@ -145,7 +131,7 @@ class XmlParseState {
       if (at == size) return;
       const unsigned int equals = Find(content, at, kEquals);
       if (equals == size) return;
-      const CStringView name = TrimEnd(Slice(content, at, equals));
+      const CStringView name = TrimEnd(Slice(content, at, equals), IsXmlBlank);
       at = SkipBlanks(content, equals + 1);
       if (at == size) return;
 
@@ -159,7 +145,7 @@ class XmlParseState {
         }
       }
       const unsigned int space = Find(content, at, kSpace);
-      if (space == size) return AddAttribute(name, TrimEnd(Slice(content, at, size)));
+      if (space == size) return AddAttribute(name, TrimEnd(Slice(content, at, size), IsXmlBlank));
       AddAttribute(name, Slice(content, at, space));
       at = space;
     }
@@ -188,7 +174,7 @@ class XmlParseState {
   static const Entity* EntityAt(CStringView value, unsigned int at) noexcept {
     if (value[at] != kEntityStart) return nullptr;
     for (const Entity& entity : kEntities)
-      if (StartsWith(value, at, entity.text)) return &entity;
+      if (StartsWith(Slice(value, at, value.GetSize()), entity.text)) return &entity;
     return nullptr;
   }
 
@@ -207,11 +193,6 @@ class XmlParseState {
 };
 
 }  // namespace
-
-CStringView TrimXmlBlanks(CStringView text) noexcept {
-  const unsigned int start = SkipBlanks(text, 0);
-  return TrimEnd(Slice(text, start, text.GetSize()));
-}
 
 bool ParseXml(ArrayViewOfType<const unsigned char> bytes, const XmlNodeFactory& factory, Reference<Object> root) {
   if (bytes.Empty()) return true;

@@ -60,7 +60,4 @@ bool ParseXml(ArrayViewOfType<const unsigned char> bytes, const XmlNodeFactory& 
 /// it is below 0x21 (control characters, the space, every byte from 0x80).
 inline bool IsXmlBlank(char c) noexcept { return static_cast<signed char>(c) < 0x21; }
 
-/// text without its leading and trailing blanks.
-CStringView TrimXmlBlanks(CStringView text) noexcept;
-
 }  // namespace Vantor::File::Detail

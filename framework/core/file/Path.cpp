@@ -16,10 +16,6 @@ constexpr wchar_t kBackslash = L'\\';
 constexpr WStringView kCurrent{L".", 1};
 constexpr WStringView kCurrentFolder{L"./", 2};
 
-WStringView Slice(WStringView text, unsigned int begin, unsigned int end) noexcept {
-  return {text.GetData() + begin, end - begin};
-}
-
 bool Equal(WStringView a, WStringView b) noexcept {
   return a.GetSize() == b.GetSize() && (a.Empty() || std::wmemcmp(a.GetData(), b.GetData(), a.GetSize()) == 0);
 }

@@ -1,5 +1,6 @@
 #include "framework/core/file/XML.h"
 
+#include "framework/core/StringHelpers.h"
 #include "framework/core/Tuple.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/MemoryWriter.h"
@@ -93,7 +94,7 @@ void AppendValue(CString& out, CStringView value) {
     unsigned int end = start;
     while (end < value.GetSize() && value[end] != kLineFeed) ++end;
     if (end == value.GetSize() && start == 0) return AppendEscaped(out, value);
-    AppendEscaped(out, Detail::TrimXmlBlanks(CStringView(value.GetData() + start, end - start)));
+    AppendEscaped(out, Trim(CStringView(value.GetData() + start, end - start), Detail::IsXmlBlank));
     start = end + 1;
   }
 }

@@ -47,6 +47,61 @@ TEST(Enclose, AddsOpenAndClose) {
   EXPECT_STREQ(Enclose(WString(L""), L'"', L'"').GetData(), L"\"\"");
 }
 
+std::string Text(CStringView view) { return std::string(view.GetData(), view.GetSize()); }
+
+TEST(Slice, ViewsTheElementsBetweenTwoPositions) {
+  const CStringView text("framework");
+  EXPECT_EQ(Text(Slice(text, 0, 5)), "frame");
+  EXPECT_EQ(Text(Slice(text, 5, 9)), "work");
+  EXPECT_TRUE(Slice(text, 9, 9).Empty());
+  EXPECT_EQ(Slice(text, 3, 4).GetData(), text.GetData() + 3);
+  const WStringView wide(L"a/b");
+  EXPECT_EQ(Slice(wide, 2, 3)[0], L'b');
+}
+
+TEST(StartsWith, ComparesThePrefixOrEndExactlyOrIgnoringAsciiCase) {
+  struct Case {
+    const char* text;
+    const char* affix;
+    bool starts, ends, startsCaseless, endsCaseless;
+  };
+  const Case cases[] = {
+      {"file:///tmp", "file:", true, false, true, false},
+      {"FILE:///tmp", "file:", false, false, true, false},
+      {"song.WAV", "wav", false, false, false, true},
+      {"song.wav", "wav", false, true, false, true},
+      {"ab", "abc", false, false, false, false},
+      {"", "", true, true, true, true},
+      {"abc", "", true, true, true, true},
+      {"[x]", "{x}", false, false, false, false},  // the letters' neighbours in ASCII stay apart
+  };
+  for (const Case& c : cases) {
+    const CStringView text(c.text);
+    EXPECT_EQ(StartsWith(text, c.affix), c.starts) << c.text << " " << c.affix;
+    EXPECT_EQ(EndsWith(text, c.affix), c.ends) << c.text << " " << c.affix;
+    EXPECT_EQ(StartsWith<AsciiCaseless>(text, c.affix), c.startsCaseless) << c.text << " " << c.affix;
+    EXPECT_EQ(EndsWith<AsciiCaseless>(text, c.affix), c.endsCaseless) << c.text << " " << c.affix;
+  }
+  EXPECT_TRUE(StartsWith<AsciiCaseless>(WStringView(L"LocalHost"), L"localhost"));
+}
+
+TEST(Trim, DropsWhatTheTestCallsBlankAtOneOrBothEnds) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+  struct Case {
+    const char* text;
+    const char* trimmed;
+    const char* trimmedEnd;
+  };
+  const Case cases[] = {
+      {"  value \r\n", "value", "  value"}, {"value", "value", "value"}, {"   ", "", ""},
+      {"", "", ""},                       {" a b ", "a b", " a b"},    {"\ta\t", "\ta\t", "\ta\t"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(Trim(CStringView(c.text), isBlank)), c.trimmed) << c.text;
+    EXPECT_EQ(Text(TrimEnd(CStringView(c.text), isBlank)), c.trimmedEnd) << c.text;
+  }
+}
+
 TEST(Replace, NeverSearchesInsertedReplacements) {
   struct Case {
     const char *text, *find, *replacement, *expected;

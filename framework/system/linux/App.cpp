@@ -1,5 +1,6 @@
 #include "framework/system/linux/App.h"
 
+#include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
 
 #include <errno.h>
@@ -97,10 +98,6 @@ bool ReadSmallFile(const char* path, CString& text, unsigned int limit) {
   return complete;
 }
 
-bool StartsWith(CStringView text, CStringView prefix) {
-  return text.GetSize() >= prefix.GetSize() && std::memcmp(text.GetData(), prefix.GetData(), prefix.GetSize()) == 0;
-}
-
 /// One line of user-dirs.dirs, NAME="$HOME/sub/folder" or NAME="/folder"
 /// (a backslash escapes the next character); false for any other line.
 bool ParseUserDir(CStringView line, CStringView name, CStringView home, CString& folder) {
@@ -117,7 +114,7 @@ bool ParseUserDir(CStringView line, CStringView name, CStringView home, CString&
   }
   if (at == line.GetSize()) return false;
   constexpr CStringView kHome("$HOME", 5);
-  if (StartsWith(value, kHome) && (value.GetSize() == kHome.GetSize() || value[kHome.GetSize()] == '/')) {
+  if (StartsWith(value.GetView(), kHome) && (value.GetSize() == kHome.GetSize() || value[kHome.GetSize()] == '/')) {
     folder = Join(home, {value.GetData() + kHome.GetSize(), value.GetSize() - kHome.GetSize()});
     return true;
   }

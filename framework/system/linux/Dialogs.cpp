@@ -1,3 +1,4 @@
+#include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
@@ -115,16 +116,10 @@ WString Choose(ArrayViewOfType<const CString> arguments) {
   return path;
 }
 
-wchar_t FoldCase(wchar_t character) { return character >= L'A' && character <= L'Z' ? character + 32 : character; }
-
 /// Whether path ends in "." and type, letters in either case.
 bool EndsWithExtension(const WString& path, WStringView type) {
-  if (path.GetSize() <= type.GetSize()) return false;
-  const unsigned int dot = path.GetSize() - type.GetSize() - 1;
-  if (path[dot] != L'.') return false;
-  for (unsigned int i = 0; i < type.GetSize(); ++i)
-    if (FoldCase(path[dot + 1 + i]) != FoldCase(type[i])) return false;
-  return true;
+  return path.GetSize() > type.GetSize() && path[path.GetSize() - type.GetSize() - 1] == L'.' &&
+         EndsWith<AsciiCaseless>(path.GetView(), type);
 }
 
 /// A path for the opener: relative paths are made absolute, so that no path

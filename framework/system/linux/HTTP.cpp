@@ -1,5 +1,6 @@
 #include "framework/system/HTTP.h"
 
+#include "framework/core/StringHelpers.h"
 #include "framework/system/Task.h"
 
 #include <curl/curl.h>
@@ -48,18 +49,8 @@ struct Transfer {
 
 bool IsSpace(char character) { return character == ' ' || character == '\t'; }
 
-CStringView Trim(CStringView text) {
-  unsigned int start = 0, end = text.GetSize();
-  while (start < end && IsSpace(text[start])) ++start;
-  while (end > start && (IsSpace(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
-  return {text.GetData() + start, end - start};
-}
-
-bool StartsWith(CStringView text, const char* prefix) {
-  for (unsigned int i = 0; prefix[i]; ++i)
-    if (i >= text.GetSize() || text[i] != prefix[i]) return false;
-  return true;
-}
+/// What surrounds a header line and its name and value: spaces, tabs and the line end.
+bool IsBlank(char character) { return IsSpace(character) || character == '\r' || character == '\n'; }
 
 /// Bytes a URL may hold as they are: printable ASCII without the space.
 bool IsURLText(CStringView text) {
@@ -149,7 +140,7 @@ void OnHeaderLine(Transfer& transfer, CStringView line) {
     transfer.responseHeaders.Clear();
     return;
   }
-  const CStringView content = Trim(line);
+  const CStringView content = Trim(line, IsBlank);
   if (content.Empty()) return OnHeaderBlockEnd(transfer);
   if (IsSpace(line[0])) {
     // A folded line continues the value before it.
@@ -163,8 +154,8 @@ void OnHeaderLine(Transfer& transfer, CStringView line) {
   while (colon < content.GetSize() && content[colon] != ':') ++colon;
   if (colon == content.GetSize()) return;
   transfer.responseHeaders.Append(
-      HeaderLine(CString(Trim({content.GetData(), colon})),
-                 CString(Trim({content.GetData() + colon + 1, content.GetSize() - colon - 1}))));
+      HeaderLine(CString(Trim(Slice(content, 0, colon), IsBlank)),
+                 CString(Trim(Slice(content, colon + 1, content.GetSize()), IsBlank))));
 }
 
 size_t ReceiveHeader(char* data, size_t size, size_t count, void* context) noexcept {

@@ -1,5 +1,6 @@
 #include "framework/system/linux/UriList.h"
 
+#include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
 
 #include <unistd.h>
@@ -19,21 +20,10 @@ int HexValue(char c) noexcept {
   return -1;
 }
 
-bool StartsWithNoCase(CStringView text, const char* prefix) noexcept {
-  const unsigned int length = static_cast<unsigned int>(std::strlen(prefix));
-  if (text.GetSize() < length) return false;
-  for (unsigned int i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 /// The host part names this machine: empty, "localhost" or its own name.
 bool IsLocalHost(CStringView host) {
   if (host.Empty()) return true;
-  if (host.GetSize() == 9 && StartsWithNoCase(host, "localhost")) return true;
+  if (host.GetSize() == 9 && StartsWith<AsciiCaseless>(host, "localhost")) return true;
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return false;
   return host.GetSize() == std::strlen(name) && std::memcmp(host.GetData(), name, host.GetSize()) == 0;
@@ -58,7 +48,7 @@ CString Unescape(CStringView text) {
 
 /// The path of one URI line, or false when it names no local file.
 bool GetFilePath(CStringView uri, WString& path) {
-  if (!StartsWithNoCase(uri, "file:")) return false;
+  if (!StartsWith<AsciiCaseless>(uri, "file:")) return false;
   CStringView rest(uri.GetData() + 5, uri.GetSize() - 5);
   if (rest.GetSize() >= 2 && rest[0] == '/' && rest[1] == '/') {
     unsigned int slash = 2;
