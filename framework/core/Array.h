@@ -126,6 +126,9 @@ class Array {
   void Append(ConstView elements);
 
   void Remove(unsigned int position) { Remove(position, 1); }
+  /// Removes every element equal to value, keeping the order of the rest;
+  /// returns how many went. The value may be one of the elements.
+  unsigned int RemoveEvery(const T& value);
   /// A count beyond the end removes the tail only.
   void Remove(unsigned int position, unsigned int count) noexcept;
   /// Removes the last element, if any; returns the new size.
@@ -227,6 +230,18 @@ void Array<T>::Remove(unsigned int position, unsigned int count) noexcept {
   Detail::CloseGap(mData, mSize, position, count);
   mSize -= count;
   Terminate();
+}
+
+template <class T>
+unsigned int Array<T>::RemoveEvery(const T& value) {
+  const T target(value);
+  unsigned int removed = 0;
+  for (unsigned int i = mSize; i-- > 0;) {
+    if (!(mData[i] == target)) continue;
+    Remove(i, 1);
+    ++removed;
+  }
+  return removed;
 }
 
 template <class T>
