@@ -219,7 +219,14 @@ void Array<T>::Append(ConstView elements) {
   if (count == 0) return;
   if (count > Detail::ArrayCore::kMaxSize - mSize) Detail::ArrayCore::TooLarge(mSize + count);
   if (mSize + count > mCapacity) DoAllocate(mSize + count, true);
-  for (const T& element : elements) ::new (static_cast<void*>(mData + mSize++)) T(element);
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    // One copy, not an element loop that rereads the buffer pointer after
+    // every byte it stores.
+    std::memcpy(static_cast<void*>(mData + mSize), elements.GetData(), sizeof(T) * count);
+    mSize += count;
+  } else {
+    for (const T& element : elements) ::new (static_cast<void*>(mData + mSize++)) T(element);
+  }
   Terminate();
 }
 
