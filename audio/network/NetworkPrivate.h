@@ -118,9 +118,10 @@ class Network::Private::ProcessorImpl final : public Network::Processor {
   void ForEachRecord(Visit visit) const;
 
  private:
-  /// Audio thread.
+  /// One block (audio thread: no lock, no allocation, no log).
   template <bool kRun, bool kProfile>
   static void OnProcess(const Processor& base, unsigned int frames) noexcept;
+  /// Calls the first count records, timing each when profiling (audio thread).
   template <bool kProfile>
   void RunRecords(unsigned int frames, unsigned int count, double start) const noexcept;
 
