@@ -124,6 +124,9 @@ class Array : public Detail::ArrayCore {
   void Append(ConstView elements);
 
   void Remove(unsigned int position) { Remove(position, 1); }
+  /// Removes every element equal to value, keeping the order of the rest;
+  /// returns how many went. The value may be one of the elements.
+  unsigned int RemoveEvery(const T& value);
   /// A count beyond the end removes the tail only.
   void Remove(unsigned int position, unsigned int count) noexcept;
   /// Removes the last element, if any; returns the new size.
@@ -203,7 +206,14 @@ void Array<T>::Append(ConstView elements) {
   if (count == 0) return;
   CheckRoom(count);
   if (mSize + count > mCapacity) DoAllocate(mSize + count, true);
-  for (const T& element : elements) ::new (static_cast<void*>(Elements() + mSize++)) T(element);
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    // One copy, not an element loop that rereads the buffer pointer after
+    // every byte it stores.
+    std::memcpy(static_cast<void*>(Elements() + mSize), elements.GetData(), sizeof(T) * count);
+    mSize += count;
+  } else {
+    for (const T& element : elements) ::new (static_cast<void*>(Elements() + mSize++)) T(element);
+  }
   Terminate();
 }
 
@@ -214,6 +224,18 @@ void Array<T>::Remove(unsigned int position, unsigned int count) noexcept {
   Detail::CloseGap(Elements(), mSize, position, count);
   mSize -= count;
   Terminate();
+}
+
+template <class T>
+unsigned int Array<T>::RemoveEvery(const T& value) {
+  const T target(value);
+  unsigned int removed = 0;
+  for (unsigned int i = mSize; i-- > 0;) {
+    if (!(Elements()[i] == target)) continue;
+    Remove(i, 1);
+    ++removed;
+  }
+  return removed;
 }
 
 template <class T>

@@ -96,9 +96,16 @@ struct ListPolicy {
 
 /// An element of a List: an object carrying its owning list and two links.
 /// Derive T from Item<T, Policy>. Destroying an item unlinks it (without a
-/// release: it is going anyway). Only the object form (kIsObject) exists.
+/// release: it is going anyway). The links-only form (kIsObject false) is for
+/// a T that is an object through another base; a retaining list counts it
+/// through that base.
 template <class T, class Policy, bool kIsObject = true>
 class Item;
+
+namespace Detail {
+template <class T, class Policy, class Base>
+class ItemLinks;
+}
 
 /// Intrusive doubly linked list of Items. Index 0 is the last end; Add links
 /// at the first end, so items keep their order of addition from index 0 up.
@@ -176,8 +183,8 @@ class List : public Detail::NonCopyableBase {
   }
 
  private:
-  template <class, class, bool>
-  friend class Item;
+  template <class, class, class>
+  friend class Detail::ItemLinks;
 
   static T* ItemOf(Detail::ListLinks* links) noexcept { return static_cast<T*>(links); }
 
@@ -210,16 +217,19 @@ class List : public Detail::NonCopyableBase {
   [[no_unique_address]] Detail::ListTail<Policy::kTracked> mTail;
 };
 
-template <class T, class Policy>
-class Item<T, Policy, true> : public Object, private Detail::ListLinks {
+namespace Detail {
+
+/// What both forms of Item offer; Base is Object or nothing.
+template <class T, class Policy, class Base>
+class ItemLinks : public Base, private ListLinks {
  public:
   using ListType = List<T, Policy>;
 
-  constexpr Item() noexcept = default;
+  constexpr ItemLinks() noexcept = default;
   /// A copy is in no list.
-  constexpr Item(const Item&) noexcept : Object(), Detail::ListLinks() {}
-  constexpr Item& operator=(const Item&) noexcept { return *this; }
-  ~Item() override {
+  constexpr ItemLinks(const ItemLinks&) noexcept : Base(), ListLinks() {}
+  constexpr ItemLinks& operator=(const ItemLinks&) noexcept { return *this; }
+  ~ItemLinks() {
     if (mList) GetList()->Detach(*this);
   }
 
@@ -242,9 +252,24 @@ class Item<T, Policy, true> : public Object, private Detail::ListLinks {
  private:
   friend ListType;
 
-  static T* ItemOf(Detail::ListLinks* links) noexcept {
-    return links ? static_cast<T*>(static_cast<Item*>(links)) : nullptr;
+  static T* ItemOf(ListLinks* links) noexcept {
+    return links ? static_cast<T*>(static_cast<ItemLinks*>(links)) : nullptr;
   }
 };
+
+/// The links-only form has no base of its own.
+struct NoItemBase {};
+
+}  // namespace Detail
+
+template <class T, class Policy>
+class Item<T, Policy, true> : public Detail::ItemLinks<T, Policy, Object> {
+ public:
+  constexpr Item() noexcept = default;
+  ~Item() override = default;
+};
+
+template <class T, class Policy>
+class Item<T, Policy, false> : public Detail::ItemLinks<T, Policy, Detail::NoItemBase> {};
 
 }  // namespace Vantor

@@ -11,12 +11,21 @@ namespace Vantor {
 ///
 /// Destroying a node unlinks and releases each child (children nobody else
 /// holds die with it), then unlinks the node from its parent.
-template <class T>
-class Node : public Item<T, ListPolicy<true, true>>, public List<T, ListPolicy<true, true>> {
+///
+/// With kIsObject false the node adds links only, for a T that is an object
+/// through another base (T then names that base's operator new and delete).
+template <class T, bool kIsObject = true>
+class Node : public Item<T, ListPolicy<true, true>, kIsObject>, public List<T, ListPolicy<true, true>> {
  public:
   using Object::operator new;
   using Object::operator delete;
 
+  constexpr Node() noexcept = default;
+};
+
+template <class T>
+class Node<T, false> : public Item<T, ListPolicy<true, true>, false>, public List<T, ListPolicy<true, true>> {
+ public:
   constexpr Node() noexcept = default;
 };
 

@@ -132,6 +132,14 @@ TEST(Array, InsertAndRemoveKeepOrderAndTerminator) {
   EXPECT_STREQ(text.GetData(), "b");
 }
 
+TEST(Array, RemoveEveryTakesAllEqualElementsAndKeepsTheOrder) {
+  Array<int> numbers{3, 1, 3, 2, 3};
+  EXPECT_EQ(numbers.RemoveEvery(numbers[0]), 3u);
+  EXPECT_EQ(numbers, (Array<int>{1, 2}));
+  EXPECT_EQ(numbers.RemoveEvery(7), 0u);
+  EXPECT_EQ(numbers.GetSize(), 2u);
+}
+
 TEST(Array, SizeChangesBeyondTheElementsDoNotWrap) {
   // Pop, Shrink and Remove past the end used to wrap the 32-bit size.
   Array<int> numbers{1, 2, 3};

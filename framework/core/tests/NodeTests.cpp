@@ -78,6 +78,47 @@ TEST(Node, DestroyedChildLeavesItsParent) {
   EXPECT_EQ(parent.GetCount(), 0u);
 }
 
+/// A node that is an object through another base: its one retain count is
+/// the one the child lists hold.
+class Counted : public Object {
+ public:
+  explicit Counted(bool* destroyed) : mDestroyed(destroyed) {}
+  ~Counted() override { *mDestroyed = true; }
+
+ private:
+  bool* mDestroyed;
+};
+
+class LinkedTree : public Counted, public Node<LinkedTree, false> {
+ public:
+  using Object::operator new;
+  using Object::operator delete;
+  using Counted::Counted;
+};
+
+TEST(Node, LinksOnlyNodeIsRetainedAndReleasedThroughItsOwnObjectBase) {
+  CountingAllocator allocator;
+  bool destroyed[3] = {};
+  {
+    Reference<LinkedTree, false> root(new (allocator) LinkedTree(&destroyed[0]));
+    auto* child = new (allocator) LinkedTree(&destroyed[1]);
+    root->Add(*child);
+    child->Add(*new (allocator) LinkedTree(&destroyed[2]));
+    EXPECT_EQ(child->GetRetainCount(), 1u);
+    EXPECT_EQ(child->GetList(), root.Get());
+    EXPECT_EQ(root->GetLast(), child);
+
+    // Leaving the parent releases the parent's retain.
+    Reference<LinkedTree, false> held(child);
+    root->Remove(*child);
+    EXPECT_EQ(child->GetRetainCount(), 1u);
+    EXPECT_EQ(root->GetCount(), 0u);
+    root->Add(*child);
+  }
+  for (bool flag : destroyed) EXPECT_TRUE(flag);
+  EXPECT_EQ(allocator.live, 0u);
+}
+
 TEST(NodeBranchIterator, VisitsDescendantsDepthFirstEachBeforeItsChildren) {
   CountingAllocator allocator;
   Tree root("root");
