@@ -145,6 +145,12 @@ class Array {
 
   /// Reallocates the buffer to exactly the size.
   void Compact() { DoAllocate(mSize, false); }
+  /// Grows the buffer to exactly capacity when it holds less; the elements
+  /// stay and no new ones are made.
+  void Reserve(unsigned int capacity) {
+    if (capacity > Detail::ArrayCore::kMaxSize) Detail::ArrayCore::TooLarge(capacity);
+    if (capacity > mCapacity) DoAllocate(capacity, false);
+  }
 
   /// Ends elements from the end down to n, or grows the buffer to exactly n
   /// when short and default-constructs the new elements in order.

@@ -188,6 +188,21 @@ TEST(Array, OwnsNonTrivialElements) {
   EXPECT_EQ(standard.GetAllocationCount(), before);
 }
 
+TEST(Array, ReserveGrowsTheBufferExactlyAndKeepsTheElements) {
+  Array<int> numbers{1, 2, 3};
+  const int* before = numbers.GetData();
+  numbers.Reserve(2);
+  EXPECT_EQ(numbers.GetData(), before) << "a smaller capacity changes nothing";
+  numbers.Reserve(100);
+  EXPECT_EQ(numbers.GetCapacity(), 100u);
+  EXPECT_EQ(numbers.GetSize(), 3u);
+  EXPECT_EQ(numbers[2], 3);
+  CString text("abc");
+  text.Reserve(40);
+  EXPECT_EQ(text.GetCapacity(), 40u);
+  EXPECT_STREQ(text.GetData(), "abc") << "a string keeps its terminator";
+}
+
 TEST(Array, FillWipeAndViews) {
   Array<int> numbers{4, 5, 6};
   numbers.Fill(7);
