@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ORV::Testing {
+
+/// value as its size in little-endian bytes.
+template <class T>
+std::string Little(T value) {
+  std::string bytes(sizeof(T), '\0');
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+  return bytes;
+}
+
+inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& bytes) {
+  return {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())};
+}
+
+inline std::string AsString(Vantor::ArrayViewOfType<const unsigned char> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+/// Runs a python3 program with arguments and returns what it printed. The
+/// test fails when python3 is missing or the program does not end with 0.
+inline std::string RunPython(const std::string& program, const std::string& arguments = "") {
+  char path[] = "/tmp/kerf-shell-python-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return std::string();
+  close(fd);
+  std::ofstream(path) << program;
+  const std::string command = std::string("python3 ") + path + " " + arguments;
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << command;
+  if (pipe) {
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << "python3 failed (setup installs it):\n" << program;
+  }
+  std::remove(path);
+  return output;
+}
+
+}  // namespace ORV::Testing
