@@ -9,8 +9,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,17 @@ inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& byte
 
 inline std::string AsString(Vantor::ArrayViewOfType<const unsigned char> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+/// Polls condition every millisecond; false when it is still false after 20 s.
+template <class Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 /// Runs a python3 program with arguments and returns what it printed. The
