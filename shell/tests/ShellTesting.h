@@ -47,8 +47,20 @@ bool WaitUntil(Condition condition) {
   return true;
 }
 
-/// Runs a python3 program with arguments and returns what it printed. The
-/// test fails when python3 is missing or the program does not end with 0.
+/// Runs a shell command and returns what it printed. The test fails when
+/// the command does not end with 0 (setup installs every tool the tests use).
+inline std::string RunTool(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << command;
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return output;
+}
+
+/// Runs a python3 program with arguments and returns what it printed.
 inline std::string RunPython(const std::string& program, const std::string& arguments = "") {
   char path[] = "/tmp/kerf-shell-python-XXXXXX";
   const int fd = mkstemp(path);
@@ -56,15 +68,7 @@ inline std::string RunPython(const std::string& program, const std::string& argu
   if (fd < 0) return std::string();
   close(fd);
   std::ofstream(path) << program;
-  const std::string command = std::string("python3 ") + path + " " + arguments;
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << command;
-  if (pipe) {
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0) << "python3 failed (setup installs it):\n" << program;
-  }
+  const std::string output = RunTool(std::string("python3 ") + path + " " + arguments);
   std::remove(path);
   return output;
 }
