@@ -198,6 +198,10 @@ class Array {
   template <class... Value>
   T* EmplaceGrowing(unsigned int position, Value&&... value);
 
+  /// Value-initialised elements of these types are all zero bytes.
+  static constexpr bool kIsZeroInitialised = std::is_trivially_default_constructible_v<T> &&
+                                             std::is_trivially_copyable_v<T> && !std::is_member_pointer_v<T>;
+
   static bool Less(const T& a, const T& b) noexcept {
     if constexpr (std::is_same_v<T, char>)
       return static_cast<signed char>(a) < static_cast<signed char>(b);
@@ -261,7 +265,14 @@ void Array<T>::SetSize(unsigned int n) {
     return;
   }
   if (n > mCapacity) DoAllocate(n, false);
-  while (mSize < n) ::new (static_cast<void*>(mData + mSize++)) T();
+  if constexpr (kIsZeroInitialised) {
+    // One fill instead of a loop that must reread the size past every
+    // element store (a byte store may alias it).
+    std::memset(static_cast<void*>(mData + mSize), 0, sizeof(T) * (n - mSize));
+    mSize = n;
+  } else {
+    while (mSize < n) ::new (static_cast<void*>(mData + mSize++)) T();
+  }
   Terminate();
 }
 

@@ -203,6 +203,18 @@ TEST(Array, ReserveGrowsTheBufferExactlyAndKeepsTheElements) {
   EXPECT_STREQ(text.GetData(), "abc") << "a string keeps its terminator";
 }
 
+TEST(Array, GrowingBySetSizeZeroesTheNewElementsOverOldBytes) {
+  Array<unsigned char> bytes{1, 2, 3, 4};
+  bytes.SetSize(1);
+  bytes.SetSize(4);
+  EXPECT_EQ(bytes, (Array<unsigned char>{1, 0, 0, 0})) << "the buffer still held 2, 3 and 4";
+  Array<const char*> pointers{"a"};
+  pointers.SetSize(0);
+  pointers.SetSize(2);
+  EXPECT_EQ(pointers[0], nullptr);
+  EXPECT_EQ(pointers[1], nullptr);
+}
+
 TEST(Array, FillWipeAndViews) {
   Array<int> numbers{4, 5, 6};
   numbers.Fill(7);
