@@ -1,5 +1,6 @@
 #include "shell/Database.h"
 
+#include "framework/core/Hex.h"
 #include "framework/core/file/tests/DiskTest.h"
 #include "shell/Table.h"
 #include "shell/tests/TestDatabase.h"
@@ -55,15 +56,7 @@ for i in range(count):
     print('%016x %s' % (key, data[offset:offset + size].hex()))
 )";
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    hex += digits;
-  }
-  return hex;
-}
+std::string Hex(const std::string& bytes) { return Vantor::Data::BytesToHex(View(bytes), false).GetData(); }
 
 class DatabaseTest : public Vantor::File::Testing::DiskTest {
  protected:

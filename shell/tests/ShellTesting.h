@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/core/Array.h"
-#include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <thread>
 #include <fstream>
 #include <string>
-#include <vector>
+#include <thread>
 
 namespace ORV::Testing {
-
-/// value as its size in little-endian bytes.
-template <class T>
-std::string Little(T value) {
-  std::string bytes(sizeof(T), '\0');
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    bytes[i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
-  return bytes;
-}
 
 inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& bytes) {
   return {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())};
@@ -34,6 +22,15 @@ inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& byte
 
 inline std::string AsString(Vantor::ArrayViewOfType<const unsigned char> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+/// value as the encoder writes it: its size in little-endian bytes.
+template <class T>
+std::string Little(T value) {
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Data::Encoder encoder(bytes);
+  Vantor::Data::Encode(encoder, value);
+  return AsString(bytes);
 }
 
 /// Polls condition every millisecond; false when it is still false after 20 s.
