@@ -146,6 +146,12 @@ class Array : public Detail::ArrayCore {
 
   /// Reallocates the buffer to exactly the size.
   void Compact() { DoAllocate(mSize, false); }
+  /// Grows the buffer to exactly capacity when it holds less; the elements
+  /// stay and no new ones are made.
+  void Reserve(unsigned int capacity) {
+    if (capacity > Detail::ArrayCore::kMaxSize) Detail::ArrayCore::TooLarge(capacity);
+    if (capacity > mCapacity) DoAllocate(capacity, false);
+  }
 
   /// Ends elements from the end down to n, or grows the buffer to exactly n
   /// when short and default-constructs the new elements in order.
@@ -186,6 +192,10 @@ class Array : public Detail::ArrayCore {
   T* Emplace(unsigned int position, Value&&... value);
   template <class... Value>
   T* EmplaceGrowing(unsigned int position, Value&&... value);
+
+  /// Value-initialised elements of these types are all zero bytes.
+  static constexpr bool kIsZeroInitialised = std::is_trivially_default_constructible_v<T> &&
+                                             std::is_trivially_copyable_v<T> && !std::is_member_pointer_v<T>;
 
   static bool Less(const T& a, const T& b) noexcept {
     if constexpr (std::is_same_v<T, char>)
@@ -264,7 +274,14 @@ void Array<T>::SetSize(unsigned int n) {
     return;
   }
   if (n > mCapacity) DoAllocate(n, false);
-  while (mSize < n) ::new (static_cast<void*>(Elements() + mSize++)) T();
+  if constexpr (kIsZeroInitialised) {
+    // One fill instead of a loop that must reread the size past every
+    // element store (a byte store may alias it).
+    std::memset(static_cast<void*>(Elements() + mSize), 0, sizeof(T) * (n - mSize));
+    mSize = n;
+  } else {
+    while (mSize < n) ::new (static_cast<void*>(Elements() + mSize++)) T();
+  }
   Terminate();
 }
 

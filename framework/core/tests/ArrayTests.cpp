@@ -209,6 +209,33 @@ TEST(Array, OwnsNonTrivialElements) {
   EXPECT_EQ(standard.GetAllocationCount(), before);
 }
 
+TEST(Array, ReserveGrowsTheBufferExactlyAndKeepsTheElements) {
+  Array<int> numbers{1, 2, 3};
+  const int* before = numbers.GetData();
+  numbers.Reserve(2);
+  EXPECT_EQ(numbers.GetData(), before) << "a smaller capacity changes nothing";
+  numbers.Reserve(100);
+  EXPECT_EQ(numbers.GetCapacity(), 100u);
+  EXPECT_EQ(numbers.GetSize(), 3u);
+  EXPECT_EQ(numbers[2], 3);
+  CString text("abc");
+  text.Reserve(40);
+  EXPECT_EQ(text.GetCapacity(), 40u);
+  EXPECT_STREQ(text.GetData(), "abc") << "a string keeps its terminator";
+}
+
+TEST(Array, GrowingBySetSizeZeroesTheNewElementsOverOldBytes) {
+  Array<unsigned char> bytes{1, 2, 3, 4};
+  bytes.SetSize(1);
+  bytes.SetSize(4);
+  EXPECT_EQ(bytes, (Array<unsigned char>{1, 0, 0, 0})) << "the buffer still held 2, 3 and 4";
+  Array<const char*> pointers{"a"};
+  pointers.SetSize(0);
+  pointers.SetSize(2);
+  EXPECT_EQ(pointers[0], nullptr);
+  EXPECT_EQ(pointers[1], nullptr);
+}
+
 TEST(Array, FillWipeAndViews) {
   Array<int> numbers{4, 5, 6};
   numbers.Fill(7);

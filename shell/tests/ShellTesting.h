@@ -1,0 +1,73 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace ORV::Testing {
+
+inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& bytes) {
+  return {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())};
+}
+
+inline std::string AsString(Vantor::ArrayViewOfType<const unsigned char> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+/// value as the encoder writes it: its size in little-endian bytes.
+template <class T>
+std::string Little(T value) {
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Data::Encoder encoder(bytes);
+  Vantor::Data::Encode(encoder, value);
+  return AsString(bytes);
+}
+
+/// Polls condition every millisecond; false when it is still false after 20 s.
+template <class Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+/// Runs a shell command and returns what it printed. The test fails when
+/// the command does not end with 0 (setup installs every tool the tests use).
+inline std::string RunTool(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << command;
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return output;
+}
+
+/// Runs a python3 program with arguments and returns what it printed.
+inline std::string RunPython(const std::string& program, const std::string& arguments = "") {
+  char path[] = "/tmp/kerf-shell-python-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return std::string();
+  close(fd);
+  std::ofstream(path) << program;
+  const std::string output = RunTool(std::string("python3 ") + path + " " + arguments);
+  std::remove(path);
+  return output;
+}
+
+}  // namespace ORV::Testing
