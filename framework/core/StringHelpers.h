@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/ByteTables.h"
 
 #include <type_traits>
 
@@ -65,11 +66,34 @@ Array<C> Enclose(std::type_identity_t<Array<C>> text, C open, C close) {
   return text;
 }
 
+/// text without its leading and trailing blanks: characters whose code, taken
+/// unsigned, is at most 0x20 (the space and the control characters). Bytes
+/// from 0x80 up are kept, so a UTF-8 text keeps a last letter such as "é".
+template <class C>
+ArrayViewOfType<const C> Trim(TextView<C> text) {
+  const auto isBlank = [](C c) { return static_cast<std::make_unsigned_t<C>>(c) <= 0x20; };
+  unsigned int start = 0, end = text.GetSize();
+  while (start < end && isBlank(text[start])) ++start;
+  while (end > start && isBlank(text[end - 1])) --end;
+  return {text.GetData() + start, end - start};
+}
+
+inline CStringView Trim(CStringView text) { return Trim<char>(text); }
+inline WStringView Trim(WStringView text) { return Trim<wchar_t>(text); }
+
 /// Element equality for Replace.
 struct ExactMatch {
   template <class C>
   bool operator()(C a, C b) const noexcept {
     return a == b;
+  }
+};
+
+/// Byte equality that ignores case, folding Windows-1252 letters through
+/// Detail::kLowerCase.
+struct FoldedMatch {
+  bool operator()(char a, char b) const noexcept {
+    return Detail::kLowerCase[static_cast<unsigned char>(a)] == Detail::kLowerCase[static_cast<unsigned char>(b)];
   }
 };
 
@@ -103,6 +127,11 @@ Array<C> Replace(TextView<C> text, TextView<C> find, TextView<C> replacement) {
     }
   }
   return result;
+}
+
+/// Equal lengths and equal bytes once both are folded to lower case (FoldedMatch).
+inline bool EqualsIgnoringCase(CStringView a, CStringView b) noexcept {
+  return a.GetSize() == b.GetSize() && Detail::MatchesAt<FoldedMatch>(a.GetData(), b);
 }
 
 inline CString Replace(CStringView text, CStringView find, CStringView replacement) {
