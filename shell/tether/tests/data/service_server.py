@@ -11,11 +11,14 @@
 # GET and HEAD of the other paths serve the transfer cases.
 import http.server
 import os
-import ssl
 import struct
 import sys
 import threading
 import time
+
+# The start-up every test server shares lies beside the platform layer's tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../../framework/system/tests/data'))
+import local_server  # noqa: E402
 
 WEB_API = 0xDA2A5A9D
 INVALID_SIGN_IN = 0xC92E7F25
@@ -166,13 +169,4 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(404)
 
 
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-server.daemon_threads = True
-if len(sys.argv) > 3:
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(sys.argv[2], sys.argv[3])
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-with open(sys.argv[1] + '.part', 'w') as out:
-    out.write(str(server.server_address[1]))
-os.rename(sys.argv[1] + '.part', sys.argv[1])
-server.serve_forever()
+local_server.serve(Handler)
