@@ -26,7 +26,8 @@ using HeaderLine = HTTP::HeaderLine;
 constexpr unsigned int kPatternSize = 100000;
 unsigned char PatternByte(unsigned int index) { return static_cast<unsigned char>((index * 7 + 3) % 256); }
 
-const std::filesystem::path kServerScript = std::filesystem::path(__FILE__).parent_path() / "data/http_server.py";
+// By its absolute path: the tests run in the build tree, where a path made from __FILE__ may be relative.
+const std::filesystem::path kServerScript = KERF_HTTP_SERVER_SCRIPT;
 
 /// What a request handed to its callbacks, in order.
 struct Received {
