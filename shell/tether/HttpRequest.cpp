@@ -51,7 +51,8 @@ Array<unsigned char> MakeBody(const Chunks& chunks) {
   Data::Detail::EncodeArgumentsR(encoder, kWebApi, kWebApiVersion, kRequest, 0u);
   const Array<unsigned char> token = GetLoginToken();
   // A token its 16-bit length cannot describe would make the rest unreadable.
-  const unsigned short length = token.GetSize() <= 0xFFFF ? static_cast<unsigned short>(token.GetSize()) : 0;
+  const unsigned short length =
+      token.GetSize() <= kMaxTokenSize ? static_cast<unsigned short>(token.GetSize()) : 0;
   Data::Encode(encoder, length);
   encoder.Write(token.GetData(), length);
   Data::Encode(encoder, chunks);

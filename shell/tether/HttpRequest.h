@@ -88,7 +88,8 @@ class HttpRequest : public Vantor::Object {
   virtual const Progress& GetProgress() const = 0;
 
   /// A new request of chunks to path on server, started. The library holds
-  /// it until the main thread has finished it; the caller may hold it too.
+  /// it until the main thread has finished it; a caller that wants its
+  /// callbacks holds it too (a Reference) until they have run.
   /// Without a server or a path it fails at once, without a transfer;
   /// without a library it is the null request.
   static HttpRequest& Create(Vantor::CStringView server, Vantor::CStringView path, Chunks chunks,

@@ -50,6 +50,13 @@ struct Request {
   }
 };
 
+/// Unpacks the binary property format of packed into dynamic.
+bool Unpack(const std::string& packed, Data::Dynamic& dynamic) {
+  return File::ibinary.OnUnpack(
+      {reinterpret_cast<const unsigned char*>(packed.data()), static_cast<unsigned int>(packed.size())}, dynamic,
+      File::ErrorHandler());
+}
+
 /// A byte-array entry of a dynamic object as text; "(none)" when missing.
 std::string Entry(Data::Dynamic& dynamic, Key32 key) {
   const Blob* blob = Setter::Find(dynamic, Setter::AddressOf(key));
@@ -96,10 +103,7 @@ TEST_F(AccountTest, LoginSendsTheTrimmedCredentialsSignedOut) {
   const Request sent(body);
   ASSERT_EQ(sent.chunks.size(), 1u);
   Data::Dynamic credentials;
-  const std::string& packed = sent.chunks[0].second;
-  ASSERT_TRUE(File::ibinary.OnUnpack(
-      {reinterpret_cast<const unsigned char*>(packed.data()), static_cast<unsigned int>(packed.size())}, credentials,
-      File::ErrorHandler()));
+  ASSERT_TRUE(Unpack(sent.chunks[0].second, credentials));
   EXPECT_EQ(credentials.GetSize(), 2u);
   EXPECT_EQ(Entry(credentials, Detail::kUserName), "a@b.c");
   EXPECT_EQ(Entry(credentials, Detail::kPassword), "secret1");
@@ -114,10 +118,7 @@ TEST_F(AccountTest, TrimmingKeepsTheLastLetterOfAUtf8Name) {
   Reference<Detail::HttpRequest> request(Login("Jos\xc3\xa9 ", "password", {}, {}));
   const Request sent(Body(before + 1));
   Data::Dynamic credentials;
-  const std::string& packed = sent.chunks.at(0).second;
-  File::ibinary.OnUnpack(
-      {reinterpret_cast<const unsigned char*>(packed.data()), static_cast<unsigned int>(packed.size())}, credentials,
-      File::ErrorHandler());
+  ASSERT_TRUE(Unpack(sent.chunks.at(0).second, credentials));
   EXPECT_EQ(Entry(credentials, Detail::kUserName), "Jos\xc3\xa9");
   ASSERT_TRUE(Settle());
 }
