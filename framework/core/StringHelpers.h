@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Assert.h"
+#include "framework/core/ByteTables.h"
 
 #include <type_traits>
 
@@ -134,6 +135,28 @@ ArrayViewOfType<const C> Trim(ArrayViewOfType<const C> text, Blank isBlank) {
   return TrimEnd(Slice(text, start, text.GetSize()), isBlank);
 }
 
+/// Whether c, taken unsigned, is at most 0x20 (the space and the control characters). Bytes from 0x80
+/// up are not blank, so a UTF-8 text keeps a last letter such as "é".
+template <class C>
+constexpr bool IsControlOrSpace(C c) noexcept {
+  return static_cast<std::make_unsigned_t<C>>(c) <= 0x20;
+}
+
+inline CStringView Trim(CStringView text) { return Trim(text, IsControlOrSpace<char>); }
+inline WStringView Trim(WStringView text) { return Trim(text, IsControlOrSpace<wchar_t>); }
+
+/// Byte equality that ignores case, folding Windows-1252 letters through Detail::kLowerCase.
+struct FoldedMatch {
+  bool operator()(char a, char b) const noexcept {
+    return Detail::kLowerCase[static_cast<unsigned char>(a)] == Detail::kLowerCase[static_cast<unsigned char>(b)];
+  }
+};
+
+/// Equal lengths and equal bytes once both are folded to lower case (FoldedMatch).
+inline bool EqualsIgnoringCase(CStringView a, CStringView b) noexcept {
+  return a.GetSize() == b.GetSize() && Detail::MatchesAt<FoldedMatch>(a.GetData(), b);
+}
+
 /// A copy of text with every occurrence of find replaced, searched from the
 /// start without overlap; inserted replacements are never searched again.
 /// An empty find replaces nothing.
@@ -152,6 +175,11 @@ Array<C> Replace(TextView<C> text, TextView<C> find, TextView<C> replacement) {
     }
   }
   return result;
+}
+
+/// Equal lengths and equal bytes once both are folded to lower case (FoldedMatch).
+inline bool EqualsIgnoringCase(CStringView a, CStringView b) noexcept {
+  return a.GetSize() == b.GetSize() && Detail::MatchesAt<FoldedMatch>(a.GetData(), b);
 }
 
 inline CString Replace(CStringView text, CStringView find, CStringView replacement) {

@@ -16,7 +16,8 @@ namespace Vantor::System {
 /// The method follows from the arguments: POST when there is a body, else
 /// GET when there is a data callback, else HEAD. Redirections are never
 /// followed: a 3xx comes back with its header lines, Location among them.
-/// Certificates of "https" servers are verified.
+/// Certificates of "https" servers are verified, against the system's store
+/// or the process's trusted-certificate file (SetTrustedCertificates).
 class HTTP : public Object {
   VANTOR_OBJECT_CLASS(HTTP, Object, "System::HTTP")
 
@@ -39,6 +40,13 @@ class HTTP : public Object {
   /// A client for host (it may carry ":port"), over "https://" when secure.
   /// Touches no network and never fails.
   static Reference<HTTP> Create(bool secure, CStringView host);
+
+  /// Makes the certificates in the PEM file at path the only ones "https"
+  /// servers are verified against, in place of the system's store, for every
+  /// client of the process from its next request on; an empty path goes back
+  /// to the system's store. A file that cannot be read fails every secure
+  /// request. Any thread.
+  static void SetTrustedCertificates(WStringView path);
 
   /// A transfer gives up, failing, when connecting takes longer than seconds
   /// or when no byte moves for that long; 0, as at creation, waits for ever.

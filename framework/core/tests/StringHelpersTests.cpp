@@ -115,5 +115,35 @@ TEST(Replace, NeverSearchesInsertedReplacements) {
   EXPECT_STREQ(Replace(L"a/b/c", L"/", L"::").GetData(), L"a::b::c");
 }
 
+TEST(Trim, RemovesBlanksAndControlBytesAtBothEndsAndKeepsBytesFrom0x80Up) {
+  struct Case {
+    const char *text, *expected;
+  };
+  const Case cases[] = {
+      {"  a b  ", "a b"}, {"\t\r\nword\x01", "word"}, {"    ", ""}, {"", ""},
+      {"Jos\xc3\xa9 ", "Jos\xc3\xa9"},  // taken signed, 0xA9 would count as a blank and "é" lose a byte
+      {"\xa0x\xff", "\xa0x\xff"},     {"!a!", "!a!"},
+  };
+  for (const Case& c : cases) {
+    const CStringView trimmed = Trim(CStringView(c.text));
+    EXPECT_EQ(std::string(trimmed.GetData(), trimmed.GetSize()), c.expected) << c.text;
+  }
+  const WStringView wide = Trim(WStringView(L" \x80\xe9 "));
+  EXPECT_EQ(std::wstring(wide.GetData(), wide.GetSize()), L"\x80\xe9");
+}
+
+TEST(EqualsIgnoringCase, FoldsWindows1252LettersAndNeedsEqualLengths) {
+  struct Case {
+    const char *a, *b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Content-Range", "content-range", true}, {"CONTENT-LENGTH", "Content-Length", true},
+      {"\xc9t\xe9", "\xe9T\xc9", true},          {"Content-Range", "Content-Rang", false},
+      {"", "", true},                            {"a", "b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
+
 }  // namespace
 }  // namespace Vantor

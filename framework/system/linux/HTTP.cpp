@@ -2,10 +2,13 @@
 
 #include "framework/core/StringHelpers.h"
 #include "framework/system/Task.h"
+#include "framework/system/linux/PlatformPath.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <mutex>
+#include <string>
 
 namespace Vantor::System::Linux {
 
@@ -202,6 +205,17 @@ int CheckProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, cu
   return transfer.idleLimit.count() != 0 && now - transfer.lastMove >= transfer.idleLimit ? 1 : 0;
 }
 
+/// The trusted-certificate file of SetTrustedCertificates, copied by each
+/// request under the lock, as any thread may set it. A standard string, as
+/// it outlives the framework's allocators at exit.
+std::mutex gTrustLock;
+std::string gTrustedCertificates;
+
+CString GetTrustedCertificates() {
+  std::lock_guard<std::mutex> lock(gTrustLock);
+  return CString(CStringView(gTrustedCertificates.data(), static_cast<unsigned int>(gTrustedCertificates.size())));
+}
+
 bool InitialiseCurl() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
@@ -209,13 +223,18 @@ bool InitialiseCurl() {
 
 /// The options of one transfer; false when libcurl refuses one (the URL).
 bool SetOptions(CURL* handle, const CString& url, curl_slist* headers, ArrayViewOfType<const unsigned char> body,
-                bool hasDataCallback, unsigned int timeout, Transfer& transfer) {
+                bool hasDataCallback, unsigned int timeout, const CString& trusted, Transfer& transfer) {
   bool ok = curl_easy_setopt(handle, CURLOPT_URL, url.GetData()) == CURLE_OK;
   ok = ok && curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!trusted.Empty()) {
+    // The folder of the system's store would still be searched beside the file.
+    ok = ok && curl_easy_setopt(handle, CURLOPT_CAINFO, trusted.GetData()) == CURLE_OK;
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  }
   // Signals cannot serve time-outs on worker threads.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(HTTP::kMaxBlockSize));
@@ -261,7 +280,8 @@ unsigned int CurlHttp::Request(CStringView path, ArrayViewOfType<const HeaderLin
   transfer.idleLimit = std::chrono::seconds(mTimeout);
   curl_slist* list = MakeHeaderList(lines, !body.Empty());
   CURLcode result = CURLE_URL_MALFORMAT;
-  if (SetOptions(handle, url, list, body, onData != nullptr, mTimeout, transfer)) result = curl_easy_perform(handle);
+  if (SetOptions(handle, url, list, body, onData != nullptr, mTimeout, GetTrustedCertificates(), transfer))
+    result = curl_easy_perform(handle);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(handle);
@@ -279,6 +299,14 @@ namespace Vantor::System {
 
 Reference<HTTP> HTTP::Create(bool secure, CStringView host) {
   return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::CurlHttp(secure, host);
+}
+
+void HTTP::SetTrustedCertificates(WStringView path) {
+  CString platformPath;
+  // A path the system cannot name must not fall back to the system's store.
+  if (!Linux::ToPlatformPath(path, platformPath)) platformPath = "/";
+  std::lock_guard<std::mutex> lock(Linux::gTrustLock);
+  Linux::gTrustedCertificates.assign(platformPath.GetData(), platformPath.GetSize());
 }
 
 }  // namespace Vantor::System

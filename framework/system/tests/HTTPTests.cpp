@@ -1,21 +1,16 @@
 #include "framework/system/HTTP.h"
 
-#include "framework/core/UTF8.h"
 #include "framework/system/Library.h"
 #include "framework/system/Task.h"
 #include "framework/system/primitives/Thread.h"
 #include "framework/system/tests/AppFixture.h"
+#include "framework/system/tests/LocalServer.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,28 +26,8 @@ using HeaderLine = HTTP::HeaderLine;
 constexpr unsigned int kPatternSize = 100000;
 unsigned char PatternByte(unsigned int index) { return static_cast<unsigned char>((index * 7 + 3) % 256); }
 
-// From the build, not from __FILE__: that path is relative to the build folder, which CTest does not run in.
-const std::filesystem::path kServerScript = KERF_HTTP_SERVER;
-
-/// The full path of a program on PATH, empty when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (std::size_t start = 0; start <= folders.size();) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
-
-WString Wide(const std::string& text) {
-  WString wide;
-  DecodeUTF8(CStringView(text.data(), static_cast<unsigned int>(text.size())), wide);
-  return wide;
-}
+// By its absolute path: the tests run in the build tree, where a path made from __FILE__ may be relative.
+const std::filesystem::path kServerScript = KERF_HTTP_SERVER_SCRIPT;
 
 /// What a request handed to its callbacks, in order.
 struct Received {
@@ -88,44 +63,15 @@ bool OnData(void* user, ArrayViewOfType<const unsigned char> block) {
 /// ticks the main thread drives by hand.
 class HTTPTest : public Linux::AppTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    // The machine's proxy settings must not carry requests to the local server away.
-    setenv("no_proxy", "*", 1);
-    char pattern[] = "/tmp/kerf-http-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
   void TearDown() override {
-    mServer->Terminate();
-    mServer = Reference<Task>();
-    std::filesystem::remove_all(mFolder);
+    mServer.Stop();
+    HTTP::SetTrustedCertificates(WStringView());
     AppTest::TearDown();
   }
 
   /// Starts the server, speaking TLS with a self-signed certificate when
   /// secure; the host to send requests to, empty when it did not come up.
-  std::string StartServer(bool secure = false) {
-    const std::string python = FindProgram("python3");
-    if (python.empty()) return std::string();
-    const std::string portFile = mFolder + "/port";
-    std::vector<WString> arguments{Wide(kServerScript.string()), Wide(portFile)};
-    if (secure) {
-      const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
-                                  mFolder + "/key.pem -out " + mFolder + "/cert.pem >/dev/null 2>&1";
-      if (std::system(command.c_str()) != 0) return std::string();
-      arguments.push_back(Wide(mFolder + "/cert.pem"));
-      arguments.push_back(Wide(mFolder + "/key.pem"));
-    }
-    mServer = Task::Create(Wide(python), {arguments.data(), static_cast<unsigned int>(arguments.size())});
-    const auto deadline = Clock::now() + 10s;
-    while (!std::filesystem::exists(portFile)) {
-      if (Clock::now() > deadline || !mServer->IsBusy()) return std::string();
-      SuspendThread(10);
-    }
-    std::ifstream in(portFile);
-    return "127.0.0.1:" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string StartServer(bool secure = false) { return mServer.Start(kServerScript, secure); }
 
   unsigned int Request(const std::string& host, const char* path, Received& received, bool withData = true,
                        const std::vector<HeaderLine>& headers = {}, const std::string& body = "") {
@@ -148,8 +94,7 @@ class HTTPTest : public Linux::AppTest {
     return true;
   }
 
-  std::string mFolder;
-  Reference<Task> mServer;
+  LocalServer mServer;
 };
 
 TEST_F(HTTPTest, MethodFollowsFromBodyAndDataCallback) {
@@ -265,12 +210,38 @@ TEST_F(HTTPTest, UnreachableHostOrUnsafeRequestGivesZeroAndCallsNothing) {
   }
 }
 
+/// One secure GET of "echo" from host.
+unsigned int SecureRequest(const std::string& host, Received& received) {
+  Reference<HTTP> client = HTTP::Create(true, CStringView(host.data(), static_cast<unsigned int>(host.size())));
+  return client->Request(CStringView("echo"), {}, {}, &received, OnHeader, OnData);
+}
+
 TEST_F(HTTPTest, ServerWithAnUntrustedCertificateIsRefused) {
   const std::string host = StartServer(true);
-  if (host.empty()) GTEST_SKIP() << "no openssl to make a certificate";
-  Reference<HTTP> client = HTTP::Create(true, CStringView(host.data(), static_cast<unsigned int>(host.size())));
+  ASSERT_FALSE(host.empty()) << "python3 and openssl make the server and its certificate";
   Received received;
-  EXPECT_EQ(client->Request(CStringView("echo"), {}, {}, &received, OnHeader, OnData), 0u);
+  EXPECT_EQ(SecureRequest(host, received), 0u);
+  EXPECT_TRUE(received.headers.empty());
+}
+
+TEST_F(HTTPTest, TrustedCertificateFileVerifiesTheServerUntilItIsCleared) {
+  const std::string host = StartServer(true);
+  ASSERT_FALSE(host.empty()) << "python3 and openssl make the server and its certificate";
+  HTTP::SetTrustedCertificates(LocalServer::Wide(mServer.GetCertificate()));
+  Received trusted;
+  EXPECT_EQ(SecureRequest(host, trusted), 200u);
+  EXPECT_EQ(trusted.body, "GET:");
+  HTTP::SetTrustedCertificates(WStringView());
+  Received cleared;
+  EXPECT_EQ(SecureRequest(host, cleared), 0u);
+}
+
+TEST_F(HTTPTest, TrustedCertificateFileThatCannotBeReadRefusesEverySecureServer) {
+  const std::string host = StartServer(true);
+  ASSERT_FALSE(host.empty()) << "python3 and openssl make the server and its certificate";
+  HTTP::SetTrustedCertificates(LocalServer::Wide(mServer.GetFolder() + "/missing.pem"));
+  Received received;
+  EXPECT_EQ(SecureRequest(host, received), 0u);
   EXPECT_TRUE(received.headers.empty());
 }
 

@@ -3,10 +3,9 @@
 # number to the file named by the first argument. With a certificate and key
 # file after it, it speaks TLS.
 import http.server
-import os
-import ssl
-import sys
 import time
+
+import local_server
 
 PATTERN_SIZE = 100000
 
@@ -88,13 +87,4 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404)
 
 
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-server.daemon_threads = True
-if len(sys.argv) > 3:
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(sys.argv[2], sys.argv[3])
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-with open(sys.argv[1] + '.part', 'w') as out:
-    out.write(str(server.server_address[1]))
-os.rename(sys.argv[1] + '.part', sys.argv[1])
-server.serve_forever()
+local_server.serve(Handler)
