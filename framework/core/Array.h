@@ -255,7 +255,14 @@ void Array<T>::SetSize(unsigned int n) {
     return;
   }
   if (n > mCapacity) DoAllocate(n, false);
-  while (mSize < n) ::new (static_cast<void*>(mData + mSize++)) T();
+  if constexpr (std::is_trivially_default_constructible_v<T>) {
+    // Value-initialising plain elements zeroes them: one memset, not a loop
+    // per element (a chunk of audio is millions of bytes).
+    std::memset(static_cast<void*>(mData + mSize), 0, sizeof(T) * (n - mSize));
+    mSize = n;
+  } else {
+    while (mSize < n) ::new (static_cast<void*>(mData + mSize++)) T();
+  }
   Terminate();
 }
 
