@@ -51,6 +51,11 @@ namespace DSP::Detail {
 
 using Bytes = Vantor::ArrayViewOfType<const unsigned char>;
 
+/// "fmt " format tags.
+inline constexpr unsigned int kPCM = 1;
+inline constexpr unsigned int kIEEEFloat = 3;
+inline constexpr unsigned int kExtensible = 0xFFFE;
+
 /// Chunk sizes below which a chunk counts as missing.
 inline constexpr unsigned int kWaveFormatSize = 16;
 inline constexpr unsigned int kWaveExtensibleSize = 26;

@@ -1,5 +1,7 @@
 #include "audio/dsp/WavWriter.h"
 
+#include "audio/dsp/SampleReaders.h"
+
 #include "framework/core/ByteOrder.h"
 
 #include <algorithm>
@@ -14,15 +16,13 @@ namespace {
 using Vantor::File::Detail::ChunkId;
 using Vantor::File::Detail::RIFF_Writer;
 
+using Detail::kIEEEFloat;
+using Detail::kPCM;
+using Detail::OpenChunk;
+
 constexpr unsigned int kFormatSize = 16;
-constexpr unsigned int kPCM = 1;
-constexpr unsigned int kIEEEFloat = 3;
 /// The float nearest 1e-6: a gain of 0 must not silence the export.
 constexpr float kMinimumGain = 1e-6f;
-
-Vantor::Reference<RIFF_Writer::Chunk> OpenChunk(RIFF_Writer& writer, unsigned int id) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) RIFF_Writer::Chunk(writer, id);
-}
 
 /// The rate as the file stores it: truncated toward zero, kept to 32 bits.
 unsigned int RateWord(float rate) noexcept {
@@ -82,6 +82,10 @@ Vantor::Reference<RIFF_Writer> CreateWavWriter(Vantor::WStringView path, unsigne
 
 Vantor::Reference<RIFF_Writer::Chunk> CreateWavDataWriter(RIFF_Writer& writer) {
   return OpenChunk(writer, ChunkId("data"));
+}
+
+Vantor::Reference<RIFF_Writer::Chunk> Detail::OpenChunk(RIFF_Writer& writer, unsigned int id) {
+  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) RIFF_Writer::Chunk(writer, id);
 }
 
 WriteSamplesFn GetWavWriteSamplesFn(unsigned int bits, bool) {

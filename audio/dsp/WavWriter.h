@@ -58,4 +58,13 @@ Vantor::Reference<Vantor::File::Detail::RIFF_Writer::Chunk> CreateWavDataWriter(
 /// the same bytes.
 WriteSamplesFn GetWavWriteSamplesFn(unsigned int bits, bool stereo);
 
+namespace Detail {
+
+/// Opens a chunk with id (four characters as Vantor::File::Detail::ChunkId
+/// gives them), which becomes the writer's current chunk.
+Vantor::Reference<Vantor::File::Detail::RIFF_Writer::Chunk> OpenChunk(Vantor::File::Detail::RIFF_Writer& writer,
+                                                                      unsigned int id);
+
+}  // namespace Detail
+
 }  // namespace DSP

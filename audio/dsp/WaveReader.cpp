@@ -8,10 +8,6 @@ namespace {
 
 using namespace Detail;
 
-constexpr unsigned int kPCM = 1;
-constexpr unsigned int kIEEEFloat = 3;
-constexpr unsigned int kExtensible = 0xFFFE;
-
 /// Integer PCM by word size: 8-bit WAV words are unsigned.
 constexpr Encoding kIntegerEncodings[] = {kUnsigned8, kInteger16, kInteger24};
 

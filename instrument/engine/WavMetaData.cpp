@@ -1,6 +1,8 @@
 #include "instrument/engine/WavMetaData.h"
 
 #include "audio/dsp/Sample.h"
+#include "audio/dsp/SampleReaders.h"
+#include "audio/dsp/WavWriter.h"
 #include "instrument/engine/Tempo.h"
 
 #include "framework/core/ByteOrder.h"
@@ -15,15 +17,10 @@ namespace {
 using Vantor::File::Detail::ChunkId;
 using Vantor::File::Detail::RIFF_Writer;
 
-constexpr unsigned int kSamplerSize = 60;
-constexpr unsigned int kAcidSize = 24;
-constexpr unsigned int kMiddleC = 60;
+using DSP::Detail::kAcidSize;
+using DSP::Detail::kSamplerSize;
 
-void WriteChunk(RIFF_Writer& writer, unsigned int id, const unsigned char* bytes, unsigned int size) {
-  Vantor::Reference<RIFF_Writer::Chunk> chunk(
-      new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) RIFF_Writer::Chunk(writer, id));
-  chunk->Write(bytes, size);
-}
+constexpr unsigned int kMiddleC = 60;
 
 void WriteSampler(RIFF_Writer& writer, unsigned int start, unsigned int length) {
   unsigned char body[kSamplerSize] = {};
@@ -31,7 +28,7 @@ void WriteSampler(RIFF_Writer& writer, unsigned int start, unsigned int length) 
   Vantor::Detail::StoreLittleEndian<std::uint32_t>(body + 28, 1);
   Vantor::Detail::StoreLittleEndian<std::uint32_t>(body + 44, start);
   Vantor::Detail::StoreLittleEndian<std::uint32_t>(body + 48, start + length - 1);
-  WriteChunk(writer, ChunkId("smpl"), body, kSamplerSize);
+  DSP::Detail::OpenChunk(writer, ChunkId("smpl"))->Write(body, kSamplerSize);
 }
 
 void WriteAcid(RIFF_Writer& writer, double beats, double tempo) {
@@ -42,7 +39,7 @@ void WriteAcid(RIFF_Writer& writer, double beats, double tempo) {
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 16, 4);
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 18, 4);
   Vantor::Detail::StoreLittleEndian(body + 20, std::bit_cast<std::uint32_t>(static_cast<float>(tempo)));
-  WriteChunk(writer, ChunkId("acid"), body, kAcidSize);
+  DSP::Detail::OpenChunk(writer, ChunkId("acid"))->Write(body, kAcidSize);
 }
 
 }  // namespace
