@@ -22,10 +22,11 @@ class LoadMP3Test : public SampleTest {
     DSP::Sample::RegisterFormat(kMP3, &LoadMP3);
   }
 
-  /// One second of two sines, 440 Hz left and 660 Hz right (or a mono 440 Hz), encoded by lame.
+  /// One second of sweeps, up on the left and down on the right (or one sweep up), encoded by lame. A
+  /// sweep, unlike a steady tone, matches itself at one delay only.
   void Encode(const std::string& name, const std::string& options, unsigned int channels = 2) {
     int status = 0;
-    const std::string sines = channels == 2 ? "sine 440 sine 660" : "sine 440";
+    const std::string sines = channels == 2 ? "sine 200-3000 sine 3000-200" : "sine 200-3000";
     Run("sox -n -r 44100 -b 16 -c " + std::to_string(channels) + " '" + Native("source.wav") + "' synth 1 " + sines +
             " vol 0.5 2>&1",
         &status);
@@ -34,7 +35,7 @@ class LoadMP3Test : public SampleTest {
     ASSERT_EQ(status, 0);
   }
 
-  /// The correlation of plane with the source channel delayed by lag, at its best lag in 0 .. 2303.
+  /// The correlation of a channel with the source's channel delayed by lag, at its best lag in 0 .. 2303.
   double BestCorrelation(const DSP::Sample& sample, unsigned int channel, unsigned int& lag) {
     const Vantor::Reference<DSP::Sample> source = Retrieve("source.wav");
     const float* wanted = source->GetPlane(channel);
@@ -71,7 +72,8 @@ TEST_F(LoadMP3Test, DecodesEveryFrameWholeIntoTwoChannels) {
   for (unsigned int channel = 0; channel < 2; ++channel) {
     unsigned int lag = 0;
     EXPECT_GT(BestCorrelation(*sample, channel, lag), 0.999) << channel;
-    EXPECT_GE(lag, 529u) << "the decoder's own delay is kept";
+    // lame's 576 frames of delay and the decoder's 529 stay in; a gapless decoder would trim both.
+    EXPECT_EQ(lag, 576u + 529u);
   }
 }
 
