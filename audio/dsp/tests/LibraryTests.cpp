@@ -180,6 +180,13 @@ TEST_F(Library, ALoaderThatFailsOrFillsNothingLeavesTheFailedLoadSample) {
 TEST_F(Library, TheLibraryEndsWithItsLastReferenceAndIsBuiltAgainOnTheNextAquire) {
   Sample::RegisterFormat(L"gone", &Spy::Fill);
   LibraryEnvironment::LetGo();
+  {
+    // The null sample's token goes with it: left in the pool, it pointed at
+    // the ended sample.
+    const Vantor::File::FileSystem::Lock lock(LibraryEnvironment::GetPool().GetFileSystem());
+    EXPECT_EQ(LibraryEnvironment::GetPool().Query(lock, Vantor::Detail::TypeIndexOf<Sample>(), Vantor::WStringView()),
+              nullptr);
+  }
   EXPECT_EQ(Sample::GetFormats().GetSize(), 0u);
   EXPECT_EQ(Vantor::Detail::NullInstance<Sample>::instance, nullptr);
   // Without a library a path still gives a silent sample, never an empty reference.
@@ -189,6 +196,7 @@ TEST_F(Library, TheLibraryEndsWithItsLastReferenceAndIsBuiltAgainOnTheNextAquire
   for (const Vantor::WString& format : Sample::GetFormats()) formats.push_back(Text(format));
   EXPECT_EQ(formats, (std::vector<std::wstring>{L"aif", L"aiff", L"flac", L"wav"}));
   EXPECT_EQ(Sample::Retrieve(Vantor::WStringView())->GetRate(), 44100.0f);
+  EXPECT_EQ(Sample::Retrieve(Vantor::WStringView()).Get(), Vantor::Detail::NullInstance<Sample>::instance);
 }
 
 // The extension table used to be written without a lock while import
