@@ -17,6 +17,11 @@ constexpr unsigned int kPaddingFloats = 2 * Sample::kPadding;
 Sample::Beats gNullBeats;
 Sample::Loop gNullLoop;
 
+/// Floats of storage for a shape, in 64 bits so that no shape wraps.
+std::uint64_t StorageFloats(unsigned int channels, unsigned int frames) noexcept {
+  return std::uint64_t{channels} * (std::uint64_t{frames} + kPaddingFloats);
+}
+
 }  // namespace
 
 Sample::Sample(Vantor::WString name, float rate, unsigned int channels, unsigned int frames)
@@ -31,15 +36,9 @@ Vantor::Reference<Sample> Sample::Create(const Token& token, InStream& stream) {
 }
 
 bool Sample::Allocate(unsigned int channels, unsigned int frames) {
-  // In 64 bits: channels x (frames + 32) must not wrap past what one array holds.
-  const std::uint64_t needed = std::uint64_t{channels} * (std::uint64_t{frames} + kPaddingFloats);
+  const std::uint64_t needed = StorageFloats(channels, frames);
   if (channels == 0 || frames == 0 || channels > kMaxChannels || needed > Vantor::Detail::ArrayCore::kMaxSize) {
-    mStorage.SetSize(1 + kPaddingFloats);
-    mStorage.Wipe();
-    mChannels = 1;
-    mFrames = 1;
-    std::fill(std::begin(mPlanes), std::end(mPlanes), nullptr);
-    mPlanes[0] = mPlanes[1] = mStorage.GetData() + kPadding;
+    AllocateSilentFrame();
     return false;
   }
   mStorage.SetSize(static_cast<unsigned int>(needed));
@@ -56,8 +55,17 @@ bool Sample::Allocate(unsigned int channels, unsigned int frames) {
   return true;
 }
 
+void Sample::AllocateSilentFrame() {
+  mStorage.SetSize(1 + kPaddingFloats);
+  mStorage.Wipe();
+  mChannels = 1;
+  mFrames = 1;
+  std::fill(std::begin(mPlanes), std::end(mPlanes), nullptr);
+  mPlanes[0] = mPlanes[1] = mStorage.GetData() + kPadding;
+}
+
 bool Sample::PreAllocate(unsigned int channels, unsigned int frames) {
-  const std::uint64_t needed = std::uint64_t{channels} * (std::uint64_t{frames} + kPaddingFloats);
+  const std::uint64_t needed = StorageFloats(channels, frames);
   if (needed <= Vantor::Detail::ArrayCore::kMaxSize && needed > mStorage.GetCapacity()) {
     // Growing to the new size and back keeps the contents and the size and
     // leaves the capacity; the planes keep their places in the moved buffer.
@@ -73,8 +81,7 @@ bool Sample::PreAllocate(unsigned int channels, unsigned int frames) {
 
 void Sample::InitNull() {
   mRate = 1.0f;
-  Allocate(1, 1);
-  mStorage.Wipe();
+  AllocateSilentFrame();
 }
 
 void SetLoop(Sample& sample, unsigned int start, unsigned int end) {

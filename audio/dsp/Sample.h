@@ -119,6 +119,8 @@ class Sample : public Vantor::Data::Dynamic {
  private:
   /// Picks the reader or loader for the stream; throws a Failure.
   void Load(InStream& stream);
+  /// One channel of one zero frame in 33 zero floats.
+  void AllocateSilentFrame();
 
   bool mMissing = false;
   Vantor::WString mName;
