@@ -21,12 +21,6 @@ unsigned int LoadWord(const unsigned char* bytes) noexcept {
   return Vantor::Detail::LoadLittleEndian<unsigned int>(bytes);
 }
 
-void WriteLittleEndian(System::File& file, unsigned int value) {
-  unsigned char bytes[4];
-  Vantor::Detail::StoreLittleEndian(bytes, value);
-  file.Write(bytes, sizeof bytes);
-}
-
 unsigned int ByteArrayType() noexcept { return Vantor::Detail::TypeIndexOf<ByteArray>(); }
 
 Address ChunkAddress(unsigned int id) noexcept { return Address(ByteArrayType(), Key32(id)); }
@@ -99,58 +93,104 @@ void RIFF::ReadChunk(const ChunkInfo& chunk, Array<unsigned char>& bytes) {
   mFile->Read(bytes.GetData(), chunk.size);
 }
 
+void RIFF::Unpack(Data::Dynamic& target) {
+  for (const ChunkInfo& chunk : mChunks) ReadChunk(chunk, AquireByteArray(target, ChunkAddress(chunk.id)).GetValue());
+
+  Reference<Object> type(NewByteArray(target.GetEntries().GetAllocator()));
+  Array<unsigned char>& typeBytes = static_cast<ByteArray*>(type.Get())->GetValue();
+  typeBytes = {static_cast<unsigned char>(mType), static_cast<unsigned char>(mType >> 8),
+               static_cast<unsigned char>(mType >> 16), static_cast<unsigned char>(mType >> 24)};
+  target.OnStoreObject(TypeAddress(), type);
+}
+
 RIFF_Writer::Chunk::Chunk(RIFF_Writer& writer, unsigned int id) : mWriter(&writer) {
   // The null writer is shared: it never takes a chunk of its own.
   if (&writer == Vantor::Detail::NullInstance<RIFF_Writer>::instance) return;
+  if (writer.mFinished) {
+    writer.Lose();
+    return;
+  }
   writer.SetCurrentChunk(*this);
-  System::File& file = *writer.mFile;
-  mStart = static_cast<unsigned int>(file.GetPosition());
-  WriteLittleEndian(file, id);
-  WriteLittleEndian(file, 0);
+  mStart = static_cast<unsigned int>(writer.mFile->GetPosition());
+  writer.PutWord(id);
+  writer.PutWord(0);
   mOpen = true;
 }
 
 void RIFF_Writer::Chunk::Write(const void* bytes, unsigned int count) {
-  if (!mOpen || count == 0) return;
+  if (count == 0) return;
+  if (!mOpen) {
+    mWriter->Lose();
+    return;
+  }
   // What the container size would be once this chunk closes with its pad byte.
   const std::uint64_t total = std::uint64_t{mWriter->mTotal} + kChunkHeaderSize + mSize + count + 1;
   if (total > kLargest - kChunkHeaderSize) {
     Debug::Detail::Print(log, Debug::kLogFailure, "chunk file would pass 4 GiB; write dropped");
+    mWriter->Lose();
     return;
   }
-  mWriter->mFile->Write(bytes, count);
+  mWriter->Put(bytes, count);
   mSize += count;
 }
 
 void RIFF_Writer::Chunk::Close() {
   if (!mOpen) return;
   mOpen = false;
-  System::File& file = *mWriter->mFile;
   const unsigned int pad = mSize & 1;
   if (pad) {
     const unsigned char zero = 0;
-    file.Write(&zero, 1);
+    mWriter->Put(&zero, 1);
   }
-  const std::uint64_t position = file.GetPosition();
-  file.SetPosition(mStart + 4);
-  WriteLittleEndian(file, mSize);
-  file.SetPosition(position);
+  mWriter->Patch(mStart + 4, mSize);
   mWriter->mTotal += kChunkHeaderSize + mSize + pad;
 }
 
 RIFF_Writer::RIFF_Writer(WStringView path, unsigned int formType) : mFile(System::File::CreateWrite(path, true)) {
+  mComplete = mFile->IsWritable();
   mFile->SetPosition(0);
   mFile->Truncate();
-  WriteLittleEndian(*mFile, ChunkId("RIFF"));
-  WriteLittleEndian(*mFile, 0);
-  WriteLittleEndian(*mFile, formType);
+  PutWord(ChunkId("RIFF"));
+  PutWord(0);
+  PutWord(formType);
   mTotal = 4;
 }
 
-RIFF_Writer::~RIFF_Writer() {
+RIFF_Writer::~RIFF_Writer() { Finish(); }
+
+bool RIFF_Writer::Finish() {
+  if (mFinished || this == Vantor::Detail::NullInstance<RIFF_Writer>::instance) return mComplete;
   SetCurrentChunk(*Vantor::Detail::NullInstance<Chunk>::instance);
-  mFile->SetPosition(4);
-  WriteLittleEndian(*mFile, mTotal);
+  Patch(4, mTotal);
+  mFinished = true;
+  return mComplete;
+}
+
+void RIFF_Writer::Lose() noexcept {
+  // The shared null writer stays as it is: it was never complete, and every
+  // thread may write through it.
+  if (this != Vantor::Detail::NullInstance<RIFF_Writer>::instance) mComplete = false;
+}
+
+void RIFF_Writer::Put(const void* bytes, unsigned int count) {
+  // The stream reports no errors, but a write that failed, or stopped
+  // short on a full disk, leaves the position short of where it should be.
+  const std::uint64_t position = mFile->GetPosition();
+  mFile->Write(bytes, count);
+  if (mFile->GetPosition() != position + count) Lose();
+}
+
+void RIFF_Writer::PutWord(unsigned int value) {
+  unsigned char bytes[4];
+  Vantor::Detail::StoreLittleEndian(bytes, value);
+  Put(bytes, sizeof bytes);
+}
+
+void RIFF_Writer::Patch(std::uint64_t position, unsigned int value) {
+  const std::uint64_t end = mFile->GetPosition();
+  mFile->SetPosition(position);
+  PutWord(value);
+  mFile->SetPosition(end);
 }
 
 void RIFF_Writer::SetCurrentChunk(Chunk& chunk) {
@@ -171,15 +211,7 @@ void RIFFImpl::OnReset(Data::Dynamic& target) const {
 bool RIFFImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target, const ErrorHandler&) const {
   InStream stream = ReadMemory(bytes);
   RIFF reader(*stream.file, stream.remaining);
-  for (const RIFF::ChunkInfo& chunk : reader.GetChunks())
-    reader.ReadChunk(chunk, AquireByteArray(target, ChunkAddress(chunk.id)).GetValue());
-
-  Reference<Object> type(NewByteArray(target.GetEntries().GetAllocator()));
-  Array<unsigned char>& typeBytes = static_cast<ByteArray*>(type.Get())->GetValue();
-  const unsigned int value = reader.GetType();
-  typeBytes = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-               static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  target.OnStoreObject(TypeAddress(), type);
+  reader.Unpack(target);
   return reader.Status();
 }
 

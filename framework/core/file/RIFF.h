@@ -65,6 +65,9 @@ class RIFF {
   /// Replaces bytes with the chunk's data in one read. A chunk that does not
   /// lie inside the file leaves bytes empty, allocating nothing.
   void ReadChunk(const ChunkInfo& chunk, Array<unsigned char>& bytes);
+  /// Reads every listed chunk into target as kRIFF unpacks them: a boxed
+  /// byte array per chunk under its raw id, the form type under Key32("type").
+  void Unpack(Data::Dynamic& target);
 
  private:
   void ListChunks(std::uint64_t position, std::uint64_t end);
@@ -85,7 +88,8 @@ class RIFF {
 ///
 /// Chunks do not nest: opening one closes the one before, also when a caller
 /// still holds it (its later writes go nowhere). A file that cannot be
-/// created makes every write a no-op.
+/// created makes every write a no-op. Finish tells whether every byte
+/// reached the file.
 class RIFF_Writer : public Object {
   VANTOR_OBJECT_CLASS(RIFF_Writer, Object, "File::Detail::RIFF_Writer")
 
@@ -102,7 +106,8 @@ class RIFF_Writer : public Object {
     Chunk(RIFF_Writer& writer, unsigned int id);
 
     /// Appends count bytes to the chunk. A write that would take the file
-    /// past 4 GiB, or one into a closed chunk, is dropped.
+    /// past 4 GiB, or one into a closed chunk, is dropped and makes the
+    /// file incomplete.
     void Write(const void* bytes, unsigned int count);
 
    protected:
@@ -127,22 +132,37 @@ class RIFF_Writer : public Object {
   /// Creates or empties the file at path (holding its exclusive lock) and
   /// writes the container header.
   RIFF_Writer(WStringView path, unsigned int formType);
-  /// Closes the current chunk and patches the container size.
+  /// Finishes the file unless Finish did.
   ~RIFF_Writer() override;
 
   RIFF_Writer(const RIFF_Writer&) = delete;
   RIFF_Writer& operator=(const RIFF_Writer&) = delete;
+
+  /// Closes the current chunk and patches the container size; later chunks
+  /// write nothing. True when the file was created and every byte asked
+  /// for, sizes and pad bytes included, was written (a full disk, a dropped
+  /// write or a file that could not be created give false). Once.
+  bool Finish();
 
   Chunk& GetCurrentChunk() const noexcept { return *mChunk; }
 
  private:
   /// Makes chunk the current one, closing the one before.
   void SetCurrentChunk(Chunk& chunk);
+  /// Some bytes asked for did not reach the file.
+  void Lose() noexcept;
+  /// Writes at the file's position; a short write makes the file incomplete.
+  void Put(const void* bytes, unsigned int count);
+  void PutWord(unsigned int value);
+  /// Writes value at position, then returns to where the file was.
+  void Patch(std::uint64_t position, unsigned int value);
 
   Reference<System::File> mFile;
   Reference<Chunk> mChunk;
   /// The container size: 4 for the form type plus every closed chunk.
   unsigned int mTotal = 0;
+  bool mComplete = false;
+  bool mFinished = false;
 };
 
 /// The format object of chunk files held in memory: each chunk becomes a

@@ -318,5 +318,46 @@ TEST_F(RIFFTest, AWriterWithoutAFileWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Native("missing")));
 }
 
+TEST_F(RIFFTest, FinishTellsWhetherEveryByteReachedTheFile) {
+  RIFF_Writer writer(Path("out.wav"), ChunkId("WAVE"));
+  Write(*OpenChunk(writer, "fmt "), kFormat);
+  Write(*OpenChunk(writer, "data"), "12345");
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_TRUE(writer.Finish()) << "a second Finish changes nothing";
+  EXPECT_EQ(ReadNative(Native("out.wav")).size(), 12u + 24u + 14u);
+}
+
+TEST_F(RIFFTest, FinishReportsLostBytes) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool lateWrite;
+  };
+  // Used to be reported nowhere: a full disk or a write into a closed chunk
+  // left a short file that looked like a finished one.
+  const Case cases[] = {
+      {"a file that cannot be created", Native("missing/out.wav"), false},
+      {"a full disk", "/dev/full", false},
+      {"a write into a chunk already closed", Native("out.wav"), true},
+  };
+  for (const Case& c : cases) {
+    RIFF_Writer writer(Testing::DiskTest::Wide(c.path), ChunkId("WAVE"));
+    Reference<RIFF_Writer::Chunk> format = OpenChunk(writer, "fmt ");
+    Write(*format, kFormat);
+    Write(*OpenChunk(writer, "data"), "12345");
+    if (c.lateWrite) Write(*format, "late");
+    EXPECT_FALSE(writer.Finish()) << c.what;
+  }
+}
+
+TEST_F(RIFFTest, AChunkOpenedAfterFinishWritesNothingAndCountsAsLost) {
+  RIFF_Writer writer(Path("out.wav"), ChunkId("WAVE"));
+  Write(*OpenChunk(writer, "data"), "1234");
+  ASSERT_TRUE(writer.Finish());
+  Write(*OpenChunk(writer, "late"), "5678");
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_EQ(ReadNative(Native("out.wav")).size(), 12u + 12u);
+}
+
 }  // namespace
 }  // namespace Vantor::File::Detail

@@ -1,0 +1,96 @@
+#include "audio/dsp/Decoders.h"
+#include "audio/dsp/Sample.h"
+#include "audio/dsp/SampleReaders.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace DSP {
+
+namespace {
+
+using namespace Detail;
+
+/// Integer words by size: 8-bit AIFF words are signed.
+constexpr Encoding kIntegerEncodings[] = {kSigned8, kInteger16, kInteger24};
+
+/// The rate from the exponent's low byte and the mantissa's top 32 bits:
+/// the mantissa divided by 2^(30 - exponent), rounded half up.
+unsigned int ExtendedRate(unsigned int exponent, unsigned int mantissa) noexcept {
+  const unsigned int shift = (30u - exponent) & 0xFFu;
+  if (shift == 0) return mantissa;
+  const unsigned int whole = shift >= 32 ? 0 : mantissa >> shift;
+  const unsigned int half = shift - 1 >= 32 ? 0 : mantissa >> (shift - 1) & 1u;
+  return whole + half;
+}
+
+Encoding WordEncoding(int bits, bool compressed) {
+  if (bits == 0) Fail("bytedepth = 0");
+  if (bits < 0) Fail("unsupported");
+  const unsigned int bytes = WordBytes(static_cast<unsigned int>(bits));
+  // "fl32" holds floats whatever else COMM says; plain AIFF integers of
+  // four bytes would read as noise.
+  if (compressed && bytes == 4) return kFloat32;
+  if (!compressed && bytes <= 3) return kIntegerEncodings[bytes - 1];
+  Fail("unsupported");
+}
+
+/// Sets position to the frame of marker id in "MARK"; false without one.
+bool FindMarker(Bytes marks, unsigned int id, unsigned int& position) noexcept {
+  if (marks.GetSize() < 2) return false;
+  const unsigned int count = Big16(marks, 0);
+  unsigned int offset = 2;
+  for (unsigned int i = 0; i < count; ++i) {
+    // Id, position and the name's length byte must be there.
+    if (marks.GetSize() < 7 || offset > marks.GetSize() - 7) return false;
+    if (Big16(marks, offset) == id) {
+      position = Big32(marks, offset + 2);
+      return true;
+    }
+    const unsigned int nameLength = marks[offset + 6];
+    offset += 6 + ((nameLength + 2) & ~1u);
+  }
+  return false;
+}
+
+/// The sustain loop: its two words are marker ids, resolved through "MARK",
+/// from the begin marker to the frame before the end marker.
+void ReadLoop(Sample& sample, Vantor::Data::Dynamic& file) {
+  const Bytes instrument = FindChunk(file, "INST");
+  if (instrument.GetSize() < kInstrumentSize || Big16(instrument, 8) == 0) return;
+  const Bytes marks = FindChunk(file, "MARK");
+  unsigned int begin = 0;
+  unsigned int end = 0;
+  if (!FindMarker(marks, Big16(instrument, 10), begin) || !FindMarker(marks, Big16(instrument, 12), end)) return;
+  if (end > begin) SetLoop(sample, begin, end - 1);
+}
+
+}  // namespace
+
+void Sample::LoadAIFF(Vantor::Data::Dynamic& file, bool compressed) {
+  const Bytes common = FindChunk(file, "COMM");
+  if (common.GetSize() < (compressed ? kCompressedCommonSize : kCommonSize)) Fail("no COMM chunk");
+  const int channels = static_cast<std::int16_t>(Big16(common, 0));
+  const unsigned int commonFrames = Big32(common, 2);
+  const int bits = static_cast<std::int16_t>(Big16(common, 6));
+  mRate = static_cast<float>(ExtendedRate(common[9], Big32(common, 10)));
+  if (compressed && std::memcmp(common.GetData() + 18, "fl32", 4) != 0)
+    Fail("compressed AIFF not supported");
+  const Encoding encoding = WordEncoding(bits, compressed);
+  if (channels < 1 || channels > static_cast<int>(kMaxChannels)) Fail("unsupported");
+
+  const Bytes sound = FindChunk(file, "SSND");
+  if (sound.GetSize() < kSoundHeaderSize) Fail("no SSND chunk");
+  const std::uint64_t start = std::uint64_t{kSoundHeaderSize} + Big32(sound, 0);
+  if (start > sound.GetSize()) Fail("no SSND chunk");
+  // COMM may claim more frames than SSND holds; only what is there is read.
+  const unsigned int frameBytes = static_cast<unsigned int>(channels) * kWordSize[encoding];
+  const std::uint64_t held = (sound.GetSize() - start) / frameBytes;
+  const auto frames = static_cast<unsigned int>(held < commonFrames ? held : commonFrames);
+  if (Allocate(static_cast<unsigned int>(channels), frames))
+    GetLoadFn(encoding, true, mChannels)(sound.GetData() + start, mPlanes, mFrames, mChannels);
+
+  ReadLoop(*this, file);
+}
+
+}  // namespace DSP

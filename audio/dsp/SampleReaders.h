@@ -1,0 +1,93 @@
+#pragma once
+
+#include "audio/dsp/Sample.h"
+
+#include "framework/core/ArrayView.h"
+#include "framework/core/Dynamic.h"
+
+#include <cstdint>
+
+// What the WAV and AIFF readers take from a parsed chunk file (a Dynamic
+// holding every top-level chunk as a byte array under its raw id, the
+// RIFF/FORM unpacking of the file layer). Offsets count from the start of a
+// chunk's data; a chunk shorter than the fields it must have counts as
+// missing.
+//
+// WAV, little-endian:
+//
+//   chunk    offset  width  field
+//   -------  ------  -----  ---------------------------------------------------
+//   "fmt "   0       2      format tag: 1 integer PCM, 3 IEEE float, 0xFFFE extensible
+//            2       2      channel count
+//            4       4      sample rate, Hz
+//            14      2      bits per sample (words of whole bytes, rounded up)
+//            24      2      extensible only: the sub-format's tag (first field of its GUID)
+//   "data"   0       size   interleaved frames
+//   "acid"   12      4      number of beats, signed; read from 24 bytes on
+//   "smpl"   44      4      first loop's start frame   } read from 60 bytes on
+//            48      4      first loop's end frame, inclusive }
+//
+// AIFF and AIFC, big-endian:
+//
+//   chunk    offset  width  field
+//   -------  ------  -----  ---------------------------------------------------
+//   "COMM"   0       2      channel count, signed
+//            2       4      frame count
+//            6       2      bits per sample, signed (words of whole bytes, rounded up)
+//            8       10     sample rate, 80-bit extended: the exponent's low byte
+//                           (offset 9) and the mantissa's top 32 bits (offset 10)
+//            18      4      AIFC only: compression type, "fl32" is the only one read
+//   "SSND"   0       4      data offset: frames start at 8 + offset
+//            4       4      block size (not read)
+//   "INST"   8       2      sustain loop play mode, 0 = no loop
+//            10      2      sustain loop begin: a marker id
+//            12      2      sustain loop end: a marker id
+//   "MARK"   0       2      marker count, then per marker:
+//            +0      2        marker id, signed
+//            +2      4        position, frames
+//            +6      1+n      name as a Pascal string, padded to even length
+
+namespace DSP::Detail {
+
+using Bytes = Vantor::ArrayViewOfType<const unsigned char>;
+
+/// "fmt " format tags.
+inline constexpr unsigned int kPCM = 1;
+inline constexpr unsigned int kIEEEFloat = 3;
+inline constexpr unsigned int kExtensible = 0xFFFE;
+
+/// Chunk sizes below which a chunk counts as missing.
+inline constexpr unsigned int kWaveFormatSize = 16;
+inline constexpr unsigned int kWaveExtensibleSize = 26;
+inline constexpr unsigned int kAcidSize = 24;
+inline constexpr unsigned int kSamplerSize = 60;
+inline constexpr unsigned int kCommonSize = 18;
+inline constexpr unsigned int kCompressedCommonSize = 22;
+inline constexpr unsigned int kSoundHeaderSize = 8;
+inline constexpr unsigned int kInstrumentSize = 14;
+
+/// The bytes of the chunk with id (four characters), empty when there is none.
+Bytes FindChunk(Vantor::Data::Dynamic& file, const char (&id)[5]);
+/// The four-byte form type the RIFF/FORM reader stores beside the chunks.
+unsigned int FindFormType(Vantor::Data::Dynamic& file);
+
+/// Words at offset; the caller has checked the chunk's size.
+inline unsigned int Little16(Bytes bytes, unsigned int offset) noexcept {
+  return bytes[offset] | bytes[offset + 1] << 8;
+}
+inline unsigned int Little32(Bytes bytes, unsigned int offset) noexcept {
+  return Little16(bytes, offset) | static_cast<unsigned int>(Little16(bytes, offset + 2)) << 16;
+}
+inline unsigned int Big16(Bytes bytes, unsigned int offset) noexcept {
+  return bytes[offset] << 8 | bytes[offset + 1];
+}
+inline unsigned int Big32(Bytes bytes, unsigned int offset) noexcept {
+  return static_cast<unsigned int>(Big16(bytes, offset)) << 16 | Big16(bytes, offset + 2);
+}
+
+/// Bits per sample as whole bytes per word, rounded up.
+inline unsigned int WordBytes(unsigned int bits) noexcept { return (bits + 7) / 8; }
+
+[[noreturn]] inline void Fail(const char* text) { throw Sample::Failure{text}; }
+
+}  // namespace DSP::Detail

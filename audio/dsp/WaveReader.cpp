@@ -1,0 +1,54 @@
+#include "audio/dsp/Decoders.h"
+#include "audio/dsp/Sample.h"
+#include "audio/dsp/SampleReaders.h"
+
+namespace DSP {
+
+namespace {
+
+using namespace Detail;
+
+/// Integer PCM by word size: 8-bit WAV words are unsigned.
+constexpr Encoding kIntegerEncodings[] = {kUnsigned8, kInteger16, kInteger24};
+
+/// The encoding of the "fmt " chunk's samples. Only integer PCM of one to
+/// three bytes and floats of four or eight decode: anything else (32-bit
+/// integers, mu-law, ADPCM...) would read as noise.
+Encoding FormatEncoding(Bytes format) {
+  const unsigned int bytes = WordBytes(Little16(format, 14));
+  if (bytes == 0) Fail("bytedepth = 0");
+  unsigned int tag = Little16(format, 0);
+  if (tag == kExtensible) {
+    if (format.GetSize() < kWaveExtensibleSize) Fail("unsupported");
+    tag = Little16(format, 24);
+  }
+  if (tag == kPCM && bytes <= 3) return kIntegerEncodings[bytes - 1];
+  if (tag == kIEEEFloat && bytes == 4) return kFloat32;
+  if (tag == kIEEEFloat && bytes == 8) return kFloat64;
+  Fail("unsupported");
+}
+
+}  // namespace
+
+void Sample::LoadWAVE(Vantor::Data::Dynamic& file) {
+  const Bytes format = FindChunk(file, "fmt ");
+  if (format.GetSize() < kWaveFormatSize) Fail("no fmt chunk");
+  const unsigned int channels = Little16(format, 2);
+  mRate = static_cast<float>(Little32(format, 4));
+  const Encoding encoding = FormatEncoding(format);
+  if (channels == 0 || channels > kMaxChannels) Fail("unsupported");
+
+  const Bytes data = FindChunk(file, "data");
+  if (data.Empty()) Fail("no data chunk");
+  // A data chunk shorter than one frame leaves the silent frame at the file's rate.
+  if (Allocate(channels, data.GetSize() / (channels * kWordSize[encoding])))
+    GetLoadFn(encoding, false, channels)(data.GetData(), mPlanes, mFrames, mChannels);
+
+  const Bytes acid = FindChunk(file, "acid");
+  if (acid.GetSize() >= kAcidSize)
+    Beats::Store(*this, kBeats, static_cast<double>(static_cast<int>(Little32(acid, 12))));
+  const Bytes sampler = FindChunk(file, "smpl");
+  if (sampler.GetSize() >= kSamplerSize) SetLoop(*this, Little32(sampler, 44), Little32(sampler, 48));
+}
+
+}  // namespace DSP

@@ -1,0 +1,149 @@
+#include "audio/dsp/tests/SampleTesting.h"
+
+#include "audio/dsp/Library.h"
+
+#include "framework/core/Library.h"
+#include "framework/core/file/FileLocator.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/Library.h"
+#include "framework/core/file/MemoryReader.h"
+#include "framework/core/file/RIFF.h"
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+namespace DSP::Testing {
+
+namespace {
+
+struct Held {
+  Vantor::Reference<Vantor::Object, false> files;
+  Vantor::Reference<Vantor::File::FileSystem, false> fileSystem;
+  Vantor::Reference<Vantor::File::ResourcePool, false> pool;
+  Vantor::Reference<Vantor::Object, false> samples;
+};
+
+Held& GetHeld() {
+  static Held held;
+  return held;
+}
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+std::string Word(unsigned int value, unsigned int bytes, bool bigEndian) {
+  std::string word(bytes, '\0');
+  for (unsigned int i = 0; i < bytes; ++i) word[bigEndian ? bytes - 1 - i : i] = static_cast<char>(value >> (8 * i));
+  return word;
+}
+
+}  // namespace
+
+void LibraryEnvironment::Hold() {
+  Held& held = GetHeld();
+  if (!held.files.Get()) {
+    held.files = &Vantor::File::AquireLibrary(Vantor::AquireLibrary());
+    held.fileSystem = Vantor::File::FileSystem::Create(true).Get();
+    const Vantor::File::FileSystem::Lock lock(*held.fileSystem);
+    Vantor::File::CreateStandardLocator()->Attach(lock, true);
+    held.pool = Vantor::File::ResourcePool::Create("Samples", *held.fileSystem).Get();
+  }
+  if (!held.samples.Get()) held.samples = AquireLibrary(*held.pool, &Sample::Create).Get();
+}
+
+void LibraryEnvironment::LetGo() { GetHeld().samples = nullptr; }
+
+void LibraryEnvironment::TearDown() {
+  Held& held = GetHeld();
+  held.samples = nullptr;
+  held.pool = nullptr;
+  held.fileSystem = nullptr;
+  held.files = nullptr;
+}
+
+Vantor::File::ResourcePool& LibraryEnvironment::GetPool() { return *GetHeld().pool; }
+
+std::string SampleTest::Run(const std::string& command, int* status) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    if (status) *status = -1;
+    return output;
+  }
+  char buffer[4096];
+  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+  const int result = pclose(pipe);
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+Vantor::Reference<Sample> LoadBytes(const std::string& bytes, const wchar_t* name) {
+  Vantor::File::ResourcePool::Token token;
+  token.name = name;
+  token.path = name;
+  Vantor::File::InStream stream = Vantor::File::ReadMemory(
+      {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())});
+  return Sample::Create(token, stream);
+}
+
+std::string ReadChunks(Sample& sample, const std::string& file) {
+  Vantor::Data::Dynamic chunks;
+  Vantor::File::kRIFF.OnUnpack(
+      {reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned int>(file.size())}, chunks,
+      Vantor::File::ErrorHandler());
+  const bool aiff = file.compare(0, 4, "FORM") == 0;
+  try {
+    if (!aiff)
+      sample.LoadWAVE(chunks);
+    else
+      sample.LoadAIFF(chunks, file.compare(8, 4, "AIFC") == 0);
+  } catch (const Sample::Failure& failure) {
+    return failure.text;
+  }
+  return "";
+}
+
+std::vector<float> Plane(const Sample& sample, unsigned int channel) {
+  const float* plane = sample.GetPlane(channel);
+  return std::vector<float>(plane, plane + sample.GetFrames());
+}
+
+::testing::AssertionResult IsFailedLoad(const Sample& sample) {
+  if (sample.GetRate() != 1.0f || sample.GetChannels() != 1 || sample.GetFrames() != 1 ||
+      sample.GetPlane(0)[0] != 0.0f)
+    return ::testing::AssertionFailure() << "rate " << sample.GetRate() << ", " << sample.GetChannels()
+                                         << " channels, " << sample.GetFrames() << " frames";
+  return ::testing::AssertionSuccess();
+}
+
+std::string Little16(unsigned int value) { return Word(value, 2, false); }
+std::string Little32(unsigned int value) { return Word(value, 4, false); }
+std::string Big16(unsigned int value) { return Word(value, 2, true); }
+std::string Big32(unsigned int value) { return Word(value, 4, true); }
+
+std::string ChunkFile(bool bigEndian, const std::string& type, const std::vector<TestChunk>& chunks) {
+  std::string body = type;
+  for (const TestChunk& chunk : chunks) {
+    const auto size = static_cast<unsigned int>(chunk.size >= 0 ? chunk.size : chunk.data.size());
+    body += chunk.id + Word(size, 4, bigEndian) + chunk.data;
+    if (chunk.data.size() % 2) body += '\0';
+  }
+  return (bigEndian ? "FORM" : "RIFF") + Word(static_cast<unsigned int>(body.size()), 4, bigEndian) + body;
+}
+
+std::string WaveFormat(unsigned int tag, unsigned int channels, unsigned int rate, unsigned int bits) {
+  const unsigned int align = channels * ((bits + 7) / 8);
+  return Little16(tag) + Little16(channels) + Little32(rate) + Little32(rate * align) + Little16(align) +
+         Little16(bits);
+}
+
+std::string AiffCommon(int channels, unsigned int frames, int bits, const std::string& compression) {
+  // 44100 as an 80-bit extended: exponent 0x400E, mantissa 44100 << 16 << 32.
+  const std::string rate = Big16(0x400E) + Big32(44100u << 16) + Big32(0);
+  std::string common = Big16(static_cast<unsigned int>(channels)) + Big32(frames) +
+                       Big16(static_cast<unsigned int>(bits)) + rate;
+  if (!compression.empty()) common += compression + std::string("\0", 1) + std::string("\0", 1);
+  return common;
+}
+
+}  // namespace DSP::Testing

@@ -1,0 +1,122 @@
+#include "instrument/engine/SampleLoaders.h"
+
+#include "framework/core/Array.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Plexa::Engine {
+
+namespace {
+
+/// Larger streams are refused unread: an MP3 loop is a few megabytes.
+constexpr std::uint64_t kLargestStream = 0x2000000;
+
+/// The file in memory, read by libmpg123 through its reader callbacks.
+struct Memory {
+  const unsigned char* bytes;
+  std::size_t size;
+  std::size_t position = 0;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* destination, std::size_t count) {
+  Memory& memory = *static_cast<Memory*>(handle);
+  count = std::min(count, memory.size - memory.position);
+  std::memcpy(destination, memory.bytes + memory.position, count);
+  memory.position += count;
+  return static_cast<mpg123_ssize_t>(count);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+  Memory& memory = *static_cast<Memory*>(handle);
+  const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(memory.position)
+                                                                  : static_cast<off_t>(memory.size);
+  const off_t target = base + offset;
+  if (target < 0 || target > static_cast<off_t>(memory.size)) return -1;
+  memory.position = static_cast<std::size_t>(target);
+  return target;
+}
+
+/// One pass of libmpg123 over the file: every frame whole, as 32-bit float
+/// stereo at the file's own rate. Gapless decoding is off, so each frame
+/// gives all of its samples (1152 per channel for MPEG-1 Layer III) and the
+/// encoder's delay and padding stay in.
+class Decoder {
+ public:
+  explicit Decoder(Memory& memory) : mHandle(mpg123_new(nullptr, nullptr)) {
+    if (!mHandle) return;
+    mpg123_param(mHandle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(mHandle);
+    const long* rates = nullptr;
+    std::size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (std::size_t i = 0; i < count; ++i) mpg123_format(mHandle, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    memory.position = 0;
+    mOpen = mpg123_replace_reader_handle(mHandle, &ReadMemory, &SeekMemory, nullptr) == MPG123_OK &&
+            mpg123_open_handle(mHandle, &memory) == MPG123_OK;
+  }
+  ~Decoder() {
+    if (mHandle) mpg123_delete(mHandle);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  /// Samples per channel of every frame, from the frame headers alone.
+  std::uint64_t CountFrames() {
+    std::uint64_t total = 0;
+    if (!mOpen) return total;
+    for (int result; (result = mpg123_framebyframe_next(mHandle)) == MPG123_OK || result == MPG123_NEW_FORMAT;)
+      total += static_cast<unsigned int>(std::max(mpg123_spf(mHandle), 0));
+    return total;
+  }
+
+  /// Decodes into two planes of frames samples; a frame that cannot be
+  /// decoded adds nothing. Returns the rate of the last frame.
+  long Decode(float* left, float* right, unsigned int frames) {
+    if (!mOpen) return 0;
+    unsigned int written = 0;
+    off_t number = 0;
+    unsigned char* audio = nullptr;
+    std::size_t bytes = 0;
+    for (int result; (result = mpg123_decode_frame(mHandle, &number, &audio, &bytes)) != MPG123_DONE;) {
+      if (result == MPG123_NEW_FORMAT) continue;
+      if (result != MPG123_OK) break;
+      // Never more than the headers promised, should the two passes disagree.
+      const auto* stereo = reinterpret_cast<const float*>(audio);
+      const unsigned int count = std::min<std::size_t>(bytes / (2 * sizeof(float)), frames - written);
+      for (unsigned int i = 0; i < count; ++i, ++written) {
+        left[written] = stereo[2 * i];
+        right[written] = stereo[2 * i + 1];
+      }
+    }
+    long rate = 0;
+    mpg123_getformat(mHandle, &rate, nullptr, nullptr);
+    return rate;
+  }
+
+ private:
+  mpg123_handle* mHandle;
+  bool mOpen = false;
+};
+
+}  // namespace
+
+bool LoadMP3(Vantor::File::InStream& stream, DSP::Sample& sample) {
+  if (stream.remaining > kLargestStream) return false;
+  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(stream.remaining));
+  stream.Read(bytes.GetData(), bytes.GetSize());
+  stream.remaining = 0;
+
+  Memory memory{bytes.GetData(), bytes.GetSize()};
+  const std::uint64_t frames = Decoder(memory).CountFrames();
+  if (frames > 0xFFFFFFFFu || !sample.Allocate(2, static_cast<unsigned int>(frames))) return false;
+  const long rate = Decoder(memory).Decode(sample.GetPlane(0), sample.GetPlane(1), sample.GetFrames());
+  sample.SetRate(static_cast<float>(rate));
+  return true;
+}
+
+}  // namespace Plexa::Engine

@@ -1,0 +1,121 @@
+#include "instrument/engine/SampleLoaders.h"
+
+#include "audio/dsp/tests/SampleTesting.h"
+
+#include "framework/core/file/MemoryReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Plexa::Engine {
+namespace {
+
+using namespace DSP::Testing;
+
+class LoadMP3Test : public SampleTest {
+ protected:
+  void SetUp() override {
+    SampleTest::SetUp();
+    DSP::Sample::RegisterFormat(kMP3, &LoadMP3);
+  }
+
+  /// One second of sweeps, up on the left and down on the right (or one sweep up), encoded by lame. A
+  /// sweep, unlike a steady tone, matches itself at one delay only.
+  void Encode(const std::string& name, const std::string& options, unsigned int channels = 2) {
+    int status = 0;
+    const std::string sines = channels == 2 ? "sine 200-3000 sine 3000-200" : "sine 200-3000";
+    Run("sox -n -r 44100 -b 16 -c " + std::to_string(channels) + " '" + Native("source.wav") + "' synth 1 " + sines +
+            " vol 0.5 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    Run("lame --silent -b 128 " + options + " '" + Native("source.wav") + "' '" + Native(name) + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+  }
+
+  /// The correlation of a channel with the source's channel delayed by lag, at its best lag in 0 .. 2303.
+  double BestCorrelation(const DSP::Sample& sample, unsigned int channel, unsigned int& lag) {
+    const Vantor::Reference<DSP::Sample> source = Retrieve("source.wav");
+    const float* wanted = source->GetPlane(channel);
+    const float* got = sample.GetPlane(channel);
+    double best = -1.0;
+    for (unsigned int delay = 0; delay < 2304; ++delay) {
+      double product = 0, wantedEnergy = 0, gotEnergy = 0;
+      for (unsigned int i = 4000; i < 12000; ++i) {
+        product += double{wanted[i]} * got[i + delay];
+        wantedEnergy += double{wanted[i]} * wanted[i];
+        gotEnergy += double{got[i + delay]} * got[i + delay];
+      }
+      const double correlation = product / std::sqrt(wantedEnergy * gotEnergy);
+      if (correlation > best) {
+        best = correlation;
+        lag = delay;
+      }
+    }
+    return best;
+  }
+};
+
+TEST_F(LoadMP3Test, DecodesEveryFrameWholeIntoTwoChannels) {
+  Encode("stereo.mp3", "-m j");
+  // A frame header the library recognises: the file reaches this loader whatever its name.
+  std::filesystem::rename(Native("stereo.mp3"), Native("stereo.wav"));
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("stereo.wav");
+  ASSERT_EQ(sample->GetChannels(), 2u);
+  EXPECT_EQ(sample->GetRate(), 44100.0f);
+  // No gapless trimming: whole frames, the encoder's delay and padding included.
+  EXPECT_EQ(sample->GetFrames() % 1152, 0u);
+  EXPECT_GE(sample->GetFrames(), 44100u + 1152u);
+  EXPECT_LE(sample->GetFrames(), 44100u + 4 * 1152u);
+  for (unsigned int channel = 0; channel < 2; ++channel) {
+    unsigned int lag = 0;
+    EXPECT_GT(BestCorrelation(*sample, channel, lag), 0.999) << channel;
+    // lame's 576 frames of delay and the decoder's 529 stay in; a gapless decoder would trim both.
+    EXPECT_EQ(lag, 576u + 529u);
+  }
+}
+
+TEST_F(LoadMP3Test, AMonoFileGivesTwoEqualChannels) {
+  Encode("mono.mp3", "-m m", 1);
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("mono.mp3");
+  ASSERT_EQ(sample->GetChannels(), 2u);
+  ASSERT_GT(sample->GetFrames(), 44100u);
+  EXPECT_NE(sample->GetPlane(0), sample->GetPlane(1));
+  EXPECT_EQ(Plane(*sample, 0), Plane(*sample, 1));
+}
+
+TEST_F(LoadMP3Test, AnId3TaggedFileDecodesThroughItsExtension) {
+  Encode("tagged.mp3", "-m j --add-id3v2 --tt Loop");
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("tagged.mp3");
+  EXPECT_EQ(sample->GetChannels(), 2u);
+  EXPECT_EQ(sample->GetFrames() % 1152, 0u);
+  EXPECT_GT(sample->GetFrames(), 44100u);
+}
+
+TEST_F(LoadMP3Test, StreamsOverThirtyTwoMebibytesAreNotRead) {
+  const std::vector<unsigned char> zeros(0x2000001, 0);
+  struct Case {
+    unsigned int size;
+    bool read;
+  };
+  for (const Case c : {Case{0x2000001, false}, Case{0x2000000, true}}) {
+    Vantor::File::InStream stream = Vantor::File::ReadMemory({zeros.data(), c.size});
+    DSP::Sample sample(Vantor::WString(), 22050.0f, 3, 7);
+    EXPECT_FALSE(LoadMP3(stream, sample)) << c.size << ": silence has no frames";
+    EXPECT_EQ(stream.remaining, c.read ? 0u : c.size) << c.size;
+    if (!c.read) {
+      EXPECT_EQ(sample.GetChannels(), 3u);
+      EXPECT_EQ(sample.GetFrames(), 7u);
+    }
+  }
+}
+
+TEST_F(LoadMP3Test, WhatIsNotMpegAudioLoadsNothing) {
+  WriteNative(Native("text.mp3"), std::string(5000, 'x'));
+  EXPECT_TRUE(IsFailedLoad(*Retrieve("text.mp3")));
+}
+
+}  // namespace
+}  // namespace Plexa::Engine
