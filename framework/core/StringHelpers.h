@@ -177,11 +177,6 @@ Array<C> Replace(TextView<C> text, TextView<C> find, TextView<C> replacement) {
   return result;
 }
 
-/// Equal lengths and equal bytes once both are folded to lower case (FoldedMatch).
-inline bool EqualsIgnoringCase(CStringView a, CStringView b) noexcept {
-  return a.GetSize() == b.GetSize() && Detail::MatchesAt<FoldedMatch>(a.GetData(), b);
-}
-
 inline CString Replace(CStringView text, CStringView find, CStringView replacement) {
   return Replace<ExactMatch, char>(text, find, replacement);
 }

@@ -62,17 +62,6 @@ bool IsURLText(CStringView text) {
   return true;
 }
 
-bool EqualsIgnoringCase(CStringView a, CStringView b) {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (unsigned int i = 0; i < a.GetSize(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 /// A request line that cannot break out of its own line or name: a name of
 /// token characters and a value without line breaks or zeros.
 bool IsSafeHeader(CStringView name, CStringView value) {

@@ -3,7 +3,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/UTF8.h"
 #include "framework/system/Task.h"
-#include "framework/system/Thread.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <stdlib.h>
 #include <unistd.h>
