@@ -103,7 +103,7 @@ struct Setter<T, false> {
     // Held here, so the box outlives a hook that declines to store it.
     Reference<Object> held(box);
     if (!box) {
-      box = new (dynamic.GetEntries().GetAllocator(), Vantor::Detail::AllocInfo{}) Box();
+      box = new (Vantor::Heap(dynamic.GetEntries().GetAllocator())) Box();
       held = box;
       Store(dynamic, address, held);
     }

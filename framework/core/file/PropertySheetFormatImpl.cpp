@@ -94,8 +94,7 @@ bool FormatImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) cons
 }
 
 Reference<FormatImpl::ExportState> FormatImpl::PrepareExport() const {
-  return Reference<ExportState>(
-      new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) ExportState());
+  return Reference<ExportState>(new (Vantor::Heap()) ExportState());
 }
 
 void FormatImpl::WriteNode(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,

@@ -48,7 +48,7 @@ namespace {
 
 template <class T, class... Args>
 T* NewOn(Detail::Allocator& allocator, Args&&... args) {
-  return new (allocator, Detail::AllocInfo{__FILE__, __LINE__}) T(std::forward<Args>(args)...);
+  return new (Heap(allocator)) T(std::forward<Args>(args)...);
 }
 
 TEST(Reference, EmptyReferencePointsAtNullInstanceAndRetainsIt) {

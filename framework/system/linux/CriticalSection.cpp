@@ -28,7 +28,7 @@ class CriticalSectionImpl final : public CriticalSection {
 namespace Vantor::System {
 
 Reference<CriticalSection> CriticalSection::Create(Detail::Allocator& allocator) {
-  return new (allocator, Detail::AllocInfo{}) Linux::CriticalSectionImpl();
+  return new (Heap(allocator)) Linux::CriticalSectionImpl();
 }
 
 }  // namespace Vantor::System

@@ -277,8 +277,6 @@ unsigned int CurlHttp::Request(CStringView path, ArrayViewOfType<const HeaderLin
 
 namespace Vantor::System {
 
-Reference<HTTP> HTTP::Create(bool secure, CStringView host) {
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::CurlHttp(secure, host);
-}
+Reference<HTTP> HTTP::Create(bool secure, CStringView host) { return new (Heap()) Linux::CurlHttp(secure, host); }
 
 }  // namespace Vantor::System
