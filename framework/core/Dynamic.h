@@ -24,7 +24,7 @@ namespace Vantor::Data {
 /// Not synchronised: one thread at a time, or under the owner's lock.
 class Dynamic : public Object {
   VANTOR_OBJECT_CLASS(Dynamic, Object, "Data::Dynamic")
-
+ public:
   using Entries = Sequence<Address, Reference<Object>>;
   /// Makes the object Aquire files when its address is empty; must not return null.
   using Factory = Object* (*)(void* context);

@@ -33,7 +33,8 @@ struct Heap {
 };
 
 /// Declares a framework class's run-time class record. Put it first in the
-/// class body; Name is the class name as the framework qualifies it.
+/// class body; Name is the class name as the framework qualifies it. It leaves
+/// the class public, so state the access of what follows it.
 #define VANTOR_OBJECT_CLASS(Type, Parent, Name)                                                              \
  public:                                                                                                    \
   using ObjectClassOwner = Type;                                                                            \

@@ -19,7 +19,7 @@ namespace Vantor::System {
 /// Certificates of "https" servers are verified.
 class HTTP : public Object {
   VANTOR_OBJECT_CLASS(HTTP, Object, "System::HTTP")
-
+ public:
   /// A request header line: name, value.
   using HeaderLine = Tuple<CString, CString>;
   /// Receives one response header line; nothing arrives after the first block.

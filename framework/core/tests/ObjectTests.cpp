@@ -17,7 +17,7 @@ using Testing::CountingAllocator;
 // Records its own destruction, so a test sees when release deleted it.
 class Probe : public Object {
   VANTOR_OBJECT_CLASS(Probe, Object, "Test::Probe")
-
+ public:
   constexpr explicit Probe(bool* destroyed = nullptr, Probe* inner = nullptr) : mDestroyed(destroyed), mInner(inner) {}
   ~Probe() override {
     if (mDestroyed) *mDestroyed = true;

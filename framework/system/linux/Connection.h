@@ -25,7 +25,7 @@ class App;
 /// window's events go to the one Handler registered for it. Main thread only.
 class Connection final : public Singleton<Connection> {
   VANTOR_OBJECT_CLASS(Connection, Object, "System::Linux::Connection")
-
+ public:
   using XID = unsigned long;
 
   /// Receives the events of the X windows it is registered for.

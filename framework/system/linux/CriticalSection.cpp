@@ -6,7 +6,7 @@ namespace Vantor::System::Linux {
 
 class CriticalSectionImpl final : public CriticalSection {
   VANTOR_OBJECT_CLASS(CriticalSectionImpl, CriticalSection, "System::Linux::CriticalSectionImpl")
-
+ public:
   CriticalSectionImpl() noexcept {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);

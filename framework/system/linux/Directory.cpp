@@ -14,7 +14,7 @@ namespace Vantor::System::Linux {
 /// The folder's entries as read at creation, handed out in that order.
 class Directory final : public System::Directory {
   VANTOR_OBJECT_CLASS(Directory, System::Directory, "System::Linux::Directory")
-
+ public:
   struct Entry {
     WString name;
     bool isFolder = false;

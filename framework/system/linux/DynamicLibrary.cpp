@@ -14,7 +14,7 @@ namespace Vantor::System::Linux {
 /// A loaded image and its loader handle.
 class DynamicLibrary : public System::DynamicLibrary {
   VANTOR_OBJECT_CLASS(DynamicLibrary, System::DynamicLibrary, "System::Linux::DynamicLibrary")
-
+ public:
   explicit DynamicLibrary(void* handle) noexcept : mHandle(handle) {}
   ~DynamicLibrary() override { dlclose(mHandle); }
 
@@ -30,7 +30,7 @@ class DynamicLibrary : public System::DynamicLibrary {
 /// itself serves as the bundle reference.
 class Bundle final : public DynamicLibrary {
   VANTOR_OBJECT_CLASS(Bundle, DynamicLibrary, "System::Linux::Bundle")
-
+ public:
   using DynamicLibrary::DynamicLibrary;
 
   void* GetBundleRef() const override { return mHandle; }

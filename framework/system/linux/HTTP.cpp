@@ -12,7 +12,7 @@ namespace Vantor::System::Linux {
 /// The client over libcurl; one easy handle per request.
 class CurlHttp final : public HTTP {
   VANTOR_OBJECT_CLASS(CurlHttp, HTTP, "System::Linux::CurlHttp")
-
+ public:
   CurlHttp(bool secure, CStringView host) : mScheme(secure ? kHttps : kHttp), mHost(host) {}
 
   void SetTimeout(unsigned int seconds) override { mTimeout = seconds; }

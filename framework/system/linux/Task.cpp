@@ -23,7 +23,7 @@ namespace Vantor::System::Linux {
 /// A worker: a thread running the body with the run flag.
 class ThreadImpl final : public Task {
   VANTOR_OBJECT_CLASS(ThreadImpl, Task, "System::Linux::ThreadImpl")
-
+ public:
   explicit ThreadImpl(const Body& body) : mBody(body) {
     const int error = pthread_create(&mThread, nullptr, &Run, this);
     if (error != 0) throw std::system_error(error, std::generic_category(), "thread constructor failed");
@@ -67,7 +67,7 @@ class ThreadImpl final : public Task {
 /// cannot pass to another process while Terminate may still signal it.
 class Process final : public Task {
   VANTOR_OBJECT_CLASS(Process, Task, "System::Linux::Process")
-
+ public:
   explicit Process(pid_t pid) noexcept : mPid(pid) {}
   ~Process() override {
     Wait();

@@ -15,7 +15,7 @@ namespace Vantor::System::Linux {
 /// The mounted volumes as read at creation.
 class Volumes final : public System::Volumes {
   VANTOR_OBJECT_CLASS(Volumes, System::Volumes, "System::Linux::Volumes")
-
+ public:
   explicit Volumes(Array<MountedVolume>&& volumes) noexcept : mVolumes(std::move(volumes)) {}
 
   bool GetNext(bool& flag, WString& path, WString& name) override {
