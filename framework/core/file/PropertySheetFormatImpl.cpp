@@ -3,6 +3,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/file/PropertySheetErrorRecord.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/PropertySheetParser.h"
 #include "framework/core/file/PropertySheetText.h"
@@ -30,14 +31,8 @@ class ReadTimer {
   double mStart;
 };
 
-/// The error record: the line as 32-bit little-endian, then the message
-/// with its 16-bit length.
 void Report(const ErrorHandler& errors, unsigned int line, CStringView message) {
-  Array<unsigned char> record;
-  Data::Encoder encoder(record);
-  Data::Encode(encoder, line);
-  Data::Encode(encoder, message);
-  errors.OnError(record.GetView());
+  errors.OnError(ErrorRecord::Encode(line, message).GetView());
 }
 
 }  // namespace
