@@ -11,7 +11,7 @@ namespace Vantor::Detail {
 /// objects record their allocator and free through it. No allocator locks.
 class Allocator : public Object {
   VANTOR_OBJECT_CLASS(Allocator, Object, "Detail::Allocator")
-
+ public:
   virtual void* Allocate(std::uint64_t size, AllocInfo info) = 0;
   /// Number of live allocations, where the allocator counts them.
   virtual unsigned int GetAllocationCount() const { return 0; }

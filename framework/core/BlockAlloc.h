@@ -11,7 +11,7 @@ namespace Vantor::Detail {
 /// a time. Blocks are not aligned beyond what the requests themselves keep.
 class BlockAlloc final : public Allocator {
   VANTOR_OBJECT_CLASS(BlockAlloc, Allocator, "Detail::BlockAlloc")
-
+ public:
   static constexpr unsigned int kBlockSize = 1u << 20;
 
   /// Space of one block: a header, then its bytes.

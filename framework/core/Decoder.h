@@ -155,7 +155,7 @@ void Decode(Decoder& decoder, Sequence<K, V, C, I>& sequence) {
 template <class T>
 requires std::is_same_v<T, ObjectOf<Array<unsigned char>>>
 void Decode(Decoder& decoder, Reference<T>& box) {
-  Reference<T> fresh(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) T());
+  Reference<T> fresh(new (Vantor::Heap()) T());
   Decode(decoder, fresh->GetValue());
   box = std::move(fresh);
 }

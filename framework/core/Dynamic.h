@@ -24,7 +24,7 @@ namespace Vantor::Data {
 /// Not synchronised: one thread at a time, or under the owner's lock.
 class Dynamic : public Object {
   VANTOR_OBJECT_CLASS(Dynamic, Object, "Data::Dynamic")
-
+ public:
   using Entries = Sequence<Address, Reference<Object>>;
   /// Makes the object Aquire files when its address is empty; must not return null.
   using Factory = Object* (*)(void* context);
@@ -103,7 +103,7 @@ struct Setter<T, false> {
     // Held here, so the box outlives a hook that declines to store it.
     Reference<Object> held(box);
     if (!box) {
-      box = new (dynamic.GetEntries().GetAllocator(), Vantor::Detail::AllocInfo{}) Box();
+      box = new (Vantor::Heap(dynamic.GetEntries().GetAllocator())) Box();
       held = box;
       Store(dynamic, address, held);
     }

@@ -27,7 +27,7 @@ class History : public Signal<> {
   /// One snapshot in the history's list.
   class Item : public Vantor::Item<Item, ListPolicy<true, true>> {
     VANTOR_OBJECT_CLASS(Item, Object, "Data::History::Item")
-
+   public:
     Item() = default;
     explicit Item(Array<unsigned char>&& bytes) noexcept : mBytes(std::move(bytes)) {}
 

@@ -13,7 +13,7 @@ namespace Vantor {
 /// last reference goes, when it reports leaks, and built again on demand.
 class Library : public Object {
   VANTOR_OBJECT_CLASS(Library, Object, "Library")
-
+ public:
   Library();
   ~Library() override;
 

@@ -8,16 +8,33 @@
 #include "framework/system/primitives/Atomic.h"
 
 #include <new>
+#include <source_location>
 #include <type_traits>
 
 namespace Vantor {
 
 namespace Detail {
 class Allocator;
-}
+/// The standard allocator (Allocator.h).
+Allocator& GetGlobalAllocator() noexcept;
+}  // namespace Detail
+
+/// Where the allocating new takes an object's memory from, and which call
+/// asks: `new (Heap()) T(...)` on the standard allocator, `new (Heap(allocator))
+/// T(...)` on another. The call's file and line reach the allocator as its
+/// AllocInfo.
+struct Heap {
+  explicit Heap(Detail::Allocator& allocator = Detail::GetGlobalAllocator(),
+                std::source_location site = std::source_location::current()) noexcept
+      : allocator(allocator), info{site.file_name(), site.line()} {}
+
+  Detail::Allocator& allocator;
+  Detail::AllocInfo info;
+};
 
 /// Declares a framework class's run-time class record. Put it first in the
-/// class body; Name is the class name as the framework qualifies it.
+/// class body; Name is the class name as the framework qualifies it. It leaves
+/// the class public, so state the access of what follows it.
 #define VANTOR_OBJECT_CLASS(Type, Parent, Name)                                                              \
  public:                                                                                                    \
   using ObjectClassOwner = Type;                                                                            \
@@ -28,7 +45,7 @@ class Allocator;
 /// Root of all framework objects: a reference count, the allocator that owns
 /// the object's memory and a run-time class record.
 ///
-/// Create heap objects with `new (allocator, AllocInfo{}) T(...)`: they start
+/// Create heap objects with `new (Heap()) T(...)`: they start
 /// at count 0, belong to whoever retains them first (a Reference) and are
 /// deleted through their own allocator when the last release brings the count
 /// back to 0. Static, automatic and member objects carry the 0xFF marker in the
@@ -72,8 +89,14 @@ class Object : public Detail::CopyableBase {
   /// Allocates from allocator and records the block in this thread's heap
   /// table, where the object's constructor finds it.
   static void* operator new(std::size_t size, Detail::Allocator& allocator, Detail::AllocInfo info = {});
-  /// Frees the block when a constructor throws.
+  static void* operator new(std::size_t size, const Heap& heap) {
+    return operator new(size, heap.allocator, heap.info);
+  }
+  /// Free the block when a constructor throws.
   static void operator delete(void* block, Detail::Allocator& allocator, Detail::AllocInfo info) noexcept;
+  static void operator delete(void* block, const Heap& heap) noexcept {
+    operator delete(block, heap.allocator, heap.info);
+  }
   /// Destroys the object and frees it through its own allocator.
   static void operator delete(Object* object, std::destroying_delete_t) noexcept;
 

@@ -13,7 +13,7 @@ namespace Vantor::Detail {
 /// a time.
 class RecycleAlloc final : public Allocator {
   VANTOR_OBJECT_CLASS(RecycleAlloc, Allocator, "Detail::RecycleAlloc")
-
+ public:
   /// Larger blocks go back to the C heap when freed.
   static constexpr std::uint64_t kLargestRecycled = 65535;
 

@@ -8,7 +8,7 @@ namespace Vantor::Detail {
 /// allocator. It counts live blocks so that its end can report leaks.
 class SystemAllocator final : public Allocator {
   VANTOR_OBJECT_CLASS(SystemAllocator, Allocator, "Detail::SystemAllocator")
-
+ public:
   SystemAllocator() noexcept = default;
   /// Logs "*** MEMORY LEAKS DETECTED *** " when blocks are still out.
   ~SystemAllocator() override;

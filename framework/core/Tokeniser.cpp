@@ -121,7 +121,7 @@ class TreeBuilder {
 
  private:
   Token& Add(unsigned int line, Token::Type type, CStringView text) {
-    Token* token = new (mTokens, Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Token(line, type, text);
+    Token* token = new (Vantor::Heap(mTokens)) Token(line, type, text);
     mScope.Add(*token);
     return *token;
   }
@@ -282,8 +282,7 @@ Tokeniser::Private::Root::~Root() {
 }
 
 Reference<Tokeniser::Private::Root> Tokeniser::Parse(CStringView text, bool keepComments) const {
-  Reference<Private::Root> root(new (mKeywords.GetAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                    Private::Root());
+  Reference<Private::Root> root(new (Vantor::Heap(mKeywords.GetAllocator())) Private::Root());
   TreeBuilder builder(*root, root->GetTokenAllocator(), mKeywords, keepComments);
   Private::Cursor cursor{text.begin(), text.end(), 0, mDoubledQuotes};
   Private::ParseScope(cursor, builder, 0, 0);

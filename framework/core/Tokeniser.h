@@ -113,7 +113,7 @@ inline constexpr TokenTable kChar2Type = [] {
 /// as nobody changes the keyword set meanwhile.
 class Tokeniser : public Object {
   VANTOR_OBJECT_CLASS(Tokeniser, Object, "File::Detail::Tokeniser")
-
+ public:
   struct Private;
 
   /// What every failure throws: the zero-based line and the message.
@@ -134,7 +134,7 @@ class Tokeniser : public Object {
   /// Tokens live in their root's memory: never keep one past its root.
   class Token : public Node<Token> {
     VANTOR_OBJECT_CLASS(Token, Object, "File::Detail::Tokeniser::Token")
-
+   public:
     enum Type : unsigned char {
       kRoot = 0,
       kKeyword = 1,
@@ -180,7 +180,7 @@ class Tokeniser : public Object {
   /// view into the parsed text.
   class Callbacks : public Object {
     VANTOR_OBJECT_CLASS(Callbacks, Object, "File::Detail::Tokeniser::Callbacks")
-
+   public:
     /// The handler for the scope that opens here. The scan retains it until
     /// the scope has closed, so a fresh heap handler that nobody else holds
     /// dies then; returning an existing handler is allowed.
@@ -209,7 +209,7 @@ class Tokeniser : public Object {
     /// the standard allocator, all freed together when the root dies.
     class BlockAllocator final : public Vantor::Detail::Allocator {
       VANTOR_OBJECT_CLASS(BlockAllocator, Vantor::Detail::Allocator, "File::Detail::Tokeniser::Private::BlockAllocator")
-
+     public:
       static constexpr unsigned int kBlockSize = 0x7000;
 
       BlockAllocator() : mBlocks(Vantor::Detail::GetGlobalAllocator()) {}
@@ -232,7 +232,7 @@ class Tokeniser : public Object {
     /// memory of every token below it.
     class Root final : public Token {
       VANTOR_OBJECT_CLASS(Root, Token, "File::Detail::Tokeniser::Private::Root")
-
+     public:
       Root() = default;
       /// Releases the tokens while their memory is still there.
       ~Root() override;

@@ -38,7 +38,7 @@ namespace Vantor::System {
 /// reference goes, so the list never keeps a closed instance alive.
 class Instance : public Item<Instance, ListPolicy<false, true>, true> {
   VANTOR_OBJECT_CLASS(Instance, Object, "System::Instance")
-
+ public:
   using InstanceList = List<Instance, ListPolicy<false, true>>;
 
   /// Base of every client.
@@ -58,7 +58,7 @@ class Instance : public Item<Instance, ListPolicy<false, true>, true> {
 /// Its operations run on the main thread.
 class AudioPlugin : public Instance {
   VANTOR_OBJECT_CLASS(AudioPlugin, Instance, "System::AudioPlugin")
-
+ public:
   class Client;
   struct Configuration;
   struct EventBuffer;
@@ -197,7 +197,7 @@ struct AudioPlugin::EventBuffer {
 /// on its audio thread and everything else on the main thread.
 class AudioPlugin::Client : public Instance::Client {
   VANTOR_OBJECT_CLASS(Client, Instance::Client, "System::AudioPlugin::Client")
-
+ public:
   /// First call after creation.
   virtual void OnInit() = 0;
   /// Last call before the client is released.

@@ -15,7 +15,7 @@ namespace Vantor::System {
 /// drawing into a bitmap make the previous canvas current again.
 class Canvas : public Object {
   VANTOR_OBJECT_CLASS(Canvas, Object, "System::Canvas")
-
+ public:
   /// Stores the size (a side below 1 becomes 1) and the density; true.
   virtual bool SetSize(const Size<int>& size, int density) = 0;
   virtual const Size<int>& GetSize() const = 0;

@@ -11,7 +11,7 @@ namespace Vantor::System {
 /// The null critical section locks nothing.
 class CriticalSection : public Object {
   VANTOR_OBJECT_CLASS(CriticalSection, Object, "System::CriticalSection")
-
+ public:
   static Reference<CriticalSection> Create(Detail::Allocator& allocator = Detail::GetGlobalAllocator());
 
   /// Waits until no other thread is inside, then enters.

@@ -54,7 +54,7 @@ const RingEntry& GetRingEntry(unsigned int position) noexcept;
 /// file; ending it unbinds every namespace and stops the profiling clock.
 class Library : public Object, public State {
   VANTOR_OBJECT_CLASS(Library, Object, "Debug::Library")
-
+ public:
   /// The output routine of bits AND 7 (kRingOutput, kConsoleOutput,
   /// kFileOutput), from the table of all eight combinations.
   static OutputRoutine GetOutput(unsigned int bits) noexcept;

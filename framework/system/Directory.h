@@ -11,7 +11,7 @@ namespace Vantor::System {
 /// ".." are never listed.
 class Directory : public Object {
   VANTOR_OBJECT_CLASS(Directory, Object, "System::Directory")
-
+ public:
   /// The entries of folder now, not recursive; names beginning with "." are
   /// left out unless includeHidden is set. The null listing when the folder
   /// cannot be listed.

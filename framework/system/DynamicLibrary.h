@@ -12,7 +12,7 @@ namespace Vantor::System {
 /// false and which finds no function; callers test Status or the addresses.
 class DynamicLibrary : public Object {
   VANTOR_OBJECT_CLASS(DynamicLibrary, Object, "System::DynamicLibrary")
-
+ public:
   /// Loads the image at path, its symbols private to it and, should that
   /// fail, shared with later loads. Nothing is tried when nothing is at the
   /// path; a bare file name means the file in the working folder, never one

@@ -19,7 +19,7 @@ namespace Vantor::System {
 /// process or another: any number of readers, or one writer.
 class File : public Object {
   VANTOR_OBJECT_CLASS(File, Object, "System::File")
-
+ public:
   /// A read-only stream on the file at path, or the null file (and a message
   /// on the "System" log) when it cannot be opened or locked.
   static Reference<File> CreateRead(WStringView path, bool lock);

@@ -29,7 +29,7 @@ struct Transform {
 /// canvas, inside BeginAccess and EndAccess.
 class Graphic : public Object {
   VANTOR_OBJECT_CLASS(Graphic, Object, "System::Graphic")
-
+ public:
   /// Draws the graphic placed by transform and tinted by colour.
   virtual void Render(const Transform& transform, const Colour& colour) const = 0;
 };

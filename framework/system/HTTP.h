@@ -20,7 +20,7 @@ namespace Vantor::System {
 /// or the process's trusted-certificate file (SetTrustedCertificates).
 class HTTP : public Object {
   VANTOR_OBJECT_CLASS(HTTP, Object, "System::HTTP")
-
+ public:
   /// A request header line: name, value.
   using HeaderLine = Tuple<CString, CString>;
   /// Receives one response header line; nothing arrives after the first block.

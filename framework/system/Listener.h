@@ -32,7 +32,7 @@ using CallbackFunction = void (*)(void* user);
 /// callback whose signal ends first is left detached and is never called.
 class Callback final : public Item<Callback, ListPolicy<false, true>> {
   VANTOR_OBJECT_CLASS(Callback, Object, "System::Common::Callback")
-
+ public:
   /// Appends the callback to signal, behind the callbacks already there.
   Callback(Signal& signal, void* user, CallbackFunction function) noexcept;
   /// A callback in no signal; it is never called.

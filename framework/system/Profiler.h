@@ -28,7 +28,7 @@ double GetZeroTime() noexcept;
 /// audio thread may record.
 class Profiler : public Item<Profiler, ListPolicy<false, true>>, public State {
   VANTOR_OBJECT_CLASS(Profiler, Object, "Debug::Profiler")
-
+ public:
   static constexpr unsigned int kMaxNameSize = 128;
   static constexpr double kShortestStart = 4294967295.0;
   static constexpr double kLongestStart = -4294967295.0;

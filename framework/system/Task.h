@@ -26,7 +26,7 @@ enum Priority : unsigned int { kPriorityLow = 0, kPriorityNormal = 1, kPriorityH
 /// Terminate first. Wait and the last release must not come from the body.
 class Task : public Object {
   VANTOR_OBJECT_CLASS(Task, Object, "System::Task")
-
+ public:
   /// True while the worker may go on; only Terminate clears it.
   class RunFlagStruct {
    public:

@@ -10,7 +10,7 @@ namespace Vantor::System {
 /// not show. Walk them with GetNext until it returns false.
 class Volumes : public Object {
   VANTOR_OBJECT_CLASS(Volumes, Object, "System::Volumes")
-
+ public:
   /// The volumes mounted now; the null listing when they cannot be read.
   static Reference<Volumes> Create();
 

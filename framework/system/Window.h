@@ -58,7 +58,7 @@ enum WindowStyle : unsigned int {
 /// screen; pointer positions are relative to the content's top-left corner.
 class Window : public Object, public Detail::WeakReferenceTarget<Window> {
   VANTOR_OBJECT_CLASS(Window, Object, "System::Window")
-
+ public:
   class Client;
   class Host;
 
@@ -103,7 +103,7 @@ class Window : public Object, public Detail::WeakReferenceTarget<Window> {
 /// What a window reports, on the main thread. The GUI's window implements it.
 class Window::Client : public Object {
   VANTOR_OBJECT_CLASS(Client, Object, "System::Window::Client")
-
+ public:
   /// A live resize starts: narrow the limits in place.
   virtual void OnClipSize(Size<int>& minimum, Size<int>& maximum) = 0;
   /// The window moved, resized or changed mode; rect as Window::SetRect takes it.

@@ -9,7 +9,7 @@ namespace Vantor::File {
 /// A path that names a folder, or climbs with "..", is not opened.
 class FileLocator : public FileSystem::Locator {
   VANTOR_OBJECT_CLASS(FileLocator, FileSystem::Locator, "FileLocator")
-
+ public:
   FileLocator() noexcept = default;
 
   bool OnOpen(WString& path, InStream& stream, std::uint64_t& time) const override;

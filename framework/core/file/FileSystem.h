@@ -29,7 +29,7 @@ namespace Vantor::File {
 /// and must be used by one thread at a time.
 class FileSystem : public Object {
   VANTOR_OBJECT_CLASS(FileSystem, Object, "File::FileSystem")
-
+ public:
   class Lock;
   class Locator;
   class ScopedLocator;
@@ -89,7 +89,7 @@ class FileSystem::Lock {
 /// still in a list takes it out.
 class FileSystem::Locator : public Item<FileSystem::Locator, ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Locator, Object, "File::FileSystem::Locator")
-
+ public:
   /// Detached: in no list, on the null file system.
   explicit Locator(Key32 key = Key32()) noexcept;
   /// Logs "Locator was never attached" for a locator that never was.

@@ -13,7 +13,7 @@ namespace Vantor::File {
 /// only read, because every query of a Dynamic goes through its hooks.
 class Format : public Object {
   VANTOR_OBJECT_CLASS(Format, Object, "Format")
-
+ public:
   /// Whether values of the run-time type index (the high half of an
   /// Address) are read and written by this format.
   virtual bool SupportsType(unsigned int typeIndex) const = 0;

@@ -123,7 +123,7 @@ constinit const StandardInterface gStandard;
 /// The file library; its members live in gStorage.
 class Library : public Object {
   VANTOR_OBJECT_CLASS(Library, Object, "File::Library")
-
+ public:
   Library() { ::new (static_cast<void*>(&gStorage.members)) Members(*gKept); }
   ~Library() override { gStorage.members.~Members(); }
 

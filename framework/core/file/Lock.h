@@ -18,7 +18,7 @@ namespace Vantor::File::Detail {
 /// processes. One thread at a time; shared between owners by reference count.
 class Lock : public Object {
   VANTOR_OBJECT_CLASS(Lock, Object, "File::Detail::Lock")
-
+ public:
   /// The null lock: guards nothing, not locked.
   Lock() = default;
   /// Tries to take the lock on path for writing or for reading. An empty

@@ -80,7 +80,7 @@ namespace Vantor::File {
 /// archive object itself is used by one thread at a time.
 class Monolith : public Data::Dynamic {
   VANTOR_OBJECT_CLASS(Monolith, Data::Dynamic, "File::Monolith")
-
+ public:
   static constexpr unsigned int kHeader = 0xF4ADC56Fu;
 
   struct PartitionInfo {

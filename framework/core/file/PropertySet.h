@@ -24,7 +24,7 @@ namespace Vantor::File {
 /// Not synchronised.
 class PropertySet : public Data::Dynamic, public Signal<unsigned int> {
   VANTOR_OBJECT_CLASS(PropertySet, Data::Dynamic, "File::PropertySet")
-
+ public:
   using Object::operator new;
   using Object::operator delete;
 

@@ -8,7 +8,7 @@ namespace Vantor::File::PropertySheet {
 /// style sheets, say) and writes nothing.
 class CustomFormat final : public FormatImpl {
   VANTOR_OBJECT_CLASS(CustomFormat, FormatImpl, "File::PropertySheet::CustomFormat")
-
+ public:
   /// Retains builder; supports Data::Dynamic, boxed bools and typeIndexes.
   CustomFormat(const Interface& builder, ArrayViewOfType<const unsigned int> typeIndexes);
 

@@ -3,6 +3,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/file/PropertySheetErrorRecord.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/PropertySheetParser.h"
 #include "framework/core/file/PropertySheetText.h"
@@ -30,14 +31,8 @@ class ReadTimer {
   double mStart;
 };
 
-/// The error record: the line as 32-bit little-endian, then the message
-/// with its 16-bit length.
 void Report(const ErrorHandler& errors, unsigned int line, CStringView message) {
-  Array<unsigned char> record;
-  Data::Encoder encoder(record);
-  Data::Encode(encoder, line);
-  Data::Encode(encoder, message);
-  errors.OnError(record.GetView());
+  errors.OnError(ErrorRecord::Encode(line, message).GetView());
 }
 
 }  // namespace
@@ -94,8 +89,7 @@ bool FormatImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) cons
 }
 
 Reference<FormatImpl::ExportState> FormatImpl::PrepareExport() const {
-  return Reference<ExportState>(
-      new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) ExportState());
+  return Reference<ExportState>(new (Vantor::Heap()) ExportState());
 }
 
 void FormatImpl::WriteNode(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,

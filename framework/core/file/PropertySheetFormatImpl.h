@@ -28,11 +28,11 @@ namespace Vantor::File::PropertySheet {
 /// read keeps its state in the call, a write in its ExportState.
 class FormatImpl : public File::Format {
   VANTOR_OBJECT_CLASS(FormatImpl, File::Format, "File::PropertySheet::FormatImpl")
-
+ public:
   /// What one write carries from node to node.
   class ExportState : public Object {
     VANTOR_OBJECT_CLASS(ExportState, Object, "File::PropertySheet::FormatImpl::ExportState")
-
+   public:
     /// One tab per level of nesting.
     CString indent;
     /// Holds a name or value while it is quoted; each use replaces it.

@@ -24,7 +24,7 @@ using Stack = ArrayViewOfType<Data::Dynamic*>;
 /// calls; a read's state is in its arguments.
 class Interface : public Object {
   VANTOR_OBJECT_CLASS(Interface, Object, "File::PropertySheet::Interface")
-
+ public:
   /// The token type of a value or key: 4 identifier, 5 integer, 6 real,
   /// 7 reference (its text without the "$"), 8 single-quoted, 9 double-quoted;
   /// 0 for a key left out after a type annotation.

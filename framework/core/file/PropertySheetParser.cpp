@@ -22,8 +22,7 @@ bool StartsKey(Token::Type type) noexcept {
 
 template <class Parser, class... Arguments>
 Parser& MakeParser(ReadState& read, Arguments&&... arguments) {
-  return *new (read.allocator, Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-      Parser(read, std::forward<Arguments>(arguments)...);
+  return *new (Vantor::Heap(read.allocator)) Parser(read, std::forward<Arguments>(arguments)...);
 }
 
 }  // namespace
@@ -79,9 +78,7 @@ Detail::Tokeniser::Callbacks& CommonParser::Open(unsigned int line, char opener,
   if (opener == '(') {
     if (mState != kAfterValue) Fail(line + 1, kErrorExpectedDelimiter);
     if (mValues.Empty() || mValueType != Token::kIdentifier) Fail(line + 1, kErrorExpectedFunction);
-    Item arguments(Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(),
-                                          Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Data::Dynamic()),
-                   RunTimeTypeIndex<Data::Dynamic>::value);
+    Item arguments(Reference<Object>(new (Vantor::Heap()) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value);
     return MakeParser<DynamicParser>(mRead, mBuilder, arguments);
   }
   if (mState != kValue) Fail(line + 1, kErrorExpectedValue);
@@ -127,8 +124,7 @@ Item CommonParser::ArrayItem(unsigned int line, CStringView type, bool typed, co
 DynamicParser::DynamicParser(ReadState& read, const Interface& builder, const Item& item)
     : CommonParser(read, builder, kEntry), mItem(item), mNode(AsNode(item)) {
   if (!mNode) {
-    mOwnNode =
-        new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Data::Dynamic();
+    mOwnNode = new (Vantor::Heap()) Data::Dynamic();
     mNode = mOwnNode.Get();
   }
   mRead.stack.Append(mNode);

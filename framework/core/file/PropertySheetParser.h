@@ -56,7 +56,7 @@ struct ReadState {
 /// list being read, and what opens and closes scopes.
 class CommonParser : public Detail::Tokeniser::Callbacks {
   VANTOR_OBJECT_CLASS(CommonParser, Detail::Tokeniser::Callbacks, "File::PropertySheet::CommonParser")
-
+ public:
   using Token = Detail::Tokeniser::Token;
 
   static constexpr char kErrorExpectedID[] = "expected id";
@@ -128,7 +128,7 @@ class CommonParser : public Detail::Tokeniser::Callbacks {
 /// stack while the parser lives.
 class DynamicParser final : public CommonParser {
   VANTOR_OBJECT_CLASS(DynamicParser, CommonParser, "File::PropertySheet::DynamicParser")
-
+ public:
   DynamicParser(ReadState& read, const Interface& builder, const Item& item);
   ~DynamicParser() override;
 
@@ -167,7 +167,7 @@ class DynamicParser final : public CommonParser {
 /// Reads the elements of an array.
 class ArrayParser final : public CommonParser {
   VANTOR_OBJECT_CLASS(ArrayParser, CommonParser, "File::PropertySheet::ArrayParser")
-
+ public:
   ArrayParser(ReadState& read, const Interface& builder) : CommonParser(read, builder, kValue) {}
 
   Callbacks& OnPush(unsigned int line, char opener) override { return Open(line, opener, {}, {}); }

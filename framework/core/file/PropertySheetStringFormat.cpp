@@ -12,9 +12,7 @@ using Token = Detail::Tokeniser::Token;
 
 template <class T, class... Arguments>
 Item MakeItem(Arguments&&... arguments) {
-  return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                T(std::forward<Arguments>(arguments)...)),
-          RunTimeTypeIndex<T>::value};
+  return {Reference<Object>(new (Vantor::Heap()) T(std::forward<Arguments>(arguments)...)), RunTimeTypeIndex<T>::value};
 }
 
 /// The name of a child object: its "id" when it has one; none for an entry

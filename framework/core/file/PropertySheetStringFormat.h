@@ -11,7 +11,7 @@ namespace Vantor::File::PropertySheet {
 /// and the style sheets read and write with it.
 class StringFormat final : public FormatImpl {
   VANTOR_OBJECT_CLASS(StringFormat, FormatImpl, "File::PropertySheet::StringFormat")
-
+ public:
   /// Supports Data::Dynamic, boxed bools, String, Strings and Nodes.
   StringFormat();
 
@@ -29,7 +29,7 @@ class StringFormat final : public FormatImpl {
  private:
   class Builder final : public Interface {
     VANTOR_OBJECT_CLASS(Builder, Interface, "File::PropertySheet::StringFormat::Builder")
-
+   public:
     bool Begin(Data::Dynamic&) const override { return true; }
     Item CreateObject(Stack stack, CStringView type, CStringView name) const override;
     Item CreateArray(Stack stack, CStringView type, TokenType tokenType, const Array<CStringView>& texts,

@@ -47,8 +47,7 @@ void TypedFormat::OnSetProperty2(Address address, const void* value) {
 }
 
 Reference<FormatImpl::ExportState> TypedFormat::PrepareExport() const {
-  Reference<ExportStateX> state(
-      new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) ExportStateX());
+  Reference<ExportStateX> state(new (Vantor::Heap()) ExportStateX());
   if (mAnnotate) return state;
   for (const auto& type : mPropertySets) {
     state->untyped.Retrieve(*type.value->objectTypeIndex);

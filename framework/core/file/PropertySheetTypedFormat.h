@@ -15,11 +15,11 @@ namespace Vantor::File::PropertySheet {
 /// typed sheets.
 class TypedFormat final : public FormatImpl {
   VANTOR_OBJECT_CLASS(TypedFormat, FormatImpl, "File::PropertySheet::TypedFormat")
-
+ public:
   /// The state of one write: the type indexes written without "@" type.
   class ExportStateX final : public ExportState {
     VANTOR_OBJECT_CLASS(ExportStateX, ExportState, "File::PropertySheet::TypedFormat::ExportStateX")
-
+   public:
     Sequence<unsigned int, Vantor::Detail::Null, StandardCompare, true> untyped;
   };
 
@@ -49,7 +49,7 @@ class TypedFormat final : public FormatImpl {
  private:
   class Builder final : public Interface {
     VANTOR_OBJECT_CLASS(Builder, Interface, "File::PropertySheet::TypedFormat::Builder")
-
+   public:
     explicit Builder(const TypedFormat& format) noexcept : mFormat(format) {}
 
     bool Begin(Data::Dynamic&) const override { return true; }

@@ -119,8 +119,7 @@ struct ValueFunctions {
 
   template <class Box, class... Arguments>
   static Item Make(Arguments&&... arguments) {
-    return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                  Box(std::forward<Arguments>(arguments)...)),
+    return {Reference<Object>(new (Vantor::Heap()) Box(std::forward<Arguments>(arguments)...)),
             RunTimeTypeIndex<Box>::value};
   }
   static Item TextToValue(TokenType tokenType, CStringView text) {
@@ -160,13 +159,9 @@ template <std::derived_from<Data::Dynamic> T>
 struct PropertySetFunctions {
   using Nodes = ObjectOf<Array<Reference<T>>>;
 
-  static Item Create() {
-    return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                  T()),
-            RunTimeTypeIndex<T>::value};
-  }
+  static Item Create() { return {Reference<Object>(new (Vantor::Heap()) T()), RunTimeTypeIndex<T>::value}; }
   static Item CreateArray(const Array<Item>& items) {
-    Nodes* nodes = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Nodes();
+    Nodes* nodes = new (Vantor::Heap()) Nodes();
     Item array(Reference<Object>(nodes), RunTimeTypeIndex<Nodes>::value);
     for (const Item& item : items)
       if (item.Get<0>()->template IsA<T>())

@@ -28,9 +28,7 @@ Address ChunkAddress(unsigned int id) noexcept { return Address(ByteArrayType(),
 /// Where the form type goes: a hashed name, unlike the raw chunk ids.
 Address TypeAddress() noexcept { return Address(ByteArrayType(), Key32("type")); }
 
-ByteArray* NewByteArray(Vantor::Detail::Allocator& allocator) {
-  return new (allocator, Vantor::Detail::AllocInfo{}) ByteArray();
-}
+ByteArray* NewByteArray(Vantor::Detail::Allocator& allocator) { return new (Vantor::Heap(allocator)) ByteArray(); }
 
 /// The byte array at address, made and stored when there is none.
 ByteArray& AquireByteArray(Data::Dynamic& target, Address address) {

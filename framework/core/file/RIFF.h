@@ -92,12 +92,12 @@ class RIFF {
 /// reached the file.
 class RIFF_Writer : public Object {
   VANTOR_OBJECT_CLASS(RIFF_Writer, Object, "File::Detail::RIFF_Writer")
-
+ public:
   /// One chunk of the writer's file. Chunks live on the heap, held by
   /// references: the writer holds its current chunk.
   class Chunk : public Object {
     VANTOR_OBJECT_CLASS(Chunk, Object, "File::Detail::RIFF_Writer::Chunk")
-
+   public:
     /// A chunk that writes no header and patches nothing: the null chunk.
     explicit Chunk(RIFF_Writer& writer) noexcept : mWriter(&writer) {}
     /// Writes the header of a chunk with id at the file's position and
@@ -171,7 +171,7 @@ class RIFF_Writer : public Object {
 /// RIFF_Writer, so OnPack refuses.
 class RIFFImpl final : public Format {
   VANTOR_OBJECT_CLASS(RIFFImpl, Format, "File::Detail::RIFFImpl")
-
+ public:
   constexpr RIFFImpl() noexcept = default;
 
   bool SupportsType(unsigned int typeIndex) const override;

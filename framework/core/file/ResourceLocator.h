@@ -13,7 +13,7 @@ namespace Vantor::File {
 /// to the bare name and reports the program's build time.
 class ResourceLocator final : public FileSystem::Locator {
   VANTOR_OBJECT_CLASS(ResourceLocator, FileSystem::Locator, "ResourceLocator")
-
+ public:
   /// Keyed "Resources".
   ResourceLocator() noexcept;
 

@@ -344,8 +344,7 @@ void ResourcePoolImpl::RemoveAt(unsigned int position) {
 }  // namespace
 
 Reference<ResourcePool> ResourcePool::Create(CStringView name, FileSystem& fileSystem) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-      ResourcePoolImpl(name, fileSystem);
+  return new (Vantor::Heap()) ResourcePoolImpl(name, fileSystem);
 }
 
 }  // namespace Vantor::File

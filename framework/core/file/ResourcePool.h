@@ -41,7 +41,7 @@ enum ResourcePoolNotification : unsigned int {
 /// recursive, so listeners may call the pool again.
 class ResourcePool : public Object, public State, public Signal<ResourcePoolNotification, WStringView, WStringView> {
   VANTOR_OBJECT_CLASS(ResourcePool, Object, "File::ResourcePool")
-
+ public:
   using Object::operator new;
   using Object::operator delete;
 

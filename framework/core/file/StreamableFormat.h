@@ -10,7 +10,7 @@ namespace Vantor::File {
 /// or decoder, so that its encoding nests inside other binary data.
 class StreamableFormat : public Format {
   VANTOR_OBJECT_CLASS(StreamableFormat, Format, "StreamableFormat")
-
+ public:
   /// Appends the encoding of source to the encoder.
   virtual void OnStream(Data::Encoder& encoder, Data::Dynamic& source) const = 0;
   /// Reads one encoding from the decoder's position into target.

@@ -126,7 +126,7 @@ class iXmlImpl::Parser {
 
   Reference<Object> operator()(const Reference<Object>& parent, CStringView name,
                                const Detail::XmlAttributes& attributes, bool) const {
-    Data::Dynamic& node = *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Data::Dynamic();
+    Data::Dynamic& node = *new (Vantor::Heap()) Data::Dynamic();
     Reference<Object> made(node);
     // Every parent is the target of the read or a node made here.
     Sheet::AddChildOrdered2(*mKeyMap, static_cast<Data::Dynamic&>(*parent), CStringView(), node);
@@ -171,8 +171,7 @@ bool iXmlImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynami
 }
 
 bool iXmlImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) const {
-  Reference<PropertySheet::Bytes> written(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                                              PropertySheet::Bytes());
+  Reference<PropertySheet::Bytes> written(new (Vantor::Heap()) PropertySheet::Bytes());
   OutStream stream = WriteMemory(*written);
   OnWrite(stream, source);
   bytes.Swap(written->GetValue());

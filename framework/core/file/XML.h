@@ -30,7 +30,7 @@ namespace Vantor::File {
 /// Readers of the trees the XML format builds.
 class XML : public Format {
   VANTOR_OBJECT_CLASS(XML, Format, "File::XML")
-
+ public:
   /// The first child node of node, in key order, whose tag is tag, byte for
   /// byte; otherwise the null Data::Dynamic.
   static Data::Dynamic* GetChildByTag(Data::Dynamic& node, CStringView tag);
@@ -41,7 +41,7 @@ class XML : public Format {
 /// The XML format. Stateless: one instance, kXML, serves every thread.
 class iXmlImpl final : public XML {
   VANTOR_OBJECT_CLASS(iXmlImpl, XML, "File::iXmlImpl")
-
+ public:
   /// The node factory of a read: makes and files one node per element.
   class Parser;
 

@@ -32,7 +32,7 @@ class Element : public Item<Element<Policy>, Policy> {
 
 template <class Policy>
 Element<Policy>* NewElement(Detail::Allocator& allocator, char name, bool* destroyed = nullptr) {
-  return new (allocator, Detail::AllocInfo{__FILE__, __LINE__}) Element<Policy>(name, destroyed);
+  return new (Heap(allocator)) Element<Policy>(name, destroyed);
 }
 
 // The names in index order, checked against the walk back from the first end.

@@ -21,7 +21,7 @@ class Tree : public Node<Tree> {
   const std::string& GetName() const { return mName; }
 
   Tree& AddChild(Detail::Allocator& allocator, std::string name, bool* destroyed = nullptr) {
-    Tree* child = new (allocator, Detail::AllocInfo{__FILE__, __LINE__}) Tree(std::move(name), destroyed);
+    Tree* child = new (Heap(allocator)) Tree(std::move(name), destroyed);
     Add(*child);
     return *child;
   }

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 namespace Vantor {
 namespace {
@@ -16,7 +17,7 @@ using Testing::CountingAllocator;
 // Records its own destruction, so a test sees when release deleted it.
 class Probe : public Object {
   VANTOR_OBJECT_CLASS(Probe, Object, "Test::Probe")
-
+ public:
   constexpr explicit Probe(bool* destroyed = nullptr, Probe* inner = nullptr) : mDestroyed(destroyed), mInner(inner) {}
   ~Probe() override {
     if (mDestroyed) *mDestroyed = true;
@@ -45,7 +46,25 @@ constinit Probe gNullProbe;
 
 template <class T, class... Args>
 T* NewOn(Detail::Allocator& allocator, Args&&... args) {
-  return new (allocator, Detail::AllocInfo{__FILE__, __LINE__}) T(std::forward<Args>(args)...);
+  return new (Heap(allocator)) T(std::forward<Args>(args)...);
+}
+
+TEST(Object, HeapTakesTheStandardAllocatorUnlessGivenOneAndRecordsTheCallSite) {
+  Probe* standard = new (Heap()) Probe();
+  standard->Retain();
+  EXPECT_EQ(standard->GetAllocator(), &Detail::GetGlobalAllocator());
+  standard->Release();
+
+  CountingAllocator allocator;
+  const unsigned int line = __LINE__ + 1;
+  Probe* own = new (Heap(allocator)) Probe();
+  own->Retain();
+  EXPECT_EQ(own->GetAllocator(), &allocator);
+  ASSERT_NE(allocator.site.file, nullptr);
+  EXPECT_TRUE(std::string_view(allocator.site.file).ends_with("ObjectTests.cpp")) << allocator.site.file;
+  EXPECT_EQ(allocator.site.line, line);
+  own->Release();
+  EXPECT_EQ(allocator.live, 0u);
 }
 
 TEST(Object, AutomaticObjectCarriesNotOnHeapMarker) {

@@ -15,7 +15,7 @@ using Testing::CountingAllocator;
 
 class Probe : public Object {
   VANTOR_OBJECT_CLASS(Probe, Object, "Test::Probe")
-
+ public:
   constexpr explicit Probe(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
   ~Probe() override {
     if (mDestroyed) *mDestroyed = true;
@@ -27,6 +27,7 @@ class Probe : public Object {
 
 class DerivedProbe : public Probe {
   VANTOR_OBJECT_CLASS(DerivedProbe, Probe, "Test::DerivedProbe")
+ public:
   using Probe::Probe;
 };
 
@@ -48,7 +49,7 @@ namespace {
 
 template <class T, class... Args>
 T* NewOn(Detail::Allocator& allocator, Args&&... args) {
-  return new (allocator, Detail::AllocInfo{__FILE__, __LINE__}) T(std::forward<Args>(args)...);
+  return new (Heap(allocator)) T(std::forward<Args>(args)...);
 }
 
 TEST(Reference, EmptyReferencePointsAtNullInstanceAndRetainsIt) {

@@ -65,7 +65,7 @@ class Recorder final : public Tokeniser::Callbacks {
 
   Callbacks& OnPush(unsigned int line, char opener) override {
     Log("push", std::string(1, opener), line);
-    return *new (mAllocator, Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Recorder(mLog, mAllocator);
+    return *new (Vantor::Heap(mAllocator)) Recorder(mLog, mAllocator);
   }
   void OnPop(unsigned int line, char closer, Callbacks& child) override {
     Log("pop", std::string(1, closer), line);

@@ -24,7 +24,7 @@ namespace Vantor::System::Linux {
 /// Run; it returns after Quit or one of those signals.
 class App final : public Singleton<App> {
   VANTOR_OBJECT_CLASS(App, Object, "System::Linux::App")
-
+ public:
   using KeyEntry = Tuple<KeyCode, bool>;
   /// Fills screens with the current screens; screens arrives empty.
   using ScreenSource = void (*)(void* user, Array<Screen>& screens);

@@ -28,7 +28,7 @@ namespace Vantor::System::Linux {
 /// UTF-8 both ways. Main thread only.
 class Clipboard final : public Singleton<Clipboard>, private Connection::Handler {
   VANTOR_OBJECT_CLASS(Clipboard, Object, "System::Linux::Clipboard")
-
+ public:
   /// How long the owner may take to answer, and between pieces.
   static constexpr int kAnswerMilliseconds = 2000;
 

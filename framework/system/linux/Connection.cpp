@@ -210,21 +210,57 @@ bool Connection::QueryPointer(XID window, Pointer& pointer) const {
   return found;
 }
 
-bool Connection::TakeProperty(XID window, XID property, XID& type, CString& data) const {
+namespace {
+
+/// One XGetWindowProperty: hands the property's type, format, item count and
+/// items to use, then frees the items. False when the read fails.
+template <class Use>
+bool ReadWindowProperty(Display* display, XID window, XID property, long length, bool remove, XID type, Use&& use) {
+  Atom received = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long left = 0;
-  unsigned char* bytes = nullptr;
-  Atom received = None;
-  if (XGetWindowProperty(mDisplay, window, property, 0, kWholeProperty, True, AnyPropertyType, &received, &format,
-                         &count, &left, &bytes) != Success)
+  unsigned char* items = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, length, remove ? True : False, type, &received, &format, &count,
+                         &left, &items) != Success)
     return false;
-  type = received;
-  // 32-bit properties come as longs, one per item.
-  const unsigned long itemSize = format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
-  if (bytes && count) data.Append(CStringView(reinterpret_cast<const char*>(bytes), count * itemSize));
-  if (bytes) XFree(bytes);
+  use(received, format, count, items);
+  if (items) XFree(items);
   return true;
+}
+
+bool AppendProperty(Display* display, XID window, XID property, bool remove, XID& type, CString& data) {
+  return ReadWindowProperty(display, window, property, Connection::kWholeProperty, remove, AnyPropertyType,
+                            [&](Atom received, int format, unsigned long count, const unsigned char* bytes) {
+                              type = received;
+                              // 32-bit properties come as longs, one per item.
+                              const unsigned long itemSize =
+                                  format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8);
+                              if (bytes && count)
+                                data.Append(CStringView(reinterpret_cast<const char*>(bytes), count * itemSize));
+                            });
+}
+
+}  // namespace
+
+bool Connection::ReadProperty(XID window, XID property, XID& type, CString& data) const {
+  return AppendProperty(mDisplay, window, property, false, type, data);
+}
+
+bool Connection::TakeProperty(XID window, XID property, XID& type, CString& data) const {
+  return AppendProperty(mDisplay, window, property, true, type, data);
+}
+
+bool Connection::ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const {
+  bool found = false;
+  ReadWindowProperty(mDisplay, window, property, maxItems, false, type,
+                     [&](Atom received, int format, unsigned long count, const unsigned char* data) {
+                       if (received != type || format != 32) return;
+                       found = true;
+                       items.Append(ArrayViewOfType<const unsigned long>(reinterpret_cast<const unsigned long*>(data),
+                                                                         static_cast<unsigned int>(count)));
+                     });
+  return found;
 }
 
 void Connection::Flush() const {
@@ -238,17 +274,10 @@ bool Connection::HasWindowManager() const {
   // A running manager keeps a window of its own whose check property points
   // at itself; a stale property of one that ended points at nothing.
   auto readCheck = [this](XID window, XID& found) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(mDisplay, window, mAtoms[kAtomNetSupportingWMCheck], 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &left, &data);
-    const bool ok = status == Success && type == XA_WINDOW && format == 32 && count == 1;
-    if (ok) found = *reinterpret_cast<unsigned long*>(data);
-    if (data) XFree(data);
-    return ok;
+    Array<unsigned long> items;
+    if (!ReadItems(window, mAtoms[kAtomNetSupportingWMCheck], XA_WINDOW, 1, items) || items.GetSize() != 1) return false;
+    found = items[0];
+    return true;
   };
   XID manager = 0;
   XID confirmed = 0;

@@ -25,7 +25,7 @@ class App;
 /// window's events go to the one Handler registered for it. Main thread only.
 class Connection final : public Singleton<Connection> {
   VANTOR_OBJECT_CLASS(Connection, Object, "System::Linux::Connection")
-
+ public:
   using XID = unsigned long;
 
   /// Receives the events of the X windows it is registered for.
@@ -118,10 +118,16 @@ class Connection final : public Singleton<Connection> {
 
   /// Longest property read, in 32-bit units: every property is read whole.
   static constexpr long kWholeProperty = 0x1FFFFFFF;
-  /// Reads a whole property of window, deleting it, and appends its bytes
-  /// to data, storing its type; false when it cannot be read. Deleting is
-  /// how a requestor asks for the next piece of an incremental transfer.
+  /// Reads a whole property of window and appends its bytes to data,
+  /// storing its type; false when it cannot be read.
+  bool ReadProperty(XID window, XID property, XID& type, CString& data) const;
+  /// ReadProperty, then deletes the property: how a requestor asks for the
+  /// next piece of an incremental transfer.
   bool TakeProperty(XID window, XID property, XID& type, CString& data) const;
+  /// Appends the items of a 32-bit property of the given type, at most
+  /// maxItems of them, as the longs Xlib hands them over in; false when the
+  /// window has no such property.
+  bool ReadItems(XID window, XID property, XID type, long maxItems, Array<unsigned long>& items) const;
 
   /// The server time of the latest event that carried one, for requests
   /// that need a timestamp (selections, focus).

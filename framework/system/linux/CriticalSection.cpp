@@ -6,7 +6,7 @@ namespace Vantor::System::Linux {
 
 class CriticalSectionImpl final : public CriticalSection {
   VANTOR_OBJECT_CLASS(CriticalSectionImpl, CriticalSection, "System::Linux::CriticalSectionImpl")
-
+ public:
   CriticalSectionImpl() noexcept {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
@@ -28,7 +28,7 @@ class CriticalSectionImpl final : public CriticalSection {
 namespace Vantor::System {
 
 Reference<CriticalSection> CriticalSection::Create(Detail::Allocator& allocator) {
-  return new (allocator, Detail::AllocInfo{}) Linux::CriticalSectionImpl();
+  return new (Heap(allocator)) Linux::CriticalSectionImpl();
 }
 
 }  // namespace Vantor::System

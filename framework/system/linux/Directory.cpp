@@ -14,7 +14,7 @@ namespace Vantor::System::Linux {
 /// The folder's entries as read at creation, handed out in that order.
 class Directory final : public System::Directory {
   VANTOR_OBJECT_CLASS(Directory, System::Directory, "System::Linux::Directory")
-
+ public:
   struct Entry {
     WString name;
     bool isFolder = false;
@@ -64,7 +64,7 @@ Reference<Directory> Directory::Create(WStringView folder, bool includeHidden) {
     added->isFolder = Linux::IsFolderEntry(listing, *entry);
   }
   closedir(listing);
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Linux::Directory(std::move(entries));
+  return new (Vantor::Heap()) Linux::Directory(std::move(entries));
 }
 
 }  // namespace Vantor::System

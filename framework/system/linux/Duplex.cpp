@@ -126,7 +126,7 @@ bool WriteAll(int handle, const char* bytes, unsigned int count) {
 /// open descriptor; failed opens yield the null file instead.
 class DiskStream : public File {
   VANTOR_OBJECT_CLASS(DiskStream, File, "System::Linux::DiskStream")
-
+ public:
   DiskStream(WStringView path, int handle) : mPath(path), mHandle(handle) {}
 
   const WString& GetPath() const noexcept { return mPath; }
@@ -176,7 +176,7 @@ class DiskStream : public File {
 template <bool kWritable>
 class Duplex final : public DiskStream {
   VANTOR_OBJECT_CLASS(Duplex, DiskStream, kWritable ? "System::Linux::Duplex<true>" : "System::Linux::Duplex<false>")
-
+ public:
   using DiskStream::DiskStream;
 
   bool IsWritable() const override { return kWritable; }
@@ -208,7 +208,7 @@ template <bool kWritable>
 Reference<File> Open(WStringView path, bool lock) {
   const int handle = OpenHandle(path, kWritable ? kForWriting : kForReading, lock);
   if (handle < 0) return Reference<File>();
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Duplex<kWritable>(path, handle);
+  return new (Vantor::Heap()) Duplex<kWritable>(path, handle);
 }
 
 }  // namespace

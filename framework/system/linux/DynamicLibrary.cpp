@@ -14,7 +14,7 @@ namespace Vantor::System::Linux {
 /// A loaded image and its loader handle.
 class DynamicLibrary : public System::DynamicLibrary {
   VANTOR_OBJECT_CLASS(DynamicLibrary, System::DynamicLibrary, "System::Linux::DynamicLibrary")
-
+ public:
   explicit DynamicLibrary(void* handle) noexcept : mHandle(handle) {}
   ~DynamicLibrary() override { dlclose(mHandle); }
 
@@ -30,7 +30,7 @@ class DynamicLibrary : public System::DynamicLibrary {
 /// itself serves as the bundle reference.
 class Bundle final : public DynamicLibrary {
   VANTOR_OBJECT_CLASS(Bundle, DynamicLibrary, "System::Linux::Bundle")
-
+ public:
   using DynamicLibrary::DynamicLibrary;
 
   void* GetBundleRef() const override { return mHandle; }
@@ -76,7 +76,7 @@ Reference<DynamicLibrary> DynamicLibrary::Create(WStringView path) {
   if (!Linux::ToPlatformPath(path, file) || !Linux::ExistsAt(file)) return Reference<DynamicLibrary>();
   void* handle = Linux::Load(Linux::AsLoaderPath(file));
   if (!handle) return Reference<DynamicLibrary>();
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::DynamicLibrary(handle);
+  return new (Heap()) Linux::DynamicLibrary(handle);
 }
 
 Reference<DynamicLibrary> DynamicLibrary::CreateFromBundle(WStringView bundlePath, bool withBundleReference) {
@@ -88,8 +88,8 @@ Reference<DynamicLibrary> DynamicLibrary::CreateFromBundle(WStringView bundlePat
   if (executable.Empty()) return Reference<DynamicLibrary>();
   void* handle = Linux::Load(executable);
   if (!handle) return Reference<DynamicLibrary>();
-  if (withBundleReference) return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::Bundle(handle);
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::DynamicLibrary(handle);
+  if (withBundleReference) return new (Heap()) Linux::Bundle(handle);
+  return new (Heap()) Linux::DynamicLibrary(handle);
 }
 
 WString GetBundlePath(const void* address) {

@@ -15,7 +15,7 @@ namespace Vantor::System::Linux {
 /// The client over libcurl; one easy handle per request.
 class CurlHttp final : public HTTP {
   VANTOR_OBJECT_CLASS(CurlHttp, HTTP, "System::Linux::CurlHttp")
-
+ public:
   CurlHttp(bool secure, CStringView host) : mScheme(secure ? kHttps : kHttp), mHost(host) {}
 
   void SetTimeout(unsigned int seconds) override { mTimeout = seconds; }
@@ -286,9 +286,7 @@ unsigned int CurlHttp::Request(CStringView path, ArrayViewOfType<const HeaderLin
 
 namespace Vantor::System {
 
-Reference<HTTP> HTTP::Create(bool secure, CStringView host) {
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::CurlHttp(secure, host);
-}
+Reference<HTTP> HTTP::Create(bool secure, CStringView host) { return new (Heap()) Linux::CurlHttp(secure, host); }
 
 void HTTP::SetTrustedCertificates(WStringView path) {
   CString platformPath;

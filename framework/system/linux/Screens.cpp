@@ -76,19 +76,13 @@ bool ReadMonitors(Display* display, ::Window root, Array<PixelFrame>& frames) {
 }
 
 /// The scale the server's resources ask for.
-double ReadResourceScale(Display* display, ::Window root) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* text = nullptr;
-  double scale = 1;
-  if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, Connection::kWholeProperty, False, XA_STRING, &type,
-                         &format, &count, &left, &text) == Success &&
-      text && format == 8)
-    scale = GetResourceScale(reinterpret_cast<const char*>(text));
-  if (text) XFree(text);
-  return scale;
+double ReadResourceScale(const Connection& connection) {
+  XID type = None;
+  CString text;
+  if (!connection.ReadProperty(connection.GetRoot(), XA_RESOURCE_MANAGER, type, text) || type != XA_STRING ||
+      text.Empty())
+    return 1;
+  return GetResourceScale(text.GetData());
 }
 
 void ReadScreensOf(Connection& connection, Array<Screen>& screens) {
@@ -100,7 +94,7 @@ void ReadScreensOf(Connection& connection, Array<Screen>& screens) {
     const int screen = connection.GetScreen();
     frames.Append(PixelFrame{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
   }
-  const double scale = ReadResourceScale(display, root);
+  const double scale = ReadResourceScale(connection);
   const double density = GetWholeDensity(scale);
   // Screen coordinates rise from the bottom edge of the main screen.
   const PixelFrame& mainFrame = frames[0];

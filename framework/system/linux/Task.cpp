@@ -23,7 +23,7 @@ namespace Vantor::System::Linux {
 /// A worker: a thread running the body with the run flag.
 class ThreadImpl final : public Task {
   VANTOR_OBJECT_CLASS(ThreadImpl, Task, "System::Linux::ThreadImpl")
-
+ public:
   explicit ThreadImpl(const Body& body) : mBody(body) {
     const int error = pthread_create(&mThread, nullptr, &Run, this);
     if (error != 0) throw std::system_error(error, std::generic_category(), "thread constructor failed");
@@ -67,7 +67,7 @@ class ThreadImpl final : public Task {
 /// cannot pass to another process while Terminate may still signal it.
 class Process final : public Task {
   VANTOR_OBJECT_CLASS(Process, Task, "System::Linux::Process")
-
+ public:
   explicit Process(pid_t pid) noexcept : mPid(pid) {}
   ~Process() override {
     Wait();
@@ -167,7 +167,7 @@ bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1) {
 Reference<Task> StartChild(const char* path, const char* const* argv, int output) {
   pid_t pid = 0;
   if (!Spawn(path, const_cast<char* const*>(argv), pid, output)) return Reference<Task>();
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Process(pid);
+  return new (Heap()) Process(pid);
 }
 
 int GetExitCode(const Task& task) noexcept {
@@ -180,7 +180,7 @@ namespace Vantor::System {
 
 Reference<Task> Task::Create(const Body& body, Priority, Detail::Allocator& allocator) {
   if (!body.IsSet()) return Reference<Task>();
-  return new (allocator, Detail::AllocInfo{}) Linux::ThreadImpl(body);
+  return new (Heap(allocator)) Linux::ThreadImpl(body);
 }
 
 Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority, bool) {
@@ -194,7 +194,7 @@ Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString>
   argv.Append(nullptr);
   pid_t pid = 0;
   if (!Linux::Spawn(texts[0].GetData(), argv.GetData(), pid)) return Reference<Task>();
-  return new (Detail::GetGlobalAllocator(), Detail::AllocInfo{}) Linux::Process(pid);
+  return new (Heap()) Linux::Process(pid);
 }
 
 }  // namespace Vantor::System

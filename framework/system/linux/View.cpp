@@ -25,6 +25,8 @@ constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
 
 /// X window sizes and positions are 16-bit.
 constexpr int kMaxPixels = 32767;
+/// A window's _NET_WM_STATE holds a few atoms; more than this many are not read.
+constexpr long kMaxStates = 64;
 
 /// _MOTIF_WM_HINTS, the decorations and functions a window manager offers:
 ///
@@ -296,20 +298,11 @@ void View::OnStateChange() {
   const Connection& connection = mGlobal->GetConnection();
   // Without a manager the window keeps its full screen itself.
   if (!connection.HasWindowManager()) return;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
+  Array<unsigned long> states;
+  connection.ReadItems(mXWindow, connection.GetAtom(Connection::kAtomNetWMState), XA_ATOM, kMaxStates, states);
   bool full = false;
-  if (XGetWindowProperty(GetDisplay(), mXWindow, connection.GetAtom(Connection::kAtomNetWMState), 0, 64, False, XA_ATOM,
-                         &type, &format, &count, &left, &data) == Success &&
-      format == 32) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count; ++i)
-      if (atoms[i] == connection.GetAtom(Connection::kAtomNetWMStateFullScreen)) full = true;
-  }
-  if (data) XFree(data);
+  for (unsigned long state : states)
+    if (state == connection.GetAtom(Connection::kAtomNetWMStateFullScreen)) full = true;
   ApplyFullScreen(full);
 }
 
@@ -516,18 +509,11 @@ void View::WriteFullScreenState(bool on) {
   const Connection& connection = mGlobal->GetConnection();
   const Atom property = connection.GetAtom(Connection::kAtomNetWMState);
   const Atom full = connection.GetAtom(Connection::kAtomNetWMStateFullScreen);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
+  Array<unsigned long> read;
+  connection.ReadItems(mXWindow, property, XA_ATOM, kMaxStates, read);
   Array<Atom> states;
-  if (XGetWindowProperty(GetDisplay(), mXWindow, property, 0, 64, False, XA_ATOM, &type, &format, &count, &left,
-                         &data) == Success &&
-      format == 32)
-    for (unsigned long i = 0; i < count; ++i)
-      if (reinterpret_cast<const Atom*>(data)[i] != full) states.Append(reinterpret_cast<const Atom*>(data)[i]);
-  if (data) XFree(data);
+  for (unsigned long state : read)
+    if (state != full) states.Append(state);
   if (on) states.Append(full);
   SetAtomProperty(GetDisplay(), mXWindow, property, states.GetData(), static_cast<int>(states.GetSize()));
 }

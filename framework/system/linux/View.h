@@ -167,7 +167,7 @@ extern View* g_pluginview;
 /// What all views share: the connection and the 13 cursors.
 class View::Global final : public Singleton<View::Global> {
   VANTOR_OBJECT_CLASS(Global, Object, "System::Linux::View::Global")
-
+ public:
   Global();
   ~Global() override;
 

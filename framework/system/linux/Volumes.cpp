@@ -15,7 +15,7 @@ namespace Vantor::System::Linux {
 /// The mounted volumes as read at creation.
 class Volumes final : public System::Volumes {
   VANTOR_OBJECT_CLASS(Volumes, System::Volumes, "System::Linux::Volumes")
-
+ public:
   explicit Volumes(Array<MountedVolume>&& volumes) noexcept : mVolumes(std::move(volumes)) {}
 
   bool GetNext(bool& flag, WString& path, WString& name) override {
@@ -70,7 +70,7 @@ Reference<Volumes> Volumes::Create() {
   Array<Linux::MountedVolume> volumes;
   for (Linux::MountedVolume& volume : Linux::ParseMountTable(table.GetView()))
     if (Linux::IsFolder(volume.path)) volumes.Append(std::move(volume));
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Linux::Volumes(std::move(volumes));
+  return new (Vantor::Heap()) Linux::Volumes(std::move(volumes));
 }
 
 }  // namespace Vantor::System

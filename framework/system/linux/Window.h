@@ -8,7 +8,7 @@ namespace Vantor::System::Linux {
 /// The platform window on X11: a System::Window whose work its View does.
 class Window final : public System::Window {
   VANTOR_OBJECT_CLASS(Window, System::Window, "System::Linux::Window")
-
+ public:
   Window(unsigned int style, bool onTop, Host* host) : mView(*this, style, onTop, host) {}
 
   View& GetView() noexcept { return mView; }

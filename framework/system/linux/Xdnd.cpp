@@ -88,17 +88,8 @@ void DropTarget::OnEnter(const XEvent& event) {
 }
 
 void DropTarget::ReadTypeList(unsigned long source, Array<unsigned long>& types) const {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(mConnection->GetDisplay(), source, mConnection->GetAtom(Connection::kAtomXdndTypeList), 0,
-                         Connection::kWholeProperty, False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
-      format == 32)
-    types.Append(ArrayViewOfType<const unsigned long>(reinterpret_cast<const unsigned long*>(data),
-                                                      static_cast<unsigned int>(count)));
-  if (data) XFree(data);
+  mConnection->ReadItems(source, mConnection->GetAtom(Connection::kAtomXdndTypeList), XA_ATOM,
+                         Connection::kWholeProperty, types);
 }
 
 unsigned long DropTarget::ChooseType(const unsigned long* types, unsigned long count) const {
@@ -355,18 +346,11 @@ void DragSource::OnSelectionRequest(const XEvent& event) const {
 }
 
 long DragSource::ReadAwareVersion(unsigned long window) const {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  long version = 0;
-  if (XGetWindowProperty(mConnection->GetDisplay(), window, mConnection->GetAtom(Connection::kAtomXdndAware), 0, 1,
-                         False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
-      format == 32 && count == 1)
-    version = *reinterpret_cast<const long*>(data);
-  if (data) XFree(data);
-  return version;
+  Array<unsigned long> items;
+  if (!mConnection->ReadItems(window, mConnection->GetAtom(Connection::kAtomXdndAware), XA_ATOM, 1, items) ||
+      items.GetSize() != 1)
+    return 0;
+  return static_cast<long>(items[0]);
 }
 
 unsigned long DragSource::FindTarget(int rootX, int rootY, long& version) const {

@@ -56,9 +56,7 @@ class MemoryFile final : public System::File {
   int mSyncs = 0;
 };
 
-Reference<MemoryFile> NewMemoryFile() {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) MemoryFile();
-}
+Reference<MemoryFile> NewMemoryFile() { return new (Vantor::Heap()) MemoryFile(); }
 
 std::string Text(CStringView view) { return std::string(view.GetData(), view.GetSize()); }
 

@@ -37,7 +37,7 @@ std::string Text(CStringView view) { return std::string(view.GetData(), view.Get
 
 Reference<Object> MakeNode(const Reference<Object>& parent, CStringView name, const XmlAttributes& attributes,
                            bool open) {
-  auto* node = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) TestNode();
+  auto* node = new (Vantor::Heap()) TestNode();
   node->name = Text(name);
   node->open = open;
   for (const XmlAttribute& attribute : attributes)
@@ -47,7 +47,7 @@ Reference<Object> MakeNode(const Reference<Object>& parent, CStringView name, co
 }
 
 Reference<TestNode> Scan(const std::string& document) {
-  Reference<TestNode> root(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) TestNode());
+  Reference<TestNode> root(new (Vantor::Heap()) TestNode());
   const ArrayViewOfType<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(document.data()),
                                                    static_cast<unsigned int>(document.size()));
   EXPECT_TRUE(ParseXml(bytes, XmlNodeFactory(&MakeNode), Reference<Object>(root.Get())));

@@ -223,8 +223,7 @@ class LoggingBuilder final : public Interface {
 
  private:
   static Item Node() {
-    return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Data::Dynamic()),
-            RunTimeTypeIndex<Data::Dynamic>::value};
+    return {Reference<Object>(new (Vantor::Heap()) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value};
   }
   static std::string Depth(Stack stack) { return "/" + std::to_string(stack.GetSize()); }
   void Log(const std::string& call) const { log += (log.empty() ? "" : " ") + call; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/file/PropertySheetErrorRecord.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/PropertySheetText.h"
@@ -18,22 +19,16 @@ namespace Vantor::File::PropertySheet::Testing {
 
 inline std::string Text(CStringView text) { return std::string(text.GetData(), text.GetSize()); }
 
-/// Keeps every error record as "message@line", checking its layout.
+/// Keeps every error record as "message@line".
 class ErrorLog final : public ErrorHandler {
  public:
-  void OnError(ArrayViewOfType<const unsigned char> record) const override {
-    if (record.GetSize() < 6) {
-      errors.push_back("short record");
+  void OnError(ArrayViewOfType<const unsigned char> bytes) const override {
+    ErrorRecord record;
+    if (!ErrorRecord::Decode(bytes, record)) {
+      errors.push_back("bad record");
       return;
     }
-    const unsigned int line = record[0] | record[1] << 8 | record[2] << 16 | static_cast<unsigned int>(record[3]) << 24;
-    const unsigned int length = record[4] | record[5] << 8;
-    if (record.GetSize() != 6 + length) {
-      errors.push_back("bad length");
-      return;
-    }
-    errors.push_back(std::string(reinterpret_cast<const char*>(record.GetData()) + 6, length) + "@" +
-                     std::to_string(line));
+    errors.push_back(Text(record.message) + "@" + std::to_string(record.line));
   }
 
   mutable std::vector<std::string> errors;
@@ -59,10 +54,7 @@ inline std::string Write(const FormatImpl& format, Data::Dynamic& root) {
 }
 
 /// A fresh heap root, as readers of sheets usually get.
-inline Reference<Data::Dynamic> NewRoot() {
-  return Reference<Data::Dynamic>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                                      Data::Dynamic());
-}
+inline Reference<Data::Dynamic> NewRoot() { return Reference<Data::Dynamic>(new (Vantor::Heap()) Data::Dynamic()); }
 
 /// Describes a tree as one line: the entries in address order, each as
 /// name, a kind mark and the value; objects in braces. Names come from

@@ -33,7 +33,7 @@ TEST(PropertySheetWriter, WritesObjectsWithTabsAndEmptyLines) {
   CString title("Main Menu"), tutorial("mandatory");
   Format::SetAttribute(keyMap, *menu, "title", title);
   Format::SetAttribute(keyMap, *menu, "tutorial", tutorial);
-  Reference<Strings> body(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Strings());
+  Reference<Strings> body(new (Vantor::Heap()) Strings());
   body->GetValue().Append(CString("Click here to access the User Manual"));
   body->GetValue().Append(CString("Also for file actions and Setup"));
   Reference<Object> stored(body.Get());
@@ -187,8 +187,8 @@ const char* const kHostile[] = {
 Reference<Data::Dynamic> HostileTree() {
   Reference<Data::Dynamic> root = NewRoot();
   Data::Dynamic& keyMap = Format::InitaliseKeyMap(*root);
-  Reference<Strings> all(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Strings());
-  Reference<Nodes> nodes(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Nodes());
+  Reference<Strings> all(new (Vantor::Heap()) Strings());
+  Reference<Nodes> nodes(new (Vantor::Heap()) Nodes());
   for (const char* text : kHostile) {
     CString value(text);
     if (*text) Format::SetAttribute(keyMap, *root, text, value);
@@ -206,9 +206,9 @@ Reference<Data::Dynamic> HostileTree() {
   root->OnStoreObject(Address::Of<Strings>(Format::RegisterKey(keyMap, "all")), stored);
   stored = nodes.Get();
   root->OnStoreObject(Address::Of<Nodes>(Format::RegisterKey(keyMap, "nodes")), stored);
-  stored = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Nodes();
+  stored = new (Vantor::Heap()) Nodes();
   root->OnStoreObject(Address::Of<Nodes>(Format::RegisterKey(keyMap, "no nodes")), stored);
-  stored = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Strings();
+  stored = new (Vantor::Heap()) Strings();
   root->OnStoreObject(Address::Of<Strings>(Format::RegisterKey(keyMap, "no strings")), stored);
   return root;
 }

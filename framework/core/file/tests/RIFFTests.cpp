@@ -68,7 +68,7 @@ std::vector<unsigned int> Ids(const RIFF& reader) {
 }
 
 Reference<RIFF_Writer::Chunk> OpenChunk(RIFF_Writer& writer, const std::string& id) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) RIFF_Writer::Chunk(writer, Id(id));
+  return new (Vantor::Heap()) RIFF_Writer::Chunk(writer, Id(id));
 }
 
 void Write(RIFF_Writer::Chunk& chunk, const std::string& bytes) {

@@ -48,7 +48,7 @@ class VirtualMidi;
 /// delivers.
 class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, private MidiReader {
   VANTOR_OBJECT_CLASS(ALSA, AudioPlugin, "System::Linux::ALSA")
-
+ public:
   struct AudioDevice {
     WString name;
     /// Its position in the device list, from 1; 0 means none.
@@ -100,18 +100,8 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   static constexpr unsigned int kMaxBufferSize = 2048;
   /// The clock looks for new MIDI ports every this many ticks (0.8 s).
   static constexpr unsigned int kClockPeriod = 32;
-  /// Pause waits for the audio thread to leave its block kBusyPolls times
-  /// kBusyPollMilliseconds at most.
-  static constexpr unsigned int kBusyPolls = 2000;
-  static constexpr unsigned int kBusyPollMilliseconds = 1;
   /// Names of MIDI endpoints keep at most this many bytes of each part.
   static constexpr unsigned int kMaxMidiString = 128;
-
-  /// The rates a device may offer, in the order they are listed.
-  static constexpr float st_samplerates[5] = {44100, 48000, 88200, 96000, 192000};
-  /// MIDI message length by the high nibble of the status byte; 0 where the
-  /// byte starts no channel message.
-  static constexpr std::uint32_t kMidiTypeToSize[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 2, 2, 3, 0};
 
   /// Channel copy routines: device buffer, its channel count (stride), the
   /// first of the consecutive channels it serves, how many, and the frame
@@ -193,6 +183,16 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   static WString GetMidiPortName(MidiSystem& system, std::uint32_t endpoint, unsigned int index);
 
  private:
+  /// Pause waits for the audio thread to leave its block kBusyPolls times
+  /// kBusyPollMilliseconds at most.
+  static constexpr unsigned int kBusyPolls = 2000;
+  static constexpr unsigned int kBusyPollMilliseconds = 1;
+  /// The rates a device may offer, in the order they are listed.
+  static constexpr float st_samplerates[5] = {44100, 48000, 88200, 96000, 192000};
+  /// MIDI message length by the high nibble of the status byte; 0 where the
+  /// byte starts no channel message.
+  static constexpr std::uint32_t kMidiTypeToSize[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 2, 2, 3, 0};
+
   /// What the audio thread uses, built by UpdateBuffers while paused.
   struct Route {
     AudioPlugin::Client* client = nullptr;

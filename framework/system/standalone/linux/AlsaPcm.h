@@ -24,7 +24,7 @@ namespace Vantor::System::Linux {
 /// slices, so Stop is answered within a few milliseconds.
 class AlsaPcm final : public PcmDevice {
   VANTOR_OBJECT_CLASS(AlsaPcm, PcmDevice, "System::Linux::AlsaPcm")
-
+ public:
   /// A device that allows more channels than this converts whatever it gets
   /// (a plug-in of ALSA's rather than hardware); it is offered in stereo.
   static constexpr unsigned int kMaxHardwareChannels = 32;

@@ -20,7 +20,7 @@ namespace Vantor::System::Linux {
 /// lists no port and opens none.
 class AlsaSequencer final : public MidiSystem {
   VANTOR_OBJECT_CLASS(AlsaSequencer, MidiSystem, "System::Linux::AlsaSequencer")
-
+ public:
   AlsaSequencer();
   ~AlsaSequencer() override;
 

@@ -24,7 +24,7 @@ class MidiReader {
 /// Main thread, except the reader's calls.
 class MidiSystem : public Object {
   VANTOR_OBJECT_CLASS(MidiSystem, Object, "System::Linux::MidiSystem")
-
+ public:
   /// Sources when output is false, destinations when true.
   virtual unsigned int GetCount(bool output) = 0;
   /// The endpoint at that position; 0 past the last.

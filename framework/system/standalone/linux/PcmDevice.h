@@ -39,7 +39,7 @@ class PcmClient {
 /// the client's calls.
 class PcmDevice : public Object {
   VANTOR_OBJECT_CLASS(PcmDevice, Object, "System::Linux::PcmDevice")
-
+ public:
   struct Range {
     double minimum;
     double maximum;

@@ -11,7 +11,7 @@ namespace Vantor::System::Linux {
 /// Tests plug and unplug them; a program can feed notes of its own.
 class VirtualMidi final : public MidiSystem {
   VANTOR_OBJECT_CLASS(VirtualMidi, MidiSystem, "System::Linux::VirtualMidi")
-
+ public:
   /// Appends an endpoint; either string may be empty.
   void Add(bool output, CStringView model, CStringView name);
   /// Unplugs the endpoint at index; its open connection hears nothing more.

@@ -39,7 +39,7 @@ namespace Vantor::System::Linux {
 /// recording.
 class VirtualPcm final : public PcmDevice {
   VANTOR_OBJECT_CLASS(VirtualPcm, PcmDevice, "System::Linux::VirtualPcm")
-
+ public:
   struct Settings {
     /// The channel count of each input buffer and each output buffer.
     Array<unsigned int> inputs;

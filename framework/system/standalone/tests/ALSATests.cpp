@@ -152,8 +152,7 @@ TEST_F(ALSAHost, RunsFromStartToQuitInTheContractsOrder) {
   ALSA& host = Build();
   Testing::CallLog().clear();
   Client& client = Attach();
-  Reference<Window> window(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                               NullWindow());
+  Reference<Window> window(new (Vantor::Heap()) NullWindow());
   client.editor = window;
   bool pausedDuringInit = false;
   client.onInit = [&] {
