@@ -16,6 +16,7 @@ namespace ORV {
 /// Main thread only. The process's null clock is never started.
 class Clock : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Clock, Vantor::Object, "ORV::Clock")
+ public:
 
   using Function = Vantor::System::Common::CallbackFunction;
 

@@ -12,6 +12,7 @@ namespace ORV {
 /// decoder and belong to their table's column list.
 class Database::Column final : public Vantor::Item<Column, Vantor::ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Column, Vantor::Object, "ORV::Database::Column")
+ public:
 
   /// Asks the table's database for the client data, then appends the column
   /// to the table's columns. The offset is the caller's to set.

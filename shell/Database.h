@@ -45,6 +45,7 @@ namespace ORV {
 /// file was new or taken over for it). One thread at a time.
 class Database : public Vantor::File::Monolith {
   VANTOR_OBJECT_CLASS(Database, Vantor::File::Monolith, "ORV::Database")
+ public:
 
   class Column;
   class Table;

@@ -34,6 +34,7 @@ namespace ORV {
 /// Main thread only. An owner may release the monitor from its callback.
 class FolderMonitor : public Vantor::Object {
   VANTOR_OBJECT_CLASS(FolderMonitor, Vantor::Object, "ORV::FolderMonitor")
+ public:
 
   using Callback = Vantor::FnOfType<void(const Vantor::WString& path, std::uint64_t checksum)>;
 

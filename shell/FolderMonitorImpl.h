@@ -22,6 +22,7 @@ namespace ORV {
 /// ended. Its walks and tick handlers are public for tests and benchmarks.
 class FolderMonitorImpl final : public FolderMonitor {
   VANTOR_OBJECT_CLASS(FolderMonitorImpl, FolderMonitor, "ORV::FolderMonitorImpl")
+ public:
 
   using Walk = void (*)(FolderMonitorImpl& monitor);
 

@@ -68,6 +68,7 @@ namespace ORV {
 /// of their own. Writes on one thread.
 class LegacyMonolith : public Vantor::File::FileSystem::Locator {
   VANTOR_OBJECT_CLASS(LegacyMonolith, Vantor::File::FileSystem::Locator, "ORV::LegacyMonolith")
+ public:
 
   struct Partition {
     unsigned int offset = 0;

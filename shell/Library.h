@@ -13,6 +13,7 @@ namespace ORV {
 /// before any shell library exists and after the last one has gone.
 class Library : public Vantor::Data::Dynamic {
   VANTOR_OBJECT_CLASS(Library, Vantor::Data::Dynamic, "ORV::Library")
+ public:
 
   class NullFolderMonitor;
   class NullDatabase;

@@ -49,6 +49,7 @@ class Database::Table : public Vantor::Object,
                         public Vantor::State,
                         public Vantor::List<Column, Vantor::ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Table, Vantor::Object, "ORV::Database::Table")
+ public:
 
   using Object::operator new;
   using Object::operator delete;

@@ -22,6 +22,7 @@ namespace ORV {
 /// runs on the main thread, with the platform library in place.
 class ThreadPool final : public Vantor::Singleton<ThreadPool> {
   VANTOR_OBJECT_CLASS(ThreadPool, Vantor::Object, "ORV::ThreadPool")
+ public:
 
   class Job;
   using RunFlag = Vantor::System::Task::RunFlagStruct;
@@ -62,6 +63,7 @@ class ThreadPool final : public Vantor::Singleton<ThreadPool> {
 /// and the task that runs its body.
 class ThreadPool::Job final : public Vantor::Item<Job, Vantor::ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Job, Vantor::Object, "ORV::ThreadPool::Job")
+ public:
 
   explicit Job(const Done& done) : mDone(done) {}
   /// Waits for the body to return.

@@ -30,6 +30,7 @@ namespace DSP {
 /// read afterwards; the sample has no lock of its own.
 class Sample : public Vantor::Data::Dynamic {
   VANTOR_OBJECT_CLASS(Sample, Vantor::Data::Dynamic, "DSP::Sample")
+ public:
 
   using Token = Vantor::File::ResourcePool::Token;
   using InStream = Vantor::File::InStream;

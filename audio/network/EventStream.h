@@ -20,6 +20,7 @@ namespace Nodal {
 /// insertion order.
 class EventStream : public Core::Stream {
   VANTOR_OBJECT_CLASS(EventStream, Core::Stream, "Nodal::EventStream")
+ public:
 
   /// Room made at construction, so that ordinary blocks never allocate.
   static constexpr unsigned int kReservedEntries = 64;

@@ -28,6 +28,7 @@ class Stream;
 /// network, and the next update of the network rebuilds what the marks ask.
 class Module : public Vantor::Data::Dynamic, public Vantor::Node<Module, false> {
   VANTOR_OBJECT_CLASS(Module, Vantor::Data::Dynamic, "Nodal::Core::Module")
+ public:
 
   using Vantor::Data::Dynamic::operator new;
   using Vantor::Data::Dynamic::operator delete;

@@ -45,6 +45,7 @@ static_assert(kBufferSize.GetValue() == 0x3F0D38FAu && kSampleRate.GetValue() ==
 /// Processor::Process is main-thread only. Modules die before their network.
 class Network : public Vantor::Object, public Vantor::State {
   VANTOR_OBJECT_CLASS(Network, Vantor::Object, "Nodal::Core::Network")
+ public:
 
   class Processor;
   class Lock;
@@ -60,7 +61,7 @@ class Network : public Vantor::Object, public Vantor::State {
   /// The create function of a stream class: a new T on the standard allocator.
   template <class T>
   struct CreateStream {
-    static Stream* Call() { return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) T(); }
+    static Stream* Call() { return new (Vantor::Heap()) T(); }
   };
 
   /// Dirty flag bits.
@@ -153,6 +154,7 @@ class Network : public Vantor::Object, public Vantor::State {
 /// Process (Processors::Retained does both).
 class Network::Processor : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Processor, Vantor::Object, "Nodal::Core::Network::Processor")
+ public:
 
   using Entry = void (*)(const Processor& processor, unsigned int frames) noexcept;
 

@@ -54,6 +54,7 @@ struct Network::Private {
 /// The timing of one module's block function while profiling is on.
 class Network::Private::Profiler final : public Vantor::Debug::Profiler {
   VANTOR_OBJECT_CLASS(Profiler, Vantor::Debug::Profiler, "Nodal::Core::Network::Private::Profiler")
+ public:
 
   static constexpr unsigned int kThreshold = 4;
 
@@ -77,6 +78,7 @@ class Network::Private::Profiler final : public Vantor::Debug::Profiler {
 /// reference for the record.
 class Network::Private::ProcessorImpl final : public Network::Processor {
   VANTOR_OBJECT_CLASS(ProcessorImpl, Network::Processor, "Nodal::Core::Network::Private::ProcessorImpl")
+ public:
 
   /// The block entry variants, index = processing flags & 3: bit 0 runs the
   /// callbacks, bit 1 times them; without bit 0 a block is idle.

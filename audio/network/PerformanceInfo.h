@@ -14,6 +14,7 @@ namespace Nodal::Core {
 /// one is a relaxed atomic: torn arithmetic is possible, torn words are not.
 class PerformanceInfo : public Vantor::Object {
   VANTOR_OBJECT_CLASS(PerformanceInfo, Vantor::Object, "Nodal::Core::PerformanceInfo")
+ public:
 
   static constexpr unsigned int kRingSize = 64;
 

@@ -18,6 +18,7 @@ class Stream;
 /// re-parses. Main thread.
 class Pin : public Vantor::Item<Pin, Vantor::ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Pin, Vantor::Object, "Nodal::Core::Pin")
+ public:
 
   /// Appended to access's module's inputs or outputs with the class's default
   /// stream. Throws std::invalid_argument when the network has not

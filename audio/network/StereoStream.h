@@ -10,6 +10,7 @@ extern template class AudioStream<2>;
 /// buffer, channel 1 (right) frames floats further on.
 class StereoStream : public AudioStream<2> {
   VANTOR_OBJECT_CLASS(StereoStream, Core::Stream, "Nodal::StereoStream")
+ public:
 };
 
 }  // namespace Nodal

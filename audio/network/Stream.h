@@ -15,6 +15,7 @@ class Access;
 /// during a block.
 class Stream : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Stream, Vantor::Object, "Nodal::Core::Stream")
+ public:
 
   /// Takes a new uid.
   Stream() noexcept : mUid(st_uidcounter++) {}

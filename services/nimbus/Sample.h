@@ -12,6 +12,7 @@ namespace Plexa::Nimbus {
 /// user's folders will take precedence once the record store reads them.
 class Sample : public DSP::Sample {
   VANTOR_OBJECT_CLASS(Sample, DSP::Sample, "Nimbus::Sample")
+ public:
 
   using DSP::Sample::Sample;
 

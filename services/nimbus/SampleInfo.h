@@ -13,6 +13,7 @@ namespace Plexa::Nimbus {
 /// shared by reference count.
 class SampleInfo : public Vantor::Object {
   VANTOR_OBJECT_CLASS(SampleInfo, Vantor::Object, "Nimbus::SampleInfo")
+ public:
 
   static Vantor::Address AddressOf() noexcept { return Vantor::Address::Of<SampleInfo>(Vantor::Key32()); }
 

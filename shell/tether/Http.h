@@ -41,6 +41,7 @@ using RunFlag = Vantor::System::Task::RunFlagStruct;
 /// stream could not take a block.
 class Http : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Http, Vantor::Object, "tether::Detail::Http")
+ public:
 
   /// The length that asks for everything from the start on.
   static constexpr unsigned int kWhole = 0xFFFFFFFFu;

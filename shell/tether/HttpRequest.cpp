@@ -65,6 +65,7 @@ Array<unsigned char> MakeBody(const Chunks& chunks) {
 /// reply buffer the worker fills, and the tick listener that finishes it.
 class HttpRequestImpl final : public HttpRequest {
   VANTOR_OBJECT_CLASS(HttpRequestImpl, HttpRequest, "tether::Detail::HttpRequestImpl")
+ public:
 
   HttpRequestImpl(CStringView server, CStringView path, Array<unsigned char>&& body, ResponseCallback&& onResponse,
                   Callback&& onComplete, Callback&& onFail)
@@ -74,7 +75,7 @@ class HttpRequestImpl final : public HttpRequest {
         mOnResponse(OrNull(std::move(onResponse))),
         mOnComplete(OrNull(std::move(onComplete))),
         mOnFail(OrNull(std::move(onFail))),
-        mResponse(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Bytes()) {}
+        mResponse(new (Vantor::Heap()) Bytes()) {}
 
   /// Joins the library's list, then starts the worker and the tick listener.
   void Start();
@@ -212,7 +213,7 @@ void HttpRequestImpl::DeliverReply() {
 HttpRequest& HttpRequest::Create(CStringView server, CStringView path, Chunks chunks, ResponseCallback onResponse,
                                  Callback onComplete, Callback onFail) {
   if (!LibraryExists()) return gNullRequest;
-  auto* request = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) HttpRequestImpl(
+  auto* request = new (Vantor::Heap()) HttpRequestImpl(
       server, path, MakeBody(chunks), std::move(onResponse), std::move(onComplete), std::move(onFail));
   request->Start();
   return *request;

@@ -75,6 +75,7 @@ Vantor::FnOfType<R(Arguments...)> OrNull(Vantor::FnOfType<R(Arguments...)>&& cal
 /// finished, or after it was destroyed.
 class HttpRequest : public Vantor::Object {
   VANTOR_OBJECT_CLASS(HttpRequest, Vantor::Object, "tether::Detail::HttpRequest")
+ public:
 
   enum Status : unsigned int {
     kRunning = 0,    ///< from creation until the transfer has ended

@@ -20,6 +20,7 @@ namespace tether {
 /// objects of their own among them (the library never reads those).
 class Library : public Vantor::Data::Dynamic {
   VANTOR_OBJECT_CLASS(Library, Vantor::Data::Dynamic, "tether::Library")
+ public:
 
   /// The names of the product's two settings stores.
   static constexpr wchar_t kPrefs[] = L"prefs";

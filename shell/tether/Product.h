@@ -14,6 +14,7 @@ namespace tether {
 /// is registered, the null product (an empty record) stands in.
 class Product : public Vantor::Data::Dynamic, public Vantor::Signal<unsigned int> {
   VANTOR_OBJECT_CLASS(Product, Vantor::Data::Dynamic, "tether::Product")
+ public:
 
   using Object::operator new;
   using Object::operator delete;

@@ -57,7 +57,7 @@ class Chain {
     mNetwork->RegisterStream<StereoStream>();
     for (unsigned int i = 0; i < count; ++i) {
       Counting& module = *mModules.emplace_back(
-          new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Counting(*mNetwork));
+          new (Vantor::Heap()) Counting(*mNetwork));
       Pin(module, false, true);
       if (i == 0) continue;
       Counting& previous = *mModules[i - 1];
@@ -79,7 +79,7 @@ class Chain {
   }
 
   Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Network, false> mNetwork{new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Vantor::Reference<Network, false> mNetwork{new (Vantor::Heap())
                                                  Network()};
   std::vector<Vantor::Reference<Counting, false>> mModules;
 };

@@ -8,6 +8,7 @@ namespace {
 /// A stream class no network here registers.
 class UnknownStream final : public Core::Stream {
   VANTOR_OBJECT_CLASS(UnknownStream, Core::Stream, "Nodal::Testing::UnknownStream")
+ public:
   void OnSetVariable(Vantor::Key32, DSP::Integral32) override {}
 };
 
@@ -185,7 +186,7 @@ TEST_F(GraphTest, DestroyingAParentReleasesTheChildrenNobodyElseHolds) {
   TestModule& parent = Make(1);
   Vantor::Reference<TestModule, false> kept(&Make(2));
   kept->Attach(parent.Edit());
-  auto* loose = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) TestModule(*network, 3, &log);
+  auto* loose = new (Vantor::Heap()) TestModule(*network, 3, &log);
   loose->Attach(parent.Edit());
   Connect(*kept, *loose);
   modules.clear();
