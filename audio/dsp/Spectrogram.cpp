@@ -24,8 +24,7 @@ float LoadMagnitude(const float& slot) noexcept {
 
 Vantor::Reference<Spectrogram> Spectrogram::Aquire(Sample& sample, unsigned int channel) {
   using Setter = Vantor::Data::Detail::Setter<Spectrogram>;
-  const bool hasPlane = channel < Sample::kMaxChannels && (channel < sample.GetChannels() || channel == 1);
-  if (!hasPlane) return &Detail::g_null_spectrogram;
+  if (!sample.HasPlane(channel)) return &Detail::g_null_spectrogram;
   const Vantor::Key32 key(channel);
   if (Spectrogram* cached = Setter::Get(sample, key)) return cached;
   Vantor::Reference<Spectrogram> spectrogram(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})

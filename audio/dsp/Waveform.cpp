@@ -19,8 +19,7 @@ Vantor::Key32 CacheKey(unsigned int channel) noexcept {
 
 Vantor::Reference<Waveform> Waveform::Aquire(Sample& sample, unsigned int channel) {
   using Setter = Vantor::Data::Detail::Setter<Waveform>;
-  const bool hasPlane = channel < Sample::kMaxChannels && (channel < sample.GetChannels() || channel == 1);
-  if (!hasPlane) return &Detail::g_null_peaktable;
+  if (!sample.HasPlane(channel)) return &Detail::g_null_peaktable;
   const Vantor::Key32 key = CacheKey(channel);
   if (Waveform* cached = Setter::Get(sample, key)) return cached;
 

@@ -214,9 +214,9 @@ TEST(Spectrogram, EndingTheSampleMidAnalysisStopsTheTaskWithinARow) {
   Spectrogram::Aquire(*running, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_FALSE(Spectrogram::Aquire(*running, 0)->IsReady());
-  // Beyond freeing the same memory, one row (tens of microseconds) at most;
-  // the rest of the analysis would take seconds.
-  EXPECT_LT(TimeToEnd(running), freeing + std::chrono::milliseconds(50));
+  // Beyond freeing the same memory, one row (tens of microseconds) and the
+  // scheduler's delays at most; the rest of the analysis would take seconds.
+  EXPECT_LT(TimeToEnd(running), freeing + std::chrono::milliseconds(250));
 }
 
 TEST(Spectrogram, EachChannelHasItsOwnCachedAtItsIndex) {

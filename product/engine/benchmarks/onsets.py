@@ -80,20 +80,22 @@ def drums(rng, rate):
     return hits
 
 
-def clicks(rng, rate):
-    hits, t = [], 0.0
-    while t < SECONDS - 0.3:
-        hits.append((t, click, rng.uniform(0.3, 1.0)))
-        t += rng.uniform(0.12, 0.4)
-    return hits
+def train(instrument, shortest, longest, tail):
+    """Hits of one instrument at random spacings, none within tail of the end."""
+    def pattern(rng, rate):
+        hits, t = [], 0.0
+        while t < SECONDS - tail:
+            hits.append((t, instrument, rng.uniform(0.3, 1.0)))
+            t += rng.uniform(shortest, longest)
+        return hits
+    return pattern
 
 
-def plucks(rng, rate):
-    hits, t = [], 0.0
-    while t < SECONDS - 0.5:
-        hits.append((t, pluck, rng.uniform(0.4, 1.0)))
-        t += rng.uniform(0.15, 0.5)
-    return hits
+PATTERNS = {
+    "drums": drums,
+    "clicks": train(click, 0.12, 0.4, 0.3),
+    "plucks": train(pluck, 0.15, 0.5, 0.5),
+}
 
 
 def render(pattern, rate, noise_db, rng):
@@ -150,10 +152,10 @@ def main():
     rng = np.random.default_rng(28)
     print(f"{'file':28} {'detector':8} {'P':>6} {'R':>6} {'F':>6} {'wall s':>8}")
     count = 0
-    for pattern in (drums, clicks, plucks):
+    for kind, pattern in PATTERNS.items():
         for rate in (44100, 48000):
             for noise_db in (None, -40, -30):
-                name = f"{pattern.__name__}-{rate}-{'none' if noise_db is None else noise_db}"
+                name = f"{kind}-{rate}-{'none' if noise_db is None else noise_db}"
                 x, expected = render(pattern, rate, noise_db, rng)
                 path = os.path.join(folder, name + ".wav")
                 sf.write(path, x, rate, subtype="PCM_16")

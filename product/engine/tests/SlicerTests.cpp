@@ -1,16 +1,16 @@
 #include "product/engine/Slicer.h"
 
+#include "framework/core/file/tests/DiskTest.h"
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -342,31 +342,26 @@ std::string RunCommand(const std::string& command, int& status) {
   return output;
 }
 
-class KnownOnsets : public ::testing::Test {
+class KnownOnsets : public Vantor::File::Testing::DiskTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kerf-slicer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
+    DiskTest::SetUp();
     int status = 0;
-    const std::string errors = RunCommand("/usr/bin/python3 " KERF_ENGINE_TEST_DATA "/make_loops.py " + mFolder + " 2>&1", status);
+    const std::string errors =
+        RunCommand("/usr/bin/python3 " KERF_ENGINE_TEST_DATA "/make_loops.py '" + mFolder + "' 2>&1", status);
     ASSERT_EQ(status, 0) << errors;
   }
-  void TearDown() override { std::filesystem::remove_all(mFolder); }
 
   std::vector<float> ReadFrames(const std::string& name) const {
-    std::ifstream in(mFolder + "/" + name + ".f32", std::ios::binary | std::ios::ate);
-    std::vector<float> frames(static_cast<std::size_t>(in.tellg()) / sizeof(float));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    const std::string bytes = ReadNative(Native(name + ".f32"));
+    std::vector<float> frames(bytes.size() / sizeof(float));
+    if (!frames.empty()) std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
     return frames;
   }
-
-  std::string mFolder;
 };
 
 TEST_F(KnownOnsets, EveryHitIsFoundWithin5msAtTheDefaultSensitivityAndSilenceAddsNothing) {
-  std::ifstream manifest(mFolder + "/manifest.txt");
+  std::istringstream manifest(ReadNative(Native("manifest.txt")));
   std::string line;
   unsigned int loops = 0;
   while (std::getline(manifest, line)) {
