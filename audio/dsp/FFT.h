@@ -30,7 +30,7 @@ inline constexpr Vantor::Vec::TypeV4 kPI2_v4 = {6.2831853f, 6.2831853f, 6.283185
 
 /// The transforms of N complex points, both directions. Making and ending a
 /// plan takes one process-wide lock (the planner is not thread-safe and
-/// background analyses make plans); running one takes none, so one plan may
+/// background analyses make plans); running one needs no lock, so one plan may
 /// serve several threads at once. Not for the audio thread: an in-place
 /// transform takes a work buffer from the heap.
 class Plan : public Vantor::Object {
