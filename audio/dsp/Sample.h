@@ -113,6 +113,8 @@ class Sample : public Vantor::Data::Dynamic {
   unsigned int GetFrames() const noexcept { return mFrames; }
   /// Frame 0 of channel; channel 1 of a mono sample is channel 0.
   float* GetPlane(unsigned int channel) const noexcept { return mPlanes[channel]; }
+  /// Whether GetPlane(channel) is a plane: one of the channels, or 1 of a mono sample.
+  bool HasPlane(unsigned int channel) const noexcept { return channel < mChannels || channel == 1; }
   float* const* GetPlanes() const noexcept { return mPlanes; }
   /// The block holding every plane with its padding.
   const Vantor::Array<float>& GetStorage() const noexcept { return mStorage; }

@@ -12,6 +12,8 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cstring>
+
 namespace DSP::Testing {
 
 namespace {
@@ -75,6 +77,22 @@ std::string SampleTest::Run(const std::string& command, int* status) {
   const int result = pclose(pipe);
   if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
   return output;
+}
+
+std::vector<double> SampleTest::Numpy(const std::string& body, const std::vector<float>& x) const {
+  WriteNative(Native("numpy-in"), std::string(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(float)));
+  WriteNative(Native("reference.py"), "import sys\nimport numpy as np\n"
+                                  "x = np.fromfile(sys.argv[1], dtype=np.float32)\n" +
+                                      body + "\nnp.asarray(y, dtype=np.float64).tofile(sys.argv[2])\n");
+  int status = 0;
+  const std::string errors = Run(std::string(kPython) + " '" + Native("reference.py") + "' '" + Native("numpy-in") +
+                                     "' '" + Native("numpy-out") + "' 2>&1",
+                                 &status);
+  EXPECT_EQ(status, 0) << errors;
+  const std::string out = ReadNative(Native("numpy-out"));
+  std::vector<double> y(out.size() / sizeof(double));
+  if (!y.empty()) std::memcpy(y.data(), out.data(), y.size() * sizeof(double));
+  return y;
 }
 
 Vantor::Reference<Sample> LoadBytes(const std::string& bytes, const wchar_t* name) {

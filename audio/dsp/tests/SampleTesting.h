@@ -41,6 +41,10 @@ class SampleTest : public Vantor::File::Testing::DiskTest {
   static constexpr const char* kPython = "/usr/bin/python3";
 
   Vantor::Reference<Sample> Retrieve(const std::string& name) const { return Sample::Retrieve(Path(name)); }
+
+  /// What numpy makes of x: body reads x (float32) and sets y, which comes
+  /// back as doubles. Fails the test when the script does not run.
+  std::vector<double> Numpy(const std::string& body, const std::vector<float>& x) const;
 };
 
 /// A sample made by the loading constructor from bytes, as if read from a

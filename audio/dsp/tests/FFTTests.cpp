@@ -1,0 +1,214 @@
+#include "audio/dsp/FFT.h"
+
+#include "audio/dsp/tests/SampleTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace DSP::Testing {
+namespace {
+
+using FFT::Complex;
+
+constexpr unsigned int kSizes[] = {16, 2048, 4096};
+
+/// N complex values as interleaved floats: "noise" in both parts, an
+/// "impulse" at index 3, or a real "sine" of 5.3 cycles.
+std::vector<float> Signal(const std::string& kind, unsigned int size) {
+  std::vector<float> values(2 * size, 0.0f);
+  std::mt19937 random(size);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (unsigned int k = 0; k < size; ++k) {
+    if (kind == "noise") {
+      values[2 * k] = noise(random);
+      values[2 * k + 1] = noise(random);
+    } else if (kind == "sine") {
+      values[2 * k] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 5.3 * k / size));
+    }
+  }
+  if (kind == "impulse") values[6] = 1.0f;
+  return values;
+}
+
+std::vector<Complex> ToComplex(const std::vector<float>& values) {
+  std::vector<Complex> data(values.size() / 2);
+  for (std::size_t k = 0; k < data.size(); ++k) data[k] = Complex(values[2 * k], values[2 * k + 1]);
+  return data;
+}
+
+/// The largest distance between data and the interleaved expected values,
+/// relative to the largest expected magnitude.
+double RelativeError(const std::vector<Complex>& data, const double* expected) {
+  double error = 0.0;
+  double largest = 0.0;
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    largest = std::max(largest, std::hypot(expected[2 * k], expected[2 * k + 1]));
+    error = std::max(error, std::hypot(data[k].Get<0>() - expected[2 * k], data[k].Get<1>() - expected[2 * k + 1]));
+  }
+  return error / largest;
+}
+
+/// The distance between two phases in turns, across the wrap at 0 and 1.
+double PhaseDistance(double a, double b) {
+  const double d = std::fabs(a - b);
+  return std::min(d, 1.0 - d);
+}
+
+class FFTTest : public SampleTest {};
+
+TEST_F(FFTTest, TransformsMatchNumpyInBothDirectionsUnscaled) {
+  for (const unsigned int size : kSizes) {
+    for (const char* kind : {"noise", "impulse", "sine"}) {
+      SCOPED_TRACE(std::to_string(size) + " points of " + kind);
+      const std::vector<float> values = Signal(kind, size);
+      const std::vector<double> expected = Numpy(
+          "z = x[0::2].astype(np.float64) + 1j * x[1::2]\n"
+          "f = np.concatenate([np.fft.fft(z), np.fft.ifft(z) * len(z)])\n"
+          "y = np.stack([f.real, f.imag], axis=1).ravel()",
+          values);
+      ASSERT_EQ(expected.size(), 4u * size);
+      const FFT::Plan plan(size);
+      std::vector<Complex> forward = ToComplex(values);
+      std::vector<Complex> backward = forward;
+      FFT::Process(plan, forward.data(), FFT::kForward);
+      FFT::Process(plan, backward.data(), FFT::kBackward);
+      EXPECT_LE(RelativeError(forward, expected.data()), 1e-5);
+      EXPECT_LE(RelativeError(backward, expected.data() + 2 * size), 1e-5);
+    }
+  }
+}
+
+TEST(FFT, ForwardThenBackwardMultipliesByN) {
+  for (const unsigned int size : kSizes) {
+    const std::vector<float> values = Signal("noise", size);
+    std::vector<Complex> data = ToComplex(values);
+    const FFT::Plan plan(size);
+    FFT::Process(plan, data.data(), FFT::kForward);
+    FFT::Process(plan, data.data(), FFT::kBackward);
+    std::vector<double> scaled(values.begin(), values.end());
+    for (double& value : scaled) value *= size;
+    EXPECT_LE(RelativeError(data, scaled.data()), 1e-5) << size;
+  }
+}
+
+TEST(FFT, APlanOfNoPointsTransformsNothing) {
+  const FFT::Plan plan(0);
+  Complex value(1.0f, 2.0f);
+  FFT::Process(plan, &value, FFT::kForward);
+  EXPECT_EQ(value, Complex(1.0f, 2.0f));
+}
+
+TEST_F(FFTTest, HannWindowIsScipysPeriodicHann) {
+  for (const unsigned int size : kSizes) {
+    const std::vector<double> expected =
+        Numpy("import scipy.signal\ny = scipy.signal.get_window('hann', " + std::to_string(size) + ")", {});
+    ASSERT_EQ(expected.size(), size);
+    const FFT::Plan plan(size);
+    const FFT::Window window(plan, true);
+    ASSERT_EQ(window.GetSize(), size);
+    for (unsigned int k = 0; k < size; ++k) {
+      ASSERT_NEAR(window.GetValues()[k], expected[k], 1e-7) << size << " at " << k;
+      EXPECT_EQ(window.GetAnalysis()[k], Complex(window.GetValues()[k], 0.0f));
+      EXPECT_EQ(window.GetSynthesis()[k], Complex(window.GetValues()[k], 1.0f));
+    }
+    EXPECT_EQ(window.GetValues()[0], 0.0f);
+    EXPECT_EQ(window.GetValues()[size / 2], 1.0f);
+    EXPECT_EQ(window.GetValues()[size - 1], window.GetValues()[1]);
+  }
+}
+
+TEST(FFT, PlainWindowIsOneWithPairsOfOnes) {
+  const FFT::Plan plan(16);
+  const FFT::Window window(plan, false);
+  for (unsigned int k = 0; k < 16; ++k) {
+    EXPECT_EQ(window.GetValues()[k], 1.0f);
+    EXPECT_EQ(window.GetAnalysis()[k], Complex(1.0f, 1.0f));
+    EXPECT_EQ(window.GetSynthesis()[k], Complex(1.0f, 1.0f));
+  }
+}
+
+TEST_F(FFTTest, TimeToFrequencyOfNoiseMatchesNumpysMagnitudesAndPhases) {
+  for (const unsigned int size : {16u, 18u, 2048u, 4096u}) {
+    SCOPED_TRACE(size);
+    std::vector<float> time(size);
+    std::mt19937 random(size);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (float& value : time) value = noise(random);
+    const std::vector<double> expected = Numpy(
+        "import scipy.signal\n"
+        "f = np.fft.fft(x.astype(np.float64) * scipy.signal.get_window('hann', len(x)))\n"
+        "y = np.stack([2 * np.abs(f), np.angle(f) / (2 * np.pi) + 0.5], axis=1).ravel()",
+        time);
+    ASSERT_EQ(expected.size(), 2u * size);
+    const FFT::Plan plan(size);
+    const FFT::Window window(plan, true);
+    std::vector<Complex> result(size);
+    FFT::TimeToFrequency(plan, window, time.data(), result.data());
+
+    double largest = 0.0;
+    for (unsigned int k = 0; k < size; ++k) largest = std::max(largest, expected[2 * k]);
+    for (unsigned int k = 0; k < size; ++k) {
+      const double magnitude = expected[2 * k];
+      // Bins far below the largest hold little more than rounding noise.
+      if (magnitude < 0.05 * largest) {
+        EXPECT_NEAR(result[k].Get<0>(), magnitude, 1e-5 * largest) << "bin " << k;
+        continue;
+      }
+      EXPECT_NEAR(result[k].Get<0>(), magnitude, 1e-5 * magnitude) << "bin " << k;
+      EXPECT_LE(PhaseDistance(result[k].Get<1>(), expected[2 * k + 1]), 1e-5) << "bin " << k;
+      EXPECT_GE(result[k].Get<1>(), 0.0f);
+      EXPECT_LE(result[k].Get<1>(), 1.0f);
+    }
+  }
+}
+
+TEST(FFT, TimeToFrequencyOfAConstantGivesBinZeroNAndItsSideLobesHalf) {
+  constexpr unsigned int kSize = 2048;
+  const FFT::Plan plan(kSize);
+  const FFT::Window window(plan, true);
+  const std::vector<float> time(kSize, 1.0f);
+  std::vector<Complex> result(kSize);
+  FFT::TimeToFrequency(plan, window, time.data(), result.data());
+  EXPECT_NEAR(result[0].Get<0>(), kSize, 1e-5 * kSize);
+  EXPECT_EQ(result[0].Get<1>(), 0.5f);
+  EXPECT_NEAR(result[1].Get<0>(), kSize / 2, 1e-5 * kSize);
+  EXPECT_NEAR(result[kSize - 1].Get<0>(), kSize / 2, 1e-5 * kSize);
+  for (unsigned int k = 2; k < kSize - 1; ++k) ASSERT_LT(result[k].Get<0>(), 1e-3f) << "bin " << k;
+}
+
+TEST(FFT, ZeroInputGivesZeroMagnitudesAndPhaseHalf) {
+  // A zero bin has no angle; the fast arctangent must not divide by it.
+  const FFT::Plan plan(16);
+  const FFT::Window window(plan, true);
+  const std::vector<float> time(16, 0.0f);
+  std::vector<Complex> result(16, Complex(7.0f, 7.0f));
+  FFT::TimeToFrequency(plan, window, time.data(), result.data());
+  for (const Complex& bin : result) EXPECT_EQ(bin, Complex(0.0f, 0.5f));
+}
+
+TEST(FFT, PlansMadeAndEndedOnManyThreadsAtOnceTransformAlike) {
+  // The planner is not thread-safe: without the plans' lock this corrupts it.
+  const std::vector<float> values = Signal("noise", 512);
+  std::vector<Complex> reference = ToComplex(values);
+  FFT::Process(FFT::Plan(512), reference.data(), FFT::kForward);
+  std::vector<std::vector<Complex>> results(8);
+  std::vector<std::thread> threads;
+  for (std::vector<Complex>& result : results)
+    threads.emplace_back([&result, &values] {
+      for (unsigned int size = 100; size < 140; ++size) FFT::Plan unused(size);
+      result = ToComplex(values);
+      FFT::Process(FFT::Plan(512), result.data(), FFT::kForward);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<Complex>& result : results) EXPECT_TRUE(result == reference);
+}
+
+}  // namespace
+}  // namespace DSP::Testing
