@@ -116,6 +116,7 @@ class Document : public Module {
   bool OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session, Vantor::WString& error) override {
     decodes.push_back({version, session, Bytes({chunk.GetCursor(), static_cast<unsigned int>(chunk.GetRemaining())})});
     if (!chunkError.empty()) error = chunkError.c_str();
+    if (!probe.empty()) probed.push_back(Probe());
     if (refuseChunk) return false;
     for (Component& component : GetComponents()) component.Decode(chunk, false);
     return true;
@@ -141,6 +142,20 @@ class Document : public Module {
     if (onUpdate) onUpdate(*this);
   }
 
+  /// What the network's file system opens for probe, or "missing".
+  std::string Probe() {
+    Vantor::File::FileSystem& fileSystem = GetNetwork().GetFileSystem();
+    const Vantor::File::FileSystem::Lock lock(fileSystem);
+    Vantor::WString path(probe.c_str());
+    std::uint64_t time = 0;
+    Vantor::Key32 locator;
+    Vantor::File::InStream stream = fileSystem.Open(lock, path, time, locator);
+    if (!stream.file->Status()) return "missing";
+    std::string bytes(static_cast<std::size_t>(stream.remaining), '\0');
+    bytes.resize(stream.Read(bytes.data(), static_cast<unsigned int>(bytes.size())));
+    return bytes;
+  }
+
   struct Decoded {
     std::uint32_t version;
     bool session;
@@ -150,6 +165,9 @@ class Document : public Module {
   bool refuseChunk = false;
   bool acceptImport = false;
   std::wstring chunkError;
+  /// A path OnDecodeChunk opens through the file system, noting what it finds in probed.
+  std::wstring probe;
+  std::vector<std::string> probed;
   unsigned int resets = 0;
   unsigned int updates = 0;
   void (*onUpdate)(Document& document) = nullptr;
