@@ -313,6 +313,7 @@ TEST_F(DocumentFileTest, ReadFailuresReportTheirReasonAndOfferOnlyNonDocumentsTo
       {"version byte 3", kFile, std::string("NODL\x03\x01\x01\x01", 8) + std::string(12, '\0'), L"Unknown fileformat",
        0},
       {"monolith without <Data>", kMonolithWithoutData, "", L"Unknown fileformat", 1},
+      {"damaged monolith", kFile, "Monolith" + std::string(24, '\xFF'), L"Unknown fileformat", 1},
       {"session version 3", kSession, std::string("\x03\0\x01\x01\x01\0x\0", 8), L"", 0},
   };
   for (const Case& test : cases) {

@@ -187,6 +187,30 @@ TEST_F(TransactionTest, EdgeCasesOfJoiningRecordingAndFiling) {
          EXPECT_EQ(network.GetNumItem(), 0u);
          EXPECT_EQ(first.GetEditCounter(), 0u);
        }},
+      {"a component record opened without a description opens a step described Unknown",
+       [](Network& network, Document& first, Document&) {
+         Number& number = first.AddNumber(Vantor::Key32(1u));
+         {
+           const Component::Record record(number);
+           number.value_ = 1;
+         }
+         EXPECT_EQ(NewestDescription(network), L"Unknown");
+       }},
+      {"a cancelled transaction files only what it recorded after the cancel",
+       [](Network& network, Document& first, Document& second) {
+         Number& dropped = first.AddNumber(Vantor::Key32(1u));
+         Number& kept = second.AddNumber(Vantor::Key32(2u));
+         {
+           const Transaction transaction(network, L"Cancelled");
+           dropped.Set(1);
+           transaction.Get().Cancel();
+           kept.Set(2);
+         }
+         ASSERT_EQ(network.GetNumItem(), 1u);
+         network.Undo();
+         EXPECT_EQ(dropped.value_, 1);
+         EXPECT_EQ(kept.value_, 0);
+       }},
       {"a change of the property set alone leaves no module block",
        [](Network& network, Document& first, Document&) {
          {
