@@ -30,7 +30,8 @@ class ComponentRecord;
 /// A persistent, versioned, undoable part of a document module's state (a
 /// parameter set, a matrix, a property set, the sampler's zones). Derive,
 /// answer OnReset, OnEncode and OnDecode, and make every edit inside a
-/// Record, which files the edit as one undo step and notifies the module:
+/// Record (Transaction.h), which files the edit as one undo step and
+/// notifies the module:
 ///
 ///   void Gain::Set(float value) {
 ///     const Record record(*this, L"Gain");
