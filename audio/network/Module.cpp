@@ -35,6 +35,11 @@ void Module::Mark() noexcept {
   mNetwork->MarkDirty(Network::kReparse);
 }
 
+void Module::MarkRecompile() noexcept {
+  mDirty |= kProcessDataChanged;
+  mNetwork->MarkDirty(Network::kRecompile);
+}
+
 void Module::Attach(Access& parent) { parent.GetModule().Add(*this); }
 
 void Module::Detach(Access&) {
@@ -56,8 +61,7 @@ void Module::ForceActive(bool on) {
 
 void Module::SetProcessData(Vantor::Object& data) {
   mProcessData = &data;
-  mDirty |= kProcessDataChanged;
-  mNetwork->MarkDirty(Network::kRecompile);
+  MarkRecompile();
 }
 
 void Module::Disconnect() {

@@ -69,6 +69,9 @@ class Module : public Vantor::Data::Dynamic, public Vantor::Node<Module, false> 
   /// Sets bit 0 of the module's and the network's dirty flags and counts a
   /// change of the network.
   void Mark() noexcept;
+  /// Sets bit 1 of the module's and the network's dirty flags: the next
+  /// update re-connects the module without a re-parse.
+  void MarkRecompile() noexcept;
   /// Moves the module to the end of the child list of access's module.
   void Attach(Access& parent);
   /// Takes the module out of the graph and out of its parent, whose

@@ -3,6 +3,8 @@
 #include "framework/core/Array.h"
 #include "framework/core/List.h"
 
+#include <cstdint>
+
 namespace Vantor {
 
 /// A tree node: an item of its parent's child list, which retains it, and the
@@ -59,5 +61,28 @@ class NodeBranchIterator {
   /// The top is the next node to visit; below it, where each level resumes.
   Array<T*> mStack;
 };
+
+/// The index StorePath gives a node that is not under the ancestor; no
+/// parent has that many children, so such a path never resolves.
+inline constexpr std::uint16_t kNotUnderAncestor = 0xFFFF;
+
+/// The place of node below ancestor: one index per level, node's own first,
+/// up to but not including ancestor. Each index counts the parent's children
+/// in attach order (index 0 is the first attached still present). Empty when
+/// node is ancestor; the single index kNotUnderAncestor when node is not
+/// under it (or sits past index 0xFFFE somewhere on the way).
+template <class T>
+Array<std::uint16_t> StorePath(const T& node, const T& ancestor) {
+  Array<std::uint16_t> path;
+  for (const T* at = &node; at != &ancestor;) {
+    const auto* parent = at->GetList();
+    unsigned int index = 0;
+    for (const T* sibling = at->GetNext(); sibling && index < kNotUnderAncestor; sibling = sibling->GetNext()) ++index;
+    if (!parent || index >= kNotUnderAncestor) return Array<std::uint16_t>{kNotUnderAncestor};
+    path.Append(static_cast<std::uint16_t>(index));
+    at = static_cast<const T*>(parent);
+  }
+  return path;
+}
 
 }  // namespace Vantor

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Vantor {
 namespace {
@@ -158,6 +159,38 @@ TEST(NodeBranchIterator, LeafHasNoDescendants) {
   NodeBranchIterator<Tree> iterator(leaf);
   EXPECT_EQ(iterator.Next(), nullptr);
   EXPECT_EQ(iterator.Next(), nullptr);
+}
+
+std::vector<std::uint16_t> PathOf(const Tree& node, const Tree& ancestor) {
+  const Array<std::uint16_t> path = StorePath(node, ancestor);
+  return {path.begin(), path.end()};
+}
+
+TEST(StorePath, ListsAttachOrderIndicesFromTheNodeUpToTheAncestor) {
+  CountingAllocator allocator;
+  Tree root("root");
+  root.AddChild(allocator, "a");
+  Tree& b = root.AddChild(allocator, "b");
+  b.AddChild(allocator, "b0");
+  b.AddChild(allocator, "b1");
+  Tree& b2 = b.AddChild(allocator, "b2");
+  Tree& leaf = b2.AddChild(allocator, "b2x");
+  EXPECT_EQ(PathOf(leaf, root), (std::vector<std::uint16_t>{0, 2, 1}));
+  EXPECT_EQ(PathOf(leaf, b), (std::vector<std::uint16_t>{0, 2}));
+  EXPECT_EQ(PathOf(root, root), std::vector<std::uint16_t>{});
+
+  // Indices count the children still present, in attach order.
+  b.Remove(*b.GetLast());
+  EXPECT_EQ(PathOf(leaf, root), (std::vector<std::uint16_t>{0, 1, 1}));
+}
+
+TEST(StorePath, NodeOutsideTheAncestorGivesTheIndexThatNeverResolves) {
+  CountingAllocator allocator;
+  Tree root("root");
+  Tree other("other");
+  Tree& child = other.AddChild(allocator, "child");
+  EXPECT_EQ(PathOf(child, root), std::vector<std::uint16_t>{kNotUnderAncestor});
+  EXPECT_EQ(PathOf(other, root), std::vector<std::uint16_t>{kNotUnderAncestor});
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "audio/network/Access.h"
+#include "audio/network/Component.h"
+#include "audio/network/FileFormat.h"
+#include "audio/network/Module.h"
+#include "framework/core/Array.h"
+#include "framework/core/Key.h"
+#include "framework/core/Sequence.h"
+#include "framework/core/Signal.h"
+#include "framework/core/WeakReference.h"
+#include "framework/core/file/PropertySet.h"
+
+#include <cstdint>
+
+namespace Nodal {
+
+class Network;
+
+namespace Internal {
+class ModuleTransaction;
+class NetworkTransaction;
+}  // namespace Internal
+
+/// The document-level module: a node of the network's module tree that owns
+/// components, a property set, its document's file name and edit counter,
+/// and answers the document readers and writers. Every instrument module,
+/// the host modules and the sampler engine derive from it.
+///
+/// Every change reaches the outside one way: Notify marks the module for
+/// recompilation, its change signal hears a code, and an "Update" message
+/// bubbles from the module to the root. Edits run inside transactions
+/// (Transaction.h). Main thread only.
+class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<Module>, public Detail::iFileFormat {
+  VANTOR_OBJECT_CLASS(Module, Core::Module, "Nodal::Module")
+
+  using PropertySet = Vantor::File::PropertySet;
+  using RelocationMap = Vantor::Sequence<Vantor::WString, Vantor::WString>;
+  class Transaction;
+
+  /// What the change signal carries. 1 to 3 come from the property set itself.
+  enum ChangeCode : unsigned int {
+    kChanged = 0,             ///< the module changed, or a message was posted
+    kPropertiesReset = 1,     ///< the property set was reset
+    kPropertiesDecoded = 2,   ///< the property set was decoded
+    kPropertiesEncoding = 3,  ///< the property set is about to be encoded
+  };
+
+  /// The keyed call OnSetMainThread makes on every component.
+  static constexpr Vantor::Key32 kSetMainThread{0x0737CD2Eu};
+  /// The message Notify bubbles to the root.
+  static constexpr Vantor::Key32 kUpdate{"Update"};
+
+  /// Detached, uninitialised, with an empty property set and file name.
+  Module(Network& network, Vantor::Key32 classId);
+  /// Drops the data of the listed components and disconnects them, so one
+  /// that outlives the module never calls into it.
+  ~Module() override;
+
+  /// Calls every component (attach order) with kSetMainThread and the null object.
+  void OnSetMainThread() override;
+
+  Vantor::Key32 OnGetClassID() const override { return mClassId; }
+  /// Writes nothing, version 0.
+  std::uint32_t OnEncodeChunk(Vantor::Data::Encoder& encoder) const override;
+  void OnResetComponents() override {}
+  /// False: a plain module cannot be read.
+  bool OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
+                     Vantor::WString& error) override;
+  bool OnImportChunk(Vantor::Key32 classId, std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
+                     Vantor::WString& error) override;
+  bool OnImport(Vantor::WStringView fileName, Vantor::WString& error) override;
+  /// The module's file references moved (old path to new path). Does nothing.
+  virtual void OnRelocateResources(const RelocationMap& relocations);
+
+  /// Makes the module the newest child of parent's module; nothing happens
+  /// when that lies in another network. The first attach (and the first
+  /// after a Detach) resets the module without recording undo.
+  void Attach(Core::Access& parent);
+  /// Drops every component's data and leaves the graph; the module may be gone on return.
+  void Detach(Core::Access& access);
+  /// Resets components, file name, monolith flag, property set and edit
+  /// counter as one undoable step "Reset", with the context value 0. Does
+  /// nothing while a module transaction is open on the module.
+  void Reset();
+  /// Marks module and network for recompilation, notifies the change signal
+  /// with code and, unless the code is 3, bubbles "Update" to the root. The
+  /// notify function of every connected component (code 0).
+  static void Notify(Module& module, unsigned int code);
+
+  /// Appends the module's session block (Document.h).
+  void Encode(Vantor::Data::Encoder& encoder) const;
+  /// Restores the module from a session block; on failure posts "Could not
+  /// restore state [error]". Notifies either way.
+  bool Decode(Vantor::Data::Decoder& decoder);
+  /// When relocations is not empty: OnRelocateResources as one undoable step
+  /// "Relocate Files", then Notify.
+  void RelocateResources(const RelocationMap& relocations);
+
+  /// The open module transaction, else a new one inside network.
+  Internal::ModuleTransaction& AquireTransaction(Internal::NetworkTransaction& network);
+  bool IsDuringTransaction() const noexcept { return mOpenTransaction != nullptr; }
+
+  Network& GetNetwork() const noexcept { return *mDocumentNetwork; }
+  Component::List& GetComponents() noexcept { return mComponents; }
+  const Component::List& GetComponents() const noexcept { return mComponents; }
+  PropertySet& GetPropertySet() noexcept { return mProperties; }
+  const PropertySet& GetPropertySet() const noexcept { return mProperties; }
+  /// The property set's signal is the module's change signal.
+  Vantor::Signal<unsigned int>& GetChangeSignal() noexcept { return mProperties; }
+  const Vantor::WString& GetFileName() const noexcept { return mFileName; }
+  bool IsMonolith() const noexcept { return mMonolith; }
+  bool IsInitialised() const noexcept { return mInitialised; }
+  unsigned int GetEditCounter() const noexcept { return mEditCounter; }
+  /// The module above in the tree; the null module at the top.
+  Module* GetParentModule() const noexcept;
+
+ private:
+  friend class Component;
+  friend class Network;
+  friend class Internal::ModuleTransaction;
+
+  /// Sets the network's last error text and queues it for the user interface.
+  void PostMessage(Vantor::WStringView text);
+
+  Network* mDocumentNetwork;
+  Vantor::Key32 mClassId;
+  Component::List mComponents;
+  PropertySet mProperties;
+  Vantor::WString mFileName;
+  unsigned int mEditCounter = 0;
+  bool mMonolith = false;
+  bool mInitialised = false;
+  Internal::ModuleTransaction* mOpenTransaction = nullptr;
+};
+
+namespace Detail {
+
+/// The value type of bubbled messages: its type index marks their addresses.
+struct Message {};
+
+/// Calls OnSetProperty2 of the module and then of each ancestor with the
+/// message's address (Message's type index, key) and an empty message. The
+/// walk holds the module only weakly: a handler that ends it ends the walk.
+void EmitMessage(Module& module, Vantor::Key32 key);
+
+}  // namespace Detail
+
+}  // namespace Nodal
