@@ -3,10 +3,13 @@
 //
 //   store <name> <text>   stores the bytes of text under the key of name in
 //                         the global settings and ends
+//   download <url>        starts the download of url (class "Preset") and runs the main loop
+//                         until SIGTERM (or until it is killed)
 
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
 #include "framework/system/linux/App.h"
+#include "shell/DownloadManager.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/tests/TestInstance.h"
@@ -28,6 +31,9 @@ int main(int argc, char** argv) {
       const Array<unsigned char> bytes({reinterpret_cast<const unsigned char*>(argv[3]),
                                         static_cast<unsigned int>(std::strlen(argv[3]))});
       ORV::BytesSetter::Set(ORV::global->GetSettings(), Key32(argv[2]), bytes);
+    } else if (command == "download") {
+      ORV::DownloadManager::Wake().Start(CStringView(argv[2]), Key32("Preset"), {});
+      app.Run();
     }
   }
   app.Release();
