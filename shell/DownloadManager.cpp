@@ -75,7 +75,8 @@ ArrayViewOfType<const unsigned char> BytesOf(CStringView text) {
 /// URL without one. The platform's client puts the "/" between them itself.
 Tuple<CStringView, CStringView> SplitURL(CStringView url) {
   for (unsigned int i = 0; i < url.GetSize(); ++i)
-    if (url[i] == '/') return {CStringView(url.GetData(), i), CStringView(url.GetData() + i + 1, url.GetSize() - i - 1)};
+    if (url[i] == '/')
+      return {CStringView(url.GetData(), i), CStringView(url.GetData() + i + 1, url.GetSize() - i - 1)};
   return {};
 }
 
@@ -267,8 +268,8 @@ bool DownloadManager::Private::RestoreItem(Item& item, Key32 key, ArrayViewOfTyp
   // A record that is not this file's would make the transfer write, and its
   // end delete, the files of another download.
   if (!url || GetKey(text) != key) {
-    Debug::Detail::Print(File::log, Debug::kLogFailure, "ORV::DownloadManager damaged record, left as it is:",
-                         key.GetValue());
+    Debug::Detail::Print(File::log, Debug::kLogFailure,
+                         "ORV::DownloadManager damaged record, left as it is:", key.GetValue());
     return false;
   }
   item.url = text;
@@ -407,7 +408,7 @@ void DownloadManager::Private::MarkPaused(WStringView recordPath) {
 }
 
 const DownloadManager::Installer* DownloadManager::Private::GetInstaller(const DownloadManager& manager,
-                                                                       const Item& item) {
+                                                                         const Item& item) {
   return manager.mInstallers.SearchValue(item.classKey, nullptr);
 }
 
@@ -423,7 +424,9 @@ void DownloadManager::Private::PerformInstall(DownloadManager& manager, Item& it
   const bool installed = install(item, dataPath, item.installProgress);
   if (item.abortMode != kAbortStop)
     CleanUp(item, dataPath,
-            item.abortMode == kAbortCancel ? kStatusCancelled : installed ? kStatusCompleted : kStatusFailed);
+            item.abortMode == kAbortCancel ? kStatusCancelled
+            : installed                    ? kStatusCompleted
+                                           : kStatusFailed);
   manager.mInstalls.fetch_sub(1);
 }
 

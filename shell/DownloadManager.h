@@ -130,7 +130,6 @@ class DownloadManager : public Vantor::Singleton<DownloadManager>, public Vantor
     Vantor::Reference<Vantor::System::Task> task;
   };
 
-
   /// Runs on the install task: installs the data file for item, keeping
   /// progress (0 to 1) current; true on success.
   using InstallFunction = Vantor::FnOfType<bool(Item& item, const Vantor::WString& dataPath, float& progress)>;
@@ -181,6 +180,5 @@ class DownloadManager : public Vantor::Singleton<DownloadManager>, public Vantor
   std::atomic<unsigned int> mTransfers{0};
   std::atomic<unsigned int> mInstalls{0};
 };
-
 
 }  // namespace ORV

@@ -31,8 +31,7 @@ void LogFailure(const char* message) { Debug::Detail::Print(File::log, Debug::kL
 
 }  // namespace
 
-Instance::Instance(System::Instance& host, unsigned int productID, WStringView vendor, WStringView name,
-                   bool hasEditor)
+Instance::Instance(System::Instance& host, unsigned int productID, WStringView vendor, WStringView name, bool hasEditor)
     : mSettings(File::ibinary),
       mHost(host),
       mLibrary(&Library::Aquire(productID, vendor, name)),
@@ -88,8 +87,7 @@ void Instance::OnDeinit() {
   mSettings.Encode(encoder);
   if (AudioPlugin* host = GetAudioPlugin())
     Data::Detail::EncodeArgumentsR(encoder, host->GetAudioDevice(), host->GetBufferSize(), host->GetSampleRate(),
-                                   mChannelMasks[0], mChannelMasks[1], mMidiPorts[0].enabled,
-                                   mMidiPorts[1].enabled);
+                                   mChannelMasks[0], mChannelMasks[1], mMidiPorts[0].enabled, mMidiPorts[1].enabled);
   // A name too long for its count would leave a state that reads back wrong.
   if (encoder.IsFailed()) {
     LogFailure("ORV::Instance last state cannot be written, the previous one stays");
@@ -145,8 +143,8 @@ float Instance::OnGetParameterValue(unsigned int) const { return 0; }
 
 void Instance::OnSetParameterValue(unsigned int, float) {}
 
-void Instance::OnProcess(unsigned int, const AudioPlugin::EventBuffer&, AudioPlugin::EventBuffer&,
-                         const float* const*, float* const*) noexcept {}
+void Instance::OnProcess(unsigned int, const AudioPlugin::EventBuffer&, AudioPlugin::EventBuffer&, const float* const*,
+                         float* const*) noexcept {}
 
 // Devices.
 

@@ -76,8 +76,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// An instance of the product (id, vendor, name) for host, which owns it.
   /// The first instance of the process builds the shell library for the
   /// product. hasEditor false: the instance never opens an editor window.
-  Instance(Vantor::System::Instance& host, unsigned int productID, Vantor::WStringView vendor,
-           Vantor::WStringView name, bool hasEditor);
+  Instance(Vantor::System::Instance& host, unsigned int productID, Vantor::WStringView vendor, Vantor::WStringView name,
+           bool hasEditor);
   /// The last instance to go takes the shell library with it.
   ~Instance() override;
 

@@ -183,7 +183,7 @@ void Library::EnableIDE(bool on) {
   mIDEClient = IDE::Client::Create(ide, WStringView());
   // The service library only holds the debug library, which keeps it as long as it lives.
   Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
-                                           Debug::Enable(System::GetLibrary(), Reference<System::File>()));
+                                            Debug::Enable(System::GetLibrary(), Reference<System::File>()));
 }
 
 bool Library::IsIDEEnabled() const noexcept { return mIDEClient != Vantor::Detail::NullOf<IDE::Client>(); }

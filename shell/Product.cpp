@@ -90,8 +90,8 @@ void Product::Load() {
       break;
     }
     case ReadResult::kUnreadable:
-      Debug::Detail::Print(File::log, Debug::kLogFailure, "ORV::Product cannot read the settings, left as they are:",
-                           mPath);
+      Debug::Detail::Print(File::log, Debug::kLogFailure,
+                           "ORV::Product cannot read the settings, left as they are:", mPath);
       break;
   }
   mUnsaved = false;

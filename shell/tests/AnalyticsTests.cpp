@@ -45,8 +45,8 @@ class AnalyticsTest : public Testing::ServerTest {
   /// Signs in through the service and lets a second of up-time pass, so
   /// that the run leaves its record.
   void SignInAndRun() {
-    Reference<tether::Detail::HttpRequest> login(&tether::Login(CStringView("user@example.com"),
-                                                                CStringView("secret"), {}, {}));
+    Reference<tether::Detail::HttpRequest> login(
+        &tether::Login(CStringView("user@example.com"), CStringView("secret"), {}, {}));
     ASSERT_TRUE(TickUntil([] { return tether::GetUserID() == 42; }));
     Tick(41);
   }

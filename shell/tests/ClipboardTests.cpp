@@ -26,11 +26,11 @@ TEST_F(ClipboardTest, OneSlotOfKeyedBytes) {
     std::string underA;
     std::string underB;
   } steps[] = {
-      {kNone, a, "", "", ""},                                // nothing stored yet
-      {kSet, a, "abc", "abc", ""},                           // another key reads nothing
-      {kSet, b, "xy", "", "xy"},                             // storing under b discards a's bytes
-      {kSet, a, "", "", ""},                                 // a current, but with no data to paste
-      {kFill, a, "0123456789", "0123456789", ""},            // filled in place
+      {kNone, a, "", "", ""},                      // nothing stored yet
+      {kSet, a, "abc", "abc", ""},                 // another key reads nothing
+      {kSet, b, "xy", "", "xy"},                   // storing under b discards a's bytes
+      {kSet, a, "", "", ""},                       // a current, but with no data to paste
+      {kFill, a, "0123456789", "0123456789", ""},  // filled in place
       {kSet, b, std::string(3, '\0'), "", std::string(3, '\0')},
   };
   Open();
@@ -54,9 +54,9 @@ TEST(CheckName, TakesLettersAndHyphensOfTwoCharactersOrMore) {
     const char* name;
     bool accepted;
   } cases[] = {
-      {"", false},      {"a", false},      {"-", false},       {"ab", true},         {"my-name", true},
-      {"--", true},     {"MixedCase", true}, {"a1", false},    {"my name", false},   {"a_b", false},
-      {"a.b", false},   {"caf\xC3\xA9", false}, {"ab\t", false},
+      {"", false},    {"a", false},           {"-", false},    {"ab", true},       {"my-name", true},
+      {"--", true},   {"MixedCase", true},    {"a1", false},   {"my name", false}, {"a_b", false},
+      {"a.b", false}, {"caf\xC3\xA9", false}, {"ab\t", false},
   };
   for (const auto& test : cases) EXPECT_EQ(CheckName(CString(test.name)), test.accepted) << test.name;
 }

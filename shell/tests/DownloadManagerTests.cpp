@@ -95,7 +95,9 @@ class DownloadManagerTest : public Testing::ServerTest {
     return manager;
   }
 
-  static Key32 KeyOf(const std::string& url) { return Key32(CStringView(url.data(), static_cast<unsigned int>(url.size()))); }
+  static Key32 KeyOf(const std::string& url) {
+    return Key32(CStringView(url.data(), static_cast<unsigned int>(url.size())));
+  }
   Key32 Start(DownloadManager& manager, const std::string& url) {
     return manager.Start(CStringView(url.data(), static_cast<unsigned int>(url.size())), kClass, {});
   }
@@ -119,10 +121,11 @@ class DownloadManagerTest : public Testing::ServerTest {
 
   /// SHA-256 of the server's resource of size bytes, as python computes it.
   static std::string SourceDigest(unsigned int size) {
-    return Testing::RunPython("import hashlib, sys\n"
-                              "n = int(sys.argv[1])\n"
-                              "print(hashlib.sha256(bytes((i * 7 + 3) % 256 for i in range(n))).hexdigest(), end='')\n",
-                              std::to_string(size));
+    return Testing::RunPython(
+        "import hashlib, sys\n"
+        "n = int(sys.argv[1])\n"
+        "print(hashlib.sha256(bytes((i * 7 + 3) % 256 for i in range(n))).hexdigest(), end='')\n",
+        std::to_string(size));
   }
   std::string Installed(const std::string& url) {
     const std::lock_guard guard(mInstalls.lock);

@@ -125,7 +125,8 @@ midi_in, at = names(at + 24)
 midi_out, at = names(at)
 print(hex(magic), children, blobs, device, frames, int(rate), bin(inputs), bin(outputs),
       [n[-4:] for n in midi_in], [n[-5:] for n in midi_out], at == len(b))
-)", statePath),
+)",
+                               statePath),
             "0x2b9008ec 0 2 Virtual Device 256 48000 0b11 0b11 ['Keys'] ['Synth'] True\n");
 
   Instance& second = StartHost();

@@ -137,8 +137,8 @@ TEST_F(LibraryTest, StartsItsServicesInTheirOrder) {
   for (const File::FileSystem::Locator* locator = library.GetFileSystem().GetList().GetFirst(); locator;
        locator = locator->GetNext())
     locators.push_back(locator->GetKey().GetValue());
-  EXPECT_EQ(locators, (std::vector<unsigned int>{Key32("IDE").GetValue(), Key32().GetValue(),
-                                                 Key32("Resources").GetValue()}));
+  EXPECT_EQ(locators,
+            (std::vector<unsigned int>{Key32("IDE").GetValue(), Key32().GetValue(), Key32("Resources").GetValue()}));
   EXPECT_FALSE(library.IsIDEEnabled());
   EXPECT_EQ(&library.GetIDEClient(), Vantor::Detail::NullOf<IDE::Client>());
 }
@@ -153,8 +153,8 @@ TEST_F(LibraryTest, DebugStartsTheIDEWithALogFileNamedAfterTheSecond) {
 
   // A log of the current second exists already: the next second's name is taken.
   const std::string logs = mHome + "/desktop/Logs/Kerf/";
-  const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+  const long long now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::create_directories(logs);
   std::ofstream(logs + std::to_string(now) + ".txt") << "an earlier log";
   Open();

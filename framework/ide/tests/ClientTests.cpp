@@ -38,7 +38,8 @@ class Counted final : public Object {
 
 template <class T, class... Arguments>
 Reference<T> Make(Arguments&&... arguments) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) T(std::forward<Arguments>(arguments)...);
+  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+      T(std::forward<Arguments>(arguments)...);
 }
 
 class ClientTest : public System::Linux::AppTest {
@@ -78,7 +79,8 @@ TEST_F(ClientTest, AKnownPathTakesTheNewObjectAndKeepsOneEntry) {
 }
 
 TEST_F(ClientTest, FilesAreVisitedInPathOrderAPrefixFirst) {
-  for (const wchar_t* path : {L"/b", L"/ab", L"/a", L"/B"}) mClient->AddFile(WStringView(path), Vantor::Detail::gNullObject);
+  for (const wchar_t* path : {L"/b", L"/ab", L"/a", L"/B"})
+    mClient->AddFile(WStringView(path), Vantor::Detail::gNullObject);
   std::wstring order;
   for (const auto& file : Files()) order += file.first + L" ";
   EXPECT_EQ(order, L"/B /a /ab /b ");
@@ -129,8 +131,8 @@ TEST(NullClient, DoesNothingAndFreesATemporaryObject) {
   Reference<Library, false> core(&Vantor::AquireLibrary());
   Client& null = *Reference<Client>();
   int destroyed = 0;
-  null.AddFile(WStringView(L"/a"), *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
-                                         Counted(destroyed));
+  null.AddFile(WStringView(L"/a"),
+               *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Counted(destroyed));
   EXPECT_EQ(destroyed, 1);
   null.SetGroup(WStringView(L"Group"));
   EXPECT_TRUE(null.GetGroup().Empty());

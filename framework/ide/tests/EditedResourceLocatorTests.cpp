@@ -24,7 +24,7 @@ class EditedResourceLocatorTest : public File::Testing::DiskTest {
     WString key{WStringView(prefix)};
     key.Append(name);
     Vantor::Data::Detail::Setter<Array<unsigned char>>::Set(mSettings, Key32(key.GetView()),
-                                                           Array<unsigned char>(bytes));
+                                                            Array<unsigned char>(bytes));
   }
   void StoreTime(WStringView name, std::uint64_t time) {
     unsigned char bytes[8];
@@ -109,7 +109,7 @@ TEST_F(EditedResourceLocatorTest, KeysAreTakenOverWideCharacters) {
   CString utf8("IDE/Resource/Data");
   utf8.Append(CStringView("r\xc3\xa9sum\xc3\xa9.txt"));
   Vantor::Data::Detail::Setter<Array<unsigned char>>::Set(mSettings, Key32(utf8.GetView()),
-                                                         Array<unsigned char>(Bytes("utf-8 key")));
+                                                          Array<unsigned char>(Bytes("utf-8 key")));
   EXPECT_FALSE(Open(name).served);
 }
 

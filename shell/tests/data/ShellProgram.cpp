@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     ORV::Testing::BareHost host;
     Reference<ORV::Testing::TestInstance, false> instance(&ORV::Testing::MakeInstance(host));
     if (command == "store" && argc == 4) {
-      const Array<unsigned char> bytes({reinterpret_cast<const unsigned char*>(argv[3]),
-                                        static_cast<unsigned int>(std::strlen(argv[3]))});
+      const Array<unsigned char> bytes(
+          {reinterpret_cast<const unsigned char*>(argv[3]), static_cast<unsigned int>(std::strlen(argv[3]))});
       ORV::BytesSetter::Set(ORV::global->GetSettings(), Key32(argv[2]), bytes);
     } else if (command == "download") {
       ORV::DownloadManager::Wake().Start(CStringView(argv[2]), Key32("Preset"), {});
