@@ -1,12 +1,34 @@
 #include "shell/Library.h"
 
+#include "framework/core/Conversions.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
 #include "framework/core/Library.h"
+#include "framework/core/file/Constants.h"
+#include "framework/core/file/FileLocator.h"
+#include "framework/core/file/Folder.h"
+#include "framework/core/file/Library.h"
+#include "framework/core/file/Log.h"
+#include "framework/core/file/ResourceLocator.h"
+#include "framework/ide/EditedResourceLocator.h"
+#include "framework/ide/Global.h"
+#include "framework/system/DebugLibrary.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Files.h"
+#include "framework/system/Library.h"
+#include "framework/system/primitives/Clock.h"
+#include "shell/Analytics.h"
 #include "shell/Clock.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Product.h"
 #include "shell/Table.h"
+#include "shell/tether/Configuration.h"
 
 #include <new>
 
 namespace ORV {
+
+using namespace Vantor;
 
 namespace {
 
@@ -14,7 +36,7 @@ namespace {
 struct NullMembers {
   /// They hold blocks of the standard allocator, so the core library that
   /// owns it has to outlive them: for the rest of the process.
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
+  Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
   Clock clock;
   Library::NullFolderMonitor folderMonitor;
   Library::NullDatabase database;
@@ -36,19 +58,167 @@ constinit NullStorage gNulls;
 
 [[maybe_unused]] const NullMembers* const gNullsBuilt = ::new (static_cast<void*>(&gNulls.members)) NullMembers();
 
+/// The library's storage: its address is fixed from start-up, while the
+/// library exists only between its first Aquire and its last release.
+union Storage {
+  constexpr Storage() noexcept : none() {}
+  ~Storage() {}
+
+  char none;
+  Library library;
+};
+
+constinit Storage gStorage;
+bool gAwake = false;
+
+constexpr Key32 kDebugObject{"debug"};
+constexpr CStringView kResourcePoolName{"Products", 8};
+
+/// The service client for the file library of the process, on the service
+/// the environment names.
+tether::Library& StartServiceLibrary() {
+  Reference<Object> files(&File::AquireLibrary(System::GetLibrary()));
+  return static_cast<tether::Library&>(tether::AquireLibrary(*files, tether::ReadServiceSettings()));
+}
+
+/// The product record with its settings read, registered as the current product.
+Product& StartProduct(unsigned int id, WStringView vendor, WStringView name) {
+  Product& product = *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+                         Product(id, ToCString(vendor).GetView(), ToCString(name).GetView());
+  Reference<Product> held(product);
+  product.Load();
+  tether::Detail::GetLibrary().RegisterProduct(product);
+  return product;
+}
+
+/// "<desktop>Logs/<product>/<seconds>.txt", the first such name of no file,
+/// from the current second on; the folders are made.
+WString MakeLogPath(const tether::Product& product) {
+  const WString stroke = ToWString(File::kStroke);
+  WString folder(System::GetPath(System::kFolderDesktop));
+  folder.Append(WStringView(L"Logs", 4));
+  folder.Append(stroke.GetView());
+  folder.Append(ToWString(product.GetName()).GetView());
+  folder.Append(stroke.GetView());
+  File::CreatePath(folder);
+  for (std::int64_t seconds = System::GetTime();; ++seconds) {
+    WString path(folder);
+    path.Append(ToWString(static_cast<long long>(seconds)).GetView());
+    path.Append(WStringView(L".txt", 4));
+    if (!System::Exists(path)) return path;
+  }
+}
+
 }  // namespace
 
-Vantor::Reference<Vantor::Object> Library::NullDatabase::OnCreateTableClientData(Table&, TableEncoder&,
-                                                                                 TableDecoder&) {
+Library* const global = &gStorage.library;
+
+Library& Library::Aquire(unsigned int productID, WStringView vendor, WStringView name) {
+  if (!gAwake) {
+    // The services reach the settings through global while the later ones start.
+    gAwake = true;
+    ::new (static_cast<void*>(&gStorage.library)) Library(productID, vendor, name);
+    gStorage.library.SetOnHeap(Vantor::Detail::GetGlobalAllocator());
+  }
+  return gStorage.library;
+}
+
+bool Library::Exists() noexcept { return gAwake; }
+
+Library::Library(unsigned int productID, WStringView vendor, WStringView name)
+    : Dynamic(Vantor::Detail::GetGlobalAllocator()),
+      mServiceLibrary(&StartServiceLibrary()),
+      mProduct(&StartProduct(productID, vendor, name)),
+      mAnalytics(&Analytics::Session::Aquire()),
+      mFileSystem(File::FileSystem::Create(true).Get()),
+      mStandardLocator(File::CreateStandardLocator().Get()),
+      mResourceLocator(File::CreateResourceLocator().Get()),
+      mEditedResourceLocator(IDE::Detail::CreateEditedResourceLocator(GetSettings()).Get()),
+      mResourcePool(File::ResourcePool::Create(kResourcePoolName, *mFileSystem).Get()),
+      mTickListener(System::CreateListener(System::kNotifyTick, this, &Library::OnClock)) {
+  Debug::Detail::Print(File::log, Debug::kLogTrace, "ORV::Library");
+  // Held while the locators attach and the IDE starts, so that a worker
+  // using the file system never sees half of the list.
+  File::FileSystem::Lock lock(*mFileSystem);
+  // Each goes in front: the edited resources are asked first, then plain
+  // files, then the embedded resources.
+  mResourceLocator->Attach(lock, true);
+  mStandardLocator->Attach(lock, true);
+  mEditedResourceLocator->Attach(lock, true);
+  mAnalytics->SetProperty(Analytics::kProduct, mProduct->GetName().GetView());
+  EnableIDE(ReadBoolSetting(GetSettings(), kDebug, false));
+}
+
+Library::~Library() {
+  StoreBoolSetting(GetSettings(), kDebug, IsIDEEnabled());
+  Clear();
+  mIDEClient = Reference<IDE::Client>();
+  mAnalytics = nullptr;
+  // After the session, which queues its record in the settings.
+  mProduct->Save();
+  mTickListener = nullptr;
+  mResourcePool = nullptr;
+  mFileSystem->Clear();
+  mEditedResourceLocator = nullptr;
+  mResourceLocator = nullptr;
+  mStandardLocator = nullptr;
+  mFileSystem = nullptr;
+  // The service library drops its products when it ends.
+  mProduct = nullptr;
+  mServiceLibrary = nullptr;
+}
+
+void Library::OnDelete() const {
+  const_cast<Library*>(this)->~Library();
+  gAwake = false;
+}
+
+void Library::EnableIDE(bool on) {
+  if (!on) {
+    mIDEClient = Reference<IDE::Client>();
+    RemoveSetting(GetSettings(), kDebug);
+    return;
+  }
+  IDE::Global& ide = IDE::Global::Enable(GetSettings(), *mResourcePool, MakeLogPath(*mProduct));
+  mIDEClient = IDE::Client::Create(ide, WStringView());
+  // The service library only holds the debug library, which keeps it as long as it lives.
+  Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
+                                            Debug::Enable(System::GetLibrary(), Reference<System::File>()));
+}
+
+bool Library::IsIDEEnabled() const noexcept { return mIDEClient != Vantor::Detail::NullOf<IDE::Client>(); }
+
+void Library::SetGraphicsConfiguration(const GraphicsConfiguration& configuration) {
+  Array<unsigned char> bytes;
+  Data::Detail::Packer<GraphicsConfiguration>::Pack(configuration, bytes);
+  BytesSetter::Set(GetSettings(), kGraphicsConfig, bytes);
+}
+
+Library::GraphicsConfiguration Library::GetGraphicsConfiguration() {
+  GraphicsConfiguration configuration;
+  if (const Bytes* stored = FindSetting(GetSettings(), kGraphicsConfig))
+    Data::Detail::Packer<GraphicsConfiguration>::Unpack(stored->GetValue(), configuration);
+  return configuration;
+}
+
+File::PropertySet& Library::GetSettings() const noexcept { return mProduct->GetSettings(); }
+
+tether::Product& Library::GetProduct() const noexcept { return *mProduct; }
+
+void Library::OnClock(void*) {
+  // Through the storage, not the context: the listener may outlive a library.
+  if (gAwake) global->mResourcePool->Refresh();
+}
+
+Reference<Object> Library::NullDatabase::OnCreateTableClientData(Table&, TableEncoder&, TableDecoder&) {
   return &Vantor::Detail::gNullObject;
 }
 
-Vantor::Reference<Vantor::Object> Library::NullDatabase::OnCreateColumnClientData(Column&, ColumnEncoder&,
-                                                                                  ColumnDecoder&) {
+Reference<Object> Library::NullDatabase::OnCreateColumnClientData(Column&, ColumnEncoder&, ColumnDecoder&) {
   return &Vantor::Detail::gNullObject;
 }
 
-Vantor::Array<unsigned char> Library::NullDatabase::OnInitalise(Vantor::Key32) { return {}; }
+Array<unsigned char> Library::NullDatabase::OnInitalise(Key32) { return {}; }
 
 }  // namespace ORV
 

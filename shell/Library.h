@@ -1,23 +1,122 @@
 #pragma once
 
+#include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/Key.h"
+#include "framework/core/Reference.h"
+#include "framework/core/Sequence.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/PropertySet.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/ide/Client.h"
 #include "shell/Database.h"
 #include "shell/FolderMonitor.h"
+#include "shell/tether/Library.h"
+#include "shell/tether/Product.h"
 
 namespace ORV {
 
-/// The process-wide half of the shell. So far it is the home of the null
-/// objects of the shell's types: the null clock, folder monitor, database,
-/// content and table that NullInstance points at. They are built during
-/// static initialisation and live as long as the process, so they are valid
-/// before any shell library exists and after the last one has gone.
+class Product;
+
+namespace Analytics {
+class Session;
+}
+
+/// The process-wide half of the shell: the first ORV::Instance of a process
+/// builds it, every instance holds it, the last one to go destroys it, and a
+/// later instance builds it anew. It starts, in a fixed order, the
+/// online-service client (its server from the environment), the product's
+/// global settings (GlobalSettings.h), the analytics session, the file system
+/// with its embedded-resource, plain-file and edited-resource locators, the
+/// resource pool "Products", a main-thread tick that refreshes the pool, and
+/// the in-application IDE when the setting Debug says so. Any code reaches
+/// it through ORV::global while it exists (Exists).
+///
+/// Its dynamic data holds process-wide objects of other parts of the shell
+/// (the download manager); they go first when the library ends.
+///
+/// The null objects of the shell's types (the null clock, folder monitor,
+/// database, content and table that NullInstance points at) belong to the
+/// library too, but they are built during static initialisation and live as
+/// long as the process, so they are valid before any library exists and
+/// after the last one has gone.
+///
+/// Main thread only.
 class Library : public Vantor::Data::Dynamic {
   VANTOR_OBJECT_CLASS(Library, Vantor::Data::Dynamic, "ORV::Library")
  public:
 
   class NullFolderMonitor;
   class NullDatabase;
+
+  /// The GUI's graphics options: option key to value.
+  using GraphicsConfiguration = Vantor::Sequence<Vantor::Key32, unsigned int>;
+
+  /// The shell clipboard's one slot (Clipboard.h): a key saying what the
+  /// bytes are, the empty key while it holds nothing.
+  struct ClipboardSlot {
+    Vantor::Key32 key;
+    Vantor::Array<unsigned char> bytes;
+  };
+
+  /// The library, built for the product by the first call (and the first
+  /// after the last release), which needs the platform library; later calls
+  /// return it and ignore their arguments. The caller retains the result.
+  static Library& Aquire(unsigned int productID, Vantor::WStringView vendor, Vantor::WStringView name);
+  /// Whether a library exists.
+  static bool Exists() noexcept;
+
+  /// Writes Debug, ends the analytics session (which queues its record),
+  /// writes the settings and ends the services in the opposite order.
+  ~Library() override;
+  void OnDelete() const override;
+
+  /// Switches the in-application IDE on (its log goes to a new file
+  /// "<seconds since 1970>.txt" in "Logs/<product>/" on the desktop, never
+  /// over an existing one) or off (Debug is removed at once). Debug itself
+  /// is written when the library ends.
+  void EnableIDE(bool on);
+  bool IsIDEEnabled() const noexcept;
+
+  /// Stores the options as GraphicsConfig.
+  void SetGraphicsConfiguration(const GraphicsConfiguration& configuration);
+  /// The stored options; none when GraphicsConfig is absent.
+  GraphicsConfiguration GetGraphicsConfiguration();
+
+  Vantor::File::PropertySet& GetSettings() const noexcept;
+  tether::Product& GetProduct() const noexcept;
+  tether::Library& GetServiceLibrary() const noexcept { return *mServiceLibrary; }
+  Analytics::Session& GetAnalytics() const noexcept { return *mAnalytics; }
+  Vantor::File::FileSystem& GetFileSystem() const noexcept { return *mFileSystem; }
+  Vantor::File::ResourcePool& GetResourcePool() const noexcept { return *mResourcePool; }
+  Vantor::IDE::Client& GetIDEClient() const noexcept { return *mIDEClient; }
+  ClipboardSlot& GetClipboard() noexcept { return mClipboard; }
+
+ private:
+  Library(unsigned int productID, Vantor::WStringView vendor, Vantor::WStringView name);
+
+  /// The tick listener's function: refreshes the resource pool.
+  static void OnClock(void* context);
+
+  // The services, in the order they start. Each is released by the
+  // destructor in its turn, while the libraries below are still there.
+  Vantor::Reference<tether::Library, false> mServiceLibrary;
+  Vantor::Reference<Product, false> mProduct;
+  Vantor::Reference<Analytics::Session, false> mAnalytics;
+  Vantor::Reference<Vantor::File::FileSystem, false> mFileSystem;
+  Vantor::Reference<Vantor::File::FileSystem::Locator, false> mStandardLocator;
+  Vantor::Reference<Vantor::File::FileSystem::Locator, false> mResourceLocator;
+  Vantor::Reference<Vantor::File::FileSystem::Locator, false> mEditedResourceLocator;
+  Vantor::Reference<Vantor::File::ResourcePool, false> mResourcePool;
+  ClipboardSlot mClipboard;
+  Vantor::Reference<Vantor::Object, false> mTickListener;
+  /// The do-nothing client while the IDE is off.
+  Vantor::Reference<Vantor::IDE::Client> mIDEClient;
 };
+
+/// The library's storage for the whole life of the process; its services
+/// are there only while Library::Exists().
+extern Library* const global;
 
 /// The folder monitor an owner holds before it makes a real one: it watches
 /// nothing and never calls back.

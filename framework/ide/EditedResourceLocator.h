@@ -1,0 +1,48 @@
+#pragma once
+
+#include "framework/core/Dynamic.h"
+#include "framework/core/file/FileSystem.h"
+
+// Resources edited inside the running program live in the shell's global
+// settings, three byte arrays per resource name N, each under the key of a
+// prefix followed by N (djb2 over the 32-bit characters):
+//
+//   prefix               value
+//   -------------------  -------------------------------------------------------
+//   "IDE/Resource/Data"  the edited content, byte for byte
+//   "IDE/Resource/Time"  the 64-bit time of the last edit, little-endian; its
+//                        first 8 bytes count, a shorter entry reads as 0
+//   "IDE/Resource/Path"  a local file linked to the resource: one 16-bit unit per
+//                        character, no count, no terminator
+//
+// The entries outlast the process with the settings, and an edited copy
+// stays in force until it is discarded, whether the IDE is on or not.
+
+namespace Vantor::IDE::Detail {
+
+/// The locator that serves edited resources in place of their normal
+/// sources. The shell attaches it last, so the file system asks it first;
+/// its key is that of "IDE".
+class EditedResourceLocator final : public File::FileSystem::Locator {
+  VANTOR_OBJECT_CLASS(EditedResourceLocator, File::FileSystem::Locator, "IDE::Detail::EditedResourceLocator")
+
+  /// Over settings, which outlive the locator (the shell's global settings).
+  explicit EditedResourceLocator(Data::Dynamic& settings) noexcept;
+
+  /// An edited copy wins: it is served from memory with its Time entry (0
+  /// without one), under the linked path when there is a link. Without a
+  /// copy, a link whose file exists serves that file under the name asked
+  /// for. Anything else is left to the next locator.
+  bool OnOpen(WString& path, File::InStream& stream, std::uint64_t& time) const override;
+  /// The wide-string-view property with the empty key: "IDE".
+  void OnGetProperty2(Address address, void* value) override;
+
+ private:
+  Data::Dynamic& mSettings;
+};
+
+/// A new edited-resource locator over settings, detached; the caller takes
+/// the first reference.
+Reference<File::FileSystem::Locator> CreateEditedResourceLocator(Data::Dynamic& settings);
+
+}  // namespace Vantor::IDE::Detail

@@ -1,0 +1,60 @@
+#include "framework/testing/host/StandaloneHost.h"
+
+#include "framework/system/linux/App.h"
+#include "framework/system/standalone/linux/ALSA.h"
+#include "framework/system/standalone/linux/VirtualMidi.h"
+
+namespace Vantor::Testing {
+
+namespace {
+
+using System::Linux::ALSA;
+
+ALSA& AsALSA(System::AudioPlugin& host) { return static_cast<ALSA&>(host); }
+
+}  // namespace
+
+StandaloneHost::StandaloneHost(unsigned int inputs, unsigned int outputs) {
+  ALSA::Options options;
+  options.virtualInputs = inputs;
+  options.virtualOutputs = outputs;
+  options.clocked = false;
+  mHost = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+      ALSA(System::Linux::App::GetInstance(), std::move(options));
+}
+
+StandaloneHost::~StandaloneHost() { Quit(); }
+
+void StandaloneHost::Attach(System::AudioPlugin::Client& client) { AsALSA(*mHost).SetClient(client); }
+
+void StandaloneHost::Start() {
+  AsALSA(*mHost).OnStart();
+  mStarted = true;
+}
+
+void StandaloneHost::Quit() {
+  if (!mHost.Get()) return;
+  ALSA& host = AsALSA(*mHost);
+  host.CloseEditor();
+  if (mStarted) host.OnStop();
+  mStarted = false;
+  host.GetClient().OnDeinit();
+  host.ReleaseClient();
+  mHost = nullptr;
+}
+
+void StandaloneHost::CheckDevices() {
+  for (unsigned int tick = 0; tick < ALSA::kClockPeriod; ++tick) AsALSA(*mHost).OnClock();
+}
+
+void StandaloneHost::AddMidiPort(bool output, CStringView name) {
+  AsALSA(*mHost).GetVirtualMidi().Add(output, CStringView(), name);
+}
+
+void StandaloneHost::RemoveMidiPort(bool output, unsigned int index) {
+  AsALSA(*mHost).GetVirtualMidi().Remove(output, index);
+}
+
+WStringView StandaloneHost::GetVirtualDeviceName() noexcept { return WStringView(ALSA::kVirtualDeviceName); }
+
+}  // namespace Vantor::Testing
