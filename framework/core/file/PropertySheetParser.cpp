@@ -274,10 +274,10 @@ void DynamicParser::StoreEntry(unsigned int line) {
   // A reference spells a key, not a name, and the empty key names nothing.
   if (mKeyType != Token::kReference && !mKey.Empty()) PropertySheet::Format::RegisterKey(mRead.keyMap, mKey);
   mBuilder.Store(stack, mKeyType, mKey, item);
-  if (mValues.Contains())
-    mValues.Clear();
-  else
-    mItems.Clear();
+  // Both lists go: objects left behind by a list that mixed them with plain
+  // values would otherwise become part of the next entry.
+  mValues.Clear();
+  mItems.Clear();
 }
 
 void DynamicParser::ForgetEntry() noexcept {
