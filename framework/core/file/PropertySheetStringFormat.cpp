@@ -4,6 +4,8 @@
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/PropertySheetText.h"
 
+#include <cstring>
+
 namespace Vantor::File::PropertySheet {
 
 namespace {
@@ -17,12 +19,22 @@ Item MakeItem(Arguments&&... arguments) {
           RunTimeTypeIndex<T>::value};
 }
 
-/// The name of a child object: its "id" when it has one; none for an entry
-/// that had no key (a typed object the key map has no name for); else its
-/// key's name.
-CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
+/// Whether child is written under its "id": only when the key map holds
+/// that name, for the reader registers every name it reads and would
+/// otherwise change the key map of an unchanged sheet.
+bool IsNamedById(Data::Dynamic& child, Data::Dynamic& keyMap) {
   const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
-  if (!id.Empty()) {
+  if (id.Empty()) return false;
+  const CStringView known = PropertySheet::Format::GetString(keyMap, Key32(id));
+  return known.GetSize() == id.GetSize() && std::memcmp(known.GetData(), id.GetData(), id.GetSize()) == 0;
+}
+
+/// The name of a child object: its "id" when it is named by it; none for an
+/// entry that had no key (a typed object the key map has no name for); else
+/// its key's name.
+CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
+  if (IsNamedById(child, keyMap)) {
+    const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
     if (IsWord(id)) return id;
     scratch.Clear();
     AppendQuoted(scratch, id, '\'');
@@ -71,7 +83,7 @@ bool StringFormat::Export(Data::Dynamic& node, Data::Dynamic& keyMap, ExportStat
 void StringFormat::ExportStrings(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,
                                  bool& wrote) const {
   PropertySheet::Format::ForEach(node, RunTimeTypeIndex<String>::value, [&](Key32 key, Object& value) {
-    if (key == kIdKey || key == kTypeKey) return;
+    if (key == kTypeKey || (key == kIdKey && &node != state.keepId)) return;
     Write(encoder, state.indent);
     Write(encoder, MakeKey(keyMap, key, state.scratch));
     Write(encoder, ": ");
@@ -128,8 +140,11 @@ void StringFormat::ExportNodeArrays(Data::Dynamic& node, Data::Dynamic& keyMap, 
     Write(encoder, state.indent);
     WriteLine(encoder, "[");
     state.indent.Append('\t');
-    for (const Reference<Data::Dynamic>& element : nodes)
-      if (element.Get()) WriteNode(*element, keyMap, state, encoder, ',');
+    for (const Reference<Data::Dynamic>& element : nodes) {
+      if (!element.Get()) continue;
+      state.keepId = element.Get();
+      WriteNode(*element, keyMap, state, encoder, ',');
+    }
     state.indent.Pop();
     Write(encoder, state.indent);
     WriteLine(encoder, "];");
@@ -154,6 +169,7 @@ void StringFormat::ExportChildren(Data::Dynamic& node, Data::Dynamic& keyMap, Ex
     if (!type.Empty() && !name.Empty()) Write(encoder, " ");
     Write(encoder, name);
     WriteLine(encoder, ":");
+    state.keepId = names || IsNamedById(child, keyMap) ? nullptr : &child;
     WriteNode(child, keyMap, state, encoder, ';');
   });
 }
