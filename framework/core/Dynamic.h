@@ -25,7 +25,9 @@ namespace Vantor::Data {
 class Dynamic : public Object {
   VANTOR_OBJECT_CLASS(Dynamic, Object, "Data::Dynamic")
 
-  using Entries = Sequence<Address, Reference<Object>>;
+  /// Entries live in the table itself, not one heap node each: a tree read
+  /// from text holds hundreds of thousands of them.
+  using Entries = Sequence<Address, Reference<Object>, StandardCompare, true>;
   /// Makes the object Aquire files when its address is empty; must not return null.
   using Factory = Object* (*)(void* context);
 
