@@ -37,27 +37,22 @@ using Buffer = std::unique_ptr<unsigned char[], FreeDeleter>;
 
 Buffer NewBuffer(std::size_t size) { return Buffer(static_cast<unsigned char*>(std::malloc(size))); }
 
-void DigestSHA256(benchmark::State& state) {
+/// One digest of ours against libcrypto's function of the same name.
+template <Array<unsigned char> (*kOurs)(ArrayViewOfType<const unsigned char>),
+          unsigned char* (*kPeer)(const unsigned char*, std::size_t, unsigned char*), unsigned int kSize>
+void Digest(benchmark::State& state) {
   const Array<unsigned char> input = MakeInput(static_cast<unsigned int>(state.range(0)));
   Benchmarks::RaceAgainstPeer(
-      state, input.GetSize(), [&] { benchmark::DoNotOptimize(SHA256(input).GetData()); },
+      state, input.GetSize(), [&] { benchmark::DoNotOptimize(kOurs(input).GetData()); },
       [&] {
-        unsigned char digest[SHA256_DIGEST_LENGTH];
-        ::SHA256(input.GetData(), input.GetSize(), digest);
+        unsigned char digest[kSize];
+        kPeer(input.GetData(), input.GetSize(), digest);
         benchmark::DoNotOptimize(digest);
       });
 }
 
-void DigestSHA1(benchmark::State& state) {
-  const Array<unsigned char> input = MakeInput(static_cast<unsigned int>(state.range(0)));
-  Benchmarks::RaceAgainstPeer(
-      state, input.GetSize(), [&] { benchmark::DoNotOptimize(SHA1(input).GetData()); },
-      [&] {
-        unsigned char digest[SHA_DIGEST_LENGTH];
-        ::SHA1(input.GetData(), input.GetSize(), digest);
-        benchmark::DoNotOptimize(digest);
-      });
-}
+void DigestSHA256(benchmark::State& state) { Digest<SHA256, ::SHA256, kSHA256Size>(state); }
+void DigestSHA1(benchmark::State& state) { Digest<SHA1, ::SHA1, kSHA1Size>(state); }
 
 void CompressLZO(benchmark::State& state) {
   const Array<unsigned char> input = MakeInput(static_cast<unsigned int>(state.range(0)));
