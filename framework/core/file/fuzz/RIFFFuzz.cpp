@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     Array<unsigned char> read;
     reader.ReadChunk(chunk, read);
     Fuzz::Check(read == ArrayViewOfType<const unsigned char>(data + chunk.offset, chunk.size), "chunk data read whole");
-    // A repeated id keeps the last chunk's data in the format object.
+    // A repeated id keeps the last chunk's data in the format object, and
+    // the form type, filed under a hashed name, replaces a chunk whose raw
+    // id equals that name's key.
+    if (chunk.id == Key32("type").GetValue()) continue;
     bool later = false;
     for (const RIFF::ChunkInfo& other : reader.GetChunks()) later = later || (&other > &chunk && other.id == chunk.id);
     if (later) continue;
@@ -32,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     Fuzz::Check(child && child->IsA<ByteArray>() && static_cast<ByteArray*>(child)->GetValue() == read.GetView(),
                 "the format object holds each chunk's data");
   }
-  // The form type is filed under a hashed name, which a raw id may equal.
-  Fuzz::Check(unpacked.GetSize() == ids + 1 || unpacked.GetSize() == ids, "nothing but chunks and the form type");
+  Fuzz::Check(unpacked.GetSize() == ids + 1, "nothing but chunks and the form type");
   return 0;
 }
