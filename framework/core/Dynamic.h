@@ -105,7 +105,7 @@ struct Setter<T, false> {
     // Held here, so the box outlives a hook that declines to store it.
     Reference<Object> held(box);
     if (!box) {
-      box = new (dynamic.GetEntries().GetAllocator(), Vantor::Detail::AllocInfo{}) Box();
+      box = NewBox(dynamic.GetEntries().GetAllocator());
       held = box;
       Store(dynamic, address, held);
     }
@@ -117,6 +117,15 @@ struct Setter<T, false> {
   static T Get(Dynamic& dynamic, Key32 key, const T& fallback) {
     const Box* box = Find(dynamic, AddressOf(key));
     return box ? box->GetValue() : fallback;
+  }
+
+  /// An empty box on allocator; a value that takes an allocator (a string)
+  /// keeps its own memory there too.
+  static Box* NewBox(Vantor::Detail::Allocator& allocator) {
+    if constexpr (std::is_constructible_v<T, Vantor::Detail::Allocator&>)
+      return new (allocator, Vantor::Detail::AllocInfo{}) Box(allocator);
+    else
+      return new (allocator, Vantor::Detail::AllocInfo{}) Box();
   }
 
   /// The box at address, or null; a child of another class there is no box.

@@ -18,8 +18,7 @@ void Update(Data::Dynamic& node, Key32 key, Change&& change) {
   Object* found = nullptr;
   node.OnQueryObject(address, found);
   Reference<Object> box(found);
-  if (!found || !found->IsA<ObjectOf<T>>())
-    box = new (node.GetEntries().GetAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) ObjectOf<T>();
+  if (!found || !found->IsA<ObjectOf<T>>()) box = Data::Detail::Setter<T>::NewBox(node.GetEntries().GetAllocator());
   change(static_cast<ObjectOf<T>&>(*box).GetValue());
   node.OnStoreObject(address, box);
 }

@@ -1,6 +1,7 @@
 #include "framework/core/file/PropertySheetFormatImpl.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/Log.h"
 #include "framework/core/file/PropertySheetFormat.h"
@@ -58,6 +59,8 @@ void FormatImpl::OnReset(Data::Dynamic& target) const {
 bool FormatImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target,
                           const ErrorHandler& errors) const {
   const ReadTimer timer;
+  // What the builder makes lives on one allocator of the tree's own.
+  const Vantor::Detail::TreeAlloc::Scope treeAllocator;
   const Reference<Data::Dynamic> keyMap(PropertySheet::Format::InitaliseKeyMap(target));
   const Reference<Vantor::Detail::Allocator> parsers(
       Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind));

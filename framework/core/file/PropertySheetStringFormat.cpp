@@ -2,6 +2,7 @@
 
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/PropertySheetFormat.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/PropertySheetText.h"
 
 #include <cstring>
@@ -12,11 +13,14 @@ namespace {
 
 using Token = Detail::Tokeniser::Token;
 
+/// A new value of the tree being read, on the read's tree allocator; what
+/// the value holds (a node's entries, a string's bytes) goes there too.
 template <class T, class... Arguments>
 Item MakeItem(Arguments&&... arguments) {
-  return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                T(std::forward<Arguments>(arguments)...)),
-          RunTimeTypeIndex<T>::value};
+  Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+  T* made = new (allocator, Vantor::Detail::AllocInfo{__FILE__, __LINE__})
+      T(std::forward<Arguments>(arguments)..., allocator);
+  return {Reference<Object>(made), RunTimeTypeIndex<T>::value};
 }
 
 /// Whether child is written under its "id": only when the key map holds
@@ -203,7 +207,7 @@ Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType token
   }
   Item item = MakeItem<Strings>();
   Array<CString>& strings = static_cast<Strings&>(*item.Get<0>()).GetValue();
-  for (CStringView text : texts) strings.Append(CString(text));
+  for (CStringView text : texts) strings.Append(CString(text, strings.GetAllocator()));
   return item;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/PropertySheetInterface.h"
 
 #include <concepts>
@@ -119,7 +120,7 @@ struct ValueFunctions {
 
   template <class Box, class... Arguments>
   static Item Make(Arguments&&... arguments) {
-    return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
+    return {Reference<Object>(new (Vantor::Detail::GetTreeAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
                                   Box(std::forward<Arguments>(arguments)...)),
             RunTimeTypeIndex<Box>::value};
   }
@@ -161,12 +162,12 @@ struct PropertySetFunctions {
   using Nodes = ObjectOf<Array<Reference<T>>>;
 
   static Item Create() {
-    return {Reference<Object>(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__})
-                                  T()),
+    Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+    return {Reference<Object>(new (allocator, Vantor::Detail::AllocInfo{__FILE__, __LINE__}) T(allocator)),
             RunTimeTypeIndex<T>::value};
   }
   static Item CreateArray(const Array<Item>& items) {
-    Nodes* nodes = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Nodes();
+    Nodes* nodes = new (Vantor::Detail::GetTreeAllocator(), Vantor::Detail::AllocInfo{__FILE__, __LINE__}) Nodes();
     Item array(Reference<Object>(nodes), RunTimeTypeIndex<Nodes>::value);
     for (const Item& item : items)
       if (item.Get<0>()->template IsA<T>())

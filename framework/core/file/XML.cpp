@@ -1,5 +1,6 @@
 #include "framework/core/file/XML.h"
 
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/Tuple.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/MemoryWriter.h"
@@ -125,14 +126,15 @@ class iXmlImpl::Parser {
 
   Reference<Object> operator()(const Reference<Object>& parent, CStringView name,
                                const Detail::XmlAttributes& attributes, bool) const {
-    Data::Dynamic& node = *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Data::Dynamic();
+    Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+    Data::Dynamic& node = *new (allocator, Vantor::Detail::AllocInfo{}) Data::Dynamic(allocator);
     Reference<Object> made(node);
     // Every parent is the target of the read or a node made here.
     Sheet::AddChildOrdered2(*mKeyMap, static_cast<Data::Dynamic&>(*parent), CStringView(), node);
-    CString tag(name);
+    CString tag(name, allocator);
     Sheet::SetAttribute(*mKeyMap, node, kTypeName, tag);
     for (const Detail::XmlAttribute& attribute : attributes) {
-      CString value(attribute.Get<1>());
+      CString value(attribute.Get<1>(), allocator);
       Sheet::SetAttribute(*mKeyMap, node, attribute.Get<0>(), value);
     }
     return made;
@@ -166,6 +168,8 @@ void iXmlImpl::OnReset(Data::Dynamic& target) const {
 
 bool iXmlImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target, const ErrorHandler&) const {
   Data::Dynamic& keyMap = Sheet::InitaliseKeyMap(target);
+  // The nodes and their values live on one allocator of the tree's own.
+  const Vantor::Detail::TreeAlloc::Scope treeAllocator;
   return Detail::ParseXml(bytes, Detail::XmlNodeFactory(Parser(keyMap)), Reference<Object>(target));
 }
 
