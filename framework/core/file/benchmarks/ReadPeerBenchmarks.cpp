@@ -78,8 +78,8 @@ void ReadSheetRecords(benchmark::State& state) {
 }
 void ReadXmlRecords(benchmark::State& state) { Race(state, kXML, false); }
 
-BENCHMARK(ReadSheetRecords)->Arg(13700000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadXmlRecords)->Arg(38000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSheetRecords)->Arg(13700000)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadXmlRecords)->Arg(38000000)->UseManualTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Vantor::File
