@@ -23,30 +23,14 @@ struct Record {
   Legacy<WString> oldWide;
 
   bool Decode(Decoder& decoder) {
-    Data::Decode(decoder, flag);
-    Data::Decode(decoder, number);
-    Data::Decode(decoder, narrow);
-    Data::Decode(decoder, wide);
-    Data::Decode(decoder, words);
-    Data::Decode(decoder, texts);
-    Data::Decode(decoder, names);
-    Data::Decode(decoder, oldNarrow);
-    Data::Decode(decoder, oldWide);
+    Detail::DecodeArgumentsR(decoder, flag, number, narrow, wide, words, texts, names, oldNarrow, oldWide);
     return !decoder.IsFailed();
   }
 
   Array<unsigned char> Encode() const {
     Array<unsigned char> bytes;
     Encoder encoder(bytes);
-    Data::Encode(encoder, flag);
-    Data::Encode(encoder, number);
-    Data::Encode(encoder, narrow);
-    Data::Encode(encoder, wide);
-    Data::Encode(encoder, words);
-    Data::Encode(encoder, texts);
-    Data::Encode(encoder, names);
-    Data::Encode(encoder, oldNarrow);
-    Data::Encode(encoder, oldWide);
+    Detail::EncodeArgumentsR(encoder, flag, number, narrow, wide, words, texts, names, oldNarrow, oldWide);
     Fuzz::Check(!encoder.IsFailed(), "what decoded encodes");
     return bytes;
   }
