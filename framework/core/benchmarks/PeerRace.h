@@ -15,20 +15,21 @@ namespace Vantor::Benchmarks {
 /// Runs ours and then the peer in every iteration, each timed on its own.
 /// Our time is the iteration time (register with UseManualTime); the
 /// counter "peer_ratio" is the peer's time over ours, so above 1 ours is
-/// faster. bytes is what one run of either processes. Each side starts on a
-/// settled heap: what the other freed is consolidated outside the timing,
-/// so neither pays for the other's garbage.
+/// faster. bytes is what one run of either processes. With settle, each side
+/// starts on a settled heap: what the other freed (a tree of a million small
+/// blocks) is consolidated outside the timing, so neither pays for the
+/// other's garbage.
 template <class Ours, class Peer>
-void RaceAgainstPeer(benchmark::State& state, std::int64_t bytes, Ours&& ours, Peer&& peer) {
+void RaceAgainstPeer(benchmark::State& state, std::int64_t bytes, Ours&& ours, Peer&& peer, bool settle = false) {
   using Clock = std::chrono::steady_clock;
   double oursTotal = 0;
   double peerTotal = 0;
   for (auto _ : state) {
-    malloc_trim(0);
+    if (settle) malloc_trim(0);
     const Clock::time_point start = Clock::now();
     ours();
     const Clock::time_point middle = Clock::now();
-    malloc_trim(0);
+    if (settle) malloc_trim(0);
     const Clock::time_point peerStart = Clock::now();
     peer();
     const Clock::time_point end = Clock::now();

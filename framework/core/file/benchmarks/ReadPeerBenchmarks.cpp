@@ -68,7 +68,7 @@ void Race(benchmark::State& state, const Format& format, bool sheet) {
   double freeSeconds = 0;
   Benchmarks::RaceAgainstPeer(
       state, static_cast<std::int64_t>(text.size()), [&] { ReadAndFree(format, text, readSeconds, freeSeconds); },
-      [&] { ReadWithLibXml(records.xml); });
+      [&] { ReadWithLibXml(records.xml); }, true);
   state.counters["free_share"] = readSeconds > 0 ? freeSeconds / readSeconds : 0;
 }
 
