@@ -77,6 +77,9 @@ class Dynamic : public Object {
   // remove other entries meanwhile; an address already gone is skipped.
   void RemoveEach(const Array<Address>& addresses);
 
+  /// How many of the last children the destructor fetches ahead.
+  static constexpr unsigned int kPrefetchedChildren = 64;
+
   Entries mEntries;
   unsigned char mState = 0;
 };
