@@ -7,6 +7,7 @@
 #                                             allowed by the table
 #   kerf_unit_tests(<library> <sources...>)   its GoogleTest binary
 #   kerf_unit_benchmark(<library> <name> <sources...>)
+#   kerf_unit_fuzz(<library> <sources...>)   one libFuzzer target per source in the unit's fuzz/ folder
 
 # kerf_layer(<folder> <library> <floor> [<library it may use>...])
 # One row of the layer table. Every library named must have a row above, on a lower floor.
@@ -202,3 +203,36 @@ function(kerf_unit_benchmark unit name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE ${unit} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# kerf_unit_fuzz(<unit> <sources...>)
+# One libFuzzer target per source (fuzz/<Name>Fuzz.cpp becomes <unit>_fuzz_<Name>), built with KERF_FUZZ
+# only. Its seed corpus is the folder fuzz/corpus/<Name>; scripts/fuzz runs every target listed in
+# fuzz-targets.txt of the build folder over its corpus for a bounded time.
+function(kerf_unit_fuzz unit)
+  if(NOT KERF_FUZZ)
+    return()
+  endif()
+  foreach(source IN LISTS ARGN)
+    get_filename_component(stem "${source}" NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" name "${stem}")
+    set(target ${unit}_fuzz_${name})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${unit})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
+    if(NOT IS_DIRECTORY "${corpus}")
+      message(FATAL_ERROR "kerf_unit_fuzz(${unit}): ${source} has no seed corpus ${corpus}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KERF_FUZZ_TARGETS "${target} $<TARGET_FILE:${target}> ${corpus}")
+  endforeach()
+endfunction()
+
+# The list scripts/fuzz reads: one line per target, its name, binary and corpus folder.
+function(_kerf_write_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY KERF_FUZZ_TARGETS)
+  list(JOIN targets "\n" lines)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz-targets.txt" CONTENT "${lines}\n")
+endfunction()
+if(KERF_FUZZ)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_write_fuzz_targets)
+endif()

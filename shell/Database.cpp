@@ -61,7 +61,7 @@ Table* Database::SearchTable(Key32 key) const {
 Table& Database::RetrieveTable(Key32 key) {
   if (Table* loaded = SearchTable(key)) return *loaded;
   Table& table = **mTables.Insert(
-      key, Reference<Table>(new (Vantor::Heap()) Table(*this, key)));
+      key, Reference<Table>(new (Vantor::Heap{}) Table(*this, key)));
   if (const PartitionInfo* structure = Search(Private::PartitionKey(key, Private::kStructure)))
     Private::Restore(table, key, *structure);
   else
@@ -134,7 +134,7 @@ bool Database::Private::DecodeColumns(Data::Decoder& decoder, Table& table) {
     Data::Detail::DecodeArgumentsR(decoder, key, type);
     if (type >= kTypeCount || width + kDataTypeSize[type] > kMaxRowWidth) return false;
     // The table's list holds the column from here on.
-    Column& column = *new (Vantor::Heap()) Column(table, key, type);
+    Column& column = *new (Vantor::Heap{}) Column(table, key, type);
     column.mOffset = static_cast<unsigned short>(width);
     width += kDataTypeSize[type];
     table.mRowWidth = static_cast<unsigned short>(width);

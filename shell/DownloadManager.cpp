@@ -37,7 +37,6 @@ constexpr Key32 kPaused{0xC9991EE7u};
 constexpr WStringView kFolderName{L"downloads", 9};
 constexpr WStringView kRecordSuffix{L".inf", 4};
 constexpr unsigned int kUnknownTotal = 0xFFFFFFFFu;
-constexpr unsigned int kNewTotal = 0x7FFFFFFFu;
 /// What a transfer that answered wrong counts as received.
 constexpr unsigned int kNotReceived = 0xFFFFFFFFu;
 constexpr unsigned int kWholeAnswer = 200;
@@ -163,7 +162,7 @@ Key32 DownloadManager::Start(CStringView url, Key32 classKey, ArrayViewOfType<co
   const Key32 key = GetKey(url);
   if (mActive.Search(key) != Items::kNotFound) return key;
   mHistory.Remove(mHistory.Search(key));
-  Reference<File::Detail::Lock> lock(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Reference<File::Detail::Lock> lock(new (Vantor::Heap{})
                                          File::Detail::Lock(Private::GetTempFilename(*this, key), true));
   if (lock->locked) {
     Private::StoreItem(*this, url, classKey, clientData);
@@ -209,7 +208,7 @@ void DownloadManager::Private::RefreshList(DownloadManager& manager) {
     if (manager.mActive.Search(key) != Items::kNotFound) continue;
     WString path(manager.mFolder);
     path.Append(name);
-    Reference<File::Detail::Lock> lock(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+    Reference<File::Detail::Lock> lock(new (Vantor::Heap{})
                                            File::Detail::Lock(path, true));
     StartItem(manager, key, *lock);
   }

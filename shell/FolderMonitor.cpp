@@ -21,7 +21,7 @@ constexpr std::uint64_t kStart = 5381;
 
 Reference<FolderMonitor> FolderMonitor::Create(WStringView path, bool recursive, const Callback& callback,
                                                std::uint64_t initialChecksum, bool shortPeriod) {
-  return Reference<FolderMonitor>(new (Vantor::Heap())
+  return Reference<FolderMonitor>(new (Vantor::Heap{})
                                       FolderMonitorImpl(path, recursive, callback, initialChecksum, shortPeriod));
 }
 

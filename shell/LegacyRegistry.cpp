@@ -32,7 +32,7 @@ void ImportLegacyRegistry(Vantor::File::PropertySet& set, Data::Decoder& decoder
     Vantor::ArrayViewOfType<const unsigned char> value;
     Data::Decode(decoder, value);
     if (decoder.IsFailed()) break;
-    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap())
+    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{})
                                                 Bytes(value));
     set.OnStoreObject(Address::Of<Bytes>(key), bytes);
   }

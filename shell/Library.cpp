@@ -83,7 +83,7 @@ tether::Library& StartServiceLibrary() {
 
 /// The product record with its settings read, registered as the current product.
 Product& StartProduct(unsigned int id, WStringView vendor, WStringView name) {
-  Product& product = *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Product& product = *new (Vantor::Heap{})
                          Product(id, ToCString(vendor).GetView(), ToCString(name).GetView());
   Reference<Product> held(product);
   product.Load();

@@ -84,7 +84,7 @@ Table::Table(const Table& source, bool withRows)
 Table::~Table() { Commit(); }
 
 Reference<Table> Table::CreateTemporary(bool withRows) const {
-  return Reference<Table>(new (Vantor::Heap())
+  return Reference<Table>(new (Vantor::Heap{})
                               Table(*this, withRows));
 }
 
@@ -167,7 +167,7 @@ const Table::Results& Table::GetContent() const {
   if (mContentGuard) Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure, "GetContent re-entrant");
   mContentGuard = true;
   if (IsContentStale()) {
-    Reference<Results> fresh(new (Vantor::Heap())
+    Reference<Results> fresh(new (Vantor::Heap{})
                                  Results(*this));
     Array<unsigned int>& indices = fresh->GetIndices();
     indices.SetSize(mRecordCount);

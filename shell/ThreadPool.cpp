@@ -13,7 +13,7 @@ ThreadPool::~ThreadPool() = default;
 Reference<ThreadPool::Job> ThreadPool::CreateJob(const Body& body, const Done& done) {
   ThreadPool& pool = Aquire();
   pool.mClock.Start_(&pool, &OnClock);
-  Reference<Job> job(new (Vantor::Heap()) Job(done));
+  Reference<Job> job(new (Vantor::Heap{}) Job(done));
   Job* running = job.Get();
   // The job outlives its task: its destructor waits for the body.
   job->mTask = System::Task::Create(

@@ -142,7 +142,7 @@ Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
     if (gAwake) library = Storage::Get();
     create = gCreateSampleFn;
   }
-  if (!library.Get()) return new (Vantor::Heap()) Sample(path, 1.0f, 0, 0);
+  if (!library.Get()) return new (Vantor::Heap{}) Sample(path, 1.0f, 0, 0);
 
   ResourcePool& pool = static_cast<LibraryImpl&>(*library).GetPool();
   const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());

@@ -32,7 +32,7 @@ Sample::Sample(Vantor::WString name, float rate, unsigned int channels, unsigned
 Sample::~Sample() { Clear(); }
 
 Vantor::Reference<Sample> Sample::Create(const Token& token, InStream& stream) {
-  return new (Vantor::Heap()) Sample(token, stream);
+  return new (Vantor::Heap{}) Sample(token, stream);
 }
 
 bool Sample::Allocate(unsigned int channels, unsigned int frames) {

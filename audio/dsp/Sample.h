@@ -160,7 +160,7 @@ class Sample::MetaData : public Vantor::ObjectOf<T> {
   /// Stores a new entry at key, replacing the one there; returns it.
   static MetaData& Store(Vantor::Data::Dynamic& metadata, Vantor::Key32 key, const T& value, Vantor::Key32 tag = {}) {
     Vantor::Reference<Vantor::Object> entry(
-        new (metadata.GetEntries().GetAllocator(), Vantor::Detail::AllocInfo{}) MetaData(value, tag));
+        new (Vantor::Heap(metadata.GetEntries().GetAllocator())) MetaData(value, tag));
     MetaData& stored = static_cast<MetaData&>(*entry);
     metadata.OnStoreObject(AddressOf(key), entry);
     return stored;

@@ -27,7 +27,7 @@ Vantor::Reference<Spectrogram> Spectrogram::Aquire(Sample& sample, unsigned int 
   if (!sample.HasPlane(channel)) return &Detail::g_null_spectrogram;
   const Vantor::Key32 key(channel);
   if (Spectrogram* cached = Setter::Get(sample, key)) return cached;
-  Vantor::Reference<Spectrogram> spectrogram(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Vantor::Reference<Spectrogram> spectrogram(new (Vantor::Heap{})
                                                  Detail::SpectrogramImplementation(sample, channel));
   Setter::Set(sample, key, *spectrogram);
   return spectrogram;

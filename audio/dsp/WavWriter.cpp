@@ -66,7 +66,7 @@ void WriteSamples(RIFF_Writer::Chunk& chunk, float gain, Vantor::ArrayViewOfType
 Vantor::Reference<RIFF_Writer> CreateWavWriter(Vantor::WStringView path, unsigned int channels, float rate,
                                                 unsigned int bits) {
   Vantor::Reference<RIFF_Writer> writer(
-      new (Vantor::Heap()) RIFF_Writer(path, ChunkId("WAVE")));
+      new (Vantor::Heap{}) RIFF_Writer(path, ChunkId("WAVE")));
   const unsigned int frameBytes = bits / 8 * channels;
   const unsigned int rateWord = RateWord(rate);
   unsigned char format[kFormatSize];
@@ -85,7 +85,7 @@ Vantor::Reference<RIFF_Writer::Chunk> CreateWavDataWriter(RIFF_Writer& writer) {
 }
 
 Vantor::Reference<RIFF_Writer::Chunk> Detail::OpenChunk(RIFF_Writer& writer, unsigned int id) {
-  return new (Vantor::Heap()) RIFF_Writer::Chunk(writer, id);
+  return new (Vantor::Heap{}) RIFF_Writer::Chunk(writer, id);
 }
 
 WriteSamplesFn GetWavWriteSamplesFn(unsigned int bits, bool) {

@@ -28,9 +28,9 @@ Vantor::Reference<Waveform> Waveform::Aquire(Sample& sample, unsigned int channe
   const unsigned int frames = sample.GetFrames();
   Vantor::Reference<Waveform> source;
   if (frames >= kPeaks)
-    source = new (allocator, Vantor::Detail::AllocInfo{}) Detail::PeakTableImplementation(sample.GetRate(), plane, frames);
+    source = new (Vantor::Heap(allocator)) Detail::PeakTableImplementation(sample.GetRate(), plane, frames);
   else
-    source = new (allocator, Vantor::Detail::AllocInfo{}) Detail::SampleWaveform(sample.GetRate(), plane, frames);
+    source = new (Vantor::Heap(allocator)) Detail::SampleWaveform(sample.GetRate(), plane, frames);
   Setter::Set(sample, key, *source);
   return source;
 }

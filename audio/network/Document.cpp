@@ -109,7 +109,7 @@ bool OpenPreset(Vantor::File::FileSystem& fileSystem, iFileFormat& format, Vanto
     return OpenPreset(format, fileName, stream, properties, error);
   }
   const Vantor::Reference<ORV::LegacyMonolith> archive(
-      new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) ORV::LegacyMonolith(path, false));
+      new (Vantor::Heap{}) ORV::LegacyMonolith(path, false));
   archive->Attach(lock, true);
   Vantor::File::InStream data = archive->OpenPartition(kDataPartition);
   monolith = OpenPreset(format, fileName, data, properties, error);

@@ -104,7 +104,7 @@ void Module::RelocateResources(const RelocationMap& relocations) {
 
 Internal::ModuleTransaction& Module::AquireTransaction(Internal::NetworkTransaction& network) {
   if (mOpenTransaction) return *mOpenTransaction;
-  return *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return *new (Vantor::Heap{})
       Internal::ModuleTransaction(network, *this);
 }
 

@@ -54,13 +54,13 @@ Network::~Network() { mPoolListener = nullptr; }
 
 Internal::NetworkTransaction& Network::AquireTransaction(Vantor::WStringView description) {
   if (mOpenTransaction) return *mOpenTransaction;
-  return *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return *new (Vantor::Heap{})
       Internal::NetworkTransaction(*this, description);
 }
 
 Internal::NetworkTransaction& Network::AquireNullTransaction() {
   if (mOpenTransaction) return *mOpenTransaction;
-  return *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Internal::NetworkTransaction(*this);
+  return *new (Vantor::Heap{}) Internal::NetworkTransaction(*this);
 }
 
 void Network::PostMessage(Vantor::WStringView text) {
@@ -74,7 +74,7 @@ void Network::EnableAutoRefresh(bool on) {
   Core::Network::EnableAutoRefresh(on);
   mPoolListener = nullptr;
   if (!on) return;
-  mPoolListener = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  mPoolListener = new (Vantor::Heap{})
       PoolListener(*mPool, [this](Vantor::File::ResourcePoolNotification kind, Vantor::WStringView first,
                                   Vantor::WStringView second) { OnSamplePoolNotification(kind, first, second); });
 }
@@ -86,7 +86,7 @@ void Network::OnSamplePoolNotification(Vantor::File::ResourcePoolNotification ki
   mRoot.OnQueryObject(GetRelocationAddress(), stored);
   Relocations* relocations = Vantor::Cast<Relocations>(stored);
   if (!relocations) {
-    relocations = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Relocations();
+    relocations = new (Vantor::Heap{}) Relocations();
     Vantor::Reference<Vantor::Object> held(relocations);
     mRoot.OnStoreObject(GetRelocationAddress(), held);
     relocations->tick = Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnRelocationTick);

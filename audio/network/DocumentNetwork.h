@@ -36,7 +36,7 @@ class RootModule final : public Module {
 /// module, the undo history of its transactions, a message queue for the
 /// user interface and the watch on the sample pool. Built on the main thread:
 ///
-///   Reference<Network, false> network(new (allocator, AllocInfo{}) Network(pool));
+///   Reference<Network, false> network(new (Vantor::Heap(allocator)) Network(pool));
 ///   module->Attach(network->GetRoot().GetAccess(access));
 ///   network->EnableAutoRefresh(true);
 ///

@@ -9,7 +9,7 @@ namespace Nodal::Detail {
 
 MonolithScope::MonolithScope(Vantor::File::FileSystem& fileSystem, Vantor::WStringView fileName, bool monolith) {
   if (!monolith) return;
-  mLocator = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  mLocator = new (Vantor::Heap{})
       ORV::LegacyMonolith(fileName, false);
   const Vantor::File::FileSystem::Lock lock(fileSystem);
   mLocator->Attach(lock, true);

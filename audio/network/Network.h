@@ -61,7 +61,7 @@ class Network : public Vantor::Object, public Vantor::State {
   /// The create function of a stream class: a new T on the standard allocator.
   template <class T>
   struct CreateStream {
-    static Stream* Call() { return new (Vantor::Heap()) T(); }
+    static Stream* Call() { return new (Vantor::Heap{}) T(); }
   };
 
   /// Dirty flag bits.

@@ -81,7 +81,7 @@ void Network::Private::Parse(Network& network, Vantor::Array<Module*>& order, Mo
 
 Vantor::Reference<Network::Private::ProcessorImpl, false> Network::Private::CreateProcessor(Network& network) {
   Vantor::Reference<ProcessorImpl, false> processor(
-      new (Vantor::Heap())
+      new (Vantor::Heap{})
           ProcessorImpl(network, network.mProcessingFlags));
   if (processor->IsProfiling())
     processor->Compile<true>();

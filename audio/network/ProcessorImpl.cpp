@@ -16,7 +16,7 @@ using ProcessorImpl = Network::Private::ProcessorImpl;
 namespace {
 
 Vantor::Object* CreateProfiler(void* module) {
-  return new (Vantor::Heap())
+  return new (Vantor::Heap{})
       Network::Private::Profiler(*static_cast<const Module*>(module));
 }
 

@@ -37,7 +37,7 @@ void PropertySet::ImportLegacy(Vantor::Data::Decoder& decoder) {
     Vantor::Data::Decode(decoder, key);
     Vantor::Data::Decode(decoder, value);
     if (decoder.IsFailed()) return;
-    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{})
                                                 Bytes(Vantor::ArrayViewOfType<const unsigned char>(
                                                     reinterpret_cast<const unsigned char*>(&value), sizeof value)));
     mProperties.OnStoreObject(Vantor::Address::Of<Bytes>(key), bytes);

@@ -22,7 +22,7 @@ constexpr std::uint8_t kComponentRecord = 2;
 }  // namespace
 
 TransactionArchive& TransactionArchive::Create(List& list) {
-  TransactionArchive& archive = *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  TransactionArchive& archive = *new (Vantor::Heap{})
       TransactionArchive();
   list.Add(archive);
   return archive;

@@ -158,6 +158,22 @@ class Array : public Detail::ArrayCore {
   template <Detail::AllocatePolicy Policy = Detail::kAllocateExact>
   void SetSize(unsigned int n);
 
+  /// Sets the size to n without writing the elements it adds, which the
+  /// caller overwrites at once (a decoder's output); the buffer grows to
+  /// exactly n when short. Plain elements only.
+  void SetSizeForOverwrite(unsigned int n)
+    requires std::is_trivially_copyable_v<T>
+  {
+    if (n > Detail::ArrayCore::kMaxSize) Detail::ArrayCore::TooLarge(n);
+    if (n > mCapacity) DoAllocate(n, false);
+    mSize = n;
+    Terminate();
+  }
+
+  static unsigned int CalculateExpandedCapacity(unsigned int n) noexcept {
+    return Detail::ArrayCore::CalculateExpandedCapacity(n);
+  }
+
   /// Equal sizes and equal elements (bytewise for plain elements).
   bool operator==(ConstView other) const noexcept;
   bool operator==(const Array& other) const noexcept { return *this == other.GetView(); }

@@ -26,9 +26,10 @@ unsigned long long GetSizeLimit(unsigned int blockSize) noexcept {
 Array<unsigned char> Compress(const CompressionAlgorithm& algorithm, ArrayViewOfType<const unsigned char> input) {
   unsigned int bound = algorithm.GetMaxCompressedSize(input.GetSize());
   if (bound == 0 || bound > Vantor::Detail::ArrayCore::kMaxSize - kSizeField) return {};
-  // Allocated once at the worst case; the block is written in place and only
-  // the size shrinks afterwards.
-  Array<unsigned char> frame(bound + kSizeField);
+  // Allocated once at the worst case and not filled first; the block is
+  // written in place and only the size shrinks afterwards.
+  Array<unsigned char> frame;
+  frame.SetSizeForOverwrite(bound + kSizeField);
   WriteSize(frame.GetData(), input.GetSize());
   unsigned int written = algorithm.Compress(input, frame.GetData() + kSizeField);
   frame.Shrink(bound - written);
@@ -41,7 +42,9 @@ Array<unsigned char> Decompress(const CompressionAlgorithm& algorithm, ArrayView
   int size = static_cast<int>(ReadSize(frame.GetData()));
   ArrayViewOfType<const unsigned char> block(frame.GetData() + kSizeField, frame.GetSize() - kSizeField);
   if (size <= 0 || static_cast<unsigned int>(size) > GetSizeLimit(block.GetSize())) return {};
-  Array<unsigned char> output(static_cast<unsigned int>(size));
+  // The decoder overwrites every byte it keeps; nothing is filled first.
+  Array<unsigned char> output;
+  output.SetSizeForOverwrite(static_cast<unsigned int>(size));
   if (!algorithm.Decompress(block, output)) return {};
   return output;
 }

@@ -159,17 +159,19 @@ bool IsDigit(C c) noexcept {
 
 template <class C>
 int ParseInt(ArrayViewOfType<const C> text) noexcept {
-  // The magnitude stops one past the largest one an int holds, so the result
-  // holds at a limit instead of wrapping.
-  constexpr long long kCeiling = 1ll << 31;
+  // Unsigned values written as decimal (keys, colours) come back as their
+  // 32-bit pattern, so text up to 2^32 - 1 wraps; only a magnitude past 32
+  // bits holds at a limit. The magnitude stops one past that.
+  constexpr long long kCeiling = 1ll << 32;
   const C* c = text.begin();
   bool negative = c != text.end() && *c == C('-');
   if (negative) ++c;
   long long magnitude = 0;
   for (; c != text.end() && *c != C('.'); ++c)
     if (IsDigit(*c)) magnitude = std::min(magnitude * 10 + (*c - C('0')), kCeiling);
-  return static_cast<int>(
-      std::clamp(negative ? -magnitude : magnitude, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  if (negative) return magnitude > -static_cast<long long>(INT_MIN) ? INT_MIN : static_cast<int>(-magnitude);
+  if (magnitude == kCeiling) return INT_MAX;
+  return static_cast<int>(static_cast<unsigned int>(magnitude));
 }
 
 /// A float weighs no more than 38 decimals (10^38 is near its largest value);

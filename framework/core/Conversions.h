@@ -69,8 +69,10 @@ CStringView FloatToString(double value, unsigned int decimals, char* buffer, uns
 /// The integer before the first point: an optional leading minus sign, then
 /// the digits; every other character is skipped wherever it stands ("1,000"
 /// gives 1000, "12.7" gives 12). No plus sign, exponent or hexadecimal.
-/// Beyond the 32-bit range the result holds at the nearest limit. Empty text,
-/// a lone minus sign and text without digits give 0.
+/// Text from 2^31 to 2^32 - 1 gives its 32-bit pattern ("4294967295" is -1),
+/// so unsigned values written as decimal read back; a larger magnitude holds
+/// at INT_MAX, and below INT_MIN at INT_MIN. Empty text, a lone minus sign
+/// and text without digits give 0.
 int ToInt(CStringView text) noexcept;
 int ToInt(WStringView text) noexcept;
 

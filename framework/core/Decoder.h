@@ -128,25 +128,34 @@ void Decode(Decoder& decoder, unsigned char (&bytes)[N]) {
   decoder.Read(bytes, N);
 }
 
-/// Empties the sequence, then inserts the pairs in stream order. A pair cut
-/// short by the end of the stream is not inserted.
+/// Empties the sequence, then adds the pairs in stream order. A pair cut
+/// short by the end of the stream is not added. Pairs already in order (as
+/// Encode writes them) are appended, so equal keys keep their stream order
+/// and a decoded sequence encodes to the same bytes; others are inserted.
 template <class K, class V, class C, bool I>
 void Decode(Decoder& decoder, Sequence<K, V, C, I>& sequence) {
   sequence.Clear();
   // A sequence that outgrows its search would end the program, so a count
   // past that limit is damage, not a request.
   const unsigned int count = Detail::DecodeCount(decoder, 1, Vantor::Detail::SequenceCore::kMaxSize);
+  const auto add = [&sequence](K&& key, auto&&... value) {
+    const bool inOrder = sequence.Empty() || !C()(key, sequence[sequence.GetSize() - 1].key);
+    if (inOrder)
+      sequence.Push(std::move(key), std::move(value)...);
+    else
+      sequence.Insert(std::move(key), std::move(value)...);
+  };
   for (unsigned int i = 0; i < count; ++i) {
     K key{};
     Decode(decoder, key);
     if constexpr (std::is_same_v<V, Vantor::Detail::Null>) {
       if (decoder.IsFailed()) return;
-      sequence.Insert(std::move(key));
+      add(std::move(key));
     } else {
       V value{};
       Decode(decoder, value);
       if (decoder.IsFailed()) return;
-      sequence.Insert(std::move(key), std::move(value));
+      add(std::move(key), std::move(value));
     }
   }
 }
@@ -155,7 +164,7 @@ void Decode(Decoder& decoder, Sequence<K, V, C, I>& sequence) {
 template <class T>
 requires std::is_same_v<T, ObjectOf<Array<unsigned char>>>
 void Decode(Decoder& decoder, Reference<T>& box) {
-  Reference<T> fresh(new (Vantor::Heap()) T());
+  Reference<T> fresh(new (Vantor::Heap{}) T());
   Decode(decoder, fresh->GetValue());
   box = std::move(fresh);
 }

@@ -3,7 +3,7 @@
 #include "framework/core/Array.h"
 
 // Cryptographic digests of FIPS 180-4, bytes in the standard's order (the
-// same as sha256sum and sha1sum print them).
+// same as sha256sum and sha1sum print them), computed by OpenSSL's libcrypto.
 
 namespace Vantor::Data {
 

@@ -42,7 +42,15 @@ Dynamic& Dynamic::operator=(const Dynamic& source) {
   return *this;
 }
 
-Dynamic::~Dynamic() = default;
+Dynamic::~Dynamic() {
+  // The entries release their children from the last to the first, each
+  // with a locked decrement that waits for the child's header; asking for
+  // those headers first lets the misses overlap. A tree read from text
+  // frees hundreds of thousands of children this way.
+  const unsigned int size = mEntries.GetSize();
+  for (unsigned int i = size, ahead = 0; i-- > 0 && ahead < kPrefetchedChildren; ++ahead)
+    __builtin_prefetch(mEntries[i].value.Get(), 1);
+}
 
 bool Dynamic::OnReleaseData(void*) {
   Clear();

@@ -25,7 +25,9 @@ namespace Vantor::Data {
 class Dynamic : public Object {
   VANTOR_OBJECT_CLASS(Dynamic, Object, "Data::Dynamic")
  public:
-  using Entries = Sequence<Address, Reference<Object>>;
+  /// Entries live in the table itself, not one heap node each: a tree read
+  /// from text holds hundreds of thousands of them.
+  using Entries = Sequence<Address, Reference<Object>, StandardCompare, true>;
   /// Makes the object Aquire files when its address is empty; must not return null.
   using Factory = Object* (*)(void* context);
 
@@ -75,6 +77,9 @@ class Dynamic : public Object {
   // remove other entries meanwhile; an address already gone is skipped.
   void RemoveEach(const Array<Address>& addresses);
 
+  /// How many of the last children the destructor fetches ahead.
+  static constexpr unsigned int kPrefetchedChildren = 64;
+
   Entries mEntries;
   unsigned char mState = 0;
 };
@@ -103,7 +108,7 @@ struct Setter<T, false> {
     // Held here, so the box outlives a hook that declines to store it.
     Reference<Object> held(box);
     if (!box) {
-      box = new (Vantor::Heap(dynamic.GetEntries().GetAllocator())) Box();
+      box = NewBox(dynamic.GetEntries().GetAllocator());
       held = box;
       Store(dynamic, address, held);
     }
@@ -115,6 +120,15 @@ struct Setter<T, false> {
   static T Get(Dynamic& dynamic, Key32 key, const T& fallback) {
     const Box* box = Find(dynamic, AddressOf(key));
     return box ? box->GetValue() : fallback;
+  }
+
+  /// An empty box on allocator; a value that takes an allocator (a string)
+  /// keeps its own memory there too.
+  static Box* NewBox(Vantor::Detail::Allocator& allocator) {
+    if constexpr (std::is_constructible_v<T, Vantor::Detail::Allocator&>)
+      return new (Vantor::Heap(allocator)) Box(allocator);
+    else
+      return new (Vantor::Heap(allocator)) Box();
   }
 
   /// The box at address, or null; a child of another class there is no box.

@@ -13,7 +13,7 @@ History::~History() = default;
 
 void History::Append(Array<unsigned char>&& snapshot) {
   if (snapshot.Empty()) return;
-  Item* item = new (Vantor::Heap()) Item(std::move(snapshot));
+  Item* item = new (Vantor::Heap{}) Item(std::move(snapshot));
   DiscardRedo();
   Link(*item);
   Trim();
@@ -74,7 +74,7 @@ bool History::Decode(Decoder& decoder) {
   for (unsigned int i = 0; i < count && !decoder.IsFailed(); ++i) {
     Array<unsigned char> snapshot;
     Data::Decode(decoder, snapshot);
-    Link(*new (Vantor::Heap()) Item(std::move(snapshot)));
+    Link(*new (Vantor::Heap{}) Item(std::move(snapshot)));
   }
   // The sum is below the stream's size, yet a 32-bit byte size must not wrap.
   if (decoder.IsFailed() || offset > count || mByteSize > 0xFFFFFFFFu) {

@@ -11,20 +11,51 @@ namespace Vantor {
 template <class T = unsigned int>
 class Key;
 
+namespace Detail {
+
+/// djb2 over a name, for Key32. Free functions rather than members of the
+/// Key32 specialisation: clang cannot evaluate a member template of an
+/// explicit specialisation in a constant expression, and every constexpr
+/// key needs one.
+struct KeyHash {
+  static constexpr unsigned int kStart = 5381;
+
+  static constexpr unsigned int Add(unsigned int hash, char c) noexcept {
+    return hash * 33u + static_cast<unsigned int>(static_cast<signed char>(c));
+  }
+  static constexpr unsigned int Add(unsigned int hash, wchar_t c) noexcept {
+    return hash * 33u + static_cast<unsigned int>(c);
+  }
+  template <class C>
+  static constexpr unsigned int Of(const C* text) noexcept {
+    unsigned int hash = kStart;
+    for (; text && *text; ++text) hash = Add(hash, *text);
+    return hash;
+  }
+  template <class C>
+  static constexpr unsigned int Of(const C* text, unsigned int size) noexcept {
+    unsigned int hash = kStart;
+    for (unsigned int i = 0; i < size; ++i) hash = Add(hash, text[i]);
+    return hash;
+  }
+};
+
+}  // namespace Detail
+
 /// Key32: djb2 over the name (start 5381, h = h * 33 + c modulo 2^32). Narrow
 /// text adds each byte as a signed 8-bit value, wide text each code point, so
 /// ASCII names give the same key either way. The empty name (5381) means no key.
 template <>
 class Key<unsigned int> {
  public:
-  static constexpr unsigned int kEmpty = 5381;
+  static constexpr unsigned int kEmpty = Detail::KeyHash::kStart;
 
   constexpr Key() noexcept = default;
   constexpr explicit Key(unsigned int value) noexcept : mValue(value) {}
-  constexpr Key(const char* name) noexcept : mValue(Hash(name)) {}
-  constexpr Key(const wchar_t* name) noexcept : mValue(Hash(name)) {}
-  constexpr Key(CStringView name) noexcept : mValue(Hash(name.GetData(), name.GetSize())) {}
-  constexpr Key(WStringView name) noexcept : mValue(Hash(name.GetData(), name.GetSize())) {}
+  constexpr Key(const char* name) noexcept : mValue(Detail::KeyHash::Of(name)) {}
+  constexpr Key(const wchar_t* name) noexcept : mValue(Detail::KeyHash::Of(name)) {}
+  constexpr Key(CStringView name) noexcept : mValue(Detail::KeyHash::Of(name.GetData(), name.GetSize())) {}
+  constexpr Key(WStringView name) noexcept : mValue(Detail::KeyHash::Of(name.GetData(), name.GetSize())) {}
 
   constexpr unsigned int GetValue() const noexcept { return mValue; }
   constexpr bool IsEmpty() const noexcept { return mValue == kEmpty; }
@@ -33,25 +64,6 @@ class Key<unsigned int> {
   constexpr auto operator<=>(const Key&) const noexcept = default;
 
  private:
-  static constexpr unsigned int Add(unsigned int hash, char c) noexcept {
-    return hash * 33u + static_cast<unsigned int>(static_cast<signed char>(c));
-  }
-  static constexpr unsigned int Add(unsigned int hash, wchar_t c) noexcept {
-    return hash * 33u + static_cast<unsigned int>(c);
-  }
-  template <class C>
-  static constexpr unsigned int Hash(const C* text) noexcept {
-    unsigned int hash = kEmpty;
-    for (; text && *text; ++text) hash = Add(hash, *text);
-    return hash;
-  }
-  template <class C>
-  static constexpr unsigned int Hash(const C* text, unsigned int size) noexcept {
-    unsigned int hash = kEmpty;
-    for (unsigned int i = 0; i < size; ++i) hash = Add(hash, text[i]);
-    return hash;
-  }
-
   unsigned int mValue = kEmpty;
 };
 

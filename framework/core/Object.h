@@ -8,7 +8,6 @@
 #include "framework/system/primitives/Atomic.h"
 
 #include <new>
-#include <source_location>
 #include <type_traits>
 
 namespace Vantor {
@@ -20,13 +19,14 @@ Allocator& GetGlobalAllocator() noexcept;
 }  // namespace Detail
 
 /// Where the allocating new takes an object's memory from, and which call
-/// asks: `new (Heap()) T(...)` on the standard allocator, `new (Heap(allocator))
+/// asks: `new (Heap{}) T(...)` on the standard allocator, `new (Heap(allocator))
 /// T(...)` on another. The call's file and line reach the allocator as its
-/// AllocInfo.
+/// AllocInfo. (The builtins stand in for std::source_location, which clang 14
+/// cannot evaluate over this standard library.)
 struct Heap {
-  explicit Heap(Detail::Allocator& allocator = Detail::GetGlobalAllocator(),
-                std::source_location site = std::source_location::current()) noexcept
-      : allocator(allocator), info{site.file_name(), site.line()} {}
+  explicit Heap(Detail::Allocator& allocator = Detail::GetGlobalAllocator(), const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) noexcept
+      : allocator(allocator), info{file, static_cast<unsigned int>(line)} {}
 
   Detail::Allocator& allocator;
   Detail::AllocInfo info;
@@ -45,7 +45,7 @@ struct Heap {
 /// Root of all framework objects: a reference count, the allocator that owns
 /// the object's memory and a run-time class record.
 ///
-/// Create heap objects with `new (Heap()) T(...)`: they start
+/// Create heap objects with `new (Heap{}) T(...)`: they start
 /// at count 0, belong to whoever retains them first (a Reference) and are
 /// deleted through their own allocator when the last release brings the count
 /// back to 0. Static, automatic and member objects carry the 0xFF marker in the

@@ -28,7 +28,8 @@ class RecycleAlloc final : public Allocator {
     static Memory& Of(void* space) noexcept { return *(static_cast<Memory*>(space) - 1); }
 
    private:
-    unsigned int mMarker = kMarker;
+    /// Marks the header for a reader of memory dumps; nothing checks it.
+    [[maybe_unused]] unsigned int mMarker = kMarker;
     std::uint64_t mSize;
   };
 

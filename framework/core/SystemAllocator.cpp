@@ -10,9 +10,18 @@ SystemAllocator::~SystemAllocator() {
   if (GetAllocationCount() != 0) System::DebugLog("*** MEMORY LEAKS DETECTED *** ");
 }
 
+// The count serves the leak report, which only debug builds read; a locked
+// increment on every allocation would cost release builds a shared cache
+// line for nothing.
+#ifdef NDEBUG
+constexpr bool kCounts = false;
+#else
+constexpr bool kCounts = true;
+#endif
+
 void* SystemAllocator::Allocate(std::uint64_t size, AllocInfo) {
   void* block = std::malloc(size ? size : 1);
-  if (block) System::AtomicIncrement(mCount);
+  if (kCounts && block) System::AtomicIncrement(mCount);
   return block;
 }
 
@@ -20,7 +29,7 @@ unsigned int SystemAllocator::GetAllocationCount() const { return System::Atomic
 
 void SystemAllocator::OnFree(void* block) {
   if (!block) return;
-  System::AtomicDecrement(mCount);
+  if (kCounts) System::AtomicDecrement(mCount);
   std::free(block);
 }
 

@@ -10,7 +10,8 @@ class SystemAllocator final : public Allocator {
   VANTOR_OBJECT_CLASS(SystemAllocator, Allocator, "Detail::SystemAllocator")
  public:
   SystemAllocator() noexcept = default;
-  /// Logs "*** MEMORY LEAKS DETECTED *** " when blocks are still out.
+  /// Logs "*** MEMORY LEAKS DETECTED *** " when blocks are still out. Only
+  /// debug builds count blocks; in release builds the count stays 0.
   ~SystemAllocator() override;
 
   void* Allocate(std::uint64_t size, AllocInfo info) override;

@@ -21,7 +21,7 @@ struct Table;
 
 template <class Binder, class Flags, std::size_t... I>
 struct Table<Binder, Flags, std::index_sequence<I...>> {
-  static constexpr typename Binder::Function kFunctions[] = {Entry<Binder, I, Flags>::kFunction...};
+  static constexpr typename Binder::Function kFunctions[sizeof...(I)] = {Entry<Binder, I, Flags>::kFunction...};
 };
 
 }  // namespace BinderTable

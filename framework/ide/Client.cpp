@@ -78,7 +78,7 @@ constinit NullClientImpl gNullClient;
 }  // namespace
 
 Reference<Client> Client::Create(Global& global, WStringView group) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return new (Vantor::Heap{})
       ClientImpl(static_cast<GlobalImpl&>(global), group);
 }
 

@@ -56,7 +56,7 @@ void EditedResourceLocator::OnGetProperty2(Address address, void* value) {
 }
 
 Reference<File::FileSystem::Locator> CreateEditedResourceLocator(Data::Dynamic& settings) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) EditedResourceLocator(settings);
+  return new (Vantor::Heap{}) EditedResourceLocator(settings);
 }
 
 }  // namespace Vantor::IDE::Detail

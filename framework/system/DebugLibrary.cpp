@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -14,17 +15,30 @@ namespace Vantor::Debug {
 
 namespace {
 
-struct Ring {
-  RingEntry entries[kRingSize];
-};
+/// One entry of the ring as writers fill it. Its sequence number says what
+/// the fields hold: Whole(p) once message p is complete in them, Whole(p) - 1
+/// while a writer fills them with message p, 0 before the first message. A
+/// reader copies the fields between two reads of the number and keeps the
+/// copy only when both read Whole(p) of the message it asked for. Every field
+/// is atomic (relaxed), so a copy racing a writer is torn at worst, never
+/// undefined, and the number tells.
+struct RingSlot {
+  static constexpr unsigned int kWords = RingEntry::kTextSize / sizeof(unsigned long long);
 
-constexpr Ring MakeEmptyRing() noexcept {
-  Ring ring{};
-  for (RingEntry& entry : ring.entries) entry.key = Key32::kEmpty;
-  return ring;
+  std::atomic<unsigned long long> sequence{0};
+  std::atomic<unsigned int> key{Key32::kEmpty};
+  std::atomic<LogType> type{0};
+  std::atomic<unsigned char> length{0};
+  std::atomic<unsigned long long> text[kWords] = {};
+};
+static_assert(RingEntry::kTextSize % sizeof(unsigned long long) == 0);
+
+/// The sequence number of an entry holding message position, complete.
+constexpr unsigned long long Whole(unsigned int position) noexcept {
+  return (static_cast<unsigned long long>(position) + 1) << 1;
 }
 
-constinit Ring gRing = MakeEmptyRing();
+constinit RingSlot gRing[kRingSize];
 constinit volatile unsigned int gRingCount = 0;
 
 /// Guards the library's file and its life as seen from WriteFile, so the
@@ -69,7 +83,21 @@ constexpr auto kOutputs = MakeOutputs(std::make_integer_sequence<unsigned int, 8
 
 unsigned int GetRingCount() noexcept { return System::AtomicLoad(gRingCount); }
 
-const RingEntry& GetRingEntry(unsigned int position) noexcept { return gRing.entries[position % kRingSize]; }
+RingEntry GetRingEntry(unsigned int position) noexcept {
+  const RingSlot& slot = gRing[position % kRingSize];
+  RingEntry entry{Key32::kEmpty, kLogTrace, 0, {}};
+  const unsigned long long whole = Whole(position);
+  if (slot.sequence.load(std::memory_order_acquire) != whole) return entry;
+  RingEntry copy{slot.key.load(std::memory_order_relaxed), slot.type.load(std::memory_order_relaxed),
+                 slot.length.load(std::memory_order_relaxed), {}};
+  unsigned long long words[RingSlot::kWords];
+  for (unsigned int i = 0; i < RingSlot::kWords; ++i) words[i] = slot.text[i].load(std::memory_order_relaxed);
+  // The fields are read before the number is read again.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (slot.sequence.load(std::memory_order_relaxed) != whole) return entry;
+  std::memcpy(copy.text, words, sizeof words);
+  return copy;
+}
 
 template <unsigned int kBits>
 void Library::Output(Key32 key, LogType type, CStringView text) {
@@ -81,12 +109,25 @@ void Library::Output(Key32 key, LogType type, CStringView text) {
 OutputRoutine Library::GetOutput(unsigned int bits) noexcept { return kOutputs[bits & 7]; }
 
 void Library::WriteRing(Key32 key, LogType type, CStringView text) noexcept {
-  // The slot is taken before it is written, so two writers never share one.
-  RingEntry& entry = gRing.entries[(System::AtomicIncrement(gRingCount) - 1) % kRingSize];
-  entry.key = key.GetValue();
-  entry.type = type;
-  entry.length = static_cast<unsigned char>(std::min(text.GetSize(), RingEntry::kTextSize));
-  if (entry.length) std::memcpy(entry.text, text.GetData(), entry.length);
+  // Wait-free, for the audio thread logs here too: the position is taken
+  // first, and the entry only when no other writer is filling it (one 512
+  // messages away); otherwise this message is dropped rather than waited for.
+  const unsigned int position = System::AtomicIncrement(gRingCount) - 1;
+  RingSlot& slot = gRing[position % kRingSize];
+  unsigned long long seen = slot.sequence.load(std::memory_order_relaxed);
+  if ((seen & 1) != 0 ||
+      !slot.sequence.compare_exchange_strong(seen, Whole(position) - 1, std::memory_order_relaxed))
+    return;
+  // The number is odd before any field changes.
+  std::atomic_thread_fence(std::memory_order_release);
+  const auto length = static_cast<unsigned char>(std::min(text.GetSize(), RingEntry::kTextSize));
+  unsigned long long words[RingSlot::kWords] = {};
+  if (length) std::memcpy(words, text.GetData(), length);
+  slot.key.store(key.GetValue(), std::memory_order_relaxed);
+  slot.type.store(type, std::memory_order_relaxed);
+  slot.length.store(length, std::memory_order_relaxed);
+  for (unsigned int i = 0; i < RingSlot::kWords; ++i) slot.text[i].store(words[i], std::memory_order_relaxed);
+  slot.sequence.store(Whole(position), std::memory_order_release);
 }
 
 void Library::WriteConsole(CStringView text) {
@@ -139,8 +180,11 @@ Library::~Library() {
 void Library::ReplayRing() {
   const unsigned int count = GetRingCount();
   const unsigned int held = std::min(count, kRingSize);
-  for (unsigned int position = count - held; position != count; ++position)
-    WriteLine(*mFile, CStringView(), GetRingEntry(position).GetText());
+  for (unsigned int position = count - held; position != count; ++position) {
+    // An entry being rewritten meanwhile holds no message to replay.
+    const RingEntry entry = GetRingEntry(position);
+    if (entry.key != Key32::kEmpty) WriteLine(*mFile, CStringView(), entry.GetText());
+  }
 }
 
 Library& Enable(Object& owner, Reference<System::File> file) {

@@ -45,9 +45,10 @@ inline constexpr unsigned int kRingSize = 512;
 /// Messages ever written to the ring; the newest is entry (count - 1) mod 512.
 /// It wraps at 2^32, a multiple of 512, so entry positions stay right.
 unsigned int GetRingCount() noexcept;
-/// The ring entry at position mod 512. Entries are written without a lock,
-/// so one may be read while another thread rewrites it.
-const RingEntry& GetRingEntry(unsigned int position) noexcept;
+/// A copy of message position, whole or not at all: an empty entry (the
+/// empty key, no text) when the ring no longer holds that message, does not
+/// hold it yet, or a writer is rewriting its entry meanwhile. Any thread.
+RingEntry GetRingEntry(unsigned int position) noexcept;
 
 /// The one debug library (Detail::The of it), built by Enable. It holds the
 /// line prefixes of the namespaces registered before it was built and the log

@@ -10,7 +10,7 @@ Callback::Callback(Signal& signal, void* user, CallbackFunction function) noexce
 
 Signal* Callback::GetSignal() const noexcept { return static_cast<Signal*>(GetList()); }
 
-Callback* Signal::Create(void* user, CallbackFunction function) { return new (Heap()) Callback(*this, user, function); }
+Callback* Signal::Create(void* user, CallbackFunction function) { return new (Heap{}) Callback(*this, user, function); }
 
 void Signal::Notify() const {
   // Index 0 is the oldest callback; GetPrevious walks toward the newest.

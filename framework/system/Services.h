@@ -47,7 +47,9 @@ enum MessageBoxKind : unsigned int { kMessageWarning = 0, kMessageInformation = 
 
 /// Asks where to save a file of type (an extension without the dot),
 /// starting in folder with name filled in. The chosen path ends in ".type":
-/// the extension is added when the user left it out.
+/// the extension is added when the user left it out, and when a file of that
+/// final name exists the user is asked before it is replaced (declining
+/// goes back to the chooser).
 WString GetSavePath(WStringView title, WStringView type, WStringView folder, WStringView name);
 
 /// Asks for one existing file of one of types (extensions without the dot;

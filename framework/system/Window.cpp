@@ -41,7 +41,7 @@ Window::Host* gLentHost = nullptr;
 Window::Client& NullWindow::GetClient() { return gNullWindowClient; }
 
 ObjectOf<ExportedBitmap>& NullWindow::CreateExportBitmapBuffer(unsigned char) const {
-  auto& buffer = *new (Heap()) ObjectOf<ExportedBitmap>();
+  auto& buffer = *new (Heap{}) ObjectOf<ExportedBitmap>();
   SetEmpty(buffer.Get<0>());
   return buffer;
 }

@@ -114,7 +114,8 @@ class Window::Client : public Object {
   virtual void OnMouseLeave() = 0;
   /// The pointer, relative to the content's top-left corner.
   virtual void OnMouseMove(int x, int y) = 0;
-  /// right: the secondary button (or the primary one with Control);
+  /// right: the secondary button (button 3; Control with the primary one is
+  /// a Command-click, not a secondary press);
   /// doubleClick: the press is a repeated click.
   virtual void OnMouseDown(bool right, bool doubleClick) = 0;
   virtual void OnMouseUp(bool right) = 0;

@@ -12,7 +12,7 @@ void Sample::OnQueryObject(Vantor::Address address, Vantor::Object*& object) {
     if (found) object = found;
     return;
   }
-  Vantor::Reference<Vantor::Object> made(new (Vantor::Heap())
+  Vantor::Reference<Vantor::Object> made(new (Vantor::Heap{})
                                              SampleInfo());
   SampleInfo& info = static_cast<SampleInfo&>(*made);
   const DSP::Sample::Beats* beats = Beats::Find(*this, kBeats);
@@ -29,7 +29,7 @@ void Sample::OnQueryObject(Vantor::Address address, Vantor::Object*& object) {
 namespace Detail {
 
 Vantor::Reference<DSP::Sample> CreateSample(const DSP::Sample::Token& token, DSP::Sample::InStream& stream) {
-  return new (Vantor::Heap()) Sample(token, stream);
+  return new (Vantor::Heap{}) Sample(token, stream);
 }
 
 }  // namespace Detail

@@ -86,7 +86,7 @@ class RowDatabase final : public Database {
 };
 
 Reference<RowDatabase> OpenRows(const WString& path) {
-  return Reference<RowDatabase>(new (Vantor::Heap())
+  return Reference<RowDatabase>(new (Vantor::Heap{})
                                     RowDatabase(Vantor::Key32("Bench"), path, true));
 }
 

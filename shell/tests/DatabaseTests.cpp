@@ -61,7 +61,7 @@ std::string Hex(const std::string& bytes) { return Vantor::Data::BytesToHex(View
 class DatabaseTest : public Vantor::File::Testing::DiskTest {
  protected:
   Reference<TestDatabase> Open(Key32 key = kDatabaseKey, bool writable = true) {
-    Reference<TestDatabase> database(new (Vantor::Heap())
+    Reference<TestDatabase> database(new (Vantor::Heap{})
                                          TestDatabase(key, Path("store.dat"), writable));
     database->initial[kTable.GetValue()] = kStructure;
     return database;

@@ -60,7 +60,7 @@ open(sys.argv[1], 'wb').write(body + bytes(2040 - len(body)))
 class LegacyMonolithTest : public Vantor::File::Testing::DiskTest {
  protected:
   Reference<LegacyMonolith> Open(const std::string& name, bool writable) {
-    return Reference<LegacyMonolith>(new (Vantor::Heap())
+    return Reference<LegacyMonolith>(new (Vantor::Heap{})
                                          LegacyMonolith(Path(name), writable));
   }
 

@@ -58,7 +58,7 @@ class TableTest : public Vantor::File::Testing::DiskTest {
  protected:
   void SetUp() override {
     DiskTest::SetUp();
-    mDatabase = new (Vantor::Heap())
+    mDatabase = new (Vantor::Heap{})
         TestDatabase(kDatabaseKey, Path("tables.dat"), true);
   }
   void TearDown() override {

@@ -64,7 +64,7 @@ class TestDatabase final : public Database {
 
  private:
   static Vantor::Reference<Vantor::Object> NewNumber() {
-    return Vantor::Reference<Vantor::Object>(new (Vantor::Heap())
+    return Vantor::Reference<Vantor::Object>(new (Vantor::Heap{})
                                                  Number(0u));
   }
 };

@@ -23,7 +23,7 @@ class TestInstance final : public ORV::Instance {
 
 /// A new test instance, the caller's to retain.
 inline TestInstance& MakeInstance(Vantor::System::Instance& host) {
-  return *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) TestInstance(host);
+  return *new (Vantor::Heap{}) TestInstance(host);
 }
 
 }  // namespace ORV::Testing

@@ -75,7 +75,7 @@ class HttpRequestImpl final : public HttpRequest {
         mOnResponse(OrNull(std::move(onResponse))),
         mOnComplete(OrNull(std::move(onComplete))),
         mOnFail(OrNull(std::move(onFail))),
-        mResponse(new (Vantor::Heap()) Bytes()) {}
+        mResponse(new (Vantor::Heap{}) Bytes()) {}
 
   /// Joins the library's list, then starts the worker and the tick listener.
   void Start();
@@ -213,7 +213,7 @@ void HttpRequestImpl::DeliverReply() {
 HttpRequest& HttpRequest::Create(CStringView server, CStringView path, Chunks chunks, ResponseCallback onResponse,
                                  Callback onComplete, Callback onFail) {
   if (!LibraryExists()) return gNullRequest;
-  auto* request = new (Vantor::Heap()) HttpRequestImpl(
+  auto* request = new (Vantor::Heap{}) HttpRequestImpl(
       server, path, MakeBody(chunks), std::move(onResponse), std::move(onComplete), std::move(onFail));
   request->Start();
   return *request;

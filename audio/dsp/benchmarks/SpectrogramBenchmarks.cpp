@@ -17,7 +17,7 @@ constexpr unsigned int kRate = 44100;
 constexpr unsigned int kFrames = 5 * 60 * kRate;
 
 Vantor::Reference<DSP::Sample> MakeLoop() {
-  Vantor::Reference<DSP::Sample> loop(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Vantor::Reference<DSP::Sample> loop(new (Vantor::Heap{})
                                           DSP::Sample(Vantor::WString(L"loop"), kRate, 2, kFrames));
   std::minstd_rand random(5);
   for (unsigned int channel = 0; channel < 2; ++channel)

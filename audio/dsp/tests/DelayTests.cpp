@@ -101,7 +101,7 @@ TEST_F(DelayTest, AProcessorTakenFromAnotherMasterChangesBothCounts) {
 TEST_F(DelayTest, TheGroupHoldsItsProcessorsAndEndsThemWithIt) {
   // The sanitizer build's leak check sees a processor the master drops.
   Master master;
-  auto* processor = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  auto* processor = new (Vantor::Heap{})
       Processor<Stereo<float>>(master);
   master.SetBufferSize(16);
   EXPECT_EQ(processor->GetRetainCount(), 1u);

@@ -30,7 +30,7 @@ constexpr unsigned int kHop = Spectrogram::kHop;
 constexpr float kRate = 44100.0f;
 
 Reference<Sample> MakeSample(unsigned int frames, float rate = kRate, unsigned int channels = 1) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return new (Vantor::Heap{})
       Sample(WString(L"loop"), rate, channels, frames);
 }
 

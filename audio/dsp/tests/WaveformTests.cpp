@@ -15,7 +15,7 @@ using Vantor::Reference;
 using Vantor::WString;
 
 Reference<Sample> MakeSample(unsigned int channels, unsigned int frames, const std::function<float(unsigned int)>& value) {
-  Reference<Sample> sample(new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Reference<Sample> sample(new (Vantor::Heap{})
                                Sample(WString(L"loop"), 48000.0f, channels, frames));
   for (unsigned int c = 0; c < channels; ++c)
     for (unsigned int i = 0; i < frames; ++i) sample->GetPlane(c)[i] = value(i);

@@ -57,7 +57,7 @@ class Chain {
     mNetwork->RegisterStream<StereoStream>();
     for (unsigned int i = 0; i < count; ++i) {
       Counting& module = *mModules.emplace_back(
-          new (Vantor::Heap()) Counting(*mNetwork));
+          new (Vantor::Heap{}) Counting(*mNetwork));
       Pin(module, false, true);
       if (i == 0) continue;
       Counting& previous = *mModules[i - 1];
@@ -74,12 +74,12 @@ class Chain {
  private:
   static Core::Pin& Pin(Counting& module, bool input, bool stereo) {
     auto& allocator = Vantor::Detail::GetGlobalAllocator();
-    if (stereo) return *new (allocator, Vantor::Detail::AllocInfo{}) PinOf<StereoStream>(module.Edit(), input);
-    return *new (allocator, Vantor::Detail::AllocInfo{}) PinOf<EventStream>(module.Edit(), input);
+    if (stereo) return *new (Vantor::Heap(allocator)) PinOf<StereoStream>(module.Edit(), input);
+    return *new (Vantor::Heap(allocator)) PinOf<EventStream>(module.Edit(), input);
   }
 
   Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Network, false> mNetwork{new (Vantor::Heap())
+  Vantor::Reference<Network, false> mNetwork{new (Vantor::Heap{})
                                                  Network()};
   std::vector<Vantor::Reference<Counting, false>> mModules;
 };

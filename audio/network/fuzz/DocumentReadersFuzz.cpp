@@ -2,13 +2,6 @@
 // (document file, session block, the three chunk bodies, the property-set
 // component's block, an undo item). Each must fail cleanly on damage and
 // never read past the input.
-//
-// Built and run by hand, with clang and the nodal libraries compiled with
-// -fsanitize=fuzzer-no-link,address,undefined:
-//
-//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -I. audio/network/fuzz/DocumentReadersFuzz.cpp
-//       <the nodal library and the libraries below it> -o nodal_fuzz
-//   ./nodal_fuzz -max_len=4096 corpus/
 
 #include "audio/network/Component.h"
 #include "audio/network/Document.h"
@@ -50,10 +43,10 @@ class Value final : public Nodal::Component {
 class Target final : public Nodal::Module {
  public:
   explicit Target(Nodal::Network& network) : Module(network, Vantor::Key32("Fuzz")) {
-    new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Value(GetAccess(), Vantor::Key32(1u));
-    new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+    new (Vantor::Heap{}) Value(GetAccess(), Vantor::Key32(1u));
+    new (Vantor::Heap{})
         Nodal::PropertySet(GetAccess(), Vantor::Key32(2u));
-    new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Value(GetAccess(), Vantor::Key32(3u));
+    new (Vantor::Heap{}) Value(GetAccess(), Vantor::Key32(3u));
   }
   Vantor::WStringView OnGetFileExtension() const override { return L"fuzz"; }
   std::uint32_t OnEncodeChunk(Vantor::Data::Encoder& encoder) const override {
@@ -75,14 +68,14 @@ class Target final : public Nodal::Module {
 struct World {
   World() {
     Vantor::File::AquireLibrary(Vantor::AquireLibrary()).Retain();
-    target = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Target(*network);
+    target = new (Vantor::Heap{}) Target(*network);
     target->Attach(network->GetRoot().GetAccess(target->Edit()));
   }
 
   Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Fuzz"), *fileSystem);
-  Reference<Nodal::Network, false> network{new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  Reference<Nodal::Network, false> network{new (Vantor::Heap{})
                                                Nodal::Network(*pool)};
   Target* target = nullptr;
 };

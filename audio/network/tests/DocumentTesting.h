@@ -24,7 +24,7 @@ namespace Nodal::Testing {
 
 template <class T, class... Arguments>
 T& Make(Arguments&&... arguments) {
-  return *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return *new (Vantor::Heap{})
       T(std::forward<Arguments>(arguments)...);
 }
 

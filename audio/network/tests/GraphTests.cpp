@@ -186,7 +186,7 @@ TEST_F(GraphTest, DestroyingAParentReleasesTheChildrenNobodyElseHolds) {
   TestModule& parent = Make(1);
   Vantor::Reference<TestModule, false> kept(&Make(2));
   kept->Attach(parent.Edit());
-  auto* loose = new (Vantor::Heap()) TestModule(*network, 3, &log);
+  auto* loose = new (Vantor::Heap{}) TestModule(*network, 3, &log);
   loose->Attach(parent.Edit());
   Connect(*kept, *loose);
   modules.clear();

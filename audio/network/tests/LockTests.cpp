@@ -108,7 +108,7 @@ class Holding : public TestModule {
 std::atomic<bool>* gRelease = nullptr;
 
 TEST_F(LockTest, LockWaitsWhileTheAudioThreadIsInsideABlock) {
-  auto* holding = new (Vantor::Heap()) Holding(*network, 1, &log);
+  auto* holding = new (Vantor::Heap{}) Holding(*network, 1, &log);
   modules.emplace_back(holding);
   holding->ForceActive(true);
   network->Refresh();

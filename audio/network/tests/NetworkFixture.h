@@ -89,11 +89,11 @@ class TestModule : public Module {
 
   template <class S>
   PinOf<S>& AddInput() {
-    return *new (Vantor::Heap()) PinOf<S>(GetAccess(), true);
+    return *new (Vantor::Heap{}) PinOf<S>(GetAccess(), true);
   }
   template <class S>
   PinOf<S>& AddOutput() {
-    return *new (Vantor::Heap()) PinOf<S>(GetAccess(), false);
+    return *new (Vantor::Heap{}) PinOf<S>(GetAccess(), false);
   }
 
   /// Processes when the next OnConnect comes.
@@ -119,7 +119,7 @@ class NetworkTest : public ::testing::Test {
   }
 
   TestModule& Make(int id) {
-    modules.emplace_back(new (Vantor::Heap())
+    modules.emplace_back(new (Vantor::Heap{})
                              TestModule(*network, id, &log));
     return *modules.back();
   }
@@ -150,7 +150,7 @@ class NetworkTest : public ::testing::Test {
 
   Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
   RunLog log;
-  Vantor::Reference<Network, false> network{new (Vantor::Heap())
+  Vantor::Reference<Network, false> network{new (Vantor::Heap{})
                                                 Network()};
   std::vector<Vantor::Reference<TestModule, false>> modules;
 };

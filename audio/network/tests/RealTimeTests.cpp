@@ -33,10 +33,10 @@ class RealTimeTest : public NetworkTest, public ::testing::WithParamInterface<bo
   /// Ten modules: a producer feeding a chain of eight, each with a stereo
   /// output too, ending in a force-active root.
   void Build() {
-    auto* producer = new (Vantor::Heap()) Producer(*network, 0, nullptr);
+    auto* producer = new (Vantor::Heap{}) Producer(*network, 0, nullptr);
     modules.emplace_back(producer);
     for (int id = 1; id < 10; ++id) {
-      TestModule& module = *modules.emplace_back(new (Vantor::Heap())
+      TestModule& module = *modules.emplace_back(new (Vantor::Heap{})
                                                      TestModule(*network, id, nullptr));
       Connect(*modules[id - 1], module);
       module.AddOutput<StereoStream>();

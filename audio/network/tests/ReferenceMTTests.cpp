@@ -29,7 +29,7 @@ class Program final : public Vantor::Object {
 };
 
 Program* New(int value, std::atomic<int>* alive = nullptr) {
-  return new (Vantor::Heap()) Program(value, alive);
+  return new (Vantor::Heap{}) Program(value, alive);
 }
 
 class ReferenceMTTest : public ::testing::Test {

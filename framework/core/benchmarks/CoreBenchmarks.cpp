@@ -13,7 +13,7 @@ namespace Vantor {
 namespace {
 
 void RetainRelease(benchmark::State& state) {
-  Object* object = new (Heap()) Object();
+  Object* object = new (Heap{}) Object();
   object->Retain();  // held for the whole run, so the loop never deletes it
   for (auto _ : state) {
     object->Retain();

@@ -121,7 +121,7 @@ class StreamHack {
       Key32 key;
       Data::Decode(decoder, key);
       decoder.Skip(sizeof(Schema::kMagic));
-      Reference<Data::Dynamic> child(new (Vantor::Heap()) Data::Dynamic());
+      Reference<Data::Dynamic> child(new (Vantor::Heap{}) Data::Dynamic());
       if (decoder.IsFailed() || !DecodeBody(decoder, *child, depth + 1)) return Refuse(decoder);
       Store(target, Address(Schema::GetNodeType(), key), *child);
     }
@@ -138,7 +138,7 @@ class StreamHack {
       Data::Decode(decoder, key);
       Data::Decode(decoder, bytes);
       if (decoder.IsFailed()) return false;
-      Store(target, Address(Schema::GetLeafType(), key), *new (Vantor::Heap()) Blob(bytes));
+      Store(target, Address(Schema::GetLeafType(), key), *new (Vantor::Heap{}) Blob(bytes));
     }
     return true;
   }
@@ -176,7 +176,7 @@ void MergeLegacy(const Array<LegacyEntry>& entries, Data::Dynamic& target) {
   for (const LegacyEntry& entry : entries) {
     Blob* blob = Data::Detail::Setter<Blob>::Get(target, entry.Get<0>());
     if (!blob) {
-      blob = new (Vantor::Heap()) Blob();
+      blob = new (Vantor::Heap{}) Blob();
       Store(target, Address(Schema::GetLeafType(), entry.Get<0>()), *blob);
     }
     blob->GetValue() = entry.Get<1>();

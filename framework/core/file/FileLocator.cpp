@@ -64,11 +64,11 @@ bool SearchPath::Take(WStringView candidate, WString& path, InStream& stream, st
   return true;
 }
 
-Reference<FileSystem::Locator> CreateStandardLocator() { return new (Vantor::Heap()) FileLocator(); }
+Reference<FileSystem::Locator> CreateStandardLocator() { return new (Vantor::Heap{}) FileLocator(); }
 
 Reference<FileSystem::Locator> CreateSearchPath(WStringView folder, Key32 id) {
   if (folder.Empty()) return Reference<FileSystem::Locator>();
-  return new (Vantor::Heap()) SearchPath(folder, id);
+  return new (Vantor::Heap{}) SearchPath(folder, id);
 }
 
 }  // namespace Vantor::File

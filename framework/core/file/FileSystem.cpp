@@ -12,7 +12,7 @@ namespace Vantor::File {
 Reference<FileSystem> FileSystem::Create(bool ownCriticalSection) {
   Reference<System::CriticalSection> criticalSection;
   if (ownCriticalSection) criticalSection = System::CriticalSection::Create(Vantor::Detail::GetGlobalAllocator());
-  return new (Vantor::Heap()) FileSystem(std::move(criticalSection));
+  return new (Vantor::Heap{}) FileSystem(std::move(criticalSection));
 }
 
 FileSystem::FileSystem(Reference<System::CriticalSection> criticalSection)

@@ -16,12 +16,12 @@ unsigned int MemoryReader::Read(void* destination, unsigned int count) {
 }
 
 InStream ReadMemory(ArrayViewOfType<const unsigned char> bytes) {
-  auto* reader = new (Vantor::Heap()) MemoryReader(bytes);
+  auto* reader = new (Vantor::Heap{}) MemoryReader(bytes);
   return InStream(Reference<System::File>(reader), bytes.GetSize());
 }
 
 InStream ReadMemory(ObjectOf<Array<unsigned char>>& bytes) {
-  auto* reader = new (Vantor::Heap()) MemoryReaderX(bytes);
+  auto* reader = new (Vantor::Heap{}) MemoryReaderX(bytes);
   return InStream(Reference<System::File>(reader), bytes.GetValue().GetSize());
 }
 

@@ -7,7 +7,7 @@ void MemoryWriter::Write(const void* source, unsigned int count) {
 }
 
 OutStream WriteMemory(ObjectOf<Array<unsigned char>>& bytes) {
-  auto* writer = new (Vantor::Heap()) MemoryWriter(bytes);
+  auto* writer = new (Vantor::Heap{}) MemoryWriter(bytes);
   return OutStream(Reference<System::File>(writer));
 }
 

@@ -425,7 +425,7 @@ void Monolith::Clear() {
 
 InStream Monolith::Read(const PartitionInfo* partition) const {
   if (!partition || partition == &kNoPartition) return InStream();
-  Reference<System::File> window(new (Vantor::Heap())
+  Reference<System::File> window(new (Vantor::Heap{})
                                      PartitionFile(System::File::CreateRead(*mFile, false), *partition));
   return InStream(std::move(window), partition->size);
 }
@@ -437,7 +437,7 @@ OutStream Monolith::Write(const PartitionInfo* partition) {
   // reading the very bytes it would write.
   if (!partition || partition == &kNoPartition || !writable) return OutStream();
   ++mRevision;
-  Reference<System::File> window(new (Vantor::Heap())
+  Reference<System::File> window(new (Vantor::Heap{})
                                      PartitionFile(System::File::CreateWrite(mPath, false), *partition));
   return OutStream(std::move(window));
 }

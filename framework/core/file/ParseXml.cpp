@@ -14,7 +14,6 @@ constexpr char kRecordStart = '#';
 constexpr char kLineFeed = '\n';
 constexpr char kEndMark = '/';
 constexpr char kInstruction = '?';
-constexpr char kSpace = ' ';
 constexpr char kEquals = '=';
 constexpr char kEntityStart = '&';
 
@@ -41,6 +40,16 @@ constexpr Entity kEntities[] = {
 /// The position of the first c at or after from, or the size.
 unsigned int Find(CStringView text, unsigned int from, char c) noexcept {
   while (from < text.GetSize() && text[from] != c) ++from;
+  return from;
+}
+
+/// XML's white space: space, tab, line feed and carriage return.
+bool IsWhiteSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+/// The position of the first white space at or after from, or the size:
+/// where a name or a bare value ends.
+unsigned int FindWhiteSpace(CStringView text, unsigned int from) noexcept {
+  while (from < text.GetSize() && !IsWhiteSpace(text[from])) ++from;
   return from;
 }
 
@@ -106,7 +115,7 @@ class XmlParseState {
       content = Slice(content, 0, content.GetSize() - 1);
       open = false;
     }
-    const unsigned int space = Find(content, 0, kSpace);
+    const unsigned int space = FindWhiteSpace(content, 0);
     if (space == 0 && !content.Empty()) throw XmlError{kErrorEmptyName};
     // The root is on the stack too.
     if (open && mOpen.GetSize() > kMaxXmlDepth) throw XmlError{kErrorTooDeep};
@@ -116,7 +125,7 @@ class XmlParseState {
   }
 
   void Record(CStringView content) {
-    const unsigned int space = Find(content, 0, kSpace);
+    const unsigned int space = FindWhiteSpace(content, 0);
     if (space == content.GetSize()) return;
     if (space == 0) throw XmlError{kErrorEmptyName};
     BeginAttributes();
@@ -144,7 +153,7 @@ class XmlParseState {
           continue;
         }
       }
-      const unsigned int space = Find(content, at, kSpace);
+      const unsigned int space = FindWhiteSpace(content, at);
       if (space == size) return AddAttribute(name, TrimEnd(Slice(content, at, size), IsXmlBlank));
       AddAttribute(name, Slice(content, at, space));
       at = space;

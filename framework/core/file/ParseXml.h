@@ -22,12 +22,13 @@
 //
 // No quoting is honoured while looking for the end of a tag or record: the
 // first ">" ends a tag, and a "#" outside a tag swallows the rest of its line.
+// Names end at XML white space (space, tab, line feed, carriage return).
 // Attribute values may be written in double quotes, apostrophes or bare (up
-// to the next space). A value's &amp; &lt; &gt; &quot; and &apos; are
+// to the next white space). A value's &amp; &lt; &gt; &quot; and &apos; are
 // decoded, so the writer can escape what would end a tag or a value; any
 // other "&" stands for itself.
 //
-// Malformed input (a tag or record whose content starts with a space, an end
+// Malformed input (a tag or record whose content starts with white space, an end
 // tag after the root itself was closed, an element nested deeper than
 // kMaxXmlDepth) stops the scan quietly: whatever was built up to there
 // stays, and the caller sees no error.

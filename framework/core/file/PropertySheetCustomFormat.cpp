@@ -8,7 +8,7 @@ CustomFormat::CustomFormat(const Interface& builder, ArrayViewOfType<const unsig
 }
 
 FormatImpl& CreateFormat(const Interface& builder, ArrayViewOfType<const unsigned int> typeIndexes) {
-  return *new (Vantor::Heap()) CustomFormat(builder, typeIndexes);
+  return *new (Vantor::Heap{}) CustomFormat(builder, typeIndexes);
 }
 
 }  // namespace Vantor::File::PropertySheet

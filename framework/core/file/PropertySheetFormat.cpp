@@ -18,7 +18,7 @@ void Update(Data::Dynamic& node, Key32 key, Change&& change) {
   Object* found = nullptr;
   node.OnQueryObject(address, found);
   Reference<Object> box(found);
-  if (!found || !found->IsA<ObjectOf<T>>()) box = new (Vantor::Heap(node.GetEntries().GetAllocator())) ObjectOf<T>();
+  if (!found || !found->IsA<ObjectOf<T>>()) box = Data::Detail::Setter<T>::NewBox(node.GetEntries().GetAllocator());
   change(static_cast<ObjectOf<T>&>(*box).GetValue());
   node.OnStoreObject(address, box);
 }
@@ -28,7 +28,7 @@ void Update(Data::Dynamic& node, Key32 key, Change&& change) {
 Data::Dynamic& Format::InitaliseKeyMap(Data::Dynamic& root) {
   Data::Dynamic* keyMap = GetKeyMap(root);
   if (!keyMap) {
-    keyMap = new (Vantor::Heap()) Data::Dynamic();
+    keyMap = new (Vantor::Heap{}) Data::Dynamic();
     NodeSetter::Set(root, kKeyMapKey, *keyMap);
   }
   keyMap->RemoveAll(RunTimeTypeIndex<String>::value);

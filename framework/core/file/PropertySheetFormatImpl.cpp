@@ -1,6 +1,7 @@
 #include "framework/core/file/PropertySheetFormatImpl.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/Log.h"
 #include "framework/core/file/PropertySheetErrorRecord.h"
@@ -53,6 +54,8 @@ void FormatImpl::OnReset(Data::Dynamic& target) const {
 bool FormatImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target,
                           const ErrorHandler& errors) const {
   const ReadTimer timer;
+  // What the builder makes lives on one allocator of the tree's own.
+  const Vantor::Detail::TreeAlloc::Scope treeAllocator;
   const Reference<Data::Dynamic> keyMap(PropertySheet::Format::InitaliseKeyMap(target));
   const Reference<Vantor::Detail::Allocator> parsers(
       Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind));
@@ -89,7 +92,7 @@ bool FormatImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) cons
 }
 
 Reference<FormatImpl::ExportState> FormatImpl::PrepareExport() const {
-  return Reference<ExportState>(new (Vantor::Heap()) ExportState());
+  return Reference<ExportState>(new (Vantor::Heap{}) ExportState());
 }
 
 void FormatImpl::WriteNode(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,

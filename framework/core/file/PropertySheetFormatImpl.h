@@ -37,6 +37,10 @@ class FormatImpl : public File::Format {
     CString indent;
     /// Holds a name or value while it is quoted; each use replaces it.
     CString scratch;
+    /// The node about to be written whose "id" string goes out as an entry of
+    /// its own, because the name it is written under (none, in an array)
+    /// does not carry it.
+    const Data::Dynamic* keepId = nullptr;
   };
 
   bool SupportsType(unsigned int typeIndex) const override;

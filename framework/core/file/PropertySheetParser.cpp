@@ -78,7 +78,7 @@ Detail::Tokeniser::Callbacks& CommonParser::Open(unsigned int line, char opener,
   if (opener == '(') {
     if (mState != kAfterValue) Fail(line + 1, kErrorExpectedDelimiter);
     if (mValues.Empty() || mValueType != Token::kIdentifier) Fail(line + 1, kErrorExpectedFunction);
-    Item arguments(Reference<Object>(new (Vantor::Heap()) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value);
+    Item arguments(Reference<Object>(new (Vantor::Heap{}) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value);
     return MakeParser<DynamicParser>(mRead, mBuilder, arguments);
   }
   if (mState != kValue) Fail(line + 1, kErrorExpectedValue);
@@ -124,7 +124,7 @@ Item CommonParser::ArrayItem(unsigned int line, CStringView type, bool typed, co
 DynamicParser::DynamicParser(ReadState& read, const Interface& builder, const Item& item)
     : CommonParser(read, builder, kEntry), mItem(item), mNode(AsNode(item)) {
   if (!mNode) {
-    mOwnNode = new (Vantor::Heap()) Data::Dynamic();
+    mOwnNode = new (Vantor::Heap{}) Data::Dynamic();
     mNode = mOwnNode.Get();
   }
   mRead.stack.Append(mNode);
@@ -270,10 +270,10 @@ void DynamicParser::StoreEntry(unsigned int line) {
   // A reference spells a key, not a name, and the empty key names nothing.
   if (mKeyType != Token::kReference && !mKey.Empty()) PropertySheet::Format::RegisterKey(mRead.keyMap, mKey);
   mBuilder.Store(stack, mKeyType, mKey, item);
-  if (mValues.Contains())
-    mValues.Clear();
-  else
-    mItems.Clear();
+  // Both lists go: objects left behind by a list that mixed them with plain
+  // values would otherwise become part of the next entry.
+  mValues.Clear();
+  mItems.Clear();
 }
 
 void DynamicParser::ForgetEntry() noexcept {

@@ -2,7 +2,10 @@
 
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/PropertySheetFormat.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/PropertySheetText.h"
+
+#include <cstring>
 
 namespace Vantor::File::PropertySheet {
 
@@ -10,17 +13,32 @@ namespace {
 
 using Token = Detail::Tokeniser::Token;
 
+/// A new value of the tree being read, on the read's tree allocator; what
+/// the value holds (a node's entries, a string's bytes) goes there too.
 template <class T, class... Arguments>
 Item MakeItem(Arguments&&... arguments) {
-  return {Reference<Object>(new (Vantor::Heap()) T(std::forward<Arguments>(arguments)...)), RunTimeTypeIndex<T>::value};
+  Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+  T* made = new (Vantor::Heap(allocator))
+      T(std::forward<Arguments>(arguments)..., allocator);
+  return {Reference<Object>(made), RunTimeTypeIndex<T>::value};
 }
 
-/// The name of a child object: its "id" when it has one; none for an entry
-/// that had no key (a typed object the key map has no name for); else its
-/// key's name.
-CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
+/// Whether child is written under its "id": only when the key map holds
+/// that name, for the reader registers every name it reads and would
+/// otherwise change the key map of an unchanged sheet.
+bool IsNamedById(Data::Dynamic& child, Data::Dynamic& keyMap) {
   const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
-  if (!id.Empty()) {
+  if (id.Empty()) return false;
+  const CStringView known = PropertySheet::Format::GetString(keyMap, Key32(id));
+  return known.GetSize() == id.GetSize() && std::memcmp(known.GetData(), id.GetData(), id.GetSize()) == 0;
+}
+
+/// The name of a child object: its "id" when it is named by it; none for an
+/// entry that had no key (a typed object the key map has no name for); else
+/// its key's name.
+CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
+  if (IsNamedById(child, keyMap)) {
+    const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
     if (IsWord(id)) return id;
     scratch.Clear();
     AppendQuoted(scratch, id, '\'');
@@ -69,7 +87,7 @@ bool StringFormat::Export(Data::Dynamic& node, Data::Dynamic& keyMap, ExportStat
 void StringFormat::ExportStrings(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,
                                  bool& wrote) const {
   PropertySheet::Format::ForEach(node, RunTimeTypeIndex<String>::value, [&](Key32 key, Object& value) {
-    if (key == kIdKey || key == kTypeKey) return;
+    if (key == kTypeKey || (key == kIdKey && &node != state.keepId)) return;
     Write(encoder, state.indent);
     Write(encoder, MakeKey(keyMap, key, state.scratch));
     Write(encoder, ": ");
@@ -126,8 +144,11 @@ void StringFormat::ExportNodeArrays(Data::Dynamic& node, Data::Dynamic& keyMap, 
     Write(encoder, state.indent);
     WriteLine(encoder, "[");
     state.indent.Append('\t');
-    for (const Reference<Data::Dynamic>& element : nodes)
-      if (element.Get()) WriteNode(*element, keyMap, state, encoder, ',');
+    for (const Reference<Data::Dynamic>& element : nodes) {
+      if (!element.Get()) continue;
+      state.keepId = element.Get();
+      WriteNode(*element, keyMap, state, encoder, ',');
+    }
     state.indent.Pop();
     Write(encoder, state.indent);
     WriteLine(encoder, "];");
@@ -152,6 +173,7 @@ void StringFormat::ExportChildren(Data::Dynamic& node, Data::Dynamic& keyMap, Ex
     if (!type.Empty() && !name.Empty()) Write(encoder, " ");
     Write(encoder, name);
     WriteLine(encoder, ":");
+    state.keepId = names || IsNamedById(child, keyMap) ? nullptr : &child;
     WriteNode(child, keyMap, state, encoder, ';');
   });
 }
@@ -185,7 +207,7 @@ Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType token
   }
   Item item = MakeItem<Strings>();
   Array<CString>& strings = static_cast<Strings&>(*item.Get<0>()).GetValue();
-  for (CStringView text : texts) strings.Append(CString(text));
+  for (CStringView text : texts) strings.Append(CString(text, strings.GetAllocator()));
   return item;
 }
 

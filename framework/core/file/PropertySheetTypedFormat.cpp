@@ -47,7 +47,7 @@ void TypedFormat::OnSetProperty2(Address address, const void* value) {
 }
 
 Reference<FormatImpl::ExportState> TypedFormat::PrepareExport() const {
-  Reference<ExportStateX> state(new (Vantor::Heap()) ExportStateX());
+  Reference<ExportStateX> state(new (Vantor::Heap{}) ExportStateX());
   if (mAnnotate) return state;
   for (const auto& type : mPropertySets) {
     state->untyped.Retrieve(*type.value->objectTypeIndex);

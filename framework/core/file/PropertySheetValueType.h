@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/file/PropertySheetInterface.h"
 
 #include <concepts>
@@ -119,7 +120,8 @@ struct ValueFunctions {
 
   template <class Box, class... Arguments>
   static Item Make(Arguments&&... arguments) {
-    return {Reference<Object>(new (Vantor::Heap()) Box(std::forward<Arguments>(arguments)...)),
+    return {Reference<Object>(new (Vantor::Heap(Vantor::Detail::GetTreeAllocator()))
+                                  Box(std::forward<Arguments>(arguments)...)),
             RunTimeTypeIndex<Box>::value};
   }
   static Item TextToValue(TokenType tokenType, CStringView text) {
@@ -159,9 +161,13 @@ template <std::derived_from<Data::Dynamic> T>
 struct PropertySetFunctions {
   using Nodes = ObjectOf<Array<Reference<T>>>;
 
-  static Item Create() { return {Reference<Object>(new (Vantor::Heap()) T()), RunTimeTypeIndex<T>::value}; }
+  static Item Create() {
+    Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+    return {Reference<Object>(new (Vantor::Heap(allocator)) T(allocator)),
+            RunTimeTypeIndex<T>::value};
+  }
   static Item CreateArray(const Array<Item>& items) {
-    Nodes* nodes = new (Vantor::Heap()) Nodes();
+    Nodes* nodes = new (Vantor::Heap(Vantor::Detail::GetTreeAllocator())) Nodes();
     Item array(Reference<Object>(nodes), RunTimeTypeIndex<Nodes>::value);
     for (const Item& item : items)
       if (item.Get<0>()->template IsA<T>())

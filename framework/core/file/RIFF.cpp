@@ -57,6 +57,7 @@ RIFF::RIFF(System::File& file, std::uint64_t count) : mFile(file) {
     mBigEndian = true;
   else if (id != ChunkId("RIFF"))
     return;
+  mRecognised = true;
   mType = LoadWord(header + 8);
   std::uint64_t end = start + (count < size - start ? count : size - start);
   if (end > kLargest) end = kLargest;
@@ -66,7 +67,8 @@ RIFF::RIFF(System::File& file, std::uint64_t count) : mFile(file) {
 void RIFF::ListChunks(std::uint64_t position, std::uint64_t end) {
   // 64-bit arithmetic throughout, so neither a size near 4 GiB nor its pad
   // byte can wrap the scan back into the file.
-  while (position < end && end - position > kChunkHeaderSize) {
+  // A chunk may be empty, also the last one: its header alone is a chunk.
+  while (position < end && end - position >= kChunkHeaderSize) {
     unsigned char header[kChunkHeaderSize];
     mFile->SetPosition(position);
     if (mFile->Read(header, kChunkHeaderSize) != kChunkHeaderSize) return;

@@ -56,8 +56,8 @@ class RIFF {
   /// the file, ends the list.
   RIFF(System::File& file, std::uint64_t count);
 
-  /// A container id was recognised.
-  bool Status() const noexcept { return mType != 0; }
+  /// A container id was recognised, whatever the form type.
+  bool Status() const noexcept { return mRecognised; }
   unsigned int GetType() const noexcept { return mType; }
   bool IsBigEndian() const noexcept { return mBigEndian; }
   const Array<ChunkInfo>& GetChunks() const noexcept { return mChunks; }
@@ -73,6 +73,7 @@ class RIFF {
   void ListChunks(std::uint64_t position, std::uint64_t end);
 
   Reference<System::File> mFile;
+  bool mRecognised = false;
   bool mBigEndian = false;
   unsigned int mType = 0;
   Array<ChunkInfo> mChunks;

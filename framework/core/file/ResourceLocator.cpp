@@ -23,7 +23,7 @@ InStream OpenItem(const Resources::Item& item) {
   if (!item.IsPacked() && !item.IsScrambled()) return ReadMemory(item.GetData());
   Array<unsigned char> content = Resources::Extract(item);
   if (item.IsPacked() && content.GetSize() != item.GetUnpackedSize()) return InStream();
-  return InStream(new (Vantor::Heap()) ResourceDecoder(std::move(content)));
+  return InStream(new (Vantor::Heap{}) ResourceDecoder(std::move(content)));
 }
 
 }  // namespace
@@ -50,6 +50,6 @@ void ResourceLocator::OnGetProperty2(Address address, void* value) {
   if (address == Address::Of<WStringView>(Key32())) *static_cast<WStringView*>(value) = WStringView(L"ResourceLocator");
 }
 
-Reference<FileSystem::Locator> CreateResourceLocator() { return new (Vantor::Heap()) ResourceLocator(); }
+Reference<FileSystem::Locator> CreateResourceLocator() { return new (Vantor::Heap{}) ResourceLocator(); }
 
 }  // namespace Vantor::File

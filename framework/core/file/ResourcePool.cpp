@@ -344,7 +344,7 @@ void ResourcePoolImpl::RemoveAt(unsigned int position) {
 }  // namespace
 
 Reference<ResourcePool> ResourcePool::Create(CStringView name, FileSystem& fileSystem) {
-  return new (Vantor::Heap()) ResourcePoolImpl(name, fileSystem);
+  return new (Vantor::Heap{}) ResourcePoolImpl(name, fileSystem);
 }
 
 }  // namespace Vantor::File

@@ -1,6 +1,7 @@
 #include "framework/core/file/XML.h"
 
 #include "framework/core/StringHelpers.h"
+#include "framework/core/TreeAlloc.h"
 #include "framework/core/Tuple.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/MemoryWriter.h"
@@ -126,14 +127,15 @@ class iXmlImpl::Parser {
 
   Reference<Object> operator()(const Reference<Object>& parent, CStringView name,
                                const Detail::XmlAttributes& attributes, bool) const {
-    Data::Dynamic& node = *new (Vantor::Heap()) Data::Dynamic();
+    Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
+    Data::Dynamic& node = *new (Vantor::Heap(allocator)) Data::Dynamic(allocator);
     Reference<Object> made(node);
     // Every parent is the target of the read or a node made here.
     Sheet::AddChildOrdered2(*mKeyMap, static_cast<Data::Dynamic&>(*parent), CStringView(), node);
-    CString tag(name);
+    CString tag(name, allocator);
     Sheet::SetAttribute(*mKeyMap, node, kTypeName, tag);
     for (const Detail::XmlAttribute& attribute : attributes) {
-      CString value(attribute.Get<1>());
+      CString value(attribute.Get<1>(), allocator);
       Sheet::SetAttribute(*mKeyMap, node, attribute.Get<0>(), value);
     }
     return made;
@@ -167,11 +169,13 @@ void iXmlImpl::OnReset(Data::Dynamic& target) const {
 
 bool iXmlImpl::OnUnpack(ArrayViewOfType<const unsigned char> bytes, Data::Dynamic& target, const ErrorHandler&) const {
   Data::Dynamic& keyMap = Sheet::InitaliseKeyMap(target);
+  // The nodes and their values live on one allocator of the tree's own.
+  const Vantor::Detail::TreeAlloc::Scope treeAllocator;
   return Detail::ParseXml(bytes, Detail::XmlNodeFactory(Parser(keyMap)), Reference<Object>(target));
 }
 
 bool iXmlImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) const {
-  Reference<PropertySheet::Bytes> written(new (Vantor::Heap()) PropertySheet::Bytes());
+  Reference<PropertySheet::Bytes> written(new (Vantor::Heap{}) PropertySheet::Bytes());
   OutStream stream = WriteMemory(*written);
   OnWrite(stream, source);
   bytes.Swap(written->GetValue());

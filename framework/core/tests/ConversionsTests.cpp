@@ -321,9 +321,8 @@ TEST(Conversions, ToIntReadsTheDigitsBeforeTheFirstPoint) {
       {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN},
       {"000000000000000000000042", 42},
-      // Beyond the range the value used to wrap: 2147483648 came out negative
-      // and 4294967297 as 1.
-      {"2147483648", INT_MAX},
+      // Beyond 32 bits the value used to wrap: 4294967297 came out as 1.
+      {"4294967296", INT_MAX},
       {"4294967297", INT_MAX},
       {"-2147483649", INT_MIN},
       {"99999999999999999999999", INT_MAX},
@@ -333,6 +332,27 @@ TEST(Conversions, ToIntReadsTheDigitsBeforeTheFirstPoint) {
     EXPECT_EQ(ToInt(c.text), c.value) << c.text;
     WString wide = ToWString(c.text);
     EXPECT_EQ(ToInt(wide), c.value) << c.text;
+  }
+}
+
+TEST(Conversions, ToIntGivesTheBitPatternOfUnsignedThirtyTwoBitText) {
+  // Keys and colours are stored unsigned and written as decimal; these used
+  // to hold at INT_MAX, so every one above 2^31 - 1 read back as 0x7FFFFFFF.
+  struct Case {
+    const char* text;
+    unsigned int pattern;
+  };
+  const Case cases[] = {
+      {"2147483648", 0x80000000u},
+      {"3735928559", 0xDEADBEEFu},
+      {"4278255360", 0xFF00FF00u},
+      {"4294967295", 0xFFFFFFFFu},
+      {"4294967295.9", 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<unsigned int>(ToInt(c.text)), c.pattern) << c.text;
+    EXPECT_EQ(static_cast<unsigned int>(ToInt(ToWString(c.text))), c.pattern) << c.text;
+    EXPECT_EQ(ToInt(ToCString(c.pattern)), static_cast<int>(c.pattern)) << "written and read back";
   }
 }
 

@@ -656,6 +656,29 @@ TEST_F(EncoderTest, SequenceCutInAPairKeepsTheWholePairsBeforeIt) {
   EXPECT_EQ(decoded[0].value, 10u);
 }
 
+// Found by fuzzing: every decoded pair went in before the equal keys already
+// there, so equal keys came back in reverse and every save reordered them.
+TEST_F(EncoderTest, EqualKeysKeepTheirStreamOrderSoADecodedSequenceEncodesAlike) {
+  Sequence<unsigned int, unsigned int> sequence;
+  sequence.Insert(1u, 10u);
+  sequence.Insert(1u, 11u);
+  sequence.Insert(0u, 5u);
+  const Bytes first = EncodeAll(sequence);
+  Sequence<unsigned int, unsigned int> decoded;
+  Decoder decoder(first.data(), first.data() + first.size());
+  Decode(decoder, decoded);
+  ASSERT_FALSE(decoder.IsFailed());
+  ASSERT_EQ(decoded.GetSize(), 3u);
+  for (unsigned int i = 0; i < 3; ++i) EXPECT_EQ(decoded[i].value, sequence[i].value) << i;
+  EXPECT_EQ(EncodeAll(decoded), first);
+  // A stream out of order is still sorted on the way in.
+  const Bytes unsorted = EncodeAll(2u, 2u, 20u, 1u, 10u);
+  Decoder other(unsorted.data(), unsorted.data() + unsorted.size());
+  Decode(other, decoded);
+  ASSERT_EQ(decoded.GetSize(), 2u);
+  EXPECT_EQ(decoded[0].key, 1u);
+}
+
 TEST_F(EncoderTest, EmptyDecoderFailsOnFirstRead) {
   Decoder decoder;
   EXPECT_TRUE(decoder.AtEnd());

@@ -50,7 +50,7 @@ T* NewOn(Detail::Allocator& allocator, Args&&... args) {
 }
 
 TEST(Object, HeapTakesTheStandardAllocatorUnlessGivenOneAndRecordsTheCallSite) {
-  Probe* standard = new (Heap()) Probe();
+  Probe* standard = new (Heap{}) Probe();
   standard->Retain();
   EXPECT_EQ(standard->GetAllocator(), &Detail::GetGlobalAllocator());
   standard->Release();

@@ -38,7 +38,7 @@ class Counted final : public Object {
 
 template <class T, class... Arguments>
 Reference<T> Make(Arguments&&... arguments) {
-  return new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  return new (Vantor::Heap{})
       T(std::forward<Arguments>(arguments)...);
 }
 
@@ -132,7 +132,7 @@ TEST(NullClient, DoesNothingAndFreesATemporaryObject) {
   Client& null = *Reference<Client>();
   int destroyed = 0;
   null.AddFile(WStringView(L"/a"),
-               *new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{}) Counted(destroyed));
+               *new (Vantor::Heap{}) Counted(destroyed));
   EXPECT_EQ(destroyed, 1);
   null.SetGroup(WStringView(L"Group"));
   EXPECT_TRUE(null.GetGroup().Empty());

@@ -467,7 +467,7 @@ Object& AquireLibrary(void*) { return Linux::App::Aquire(); }
 Object& GetLibrary() noexcept { return Linux::App::GetInstance(); }
 
 Common::Callback* CreateListener(Notification kind, void* user, Common::CallbackFunction function) {
-  if (kind >= kNotificationCount) return new (Heap()) Common::Callback(user, function);
+  if (kind >= kNotificationCount) return new (Heap{}) Common::Callback(user, function);
   return Linux::App::GetInstance().GetSignal(kind).Create(user, function);
 }
 

@@ -1,6 +1,7 @@
 #include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
 #include "framework/system/DebugPrint.h"
+#include "framework/system/Files.h"
 #include "framework/system/Log.h"
 #include "framework/system/Services.h"
 #include "framework/system/linux/ChildProcess.h"
@@ -122,6 +123,25 @@ bool EndsWithExtension(const WString& path, WStringView type) {
          EndsWith<AsciiCaseless>(path.GetView(), type);
 }
 
+/// The last part of a path.
+WStringView FileName(const WString& path) {
+  unsigned int start = path.GetSize();
+  while (start > 0 && path[start - 1] != L'/') --start;
+  return WStringView(path.GetData() + start, path.GetSize() - start);
+}
+
+/// Asks whether the existing file at path may be replaced, as zenity asks
+/// about a name it was given; true only for a yes.
+bool ConfirmReplace(WStringView title, const WString& path) {
+  WString question(L"A file named \u201C");
+  question.Append(FileName(path));
+  question.Append(WStringView(L"\u201D already exists. Do you want to replace it?"));
+  const CString arguments[] = {CString(kZenity), CString("--question"), CString("--no-markup"),
+                               Option("--title=", title), Option("--text=", question.GetView())};
+  const Linux::ChildOutcome outcome = Linux::RunChild({arguments, 5});
+  return outcome.end == Linux::kChildExited && outcome.exitCode == 0;
+}
+
 /// A path for the opener: relative paths are made absolute, so that no path
 /// can pass for one of its options.
 bool MakeAbsolute(WStringView path, CString& platformPath) {
@@ -143,18 +163,25 @@ bool MakeAbsolute(WStringView path, CString& platformPath) {
 }  // namespace
 
 WString GetSavePath(WStringView title, WStringView type, WStringView folder, WStringView name) {
-  Array<CString> arguments{CString(kZenity), CString("--file-selection"), CString("--save"),
-                           CString("--confirm-overwrite"), Option("--title=", title)};
-  CString start;
-  if (MakeStartPath(folder, name, start)) arguments.Append(start);
-  const WString types[1] = {WString(type)};
-  if (!type.Empty()) arguments.Append(MakeFilter({types, 1}));
-  WString path = Choose(arguments.GetView());
-  if (path && !type.Empty() && !EndsWithExtension(path, type)) {
+  WString start(name);
+  for (;;) {
+    Array<CString> arguments{CString(kZenity), CString("--file-selection"), CString("--save"),
+                             CString("--confirm-overwrite"), Option("--title=", title)};
+    CString startOption;
+    if (MakeStartPath(folder, start.GetView(), startOption)) arguments.Append(startOption);
+    const WString types[1] = {WString(type)};
+    if (!type.Empty()) arguments.Append(MakeFilter({types, 1}));
+    WString path = Choose(arguments.GetView());
+    if (!path || type.Empty() || EndsWithExtension(path, type)) return path;
+    // zenity confirmed the name as typed; the one with the extension is
+    // asked about here, or an existing file would be replaced unasked.
     path.Append(L'.');
     path.Append(type);
+    if (!Exists(path.GetView()) || ConfirmReplace(title, path)) return path;
+    // As the chooser itself does when the user declines: back to choosing.
+    folder = WStringView();
+    start = path;
   }
-  return path;
 }
 
 WString GetOpenPath(WStringView title, ArrayViewOfType<const WString> types, WStringView folder, WStringView name) {

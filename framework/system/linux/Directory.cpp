@@ -64,7 +64,7 @@ Reference<Directory> Directory::Create(WStringView folder, bool includeHidden) {
     added->isFolder = Linux::IsFolderEntry(listing, *entry);
   }
   closedir(listing);
-  return new (Vantor::Heap()) Linux::Directory(std::move(entries));
+  return new (Vantor::Heap{}) Linux::Directory(std::move(entries));
 }
 
 }  // namespace Vantor::System

@@ -208,7 +208,7 @@ template <bool kWritable>
 Reference<File> Open(WStringView path, bool lock) {
   const int handle = OpenHandle(path, kWritable ? kForWriting : kForReading, lock);
   if (handle < 0) return Reference<File>();
-  return new (Vantor::Heap()) Duplex<kWritable>(path, handle);
+  return new (Vantor::Heap{}) Duplex<kWritable>(path, handle);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ Reference<DynamicLibrary> DynamicLibrary::Create(WStringView path) {
   if (!Linux::ToPlatformPath(path, file) || !Linux::ExistsAt(file)) return Reference<DynamicLibrary>();
   void* handle = Linux::Load(Linux::AsLoaderPath(file));
   if (!handle) return Reference<DynamicLibrary>();
-  return new (Heap()) Linux::DynamicLibrary(handle);
+  return new (Heap{}) Linux::DynamicLibrary(handle);
 }
 
 Reference<DynamicLibrary> DynamicLibrary::CreateFromBundle(WStringView bundlePath, bool withBundleReference) {
@@ -88,8 +88,8 @@ Reference<DynamicLibrary> DynamicLibrary::CreateFromBundle(WStringView bundlePat
   if (executable.Empty()) return Reference<DynamicLibrary>();
   void* handle = Linux::Load(executable);
   if (!handle) return Reference<DynamicLibrary>();
-  if (withBundleReference) return new (Heap()) Linux::Bundle(handle);
-  return new (Heap()) Linux::DynamicLibrary(handle);
+  if (withBundleReference) return new (Heap{}) Linux::Bundle(handle);
+  return new (Heap{}) Linux::DynamicLibrary(handle);
 }
 
 WString GetBundlePath(const void* address) {

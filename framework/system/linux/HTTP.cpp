@@ -286,7 +286,7 @@ unsigned int CurlHttp::Request(CStringView path, ArrayViewOfType<const HeaderLin
 
 namespace Vantor::System {
 
-Reference<HTTP> HTTP::Create(bool secure, CStringView host) { return new (Heap()) Linux::CurlHttp(secure, host); }
+Reference<HTTP> HTTP::Create(bool secure, CStringView host) { return new (Heap{}) Linux::CurlHttp(secure, host); }
 
 void HTTP::SetTrustedCertificates(WStringView path) {
   CString platformPath;

@@ -167,7 +167,7 @@ bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1) {
 Reference<Task> StartChild(const char* path, const char* const* argv, int output) {
   pid_t pid = 0;
   if (!Spawn(path, const_cast<char* const*>(argv), pid, output)) return Reference<Task>();
-  return new (Heap()) Process(pid);
+  return new (Heap{}) Process(pid);
 }
 
 int GetExitCode(const Task& task) noexcept {
@@ -194,7 +194,7 @@ Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString>
   argv.Append(nullptr);
   pid_t pid = 0;
   if (!Linux::Spawn(texts[0].GetData(), argv.GetData(), pid)) return Reference<Task>();
-  return new (Heap()) Linux::Process(pid);
+  return new (Heap{}) Linux::Process(pid);
 }
 
 }  // namespace Vantor::System

@@ -98,7 +98,7 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   // Input (ViewInput.cpp).
   void OnButtonPress(_XEvent& event);
   void OnButtonRelease(_XEvent& event);
-  void OnPress(bool right, bool control, unsigned int clicks);
+  void OnPress(bool right, unsigned int clicks);
   void OnLeftRelease();
   void OnRightRelease();
   void EndPress(bool right);
@@ -131,7 +131,6 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   Rect<int> mXYWH;
   int mDpiFactor = 1;
   unsigned long mMouseCursor = 0;
-  bool mMouseCtrlClick = false;
   Point<double> mMousePos{-1, -1};
   /// A press made in the view is held, so a file drag may start.
   bool mMouseDownEvent = false;

@@ -76,21 +76,21 @@ void View::OnButtonPress(XEvent& event) {
     mPointer.Reset({button.x, button.y});
     ReportPointer(button.x, button.y);
   }
-  OnPress(button.button == Button3, (button.state & ControlMask) != 0, clicks);
+  // Control is Command here: a Control-click is a Command-click of the
+  // primary button, so the client must know the modifiers at the press.
+  SyncModifiers(GetModifiersOfState(button.state));
+  OnPress(button.button == Button3, clicks);
 }
 
-void View::OnPress(bool right, bool control, unsigned int clicks) {
+void View::OnPress(bool right, unsigned int clicks) {
   App& app = App::GetInstance();
-  if (!right) mMouseCtrlClick = control;
   // One press at a time: another button's press while one is held is ignored.
   if (app.GetButtonMask()) return;
   mMouseDownEvent = true;
   sCapturedView = this;
-  // Control with the primary button is the secondary press.
-  const bool secondary = right || control;
-  app.SetButtonMask(secondary ? kRightButton : kLeftButton);
+  app.SetButtonMask(right ? kRightButton : kLeftButton);
   const Reference<System::Window::Client> client(mClient);
-  client->OnMouseDown(secondary, clicks > 1);
+  client->OnMouseDown(right, clicks > 1);
   ShowCursor();
 }
 
@@ -100,7 +100,7 @@ void View::OnButtonRelease(XEvent& event) {
 }
 
 void View::OnLeftRelease() {
-  if (App::GetInstance().GetButtonMask() & (mMouseCtrlClick ? kRightButton : kLeftButton)) EndPress(mMouseCtrlClick);
+  if (App::GetInstance().GetButtonMask() & kLeftButton) EndPress(false);
 }
 
 void View::OnRightRelease() {

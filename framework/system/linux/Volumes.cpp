@@ -70,7 +70,7 @@ Reference<Volumes> Volumes::Create() {
   Array<Linux::MountedVolume> volumes;
   for (Linux::MountedVolume& volume : Linux::ParseMountTable(table.GetView()))
     if (Linux::IsFolder(volume.path)) volumes.Append(std::move(volume));
-  return new (Vantor::Heap()) Linux::Volumes(std::move(volumes));
+  return new (Vantor::Heap{}) Linux::Volumes(std::move(volumes));
 }
 
 }  // namespace Vantor::System

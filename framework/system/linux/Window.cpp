@@ -5,7 +5,7 @@
 namespace Vantor::System {
 
 Reference<System::Window> Window::Create(unsigned int style, bool onTop) {
-  return new (Heap()) Linux::Window(style, onTop, TakeHost());
+  return new (Heap{}) Linux::Window(style, onTop, TakeHost());
 }
 
 namespace Linux {
@@ -15,7 +15,7 @@ void Window::Attach(System::Window& parent) {
 }
 
 ObjectOf<ExportedBitmap>& Window::CreateExportBitmapBuffer(unsigned char) const {
-  return *new (Heap()) ObjectOf<ExportedBitmap>();
+  return *new (Heap{}) ObjectOf<ExportedBitmap>();
 }
 
 void Window::OnSetProperty2(Address address, const void* value) {

@@ -56,7 +56,7 @@ class MemoryFile final : public System::File {
   int mSyncs = 0;
 };
 
-Reference<MemoryFile> NewMemoryFile() { return new (Vantor::Heap()) MemoryFile(); }
+Reference<MemoryFile> NewMemoryFile() { return new (Vantor::Heap{}) MemoryFile(); }
 
 std::string Text(CStringView view) { return std::string(view.GetData(), view.GetSize()); }
 
@@ -157,6 +157,52 @@ TEST_F(DebugLibrary, LongMessageIsCutInTheRingButWrittenWholeToTheFile) {
   EXPECT_EQ(entry.length, 128u);
   EXPECT_EQ(Text(entry.GetText()), message.substr(0, 128));
   EXPECT_EQ(Written(), "[Test]" + message + "\n");
+}
+
+// Writers n and n + 512 used to fill one entry with plain writes while
+// readers copied it unsynchronised, so a reader could see the text of one
+// message under the length of another.
+TEST_F(DebugLibrary, RingEntriesAreReadWholeOrNotAtAllWhileWritersRace) {
+  EnableWith(Reference<System::File>());
+  constexpr int kWriters = 4;
+  constexpr int kMessages = 20000;
+  // Message c is the letter c repeated a length only c has.
+  const auto lengthOf = [](char c) { return 20u + static_cast<unsigned int>(c - 'a') * 5u; };
+  const unsigned int start = GetRingCount();
+  std::atomic<bool> writing{true};
+  std::atomic<int> torn{0};
+  std::atomic<int> whole{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r)
+    readers.emplace_back([&] {
+      while (writing.load()) {
+        const unsigned int newest = GetRingCount();
+        // The eight newest messages, none from before the writers started.
+        for (unsigned int position = newest; position != start && newest - position < 8;) {
+          const RingEntry entry = GetRingEntry(--position);
+          if (entry.key == Key32::kEmpty) continue;
+          const std::string text = Text(entry.GetText());
+          const bool same = !text.empty() && text.find_first_not_of(text[0]) == std::string::npos;
+          if (!same || entry.length != lengthOf(text[0]) || entry.key != gLog.GetKey().GetValue())
+            ++torn;
+          else
+            ++whole;
+        }
+      }
+    });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kMessages; ++i) {
+        const char c = static_cast<char>('a' + (w * 7 + i) % 20);
+        Detail::Print(gLog, kLogTrace, std::string(lengthOf(c), c).c_str());
+      }
+    });
+  for (std::thread& writer : writers) writer.join();
+  writing = false;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GT(whole.load(), 0) << "the readers saw messages at all";
 }
 
 TEST_F(DebugLibrary, RingKeepsTheNewest512AndALaterEnableReplaysThemOldestFirst) {

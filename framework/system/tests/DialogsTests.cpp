@@ -148,6 +148,65 @@ TEST_F(DesktopTest, SaveChooserAddsTheMissingExtension) {
                                    "--filename=/tmp/out/loop", "--file-filter=wav | *.[wW][aA][vV]"}));
 }
 
+/// Stands in for zenity over several runs: each run's arguments go on one
+/// line of the record, joined by "|". The first chooser prints
+/// KERF_FAKE_ANSWER, later ones are cancelled; a question exits with
+/// KERF_FAKE_REPLACE.
+constexpr char kScriptedChooser[] =
+    "#!/bin/sh\n"
+    "(IFS='|'; printf '%s\\n' \"$*\") >> \"$KERF_FAKE_RECORD\"\n"
+    "[ \"$1\" = --question ] && exit \"$KERF_FAKE_REPLACE\"\n"
+    "[ -e \"$KERF_FAKE_RECORD.chosen\" ] && exit 1\n"
+    ": > \"$KERF_FAKE_RECORD.chosen\"\n"
+    "printf '%s' \"$KERF_FAKE_ANSWER\"\n";
+
+TEST_F(DesktopTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
+  // zenity confirmed "take" and the extension came after it, so an existing
+  // take.wav was replaced without a question.
+  const std::string path = mFolder + "/bin/zenity";
+  std::ofstream(path) << kScriptedChooser;
+  chmod(path.c_str(), 0755);
+  std::ofstream(mFolder + "/take.wav") << "kept";
+  const std::wstring existing = std::wstring(mFolder.begin(), mFolder.end()) + L"/take.wav";
+  const std::string question = "--question|--no-markup|--title=Save|--text=A file named \xE2\x80\x9Ctake.wav\xE2\x80\x9D "
+                               "already exists. Do you want to replace it?";
+  const std::string chooser = "--file-selection|--save|--confirm-overwrite|--title=Save|--filename=";
+  const std::string filter = "|--file-filter=wav | *.[wW][aA][vV]";
+  struct Case {
+    const char* what;
+    std::string answer;
+    const char* replace;
+    std::wstring result;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      {"replacing agreed", mFolder + "/take\n", "0", existing, {chooser + "/tmp/x" + filter, question}},
+      {"replacing declined: back to the chooser at the final name, then cancelled",
+       mFolder + "/take\n",
+       "1",
+       L"",
+       {chooser + "/tmp/x" + filter, question, chooser + mFolder + "/take.wav" + filter}},
+      {"typed with its extension: zenity asked already", mFolder + "/take.wav\n", "1", existing,
+       {chooser + "/tmp/x" + filter}},
+      {"a new file: nothing to ask", mFolder + "/new\n", "1",
+       std::wstring(mFolder.begin(), mFolder.end()) + L"/new.wav", {chooser + "/tmp/x" + filter}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(mFolder + "/record");
+    std::filesystem::remove(mFolder + "/record.chosen");
+    Answer(c.answer);
+    setenv("KERF_FAKE_REPLACE", c.replace, 1);
+    EXPECT_EQ(Text(GetSavePath(L"Save", L"wav", L"/tmp/", L"x")), c.result) << c.what;
+    std::ifstream record(mFolder + "/record");
+    std::vector<std::string> runs;
+    for (std::string line; std::getline(record, line);) runs.push_back(line);
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+  unsetenv("KERF_FAKE_REPLACE");
+  std::ifstream kept(mFolder + "/take.wav");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept");
+}
+
 TEST_F(DesktopTest, FolderChooserAnswersAFolderEndingInOneSlash) {
   Install("zenity");
   Answer("/home/me/Samples\n");

@@ -57,22 +57,36 @@ TEST_F(WindowInputTest, SecondClickSoonAfterTheFirstIsADoubleClick) {
   EXPECT_EQ(mClient.Matching("down"), (std::vector<std::string>{"down 0 0", "down 0 1", "down 0 1"}));
 }
 
-TEST_F(WindowInputTest, SecondaryPressesComeFromTheRightButtonOrControlClick) {
+TEST_F(WindowInputTest, SecondaryPressesComeFromTheRightButtonOnly) {
+  MakeTarget();
+  mClient.events.clear();
+  ASSERT_TRUE(XDoTool({"click", "3"}));
+  EXPECT_TRUE(RunUntil([&] { return mClient.Has("up 1"); }));
+  EXPECT_EQ(mClient.Matching("down"), (std::vector<std::string>{"down 1 0"}));
+  EXPECT_EQ(mClient.Count("up 0"), 0u);
+}
+
+TEST_F(WindowInputTest, ControlClickIsACommandClickOfThePrimaryButton) {
+  // Control-click used to be reported as the secondary button, so no
+  // Command-click (Command is Control here) ever reached the client.
   System::Window& window = MakeTarget();
   ASSERT_TRUE(Focus(window));
-  struct Case {
-    std::vector<std::string> input;
-  };
-  const Case kCases[] = {
-      {{"click", "3"}},
-      {{"keydown", "ctrl", "click", "1", "keyup", "ctrl"}},
-  };
-  for (const Case& test : kCases) {
+  for (const bool focused : {true, false}) {
+    if (!focused) {
+      // Without the keyboard the view learns of Control from the press alone.
+      XSetInputFocus(mPeer, None, RevertToNone, CurrentTime);
+      XSync(mPeer, False);
+      ASSERT_TRUE(RunUntil([&] { return mClient.Has("lose"); }));
+    }
+    unsigned char modifiers = 0;
+    mClient.onDown = [&] { modifiers = App::GetInstance().GetModifierKeys(); };
     mClient.events.clear();
-    ASSERT_TRUE(XDoTool(test.input));
-    EXPECT_TRUE(RunUntil([&] { return mClient.Has("up 1"); })) << test.input[0];
-    EXPECT_EQ(mClient.Matching("down"), (std::vector<std::string>{"down 1 0"})) << test.input[0];
-    EXPECT_EQ(mClient.Count("up 0"), 0u);
+    ASSERT_TRUE(XDoTool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+    EXPECT_TRUE(RunUntil([&] { return mClient.Has("up 0"); })) << focused;
+    EXPECT_EQ(mClient.Count("down 0"), 1u) << "one primary press; focused " << focused;
+    EXPECT_EQ(mClient.Count("down 1") + mClient.Count("up 1"), 0u) << focused;
+    EXPECT_EQ(modifiers & 8, 8) << "Command is held at the press; focused " << focused;
+    mClient.onDown = nullptr;
   }
 }
 

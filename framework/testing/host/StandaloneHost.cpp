@@ -19,7 +19,7 @@ StandaloneHost::StandaloneHost(unsigned int inputs, unsigned int outputs) {
   options.virtualInputs = inputs;
   options.virtualOutputs = outputs;
   options.clocked = false;
-  mHost = new (Vantor::Detail::GetGlobalAllocator(), Vantor::Detail::AllocInfo{})
+  mHost = new (Vantor::Heap{})
       ALSA(System::Linux::App::GetInstance(), std::move(options));
 }
 

@@ -84,7 +84,7 @@ class ServiceTest : public System::Linux::AppTest {
   void StartLibrary(const Configuration& configuration) {
     mLibrary = &AquireLibrary(*mFiles, configuration);
     Detail::GetLibrary().RegisterProduct(
-        *new (Vantor::Heap()) TestProduct());
+        *new (Vantor::Heap{}) TestProduct());
   }
 
   static CStringView Host() { return sSuite->GetHost(); }

@@ -23,11 +23,11 @@ using Count = Data::Detail::Setter<unsigned int>;
 constexpr unsigned int kDepth = BinaryPropertySetFormat::kMaxDepth;
 
 Blob& NewBlob(const Bytes& bytes) {
-  return *new (Vantor::Heap())
+  return *new (Vantor::Heap{})
       Blob(ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size())));
 }
 
-Data::Dynamic& NewNode() { return *new (Vantor::Heap()) Data::Dynamic(); }
+Data::Dynamic& NewNode() { return *new (Vantor::Heap{}) Data::Dynamic(); }
 
 void PutBlob(Data::Dynamic& node, Key32 key, const Bytes& bytes) { BlobSetter::Set(node, key, NewBlob(bytes)); }
 

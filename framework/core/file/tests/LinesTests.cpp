@@ -80,7 +80,7 @@ TEST(WriteLine, AppendsTheTextAndOneLineFeed) {
 }
 
 TEST(WriteLine, CountsTextAndLineFeedAsWritten) {
-  Reference<ObjectOf<Array<unsigned char>>> bytes(new (Vantor::Heap()) ObjectOf<Array<unsigned char>>());
+  Reference<ObjectOf<Array<unsigned char>>> bytes(new (Vantor::Heap{}) ObjectOf<Array<unsigned char>>());
   OutStream out = WriteMemory(*bytes);
   WriteLine(out, "abc");
   EXPECT_EQ(out.written, 4u);

@@ -76,7 +76,7 @@ TEST_F(MemoryReaderTest, WritesAndTruncationChangeNothing) {
 }
 
 TEST_F(MemoryReaderTest, BoxedReaderHoldsTheArrayUntilTheStreamEnds) {
-  Reference<Bytes> bytes(new (Vantor::Heap()) Bytes());
+  Reference<Bytes> bytes(new (Vantor::Heap{}) Bytes());
   bytes->GetValue().Append(ArrayViewOfType<const unsigned char>(kDigits, 3));
   Bytes* box = bytes.Get();
   InStream stream = ReadMemory(*box);

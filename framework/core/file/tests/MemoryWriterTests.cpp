@@ -14,7 +14,7 @@ namespace {
 using Bytes = ObjectOf<Array<unsigned char>>;
 
 Reference<Bytes> NewBytes(const char* content) {
-  Reference<Bytes> bytes(new (Vantor::Heap()) Bytes());
+  Reference<Bytes> bytes(new (Vantor::Heap{}) Bytes());
   bytes->GetValue().Append(
       ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(content), std::strlen(content)));
   return bytes;
@@ -53,7 +53,7 @@ TEST(MemoryWriter, PositioningTruncationAndReadingChangeNothing) {
 TEST(MemoryWriter, GrowsOnTheTargetsOwnAllocatorToTwiceTheNeedWithBitTwoSet) {
   Testing::CountingAllocator allocator;
   {
-    Reference<Bytes> bytes(new (Vantor::Heap()) Bytes(allocator));
+    Reference<Bytes> bytes(new (Vantor::Heap{}) Bytes(allocator));
     const unsigned int before = allocator.allocations;
     MemoryWriter writer(*bytes);
     writer.Write("hello", 5);

@@ -37,7 +37,7 @@ std::string Text(CStringView view) { return std::string(view.GetData(), view.Get
 
 Reference<Object> MakeNode(const Reference<Object>& parent, CStringView name, const XmlAttributes& attributes,
                            bool open) {
-  auto* node = new (Vantor::Heap()) TestNode();
+  auto* node = new (Vantor::Heap{}) TestNode();
   node->name = Text(name);
   node->open = open;
   for (const XmlAttribute& attribute : attributes)
@@ -47,7 +47,7 @@ Reference<Object> MakeNode(const Reference<Object>& parent, CStringView name, co
 }
 
 Reference<TestNode> Scan(const std::string& document) {
-  Reference<TestNode> root(new (Vantor::Heap()) TestNode());
+  Reference<TestNode> root(new (Vantor::Heap{}) TestNode());
   const ArrayViewOfType<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(document.data()),
                                                    static_cast<unsigned int>(document.size()));
   EXPECT_TRUE(ParseXml(bytes, XmlNodeFactory(&MakeNode), Reference<Object>(root.Get())));
@@ -92,12 +92,26 @@ TEST(ParseXml, ReportsElementsAsTheTolerantRulesSay) {
   for (const Case& c : cases) EXPECT_EQ(Scan(c.document)->Render(true), c.tree) << c.what;
 }
 
+TEST(ParseXml, AnyWhiteSpaceEndsANameOrABareValue) {
+  // Only a plain space used to end a name: the tab or line break became part
+  // of it, and the attributes with it.
+  const Case cases[] = {
+      {"a tab after the name", "<leaf\tc=\"3\"/>", "leaf(c=3)"},
+      {"a line feed after the name", "<node\n  a='1'\n  b='2'>\n</node>", "node(a=1,b=2){}"},
+      {"a carriage return after the name", "<leaf\r\nc=\"3\"/>", "leaf(c=3)"},
+      {"a tab between bare values", "<leaf a=1\tb=2/>", "leaf(a=1,b=2)"},
+      {"a tab after a record's name", "#gain\t-3\n", "gain(value=-3)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Scan(c.document)->Render(true), c.tree) << c.what;
+}
+
 TEST(ParseXml, StopsAtTheFirstErrorAndKeepsWhatItBuilt) {
   const Case cases[] = {
       {"a tag starting with a space", "<a><b/>< c><d/></a><e/>", "a(){b()}"},
       {"a record starting with a space", "<a/># x y\n<b/>", "a()"},
       {"an end tag after the root was closed", "<a/></x></y><b/>", "a()"},
       {"a leaf tag of just a space", "<a/>< /><b/>", "a()"},
+      {"a tag starting with a tab", "<a/><\tb/><c/>", "a()"},
   };
   for (const Case& c : cases) EXPECT_EQ(Scan(c.document)->Render(true), c.tree) << c.what;
 }

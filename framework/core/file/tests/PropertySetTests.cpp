@@ -23,7 +23,7 @@ constexpr unsigned int kEncoding = PropertySet::kPropertiesEncoding;
 
 void PutBlob(Data::Dynamic& node, Key32 key, const Bytes& bytes) {
   BlobSetter::Set(node, key,
-                  *new (Vantor::Heap()) Blob(
+                  *new (Vantor::Heap{}) Blob(
                       ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size()))));
 }
 
@@ -61,7 +61,7 @@ TEST(PropertySet, StoresAndRemovalsOfPersistentValuesNotifyChanged) {
   Recorder recorder(set);
   PutBlob(set, Key32("gain"), {1});
   Count::Set(set, Key32("count"), 4);  // not the format's: silent
-  ChildSetter::Set(set, Key32("zone"), *new (Vantor::Heap()) Data::Dynamic());
+  ChildSetter::Set(set, Key32("zone"), *new (Vantor::Heap{}) Data::Dynamic());
   set.OnRemoveObject(BlobSetter::AddressOf(Key32("gain")));
   set.OnRemoveObject(BlobSetter::AddressOf(Key32("absent")));
   set.OnRemoveObject(Count::AddressOf(Key32("count")));
@@ -160,7 +160,7 @@ TEST(PropertySet, MoveTakesTheEntriesWithoutNotifying) {
 TEST(PropertySet, DamagedInputLeavesTheSetUntouched) {
   PropertySet source;
   PutBlob(source, Key32("gain"), {1, 2, 3});
-  Data::Dynamic& zone = *new (Vantor::Heap()) Data::Dynamic();
+  Data::Dynamic& zone = *new (Vantor::Heap{}) Data::Dynamic();
   ChildSetter::Set(source, Key32("zone"), zone);
   PutBlob(zone, Key32("root"), {60});
   const Array<unsigned char> bytes = EncodingOf(source);

@@ -72,6 +72,18 @@ TEST(PropertySheetReader, ObjectsBecomeOrderedChildren) {
   for (const Case& c : cases) EXPECT_EQ(ReadUntyped(c.sheet), c.tree) << c.sheet;
 }
 
+TEST(PropertySheetReader, AListMixingValuesAndObjectsLeavesTheNextEntryAlone) {
+  // Only the plain values were forgotten: the object went on into the next
+  // entry, which became an array of both objects.
+  const Case cases[] = {
+      {"a: {b: 1;}, x; d: {e: 2;};", "a=\"x\" keymap+1{e=\"2\" id=\"d\"}"},
+      {"a: x, {b: 1;}; d: y;", "a=\"x\" d=\"y\""},
+      {"a: {b: 1;}, x | y; d: {e: 2;};", "a=\"y\" keymap+1{e=\"2\" id=\"d\"}"},
+      {"o: { a: [1], {b: 1;}, x; d: {}; };", "keymap+1{#0{id=\"d\"} a=\"x\" id=\"o\"}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadUntyped(c.sheet), c.tree) << c.sheet;
+}
+
 TEST(PropertySheetReader, OrderedKeysFollowTheKeyMapOnlyInTheRoot) {
   const StringFormat format;
   Data::Dynamic root;
@@ -223,7 +235,7 @@ class LoggingBuilder final : public Interface {
 
  private:
   static Item Node() {
-    return {Reference<Object>(new (Vantor::Heap()) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value};
+    return {Reference<Object>(new (Vantor::Heap{}) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value};
   }
   static std::string Depth(Stack stack) { return "/" + std::to_string(stack.GetSize()); }
   void Log(const std::string& call) const { log += (log.empty() ? "" : " ") + call; }

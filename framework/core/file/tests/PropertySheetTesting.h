@@ -54,7 +54,7 @@ inline std::string Write(const FormatImpl& format, Data::Dynamic& root) {
 }
 
 /// A fresh heap root, as readers of sheets usually get.
-inline Reference<Data::Dynamic> NewRoot() { return Reference<Data::Dynamic>(new (Vantor::Heap()) Data::Dynamic()); }
+inline Reference<Data::Dynamic> NewRoot() { return Reference<Data::Dynamic>(new (Vantor::Heap{}) Data::Dynamic()); }
 
 /// Describes a tree as one line: the entries in address order, each as
 /// name, a kind mark and the value; objects in braces. Names come from

@@ -149,12 +149,12 @@ TEST(PropertySheetTypedFormat, NodesAndArraysOfNodesAreWrittenAsBlocks) {
   Reference<Data::Dynamic> child = NewRoot();
   Format::AddChild2(tree.names, *tree.root, "child", *child);
   Setter<float>::Set(*child, tree.Name("y"), 2.5f);
-  Reference<Nodes> list(new (Vantor::Heap()) Nodes());
+  Reference<Nodes> list(new (Vantor::Heap{}) Nodes());
   list->GetValue().Append(NewRoot());
   list->GetValue().Append(child);
   Reference<Object> stored(list.Get());
   tree.root->OnStoreObject(Address::Of<Nodes>(tree.Name("list")), stored);
-  stored = new (Vantor::Heap()) Nodes();
+  stored = new (Vantor::Heap{}) Nodes();
   tree.root->OnStoreObject(Address::Of<Nodes>(tree.Name("none")), stored);
   tree.Set("x", 1);
 

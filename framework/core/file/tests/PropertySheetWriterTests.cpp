@@ -33,7 +33,7 @@ TEST(PropertySheetWriter, WritesObjectsWithTabsAndEmptyLines) {
   CString title("Main Menu"), tutorial("mandatory");
   Format::SetAttribute(keyMap, *menu, "title", title);
   Format::SetAttribute(keyMap, *menu, "tutorial", tutorial);
-  Reference<Strings> body(new (Vantor::Heap()) Strings());
+  Reference<Strings> body(new (Vantor::Heap{}) Strings());
   body->GetValue().Append(CString("Click here to access the User Manual"));
   body->GetValue().Append(CString("Also for file actions and Setup"));
   Reference<Object> stored(body.Get());
@@ -146,6 +146,44 @@ TEST(PropertySheetWriter, WrittenTextIsWrittenAgainUnchanged) {
   EXPECT_EQ(Rewrite(canonical), canonical);
 }
 
+TEST(PropertySheetWriter, ArrayElementsKeepTheirIds) {
+  // The writer skipped every "id" and an element has no name to carry it,
+  // so saving dropped it.
+  const StringFormat format;
+  Reference<Data::Dynamic> root = NewRoot();
+  ASSERT_EQ(Read(format, *root, "list: [ { id: first; x: 1; }, { id: \"a b\"; } ];"), "");
+  const std::string text = Write(format, *root);
+  Reference<Data::Dynamic> back = NewRoot();
+  ASSERT_EQ(Read(format, *back, text), "") << text;
+  EXPECT_EQ(Describe(*back), "list=n[{id=\"first\" x=\"1\"},{id=\"a b\"}]") << text;
+  EXPECT_EQ(Write(format, *back), text);
+}
+
+TEST(PropertySheetWriter, AnObjectNamedOnlyByItsIdIsWrittenTheSameEverySave) {
+  // The object was written under its id, which the key map did not hold;
+  // reading that text registered the name, so the next save wrote a key map
+  // with one name more.
+  const char* const sheets[] = {
+      "$00000000: { id: named; x: 1; };",
+      "$0a000000: { id: 'it''s'; };",
+      "o: { $01000000: { id: inner; }; };",
+  };
+  for (const char* sheet : sheets) {
+    const std::string first = Rewrite(sheet);
+    EXPECT_EQ(Rewrite(first), first) << sheet;
+  }
+  Reference<Data::Dynamic> root = NewRoot();
+  Data::Dynamic& keyMap = Format::InitaliseKeyMap(*root);
+  Reference<Data::Dynamic> child = NewNode();
+  Format::AddChildOrdered2(keyMap, *root, "unregistered", *child);
+  const StringFormat format;
+  const std::string first = Write(format, *root);
+  Reference<Data::Dynamic> back = NewRoot();
+  ASSERT_EQ(Read(format, *back, first), "") << first;
+  EXPECT_EQ(Describe(*back), Describe(*root));
+  EXPECT_EQ(Write(format, *back), first);
+}
+
 // What the writer wrote before doubled quotes and names from "id": the key
 // map under its "type" and ordered objects under references.
 TEST(PropertySheetWriter, TextOfOlderWritersStaysReadable) {
@@ -187,8 +225,8 @@ const char* const kHostile[] = {
 Reference<Data::Dynamic> HostileTree() {
   Reference<Data::Dynamic> root = NewRoot();
   Data::Dynamic& keyMap = Format::InitaliseKeyMap(*root);
-  Reference<Strings> all(new (Vantor::Heap()) Strings());
-  Reference<Nodes> nodes(new (Vantor::Heap()) Nodes());
+  Reference<Strings> all(new (Vantor::Heap{}) Strings());
+  Reference<Nodes> nodes(new (Vantor::Heap{}) Nodes());
   for (const char* text : kHostile) {
     CString value(text);
     if (*text) Format::SetAttribute(keyMap, *root, text, value);
@@ -206,9 +244,9 @@ Reference<Data::Dynamic> HostileTree() {
   root->OnStoreObject(Address::Of<Strings>(Format::RegisterKey(keyMap, "all")), stored);
   stored = nodes.Get();
   root->OnStoreObject(Address::Of<Nodes>(Format::RegisterKey(keyMap, "nodes")), stored);
-  stored = new (Vantor::Heap()) Nodes();
+  stored = new (Vantor::Heap{}) Nodes();
   root->OnStoreObject(Address::Of<Nodes>(Format::RegisterKey(keyMap, "no nodes")), stored);
-  stored = new (Vantor::Heap()) Strings();
+  stored = new (Vantor::Heap{}) Strings();
   root->OnStoreObject(Address::Of<Strings>(Format::RegisterKey(keyMap, "no strings")), stored);
   return root;
 }

@@ -68,7 +68,7 @@ std::vector<unsigned int> Ids(const RIFF& reader) {
 }
 
 Reference<RIFF_Writer::Chunk> OpenChunk(RIFF_Writer& writer, const std::string& id) {
-  return new (Vantor::Heap()) RIFF_Writer::Chunk(writer, Id(id));
+  return new (Vantor::Heap{}) RIFF_Writer::Chunk(writer, Id(id));
 }
 
 void Write(RIFF_Writer::Chunk& chunk, const std::string& bytes) {
@@ -178,7 +178,8 @@ TEST_F(RIFFTest, DamagedChunkSizesEndTheListBeforeAnythingIsRead) {
       {"wraps with its pad byte", {"data", "123456789", 0xFFFFFFFF}, false},
       {"wraps with its header", {"data", "123456789", 0xFFFFFFF9}, false},
       {"half the 32-bit range", {"data", "123456789", 0x80000000}, false},
-      {"empty, in the last 8 bytes", {"end ", ""}, false},
+      // The scan used to stop while only a chunk header was left.
+      {"empty, in the last 8 bytes", {"end ", ""}, true},
       {"odd and last without its pad byte", {"data", "123456789", -1, true}, true},
   };
   for (const Case& c : cases) {
@@ -230,6 +231,21 @@ TEST_F(RIFFTest, ShortOrForeignInputUnpacksToAZeroType) {
   }
 }
 
+TEST_F(RIFFTest, AFormTypeOfZeroBytesIsStillAContainer) {
+  // Status used to test the form type, so such a file read as foreign.
+  for (const bool bigEndian : {false, true}) {
+    const std::string bytes = Build(bigEndian, std::string(4, '\0'), {{"data", "12"}});
+    InStream stream = ReadMemory(Bytes(bytes));
+    RIFF reader(*stream.file, stream.remaining);
+    EXPECT_TRUE(reader.Status()) << bigEndian;
+    EXPECT_EQ(reader.GetType(), 0u);
+    EXPECT_EQ(Ids(reader), std::vector<unsigned int>{Id("data")});
+    Data::Dynamic dynamic;
+    EXPECT_TRUE(kRIFF.OnUnpack(Bytes(bytes), dynamic, ErrorHandler())) << bigEndian;
+    EXPECT_EQ(ChildBytes(dynamic, ChunkAddress(Id("data"))), "12");
+  }
+}
+
 TEST_F(RIFFTest, UnpackStoresEachChunkUnderItsRawIdAndTheFormType) {
   const std::string bytes = Build(false, "WAVE", {{"fmt ", "format"}, {"data", "first"}, {"data", "later"}});
   Data::Dynamic dynamic;
@@ -278,6 +294,23 @@ TEST_F(RIFFTest, TheWriterPadsOddChunksAndFillsInTheSizes) {
                                "data" + Field(9, false) + samples + std::string(1, '\0');
   EXPECT_EQ(ReadNative(Native("out.wav")), expected);
   EXPECT_EQ(SoxSamples("out.wav"), 9);
+}
+
+TEST_F(RIFFTest, AnEmptyLastChunkOfOurOwnWriterReadsBack) {
+  {
+    RIFF_Writer writer(Path("empty.wav"), ChunkId("WAVE"));
+    Reference<RIFF_Writer::Chunk> chunk = OpenChunk(writer, "fmt ");
+    Write(*chunk, kFormat);
+    chunk = OpenChunk(writer, "data");
+  }
+  Reference<System::File> file = OpenNative("empty.wav");
+  RIFF reader(*file, file->GetSize());
+  std::vector<unsigned int> layout;
+  for (const RIFF::ChunkInfo& chunk : reader.GetChunks())
+    layout.insert(layout.end(), {chunk.id, chunk.offset, chunk.size});
+  // The empty "data" chunk used to be left out of the list.
+  EXPECT_EQ(layout, (std::vector<unsigned int>{Id("fmt "), 20, 16, Id("data"), 44, 0}));
+  EXPECT_EQ(SoxSamples("empty.wav"), 0);
 }
 
 TEST_F(RIFFTest, OpeningTheNextChunkClosesTheOneStillHeld) {

@@ -24,7 +24,7 @@ std::string Text(CStringView view) { return std::string(view.GetData(), view.Get
 
 /// A root reset and read from document.
 Reference<Data::Dynamic> Read(const std::string& document) {
-  Reference<Data::Dynamic> root(new (Vantor::Heap()) Data::Dynamic());
+  Reference<Data::Dynamic> root(new (Vantor::Heap{}) Data::Dynamic());
   kXML.OnReset(*root);
   EXPECT_TRUE(kXML.OnUnpack(Bytes(document), *root, ErrorHandler()));
   return root;
@@ -151,7 +151,7 @@ struct Tree {
   Tree() : keyMap(Sheet::InitaliseKeyMap(root)) {}
 
   Data::Dynamic& Add(Data::Dynamic& parent, const std::string& tag) {
-    Data::Dynamic& node = *new (Vantor::Heap()) Data::Dynamic();
+    Data::Dynamic& node = *new (Vantor::Heap{}) Data::Dynamic();
     Sheet::AddChildOrdered2(keyMap, parent, CStringView(), node);
     Set(node, "type", tag);
     return node;

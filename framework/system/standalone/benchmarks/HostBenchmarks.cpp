@@ -49,8 +49,8 @@ void HostBlock(benchmark::State& state) {
     options.virtualInputs = channels;
     options.virtualOutputs = channels;
     options.clocked = false;
-    Reference<ALSA, false> host(new (Vantor::Heap()) ALSA(app, std::move(options)));
-    host->SetClient(*new (Vantor::Heap()) ThroughClient());
+    Reference<ALSA, false> host(new (Vantor::Heap{}) ALSA(app, std::move(options)));
+    host->SetClient(*new (Vantor::Heap{}) ThroughClient());
     host->SetAudioDevice(ALSA::kVirtualDeviceName);
     host->SetBufferSize(frames);
     for (unsigned int channel = 0; channel < channels; ++channel) {

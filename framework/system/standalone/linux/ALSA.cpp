@@ -133,8 +133,8 @@ ALSA::ALSA(App& app, Options options)
       mOptions(std::move(options)),
       mDevicesChanged(app.GetSignal(kNotifyDevicesChanged)),
       mDeviceName(kNoDevice),
-      mSequencer(new (Heap()) AlsaSequencer()),
-      mVirtualMidi(new (Heap()) VirtualMidi()) {
+      mSequencer(new (Heap{}) AlsaSequencer()),
+      mVirtualMidi(new (Heap{}) VirtualMidi()) {
   if (mOptions.capturePath.Empty())
     if (const char* path = std::getenv("KERF_AUDIO_CAPTURE")) DecodeUTF8(CStringView(path), mOptions.capturePath);
   std::uint32_t id = 1;
@@ -203,7 +203,7 @@ Reference<PcmDevice> ALSA::CreateDevice(const AudioDevice& device) {
   }
   CString name;
   EncodeUTF8(device.name.GetView(), name);
-  AlsaPcm& pcm = *new (Heap()) AlsaPcm(name.GetView());
+  AlsaPcm& pcm = *new (Heap{}) AlsaPcm(name.GetView());
   Reference<PcmDevice> held(pcm);
   if (!pcm.CanOpen()) return Reference<PcmDevice>();
   return held;
@@ -216,7 +216,7 @@ Reference<PcmDevice> ALSA::CreateVirtualDevice(Array<unsigned int> inputs, Array
   settings.capturePath = mOptions.capturePath;
   settings.clocked = mOptions.clocked;
   settings.testSignal = mOptions.testSignal;
-  return Reference<PcmDevice>(new (Heap()) VirtualPcm(std::move(settings)));
+  return Reference<PcmDevice>(new (Heap{}) VirtualPcm(std::move(settings)));
 }
 
 void ALSA::RebuildChannels(bool output) {

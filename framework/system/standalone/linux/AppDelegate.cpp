@@ -59,7 +59,7 @@ void AppDelegate::OnLaunch() {
   ++gLaunchReferences;
   // A Quit during start-up ends the loop as soon as it runs.
   SetQuitTarget(mApp);
-  mHost = new (Heap()) ALSA(*mApp);
+  mHost = new (Heap{}) ALSA(*mApp);
 
   AudioPlugin::Configuration configuration;
   AudioPlugin::OnConfigure(configuration);

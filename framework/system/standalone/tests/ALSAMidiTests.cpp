@@ -58,7 +58,7 @@ TEST(ALSAMidiPacket, ChannelMessagesSplitByTheFirstStatusAndOthersDropThePacket)
 }
 
 TEST(ALSAMidiPortName, ModelAndNameOrThePortNumberWithATrailingSpace) {
-  Reference<VirtualMidi, false> midi(new (Vantor::Heap()) VirtualMidi());
+  Reference<VirtualMidi, false> midi(new (Vantor::Heap{}) VirtualMidi());
   const std::string longModel(200, 'm');
   midi->Add(false, "Keys", "Port A");
   midi->Add(false, "Pads", "");
@@ -80,7 +80,7 @@ TEST(ALSAMidiPortName, ModelAndNameOrThePortNumberWithATrailingSpace) {
 
 TEST(ALSASequencer, WithoutASequencerListsNothingAndOpensNothing) {
   if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a sequencer";
-  Reference<AlsaSequencer, false> sequencer(new (Vantor::Heap()) AlsaSequencer());
+  Reference<AlsaSequencer, false> sequencer(new (Vantor::Heap{}) AlsaSequencer());
   EXPECT_FALSE(sequencer->IsOpen());
   EXPECT_EQ(sequencer->GetCount(false), 0u);
   EXPECT_EQ(sequencer->GetCount(true), 0u);

@@ -152,7 +152,7 @@ TEST_F(ALSAHost, RunsFromStartToQuitInTheContractsOrder) {
   ALSA& host = Build();
   Testing::CallLog().clear();
   Client& client = Attach();
-  Reference<Window> window(new (Vantor::Heap()) NullWindow());
+  Reference<Window> window(new (Vantor::Heap{}) NullWindow());
   client.editor = window;
   bool pausedDuringInit = false;
   client.onInit = [&] {

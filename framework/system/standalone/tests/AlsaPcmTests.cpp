@@ -24,7 +24,7 @@ TEST(AlsaPcm, ChannelCountIsTheDevicesLimitOrStereoForAConverter) {
 }
 
 TEST(AlsaPcm, ADeviceThatDoesNotExistCannotOpenAndNeverStarts) {
-  Reference<AlsaPcm, false> device(new (Vantor::Heap()) AlsaPcm(CStringView("hw:CARD=NoSuchCard,DEV=9")));
+  Reference<AlsaPcm, false> device(new (Vantor::Heap{}) AlsaPcm(CStringView("hw:CARD=NoSuchCard,DEV=9")));
   EXPECT_FALSE(device->CanOpen());
   EXPECT_TRUE(device->GetStreamConfiguration(true).Empty());
   EXPECT_FALSE(device->SetBufferFrameSize(512));
@@ -33,7 +33,7 @@ TEST(AlsaPcm, ADeviceThatDoesNotExistCannotOpenAndNeverStarts) {
 
 TEST(AlsaPcm, TheNullDeviceOffersStereoEachWayEveryStandardRateAndAnyPeriod) {
   if (!ListsNull()) GTEST_SKIP() << "ALSA lists no null device";
-  Reference<AlsaPcm, false> device(new (Vantor::Heap()) AlsaPcm(CStringView("null")));
+  Reference<AlsaPcm, false> device(new (Vantor::Heap{}) AlsaPcm(CStringView("null")));
   ASSERT_TRUE(device->CanOpen());
   EXPECT_EQ(device->GetStreamConfiguration(false).GetSize(), 1u);
   EXPECT_EQ(device->GetStreamConfiguration(true)[0], 2u);

@@ -25,7 +25,7 @@ class AppDelegateTest : public AppTest {
     Testing::CallLog().clear();
     Testing::CreateHook() = [this](AudioPlugin& host, Testing::RecordingClient& client) {
       mClient = &client;
-      client.editor = new (Vantor::Heap()) NullWindow();
+      client.editor = new (Vantor::Heap{}) NullWindow();
       client.onInit = [&host, this] {
         mPausedDuringInit = static_cast<ALSA&>(host).IsPaused();
         host.SetAudioDevice(ALSA::kVirtualDeviceName);

@@ -41,7 +41,7 @@ class TestHost final : public Common::Standalone<AudioPlugin> {
 
 class AudioPluginTest : public ::testing::Test {
  protected:
-  Reference<TestHost, false> NewHost() { return new (Vantor::Heap()) TestHost(*mCore); }
+  Reference<TestHost, false> NewHost() { return new (Vantor::Heap{}) TestHost(*mCore); }
 
   /// A host with the hooks' client attached.
   Reference<TestHost, false> NewHostWithClient() {
@@ -154,7 +154,7 @@ TEST_F(AudioPluginTest, AHostWithoutAClientHoldsTheNullClient) {
 TEST_F(AudioPluginTest, OpenEditorAsksOnceAndKeepsTheFirstWindow) {
   Reference<TestHost, false> host = NewHostWithClient();
   auto& client = static_cast<Testing::RecordingClient&>(host->GetClient());
-  Reference<Window> window(new (Vantor::Heap()) NullWindow());
+  Reference<Window> window(new (Vantor::Heap{}) NullWindow());
   client.editor = window;
   Testing::CallLog().clear();
   host->OpenEditor();

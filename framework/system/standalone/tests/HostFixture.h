@@ -35,7 +35,7 @@ class HostTest : public AppTest {
   }
 
   ALSA& Build(ALSA::Options options = ALSA::Options()) {
-    mHost = new (Vantor::Heap()) ALSA(*mApp, std::move(options));
+    mHost = new (Vantor::Heap{}) ALSA(*mApp, std::move(options));
     return *mHost;
   }
 

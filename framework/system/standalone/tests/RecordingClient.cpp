@@ -21,7 +21,7 @@ void AudioPlugin::OnConfigure(Configuration& configuration) {
 }
 
 AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin& host, Configuration& configuration) {
-  auto* client = new (Heap()) Testing::RecordingClient();
+  auto* client = new (Heap{}) Testing::RecordingClient();
   configuration.inputs = 0;
   configuration.outputs = 2;
   Testing::CallLog().push_back("OnCreate");

@@ -139,7 +139,7 @@ TEST_F(VirtualDeviceCapture, RunsOfTheSameFormatAppendAndAnotherFormatStartsAgai
 }
 
 TEST(VirtualPcm, RefusesSizesAndRatesOutsideItsRangeAndKeepsItsOwn) {
-  Reference<VirtualPcm, false> device(new (Vantor::Heap()) VirtualPcm(VirtualPcm::Settings()));
+  Reference<VirtualPcm, false> device(new (Vantor::Heap{}) VirtualPcm(VirtualPcm::Settings()));
   EXPECT_FALSE(device->SetBufferFrameSize(VirtualPcm::kMaxFrames + 1));
   EXPECT_EQ(device->GetBufferFrameSize(), 0u);
   EXPECT_TRUE(device->SetBufferFrameSize(256));
