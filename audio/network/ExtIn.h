@@ -137,7 +137,7 @@ class ExtIn : public Module {
   /// The owner's copy of the host's event-buffer header (audio thread, before each block).
   HostEvents& GetHostEvents() noexcept { return mHostEvents; }
   /// The input channel pointers (audio thread, before each block); each
-  /// points at frames floats of silence until the owner writes it.
+  /// points at BufferSize floats of silence until the owner writes it.
   const float** GetInputChannels() noexcept { return mInputChannels.GetData(); }
   unsigned int GetNumInputChannel() const noexcept { return mInputChannels.GetSize(); }
 

@@ -2,6 +2,7 @@
 #include "framework/system/Platform.h"
 #include "framework/system/linux/App.h"
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,15 @@ TEST_F(HostSyncTest, APredictedAdvanceKeepsThePhaseAndAJumpResyncs) {
   // Between grid points the next tick is that of the next grid point; it
   // used to carry the number of the one before.
   EXPECT_EQ(At(10.0 + 0.5 / 384.0).front(), Clock(28, 3841, 2.0f));
+}
+
+TEST_F(HostSyncTest, AHostPositionThatIsNoNumberSkipsABlockAndTheNextResyncs) {
+  At(0.0);
+  // An infinite position is no tick number: converting it to one was undefined.
+  EXPECT_TRUE(At(std::numeric_limits<double>::infinity()).empty());
+  EXPECT_EQ(At(1.0).front(), Clock(0, 384, 2.0f));
+  EXPECT_EQ(At(std::numeric_limits<double>::quiet_NaN()).size(), 2u);
+  EXPECT_EQ(At(2.0).front(), Clock(0, 768, 2.0f));
 }
 
 TEST_F(HostSyncTest, TheHostsTempoAndStopReachTheTransport) {
