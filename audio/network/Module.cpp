@@ -59,6 +59,11 @@ void Module::ForceActive(bool on) {
   Mark();
 }
 
+void Module::RemovePin(Pin& pin) noexcept {
+  (pin.IsInput() ? mInputs : mOutputs).Remove(pin);
+  Mark();
+}
+
 void Module::SetProcessData(Vantor::Object& data) {
   mProcessData = &data;
   MarkRecompile();

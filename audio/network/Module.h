@@ -96,6 +96,9 @@ class Module : public Vantor::Data::Dynamic, public Vantor::Node<Module, false> 
  protected:
   /// The module's own handle, for the edits it makes itself (its pins).
   Access& GetAccess() noexcept { return mAccess; }
+  /// Takes one of the module's pins out of its list, whose release ends a
+  /// pin nobody else holds (disconnecting it), and marks the module.
+  void RemovePin(Pin& pin) noexcept;
 
  private:
   friend class Network;

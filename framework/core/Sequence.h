@@ -149,6 +149,7 @@ class Sequence {
     Element Make(KeyArg&& key, ValueArg&&... value);
     /// Places an element made by Make at position.
     Item& Place(unsigned int position, Element&& element);
+    void Reserve(unsigned int capacity) { mElements.Reserve(capacity); }
     void Remove(unsigned int position, unsigned int count) noexcept;
     void Clear() noexcept;
 
@@ -252,6 +253,10 @@ class Sequence {
     Detail::SequenceCore::CheckRoom(GetSize());
     return &Added(GetSize(), mArray.Make(std::forward<KeyArg>(key), std::forward<ValueArg>(value)...)).value;
   }
+
+  /// Room for capacity elements, so that inserting up to that many moves no
+  /// buffer (an inline sequence then allocates nothing at all).
+  void Reserve(unsigned int capacity) { mArray.Reserve(capacity); }
 
   /// Ends count elements from position on (as many as there are).
   void Remove(unsigned int position, unsigned int count = 1) noexcept {

@@ -195,6 +195,16 @@ TEST(Sequence, BufferGrowsByTheArrayRule) {
   EXPECT_EQ(capacities, (std::vector<unsigned int>{6, 14, 30, 62}));
 }
 
+TEST(Sequence, AReservedInlineSequenceKeepsItsBufferUpToItsCapacity) {
+  Sequence<unsigned int, unsigned short, StandardCompare, true> notes;
+  notes.Reserve(2048);
+  const auto* buffer = &*notes.begin();
+  for (unsigned int key = 2048; key-- > 0;) notes.Insert(key * 7919u % 2048u, static_cast<unsigned short>(key));
+  EXPECT_EQ(&*notes.begin(), buffer);
+  EXPECT_EQ(notes.GetCapacity(), 2048u);
+  EXPECT_EQ(notes.GetSize(), 2048u);
+}
+
 TEST(Sequence, ValuesStayPutWhileTheTableChanges) {
   Sequence<int, WString> map;
   WString* kept = map.Insert(500, L"kept");
