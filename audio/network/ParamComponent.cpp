@@ -62,7 +62,7 @@ void Component::OnDecode(std::uint16_t version, Decoder& decoder, bool) {
   if (version != kVersion) {
     std::uint16_t count = 0;
     Vantor::Data::Decode(decoder, count);
-    DecodeLegacy(count, decoder);
+    if (!decoder.IsFailed()) DecodeLegacy(count, decoder);
     return;
   }
   const bool ownLayout = HasOwnLayout(decoder);

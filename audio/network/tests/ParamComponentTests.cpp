@@ -180,6 +180,24 @@ TEST_F(ParamTest, LegacyPayloadMapsItsIdsToKeysAndOneTooShortIsIgnored) {
   EXPECT_EQ(allocation->GetChangeCounter(), changes) << "fewer than 12 bytes per parameter: nothing read";
 }
 
+TEST_F(ParamTest, EveryTruncatedPayloadChangesNothingAndReadsNothingPastItsEnd) {
+  const Vantor::Array<unsigned char> payload = Payload({{Key32("Gain"), Integral32(1.5f)},
+                                                        {Key32("Tune"), Integral32(0.75f)},
+                                                        {Key32("Loop"), Integral32(1)},
+                                                        {Key32("Voices"), Integral32(9)},
+                                                        {Key32("Mode"), Integral32(2)}});
+  for (std::uint16_t version : {std::uint16_t{1}, std::uint16_t{0}}) {
+    for (unsigned int size = 0; size < payload.GetSize(); ++size) {
+      // A copy of exactly the prefix, so the sanitizer sees a read past it.
+      const Vantor::Array<unsigned char> prefix(Vantor::ArrayViewOfType<const unsigned char>(payload.GetData(), size));
+      const unsigned int changes = allocation->GetChangeCounter();
+      Decode(version, prefix);
+      EXPECT_EQ(allocation->GetChangeCounter(), changes) << version << " " << size;
+      EXPECT_EQ(Value(kTune).GetFloat(), 0.5f);
+    }
+  }
+}
+
 /// A document that maps legacy id 7 to the key of "Tune".
 class LegacyDocument final : public Document {
  public:
