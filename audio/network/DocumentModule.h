@@ -120,8 +120,8 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
   /// Files". A file that is already there (the same file, or the same bytes)
   /// is used as it is; no other file is overwritten: a name taken gets a
   /// number before its extension ("loop 1.wav"). When a copy or the save
-  /// fails, nothing is relocated or saved, a copy failure is posted ("Could
-  /// not copy <path>") and the result is false.
+  /// fails, nothing is relocated, saved or left in "Samples/", a copy
+  /// failure is posted ("Could not copy <path>") and the result is false.
   bool CollectAndSave(Vantor::WStringView path);
   /// Restores the module from session-block bytes as one undoable step
   /// "Reset"; nothing while a module transaction is open.
@@ -168,10 +168,13 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
   void PostOpenFailure(Vantor::WStringView path, Vantor::WStringView error);
   /// Reads the document at path into the module; on success the module holds it.
   bool ReadDocument(Vantor::WStringView path);
-  /// Puts every collected file into folder, copied or found there, and notes
-  /// where each went; on a failed copy removes the copies made, posts it
-  /// and returns false.
-  bool CopyResources(Vantor::WStringView folder, RelocationMap& relocations);
+  /// Puts every collected file into folder, copied (made lists the copies)
+  /// or found there, and notes where each went; a failed copy is posted
+  /// and gives false.
+  bool CopyResources(Vantor::WStringView folder, RelocationMap& relocations, Vantor::Array<Vantor::WString>& made);
+  /// Relocates and saves a plain document at path as one undoable step; on
+  /// failure the module is put back and the step dropped.
+  bool SaveRelocated(Vantor::WStringView path, const RelocationMap& relocations);
 
   Network* mDocumentNetwork;
   Vantor::Key32 mClassId;

@@ -207,14 +207,10 @@ bool Module::CollectAndSave(WStringView path) {
   Vantor::File::CreatePath(samples);
   if (!Vantor::System::IsFolder(samples)) return false;
   RelocationMap relocations;
-  if (!CopyResources(samples, relocations)) return false;
-  const Transaction transaction(*this, L"Relocate Files");
-  Internal::ModuleRecord record(transaction.GetModuleTransaction());
-  const Snapshot before(*this);
-  RelocateResources(relocations);
-  if (Save(path, false)) return true;
-  before.Restore();
-  record.Cancel();
+  Vantor::Array<WString> made;
+  if (CopyResources(samples, relocations, made) && SaveRelocated(path, relocations)) return true;
+  // Nothing of a failed collection stays behind.
+  for (const WString& copy : made) Vantor::System::Delete(copy);
   return false;
 }
 
@@ -256,16 +252,14 @@ void Module::PostOpenFailure(WStringView path, WStringView error) {
   PostMessage(message);
 }
 
-bool Module::CopyResources(WStringView folder, RelocationMap& relocations) {
+bool Module::CopyResources(WStringView folder, RelocationMap& relocations, Vantor::Array<WString>& made) {
   FileSystem& fileSystem = GetNetwork().GetFileSystem();
   const Detail::MonolithScope scope(*this);
   ResourceMap resources;
   CollectResources(resources);
-  Vantor::Array<WString> made;
   for (const auto& entry : resources) {
     WString target = CopyInto(fileSystem, folder, entry.key, made);
     if (target.Empty()) {
-      for (const WString& copy : made) Vantor::System::Delete(copy);
       WString message(L"Could not copy ");
       message.Append(entry.key.GetView());
       PostMessage(message);
@@ -274,6 +268,17 @@ bool Module::CopyResources(WStringView folder, RelocationMap& relocations) {
     relocations.Retrieve(entry.key) = std::move(target);
   }
   return true;
+}
+
+bool Module::SaveRelocated(WStringView path, const RelocationMap& relocations) {
+  const Transaction transaction(*this, L"Relocate Files");
+  Internal::ModuleRecord record(transaction.GetModuleTransaction());
+  const Snapshot before(*this);
+  RelocateResources(relocations);
+  if (Save(path, false)) return true;
+  before.Restore();
+  record.Cancel();
+  return false;
 }
 
 }  // namespace Nodal

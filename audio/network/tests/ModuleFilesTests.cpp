@@ -28,11 +28,10 @@ class SampleList final : public Component {
   VANTOR_OBJECT_CLASS(SampleList, Component, "Nodal::Testing::SampleList")
  public:
   SampleList(Core::Access& access, Vantor::Key32 key) : Component(access, key, kPersistent) {
-    Reference<Vantor::Object> collector(new (Vantor::Heap())
-                                            Module::ResourceCollector([this](Module::ResourceMap& map) {
-                                              for (const std::wstring& path : paths)
-                                                map.Retrieve(WString(path.c_str())) = 0;
-                                            }));
+    const auto collect = [this](Module::ResourceMap& map) {
+      for (const std::wstring& path : paths) map.Retrieve(WString(path.c_str())) = 0;
+    };
+    Reference<Vantor::Object> collector(new (Vantor::Heap()) Module::ResourceCollector(collect));
     GetModule().OnStoreObject(Vantor::Address::Of<Module::ResourceCollector>(key), collector);
   }
 
@@ -241,6 +240,19 @@ TEST_F(ModuleFilesTest, CollectWithAMissingSourceRelocatesNothingAndSavesNothing
   EXPECT_FALSE(Exists("out/Samples/loop.wav")) << "the copy made before the failure is removed";
   EXPECT_EQ(network->GetNumItem(), items);
   EXPECT_EQ(NextMessage(), L"Could not copy " + missing);
+}
+
+TEST_F(ModuleFilesTest, CollectWhoseSaveFailsPutsTheModuleBackAndRemovesItsCopies) {
+  SampleDocument& document = AddSamples();
+  const std::wstring loop = MakeWave("loop.wav", 440);
+  document.samples.paths = {loop};
+  std::filesystem::create_directories(Native("out/song.test"));  // no file can take its place
+  const unsigned int items = network->GetNumItem();
+  EXPECT_FALSE(document.CollectAndSave(Path("out/song")));
+  EXPECT_EQ(document.samples.paths, std::vector<std::wstring>{loop});
+  EXPECT_TRUE(document.GetFileName().Empty());
+  EXPECT_FALSE(Exists("out/Samples/loop.wav"));
+  EXPECT_EQ(network->GetNumItem(), items);
 }
 
 TEST_F(ModuleFilesTest, OpenOfAMissingFileLeavesTheModuleAndQueuesTheReason) {

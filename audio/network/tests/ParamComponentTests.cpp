@@ -3,6 +3,7 @@
 
 #include "framework/core/Signal.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,10 +39,18 @@ TEST_F(ParamTest, SetRealRoundsToTheStepTiesToEvenThenLimitsToTheRange) {
     float stored;
   };
   const Case cases[] = {
-      {kTune, true, 0.123456f, 0.12346f}, {kGain, false, 0.75f, 1.0f},  // 1.5 steps: the even neighbour is 2
-      {kGain, false, 0.25f, 0.0f},                                      // 0.5 steps: the even neighbour is 0
-      {kGain, false, 1.3f, 1.5f},         {kGain, false, 9.0f, 2.0f},  {kGain, false, -9.0f, -2.0f},
-      {kTune, true, 5.0f, 1.0f},          {kTune, true, -3.0f, 0.0f},
+      {kTune, true, 0.123456f, 0.12346f},  // to 0.00001
+      {kGain, false, 0.75f, 1.0f},         // 1.5 steps: the even neighbour is 2
+      {kGain, false, 0.25f, 0.0f},         // 0.5 steps: the even neighbour is 0
+      {kGain, false, 1.3f, 1.5f},          // the nearest step
+      {kGain, false, 9.0f, 2.0f},          // the maximum
+      {kGain, false, -9.0f, -2.0f},        // the minimum
+      {kTune, true, 5.0f, 1.0f},
+      {kTune, true, -3.0f, 0.0f},
+      // 3e9 steps: rounding through a 32-bit integer wrapped to a negative
+      // count, and the minimum was stored.
+      {kTune, true, 30000.0f, 1.0f},
+      {kTune, true, std::numeric_limits<float>::quiet_NaN(), 0.0f},  // no number: the minimum
   };
   for (const Case& test : cases) {
     Param::Component::Transaction transaction(component, test.index, false);

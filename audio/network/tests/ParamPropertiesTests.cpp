@@ -30,13 +30,18 @@ TEST_F(ParamPropertiesTest, TextFormsOfTheStandardPairsBothWays) {
     std::wstring text;
   };
   const Shown shown[] = {
-      {*real, Integral32(0.5f), L"0.500"},     {*real, Integral32(-1.25f), L"-1.250"},
+      {*real, Integral32(0.5f), L"0.500"},
+      {*real, Integral32(-1.25f), L"-1.250"},
       {*real, Integral32(-0.0004f), L"0.000"},  // rounds to zero: no minus sign
-      {*percent, Integral32(0.25f), L"25.0%"}, {*percent, Integral32(1.0f), L"100.0%"},
-      {*integer, Integral32(-7), L"-7"},       {*toggle, Integral32(1), L"On"},
-      {*toggle, Integral32(0x100), L"Off"},                                        // only the low byte counts
-      {*choice, Integral32(1), L"Phrase"},     {*choice, Integral32(5), L"Gate"},  // modulo the label count
+      {*percent, Integral32(0.25f), L"25.0%"},
+      {*percent, Integral32(1.0f), L"100.0%"},
+      {*integer, Integral32(-7), L"-7"},
+      {*toggle, Integral32(1), L"On"},
+      {*toggle, Integral32(0x100), L"Off"},     // only the low byte counts
+      {*choice, Integral32(1), L"Phrase"},
+      {*choice, Integral32(5), L"Gate"},        // modulo the label count
   };
+
   for (const Shown& test : shown) EXPECT_EQ(Text(test.description.GetValueLabel(test.value)), test.text) << test.text;
 
   struct Parsed {
@@ -45,15 +50,23 @@ TEST_F(ParamPropertiesTest, TextFormsOfTheStandardPairsBothWays) {
     Integral32 value;
   };
   const Parsed parsed[] = {
-      {*real, L"0.25", Integral32(0.25f)},     {*percent, L"100.0%", Integral32(1.0f)},
-      {*percent, L"25.0%", Integral32(0.25f)}, {*integer, L"2.5", Integral32(2)},  // halves to even
-      {*integer, L"3.5", Integral32(4)},       {*integer, L"-2.5", Integral32(-2)},
-      {*integer, L"7.5", Integral32(8)},       {*integer, L"99999999999", Integral32(2147483647)},
-      {*toggle, L"ON", Integral32(1)},         {*toggle, L"oN", Integral32(1)},
-      {*toggle, L"On ", Integral32(0)},        {*toggle, L"1", Integral32(0)},
-      {*toggle, L"true", Integral32(0)},       {*choice, L"Phrase", Integral32(0)},  // only a number parses
+      {*real, L"0.25", Integral32(0.25f)},
+      {*percent, L"100.0%", Integral32(1.0f)},
+      {*percent, L"25.0%", Integral32(0.25f)},
+      {*integer, L"2.5", Integral32(2)},        // halves to even
+      {*integer, L"3.5", Integral32(4)},
+      {*integer, L"-2.5", Integral32(-2)},
+      {*integer, L"7.5", Integral32(8)},
+      {*integer, L"99999999999", Integral32(2147483647)},  // held at the 32-bit limit
+      {*toggle, L"ON", Integral32(1)},
+      {*toggle, L"oN", Integral32(1)},
+      {*toggle, L"On ", Integral32(0)},
+      {*toggle, L"1", Integral32(0)},
+      {*toggle, L"true", Integral32(0)},
+      {*choice, L"Phrase", Integral32(0)},      // only a number parses
       {*choice, L"2", Integral32(2)},
   };
+
   for (const Parsed& test : parsed)
     EXPECT_EQ(test.description.FromValueLabel(test.text).GetBits(), test.value.GetBits()) << Text(test.text);
 }
