@@ -46,21 +46,6 @@ bool RestoreLengthChunk(iFileFormat& format, Vantor::Key32 classId, bool session
   return Dispatch(format, classId, version, chunk, session, error);
 }
 
-/// The whole document file: header, class id, payload.
-Vantor::Array<unsigned char> EncodeDocument(const iFileFormat& format, const Vantor::File::PropertySet& properties) {
-  Vantor::Array<unsigned char> document;
-  const Vantor::Array<unsigned char> payload = StoreV2(format, properties);
-  if (payload.Empty()) return document;
-  Encoder encoder(document);
-  encoder.Write(kMagic, sizeof kMagic);
-  Vantor::Data::Encode(encoder, kDocumentVersion);
-  Vantor::Data::Encode(encoder, Vantor::System::kPlatform);
-  Vantor::Data::Encode(encoder, static_cast<std::uint8_t>(1));
-  Vantor::Data::Encode(encoder, format.OnGetClassID());
-  Vantor::Data::Encode(encoder, payload.GetView());
-  return document;
-}
-
 /// The class field and payload of a document whose lead was read: the class
 /// id (legacy identifiers mapped) and the decompressed chunk body. False for
 /// a document cut short or whose payload does not decompress.
@@ -139,6 +124,20 @@ bool OpenPreset(iFileFormat& format, Vantor::WStringView fileName, Vantor::File:
     default:
       return RestoreChunkV2(format, classId, false, decoder, properties, error);
   }
+}
+
+Vantor::Array<unsigned char> EncodeDocument(const iFileFormat& format, const Vantor::File::PropertySet& properties) {
+  Vantor::Array<unsigned char> document;
+  const Vantor::Array<unsigned char> payload = StoreV2(format, properties);
+  if (payload.Empty()) return document;
+  Encoder encoder(document);
+  encoder.Write(kMagic, sizeof kMagic);
+  Vantor::Data::Encode(encoder, kDocumentVersion);
+  Vantor::Data::Encode(encoder, Vantor::System::kPlatform);
+  Vantor::Data::Encode(encoder, static_cast<std::uint8_t>(1));
+  Vantor::Data::Encode(encoder, format.OnGetClassID());
+  Vantor::Data::Encode(encoder, payload.GetView());
+  return document;
 }
 
 bool SavePreset(const iFileFormat& format, const Vantor::File::PropertySet& properties,

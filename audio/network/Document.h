@@ -94,6 +94,9 @@ bool OpenPreset(Vantor::File::FileSystem& fileSystem, iFileFormat& format, Vanto
 bool OpenPreset(iFileFormat& format, Vantor::WStringView fileName, Vantor::File::InStream& stream,
                 Vantor::File::PropertySet& properties, Vantor::WString& error);
 
+/// The whole document file: header, class id and compressed payload;
+/// empty when the document has no valid encoding.
+Vantor::Array<unsigned char> EncodeDocument(const iFileFormat& format, const Vantor::File::PropertySet& properties);
 /// Writes a document file at the stream's position; false, writing nothing,
 /// when the document has no valid encoding. The caller judges the write by
 /// the stream's status.

@@ -32,6 +32,8 @@ bool Module::OnImportChunk(Vantor::Key32, std::uint32_t, Vantor::Data::Decoder&,
 
 bool Module::OnImport(Vantor::WStringView, Vantor::WString&) { return false; }
 
+void Module::OnCollectResources(ResourceMap&) const {}
+
 void Module::OnRelocateResources(const RelocationMap&) {}
 
 void Module::Attach(Core::Access& parent) {

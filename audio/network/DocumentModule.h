@@ -5,7 +5,9 @@
 #include "audio/network/FileFormat.h"
 #include "audio/network/Module.h"
 #include "framework/core/Array.h"
+#include "framework/core/Function.h"
 #include "framework/core/Key.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Signal.h"
 #include "framework/core/WeakReference.h"
@@ -35,7 +37,12 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
   VANTOR_OBJECT_CLASS(Module, Core::Module, "Nodal::Module")
 
   using PropertySet = Vantor::File::PropertySet;
+  /// Every file the module refers to, each once; the values are the adders'.
+  using ResourceMap = Vantor::Sequence<Vantor::WString, std::uint32_t>;
   using RelocationMap = Vantor::Sequence<Vantor::WString, Vantor::WString>;
+  /// What a component stores in the module's dynamic data (under a key of
+  /// its choice) to add the files it refers to; collectors run in key order.
+  using ResourceCollector = Vantor::ObjectOf<Vantor::FnOfType<void(ResourceMap& resources)>>;
   class Transaction;
 
   /// What the change signal carries. 1 to 3 come from the property set itself.
@@ -70,6 +77,8 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
   bool OnImportChunk(Vantor::Key32 classId, std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
                      Vantor::WString& error) override;
   bool OnImport(Vantor::WStringView fileName, Vantor::WString& error) override;
+  /// Adds the files the module refers to. Does nothing.
+  virtual void OnCollectResources(ResourceMap& resources) const;
   /// The module's file references moved (old path to new path). Does nothing.
   virtual void OnRelocateResources(const RelocationMap& relocations);
 
@@ -87,6 +96,39 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
   /// with code and, unless the code is 3, bubbles "Update" to the root. The
   /// notify function of every connected component (code 0).
   static void Notify(Module& module, unsigned int code);
+
+  /// Reads the module's first document, before it is attached; an empty path
+  /// resets it instead. Does nothing for an attached or initialised module.
+  /// A document that cannot be read posts "Could not open <name> [<error>]"
+  /// and leaves the module uninitialised (its first Attach resets it).
+  void Initalise(Vantor::WStringView path);
+  /// Reads a document as one undoable step "Open '<name>'", with the context
+  /// value 0. False when a module transaction is open; when the document
+  /// cannot be read, false, the module as it was and "Could not open <name>
+  /// [<error>]" posted.
+  bool Open(Vantor::WStringView path);
+  /// Writes the document at path (given the module's extension when it has
+  /// none) and makes that the module's file, edit counter 0; not undoable.
+  /// A monolith embeds every collected file: those the old archive at path
+  /// holds are kept as they are, the others read through the file system
+  /// (one that does not open is logged "Could not embed <path>" and left
+  /// out). The old file is replaced only by a complete new one: on failure
+  /// it stays as it was, the module too, and the result is false.
+  bool Save(Vantor::WStringView path, bool monolith);
+  /// Copies every collected file into "Samples/" beside path, refers to the
+  /// copies and saves a plain document, as one undoable step "Relocate
+  /// Files". A file that is already there (the same file, or the same bytes)
+  /// is used as it is; no other file is overwritten: a name taken gets a
+  /// number before its extension ("loop 1.wav"). When a copy or the save
+  /// fails, nothing is relocated, saved or left in "Samples/", a copy
+  /// failure is posted ("Could not copy <path>") and the result is false.
+  bool CollectAndSave(Vantor::WStringView path);
+  /// Restores the module from session-block bytes as one undoable step
+  /// "Reset"; nothing while a module transaction is open.
+  void Paste(Vantor::ArrayViewOfType<const unsigned char> bytes);
+  /// Adds every file the module and its components refer to: the stored
+  /// collectors in key order, then OnCollectResources.
+  void CollectResources(ResourceMap& resources) const;
 
   /// Appends the module's session block (Document.h).
   void Encode(Vantor::Data::Encoder& encoder) const;
@@ -122,6 +164,17 @@ class Module : public Core::Module, public Vantor::Detail::WeakReferenceTarget<M
 
   /// Sets the network's last error text and queues it for the user interface.
   void PostMessage(Vantor::WStringView text);
+  /// Posts "Could not open <file name of path> [<error>]".
+  void PostOpenFailure(Vantor::WStringView path, Vantor::WStringView error);
+  /// Reads the document at path into the module; on success the module holds it.
+  bool ReadDocument(Vantor::WStringView path);
+  /// Puts every collected file into folder, copied (made lists the copies)
+  /// or found there, and notes where each went; a failed copy is posted
+  /// and gives false.
+  bool CopyResources(Vantor::WStringView folder, RelocationMap& relocations, Vantor::Array<Vantor::WString>& made);
+  /// Relocates and saves a plain document at path as one undoable step; on
+  /// failure the module is put back and the step dropped.
+  bool SaveRelocated(Vantor::WStringView path, const RelocationMap& relocations);
 
   Network* mDocumentNetwork;
   Vantor::Key32 mClassId;
@@ -145,5 +198,9 @@ struct Message {};
 void EmitMessage(Module& module, Vantor::Key32 key);
 
 }  // namespace Detail
+
+/// Where the in-application IDE's console joins a module; without the
+/// console there is nothing to connect.
+inline void ConnectConsole(Module&) {}
 
 }  // namespace Nodal

@@ -92,6 +92,9 @@ class Module : public Vantor::Data::Dynamic, public Vantor::Node<Module, false> 
   BlockFunction GetBlockFunction() const noexcept { return mBlockFunction; }
   const PinList& GetInputs() const noexcept { return mInputs; }
   const PinList& GetOutputs() const noexcept { return mOutputs; }
+  /// The pin lists, for an edit made on behalf of access.
+  PinList& GetInputs(Access&) noexcept { return mInputs; }
+  PinList& GetOutputs(Access&) noexcept { return mOutputs; }
 
  protected:
   /// The module's own handle, for the edits it makes itself (its pins).

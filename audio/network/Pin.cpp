@@ -81,3 +81,20 @@ void Pin::ForgetSource() noexcept {
 }
 
 }  // namespace Nodal::Core
+
+namespace Nodal {
+
+namespace {
+
+void Clear(Core::Access& access, Core::Module::PinList& pins) {
+  while (Core::Pin* pin = pins.GetFirst()) pins.Remove(*pin);
+  access.GetModule().Mark();
+}
+
+}  // namespace
+
+void ClearInputs(Core::Access& access) { Clear(access, access.GetModule().GetInputs(access)); }
+
+void ClearOutputs(Core::Access& access) { Clear(access, access.GetModule().GetOutputs(access)); }
+
+}  // namespace Nodal

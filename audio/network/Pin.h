@@ -69,6 +69,11 @@ class Pin : public Vantor::Item<Pin, Vantor::ListPolicy<true, true>> {
 
 namespace Nodal {
 
+/// Removes every input (ClearInputs) or output (ClearOutputs) pin of
+/// access's module; a pin nothing else holds dies, which disconnects it.
+void ClearInputs(Core::Access& access);
+void ClearOutputs(Core::Access& access);
+
 /// A pin bound to the stream class T (Nodal::EventStream, Nodal::StereoStream).
 template <class T>
 class PinOf : public Core::Pin {

@@ -29,7 +29,7 @@ TransactionArchive& TransactionArchive::Create(List& list) {
 }
 
 TransactionArchive& TransactionArchive::GetNull() {
-  static TransactionArchive null;
+  TransactionArchive& null = *Vantor::Detail::NullInstance<TransactionArchive>::instance;
   // Writers that found no recording write here; none of it is ever read.
   null.mBytes.Clear();
   return null;

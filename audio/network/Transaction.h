@@ -53,6 +53,8 @@ struct TransactionContextTag;
 using TransactionContext = Vantor::Detail::ScopeOf<std::uint32_t, true, TransactionContextTag>;
 /// While a module resets, or opens or saves its document.
 inline constexpr std::uint32_t kContextReset = 0;
+/// Outside every transaction on the thread that built the network library (Library.h).
+inline constexpr std::uint32_t kContextLibrary = 1;
 /// Inside a network transaction, recording or not, and while undo and redo replay a module.
 inline constexpr std::uint32_t kContextTransaction = 2;
 
@@ -65,9 +67,12 @@ class TransactionArchive final : public Vantor::Item<TransactionArchive, Vantor:
 
   using List = Vantor::List<TransactionArchive, Vantor::ListPolicy<true, true>>;
 
+  /// In no list, so never active: the network library's null archive is one.
+  TransactionArchive() = default;
+
   /// A new archive at the head of list, which holds it.
   static TransactionArchive& Create(List& list);
-  /// The archive that files nothing, emptied of what the last writer left.
+  /// The archive that files nothing (the library's), emptied of what the last writer left.
   static TransactionArchive& GetNull();
 
   bool IsActive() const noexcept { return GetList() != nullptr; }
@@ -77,8 +82,6 @@ class TransactionArchive final : public Vantor::Item<TransactionArchive, Vantor:
   const Vantor::Array<unsigned char>& GetBytes() const noexcept { return mBytes; }
 
  private:
-  TransactionArchive() = default;
-
   Vantor::Array<unsigned char> mBytes;
 };
 

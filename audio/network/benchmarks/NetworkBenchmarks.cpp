@@ -3,6 +3,7 @@
 #include "audio/network/Network.h"
 #include "audio/network/Pin.h"
 #include "audio/network/StereoStream.h"
+#include "audio/network/benchmarks/Budget.h"
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 using Core::Module;
 using Core::Network;
-
-/// One 128-frame block at 44.1 kHz, in seconds: the budget of a block.
-constexpr double kBlockBudget = 128.0 / 44100.0;
-
-/// Reports how many iterations fit in the block budget; its inverse is the
-/// fraction of a block one iteration takes.
-void ReportBudget(benchmark::State& state) {
-  state.counters["per_block"] = benchmark::Counter(kBlockBudget, benchmark::Counter::kIsIterationInvariantRate);
-}
 
 /// The least a module does per block: counts into its data.
 class Counting final : public Module {

@@ -3,6 +3,7 @@
 #include "audio/network/Component.h"
 #include "audio/network/DocumentModule.h"
 #include "audio/network/DocumentNetwork.h"
+#include "audio/network/Library.h"
 #include "audio/network/Log.h"
 #include "audio/network/Transaction.h"
 #include "framework/core/Address.h"
@@ -10,14 +11,21 @@
 #include "framework/core/Hex.h"
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
+#include "framework/core/UTF8.h"
 #include "framework/core/file/FileLocator.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Nodal::Testing {
@@ -43,6 +51,19 @@ inline std::string Hex(Vantor::ArrayViewOfType<const unsigned char> bytes) {
 }
 
 inline std::wstring Text(Vantor::WStringView text) { return std::wstring(text.GetData(), text.GetSize()); }
+
+/// What fileSystem opens for path, or "missing".
+inline std::string Opened(Vantor::File::FileSystem& fileSystem, const std::wstring& path) {
+  const Vantor::File::FileSystem::Lock lock(fileSystem);
+  Vantor::WString name(path.c_str());
+  std::uint64_t time = 0;
+  Vantor::Key32 locator;
+  Vantor::File::InStream stream = fileSystem.Open(lock, name, time, locator);
+  if (!stream.file->Status()) return "missing";
+  std::string bytes(static_cast<std::size_t>(stream.remaining), '\0');
+  bytes.resize(stream.Read(bytes.data(), static_cast<unsigned int>(bytes.size())));
+  return bytes;
+}
 
 /// A component holding one number; every Set is an undoable edit.
 class Number : public Component {
@@ -143,18 +164,7 @@ class Document : public Module {
   }
 
   /// What the network's file system opens for probe, or "missing".
-  std::string Probe() {
-    Vantor::File::FileSystem& fileSystem = GetNetwork().GetFileSystem();
-    const Vantor::File::FileSystem::Lock lock(fileSystem);
-    Vantor::WString path(probe.c_str());
-    std::uint64_t time = 0;
-    Vantor::Key32 locator;
-    Vantor::File::InStream stream = fileSystem.Open(lock, path, time, locator);
-    if (!stream.file->Status()) return "missing";
-    std::string bytes(static_cast<std::size_t>(stream.remaining), '\0');
-    bytes.resize(stream.Read(bytes.data(), static_cast<unsigned int>(bytes.size())));
-    return bytes;
-  }
+  std::string Probe() { return Opened(GetNetwork().GetFileSystem(), probe); }
 
   struct Decoded {
     std::uint32_t version;
@@ -191,7 +201,7 @@ inline std::vector<LogLine>& CapturedLog() {
 }
 
 /// A document network over a file system that opens plain paths, with the
-/// network's log captured.
+/// network library held and the network's log captured.
 class DocumentTest : public ::testing::Test {
  protected:
   DocumentTest() {
@@ -216,7 +226,39 @@ class DocumentTest : public ::testing::Test {
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
+  Vantor::Reference<Library> library{&AquireLibrary(*pool)};
   Vantor::Reference<Network, false> network{&Make<Network>(*pool)};
+};
+
+/// A document test with a folder of its own on disk.
+class DiskDocumentTest : public DocumentTest {
+ protected:
+  DiskDocumentTest() {
+    char pattern[] = "/tmp/kerf-nodal-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    mFolder = pattern;
+  }
+  ~DiskDocumentTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(mFolder, ignored);
+  }
+
+  std::string Native(const std::string& name) const { return mFolder + "/" + name; }
+  Vantor::WString Path(const std::string& name) const {
+    Vantor::WString wide;
+    const std::string native = Native(name);
+    Vantor::DecodeUTF8(Vantor::CStringView(native.data(), static_cast<unsigned int>(native.size())), wide);
+    return wide;
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Native(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Native(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string mFolder;
 };
 
 }  // namespace Nodal::Testing

@@ -57,34 +57,8 @@ std::string RunPython(const std::string& program, const std::string& argument) {
   return output;
 }
 
-/// A document test with a folder of its own on disk.
-class DocumentFileTest : public DocumentTest {
+class DocumentFileTest : public DiskDocumentTest {
  protected:
-  DocumentFileTest() {
-    char pattern[] = "/tmp/kerf-nodal-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  ~DocumentFileTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolder, ignored);
-  }
-
-  std::string Native(const std::string& name) const { return mFolder + "/" + name; }
-  WString Path(const std::string& name) const {
-    WString wide;
-    const std::string native = Native(name);
-    Vantor::DecodeUTF8(Vantor::CStringView(native.data(), static_cast<unsigned int>(native.size())), wide);
-    return wide;
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Native(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   /// The document file of document.
   static std::string Saved(const Document& document) {
     Reference<Vantor::ObjectOf<Bytes_>> bytes(&Make<Vantor::ObjectOf<Bytes_>>());
@@ -112,8 +86,6 @@ class DocumentFileTest : public DocumentTest {
     Blob::Set(document.GetPropertySet(), Vantor::Key32("name"), Bytes_{'k', 'i', 't'});
     return document;
   }
-
-  std::string mFolder;
 };
 
 TEST_F(DocumentFileTest, SavedDocumentHasItsHeaderAndAPayloadThatLzoDecompressesToTheChunkBody) {

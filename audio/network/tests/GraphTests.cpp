@@ -195,5 +195,24 @@ TEST_F(GraphTest, DestroyingAParentReleasesTheChildrenNobodyElseHolds) {
   EXPECT_TRUE(kept->GetOutputs().GetLast()->GetDestinations().Empty()) << "the loose child died";
 }
 
+TEST_F(GraphTest, ClearingAModulesPinsDisconnectsEveryOneAndMarksTheModule) {
+  TestModule& source = Make(1);
+  TestModule& middle = Make(2);
+  TestModule& sink = Make(3);
+  Connect(source, middle);
+  Connect<StereoStream>(source, middle);
+  Connect(middle, sink);
+  sink.ForceActive(true);
+  Settle();
+  ClearInputs(middle.Edit());
+  EXPECT_TRUE(middle.GetInputs().IsEmpty());
+  for (const Pin& output : source.GetOutputs()) EXPECT_TRUE(output.GetDestinations().Empty());
+  EXPECT_EQ(middle.GetDirtyFlags() & Module::kConnectionChanged, Module::kConnectionChanged);
+  EXPECT_EQ(middle.GetOutputs().GetCount(), 1u);
+  ClearOutputs(middle.Edit());
+  EXPECT_TRUE(middle.GetOutputs().IsEmpty());
+  EXPECT_EQ(sink.GetInputs().GetFirst()->GetSource(), nullptr);
+}
+
 }  // namespace
 }  // namespace Nodal::Testing

@@ -297,13 +297,14 @@ TEST_F(TransactionTest, ModuleBlockWhosePathNoLongerResolvesIsSkipped) {
 }
 
 TEST_F(TransactionTest, ContextValueIsTwoInsideATransactionAndRestoredAfterIt) {
-  EXPECT_EQ(TransactionContext::GetCurrent(), nullptr);
+  ASSERT_NE(TransactionContext::GetCurrent(), nullptr) << "the network library's";
+  EXPECT_EQ(*TransactionContext::GetCurrent(), kContextLibrary);
   {
     const Transaction null(*network);
     ASSERT_NE(TransactionContext::GetCurrent(), nullptr);
     EXPECT_EQ(*TransactionContext::GetCurrent(), kContextTransaction);
   }
-  EXPECT_EQ(TransactionContext::GetCurrent(), nullptr);
+  EXPECT_EQ(*TransactionContext::GetCurrent(), kContextLibrary);
   EXPECT_EQ(network->GetOpenTransaction(), nullptr);
 }
 

@@ -15,25 +15,13 @@ namespace {
 /// Copies move at most this many bytes per read and per write.
 constexpr unsigned int kCopyBlock = 0x8000;
 
-/// A hidden name beside path that no other file has: "." name "." 16 hex digits "~".
-WString NameBeside(WStringView path) {
-  const Tuple<WStringView, WStringView> parts = SplitFilename(path);
-  WString name(parts.Get<0>());
-  name.Append(L'.');
-  name.Append(parts.Get<1>());
-  name.Append(L'.');
-  name.Append(Detail::MakeUniqueName().GetView());
-  name.Append(L'~');
-  return name;
-}
-
 /// Replaces the file at a path by a new one. Begin holds the old file's
 /// exclusive lock, as a writer in place would, and opens the new file
 /// beside it; Commit swaps the two; a replacement never committed removes
 /// the new file and leaves the old one as it was.
 class Replacement {
  public:
-  explicit Replacement(WStringView path) : mPath(path), mNewPath(NameBeside(path)) {}
+  explicit Replacement(WStringView path) : mPath(path), mNewPath(MakeNameBeside(path)) {}
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
   ~Replacement() {
@@ -102,6 +90,17 @@ bool CopyBlocks(InStream& from, System::File& to) {
 }
 
 }  // namespace
+
+WString MakeNameBeside(WStringView path) {
+  const Tuple<WStringView, WStringView> parts = SplitFilename(path);
+  WString name(parts.Get<0>());
+  name.Append(L'.');
+  name.Append(parts.Get<1>());
+  name.Append(L'.');
+  name.Append(Detail::MakeUniqueName().GetView());
+  name.Append(L'~');
+  return name;
+}
 
 Array<unsigned char> Open(WStringView path) {
   InStream stream(System::File::CreateRead(path, true));

@@ -31,4 +31,8 @@ bool Copy(WStringView source, WStringView destination);
 /// usable, and also when it is a disk stream on the destination file itself.
 bool Copy(InStream& source, WStringView destination);
 
+/// A hidden name in path's folder that no other file has ("." name "." 16
+/// hex digits "~"): where a new file is built before it takes path's place.
+WString MakeNameBeside(WStringView path);
+
 }  // namespace Vantor::File

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,6 +58,27 @@ class DiskTest : public ::testing::Test {
 
   Reference<Library, false> mCore{&Vantor::AquireLibrary()};
   std::string mFolder;
+};
+
+/// Makes writes beyond limit bytes into any file fail, as a full disk would,
+/// until it ends. Tests run as root, so a read-only folder would not do.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    mSignal = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    rlimit lowered = mSaved;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    signal(SIGXFSZ, mSignal);
+  }
+
+ private:
+  rlimit mSaved{};
+  sighandler_t mSignal;
 };
 
 }  // namespace Vantor::File::Testing

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,26 +12,7 @@
 namespace Vantor::File {
 namespace {
 
-/// Makes writes beyond limit bytes into any file fail, as a full disk would,
-/// until it ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    mSignal = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &mSaved);
-    rlimit lowered = mSaved;
-    lowered.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mSaved);
-    signal(SIGXFSZ, mSignal);
-  }
-
- private:
-  rlimit mSaved{};
-  sighandler_t mSignal;
-};
+using Testing::FileSizeLimit;
 
 std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
