@@ -21,7 +21,7 @@ void DynamicParameterSet::OnDecode(std::uint16_t version, Vantor::Data::Decoder&
     return;
   }
   mStashKey = Vantor::Key32(GetKey().GetValue() - kStashOffset);
-  Vantor::Reference<Vantor::Object> stash(new (Vantor::Heap()) Stash(Vantor::ArrayViewOfType<const unsigned char>(
+  Vantor::Reference<Vantor::Object> stash(new (Vantor::Heap{}) Stash(Vantor::ArrayViewOfType<const unsigned char>(
       decoder.GetCursor(), static_cast<unsigned int>(decoder.GetRemaining()))));
   GetModule().OnStoreObject(GetStashAddress(), stash);
 }

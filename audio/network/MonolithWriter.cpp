@@ -33,7 +33,7 @@ bool LooksLikeArchive(Vantor::WStringView path) {
 MonolithWriter::MonolithWriter(Vantor::WStringView target)
     : mTarget(target), mPath(Vantor::File::MakeNameBeside(target)) {
   if (Vantor::System::Exists(target)) {
-    mOld = new (Vantor::Heap()) ORV::LegacyMonolith(target, false);
+    mOld = new (Vantor::Heap{}) ORV::LegacyMonolith(target, false);
     // Another file gives way to the archive, as a writable archive would
     // take it over; a damaged archive is left for someone to rescue.
     if (!mOld->Status() && LooksLikeArchive(target)) {
@@ -41,7 +41,7 @@ MonolithWriter::MonolithWriter(Vantor::WStringView target)
       return;
     }
   }
-  mNew = new (Vantor::Heap()) ORV::LegacyMonolith(mPath, true);
+  mNew = new (Vantor::Heap{}) ORV::LegacyMonolith(mPath, true);
   mStatus = mNew->Status();
 }
 
@@ -96,7 +96,7 @@ MonolithWriter::Fingerprint MonolithWriter::Take(Vantor::ArrayViewOfType<const u
 
 bool MonolithWriter::ReadsBack() const {
   // A stream reports no failed write of its own: what reads back is what was written.
-  const Vantor::Reference<ORV::LegacyMonolith> archive(new (Vantor::Heap()) ORV::LegacyMonolith(mPath, false));
+  const Vantor::Reference<ORV::LegacyMonolith> archive(new (Vantor::Heap{}) ORV::LegacyMonolith(mPath, false));
   if (!archive->Status() || archive->GetNumPartition() != mWritten.GetSize()) return false;
   for (const auto& entry : mWritten) {
     Vantor::File::InStream stream = archive->OpenPartition(entry.key.GetView());

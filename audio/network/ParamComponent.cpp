@@ -129,7 +129,7 @@ void Component::ExportLegacy64(Decoder& decoder, LegacyValues& values) {
 }
 
 DynamicParameterSet& Component::CreateDynamic(Core::Access& access, Vantor::Key32 key) {
-  return *new (Vantor::Heap()) DynamicParameterSet(access, key);
+  return *new (Vantor::Heap{}) DynamicParameterSet(access, key);
 }
 
 bool Component::HasOwnLayout(Decoder block) const noexcept {

@@ -16,7 +16,7 @@ Formatter& MakeEnumerationFormatter(Vantor::Array<Vantor::WString>&& labels) {
   FromValue toText = [labels = std::move(labels)](Integral32 value, Vantor::WString& text) {
     Properties::ToString(labels, value, text);
   };
-  return *new (Vantor::Heap()) Formatter(std::move(toText), ToValue(&Properties::FromString));
+  return *new (Vantor::Heap{}) Formatter(std::move(toText), ToValue(&Properties::FromString));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void SetFlags(Core::Access&, Param::Component& component, std::uint16_t index, s
   const Param::Properties& description = allocation.GetDescription(index);
   if (description.GetFlags() == flags) return;
   allocation.SetDescription(
-      index, *new (Vantor::Heap()) Param::Properties(description, Vantor::WString(description.GetName()), flags));
+      index, *new (Vantor::Heap{}) Param::Properties(description, Vantor::WString(description.GetName()), flags));
 }
 
 }  // namespace Nodal

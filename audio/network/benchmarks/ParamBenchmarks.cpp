@@ -37,8 +37,8 @@ class Parameters {
   Vantor::Reference<Vantor::File::ResourcePool> mPool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *Vantor::File::FileSystem::Create(true));
   Vantor::Reference<Library> mLibrary{&AquireLibrary(*mPool)};
-  Vantor::Reference<Param::Properties> mDescription{new (Vantor::Heap()) Param::Properties()};
-  Vantor::Reference<Param::Allocation> mAllocation{new (Vantor::Heap()) Param::Allocation(kParameters)};
+  Vantor::Reference<Param::Properties> mDescription{new (Vantor::Heap{}) Param::Properties()};
+  Vantor::Reference<Param::Allocation> mAllocation{new (Vantor::Heap{}) Param::Allocation(kParameters)};
 };
 
 /// One block of host automation on the audio thread: every parameter set

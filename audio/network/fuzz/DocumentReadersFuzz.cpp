@@ -7,6 +7,7 @@
 #include "audio/network/Document.h"
 #include "audio/network/DocumentModule.h"
 #include "audio/network/DocumentNetwork.h"
+#include "audio/network/Library.h"
 #include "audio/network/PropertySet.h"
 #include "framework/core/Allocator.h"
 #include "framework/core/Library.h"
@@ -75,6 +76,7 @@ struct World {
   Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Fuzz"), *fileSystem);
+  Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
   Reference<Nodal::Network, false> network{new (Vantor::Heap{})
                                                Nodal::Network(*pool)};
   Target* target = nullptr;

@@ -7,6 +7,7 @@
 
 #include "audio/network/DocumentNetwork.h"
 #include "audio/network/ExtIn.h"
+#include "audio/network/Library.h"
 #include "audio/network/ExtOut.h"
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
@@ -51,6 +52,7 @@ struct World {
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
+  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
   Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
   Nodal::Core::Access access{network->GetRoot()};
   Nodal::ExtIn& in = *new (Vantor::Heap{}) Hosted<Nodal::ExtIn>(*network);

@@ -3,6 +3,7 @@
 #include "audio/network/DocumentNetwork.h"
 #include "audio/network/EventStream.h"
 #include "audio/network/ExtIn.h"
+#include "audio/network/Library.h"
 #include "audio/network/ExtOut.h"
 #include "audio/network/Module.h"
 #include "audio/network/PacketId.h"
@@ -181,6 +182,7 @@ struct HostNetwork {
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
+  Vantor::Reference<Library> library{&AquireLibrary(*pool)};
   Vantor::Reference<Network, false> network{new (Vantor::Heap{}) Network(*pool)};
   Core::Access access{network->GetRoot()};
 };

@@ -89,7 +89,7 @@ TEST_F(LibraryTest, LaterCallsReturnTheSameLibraryUntilTheLastReleaseThenItIsBui
 TEST_F(LibraryTest, NullParameterComponentKeepsTheNullAllocationWhateverItIsGiven) {
   const Reference<Library> library(&AquireLibrary(*pool));
   Param::Component& component = *NullInstance<Param::Component>::instance;
-  const Reference<Param::Allocation> real(new (Vantor::Heap()) Param::Allocation(1));
+  const Reference<Param::Allocation> real(new (Vantor::Heap{}) Param::Allocation(1));
   component.Populate(component.GetAccess(), *real);
   EXPECT_EQ(&component.GetAllocation(), NullInstance<Param::Allocation>::instance);
   EXPECT_EQ(&real->GetOwner(), &component) << "an unbound allocation's owner is the null component";

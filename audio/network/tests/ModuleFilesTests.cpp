@@ -31,7 +31,7 @@ class SampleList final : public Component {
     const auto collect = [this](Module::ResourceMap& map) {
       for (const std::wstring& path : paths) map.Retrieve(WString(path.c_str())) = 0;
     };
-    Reference<Vantor::Object> collector(new (Vantor::Heap()) Module::ResourceCollector(collect));
+    Reference<Vantor::Object> collector(new (Vantor::Heap{}) Module::ResourceCollector(collect));
     GetModule().OnStoreObject(Vantor::Address::Of<Module::ResourceCollector>(key), collector);
   }
 
@@ -92,7 +92,7 @@ class ModuleFilesTest : public DiskDocumentTest {
   bool Exists(const std::string& name) const { return std::filesystem::exists(Native(name)); }
   /// The bytes of an archive's partitions by name.
   std::map<std::wstring, std::string> Partitions(const std::string& name) {
-    const Reference<ORV::LegacyMonolith> archive(new (Vantor::Heap()) ORV::LegacyMonolith(Path(name), false));
+    const Reference<ORV::LegacyMonolith> archive(new (Vantor::Heap{}) ORV::LegacyMonolith(Path(name), false));
     EXPECT_TRUE(archive->Status()) << name;
     std::map<std::wstring, std::string> partitions;
     for (unsigned int i = 0; i < archive->GetNumPartition(); ++i) {
@@ -392,7 +392,7 @@ TEST_F(ModuleFilesTest, CollectorsRunInKeyOrderBeforeTheHookAndAnEmptyOneThrows)
   document.Attach(network->GetRoot().GetAccess(document.Edit()));
   const auto store = [&](unsigned int key, const wchar_t* path) {
     Reference<Vantor::Object> collector(
-        new (Vantor::Heap()) Module::ResourceCollector([&document, path](Module::ResourceMap& resources) {
+        new (Vantor::Heap{}) Module::ResourceCollector([&document, path](Module::ResourceMap& resources) {
           document.order.push_back(path);
           resources.Retrieve(WString(path)) = 0;
         }));
@@ -405,7 +405,7 @@ TEST_F(ModuleFilesTest, CollectorsRunInKeyOrderBeforeTheHookAndAnEmptyOneThrows)
   EXPECT_EQ(document.order, (std::vector<std::wstring>{L"/a.wav", L"/b.wav", L"hook"}));
   EXPECT_EQ(resources.GetSize(), 3u);
 
-  Reference<Vantor::Object> empty(new (Vantor::Heap()) Module::ResourceCollector());
+  Reference<Vantor::Object> empty(new (Vantor::Heap{}) Module::ResourceCollector());
   document.OnStoreObject(Vantor::Address::Of<Module::ResourceCollector>(Vantor::Key32(5u)), empty);
   EXPECT_THROW(document.CollectResources(resources), std::bad_function_call);
 }

@@ -252,9 +252,9 @@ TEST_F(ParamTest, SetFlagsReplacesTheDescriptionOnlyWhenTheFlagsChange) {
 }
 
 TEST_F(ParamTest, ViewShowsTheBoundAllocationsValues) {
-  const Reference<Param::Component::View> empty(new (Vantor::Heap()) Param::Component::View());
+  const Reference<Param::Component::View> empty(new (Vantor::Heap{}) Param::Component::View());
   EXPECT_EQ(empty->GetCount(), 0u);
-  const Reference<Param::Component::View> view(new (Vantor::Heap()) Param::Component::View(component));
+  const Reference<Param::Component::View> view(new (Vantor::Heap{}) Param::Component::View(component));
   ASSERT_EQ(view->GetCount(), static_cast<unsigned int>(kParamCount));
   EXPECT_EQ(view->GetValues()[kTune].GetFloat(), 0.5f);
 }

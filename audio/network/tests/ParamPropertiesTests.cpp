@@ -17,11 +17,11 @@ using Vantor::Reference;
 using ParamPropertiesTest = DocumentTest;
 
 TEST_F(ParamPropertiesTest, TextFormsOfTheStandardPairsBothWays) {
-  const Reference<Properties> real(new (Vantor::Heap()) Properties(L"Real", -1.0f, 1.0f, 0.0f, 0.0f, *kAsReal, 0));
-  const Reference<Properties> percent(new (Vantor::Heap()) Properties(L"Mix", 0.0f, 1.0f, 0.0f, 0.0f, *kAsPercent, 0));
-  const Reference<Properties> integer(new (Vantor::Heap()) Properties(L"Count", -10, 10, 0, 0));
-  const Reference<Properties> toggle(new (Vantor::Heap()) Properties(L"Loop", false, 0));
-  const Reference<Properties> choice(new (Vantor::Heap())
+  const Reference<Properties> real(new (Vantor::Heap{}) Properties(L"Real", -1.0f, 1.0f, 0.0f, 0.0f, *kAsReal, 0));
+  const Reference<Properties> percent(new (Vantor::Heap{}) Properties(L"Mix", 0.0f, 1.0f, 0.0f, 0.0f, *kAsPercent, 0));
+  const Reference<Properties> integer(new (Vantor::Heap{}) Properties(L"Count", -10, 10, 0, 0));
+  const Reference<Properties> toggle(new (Vantor::Heap{}) Properties(L"Loop", false, 0));
+  const Reference<Properties> choice(new (Vantor::Heap{})
                                          Properties(L"Mode", Labels({L"Slice", L"Phrase", L"Gate"}), 0u, 0));
 
   struct Shown {

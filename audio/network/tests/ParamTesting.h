@@ -29,11 +29,11 @@ class ParamTest : public DocumentTest {
  protected:
   ParamTest() {
     using Param::Properties;
-    Add(Vantor::Key32("Gain"), *new (Vantor::Heap()) Properties(L"Gain", -2.0f, 2.0f, 0.5f, 0.0f, *kAsReal, 0));
-    Add(Vantor::Key32("Tune"), *new (Vantor::Heap()) Properties(L"Tune", 0.0f, 1.0f, 0.0f, 0.5f, *kAsReal, 0));
-    Add(Vantor::Key32("Loop"), *new (Vantor::Heap()) Properties(L"Loop", false, 0));
-    Add(Vantor::Key32("Voices"), *new (Vantor::Heap()) Properties(L"Voices", 1, 16, 4, 0));
-    Add(Vantor::Key32("Mode"), *new (Vantor::Heap()) Properties(L"Mode", Labels({L"A", L"B", L"C"}), 0u, 0));
+    Add(Vantor::Key32("Gain"), *new (Vantor::Heap{}) Properties(L"Gain", -2.0f, 2.0f, 0.5f, 0.0f, *kAsReal, 0));
+    Add(Vantor::Key32("Tune"), *new (Vantor::Heap{}) Properties(L"Tune", 0.0f, 1.0f, 0.0f, 0.5f, *kAsReal, 0));
+    Add(Vantor::Key32("Loop"), *new (Vantor::Heap{}) Properties(L"Loop", false, 0));
+    Add(Vantor::Key32("Voices"), *new (Vantor::Heap{}) Properties(L"Voices", 1, 16, 4, 0));
+    Add(Vantor::Key32("Mode"), *new (Vantor::Heap{}) Properties(L"Mode", Labels({L"A", L"B", L"C"}), 0u, 0));
     component.Populate(document.Edit(), *allocation);
   }
 
@@ -56,7 +56,7 @@ class ParamTest : public DocumentTest {
 
   Document& document = AddDocument();
   Param::Component& component = Make<Param::Component>(document.Edit(), Vantor::Key32("Params"));
-  Vantor::Reference<Param::Allocation> allocation{new (Vantor::Heap()) Param::Allocation(kParamCount)};
+  Vantor::Reference<Param::Allocation> allocation{new (Vantor::Heap{}) Param::Allocation(kParamCount)};
 
  private:
   void Add(Vantor::Key32 key, Param::Properties& description) {

@@ -3,6 +3,7 @@
 
 #include "audio/network/DocumentNetwork.h"
 #include "audio/network/ExtIn.h"
+#include "audio/network/Library.h"
 #include "audio/network/ExtOut.h"
 #include "audio/network/Pin.h"
 #include "framework/core/Library.h"
@@ -66,6 +67,7 @@ class Host {
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
+  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
   Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
   Nodal::Core::Access access{network->GetRoot()};
   Nodal::ExtIn& in = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtIn>(*network));
