@@ -1,5 +1,9 @@
 #include "audio/dsp/Exp2Table.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 namespace DSP {
 
 // Entry i, for i up to 1021: 2^((i - 510.5) / 1021) rounded to a float and
@@ -109,5 +113,16 @@ constinit const float kExp2_32bit[kExp2TableSize] = {
     1.40369f, 1.40465f, 1.4056f, 1.40655f, 1.40751f, 1.40846f, 1.40942f, 1.41038f, 1.41134f, 1.41229f,
     1.41325f, 1.41421f, 1.41421f, 0.707107f, 0.707107f,
 };
+
+float TableExp2(float x) noexcept {
+  const float n = std::nearbyint(x);
+  const float u = (x - n) * 1021.0f;
+  const float k = std::nearbyint(u + 510.0f);
+  const float w = (510.5f - k) + u;
+  const unsigned int at = static_cast<unsigned int>(static_cast<int>(k)) & 1023u;
+  const float v = kExp2_32bit[at] + (kExp2_32bit[at + 1] - kExp2_32bit[at]) * w;
+  const std::uint32_t power = static_cast<std::uint32_t>(static_cast<int>(n) + 127) << 23;
+  return std::bit_cast<float>(power) * v;
+}
 
 }  // namespace DSP

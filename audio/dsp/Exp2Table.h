@@ -12,4 +12,12 @@ inline constexpr unsigned int kExp2TableSize = 1025;
 /// between neighbours, a power of two from the exponent bits on top.
 extern const float kExp2_32bit[kExp2TableSize];
 
+/// The table exponential of the envelopes: 2^x as 2^n times the table read
+/// at the fraction x - n, n the nearest integer (ties to even). It follows
+/// the table, not the exact power (x = -0.00014407 gives 0.99990064), and
+/// every envelope coefficient is made with it, so a coefficient computed on
+/// the main thread equals the one the voices compute. For x from -126.5 to
+/// 127.5. No allocation, no lock.
+float TableExp2(float x) noexcept;
+
 }  // namespace DSP
