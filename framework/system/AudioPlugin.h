@@ -104,6 +104,20 @@ class AudioPlugin : public Instance {
   virtual void Automate(unsigned int parameter, float value) = 0;
   virtual void EndAutomation(unsigned int parameter) = 0;
 
+  // The plug-in hosts' slots; the standalone keeps these answers.
+
+  /// The editor window took this size in points; true when a host was told.
+  virtual bool OnSetSize(int /*width*/, int /*height*/) { return false; }
+  /// Tells the host application to show the changed parameters; main thread,
+  /// at most once per tick whatever the number of reports.
+  virtual void OnUpdateDisplay() {}
+  /// Holds processing for a change of layout; Resume restarts it. Plug-in
+  /// hosts own their processing and do nothing.
+  virtual void Pause() {}
+  virtual void Resume() {}
+  /// The VST host's platform code; 0 everywhere.
+  virtual unsigned int GetPlatform() { return 0; }
+
   /// Product hook, defined by the product: fills the Configuration once per
   /// process, before the first OnCreate. It has no failure path.
   static void OnConfigure(Configuration& configuration);

@@ -1,6 +1,7 @@
 #include "framework/system/EventBanks.h"
 
 #include "framework/system/AudioPlugin.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,57 @@ TEST(EventBanks, ConcurrentWritersAndATakerLoseAndRepeatNothing) {
   take();
   EXPECT_TRUE(ordered) << "every event once, in its writer's order";
   EXPECT_EQ(delivered + banks.GetDroppedCount(), kWriters * kPerWriter);
+}
+
+TEST(EventBanks, WritersOnManyThreadsAndTheTakerItselfShareNoSlot) {
+  // Writers used to be serialised by a mutex, which a plug-in host's event
+  // call on the audio thread must not take; without it two writers could
+  // store into one slot and lose an event.
+  EventBanks banks;
+  constexpr unsigned int kWriters = 4;
+  constexpr unsigned int kPerWriter = 20000;
+  // The taker writes as index kWriters, as a host's event call does before its block.
+  std::vector<float> last(kWriters + 1, -1);
+  std::atomic<unsigned int> running{kWriters};
+  std::vector<std::thread> writers;
+  for (unsigned int writer = 0; writer < kWriters; ++writer) {
+    writers.emplace_back([&, writer] {
+      for (unsigned int i = 0; i < kPerWriter; ++i) banks.Write(EventBuffer::MakeParameterEvent(0, writer, static_cast<float>(i)));
+      --running;
+    });
+  }
+  unsigned int delivered = 0;
+  unsigned int written = 0;
+  bool ordered = true;
+  auto take = [&] {
+    for (std::uint64_t event : banks.Take()) {
+      const unsigned int writer = EventBuffer::GetIndex(event);
+      const float value = EventBuffer::GetValue(event);
+      ordered &= writer <= kWriters && value > last[writer];
+      if (writer <= kWriters) last[writer] = value;
+      ++delivered;
+    }
+  };
+  while (running.load() != 0) {
+    banks.Write(EventBuffer::MakeParameterEvent(0, kWriters, static_cast<float>(written++)));
+    take();
+  }
+  for (std::thread& writer : writers) writer.join();
+  take();
+  EXPECT_TRUE(ordered) << "every event once, in its writer's order";
+  EXPECT_EQ(delivered + banks.GetDroppedCount(), kWriters * kPerWriter + written);
+}
+
+TEST(EventBanks, WritingAndTakingTakeNoLockAndAllocateNothing) {
+  EventBanks banks;
+  Testing::AudioThreadCounter counter;
+  for (unsigned int block = 0; block < 100; ++block) {
+    for (unsigned int i = 0; i < 200; ++i) banks.Write(Note(i % 128));
+    banks.Take();
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
 }
 
 }  // namespace
