@@ -14,7 +14,7 @@ namespace {
 
 /// The capabilities answered with 1, compared by length and bytes.
 constexpr CStringView kCanDos[] = {
-    {"sendVstEvents", 13},    {"sendVstMidiEvent", 16},   {"receiveVstEvents", 16},
+    {"sendVstEvents", 13},       {"sendVstMidiEvent", 16},   {"receiveVstEvents", 16},
     {"receiveVstMidiEvent", 19}, {"receiveVstTimeInfo", 18},
 };
 

@@ -22,8 +22,8 @@ void VstInstance::ProcessReplacing(AEffect* effect, float** inputs, float** outp
 }
 
 void VstInstance::ReadTime(EventBuffer& block) const noexcept {
-  const auto* time = reinterpret_cast<const VstTimeInfo*>(
-      CallHost(kHostGetTime, 0, kTimeTempoValid | kTimePositionValid));
+  const auto* time =
+      reinterpret_cast<const VstTimeInfo*>(CallHost(kHostGetTime, 0, kTimeTempoValid | kTimePositionValid));
   // A host without time information used to have its null pointer read.
   if (!time) {
     const EventBuffer stopped;
@@ -48,7 +48,8 @@ void VstInstance::SendEvents(const EventBuffer& output) noexcept {
       const std::uint32_t bytes = EventBuffer::GetMidiBytes(event);
       VstMidiEvent& record = mOutputEvents[i];
       record.deltaFrames = static_cast<std::int32_t>(EventBuffer::GetOffset(event));
-      for (unsigned int byte = 0; byte < 4; ++byte) record.midiData[byte] = static_cast<unsigned char>(bytes >> 8 * byte);
+      for (unsigned int byte = 0; byte < 4; ++byte)
+        record.midiData[byte] = static_cast<unsigned char>(bytes >> 8 * byte);
     }
     mOutputList.numEvents = static_cast<std::int32_t>(count);
     CallHost(kHostProcessEvents, 0, 0, &mOutputList);

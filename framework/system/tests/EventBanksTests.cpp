@@ -129,7 +129,8 @@ TEST(EventBanks, WritersOnManyThreadsAndTheTakerItselfShareNoSlot) {
   std::vector<std::thread> writers;
   for (unsigned int writer = 0; writer < kWriters; ++writer) {
     writers.emplace_back([&, writer] {
-      for (unsigned int i = 0; i < kPerWriter; ++i) banks.Write(EventBuffer::MakeParameterEvent(0, writer, static_cast<float>(i)));
+      for (unsigned int i = 0; i < kPerWriter; ++i)
+        banks.Write(EventBuffer::MakeParameterEvent(0, writer, static_cast<float>(i)));
       --running;
     });
   }

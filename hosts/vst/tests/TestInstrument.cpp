@@ -17,8 +17,7 @@ using EventBuffer = System::AudioPlugin::EventBuffer;
 std::atomic<unsigned int> gLive{0};
 std::atomic<unsigned int> gMade{0};
 
-constexpr const char* kParameterNames[TestInstrument::kParameterCount] = {"Level", "Detune",
-                                                                           "Long Parameter Name"};
+constexpr const char* kParameterNames[TestInstrument::kParameterCount] = {"Level", "Detune", "Long Parameter Name"};
 constexpr Key32 kParametersKey{"Parameters"};
 /// Detune's range either way, in semitones.
 constexpr double kDetuneRange = 2;
@@ -77,8 +76,8 @@ void TestInstrument::OnSetParameterValue(unsigned int index, float value) {
   if (index < kParameterCount) mParameters[index] = value;
 }
 
-void TestInstrument::OnProcess(unsigned int frames, const EventBuffer& input, EventBuffer& output,
-                               const float* const*, float* const* outputs) noexcept {
+void TestInstrument::OnProcess(unsigned int frames, const EventBuffer& input, EventBuffer& output, const float* const*,
+                               float* const* outputs) noexcept {
   mLastBlock.frames = frames;
   mLastBlock.transport = input;
   mLastBlock.count = std::min(input.count, kRecordedEvents);

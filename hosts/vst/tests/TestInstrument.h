@@ -65,8 +65,8 @@ class TestInstrument final : public ORV::Instance {
   void OnSetParameterValue(unsigned int index, float value) override;
   /// Audio thread: no allocation, no lock.
   void OnProcess(unsigned int frames, const System::AudioPlugin::EventBuffer& input,
-                 System::AudioPlugin::EventBuffer& output,
-                 const float* const* inputs, float* const* outputs) noexcept override;
+                 System::AudioPlugin::EventBuffer& output, const float* const* inputs,
+                 float* const* outputs) noexcept override;
   unsigned int OnGetNumParameters() const override { return kParameterCount; }
   Reference<Object> OnCreateEditor() override { return Reference<Object>(); }
 

@@ -41,15 +41,16 @@ TEST_F(VstDispatcherTest, ConstantAnswers) {
     std::int32_t index;
     std::intptr_t result;
   };
-  const Case cases[] = {
-      {effGetVstVersion, 0, 2400},  {effGetPlugCategory, 0, 2}, {effGetVendorVersion, 0, 1000},
-      {effCanBeAutomated, 0, 1},    {effCanBeAutomated, 77, 1}, {2, 0, 0},  // program handling
-      {9, 0, 0},                    {12, 1, 0},                 {19, 0, 0},  // suspend and resume, idle
-      {57, 0, 0},                   {0, 0, 0},                  {59, 0, 0},
-      {-1, 0, 0},                   {1000, 0, 0},
-  };
+  const Case cases[] = {{effGetVstVersion, 0, 2400},
+                        {effGetPlugCategory, 0, 2},
+                        {effGetVendorVersion, 0, 1000},
+                        {effCanBeAutomated, 0, 1},
+                        {effCanBeAutomated, 77, 1}};
   for (const Case& test : cases)
     EXPECT_EQ(mHost.Dispatch(test.opcode, test.index), test.result) << "opcode " << test.opcode;
+  // Program handling, suspend and resume, editor idle, the rest, and opcodes outside 1 to 58.
+  for (std::int32_t opcode : {2, 3, 4, 9, 12, 16, 19, 22, 27, 32, 36, 44, 46, 50, 52, 55, 57, 0, 59, -1, 1000})
+    EXPECT_EQ(mHost.Dispatch(opcode, 1, 1), 0) << "opcode " << opcode;
 }
 
 TEST_F(VstDispatcherTest, NamesAndLabels) {
@@ -70,9 +71,9 @@ TEST_F(VstDispatcherTest, PairsAreNamedByIndexOverTwoModulo16) {
     const char* shortLabel;
   };
   const Case cases[] = {
-      {effGetInputProperties, 0, "In 1+2", "In 1+2"},      {effGetInputProperties, 1, "In 1+2", "In 1+2"},
-      {effGetInputProperties, 30, "In 31+32", "In 31+3"},  {effGetInputProperties, 33, "In 1+2", "In 1+2"},
-      {effGetOutputProperties, 2, "Out 3+4", "Out 3+4"},   {effGetOutputProperties, 30, "Out 31+32", "Out 31+"},
+      {effGetInputProperties, 0, "In 1+2", "In 1+2"},       {effGetInputProperties, 1, "In 1+2", "In 1+2"},
+      {effGetInputProperties, 30, "In 31+32", "In 31+3"},   {effGetInputProperties, 33, "In 1+2", "In 1+2"},
+      {effGetOutputProperties, 2, "Out 3+4", "Out 3+4"},    {effGetOutputProperties, 30, "Out 31+32", "Out 31+"},
       {effGetOutputProperties, 18, "Out 19+20", "Out 19+"},
   };
   for (const Case& test : cases) {
@@ -91,9 +92,16 @@ TEST_F(VstDispatcherTest, CanDoComparesLengthAndBytes) {
     std::intptr_t result;
   };
   const Case cases[] = {
-      {"receiveVstTimeInfo", 1}, {"receiveVstTimeInfoX", 0}, {"receiveVstTimeInfO", 0}, {"receiveVstTimeInf", 0},
-      {"sendVstEvents", 1},      {"sendVstMidiEvent", 1},    {"receiveVstEvents", 1},   {"receiveVstMidiEvent", 1},
-      {"", 0},                   {"offline", 0},
+      {"receiveVstTimeInfo", 1},
+      {"receiveVstTimeInfoX", 0},
+      {"receiveVstTimeInfO", 0},
+      {"receiveVstTimeInf", 0},
+      {"sendVstEvents", 1},
+      {"sendVstMidiEvent", 1},
+      {"receiveVstEvents", 1},
+      {"receiveVstMidiEvent", 1},
+      {"", 0},
+      {"offline", 0},
   };
   for (const Case& test : cases)
     EXPECT_EQ(mHost.Dispatch(effCanDo, 0, 0, const_cast<char*>(test.text)), test.result) << test.text;
@@ -104,8 +112,8 @@ TEST_F(VstDispatcherTest, ParameterDisplayIsPercentWithOneDecimal) {
     float value;
     const char* text;
   };
-  for (const Case& test : {Case{0.5f, "50.0"}, Case{1.0f, "100.0"}, Case{0.0f, "0.0"}, Case{-0.25f, "-25.0"},
-                           Case{20.0f, "999.0"}}) {
+  for (const Case& test :
+       {Case{0.5f, "50.0"}, Case{1.0f, "100.0"}, Case{0.0f, "0.0"}, Case{-0.25f, "-25.0"}, Case{20.0f, "999.0"}}) {
     mHost.effect->setParameter(mHost.effect, TestInstrument::kLevel, test.value);
     EXPECT_EQ(Text(effGetParamDisplay, TestInstrument::kLevel), test.text) << test.value;
   }
@@ -169,7 +177,8 @@ TEST_F(VstDispatcherTest, ShortOrDamagedChunksChangeNothing) {
   ORV::BytesSetter::Set(mHost.GetInstrument().GetSettings(), Key32("Marker"), Array<unsigned char>{1, 2, 3});
   const std::vector<unsigned char> state = Chunk();
   std::mt19937 random(43);
-  std::vector<std::vector<unsigned char>> damaged = {{}, {1, 2, 3, 4, 5}, std::vector<unsigned char>(state.begin(), state.begin() + 11)};
+  std::vector<std::vector<unsigned char>> damaged = {
+      {}, {1, 2, 3, 4, 5}, std::vector<unsigned char>(state.begin(), state.begin() + 11)};
   for (unsigned int size : {12u, 40u, 200u}) {
     std::vector<unsigned char> bytes(size);
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());

@@ -84,9 +84,7 @@ class VstHost {
   }
 
   VstInstance& GetInstance() const noexcept { return VstInstance::Get(effect); }
-  TestInstrument& GetInstrument() const noexcept {
-    return static_cast<TestInstrument&>(GetInstance().GetClient());
-  }
+  TestInstrument& GetInstrument() const noexcept { return static_cast<TestInstrument&>(GetInstance().GetClient()); }
 
   unsigned int CountCalls(std::int32_t opcode) const noexcept {
     unsigned int count = 0;

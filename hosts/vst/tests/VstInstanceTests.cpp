@@ -37,8 +37,8 @@ TEST(VstInstance, FlagsSayEditorAndSynthAsTheConfigurationDoes) {
     bool instrument;
     std::int32_t flags;
   };
-  for (const Case& test : {Case{true, true, 0x131}, Case{false, true, 0x130}, Case{true, false, 0x31},
-                           Case{false, false, 0x30}}) {
+  for (const Case& test :
+       {Case{true, true, 0x131}, Case{false, true, 0x130}, Case{true, false, 0x31}, Case{false, false, 0x30}}) {
     AudioPlugin::Configuration configuration;
     configuration.hasEditor = test.editor;
     configuration.isInstrument = test.instrument;

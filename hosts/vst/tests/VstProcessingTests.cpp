@@ -25,9 +25,7 @@ class VstProcessingTest : public ::testing::Test {
   }
 
   const TestInstrument::Block& LastBlock() const { return mHost.GetInstrument().GetLastBlock(); }
-  std::vector<std::uint64_t> LastEvents() const {
-    return {LastBlock().events, LastBlock().events + LastBlock().count};
-  }
+  std::vector<std::uint64_t> LastEvents() const { return {LastBlock().events, LastBlock().events + LastBlock().count}; }
 
   VstHost mHost;
 };
@@ -158,8 +156,8 @@ TEST_F(VstProcessingTest, ParametersFromAnotherThreadArriveAsEventsOfTheNextBloc
   EXPECT_EQ(instrument.GetParameterCalls(), calls) << "not called from the host's thread";
   mHost.Process(64);
   EXPECT_EQ(LastEvents(), (std::vector<std::uint64_t>{EventBuffer::MakeParameterEvent(0, 0, 0.25f),
-                                                       EventBuffer::MakeParameterEvent(0, 2, 0.5f),
-                                                       EventBuffer::MakeParameterEvent(0, 1, 0.75f)}));
+                                                      EventBuffer::MakeParameterEvent(0, 2, 0.5f),
+                                                      EventBuffer::MakeParameterEvent(0, 1, 0.75f)}));
   EXPECT_EQ(static_cast<std::uint32_t>(LastBlock().events[1]), 2u << 16 | 1u) << "bit 0, offset 0, index << 16";
   EXPECT_EQ(instrument.OnGetParameterValue(1), 0.75f) << "the block applied them";
 

@@ -119,9 +119,8 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
         midi.push_back(event);
       }
     }
-    std::stable_sort(midi.begin(), midi.end(), [](const VstMidiEvent& a, const VstMidiEvent& b) {
-      return a.deltaFrames < b.deltaFrames;
-    });
+    std::stable_sort(midi.begin(), midi.end(),
+                     [](const VstMidiEvent& a, const VstMidiEvent& b) { return a.deltaFrames < b.deltaFrames; });
     std::vector<VstEvent*> pointers(2 + midi.size());
     pointers[0] = reinterpret_cast<VstEvent*>(static_cast<std::intptr_t>(midi.size()));
     for (std::size_t i = 0; i < midi.size(); ++i) pointers[2 + i] = reinterpret_cast<VstEvent*>(&midi[i]);
