@@ -60,6 +60,7 @@ class AudioPlugin : public Instance {
   VANTOR_OBJECT_CLASS(AudioPlugin, Instance, "System::AudioPlugin")
  public:
   class Client;
+  class NullClient;
   struct Configuration;
   struct EventBuffer;
 
@@ -240,6 +241,27 @@ class AudioPlugin::Client : public Instance::Client {
                          float* const* outputs) noexcept = 0;
   /// Hosts take the parameter count from the Configuration instead.
   virtual unsigned int OnGetNumParameters() const { return 0; }
+};
+
+/// A client whose every operation does nothing: the shared null client is
+/// one; a client that hears only a few calls derives from it.
+class AudioPlugin::NullClient : public AudioPlugin::Client {
+ public:
+  constexpr NullClient() noexcept = default;
+
+  void OnInit() override {}
+  void OnDeinit() override {}
+  Reference<Window> OnOpenEditor() override { return Reference<Window>(); }
+  void OnCloseEditor() override {}
+  void OnGetPluginChunk(Array<unsigned char>&) override {}
+  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
+  void OnSetIO(unsigned int, unsigned int) override {}
+  void OnSetBufferSize(unsigned int) override {}
+  void OnSetSampleRate(float) override {}
+  void OnGetParameterInfo(unsigned int, CString&) const override {}
+  float OnGetParameterValue(unsigned int) const override { return 0; }
+  void OnSetParameterValue(unsigned int, float) override {}
+  void OnProcess(unsigned int, const EventBuffer&, EventBuffer&, const float* const*, float* const*) noexcept override {}
 };
 
 /// Room for the name of the application hosting the product, terminator included.

@@ -10,22 +10,9 @@ namespace Vantor::System::Common {
 namespace {
 
 /// A client whose editor is whatever the test makes in OnOpenEditor.
-class EditorClient final : public AudioPlugin::Client {
+class EditorClient final : public AudioPlugin::NullClient {
  public:
-  void OnInit() override {}
-  void OnDeinit() override {}
   Reference<Window> OnOpenEditor() override { return openEditor(); }
-  void OnCloseEditor() override {}
-  void OnGetPluginChunk(Array<unsigned char>&) override {}
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
-  void OnSetIO(unsigned int, unsigned int) override {}
-  void OnSetBufferSize(unsigned int) override {}
-  void OnSetSampleRate(float) override {}
-  void OnGetParameterInfo(unsigned int, CString&) const override {}
-  float OnGetParameterValue(unsigned int) const override { return 0; }
-  void OnSetParameterValue(unsigned int, float) override {}
-  void OnProcess(unsigned int, const AudioPlugin::EventBuffer&, AudioPlugin::EventBuffer&, const float* const*,
-                 float* const*) noexcept override {}
 
   std::function<Reference<Window>()> openEditor = [] { return Reference<Window>(); };
 };
