@@ -261,7 +261,8 @@ class AudioPlugin::NullClient : public AudioPlugin::Client {
   void OnGetParameterInfo(unsigned int, CString&) const override {}
   float OnGetParameterValue(unsigned int) const override { return 0; }
   void OnSetParameterValue(unsigned int, float) override {}
-  void OnProcess(unsigned int, const EventBuffer&, EventBuffer&, const float* const*, float* const*) noexcept override {}
+  void OnProcess(unsigned int, const EventBuffer&, EventBuffer&, const float* const*, float* const*) noexcept override {
+  }
 };
 
 /// Room for the name of the application hosting the product, terminator included.

@@ -124,8 +124,8 @@ TEST(EventBanks, ReleasesAreNoteOffsSilentNoteOnsAndControllersThatEndSounds) {
   if (!ordered) return ::testing::AssertionFailure() << "an event came twice or out of its writer's order";
   const unsigned int total = writerCount * kPerWriter + written;
   if (delivered + banks.GetDroppedCount() != total)
-    return ::testing::AssertionFailure() << delivered << " delivered and " << banks.GetDroppedCount()
-                                         << " dropped of " << total;
+    return ::testing::AssertionFailure() << delivered << " delivered and " << banks.GetDroppedCount() << " dropped of "
+                                         << total;
   return ::testing::AssertionSuccess();
 }
 
