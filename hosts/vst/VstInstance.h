@@ -114,9 +114,11 @@ class VstInstance final : public AudioPluginImplementation {
   void ReceiveEvents(const Vst::VstEvents& events) noexcept;
 
   // The audio path (VstProcessing.cpp).
-  /// Transport of the host's time request; its defaults when the host gives none.
+  /// Transport of the host's time request; the contract's defaults when the
+  /// host gives none. Audio thread.
   void ReadTime(EventBuffer& block) const noexcept;
   /// Hands the client's output events to the host in lists of kOutputEvents.
+  /// Audio thread.
   void SendEvents(const EventBuffer& output) noexcept;
 
   Vst::HostCallback mHost;
