@@ -135,18 +135,9 @@ class IPCTest : public Vantor::System::Linux::AppTest {
     });
   }
 
-  /// The "File" messages logged since the test began.
-  std::vector<std::string> Logged() const {
-    std::vector<std::string> messages;
-    const unsigned int key = Vantor::Key32("File").GetValue();
-    for (unsigned int position = mLogStart; position != Vantor::Debug::GetRingCount(); ++position) {
-      const Vantor::Debug::RingEntry& entry = Vantor::Debug::GetRingEntry(position);
-      if (entry.key == key) messages.emplace_back(entry.GetText().GetData(), entry.GetText().GetSize());
-    }
-    return messages;
-  }
+  /// Whether text was logged on "File" since the test began.
   bool WasLogged(const std::string& text) const {
-    const std::vector<std::string> messages = Logged();
+    const std::vector<std::string> messages = ORV::Testing::LoggedSince(mLogStart);
     return std::find(messages.begin(), messages.end(), text) != messages.end();
   }
 
