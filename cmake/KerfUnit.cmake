@@ -8,6 +8,7 @@
 #   kerf_unit_tests(<library> <sources...>)   its GoogleTest binary
 #   kerf_unit_benchmark(<library> <name> <sources...>)
 #   kerf_unit_fuzz(<library> <sources...>)   one libFuzzer target per source in the unit's fuzz/ folder
+#   kerf_python_tests(<prefix> <script> ...)  the test cases of a Python unittest script
 
 # kerf_layer(<folder> <library> <floor> [<library it may use>...])
 # One row of the layer table. Every library named must have a row above, on a lower floor.
@@ -236,3 +237,29 @@ endfunction()
 if(KERF_FUZZ)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_write_fuzz_targets)
 endif()
+
+# kerf_python_tests(<prefix> <script> [INTERPRETER <python>] [ENVIRONMENT <NAME=value>...])
+# One CTest test <prefix><Class>.<Case> per method "def test<Case>" of a class of a Python unittest
+# script, run by the interpreter found at configure time unless another is named.
+function(kerf_python_tests prefix script)
+  if(NOT KERF_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 PYTHON "" "INTERPRETER" "ENVIRONMENT")
+  if(NOT PYTHON_INTERPRETER)
+    set(PYTHON_INTERPRETER Python3::Interpreter)
+  endif()
+  file(STRINGS "${script}" cases REGEX "^class |^    def test")
+  foreach(line IN LISTS cases)
+    if(line MATCHES "^class ([A-Za-z]+)")
+      set(suite ${CMAKE_MATCH_1})
+    elseif(line MATCHES "def test([A-Za-z]+)")
+      set(name ${prefix}${suite}.${CMAKE_MATCH_1})
+      add_test(NAME ${name} COMMAND ${PYTHON_INTERPRETER} "${script}" ${suite}.test${CMAKE_MATCH_1})
+      if(PYTHON_ENVIRONMENT)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PYTHON_ENVIRONMENT}")
+      endif()
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${script}")
+endfunction()

@@ -10,6 +10,8 @@ namespace Vantor {
 
 /// The thread that ran start-up.
 extern const System::ThreadID kMainThreadID;
+/// Whether the calling thread is the one that ran start-up.
+inline bool IsMainThread() noexcept { return System::GetThreadID() == kMainThreadID; }
 /// A NaN with every bit set.
 extern const float kNanFloat32;
 /// The same NaN widened to 64 bits (0xFFFFFFFFE0000000).

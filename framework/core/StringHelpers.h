@@ -145,6 +145,16 @@ constexpr bool IsControlOrSpace(C c) noexcept {
 inline CStringView Trim(CStringView text) { return Trim(text, IsControlOrSpace<char>); }
 inline WStringView Trim(WStringView text) { return Trim(text, IsControlOrSpace<wchar_t>); }
 
+/// Writes at most most bytes of text and a terminating zero into buffer,
+/// which holds most + 1 bytes: the fixed text fields of C interfaces. Returns
+/// the bytes written before the zero.
+inline unsigned int CopyTerminated(char* buffer, CStringView text, unsigned int most) noexcept {
+  const unsigned int length = text.GetSize() < most ? text.GetSize() : most;
+  for (unsigned int i = 0; i < length; ++i) buffer[i] = text[i];
+  buffer[length] = 0;
+  return length;
+}
+
 /// Byte equality that ignores case, folding Windows-1252 letters through Detail::kLowerCase.
 struct FoldedMatch {
   bool operator()(char a, char b) const noexcept {

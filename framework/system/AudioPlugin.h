@@ -60,6 +60,7 @@ class AudioPlugin : public Instance {
   VANTOR_OBJECT_CLASS(AudioPlugin, Instance, "System::AudioPlugin")
  public:
   class Client;
+  class NullClient;
   struct Configuration;
   struct EventBuffer;
 
@@ -103,6 +104,20 @@ class AudioPlugin : public Instance {
   virtual void BeginAutomation(unsigned int parameter) = 0;
   virtual void Automate(unsigned int parameter, float value) = 0;
   virtual void EndAutomation(unsigned int parameter) = 0;
+
+  // The plug-in hosts' slots; the standalone keeps these answers.
+
+  /// The editor window took this size in points; true when a host was told.
+  virtual bool OnSetSize(int /*width*/, int /*height*/) { return false; }
+  /// Tells the host application to show the changed parameters; main thread,
+  /// at most once per tick whatever the number of reports.
+  virtual void OnUpdateDisplay() {}
+  /// Holds processing for a change of layout; Resume restarts it. Plug-in
+  /// hosts own their processing and do nothing.
+  virtual void Pause() {}
+  virtual void Resume() {}
+  /// The VST host's platform code; 0 everywhere.
+  virtual unsigned int GetPlatform() { return 0; }
 
   /// Product hook, defined by the product: fills the Configuration once per
   /// process, before the first OnCreate. It has no failure path.
@@ -226,6 +241,28 @@ class AudioPlugin::Client : public Instance::Client {
                          float* const* outputs) noexcept = 0;
   /// Hosts take the parameter count from the Configuration instead.
   virtual unsigned int OnGetNumParameters() const { return 0; }
+};
+
+/// A client whose every operation does nothing: the shared null client is
+/// one; a client that hears only a few calls derives from it.
+class AudioPlugin::NullClient : public AudioPlugin::Client {
+ public:
+  constexpr NullClient() noexcept = default;
+
+  void OnInit() override {}
+  void OnDeinit() override {}
+  Reference<Window> OnOpenEditor() override { return Reference<Window>(); }
+  void OnCloseEditor() override {}
+  void OnGetPluginChunk(Array<unsigned char>&) override {}
+  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
+  void OnSetIO(unsigned int, unsigned int) override {}
+  void OnSetBufferSize(unsigned int) override {}
+  void OnSetSampleRate(float) override {}
+  void OnGetParameterInfo(unsigned int, CString&) const override {}
+  float OnGetParameterValue(unsigned int) const override { return 0; }
+  void OnSetParameterValue(unsigned int, float) override {}
+  void OnProcess(unsigned int, const EventBuffer&, EventBuffer&, const float* const*, float* const*) noexcept override {
+  }
 };
 
 /// Room for the name of the application hosting the product, terminator included.

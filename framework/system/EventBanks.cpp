@@ -32,29 +32,42 @@ bool EventBanks::IsRelease(std::uint64_t event) noexcept {
 }
 
 bool EventBanks::Write(std::uint64_t event) noexcept {
-  const std::lock_guard<std::mutex> writers(mWriters);
   const unsigned int limit = IsRelease(event) ? kBankSize : kBankSize - kReleaseReserve;
   std::uint32_t state = mWrite.load(std::memory_order_acquire);
-  for (;;) {
-    const std::uint32_t count = state & ~kBankBit;
-    if (count >= limit) {
+  do {
+    if ((state & ~kBankBit) >= limit) {
       mDropped.fetch_add(1, std::memory_order_relaxed);
       return false;
     }
-    mBanks[state >> 31][count] = event;
-    // A failure means the audio thread took the bank: state now names the
-    // other one and the store above sits past what the taker counted.
-    if (mWrite.compare_exchange_weak(state, state + 1, std::memory_order_release, std::memory_order_acquire))
-      return true;
-  }
+  } while (!mWrite.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_acquire));
+  // The slot is this writer's alone; the taker waits for its stored count.
+  const unsigned int bank = state >> 31;
+  mBanks[bank][state & ~kBankBit] = event;
+  mStored[bank].fetch_add(1, std::memory_order_release);
+  return true;
 }
 
 ArrayViewOfType<const std::uint64_t> EventBanks::Take() noexcept {
-  // Only this thread changes the bank bit, so the next state is known before
-  // the exchange; writers change only the count.
-  const std::uint32_t bank = mWrite.load(std::memory_order_relaxed) & kBankBit;
-  const std::uint32_t taken = mWrite.exchange(bank ^ kBankBit, std::memory_order_acq_rel);
-  return {mBanks[taken >> 31], taken & ~kBankBit};
+  std::uint32_t state = mWrite.load(std::memory_order_acquire);
+  // Only this thread changes the bank bit; the other bank is the one handed
+  // out last time, complete when it was taken, so no writer counts in it.
+  const std::uint32_t bank = state & kBankBit;
+  const unsigned int index = bank >> 31;
+  mStored[index ^ 1].store(0, std::memory_order_relaxed);
+  // Each round ends or sees writers get further, which a full bank bounds.
+  for (;;) {
+    const std::uint32_t count = state & ~kBankBit;
+    if (mStored[index].load(std::memory_order_acquire) != count) {
+      const std::uint32_t now = mWrite.load(std::memory_order_acquire);
+      // The same slots taken and not all stored: a writer is filling one.
+      if (now == state) return {};
+      state = now;
+      continue;
+    }
+    // A failure means a writer took a slot meanwhile: check again.
+    if (mWrite.compare_exchange_weak(state, bank ^ kBankBit, std::memory_order_acq_rel, std::memory_order_acquire))
+      return {mBanks[index], count};
+  }
 }
 
 }  // namespace Vantor::System

@@ -4,15 +4,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace Vantor::System {
 
-/// The two banks of 128 event words through which writer threads (MIDI input,
-/// a plug-in host's parameter thread) hand events to the audio thread. Writers
-/// fill one bank while the client reads the other; at the start of each block
-/// the audio thread takes the bank written so far (Take) and writers go on in
-/// the other one.
+/// The two banks of 128 event words through which writers (MIDI input, a
+/// plug-in host's parameter thread, a plug-in host's event call on the audio
+/// thread itself) hand events to the audio thread. Writers fill one bank
+/// while the client reads the other; at the start of each block the audio
+/// thread takes the bank written so far (Take) and writers go on in the other
+/// one. Nobody takes a lock or waits: writers and the taker meet in
+/// compare-exchanges only.
 ///
 /// A bank never wraps: once it is full, further events of that block are
 /// dropped and counted. The last kReleaseReserve slots take only events that
@@ -27,14 +28,16 @@ class EventBanks {
   EventBanks(const EventBanks&) = delete;
   EventBanks& operator=(const EventBanks&) = delete;
 
-  /// Stores event for the next block; false when it was dropped. Any thread
-  /// but the audio thread. Writers are serialised among themselves; the audio
-  /// thread never waits for them.
+  /// Stores event for the next block; false when it was dropped. Any thread,
+  /// the audio thread too: no lock, no allocation, no system call.
   bool Write(std::uint64_t event) noexcept;
 
   /// The events written since the last call, oldest first, valid until the
-  /// next call; writers continue in the other bank. Audio thread, once per
-  /// block: no lock, no allocation.
+  /// next call; writers continue in the other bank. While a writer on
+  /// another thread is between taking its slot and filling it, the bank
+  /// stays with the writers and the block gets no events: they come with the
+  /// next one, late but whole. Audio thread, once per block: no lock, no
+  /// allocation.
   ArrayViewOfType<const std::uint64_t> Take() noexcept;
 
   /// Events dropped since construction.
@@ -50,14 +53,15 @@ class EventBanks {
   static constexpr std::uint32_t kBankBit = 0x80000000u;
 
   std::uint64_t mBanks[2][kBankSize] = {};
-  /// Writers move the count forward only after their event is stored, and
-  /// only if the audio thread has not taken the bank meanwhile (compare and
-  /// exchange); the audio thread swaps banks with one exchange. So a taken
-  /// bank holds exactly the events counted, and a late store lands in a slot
-  /// nobody reads.
+  /// A writer first takes its slot by moving the count forward (compare and
+  /// exchange), so no two writers share one, then stores its event and
+  /// counts it in its bank's stored count. The taker swaps banks only when
+  /// every slot taken is stored and nobody took another meanwhile (compare
+  /// and exchange from the state it checked), so a taken bank is complete
+  /// and no writer touches it until it is handed back.
   std::atomic<std::uint32_t> mWrite{0};
+  std::atomic<std::uint32_t> mStored[2] = {0, 0};
   std::atomic<std::uint32_t> mDropped{0};
-  std::mutex mWriters;
 };
 
 }  // namespace Vantor::System

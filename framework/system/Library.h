@@ -31,6 +31,12 @@ Object& AquireLibrary(void* unused = nullptr);
 /// The platform library without building it: valid after AquireLibrary.
 Object& GetLibrary() noexcept;
 
+/// Runs what is due on the main thread without waiting: a due timer tick and
+/// the platform's input that has arrived. For plug-ins, whose host owns the
+/// main loop and calls them now and then on its main thread; valid after
+/// AquireLibrary.
+void PollMainLoop();
+
 /// A new callback for the application's notifications of kind, appended
 /// behind those of the same kind; releasing its last reference unregisters
 /// it. A kind past the last one yields a callback that is never called.

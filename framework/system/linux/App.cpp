@@ -2,6 +2,7 @@
 
 #include "framework/core/StringHelpers.h"
 #include "framework/core/UTF8.h"
+#include "framework/system/Platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -374,6 +375,9 @@ void App::StartTimer(unsigned int milliseconds) noexcept {
 void App::StopTimer() noexcept { CloseDescriptor(mTimerFD); }
 
 void App::OpenMainLoop() noexcept {
+  mWakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // A plug-in's host decides what the signals do in its process.
+  if (kApplicationType != kApplicationStandalone) return;
   const sigset_t signals = GetQuitSignals();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
@@ -381,7 +385,6 @@ void App::OpenMainLoop() noexcept {
   for (unsigned int i = 0; i < std::size(kQuitSignals); ++i)
     if (!sigismember(&previous, kQuitSignals[i])) mSignalsToUnblock = static_cast<unsigned char>(mSignalsToUnblock | 1u << i);
   mSignalFD = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  mWakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 void App::CloseMainLoop() noexcept {
@@ -400,8 +403,7 @@ void App::Run() {
   for (;;) {
     // Negative descriptors (a timer that is stopped) are ignored by poll.
     pollfd fds[kFirstWatch + kMaxWatches] = {{mWakeFD, POLLIN, 0}, {mSignalFD, POLLIN, 0}, {mTimerFD, POLLIN, 0}};
-    const unsigned int watched = mWatchCount;
-    for (unsigned int i = 0; i < watched; ++i) fds[kFirstWatch + i] = {mWatches[i].fd, POLLIN, 0};
+    const unsigned int watched = GetWatchDescriptors(fds + kFirstWatch);
     if (poll(fds, kFirstWatch + watched, -1) < 0) {
       if (errno == EINTR) continue;
       return;
@@ -414,13 +416,26 @@ void App::Run() {
       DrainSignals(mSignalFD);
       return;
     }
-    // Ticks that were missed are not made up: one call however late.
-    if (fds[kTimer].revents && ReadCount(mTimerFD)) OnTimer();
-    for (unsigned int i = 0; i < watched; ++i) {
-      const pollfd& ready = fds[kFirstWatch + i];
-      if (ready.revents) OnWatchReady(ready.fd, ready.revents & POLLNVAL);
-    }
+    OnReady(fds[kTimer], fds + kFirstWatch, watched);
   }
+}
+
+void App::Poll() {
+  pollfd fds[1 + kMaxWatches] = {{mTimerFD, POLLIN, 0}};
+  const unsigned int watched = GetWatchDescriptors(fds + 1);
+  if (poll(fds, 1 + watched, 0) > 0) OnReady(fds[0], fds + 1, watched);
+}
+
+unsigned int App::GetWatchDescriptors(pollfd* fds) const noexcept {
+  for (unsigned int i = 0; i < mWatchCount; ++i) fds[i] = {mWatches[i].fd, POLLIN, 0};
+  return mWatchCount;
+}
+
+void App::OnReady(const pollfd& timer, const pollfd* watches, unsigned int count) {
+  // Ticks that were missed are not made up: one call however late.
+  if (timer.revents && ReadCount(mTimerFD)) OnTimer();
+  for (unsigned int i = 0; i < count; ++i)
+    if (watches[i].revents) OnWatchReady(watches[i].fd, watches[i].revents & POLLNVAL);
 }
 
 void App::Quit() noexcept {
@@ -465,6 +480,8 @@ void App::OnWatchReady(int fd, bool closed) {
 Object& AquireLibrary(void*) { return Linux::App::Aquire(); }
 
 Object& GetLibrary() noexcept { return Linux::App::GetInstance(); }
+
+void PollMainLoop() { Linux::App::GetInstance().Poll(); }
 
 Common::Callback* CreateListener(Notification kind, void* user, Common::CallbackFunction function) {
   if (kind >= kNotificationCount) return new (Heap{}) Common::Callback(user, function);

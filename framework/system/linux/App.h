@@ -12,16 +12,21 @@
 
 #include <cstdint>
 
+struct pollfd;
+
 namespace Vantor::System::Linux {
 
 /// The platform library on Linux (System::AquireLibrary builds it): the system
 /// folders, the machine identifier, the key table, the screens and the main
 /// loop with its 25 ms timer and listener lists.
 ///
-/// Build it on the main thread before any other thread starts: it blocks
-/// SIGINT, SIGTERM and SIGHUP in the building thread, which threads started later
-/// inherit, so that the signals end Run instead of the process. Then call
-/// Run; it returns after Quit or one of those signals.
+/// Build it on the main thread before any other thread starts: in the
+/// standalone application it blocks SIGINT, SIGTERM and SIGHUP in the building
+/// thread, which threads started later inherit, so that the signals end Run
+/// instead of the process. Then call Run; it returns after Quit or one of
+/// those signals. Inside a plug-in the host owns the process's signals and
+/// its main loop: the App leaves the signals alone and the wrapper calls Poll
+/// from the host's idle calls instead of Run.
 class App final : public Singleton<App> {
   VANTOR_OBJECT_CLASS(App, Object, "System::Linux::App")
  public:
@@ -56,6 +61,9 @@ class App final : public Singleton<App> {
   void Run();
   /// Ends Run; callable from any thread.
   void Quit() noexcept;
+  /// One round of Run without waiting: a due tick and the watched
+  /// descriptors that are ready. Quit and the signals are left to Run.
+  void Poll();
   /// Calls function with user whenever fd is readable or fails, from Run. A
   /// descriptor that is closed while watched is reported once and then
   /// dropped. False when all kMaxWatches slots are in use. Main thread.
@@ -124,6 +132,10 @@ class App final : public Singleton<App> {
   void CloseMainLoop() noexcept;
   /// Calls the watch of fd, if it is still watched; a closed one is dropped first.
   void OnWatchReady(int fd, bool closed);
+  /// Fills fds with the watched descriptors; their count.
+  unsigned int GetWatchDescriptors(::pollfd* fds) const noexcept;
+  /// Runs the tick when timer is ready, then the ready watches of the count in watches.
+  void OnReady(const ::pollfd& timer, const ::pollfd* watches, unsigned int count);
 
   Reference<Library, false> mCoreLibrary;
   WString mFolders[kFolderCount];

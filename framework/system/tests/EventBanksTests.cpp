@@ -1,6 +1,7 @@
 #include "framework/system/EventBanks.h"
 
 #include "framework/system/AudioPlugin.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +82,17 @@ TEST(EventBanks, ReleasesAreNoteOffsSilentNoteOnsAndControllersThatEndSounds) {
   for (const Case& test : cases) EXPECT_EQ(EventBanks::IsRelease(test.event), test.release) << std::hex << test.event;
 }
 
-TEST(EventBanks, ConcurrentWritersAndATakerLoseAndRepeatNothing) {
+/// Writer threads each write 20000 rising values under their own index
+/// while this thread takes blocks; with takerWrites it also writes one event
+/// of its own before each block, as a plug-in host's event call does. Passes
+/// when every event came once, in its writer's order, and the delivered and
+/// the dropped events add up to those written.
+::testing::AssertionResult LoseAndRepeatNothing(unsigned int writerCount, bool takerWrites) {
   EventBanks banks;
-  constexpr unsigned int kWriters = 2;
   constexpr unsigned int kPerWriter = 20000;
-  std::atomic<unsigned int> running{kWriters};
+  std::atomic<unsigned int> running{writerCount};
   std::vector<std::thread> writers;
-  for (unsigned int writer = 0; writer < kWriters; ++writer) {
+  for (unsigned int writer = 0; writer < writerCount; ++writer) {
     writers.emplace_back([&, writer] {
       for (unsigned int i = 0; i < kPerWriter; ++i) {
         banks.Write(EventBuffer::MakeParameterEvent(0, writer, static_cast<float>(i)));
@@ -96,23 +101,53 @@ TEST(EventBanks, ConcurrentWritersAndATakerLoseAndRepeatNothing) {
       --running;
     });
   }
-  std::vector<float> last(kWriters, -1);
+  // The taker writes under index writerCount.
+  std::vector<float> last(writerCount + 1, -1);
   unsigned int delivered = 0;
+  unsigned int written = 0;
   bool ordered = true;
   auto take = [&] {
     for (std::uint64_t event : banks.Take()) {
       const unsigned int writer = EventBuffer::GetIndex(event);
       const float value = EventBuffer::GetValue(event);
-      ordered &= writer < kWriters && value > last[writer];
-      if (writer < kWriters) last[writer] = value;
+      ordered &= writer <= writerCount && value > last[writer];
+      if (writer <= writerCount) last[writer] = value;
       ++delivered;
     }
   };
-  while (running.load() != 0) take();
+  while (running.load() != 0) {
+    if (takerWrites) banks.Write(EventBuffer::MakeParameterEvent(0, writerCount, static_cast<float>(written++)));
+    take();
+  }
   for (std::thread& writer : writers) writer.join();
   take();
-  EXPECT_TRUE(ordered) << "every event once, in its writer's order";
-  EXPECT_EQ(delivered + banks.GetDroppedCount(), kWriters * kPerWriter);
+  if (!ordered) return ::testing::AssertionFailure() << "an event came twice or out of its writer's order";
+  const unsigned int total = writerCount * kPerWriter + written;
+  if (delivered + banks.GetDroppedCount() != total)
+    return ::testing::AssertionFailure() << delivered << " delivered and " << banks.GetDroppedCount() << " dropped of "
+                                         << total;
+  return ::testing::AssertionSuccess();
+}
+
+TEST(EventBanks, ConcurrentWritersAndATakerLoseAndRepeatNothing) { EXPECT_TRUE(LoseAndRepeatNothing(2, false)); }
+
+TEST(EventBanks, WritersOnManyThreadsAndTheTakerItselfShareNoSlot) {
+  // Writers used to be serialised by a mutex, which a plug-in host's event
+  // call on the audio thread must not take; without it two writers could
+  // store into one slot and lose an event.
+  EXPECT_TRUE(LoseAndRepeatNothing(4, true));
+}
+
+TEST(EventBanks, WritingAndTakingTakeNoLockAndAllocateNothing) {
+  EventBanks banks;
+  Testing::AudioThreadCounter counter;
+  for (unsigned int block = 0; block < 100; ++block) {
+    for (unsigned int i = 0; i < 200; ++i) banks.Write(Note(i % 128));
+    banks.Take();
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
 }
 
 }  // namespace

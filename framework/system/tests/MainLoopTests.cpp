@@ -1,5 +1,6 @@
 #include "framework/system/tests/AppFixture.h"
 
+#include "framework/system/Platform.h"
 #include "framework/system/primitives/Thread.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,50 @@ TEST_F(WatchTest, WatchSlotsAreLimited) {
   mApp->RemoveWatch(101);
   EXPECT_TRUE(mApp->AddWatch(200, &probe, CountCall));
   EXPECT_FALSE(mApp->AddWatch(-1, &probe, CountCall));
+}
+
+TEST_F(WatchTest, PollRunsADueTickAndReadyWatchesWithoutWaiting) {
+  WatchProbe probe{mPipe[0]};
+  ASSERT_TRUE(mApp->AddWatch(mPipe[0], &probe, OnReadable));
+  const char byte = 'x';
+  ASSERT_EQ(write(mPipe[1], &byte, 1), 1);
+  mApp->Poll();
+  EXPECT_EQ(probe.calls, 1);
+  EXPECT_EQ(mCounter.ticks, 1) << "the first tick is due at once";
+  const Clock::time_point start = Clock::now();
+  mApp->Poll();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(20)) << "nothing due: Poll returns at once";
+  EXPECT_EQ(mCounter.ticks, 1);
+  SuspendThread(30);
+  PollMainLoop();
+  EXPECT_EQ(mCounter.ticks, 2);
+  EXPECT_EQ(probe.calls, 1);
+}
+
+/// Whether the calling thread blocks any of the quit signals.
+bool QuitSignalsBlocked() {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  return sigismember(&mask, SIGINT) || sigismember(&mask, SIGTERM) || sigismember(&mask, SIGHUP);
+}
+
+TEST(AppInAPlugin, LeavesTheHostsSignalMaskAlone) {
+  const unsigned char type = kApplicationType;
+  Reference<Library, false> core(&Vantor::AquireLibrary());
+  for (unsigned char plugin : {kApplicationVST, kApplicationAudioUnit}) {
+    kApplicationType = plugin;
+    App& app = App::Aquire();
+    app.Retain();
+    EXPECT_FALSE(QuitSignalsBlocked()) << "plug-in type " << int{plugin};
+    app.Release();
+  }
+  kApplicationType = kApplicationStandalone;
+  App& app = App::Aquire();
+  app.Retain();
+  EXPECT_TRUE(QuitSignalsBlocked()) << "the standalone blocks them for Run";
+  app.Release();
+  EXPECT_FALSE(QuitSignalsBlocked()) << "and unblocks them at its end";
+  kApplicationType = type;
 }
 
 }  // namespace

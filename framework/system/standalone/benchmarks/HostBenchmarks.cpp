@@ -12,20 +12,9 @@ namespace Vantor::System::Linux {
 namespace {
 
 /// Copies each input channel to its output: the least a client does with its buffers.
-class ThroughClient final : public AudioPlugin::Client {
+class ThroughClient final : public AudioPlugin::NullClient {
  public:
-  void OnInit() override {}
-  void OnDeinit() override {}
-  Reference<Window> OnOpenEditor() override { return Reference<Window>(); }
-  void OnCloseEditor() override {}
-  void OnGetPluginChunk(Array<unsigned char>&) override {}
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
   void OnSetIO(unsigned int, unsigned int outputs) override { mChannels = outputs; }
-  void OnSetBufferSize(unsigned int) override {}
-  void OnSetSampleRate(float) override {}
-  void OnGetParameterInfo(unsigned int, CString&) const override {}
-  float OnGetParameterValue(unsigned int) const override { return 0; }
-  void OnSetParameterValue(unsigned int, float) override {}
   void OnProcess(unsigned int frames, const AudioPlugin::EventBuffer&, AudioPlugin::EventBuffer&,
                  const float* const* inputs, float* const* outputs) noexcept override {
     for (unsigned int channel = 0; channel < mChannels; ++channel)

@@ -140,8 +140,8 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   void OnStart() override;
   void OnStop() override { Pause(); }
 
-  void Pause();
-  void Resume();
+  void Pause() override;
+  void Resume() override;
   bool IsPaused() const noexcept { return mPauseCount.load() != 0; }
 
   /// The tick listener: every kClockPeriod-th call, starting with the first,

@@ -1,0 +1,45 @@
+# The plug-in deliverables: one shared object per product and wrapper, which exports only the
+# wrapper's entry points and says in kApplicationType which deliverable it is.
+#
+#   kerf_plugin(<target> WRAPPER <library> TYPE <kApplicationType> ENTRIES <symbols...>
+#               OUTPUT_NAME <file name without .so> LIBRARIES <libraries...>)
+#   kerf_vst_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
+#
+# The libraries are the product's: they define AudioPlugin::OnConfigure and AudioPlugin::OnCreate
+# (the wrapper calls them). Everything is linked in statically; the file has no prefix, so
+#   kerf_vst_plugin(kerf_vst_product OUTPUT_NAME "Kerf VST" LIBRARIES kerf_product)
+# makes "Kerf VST.so". Its undefined symbols fail the link, not the host's load.
+function(kerf_plugin target)
+  cmake_parse_arguments(PARSE_ARGV 1 PLUGIN "" "WRAPPER;TYPE;OUTPUT_NAME" "ENTRIES;LIBRARIES")
+  if(NOT PLUGIN_WRAPPER OR PLUGIN_TYPE STREQUAL "" OR NOT PLUGIN_ENTRIES OR NOT PLUGIN_OUTPUT_NAME)
+    message(FATAL_ERROR "kerf_plugin(${target}): WRAPPER, TYPE, ENTRIES and OUTPUT_NAME are needed")
+  endif()
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  # The strong definition replaces the system layer's weak one, which says standalone.
+  file(CONFIGURE OUTPUT "${generated}/ApplicationType.cpp" @ONLY CONTENT
+"#include \"framework/system/Platform.h\"
+
+namespace Vantor::System {
+unsigned char kApplicationType = @PLUGIN_TYPE@;
+}
+")
+  list(JOIN PLUGIN_ENTRIES "; " exported)
+  file(CONFIGURE OUTPUT "${generated}/exports.map" @ONLY CONTENT "{\n  global: @exported@;\n  local: *;\n};\n")
+  add_library(${target} MODULE "${generated}/ApplicationType.cpp")
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${PLUGIN_OUTPUT_NAME}"
+                                             LINK_DEPENDS "${generated}/exports.map")
+  target_link_libraries(${target} PRIVATE ${PLUGIN_WRAPPER} ${PLUGIN_LIBRARIES})
+  foreach(entry IN LISTS PLUGIN_ENTRIES)
+    # The entries lie in the wrapper's static library, which nothing else would pull in.
+    target_link_options(${target} PRIVATE "LINKER:--undefined=${entry}")
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${generated}/exports.map")
+  if(NOT KERF_FUZZ)
+    # Instrumented builds leave the sanitizers' run time to the program that loads the plug-in.
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
+function(kerf_vst_plugin target)
+  kerf_plugin(${target} WRAPPER kerf_vst TYPE 1 ENTRIES VSTPluginMain ${ARGN})
+endfunction()

@@ -1,0 +1,139 @@
+#include "hosts/common/AudioPluginImplementation.h"
+
+#include "framework/system/tests/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Vantor::System::Common {
+namespace {
+
+/// A client whose editor is whatever the test makes in OnOpenEditor.
+class EditorClient final : public AudioPlugin::NullClient {
+ public:
+  Reference<Window> OnOpenEditor() override { return openEditor(); }
+
+  std::function<Reference<Window>()> openEditor = [] { return Reference<Window>(); };
+};
+
+/// A wrapper that counts its display updates and remembers the last size.
+class CountingPlugin final : public AudioPluginImplementation {
+ public:
+  explicit CountingPlugin(EditorClient& client) { SetClient(client); }
+  ~CountingPlugin() override { ReleaseClient(); }
+
+  Object& GetLibrary() override { return System::GetLibrary(); }
+  void OpenEditor() override { mEditor = CreateEditorWindow(); }
+  void CloseEditor() override { mEditor = nullptr; }
+  unsigned int GetBufferSize() override { return 0; }
+  float GetSampleRate() override { return 1; }
+  void ReportProcessingDelay(unsigned int) override {}
+  void BeginAutomation(unsigned int) override {}
+  void Automate(unsigned int, float) override {}
+  void EndAutomation(unsigned int) override {}
+  bool OnSetSize(int width, int height) override {
+    size = {width, height};
+    return true;
+  }
+  void OnUpdateDisplay() override { ++updates; }
+
+  using AudioPluginImplementation::SetHostView;
+
+  int updates = 0;
+  Size<int> size{0, 0};
+  Reference<Window> mEditor;
+};
+
+class AudioPluginImplementationTest : public Linux::AppTest {
+ protected:
+  void Tick(unsigned int count = 1) {
+    for (unsigned int i = 0; i < count; ++i) mApp->OnTimer();
+  }
+
+  Reference<EditorClient> mClient{new (Heap{}) EditorClient()};
+};
+
+TEST_F(AudioPluginImplementationTest, ReportsBeforeATickGiveOneDisplayUpdate) {
+  CountingPlugin plugin(*mClient);
+  for (int i = 0; i < 3; ++i) plugin.ReportParametersChanged();
+  EXPECT_EQ(plugin.updates, 0) << "nothing before the tick";
+  EXPECT_TRUE(plugin.IsDisplayUpdatePending());
+  Tick(3);
+  EXPECT_EQ(plugin.updates, 1);
+  EXPECT_FALSE(plugin.IsDisplayUpdatePending());
+  plugin.ReportParametersChanged();
+  Tick();
+  EXPECT_EQ(plugin.updates, 2) << "a report after the tick queues a new update";
+}
+
+TEST_F(AudioPluginImplementationTest, AnInstanceDestroyedWithAnUpdatePendingIsNeverUpdated) {
+  int updates = -1;
+  {
+    CountingPlugin plugin(*mClient);
+    plugin.ReportParametersChanged();
+    updates = plugin.updates;
+  }
+  // With the listener left queued, this tick would call into the destroyed plug-in.
+  Tick();
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(mApp->GetSignal(kNotifyTick).GetCount(), 0u);
+}
+
+TEST_F(AudioPluginImplementationTest, DeviceQuestionsHaveFixedAnswers) {
+  CountingPlugin plugin(*mClient);
+  EXPECT_TRUE(plugin.GetMidiPorts(false).Empty());
+  EXPECT_TRUE(plugin.GetMidiPorts(true).Empty());
+  EXPECT_TRUE(plugin.GetAudioDevices().Empty());
+  EXPECT_TRUE(plugin.GetBufferSizes().Empty());
+  EXPECT_TRUE(plugin.GetSampleRates().Empty());
+  EXPECT_TRUE(plugin.GetAudioChannels(true).Empty());
+  EXPECT_TRUE(plugin.GetAudioDevice().Empty());
+  plugin.SetAudioDevice(WStringView(L"Some Device", 11));
+  EXPECT_TRUE(plugin.GetAudioDevice().Empty());
+  for (unsigned int index : {0u, 1u, 63u, 64u, 0xFFFFFFFFu}) {
+    for (bool output : {false, true}) {
+      EXPECT_TRUE(plugin.MidiPortEnabled(output, index)) << index;
+      EXPECT_TRUE(plugin.AudioChannelEnabled(output, index)) << index;
+      plugin.EnableAudioChannel(output, index, false);
+      EXPECT_TRUE(plugin.AudioChannelEnabled(output, index)) << index;
+    }
+  }
+  EXPECT_EQ(&plugin.GetClient(), mClient.Get());
+  EXPECT_EQ(plugin.GetHostView(), 0u);
+}
+
+TEST_F(AudioPluginImplementationTest, StPluginNamesThePluginOnlyWhileTheClientMakesItsEditor) {
+  CountingPlugin plugin(*mClient);
+  AudioPluginImplementation* during = nullptr;
+  mClient->openEditor = [&] {
+    during = AudioPluginImplementation::st_plugin;
+    return Reference<Window>();
+  };
+  EXPECT_EQ(AudioPluginImplementation::st_plugin, nullptr);
+  plugin.OpenEditor();
+  EXPECT_EQ(during, &plugin);
+  EXPECT_EQ(AudioPluginImplementation::st_plugin, nullptr) << "also when the client made no window";
+  EXPECT_EQ(Window::TakeHost(), nullptr) << "the host lent for a window nobody made is taken back";
+}
+
+TEST_F(AudioPluginImplementationTest, TheEditorWindowBelongsToTheHostViewAndReportsItsSize) {
+  CountingPlugin plugin(*mClient);
+  plugin.SetHostView(0x1234);
+  Window::Host* lent = nullptr;
+  mClient->openEditor = [&] {
+    lent = Window::TakeHost();
+    Window::SetHost(lent);
+    return Window::Create(0, false);
+  };
+  plugin.OpenEditor();
+  ASSERT_NE(lent, nullptr);
+  EXPECT_EQ(lent->GetParentView(), 0x1234u);
+  EXPECT_EQ(Window::TakeHost(), nullptr) << "the window took the lent host";
+  plugin.mEditor->SetRect(0, 0, 320, 200);
+  EXPECT_EQ(plugin.size, (Size<int>{320, 200}));
+  plugin.CloseEditor();
+}
+
+}  // namespace
+}  // namespace Vantor::System::Common

@@ -1,0 +1,143 @@
+#include "framework/system/primitives/Thread.h"
+#include "hosts/vst/tests/VstHostFixture.h"
+
+// The tests play the host's window over a connection of their own.
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Vantor::System::Common::Testing {
+namespace {
+
+/// The editor inside a host window of the test's own, under the X server the
+/// test programs run with.
+class VstEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (scripts/test starts one)";
+    mDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(mDisplay, nullptr);
+    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 640, 480, 0, 0, 0);
+    XMapWindow(mDisplay, mWindow);
+    XSync(mDisplay, False);
+    ASSERT_NE(mHost.Open(), nullptr);
+  }
+  void TearDown() override {
+    mHost.Close();
+    if (!mDisplay) return;
+    XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
+  }
+
+  std::intptr_t OpenEditor() {
+    return mHost.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)));
+  }
+  /// The host's idle calls after the main timer's interval.
+  void Idle() {
+    SuspendThread(30);
+    mHost.Dispatch(effEditIdle);
+  }
+  /// What xwininfo -tree says of the host window's children.
+  std::string ChildTree() {
+    XSync(mDisplay, False);
+    const std::string command = "xwininfo -tree -id " + std::to_string(mWindow);
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (pipe) pclose(pipe);
+    return text;
+  }
+
+  Display* mDisplay = nullptr;
+  ::Window mWindow = 0;
+  VstHost mHost;
+};
+
+TEST_F(VstEditorTest, TheEditorIsAChildOfTheHostsWindowAtItsSizeAndTellsItsResizes) {
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(AudioPluginImplementation::st_plugin, nullptr);
+  EXPECT_EQ(mHost.GetInstance().GetHostView(), mWindow);
+  const std::string tree = ChildTree();
+  EXPECT_NE(tree.find("1 child:"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("320x200+0+0"), std::string::npos) << tree;
+  const VstHost::Call* size = mHost.FindLast(kHostSizeWindow);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->index, 320);
+  EXPECT_EQ(size->value, 200);
+
+  mHost.GetInstrument().ResizeEditor(400, 300);
+  size = mHost.FindLast(kHostSizeWindow);
+  EXPECT_EQ(size->index, 400);
+  EXPECT_EQ(size->value, 300);
+  const ERect& rect = mHost.GetInstance().GetEditorRect();
+  EXPECT_EQ(rect.right, 400);
+  EXPECT_EQ(rect.bottom, 300);
+  EXPECT_NE(ChildTree().find("400x300+0+0"), std::string::npos);
+}
+
+TEST_F(VstEditorTest, TheHostOpensTheEditorOnceUntilItClosesIt) {
+  TestInstrument& instrument = mHost.GetInstrument();
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(instrument.GetEditorOpenings(), 1u) << "a second open asks the client nothing";
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 0);
+  EXPECT_FALSE(mHost.GetInstance().HasEditorWindow());
+  EXPECT_EQ(mHost.GetInstance().GetHostView(), 0u);
+  EXPECT_EQ(instrument.GetEditorClosings(), 1u);
+  EXPECT_EQ(ChildTree().find("child:"), std::string::npos) << "the editor's window is gone";
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(instrument.GetEditorOpenings(), 2u);
+}
+
+TEST_F(VstEditorTest, TheProductOpensItsEditorOnlyIntoTheHostsWindow) {
+  VstInstance& instance = mHost.GetInstance();
+  instance.OpenEditor();
+  EXPECT_FALSE(instance.HasEditorWindow()) << "the host has given no window";
+  ASSERT_EQ(OpenEditor(), 1);
+  instance.CloseEditor();
+  EXPECT_FALSE(instance.HasEditorWindow());
+  instance.OpenEditor();
+  EXPECT_TRUE(instance.HasEditorWindow()) << "back into the window the host still shows";
+  EXPECT_EQ(mHost.GetInstrument().GetEditorOpenings(), 2u);
+}
+
+TEST_F(VstEditorTest, ReportsBeforeAnIdleCallSendOneDisplayUpdate) {
+  ASSERT_EQ(OpenEditor(), 1);
+  VstInstance& instance = mHost.GetInstance();
+  for (int i = 0; i < 3; ++i) instance.ReportParametersChanged();
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 0u);
+  Idle();
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 1u);
+  Idle();
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 1u);
+}
+
+TEST_F(VstEditorTest, AnUpdateAskedForDuringAGestureGoesOutWhenTheLastOneEnds) {
+  // Held back during the gesture, the update used to be lost.
+  ASSERT_EQ(OpenEditor(), 1);
+  VstInstance& instance = mHost.GetInstance();
+  instance.BeginAutomation(0);
+  instance.BeginAutomation(1);
+  instance.ReportParametersChanged();
+  Idle();
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 0u);
+  instance.EndAutomation(1);
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 0u);
+  instance.EndAutomation(0);
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 1u);
+  instance.BeginAutomation(0);
+  instance.EndAutomation(0);
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 1u) << "once";
+}
+
+TEST_F(VstEditorTest, WithoutAnEditorNoDisplayUpdateGoesOut) {
+  mHost.GetInstance().ReportParametersChanged();
+  Idle();
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 0u);
+}
+
+}  // namespace
+}  // namespace Vantor::System::Common::Testing

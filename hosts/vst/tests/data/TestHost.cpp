@@ -1,0 +1,173 @@
+// A VST 2.4 host for the plug-in tests, over the loader alone:
+//
+//   kerf_vst_test_host render PLUGIN.so NOTES.txt OUT.f32 TAIL_SECONDS
+//     plays the notes (lines "start_seconds duration_seconds key velocity channel", as
+//     mid2notes.py writes them) at 44100 Hz in blocks of 512 frames from 0 to the last note's
+//     end plus the tail, and writes the two outputs interleaved as 32-bit floats;
+//   kerf_vst_test_host cycle PLUGIN.so
+//     twice: loads the plug-in, opens two instances, closes them and unloads it; fails when a
+//     thread is left or the plug-in stays loaded.
+//
+// Exit status 0 on success, 1 with the reason on standard error.
+
+#include "hosts/vst/VstInterface.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Vantor::System::Vst;
+
+constexpr double kRate = 44100;
+constexpr int kBlock = 512;
+
+VstTimeInfo gTime{};
+
+std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void* pointer, float) {
+  switch (opcode) {
+    case kHostVersion:
+      return 2400;
+    case kHostGetTime:
+      return reinterpret_cast<std::intptr_t>(&gTime);
+    case kHostGetVendorString:
+      std::strcpy(static_cast<char*>(pointer), "Kerf");
+      return 1;
+    case kHostGetProductString:
+      std::strcpy(static_cast<char*>(pointer), "Test Host");
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "kerf_vst_test_host: %s\n", why.c_str());
+  return 1;
+}
+
+using Entry = AEffect* (*)(HostCallback);
+
+Entry Load(const char* path, void*& library) {
+  library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return nullptr;
+  return reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
+}
+
+unsigned int CountThreads() {
+  unsigned int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  while (const dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
+
+struct Note {
+  long on;
+  long off;
+  unsigned char key;
+  unsigned char velocity;
+};
+
+int Render(const char* path, const char* notesPath, const char* outPath, double tail) {
+  std::ifstream notesFile(notesPath);
+  std::vector<Note> notes;
+  double start = 0, length = 0, last = 0;
+  int key = 0, velocity = 0, channel = 0;
+  while (notesFile >> start >> length >> key >> velocity >> channel) {
+    notes.push_back({std::lround(start * kRate), std::lround((start + length) * kRate), static_cast<unsigned char>(key),
+                     static_cast<unsigned char>(velocity)});
+    last = std::max(last, start + length);
+  }
+  if (notes.empty()) return Fail("no notes");
+  void* library = nullptr;
+  const Entry entry = Load(path, library);
+  if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
+  AEffect* effect = entry(&Host);
+  if (!effect || effect->numOutputs != 2) return Fail("no stereo instance");
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
+  gTime.tempo = 120;
+  gTime.flags = kTimePlaying;
+  const long total = static_cast<long>(std::ceil((last + tail) * kRate));
+  std::vector<float> left(kBlock), right(kBlock), interleaved;
+  float* outputs[2] = {left.data(), right.data()};
+  for (long at = 0; at < total; at += kBlock) {
+    const int frames = static_cast<int>(std::min<long>(kBlock, total - at));
+    std::vector<VstMidiEvent> midi;
+    for (const Note& note : notes) {
+      for (const bool on : {false, true}) {
+        const long when = on ? note.on : note.off;
+        if (when < at || when >= at + frames) continue;
+        VstMidiEvent event{};
+        event.type = kMidiEventType;
+        event.byteSize = sizeof event;
+        event.deltaFrames = static_cast<std::int32_t>(when - at);
+        event.midiData[0] = on ? 0x90 : 0x80;
+        event.midiData[1] = note.key;
+        event.midiData[2] = on ? note.velocity : 0;
+        midi.push_back(event);
+      }
+    }
+    std::stable_sort(midi.begin(), midi.end(),
+                     [](const VstMidiEvent& a, const VstMidiEvent& b) { return a.deltaFrames < b.deltaFrames; });
+    std::vector<VstEvent*> pointers(2 + midi.size());
+    pointers[0] = reinterpret_cast<VstEvent*>(static_cast<std::intptr_t>(midi.size()));
+    for (std::size_t i = 0; i < midi.size(); ++i) pointers[2 + i] = reinterpret_cast<VstEvent*>(&midi[i]);
+    // The list is a count, a reserved word and the pointers: laid out in the vector itself.
+    effect->dispatcher(effect, effProcessEvents, 0, 0, pointers.data(), 0);
+    effect->processReplacing(effect, nullptr, outputs, frames);
+    for (int i = 0; i < frames; ++i) {
+      interleaved.push_back(left[i]);
+      interleaved.push_back(right[i]);
+    }
+    gTime.ppqPosition += frames / kRate * 2;
+  }
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  dlclose(library);
+  std::ofstream out(outPath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(interleaved.data()),
+            static_cast<std::streamsize>(interleaved.size() * sizeof(float)));
+  return out ? 0 : Fail(std::string("cannot write ") + outPath);
+}
+
+int Cycle(const char* path) {
+  const unsigned int before = CountThreads();
+  for (int round = 1; round <= 2; ++round) {
+    void* library = nullptr;
+    const Entry entry = Load(path, library);
+    if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
+    AEffect* first = entry(&Host);
+    AEffect* second = entry(&Host);
+    if (!first || !second) return Fail("no instance");
+    std::printf("round %d: %u threads with two instances\n", round, CountThreads());
+    first->dispatcher(first, effClose, 0, 0, nullptr, 0);
+    second->dispatcher(second, effClose, 0, 0, nullptr, 0);
+    dlclose(library);
+    if (dlopen(path, RTLD_NOW | RTLD_NOLOAD)) return Fail("the plug-in stays loaded after dlclose");
+    const unsigned int after = CountThreads();
+    std::printf("round %d: %u threads after unloading, %u before loading\n", round, after, before);
+    if (after != before) return Fail("threads left behind");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "render" && argc == 6) return Render(argv[2], argv[3], argv[4], std::atof(argv[5]));
+  if (command == "cycle" && argc == 3) return Cycle(argv[2]);
+  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL | cycle PLUGIN.so\n", argv[0]);
+  return 2;
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""The test plug-in "Kerf Test Synth.so" in outside hosts: what it exports, Ardour's scanner, a headless
+Ardour session playing a MIDI file through it (ardour/vst-render.sh) and our own test host.
+
+The build passes the paths in the environment: KERF_TEST_PLUGIN (the plug-in, built without sanitizers),
+KERF_TEST_HOST (kerf_vst_test_host) and KERF_ARDOUR_TOOLS (the folder of vst-render.sh). Run one case:
+
+    plugin_test.py Ardour.testPlaysAMidiFileAsOurOwnHostDoes
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
+HOST = os.environ.get("KERF_TEST_HOST", "")
+TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
+SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
+RATE = 44100
+TAIL = 0.5
+# Note times on Ardour's grid of 1/1920 beat at 120 beats per minute that also fall on whole samples:
+# multiples of 1/60 s (735 samples). Start, length in seconds, key, velocity.
+NOTES = [(0.5, 0.25, 60, 100), (1.0, 0.25, 64, 90), (1.5, 1 / 3, 67, 127)]
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+
+
+def private_home(folder):
+    """An environment whose home and XDG folders lie in folder: no user setting is read or written."""
+    env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+               XDG_CACHE_HOME=os.path.join(folder, "cache"), XDG_DATA_HOME=os.path.join(folder, "data"))
+    env.pop("DISPLAY", None)
+    return env
+
+
+class PluginTest(unittest.TestCase):
+    def setUp(self):
+        for path, what in ((PLUGIN, "KERF_TEST_PLUGIN"), (HOST, "KERF_TEST_HOST")):
+            self.assertTrue(path and os.path.isfile(path), f"{what} names no file: {path!r}")
+        self.folder = tempfile.TemporaryDirectory(prefix="kerf-vst-plugin-")
+        self.addCleanup(self.folder.cleanup)
+        self.env = private_home(self.folder.name)
+
+
+class Exports(PluginTest):
+    def testOnlyTheEntryPointIsExported(self):
+        result = run(["nm", "-D", "--defined-only", PLUGIN])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names = {line.split()[-1] for line in result.stdout.splitlines() if line.strip()}
+        self.assertEqual(names, {"VSTPluginMain"})
+
+
+class Loading(PluginTest):
+    def testTwoInstancesClosedAndUnloadedTwiceLeaveNoThreadAndNoLibrary(self):
+        result = run([HOST, "cycle", PLUGIN], env=self.env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class Scanner(PluginTest):
+    def testArdoursScannerFindsThePluginByItsProductName(self):
+        self.assertTrue(os.access(SCANNER, os.X_OK), f"{SCANNER} is missing: scripts/setup installs ardour")
+        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7")
+        result = run([SCANNER, "-f", PLUGIN], env=env)
+        found = [line for line in result.stdout.splitlines() if "Found Plugin: " in line]
+        self.assertEqual(len(found), 1, result.stdout + result.stderr)
+        self.assertIn("Kerf Test Synth", found[0])
+
+
+class Ardour(PluginTest):
+    def write_midi(self, path):
+        import mido
+        beat = 0.5  # seconds at 120 beats per minute
+        midi = mido.MidiFile(ticks_per_beat=1920)
+        track = mido.MidiTrack()
+        midi.tracks.append(track)
+        track.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(120)))
+        events = []
+        for start, length, key, velocity in NOTES:
+            events.append((round(start / beat * 1920), "note_on", key, velocity))
+            events.append((round((start + length) / beat * 1920), "note_off", key, 0))
+        now = 0
+        for tick, kind, key, velocity in sorted(events):
+            track.append(mido.Message(kind, note=key, velocity=velocity, time=tick - now))
+            now = tick
+        midi.save(path)
+
+    def testPlaysAMidiFileAsOurOwnHostDoes(self):
+        import numpy
+        import importlib.util
+        spec = importlib.util.spec_from_file_location("wav_check", os.path.join(TOOLS, "wav-check.py"))
+        wav_check = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(wav_check)
+
+        midi = os.path.join(self.folder.name, "notes.mid")
+        self.write_midi(midi)
+        rendered = os.path.join(self.folder.name, "ardour.wav")
+        env = dict(self.env, VST_RENDER_TAIL=str(TAIL), VST_RENDER_RATE=str(RATE))
+        result = run([os.path.join(TOOLS, "vst-render.sh"), PLUGIN, midi, rendered], env=env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        check = run(["/usr/bin/python3", os.path.join(TOOLS, "wav-check.py"), rendered] +
+                    [str(start) for start, _, _, _ in NOTES])
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+        notes = os.path.join(self.folder.name, "notes.txt")
+        with open(notes, "w") as lines:
+            subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "mid2notes.py"), midi], stdout=lines, check=True)
+        ours = os.path.join(self.folder.name, "ours.f32")
+        result = run([HOST, "render", PLUGIN, notes, ours, str(TAIL)], env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        theirs, rate = wav_check.read_wav(rendered)
+        self.assertEqual(rate, RATE)
+        mine = numpy.fromfile(ours, dtype="<f4").astype(numpy.float64).reshape(-1, 2)
+        self.assertEqual(theirs.shape, mine.shape)
+        difference = numpy.abs(theirs - mine)
+        worst = int(numpy.argmax(difference.max(axis=1)))
+        self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {mine[worst]}")
+        self.assertGreater(numpy.abs(mine).max(), 0.1, "the notes sound")
+
+
+if __name__ == "__main__":
+    unittest.main()
