@@ -52,6 +52,7 @@ bool Sample::Allocate(unsigned int channels, unsigned int frames) {
     std::fill(cursor + kPadding + frames, cursor + frames + kPaddingFloats, 0.0f);
   }
   if (channels == 1) mPlanes[1] = mPlanes[0];
+  mFailedLoad = false;
   return true;
 }
 
@@ -82,6 +83,7 @@ bool Sample::PreAllocate(unsigned int channels, unsigned int frames) {
 void Sample::InitNull() {
   mRate = 1.0f;
   AllocateSilentFrame();
+  mFailedLoad = true;
 }
 
 void SetLoop(Sample& sample, unsigned int start, unsigned int end) {

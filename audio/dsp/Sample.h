@@ -106,6 +106,9 @@ class Sample : public Vantor::Data::Dynamic {
   void LoadAIFF(Vantor::Data::Dynamic& file, bool compressed);
 
   bool IsMissing() const noexcept { return mMissing; }
+  /// Whether the sample stands in for a file that did not load as audio
+  /// (missing, or not a sample file): the failed-load state of InitNull.
+  bool IsFailedLoad() const noexcept { return mFailedLoad; }
   const Vantor::WString& GetName() const noexcept { return mName; }
   float GetRate() const noexcept { return mRate; }
   void SetRate(float rate) noexcept { mRate = rate; }
@@ -126,6 +129,7 @@ class Sample : public Vantor::Data::Dynamic {
   void AllocateSilentFrame();
 
   bool mMissing = false;
+  bool mFailedLoad = false;
   Vantor::WString mName;
   float mRate = 1.0f;
   Vantor::Array<float> mStorage;

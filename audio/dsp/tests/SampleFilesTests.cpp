@@ -93,6 +93,7 @@ TEST_F(SampleFiles, EveryFileLoadsAsSoundfileReadsItOrIsRefused) {
     const Vantor::Reference<Sample> sample = Sample::Retrieve(Wide(File(name)));
     EXPECT_FALSE(sample->IsMissing());
     EXPECT_EQ(Text(sample->GetName()), Text(Wide(File(name))));
+    EXPECT_EQ(sample->IsFailedLoad(), rate == "refused");
     if (rate == "refused") {
       EXPECT_TRUE(IsFailedLoad(*sample));
       continue;
@@ -112,6 +113,7 @@ TEST_F(SampleFiles, EveryFileLoadsAsSoundfileReadsItOrIsRefused) {
 TEST_F(SampleFiles, AMissingFileGivesTheFailedLoadSampleMarkedMissing) {
   const Vantor::Reference<Sample> sample = Retrieve("not-there.wav");
   EXPECT_TRUE(sample->IsMissing());
+  EXPECT_TRUE(sample->IsFailedLoad());
   EXPECT_TRUE(IsFailedLoad(*sample));
   EXPECT_EQ(Text(sample->GetName()), Text(Path("not-there.wav")));
 }

@@ -1,0 +1,201 @@
+#include "audio/sampler/ComponentImpl.h"
+
+#include "audio/dsp/Exp2Table.h"
+#include "audio/network/Transaction.h"
+#include "audio/sampler/Class.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/Group.h"
+#include "audio/sampler/Zone.h"
+#include "framework/core/Conversions.h"
+#include "framework/system/primitives/Atomic.h"
+#include "framework/system/primitives/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Sampler {
+
+namespace {
+
+using Vantor::Data::Decoder;
+using Vantor::Data::Encoder;
+
+/// The 4-byte context of a record of one of the component's own edits.
+struct KeyContext {
+  unsigned char bytes[4];
+  explicit KeyContext(std::uint32_t key) { std::memcpy(bytes, &key, sizeof bytes); }
+  Vantor::ArrayViewOfType<const unsigned char> GetView() const noexcept { return {bytes, 4}; }
+};
+
+}  // namespace
+
+ComponentImpl::ComponentImpl(Nodal::Core::Access& access, Class& engineClass)
+    : Component(access, engineClass),
+      mTables(Global::Aquire(engineClass)),
+      mRandomState(static_cast<std::uint32_t>(Vantor::System::GetTime())),
+      mOwnEvents(new (Vantor::Heap{}) Nodal::EventStream()),
+      mVoices(engineClass.GetConfig().GetNumVoiceBlocks()),
+      mStandard(new (Vantor::Heap{}) Standard()),
+      mGateEnvelope(IdleParameters()) {}
+
+ComponentImpl::~ComponentImpl() {
+  while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
+  while (Group* group = GetGroups().GetFirst()) {
+    group->Leave();
+    GetGroups().Remove(*group);
+  }
+  while (Group* group = mDiscarded.GetFirst()) mDiscarded.Remove(*group);
+  mMaps.Clear();
+}
+
+void ComponentImpl::SetNumOutput(std::uint32_t count) {
+  const Record record(*this, KeyContext(kSetNumOutput).GetView());
+  const auto outputs = static_cast<std::uint8_t>(count);
+  if (outputs == mOutputs) return;
+  mOutputs = outputs;
+  GetEngine().SetOutputPins(outputs);
+  for (Group& group : GetGroups()) group.LimitOutputBus(outputs);
+}
+
+void ComponentImpl::SetPolyphony(std::uint32_t polyphony) {
+  Vantor::WString description(L"Set Polyphony ");
+  description.Append(Vantor::ToWString(polyphony).GetView());
+  const Record record(*this, description.GetView(), KeyContext(kSetPolyphony).GetView());
+  const std::int32_t limit = std::max<std::int32_t>(GetEngineClass().GetConfig().maxVoices, 1);
+  mPolyphony = std::min(std::max(static_cast<std::int32_t>(polyphony), 1), limit);
+}
+
+void ComponentImpl::Panic() {
+  for (VoiceBlock& block : mVoices) block.Choke();
+}
+
+void ComponentImpl::PlayNote(std::uint8_t key, float velocity) {
+  Post(Nodal::kEventTypeControlTrigger, static_cast<std::uint16_t>(~key), key, velocity);
+}
+
+void ComponentImpl::ReleaseNote(std::uint8_t key) {
+  Post(Nodal::kEventTypeControlRelease, static_cast<std::uint16_t>(~key), key, 0.0f);
+}
+
+void ComponentImpl::PlayGroup(Group& group, float velocity) {
+  Post(kEventTypeGroupTrigger, group.GetIndex(), 0, velocity);
+}
+
+void ComponentImpl::ReleaseGroup(Group& group) { Post(kEventTypeGroupRelease, group.GetIndex(), 0, 0.0f); }
+
+void ComponentImpl::UpdateMap(Nodal::Core::Access&) { GetEngine().MarkRecompile(); }
+
+void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access&) {
+  for (Group* group : mCurrentMap->GetGroups()) {
+    group->ClearPendingChoke();
+    for (VoiceBlock& block : mVoices)
+      if (block.group == group) block.Choke();
+  }
+}
+
+Vantor::Object& ComponentImpl::operator()(Vantor::Key32, Vantor::Object&) { return Vantor::Detail::gNullObject; }
+
+void ComponentImpl::OnReset() {
+  SetNumOutput(kMaxOutputs);
+  SetPolyphony(GetEngineClass().GetConfig().defaultPolyphony);
+  Clear();
+  Group::Create(GetEngine());
+}
+
+void ComponentImpl::OnDecode(std::uint16_t, Decoder&, bool) {}
+
+std::uint16_t ComponentImpl::OnEncode(Encoder&) const { return 0; }
+
+void ComponentImpl::OnBeginTransaction(Decoder& context, Encoder& before) {
+  if (const TransactionHandler* handler = FindHandler(context)) handler->begin(*this, context, before);
+}
+
+void ComponentImpl::OnEndTransaction(Decoder& context, Encoder& after) {
+  if (const TransactionHandler* handler = FindHandler(context)) handler->end(*this, context, after);
+}
+
+void ComponentImpl::OnUndo(Decoder& decoder, bool redo) {
+  if (const TransactionHandler* handler = FindHandler(decoder)) handler->undo(*this, decoder, redo);
+}
+
+void ComponentImpl::Clear() {
+  const Nodal::Transaction transaction(GetModule(), L"Clear");
+  while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
+  while (Group* group = GetGroups().GetLast()) {
+    group->Leave();
+    mDiscarded.Add(*group);
+    Notify();
+    UpdateMap(GetAccess());
+  }
+  mNextGroupIndex = 0;
+}
+
+Engine& ComponentImpl::GetEngine() const noexcept { return static_cast<Engine&>(GetModule()); }
+
+void ComponentImpl::SetUpPlaceholders() noexcept {
+  for (unsigned int i = 0; i < kSmoothers; ++i)
+    mSmoothers[i] = {Engine::kSmoothingTimes[i], SmootherCoefficient(Engine::kSmoothingTimes[i], mControlRate)};
+  const VoiceBlock::V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+  const float decay = DSP::TableExp2(VoiceBlock::Envelope::Parameters::st_ms2mult);
+  const float release = FadeMultiplier(Engine::kGateRelease, 1.0f);
+  mGateEnvelope.outputRate = one;
+  mGateEnvelope.attackStep = one;
+  mGateEnvelope.holdEnd = one;
+  mGateEnvelope.decayMult = VoiceBlock::V4{decay, decay, decay, decay};
+  mGateEnvelope.releaseMult = VoiceBlock::V4{release, release, release, release};
+  mGateEnvelope.sustainLevel = one;
+  mGateEnvelope.chokeMult = 1.0f;
+}
+
+void ComponentImpl::SetSampleRate(float rate) noexcept {
+  mSampleRate = rate;
+  mControlRate = rate * 0.25f;
+  for (unsigned int i = 0; i < kSmoothers; ++i)
+    mSmoothers[i] = {Engine::kSmoothingTimes[i], SmootherCoefficient(Engine::kSmoothingTimes[i], mControlRate)};
+  mGateEnvelope.outputRate = VoiceBlock::V4{rate, rate, rate, rate};
+  const float release = FadeMultiplier(Engine::kGateRelease, rate);
+  mGateEnvelope.releaseMult = VoiceBlock::V4{release, release, release, release};
+  mGateEnvelope.chokeMult = FadeMultiplier(Engine::kChoke, rate);
+}
+
+void ComponentImpl::SetTicksPerQuarter(float ticks) noexcept {
+  mRcpTicksPerQuarter = 1.0f / ticks;
+  float cycles = 0.0625f;
+  for (SyncPair& pair : mSync) {
+    pair = SyncPair(ticks / cycles, cycles);
+    cycles *= 2.0f;
+  }
+}
+
+const Nodal::ControlEvent& ComponentImpl::GetPosted(unsigned int index) const noexcept {
+  return mRing[(mRingReads + index) % kNoteRingSize];
+}
+
+float ComponentImpl::SmootherCoefficient(float time, float quarterRate) noexcept {
+  const float steps = std::max(1.0f, time * quarterRate / 1000.0f);
+  return 1.0f - std::pow(0.01f, 1.0f / steps);
+}
+
+float ComponentImpl::FadeMultiplier(float seconds, float rate) noexcept {
+  return DSP::TableExp2(VoiceBlock::Envelope::Parameters::st_ms2mult / std::max(rate * seconds - 1.0f, 1.0f));
+}
+
+void ComponentImpl::Post(std::uint8_t type, std::uint16_t id, std::uint16_t number, float value) noexcept {
+  mRing[mRingWrites % kNoteRingSize] = Nodal::ControlEvent::Make(static_cast<Nodal::EventType>(type), 0, id, number, value);
+  Vantor::System::AtomicIncrement(mRingWrites);
+  GetEngine().MarkRecompile();
+}
+
+const TransactionHandler* ComponentImpl::FindHandler(Decoder& decoder) const {
+  std::uint32_t key = 0;
+  Vantor::Data::Decode(decoder, key);
+  if (decoder.IsFailed()) return nullptr;
+  return mTables->GetTransactionHandlers().SearchValue(Vantor::Key32(key), nullptr);
+}
+
+bool ComponentImpl::NullMap::CheckOwnership(const DSP::Sample* sample) const {
+  return sample == Vantor::Detail::NullInstance<DSP::Sample>::instance;
+}
+
+}  // namespace Sampler

@@ -1,0 +1,35 @@
+#include "audio/sampler/Engine.h"
+
+#include "audio/sampler/Group.h"
+
+namespace Sampler {
+
+void Engine::OnSetVariable(Vantor::Key32 key, DSP::Integral32 value) {
+  Plexa::Engine::Module::OnSetVariable(key, value);
+  if (key == kSampleRate) OnSampleRate(value.GetFloat());
+  if (key == kPPQ) mComponent->SetTicksPerQuarter(static_cast<float>(static_cast<std::uint32_t>(value.GetInt())));
+}
+
+void Engine::OnSampleRate(float rate) {
+  ComponentImpl& component = *mComponent;
+  component.SetSampleRate(rate);
+  const float quarter = component.GetControlRate();
+  for (Group& group : component.GetGroups()) {
+    group.SetControlRate(quarter);
+    group.Refresh();
+  }
+  const float choke = ComponentImpl::FadeMultiplier(kChoke, rate);
+  const float modChoke = ComponentImpl::FadeMultiplier(kChoke, quarter);
+  for (VoiceBlock& block : component.GetVoiceManager()) {
+    block.rcpOutputRate = 1.0f / rate;
+    block.ResetPlayback();
+    block.ampEnvParams.outputRate = VoiceBlock::V4{rate, rate, rate, rate};
+    block.ampEnvParams.chokeMult = choke;
+    for (VoiceBlock::Envelope::Parameters& envelope : block.modEnvParams) {
+      envelope.outputRate = VoiceBlock::V4{quarter, quarter, quarter, quarter};
+      envelope.chokeMult = modChoke;
+    }
+  }
+}
+
+}  // namespace Sampler

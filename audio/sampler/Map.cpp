@@ -1,0 +1,33 @@
+#include "audio/sampler/Map.h"
+
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/EngineX.h"
+#include "audio/sampler/Group.h"
+
+namespace Sampler {
+
+Map::Map(Component& component, std::uint8_t flags) : mFlags(flags) {
+  mGroups.Reserve(component.GetGroups().GetCount());
+  for (Group& group : component.GetGroups()) {
+    group.Retain();
+    mGroups.Append(&group);
+    EngineX::Aquire(component.GetModule(), Vantor::Key32()).Prepare(group);
+  }
+  static_cast<ComponentImpl&>(component).GetMaps().Append(Vantor::Reference<Map>(this));
+}
+
+Map::~Map() {
+  for (Group* group : mGroups) group->Release();
+}
+
+void Map::OnClock(Groups, const Nodal::ClockEvent&) noexcept {}
+
+void Map::OnNoteOn(Groups, const Nodal::ControlEvent&) noexcept {}
+
+void Map::OnNoteOff(Groups, const Nodal::ControlEvent&) noexcept {}
+
+void Map::OnTriggerGroup(Group&, const Nodal::ControlEvent&) noexcept {}
+
+void Map::OnReleaseGroup(Group&, const Nodal::ControlEvent&) noexcept {}
+
+}  // namespace Sampler

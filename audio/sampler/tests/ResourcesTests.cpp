@@ -1,0 +1,143 @@
+#include "audio/sampler/tests/SamplerTesting.h"
+
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/ObjectOf.h"
+
+#include <string>
+#include <vector>
+
+namespace Sampler::Testing {
+namespace {
+
+using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+
+class Resources : public SamplerTest {
+ protected:
+  Zone& AddZone(const Vantor::Reference<DSP::Sample>& sample) {
+    return *new (Vantor::Heap{}) Zone(Component(), *sample);
+  }
+
+  /// What a stored state read for a missing file leaves: the stored range under key.
+  static void Remember(Zone& zone, Vantor::Key32 key, std::int32_t start, std::int32_t length) {
+    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) ByteArray());
+    Vantor::Data::Encoder encoder(static_cast<ByteArray&>(*bytes).GetValue());
+    Vantor::Data::Detail::EncodeArgumentsR(encoder, start, length);
+    zone.GetProperties().OnStoreObject(Vantor::Address::Of<ByteArray>(key), bytes);
+  }
+
+  /// The trim and loop pairs a zone stores.
+  static std::vector<std::int32_t> Stored(const Zone& zone) {
+    Vantor::Array<unsigned char> block;
+    Vantor::Data::Encoder encoder(block);
+    zone.Store(encoder);
+    Vantor::Data::Decoder decoder(block.GetView());
+    std::int32_t trimStart = 0, trimLength = 0, loopStart = 0, loopLength = 0;
+    float fade = 0.0f;
+    std::uint32_t flags = 0;
+    Vantor::Data::Detail::DecodeArgumentsR(decoder, trimStart, trimLength, fade, flags, loopStart, loopLength);
+    return {trimStart, trimLength, loopStart, loopLength};
+  }
+
+  std::vector<std::wstring> ZoneFiles() const {
+    std::vector<std::wstring> files;
+    for (const Zone& zone : Component().GetZones()) files.push_back(Text(zone.GetSample().GetName()));
+    return files;
+  }
+
+  Nodal::Module::RelocationMap Moves(const std::vector<std::pair<std::string, std::string>>& moves) const {
+    Nodal::Module::RelocationMap map;
+    for (const auto& [from, to] : moves) map.Retrieve(Path(from)) = to.empty() ? Vantor::WString() : Path(to);
+    return map;
+  }
+};
+
+TEST_F(Resources, OnlyFilesThatLoadedAsAudioAreCollected) {
+  WriteNative(Native("private.txt"), "a file of the user's that is no sample");
+  AddZone(Wav("loop.wav"));
+  AddZone(Retrieve("gone.wav"));
+  AddZone(Retrieve("private.txt"));
+  Nodal::Module::ResourceMap resources;
+  engine.CollectResources(resources);
+  // Every zone's file used to be listed: a preset naming a private file got
+  // that file embedded in a monolith or copied into "Samples/".
+  ASSERT_EQ(resources.GetSize(), 1u);
+  EXPECT_EQ(Text(resources[0].key), Text(Path("loop.wav")));
+  EXPECT_EQ(resources[0].value, Vantor::Detail::TypeIndexOf<DSP::Sample>());
+}
+
+TEST_F(Resources, AMovedFilePlaysInANewZoneWithTheOldSettings) {
+  Zone& old = AddZone(Wav("before.wav"));
+  old.SetTrim(100, 1000);
+  old.SetFadeOut(0.25f);
+  old.SetProperty(Vantor::Key32("Tag"), DSP::Integral32(7));
+  Zone& kept = AddZone(Wav("kept.wav"));
+  Wav("after.wav", 500);
+  engine.RelocateResources(Moves({{"before.wav", "after.wav"}}));
+  EXPECT_EQ(ZoneFiles(), (std::vector<std::wstring>{Text(Path("kept.wav")), Text(Path("after.wav"))}));
+  const Zone& moved = GetZone(engine, 1);
+  EXPECT_EQ(moved.GetTrim().Get<0>(), 0) << "kept inside the 500 frames of the new file";
+  EXPECT_EQ(moved.GetTrim().Get<1>(), 500);
+  EXPECT_EQ(moved.GetFadeOut(), 0.25f);
+  EXPECT_EQ(moved.GetProperty(Vantor::Key32("Tag"), DSP::Integral32(0)).GetInt(), 7);
+  EXPECT_EQ(&*Component().GetZones().begin(), &kept);
+}
+
+TEST_F(Resources, AnEmptyNewPathRemovesTheZoneAndAnUnlistedFileChangesNothing) {
+  AddZone(Wav("a.wav"));
+  AddZone(Wav("b.wav"));
+  engine.RelocateResources(Moves({{"elsewhere.wav", "c.wav"}}));
+  EXPECT_EQ(ZoneFiles().size(), 2u);
+  engine.RelocateResources(Moves({{"a.wav", ""}}));
+  EXPECT_EQ(ZoneFiles(), (std::vector<std::wstring>{Text(Path("b.wav"))}));
+}
+
+TEST_F(Resources, AFoundFileTakesTheRememberedTrimAndLoop) {
+  Zone& missing = AddZone(Retrieve("lost.wav"));
+  Remember(missing, Zone::kRememberedTrim, 100, 2000);
+  Remember(missing, Zone::kRememberedLoop, 300, 400);
+  EXPECT_EQ(Stored(missing), (std::vector<std::int32_t>{100, 2000, 300, 400})) << "stored as it was read";
+  Wav("found.wav");
+  engine.RelocateResources(Moves({{"lost.wav", "found.wav"}}));
+  ASSERT_EQ(Component().GetZones().GetCount(), 1u);
+  const Zone& found = *Component().GetZones().begin();
+  EXPECT_EQ(found.GetTrim().Get<0>(), 100);
+  EXPECT_EQ(found.GetTrim().Get<1>(), 2000);
+  EXPECT_EQ(found.GetLoop().Get<0>(), 300);
+  EXPECT_EQ(found.GetLoop().Get<1>(), 400);
+  Zone::Range range;
+  EXPECT_FALSE(found.GetRemembered(Zone::kRememberedTrim, range)) << "no longer needed";
+  EXPECT_FALSE(found.GetRemembered(Zone::kRememberedLoop, range));
+}
+
+TEST_F(Resources, AFileStillMissingKeepsTheRememberedRangesForALaterRelocation) {
+  Zone& missing = AddZone(Retrieve("lost.wav"));
+  Remember(missing, Zone::kRememberedTrim, 100, 2000);
+  Remember(missing, Zone::kRememberedLoop, 300, 400);
+  engine.RelocateResources(Moves({{"lost.wav", "also-lost.wav"}}));
+  ASSERT_EQ(Component().GetZones().GetCount(), 1u);
+  const Zone& still = *Component().GetZones().begin();
+  EXPECT_TRUE(still.GetSample().IsMissing());
+  // They used to be dropped, and the state then held the placeholder's one frame.
+  EXPECT_EQ(Stored(still), (std::vector<std::int32_t>{100, 2000, 300, 400}));
+}
+
+TEST_F(Resources, TrimAndLoopEditsOfAMissingSampleChangeNothing) {
+  Zone& missing = AddZone(Retrieve("lost.wav"));
+  missing.SetTrim(5, 10);
+  missing.SetLoop(5, 10);
+  EXPECT_EQ(missing.GetTrim().Get<1>(), 1);
+  EXPECT_EQ(missing.GetLoop().Get<1>(), 0);
+  Zone& present = AddZone(Wav("here.wav"));
+  {
+    const auto edit = present.Begin();
+    EXPECT_EQ(present.Begin().Get(), edit.Get()) << "edits while one is open share its record";
+    present.SetTrim(10, 100);
+    present.SetLoop(0, 1000);
+  }
+  EXPECT_EQ(present.GetLoop().Get<0>(), 10);
+  EXPECT_EQ(present.GetLoop().Get<1>(), 100);
+}
+
+}  // namespace
+}  // namespace Sampler::Testing

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "audio/dsp/tests/SampleTesting.h"
+#include "audio/network/DocumentNetwork.h"
+#include "audio/network/Library.h"
+#include "audio/sampler/Class.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/Group.h"
+#include "audio/sampler/Map.h"
+#include "audio/sampler/Zone.h"
+#include "framework/core/Reference.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourcePool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Sampler::Testing {
+
+inline void Configure(Config& config) {
+  config.groupName = L"Slice";
+  config.maxVoices = 30;
+  config.defaultPolyphony = 16;
+  config.modEnvCount = 2;
+  config.lfoCount = 2;
+  config.randomSourceCount = 2;
+}
+
+inline Class& TestClass() {
+  static Class engineClass(42, L"Test Sampler", Vantor::Key32("TestSampler"), 1, L"tsm", &Configure);
+  return engineClass;
+}
+
+/// A map that owns every sample and plays nothing.
+class TestMap final : public Map {
+ public:
+  explicit TestMap(Component& component) : Map(component, 0) {}
+  bool CheckOwnership(const DSP::Sample*) const override { return true; }
+};
+
+/// The product's engine the tests make: the test map, product data of its own.
+class TestEngine final : public Engine {
+  VANTOR_OBJECT_CLASS(TestEngine, Engine, "Sampler::Testing::TestEngine")
+
+  explicit TestEngine(Nodal::Network& network, Class& engineClass = TestClass()) : Engine(network, engineClass) {}
+
+  Map& OnCreateMap() override { return *new (Vantor::Heap{}) TestMap(GetComponent()); }
+  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+};
+
+/// A document network over its own pool holding one attached test engine,
+/// in a folder of its own with the sample library held.
+class SamplerTest : public DSP::Testing::SampleTest {
+ protected:
+  SamplerTest() { engine.Attach(network->GetRoot().GetAccess(engine.Edit())); }
+
+  TestEngine& MakeEngine(Class& engineClass = TestClass()) {
+    return *new (Vantor::Heap{}) TestEngine(*network, engineClass);
+  }
+
+  /// A mono WAV of frames frames at 44100 Hz made by sox.
+  Vantor::Reference<DSP::Sample> Wav(const std::string& name, unsigned int frames = 4410) {
+    int status = 0;
+    Run("sox -r 44100 -n -b 16 -c 1 " + Native(name) + " synth " + std::to_string(frames) + "s sine 440", &status);
+    EXPECT_EQ(status, 0) << "sox makes the sample";
+    return Retrieve(name);
+  }
+
+  ComponentImpl& Component() const noexcept { return engine.GetComponent(); }
+  Group& FirstGroup() const noexcept { return *Component().GetGroups().begin(); }
+
+  Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create(Vantor::CStringView("Networks"), *fileSystem);
+  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
+  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
+  TestEngine& engine = MakeEngine();
+};
+
+}  // namespace Sampler::Testing
