@@ -23,6 +23,10 @@ constexpr V4 Splat(float value) noexcept { return V4{value, value, value, value}
 /// log2 0.01: a one-pole factor made from it leaves 1 % (-40 dB) after its steps.
 constexpr float kLog2OnePercent = -6.6438561f;
 
+void SetBits(std::uint8_t& bits, std::uint8_t mask, bool on) noexcept {
+  bits = static_cast<std::uint8_t>(on ? bits | mask : bits & ~mask);
+}
+
 Vantor::Key32 ComponentKey(std::uint16_t index, std::uint32_t part) noexcept {
   return Vantor::Key32(index * Group::kComponentKeyStride + part);
 }
@@ -55,6 +59,7 @@ Group::Group(ComponentImpl& component, std::uint16_t index)
                                                              ComponentKey(index, 3))),
       mAllocation(Layout()),
       mProductData(Vantor::Detail::gNullObject),
+      mEngine(component.GetStandardEngine()),
       mGlideTime(Splat(kDefaultGlideTime)),
       mVoiceFXProcessors(MakeVoiceFXProcessor()),
       mMatrixProcessors(MakeMatrixProcessor()) {
@@ -104,19 +109,29 @@ void Group::SetControlRate(float quarterRate) noexcept {
 }
 
 void Group::Refresh() {
+  mComponent->UpdateMap(mComponent->GetAccess());
+  mEngine = &EngineX::Aquire(mComponent->GetEngine(), Vantor::Key32());
+  mEngine->Prepare(*this);
+  const Nodal::VoiceFX::Processor& effects = RefreshVoiceFX();
+  RefreshMatrix();
+  // The standard engine has no flag of its own.
+  SetBits(mBlockBits, kBlockEngine, effects.IsStereo());
+}
+
+const Nodal::VoiceFX::Processor& Group::RefreshVoiceFX() {
   Nodal::VoiceFX::Processor& effects = MakeVoiceFXProcessor();
   mVoiceFXProcessors.Publish(effects);
   mVoiceFXProcessors.Collect();
-  const bool active = effects.IsActive();
-  mTriggerSettingsBits = static_cast<std::uint8_t>(active ? mTriggerSettingsBits | kTriggerVoiceFX
-                                                          : mTriggerSettingsBits & ~kTriggerVoiceFX);
-  mBlockBits = static_cast<std::uint8_t>(active ? mBlockBits | kBlockVoiceFX : mBlockBits & ~kBlockVoiceFX);
+  SetBits(mTriggerSettingsBits, kTriggerVoiceFX, effects.IsActive());
+  SetBits(mBlockBits, kBlockVoiceFX, effects.IsActive());
+  return effects;
+}
+
+void Group::RefreshMatrix() {
   mMatrixTriggerBits = mMatrixRenderBits = mMatrixReleaseBits = 0;
   mMatrixModEnvs = mMatrixLfos = mMatrixTables = 0;
   mMatrixProcessors.Publish(MakeMatrixProcessor());
   mMatrixProcessors.Collect();
-  // The standard engine has no flag of its own.
-  mBlockBits = static_cast<std::uint8_t>(effects.IsStereo() ? mBlockBits | kBlockEngine : mBlockBits & ~kBlockEngine);
 }
 
 Nodal::VoiceFX::Processor& Group::MakeVoiceFXProcessor() const {

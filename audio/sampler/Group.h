@@ -8,6 +8,7 @@
 #include "audio/network/ReferenceMT.h"
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/network/VoiceFXProcessor.h"
+#include "audio/sampler/EngineX.h"
 #include "framework/core/Array.h"
 #include "framework/core/Key.h"
 #include "framework/core/List.h"
@@ -76,6 +77,8 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   Nodal::Matrix::Component& GetMatrix() const noexcept { return *mMatrix; }
   /// What the engine's OnCreateGroupData gave the group.
   Vantor::Object& GetProductData() const noexcept { return *mProductData; }
+  /// The playback engine the group's voices start and render with.
+  EngineX& GetEngine() const noexcept { return *mEngine; }
 
   /// The output bus (0 to 7) the group renders to.
   std::uint8_t GetOutputBus() const noexcept { return mOutputBus; }
@@ -91,8 +94,10 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   /// The rate of the group's control steps (the sample rate / 4): the
   /// control rate, the glide and the LFO steps follow it.
   void SetControlRate(float quarterRate) noexcept;
-  /// Rebuilds and publishes the voice-effect and matrix processors for the
-  /// current components and sample rate, and the feature bits they decide.
+  /// The whole refresh, every part taken as changed: the component's map is
+  /// renewed, the group takes the built-in playback engine again, and the
+  /// voice-effect and matrix processors are rebuilt for the current
+  /// components and sample rate and published with the bits they decide.
   void Refresh();
 
   const V4& GetControlRate() const noexcept { return mControlRate; }
@@ -112,6 +117,11 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
 
   /// The group's parameters, laid out and handed to its parameter component.
   Nodal::Param::Allocation& Layout();
+  /// A new voice-effect processor published, and the bits of its active slots;
+  /// the list keeps it alive.
+  const Nodal::VoiceFX::Processor& RefreshVoiceFX();
+  /// Matrix bits cleared and a new matrix processor published.
+  void RefreshMatrix();
   Nodal::VoiceFX::Processor& MakeVoiceFXProcessor() const;
   Nodal::Matrix::Processor& MakeMatrixProcessor() const;
   /// The glide's one-pole factor: 1 % of a difference left after the glide time.
@@ -125,6 +135,7 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   Vantor::Reference<Nodal::Matrix::Component> mMatrix;
   Vantor::Reference<Nodal::Param::Allocation> mAllocation;
   Vantor::Reference<Vantor::Object> mProductData;
+  Vantor::Reference<EngineX> mEngine;
   std::uint8_t mOutputBus = 0;
   V4 mControlRate;
   V4 mGlideTime;

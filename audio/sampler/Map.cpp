@@ -1,7 +1,6 @@
 #include "audio/sampler/Map.h"
 
 #include "audio/sampler/ComponentImpl.h"
-#include "audio/sampler/EngineX.h"
 #include "audio/sampler/Group.h"
 
 namespace Sampler {
@@ -11,7 +10,7 @@ Map::Map(Component& component, std::uint8_t flags) : mFlags(flags) {
   for (Group& group : component.GetGroups()) {
     group.Retain();
     mGroups.Append(&group);
-    EngineX::Aquire(component.GetModule(), Vantor::Key32()).Prepare(group);
+    group.GetEngine().Prepare(group);
   }
   static_cast<ComponentImpl&>(component).GetMaps().Append(Vantor::Reference<Map>(this));
 }

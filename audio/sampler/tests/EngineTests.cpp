@@ -53,6 +53,47 @@ TEST_F(SamplerTest, ANewEngineHasGroupZeroEightOutputsTheNullMapAndAPoolForItsVo
   EXPECT_EQ(engine.GetEngineClass().GetChunkVersion(), 0x3000000u);
 }
 
+int gConfigurations = 0;
+
+template <std::uint16_t kVoices>
+void ConfigureVoices(Config& config) {
+  ++gConfigurations;
+  EXPECT_EQ(config.maxVoices, 0u) << "the config starts zeroed";
+  Configure(config);
+  config.maxVoices = kVoices;
+}
+
+TEST_F(SamplerTest, ThePoolHoldsTheConfiguredVoicesInBlocksOfFour) {
+  gConfigurations = 0;
+  static Class one(43, L"One", Vantor::Key32("One"), 1, L"one", &ConfigureVoices<1>);
+  static Class five(44, L"Five", Vantor::Key32("Five"), 1, L"fiv", &ConfigureVoices<5>);
+  static Class full(45, L"Full", Vantor::Key32("Full"), 1, L"ful", &ConfigureVoices<32>);
+  EXPECT_EQ(gConfigurations, 3) << "once per class, when it is built";
+  const std::pair<Class*, unsigned int> cases[] = {{&one, 1}, {&five, 2}, {&full, 8}};
+  for (const auto& [kind, blocks] : cases) {
+    const Vantor::Reference<TestEngine> made(&MakeEngine(*kind));
+    EXPECT_EQ(made->GetVoiceManager().GetNumBlock(), blocks) << kind->GetConfig().maxVoices;
+  }
+  EXPECT_EQ(gConfigurations, 3);
+}
+
+TEST_F(SamplerTest, EnginesOfAClassShareItsTablesUntilTheLastOneIsGone) {
+  static Class kind(46, L"Shared", Vantor::Key32("Shared"), 1, L"shr", &ConfigureVoices<8>);
+  EXPECT_EQ(kind.GetTables(), nullptr);
+  {
+    const Vantor::Reference<TestEngine> first(&MakeEngine(kind));
+    Global* tables = kind.GetTables();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(&first->GetComponent().GetTables(), tables);
+    const Vantor::Reference<TestEngine> second(&MakeEngine(kind));
+    EXPECT_EQ(&second->GetComponent().GetTables(), tables) << "the second engine builds none";
+  }
+  EXPECT_EQ(kind.GetTables(), nullptr) << "the class holds no reference";
+  const Vantor::Reference<TestEngine> third(&MakeEngine(kind));
+  ASSERT_NE(kind.GetTables(), nullptr) << "a later engine builds them anew";
+  EXPECT_EQ(&third->GetComponent().GetTables(), kind.GetTables());
+}
+
 TEST_F(SamplerTest, PlaceholderRatesHoldUntilTheNetworkDeliversItsOwn) {
   const Vantor::Reference<TestEngine> detached(&MakeEngine());
   const ComponentImpl& component = detached->GetComponent();
@@ -89,6 +130,10 @@ TEST_F(SamplerTest, SampleRateSetsTheQuarterRateSmoothersEnvelopesGroupsAndVoice
   const float choke = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (44100.0f * 0.025f - 1.0f));
   ExpectLanes(component.GetGateEnvelope().outputRate, 44100.0f, "gate rate");
   EXPECT_EQ(component.GetGateEnvelope().chokeMult, choke);
+  // The gate's 15 ms release follows the rate: left at the placeholder
+  // rate's one step it would cut a voice without envelope within samples.
+  const float release = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (44100.0f * 0.015f - 1.0f));
+  ExpectLanes(component.GetGateEnvelope().releaseMult, release, "gate release");
 
   const Group& group = FirstGroup();
   ExpectLanes(group.GetControlRate(), 11025.0f, "control rate");
@@ -171,6 +216,35 @@ TEST_F(SamplerTest, ARateChangeRebuildsTheGroupsProcessorsAndNoneIsFreedWhileThe
   EXPECT_EQ(Counted::alive, 8) << "released by the audio thread: freed by the next publication";
   EXPECT_EQ(Counted::rate, 44100.0f);
   EXPECT_EQ(group.GetMatrixProcessors().GetCount(), 1u);
+}
+
+/// A playback engine that counts the groups it is prepared for.
+class CountingEngine final : public EngineX {
+ public:
+  void Prepare(Group& group) override { prepared.push_back(group.GetIndex()); }
+  std::vector<unsigned int> prepared;
+};
+
+TEST_F(SamplerTest, TheRefreshTakesTheStoredEngineAgainAndEveryMapPreparesItsGroups) {
+  Group& second = Group::Create(engine);
+  EXPECT_EQ(&FirstGroup().GetEngine(), &Component().GetStandardEngine()) << "a new group plays the built-in one";
+  // A module new to the network hears the variables once more when it joins.
+  network->SetVariable(Engine::kSampleRate, Integral32(44100.0f));
+  auto& counting = *new (Vantor::Heap{}) CountingEngine();
+  Vantor::Reference<Vantor::Object> stored(counting);
+  engine.OnStoreObject(EngineX::AddressOf(Vantor::Key32()), stored);
+  std::vector<unsigned int>& prepared = counting.prepared;
+
+  network->SetVariable(Engine::kSampleRate, Integral32(48000.0f));
+  EXPECT_EQ(&second.GetEngine(), &counting);
+  EXPECT_EQ(prepared, (std::vector<unsigned int>{0, 1})) << "each group, in list order";
+  prepared.clear();
+  const unsigned int maps = Component().GetMaps().GetSize();
+  const Map& map = engine.OnCreateMap();
+  EXPECT_EQ(prepared, (std::vector<unsigned int>{0, 1}));
+  ASSERT_EQ(map.GetGroups().GetSize(), 2u);
+  EXPECT_EQ(map.GetGroups()[1], &second);
+  EXPECT_EQ(Component().GetMaps().GetSize(), maps + 1) << "the component keeps every map it was given";
 }
 
 TEST_F(SamplerTest, PagesHaveTheirHeadingsAndSampleItsOwnKey) {
