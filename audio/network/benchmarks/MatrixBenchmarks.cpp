@@ -1,14 +1,10 @@
 #include "audio/network/DocumentModule.h"
-#include "audio/network/Library.h"
 #include "audio/network/MatrixComponent.h"
 #include "audio/network/MatrixMap.h"
 #include "audio/network/MatrixProcessor.h"
 #include "audio/network/benchmarks/Budget.h"
-#include "framework/core/Library.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
 #include "framework/core/Reference.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,11 +51,7 @@ class CompiledMatrix {
   float* Memory() noexcept { return mMemory; }
 
  private:
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object> mFiles{&Vantor::File::AquireLibrary(*mCore)};
-  Vantor::Reference<Vantor::File::ResourcePool> mPool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *Vantor::File::FileSystem::Create(true));
-  Vantor::Reference<Library> mLibrary{&AquireLibrary(*mPool)};
+  HeldLibraries mLibraries;
   Vantor::Reference<Matrix::Map> mMap{new (Vantor::Heap{}) Matrix::Map()};
   Vantor::Reference<Matrix::Processor, false> mProcessor;
   alignas(16) float mMemory[4 * (kSources + kDestinations)];

@@ -1,13 +1,9 @@
 #include "audio/network/DocumentModule.h"
-#include "audio/network/Library.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
 #include "audio/network/benchmarks/Budget.h"
-#include "framework/core/Library.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
 #include "framework/core/Reference.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +28,7 @@ class Parameters {
   Param::Allocation& Get() noexcept { return *mAllocation; }
 
  private:
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object> mFiles{&Vantor::File::AquireLibrary(*mCore)};
-  Vantor::Reference<Vantor::File::ResourcePool> mPool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *Vantor::File::FileSystem::Create(true));
-  Vantor::Reference<Library> mLibrary{&AquireLibrary(*mPool)};
+  HeldLibraries mLibraries;
   Vantor::Reference<Param::Properties> mDescription{new (Vantor::Heap{}) Param::Properties()};
   Vantor::Reference<Param::Allocation> mAllocation{new (Vantor::Heap{}) Param::Allocation(kParameters)};
 };

@@ -1,16 +1,12 @@
 #include "audio/network/DocumentModule.h"
-#include "audio/network/Library.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamComponent.h"
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/network/VoiceFXMap.h"
 #include "audio/network/VoiceFXProcessor.h"
 #include "audio/network/benchmarks/Budget.h"
-#include "framework/core/Library.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
 #include "framework/core/Reference.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,11 +66,7 @@ class Chain {
   const VoiceFX::Processor& Get() const noexcept { return *mProcessor; }
 
  private:
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object> mFiles{&Vantor::File::AquireLibrary(*mCore)};
-  Vantor::Reference<Vantor::File::ResourcePool> mPool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *Vantor::File::FileSystem::Create(true));
-  Vantor::Reference<Library> mLibrary{&AquireLibrary(*mPool)};
+  HeldLibraries mLibraries;
   Vantor::Reference<VoiceFX::Map> mMap{new (Vantor::Heap{}) VoiceFX::Map(2, 4)};
   Vantor::Reference<VoiceFX::Processor, false> mProcessor;
 };

@@ -319,6 +319,13 @@ TEST_F(SamplerTest, ParameterSetsAreNamedAfterTheGroupsAndFollowTheirLabels) {
   Vantor::Data::Detail::Packer<Vantor::WString>::Pack(L"Kick", static_cast<Bytes&>(*label).GetValue());
   FirstGroup().GetSettings().GetProperties().OnStoreObject(Vantor::Address::Of<Bytes>(Group::kGroupLabel), label);
   EXPECT_EQ(names()[0], L"Kick") << "every query rebuilds the labels";
+
+  const Vantor::Address address = Vantor::Address::Of<Vantor::Data::Dynamic>(Plexa::kParameterSetNamesKey);
+  Vantor::Object* first = nullptr;
+  Vantor::Object* second = nullptr;
+  engine.OnQueryObject(address, first);
+  engine.OnQueryObject(address, second);
+  EXPECT_EQ(first, second) << "the stored names are refreshed in place";
 }
 
 TEST_F(SamplerTest, SessionFlagsNotifyTheModuleAndSurviveClear) {
