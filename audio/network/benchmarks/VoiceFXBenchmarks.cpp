@@ -60,7 +60,7 @@ class Chain {
     for (unsigned int i = 0; i < 4; ++i) VoiceFX::SetSlot(*slots, i, VoiceFX::Slot{type.key, true, 0});
     mProcessor = new (Vantor::Heap{}) VoiceFX::Processor(access, *slots, kBlocks, 44100.0f);
     slots->Detach(access);
-    parameters->Detach(access);
+    static_cast<Component&>(*parameters).Detach(access);
   }
 
   const VoiceFX::Processor& Get() const noexcept { return *mProcessor; }
