@@ -54,7 +54,7 @@ class Component : public Plexa::Engine::DynamicComponentOf<Nodal::Component>, pu
   /// Asks for a new map of the current groups (the next refresh builds it).
   virtual void UpdateMap(Nodal::Core::Access& access) = 0;
   /// Audio thread: chokes every voice of every group of the current map.
-  virtual void ChokeVoicesRT(Nodal::Core::Access& access) = 0;
+  virtual void ChokeVoicesRT(Nodal::Core::Access& access) noexcept = 0;
 
  private:
   Nodal::Core::Access* mAccess;

@@ -86,7 +86,7 @@ void ComponentImpl::ReleaseGroup(Group& group) { Post(kEventTypeGroupRelease, gr
 
 void ComponentImpl::UpdateMap(Nodal::Core::Access&) { GetEngine().MarkRecompile(); }
 
-void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access&) {
+void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access&) noexcept {
   for (Group* group : mCurrentMap->GetGroups()) {
     group->ClearPendingChoke();
     for (VoiceBlock& block : mVoices)

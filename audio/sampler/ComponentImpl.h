@@ -67,7 +67,7 @@ class ComponentImpl final : public Component {
   void PlayGroup(Group& group, float velocity) override;
   void ReleaseGroup(Group& group) override;
   void UpdateMap(Nodal::Core::Access& access) override;
-  void ChokeVoicesRT(Nodal::Core::Access& access) override;
+  void ChokeVoicesRT(Nodal::Core::Access& access) noexcept override;
 
   Vantor::WString GetClassName() const override { return {}; }
   /// The keyed calls of the module (its variables among them) need no answer.

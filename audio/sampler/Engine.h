@@ -71,7 +71,7 @@ class Engine : public Plexa::Engine::Module {
   void PlayGroup(Group& group, float velocity) { mComponent->PlayGroup(group, velocity); }
   void ReleaseGroup(Group& group) { mComponent->ReleaseGroup(group); }
   /// Audio thread.
-  void ChokeVoicesRT(Nodal::Core::Access& access) { mComponent->ChokeVoicesRT(access); }
+  void ChokeVoicesRT(Nodal::Core::Access& access) noexcept { mComponent->ChokeVoicesRT(access); }
 
   /// Bits the product gives meaning to (its map choice); saved with the
   /// state and kept by Clear. Notifies the module.
