@@ -4,6 +4,7 @@
 #   kerf_plugin(<target> WRAPPER <library> TYPE <kApplicationType> ENTRIES <symbols...>
 #               OUTPUT_NAME <file name without .so> LIBRARIES <libraries...>)
 #   kerf_vst_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
+#   kerf_au_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
 #
 # The libraries are the product's: they define AudioPlugin::OnConfigure and AudioPlugin::OnCreate
 # (the wrapper calls them). Everything is linked in statically; the file has no prefix, so
@@ -42,4 +43,9 @@ endfunction()
 
 function(kerf_vst_plugin target)
   kerf_plugin(${target} WRAPPER kerf_vst TYPE 1 ENTRIES VSTPluginMain ${ARGN})
+endfunction()
+
+function(kerf_au_plugin target)
+  kerf_plugin(${target} WRAPPER kerf_au TYPE 2
+              ENTRIES AudioUnitFactory AudioUnitEntry AudioUnitIdle AudioUnitkerfV2_PluginViewFactory ${ARGN})
 endfunction()

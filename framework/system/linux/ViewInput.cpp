@@ -212,11 +212,16 @@ void View::OnKeyDown(XEvent& event) {
   const bool taken = client->OnKeyPress(code, repeat);
   if (taken && text && !command)
     if (const wchar_t typed = GetTypedCharacter(key, mInputContext)) client->OnCharacter(typed);
-  // Keys without Command are always used up; Command shortcuts the client
-  // left go on to the menus.
-  const bool handled = taken || !command;
+  // In the application keys without Command are always used up and Command
+  // shortcuts the client left go on to the menus; inside a host every key
+  // the client left goes on to the host's window.
+  const bool handled = taken || (!command && !mPlugin);
   app.GetPressResults()[code] = handled;
-  if (!handled && sKeyEquivalentHandler) sKeyEquivalentHandler(sKeyEquivalentUser, character, app.GetModifierKeys());
+  if (handled) return;
+  if (mPlugin)
+    PassToHost(event);
+  else if (sKeyEquivalentHandler)
+    sKeyEquivalentHandler(sKeyEquivalentUser, character, app.GetModifierKeys());
 }
 
 void View::OnKeyUp(XEvent& event) {
@@ -245,12 +250,25 @@ void View::OnKeyUp(XEvent& event) {
     return;
   }
   App& app = App::GetInstance();
+  // The host that got the press gets its release.
+  if (mPlugin && !app.GetPressResults()[code]) PassToHost(event);
   if (app.GetKeyDownFlags()[code]) {
     app.GetKeyDownFlags()[code] = 0;
     const Reference<System::Window::Client> client(mClient);
     client->OnKeyRelease(code);
   }
   app.GetPressResults()[code] = 0;
+}
+
+void View::PassToHost(XEvent& event) const {
+  if (!mNativeWindow) return;
+  XEvent passed = event;
+  passed.xkey.window = mNativeWindow;
+  passed.xkey.subwindow = 0;
+  // Propagated: it reaches the nearest window up from there that takes keys
+  // (an Audio Unit's container takes none; the host's window does).
+  XSendEvent(GetDisplay(), mNativeWindow, True, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &passed);
+  mGlobal->GetConnection().Flush();
 }
 
 void View::ReleaseKeys() {
