@@ -261,13 +261,27 @@ void View::OnKeyUp(XEvent& event) {
 }
 
 void View::PassToHost(XEvent& event) const {
-  if (!mNativeWindow) return;
+  Display* display = GetDisplay();
+  const long mask = event.type == KeyPress ? KeyPressMask : KeyReleaseMask;
+  // The nearest window up from the editor's that some client takes keys
+  // in: the host's own, past an Audio Unit's container, which takes none.
+  ::Window target = mNativeWindow;
+  while (target) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, target, &attributes) && (attributes.all_event_masks & mask)) break;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, target, &root, &parent, &children, &count)) return;
+    if (children) XFree(children);
+    target = parent == root ? 0 : parent;
+  }
+  if (!target) return;
   XEvent passed = event;
-  passed.xkey.window = mNativeWindow;
+  passed.xkey.window = target;
   passed.xkey.subwindow = 0;
-  // Propagated: it reaches the nearest window up from there that takes keys
-  // (an Audio Unit's container takes none; the host's window does).
-  XSendEvent(GetDisplay(), mNativeWindow, True, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &passed);
+  XSendEvent(display, target, False, mask, &passed);
   mGlobal->GetConnection().Flush();
 }
 
