@@ -63,15 +63,7 @@ class ShellTest : public Vantor::System::Linux::AppTest {
   std::string PrefsPath() const { return ProductFolder() + "prefs"; }
 
   /// The "File" messages logged since the test began.
-  std::vector<std::string> Logged() const {
-    std::vector<std::string> messages;
-    const unsigned int key = Vantor::Key32("File").GetValue();
-    for (unsigned int position = mLogStart; position != Vantor::Debug::GetRingCount(); ++position) {
-      const Vantor::Debug::RingEntry& entry = Vantor::Debug::GetRingEntry(position);
-      if (entry.key == key) messages.emplace_back(entry.GetText().GetData(), entry.GetText().GetSize());
-    }
-    return messages;
-  }
+  std::vector<std::string> Logged() const { return LoggedSince(mLogStart); }
 
   /// Ticks the main timer count times.
   void Tick(unsigned int count = 1) {

@@ -2,6 +2,8 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Encoder.h"
+#include "framework/core/Key.h"
+#include "framework/system/DebugLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ORV::Testing {
 
@@ -42,6 +45,18 @@ bool WaitUntil(Condition condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+/// The "File" messages of the debug ring from position start on (the ring
+/// is kept while a debug library is enabled).
+inline std::vector<std::string> LoggedSince(unsigned int start) {
+  std::vector<std::string> messages;
+  const unsigned int key = Vantor::Key32("File").GetValue();
+  for (unsigned int position = start; position != Vantor::Debug::GetRingCount(); ++position) {
+    const Vantor::Debug::RingEntry& entry = Vantor::Debug::GetRingEntry(position);
+    if (entry.key == key) messages.emplace_back(entry.GetText().GetData(), entry.GetText().GetSize());
+  }
+  return messages;
 }
 
 /// Runs a shell command and returns what it printed. The test fails when

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "framework/core/ArrayView.h"
+
+namespace ORV {
+
+/// The maker's name: the vendor of the per-product folders and of the
+/// folders the instances of every product share.
+inline constexpr Vantor::WStringView kOrvane{L"Orvane", 6};
+
+}  // namespace ORV
