@@ -42,6 +42,25 @@ class Exports(PluginTest):
         self.assertEqual(names, {"AudioUnitFactory", "AudioUnitEntry", "AudioUnitIdle",
                                  "AudioUnitkerfV2_PluginViewFactory"})
 
+    def testTheObjectSaysItIsTheAudioUnit(self):
+        symbols = run(["nm", "--defined-only", PLUGIN])
+        self.assertEqual(symbols.returncode, 0, symbols.stderr)
+        found = re.search(r"^([0-9a-f]+) [dD] _ZN6Vantor6System16kApplicationTypeE$", symbols.stdout, re.M)
+        self.assertIsNotNone(found, "no kApplicationType in the object")
+        address = int(found.group(1), 16)
+        # Its byte lies in the section whose addresses hold it, at the same distance from the section's start.
+        sections = run(["objdump", "-h", PLUGIN])
+        self.assertEqual(sections.returncode, 0, sections.stderr)
+        for size, start, offset in re.findall(r"^\s*\d+ \S+\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)",
+                                              sections.stdout, re.M):
+            start, size, offset = int(start, 16), int(size, 16), int(offset, 16)
+            if start <= address < start + size:
+                with open(PLUGIN, "rb") as plugin:
+                    plugin.seek(offset + address - start)
+                    self.assertEqual(plugin.read(1), b"\x02", "kApplicationType of the Audio Unit is 2")
+                return
+        self.fail(f"no section holds kApplicationType at {address:#x}")
+
 
 class Loading(PluginTest):
     def testUnitsOfBothEntriesOpenPlayCloseAndUnloadTwiceLeavingNoThread(self):
