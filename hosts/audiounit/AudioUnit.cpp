@@ -71,6 +71,10 @@ void AudioUnit::CloseEditor() {
   if (mPluginView) mPluginView->Close();
 }
 
+std::uintptr_t AudioUnit::GetEditorParent() const noexcept {
+  return mPluginView ? static_cast<std::uintptr_t>(mPluginView->GetWindow()) : 0;
+}
+
 Array<WString> AudioUnit::GetAudioChannels(bool output) {
   Array<WString> names;
   const unsigned int count = output ? GetOutputs() : GetInputs();

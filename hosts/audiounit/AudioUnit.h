@@ -141,6 +141,8 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   Reference<Window> CreateEditor() { return CreateEditorWindow(); }
   /// Clears the host view: the container, not the host, holds the editor.
   void ClearHostView() noexcept { SetHostView(0); }
+  /// The current container's window, which the editor window is made in.
+  std::uintptr_t GetEditorParent() const noexcept override;
 
   // What the tests look at.
 

@@ -60,8 +60,9 @@ OSStatus AudioUnit::PullInput(const AudioTimeStamp& timeStamp, std::uint32_t bus
   if (!mInPlace) {
     for (unsigned int i = 0; i < count; ++i) pulled[i] = {1, frames * 4, mChannelBuffers[i].GetData()};
   }
-  AudioBufferList& list = mInPlace ? buffers : reinterpret_cast<AudioBufferList&>(mPullBuffers);
-  const OSStatus answer = mRenderInput.inputProc(mRenderInput.inputProcRefCon, &flags, &timeStamp, bus, frames, &list);
+  // The host's view of a list of any length: the count, then the buffers.
+  AudioBufferList* const list = mInPlace ? &buffers : reinterpret_cast<AudioBufferList*>(&mPullBuffers);
+  const OSStatus answer = mRenderInput.inputProc(mRenderInput.inputProcRefCon, &flags, &timeStamp, bus, frames, list);
   // The input function may have pointed the buffers elsewhere; one it left
   // without data keeps the unit's own.
   for (unsigned int i = 0; i < count; ++i)

@@ -58,8 +58,9 @@ class PluginView {
   /// without an X server.
   void CreateWindow();
   void DestroyWindow();
-  /// Moves the editor's window into the container, shows it and gives the
-  /// container its size; the editor's window, or 0.
+  /// Shows the editor's window inside the container (made there, as the
+  /// unit names the container its editor's parent) and gives the container
+  /// its size; the editor's window, or 0.
   std::uint64_t Embed(Window& editor);
   /// Takes the windows still inside out of the container.
   void Empty();

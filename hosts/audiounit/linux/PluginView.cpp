@@ -50,7 +50,9 @@ std::uint64_t PluginView::Embed(Window& editor) {
   if (!display || !mRecord.window || !view || !view->GetXWindow()) return 0;
   const ::Window child = view->GetXWindow();
   mDensity = std::max(view->GetPixelDensity(), 1);
-  XReparentWindow(display, child, mRecord.window, 0, 0);
+  // An editor window the client made before lies elsewhere; a new one was
+  // made inside.
+  if (view->GetNativeWindow() != mRecord.window) XReparentWindow(display, child, mRecord.window, 0, 0);
   XMapWindow(display, child);
   ::Window root = 0;
   int x = 0;
