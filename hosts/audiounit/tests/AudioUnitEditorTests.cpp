@@ -1,6 +1,7 @@
 #include "framework/system/primitives/Thread.h"
 #include "hosts/audiounit/PluginView.h"
 #include "hosts/audiounit/tests/AuHostFixture.h"
+#include "hosts/common/testing/HostWindow.h"
 
 // The tests play the host's window over a connection of their own.
 #include <X11/Xlib.h>
@@ -19,20 +20,14 @@ class AudioUnitEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (scripts/test starts one)";
-    mDisplay = XOpenDisplay(nullptr);
-    ASSERT_NE(mDisplay, nullptr);
-    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 640, 480, 0, 0, 0);
-    XSelectInput(mDisplay, mWindow, KeyPressMask | KeyReleaseMask);
-    XMapWindow(mDisplay, mWindow);
-    XSync(mDisplay, False);
+    ASSERT_TRUE(mHostWindow.Open());
+    mDisplay = mHostWindow.GetDisplay();
+    mWindow = mHostWindow.GetWindow();
     ASSERT_EQ(mHost.Open(), kNoError);
   }
   void TearDown() override {
     if (mView) CF::Release(mView);
     mHost.Close();
-    if (!mDisplay) return;
-    XDestroyWindow(mDisplay, mWindow);
-    XCloseDisplay(mDisplay);
   }
 
   /// What a host does: the view factory named by property 31, its view,
@@ -47,17 +42,7 @@ class AudioUnitEditorTest : public ::testing::Test {
     XMapWindow(mDisplay, mView->window);
     XSync(mDisplay, False);
   }
-  /// What xwininfo -tree says of a window and the windows below it.
-  std::string Tree(unsigned long window) {
-    XSync(mDisplay, False);
-    const std::string command = "xwininfo -tree -id " + std::to_string(window);
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << "xwininfo is missing: scripts/setup installs x11-utils";
-    return text;
-  }
+  std::string Tree(unsigned long window) const { return mHostWindow.Tree(window); }
   static std::string Hex(std::uint64_t window) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(window));
@@ -70,6 +55,7 @@ class AudioUnitEditorTest : public ::testing::Test {
     AudioUnitIdle();
   }
 
+  Vantor::Testing::HostWindow mHostWindow;
   Display* mDisplay = nullptr;
   ::Window mWindow = 0;
   AuHost mHost;
