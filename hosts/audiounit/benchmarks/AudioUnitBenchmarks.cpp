@@ -1,4 +1,3 @@
-#include "framework/system/AudioPlugin.h"
 #include "hosts/audiounit/AudioUnitEntry.h"
 #include "hosts/audiounit/AudioUnitInterface.h"
 
@@ -13,17 +12,6 @@
 // counts the heap calls and locks of the same blocks (none).
 
 namespace Vantor::System {
-
-void AudioPlugin::OnConfigure(Configuration& configuration) {
-  configuration.productName = CStringView("Benchmark", 9);
-  configuration.isInstrument = true;
-}
-
-AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin&, Configuration& configuration) {
-  configuration.inputs = 0;
-  configuration.outputs = 2;
-  return Detail::NullInstance<AudioPlugin::Client>::instance;
-}
 
 namespace {
 

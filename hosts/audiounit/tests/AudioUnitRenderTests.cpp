@@ -131,13 +131,7 @@ TEST_P(AudioUnitRenderTest, TheClientGetsTheHostsTransportAndEventsAndPlaysAsWhe
     }
     HostBuffers buffers(512);
     ASSERT_EQ(mHost.Render(512.0 * static_cast<double>(block), 0, 512, buffers.Get()), kNoError);
-    EventBuffer input;
-    input.events = events.data();
-    input.count = static_cast<unsigned int>(events.size());
-    EventBuffer output;
-    std::vector<float> left(512), right(512);
-    float* outputs[2] = {left.data(), right.data()};
-    direct->OnProcess(512, input, output, nullptr, outputs);
+    const auto [left, right] = direct->Play(512, events);
     EXPECT_EQ(left, buffers.left) << "block " << block;
     EXPECT_EQ(right, buffers.right) << "block " << block;
     if (block != 0) continue;

@@ -46,6 +46,17 @@ Reference<System::Window> TestInstrument::OnOpenEditor() {
 
 void TestInstrument::OnCloseEditor() { ++mEditorClosings; }
 
+std::array<std::vector<float>, 2> TestInstrument::Play(unsigned int frames, const std::vector<std::uint64_t>& events) {
+  EventBuffer input;
+  input.events = events.data();
+  input.count = static_cast<unsigned int>(events.size());
+  EventBuffer output;
+  std::array<std::vector<float>, 2> channels{std::vector<float>(frames), std::vector<float>(frames)};
+  float* outputs[2] = {channels[0].data(), channels[1].data()};
+  OnProcess(frames, input, output, nullptr, outputs);
+  return channels;
+}
+
 void TestInstrument::ResizeEditor(int width, int height) { mEditor->SetRect(0, 0, width, height); }
 
 void TestInstrument::OnGetPluginChunk(Array<unsigned char>& chunk) {

@@ -8,7 +8,9 @@
 #include "framework/system/Window.h"
 #include "shell/Instance.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // The product of the plug-in wrappers' tests and of their test plug-ins
 // ("Kerf Test Synth.so", "Kerf 2.so"): a shell instance that plays one sine
@@ -77,6 +79,10 @@ class TestInstrument final : public ORV::Instance {
   /// The events every later block hands back to the host; main thread,
   /// between blocks.
   void SetOutputEvents(ArrayViewOfType<const std::uint64_t> events) { mOutputEvents = events; }
+  /// One block of frames with events, played as a host without inputs
+  /// plays it, into two new channels: what a wrapper's output is compared
+  /// with. Main thread, between blocks.
+  std::array<std::vector<float>, 2> Play(unsigned int frames, const std::vector<std::uint64_t>& events);
   /// Resizes the open editor window.
   void ResizeEditor(int width, int height);
 
