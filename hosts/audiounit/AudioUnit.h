@@ -44,6 +44,8 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   static constexpr double kDefaultSampleRate = 44100;
   /// Input channels the pull buffer list has room for.
   static constexpr unsigned int kPullBuffers = 8;
+  /// The most frames a slice may have: a buffer's byte size is 32 bits.
+  static constexpr std::uint32_t kLargestSlice = 0xFFFFFFFFu / sizeof(float);
   /// A parameter record's key while it has no name: the empty key.
   static constexpr std::uint32_t kEmptyKey = 5381;
 
@@ -108,9 +110,9 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   /// Calls the listener of id; whether there was one.
   bool PropertyChanged(std::uint32_t id, std::uint32_t scope, std::uint32_t element);
 
-  /// New maximum frames: the buffers resized and cleared, the host and the
-  /// client told; the same one changes nothing. Main thread, never during a
-  /// render.
+  /// New maximum frames (at most kLargestSlice): the buffers resized and
+  /// cleared, the host and the client told; the same one changes nothing.
+  /// Main thread, never during a render.
   void UpdateBufferSize(std::uint32_t frames);
   /// A new rate: the client and the listeners of 8 and 2 (input scope when
   /// there are inputs, then output scope when there are outputs) told.

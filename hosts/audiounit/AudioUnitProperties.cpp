@@ -215,9 +215,13 @@ OSStatus AudioUnit::WriteProperty(std::uint32_t id, std::uint32_t element, const
       UpdateSampleRate(format.sampleRate);
       return kNoError;
     }
-    case kPropertyMaximumFramesPerSlice:
-      UpdateBufferSize(Load<std::uint32_t>(data));
+    case kPropertyMaximumFramesPerSlice: {
+      const auto frames = Load<std::uint32_t>(data);
+      // More frames used to end the host's process in the buffers' size check.
+      if (frames > kLargestSlice) return kInvalidProperty;
+      UpdateBufferSize(frames);
       return kNoError;
+    }
     case kPropertySetRenderCallback: {
       const auto callback = Load<AURenderCallbackStruct>(data);
       if (callback.inputProc)

@@ -331,6 +331,17 @@ TEST_P(AudioUnitPropertiesTest, AListenerPerIdTheFirstStaysAndRemovalIgnoresTheC
       << "none left to remove";
 }
 
+TEST_P(AudioUnitPropertiesTest, SlicesWhoseBytesA32BitSizeCannotHoldAreRefused) {
+  // More frames than that used to end the host's process in the buffers' size check.
+  mHost.Listen(kPropertyMaximumFramesPerSlice);
+  for (const std::uint32_t frames : {0xFFFFFFFFu, 0x80000000u, AudioUnit::kLargestSlice + 1})
+    EXPECT_EQ(mHost.SetProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, frames), kInvalidProperty) << frames;
+  EXPECT_TRUE(mHost.changes.empty());
+  EXPECT_EQ(mHost.GetInstrument().GetBufferSize(), 1024u);
+  HostBuffers buffers(1024);
+  EXPECT_EQ(mHost.Render(0, 0, 1024, buffers.Get()), kNoError) << "the old maximum holds";
+}
+
 TEST_P(AudioUnitPropertiesTest, TheViewInfoNamesThisObjectAndItsViewFactory) {
   AudioUnitCocoaViewInfo info{};
   ASSERT_EQ(mHost.Get(kPropertyCocoaUI, kScopeGlobal, 0, info), kNoError);
