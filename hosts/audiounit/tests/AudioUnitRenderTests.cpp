@@ -1,3 +1,4 @@
+#include "framework/system/primitives/Thread.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "hosts/audiounit/tests/AuHostFixture.h"
 #include "shell/tests/TestInstance.h"
@@ -280,6 +281,26 @@ TEST_P(AudioUnitRenderTest, AutomationGesturesReachTheHostsListenersWithTheNewVa
   float value = 0;
   ASSERT_EQ(mHost.GetParameter(1, value), kNoError);
   EXPECT_EQ(value, 0.5f);
+}
+
+TEST_P(AudioUnitRenderTest, ReportedChangesReachTheHostOnceAtTheNextPump) {
+  mHost.Listen(kPropertyParameterList);
+  mHost.GetInstrument().OnSetParameterValue(TestInstrument::kLevel, 0.875f);
+  AudioUnit& unit = mHost.GetUnit();
+  for (int i = 0; i < 3; ++i) unit.ReportParametersChanged();
+  EXPECT_TRUE(mHost.changes.empty()) << "deferred to the main timer's tick";
+  // The host's idle calls after the timer's interval.
+  const auto pump = [] {
+    SuspendThread(30);
+    AudioUnitIdle();
+  };
+  pump();
+  EXPECT_EQ(mHost.changes, (std::vector<AuHost::Change>{{kPropertyParameterList, kScopeGlobal, 0}}));
+  float value = 0;
+  ASSERT_EQ(mHost.GetParameter(TestInstrument::kLevel, value), kNoError);
+  EXPECT_EQ(value, 0.875f) << "the values were read again";
+  pump();
+  EXPECT_EQ(mHost.changes.size(), 1u) << "three reports, one update";
 }
 
 TEST_P(AudioUnitRenderTest, RenderingAllocatesNothingAndTakesNoLock) {
