@@ -5,6 +5,7 @@
 #               OUTPUT_NAME <file name without .so> LIBRARIES <libraries...>)
 #   kerf_vst_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
 #   kerf_au_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
+#   kerf_plugin_test_host(<target> <source> [LIBRARIES <libraries...>])
 #
 # The libraries are the product's: they define AudioPlugin::OnConfigure and AudioPlugin::OnCreate
 # (the wrapper calls them). Everything is linked in statically; the file has no prefix, so
@@ -69,6 +70,18 @@ function(kerf_plain_plugins)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     EXCLUDE_FROM_ALL OFF)
+endfunction()
+
+# kerf_plugin_test_host(<target> <source> [LIBRARIES <libraries...>])
+# A host program for the plug-in tests. It sees the repository's headers, the loader and the libraries
+# named, and it is built without the sanitizers, as what it loads is.
+function(kerf_plugin_test_host target source)
+  cmake_parse_arguments(PARSE_ARGV 2 HOST "" "" "LIBRARIES")
+  add_executable(${target} ${source})
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -Wall -Wextra)
+  set_property(TARGET ${target} PROPERTY LINK_OPTIONS "")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${HOST_LIBRARIES} ${CMAKE_DL_LIBS})
 endfunction()
 
 # kerf_plain_plugin(<variable> <target>)

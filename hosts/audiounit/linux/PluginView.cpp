@@ -54,14 +54,9 @@ std::uint64_t PluginView::Embed(Window& editor) {
   // made inside.
   if (view->GetNativeWindow() != mRecord.window) XReparentWindow(display, child, mRecord.window, 0, 0);
   XMapWindow(display, child);
-  ::Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (XGetGeometry(display, child, &root, &x, &y, &width, &height, &border, &depth)) SetSize(width, height);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, child, &attributes))
+    SetSize(static_cast<unsigned int>(attributes.width), static_cast<unsigned int>(attributes.height));
   XFlush(display);
   return child;
 }
