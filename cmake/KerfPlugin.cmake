@@ -4,6 +4,8 @@
 #   kerf_plugin(<target> WRAPPER <library> TYPE <kApplicationType> ENTRIES <symbols...>
 #               OUTPUT_NAME <file name without .so> LIBRARIES <libraries...>)
 #   kerf_vst_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
+#   kerf_au_plugin(<target> OUTPUT_NAME <name> LIBRARIES <libraries...>)
+#   kerf_plugin_test_host(<target> <source> [LIBRARIES <libraries...>])
 #
 # The libraries are the product's: they define AudioPlugin::OnConfigure and AudioPlugin::OnCreate
 # (the wrapper calls them). Everything is linked in statically; the file has no prefix, so
@@ -42,4 +44,55 @@ endfunction()
 
 function(kerf_vst_plugin target)
   kerf_plugin(${target} WRAPPER kerf_vst TYPE 1 ENTRIES VSTPluginMain ${ARGN})
+endfunction()
+
+function(kerf_au_plugin target)
+  kerf_plugin(${target} WRAPPER kerf_au TYPE 2
+              ENTRIES AudioUnitFactory AudioUnitEntry AudioUnitIdle AudioUnitkerfV2_PluginViewFactory ${ARGN})
+endfunction()
+
+# The wrappers' test plug-ins, made from the test product of hosts/common/testing.
+option(KERF_TEST_PLUGINS "Build the test plug-ins" ${KERF_TESTS})
+
+# kerf_plain_plugins(<target>...)
+# In a sanitized test build, a second build of this tree without the sanitizers that makes the test
+# plug-ins named: hosts lack the sanitizers' run time, so what they load is built without them.
+function(kerf_plain_plugins)
+  if(NOT (KERF_TESTS AND KERF_SANITIZE))
+    return()
+  endif()
+  include(ExternalProject)
+  ExternalProject_Add(kerf_plain_plugins
+    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    BINARY_DIR "${CMAKE_BINARY_DIR}/plain"
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERF_SANITIZE=OFF -DKERF_TESTS=OFF -DKERF_TEST_PLUGINS=ON
+    BUILD_COMMAND ${CMAKE_COMMAND} --build "${CMAKE_BINARY_DIR}/plain" --target ${ARGN} --parallel 4
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    EXCLUDE_FROM_ALL OFF)
+endfunction()
+
+# kerf_plugin_test_host(<target> <source> [LIBRARIES <libraries...>])
+# A host program for the plug-in tests. It sees the repository's headers, the loader and the libraries
+# named, and it is built without the sanitizers, as what it loads is.
+function(kerf_plugin_test_host target source)
+  cmake_parse_arguments(PARSE_ARGV 2 HOST "" "" "LIBRARIES")
+  add_executable(${target} ${source})
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -Wall -Wextra)
+  set_property(TARGET ${target} PROPERTY LINK_OPTIONS "")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${HOST_LIBRARIES} ${CMAKE_DL_LIBS})
+endfunction()
+
+# kerf_plain_plugin(<variable> <target>)
+# Sets <variable> to the file of a test plug-in that a host program loads: the plain build's in a
+# sanitized build, the target's own otherwise.
+function(kerf_plain_plugin variable target)
+  if(KERF_SANITIZE)
+    get_target_property(name ${target} OUTPUT_NAME)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(${variable} "${CMAKE_BINARY_DIR}/plain/${folder}/${name}.so" PARENT_SCOPE)
+  else()
+    set(${variable} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -41,3 +41,4 @@ kerf_layer(hosts/vst                     kerf_vst                  10     plugin
 kerf_layer(hosts/audiounit               kerf_au                   10     plugin_host)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
+kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)

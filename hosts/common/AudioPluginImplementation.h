@@ -66,6 +66,9 @@ class AudioPluginImplementation : public AudioPlugin {
   /// Teardown: the client ends with its last reference.
   void ReleaseClient() { mClient = nullptr; }
   void SetHostView(std::uintptr_t view) noexcept { mHostView = view; }
+  /// The native window the editor window is made in: the host's view, or
+  /// the window of a container of the wrapper's own that holds the editor.
+  virtual std::uintptr_t GetEditorParent() const noexcept { return mHostView; }
 
   /// The client's editor window, made while st_plugin names this plug-in and
   /// the window layer holds it as the window's host; the null window when
@@ -77,7 +80,7 @@ class AudioPluginImplementation : public AudioPlugin {
   class WindowHost final : public Window::Host {
    public:
     explicit WindowHost(AudioPluginImplementation& plugin) noexcept : mPlugin(plugin) {}
-    std::uintptr_t GetParentView() const override { return mPlugin.mHostView; }
+    std::uintptr_t GetParentView() const override { return mPlugin.GetEditorParent(); }
     void OnSetSize(const Size<int>& size) override { mPlugin.OnSetSize(size.width, size.height); }
 
    private:

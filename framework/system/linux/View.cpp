@@ -528,10 +528,12 @@ void View::ApplyFullScreen(bool on) {
 void View::SetRect(int x, int y, int width, int height) {
   if (mPlugin) {
     mXYWH = {0, 0, width, height};
+    // The wrapper first, so that a container it keeps around the view grows
+    // before the view does.
+    mPlugin->OnSetSize({width, height});
     if (mXWindow)
       XResizeWindow(GetDisplay(), mXWindow, static_cast<unsigned int>(ToPixels(width, mDpiFactor, 1)),
                     static_cast<unsigned int>(ToPixels(height, mDpiFactor, 1)));
-    mPlugin->OnSetSize({width, height});
   } else {
     mXYWH = {x, y, width, height};
     if (!mXWindow) return;

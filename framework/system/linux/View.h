@@ -106,6 +106,9 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   void OnCrossing(_XEvent& event);
   void OnKeyDown(_XEvent& event);
   void OnKeyUp(_XEvent& event);
+  /// Hands a key event the client did not take to the window the plug-in
+  /// editor lies in, so that the host sees it.
+  void PassToHost(_XEvent& event) const;
   void OnFocusIn();
   void OnFocusOut();
   /// Reports a pointer position in X pixels, relative to the view.

@@ -212,11 +212,16 @@ void View::OnKeyDown(XEvent& event) {
   const bool taken = client->OnKeyPress(code, repeat);
   if (taken && text && !command)
     if (const wchar_t typed = GetTypedCharacter(key, mInputContext)) client->OnCharacter(typed);
-  // Keys without Command are always used up; Command shortcuts the client
-  // left go on to the menus.
-  const bool handled = taken || !command;
+  // In the application keys without Command are always used up and Command
+  // shortcuts the client left go on to the menus; inside a host every key
+  // the client left goes on to the host's window.
+  const bool handled = taken || (!command && !mPlugin);
   app.GetPressResults()[code] = handled;
-  if (!handled && sKeyEquivalentHandler) sKeyEquivalentHandler(sKeyEquivalentUser, character, app.GetModifierKeys());
+  if (handled) return;
+  if (mPlugin)
+    PassToHost(event);
+  else if (sKeyEquivalentHandler)
+    sKeyEquivalentHandler(sKeyEquivalentUser, character, app.GetModifierKeys());
 }
 
 void View::OnKeyUp(XEvent& event) {
@@ -245,12 +250,39 @@ void View::OnKeyUp(XEvent& event) {
     return;
   }
   App& app = App::GetInstance();
+  // The host that got the press gets its release.
+  if (mPlugin && !app.GetPressResults()[code]) PassToHost(event);
   if (app.GetKeyDownFlags()[code]) {
     app.GetKeyDownFlags()[code] = 0;
     const Reference<System::Window::Client> client(mClient);
     client->OnKeyRelease(code);
   }
   app.GetPressResults()[code] = 0;
+}
+
+void View::PassToHost(XEvent& event) const {
+  Display* display = GetDisplay();
+  const long mask = event.type == KeyPress ? KeyPressMask : KeyReleaseMask;
+  // The nearest window up from the editor's that some client takes keys
+  // in: the host's own, past an Audio Unit's container, which takes none.
+  ::Window target = mNativeWindow;
+  while (target) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, target, &attributes) && (attributes.all_event_masks & mask)) break;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, target, &root, &parent, &children, &count)) return;
+    if (children) XFree(children);
+    target = parent == root ? 0 : parent;
+  }
+  if (!target) return;
+  XEvent passed = event;
+  passed.xkey.window = target;
+  passed.xkey.subwindow = 0;
+  XSendEvent(display, target, False, mask, &passed);
+  mGlobal->GetConnection().Flush();
 }
 
 void View::ReleaseKeys() {

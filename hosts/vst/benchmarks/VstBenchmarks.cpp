@@ -1,4 +1,3 @@
-#include "framework/system/AudioPlugin.h"
 #include "hosts/vst/VstInterface.h"
 #include "hosts/vst/VstPlugin.h"
 
@@ -12,17 +11,6 @@
 // does nothing.
 
 namespace Vantor::System {
-
-void AudioPlugin::OnConfigure(Configuration& configuration) {
-  configuration.productName = CStringView("Benchmark", 9);
-  configuration.isInstrument = true;
-}
-
-AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin&, Configuration& configuration) {
-  configuration.inputs = 0;
-  configuration.outputs = 2;
-  return Detail::NullInstance<AudioPlugin::Client>::instance;
-}
 
 namespace {
 

@@ -1,10 +1,7 @@
 #include "framework/system/primitives/Thread.h"
+#include "hosts/common/testing/HostWindow.h"
 #include "hosts/vst/tests/VstHostFixture.h"
 
-// The tests play the host's window over a connection of their own.
-#include <X11/Xlib.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,19 +14,11 @@ class VstEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (scripts/test starts one)";
-    mDisplay = XOpenDisplay(nullptr);
-    ASSERT_NE(mDisplay, nullptr);
-    mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 640, 480, 0, 0, 0);
-    XMapWindow(mDisplay, mWindow);
-    XSync(mDisplay, False);
+    ASSERT_TRUE(mHostWindow.Open());
+    mWindow = mHostWindow.GetWindow();
     ASSERT_NE(mHost.Open(), nullptr);
   }
-  void TearDown() override {
-    mHost.Close();
-    if (!mDisplay) return;
-    XDestroyWindow(mDisplay, mWindow);
-    XCloseDisplay(mDisplay);
-  }
+  void TearDown() override { mHost.Close(); }
 
   std::intptr_t OpenEditor() {
     return mHost.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)));
@@ -40,19 +29,10 @@ class VstEditorTest : public ::testing::Test {
     mHost.Dispatch(effEditIdle);
   }
   /// What xwininfo -tree says of the host window's children.
-  std::string ChildTree() {
-    XSync(mDisplay, False);
-    const std::string command = "xwininfo -tree -id " + std::to_string(mWindow);
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    if (pipe) pclose(pipe);
-    return text;
-  }
+  std::string ChildTree() const { return mHostWindow.Tree(); }
 
-  Display* mDisplay = nullptr;
-  ::Window mWindow = 0;
+  Vantor::Testing::HostWindow mHostWindow;
+  unsigned long mWindow = 0;
   VstHost mHost;
 };
 

@@ -5,7 +5,7 @@
 #include "hosts/vst/VstInstance.h"
 #include "hosts/vst/VstInterface.h"
 #include "hosts/vst/VstPlugin.h"
-#include "hosts/vst/tests/TestInstrument.h"
+#include "hosts/common/testing/TestInstrument.h"
 
 #include <gtest/gtest.h>
 

@@ -44,13 +44,7 @@ TEST_F(VstProcessingTest, TheClientGetsTheHostsTransportAndEventsAndPlaysAsWhenD
     std::vector<std::uint64_t> events;
     for (const auto& [offset, bytes] : blocks[block])
       events.push_back(EventBuffer::MakeMidiEvent(static_cast<unsigned int>(offset), 0, bytes));
-    EventBuffer input;
-    input.events = events.data();
-    input.count = static_cast<unsigned int>(events.size());
-    EventBuffer output;
-    std::vector<float> left(512), right(512);
-    float* outputs[2] = {left.data(), right.data()};
-    direct->OnProcess(512, input, output, nullptr, outputs);
+    const auto [left, right] = direct->Play(512, events);
     EXPECT_EQ(left, std::vector<float>(mHost.left, mHost.left + 512)) << "block " << block;
     EXPECT_EQ(right, std::vector<float>(mHost.right, mHost.right + 512)) << "block " << block;
     if (block == 0) {

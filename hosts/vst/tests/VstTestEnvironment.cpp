@@ -1,11 +1,4 @@
-#include "framework/system/Platform.h"
-
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
+#include "hosts/common/testing/PluginTestEnvironment.h"
 
 // The plug-in's process state (the platform library, the Configuration, the
 // host's name) lives from the first VSTPluginMain to the end of the test
@@ -14,28 +7,8 @@
 namespace Vantor::System::Common::Testing {
 namespace {
 
-class VstTestEnvironment final : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerf-vst-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mHome = pattern;
-    setenv("KERF_FOLDER_USER_DATA", (mHome + "/data").c_str(), 1);
-    setenv("KERF_FOLDER_DESKTOP", (mHome + "/desktop").c_str(), 1);
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    kApplicationType = kApplicationVST;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(mHome, ignored);
-  }
-
- private:
-  std::string mHome;
-};
-
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new VstTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new Vantor::Testing::PluginTestEnvironment("kerf-vst", kApplicationVST));
 
 }  // namespace
 }  // namespace Vantor::System::Common::Testing

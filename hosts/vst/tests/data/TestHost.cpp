@@ -10,9 +10,9 @@
 //
 // Exit status 0 on success, 1 with the reason on standard error.
 
+#include "hosts/common/testing/ThreadCount.h"
 #include "hosts/vst/VstInterface.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 
 namespace {
 
+using Vantor::Testing::CountThreads;
 using namespace Vantor::System::Vst;
 
 constexpr double kRate = 44100;
@@ -60,16 +61,6 @@ Entry Load(const char* path, void*& library) {
   library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   return reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
-}
-
-unsigned int CountThreads() {
-  unsigned int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  while (const dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
 }
 
 struct Note {

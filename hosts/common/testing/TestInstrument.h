@@ -8,17 +8,21 @@
 #include "framework/system/Window.h"
 #include "shell/Instance.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
-// The product of the VST tests and of the test plug-in "Kerf Test Synth.so":
-// a shell instance that plays one sine per held note, with three parameters
-// and an editor window, and that writes down what its host gave it.
+// The product of the plug-in wrappers' tests and of their test plug-ins
+// ("Kerf Test Synth.so", "Kerf 2.so"): a shell instance that plays one sine
+// per held note, with three parameters and an editor window, and that writes
+// down what its host gave it.
 
 namespace Vantor::Testing {
 
 /// A sine per note at the note's pitch (A4 = 440 Hz, shifted by Detune),
-/// its amplitude velocity / 127 times Level, on every output channel, from
-/// the sample of the note-on to the sample of its note-off. The output does
+/// its amplitude velocity / 127 times Level, on every output channel (the
+/// pair p at p + 1 times that, so a host can tell its pairs apart), from the
+/// sample of the note-on to the sample of its note-off. The output does
 /// not depend on how the host cuts the time into blocks. Parameter events
 /// take effect at their sample offset.
 class TestInstrument final : public ORV::Instance {
@@ -41,6 +45,8 @@ class TestInstrument final : public ORV::Instance {
     System::AudioPlugin::EventBuffer transport;
     unsigned int count = 0;
     std::uint64_t events[kRecordedEvents] = {};
+    /// The first input channel's samples, null without inputs.
+    const float* firstInput = nullptr;
   };
 
   explicit TestInstrument(System::Instance& host);
@@ -73,11 +79,16 @@ class TestInstrument final : public ORV::Instance {
   /// The events every later block hands back to the host; main thread,
   /// between blocks.
   void SetOutputEvents(ArrayViewOfType<const std::uint64_t> events) { mOutputEvents = events; }
+  /// One block of frames with events, played as a host without inputs
+  /// plays it, into two new channels: what a wrapper's output is compared
+  /// with. Main thread, between blocks.
+  std::array<std::vector<float>, 2> Play(unsigned int frames, const std::vector<std::uint64_t>& events);
   /// Resizes the open editor window.
   void ResizeEditor(int width, int height);
 
   const Block& GetLastBlock() const noexcept { return mLastBlock; }
   unsigned int GetBlockCount() const noexcept { return mBlocks; }
+  unsigned int GetInputs() const noexcept { return mInputs; }
   unsigned int GetOutputs() const noexcept { return mOutputs; }
   unsigned int GetBufferSize() const noexcept { return mBufferSize; }
   float GetSampleRate() const noexcept { return mSampleRate; }
@@ -102,6 +113,7 @@ class TestInstrument final : public ORV::Instance {
 
   float mParameters[kParameterCount] = {0.5f, 0.5f, 0.25f};
   Voice mVoices[kVoices];
+  unsigned int mInputs = 0;
   unsigned int mOutputs = 0;
   unsigned int mBufferSize = 0;
   float mSampleRate = 44100;

@@ -1,4 +1,4 @@
-#include "hosts/vst/tests/TestInstrument.h"
+#include "hosts/common/testing/TestInstrument.h"
 
 #include "shell/GlobalSettings.h"
 
@@ -46,6 +46,17 @@ Reference<System::Window> TestInstrument::OnOpenEditor() {
 
 void TestInstrument::OnCloseEditor() { ++mEditorClosings; }
 
+std::array<std::vector<float>, 2> TestInstrument::Play(unsigned int frames, const std::vector<std::uint64_t>& events) {
+  EventBuffer input;
+  input.events = events.data();
+  input.count = static_cast<unsigned int>(events.size());
+  EventBuffer output;
+  std::array<std::vector<float>, 2> channels{std::vector<float>(frames), std::vector<float>(frames)};
+  float* outputs[2] = {channels[0].data(), channels[1].data()};
+  OnProcess(frames, input, output, nullptr, outputs);
+  return channels;
+}
+
 void TestInstrument::ResizeEditor(int width, int height) { mEditor->SetRect(0, 0, width, height); }
 
 void TestInstrument::OnGetPluginChunk(Array<unsigned char>& chunk) {
@@ -61,7 +72,10 @@ void TestInstrument::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk
     std::memcpy(mParameters, stored->GetValue().GetData(), sizeof mParameters);
 }
 
-void TestInstrument::OnSetIO(unsigned int, unsigned int outputs) { mOutputs = outputs; }
+void TestInstrument::OnSetIO(unsigned int inputs, unsigned int outputs) {
+  mInputs = inputs;
+  mOutputs = outputs;
+}
 
 void TestInstrument::OnGetParameterInfo(unsigned int index, CString& name) const {
   if (index < kParameterCount) name = CStringView(kParameterNames[index]);
@@ -76,9 +90,10 @@ void TestInstrument::OnSetParameterValue(unsigned int index, float value) {
   if (index < kParameterCount) mParameters[index] = value;
 }
 
-void TestInstrument::OnProcess(unsigned int frames, const EventBuffer& input, EventBuffer& output, const float* const*,
-                               float* const* outputs) noexcept {
+void TestInstrument::OnProcess(unsigned int frames, const EventBuffer& input, EventBuffer& output,
+                               const float* const* inputs, float* const* outputs) noexcept {
   mLastBlock.frames = frames;
+  mLastBlock.firstInput = mInputs ? inputs[0] : nullptr;
   mLastBlock.transport = input;
   mLastBlock.count = std::min(input.count, kRecordedEvents);
   std::copy_n(input.events, mLastBlock.count, mLastBlock.events);
@@ -131,7 +146,8 @@ void TestInstrument::Render(float* const* outputs, unsigned int from, unsigned i
       voice.phase = std::fmod(voice.phase + GetStep(voice.key), 2 * std::numbers::pi);
     }
     const float sample = static_cast<float>(sum * mParameters[kLevel]);
-    for (unsigned int channel = 0; channel < mOutputs; ++channel) outputs[channel][frame] = sample;
+    for (unsigned int channel = 0; channel < mOutputs; ++channel)
+      outputs[channel][frame] = sample * static_cast<float>(channel / 2 + 1);
   }
 }
 
