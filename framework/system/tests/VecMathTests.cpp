@@ -26,8 +26,9 @@ float ScalarExp2(float x) {
 }
 
 TEST(VecExp2, EveryLaneHasTheBitsOfTheScalarDefinitionTiesAndClampsIncluded) {
-  std::vector<float> inputs = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 11.0f, 128.9f, 129.0f, 300.0f, -126.5f,
-                               -126.99999f, -127.0f, -500.0f, std::numeric_limits<float>::quiet_NaN()};
+  std::vector<float> inputs = {
+      0.0f,   -0.0f,  0.5f,   1.5f,    2.5f,        -0.5f,   -1.5f,   11.0f,
+      128.9f, 129.0f, 300.0f, -126.5f, -126.99999f, -127.0f, -500.0f, std::numeric_limits<float>::quiet_NaN()};
   for (float x = -130.0f; x < 131.0f; x += 0.0625f) inputs.push_back(x);
   for (float x = -3.0f; x < 3.0f; x += 0.001f) inputs.push_back(x);
   for (std::size_t i = 0; i + 4 <= inputs.size(); i += 4) {
