@@ -1,5 +1,6 @@
 #include "framework/system/Exp2V4.h"
 #include "framework/system/VecMath.h"
+#include "framework/system/tests/VecReference.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-/// The fast 2^x of one float as its definition reads: clamp, the nearest
-/// integer of x - 0.5 with ties to even, the polynomial of the rest.
-float ScalarExp2(float x) {
-  const float clamped = std::fmin(std::fmax(x, kExp2_min[0]), kExp2_max[0]);
-  const float whole = std::nearbyint(clamped - 0.5f);
-  const float f = clamped - whole;
-  const float polynomial = (((0.013534167f * f + 0.052011464f) * f + 0.24144275f) * f + 0.69300383f) * f + 1.0000026f;
-  return std::bit_cast<float>(static_cast<unsigned int>(static_cast<int>(whole) + 127) << 23) * polynomial;
-}
-
 TEST(VecExp2, EveryLaneHasTheBitsOfTheScalarDefinitionTiesAndClampsIncluded) {
   std::vector<float> inputs = {
       0.0f,   -0.0f,  0.5f,   1.5f,    2.5f,        -0.5f,   -1.5f,   11.0f,
@@ -35,7 +26,7 @@ TEST(VecExp2, EveryLaneHasTheBitsOfTheScalarDefinitionTiesAndClampsIncluded) {
     const TypeV4 x = {inputs[i], inputs[i + 1], inputs[i + 2], inputs[i + 3]};
     const TypeV4 y = Exp2(x);
     for (unsigned int lane = 0; lane < 4; ++lane)
-      EXPECT_EQ(std::bit_cast<unsigned int>(y[lane]), std::bit_cast<unsigned int>(ScalarExp2(x[lane])))
+      EXPECT_EQ(std::bit_cast<unsigned int>(y[lane]), std::bit_cast<unsigned int>(Testing::Exp2(x[lane])))
           << "2^" << x[lane];
   }
 }
@@ -58,7 +49,7 @@ TEST(VecReciprocal, EstimateHasTwelveBitsAndOneNewtonStepAlmostAllTwentyFour) {
   const TypeV4 x = {3.0f, -7.0f, 0.25f, 1000.0f};
   const TypeV4 estimate = Rcp(x);
   for (unsigned int lane = 0; lane < 4; ++lane)
-    EXPECT_EQ(estimate[lane], _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x[lane])))) << "the processor's instruction";
+    EXPECT_EQ(estimate[lane], Testing::Rcp(x[lane])) << "the processor's instruction";
 }
 
 TEST(VecPhase, WrapLeavesTheFractionNearestZeroAndTheSinesFollowTheirParabolas) {
