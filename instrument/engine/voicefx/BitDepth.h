@@ -26,7 +26,7 @@ class BitDepth {
   V4 wet;
 
  private:
-  V4 Tick(V4 x) const noexcept;
+  [[gnu::always_inline]] inline V4 Tick(V4 x) const noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX

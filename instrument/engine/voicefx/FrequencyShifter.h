@@ -47,10 +47,10 @@ class FrequencyShifter {
 
  private:
   /// The two chains' outputs for x.
-  void Chains(Memory& memory, V4 x, V4 out[2]) noexcept;
-  V4 Tick(Memory& memory, V4 x, V4 sa, V4 sb) noexcept;
+  [[gnu::always_inline]] inline void Chains(Memory& memory, V4 x, V4 out[2]) noexcept;
+  [[gnu::always_inline]] inline V4 Tick(Memory& memory, V4 x, V4 sa, V4 sb) noexcept;
   /// The oscillator one sample on: its sine and its sine a quarter behind.
-  void Advance(V4& sa, V4& sb) noexcept;
+  [[gnu::always_inline]] inline void Advance(V4& sa, V4& sb) noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX

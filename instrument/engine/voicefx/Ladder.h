@@ -47,7 +47,7 @@ class Ladder {
   static V4 Tan(V4 w) noexcept;
   /// The loop input's soft limit to ±1: cubic near 0, tanh up to 20, the
   /// sign beyond.
-  static V4 Saturate(V4 u) noexcept;
+  [[gnu::always_inline]] static inline V4 Saturate(V4 u) noexcept;
 
   V4 inverseRate;
   V4 cutoff;
@@ -67,7 +67,7 @@ class Ladder {
  private:
   static OnePole MakeOnePole(V4 hz, V4 inverseRate) noexcept;
   void SetCoefficients() noexcept;
-  V4 Tick(Memory& memory, V4 x) noexcept;
+  [[gnu::always_inline]] inline V4 Tick(Memory& memory, V4 x) noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX

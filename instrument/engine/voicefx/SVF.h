@@ -50,7 +50,7 @@ class SVF {
 
  private:
   void SetCoefficients() noexcept;
-  V4 Tick(Memory& memory, V4 x, V4 rcpLimit) noexcept;
+  [[gnu::always_inline]] inline V4 Tick(Memory& memory, V4 x, V4 rcpLimit) noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX

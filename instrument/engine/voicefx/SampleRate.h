@@ -37,7 +37,7 @@ class SampleRate {
  private:
   /// The held signal of one channel for input x on a sample that captures
   /// where mask is set, fraction past the capture.
-  V4 Hold(V4& held, V4 x, Vantor::Vec::MaskV4 capture, V4 fraction) const noexcept;
+  [[gnu::always_inline]] inline V4 Hold(V4& held, V4 x, Vantor::Vec::MaskV4 capture, V4 fraction) const noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX

@@ -34,8 +34,8 @@ class Shape {
 
  private:
   /// The level stage for the lanes' level a: the smoothed gain.
-  V4 Level(V4 a) noexcept;
-  V4 Shaped(V4 x) const noexcept;
+  [[gnu::always_inline]] inline V4 Level(V4 a) noexcept;
+  [[gnu::always_inline]] inline V4 Shaped(V4 x) const noexcept;
 };
 
 }  // namespace Plexa::Engine::VoiceFX
