@@ -179,7 +179,7 @@ TEST(VoiceFXFilters, EveryStateVariableResponseFollowsItsArithmeticBitForBitInBo
     filter.Update(0.6f, resonance, modulation, kPitch);
     const float r = kType == kNotch ? 1.0f - resonance : resonance;
     std::vector<ReferenceSVF> left, right;
-    for (unsigned int lane = 0; lane < 4; ++lane) left.emplace_back(filter->cutoff[lane], r);
+    for (unsigned int lane = 0; lane < 4; ++lane) left.emplace_back(static_cast<float>(filter->cutoff[lane]), r);
     right = left;
     std::vector<StereoV4> samples = StereoNoise(512);
     const std::vector<StereoV4> input = samples;
