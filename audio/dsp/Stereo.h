@@ -1,13 +1,5 @@
 #pragma once
 
-namespace DSP {
-
-/// A left and right pair: one stereo frame of T, or over four-lane vectors
-/// the stereo frames of four voices.
-template <class T>
-struct Stereo {
-  T left;
-  T right;
-};
-
-}  // namespace DSP
+// DSP::Stereo is defined on the network's floor, whose voice-effect
+// callbacks take it; the DSP code names it from here.
+#include "audio/network/Stereo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/dsp/Stereo.h"
+#include "audio/network/Stereo.h"
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
