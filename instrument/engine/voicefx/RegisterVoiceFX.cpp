@@ -82,6 +82,18 @@ void AbstractFilter::Register(Parameters& parameters, Options& options) {
   parameters[1] = Percent(L"Resonance", 0.125f, kPageOnly);
 }
 
+namespace {
+
+/// A type of Filter with response kType, "Cutoff" and "Resonance".
+template <template <FilterType> class Filter, FilterType kType>
+void AddResonantFilter(Map& map, Vantor::Key32 key, Vantor::WStringView name, Vantor::WStringView shortName) {
+  Type& type = AddType(map, key, name, shortName);
+  AbstractFilter::Register<kType>(type.parameters, type.optionLabels);
+  SetEffect<Filter<kType>>(type, false);
+}
+
+}  // namespace
+
 }  // namespace VoiceFX
 
 void RegisterVoiceFX(Nodal::VoiceFX::Map& map) {
@@ -93,30 +105,17 @@ void RegisterVoiceFX(Nodal::VoiceFX::Map& map) {
   shape.parameters[1] = Percent(L"Drive", 0.25f, kModulated);
   SetEffect<Shape>(shape, false);
 
-  Type& lp = AddType(map, kFxLP12, L"LP", L"LP");
-  AbstractFilter::Register<FilterType::kLowPass>(lp.parameters, lp.optionLabels);
-  SetEffect<SVF<FilterType::kLowPass>>(lp, false);
-
-  Type& bp = AddType(map, kFxBP12, L"BP", L"BP");
-  AbstractFilter::Register<FilterType::kBandPass>(bp.parameters, bp.optionLabels);
-  SetEffect<SVF<FilterType::kBandPass>>(bp, false);
-
-  Type& hp = AddType(map, kFxHP12, L"HP", L"HP");
-  AbstractFilter::Register<FilterType::kHighPass>(hp.parameters, hp.optionLabels);
-  SetEffect<SVF<FilterType::kHighPass>>(hp, false);
+  AddResonantFilter<SVF, FilterType::kLowPass>(map, kFxLP12, L"LP", L"LP");
+  AddResonantFilter<SVF, FilterType::kBandPass>(map, kFxBP12, L"BP", L"BP");
+  AddResonantFilter<SVF, FilterType::kHighPass>(map, kFxHP12, L"HP", L"HP");
 
   Type& notch = AddType(map, kFxNotch12, L"Notch", L"NT");
   RegisterCutoff(notch.parameters, notch.optionLabels);
   notch.parameters[1] = Percent(kDepth, 1.0f, kModulated);
   SetEffect<SVF<FilterType::kNotch>>(notch, false);
 
-  Type& lp24 = AddType(map, kFxLP24, L"LP24", L"LP24");
-  AbstractFilter::Register<FilterType::kLowPass>(lp24.parameters, lp24.optionLabels);
-  SetEffect<Ladder<FilterType::kLowPass>>(lp24, false);
-
-  Type& hp24 = AddType(map, kFxHP24, L"HP24", L"HP24");
-  AbstractFilter::Register<FilterType::kHighPass>(hp24.parameters, hp24.optionLabels);
-  SetEffect<Ladder<FilterType::kHighPass>>(hp24, false);
+  AddResonantFilter<Ladder, FilterType::kLowPass>(map, kFxLP24, L"LP24", L"LP24");
+  AddResonantFilter<Ladder, FilterType::kHighPass>(map, kFxHP24, L"HP24", L"HP24");
 
   const Range modulatorRange{Modulation<AM>::kLowestNote, Modulation<AM>::kLowestNote + Modulation<AM>::kNoteRange};
   Type& am = AddType(map, kFxAM, L"AM", L"AM");
