@@ -1,6 +1,7 @@
 #include "instrument/engine/voicefx/Modulation.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Plexa::Engine::VoiceFX {
 
@@ -106,8 +107,8 @@ Modulation<Kernel>::Modulation(float rate, unsigned int options, Callbacks& call
 template <class Kernel>
 template <bool kKeyTrack>
 void Modulation<Kernel>::Update(const V4& pitch, const float* values, const V4* modulation) noexcept {
-  V4 note = KeyTracked<kKeyTrack>(Splat(kLowestNote) + Splat(kNoteRange) * Modulated(values, modulation, 0), pitch);
-  if constexpr (std::is_same_v<Kernel, FM>) note = Min(note, kernel.highestNote);
+  const V4 note = kernel.LimitNote(
+      KeyTracked<kKeyTrack>(Splat(kLowestNote) + Splat(kNoteRange) * Modulated(values, modulation, 0), pitch));
   frequency = Hz(note - Splat(69.0f));
   increment = frequency * inverseRate;
   kernel.SetDepth(Modulated(values, modulation, 1), note);

@@ -13,6 +13,7 @@ struct AM {
   static constexpr unsigned int kOversampling = 1;
 
   explicit AM(float rate) noexcept;
+  V4 LimitNote(V4 note) const noexcept { return note; }
   void SetDepth(V4 d, V4 note) noexcept;
   void InitVoice(std::uint32_t lane) noexcept;
   template <class Sample>
@@ -33,6 +34,8 @@ struct FM {
   static constexpr float k72 = 72.0f;
 
   explicit FM(float rate);
+  /// At most the note of fs / 2.
+  V4 LimitNote(V4 note) const noexcept { return Vantor::Vec::Min(note, highestNote); }
   void SetDepth(V4 d, V4 note) noexcept;
   void InitVoice(std::uint32_t lane) noexcept;
   void Process(V4& phase, V4 increment, V4* samples, unsigned int count) noexcept;
