@@ -1,9 +1,6 @@
 #pragma once
 
-#include "framework/system/Vec.h"
-
-#include <bit>
-#include <cmath>
+#include "framework/system/VecMath.h"
 
 namespace Vantor::Vec {
 
@@ -11,18 +8,16 @@ namespace Vantor::Vec {
 /// kExp2_max], i the integer nearest to x - 0.5 (ties to even), f = x - i,
 /// 2^i (placed in the exponent field) times a degree-4 polynomial of f.
 /// Every effect and the groups' glide take their one-pole factors from it,
-/// so the same inputs give the same bits everywhere. No allocation, no lock.
+/// so the same inputs give the same bits everywhere. A handful of vector
+/// instructions, no call: fit for sample loops. No allocation, no lock.
 inline TypeV4 Exp2(TypeV4 x) noexcept {
-  TypeV4 result;
-  for (int lane = 0; lane < 4; ++lane) {
-    const float clamped = std::fmin(std::fmax(x[lane], kExp2_min[lane]), kExp2_max[lane]);
-    const float whole = std::nearbyint(clamped - kfRcp2[lane]);
-    const float f = clamped - whole;
-    const float polynomial = (((0.013534167f * f + 0.052011464f) * f + 0.24144275f) * f + 0.69300383f) * f + 1.0000026f;
-    const unsigned int exponent = static_cast<unsigned int>(static_cast<int>(whole) + kExpBase[lane]) << 23;
-    result[lane] = std::bit_cast<float>(exponent) * polynomial;
-  }
-  return result;
+  const TypeV4 clamped = Clamp(x, kExp2_min, kExp2_max);
+  const TypeI4 whole = ToNearest(clamped - kfRcp2);
+  const TypeV4 f = clamped - ToFloat(whole);
+  const TypeV4 polynomial =
+      (((Splat(0.013534167f) * f + Splat(0.052011464f)) * f + Splat(0.24144275f)) * f + Splat(0.69300383f)) * f +
+      Splat(1.0000026f);
+  return (TypeV4)((whole + kExpBase) << 23) * polynomial;
 }
 
 }  // namespace Vantor::Vec

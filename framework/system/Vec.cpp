@@ -1,5 +1,7 @@
 #include "framework/system/Vec.h"
 
+#include "framework/system/VecMath.h"
+
 #include <bit>
 
 #if defined(__SSE__)
@@ -15,8 +17,6 @@ namespace {
 constexpr unsigned int kDenormalsAreZero = 0x0040;
 constexpr unsigned int kFlushToZero = 0x8000;
 
-constexpr TypeV4 Splat(float value) noexcept { return TypeV4{value, value, value, value}; }
-constexpr TypeI4 SplatInt(int value) noexcept { return TypeI4{value, value, value, value}; }
 constexpr TypeV4 SplatBits(unsigned int bits) noexcept { return Splat(std::bit_cast<float>(bits)); }
 
 }  // namespace

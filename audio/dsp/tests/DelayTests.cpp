@@ -133,5 +133,48 @@ TEST_F(DelayTest, StereoMemoryIsOneClearedLineOfSizePlusFourFrames) {
                           [](const Stereo<float>& frame) { return frame.left == 0.0f && frame.right == 0.0f; }));
 }
 
+TEST_F(DelayTest, FourLaneReadsGiveTheFourEntriesBeforeEachLanesDelayAcrossTheWrap) {
+  constexpr int kSize = 16;
+  Master master;
+  Processor<Vantor::Vec::TypeV4> left(master);
+  Processor<Vantor::Vec::TypeV4> right(master);
+  master.SetBufferSize(kSize);
+  const Vantor::Vec::TypeI4 delay = {0, 1, 5, kSize - 4};
+  // What lane k held at time t: 1000 k + t, nothing before time 0.
+  const auto written = [](int lane, int time) { return time < 0 ? 0.0f : 1000.0f * lane + time; };
+  for (int time = 0; time < 3 * kSize + 5; ++time) {
+    EXPECT_EQ(left.GetPosition(), time % kSize);
+    left.Write(Vantor::Vec::TypeV4{written(0, time), written(1, time), written(2, time), written(3, time)});
+    right.Write(Vantor::Vec::TypeV4{-1.0f, -1.0f, -1.0f, -1.0f});
+    Vantor::Vec::TypeV4 taps[4];
+    left.Read(delay, taps);
+    for (int lane = 0; lane < 4; ++lane)
+      for (int tap = 0; tap < 4; ++tap)
+        ASSERT_EQ(taps[tap][lane], written(lane, time - 3 - delay[lane] + tap))
+            << "time " << time << " lane " << lane << " tap " << tap;
+    master.Advance();
+  }
+  EXPECT_EQ(right.GetPosition(), left.GetPosition()) << "one position for the group";
+}
+
+TEST_F(DelayTest, ClearSilencesOneLaneAndANewSizeStartsAtPositionZero) {
+  Master master;
+  Processor<Vantor::Vec::TypeV4> processor(master);
+  master.SetBufferSize(8);
+  for (int i = 0; i < 11; ++i) {
+    processor.Write(Vantor::Vec::TypeV4{1.0f, 2.0f, 3.0f, 4.0f});
+    master.Advance();
+  }
+  processor.Clear(2);
+  for (unsigned int line = 0; line < 4; ++line) {
+    const float* begin = processor.GetLine(line);
+    const float expected = line == 2 ? 0.0f : static_cast<float>(line + 1);
+    EXPECT_TRUE(std::all_of(begin, begin + 8 + 4, [&](float f) { return f == expected; })) << "line " << line;
+  }
+  EXPECT_EQ(master.GetPosition(), 3);
+  master.SetBufferSize(8);
+  EXPECT_EQ(processor.GetPosition(), 0);
+}
+
 }  // namespace
 }  // namespace DSP::Delay
