@@ -13,6 +13,8 @@
 #include "shell/Vendor.h"
 #include "shell/tether/ProductPath.h"
 
+#include <utility>
+
 namespace Plexa {
 
 using Vantor::Array;
@@ -87,13 +89,14 @@ Array<WString> GetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolder
                         WString(System::GetPath(System::kFolderDesktop))};
 }
 
-void SetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders, Vantor::ArrayViewOfType<const WString> folders) {
+void SetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders,
+                    Vantor::ArrayViewOfType<const WString> folders) {
   g_pathschanged = true;
   Array<unsigned char> bytes;
   Vantor::Data::Encoder encoder(bytes);
   Vantor::Data::Encode(encoder, folders);
   if (encoder.IsFailed()) return;
-  ORV::BytesSetter::Set(settings, kUserPaths[pluginFolders], bytes);
+  ORV::StoreSetting(settings, kUserPaths[pluginFolders], std::move(bytes));
 }
 
 WString GetAppFolder(const tether::Product& product, System::Path folder) {
@@ -108,8 +111,8 @@ WString GetDocumentationPath(const Engine::Class& engineClass) {
   const Engine::Class& root = engineClass.GetRoot();
   WString path;
   if (!ORV::Library::Exists()) return path;
-  const tether::Product& product = ORV::global->RetrieveProduct(
-      root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(), Vantor::ToCString(root.GetName()).GetView());
+  const tether::Product& product = ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
+                                                                Vantor::ToCString(root.GetName()).GetView());
   path = GetAppFolder(product, System::kFolderSharedData);
   path.Append(kDocumentation);
   return path;

@@ -53,7 +53,8 @@ Vantor::WString GetDefaultUserPath(bool pluginFolders);
 /// The stored list in stored order; the defaults when nothing (or a list
 /// that does not decode within its bytes) is stored.
 Vantor::Array<Vantor::WString> GetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders);
-/// Stores the list, which takes effect at the next rebuild of the search paths.
+/// Stores the list and marks the search paths for a rebuild, which the
+/// store's own notification runs while an instance exists.
 void SetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders,
                     Vantor::ArrayViewOfType<const Vantor::WString> folders);
 

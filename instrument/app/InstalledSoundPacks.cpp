@@ -9,6 +9,8 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 
+#include <utility>
+
 namespace Plexa {
 
 using Vantor::WString;
@@ -57,7 +59,7 @@ WString InstallSoundPack(Vantor::WStringView path) {
   // Set before the store, whose notification rebuilds the search paths: the
   // pack is there as soon as it is installed.
   g_pathschanged = true;
-  ORV::BytesSetter::Set(ORV::global->GetSettings(), kInstalledSoundPacks, bytes);
+  ORV::StoreSetting(ORV::global->GetSettings(), kInstalledSoundPacks, std::move(bytes));
   WString notification(kInstalled);
   notification.Append(pack->GetName().GetView());
   PostGlobalNotification(notification.GetView());

@@ -19,11 +19,6 @@ static_assert(SoundPack::kPackVolume == Vantor::Key32("Volume") && SoundPack::kP
 
 namespace {
 
-/// The fewest bytes a folder record takes: an empty name (count and zero
-/// unit) and the content length.
-constexpr unsigned int kFolderRecord = 4 + 2 + 4;
-/// The fewest bytes a file name takes.
-constexpr unsigned int kFileRecord = 4 + 2;
 /// Partitions are read in pieces of this many bytes, so a size that claims
 /// more than the file holds costs no more memory than the file.
 constexpr unsigned int kReadPiece = 1u << 16;
@@ -143,18 +138,20 @@ void SoundPack::Index::Populate() {
   if (mUnread == mUnreadEnd) return;
   Data::Decoder decoder(mUnread, mUnreadEnd);
   mUnread = mUnreadEnd = nullptr;
-  const unsigned int folders = Data::Detail::DecodeCount(decoder, kFolderRecord);
-  for (unsigned int i = 0; i < folders; ++i) {
+  // Each record read takes bytes or fails the decoder, so a damaged count
+  // ends with the content, keeping the records before the damage.
+  std::uint32_t folders = 0;
+  Data::Decode(decoder, folders);
+  for (std::uint32_t i = 0; i < folders && !decoder.IsFailed(); ++i) {
     Reference<Index> folder(new (Vantor::Heap{}) Index(Reference<ORV::Bytes>(mBytes.Get()), decoder));
-    if (decoder.IsFailed()) return;
-    Add(*folder);
+    if (!decoder.IsFailed()) Add(*folder);
   }
-  const unsigned int files = Data::Detail::DecodeCount(decoder, kFileRecord);
-  for (unsigned int i = 0; i < files; ++i) {
+  std::uint32_t files = 0;
+  Data::Decode(decoder, files);
+  for (std::uint32_t i = 0; i < files && !decoder.IsFailed(); ++i) {
     Data::Legacy<WString> name;
     Data::Decode(decoder, name);
-    if (decoder.IsFailed()) return;
-    Add(*new (Vantor::Heap{}) Index(std::move(name)));
+    if (!decoder.IsFailed()) Add(*new (Vantor::Heap{}) Index(std::move(name)));
   }
 }
 
