@@ -250,6 +250,18 @@ TEST_F(SoundPackTest, TheLegacyListIsReadUntilTheNextInstallationWritesTheCurren
   EXPECT_EQ(GetInstalledSoundPacks().GetSize(), 1u);
 }
 
+TEST_F(SoundPackTest, APackPathAboveTheBasicPlaneStaysAttachable) {
+  // Pack paths used to keep 16 bits per character: this pack was lost at the next rebuild.
+  OpenInstance();
+  const std::string path = MakeDrumKit("Kit \U0001F941.sndpak");
+  InstallSoundPack(ShellTest::Wide(path).GetView());
+  ASSERT_EQ(GetInstalledSoundPacks().GetSize(), 1u);
+  EXPECT_EQ(Narrow(GetInstalledSoundPacks()[0].value.GetView()), path);
+  CloseInstances();
+  OpenInstance();
+  EXPECT_EQ(GetSoundPacks().GetSize(), 1u);
+}
+
 TEST_F(SoundPackTest, ADamagedInstalledListReadsAsAbsent) {
   OpenInstance();
   ORV::StoreSetting(ORV::global->GetSettings(), kInstalledSoundPacks,

@@ -1,42 +1,25 @@
 #include "instrument/engine/Label.h"
 
-#include "framework/core/UTF8.h"
 #include "instrument/engine/tests/EngineTesting.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 namespace Plexa {
 namespace {
 
-using Engine::Testing::EngineTest;
 using Engine::Testing::Text;
 
-class LabelTest : public EngineTest {
+/// An attached test engine on a network whose documents go to a folder of the test's own.
+class LabelTest : public Nodal::Testing::DiskDocumentTest {
  protected:
-  LabelTest() {
-    char pattern[] = "/tmp/kerf-label-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  ~LabelTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolder, ignored);
-  }
+  LabelTest() { engine.Attach(network->GetRoot().GetAccess(engine.Edit())); }
 
-  /// Saves the engine as folder/name, which becomes its file name.
-  void SaveAs(const std::string& name) {
-    Vantor::WString path;
-    const std::string native = mFolder + "/" + name;
-    Vantor::DecodeUTF8(Vantor::CStringView(native.data(), static_cast<unsigned int>(native.size())), path);
-    ASSERT_TRUE(engine.Save(path, false));
-  }
+  /// Saves the engine as name in the folder, which becomes its file name.
+  void SaveAs(const std::string& name) { ASSERT_TRUE(engine.Save(Path(name), false)); }
 
-  std::string mFolder;
+  Engine::Testing::TestEngine& engine = Engine::Testing::Make<Engine::Testing::TestEngine>(*network);
 };
 
 TEST_F(LabelTest, TheLabelIsTheFirstOfComponentLabelFileNameFallbackAndClassName) {
