@@ -4,6 +4,9 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Key.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/core/Reference.h"
+
+#include <utility>
 
 // The product's global settings: a property set that survives from one run
 // of the product to the next. Every value is a byte array under the key of
@@ -41,6 +44,13 @@ inline Bytes* FindSetting(Vantor::Data::Dynamic& settings, Vantor::Key32 key) {
 inline bool ReadBoolSetting(Vantor::Data::Dynamic& settings, Vantor::Key32 key, bool fallback) {
   const Bytes* value = FindSetting(settings, key);
   return value && !value->GetValue().Empty() ? (value->GetValue()[0] & 1) != 0 : fallback;
+}
+
+/// Stores bytes under key as a new byte array in one step, so that a
+/// listener of the settings hears of the store with the new value in place.
+inline void StoreSetting(Vantor::Data::Dynamic& settings, Vantor::Key32 key, Vantor::Array<unsigned char> bytes) {
+  Vantor::Reference<Vantor::Object> box(new (Vantor::Heap{}) Bytes(std::move(bytes)));
+  settings.OnStoreObject(BytesSetter::AddressOf(key), box);
 }
 
 inline void RemoveSetting(Vantor::Data::Dynamic& settings, Vantor::Key32 key) {

@@ -164,6 +164,7 @@ Library::~Library() {
   mStandardLocator = nullptr;
   mFileSystem = nullptr;
   // The service library drops its products when it ends.
+  mOtherProducts.Clear();
   mProduct = nullptr;
   mServiceLibrary = nullptr;
 }
@@ -204,6 +205,13 @@ Library::GraphicsConfiguration Library::GetGraphicsConfiguration() {
 File::PropertySet& Library::GetSettings() const noexcept { return mProduct->GetSettings(); }
 
 tether::Product& Library::GetProduct() const noexcept { return *mProduct; }
+
+tether::Product& Library::RetrieveProduct(unsigned int id, CStringView vendor, CStringView name) {
+  if (id == mProduct->GetID()) return *mProduct;
+  Reference<Product, false>& record = mOtherProducts.Retrieve(id);
+  if (!record.Get()) record = new (Vantor::Heap{}) Product(id, vendor, name);
+  return *record;
+}
 
 void Library::OnClock(void*) {
   // Through the storage, not the context: the listener may outlive a library.

@@ -85,9 +85,17 @@ class Library : public Vantor::Data::Dynamic {
 
   Vantor::File::PropertySet& GetSettings() const noexcept;
   tether::Product& GetProduct() const noexcept;
+  /// The record of product id: the library's own product for its id, else
+  /// the record made for (id, vendor, name) by the first call for that id,
+  /// kept while the library lives. Those records' settings live in memory.
+  tether::Product& RetrieveProduct(unsigned int id, Vantor::CStringView vendor, Vantor::CStringView name);
   tether::Library& GetServiceLibrary() const noexcept { return *mServiceLibrary; }
   Analytics::Session& GetAnalytics() const noexcept { return *mAnalytics; }
   Vantor::File::FileSystem& GetFileSystem() const noexcept { return *mFileSystem; }
+  /// The locators the library attached at its start, for code that rebuilds the file system's list.
+  Vantor::File::FileSystem::Locator& GetStandardLocator() const noexcept { return *mStandardLocator; }
+  Vantor::File::FileSystem::Locator& GetResourceLocator() const noexcept { return *mResourceLocator; }
+  Vantor::File::FileSystem::Locator& GetEditedResourceLocator() const noexcept { return *mEditedResourceLocator; }
   Vantor::File::ResourcePool& GetResourcePool() const noexcept { return *mResourcePool; }
   Vantor::IDE::Client& GetIDEClient() const noexcept { return *mIDEClient; }
   ClipboardSlot& GetClipboard() noexcept { return mClipboard; }
@@ -108,6 +116,8 @@ class Library : public Vantor::Data::Dynamic {
   Vantor::Reference<Vantor::File::FileSystem::Locator, false> mResourceLocator;
   Vantor::Reference<Vantor::File::FileSystem::Locator, false> mEditedResourceLocator;
   Vantor::Reference<Vantor::File::ResourcePool, false> mResourcePool;
+  /// The records of other products, by id.
+  Vantor::Sequence<unsigned int, Vantor::Reference<Product, false>> mOtherProducts;
   ClipboardSlot mClipboard;
   Vantor::Reference<Vantor::Object, false> mTickListener;
   /// The do-nothing client while the IDE is off.

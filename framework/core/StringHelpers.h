@@ -155,10 +155,18 @@ inline unsigned int CopyTerminated(char* buffer, CStringView text, unsigned int 
   return length;
 }
 
-/// Byte equality that ignores case, folding Windows-1252 letters through Detail::kLowerCase.
+/// Equality that ignores case, folding Windows-1252 letters through
+/// Detail::kLowerCase; wide characters from 256 up compare unchanged.
 struct FoldedMatch {
   bool operator()(char a, char b) const noexcept {
     return Detail::kLowerCase[static_cast<unsigned char>(a)] == Detail::kLowerCase[static_cast<unsigned char>(b)];
+  }
+  bool operator()(wchar_t a, wchar_t b) const noexcept { return Fold(a) == Fold(b); }
+
+ private:
+  static unsigned int Fold(wchar_t c) noexcept {
+    const auto codePoint = static_cast<unsigned int>(c);
+    return codePoint < 256 ? Detail::kLowerCase[codePoint] : codePoint;
   }
 };
 

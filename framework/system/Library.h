@@ -47,6 +47,10 @@ void PollMainLoop();
 /// A value past the last folder gives the empty string.
 const WString& GetPath(Path folder) noexcept;
 
+/// The user's home folder, ending in "/": $HOME when it is absolute, else
+/// the user's entry in the password database, else "/".
+WString GetHomeFolder();
+
 /// Whole seconds the main timer has counted (25 ms per tick). Main thread.
 std::int64_t GetUpTime() noexcept;
 

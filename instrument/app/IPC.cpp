@@ -236,8 +236,8 @@ void IPC::Private::PurgeTheDead(IPC& service) {
 void IPC::Private::OnForegroundFirst(void* context) {
   IPC& service = *static_cast<IPC*>(context);
   service.mClock.Start_(&service, &OnForeground);
-  service.mTask = System::Task::Create(
-      [&service](const System::Task::RunFlagStruct&) { OnBackground(service); }, System::kPriorityLow);
+  service.mTask = System::Task::Create([&service](const System::Task::RunFlagStruct&) { OnBackground(service); },
+                                       System::kPriorityLow);
 }
 
 void IPC::Private::OnForeground(void* context) {

@@ -495,4 +495,10 @@ const WString& GetPath(Path folder) noexcept {
 
 std::int64_t GetUpTime() noexcept { return static_cast<std::int64_t>(Linux::App::GetInstance().GetUpTime()); }
 
+WString GetHomeFolder() {
+  WString folder;
+  Linux::SetFolder(folder, Linux::GetHomeFolder(), false);
+  return folder;
+}
+
 }  // namespace Vantor::System

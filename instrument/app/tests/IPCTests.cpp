@@ -33,10 +33,10 @@ extern char** environ;
 namespace Plexa {
 namespace {
 
-using Vantor::Reference;
-using Vantor::WString;
 using ORV::Testing::RunTool;
 using ORV::Testing::WaitUntil;
+using Vantor::Reference;
+using Vantor::WString;
 using Private = IPC::Private;
 namespace fs = std::filesystem;
 
@@ -165,9 +165,15 @@ TEST_F(IPCTest, OnlyEightHexDigitsNameAKeyOrAnId) {
     unsigned int value;
   };
   const Case cases[] = {
-      {L"78563412", true, 0x12345678}, {L"0100cafe", true, 0xFECA0001}, {L"0100CAFE", true, 0xFECA0001},
-      {L"7856341", false, 0},          {L"785634120", false, 0},        {L"7856341g", false, 0},
-      {L"desc", false, 0},             {L"", false, 0},                 {L"78 63412", false, 0},
+      {L"78563412", true, 0x12345678},
+      {L"0100cafe", true, 0xFECA0001},
+      {L"0100CAFE", true, 0xFECA0001},
+      {L"7856341", false, 0},
+      {L"785634120", false, 0},
+      {L"7856341g", false, 0},
+      {L"desc", false, 0},
+      {L"", false, 0},
+      {L"78 63412", false, 0},
       {L"7856341\u00e9", false, 0},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,38 @@
+// libFuzzer target: any bytes as a sound-pack file. Opening it, reading its
+// partitions, its metadata and its whole content tree, and looking a path up
+// in it must never read past the file's bytes or a partition's: no read
+// gives more than the file holds, and the tree is no larger than its bytes.
+
+#include "framework/core/Conversions.h"
+#include "framework/core/Reference.h"
+#include "instrument/app/SoundPack.h"
+#include "instrument/app/fuzz/PackFuzz.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  using namespace Vantor;
+  Plexa::Fuzz::HoldLibraries();
+  static const std::string path = "/tmp/kerf-fuzz-soundpack-" + std::to_string(getpid()) + ".sndpak";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  const WString widePath = ToWString(CStringView(path.data(), static_cast<unsigned int>(path.size())));
+  const Reference<Plexa::SoundPack> pack(new (Heap{}) Plexa::SoundPack(widePath.GetView()));
+  Fuzz::Check(pack->Status() || pack->GetNumPartition() == 0, "a refused file lists no partitions");
+  for (unsigned int i = 0; i < pack->GetNumPartition(); ++i)
+    Fuzz::Check(pack->ReadPartition(pack->GetPartitionID(i).GetView()).GetSize() <= size,
+                "a partition reads no more than the file holds");
+  const Array<unsigned char> index = pack->ReadPartition(Plexa::SoundPack::kIndexPartition);
+  Plexa::Fuzz::CheckTree(*pack->CreateIndex(), index.GetSize());
+  pack->GetVendor();
+  pack->GetRelevantProducts();
+  Plexa::CreateIndex(*pack, pack->GetVolumeName().GetView());
+  Plexa::FindFolder(*pack, WStringView(L"[Drum Kit]/Kicks/Deep", 21));
+  return 0;
+}
