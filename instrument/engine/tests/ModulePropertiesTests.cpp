@@ -166,5 +166,21 @@ TEST(EngineRecords, TheEngineClassesCarryTheirNamesParentsAndKeys) {
   }
 }
 
+TEST(EngineRecords, ARecordThatEndsLeavesTheListWhole) {
+  const auto listed = [](const Class* wanted) {
+    unsigned int found = 0;
+    for (const Class* record = Class::GetFirst(); record; record = record->GetNext()) found += record == wanted;
+    return found;
+  };
+  auto* first = new Class(1, L"First", Vantor::Key32("First"), 1, 1, L"a");
+  const Class second(2, L"Second", Vantor::Key32("Second"), 1, 1, L"b");
+  delete first;
+  EXPECT_EQ(listed(first), 0u);
+  EXPECT_EQ(listed(&second), 1u);
+  const Class third(3, L"Third", Vantor::Key32("Third"), 1, 1, L"c");
+  EXPECT_EQ(second.GetNext(), &third) << "the end of the list is still known";
+  EXPECT_EQ(Class::GetFirst(), &Plexa::nullclass);
+}
+
 }  // namespace
 }  // namespace Plexa::Engine::Testing
