@@ -53,7 +53,7 @@ bool Module::Open(Vantor::WStringView path) {
       *Vantor::File::CreateSearchPath(Vantor::File::SplitFilename(path).Get<0>(), Vantor::Key32()), lock);
   beside.Get().Attach(lock, true);
   if (!Nodal::Module::Open(path)) return false;
-  mStandard.SetLabel(Vantor::WStringView());
+  mStandard.ClearLabel();
   return true;
 }
 

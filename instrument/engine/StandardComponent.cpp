@@ -81,6 +81,12 @@ void StandardComponent::SetLabel(Vantor::WStringView label) {
   mLabel = label;
 }
 
+void StandardComponent::ClearLabel() {
+  if (mLabel.Empty()) return;
+  mLabel.Clear();
+  Notify();
+}
+
 void StandardComponent::OnReset() {
   Module& module = EngineOf(GetModule());
   module.SetProductID(module.GetEngineClass().GetRoot().GetID());

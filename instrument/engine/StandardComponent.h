@@ -59,6 +59,8 @@ class StandardComponent : public DynamicComponentOf<Nodal::Component> {
   /// the old name being what the module shows (its label, else its file's
   /// name, else its class's). The same label changes nothing.
   void SetLabel(Vantor::WStringView label);
+  /// Empties the label without an undo step: an opened preset shows its file's name.
+  void ClearLabel();
 
   /// The label empties, the product id returns to the root class's and the
   /// dynamic components go, last first; nothing is recorded.

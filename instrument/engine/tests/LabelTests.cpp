@@ -46,7 +46,9 @@ TEST_F(LabelTest, OpeningAPresetEmptiesTheLabelSoTheFileNameShows) {
   ASSERT_TRUE(engine.Save(Path("Keys.tst").GetView(), false));
   part.value = 0;
   engine.GetStandardComponent().SetLabel(L"Renamed");
+  const unsigned int items = network->GetNumItem();
   ASSERT_TRUE(engine.Open(Path("Keys.tst").GetView()));
+  EXPECT_EQ(network->GetNumItem(), items + 1) << "the open is one step; emptying the label adds none";
   EXPECT_EQ(part.value, 5);
   EXPECT_TRUE(engine.GetStandardComponent().GetLabel().Empty());
   EXPECT_EQ(Label(L""), L"Keys");
