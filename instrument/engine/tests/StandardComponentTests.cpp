@@ -48,6 +48,26 @@ TEST_F(StandardTest, TheVersionTwoStateListsTheDynamicComponentsAfterTheLabel) {
             "02000000EEFFC000");
 }
 
+TEST_F(StandardTest, AnEditsImagesAreTheLabelOrTheComponentsWithTheirBlocks) {
+  standard.SetLabel(L"Ab");
+  engine.EnableComponent2(kKind, Vantor::Key32(1u));
+  const auto image = [this](std::uint32_t key) {
+    const unsigned char context[4] = {static_cast<unsigned char>(key), static_cast<unsigned char>(key >> 8),
+                                      static_cast<unsigned char>(key >> 16), static_cast<unsigned char>(key >> 24)};
+    Vantor::Data::Decoder decoder({context, 4});
+    Vantor::Array<unsigned char> bytes;
+    Vantor::Data::Encoder encoder(bytes);
+    standard.OnBeginTransaction(decoder, encoder);
+    return Nodal::Testing::Hex(bytes.GetView());
+  };
+  EXPECT_EQ(image(StandardComponent::kSetLabelEdit), "020041006200");
+  EXPECT_EQ(image(StandardComponent::kEnableComponentEdit),
+            "01000000"                       // one component
+            "01000000EEFFC000" "06000000"    // its key and the length of its block
+            "000000000000");                 // an empty block of version 0
+  EXPECT_EQ(image(0x12345678u), "");
+}
+
 TEST_F(StandardTest, OlderAndNewerStatesReadWhatTheyHold) {
   const Vantor::Reference<Nodal::Component> kept(&engine.EnableComponent2(kKind, Vantor::Key32(9u)));
   standard.SetLabel(L"Before");
