@@ -21,7 +21,7 @@ void Copy(iComponent::ProcessInfo& info) noexcept {
     for (unsigned int i = 0; i < info.frames; ++i) out.GetChannel(channel)[i] = in.GetChannel(channel)[i];
 }
 
-void BM_ModuleBlock(benchmark::State& state) {
+void ModuleBlock(benchmark::State& state) {
   const auto units = static_cast<unsigned int>(state.range(0));
   const auto components = static_cast<std::uint32_t>(state.range(1));
   Rig rig(128);
@@ -47,7 +47,7 @@ void BM_ModuleBlock(benchmark::State& state) {
   state.counters["block_fraction"] =
       benchmark::Counter(kBlockBudget, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ModuleBlock)->ArgsProduct({{1, 4, 16}, {1, 8}})->ArgNames({"units", "components"});
+BENCHMARK(ModuleBlock)->ArgsProduct({{1, 4, 16}, {1, 8}})->ArgNames({"units", "components"});
 
 }  // namespace
 }  // namespace Plexa::Engine::Testing

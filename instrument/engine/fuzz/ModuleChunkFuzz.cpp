@@ -7,13 +7,7 @@
 
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "instrument/engine/ModulePrivate.h"
-
-#include "audio/network/DocumentNetwork.h"
-#include "audio/network/Library.h"
-#include "framework/core/Library.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
+#include "instrument/engine/tests/EngineNetwork.h"
 
 #include <cstddef>
 
@@ -32,16 +26,8 @@ class FuzzEngine final : public Module {
 
 /// One network and module for every input, as a host keeps its instance.
 struct World {
-  World() { engine.Attach(network->GetRoot().GetAccess(engine.Edit())); }
-
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object, false> files{&Vantor::File::AquireLibrary(*core)};
-  Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
-  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
-  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
-  FuzzEngine& engine = *new (Vantor::Heap{}) FuzzEngine(*network);
+  Testing::EngineNetwork network;
+  FuzzEngine& engine = network.Add<FuzzEngine>();
 };
 
 Vantor::Array<unsigned char> Save(const Module& module) {

@@ -5,15 +5,10 @@
 #include "instrument/engine/ProcessNetwork.h"
 #include "instrument/engine/iComponent.h"
 
-#include "audio/network/DocumentNetwork.h"
 #include "audio/network/EventStream.h"
-#include "audio/network/Library.h"
 #include "audio/network/Pin.h"
 #include "audio/network/StereoStream.h"
-#include "framework/core/Library.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
+#include "instrument/engine/tests/EngineNetwork.h"
 
 #include <cstdint>
 #include <vector>
@@ -159,17 +154,10 @@ class Sink final : public RigModule {
 };
 
 /// A document network of rig modules at a block capacity, run block by block.
-class Rig {
+class Rig : public EngineNetwork {
  public:
   explicit Rig(unsigned int capacity) : capacity(capacity) {
     network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(capacity)));
-  }
-
-  template <class T, class... Arguments>
-  T& Add(Arguments&&... arguments) {
-    T& module = *new (Vantor::Heap{}) T(*network, std::forward<Arguments>(arguments)...);
-    module.Attach(network->GetRoot().GetAccess(module.Edit()));
-    return module;
   }
 
   static void Connect(RigModule& from, unsigned int output, RigModule& to, unsigned int input) {
@@ -183,13 +171,6 @@ class Rig {
   }
 
   unsigned int capacity;
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object, false> files{&Vantor::File::AquireLibrary(*core)};
-  Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
-  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
-  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
 };
 
 }  // namespace Plexa::Engine::Testing
