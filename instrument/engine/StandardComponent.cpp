@@ -33,15 +33,14 @@ Vantor::WString DecodeLabel(Decoder& decoder) {
 
 Module& EngineOf(Nodal::Module& module) noexcept { return static_cast<Module&>(module); }
 
-/// The bytes a state's list claims, capped at what remains: a damaged count
-/// makes nothing from bytes that are not there.
+/// The entries a list claims, capped at what the remaining bytes hold: a
+/// damaged count makes nothing from bytes that are not there.
 unsigned int CountThatFits(std::uint32_t count, const Decoder& decoder, unsigned int width) noexcept {
   const std::size_t fits = decoder.GetRemaining() / width;
   return count < fits ? count : static_cast<unsigned int>(fits);
 }
 
-/// The dynamic components of an "EnableComponent" image: composite key and state block.
-using Image = Vantor::Array<Vantor::Tuple<std::uint64_t, Vantor::ArrayViewOfType<const unsigned char>>>;
+using Image = StandardComponent::Image;
 
 Image DecodeImage(Decoder& decoder) {
   std::uint32_t count = 0;
