@@ -113,6 +113,9 @@ class Component : public Vantor::Item<Component, Vantor::ListPolicy<true, true>>
   Vantor::Key32 GetClassKey() const noexcept { return GetClass().GetKey(); }
   Module& GetModule() const noexcept { return *mModule; }
   bool IsPersistent() const noexcept { return mPersistent; }
+  /// A component the module's chunk has no block for yet (one enabled while
+  /// the chunk is read) stops being persistent until the reading ends.
+  void SetPersistent(bool persistent) noexcept { mPersistent = persistent; }
   bool IsConnected() const noexcept { return mConnected; }
 
  private:

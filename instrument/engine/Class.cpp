@@ -53,6 +53,16 @@ Class::Class(const Class& parent, Vantor::WStringView name, Vantor::Key32 key, s
   Join();
 }
 
+Class::~Class() {
+  ClassList& list = GetList();
+  Class* previous = nullptr;
+  for (const Class* record = list.first; record && record != this; record = record->mNext)
+    previous = const_cast<Class*>(record);
+  if (previous ? previous->mNext != this : list.first != this) return;
+  (previous ? previous->mNext : list.first) = mNext;
+  if (list.last == this) list.last = previous;
+}
+
 const Class* Class::GetFirst() noexcept { return GetList().first; }
 
 void Class::Join() noexcept {

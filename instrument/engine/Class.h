@@ -32,6 +32,9 @@ class Class {
   Class(const Class& parent, Vantor::WStringView name, Vantor::Key32 key, std::uint32_t version,
         std::uint32_t chunkVersion, Vantor::WStringView extension);
 
+  /// Leaves the list, so a record that ends (one a test made) leaves no dangling link.
+  ~Class();
+
   Class(const Class&) = delete;
   Class& operator=(const Class&) = delete;
 

@@ -1,26 +1,26 @@
 #include "instrument/engine/Label.h"
 
-#include "framework/core/Address.h"
-#include "framework/core/Tuple.h"
+#include "audio/network/DocumentModule.h"
 #include "framework/core/file/Path.h"
-#include "instrument/engine/Module.h"
 #include "instrument/engine/StandardComponent.h"
 
 namespace Plexa {
 
-static_assert(kDefaultLabel == Engine::Module::kClassNameProperty);
-
 Vantor::WString GetDefaultLabel(const Nodal::Module& module) {
   Vantor::WString label;
+  // Answering a query changes nothing; the hook takes the module as modifiable.
   const_cast<Nodal::Module&>(module).OnGetProperty2(Vantor::Address::Of<Vantor::WString>(kDefaultLabel), &label);
   return label;
 }
 
 Vantor::WString GetLabel(const Nodal::Module& module, Vantor::WStringView fallback) {
-  if (const Nodal::Component* first = module.GetComponents().GetLast();
-      first && first->IsA<Engine::StandardComponent>()) {
-    const Vantor::WString& label = static_cast<const Engine::StandardComponent*>(first)->GetLabel();
-    if (!label.Empty()) return label;
+  const Nodal::Component::List& components = module.GetComponents();
+  if (components.begin() != components.end()) {
+    const Nodal::Component& first = *components.begin();
+    if (first.IsA<Engine::StandardComponent>()) {
+      const Vantor::WString& label = static_cast<const Engine::StandardComponent&>(first).GetLabel();
+      if (!label.Empty()) return label;
+    }
   }
   if (!module.GetFileName().Empty())
     return Vantor::WString(Vantor::File::RemoveExtension(Vantor::File::SplitFilename(module.GetFileName()).Get<1>()));

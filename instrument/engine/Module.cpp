@@ -1,9 +1,14 @@
 #include "instrument/engine/Module.h"
 
+#include "audio/network/DocumentNetwork.h"
 #include "audio/network/LengthPrefix.h"
-#include "framework/core/Sequence.h"
-#include "framework/core/TBinder.h"
+#include "framework/core/file/FileLocator.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/Path.h"
+#include "framework/core/Conversions.h"
 #include "framework/script/String.h"
+#include "instrument/engine/ModulePrivate.h"
+#include "shell/Library.h"
 
 namespace Plexa::Engine {
 
@@ -14,76 +19,42 @@ using Vantor::Data::Encoder;
 
 constexpr unsigned int kLegacyHeaderRest = 8;
 
-Module::ComponentRef MakeRef(Nodal::Component& component) {
-  Module::ComponentRef ref;
-  ref.component = &component;
-  ref.interface = &iComponent::Of(component);
-  return ref;
-}
-
 }  // namespace
-
-/// The process data of one connection: the components that process, in
-/// the order they run, with the function each runs next.
-class Module::ProcessData final : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(ProcessData, Vantor::Object, "Plexa::Engine::Module::Private::ProcessData")
-
-  using Priorities = Vantor::Sequence<std::uint32_t, ComponentRef>;
-
-  /// The block function: each listed component through its current
-  /// function, or only the first when kSeveral is false. Audio thread.
-  template <bool kSeveral>
-  static void OnProcess(unsigned int frames, const TProcessInfo<false>& module) noexcept {
-    ProcessData& data = module.GetProcessData<ProcessData>();
-    iComponent::ProcessInfo info{module.module, module.inputs,  module.inputCount, module.outputs,
-                                 module.outputCount, frames,    nullptr,           nullptr,
-                                 nullptr};
-    for (auto& entry : data.priorities) {
-      ComponentRef& ref = entry.value;
-      info.component = ref.component.Get();
-      info.function = ref.current;
-      info.data = ref.data.Get();
-      ref.current(info);
-      ref.current = info.function;
-      if constexpr (!kSeveral) break;
-    }
-  }
-
-  struct OnProcessBinder {
-    using Function = BlockFunction;
-    template <bool kSeveral>
-    static constexpr Function Bind() noexcept {
-      return &OnProcess<kSeveral>;
-    }
-  };
-
-  Priorities priorities;
-};
 
 Module::Module(Nodal::Network& network, const Class& engineClass)
     : Nodal::Module(network, engineClass.GetKey()),
       mClass(&engineClass),
       mProductID(engineClass.GetRoot().GetID()),
       mStandard(GetAccess()) {
-  mStatic.Append(MakeRef(mStandard));
-  SetProcessData(*new (Vantor::Heap{}) ProcessData());
+  // The analytics session lives in the shell library; without it there is nobody to tell.
+  if (ORV::Library::Exists()) mAnalytics.emplace(Vantor::ToCString(engineClass.GetName()).GetView());
+  mStatic.Append(Private::Refer(mStandard));
+  SetProcessData(*new (Vantor::Heap{}) Private::ProcessData());
 }
 
 Module::~Module() {
+  mDynamic.Clear();
   while (!mStatic.Empty()) mStatic.Pop();
   SetProcessData(Vantor::Detail::gNullObject);
+  mAnalytics.reset();
   // Embedded: it leaves the component list before it ends.
   mStandard.Detach(GetAccess());
 }
 
 void Module::Init(Nodal::Network&) {}
 
-void Module::RegisterStaticComponent_(Nodal::Component& component) { mStatic.Append(MakeRef(component)); }
+void Module::RegisterStaticComponent_(Nodal::Component& component) { mStatic.Append(Private::Refer(component)); }
 
-Nodal::Component* Module::QueryComponent(Vantor::Key32 component, Vantor::Key32 instance) const noexcept {
-  for (const ComponentRef& ref : mStatic)
-    if (ref.component->GetClassKey() == component && ref.component->GetKey() == instance) return ref.component.Get();
-  return nullptr;
+bool Module::Open(Vantor::WStringView path) {
+  Vantor::File::FileSystem& files = GetNetwork().GetFileSystem();
+  const Vantor::File::FileSystem::Lock lock(files);
+  // Files the preset names relative to itself are found beside it.
+  const Vantor::File::FileSystem::ScopedLocator beside(
+      *Vantor::File::CreateSearchPath(Vantor::File::SplitFilename(path).Get<0>(), Vantor::Key32()), lock);
+  beside.Get().Attach(lock, true);
+  if (!Nodal::Module::Open(path)) return false;
+  mStandard.ClearLabel();
+  return true;
 }
 
 void Module::ImportRasChunk(Decoder& decoder) {
@@ -106,14 +77,6 @@ void Module::LegacyDecodeComponent(Nodal::Component& component, Decoder& decoder
   component.Notify();
 }
 
-void Module::OnGetProperty2(Vantor::Address address, void* value) {
-  if (value && address == Vantor::Address::Of<Vantor::WString>(kClassNameProperty)) {
-    *static_cast<Vantor::WString*>(value) = mClass->GetName();
-    return;
-  }
-  Nodal::Module::OnGetProperty2(address, value);
-}
-
 void Module::OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Object>& object) {
   if (address == Vantor::Address::Of<Vantor::VM::String>(kTypeProperty) && object->IsA<Vantor::VM::String>())
     static_cast<Vantor::VM::String&>(*object).SetText(mClass->GetName());
@@ -121,24 +84,9 @@ void Module::OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Ob
 }
 
 void Module::OnSetVariable(Vantor::Key32 key, DSP::Integral32 value) {
-  Variable variable(key, value);
-  for (const ComponentRef& ref : mStatic) (*ref.component)(kSetVariableMessage, variable);
-}
-
-void Module::OnConnect(ConnectFlags, TProcessInfo<true>& info) {
-  Vantor::Reference<ProcessData> data(new (Vantor::Heap{}) ProcessData());
-  for (ComponentRef& ref : mStatic) {
-    ref.entry = nullptr;
-    ref.interface->OnRefresh(ref.entry, ref.data);
-    ref.current = ref.entry;
-    if (ref.entry) data->priorities.Insert(ref.interface->GetPriority(), ref);
-  }
-  SetProcessData(*data);
-  info.SetProcessData(*data);
-  const unsigned int several = data->priorities.GetSize() > 1 ? 1 : 0;
-  info.SetBlockFunction(data->priorities.Empty()
-                            ? nullptr
-                            : Vantor::Detail::TBinder<ProcessData::OnProcessBinder, 1>::kFunctions[several]);
+  Vantor::Reference<Variable> variable(new (Vantor::Heap{}) Variable(key, value));
+  for (const ComponentRef& ref : mStatic) (*ref.component)(kSetVariableMessage, *variable);
+  for (const auto& entry : mDynamic) (*entry.value.component)(kSetVariableMessage, *variable);
 }
 
 Vantor::WStringView Module::OnGetFileExtension() const { return mClass->GetExtension(); }
@@ -164,10 +112,21 @@ bool Module::OnDecodeChunk(std::uint32_t version, Decoder& chunk, bool session, 
     else if (component.IsPersistent())
       LegacyImportComponentChunk(component, chunk, false);
   }
-  mDecoding = false;
+  ResolvePendingComponents();
   return true;
 }
 
 bool Module::OnMessage(Module&, Vantor::Key32, Vantor::ArrayViewOfType<const unsigned char>) { return false; }
+
+void Reset(Module& module) {
+  const Vantor::WStringView preset = GetInitPreset(module);
+  if (preset.Empty()) {
+    module.Nodal::Module::Reset();
+    return;
+  }
+  module.Open(preset);
+}
+
+Vantor::WStringView GetInitPreset(const Module& module) noexcept { return module.GetEngineClass().GetInitPreset(); }
 
 }  // namespace Plexa::Engine

@@ -1,7 +1,8 @@
 #include "instrument/engine/ParamFactories.h"
 
-#include "framework/core/Compare.h"
+#include "audio/network/Library.h"
 #include "framework/core/Conversions.h"
+#include "framework/core/StringHelpers.h"
 
 #include <cmath>
 #include <utility>
@@ -29,13 +30,23 @@ Formatter& MakeFormatter(FromValue toText, ToValue fromText) {
   return *new (Vantor::Heap{}) Formatter(std::move(toText), std::move(fromText));
 }
 
-/// Whether text ends with suffix, ignoring case.
-bool EndsWith(Vantor::WStringView text, Vantor::WStringView suffix) {
-  if (text.GetSize() < suffix.GetSize()) return false;
-  const Vantor::WStringView end(text.GetData() + text.GetSize() - suffix.GetSize(), suffix.GetSize());
-  constexpr Vantor::CaseInsensitive kLess;
-  return !kLess(end, suffix) && !kLess(suffix, end);
+/// The text VolumeToString writes for silence and for levels below -100 dB.
+constexpr Vantor::WStringView kMinusInfinity{L"-inf dB", 7};
+
+/// The speed's rate 2^y for y = 4 x |x|, x = 2v - 1, by a cubic of the
+/// fraction, in percent.
+void DisplaySpeed(Integral32 value, Vantor::WString& text) {
+  const float x = 2.0f * value.GetFloat() - 1.0f;
+  const float y = 4.0f * x * std::fabs(x);
+  const float whole = std::nearbyint(y);
+  const float r = y - whole;
+  const float rate = std::ldexp(1.0f + r * (0.693f + r * (0.242f + r * 0.056f)), static_cast<int>(whole));
+  text = Vantor::ToWString(100.0f * rate, 1);
+  text.Append(Vantor::WStringView(Nodal::kPercent));
 }
+
+/// Whatever is typed, the speed returns to 100 %.
+Integral32 SetSpeed(Vantor::WStringView) { return Integral32(0.5f); }
 
 }  // namespace
 
@@ -49,6 +60,11 @@ Properties& CreateGainParam2(Vantor::WStringView name, float defaultValue) {
                                           MakeFormatter(FromValue(&VolumeToString), ToValue(&StringToVolume)), 3);
 }
 
+Properties& CreateSpeedParam() {
+  return *new (Vantor::Heap{}) Properties(Vantor::WString(L"Speed"), 0.0f, 1.0f, 0.0f, 0.5f,
+                                          MakeFormatter(FromValue(&DisplaySpeed), ToValue(&SetSpeed)), 3);
+}
+
 void DisplayPitch(Integral32 value, Vantor::WString& text) { text = Vantor::ToWString(value.GetFloat(), 2); }
 
 Integral32 SetPitch(Vantor::WStringView text) { return Integral32(Vantor::ToFloat(text)); }
@@ -59,7 +75,7 @@ void VolumeToString(Integral32 value, Vantor::WString& text) {
   const float decibels = std::nearbyint(kScaled * std::log(amplitude)) * 0.00001f;
   // Written so that a level that is not a number shows as silence too.
   if (!(decibels >= kLowestDecibels)) {
-    text = L"-inf dB";
+    text = kMinusInfinity;
     return;
   }
   text = Vantor::ToWString(decibels, 2);
@@ -67,6 +83,8 @@ void VolumeToString(Integral32 value, Vantor::WString& text) {
 }
 
 Integral32 StringToVolume(Vantor::WStringView text) {
+  // The number reads as 0 dB; silence must not come back at full level.
+  if (Vantor::StartsWith<Vantor::AsciiCaseless>(text, Vantor::WStringView(L"-inf", 4))) return Integral32(0.0f);
   const float amplitude = std::exp2(Vantor::ToFloat(text) * kDecibelsToLog2);
   return Integral32(kLog2E * kVolumeExponentInverse * std::log(amplitude * kVolumeScaleInverse + 1.0f));
 }
@@ -75,9 +93,21 @@ float AmplitudeToNormal(float amplitude) noexcept {
   return std::log(amplitude * kVolumeScaleInverse + 1.0f) * kVolumeExponentInverse * kLog2E;
 }
 
+Vantor::WString MillisecondsToString(float milliseconds) {
+  if (milliseconds > 1000.0f) {
+    Vantor::WString text = Vantor::ToWString(milliseconds * 0.001f, 2);
+    text.Append(Vantor::WStringView(L" sec"));
+    return text;
+  }
+  Vantor::WString text = Vantor::ToWString(milliseconds, 1);
+  text.Append(Vantor::WStringView(L" ms"));
+  return text;
+}
+
 float StringToMilliseconds(Vantor::WStringView text) {
   const float value = Vantor::ToFloat(text);
-  return text.GetSize() >= 4 && EndsWith(text, Vantor::WStringView(L"sec")) ? value * 1000.0f : value;
+  const bool seconds = text.GetSize() >= 4 && Vantor::EndsWith<Vantor::AsciiCaseless>(text, Vantor::WStringView(L"sec", 3));
+  return seconds ? value * 1000.0f : value;
 }
 
 }  // namespace Plexa::Engine

@@ -18,6 +18,10 @@ Nodal::Param::Properties& CreatePitchParam(float range);
 /// A new real volume named name, 0 to 1 at the finest step, flags 3, shown
 /// in decibels (VolumeToString, StringToVolume).
 Nodal::Param::Properties& CreateGainParam2(Vantor::WStringView name, float defaultValue);
+/// A new real "Speed", 0 to 1 at the finest step, default 0.5 (100 %),
+/// flags 3, shown as the playback rate 2^(4 x |x|) of x = 2v - 1 in percent
+/// (6.2% to 1600.0%). Typing a speed sets 100 %.
+Nodal::Param::Properties& CreateSpeedParam();
 
 void DisplayPitch(DSP::Integral32 value, Vantor::WString& text);
 DSP::Integral32 SetPitch(Vantor::WStringView text);
@@ -25,10 +29,13 @@ DSP::Integral32 SetPitch(Vantor::WStringView text);
 /// "-6.80 dB": the level of a normalised volume, rounded to 1e-5 dB, with 2
 /// decimals; "-inf dB" below -100 dB and for silence.
 void VolumeToString(DSP::Integral32 value, Vantor::WString& text);
-/// The normalised volume of the number of decibels the text starts with.
+/// The normalised volume of the number of decibels the text starts with;
+/// silence for "-inf dB", the text VolumeToString writes for it.
 DSP::Integral32 StringToVolume(Vantor::WStringView text);
 /// The normalised volume of a linear amplitude: 1.0 gives about 0.75.
 float AmplitudeToNormal(float amplitude) noexcept;
+/// "1000.0 ms" up to a second, "1.50 sec" beyond.
+Vantor::WString MillisecondsToString(float milliseconds);
 /// The number the text starts with, in milliseconds; times 1000 when the
 /// text (of at least four characters) ends with "sec" in any case.
 float StringToMilliseconds(Vantor::WStringView text);

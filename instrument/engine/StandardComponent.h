@@ -47,6 +47,8 @@ class StandardComponent : public DynamicComponentOf<Nodal::Component> {
   static constexpr std::uint32_t kSetLabelEdit = 0x87F1D571u;
   /// The key of "EnableComponent": edits of the dynamic-component set.
   static constexpr std::uint32_t kEnableComponentEdit = 0x7D73D05Fu;
+  /// The dynamic components an "EnableComponent" image lists: composite key and state block.
+  using Image = Vantor::Array<Vantor::Tuple<std::uint64_t, Vantor::ArrayViewOfType<const unsigned char>>>;
   static constexpr std::uint16_t kVersion = 2;
 
   /// For the module of access (an engine module), empty label.
@@ -57,9 +59,16 @@ class StandardComponent : public DynamicComponentOf<Nodal::Component> {
   /// the old name being what the module shows (its label, else its file's
   /// name, else its class's). The same label changes nothing.
   void SetLabel(Vantor::WStringView label);
+  /// Empties the label without an undo step: an opened preset shows its file's name.
+  void ClearLabel();
 
-  /// The label empties and the product id returns to the root class's.
+  /// The label empties, the product id returns to the root class's and the
+  /// dynamic components go, last first; nothing is recorded.
   void OnReset() override;
+  /// Every version: the product id. Versions 1 and 2: the label (kept as it
+  /// is while a copy is decoded for rendering, context above 2) and the
+  /// dynamic components: those listed before stay as they are, the others
+  /// are made, those not listed go. Version 0: the label only.
   void OnDecode(std::uint16_t version, Vantor::Data::Decoder& decoder, bool undo) override;
   std::uint16_t OnEncode(Vantor::Data::Encoder& encoder) const override;
   void OnBeginTransaction(Vantor::Data::Decoder& context, Vantor::Data::Encoder& before) override;
@@ -71,9 +80,14 @@ class StandardComponent : public DynamicComponentOf<Nodal::Component> {
 
  private:
   /// The image of the edit the context names.
-  void Image(Vantor::Data::Decoder& context, Vantor::Data::Encoder& image) const;
-  /// The name the module shows.
-  Vantor::WString GetDisplayLabel() const;
+  void WriteImage(Vantor::Data::Decoder& context, Vantor::Data::Encoder& image) const;
+  /// Makes the module's dynamic components those of image: the others go,
+  /// the missing ones come back with their recorded state.
+  void Restore(const Image& image);
+  /// Makes the module's dynamic components those a state of version lists
+  /// (none before version 1): listed ones it has stay as they are, the
+  /// others are made, the unlisted go.
+  void ReadComponents(std::uint16_t version, Vantor::Data::Decoder& decoder);
 
   Vantor::WString mLabel;
 };

@@ -28,7 +28,8 @@ class iComponent {
  public:
   struct ProcessInfo;
   /// Called once per block on the audio thread; may set info.function to
-  /// the function of the next block. No allocation, no lock.
+  /// the function of the next block (null: none until the module connects
+  /// again). No allocation, no lock.
   using ProcessFn = void (*)(ProcessInfo& info) noexcept;
 
   /// The key of the interface query: address (type of iComponent*, this key).

@@ -1,15 +1,10 @@
 #include "instrument/engine/ModuleOfType.h"
 #include "instrument/engine/ProcessNetwork.h"
 
-#include "audio/network/DocumentNetwork.h"
 #include "audio/network/ExtIn.h"
-#include "audio/network/Library.h"
 #include "audio/network/ExtOut.h"
 #include "audio/network/Pin.h"
-#include "framework/core/Library.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
+#include "instrument/engine/tests/EngineNetwork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +29,7 @@ benchmark::Counter PerItem(double items) {
 
 /// A document network holding a host input and a host output; the host
 /// input's first event pin and its stereo pairs feed the host output.
-class Host {
+class Host : public Testing::EngineNetwork {
  public:
   explicit Host(unsigned int channels, bool connectEvents = true) {
     in.SetIO(access, channels);
@@ -62,13 +57,6 @@ class Host {
     ProcessNetwork(*network, 128);
   }
 
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object, false> files{&Vantor::File::AquireLibrary(*core)};
-  Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Samples"), *fileSystem);
-  Vantor::Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
-  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
   Nodal::Core::Access access{network->GetRoot()};
   Nodal::ExtIn& in = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtIn>(*network));
   Nodal::ExtOut& out = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtOut>(*network));

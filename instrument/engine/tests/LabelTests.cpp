@@ -1,40 +1,76 @@
 #include "instrument/engine/Label.h"
-
 #include "instrument/engine/tests/EngineTesting.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 
-namespace Plexa {
+namespace Plexa::Engine::Testing {
 namespace {
 
-using Engine::Testing::Text;
-
-/// An attached test engine on a network whose documents go to a folder of the test's own.
+/// A test engine of a class of its own, in a network with a folder on disk.
 class LabelTest : public Nodal::Testing::DiskDocumentTest {
  protected:
   LabelTest() { engine.Attach(network->GetRoot().GetAccess(engine.Edit())); }
 
-  /// Saves the engine as name in the folder, which becomes its file name.
-  void SaveAs(const std::string& name) { ASSERT_TRUE(engine.Save(Path(name), false)); }
+  std::wstring Label(const wchar_t* fallback) const { return Text(GetLabel(engine, fallback).GetView()); }
 
-  Engine::Testing::TestEngine& engine = Engine::Testing::Make<Engine::Testing::TestEngine>(*network);
+  Class presetClass{78, L"Preset Engine", Vantor::Key32("PresetEngine"), 1, 0x3000000, L"tst"};
+  TestEngine& engine = Make<TestEngine>(*network, presetClass);
 };
 
-TEST_F(LabelTest, TheLabelIsTheFirstOfComponentLabelFileNameFallbackAndClassName) {
-  EXPECT_EQ(Text(GetLabel(engine, L"Fallback")), L"Fallback");
-  EXPECT_EQ(Text(GetLabel(engine, {})), L"Test Engine") << "no fallback: the default label";
-  SaveAs("Bass Line.kf");
-  EXPECT_EQ(Text(GetLabel(engine, L"Fallback")), L"Bass Line") << "without folder and extension";
+TEST_F(LabelTest, AModuleShowsItsLabelElseItsFileElseTheFallbackElseItsClass) {
+  EXPECT_EQ(Label(L"Fallback"), L"Fallback");
+  EXPECT_EQ(Label(L""), L"Preset Engine");
+  EXPECT_EQ(Text(GetDefaultLabel(engine).GetView()), L"Preset Engine");
+  ASSERT_TRUE(engine.Save(Path("Bass Line.tst").GetView(), false));
+  EXPECT_EQ(Label(L"Fallback"), L"Bass Line");
   engine.GetStandardComponent().SetLabel(L"Lead");
-  EXPECT_EQ(Text(GetLabel(engine, L"Fallback")), L"Lead");
+  EXPECT_EQ(Label(L"Fallback"), L"Lead");
 }
 
-TEST_F(LabelTest, AnEngineModuleAnswersItsClassNameAsDefaultLabel) {
-  EXPECT_EQ(Text(GetDefaultLabel(engine)), L"Test Engine");
-  EXPECT_TRUE(GetDefaultLabel(network->GetRoot()).Empty()) << "a module that does not answer";
-  EXPECT_EQ(Text(GetLabel(network->GetRoot(), {})), L"");
+TEST_F(LabelTest, AModuleWithoutAStandardComponentHasNoDefaultLabel) {
+  Nodal::Testing::Document& document = AddDocument();
+  EXPECT_TRUE(GetDefaultLabel(document).Empty());
+  EXPECT_EQ(Text(GetLabel(document, L"Other").GetView()), L"Other");
+}
+
+TEST_F(LabelTest, RenamingAModuleWithoutALabelNamesItsFile) {
+  ASSERT_TRUE(engine.Save(Path("Bass Line.tst").GetView(), false));
+  engine.GetStandardComponent().SetLabel(L"Sub");
+  EXPECT_EQ(Text(Nodal::Network::GetHistoryDescription(*network->GetOlder(*network->GetCurrent()))),
+            L"Rename 'Bass Line' to 'Sub'");
+}
+
+TEST_F(LabelTest, OpeningAPresetEmptiesTheLabelSoTheFileNameShows) {
+  Part& part = engine.AddPart(1, 0);
+  part.value = 5;
+  ASSERT_TRUE(engine.Save(Path("Keys.tst").GetView(), false));
+  part.value = 0;
+  engine.GetStandardComponent().SetLabel(L"Renamed");
+  const unsigned int items = network->GetNumItem();
+  ASSERT_TRUE(engine.Open(Path("Keys.tst").GetView()));
+  EXPECT_EQ(network->GetNumItem(), items + 1) << "the open is one step; emptying the label adds none";
+  EXPECT_EQ(part.value, 5);
+  EXPECT_TRUE(engine.GetStandardComponent().GetLabel().Empty());
+  EXPECT_EQ(Label(L""), L"Keys");
+  engine.GetStandardComponent().SetLabel(L"Kept");
+  EXPECT_FALSE(engine.Open(Path("Missing.tst").GetView()));
+  EXPECT_EQ(Text(engine.GetStandardComponent().GetLabel()), L"Kept") << "a failed open leaves the label";
+}
+
+TEST_F(LabelTest, ResetOpensTheClassesInitialPresetOrResetsTheComponents) {
+  Part& part = engine.AddPart(1, 0);
+  part.value = 8;
+  Reset(engine);
+  EXPECT_EQ(part.value, 0) << "no initial preset: the components reset";
+  part.value = 6;
+  ASSERT_TRUE(engine.Save(Path("Init.tst").GetView(), false));
+  const Vantor::WString preset = Path("Init.tst");
+  presetClass.SetInitPreset(preset.GetView());
+  EXPECT_EQ(GetInitPreset(engine).GetData(), preset.GetData());
+  part.value = 1;
+  Reset(engine);
+  EXPECT_EQ(part.value, 6);
+  presetClass.SetInitPreset({});
 }
 
 TEST_F(LabelTest, AColourReplacesTheEarlierOneAndTheModuleHoldsIt) {
@@ -50,4 +86,4 @@ TEST_F(LabelTest, AColourReplacesTheEarlierOneAndTheModuleHoldsIt) {
 }
 
 }  // namespace
-}  // namespace Plexa
+}  // namespace Plexa::Engine::Testing

@@ -1,5 +1,7 @@
 #include "instrument/engine/ParamFactories.h"
 
+#include "instrument/engine/FrequencyText.h"
+
 #include "audio/network/tests/DocumentTesting.h"
 
 #include <cmath>
@@ -40,7 +42,81 @@ TEST(ParamFactories, MillisecondsTakeASecondSuffixOfAnyCaseOnTextOfFourOrMore) {
   for (const Case& test : cases) EXPECT_EQ(StringToMilliseconds(test.text), test.milliseconds) << Text(test.text);
 }
 
+TEST(ParamFactories, MinusInfinityReadsBackAsSilence) {
+  // "-inf dB" used to read as 0 dB: silence typed back came out at full level.
+  EXPECT_EQ(StringToVolume(L"-inf dB").GetFloat(), 0.0f);
+  EXPECT_EQ(StringToVolume(Volume(0.0f).c_str()).GetFloat(), 0.0f);
+  EXPECT_EQ(StringToVolume(L"-INF").GetFloat(), 0.0f);
+  EXPECT_NEAR(StringToVolume(L"-6.80 dB").GetFloat(), 0.5f, 1e-3f) << "the text rounds to 0.01 dB";
+}
+
+TEST(ParamFactories, MillisecondsShowAsSecondsOnlyAboveOneSecond) {
+  struct Case {
+    float milliseconds;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{1000.0f, L"1000.0 ms"}, {1000.5f, L"1.00 sec"}, {1500.0f, L"1.50 sec"},
+                        {12.34f, L"12.3 ms"},    {0.0f, L"0.0 ms"}};
+  for (const Case& test : cases)
+    EXPECT_EQ(Text(MillisecondsToString(test.milliseconds).GetView()), test.text) << test.milliseconds;
+}
+
+TEST(FrequencyText, ShortAndUnitFormsRoundAfterChoosingTheirRange) {
+  struct Case {
+    float hz;
+    const wchar_t* brief;
+    const wchar_t* units;
+  };
+  const Case cases[] = {
+      {440.0f, L"440", L"440.0 Hz"},
+      {1500.0f, L"1.5k", L"1.50 kHz"},
+      {999.96f, L"1000", L"1000.0 Hz"},  // below 1000 when the form is chosen
+      {1000.0f, L"1.0k", L"1.00 kHz"},
+      {20.04f, L"20", L"20.0 Hz"},
+      {12345.6f, L"12.3k", L"12.35 kHz"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(Text(FrequencyToString(test.hz, false).GetView()), test.brief) << test.hz;
+    EXPECT_EQ(Text(FrequencyToString(test.hz, true).GetView()), test.units) << test.hz;
+  }
+}
+
+TEST(FrequencyText, AKiloSuffixOfAnyCaseNeedsANumberBeforeIt) {
+  struct Case {
+    const wchar_t* text;
+    float hz;
+  };
+  const Case cases[] = {{L"1.5k", 1500.0f}, {L"1.5 KHZ", 1500.0f}, {L"2kHz", 2000.0f}, {L"k", 0.0f},
+                        {L"440", 440.0f},   {L"440 Hz", 440.0f},   {L"kHz", 0.0f}};
+  for (const Case& test : cases) EXPECT_EQ(StringToFrequency(test.text), test.hz) << Text(test.text);
+}
+
+TEST(FrequencyText, ANoteScaleCountsSemitonesAboveMiddleC) {
+  EXPECT_NEAR(StringToNormalisedFrequency(L"440", 0.0f, 1.0f), 9.0f, 1e-4f);
+  EXPECT_NEAR(StringToNormalisedFrequency(L"880 Hz", 9.0f, 12.0f), 1.0f, 1e-5f);
+  EXPECT_NEAR(StringToNormalisedFrequency(L"0.22k", -3.0f, 24.0f), 0.0f, 1e-5f);
+}
+
 class Factories : public Nodal::Testing::DocumentTest {};
+
+TEST_F(Factories, SpeedShowsItsRateAndIgnoresWhatIsTyped) {
+  const Vantor::Reference<Nodal::Param::Properties> speed(&CreateSpeedParam());
+  EXPECT_EQ(Text(speed->GetName().GetView()), L"Speed");
+  EXPECT_EQ(speed->GetMin().GetFloat(), 0.0f);
+  EXPECT_EQ(speed->GetMax().GetFloat(), 1.0f);
+  EXPECT_EQ(speed->GetDefault().GetFloat(), 0.5f);
+  EXPECT_EQ(speed->GetFlags(), 3u);
+  struct Case {
+    float value;
+    const wchar_t* text;
+  };
+  // 6.25 % shows as 6.2: 6.25 / 0.1 falls just below 62.5 in double precision.
+  const Case cases[] = {{0.0f, L"6.2%"}, {0.5f, L"100.0%"}, {0.75f, L"200.0%"}, {1.0f, L"1600.0%"}, {0.25f, L"50.0%"}};
+  for (const Case& test : cases)
+    EXPECT_EQ(Text(speed->GetValueLabel(DSP::Integral32(test.value)).GetView()), test.text) << test.value;
+  EXPECT_EQ(speed->FromValueLabel(L"400%").GetFloat(), 0.5f);
+  EXPECT_EQ(speed->FromValueLabel(L"").GetFloat(), 0.5f);
+}
 
 TEST_F(Factories, PitchAndGainDescriptionsCarryTheirRangesFlagsAndTexts) {
   const Vantor::Reference<Nodal::Param::Properties> pitch(&CreatePitchParam(36.0f));

@@ -1,0 +1,40 @@
+#include "instrument/engine/Callback.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Plexa {
+
+namespace {
+
+Vantor::Array<unsigned char> AnswerNothing(Vantor::Key32, Vantor::ArrayViewOfType<const unsigned char>) { return {}; }
+
+constinit CallbackTable gTable = &AnswerNothing;
+
+}  // namespace
+
+Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  return gTable(id, argument);
+}
+
+CallbackTable RegisterCallback(CallbackTable table) noexcept {
+  const CallbackTable previous = gTable;
+  gTable = table ? table : &AnswerNothing;
+  return previous;
+}
+
+void* ReadAddress(Vantor::ArrayViewOfType<const unsigned char> answer) noexcept {
+  if (answer.GetSize() < sizeof(std::uint64_t)) return nullptr;
+  std::uint64_t address = 0;
+  std::memcpy(&address, answer.GetData(), sizeof address);
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
+}
+
+Vantor::Array<unsigned char> WriteAddress(const void* address) {
+  const auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
+  Vantor::Array<unsigned char> bytes(sizeof value);
+  std::memcpy(bytes.GetData(), &value, sizeof value);
+  return bytes;
+}
+
+}  // namespace Plexa

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
+#include "framework/core/Key.h"
+
+// The product's answers to the framework: one table, asked by a 32-bit id
+// or key with an argument of bytes, answering bytes. An empty answer means
+// the product does not answer; the framework then does what it does by
+// default. The product registers its table at start-up, before it creates
+// its first module; until then (and in programs without a product) every
+// request is answered empty.
+//
+//   request                   argument (bytes)                       answer
+//   ------------------------  -------------------------------------  ----------------------------------
+//   1                         4: zero                                8: address of the product's engine
+//                                                                    class record (Plexa::Engine::Class)
+//   kCreateComponentRequest   24: address of the module's edit       8: address of the new component,
+//                             handle, component key, instance key    built on that handle
+//                             (each zero-extended to 8)
+
+namespace Plexa {
+
+using CallbackTable = Vantor::Array<unsigned char> (*)(Vantor::Key32 id,
+                                                        Vantor::ArrayViewOfType<const unsigned char> argument);
+
+/// The product's engine class record.
+inline constexpr Vantor::Key32 kEngineClassRequest{1u};
+/// A dynamic component of a type the product knows.
+inline constexpr Vantor::Key32 kCreateComponentRequest{0x5B544E0Cu};
+
+/// What the registered table answers; empty when it does not know the id.
+Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument);
+/// Makes table the product's answers and returns the one it replaces (the
+/// table that answers nothing at first). Main thread, at start-up.
+CallbackTable RegisterCallback(CallbackTable table) noexcept;
+
+/// The address an answer's first 8 bytes hold; null for a shorter answer.
+void* ReadAddress(Vantor::ArrayViewOfType<const unsigned char> answer) noexcept;
+/// An address as 8 bytes, the form of an answer or argument that names an object.
+Vantor::Array<unsigned char> WriteAddress(const void* address);
+
+}  // namespace Plexa

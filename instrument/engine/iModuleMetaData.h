@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/core/Dynamic.h"
+
+namespace Plexa::Engine {
+
+class Module;
+
+/// Adds a module's own fields to its metadata record (company, product,
+/// bank, the standard fields, type, pins, name, file type, hash): what the
+/// module answers when asked for a Vantor::Data::Dynamic under the empty
+/// key. The content client, which knows the fields and their record-store
+/// coding, implements it and registers it when it starts; until then a
+/// module adds nothing. Main thread.
+class iModuleMetaData {
+ public:
+  virtual void OnFill(Module& module, Vantor::Data::Dynamic& record) = 0;
+
+  /// The registered implementation, or the one that adds nothing.
+  static iModuleMetaData& Get() noexcept;
+  /// Makes implementation the one modules use and returns the one it replaces.
+  static iModuleMetaData& Register(iModuleMetaData& implementation) noexcept;
+
+ protected:
+  ~iModuleMetaData() = default;
+};
+
+}  // namespace Plexa::Engine

@@ -1,0 +1,81 @@
+#include "services/quarry/MetaData.h"
+#include "services/quarry/Session.h"
+
+#include "framework/core/Hex.h"
+#include "framework/core/Library.h"
+#include "shell/tether/UnixTimestamp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Quarry {
+namespace {
+
+std::string Hex(Vantor::ArrayViewOfType<const unsigned char> bytes) {
+  const Vantor::CString text = Vantor::Data::BytesToHex(bytes, true);
+  return std::string(text.GetData(), text.GetSize());
+}
+
+/// The field's bytes as hex, or "absent".
+std::string FieldOf(Vantor::Data::Dynamic& record, Vantor::Key32 key) {
+  const Vantor::Array<unsigned char>* field = FindField(record, key);
+  return field ? Hex(field->GetView()) : "absent";
+}
+
+class MetaDataTest : public ::testing::Test {
+ protected:
+  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
+  Vantor::Data::Dynamic record;
+};
+
+TEST_F(MetaDataTest, FixedWidthValuesAreAlwaysStoredAndEmptyVariableOnesOnlyWhenForced) {
+  const Vantor::Key32 name("Name");
+  SetMetaData(record, DataType::kCString, name, Vantor::CStringView("Bass", 4), false);
+  EXPECT_EQ(FieldOf(record, name), "42617373");
+  SetMetaData(record, DataType::kCString, name, Vantor::CStringView(), false);
+  EXPECT_EQ(FieldOf(record, name), "absent") << "an empty text without force removes the field";
+  SetMetaData(record, DataType::kEnum, name, Vantor::CStringView(), true);
+  EXPECT_EQ(FieldOf(record, name), "") << "forced: a field of no bytes";
+  SetMetaData(record, DataType::kUInt32, Vantor::Key32("Count"), 0u, false);
+  EXPECT_EQ(FieldOf(record, Vantor::Key32("Count")), "00000000");
+  SetMetaData(record, DataType::kUInt32, Vantor::Key32("Count"), 258u, false);
+  EXPECT_EQ(FieldOf(record, Vantor::Key32("Count")), "02010000");
+  SetMetaData(record, DataType::kUInt64, Vantor::Key32("Hash"), std::uint64_t{0x0102030405060708u}, false);
+  EXPECT_EQ(FieldOf(record, Vantor::Key32("Hash")), "0807060504030201");
+}
+
+TEST_F(MetaDataTest, StandardFieldsKeepTheCreationAndOwnerAndMoveTheModification) {
+  constexpr std::int64_t kNoon = 1700000000;
+  const std::uint32_t noonMinute = tether::Detail::FromUnixTimestamp(kNoon);
+  const std::string minute = Hex({reinterpret_cast<const unsigned char*>(&noonMinute), 4});
+  Detail::SetStandardFields(record, 0, kNoon);
+  EXPECT_EQ(FieldOf(record, kOwner), "absent");
+  EXPECT_EQ(FieldOf(record, kCreated), minute);
+  Detail::SetStandardFields(record, 12, kNoon + 60);
+  EXPECT_EQ(FieldOf(record, kCreated), minute) << "kept";
+  EXPECT_NE(FieldOf(record, kModified), minute) << "a minute later";
+  EXPECT_EQ(FieldOf(record, kOwner), "0C000000");
+  Detail::SetStandardFields(record, 34, kNoon + 120);
+  EXPECT_EQ(FieldOf(record, kOwner), "0C000000") << "an owner stays";
+  Detail::SetStandardFields(record, 0, kNoon + 180);
+  EXPECT_EQ(FieldOf(record, kOwner), "absent") << "nobody signed in: no owner";
+  SetStandardFields(record);
+  EXPECT_EQ(FieldOf(record, kOwner), "absent") << "no session: nobody is signed in";
+  EXPECT_FALSE(Session::IsAwake());
+}
+
+TEST_F(MetaDataTest, ARecordEncodesAsAPropertySetOfFieldsInKeyOrder) {
+  SetMetaData(record, DataType::kUInt8, Vantor::Key32(5u), std::uint8_t{1}, false);
+  SetMetaData(record, DataType::kBinary, Vantor::Key32(3u), Vantor::ArrayViewOfType<const unsigned char>(), true);
+  const Vantor::Array<unsigned char> bytes = EncodeMetaData(record);
+  EXPECT_EQ(Hex(bytes.GetView()), "EC08902B" "0000" "0200" "03000000" "00000000" "05000000" "01000000" "01");
+  Vantor::Reference<Vantor::Data::Dynamic> decoded = DecodeMetaData(bytes.GetView());
+  EXPECT_EQ(FieldOf(*decoded, Vantor::Key32(5u)), "01");
+  EXPECT_EQ(FieldOf(*decoded, Vantor::Key32(3u)), "");
+  const unsigned char damaged[] = {0xEC, 0x08, 0x90, 0x2B, 0x00, 0x00, 0x09, 0x00, 0x01};
+  EXPECT_EQ(DecodeMetaData({damaged, sizeof damaged})->GetSize(), 0u) << "damaged bytes give an empty record";
+}
+
+}  // namespace
+}  // namespace Quarry
