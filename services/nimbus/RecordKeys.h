@@ -43,9 +43,4 @@ inline constexpr Vantor::CStringView kTypeInstrument{"Instrument", 10};
 inline constexpr Vantor::CStringView kTypeKit{"Kit", 3};
 inline constexpr Vantor::CStringView kTypeFX{"FX", 2};
 
-/// Fields of a module's metadata record, each narrow text.
-inline constexpr Vantor::Key32 kCompany{0x341da65cu};
-inline constexpr Vantor::Key32 kProduct{0x23f02626u};
-inline constexpr Vantor::Key32 kBank{0x7c82ebc1u};
-
 }  // namespace Plexa::Nimbus
