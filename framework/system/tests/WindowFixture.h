@@ -178,7 +178,8 @@ class WindowTest : public AppTest {
   static unsigned long GetXWindow(System::Window& window) { return GetView(window).GetXWindow(); }
 
   /// Runs the main loop until done answers true or the time is up; whether done.
-  bool RunUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+  /// The time is generous: a loaded machine running sanitizer builds can take seconds to deliver.
+  bool RunUntil(const std::function<bool()>& done, int milliseconds = 10000) {
     if (done()) return true;
     Until until{done, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), this};
     Reference<Common::Callback, false> listener(CreateListener(kNotifyTick, &until, Until::Check));
