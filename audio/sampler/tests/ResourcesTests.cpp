@@ -75,7 +75,7 @@ TEST_F(Resources, AMovedFilePlaysInANewZoneWithTheOldSettings) {
   Wav("after.wav", 500);
   engine.RelocateResources(Moves({{"before.wav", "after.wav"}}));
   EXPECT_EQ(ZoneFiles(), (std::vector<std::wstring>{Text(Path("kept.wav")), Text(Path("after.wav"))}));
-  const Zone& moved = GetZone(engine, 1);
+  const Zone& moved = *GetZone(engine, 1);
   EXPECT_EQ(moved.GetTrim().Get<0>(), 0) << "kept inside the 500 frames of the new file";
   EXPECT_EQ(moved.GetTrim().Get<1>(), 500);
   EXPECT_EQ(moved.GetFadeOut(), 0.25f);

@@ -5,7 +5,7 @@
 #include "audio/network/Library.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
-#include "audio/sampler/Group.h"
+#include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/Map.h"
 #include "audio/sampler/Zone.h"
 #include "framework/core/Reference.h"
@@ -68,7 +68,7 @@ class SamplerTest : public DSP::Testing::SampleTest {
   }
 
   ComponentImpl& Component() const noexcept { return engine.GetComponent(); }
-  Group& FirstGroup() const noexcept { return *Component().GetGroups().begin(); }
+  GroupImpl& FirstGroup() const noexcept { return GroupImpl::Of(*Component().GetGroups().begin()); }
 
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =
