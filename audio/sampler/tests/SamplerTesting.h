@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Sampler::Testing {
 
@@ -31,6 +32,43 @@ inline Class& TestClass() {
   static Class engineClass(42, L"Test Sampler", Vantor::Key32("TestSampler"), 1, L"tsm", &Configure);
   return engineClass;
 }
+
+/// One record of a sampler edit as the component's handlers saw it: its
+/// handler's key and the index after it (-1 when it has none).
+struct SeenRecord {
+  std::uint32_t key;
+  int index;
+  bool operator==(const SeenRecord&) const = default;
+};
+
+/// Handlers for the keys that make every record of them file (its
+/// after-image one byte) and note its context, in place of the sampler's
+/// own: what an edit records is seen without its undo.
+class RecordSpy {
+ public:
+  template <std::uint32_t... kKeys>
+  static void On(Global& tables) {
+    (tables.GetTransactionHandlers().Insert(Vantor::Key32(kKeys), TransactionHandler{&Begin<kKeys>, &End, &Undo}),
+     ...);
+  }
+  static std::vector<SeenRecord>& Seen() {
+    static std::vector<SeenRecord> seen;
+    return seen;
+  }
+
+ private:
+  template <std::uint32_t kKey>
+  static void Begin(ComponentImpl&, Vantor::Data::Decoder& context, Vantor::Data::Encoder&) {
+    std::uint16_t index = 0;
+    const bool indexed = context.GetRemaining() >= 2;
+    if (indexed) Vantor::Data::Decode(context, index);
+    Seen().push_back({kKey, indexed ? int{index} : -1});
+  }
+  static void End(ComponentImpl&, Vantor::Data::Decoder&, Vantor::Data::Encoder& after) {
+    Vantor::Data::Encode(after, std::uint8_t{1});
+  }
+  static void Undo(ComponentImpl&, Vantor::Data::Decoder&, bool) {}
+};
 
 /// A map that owns every sample and plays nothing.
 class TestMap final : public Map {
@@ -68,6 +106,10 @@ class SamplerTest : public DSP::Testing::SampleTest {
   }
 
   ComponentImpl& Component() const noexcept { return engine.GetComponent(); }
+  /// The description of the network's newest undo step.
+  std::wstring NewestStep() const {
+    return Text(Nodal::Network::GetHistoryDescription(*network->GetOlder(*network->GetCurrent())).GetView());
+  }
   GroupImpl& FirstGroup() const noexcept { return GroupImpl::Of(*Component().GetGroups().begin()); }
 
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
