@@ -142,7 +142,8 @@ class Global : public Vantor::Object {
   /// group; a key without one sets nothing.
   void InitMatrix(GroupImpl& group, Vantor::Key32 source, Vantor::Key32 destination) const;
   const TransactionHandlers& GetTransactionHandlers() const noexcept { return mHandlers; }
-  /// For the code that registers the handlers of the sampler's edits.
+  /// Where the handlers of the sampler's edits are registered, by the key
+  /// their records' contexts start with.
   TransactionHandlers& GetTransactionHandlers() noexcept { return mHandlers; }
   /// The legacy ids of group k's parameter component (k x 2^32 + 0xEF9708AF)
   /// to its key (k x 65536 + 1), for k = 0 to 255.
