@@ -48,7 +48,8 @@ float FreeSpeed(float v) noexcept {
 /// The free speed value of hz: the display inverted, the cubic solved by
 /// Newton's method from the exact logarithm.
 float FreeSpeedValue(float hz) noexcept {
-  if (!(hz > 0.0f)) return 0.0f;
+  if (!(hz > kSlowestSpeed)) return 0.0f;
+  if (hz >= FreeSpeed(1.0f)) return 1.0f;
   const float octaves = std::log2(hz / kSlowestSpeed);
   const float n = std::nearbyint(octaves);
   const float target = hz / (kSlowestSpeed * std::ldexp(1.0f, static_cast<int>(n)));

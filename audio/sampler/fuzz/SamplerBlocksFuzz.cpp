@@ -95,14 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Vantor::Data::Decoder block(view);
   world.zone->Restore(block);
-  const auto [trimStart, trimLength] = world.zone->GetTrim();
-  const auto [loopStart, loopLength] = world.zone->GetLoop();
+  const std::int32_t trimStart = world.zone->GetTrim().Get<0>(), trimLength = world.zone->GetTrim().Get<1>();
+  const std::int32_t loopStart = world.zone->GetLoop().Get<0>(), loopLength = world.zone->GetLoop().Get<1>();
   if (trimStart < 0 || trimLength < 1 || trimStart + trimLength > 1000) __builtin_trap();
   if (loopStart < trimStart || loopLength < 1 || loopStart + loopLength > trimStart + trimLength) __builtin_trap();
 
   std::vector<wchar_t> text;
   for (std::size_t i = 0; i + 1 < size; i += 2) text.push_back(static_cast<wchar_t>(data[i] | data[i + 1] << 8));
-  const Vantor::WStringView typed(text.data(), static_cast<unsigned int>(text.size()));
+  // Text fields hand over views of their own storage, never a null pointer.
+  const Vantor::WStringView typed(text.empty() ? L"" : text.data(), static_cast<unsigned int>(text.size()));
   CheckParsed(&Sampler::Global::StringToEnvelopeTime, typed);
   CheckParsed(&Sampler::Global::SetLfoSpeed<false>, typed);
   CheckParsed(&Sampler::Global::SetLfoSpeed<true>, typed);

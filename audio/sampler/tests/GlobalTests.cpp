@@ -355,6 +355,8 @@ TEST(GlobalText, TypedLfoSpeedsParseToTheValueTheyShow) {
   EXPECT_FLOAT_EQ(Parsed(&Global::SetLfoSpeed<false>, L"2"), 4.0f / 7.0f) << "2 hz is four octaves up";
   EXPECT_NEAR(Parsed(&Global::SetLfoSpeed<false>, L"1.414 hz"), 0.5f, 1e-5f) << "the display inverted, between two octaves";
   EXPECT_EQ(Parsed(&Global::SetLfoSpeed<false>, L"100"), 1.0f) << "clamped";
+  EXPECT_EQ(Parsed(&Global::SetLfoSpeed<false>, L"1000000000000000000000000000000000000000000"), 1.0f)
+      << "a number past the float range";
   EXPECT_EQ(Parsed(&Global::SetLfoSpeed<false>, L"0.01"), 0.0f);
   EXPECT_EQ(Parsed(&Global::SetLfoSpeed<false>, L"-3"), 0.0f);
 }

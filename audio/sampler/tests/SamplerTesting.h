@@ -8,6 +8,9 @@
 #include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/Map.h"
 #include "audio/sampler/Zone.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
@@ -69,6 +72,28 @@ class RecordSpy {
   }
   static void Undo(ComponentImpl&, Vantor::Data::Decoder&, bool) {}
 };
+
+/// What a stored state read for a missing file leaves: the stored range under key.
+inline void Remember(Zone& zone, Vantor::Key32 key, std::int32_t start, std::int32_t length) {
+  using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+  Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) ByteArray());
+  Vantor::Data::Encoder encoder(static_cast<ByteArray&>(*bytes).GetValue());
+  Vantor::Data::Detail::EncodeArgumentsR(encoder, start, length);
+  zone.GetProperties().OnStoreObject(Vantor::Address::Of<ByteArray>(key), bytes);
+}
+
+/// The trim and loop pairs a zone stores: trim start and length, loop start and length.
+inline std::vector<std::int32_t> Stored(const Zone& zone) {
+  Vantor::Array<unsigned char> block;
+  Vantor::Data::Encoder encoder(block);
+  zone.Store(encoder);
+  Vantor::Data::Decoder decoder(block.GetView());
+  std::int32_t trimStart = 0, trimLength = 0, loopStart = 0, loopLength = 0;
+  float fade = 0.0f;
+  std::uint32_t flags = 0;
+  Vantor::Data::Detail::DecodeArgumentsR(decoder, trimStart, trimLength, fade, flags, loopStart, loopLength);
+  return {trimStart, trimLength, loopStart, loopLength};
+}
 
 /// A map that owns every sample and plays nothing.
 class TestMap final : public Map {

@@ -2,7 +2,6 @@
 
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/ObjectOf.h"
 
 #include <vector>
 
@@ -115,14 +114,8 @@ TEST_F(Zones, StoreAndRestoreCarryTheSettingsAndPropertiesIntoAnotherSample) {
 
 TEST_F(Zones, AZoneOnAMissingSampleStoresTheTrimAndLoopItWasRestoredWith) {
   Zone& zone = AddZone();
-  using Bytes = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
-  for (const auto& [key, start, length] : {std::tuple{Zone::kRememberedTrim, 100, 2000},
-                                           std::tuple{Zone::kRememberedLoop, 300, 400}}) {
-    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) Bytes());
-    Vantor::Data::Encoder encoder(static_cast<Bytes&>(*bytes).GetValue());
-    Vantor::Data::Detail::EncodeArgumentsR(encoder, start, length);
-    zone.GetProperties().OnStoreObject(Vantor::Address::Of<Bytes>(key), bytes);
-  }
+  Remember(zone, Zone::kRememberedTrim, 100, 2000);
+  Remember(zone, Zone::kRememberedLoop, 300, 400);
   Vantor::Array<unsigned char> block;
   Vantor::Data::Encoder encoder(block);
   zone.Store(encoder);
@@ -131,16 +124,7 @@ TEST_F(Zones, AZoneOnAMissingSampleStoresTheTrimAndLoopItWasRestoredWith) {
   Vantor::Data::Decoder decoder(block.GetView());
   missing.Restore(decoder);
   EXPECT_EQ(missing.GetTrim().Get<1>(), 1) << "the placeholder's one frame";
-  Vantor::Array<unsigned char> again;
-  Vantor::Data::Encoder restored(again);
-  missing.Store(restored);
-  Vantor::Data::Decoder read(again.GetView());
-  std::int32_t trimStart = 0, trimLength = 0, loopStart = 0, loopLength = 0;
-  float fade = 0.0f;
-  std::uint32_t flags = 0;
-  Vantor::Data::Detail::DecodeArgumentsR(read, trimStart, trimLength, fade, flags, loopStart, loopLength);
-  EXPECT_EQ(std::vector<std::int32_t>({trimStart, trimLength, loopStart, loopLength}),
-            std::vector<std::int32_t>({100, 2000, 300, 400}));
+  EXPECT_EQ(Stored(missing), (std::vector<std::int32_t>{100, 2000, 300, 400}));
 }
 
 }  // namespace
