@@ -91,7 +91,8 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   virtual bool IsPendingDeletion() const = 0;
   /// As one step "Remove <group name>": the group leaves the network and
   /// the group list (the component keeps it until its voices are done);
-  /// with choke its voices are choked at the next block.
+  /// with choke its voices are choked at the next block. A discarded group
+  /// is left alone.
   virtual void Discard(bool choke) = 0;
   /// As one step "Set Group Index": moves the group to position (at the end
   /// when it is past the list); the module's components follow the group order.

@@ -264,8 +264,6 @@ class GroupImpl final : public Group {
   std::uint8_t mModEnvSustain[kMaxModEnvs] = {};
   std::uint8_t mAmpEnvOn = 0;
   std::uint8_t mAmpSustainOn = 0;
-  /// The second Main parameter (reverse) as the refresh last read it.
-  DSP::Integral32 mLastReverse;
   std::uint8_t mMatrixRenderBits = 0;
   std::uint8_t mTriggerSettingsBits = 0;
   std::uint8_t mMatrixTriggerBits = 0;

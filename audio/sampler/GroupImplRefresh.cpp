@@ -23,7 +23,6 @@ void SetBits(std::uint8_t& bits, std::uint8_t mask, bool on) noexcept {
 }  // namespace
 
 void GroupImpl::Refresh() {
-  mLastReverse = GetParameters().GetAllocation().GetValue(1);
   GetComponent().UpdateMap(GetComponent().GetAccess());
   RefreshEngine();
   RefreshEnvelopes();
