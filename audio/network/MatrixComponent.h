@@ -51,6 +51,9 @@ struct Connection {
 
   static constexpr unsigned int kSize = 13;
 
+  /// Enabled with a destination: what a processor compiles.
+  bool IsInUse() const noexcept { return enabled && destination != Vantor::kZeroKey; }
+
   void Encode(Vantor::Data::Encoder& encoder) const;
   void Decode(Vantor::Data::Decoder& decoder);
   bool operator==(const Connection&) const = default;

@@ -69,7 +69,7 @@ void Processor::Compile(const Map& map, const Vantor::Array<Connection>& connect
   Vantor::Array<Resolved> resolved;
   Vantor::Array<bool> steps(map.GetNumDest());
   for (const Connection& connection : connections) {
-    if (!connection.enabled || connection.destination == Vantor::kZeroKey) continue;
+    if (!connection.IsInUse()) continue;
     const int source = map.FindSource(connection.source);
     const int destination = map.FindDest(connection.destination);
     if (source < 0 || destination < 0) continue;

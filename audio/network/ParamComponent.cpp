@@ -76,7 +76,8 @@ void Component::OnDecode(std::uint16_t version, Decoder& decoder, bool) {
     return;
   }
   Vantor::Array<Vantor::Key32> stored(count);
-  std::memcpy(stored.GetData(), keys, std::size_t{count} * kCellSize);
+  // An empty array has no storage to copy into.
+  if (count != 0) std::memcpy(stored.GetData(), keys, std::size_t{count} * kCellSize);
   MatchByKey(count, stored.GetData(), values);
 }
 

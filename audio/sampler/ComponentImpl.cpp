@@ -4,7 +4,8 @@
 #include "audio/network/Transaction.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
-#include "audio/sampler/Group.h"
+#include "audio/sampler/GroupImpl.h"
+#include "audio/sampler/RecordContext.h"
 #include "audio/sampler/Zone.h"
 #include "framework/core/Conversions.h"
 #include "framework/system/primitives/Atomic.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Sampler {
 
@@ -20,13 +20,6 @@ namespace {
 
 using Vantor::Data::Decoder;
 using Vantor::Data::Encoder;
-
-/// The 4-byte context of a record of one of the component's own edits.
-struct KeyContext {
-  unsigned char bytes[4];
-  explicit KeyContext(std::uint32_t key) { std::memcpy(bytes, &key, sizeof bytes); }
-  Vantor::ArrayViewOfType<const unsigned char> GetView() const noexcept { return {bytes, 4}; }
-};
 
 }  // namespace
 
@@ -42,7 +35,7 @@ ComponentImpl::ComponentImpl(Nodal::Core::Access& access, Class& engineClass)
 ComponentImpl::~ComponentImpl() {
   while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
   while (Group* group = GetGroups().GetFirst()) {
-    group->Leave();
+    GroupImpl::Of(*group).Leave();
     GetGroups().Remove(*group);
   }
   while (Group* group = mDiscarded.GetFirst()) mDiscarded.Remove(*group);
@@ -50,18 +43,18 @@ ComponentImpl::~ComponentImpl() {
 }
 
 void ComponentImpl::SetNumOutput(std::uint32_t count) {
-  const Record record(*this, KeyContext(kSetNumOutput).GetView());
+  const Record record(*this, RecordContext(kSetNumOutput).GetView());
   const auto outputs = static_cast<std::uint8_t>(count);
   if (outputs == mOutputs) return;
   mOutputs = outputs;
   GetEngine().SetOutputPins(outputs);
-  for (Group& group : GetGroups()) group.LimitOutputBus(outputs);
+  for (Group& group : GetGroups()) GroupImpl::Of(group).LimitOutputBus(outputs);
 }
 
 void ComponentImpl::SetPolyphony(std::uint32_t polyphony) {
   Vantor::WString description(L"Set Polyphony ");
   description.Append(Vantor::ToWString(polyphony).GetView());
-  const Record record(*this, description.GetView(), KeyContext(kSetPolyphony).GetView());
+  const Record record(*this, description.GetView(), RecordContext(kSetPolyphony).GetView());
   const std::int32_t limit = std::max<std::int32_t>(GetEngineClass().GetConfig().maxVoices, 1);
   mPolyphony = std::min(std::max(static_cast<std::int32_t>(polyphony), 1), limit);
 }
@@ -88,7 +81,7 @@ void ComponentImpl::UpdateMap(Nodal::Core::Access&) { GetEngine().MarkRecompile(
 
 void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access&) noexcept {
   for (Group* group : mCurrentMap->GetGroups()) {
-    group->ClearPendingChoke();
+    GroupImpl::Of(*group).ClearPendingChoke();
     for (VoiceBlock& block : mVoices)
       if (block.group == group) block.Choke();
   }
@@ -122,13 +115,15 @@ void ComponentImpl::OnUndo(Decoder& decoder, bool redo) {
 void ComponentImpl::Clear() {
   const Nodal::Transaction transaction(GetModule(), L"Clear");
   while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
-  while (Group* group = GetGroups().GetLast()) {
-    group->Leave();
-    mDiscarded.Add(*group);
-    Notify();
-    UpdateMap(GetAccess());
-  }
+  while (Group* group = GetGroups().GetLast()) DiscardGroup(GroupImpl::Of(*group));
   mNextGroupIndex = 0;
+}
+
+void ComponentImpl::DiscardGroup(GroupImpl& group) {
+  group.Leave();
+  mDiscarded.Add(group);
+  Notify();
+  UpdateMap(GetAccess());
 }
 
 Engine& ComponentImpl::GetEngine() const noexcept { return static_cast<Engine&>(GetModule()); }

@@ -22,6 +22,7 @@ class ExtIn;
 namespace Sampler {
 
 class Engine;
+class GroupImpl;
 
 /// The sampler component of an engine: the data its engine builds and
 /// keeps at the network's rates, the undo dispatch of its edits, and the
@@ -86,6 +87,9 @@ class ComponentImpl final : public Component {
   /// Every zone and group leaves, as one transaction "Clear"; the group
   /// counter returns to 0; session flags stay.
   void Clear();
+  /// group leaves the network and the group list for the list of discarded
+  /// groups, which keeps it until its voices are done; a new map follows.
+  void DiscardGroup(GroupImpl& group);
   /// The discarded groups that wait for deletion.
   GroupList& GetDiscardedGroups() noexcept { return mDiscarded; }
 

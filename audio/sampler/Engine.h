@@ -114,7 +114,5 @@ class Engine : public Plexa::Engine::Module {
 /// remembered trim and loop when it had them), as the file of a missing
 /// sample is found elsewhere.
 void ResolveMissing(Zone& zone, DSP::Sample& sample);
-/// The zone at index (below the count) of the engine's zone list.
-Zone& GetZone(Engine& engine, unsigned int index);
 
 }  // namespace Sampler

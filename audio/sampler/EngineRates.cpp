@@ -1,6 +1,6 @@
 #include "audio/sampler/Engine.h"
 
-#include "audio/sampler/Group.h"
+#include "audio/sampler/GroupImpl.h"
 
 namespace Sampler {
 
@@ -15,8 +15,8 @@ void Engine::OnSampleRate(float rate) {
   component.SetSampleRate(rate);
   const float quarter = component.GetControlRate();
   for (Group& group : component.GetGroups()) {
-    group.SetControlRate(quarter);
-    group.Refresh();
+    GroupImpl::Of(group).SetControlRate(quarter);
+    GroupImpl::Of(group).Refresh();
   }
   const float choke = ComponentImpl::FadeMultiplier(kChoke, rate);
   const float modChoke = ComponentImpl::FadeMultiplier(kChoke, quarter);

@@ -57,10 +57,4 @@ void ResolveMissing(Zone& zone, DSP::Sample& sample) {
   zone.Discard();
 }
 
-Zone& GetZone(Engine& engine, unsigned int index) {
-  auto zone = engine.GetComponent().GetZones().begin();
-  while (index-- > 0) ++zone;
-  return *zone;
-}
-
 }  // namespace Sampler

@@ -1,7 +1,7 @@
 #include "audio/sampler/Map.h"
 
 #include "audio/sampler/ComponentImpl.h"
-#include "audio/sampler/Group.h"
+#include "audio/sampler/GroupImpl.h"
 
 namespace Sampler {
 
@@ -10,7 +10,7 @@ Map::Map(Component& component, std::uint8_t flags) : mFlags(flags) {
   for (Group& group : component.GetGroups()) {
     group.Retain();
     mGroups.Append(&group);
-    group.GetEngine().Prepare(group);
+    GroupImpl::Of(group).GetEngine().Prepare(group);
   }
   static_cast<ComponentImpl&>(component).GetMaps().Append(Vantor::Reference<Map>(this));
 }

@@ -12,16 +12,21 @@ constexpr std::uint32_t kFadeOutBit = 1u << 1;
 constexpr unsigned int kLoopModeShift = 2;
 constexpr std::uint32_t kLoopReleaseBit = 1u << 11;
 
-std::int32_t FramesOf(const DSP::Sample& sample) noexcept {
-  return static_cast<std::int32_t>(std::min<unsigned int>(sample.GetFrames(), std::numeric_limits<std::int32_t>::max()));
+/// An unsigned count as a signed one, the largest that fits for one that does not.
+std::int32_t Signed(unsigned int value) noexcept {
+  return static_cast<std::int32_t>(std::min<unsigned int>(value, std::numeric_limits<std::int32_t>::max()));
 }
+
+std::int32_t FramesOf(const DSP::Sample& sample) noexcept { return Signed(sample.GetFrames()); }
 
 }  // namespace
 
 SampleRef::SampleRef(DSP::Sample& sample) : mSample(sample), mTrimLength(FramesOf(sample)) {
   if (const DSP::Sample::Loop* loop = DSP::Sample::Loop::Find(sample, DSP::Sample::kLoop)) {
-    mLoopStart = static_cast<std::int32_t>(loop->GetValue().Get<0>());
-    mLoopLength = static_cast<std::int32_t>(loop->GetValue().Get<1>());
+    // Kept inside the sample like any other loop: a file's loop points used
+    // to be taken as they were, and a crafted one sent the voices reading
+    // past the sample's planes.
+    SetLoop(Signed(loop->GetValue().Get<0>()), Signed(loop->GetValue().Get<1>()));
     mLoopFlags = kLoopOn | kLoopRelease;
   }
   UpdateRenderFlags();

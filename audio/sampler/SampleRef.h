@@ -47,7 +47,8 @@ class SampleRef {
   static constexpr std::uint8_t kLoopModes[8] = {0, 0, 0, 0, 1, 2, 3, 3};
 
   /// The whole sample, no fade, loop release only; the sample's own loop
-  /// (its loop metadata, as it is) with loop on when it has one.
+  /// (its loop metadata, kept inside the sample as SetLoop does) with loop
+  /// on when it has one.
   explicit SampleRef(DSP::Sample& sample);
 
   DSP::Sample& GetSample() const noexcept { return *mSample; }

@@ -1,5 +1,8 @@
 #include "audio/sampler/VoiceBlock.h"
 
+#include <cstddef>
+#include <type_traits>
+
 namespace Sampler {
 
 namespace {
@@ -15,6 +18,12 @@ VoiceBlock::Envelope::Parameters IdleParameters() noexcept {
   parameters.outputRate = Splat(1.0f);
   parameters.chokeMult = 1.0f;
   return parameters;
+}
+
+std::uint32_t VoiceBlock::OffsetOf(unsigned int slot) noexcept {
+  // The matrix addresses the block by byte offsets from its start.
+  static_assert(std::is_standard_layout_v<VoiceBlock>);
+  return static_cast<std::uint32_t>(offsetof(VoiceBlock, modulation) + slot * sizeof(V4));
 }
 
 VoiceBlock::VoiceBlock() noexcept : ampEnvParams(IdleParameters()), ampEnv{} {

@@ -19,10 +19,45 @@ struct VoiceBlock {
   using Envelope = DSP::EnvelopeAHDSR<V4>;
 
   static constexpr unsigned int kModEnvelopes = 3;
+  /// The matrix's memory in a block: one four-lane vector per modulation
+  /// source and then per destination, in this order. Vectors of sources and
+  /// destinations a class does not register exist all the same.
+  enum ModulationSlot : unsigned int {
+    kModPitchBend,
+    kModCC1,
+    kModAfterTouch,
+    kModVelocity,
+    kModNote,
+    kModUnison,
+    kModRandom1,
+    kModRandom2,
+    kModX,
+    kModY,
+    kModZ,
+    kModEnvelope1,
+    kModLfo1 = kModEnvelope1 + 3,
+    kModTable1 = kModLfo1 + 3,
+    kModStart = kModTable1 + 3,
+    kModPitch,
+    kModFX1A,
+    kModPan = kModFX1A + 8,
+    kModAmpAttack,
+    kModAmpDecay,
+    kModEnvAttack1,
+    kModEnvDecay1 = kModEnvAttack1 + 3,
+    kModLoop = kModEnvDecay1 + 3,
+    kModAmp,
+    kModLfoAmount1,
+    kModulationSlots = kModLfoAmount1 + 3
+  };
   /// The phase of an empty lane's amplitude envelope: past any hold.
   static constexpr float kIdlePhase = 44100000.0f;
 
   VoiceBlock() noexcept;
+
+  /// The byte offset of a modulation vector in the block, which the matrix
+  /// map registers with its source or destination.
+  static std::uint32_t OffsetOf(unsigned int slot) noexcept;
 
   void SetIndex(unsigned int index) noexcept { blockIndex = index; }
   /// The playback part of a lane reset, for every lane: both planes on the
@@ -49,6 +84,7 @@ struct VoiceBlock {
   Envelope ampEnv;
   Envelope::Parameters modEnvParams[kModEnvelopes];
   Envelope modEnv[kModEnvelopes];
+  V4 modulation[kModulationSlots] = {};
 };
 
 /// An envelope's parameters at construction: steps at rate 1, the rest 0, no fade.

@@ -1,7 +1,9 @@
 #include "audio/sampler/Zone.h"
 
 #include "audio/network/Transaction.h"
-#include "audio/sampler/Component.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/RecordContext.h"
 #include "framework/core/ObjectOf.h"
 #include "shell/LegacyRegistry.h"
 
@@ -22,23 +24,10 @@ const Bytes* Find(const Vantor::File::PropertySet& properties, Vantor::Key32 key
   return object && object->IsA<Bytes>() ? static_cast<const Bytes*>(object) : nullptr;
 }
 
-/// The context of a record: its 4-byte key and, when it has one, the zone's 16-bit index.
-struct Context {
-  unsigned char bytes[6];
-  unsigned int size;
-
-  explicit Context(std::uint32_t key) : size(4) { std::memcpy(bytes, &key, 4); }
-  Context(std::uint32_t key, std::uint16_t index) : size(6) {
-    std::memcpy(bytes, &key, 4);
-    std::memcpy(bytes + 4, &index, 2);
-  }
-  Vantor::ArrayViewOfType<const unsigned char> GetView() const noexcept { return {bytes, size}; }
-};
-
 }  // namespace
 
 Zone::Zone(Component& component, DSP::Sample& sample) : SampleRef(sample), mComponent(&component) {
-  const Nodal::Component::Record record(component, L"Add Zone", Context(kAddZone).GetView());
+  const Nodal::Component::Record record(component, L"Add Zone", RecordContext(kAddZone).GetView());
   component.GetZones().Add(*this);
 }
 
@@ -118,7 +107,7 @@ void Zone::Discard() {
   if (index < 0) return;
   const Vantor::Reference<Zone> held(this);
   const Nodal::Component::Record record(*mComponent, L"Remove Zone",
-                                        Context(kRemoveZone, static_cast<std::uint16_t>(index)).GetView());
+                                        RecordContext(kRemoveZone, static_cast<std::uint16_t>(index)).GetView());
   mComponent->GetZones().Remove(*this);
 }
 
@@ -132,8 +121,26 @@ int Zone::GetIndex() const noexcept {
   return -1;
 }
 
+void ClearZones(Engine& engine) {
+  const Nodal::Transaction transaction(engine, L"Clear Zones");
+  ZoneList& zones = engine.GetComponent().GetZones();
+  while (Zone* zone = zones.GetLast()) zone->Discard();
+}
+
+Zone* GetZone(Engine& engine, unsigned int index) noexcept {
+  return const_cast<Zone*>(GetZone(static_cast<const Engine&>(engine), index));
+}
+
+const Zone* GetZone(const Engine& engine, unsigned int index) noexcept {
+  const ZoneList& zones = engine.GetComponent().GetZones();
+  if (index >= zones.GetCount()) return nullptr;
+  auto zone = zones.begin();
+  while (index-- > 0) ++zone;
+  return &*zone;
+}
+
 Zone::Record::Record(Zone& zone, std::uint16_t index)
-    : mZone(zone), mShared(true), mRecord(zone.GetComponent(), L"Edit Zone", Context(kEditZone, index).GetView()) {
+    : mZone(zone), mShared(true), mRecord(zone.GetComponent(), L"Edit Zone", RecordContext(kEditZone, index).GetView()) {
   zone.mOpenEdit = this;
 }
 

@@ -35,6 +35,7 @@
 namespace Sampler {
 
 class Component;
+class Engine;
 
 /// One sample of the sampler: a sample reference with a small keyed store
 /// of product settings, in its component's zone list. Every edit is
@@ -95,6 +96,13 @@ class Zone : public Vantor::Item<Zone, Vantor::ListPolicy<true, true>>, public S
   Vantor::File::PropertySet mProperties;
   Record* mOpenEdit = nullptr;
 };
+
+/// As one step "Clear Zones": every zone of engine discarded in list order
+/// (one "Remove Zone" record each, all at index 0).
+void ClearZones(Engine& engine);
+/// The zone at index of the engine's zone list (0 the first), or null past its end.
+Zone* GetZone(Engine& engine, unsigned int index) noexcept;
+const Zone* GetZone(const Engine& engine, unsigned int index) noexcept;
 
 /// An open edit of a zone, closed when its last holder lets it go; closing
 /// refreshes the component's map.

@@ -167,6 +167,13 @@ TEST_F(ParamTest, ValuesAreMatchedByKeyAndAMissingKeyGivesItsDefaultAndOneMissin
   EXPECT_EQ(CapturedLog(), (std::vector<LogLine>{{Vantor::Debug::kLogTrace, "[missing] Tune"}}));
 }
 
+TEST_F(ParamTest, APayloadOfNoParametersGivesEveryOneItsDefault) {
+  allocation->SetValueMT(kTune, Integral32(0.9f));
+  // Copying its keys used to hand a null pointer to memcpy.
+  Decode(1, Payload(std::vector<std::pair<Key32, Integral32>>()));
+  EXPECT_EQ(Value(kTune).GetFloat(), 0.5f);
+}
+
 TEST_F(ParamTest, LegacyPayloadMapsItsIdsToKeysAndOneTooShortIsIgnored) {
   // Legacy ids hold the letters of the name, lowest byte first.
   const std::uint64_t gain = 'G' | 'a' << 8 | 'i' << 16 | static_cast<std::uint64_t>('n') << 24;

@@ -96,6 +96,13 @@ TEST_F(ParamPropertiesTest, ConstructorsSetTypeRangeStepAndFormatter) {
   EXPECT_EQ(empty.GetMax().GetInt(), -1);
   EXPECT_EQ(&empty.GetFormatter(), Detail::kAsInteger);
   EXPECT_EQ(Text(empty.GetValueLabel(Integral32(4))), L"4");
+  Vantor::Array<Vantor::WString> labels;
+  for (const wchar_t* label : {L"Low", L"Mid", L"High"}) labels.Append(Vantor::WString(label));
+  const Properties mode(L"Mode", std::move(labels), 1u, 0);
+  // The labels used to be moved into the formatter before their count was
+  // read (the arguments' order of evaluation), leaving the range at -1.
+  EXPECT_EQ(mode.GetMax().GetInt(), 2);
+  EXPECT_EQ(Text(mode.GetValueLabel(Integral32(2))), L"High");
 
   const Properties toggle(L"Loop", true, 0);
   EXPECT_EQ(toggle.GetType(), Properties::kBool);

@@ -135,7 +135,7 @@ TEST_F(SamplerTest, SampleRateSetsTheQuarterRateSmoothersEnvelopesGroupsAndVoice
   const float release = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (44100.0f * 0.015f - 1.0f));
   ExpectLanes(component.GetGateEnvelope().releaseMult, release, "gate release");
 
-  const Group& group = FirstGroup();
+  const GroupImpl& group = FirstGroup();
   ExpectLanes(group.GetControlRate(), 11025.0f, "control rate");
   const double glideSteps = 50.0 * 11025.0 / 1000.0;
   // The glide's power of two is the framework's fast approximation.
@@ -194,15 +194,15 @@ TEST_F(SamplerTest, ARateChangeRebuildsTheGroupsProcessorsAndNoneIsFreedWhileThe
   type.instanceSize = sizeof(Counted);
   type.construct = &Nodal::VoiceFX::Map::Construct<Counted>;
   type.destruct = &Nodal::VoiceFX::Map::Destruct<Counted>;
-  Group& group = FirstGroup();
+  GroupImpl& group = FirstGroup();
   Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 0, Nodal::VoiceFX::Slot{type.key, true, 0});
   Counted::alive = 0;
 
   network->SetVariable(Engine::kSampleRate, Integral32(48000.0f));
   EXPECT_EQ(Counted::alive, 8) << "one instance per voice block, for the new rate";
   EXPECT_EQ(Counted::rate, 48000.0f);
-  EXPECT_EQ(group.GetBlockBits() & Group::kBlockVoiceFX, Group::kBlockVoiceFX);
-  EXPECT_EQ(group.GetTriggerSettingsBits() & Group::kTriggerVoiceFX, Group::kTriggerVoiceFX);
+  EXPECT_EQ(group.GetBlockBits() & GroupImpl::kBlockVoiceFX, GroupImpl::kBlockVoiceFX);
+  EXPECT_EQ(group.GetTriggerSettingsBits() & GroupImpl::kTriggerVoiceFX, GroupImpl::kTriggerVoiceFX);
 
   // The audio thread's hold on the current processors, as a block takes it.
   Nodal::VoiceFX::Processor& held = group.GetVoiceFXProcessors().Retain();
@@ -226,7 +226,7 @@ class CountingEngine final : public EngineX {
 };
 
 TEST_F(SamplerTest, TheRefreshTakesTheStoredEngineAgainAndEveryMapPreparesItsGroups) {
-  Group& second = Group::Create(engine);
+  GroupImpl& second = GroupImpl::Of(Group::Create(engine));
   EXPECT_EQ(&FirstGroup().GetEngine(), &Component().GetStandardEngine()) << "a new group plays the built-in one";
   // A module new to the network hears the variables once more when it joins.
   network->SetVariable(Engine::kSampleRate, Integral32(44100.0f));
@@ -317,7 +317,7 @@ TEST_F(SamplerTest, ParameterSetsAreNamedAfterTheGroupsAndFollowTheirLabels) {
   using Bytes = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
   Vantor::Reference<Vantor::Object> label(new (Vantor::Heap{}) Bytes());
   Vantor::Data::Detail::Packer<Vantor::WString>::Pack(L"Kick", static_cast<Bytes&>(*label).GetValue());
-  FirstGroup().GetSettings().GetProperties().OnStoreObject(Vantor::Address::Of<Bytes>(Group::kGroupLabel), label);
+  FirstGroup().GetSettings().GetProperties().OnStoreObject(Vantor::Address::Of<Bytes>(kGroupLabel), label);
   EXPECT_EQ(names()[0], L"Kick") << "every query rebuilds the labels";
 
   const Vantor::Address address = Vantor::Address::Of<Vantor::Data::Dynamic>(Plexa::kParameterSetNamesKey);

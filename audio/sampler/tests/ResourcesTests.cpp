@@ -10,33 +10,10 @@
 namespace Sampler::Testing {
 namespace {
 
-using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
-
 class Resources : public SamplerTest {
  protected:
   Zone& AddZone(const Vantor::Reference<DSP::Sample>& sample) {
     return *new (Vantor::Heap{}) Zone(Component(), *sample);
-  }
-
-  /// What a stored state read for a missing file leaves: the stored range under key.
-  static void Remember(Zone& zone, Vantor::Key32 key, std::int32_t start, std::int32_t length) {
-    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) ByteArray());
-    Vantor::Data::Encoder encoder(static_cast<ByteArray&>(*bytes).GetValue());
-    Vantor::Data::Detail::EncodeArgumentsR(encoder, start, length);
-    zone.GetProperties().OnStoreObject(Vantor::Address::Of<ByteArray>(key), bytes);
-  }
-
-  /// The trim and loop pairs a zone stores.
-  static std::vector<std::int32_t> Stored(const Zone& zone) {
-    Vantor::Array<unsigned char> block;
-    Vantor::Data::Encoder encoder(block);
-    zone.Store(encoder);
-    Vantor::Data::Decoder decoder(block.GetView());
-    std::int32_t trimStart = 0, trimLength = 0, loopStart = 0, loopLength = 0;
-    float fade = 0.0f;
-    std::uint32_t flags = 0;
-    Vantor::Data::Detail::DecodeArgumentsR(decoder, trimStart, trimLength, fade, flags, loopStart, loopLength);
-    return {trimStart, trimLength, loopStart, loopLength};
   }
 
   std::vector<std::wstring> ZoneFiles() const {
@@ -75,7 +52,7 @@ TEST_F(Resources, AMovedFilePlaysInANewZoneWithTheOldSettings) {
   Wav("after.wav", 500);
   engine.RelocateResources(Moves({{"before.wav", "after.wav"}}));
   EXPECT_EQ(ZoneFiles(), (std::vector<std::wstring>{Text(Path("kept.wav")), Text(Path("after.wav"))}));
-  const Zone& moved = GetZone(engine, 1);
+  const Zone& moved = *GetZone(engine, 1);
   EXPECT_EQ(moved.GetTrim().Get<0>(), 0) << "kept inside the 500 frames of the new file";
   EXPECT_EQ(moved.GetTrim().Get<1>(), 500);
   EXPECT_EQ(moved.GetFadeOut(), 0.25f);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace Sampler {
 namespace {
 
@@ -58,6 +60,48 @@ TEST_F(SampleRefTest, TheRenderFlagsFollowChannelsFadeAndLoopMode) {
   EXPECT_EQ(looped.GetLoop().Get<0>(), 100);
   EXPECT_EQ(looped.GetLoop().Get<1>(), 100);
   EXPECT_EQ(looped.GetRenderFlags(), 1u | 1u << 2 | 1u << 11) << "the file's loop, on with release";
+}
+
+TEST_F(SampleRefTest, TheSamplesOwnLoopIsKeptInsideTheSample) {
+  // The loop of a sample's metadata used to be taken as it was, and the
+  // voices read past the sample's planes when a file's loop lay beyond them.
+  struct Case {
+    unsigned int start, length;
+    std::int32_t expectStart, expectLength;
+  };
+  const Case cases[] = {
+      {100, 100, 100, 100},
+      {900, 500, 500, 500},
+      {5000, 0, 999, 1},
+      {0xFFFFFFF0u, 0xFFFFFFF0u, 0, 1000},
+  };
+  for (const Case& test : cases) {
+    DSP::Sample::Loop::Store(*mono, DSP::Sample::kLoop, {test.start, test.length}, DSP::Sample::kLoop);
+    const SampleRef ref(*mono);
+    EXPECT_EQ(ref.GetLoop().Get<0>(), test.expectStart) << test.start;
+    EXPECT_EQ(ref.GetLoop().Get<1>(), test.expectLength) << test.start;
+    EXPECT_EQ(ref.GetLoopFlags(), 5u) << "on, with release";
+  }
+}
+
+class SampleRefFile : public DSP::Testing::SampleTest {};
+
+TEST_F(SampleRefFile, AWaveFilesLoopPastItsEndPlaysInsideIt) {
+  int status = 0;
+  Run("sox -n -r 8000 -b 16 -c 1 " + Native("loop.wav") + " synth 1 sine 440", &status);
+  ASSERT_EQ(status, 0) << "sox makes the file";
+  Run(std::string(kPython) + " " KERF_DSP_TEST_DATA "/add_loop.py " + Native("loop.wav") + " 6000 20000", &status);
+  ASSERT_EQ(status, 0) << "add_loop.py adds the loop";
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("loop.wav");
+  ASSERT_EQ(sample->GetFrames(), 8000u);
+  const SampleRef ref(*sample);
+  const std::int32_t start = ref.GetLoop().Get<0>();
+  const std::int32_t length = ref.GetLoop().Get<1>();
+  EXPECT_GE(start, 0);
+  EXPECT_GE(length, 1);
+  EXPECT_LE(start + length, 8000) << "the loop ends inside the sample";
+  EXPECT_EQ(start, 6000);
+  EXPECT_TRUE(ref.LoopEnabled());
 }
 
 }  // namespace

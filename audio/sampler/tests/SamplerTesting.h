@@ -5,9 +5,12 @@
 #include "audio/network/Library.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
-#include "audio/sampler/Group.h"
+#include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/Map.h"
 #include "audio/sampler/Zone.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Sampler::Testing {
 
@@ -30,6 +34,65 @@ inline void Configure(Config& config) {
 inline Class& TestClass() {
   static Class engineClass(42, L"Test Sampler", Vantor::Key32("TestSampler"), 1, L"tsm", &Configure);
   return engineClass;
+}
+
+/// One record of a sampler edit as the component's handlers saw it: its
+/// handler's key and the index after it (-1 when it has none).
+struct SeenRecord {
+  std::uint32_t key;
+  int index;
+  bool operator==(const SeenRecord&) const = default;
+};
+
+/// Handlers for the keys that make every record of them file (its
+/// after-image one byte) and note its context, in place of the sampler's
+/// own: what an edit records is seen without its undo.
+class RecordSpy {
+ public:
+  template <std::uint32_t... kKeys>
+  static void On(Global& tables) {
+    (tables.GetTransactionHandlers().Insert(Vantor::Key32(kKeys), TransactionHandler{&Begin<kKeys>, &End, &Undo}),
+     ...);
+  }
+  static std::vector<SeenRecord>& Seen() {
+    static std::vector<SeenRecord> seen;
+    return seen;
+  }
+
+ private:
+  template <std::uint32_t kKey>
+  static void Begin(ComponentImpl&, Vantor::Data::Decoder& context, Vantor::Data::Encoder&) {
+    std::uint16_t index = 0;
+    const bool indexed = context.GetRemaining() >= 2;
+    if (indexed) Vantor::Data::Decode(context, index);
+    Seen().push_back({kKey, indexed ? int{index} : -1});
+  }
+  static void End(ComponentImpl&, Vantor::Data::Decoder&, Vantor::Data::Encoder& after) {
+    Vantor::Data::Encode(after, std::uint8_t{1});
+  }
+  static void Undo(ComponentImpl&, Vantor::Data::Decoder&, bool) {}
+};
+
+/// What a stored state read for a missing file leaves: the stored range under key.
+inline void Remember(Zone& zone, Vantor::Key32 key, std::int32_t start, std::int32_t length) {
+  using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+  Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) ByteArray());
+  Vantor::Data::Encoder encoder(static_cast<ByteArray&>(*bytes).GetValue());
+  Vantor::Data::Detail::EncodeArgumentsR(encoder, start, length);
+  zone.GetProperties().OnStoreObject(Vantor::Address::Of<ByteArray>(key), bytes);
+}
+
+/// The trim and loop pairs a zone stores: trim start and length, loop start and length.
+inline std::vector<std::int32_t> Stored(const Zone& zone) {
+  Vantor::Array<unsigned char> block;
+  Vantor::Data::Encoder encoder(block);
+  zone.Store(encoder);
+  Vantor::Data::Decoder decoder(block.GetView());
+  std::int32_t trimStart = 0, trimLength = 0, loopStart = 0, loopLength = 0;
+  float fade = 0.0f;
+  std::uint32_t flags = 0;
+  Vantor::Data::Detail::DecodeArgumentsR(decoder, trimStart, trimLength, fade, flags, loopStart, loopLength);
+  return {trimStart, trimLength, loopStart, loopLength};
 }
 
 /// A map that owns every sample and plays nothing.
@@ -68,7 +131,11 @@ class SamplerTest : public DSP::Testing::SampleTest {
   }
 
   ComponentImpl& Component() const noexcept { return engine.GetComponent(); }
-  Group& FirstGroup() const noexcept { return *Component().GetGroups().begin(); }
+  /// The description of the network's newest undo step.
+  std::wstring NewestStep() const {
+    return Text(Nodal::Network::GetHistoryDescription(*network->GetOlder(*network->GetCurrent())).GetView());
+  }
+  GroupImpl& FirstGroup() const noexcept { return GroupImpl::Of(*Component().GetGroups().begin()); }
 
   Vantor::Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
   Vantor::Reference<Vantor::File::ResourcePool> pool =

@@ -1,0 +1,326 @@
+#pragma once
+
+#include "audio/network/MatrixProcessor.h"
+#include "audio/network/ParamAllocation.h"
+#include "audio/network/ReferenceMT.h"
+#include "audio/network/VoiceFXProcessor.h"
+#include "audio/sampler/EngineX.h"
+#include "audio/sampler/Group.h"
+#include "audio/sampler/RecordContext.h"
+#include "framework/core/Array.h"
+#include "framework/core/Reference.h"
+#include "framework/system/Vec.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Sampler {
+
+/// The only kind of group: the settings kept in its property set, the
+/// parameter layout of its class, and what its voices start and render
+/// with: the processors handed to the audio thread through DSP::ReferenceMT
+/// (a processor is freed only once the audio thread no longer holds it) and
+/// the feature bits that select its flag-specialised routines. Main thread,
+/// except where marked.
+class GroupImpl final : public Group {
+  VANTOR_OBJECT_CLASS(GroupImpl, Group, "Sampler::GroupImpl")
+
+  using V4 = Vantor::Vec::TypeV4;
+  using MatrixProcessors = DSP::ReferenceMT<Nodal::Matrix::Processor>;
+  using VoiceFXProcessors = DSP::ReferenceMT<Nodal::VoiceFX::Processor>;
+
+  /// What a matrix source sets in the group (its initialiser).
+  enum class Source : unsigned int {
+    kPitchBend,
+    kCC1,
+    kAfterTouch,
+    kVelocity,
+    kNote,
+    kRandom,
+    kXY,
+    kModEnv,
+    kLfo,
+    kTable,
+  };
+  /// What a matrix destination sets in the group.
+  enum class Dest : unsigned int {
+    kStart,
+    kLoop,
+    kPitch,
+    kFX,
+    kAmp,
+    kPan,
+    kAmpAttack,
+    kAmpDecay,
+    kModEnvAttack,
+    kModEnvDecay,
+    kLfoAmount,
+  };
+
+  /// One LFO: its sync mode (0 free), seconds per render step and phase per step.
+  struct Lfo {
+    std::uint8_t syncMode = 0;
+    float stepPeriod = 1.0f;
+    float rate = 1.0f;
+    float phaseStep = 0.0f;
+  };
+
+  static constexpr unsigned int kMaxModEnvs = 3;
+  static constexpr unsigned int kMaxLfos = 3;
+  /// The dirty-page bits of the parameters (their page masks).
+  static constexpr std::uint8_t kMainPage = 1u << 0;
+  static constexpr std::uint8_t kEnginePage = 1u << 1;
+  static constexpr std::uint8_t kFxPage = 1u << 2;
+  static constexpr std::uint8_t kAmpEnvPage = 1u << 3;
+  static constexpr std::uint8_t kXyPadPage = 1u << 4;
+  static constexpr std::uint8_t kModEnvPage = 1u << 5;
+  static constexpr std::uint8_t kLfoPage = 1u << 6;
+  /// Block bits of the group's variant selection.
+  static constexpr std::uint8_t kBlockEngine = 1u << 0;
+  static constexpr std::uint8_t kBlockEngineVoice = 1u << 4;
+  static constexpr std::uint8_t kBlockVoiceFX = 1u << 5;
+  static constexpr std::uint8_t kBlockSend1 = 1u << 6;
+  static constexpr std::uint8_t kBlockSend2 = 1u << 7;
+  /// Trigger-settings bits.
+  static constexpr std::uint8_t kTriggerVoiceFX = 1u << 0;
+  static constexpr std::uint8_t kTriggerAmpEnv = 1u << 1;
+  static constexpr std::uint8_t kTriggerEngine = 1u << 5;
+  /// Matrix render bits: what the group render computes per step.
+  static constexpr std::uint8_t kRenderPitch = 1u << 0;
+  static constexpr std::uint8_t kRenderFxParameters = 1u << 1;
+  static constexpr std::uint8_t kRenderAmpPan = 1u << 2;
+  static constexpr std::uint8_t kRenderLoop = 1u << 3;
+  static constexpr std::uint8_t kRenderControllers = 1u << 4;
+  static constexpr std::uint8_t kRenderModEnvs = 1u << 5;
+  static constexpr std::uint8_t kRenderLfos = 1u << 6;
+  static constexpr std::uint8_t kRenderTables = 1u << 7;
+  /// Matrix trigger bits: what a note start draws or computes.
+  static constexpr std::uint8_t kTriggerDraws = 1u << 2;
+  static constexpr std::uint8_t kTriggerModEnvs = 1u << 3;
+  static constexpr std::uint8_t kTriggerLfos = 1u << 4;
+  static constexpr std::uint8_t kTriggerStart = 1u << 5;
+  static constexpr std::uint8_t kTriggerAmpEnvTimes = 1u << 6;
+  static constexpr std::uint8_t kTriggerModEnvTimes = 1u << 7;
+  /// Matrix release bit: the modulation envelopes release with the voice.
+  static constexpr std::uint8_t kReleaseModEnvs = 1u << 2;
+  static constexpr float kDefaultGlideTime = 50.0f;
+  /// The release time in seconds, the float 0x3E4985AB.
+  static constexpr float kDefaultReleaseTime = 0.196798965f;
+
+  /// A group of component with index, laid out, at the end of the group list.
+  GroupImpl(ComponentImpl& component, std::uint16_t index);
+  ~GroupImpl() override;
+
+  /// The implementation behind any group.
+  static GroupImpl& Of(Group& group) noexcept { return static_cast<GroupImpl&>(group); }
+  static const GroupImpl& Of(const Group& group) noexcept { return static_cast<const GroupImpl&>(group); }
+
+  bool IsPendingDeletion() const override;
+  void Discard(bool choke) override;
+  void SetIndex(std::uint32_t position) override;
+  void SetOutput(std::uint8_t bus) override;
+  std::uint8_t GetOutput() const override { return mOutputBus; }
+  void EnableAuxes(bool on) override;
+  bool AuxesEnabled() const override;
+  void SetAux(std::uint8_t send, bool on, std::uint8_t bus) override;
+  std::uint16_t GetAux(std::uint8_t send) const override;
+  void EnableAmpEnv(bool on) override;
+  bool AmpEnvEnabled() const override;
+  void EnableSustain(bool on) override;
+  bool SustainEnabled() const override;
+  void EnableModEnvSustain(std::uint32_t envelope, bool on) override;
+  bool ModEnvSustainEnabled(std::uint32_t envelope) const override;
+  void SetLfoSyncMode(std::uint32_t lfo, std::uint32_t mode) override;
+  std::uint32_t GetLfoSyncMode(std::uint32_t lfo) const override;
+  void Reset() override;
+  Vantor::Array<unsigned char> Copy() const override;
+  void Paste(Vantor::ArrayViewOfType<const unsigned char> block) override;
+  Page GetMainPage() const override { return PageOf(mMain); }
+  Page GetEnginePage() const override { return PageOf(mEngineParams); }
+  Page GetFxPage() const override { return PageOf(mFx); }
+  Page GetAmpEnvPage() const override { return PageOf(mAmpEnv); }
+  Page GetXyPadPage() const override;
+  Page GetModEnvPage(std::uint32_t envelope) const override { return PageOf(mModEnvs[envelope]); }
+  Page GetLfoPage(std::uint32_t lfo) const override { return PageOf(mLfoPages[lfo]); }
+
+  /// Appends the group block.
+  void Stream(Vantor::Data::Encoder& encoder) const;
+  /// Takes the group out of the network as a discarded one: its four
+  /// components are detached (the group keeps them).
+  void Leave();
+  /// Moves the group to the last bus below count (when count is not 0).
+  void LimitOutputBus(unsigned int count) noexcept;
+
+  /// The rate of the group's control steps (the sample rate / 4): the
+  /// control rate, the glide and the LFO steps follow it.
+  void SetControlRate(float quarterRate) noexcept;
+  /// The whole refresh, every part taken as changed: the component's map is
+  /// renewed, the group takes the stored playback engine again, its cached
+  /// switches, sends and LFO descriptions follow the settings, and the
+  /// voice-effect and matrix processors are rebuilt for the current
+  /// components and sample rate and published with the bits they decide.
+  void Refresh();
+
+  /// The routines of the initialiser tables: what a connection from that
+  /// source or to that destination (with the table's argument) sets in the
+  /// group's matrix bits and use counts.
+  template <Source kSource>
+  static void OnInitMatrixSource(GroupImpl& group, std::uint32_t argument) noexcept;
+  template <Dest kDest>
+  static void OnInitMatrixDest(GroupImpl& group, std::uint32_t argument) noexcept;
+
+  EngineX& GetEngine() const noexcept { return *mEngine; }
+  /// The allocation index of the first Engine-page parameter.
+  unsigned int GetEngineStart() const noexcept { return mEngineParams.start; }
+  const V4& GetControlRate() const noexcept { return mControlRate; }
+  const V4& GetGlideCoefficient() const noexcept { return mGlideCoefficient; }
+  const Lfo& GetLfo(unsigned int index) const noexcept { return mLfos[index]; }
+  bool IsAmpEnvOn() const noexcept { return mAmpEnvOn != 0; }
+  bool IsAmpSustainOn() const noexcept { return mAmpSustainOn != 0; }
+  bool IsModEnvSustainOn(unsigned int envelope) const noexcept { return mModEnvSustain[envelope] != 0; }
+  /// The send's bus as the refresh read it; 0 while the send is off.
+  std::uint8_t GetSendBus(unsigned int send) const noexcept { return mSendBus[send]; }
+  bool IsSendOn(unsigned int send) const noexcept { return mSendOn[send] != 0; }
+  std::uint8_t GetBlockBits() const noexcept { return mBlockBits; }
+  std::uint8_t GetTriggerSettingsBits() const noexcept { return mTriggerSettingsBits; }
+  std::uint8_t GetMatrixRenderBits() const noexcept { return mMatrixRenderBits; }
+  std::uint8_t GetMatrixTriggerBits() const noexcept { return mMatrixTriggerBits; }
+  std::uint8_t GetMatrixReleaseBits() const noexcept { return mMatrixReleaseBits; }
+  /// How many modulation envelopes, LFOs and table sources the matrix uses.
+  std::uint8_t GetMatrixModEnvs() const noexcept { return mMatrixModEnvs; }
+  std::uint8_t GetMatrixLfos() const noexcept { return mMatrixLfos; }
+  std::uint8_t GetMatrixTables() const noexcept { return mMatrixTables; }
+  MatrixProcessors& GetMatrixProcessors() noexcept { return mMatrixProcessors; }
+  VoiceFXProcessors& GetVoiceFXProcessors() noexcept { return mVoiceFXProcessors; }
+
+  /// Audio thread: whether the group's voices are to be choked at the next prepare.
+  bool IsChokePending() const noexcept { return mPendingChoke != 0; }
+  void ClearPendingChoke() noexcept { mPendingChoke = 0; }
+
+ private:
+  /// A run of parameters in the allocation.
+  struct PageRange {
+    unsigned int start = 0;
+    unsigned int count = 0;
+  };
+  using AuxBytes = std::array<std::uint8_t, 5>;
+  using WordBytes = std::array<std::uint8_t, 4>;
+
+  /// The settings, parameter, voice-effect and matrix components, in the group block's order.
+  std::array<Nodal::Component*, 4> GetParts() const noexcept;
+  /// The group's parameters, laid out and handed to its parameter component.
+  Nodal::Param::Allocation& Layout();
+  Page PageOf(const PageRange& range) const noexcept;
+
+  /// The setting under key: its stored bytes over the defaults (a shorter
+  /// stored array keeps the defaults of the bytes it lacks).
+  template <std::size_t N>
+  std::array<std::uint8_t, N> ReadSetting(Vantor::Key32 key, const std::array<std::uint8_t, N>& defaults) const;
+  /// As one edit of the settings: the setting read, changed by change, stored.
+  template <std::size_t N, class Change>
+  void EditSetting(Vantor::Key32 key, const std::array<std::uint8_t, N>& defaults, Change&& change);
+  AuxBytes GetAuxBytes() const;
+  std::uint32_t GetEnvelopeSwitches() const;
+  void SetEnvelopeSwitch(unsigned int bit, bool on);
+  /// The context of a record of the sampler component about this group.
+  RecordContext ContextOf(std::uint32_t key) const noexcept { return RecordContext(key, GetIndex()); }
+  /// "Reset " or "Remove " and the class's group name.
+  Vantor::WString Describe(const wchar_t* verb) const;
+
+  /// The refresh's parts.
+  void RefreshEngine();
+  void RefreshEnvelopes();
+  void RefreshLfos();
+  void RefreshSends();
+  /// A new voice-effect processor published, and the bits of its active slots;
+  /// the list keeps it alive.
+  const Nodal::VoiceFX::Processor& RefreshVoiceFX();
+  /// The matrix bits from the initialisers of the connections in use, and a
+  /// new matrix processor published.
+  void RefreshMatrix();
+  Nodal::VoiceFX::Processor& MakeVoiceFXProcessor() const;
+  Nodal::Matrix::Processor& MakeMatrixProcessor() const;
+  /// The glide's one-pole factor: 1 % of a difference left after the glide time.
+  void UpdateGlide() noexcept;
+  /// Raises a use count to argument + 1.
+  static void Use(std::uint8_t& count, std::uint32_t argument) noexcept;
+
+  Vantor::Reference<Nodal::Param::Component::View> mView;
+  PageRange mMain;
+  PageRange mEngineParams;
+  PageRange mFx;
+  PageRange mAmpEnv;
+  PageRange mXyPad;
+  PageRange mModEnvs[kMaxModEnvs];
+  PageRange mLfoPages[kMaxLfos];
+  Vantor::Reference<EngineX> mEngine;
+  std::uint8_t mOutputBus = 0;
+  std::uint8_t mSendOn[2] = {};
+  std::uint8_t mSendBus[2] = {};
+  V4 mControlRate;
+  V4 mGlideTime;
+  V4 mGlideCoefficient;
+  Lfo mLfos[kMaxLfos];
+  std::uint8_t mModEnvSustain[kMaxModEnvs] = {};
+  std::uint8_t mAmpEnvOn = 0;
+  std::uint8_t mAmpSustainOn = 0;
+  std::uint8_t mMatrixRenderBits = 0;
+  std::uint8_t mTriggerSettingsBits = 0;
+  std::uint8_t mMatrixTriggerBits = 0;
+  std::uint8_t mMatrixReleaseBits = 0;
+  std::uint8_t mBlockBits = 0;
+  std::uint8_t mMatrixModEnvs = 0;
+  std::uint8_t mMatrixLfos = 0;
+  std::uint8_t mMatrixTables = 0;
+  std::uint8_t mPendingChoke = 0;
+  VoiceFXProcessors mVoiceFXProcessors;
+  MatrixProcessors mMatrixProcessors;
+};
+
+template <GroupImpl::Source kSource>
+void GroupImpl::OnInitMatrixSource(GroupImpl& group, std::uint32_t argument) noexcept {
+  using enum Source;
+  static_assert(kSource != kVelocity && kSource != kNote, "values fixed at note start set nothing");
+  if constexpr (kSource == kPitchBend || kSource == kCC1 || kSource == kAfterTouch || kSource == kXY) {
+    group.mMatrixRenderBits |= kRenderControllers;
+  } else if constexpr (kSource == kRandom) {
+    group.mMatrixTriggerBits |= kTriggerDraws;
+  } else if constexpr (kSource == kModEnv) {
+    Use(group.mMatrixModEnvs, argument);
+    group.mMatrixTriggerBits |= kTriggerModEnvs;
+    group.mMatrixReleaseBits |= kReleaseModEnvs;
+    group.mMatrixRenderBits |= kRenderModEnvs;
+  } else if constexpr (kSource == kLfo) {
+    Use(group.mMatrixLfos, argument);
+    group.mMatrixTriggerBits |= kTriggerLfos;
+    group.mMatrixRenderBits |= kRenderLfos;
+  } else {
+    Use(group.mMatrixTables, argument);
+    group.mMatrixTriggerBits |= kTriggerDraws;
+    group.mMatrixRenderBits |= kRenderTables;
+  }
+}
+
+template <GroupImpl::Dest kDest>
+void GroupImpl::OnInitMatrixDest(GroupImpl& group, std::uint32_t) noexcept {
+  using enum Dest;
+  if constexpr (kDest == kStart) {
+    group.mMatrixTriggerBits |= kTriggerStart;
+  } else if constexpr (kDest == kLoop) {
+    group.mMatrixTriggerBits |= kTriggerStart;
+    group.mMatrixRenderBits |= kRenderLoop;
+  } else if constexpr (kDest == kPitch) {
+    group.mMatrixRenderBits |= kRenderPitch;
+  } else if constexpr (kDest == kFX) {
+    group.mMatrixRenderBits |= kRenderFxParameters;
+  } else if constexpr (kDest == kAmp || kDest == kPan) {
+    group.mMatrixRenderBits |= kRenderAmpPan;
+  } else if constexpr (kDest == kAmpAttack || kDest == kAmpDecay) {
+    group.mMatrixTriggerBits |= kTriggerAmpEnvTimes;
+  } else if constexpr (kDest == kModEnvAttack || kDest == kModEnvDecay) {
+    group.mMatrixTriggerBits |= kTriggerModEnvTimes;
+  }
+  // An LFO amount is applied by the LFO itself: it sets nothing.
+}
+
+}  // namespace Sampler

@@ -1,0 +1,116 @@
+#include "audio/sampler/GroupImpl.h"
+
+#include "audio/network/ParamTransaction.h"
+#include "audio/sampler/Class.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/Global.h"
+
+namespace Sampler {
+
+namespace {
+
+/// The two send levels among the Main parameters.
+constexpr unsigned int kSendLevels[2] = {4, 5};
+/// An LFO's speed and multiplier in its page.
+constexpr unsigned int kLfoSpeed = 2;
+constexpr unsigned int kLfoMult = 3;
+
+void SetBits(std::uint8_t& bits, std::uint8_t mask, bool on) noexcept {
+  bits = static_cast<std::uint8_t>(on ? bits | mask : bits & ~mask);
+}
+
+}  // namespace
+
+void GroupImpl::Refresh() {
+  GetComponent().UpdateMap(GetComponent().GetAccess());
+  RefreshEngine();
+  RefreshEnvelopes();
+  RefreshLfos();
+  RefreshSends();
+  const Nodal::VoiceFX::Processor& effects = RefreshVoiceFX();
+  RefreshMatrix();
+  // The standard engine has no flag of its own.
+  SetBits(mBlockBits, kBlockEngine, effects.IsStereo());
+}
+
+void GroupImpl::RefreshEngine() {
+  SetBits(mBlockBits, kBlockEngineVoice, false);
+  SetBits(mTriggerSettingsBits, kTriggerEngine, false);
+  mEngine = &EngineX::Aquire(GetComponent().GetEngine(), Vantor::Key32());
+  Nodal::Param::Allocation& allocation = GetParameters().GetAllocation();
+  Vantor::Reference<Nodal::Param::Properties> descriptions[2] = {allocation.GetDescription(mEngineParams.start),
+                                                                 allocation.GetDescription(mEngineParams.start + 1)};
+  mEngine->GetParameters({descriptions, 2});
+  for (unsigned int i = 0; i < 2; ++i) allocation.SetDescription(mEngineParams.start + i, *descriptions[i]);
+  mEngine->Prepare(*this);
+}
+
+void GroupImpl::RefreshEnvelopes() {
+  const Nodal::Param::Allocation& allocation = GetParameters().GetAllocation();
+  mAmpEnvOn = AmpEnvEnabled();
+  mAmpSustainOn = SustainEnabled();
+  for (unsigned int i = 0; i < mAmpEnv.count; ++i) allocation.UpdateMT(mAmpEnv.start + i);
+  for (unsigned int j = 0; j < Global::ModEnvCount(GetComponent().GetEngineClass().GetConfig()); ++j) {
+    mModEnvSustain[j] = ModEnvSustainEnabled(j);
+    for (unsigned int i = 0; i < mModEnvs[j].count; ++i) allocation.UpdateMT(mModEnvs[j].start + i);
+  }
+  SetBits(mTriggerSettingsBits, kTriggerAmpEnv, mAmpEnvOn != 0);
+}
+
+void GroupImpl::RefreshLfos() {
+  const unsigned int lfos = Global::LfoCount(GetComponent().GetEngineClass().GetConfig());
+  if (lfos == 0) return;
+  const Global& tables = GetComponent().GetTables();
+  Nodal::Param::Allocation& allocation = GetParameters().GetAllocation();
+  for (unsigned int m = 0; m < lfos; ++m) {
+    mLfos[m].syncMode = static_cast<std::uint8_t>(GetLfoSyncMode(m));
+    const unsigned int speed = mLfoPages[m].start + kLfoSpeed;
+    const unsigned int mult = mLfoPages[m].start + kLfoMult;
+    if (mLfos[m].syncMode != 0) {
+      allocation.SetDescription(speed, tables.GetDescription(Global::kSyncedSpeed));
+      allocation.SetDescription(mult, tables.GetDescription(Global::kMult));
+    } else {
+      allocation.SetDescription(speed, tables.GetDescription(Global::kFreeSpeed));
+      Nodal::SetFlags(GetComponent().GetAccess(), GetParameters(), static_cast<std::uint16_t>(mult), Global::kHidden);
+    }
+    for (unsigned int i = 0; i < mLfoPages[m].count; ++i) allocation.UpdateMT(mLfoPages[m].start + i);
+  }
+  GetComponent().Notify();
+}
+
+void GroupImpl::RefreshSends() {
+  const AuxBytes aux = GetAuxBytes();
+  for (unsigned int s = 0; s < 2; ++s) {
+    mSendOn[s] = aux[0] != 0 && aux[1 + 2 * s] != 0;
+    mSendBus[s] = mSendOn[s] ? aux[2 + 2 * s] : 0;
+    Nodal::SetFlags(GetComponent().GetAccess(), GetParameters(), kSendLevels[s], mSendOn[s] ? Global::kShown : Global::kHidden);
+  }
+  SetBits(mBlockBits, kBlockSend1, mSendOn[0] != 0);
+  SetBits(mBlockBits, kBlockSend2, mSendOn[1] != 0);
+}
+
+const Nodal::VoiceFX::Processor& GroupImpl::RefreshVoiceFX() {
+  Nodal::VoiceFX::Processor& effects = MakeVoiceFXProcessor();
+  mVoiceFXProcessors.Publish(effects);
+  mVoiceFXProcessors.Collect();
+  SetBits(mTriggerSettingsBits, kTriggerVoiceFX, effects.IsActive());
+  SetBits(mBlockBits, kBlockVoiceFX, effects.IsActive());
+  return effects;
+}
+
+void GroupImpl::RefreshMatrix() {
+  mMatrixTriggerBits = mMatrixRenderBits = mMatrixReleaseBits = 0;
+  mMatrixModEnvs = mMatrixLfos = mMatrixTables = 0;
+  const Global& tables = GetComponent().GetTables();
+  for (const Nodal::Matrix::Connection& connection : GetMatrix().GetConnections())
+    if (connection.IsInUse()) tables.InitMatrix(*this, connection.source, connection.destination);
+  mMatrixProcessors.Publish(MakeMatrixProcessor());
+  mMatrixProcessors.Collect();
+}
+
+void GroupImpl::Use(std::uint8_t& count, std::uint32_t argument) noexcept {
+  if (count < argument + 1) count = static_cast<std::uint8_t>(argument + 1);
+}
+
+}  // namespace Sampler
