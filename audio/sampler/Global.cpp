@@ -4,6 +4,7 @@
 #include "audio/sampler/Class.h"
 #include "audio/sampler/ParamIDs.h"
 #include "instrument/engine/ParamFactories.h"
+#include "instrument/engine/voicefx/RegisterVoiceFX.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,7 @@ Global::Global(Class& engineClass)
   mClass.mTables = this;
   MakeDescriptions();
   MakeLegacyMaps();
+  Plexa::Engine::RegisterVoiceFX(*mVoiceFXMap);
   RegisterSources(mClass.GetConfig());
   RegisterDestinations(mClass.GetConfig());
 }

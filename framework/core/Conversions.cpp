@@ -188,8 +188,9 @@ float FractionValue(const C* first, const C* last) noexcept {
   for (; end != last && digits < kMaxFractionDigits; ++end) digits += IsDigit(*end);
   float sum = 0.0f;
   float weight = 1.0f;
-  for (const C* c = end; c-- != first;) {
-    if (!IsDigit(*c)) continue;
+  // Stepping back stops at first without moving before it (first may be null).
+  for (const C* c = end; c != first;) {
+    if (!IsDigit(*--c)) continue;
     sum += static_cast<float>(*c - C('0')) * weight;
     weight *= 10.0f;
   }
@@ -200,8 +201,8 @@ float FractionValue(const C* first, const C* last) noexcept {
 template <class C>
 float AddIntegerValue(float value, const C* first, const C* last) noexcept {
   float weight = 1.0f;
-  for (const C* c = last; c-- != first;) {
-    if (!IsDigit(*c)) continue;
+  for (const C* c = last; c != first;) {
+    if (!IsDigit(*--c)) continue;
     // Zeros add nothing; skipping them keeps an infinite weight from making NaN.
     if (*c != C('0')) value += static_cast<float>(*c - C('0')) * weight;
     weight *= 10.0f;

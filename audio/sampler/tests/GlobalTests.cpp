@@ -203,6 +203,15 @@ TEST_F(SamplerTest, TheLegacyNamesOfTheFirstModulationEnvelopeMapToItsKeys) {
   EXPECT_EQ(*names.SearchValue(attack, nullptr), kModEnvParamIDs[0]);
 }
 
+TEST_F(SamplerTest, TheGroupsEffectSlotsOfferTheFourteenEngineEffects) {
+  const Nodal::VoiceFX::Map& map = Component().GetTables().GetVoiceFXMap();
+  ASSERT_EQ(map.GetNumType(), 14u);
+  const Vantor::WStringView name = map.GetTypeByID(Vantor::Key32(0x8FB3E6D7u)).name;
+  EXPECT_EQ(std::wstring(name.GetData(), name.GetSize()), L"Stereo Width");
+  for (unsigned int index = 0; index < map.GetNumType(); ++index)
+    EXPECT_NE(map.GetType(index).construct, nullptr) << index;
+}
+
 TEST_F(SamplerTest, SourcesAndDestinationsAreNamedByHowManyTheClassHas) {
   static Class one(51, L"One", Vantor::Key32("One"), 1, L"one", &ConfigureCounts<1, 1>);
   static Class many(52, L"Many", Vantor::Key32("Many"), 1, L"man", &ConfigureCounts<2, 3>);

@@ -386,6 +386,9 @@ TEST(Conversions, ToFloatSumsIntegerAndFractionDigits) {
   float loneMinus = ToFloat("-");
   EXPECT_EQ(loneMinus, 0.0f);
   EXPECT_TRUE(std::signbit(loneMinus));
+  // An empty view without storage used to step its pointer back from null.
+  EXPECT_EQ(ToFloat(CStringView()), 0.0f);
+  EXPECT_EQ(ToFloat(WStringView()), 0.0f);
 }
 
 TEST(Conversions, ToFloatOfVeryLongNumbersStaysANumber) {
