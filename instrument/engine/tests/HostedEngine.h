@@ -88,9 +88,9 @@ class ApplicationType {
 
 /// A test in a temporary home (the user's data folder, where the shell
 /// keeps its settings, lies in a folder of its own) with a shell instance,
-/// whose library holds the global settings, and a hosted engine, both made
-/// at set-up and gone before the main timer ends.
-class HostedEngineTest : public Vantor::System::Linux::AppTest {
+/// whose library holds the global settings, made at set-up and gone before
+/// the main timer ends.
+class EngineShellTest : public Vantor::System::Linux::AppTest {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/kerf-engine-XXXXXX";
@@ -101,10 +101,8 @@ class HostedEngineTest : public Vantor::System::Linux::AppTest {
     for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
     AppTest::SetUp();
     Open();
-    rig.emplace();
   }
   void TearDown() override {
-    rig.reset();
     CloseAll();
     AppTest::TearDown();
     unsetenv("KERF_FOLDER_USER_DATA");
@@ -126,12 +124,25 @@ class HostedEngineTest : public Vantor::System::Linux::AppTest {
     for (unsigned int i = 0; i < count; ++i) mApp->OnTimer();
   }
 
-  std::optional<HostedEngine> rig;
-
  private:
   std::string mHome;
   ORV::Testing::BareHost mBareHost;
   Vantor::Reference<ORV::Instance, false> mInstance;
+};
+
+/// The same with a hosted engine, made after the shell and gone before it.
+class HostedEngineTest : public EngineShellTest {
+ protected:
+  void SetUp() override {
+    EngineShellTest::SetUp();
+    rig.emplace();
+  }
+  void TearDown() override {
+    rig.reset();
+    EngineShellTest::TearDown();
+  }
+
+  std::optional<HostedEngine> rig;
 };
 
 }  // namespace Plexa::Engine::Testing
