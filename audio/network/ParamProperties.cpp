@@ -11,9 +11,11 @@ namespace {
 
 using DSP::Integral32;
 
-/// The pair of an enumeration: its labels bound into the value-to-text half.
-Formatter& MakeEnumerationFormatter(Vantor::Array<Vantor::WString>&& labels) {
-  FromValue toText = [labels = std::move(labels)](Integral32 value, Vantor::WString& text) {
+/// The pair of an enumeration: a copy of its labels bound into the
+/// value-to-text half. A copy, as the constructor also reads the labels'
+/// count in the same argument list, whose evaluation order is not fixed.
+Formatter& MakeEnumerationFormatter(const Vantor::Array<Vantor::WString>& labels) {
+  FromValue toText = [labels](Integral32 value, Vantor::WString& text) {
     Properties::ToString(labels, value, text);
   };
   return *new (Vantor::Heap{}) Formatter(std::move(toText), ToValue(&Properties::FromString));
@@ -39,7 +41,7 @@ Properties::Properties(Vantor::WString&& name, Vantor::Array<Vantor::WString>&& 
                        std::uint8_t flags)
     : Properties(kEnumeration, std::move(name), Integral32(0), Integral32(static_cast<int>(labels.GetSize()) - 1),
                  Integral32(1), Integral32(static_cast<int>(defaultValue)),
-                 labels.Empty() ? *Detail::kAsInteger : MakeEnumerationFormatter(std::move(labels)), flags) {}
+                 labels.Empty() ? *Detail::kAsInteger : MakeEnumerationFormatter(labels), flags) {}
 
 Properties::Properties(Vantor::WString&& name, bool defaultValue, std::uint8_t flags)
     : Properties(kBool, std::move(name), Integral32(0), Integral32(1), Integral32(1), Integral32(defaultValue ? 1 : 0),

@@ -97,6 +97,14 @@ TEST_F(ParamPropertiesTest, ConstructorsSetTypeRangeStepAndFormatter) {
   EXPECT_EQ(&empty.GetFormatter(), Detail::kAsInteger);
   EXPECT_EQ(Text(empty.GetValueLabel(Integral32(4))), L"4");
 
+  // The labels used to be moved into the formatter before their count was
+  // read, which left every enumeration with the maximum -1.
+  Vantor::Array<Vantor::WString> labels;
+  for (const wchar_t* label : {L"A", L"B", L"C"}) labels.Append(Vantor::WString(label));
+  const Properties three(L"Mode", std::move(labels), 1u, 0);
+  EXPECT_EQ(three.GetMax().GetInt(), 2);
+  EXPECT_EQ(Text(three.GetValueLabel(Integral32(2))), L"C");
+
   const Properties toggle(L"Loop", true, 0);
   EXPECT_EQ(toggle.GetType(), Properties::kBool);
   EXPECT_EQ(toggle.GetDefault().GetInt(), 1);
