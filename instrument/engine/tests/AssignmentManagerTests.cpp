@@ -150,7 +150,7 @@ TEST_F(AssignmentTest, AFullBlockSendsSixtyFourAndTheRestInTheNext) {
 }
 
 TEST_F(AssignmentTest, TheFeedbackFollowsWhatTheHostOutputWrote) {
-  rig->in.GetEventPin(0).AddDestination(rig->root, rig->out.GetEventPin());
+  rig->in.GetEventPin(0).AddDestination(rig->access, rig->out.GetEventPin());
   Component& set = AddParameters(Engine(), Vantor::Key32("Mixer"), Reals(10));
   for (unsigned int i = 0; i < 10; ++i) manager->Assign(Source(0, 20 + i), Address(set, i));
   Tick();
@@ -312,7 +312,7 @@ TEST_F(AssignmentTest, AnOlderStateIsImportedOnceAndForgotten) {
 }
 
 TEST_F(AssignmentTest, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTick) {
-  TestEngine& child = *new (Vantor::Heap{}) TestEngine(*rig->net.network);
+  TestEngine& child = *new (Vantor::Heap{}) TestEngine(*rig->network);
   child.SetUID(5);
   child.Attach(Engine().Edit());
   Component& set = AddParameters(child, Vantor::Key32("Filter"), Reals(1));
@@ -357,7 +357,7 @@ TEST_F(AssignmentTest, BlocksHostsAndEditsRunTogetherWithoutLocksOrFreedTables) 
     for (unsigned int block = 0; block < 10000; ++block) {
       EventBuffer out;
       rig->out.SetHostEvents(out);
-      manager->ProcessNetwork(*rig->net.network, 128, in, out);
+      manager->ProcessNetwork(*rig->network, 128, in, out);
     }
     counter.Stop();
     running = false;

@@ -91,21 +91,19 @@ inline std::vector<Kind> Reals(unsigned int count) { return std::vector<Kind>(co
 
 /// A hosted engine and its manager for 128 slots, on a recording host's
 /// shell instance; the engine's own parameters are those the test adds.
-class AssignmentTest : public EngineShellTest {
+class AssignmentTest : public HostedEngineTest {
  protected:
   using Source = AssignmentManager::Source;
   using EventBuffer = AssignmentManager::EventBuffer;
 
   void SetUp() override {
-    EngineShellTest::SetUp();
+    HostedEngineTest::SetUp();
     instance = &Open(host);
-    rig.emplace();
     manager = AssignmentManager::Create(*instance, rig->engine.Edit(), 128);
   }
   void TearDown() override {
     manager = Vantor::Reference<AssignmentManager>();
-    rig.reset();
-    EngineShellTest::TearDown();
+    HostedEngineTest::TearDown();
   }
 
   AssignmentManagerImpl& Impl() { return static_cast<AssignmentManagerImpl&>(*manager); }
@@ -121,8 +119,8 @@ class AssignmentTest : public EngineShellTest {
     rig->in.GetHostEvents() = in;
     EventBuffer out;
     rig->out.SetHostEvents(out);
-    rig->net.network->Refresh();
-    manager->ProcessNetwork(*rig->net.network, 128, in, out);
+    rig->network->Refresh();
+    manager->ProcessNetwork(*rig->network, 128, in, out);
     return {out.events, out.events + out.count};
   }
   static std::uint64_t ControlChange(unsigned int channel, unsigned int controller, unsigned int value) {
@@ -132,7 +130,6 @@ class AssignmentTest : public EngineShellTest {
 
   RecordingHost host;
   ORV::Instance* instance = nullptr;
-  std::optional<HostedEngine> rig;
   Vantor::Reference<AssignmentManager> manager;
 };
 

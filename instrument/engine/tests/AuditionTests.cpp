@@ -34,29 +34,21 @@ Vantor::Reference<DSP::Sample> MakeSample(float rate, unsigned int channels, uns
 
 /// The host input's first stereo pair through the audition module to the
 /// host output, as the plug-in instance wires them.
-struct AuditionRig {
+struct AuditionRig : Testing::HostedNetwork {
   AuditionRig() {
-    net.network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(kBufferSize)));
-    in.SetIO(root, 2);
-    out.SetIO(root, 2);
-    in.GetAudioPin(0).AddDestination(root, audition.GetInput());
-    audition.GetOutput().AddDestination(root, out.GetAudioPin(0));
-    net.network->Refresh();
-  }
-
-  template <class T>
-  T& Attach(T* module) {
-    module->Attach(root);
-    return *module;
+    network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(kBufferSize)));
+    in.GetAudioPin(0).AddDestination(access, audition.GetInput());
+    audition.GetOutput().AddDestination(access, out.GetAudioPin(0));
+    network->Refresh();
   }
 
   /// One block after the pending update; the instrument plays input on both sides.
   void Block(unsigned int frames, float input = 0.0f) {
-    net.network->Refresh();
+    network->Refresh();
     std::fill_n(inputs[0].begin(), frames, input);
     std::fill_n(inputs[1].begin(), frames, input);
     Write();
-    ProcessNetwork(*net.network, frames);
+    ProcessNetwork(*network, frames);
   }
   void Write() noexcept {
     for (unsigned int c = 0; c < 2; ++c) {
@@ -65,26 +57,13 @@ struct AuditionRig {
     }
   }
 
-  Testing::EngineNetwork net;
-  Nodal::Core::Access root{net.network->GetRoot()};
-  Nodal::ExtIn& in = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtIn>(*net.network));
-  Audition& audition = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Audition>(*net.network));
-  Nodal::ExtOut& out = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtOut>(*net.network));
+  Audition& audition = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Audition>(*network));
   std::vector<float> inputs[2] = {std::vector<float>(kBufferSize), std::vector<float>(kBufferSize)};
   std::vector<float> outputs[2] = {std::vector<float>(kBufferSize), std::vector<float>(kBufferSize)};
 };
 
-class AuditionTest : public Testing::EngineShellTest {
+class AuditionTest : public Testing::ShellRigTest<AuditionRig> {
  protected:
-  void SetUp() override {
-    EngineShellTest::SetUp();
-    rig.emplace();
-  }
-  void TearDown() override {
-    rig.reset();
-    EngineShellTest::TearDown();
-  }
-
   Audition& Module() { return rig->audition; }
   const std::vector<float>& Left() const { return rig->outputs[0]; }
   const std::vector<float>& Right() const { return rig->outputs[1]; }
@@ -98,7 +77,6 @@ class AuditionTest : public Testing::EngineShellTest {
     return frames;
   }
 
-  std::optional<AuditionRig> rig;
   const float amplitude = Audition::Amplitude(Audition::kDefaultVolume);
   Vantor::Reference<DSP::Sample> left = MakeSample(44100, 2, 20000, [](unsigned int c, unsigned int) { return c == 0 ? 1.0f : 0.0f; });
   Vantor::Reference<DSP::Sample> right = MakeSample(44100, 2, 20000, [](unsigned int c, unsigned int) { return c == 1 ? 1.0f : 0.0f; });
@@ -290,7 +268,7 @@ TEST_F(AuditionTest, TenThousandBlocksOfTwoPlayersNeitherAllocateNorLock) {
     counter.Start();
     for (unsigned int block = 0; block < 10000; ++block) {
       rig->Write();
-      ProcessNetwork(*rig->net.network, 128);
+      ProcessNetwork(*rig->network, 128);
     }
     counter.Stop();
   });

@@ -78,23 +78,23 @@ class ClockSource final : public Nodal::Core::Module {
 class EmulatedClockTest : public Testing::HostedEngineTest {
  protected:
   void SetUp() override {
-    HostedEngineTest::SetUp();
-    rig->net.network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(512));
+    Testing::HostedEngineTest::SetUp();
+    rig->network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(512));
   }
 
   EmulatedClock& Enable() {
     auto& clock = static_cast<EmulatedClock&>(rig->engine.EnableComponent2(Vantor::Key32("EmulatedClock"), Vantor::Key32()));
-    rig->net.network->Refresh();
+    rig->network->Refresh();
     return clock;
   }
   void Block(unsigned int frames = 512) {
-    rig->net.network->Refresh();
-    ProcessNetwork(*rig->net.network, frames);
+    rig->network->Refresh();
+    ProcessNetwork(*rig->network, frames);
   }
   /// Lets the host input report its transport, then updates the network.
   void Report() {
     Tick();
-    rig->net.network->Refresh();
+    rig->network->Refresh();
   }
 };
 
@@ -123,8 +123,8 @@ TEST_F(EmulatedClockTest, TicksKeepTheirSpacingAcrossBlockBorders) {
 }
 
 TEST_F(EmulatedClockTest, ABlockThatCarriesAHostClockPassesAndKeepsThePhase) {
-  ClockSource& source = rig->Attach(new (Vantor::Heap{}) ClockSource(*rig->net.network));
-  source.GetOutput().AddDestination(rig->root, rig->engine.GetInput());
+  ClockSource& source = rig->Attach(new (Vantor::Heap{}) ClockSource(*rig->network));
+  source.GetOutput().AddDestination(rig->access, rig->engine.GetInput());
   EmulatedClock& clock = Enable();
   Block();
   const double phase = clock.GetPhase();
@@ -185,7 +185,7 @@ TEST_F(EmulatedClockTest, TenThousandBlocksNeitherAllocateNorLock) {
   std::thread audio([&] {
     Vantor::Testing::AudioThreadCounter::CountThisThread();
     counter.Start();
-    for (unsigned int block = 0; block < 10000; ++block) ProcessNetwork(*rig->net.network, 128);
+    for (unsigned int block = 0; block < 10000; ++block) ProcessNetwork(*rig->network, 128);
     counter.Stop();
   });
   audio.join();

@@ -1,24 +1,12 @@
 #pragma once
 
 #include "audio/network/EventStream.h"
-#include "audio/network/ExtIn.h"
-#include "audio/network/ExtOut.h"
 #include "audio/network/Pin.h"
-#include "audio/network/tests/HostTesting.h"
 #include "framework/system/Platform.h"
 #include "instrument/engine/EmulatedClock.h"
-#include "instrument/engine/ModuleOfType.h"
-#include "instrument/engine/tests/EngineNetwork.h"
 #include "instrument/engine/tests/EngineTesting.h"
-#include "framework/system/tests/AppFixture.h"
-#include "shell/Library.h"
-#include "shell/tests/TestInstance.h"
-
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "instrument/engine/tests/HostedNetwork.h"
+#include "shell/tests/ShellFixture.h"
 
 #include <optional>
 
@@ -48,28 +36,16 @@ class ClockedEngine final : public TestEngine {
   Nodal::PinOf<Nodal::EventStream>* mInput;
 };
 
-/// The host input, an engine and the host output on one network; the
-/// host input's first event pin feeds the engine.
-struct HostedEngine {
+/// The host modules and an engine on one network; the host input's first
+/// event pin feeds the engine.
+struct HostedEngine : HostedNetwork {
   HostedEngine() {
-    in.SetIO(root, 2);
-    out.SetIO(root, 2);
-    in.GetEventPin(0).AddDestination(root, engine.GetInput());
+    in.GetEventPin(0).AddDestination(access, engine.GetInput());
     engine.ForceActive(true);
-    net.network->Refresh();
+    network->Refresh();
   }
 
-  template <class T>
-  T& Attach(T* module) {
-    module->Attach(root);
-    return *module;
-  }
-
-  EngineNetwork net;
-  Nodal::Core::Access root{net.network->GetRoot()};
-  Nodal::ExtIn& in = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtIn>(*net.network));
-  ClockedEngine& engine = Attach(new (Vantor::Heap{}) ClockedEngine(*net.network));
-  Nodal::ExtOut& out = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtOut>(*net.network));
+  ClockedEngine& engine = Attach(new (Vantor::Heap{}) ClockedEngine(*network));
 };
 
 /// The deliverable a test plays, for its lifetime.
@@ -86,63 +62,32 @@ class ApplicationType {
   unsigned char mOld;
 };
 
-/// A test in a temporary home (the user's data folder, where the shell
-/// keeps its settings, lies in a folder of its own) with a shell instance,
-/// whose library holds the global settings, made at set-up and gone before
-/// the main timer ends.
-class EngineShellTest : public Vantor::System::Linux::AppTest {
+/// A test in the shell tests' temporary home with a shell instance, whose
+/// library holds the global settings, and what the test builds on top
+/// (Rig), made after the shell and gone before it and the main timer.
+template <class Rig>
+class ShellRigTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kerf-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mHome = pattern;
-    setenv("KERF_FOLDER_USER_DATA", (mHome + "/data").c_str(), 1);
-    setenv("KERF_FOLDER_DESKTOP", (mHome + "/desktop").c_str(), 1);
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    AppTest::SetUp();
+    ShellTest::SetUp();
     Open();
-  }
-  void TearDown() override {
-    CloseAll();
-    AppTest::TearDown();
-    unsetenv("KERF_FOLDER_USER_DATA");
-    unsetenv("KERF_FOLDER_DESKTOP");
-    std::error_code ignored;
-    std::filesystem::remove_all(mHome, ignored);
-  }
-
-  /// A shell instance on host; the first builds the shell library.
-  ORV::Instance& Open(Vantor::System::Instance& host) {
-    mInstance = &ORV::Testing::MakeInstance(host);
-    return *mInstance;
-  }
-  ORV::Instance& Open() { return Open(mBareHost); }
-  /// Drops the instance, and with it the shell library, which saves its settings.
-  void CloseAll() { mInstance = Vantor::Reference<ORV::Instance, false>(); }
-  /// Ticks the main timer count times.
-  void Tick(unsigned int count = 1) {
-    for (unsigned int i = 0; i < count; ++i) mApp->OnTimer();
-  }
-
- private:
-  std::string mHome;
-  ORV::Testing::BareHost mBareHost;
-  Vantor::Reference<ORV::Instance, false> mInstance;
-};
-
-/// The same with a hosted engine, made after the shell and gone before it.
-class HostedEngineTest : public EngineShellTest {
- protected:
-  void SetUp() override {
-    EngineShellTest::SetUp();
     rig.emplace();
   }
   void TearDown() override {
     rig.reset();
-    EngineShellTest::TearDown();
+    ShellTest::TearDown();
   }
 
-  std::optional<HostedEngine> rig;
+  using ShellTest::Open;
+  /// A shell instance on host (the bare host of Open is no plug-in host).
+  ORV::Instance& Open(Vantor::System::Instance& host) {
+    mInstances.emplace_back(&ORV::Testing::MakeInstance(host));
+    return *mInstances.back();
+  }
+
+  std::optional<Rig> rig;
 };
+
+using HostedEngineTest = ShellRigTest<HostedEngine>;
 
 }  // namespace Plexa::Engine::Testing
