@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/dsp/Library.h"
 #include "audio/network/ExtIn.h"
 #include "audio/network/ExtOut.h"
 #include "framework/system/linux/App.h"
@@ -10,9 +11,10 @@ namespace Plexa::Engine::Testing {
 
 /// An engine network as the plug-in instance builds it, for tests and
 /// benchmarks: the host input and output (two channels each) under the
-/// root, and the platform library held for the main-thread listeners that
-/// transports, clocks and managers make. The owner adds its modules
-/// between them and connects the pins.
+/// root, the platform library held for the main-thread listeners that
+/// transports, clocks and managers make, and the sample library (the null
+/// sample is its). The owner adds its modules between them and connects the
+/// pins.
 struct HostedNetwork : EngineNetwork {
   HostedNetwork() {
     app.Retain();
@@ -31,6 +33,7 @@ struct HostedNetwork : EngineNetwork {
   }
 
   Vantor::System::Linux::App& app = Vantor::System::Linux::App::Aquire();
+  Vantor::Reference<Vantor::Object> samples = DSP::AquireLibrary(*pool, &DSP::Sample::Create);
   Nodal::Core::Access access{network->GetRoot()};
   Nodal::ExtIn& in = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtIn>(*network));
   Nodal::ExtOut& out = Attach(new (Vantor::Heap{}) Detail::ModuleOfType<Nodal::ExtOut>(*network));
