@@ -63,6 +63,8 @@ double EmulatedClock::SpacingFor(float tempo) const {
 }
 
 void EmulatedClock::OnTransport(bool playing, float tempo) {
+  // A component that outlived its module reaches nothing.
+  if (!IsConnected()) return;
   mSamplesPerTick.store(SpacingFor(tempo), kRelaxed);
   mTempo.store(tempo, kRelaxed);
   if (playing == mPlaying) return;

@@ -79,36 +79,45 @@ Transport::Transport(Nodal::Module& module)
 
 Transport::~Transport() = default;
 
+Nodal::ExtIn* Transport::GetHostInput() const noexcept {
+  Nodal::Module* module = mHostInput.Get();
+  return module->IsA<Nodal::ExtIn>() ? static_cast<Nodal::ExtIn*>(module) : nullptr;
+}
+
 void Transport::Play(bool playing) {
-  if (!mHostInput) return;
-  mHostInput->Play(playing);
+  Nodal::ExtIn* in = GetHostInput();
+  if (!in) return;
+  in->Play(playing);
   mHandler(*this, PropertySet::kPropertiesEncoding);
 }
 
 void Transport::EnableExternalSync(bool on) {
-  if (!mHostInput) return;
-  mHostInput->EnableExternalSync(on);
+  Nodal::ExtIn* in = GetHostInput();
+  if (!in) return;
+  in->EnableExternalSync(on);
   mHandler(*this, PropertySet::kPropertiesEncoding);
 }
 
 void Transport::SetTempo(double beatsPerSecond) {
-  if (!mHostInput) return;
-  mHostInput->SetBPS(beatsPerSecond);
+  Nodal::ExtIn* in = GetHostInput();
+  if (!in) return;
+  in->SetBPS(beatsPerSecond);
   mHandler(*this, PropertySet::kPropertiesEncoding);
 }
 
 template <bool kStandalone>
 void Transport::OnRegistryNotification(Transport& transport, unsigned int code) {
-  if (!transport.mHostInput) return;
+  Nodal::ExtIn* in = transport.GetHostInput();
+  if (!in) return;
   switch (code) {
     case PropertySet::kPropertiesEncoding:
-      transport.Store<kStandalone>();
+      transport.Store<kStandalone>(*in);
       break;
     case PropertySet::kPropertiesDecoded:
-      if (RestoresHere()) transport.Restore<kStandalone>();
+      if (RestoresHere()) transport.Restore<kStandalone>(*in);
       break;
     case PropertySet::kPropertiesReset:
-      transport.mHostInput->SetBPS(kDefaultTempo);
+      in->SetBPS(kDefaultTempo);
       break;
     default:
       break;
@@ -116,8 +125,7 @@ void Transport::OnRegistryNotification(Transport& transport, unsigned int code) 
 }
 
 template <bool kStandalone>
-void Transport::Store() {
-  const Nodal::ExtIn& in = *mHostInput;
+void Transport::Store(const Nodal::ExtIn& in) {
   const auto flags = static_cast<unsigned char>((in.GetTransport().playing ? kPlayingBit : 0) |
                                                 (in.ExternalSyncEnabled() ? kExternalSyncBit : 0));
   ORV::StoreSetting(FlagsStore<kStandalone>(mModule), kTransportFlagsKey, Vantor::Array<unsigned char>{flags});
@@ -128,11 +136,11 @@ void Transport::Store() {
 }
 
 template <bool kStandalone>
-void Transport::Restore() {
+void Transport::Restore(Nodal::ExtIn& in) {
   const unsigned char flags = ReadFlags(FlagsStore<kStandalone>(mModule)).value_or(DefaultFlags(kStandalone));
-  mHostInput->EnableExternalSync((flags & kExternalSyncBit) != 0);
-  mHostInput->Play((flags & kPlayingBit) != 0);
-  if (const std::optional<double> tempo = ReadTempo(mModule.GetPropertySet())) mHostInput->SetBPS(*tempo);
+  in.EnableExternalSync((flags & kExternalSyncBit) != 0);
+  in.Play((flags & kPlayingBit) != 0);
+  if (const std::optional<double> tempo = ReadTempo(mModule.GetPropertySet())) in.SetBPS(*tempo);
 }
 
 }  // namespace Plexa::Engine

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "audio/network/DocumentModule.h"
 #include "framework/core/Key.h"
 #include "framework/core/Object.h"
 #include "framework/core/Signal.h"
+#include "framework/core/WeakReference.h"
 
 namespace Nodal {
 class ExtIn;
-class Module;
 }  // namespace Nodal
 
 // The transport state an engine module keeps, each value a byte array:
@@ -28,8 +29,8 @@ namespace Plexa::Engine {
 /// for the transport view: each call forwards to the host input and stores
 /// the state at once, and the module's property set stores, restores and
 /// resets it with the module. Construction applies the stored (or default)
-/// state straight away. Without a host input on the network the calls
-/// change nothing. Main thread.
+/// state straight away. Without a host input on the network (or once it is
+/// gone) the calls change nothing. Main thread.
 ///
 ///   Transport transport(engine);   // the engine's network has its host input
 ///   transport.SetTempo(150.0 / 60.0);
@@ -62,13 +63,16 @@ class Transport : public Vantor::Object {
   template <bool kStandalone>
   static void OnRegistryNotification(Transport& transport, unsigned int code);
   template <bool kStandalone>
-  void Store();
+  void Store(const Nodal::ExtIn& in);
   template <bool kStandalone>
-  void Restore();
+  void Restore(Nodal::ExtIn& in);
+
+  /// The host input, or null when there is none (any more).
+  Nodal::ExtIn* GetHostInput() const noexcept;
 
   Nodal::Module& mModule;
-  /// Null when the network has none.
-  Nodal::ExtIn* mHostInput;
+  /// Weak: the network's modules may go before the transport does.
+  Vantor::Detail::WeakReference<Nodal::Module> mHostInput;
   /// The variant for this deliverable, chosen at construction.
   void (*mHandler)(Transport& transport, unsigned int code);
   Vantor::SignalListener<unsigned int> mListener;

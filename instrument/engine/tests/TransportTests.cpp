@@ -184,5 +184,14 @@ TEST_F(TransportTest, AStoredTempoNoViewCouldSetKeepsTheTempoAndTheClockFinite) 
   }
 }
 
+TEST_F(TransportTest, ATransportThatOutlivesItsHostInputChangesNothing) {
+  Transport transport(rig->engine);
+  rig->in.Detach(rig->access);
+  transport.Play(false);
+  transport.SetTempo(3.0);
+  ModuleSet().Reset();
+  EXPECT_EQ(StoredFloat(ModuleSet(), Transport::kTransportTempoKey), std::nullopt);
+}
+
 }  // namespace
 }  // namespace Plexa::Engine
