@@ -16,8 +16,7 @@ constexpr float kLog2ReleaseLevel = -4.321928f;
 }  // namespace
 
 AuditionPlayer::AuditionPlayer() noexcept
-    : mOutputRate(1.0f),
-      mReleaseMultiplier(kReleaseLevel),
+    : mReleaseMultiplier(kReleaseLevel),
       mStopped(true),
       mLeft(mSample->GetPlane(0)),
       mRight(mSample->GetPlane(1)),
@@ -29,7 +28,6 @@ AuditionPlayer::AuditionPlayer() noexcept
 
 AuditionPlayer::AuditionPlayer(float outputRate, DSP::Sample& sample, unsigned int first, unsigned int length) noexcept
     : mSample(&sample),
-      mOutputRate(outputRate),
       mReleaseMultiplier(ReleaseMultiplier(outputRate)),
       mStopped(false),
       mLeft(sample.GetPlane(0) + first),

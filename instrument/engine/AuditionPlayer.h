@@ -56,7 +56,6 @@ class AuditionPlayer final : public Vantor::Object {
 
  private:
   Vantor::Reference<DSP::Sample> mSample;
-  float mOutputRate;
   float mAttackStep = 1.0f;
   float mReleaseMultiplier;
   std::atomic<bool> mStopped;
