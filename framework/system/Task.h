@@ -71,6 +71,10 @@ class Task : public Object {
   virtual void Wait() = 0;
   /// Worker: clears the run flag. Process: sends it SIGTERM. Returns at once.
   virtual void Terminate() = 0;
+  /// The exit code of a child process that has ended by exiting, once
+  /// IsBusy has answered false or Wait has returned; -1 before, when a
+  /// signal ended it, for a worker and for the null task.
+  virtual int GetExitCode() const { return -1; }
 };
 
 }  // namespace Vantor::System

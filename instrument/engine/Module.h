@@ -230,7 +230,7 @@ Vantor::Tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> GetIO(cons
 /// exactly streamClass, in pin order.
 Vantor::Array<Nodal::Core::Pin*> CollectPins(Nodal::Module& module, bool inputs, const Vantor::ObjectClass* streamClass);
 /// The first child engine module of parent with uid, or null.
-Module* GetChildByID(Module& parent, std::uint32_t uid);
+Module* GetChildByID(const Module& parent, std::uint32_t uid);
 /// Opens the class's initial preset; a class without one resets the module.
 void Reset(Module& module);
 /// The initial preset of the module's class.

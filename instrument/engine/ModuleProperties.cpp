@@ -88,7 +88,7 @@ Vantor::Array<Nodal::Core::Pin*> CollectPins(Nodal::Module& module, bool inputs,
   return pins;
 }
 
-Module* GetChildByID(Module& parent, std::uint32_t uid) {
+Module* GetChildByID(const Module& parent, std::uint32_t uid) {
   for (Nodal::Core::Module& child : parent)
     if (child.IsA<Module>() && static_cast<Module&>(child).GetUID() == uid) return &static_cast<Module&>(child);
   return nullptr;

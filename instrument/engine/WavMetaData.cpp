@@ -7,7 +7,9 @@
 
 #include "framework/core/ByteOrder.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace Plexa {
@@ -35,7 +37,9 @@ void WriteAcid(RIFF_Writer& writer, double beats, double tempo) {
   unsigned char body[kAcidSize] = {};
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 4, kMiddleC);
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 6, 0x7FFF);
-  Vantor::Detail::StoreLittleEndian<std::uint32_t>(body + 12, static_cast<std::uint32_t>(static_cast<int>(beats)));
+  // Toward zero, held in the field's range: a count read from a file may be anything.
+  const double whole = std::isnan(beats) ? 0.0 : std::trunc(std::clamp(beats, -2147483648.0, 2147483647.0));
+  Vantor::Detail::StoreLittleEndian<std::uint32_t>(body + 12, static_cast<std::uint32_t>(static_cast<int>(whole)));
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 16, 4);
   Vantor::Detail::StoreLittleEndian<std::uint16_t>(body + 18, 4);
   Vantor::Detail::StoreLittleEndian(body + 20, std::bit_cast<std::uint32_t>(static_cast<float>(tempo)));
@@ -49,7 +53,8 @@ void WriteWavMetaData(RIFF_Writer& writer, float rate, unsigned int frames, Vant
       loop && loop->GetValue().Get<1>() != 0)
     WriteSampler(writer, loop->GetValue().Get<0>(), loop->GetValue().Get<1>());
   if (const DSP::Sample::Beats* beats = DSP::Sample::Beats::Find(metadata, DSP::Sample::kBeats))
-    WriteAcid(writer, beats->GetValue(), Engine::BeatsToBpm(rate, frames, beats->GetValue()));
+    // Over no frames there is no tempo, rather than the division's infinity.
+    WriteAcid(writer, beats->GetValue(), frames == 0 ? 0.0 : Engine::BeatsToBpm(rate, frames, beats->GetValue()));
 }
 
 }  // namespace Plexa

@@ -35,7 +35,8 @@
 //   12      4     number of beats          the beats truncated toward zero
 //   16      2     meter denominator        4
 //   18      2     meter numerator          4
-//   20      4     tempo, float             BeatsToBpm of the rate, frames and untruncated beats
+//   20      4     tempo, float             BeatsToBpm of the rate, frames and untruncated beats;
+//                                          0 over 0 frames
 
 namespace Plexa {
 

@@ -109,7 +109,7 @@ ChildOutcome RunChild(ArrayViewOfType<const CString> arguments, unsigned int lim
   child->Wait();
   Drain(ends[0], outcome.output);
   close(ends[0]);
-  outcome.exitCode = GetExitCode(*child);
+  outcome.exitCode = child->GetExitCode();
   outcome.end = interrupted ? kChildInterrupted : waiter.timedOut ? kChildTimedOut : kChildExited;
   if (interrupted) app->Quit();
   return outcome;

@@ -18,10 +18,6 @@ namespace Vantor::System::Linux {
 /// it cannot start.
 Reference<Task> StartChild(const char* path, const char* const* argv, int output = -1);
 
-/// The exit code of a child process task once it has exited; -1 while it
-/// runs, when a signal ended it, or for any other task.
-int GetExitCode(const Task& task) noexcept;
-
 /// The first executable file called name in the absolute folders of PATH.
 /// Relative entries, the empty one included, stand for the current folder
 /// and are skipped, so that no program is picked up from wherever the user
@@ -38,7 +34,7 @@ enum ChildEnd : unsigned char {
 
 struct ChildOutcome {
   ChildEnd end = kChildMissing;
-  /// GetExitCode's answer.
+  /// Task::GetExitCode's answer.
   int exitCode = -1;
   /// Everything it printed on its standard output.
   CString output;

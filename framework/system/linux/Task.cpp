@@ -81,8 +81,8 @@ class Process final : public Task {
   }
   void Terminate() override { kill(mPid, SIGTERM); }
 
-  /// The exit code once the process has ended by exiting, else -1.
-  int GetExitCode() const noexcept { return mExitCode.load(std::memory_order_acquire); }
+  /// Known once IsBusy has answered false or Wait has returned.
+  int GetExitCode() const override { return mExitCode.load(std::memory_order_acquire); }
 
  private:
   /// Whether the process has exited, without reaping it; options 0 blocks
@@ -168,10 +168,6 @@ Reference<Task> StartChild(const char* path, const char* const* argv, int output
   pid_t pid = 0;
   if (!Spawn(path, const_cast<char* const*>(argv), pid, output)) return Reference<Task>();
   return new (Heap{}) Process(pid);
-}
-
-int GetExitCode(const Task& task) noexcept {
-  return task.IsA<Process>() ? static_cast<const Process&>(task).GetExitCode() : -1;
 }
 
 }  // namespace Vantor::System::Linux

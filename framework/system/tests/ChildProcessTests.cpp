@@ -27,11 +27,11 @@ TEST(ChildProcess, OutputIsCapturedWithoutTheErrorsAndTheExitCodeKept) {
   const char* argv[] = {"sh", "-c", "printf 'out put'; printf noise >&2; exit 3", nullptr};
   Reference<Task> child = StartChild("/bin/sh", argv, ends[1]);
   close(ends[1]);
-  EXPECT_EQ(GetExitCode(*child), -1) << "no code before it has ended";
+  EXPECT_EQ(child->GetExitCode(), -1) << "no code before it has ended";
   child->Wait();
   EXPECT_EQ(ReadAll(ends[0]), "out put");
   close(ends[0]);
-  EXPECT_EQ(GetExitCode(*child), 3);
+  EXPECT_EQ(child->GetExitCode(), 3);
 }
 
 TEST(ChildProcess, ArgumentsArriveExactlyAsGivenQuotesIncluded) {
@@ -50,10 +50,10 @@ TEST(ChildProcess, SignalEndsGiveNoExitCodeAndMissingProgramsTheNullTask) {
   Reference<Task> child = StartChild("/bin/sleep", argv);
   child->Terminate();
   child->Wait();
-  EXPECT_EQ(GetExitCode(*child), -1);
+  EXPECT_EQ(child->GetExitCode(), -1);
   const char* missing[] = {"missing", nullptr};
   EXPECT_EQ(StartChild("/nonexistent/missing", missing).Get(), Detail::NullInstance<Task>::instance);
-  EXPECT_EQ(GetExitCode(*Detail::NullInstance<Task>::instance), -1);
+  EXPECT_EQ(Detail::NullInstance<Task>::instance->GetExitCode(), -1);
 }
 
 class FindProgramTest : public DiskTest {

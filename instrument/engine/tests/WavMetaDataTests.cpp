@@ -102,6 +102,35 @@ TEST_F(WavMetaData, MissingMetadataAndAnEmptyLoopWriteNothing) {
   EXPECT_EQ(file.size(), 44u + 200u);
 }
 
+TEST_F(WavMetaData, SndfileInfoReadsBackTheLoopEndsBeatsAndTempo) {
+  struct Case {
+    unsigned int loopStart, loopLength;  // no loop entry when both are 0
+    double beats;                        // no beats entry when negative
+    unsigned int frames;
+    std::string expected;                // what sndfile-info shows, in order
+    bool sampler;
+  };
+  const Case cases[] = {
+      {100, 50, -1.0, 200, "Start :   100  End :   149", true},
+      {0, 0, 8.0, 352800, "Beats     : 8\n  Meter     : 4/4\n  Tempo     : 60.000000", false},
+      {0, 0, 7.9, 352800, "Beats     : 7\n  Meter     : 4/4\n  Tempo     : 59.250000", false},
+      {30, 0, -1.0, 100, "", false},
+      // Over no frames the tempo used to be the division's infinity.
+      {0, 0, 4.0, 0, "Beats     : 4\n  Meter     : 4/4\n  Tempo     : 0.000000", false},
+  };
+  for (const Case& c : cases) {
+    DSP::Sample sample(Vantor::WString(), 44100.0f, 1, 1);
+    if (c.loopStart || c.loopLength)
+      DSP::Sample::Loop::Store(sample, DSP::Sample::kLoop, {c.loopStart, c.loopLength}, DSP::Sample::kLoop);
+    if (c.beats >= 0) DSP::Sample::Beats::Store(sample, DSP::Sample::kBeats, c.beats);
+    Write("table.wav", sample, c.frames);
+    const std::string info = Run("sndfile-info '" + Native("table.wav") + "' 2>&1");
+    EXPECT_EQ(info.find("smpl :") != std::string::npos, c.sampler) << info;
+    EXPECT_EQ(info.find("acid :") != std::string::npos, c.beats >= 0) << info;
+    EXPECT_NE(info.find(c.expected), std::string::npos) << info;
+  }
+}
+
 TEST_F(WavMetaData, ToolsAndTheReaderFindTheLoopAndTheBeats) {
   DSP::Sample sample(Vantor::WString(), 44100.0f, 1, 1);
   DSP::Sample::Loop::Store(sample, DSP::Sample::kLoop, {20, 30}, DSP::Sample::kLoop);
