@@ -7,6 +7,7 @@ namespace {
 class NullModuleMetaData final : public iModuleMetaData {
  public:
   void OnFill(Module&, Vantor::Data::Dynamic&) override {}
+  void OnPrepareForSave(Module&) override {}
 };
 
 NullModuleMetaData gNullModuleMetaData;

@@ -15,6 +15,11 @@ class Module;
 class iModuleMetaData {
  public:
   virtual void OnFill(Module& module, Vantor::Data::Dynamic& record) = 0;
+  /// Stores the module's metadata record in its document property set, as
+  /// every saved document carries it: the record without the name, path and
+  /// file type, which a document takes from where it lies. Called before
+  /// each save; until the client registers, what the set holds stays.
+  virtual void OnPrepareForSave(Module& module) = 0;
 
   /// The registered implementation, or the one that adds nothing.
   static iModuleMetaData& Get() noexcept;
