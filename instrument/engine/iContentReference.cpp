@@ -10,16 +10,10 @@ class NullContentReference final : public iContentReference {
 };
 
 NullContentReference gNullContentReference;
-constinit iContentReference* gContentReference = &gNullContentReference;
 
 }  // namespace
 
-iContentReference& iContentReference::Get() noexcept { return *gContentReference; }
-
-iContentReference& iContentReference::Register(iContentReference& implementation) noexcept {
-  iContentReference& previous = *gContentReference;
-  gContentReference = &implementation;
-  return previous;
-}
+template <>
+constinit iContentReference* Detail::Registered<iContentReference>::sCurrent = &gNullContentReference;
 
 }  // namespace Plexa::Engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Key.h"
+#include "instrument/engine/Registered.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ inline constexpr Vantor::Key32 kContentReferenceClass{0x233F7A4Cu};
 /// Fetches the content a content-reference document names. The content
 /// client, which knows the record store, implements it and registers it
 /// when it starts; until then nothing is fetched. Main thread.
-class iContentReference {
+class iContentReference : public Detail::Registered<iContentReference> {
  public:
   /// Asks for the content chunk of the record with recordId in the online
   /// database of databaseClass, keeping the pending request in module's
@@ -34,13 +35,14 @@ class iContentReference {
   /// record store to ask: nothing was requested.
   virtual bool OnRequest(Module& module, Vantor::Key32 databaseClass, std::uint32_t recordId) = 0;
 
-  /// The registered implementation, or the one that requests nothing.
-  static iContentReference& Get() noexcept;
-  /// Makes implementation the one modules use and returns the one it replaces.
-  static iContentReference& Register(iContentReference& implementation) noexcept;
-
  protected:
   ~iContentReference() = default;
 };
 
 }  // namespace Plexa::Engine
+
+namespace Plexa::Engine::Detail {
+/// The implementation in use (the null one until another registers).
+template <>
+iContentReference* Registered<iContentReference>::sCurrent;
+}  // namespace Plexa::Engine::Detail

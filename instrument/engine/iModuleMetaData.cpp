@@ -11,16 +11,10 @@ class NullModuleMetaData final : public iModuleMetaData {
 };
 
 NullModuleMetaData gNullModuleMetaData;
-constinit iModuleMetaData* gModuleMetaData = &gNullModuleMetaData;
 
 }  // namespace
 
-iModuleMetaData& iModuleMetaData::Get() noexcept { return *gModuleMetaData; }
-
-iModuleMetaData& iModuleMetaData::Register(iModuleMetaData& implementation) noexcept {
-  iModuleMetaData& previous = *gModuleMetaData;
-  gModuleMetaData = &implementation;
-  return previous;
-}
+template <>
+constinit iModuleMetaData* Detail::Registered<iModuleMetaData>::sCurrent = &gNullModuleMetaData;
 
 }  // namespace Plexa::Engine

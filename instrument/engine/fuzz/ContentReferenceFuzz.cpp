@@ -5,9 +5,8 @@
 // asked for and exactly the bytes after them are handed to the module.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "instrument/engine/Module.h"
+#include "instrument/engine/fuzz/FuzzEngine.h"
 #include "instrument/engine/iContentReference.h"
-#include "instrument/engine/tests/EngineNetwork.h"
 
 #include <cstddef>
 #include <cstring>
@@ -16,23 +15,6 @@ namespace {
 
 using namespace Plexa::Engine;
 using Vantor::Fuzz::Check;
-
-const Class kFuzzClass(1, L"Fuzz", Vantor::Key32("Fuzz"), 1, 0x3000000, L"fz");
-
-class FuzzEngine final : public Module {
- public:
-  explicit FuzzEngine(Nodal::Network& network) : Module(network, kFuzzClass) {}
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-  void OnSetProperty2(Vantor::Address address, const void* value) override {
-    if (address == Vantor::Address::Of<Vantor::ArrayViewOfType<const unsigned char>>(kContentReferenceClass)) {
-      rest = *static_cast<const Vantor::ArrayViewOfType<const unsigned char>*>(value);
-      ++handed;
-    }
-    Module::OnSetProperty2(address, value);
-  }
-  Vantor::ArrayViewOfType<const unsigned char> rest;
-  unsigned int handed = 0;
-};
 
 class Noting final : public iContentReference {
  public:
@@ -47,10 +29,9 @@ class Noting final : public iContentReference {
   std::uint32_t lastRecord = 0;
 };
 
-struct World {
+/// The fuzz world with the noting fetch registered.
+struct World : Testing::FuzzWorld {
   World() { iContentReference::Register(content); }
-  Testing::EngineNetwork network;
-  FuzzEngine& engine = network.Add<FuzzEngine>();
   Noting content;
 };
 
