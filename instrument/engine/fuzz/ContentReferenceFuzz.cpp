@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   Vantor::Data::Decoder decoder(data, data + size);
   Vantor::WString error;
   const bool handled = world.engine.OnImportChunk(kContentReferenceClass, 1, decoder, false, error);
-  const bool ours = size >= 16 && data[0] == 2 && data[1] == 0 && data[2] == 'f' && data[3] == 0 && data[4] == 'z' &&
+  const bool ours = size >= 14 && data[0] == 2 && data[1] == 0 && data[2] == 'f' && data[3] == 0 && data[4] == 'z' &&
                     data[5] == 0;
   Check(handled == ours, "handled exactly when it names the module's extension and holds both ids");
   Check(world.content.asked == (handled ? 1u : 0u), "asked once when handled, else never");
