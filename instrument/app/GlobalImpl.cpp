@@ -9,6 +9,7 @@
 #include "instrument/app/ContentPaths.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/InstalledSoundPacks.h"
+#include "services/nimbus/ModuleMetaData.h"
 #include "services/nimbus/Sample.h"
 #include "services/nimbus/SampleInfo.h"
 #include "shell/Library.h"
@@ -45,6 +46,9 @@ GlobalImpl::GlobalImpl()
       mSampleLibrary(DSP::AquireLibrary(ORV::global->GetResourcePool(), &Nimbus::Detail::CreateSample).Get()),
       mChangeListener(ORV::global->GetSettings(), [this](unsigned int notification) { RebuildPaths(notification); }) {
   Nimbus::GetSampleInfo(*Vantor::Detail::NullOf<DSP::Sample>())->tempo = kDefaultTempo;
+  // Before any module saves or opens: presets carry their metadata, and
+  // content references fetch through the record store.
+  Nimbus::RegisterModuleMetaData();
   ORV::Library& library = *ORV::global;
   const Vantor::CString vendor = Vantor::ToCString(ORV::kOrvane);
   for (const Engine::Class* record = Engine::Class::GetFirst(); record; record = record->GetNext()) {

@@ -20,8 +20,9 @@ extern bool g_pathschanged;
 
 /// The process-wide state of the framework, in static storage: built by the
 /// first Instance (Aquire), destroyed with the last reference, built again
-/// by the next. It keeps the network and sample libraries alive and decides
-/// the locators of the shell's file system. After a rebuild the file system
+/// by the next. It keeps the network and sample libraries alive, registers
+/// the content client's services for engine modules (their metadata, their
+/// content references) and decides the locators of the shell's file system. After a rebuild the file system
 /// asks, in this order:
 ///
 ///   1. the edited resources of the development environment

@@ -4,7 +4,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Reference.h"
 #include "instrument/app/GlobalImpl.h"
-#include "instrument/app/GlobalNotification.h"
+#include "instrument/engine/GlobalNotification.h"
 #include "instrument/app/SoundPack.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"

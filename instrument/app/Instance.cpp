@@ -2,6 +2,7 @@
 
 #include "framework/system/Platform.h"
 #include "instrument/app/GlobalImpl.h"
+#include "instrument/engine/GlobalNotification.h"
 
 namespace Plexa {
 
@@ -15,6 +16,14 @@ Instance::~Instance() {
   // The network needs the network library, which the state keeps.
   mNetwork = nullptr;
   mGlobal = nullptr;
+}
+
+void Instance::OnGetProperty2(Vantor::Address address, void* value) {
+  if (address == Vantor::Address::Of<Nodal::Network>(kInstanceNetworkProperty)) {
+    *static_cast<Nodal::Network**>(value) = mNetwork.Get();
+    return;
+  }
+  ORV::Instance::OnGetProperty2(address, value);
 }
 
 }  // namespace Plexa

@@ -37,6 +37,10 @@ class Instance : public ORV::Instance {
   /// Whether the deliverable is a plug-in (not the standalone application).
   bool IsPluginMode() const noexcept { return mPluginMode; }
 
+  /// Answers the network under kInstanceNetworkProperty, for
+  /// PostGlobalNotification.
+  void OnGetProperty2(Vantor::Address address, void* value) override;
+
  private:
   bool mPluginMode;
   Vantor::Reference<Global, false> mGlobal;

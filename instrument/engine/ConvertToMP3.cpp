@@ -45,6 +45,8 @@ bool IsNonEmptyFile(Vantor::WStringView path) {
 
 bool ConvertToMP3(Vantor::WStringView encoder, Vantor::WStringView input, unsigned int kbps) {
   const Vantor::WString output = Vantor::File::CorrectExtension(input, kMP3);
+  // An input that already is the output would be deleted below and overwritten.
+  if (output == input) return false;
   // A file from an earlier run would pass for this run's result.
   Vantor::System::Delete(output);
 

@@ -13,7 +13,8 @@ namespace Plexa {
 /// (four arguments; the task drops the quotes around the paths). A file left
 /// at the output path by an earlier run is deleted first. True only when
 /// the encoder exits with 0 and leaves a non-empty file; on false no file
-/// is left there.
+/// is left there. An input named like its output (a ".mp3" file) is left
+/// alone, and the answer is false.
 ///
 /// Blocks until the encoder ends, looking every 100 ms; call it on a worker
 /// task: when that worker's run flag drops, the encoder is stopped and the

@@ -8,6 +8,8 @@
 #include "framework/core/Conversions.h"
 #include "framework/script/String.h"
 #include "instrument/engine/ModulePrivate.h"
+#include "instrument/engine/iContentReference.h"
+#include "instrument/engine/iModuleMetaData.h"
 #include "shell/Library.h"
 
 namespace Plexa::Engine {
@@ -56,6 +58,25 @@ bool Module::Open(Vantor::WStringView path) {
   mStandard.ClearLabel();
   return true;
 }
+
+bool Module::Save(Vantor::WStringView path, bool embed) {
+  Private::PrepareMetaDataForSave(*this);
+  return Nodal::Module::Save(path, embed);
+}
+
+bool Module::CollectAndSave(Vantor::WStringView path) {
+  Private::PrepareMetaDataForSave(*this);
+  return Nodal::Module::CollectAndSave(path);
+}
+
+bool Module::SaveWithProductID(Vantor::WStringView path, bool embed, std::uint32_t productId) {
+  mProductID = productId;
+  return Save(path, embed);
+}
+
+void Module::ClearPresetProductID() { mStandard.Reset(); }
+
+void Module::Private::PrepareMetaDataForSave(Module& module) { iModuleMetaData::Get().OnPrepareForSave(module); }
 
 void Module::ImportRasChunk(Decoder& decoder) {
   mStandard.OnDecode(0, decoder, false);
@@ -113,6 +134,24 @@ bool Module::OnDecodeChunk(std::uint32_t version, Decoder& chunk, bool session, 
       LegacyImportComponentChunk(component, chunk, false);
   }
   ResolvePendingComponents();
+  return true;
+}
+
+bool Module::OnImportChunk(Vantor::Key32 documentClass, std::uint32_t, Decoder& chunk, bool, Vantor::WString&) {
+  if (documentClass != kContentReferenceClass) return false;
+  Vantor::WString extension;
+  Vantor::Data::Decode(chunk, extension);
+  Vantor::Key32 databaseClass;
+  std::uint32_t recordId = 0;
+  Vantor::Data::Decode(chunk, databaseClass);
+  Vantor::Data::Decode(chunk, recordId);
+  // A reference cut short names no record: nothing to ask for.
+  if (chunk.IsFailed() || !(extension == OnGetFileExtension())) return false;
+  if (!iContentReference::Get().OnRequest(*this, databaseClass, recordId)) return true;
+  const Vantor::ArrayViewOfType<const unsigned char> rest(chunk.GetCursor(),
+                                                          static_cast<unsigned int>(chunk.GetRemaining()));
+  OnSetProperty2(Vantor::Address::Of<Vantor::ArrayViewOfType<const unsigned char>>(kContentReferenceClass), &rest);
+  chunk.Skip(chunk.GetRemaining());
   return true;
 }
 

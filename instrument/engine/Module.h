@@ -145,6 +145,16 @@ class Module : public Nodal::Module {
   /// the files it refers to beside it too; on success the label empties, so
   /// the document's name shows.
   bool Open(Vantor::WStringView path);
+  /// Each stores the module's metadata in its property set first
+  /// (iModuleMetaData::OnPrepareForSave), then saves as Nodal::Module does.
+  bool Save(Vantor::WStringView path, bool embed);
+  bool CollectAndSave(Vantor::WStringView path);
+  /// Makes productId the module's product id, then Save: for publishing
+  /// presets under another product.
+  bool SaveWithProductID(Vantor::WStringView path, bool embed, std::uint32_t productId);
+  /// Resets the standard component: the class's product id, no label, no
+  /// dynamic components.
+  void ClearPresetProductID();
 
   /// Decodes the standard component from a legacy chunk at the decoder's
   /// position (as version 0) and notifies; the decoder ends after its data.
@@ -178,6 +188,13 @@ class Module : public Nodal::Module {
   /// components attached by an earlier block's decode; any other version
   /// in the legacy form. True.
   bool OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
+                     Vantor::WString& error) override;
+  /// A content-reference document (iContentReference.h) for the module's
+  /// extension: its content is requested and the chunk's rest handed to
+  /// OnSetProperty2 (kContentReferenceClass, a byte view); without a record
+  /// store nothing is requested. True for such a document, also then. False
+  /// for any other class, another extension, or a reference cut short.
+  bool OnImportChunk(Vantor::Key32 documentClass, std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
                      Vantor::WString& error) override;
   /// Makes the dynamic component of the pair: the product's (Plexa::Callback
   /// kCreateComponentRequest), else an Unknown one that keeps its bytes.

@@ -27,6 +27,8 @@ struct Module::Private {
 
   /// The table entry of component: its interface, or the null one.
   static ComponentRef Refer(Nodal::Component& component);
+  /// Stores the module's metadata record in its property set, as every save does first.
+  static void PrepareMetaDataForSave(Module& module);
   /// The composite key of a dynamic component.
   static constexpr std::uint64_t Compose(Vantor::Key32 component, Vantor::Key32 instance) noexcept {
     return (std::uint64_t{component.GetValue()} << 32) | instance.GetValue();

@@ -7,19 +7,14 @@ namespace {
 class NullModuleMetaData final : public iModuleMetaData {
  public:
   void OnFill(Module&, Vantor::Data::Dynamic&) override {}
+  void OnPrepareForSave(Module&) override {}
 };
 
 NullModuleMetaData gNullModuleMetaData;
-constinit iModuleMetaData* gModuleMetaData = &gNullModuleMetaData;
 
 }  // namespace
 
-iModuleMetaData& iModuleMetaData::Get() noexcept { return *gModuleMetaData; }
-
-iModuleMetaData& iModuleMetaData::Register(iModuleMetaData& implementation) noexcept {
-  iModuleMetaData& previous = *gModuleMetaData;
-  gModuleMetaData = &implementation;
-  return previous;
-}
+template <>
+constinit iModuleMetaData* Detail::Registered<iModuleMetaData>::sCurrent = &gNullModuleMetaData;
 
 }  // namespace Plexa::Engine

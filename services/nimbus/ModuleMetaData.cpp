@@ -6,6 +6,7 @@
 #include "instrument/engine/Label.h"
 #include "instrument/engine/Module.h"
 #include "instrument/engine/iModuleMetaData.h"
+#include "services/nimbus/ContentReference.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
 #include "shell/Vendor.h"
@@ -46,6 +47,15 @@ class ModuleMetaDataImpl final : public Engine::iModuleMetaData {
     SetText(record, DataType::kEnum, kFileType, module.OnGetFileExtension());
     Quarry::SetMetaData(record, DataType::kUInt64, kHash, GetChunkHash(module), false);
   }
+
+  void OnPrepareForSave(Engine::Module& module) override {
+    const Vantor::Reference<Vantor::Data::Dynamic> record = GetMetaData(module);
+    // A document takes these from wherever it lies.
+    for (const Vantor::Key32 key : {kName, kPath, kFileType})
+      record->OnRemoveObject(Vantor::Address::Of<Quarry::Field>(key));
+    Vantor::Reference<Vantor::Object> bytes(new (Vantor::Heap{}) Quarry::Field(Quarry::EncodeMetaData(*record)));
+    module.GetPropertySet().OnStoreObject(Vantor::Address::Of<Quarry::Field>(Quarry::kMetaData), bytes);
+  }
 };
 
 ModuleMetaDataImpl gModuleMetaData;
@@ -74,6 +84,9 @@ Vantor::Reference<Vantor::Data::Dynamic> GetMetaData(Engine::Module& module) {
   return record;
 }
 
-void RegisterModuleMetaData() { Engine::iModuleMetaData::Register(gModuleMetaData); }
+void RegisterModuleMetaData() {
+  Engine::iModuleMetaData::Register(gModuleMetaData);
+  RegisterContentReference();
+}
 
 }  // namespace Plexa::Nimbus

@@ -38,8 +38,11 @@ std::uint64_t GetChunkHash(Vantor::Data::Dynamic& module);
 /// replaced.
 Vantor::Reference<Vantor::Data::Dynamic> GetMetaData(Engine::Module& module);
 
-/// Makes engine modules add the fields above when asked for their metadata.
-/// The client calls it when it starts, before modules are saved.
+/// Makes engine modules add the fields above when asked for their metadata,
+/// store their record without name, path and file type before every save,
+/// and fetch what their content-reference documents name
+/// (RegisterContentReference). The client calls it when it starts, before
+/// modules are saved or opened.
 void RegisterModuleMetaData();
 
 }  // namespace Plexa::Nimbus

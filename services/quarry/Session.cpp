@@ -1,9 +1,55 @@
 #include "services/quarry/Session.h"
 
+#include "framework/core/Singleton.h"
+
 namespace Quarry {
 
-bool Session::IsAwake() noexcept { return false; }
+namespace {
+
+using TheSession = Vantor::Detail::The<Session>;
+
+std::uint64_t DatabaseKey(Vantor::Key32 domain, Vantor::Key32 classKey) noexcept {
+  return std::uint64_t{classKey.GetValue()} << 32 | domain.GetValue();
+}
+
+}  // namespace
+
+Session* session = nullptr;
+
+Session& Session::Aquire(bool) {
+  Session& awake = TheSession::Aquire();
+  session = &awake;
+  return awake;
+}
+
+bool Session::IsAwake() noexcept { return TheSession::IsAwake(); }
 
 std::uint32_t Session::GetUserID() noexcept { return 0; }
+
+Session::Session() : mNullDatabase(new (Vantor::Heap{}) NullDB()) {}
+
+Session::~Session() {
+  mDatabases.Clear();
+  session = nullptr;
+}
+
+void Session::RegisterNamespace(Vantor::CStringView name, const DatabaseFactory& factory) {
+  mNamespaces.Retrieve(Vantor::Key32(name)) = Namespace(Vantor::CString(name), factory);
+}
+
+Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {
+  if (Database* open = Search(domain, classKey)) return *open;
+  const unsigned int found = mNamespaces.Search(domain);
+  if (found == decltype(mNamespaces)::kNotFound) return *mNullDatabase;
+  Database* const made = mNamespaces[found].value.Get<1>()(*this, domain, classKey);
+  if (!made) return *mNullDatabase;
+  mDatabases.Insert(DatabaseKey(domain, classKey), Vantor::Reference<Database>(made));
+  return *made;
+}
+
+Database* Session::Search(Vantor::Key32 domain, Vantor::Key32 classKey) const {
+  const unsigned int found = mDatabases.Search(DatabaseKey(domain, classKey));
+  return found == decltype(mDatabases)::kNotFound ? nullptr : mDatabases[found].value.Get();
+}
 
 }  // namespace Quarry

@@ -7,28 +7,15 @@
 
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "instrument/engine/ModulePrivate.h"
-#include "instrument/engine/tests/EngineNetwork.h"
+#include "instrument/engine/fuzz/FuzzEngine.h"
 
 #include <cstddef>
 
 namespace {
 
 using namespace Plexa::Engine;
+using Testing::kFuzzClass;
 using Vantor::Fuzz::Check;
-
-const Class kFuzzClass(1, L"Fuzz", Vantor::Key32("Fuzz"), 1, 0x3000000, L"fz");
-
-class FuzzEngine final : public Module {
- public:
-  explicit FuzzEngine(Nodal::Network& network) : Module(network, kFuzzClass) {}
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-};
-
-/// One network and module for every input, as a host keeps its instance.
-struct World {
-  Testing::EngineNetwork network;
-  FuzzEngine& engine = network.Add<FuzzEngine>();
-};
 
 Vantor::Array<unsigned char> Save(const Module& module) {
   Vantor::Array<unsigned char> bytes;
@@ -52,7 +39,7 @@ void Read(Module& module, Vantor::ArrayViewOfType<const unsigned char> bytes, st
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  static World world;
+  static Testing::FuzzWorld world;
   const Vantor::ArrayViewOfType<const unsigned char> bytes(data, static_cast<unsigned int>(size));
   Read(world.engine, bytes, kFuzzClass.GetChunkVersion());
   const Vantor::Array<unsigned char> saved = Save(world.engine);

@@ -74,6 +74,12 @@ TEST_F(ConvertToMP3Test, AFailingOrMissingEncoderLeavesNoFileWhateverWasThereBef
   EXPECT_FALSE(Exists("t.mp3"));
 }
 
+TEST_F(ConvertToMP3Test, AnMP3GivenAsInputIsNeitherDeletedNorEncodedOntoItself) {
+  WriteNative(Native("song.mp3"), "original");
+  EXPECT_FALSE(ConvertToMP3(L"/usr/bin/lame", Path("song.mp3"), 128));
+  EXPECT_EQ(ReadNative(Native("song.mp3")), "original");
+}
+
 TEST_F(ConvertToMP3Test, TerminatingTheCallingWorkerStopsTheEncoderAndAnswersFalse) {
   // The conversion used to wait for the encoder without any limit.
   const std::string sleeper = Script("sleeper", "open(sys.argv[4], 'wb').write(b'part')\ntime.sleep(30)\n");

@@ -14,23 +14,8 @@ namespace {
 
 const Vantor::Key32 kPartKey = Part::kObjectType.GetKey();
 
-/// The product's table for these tests: it makes Parts, logging into gLog.
-std::vector<int>* gLog = nullptr;
-
-Vantor::Array<unsigned char> MakeParts(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
-  if (id != kCreateComponentRequest || argument.GetSize() != 24) return {};
-  std::uint64_t words[3];
-  std::memcpy(words, argument.GetData(), sizeof words);
-  if (words[1] != kPartKey.GetValue()) return {};
-  auto& access = *reinterpret_cast<Nodal::Core::Access*>(static_cast<std::uintptr_t>(words[0]));
-  Part& part = Make<Part>(access, Vantor::Key32(static_cast<std::uint32_t>(words[2])), 0, gLog);
-  return WriteAddress(&part);
-}
-
 class DynamicTest : public EngineTest {
  protected:
-  DynamicTest() : mPrevious(RegisterCallback(&MakeParts)) { gLog = &engine.log; }
-  ~DynamicTest() override { RegisterCallback(mPrevious); }
 
   Part& Enable(std::uint32_t instance) {
     return static_cast<Part&>(engine.EnableComponent2(kPartKey, Vantor::Key32(instance)));
@@ -57,7 +42,7 @@ class DynamicTest : public EngineTest {
   }
 
  private:
-  CallbackTable mPrevious;
+  PartFactory mFactory{engine.log};
 };
 
 TEST_F(DynamicTest, EnablingAPairTwiceGivesTheSameComponentAndOneUndoStep) {

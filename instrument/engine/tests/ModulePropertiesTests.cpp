@@ -100,6 +100,7 @@ class Describer final : public iModuleMetaData {
     asked = &module;
     Vantor::Data::Detail::Setter<unsigned int>::Set(record, Vantor::Key32("Field"), 9u);
   }
+  void OnPrepareForSave(Module&) override {}
   Module* asked = nullptr;
 };
 

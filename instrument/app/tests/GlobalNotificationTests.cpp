@@ -1,0 +1,43 @@
+#include "instrument/engine/GlobalNotification.h"
+
+#include "framework/core/Signal.h"
+#include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/tests/AppTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Plexa {
+namespace {
+
+using GlobalNotificationTest = Testing::AppTest;
+
+std::string Next(Nodal::Network& network) { return Testing::Narrow(network.GetNextMessage().GetView()); }
+
+TEST_F(GlobalNotificationTest, EveryFrameworkInstanceQueuesACopyInHostListOrder) {
+  Testing::TestInstance& first = OpenInstance();
+  // A host without a framework instance as its client is passed over.
+  Vantor::Testing::StandaloneHost bare(0, 2);
+  Testing::TestInstance& second = OpenInstance();
+  std::vector<int> heard;
+  const Vantor::SignalListener<unsigned int> one(first.GetNetwork().GetRoot().GetChangeSignal(),
+                                                 [&heard](unsigned int) { heard.push_back(1); });
+  const Vantor::SignalListener<unsigned int> two(second.GetNetwork().GetRoot().GetChangeSignal(),
+                                                 [&heard](unsigned int) { heard.push_back(2); });
+  PostGlobalNotification(L"Installed Drums");
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Next(first.GetNetwork()), "Installed Drums");
+  EXPECT_EQ(Next(second.GetNetwork()), "Installed Drums");
+  EXPECT_EQ(Next(first.GetNetwork()), "") << "one copy each";
+}
+
+TEST_F(GlobalNotificationTest, WithoutInstancesNothingIsPosted) {
+  PostGlobalNotification(L"Nobody");
+  Testing::TestInstance& later = OpenInstance();
+  EXPECT_EQ(Next(later.GetNetwork()), "");
+}
+
+}  // namespace
+}  // namespace Plexa

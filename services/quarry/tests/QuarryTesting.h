@@ -1,0 +1,80 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Function.h"
+#include "framework/core/Reference.h"
+#include "services/quarry/Database.h"
+#include "services/quarry/Request.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quarry::Testing {
+
+/// A fetch that waits until the test answers it; it holds its callbacks
+/// until then or until it is aborted.
+class PendingRequest final : public Request {
+  VANTOR_OBJECT_CLASS(PendingRequest, Request, "Quarry::Testing::PendingRequest")
+ public:
+  PendingRequest(const Database::Callback& done, const Database::Callback& failed) : mDone(done), mFailed(failed) {}
+
+  void OnAbort() override {
+    mDone = Database::Callback();
+    mFailed = Database::Callback();
+    SetPending(false);
+  }
+  /// Calls back as a back end does: holding the request meanwhile.
+  void Answer(bool arrived) {
+    const Vantor::Reference<Request> held(this);
+    const Database::Callback callback = arrived ? mDone : mFailed;
+    OnAbort();
+    if (callback.IsSet()) callback();
+  }
+
+ private:
+  Database::Callback mDone;
+  Database::Callback mFailed;
+};
+
+/// A database whose fetches wait for the test, granting read access unless
+/// told otherwise. It holds its requests weakly, as back ends do.
+class WaitingDatabase final : public Database {
+  VANTOR_OBJECT_CLASS(WaitingDatabase, Database, "Quarry::Testing::WaitingDatabase")
+ public:
+  struct Fetch {
+    std::vector<std::uint32_t> uids;
+    std::vector<Vantor::Key32> keys;
+    Vantor::Detail::WeakReference<Request> request;
+  };
+
+  WaitingDatabase(Vantor::Key32 domain, Vantor::Key32 classKey) : Database(domain, classKey) {}
+
+  bool CheckAccess(AccessLevel level) const override { return readable && level == AccessLevel::kRead; }
+  Vantor::Reference<Request> OnGetChunks(UIDs uids, Keys keys, const Callback& done,
+                                         const Callback& failed) const override {
+    Vantor::Reference<Request> request(new (Vantor::Heap{}) PendingRequest(done, failed));
+    fetches.push_back({{uids.begin(), uids.end()}, {keys.begin(), keys.end()},
+                       Vantor::Detail::WeakReference<Request>(request.Get())});
+    return request;
+  }
+
+  /// Answers fetch index when its asker still holds it; false when the
+  /// request is gone.
+  bool Answer(unsigned int index, bool arrived) {
+    Request* request = fetches.at(index).request.Get();
+    if (request == Vantor::Detail::NullInstance<Request>::instance) return false;
+    static_cast<PendingRequest*>(request)->Answer(arrived);
+    return true;
+  }
+
+  /// Adds a record with uid.
+  void AddRecord(std::uint32_t uid) {
+    ORV::Database::Table& table = GetTable();
+    table.AddRecord().Write(*table.GetLast(), &uid);
+  }
+
+  bool readable = true;
+  mutable std::vector<Fetch> fetches;
+};
+
+}  // namespace Quarry::Testing
