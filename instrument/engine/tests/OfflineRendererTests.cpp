@@ -284,5 +284,19 @@ TEST_F(OfflineRendererTest, ACallDuringARenderWaitsForItAndServesItsDecodesMeanw
   EXPECT_TRUE(completed);
 }
 
+TEST_F(OfflineRendererTest, DestroyingTheRendererCutsShortAWorkerWaitingForADecode) {
+  auto settings = Settings(1.0);
+  Setter<Vantor::Array<unsigned char>>::Set(*settings, OfflineRenderer::kChunkKey, tone->EncodeAt(0.5f));
+  Add(OfflineRenderer::kJobNote, "never.wav", *settings);
+  bool completed = false;
+  renderer->Render(*tone, [&completed](float) { completed = true; });
+  // No tick: the worker waits for the main thread until the renderer goes.
+  tone = nullptr;
+  renderer = nullptr;
+  Tick(3);
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(Exists("never.wav"));
+}
+
 }  // namespace
 }  // namespace Plexa::Engine
