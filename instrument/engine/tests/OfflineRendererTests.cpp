@@ -5,6 +5,7 @@
 #include "instrument/engine/tests/HostedEngine.h"
 #include "instrument/engine/tests/OfflineRendererTesting.h"
 #include "shell/Library.h"
+#include "shell/tests/ShellFixture.h"
 #include "shell/tests/ShellTesting.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,11 @@ using Vantor::Data::Detail::Setter;
 using ORV::Testing::RunTool;
 using Testing::ToneEngine;
 
-class OfflineRendererTest : public Testing::EngineShellTest {
+class OfflineRendererTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
-    EngineShellTest::SetUp();
+    ShellTest::SetUp();
+    Open();
     library = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
     char pattern[] = "/tmp/kerf-render-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -47,7 +49,7 @@ class OfflineRendererTest : public Testing::EngineShellTest {
     library = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    EngineShellTest::TearDown();
+    ShellTest::TearDown();
   }
 
   void SetBits(int bits) { renderer->GetNetwork().SetVariable(OfflineRenderer::kBitDepth, bits); }
