@@ -14,6 +14,17 @@ struct OpenNote {
   float velocity;
 };
 
+/// The event's fields in their stored order (the layout table).
+template <class E, class F>
+void ForEachField(E& event, F&& visit) {
+  visit(event.kind);
+  visit(event.note);
+  visit(event.zero);
+  visit(event.position);
+  visit(event.length);
+  visit(event.velocity);
+}
+
 }  // namespace
 
 void EventPlayerPattern::AddEvent(const Event& event) {
@@ -40,13 +51,7 @@ void EventPlayerPattern::Encode(Vantor::Data::Encoder& encoder) const {
   Vantor::Data::Encode(encoder, static_cast<std::uint32_t>(mEvents.GetSize()));
   for (const auto& entry : mEvents) {
     Vantor::Data::Encode(encoder, entry.key);
-    const Event& event = entry.value;
-    Vantor::Data::Encode(encoder, event.kind);
-    Vantor::Data::Encode(encoder, event.note);
-    Vantor::Data::Encode(encoder, event.zero);
-    Vantor::Data::Encode(encoder, event.position);
-    Vantor::Data::Encode(encoder, event.length);
-    Vantor::Data::Encode(encoder, event.velocity);
+    ForEachField(entry.value, [&encoder](const auto& field) { Vantor::Data::Encode(encoder, field); });
   }
 }
 
@@ -69,12 +74,7 @@ void EventPlayerPattern::Decode(Vantor::Data::Decoder& decoder) {
     std::uint32_t key = 0;
     Event event;
     Vantor::Data::Decode(decoder, key);
-    Vantor::Data::Decode(decoder, event.kind);
-    Vantor::Data::Decode(decoder, event.note);
-    Vantor::Data::Decode(decoder, event.zero);
-    Vantor::Data::Decode(decoder, event.position);
-    Vantor::Data::Decode(decoder, event.length);
-    Vantor::Data::Decode(decoder, event.velocity);
+    ForEachField(event, [&decoder](auto& field) { Vantor::Data::Decode(decoder, field); });
     mEvents.Insert(key, event);
   }
 }
