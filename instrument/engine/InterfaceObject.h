@@ -5,6 +5,7 @@
 #include "framework/core/Key.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
+#include "shell/Interface.h"
 
 // How a module declares the framework interfaces it implements (iDrumMap,
 // iSampler, ...) and how the framework finds them: a box holding the
@@ -17,18 +18,14 @@
 namespace Plexa::Engine {
 
 template <class I>
-using InterfaceObject = Vantor::ObjectOf<I*>;
+using InterfaceObject = ORV::InterfaceBox<I>;
 
-template <class I>
-Vantor::Address InterfaceAddress() noexcept {
-  return Vantor::Address::Of<I>(Vantor::Key32());
-}
+using ORV::InterfaceAddress;
 
-/// Makes face the module's interface I, replacing an earlier one.
+/// Makes face the module's interface I (ORV::DeclareInterface).
 template <class I>
 void DeclareInterface(Vantor::Data::Dynamic& module, I& face) {
-  Vantor::Reference<Vantor::Object> box(new (Vantor::Heap{}) InterfaceObject<I>(&face));
-  module.OnStoreObject(InterfaceAddress<I>(), box);
+  ORV::DeclareInterface<I>(module, face);
 }
 
 /// The module's interface I, or null when it declares none.
