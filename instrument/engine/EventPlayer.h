@@ -57,7 +57,7 @@ class EventPlayer : public Module, public iPatterns, public iBypass {
   void AddPattern();
   void RemovePattern(unsigned int index);
   void SetPattern(unsigned int index, Pattern&& pattern);
-  void SetCurrent(unsigned int index);
+  void SetCurrent(unsigned int index) override;
   unsigned int GetCurrent() const override { return mSelected; }
   void SetSignature(std::uint8_t first, std::uint8_t second);
   std::uint16_t GetSignature() const noexcept { return static_cast<std::uint16_t>(mSignature[0] | mSignature[1] << 8); }
