@@ -9,6 +9,11 @@ namespace {
 constexpr float kRcp127 = 0.007874016f;
 constexpr unsigned int kMessageBytes = 3u << 24;
 
+struct StoredEvent {
+  std::uint32_t key = 0;
+  EventPlayerEvent event;
+};
+
 struct OpenNote {
   std::uint32_t start;
   float velocity;
@@ -69,14 +74,20 @@ void EventPlayerPattern::Decode(Vantor::Data::Decoder& decoder) {
   }
   mName = std::move(name);
   SetLength(length);
-  mEvents.Reserve(count);
+  // Insert puts a note first among its tick's, which would reverse the
+  // stored order of one tick's notes at each reading: sort stably, then push.
+  Vantor::Array<StoredEvent> stored;
+  stored.Reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t key = 0;
-    Event event;
-    Vantor::Data::Decode(decoder, key);
-    ForEachField(event, [&decoder](auto& field) { Vantor::Data::Decode(decoder, field); });
-    mEvents.Insert(key, event);
+    StoredEvent entry;
+    Vantor::Data::Decode(decoder, entry.key);
+    ForEachField(entry.event, [&decoder](auto& field) { Vantor::Data::Decode(decoder, field); });
+    stored.Append(entry);
   }
+  std::stable_sort(stored.begin(), stored.end(),
+                   [](const StoredEvent& a, const StoredEvent& b) { return a.key < b.key; });
+  mEvents.Reserve(count);
+  for (const StoredEvent& entry : stored) mEvents.Push(entry.key, entry.event);
 }
 
 EventPlayerPattern EventPlayerPattern::FromMidiSequence(const TimedMessages& sequence, std::uint32_t ticksPerQuarter) {

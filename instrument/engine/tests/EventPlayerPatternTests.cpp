@@ -161,5 +161,24 @@ TEST(EventPlayerPattern, TheEncodingReadsBackSortedAndDamageFailsTheDecoder) {
   EXPECT_TRUE(broken.IsFailed());
 }
 
+TEST(EventPlayerPattern, NotesOfOneTickKeepTheirOrderThroughTheEncoding) {
+  // Reading used to insert each note first among its tick's, so every load
+  // reversed the order in which one tick's notes go out.
+  Pattern pattern;
+  pattern.AddEvent(Note(60, 96));
+  pattern.AddEvent(Note(62, 96));
+  pattern.AddEvent(Note(64, 96));
+  pattern.AddEvent(Note(50, 0));
+  Pattern back;
+  for (int round = 0; round < 2; ++round) {
+    Vantor::Array<unsigned char> bytes;
+    Vantor::Data::Encoder encoder(bytes);
+    (round ? back : pattern).Encode(encoder);
+    Vantor::Data::Decoder decoder(bytes.GetView());
+    back.Decode(decoder);
+    EXPECT_EQ(Notes(back), Notes(pattern)) << round;
+  }
+}
+
 }  // namespace
 }  // namespace Plexa::Engine
