@@ -31,7 +31,8 @@ class EmulatedClock final : public DynamicComponentOf<Nodal::Component> {
 
   /// The source key of its ticks.
   static constexpr Vantor::Key32 kEmulatedClockSourceKey{0x08C29DCEu};
-  /// It runs after every other component of its module.
+  /// Read as a signed word, -1: it runs before every other component of its
+  /// module, so they all see its ticks on the event input.
   static constexpr std::uint32_t kPriority = 0xFFFFFFFFu;
   /// The closest tick spacing, in frames: no tempo floods a block.
   static constexpr double kMinSamplesPerTick = 1.0;

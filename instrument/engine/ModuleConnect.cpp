@@ -29,7 +29,7 @@ void Module::OnConnect(ConnectFlags flags, TProcessInfo<true>& info) {
     ref.interface->OnRefresh(ref.entry, ref.data);
     ref.current = ref.entry;
     // An equal priority goes before those already listed: the last inserted runs first.
-    if (ref.entry) data.priorities.Insert(ref.interface->GetPriority(), ref);
+    if (ref.entry) data.priorities.Insert(static_cast<std::int32_t>(ref.interface->GetPriority()), ref);
   };
   for (ComponentRef& ref : mStatic) refresh(ref);
   for (auto& entry : mDynamic) refresh(entry.value);

@@ -67,7 +67,10 @@ struct Module::Private {
 class Module::Private::ProcessData final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(ProcessData, Vantor::Object, "Plexa::Engine::Module::Private::ProcessData")
  public:
-  using Priorities = Vantor::Sequence<std::uint32_t, ComponentRef>;
+  /// Keyed by the priority read as a signed word: 0xFFFFFFFF (the emulated
+  /// clock) runs before every component, whose event input it replaces for
+  /// them, and 0x7FFFFFFF (the peak meter) after them all.
+  using Priorities = Vantor::Sequence<std::int32_t, ComponentRef>;
 
   /// No compensation, no component: the data of a module that does not run.
   ProcessData() : compensation(new (Vantor::Heap{}) PDC()) {}

@@ -98,7 +98,7 @@ class EmulatedClockTest : public Testing::HostedEngineTest {
   }
 };
 
-TEST_F(EmulatedClockTest, TheComponentIsTheLastOfItsModuleAndStoresNothing) {
+TEST_F(EmulatedClockTest, TheComponentIsTheFirstOfItsModuleAndStoresNothing) {
   EmulatedClock& clock = Enable();
   EXPECT_TRUE(clock.GetClassName() == Vantor::WStringView(L"Emulated Clock"));
   EXPECT_EQ(clock.GetPriority(), 0xFFFFFFFFu);

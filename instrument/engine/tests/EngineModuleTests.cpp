@@ -72,6 +72,19 @@ TEST_F(EngineTest, ComponentsRunByPriorityTheLastRegisteredFirstAmongEquals) {
   EXPECT_EQ(idle.refreshes, 1u);
 }
 
+TEST_F(EngineTest, PrioritiesOrderAsSignedWordsSoTheClockRunsFirstAndTheMeterLast) {
+  // Ordered as unsigned words the emulated clock ran last, after every
+  // component that should have seen its ticks.
+  engine.AddPart(1, 0x7FFFFFFFu);
+  engine.AddPart(2, 0);
+  engine.AddPart(3, 0xFFFFFFFFu);
+  engine.AddPart(4, 5);
+  engine.ForceActive(true);
+  network->Refresh();
+  ProcessNetwork(*network, 64);
+  EXPECT_EQ(engine.log, (std::vector<int>{3, 2, 4, 1}));
+}
+
 TEST_F(EngineTest, AProcessFunctionChoosesTheFunctionOfTheNextBlock) {
   Part& part = engine.AddPart(1, 0);
   part.switches = true;
