@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -196,6 +198,136 @@ TEST_F(PluginInstanceTest, TheStateChunkCarriesTheEngineAndAShortChunkChangesNot
   Vantor::Array<unsigned char> again;
   other.OnGetPluginChunk(again);
   EXPECT_EQ(again.GetSize(), chunk.GetSize());
+}
+
+}  // namespace
+}  // namespace Plexa
+
+namespace Plexa {
+namespace {
+
+class EmbeddingTest : public Testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    for (const char* name : {"b.wav", "a.wav"}) {
+      const std::string path = mRoot + "/" + name;
+      ORV::Testing::RunTool("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.01 sine 440");
+      Testing::Samples().push_back(Wide(path));
+    }
+  }
+  void TearDown() override {
+    Testing::Samples().clear();
+    Testing::Opened().clear();
+    AppTest::TearDown();
+  }
+  static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+  void EmbedUpTo(std::uint32_t limit) {
+    Vantor::Reference<ByteBlock> setting(*new (Vantor::Heap{}) ByteBlock());
+    setting->GetValue() = Vantor::Array<unsigned char>{1, 0, 0, 0, 0};
+    std::memcpy(setting->GetValue().GetData() + 1, &limit, sizeof limit);
+    Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::Private::kEmbedSamplesKey,
+                                                 *setting);
+  }
+  static const ByteBlock* Resources(Instance& instance) {
+    return Vantor::Data::Detail::Setter<ByteBlock>::Get(instance.GetSettings(), Instance::Private::kResourcesKey);
+  }
+};
+
+TEST_F(EmbeddingTest, EmbeddedFilesTravelInTheStateAndAreServedWhenTheDiskHasNone) {
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const unsigned char tag[8] = {0x4F, 0x52, 0x56, 0, 1, 0, 0, 0};
+  ASSERT_GE(chunk.GetSize(), 12u);
+  EXPECT_TRUE(std::equal(tag, tag + 8, chunk.GetData() + 4));
+  const ByteBlock* resources = Resources(instance);
+  ASSERT_NE(resources, nullptr);
+  const std::string encoded = mRoot + "/resources.bin";
+  Testing::WriteFile(encoded, std::string(resources->GetValue().GetData(),
+                                          resources->GetValue().GetData() + resources->GetValue().GetSize()));
+  // An outside reader of the layout: count, then per entry the UTF-16 path
+  // with its terminator, the length and the bytes.
+  const std::string reader = mRoot + "/read.py";
+  Testing::WriteFile(reader, R"(import struct, sys
+data = open(sys.argv[1], 'rb').read()
+(count,) = struct.unpack_from('<I', data, 0)
+at = 4
+print(count)
+for i in range(count):
+    (k,) = struct.unpack_from('<I', data, at); at += 4
+    path = data[at:at + 2 * k].decode('utf-16-le'); at += 2 * k
+    assert data[at:at + 2] == b'\0\0'; at += 2
+    (n,) = struct.unpack_from('<I', data, at); at += 4
+    open(sys.argv[2] + str(i), 'wb').write(data[at:at + n]); at += n
+    print(path)
+assert at == len(data)
+)");
+  const std::string listing = mRoot + "/listing.txt";
+  ORV::Testing::RunTool("python3 '" + reader + "' '" + encoded + "' '" + mRoot + "/entry' > '" + listing + "'");
+  EXPECT_EQ(Testing::ReadFile(listing), "2\n" + mRoot + "/a.wav\n" + mRoot + "/b.wav\n") << "in path order";
+  ORV::Testing::RunTool("cmp '" + mRoot + "/entry0' '" + mRoot + "/a.wav'");
+  ORV::Testing::RunTool("cmp '" + mRoot + "/entry1' '" + mRoot + "/b.wav'");
+
+  const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/b.wav");
+  Testing::TestInstance& other = OpenInstance();
+  Testing::Opened().clear();
+  other.OnSetPluginChunk(chunk.GetView());
+  EXPECT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a);
+  EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(), Vantor::WStringView(L"x")), "(none)");
+  EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(),
+                                 Vantor::WStringView(Wide(mRoot + "/a.wav").data(),
+                                                     static_cast<unsigned int>(mRoot.size() + 6))),
+            "(none)")
+      << "outside a restore the embedded files are not served";
+}
+
+TEST_F(EmbeddingTest, OverTheLimitTheEarlierEmbeddedFilesAreKept) {
+  // Reaching the limit used to store an empty entry over the earlier files.
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char> before = Resources(instance)->GetValue();
+  EmbedUpTo(16);
+  instance.OnGetPluginChunk(chunk);
+  ASSERT_NE(Resources(instance), nullptr);
+  EXPECT_TRUE(Resources(instance)->GetValue() == before);
+}
+
+TEST_F(EmbeddingTest, AFileNoSourceOpensIsLeftOut) {
+  // It used to be written with length 0, hiding the real file for good.
+  std::filesystem::remove(mRoot + "/b.wav");
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  std::uint32_t count = 0;
+  std::memcpy(&count, Resources(instance)->GetValue().GetData(), sizeof count);
+  EXPECT_EQ(count, 1u);
+}
+
+TEST_F(EmbeddingTest, TruncatedResourcesLeaveTheTableAsItWas) {
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char> whole = Resources(instance)->GetValue();
+  const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/a.wav");
+  Testing::TestInstance& other = OpenInstance();
+  other.OnSetPluginChunk(chunk.GetView());
+  for (unsigned int size = 0; size < whole.GetSize(); size += 7) {
+    Vantor::Reference<ByteBlock> cut(*new (Vantor::Heap{}) ByteBlock());
+    for (unsigned int i = 0; i < size; ++i) cut->GetValue().Append(whole[i]);
+    Vantor::Data::Detail::Setter<ByteBlock>::Set(other.GetSettings(), Instance::Private::kResourcesKey, *cut);
+    Testing::Opened().clear();
+    other.GetSettings().Notify(Vantor::File::PropertySet::kPropertiesDecoded);
+    ASSERT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a) << size;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Conversions.h"
+#include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/Callback.h"
+#include "shell/Library.h"
 
 namespace Plexa::Testing {
 
@@ -39,6 +41,27 @@ std::map<std::uint32_t, std::vector<unsigned char>>& Answers() {
 std::vector<std::uint32_t>& Requests() {
   static std::vector<std::uint32_t> requests;
   return requests;
+}
+
+std::vector<std::wstring>& Samples() {
+  static std::vector<std::wstring> samples;
+  return samples;
+}
+
+std::map<std::wstring, std::string>& Opened() {
+  static std::map<std::wstring, std::string> opened;
+  return opened;
+}
+
+void Counter::OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) {
+  for (const std::wstring& path : Samples())
+    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(),
+                                 Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size())));
+}
+
+void TestEngine::OnCollectResources(ResourceMap& resources) const {
+  for (const std::wstring& path : Samples())
+    resources.Retrieve(Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size()))) = 1;
 }
 
 TestEngine& LastEngine() { return *sLastEngine; }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 // The product of the instance tests, answering the framework through its
@@ -32,11 +33,12 @@ class Counter final : public Engine::DynamicComponentOf<Nodal::Component> {
   static constexpr unsigned int kMaxNotes = 64;
 
   explicit Counter(Nodal::Core::Access& access)
-      : DynamicComponentOf(access, Vantor::Key32("Counter"), kNotPersistent) {}
+      : DynamicComponentOf(access, Vantor::Key32("Counter"), kPersistent) {}
 
   Vantor::WString GetClassName() const override { return L"Counter"; }
   void OnReset() override {}
-  void OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) override {}
+  /// Reads every file of Samples() through the shell's file system into Opened().
+  void OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) override;
   std::uint16_t OnEncode(Vantor::Data::Encoder&) const override { return 1; }
   void OnRefresh(ProcessFn& function, Vantor::Reference<Vantor::Object>& data) override {
     function = &Process;
@@ -56,12 +58,19 @@ class TestEngine final : public Engine::Module {
  public:
   explicit TestEngine(Nodal::Network& network);
 
+  /// The files of Samples(), as sample files.
+  void OnCollectResources(ResourceMap& resources) const override;
+
   Counter* counter;
   Nodal::Param::Component* parameters;
 };
 
 /// What the product answers besides ids 1 and 7: id to answer bytes; tests change it.
 std::map<std::uint32_t, std::vector<unsigned char>>& Answers();
+/// The files every engine refers to.
+std::vector<std::wstring>& Samples();
+/// What the last decode read of each of them; "(none)" when it opened nothing.
+std::map<std::wstring, std::string>& Opened();
 /// The requests the product heard, in order.
 std::vector<std::uint32_t>& Requests();
 /// The engine module the last instance asked for.
