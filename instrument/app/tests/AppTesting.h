@@ -6,6 +6,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
+#include "instrument/app/tests/TestProduct.h"
 #include "instrument/engine/Class.h"
 #include "shell/Vendor.h"
 #include "shell/tests/ShellFixture.h"
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace Plexa::Testing {
-
-/// The product of these tests: id 7, "Kerf", the shell tests' product.
-inline const Engine::Class kTestClass(7, L"Kerf", Vantor::Key32("TestKerf"), 1, 0x03000000, L"kf");
 
 /// A framework instance of the test product; it opens no editor.
 class TestInstance final : public Instance {

@@ -1,0 +1,334 @@
+#include "framework/system/AudioPlugin.h"
+#include "framework/testing/AudioThreadCounter.h"
+#include "instrument/app/InstancePrivate.h"
+#include "instrument/app/tests/AppTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <cstdint>
+#include <vector>
+
+namespace Plexa {
+namespace {
+
+using Vantor::System::AudioPlugin;
+using HostEvents = AudioPlugin::EventBuffer;
+
+class PluginInstanceTest : public Testing::AppTest {
+ protected:
+  void TearDown() override {
+    Testing::Answers() = {{5, {128, 0, 0, 0}}};
+    AppTest::TearDown();
+  }
+
+  /// One host block of frames through instance, zero input; the left output.
+  std::vector<float> Block(Testing::TestInstance& instance, unsigned int frames,
+                           const std::vector<std::uint64_t>& events = {}) {
+    std::vector<float> silence(frames), left(frames, -1.0f), right(frames, -1.0f);
+    const float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    HostEvents in;
+    in.events = events.data();
+    in.count = static_cast<unsigned int>(events.size());
+    HostEvents out;
+    instance.OnProcess(frames, in, out, inputs, outputs);
+    return left;
+  }
+};
+
+struct ConfigureCase {
+  const char* name;
+  std::map<std::uint32_t, std::vector<unsigned char>> answers;
+  std::uint32_t pluginID;
+  bool isInstrument;
+  std::uint16_t parameterCount;
+};
+
+TEST_F(PluginInstanceTest, TheConfigurationComesFromTheProductsAnswers) {
+  const ConfigureCase cases[] = {
+      {"no answers", {}, 0, false, 0},
+      {"Kerf", {{3, {'K', 'e', 'r', 'f'}}, {4, {1}}, {5, {128, 0, 0, 0}}}, 0x6672654B, true, 128},
+      {"count above 255 keeps its low byte", {{5, {0x2C, 0x01, 0, 0}}}, 0, false, 44},
+      {"not an instrument", {{4, {0, 1}}}, 0, false, 0},
+  };
+  for (const ConfigureCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    Testing::Answers() = test.answers;
+    Testing::Requests().clear();
+    AudioPlugin::Configuration configuration;
+    AudioPlugin::OnConfigure(configuration);
+    ASSERT_FALSE(Testing::Requests().empty());
+    EXPECT_EQ(Testing::Requests().front(), 2u) << "the product hears id 2 first";
+    EXPECT_EQ(configuration.pluginID, test.pluginID);
+    EXPECT_EQ(configuration.isInstrument, test.isInstrument);
+    EXPECT_EQ(configuration.parameterCount, test.parameterCount);
+    EXPECT_EQ(std::string(configuration.vendorName.GetData(), configuration.vendorName.GetSize()), "Orvane");
+    EXPECT_EQ(std::string(configuration.productName.GetData(), configuration.productName.GetSize()), "Kerf");
+    ASSERT_EQ(configuration.menu.GetSize(), 1u);
+    EXPECT_EQ(Testing::Narrow(configuration.menu[0].Get<0>().GetView()), "Preferences");
+    EXPECT_EQ(configuration.menu[0].Get<2>(), L',');
+    EXPECT_TRUE(configuration.hasEditor);
+  }
+}
+
+TEST_F(PluginInstanceTest, TheClassRecordIsTheOneTheRegisteredTableAnswers) {
+  // Read at first use: the table was registered after static start-up began.
+  EXPECT_EQ(static_cast<const Engine::Class*>(kClass), &Testing::kTestClass);
+  EXPECT_FALSE(kIsPlexa);
+}
+
+TEST_F(PluginInstanceTest, CreateSetsTheChannelCountsFromTheEnginesStereoPins) {
+  mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(2, 2));
+  AudioPlugin::Configuration configuration;
+  configuration.inputs = 9;
+  configuration.outputs = 9;
+  Vantor::Reference<AudioPlugin::Client> client(AudioPlugin::OnCreate(mHosts.back()->Get(), configuration));
+  EXPECT_TRUE(client->IsA<Instance>());
+  EXPECT_EQ(configuration.inputs, 2u);
+  EXPECT_EQ(configuration.outputs, 2u);
+}
+
+TEST_F(PluginInstanceTest, HostParametersGoThroughTheAssignmentSlots) {
+  Testing::TestInstance& instance = OpenInstance();
+  instance.GetAssignmentManager().Reset(Engine::AssignmentManager::kHostAutomation);
+  Tick();
+  Vantor::CString name;
+  instance.OnGetParameterInfo(7, name);
+  EXPECT_EQ(std::string(name.GetData(), name.GetSize()), "{P007}");
+  name.Clear();
+  instance.OnGetParameterInfo(0, name);
+  EXPECT_EQ(std::string(name.GetData(), name.GetSize()), "P0");
+  instance.OnSetParameterValue(0, 0.25f);
+  EXPECT_FLOAT_EQ(instance.OnGetParameterValue(0), 0.25f);
+  EXPECT_FLOAT_EQ(Nodal::Param::Component::View(*Testing::LastEngine().parameters).GetValues()[0].GetFloat(), -12.0f);
+}
+
+TEST_F(PluginInstanceTest, IndicesAtOrAboveTheCountAreNoSlots) {
+  // Index 256 used to answer, and write, for slot 0.
+  Testing::TestInstance& instance = OpenInstance();
+  instance.GetAssignmentManager().Reset(Engine::AssignmentManager::kHostAutomation);
+  Tick();
+  instance.OnSetParameterValue(0, 0.75f);
+  instance.OnSetParameterValue(256, 0.25f);
+  EXPECT_FLOAT_EQ(instance.OnGetParameterValue(0), 0.75f);
+  EXPECT_FLOAT_EQ(instance.OnGetParameterValue(256), 0.0f);
+  EXPECT_FLOAT_EQ(instance.OnGetParameterValue(128), 0.0f);
+  Vantor::CString name;
+  instance.OnGetParameterInfo(256, name);
+  EXPECT_EQ(name.GetSize(), 0u);
+}
+
+TEST_F(PluginInstanceTest, WithoutSetIONothingIsWired) {
+  Testing::TestInstance& instance = OpenInstance();
+  for (const Nodal::Core::Pin& pin : instance.GetEngine().GetOutputs()) EXPECT_TRUE(pin.GetDestinations().Empty());
+}
+
+TEST_F(PluginInstanceTest, AWiredEngineReachesHostOutputThroughTheAudition) {
+  Testing::TestInstance& instance = OpenInstance();
+  instance.OnSetIO(2, 2);
+  instance.OnSetBufferSize(64);
+  instance.GetNetwork().Refresh();
+  EXPECT_EQ(instance.GetAudition().GetInput().GetSource(), instance.GetEngine().GetOutputs().GetFirst());
+  const std::vector<float> left = Block(instance, 64);
+  for (unsigned int i = 0; i < 64; ++i) ASSERT_FLOAT_EQ(left[i], static_cast<float>(i)) << i;
+}
+
+TEST_F(PluginInstanceTest, ALongHostBlockRunsInPiecesWithItsEventsAtTheirOffsets) {
+  // A block longer than the buffer size used to leave the output past the
+  // buffer size unwritten.
+  Testing::TestInstance& instance = OpenInstance();
+  instance.OnSetIO(2, 2);
+  instance.OnSetBufferSize(64);
+  instance.GetNetwork().Refresh();
+  const std::vector<std::uint64_t> notes{HostEvents::MakeMidiEvent(10, 0, 0x90, 60, 100),
+                                         HostEvents::MakeMidiEvent(70, 0, 0x90, 62, 100),
+                                         HostEvents::MakeMidiEvent(199, 0, 0x90, 64, 100)};
+  const std::vector<float> left = Block(instance, 200, notes);
+  for (unsigned int i = 0; i < 200; ++i) ASSERT_FLOAT_EQ(left[i], static_cast<float>(i)) << i;
+  const Testing::Counter& counter = *Testing::LastEngine().counter;
+  ASSERT_EQ(counter.noteCount, 3u);
+  EXPECT_EQ(counter.notes[0], 10u);
+  EXPECT_EQ(counter.notes[1], 70u);
+  EXPECT_EQ(counter.notes[2], 199u);
+}
+
+TEST_F(PluginInstanceTest, ProcessingAllocatesNothingAndTakesNoLock) {
+  Testing::TestInstance& instance = OpenInstance();
+  instance.OnSetIO(2, 2);
+  instance.OnSetBufferSize(64);
+  instance.GetNetwork().Refresh();
+  std::vector<float> silence(256), left(256), right(256);
+  const float* inputs[2] = {silence.data(), silence.data()};
+  float* outputs[2] = {left.data(), right.data()};
+  const std::uint64_t note = HostEvents::MakeMidiEvent(100, 0, 0x90, 60, 100);
+  HostEvents in;
+  in.events = &note;
+  in.count = 1;
+  HostEvents out;
+  instance.OnProcess(64, in, out, inputs, outputs);
+  Vantor::Testing::AudioThreadCounter counter;
+  for (unsigned int i = 0; i < 100; ++i) {
+    HostEvents block;
+    instance.OnProcess(i % 2 ? 64 : 256, in, block, inputs, outputs);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+}
+
+TEST_F(PluginInstanceTest, TheStateChunkCarriesTheEngineAndAShortChunkChangesNothing) {
+  Testing::TestInstance& instance = OpenInstance();
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  ASSERT_GE(chunk.GetSize(), 12u);
+  const unsigned char tag[8] = {'O', 'R', 'V', 0, 1, 0, 0, 0};
+  EXPECT_TRUE(std::equal(tag, tag + 8, chunk.GetData() + 4));
+  EXPECT_NE(Vantor::Data::Detail::Setter<ByteBlock>::Get(instance.GetSettings(), Instance::Private::kChunkKey),
+            nullptr);
+  EXPECT_EQ(Vantor::Data::Detail::Setter<ByteBlock>::Get(instance.GetSettings(), Instance::Private::kResourcesKey),
+            nullptr)
+      << "without the embedding setting nothing is embedded";
+  for (unsigned int size = 0; size < 12; ++size)
+    instance.OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char>(chunk.GetData(), size));
+  Testing::TestInstance& other = OpenInstance();
+  other.OnSetPluginChunk(chunk.GetView());
+  Vantor::Array<unsigned char> again;
+  other.OnGetPluginChunk(again);
+  EXPECT_EQ(again.GetSize(), chunk.GetSize());
+}
+
+}  // namespace
+}  // namespace Plexa
+
+namespace Plexa {
+namespace {
+
+class EmbeddingTest : public Testing::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    for (const char* name : {"b.wav", "a.wav"}) {
+      const std::string path = mRoot + "/" + name;
+      ORV::Testing::RunTool("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.01 sine 440");
+      Testing::Samples().push_back(Wide(path));
+    }
+  }
+  void TearDown() override {
+    Testing::Samples().clear();
+    Testing::Opened().clear();
+    AppTest::TearDown();
+  }
+  static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+  void EmbedUpTo(std::uint32_t limit) {
+    Vantor::Reference<ByteBlock> setting(*new (Vantor::Heap{}) ByteBlock());
+    setting->GetValue() = Vantor::Array<unsigned char>{1, 0, 0, 0, 0};
+    std::memcpy(setting->GetValue().GetData() + 1, &limit, sizeof limit);
+    Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::Private::kEmbedSamplesKey,
+                                                 *setting);
+  }
+  static const ByteBlock* Resources(Instance& instance) {
+    return Vantor::Data::Detail::Setter<ByteBlock>::Get(instance.GetSettings(), Instance::Private::kResourcesKey);
+  }
+};
+
+TEST_F(EmbeddingTest, EmbeddedFilesTravelInTheStateAndAreServedWhenTheDiskHasNone) {
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const unsigned char tag[8] = {0x4F, 0x52, 0x56, 0, 1, 0, 0, 0};
+  ASSERT_GE(chunk.GetSize(), 12u);
+  EXPECT_TRUE(std::equal(tag, tag + 8, chunk.GetData() + 4));
+  const ByteBlock* resources = Resources(instance);
+  ASSERT_NE(resources, nullptr);
+  const std::string encoded = mRoot + "/resources.bin";
+  Testing::WriteFile(encoded, std::string(resources->GetValue().GetData(),
+                                          resources->GetValue().GetData() + resources->GetValue().GetSize()));
+  // An outside reader of the layout: count, then per entry the UTF-16 path
+  // with its terminator, the length and the bytes.
+  const std::string reader = mRoot + "/read.py";
+  Testing::WriteFile(reader, R"(import struct, sys
+data = open(sys.argv[1], 'rb').read()
+(count,) = struct.unpack_from('<I', data, 0)
+at = 4
+print(count)
+for i in range(count):
+    (k,) = struct.unpack_from('<I', data, at); at += 4
+    path = data[at:at + 2 * k].decode('utf-16-le'); at += 2 * k
+    assert data[at:at + 2] == b'\0\0'; at += 2
+    (n,) = struct.unpack_from('<I', data, at); at += 4
+    open(sys.argv[2] + str(i), 'wb').write(data[at:at + n]); at += n
+    print(path)
+assert at == len(data)
+)");
+  const std::string listing = mRoot + "/listing.txt";
+  ORV::Testing::RunTool("python3 '" + reader + "' '" + encoded + "' '" + mRoot + "/entry' > '" + listing + "'");
+  EXPECT_EQ(Testing::ReadFile(listing), "2\n" + mRoot + "/a.wav\n" + mRoot + "/b.wav\n") << "in path order";
+  ORV::Testing::RunTool("cmp '" + mRoot + "/entry0' '" + mRoot + "/a.wav'");
+  ORV::Testing::RunTool("cmp '" + mRoot + "/entry1' '" + mRoot + "/b.wav'");
+
+  const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/b.wav");
+  Testing::TestInstance& other = OpenInstance();
+  Testing::Opened().clear();
+  other.OnSetPluginChunk(chunk.GetView());
+  EXPECT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a);
+  EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(), Vantor::WStringView(L"x")), "(none)");
+  EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(),
+                                 Vantor::WStringView(Wide(mRoot + "/a.wav").data(),
+                                                     static_cast<unsigned int>(mRoot.size() + 6))),
+            "(none)")
+      << "outside a restore the embedded files are not served";
+}
+
+TEST_F(EmbeddingTest, OverTheLimitTheEarlierEmbeddedFilesAreKept) {
+  // Reaching the limit used to store an empty entry over the earlier files.
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char> before = Resources(instance)->GetValue();
+  EmbedUpTo(16);
+  instance.OnGetPluginChunk(chunk);
+  ASSERT_NE(Resources(instance), nullptr);
+  EXPECT_TRUE(Resources(instance)->GetValue() == before);
+}
+
+TEST_F(EmbeddingTest, AFileNoSourceOpensIsLeftOut) {
+  // It used to be written with length 0, hiding the real file for good.
+  std::filesystem::remove(mRoot + "/b.wav");
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  std::uint32_t count = 0;
+  std::memcpy(&count, Resources(instance)->GetValue().GetData(), sizeof count);
+  EXPECT_EQ(count, 1u);
+}
+
+TEST_F(EmbeddingTest, TruncatedResourcesLeaveTheTableAsItWas) {
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char> whole = Resources(instance)->GetValue();
+  const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  std::filesystem::remove(mRoot + "/a.wav");
+  Testing::TestInstance& other = OpenInstance();
+  other.OnSetPluginChunk(chunk.GetView());
+  for (unsigned int size = 0; size < whole.GetSize(); size += 7) {
+    Vantor::Reference<ByteBlock> cut(*new (Vantor::Heap{}) ByteBlock());
+    for (unsigned int i = 0; i < size; ++i) cut->GetValue().Append(whole[i]);
+    Vantor::Data::Detail::Setter<ByteBlock>::Set(other.GetSettings(), Instance::Private::kResourcesKey, *cut);
+    Testing::Opened().clear();
+    other.GetSettings().Notify(Vantor::File::PropertySet::kPropertiesDecoded);
+    ASSERT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a) << size;
+  }
+}
+
+}  // namespace
+}  // namespace Plexa

@@ -1,0 +1,102 @@
+#include "instrument/app/tests/TestProduct.h"
+
+#include "audio/network/Library.h"
+#include "audio/network/ParamAllocation.h"
+#include "audio/network/ParamProperties.h"
+#include "framework/core/Conversions.h"
+#include "instrument/app/tests/AppTesting.h"
+#include "instrument/engine/Callback.h"
+#include "shell/Library.h"
+
+namespace Plexa::Testing {
+
+namespace {
+
+TestEngine* sLastEngine = nullptr;
+
+Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  Requests().push_back(id.GetValue());
+  if (id == kEngineClassRequest) return WriteAddress(&kTestClass);
+  if (id == kCreateEngineRequest) {
+    auto& instance = *static_cast<Instance*>(ReadAddress(argument));
+    sLastEngine = new (Vantor::Heap{}) TestEngine(instance.GetNetwork());
+    return WriteAddress(sLastEngine);
+  }
+  const auto answer = Answers().find(id.GetValue());
+  if (answer == Answers().end()) return {};
+  Vantor::Array<unsigned char> bytes;
+  for (unsigned char byte : answer->second) bytes.Append(byte);
+  return bytes;
+}
+
+const bool kRegistered = (RegisterCallback(&Answer), true);
+
+}  // namespace
+
+std::map<std::uint32_t, std::vector<unsigned char>>& Answers() {
+  static std::map<std::uint32_t, std::vector<unsigned char>> answers{{5, {128, 0, 0, 0}}};
+  return answers;
+}
+
+std::vector<std::uint32_t>& Requests() {
+  static std::vector<std::uint32_t> requests;
+  return requests;
+}
+
+std::vector<std::wstring>& Samples() {
+  static std::vector<std::wstring> samples;
+  return samples;
+}
+
+std::map<std::wstring, std::string>& Opened() {
+  static std::map<std::wstring, std::string> opened;
+  return opened;
+}
+
+void Counter::OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) {
+  for (const std::wstring& path : Samples())
+    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(),
+                                 Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size())));
+}
+
+void TestEngine::OnCollectResources(ResourceMap& resources) const {
+  for (const std::wstring& path : Samples())
+    resources.Retrieve(Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size()))) = 1;
+}
+
+TestEngine& LastEngine() { return *sLastEngine; }
+
+void Counter::Process(ProcessInfo& info) noexcept {
+  Counter& counter = info.GetData<Counter>();
+  const auto& events = info.GetInput<Nodal::EventStream>(0);
+  const auto& in = info.GetInput<Nodal::StereoStream>(1);
+  const auto& out = info.GetOutput<Nodal::StereoStream>(0);
+  for (unsigned int i = 0; i < events.GetCount(); ++i)
+    if (events.GetEvent(i).type == Nodal::kEventTypeControlTrigger && counter.noteCount < kMaxNotes)
+      counter.notes[counter.noteCount++] = counter.frame + events.GetTime(i);
+  for (unsigned int i = 0; i < info.frames; ++i, ++counter.frame) {
+    const float level = static_cast<float>(counter.frame) + in.GetChannel(0)[i];
+    out.GetChannel(0)[i] = level;
+    out.GetChannel(1)[i] = level;
+  }
+}
+
+TestEngine::TestEngine(Nodal::Network& network) : Module(network, kTestClass) {
+  new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(GetAccess(), true);
+  new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(GetAccess(), true);
+  new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(GetAccess(), false);
+  counter = new (Vantor::Heap{}) Counter(GetAccess());
+  RegisterStaticComponent_(*counter);
+  parameters = new (Vantor::Heap{}) Nodal::Param::Component(GetAccess(), Vantor::Key32("Parameters"));
+  Vantor::Reference<Nodal::Param::Allocation> allocation(new (Vantor::Heap{}) Nodal::Param::Allocation(3));
+  for (unsigned int i = 0; i < 3; ++i) {
+    Vantor::WString name(L"P");
+    name.Append(Vantor::ToWString(i).GetView());
+    auto& properties = *new (Vantor::Heap{})
+        Nodal::Param::Properties(std::move(name), -24.0f, 24.0f, 0.0f, 0.0f, *Nodal::kAsReal, 0);
+    allocation->AddParam(GetAccess(), 1, Vantor::Key32(i + 1), properties);
+  }
+  parameters->Populate(GetAccess(), *allocation);
+}
+
+}  // namespace Plexa::Testing
