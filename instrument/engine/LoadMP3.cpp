@@ -65,26 +65,29 @@ class Decoder {
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
 
-  /// Samples per channel of every frame, from the frame headers alone.
+  /// Samples per channel of every MPEG-1 Layer III frame, from the frame
+  /// headers alone.
   std::uint64_t CountFrames() {
     std::uint64_t total = 0;
-    if (!mOpen) return total;
-    for (int result; (result = mpg123_framebyframe_next(mHandle)) == MPG123_OK || result == MPG123_NEW_FORMAT;)
-      total += static_cast<unsigned int>(std::max(mpg123_spf(mHandle), 0));
+    while (NextFrame())
+      if (IsLayerThree()) total += static_cast<unsigned int>(std::max(mpg123_spf(mHandle), 0));
     return total;
   }
 
-  /// Decodes into two planes of frames samples; a frame that cannot be
-  /// decoded adds nothing. Returns the rate of the last frame.
+  /// Decodes the MPEG-1 Layer III frames into two planes of frames samples;
+  /// a frame that cannot be decoded adds nothing. Returns the rate of the
+  /// last frame header, 0 without one.
   long Decode(float* left, float* right, unsigned int frames) {
-    if (!mOpen) return 0;
     unsigned int written = 0;
-    off_t number = 0;
-    unsigned char* audio = nullptr;
-    std::size_t bytes = 0;
-    for (int result; (result = mpg123_decode_frame(mHandle, &number, &audio, &bytes)) != MPG123_DONE;) {
-      if (result == MPG123_NEW_FORMAT) continue;
-      if (result != MPG123_OK) break;
+    long rate = 0;
+    while (NextFrame()) {
+      mpg123_frameinfo info{};
+      if (mpg123_info(mHandle, &info) == MPG123_OK) rate = info.rate;
+      if (!IsLayerThree()) continue;
+      off_t number = 0;
+      unsigned char* audio = nullptr;
+      std::size_t bytes = 0;
+      if (mpg123_framebyframe_decode(mHandle, &number, &audio, &bytes) != MPG123_OK || !audio) continue;
       // Never more than the headers promised, should the two passes disagree.
       const auto* stereo = reinterpret_cast<const float*>(audio);
       const unsigned int count = std::min<std::size_t>(bytes / (2 * sizeof(float)), frames - written);
@@ -93,12 +96,25 @@ class Decoder {
         right[written] = stereo[2 * i + 1];
       }
     }
-    long rate = 0;
-    mpg123_getformat(mHandle, &rate, nullptr, nullptr);
     return rate;
   }
 
  private:
+  /// Moves to the next frame header; false at the end or on an error.
+  bool NextFrame() {
+    if (!mOpen) return false;
+    // A change of format is announced with a frame that is ready all the same.
+    const int result = mpg123_framebyframe_next(mHandle);
+    return result == MPG123_OK || result == MPG123_NEW_FORMAT;
+  }
+
+  /// Whether the current frame is MPEG-1 Layer III, the only kind taken:
+  /// the library would decode the other layers and versions too.
+  bool IsLayerThree() {
+    mpg123_frameinfo info{};
+    return mpg123_info(mHandle, &info) == MPG123_OK && info.version == MPG123_1_0 && info.layer == 3;
+  }
+
   mpg123_handle* mHandle;
   bool mOpen = false;
 };

@@ -9,6 +9,9 @@
 // builds its engine:
 //
 //   DSP::Sample::RegisterFormat(Plexa::kMP3, &Plexa::Engine::LoadMP3);
+//
+// The REX Shared Library lies in "<shared data>/Orvane/REX/64bit/REX Shared
+// Library.dll"; the first REX load binds it, ORV::Library keeps the binding.
 
 namespace Plexa {
 
@@ -26,5 +29,17 @@ namespace Plexa::Engine {
 /// whole stream in one go; a larger stream is not read and the sample is left
 /// alone. False when nothing could be decoded.
 bool LoadMP3(Vantor::File::InStream& stream, DSP::Sample& sample);
+
+/// Renders a REX or RX2 slice loop (what remains of stream) through the REX
+/// Shared Library at 44100 Hz, with its length in beats and its slice starts
+/// as transients tagged "REX", each moved back to a zero crossing. False,
+/// with the sample silent at rate 1 and the library's error logged, when the
+/// library is missing or refuses the file.
+bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample);
+
+namespace Detail {
+/// The same at the loop's tempo divided by tempoDivisor (2 renders it twice as long).
+bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample, unsigned int tempoDivisor);
+}  // namespace Detail
 
 }  // namespace Plexa::Engine

@@ -117,5 +117,42 @@ TEST_F(LoadMP3Test, WhatIsNotMpegAudioLoadsNothing) {
   EXPECT_TRUE(IsFailedLoad(*Retrieve("text.mp3")));
 }
 
+TEST_F(LoadMP3Test, AMonoEncodedSineAt48kHzMatchesTheReferenceDecoder) {
+  int status = 0;
+  Run("sox -n -r 48000 -b 16 -c 2 '" + Native("sine.wav") + "' synth 1 sine 440 vol 0.5 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Run("lame --silent -b 128 -m m '" + Native("sine.wav") + "' '" + Native("sine.mp3") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Run("mpg123 -q --no-gapless -w '" + Native("reference.wav") + "' '" + Native("sine.mp3") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("sine.mp3");
+  const Vantor::Reference<DSP::Sample> reference = Retrieve("reference.wav");
+  ASSERT_EQ(sample->GetChannels(), 2u);
+  EXPECT_EQ(sample->GetRate(), 48000.0f);
+  // lame's "Info" frame gives no samples, here as in the reference decoder.
+  ASSERT_EQ(sample->GetFrames(), reference->GetFrames());
+  for (unsigned int channel = 0; channel < 2; ++channel) {
+    const float* wanted = reference->GetPlane(0);
+    const float* got = sample->GetPlane(channel);
+    double product = 0, wantedEnergy = 0, gotEnergy = 0;
+    for (unsigned int i = 0; i < sample->GetFrames(); ++i) {
+      product += double{wanted[i]} * got[i];
+      wantedEnergy += double{wanted[i]} * wanted[i];
+      gotEnergy += double{got[i]} * got[i];
+    }
+    EXPECT_GT(product / std::sqrt(wantedEnergy * gotEnergy), 0.999) << channel;
+  }
+}
+
+TEST_F(LoadMP3Test, OnlyMpeg1LayerThreeIsTaken) {
+  // 24 kHz makes lame write MPEG-2 Layer III, which libmpg123 would decode too.
+  int status = 0;
+  Run("sox -n -r 24000 -b 16 -c 1 '" + Native("low.wav") + "' synth 1 sine 440 vol 0.5 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Run("lame --silent -b 64 '" + Native("low.wav") + "' '" + Native("low.mp3") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(IsFailedLoad(*Retrieve("low.mp3")));
+}
+
 }  // namespace
 }  // namespace Plexa::Engine
