@@ -2,12 +2,17 @@
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/app/InstancePrivate.h"
 #include "instrument/app/tests/AppTesting.h"
+#include "instrument/engine/SampleLoaders.h"
+
+#include "framework/core/file/MemoryReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +43,38 @@ class PluginInstanceTest : public Testing::AppTest {
     return left;
   }
 };
+
+/// Loads a one-slice stereo loop through the REX stand-in; whether it rendered.
+bool LoadREXLoop() {
+  const unsigned char file[24] = {'R', 'X', 'S', 'I', 2, 0, 0, 0, 0xC0, 0xD4, 0x01, 0, 0, 0xF0, 0, 0, 1, 0, 0, 0};
+  Vantor::File::InStream stream = Vantor::File::ReadMemory({file, sizeof file});
+  DSP::Sample sample(Vantor::WString(), 44100.0f, 1, 1);
+  return Engine::LoadREX(stream, sample);
+}
+
+TEST_F(PluginInstanceTest, TheShellKeepsTheREXBindingAndTheNextShellBindsAgain) {
+  std::filesystem::create_directories(Shared() + "Orvane/REX/64bit");
+  std::filesystem::copy_file(REX_STAND_IN, Shared() + "Orvane/REX/64bit/REX Shared Library.dll");
+  const std::string log = Shared() + "calls.txt";
+  setenv("REX_STAND_IN_LOG", log.c_str(), 1);
+  auto count = [&log](const std::string& call) {
+    std::ifstream file(log);
+    unsigned int n = 0;
+    for (std::string line; std::getline(file, line);) n += line == call;
+    return n;
+  };
+  OpenInstance();
+  EXPECT_TRUE(LoadREXLoop());
+  EXPECT_TRUE(LoadREXLoop());
+  EXPECT_EQ(count("REXInitializeDLL"), 1u);
+  EXPECT_EQ(count("REXUninitializeDLL"), 0u);
+  CloseInstances();
+  EXPECT_EQ(count("REXUninitializeDLL"), 1u);
+  OpenInstance();
+  EXPECT_TRUE(LoadREXLoop());
+  EXPECT_EQ(count("REXInitializeDLL"), 2u);
+  unsetenv("REX_STAND_IN_LOG");
+}
 
 struct ConfigureCase {
   const char* name;
