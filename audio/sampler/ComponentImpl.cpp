@@ -69,7 +69,8 @@ ComponentImpl::~ComponentImpl() {
 
 void ComponentImpl::SetNumOutput(std::uint32_t count) {
   const Record record(*this, RecordContext(kSetNumOutput).GetView());
-  const auto outputs = static_cast<std::uint8_t>(count);
+  // An engine without outputs would leave every group without a bus.
+  const auto outputs = static_cast<std::uint8_t>(static_cast<std::uint8_t>(count) == 0 ? 1 : count);
   if (outputs == mOutputs) return;
   mOutputs = outputs;
   GetEngine().SetOutputPins(outputs);

@@ -6,6 +6,7 @@
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/Zone.h"
 #include "audio/sampler/tests/SamplerTesting.h"
+#include "framework/system/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ struct Happened {
   unsigned int offset = 0;
   unsigned int id = 0;
   unsigned int number = 0;
+  /// The map that was called; null for a render call.
+  const Map* map = nullptr;
   bool operator==(const Happened&) const = default;
 };
 
@@ -65,10 +68,10 @@ class PlayMap final : public Map {
 
   bool CheckOwnership(const DSP::Sample*) const override { return true; }
   void OnClock(Groups, const Nodal::ClockEvent& event) noexcept override {
-    Note({Happened::kClock, event.type, event.offset, 0, event.tick});
+    Note({Happened::kClock, event.type, event.offset, 0, event.tick, this});
   }
   void OnNoteOn(Groups groups, const Nodal::ControlEvent& event) noexcept override {
-    Note({Happened::kNoteOn, event.type, event.offset, event.id, event.number});
+    Note({Happened::kNoteOn, event.type, event.offset, event.id, event.number, this});
     if (mZones.empty()) return;
     Trigger trigger;
     trigger.velocity = event.value;
@@ -76,15 +79,15 @@ class PlayMap final : public Map {
     for (Group* group : groups) group->CreateVoice(group->GetComponent().GetAccess(), event.id, zone, trigger);
   }
   void OnNoteOff(Groups groups, const Nodal::ControlEvent& event) noexcept override {
-    Note({Happened::kNoteOff, event.type, event.offset, event.id, event.number});
+    Note({Happened::kNoteOff, event.type, event.offset, event.id, event.number, this});
     for (Group* group : groups) group->ReleaseVoices(group->GetComponent().GetAccess(), event.id);
   }
   void OnTriggerGroup(Group& group, const Nodal::ControlEvent& event) noexcept override {
-    Note({Happened::kTriggerGroup, event.type, event.offset, event.id, event.number});
+    Note({Happened::kTriggerGroup, event.type, event.offset, event.id, event.number, this});
     if (!mZones.empty()) group.CreateVoice(group.GetComponent().GetAccess(), event.id, *mZones[0], Trigger{});
   }
   void OnReleaseGroup(Group& group, const Nodal::ControlEvent& event) noexcept override {
-    Note({Happened::kReleaseGroup, event.type, event.offset, event.id, event.number});
+    Note({Happened::kReleaseGroup, event.type, event.offset, event.id, event.number, this});
     group.ReleaseVoices(group.GetComponent().GetAccess());
   }
 
@@ -117,7 +120,6 @@ class BlockRig {
   static constexpr unsigned int kOutputs = 8;
 
   explicit BlockRig(ComponentImpl& component, unsigned int frames = 128) : mComponent(component) {
-    mInput.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(frames)));
     for (unsigned int i = 0; i < kOutputs; ++i) {
       mOutputs[i].OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(frames)));
       mOutputPointers[i] = &mOutputs[i];
@@ -129,20 +131,22 @@ class BlockRig {
   /// One block of frames with these events, the input cleared after it.
   void Run(const std::vector<Nodal::ControlEvent>& events = {}, unsigned int frames = 128,
            unsigned int outputs = kOutputs) noexcept {
-    for (const Nodal::ControlEvent& event : events) mInput.Insert(event);
+    for (const Nodal::ControlEvent& event : events) mInput->Insert(event);
     RunInput(frames, outputs);
   }
   /// One block of what the input holds.
   void RunInput(unsigned int frames = 128, unsigned int outputs = kOutputs) noexcept {
-    Nodal::Core::Stream* inputs[1] = {&mInput};
+    Nodal::Core::Stream* inputs[1] = {mInput};
     Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs,    1,        mOutputPointers, outputs,
                                                 frames,  &mComponent, mFunction, mData.Get()};
     if (info.function) info.function(info);
     mFunction = info.function;
-    mInput.OnClear();
+    mInput->OnClear();
   }
 
-  Nodal::EventStream& GetInput() noexcept { return mInput; }
+  /// The input becomes another stream, as when the engine is connected to another source.
+  void ReplaceInput() noexcept { mInput = &mOtherInput; }
+  Nodal::EventStream& GetInput() noexcept { return *mInput; }
   const float* Channel(unsigned int bus, unsigned int channel) const noexcept {
     return mOutputs[bus].GetChannel(channel);
   }
@@ -150,7 +154,9 @@ class BlockRig {
 
  private:
   ComponentImpl& mComponent;
-  Nodal::EventStream mInput;
+  Nodal::EventStream mFirstInput;
+  Nodal::EventStream mOtherInput;
+  Nodal::EventStream* mInput = &mFirstInput;
   Nodal::StereoStream mOutputs[kOutputs];
   Nodal::Core::Stream* mOutputPointers[kOutputs];
   Plexa::Engine::iComponent::ProcessFn mFunction = nullptr;
@@ -166,6 +172,9 @@ inline Nodal::ControlEvent NoteOff(unsigned int offset, unsigned int key, unsign
   return Nodal::ControlEvent::Make(Nodal::kEventTypeControlRelease, static_cast<std::uint16_t>(offset),
                                    static_cast<std::uint16_t>(id ? id : 0x100 + key), static_cast<std::uint16_t>(key),
                                    0.0f);
+}
+inline Nodal::ClockEvent Clock(unsigned int offset, unsigned int tick, float tempo = 2.0f) {
+  return Nodal::ClockEvent::Make(static_cast<std::uint16_t>(offset), Vantor::Key32(), tempo, tick);
 }
 inline Nodal::ControlEvent Controller(unsigned int offset, unsigned int number, float value) {
   return Nodal::ControlEvent::Make(Nodal::kEventTypeControlController, static_cast<std::uint16_t>(offset), 0,
@@ -204,6 +213,8 @@ class VoiceTest : public SamplerTest {
     rig.Run();
   }
 
+  /// The main thread's ticks, which feed posts waiting behind a full ring.
+  Vantor::Reference<Vantor::Object, false> system{&Vantor::System::AquireLibrary(nullptr)};
   PlayEngine& player = *new (Vantor::Heap{}) PlayEngine(*network);
   BlockRig rig{player.GetComponent()};
 };
