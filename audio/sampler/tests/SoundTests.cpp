@@ -1,0 +1,131 @@
+#include "audio/sampler/tests/VoiceTesting.h"
+
+#include "audio/dsp/WavWriter.h"
+#include "audio/network/ExtIn.h"
+#include "audio/network/ExtOut.h"
+#include "audio/network/Pin.h"
+#include "framework/system/AudioPlugin.h"
+#include "instrument/engine/ModuleOfType.h"
+#include "instrument/engine/ProcessNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Sampler::Testing {
+namespace {
+
+using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
+
+constexpr unsigned int kBlock = 128;
+constexpr unsigned int kRate = 44100;
+
+/// A host's network: its input module feeding the sampler's events, the
+/// sampler's bus 0 feeding its output module.
+class HostedSampler : public VoiceTest {
+ protected:
+  HostedSampler() {
+    in.SetIO(access, 2);
+    out.SetIO(access, 2);
+    in.GetEventPin(0).AddDestination(access, *player.GetInputs().GetFirst());
+    (*player.GetOutputs().begin()).AddDestination(access, out.GetAudioPin(0));
+    network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(kBlock)));
+    network->SetVariable(Engine::kSampleRate, DSP::Integral32(static_cast<float>(kRate)));
+    network->Refresh();
+  }
+
+  /// Renders blocks, the MIDI words of each block from midi (by block
+  /// number), into interleaved stereo frames.
+  std::vector<float> Render(unsigned int blocks, const std::vector<std::vector<std::uint64_t>>& midi) {
+    std::vector<float> frames;
+    std::vector<float> left(kBlock), right(kBlock);
+    const std::vector<std::uint64_t> none;
+    for (unsigned int b = 0; b < blocks; ++b) {
+      const std::vector<std::uint64_t>& words = b < midi.size() ? midi[b] : none;
+      HostEvents& incoming = in.GetHostEvents();
+      incoming.events = words.data();
+      incoming.count = static_cast<unsigned int>(words.size());
+      out.GetOutputChannels()[0] = left.data();
+      out.GetOutputChannels()[1] = right.data();
+      out.SetHostEvents(outgoing);
+      Plexa::Engine::ProcessNetwork(*network, kBlock);
+      for (unsigned int i = 0; i < kBlock; ++i) {
+        frames.push_back(left[i]);
+        frames.push_back(right[i]);
+      }
+    }
+    return frames;
+  }
+
+  /// Writes frames as a 16-bit stereo WAV.
+  void Write(const std::string& name, std::vector<float> frames) {
+    Vantor::Reference<Vantor::File::Detail::RIFF_Writer> writer = DSP::CreateWavWriter(Path(name), 2, kRate, 16);
+    {
+      Vantor::Reference<Vantor::File::Detail::RIFF_Writer::Chunk> data = DSP::CreateWavDataWriter(*writer);
+      DSP::GetWavWriteSamplesFn(16, true)(*data, 1.0f, {frames.data(), static_cast<unsigned int>(frames.size())});
+    }
+    ASSERT_TRUE(writer->Finish());
+  }
+
+  /// One figure of sox's stat of the left channel over seconds from start
+  /// of a file: its line ("RMS     amplitude:") parsed. (Over both channels
+  /// sox's rough frequency is that of the interleaved samples.)
+  double Stat(const std::string& name, double start, double seconds, const std::string& line) {
+    int status = 0;
+    const std::string report = Run("sox " + Native(name) + " -n remix 1 trim " + std::to_string(start) + " " +
+                                       std::to_string(seconds) + " stat 2>&1",
+                                   &status);
+    EXPECT_EQ(status, 0) << report;
+    const std::size_t at = report.find(line);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << line << " not in " << report;
+      return -1.0;
+    }
+    std::istringstream value(report.substr(at + line.size()));
+    double figure = -1.0;
+    value >> figure;
+    return figure;
+  }
+
+  Nodal::Core::Access access{network->GetRoot()};
+  Nodal::ExtIn& in = Hosted(new (Vantor::Heap{}) Plexa::Engine::Detail::ModuleOfType<Nodal::ExtIn>(*network));
+  Nodal::ExtOut& out = Hosted(new (Vantor::Heap{}) Plexa::Engine::Detail::ModuleOfType<Nodal::ExtOut>(*network));
+  HostEvents outgoing;
+
+ private:
+  template <class T>
+  T& Hosted(T* module) {
+    module->Attach(access);
+    return *module;
+  }
+};
+
+std::uint64_t Midi(unsigned int offset, unsigned int status, unsigned int note, unsigned int velocity) {
+  return HostEvents::MakeMidiEvent(offset, 0, static_cast<unsigned char>(status), static_cast<unsigned char>(note),
+                                   static_cast<unsigned char>(velocity));
+}
+
+TEST_F(HostedSampler, AHeldNoteSoundsItsSampleFromTheHostInputToTheHostOutputAndStopsOnRelease) {
+  int status = 0;
+  const std::string made = Run("sox -n -r 44100 -b 16 " + Native("tone.wav") + " synth 2 sine 440 2>&1", &status);
+  ASSERT_EQ(status, 0) << made;
+  new (Vantor::Heap{}) Zone(Player(), *Retrieve("tone.wav"));
+  network->Refresh();
+
+  // Note 60 from frame 0 for one second: the release lands in block 344 at 68.
+  std::vector<std::vector<std::uint64_t>> midi(kRate / kBlock + 1);
+  midi[0] = {Midi(0, 0x90, 60, 100)};
+  midi[kRate / kBlock] = {Midi(kRate % kBlock, 0x80, 60, 0)};
+  const std::vector<float> frames = Render(kRate * 5 / 2 / kBlock, midi);
+  Write("out.wav", frames);
+
+  EXPECT_GT(Stat("out.wav", 0.1, 0.8, "RMS     amplitude:"), 0.3) << "the tone's RMS is 0.5";
+  EXPECT_NEAR(Stat("out.wav", 0.1, 0.8, "Rough   frequency:"), 440.0, 10.0);
+  EXPECT_LT(Stat("out.wav", 1.1, 1.0, "Maximum amplitude:"), 1e-4) << "silent after the release";
+  EXPECT_EQ(Voices().GetNumActive(), 0) << "the released voice was freed";
+}
+
+}  // namespace
+}  // namespace Sampler::Testing
