@@ -4,6 +4,7 @@
 #include "audio/network/ExtIn.h"
 #include "audio/network/ExtOut.h"
 #include "audio/network/Pin.h"
+#include "framework/testing/AudioThreadCounter.h"
 #include "framework/system/AudioPlugin.h"
 #include "instrument/engine/ModuleOfType.h"
 #include "instrument/engine/ProcessNetwork.h"
@@ -36,21 +37,30 @@ class HostedSampler : public VoiceTest {
     network->Refresh();
   }
 
+  /// One block with these host MIDI words, into left and right.
+  void Block(const std::vector<std::uint64_t>& words) noexcept {
+    HostEvents& incoming = in.GetHostEvents();
+    incoming.events = words.data();
+    incoming.count = static_cast<unsigned int>(words.size());
+    out.GetOutputChannels()[0] = left.data();
+    out.GetOutputChannels()[1] = right.data();
+    out.SetHostEvents(outgoing);
+    Plexa::Engine::ProcessNetwork(*network, kBlock);
+  }
+
+  /// Runs blocks, the MIDI words of each block from midi (by block number,
+  /// repeated), without keeping what they render.
+  void Play(unsigned int blocks, const std::vector<std::vector<std::uint64_t>>& midi) noexcept {
+    for (unsigned int b = 0; b < blocks; ++b) Block(midi[b % midi.size()]);
+  }
+
   /// Renders blocks, the MIDI words of each block from midi (by block
-  /// number), into interleaved stereo frames.
+  /// number, none past its end), into interleaved stereo frames.
   std::vector<float> Render(unsigned int blocks, const std::vector<std::vector<std::uint64_t>>& midi) {
     std::vector<float> frames;
-    std::vector<float> left(kBlock), right(kBlock);
     const std::vector<std::uint64_t> none;
     for (unsigned int b = 0; b < blocks; ++b) {
-      const std::vector<std::uint64_t>& words = b < midi.size() ? midi[b] : none;
-      HostEvents& incoming = in.GetHostEvents();
-      incoming.events = words.data();
-      incoming.count = static_cast<unsigned int>(words.size());
-      out.GetOutputChannels()[0] = left.data();
-      out.GetOutputChannels()[1] = right.data();
-      out.SetHostEvents(outgoing);
-      Plexa::Engine::ProcessNetwork(*network, kBlock);
+      Block(b < midi.size() ? midi[b] : none);
       for (unsigned int i = 0; i < kBlock; ++i) {
         frames.push_back(left[i]);
         frames.push_back(right[i]);
@@ -93,6 +103,8 @@ class HostedSampler : public VoiceTest {
   Nodal::ExtIn& in = Hosted(new (Vantor::Heap{}) Plexa::Engine::Detail::ModuleOfType<Nodal::ExtIn>(*network));
   Nodal::ExtOut& out = Hosted(new (Vantor::Heap{}) Plexa::Engine::Detail::ModuleOfType<Nodal::ExtOut>(*network));
   HostEvents outgoing;
+  std::vector<float> left = std::vector<float>(kBlock);
+  std::vector<float> right = std::vector<float>(kBlock);
 
  private:
   template <class T>
@@ -125,6 +137,32 @@ TEST_F(HostedSampler, AHeldNoteSoundsItsSampleFromTheHostInputToTheHostOutputAnd
   EXPECT_NEAR(Stat("out.wav", 0.1, 0.8, "Rough   frequency:"), 440.0, 10.0);
   EXPECT_LT(Stat("out.wav", 1.1, 1.0, "Maximum amplitude:"), 1e-4) << "silent after the release";
   EXPECT_EQ(Voices().GetNumActive(), 0) << "the released voice was freed";
+}
+
+TEST_F(HostedSampler, TenThousandBlocksOfVoicesStartingStealingAndReleasingNeitherAllocateNorLock) {
+  AddZone("short.wav", 1, 4410);
+  AddZone("stereo.wav", 2, 44100);
+  for (int i = 0; i < 15; ++i) Group::Create(player);
+  Player().SetPolyphony(30);
+  network->Refresh();
+  // Every note starts a voice in each of the 16 groups: the 32 lanes of the
+  // pool are stolen in every block, and notes end two blocks later.
+  std::vector<std::vector<std::uint64_t>> midi(128);
+  for (unsigned int b = 0; b < midi.size(); ++b) {
+    const unsigned int note = 36 + b % 48;
+    midi[b] = {Midi(b % 100, 0x90, note, 100), Midi(110, 0xB0, 64, b % 32 < 16 ? 0 : 127),
+               Midi(120, 0x80, 36 + (b + 126) % 48, 0)};
+  }
+  Play(200, midi);
+
+  Vantor::Testing::AudioThreadCounter counter;
+  Play(10000, midi);
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_GE(Voices().GetSerial(), 16u * 10200u) << "every block started 16 voices";
+  EXPECT_GT(Voices().GetNumActive(), 0);
 }
 
 }  // namespace
