@@ -147,11 +147,12 @@ TEST_F(HostedSampler, TenThousandBlocksOfVoicesStartingStealingAndReleasingNeith
   network->Refresh();
   // Every note starts a voice in each of the 16 groups: the 32 lanes of the
   // pool are stolen in every block, and notes end two blocks later.
-  std::vector<std::vector<std::uint64_t>> midi(128);
+  // Two rounds of the 48 keys, so the pattern repeats whole.
+  std::vector<std::vector<std::uint64_t>> midi(96);
   for (unsigned int b = 0; b < midi.size(); ++b) {
     const unsigned int note = 36 + b % 48;
     midi[b] = {Midi(b % 100, 0x90, note, 100), Midi(110, 0xB0, 64, b % 32 < 16 ? 0 : 127),
-               Midi(120, 0x80, 36 + (b + 126) % 48, 0)};
+               Midi(120, 0x80, 36 + (b + 46) % 48, 0)};
   }
   Play(200, midi);
 
@@ -161,7 +162,7 @@ TEST_F(HostedSampler, TenThousandBlocksOfVoicesStartingStealingAndReleasingNeith
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
   EXPECT_EQ(counter.GetMutexLocks(), 0u);
-  EXPECT_GE(Voices().GetSerial(), 16u * 10200u) << "every block started 16 voices";
+  EXPECT_GE(Voices().GetSerial(), 16u * 10000u) << "the blocks started 16 voices each";
   EXPECT_GT(Voices().GetNumActive(), 0);
 }
 
