@@ -62,14 +62,18 @@ void ComponentImpl::OnPrepareRt(ProcessInfo& info) noexcept {
 }
 
 void ComponentImpl::PrepareGroupsRt(const ProcessInfo& info) noexcept {
+  // A group discarded with its voices to be choked is in no map any more,
+  // only among the active groups: left to the map's walk, it played on.
+  for (GroupImpl::Token& token : mActiveGroups) {
+    if (!token.group->IsChokePending()) continue;
+    token.group->ClearPendingChoke();
+    token.group->ChokeVoices(GetAccess());
+  }
   const unsigned int outputs = static_cast<unsigned int>(info.outputCount);
   unsigned int highest = 0;
   for (Group* member : mCurrentMap->GetGroups()) {
     GroupImpl& group = GroupImpl::Of(*member);
-    if (group.IsChokePending()) {
-      group.ClearPendingChoke();
-      group.ChokeVoices(GetAccess());
-    }
+    group.ClearPendingChoke();
     if (outputs == 0) continue;
     // A bus past the engine's outputs plays on bus 0; a send to one is off.
     const unsigned int main = group.GetOutput() < outputs ? group.GetOutput() : 0;

@@ -236,5 +236,38 @@ TEST_F(VoiceTest, ATempoChangeMarksTheLfoPagesAndEveryClockKeepsItsTick) {
   EXPECT_TRUE(Calls(Happened::kClock).empty()) << "a map that does not want the clock hears none";
 }
 
+TEST_F(VoiceTest, AGroupDiscardedWithAChokeFadesOutAndTheRefreshFreesItOnceSilent) {
+  AddZone("mono.wav");
+  Group& doomed = Group::Create(player);
+  Prepare();
+  rig.Run({NoteOn(0, 60)});
+  const auto& block = static_cast<const VoiceBlockImpl&>(*doomed.GetVoiceBlocks(Player().GetAccess()).GetLast());
+  doomed.Discard(true);
+  Prepare();
+  // Out of the new map, the group was out of the prepare step's reach too,
+  // and its voices played on.
+  EXPECT_EQ(block.ampEnv.stageMult[0], block.ampEnvParams.chokeMult);
+  EXPECT_EQ(Player().GetDiscardedGroups().GetCount(), 1u) << "the reset's group 0, without voices, is gone";
+  rig.Run({NoteOff(0, 60)});
+  for (int i = 0; i < 40; ++i) rig.Run();
+  Prepare();
+  EXPECT_EQ(Player().GetDiscardedGroups().GetCount(), 1u) << "a map played before still held it";
+  Prepare();
+  EXPECT_EQ(Player().GetDiscardedGroups().GetCount(), 0u);
+}
+
+TEST_F(VoiceTest, TheRefreshKeepsOnlyTheMapsSomethingStillHolds) {
+  AddZone("mono.wav");
+  Prepare();
+  rig.Run({NoteOn(0, 60)});
+  for (int i = 0; i < 5; ++i) Prepare();
+  // The voice's map, the one played before the newest, and the newest.
+  EXPECT_EQ(Player().GetMaps().GetSize(), 3u);
+  rig.Run({NoteOff(0, 60)});
+  for (int i = 0; i < 40; ++i) rig.Run();
+  Prepare();
+  EXPECT_EQ(Player().GetMaps().GetSize(), 2u);
+}
+
 }  // namespace
 }  // namespace Sampler::Testing
