@@ -264,6 +264,8 @@ class ComponentImpl final : public Component {
 
   /// The prepare step's parts.
   void PrepareGroupsRt(const ProcessInfo& info) noexcept;
+  /// A group's pending choke, buses, processors and routines; highest rises to its highest bus.
+  void PrepareGroupRt(GroupImpl& group, const ProcessInfo& info, unsigned int& highest) noexcept;
   void CheckInputStreamRt() noexcept;
   /// The block's input event stream, or null when the engine has none.
   static const Nodal::EventStream* InputOf(const ProcessInfo& info) noexcept;

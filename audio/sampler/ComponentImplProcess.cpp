@@ -62,38 +62,40 @@ void ComponentImpl::OnPrepareRt(ProcessInfo& info) noexcept {
 }
 
 void ComponentImpl::PrepareGroupsRt(const ProcessInfo& info) noexcept {
-  // A group discarded with its voices to be choked is in no map any more,
-  // only among the active groups: left to the map's walk, it played on.
-  for (GroupImpl::Token& token : mActiveGroups) {
-    if (!token.group->IsChokePending()) continue;
-    token.group->ClearPendingChoke();
-    token.group->ChokeVoices(GetAccess());
+  unsigned int highest = 0;
+  // A group discarded since the last map is in no map any more, only among
+  // the active groups while its voices sound: left to the map's walk, a
+  // pending choke never reached it and it rendered into streams it had
+  // taken before, which a change of outputs may have freed.
+  for (GroupImpl::Token& token : mActiveGroups) PrepareGroupRt(*token.group, info, highest);
+  for (Group* group : mCurrentMap->GetGroups()) PrepareGroupRt(GroupImpl::Of(*group), info, highest);
+  mOutputsUsed = static_cast<std::uint8_t>(highest + 1);
+}
+
+void ComponentImpl::PrepareGroupRt(GroupImpl& group, const ProcessInfo& info, unsigned int& highest) noexcept {
+  if (group.IsChokePending()) {
+    group.ClearPendingChoke();
+    group.ChokeVoices(GetAccess());
   }
   const unsigned int outputs = static_cast<unsigned int>(info.outputCount);
-  unsigned int highest = 0;
-  for (Group* member : mCurrentMap->GetGroups()) {
-    GroupImpl& group = GroupImpl::Of(*member);
-    group.ClearPendingChoke();
-    if (outputs == 0) continue;
-    // A bus past the engine's outputs plays on bus 0; a send to one is off.
-    const unsigned int main = group.GetOutput() < outputs ? group.GetOutput() : 0;
-    unsigned int buses[3] = {main, main, main};
-    std::uint8_t routed = 0;
-    for (unsigned int send = 0; send < 2; ++send) {
-      if (!group.IsSendOn(send) || group.GetSendBus(send) >= outputs) continue;
-      buses[1 + send] = group.GetSendBus(send);
-      routed |= static_cast<std::uint8_t>(1u << send);
-    }
-    float* channels[BufferInfo::kChannels];
-    for (unsigned int pair = 0; pair < 3; ++pair) {
-      Nodal::StereoStream& stream = OutputOf(info, buses[pair]);
-      channels[2 * pair] = stream.GetChannel(0);
-      channels[2 * pair + 1] = stream.GetChannel(1);
-      highest = std::max(highest, buses[pair]);
-    }
-    group.PrepareRt(channels, routed);
+  if (outputs == 0) return;
+  // A bus past the engine's outputs plays on bus 0; a send to one is off.
+  const unsigned int main = group.GetOutput() < outputs ? group.GetOutput() : 0;
+  unsigned int buses[3] = {main, main, main};
+  std::uint8_t routed = 0;
+  for (unsigned int send = 0; send < 2; ++send) {
+    if (!group.IsSendOn(send) || group.GetSendBus(send) >= outputs) continue;
+    buses[1 + send] = group.GetSendBus(send);
+    routed |= static_cast<std::uint8_t>(1u << send);
   }
-  mOutputsUsed = static_cast<std::uint8_t>(highest + 1);
+  float* channels[BufferInfo::kChannels];
+  for (unsigned int pair = 0; pair < 3; ++pair) {
+    Nodal::StereoStream& stream = OutputOf(info, buses[pair]);
+    channels[2 * pair] = stream.GetChannel(0);
+    channels[2 * pair + 1] = stream.GetChannel(1);
+    highest = std::max(highest, buses[pair]);
+  }
+  group.PrepareRt(channels, routed);
 }
 
 void ComponentImpl::CheckInputStreamRt() noexcept {
