@@ -98,12 +98,19 @@ class GroupImpl final : public Group {
   };
   using TokenList = Vantor::List<Token, Vantor::ListPolicy<false, true>>;
 
-  /// One LFO: its sync mode (0 free), seconds per render step and phase per step.
+  /// One LFO: its sync mode (0 free, 1 synced, 2 locked to the song
+  /// position), seconds per render step, phase per step, and the clock
+  /// ticks of one cycle with their inverse.
   struct Lfo {
+    /// The sync mode whose start phase follows the song position.
+    static constexpr std::uint8_t kLocked = 2;
+
     std::uint8_t syncMode = 0;
     float stepPeriod = 1.0f;
     float rate = 1.0f;
     float phaseStep = 0.0f;
+    std::uint32_t cycleTicks = 96;
+    float cycleTicksInverse = 1.0f / 96.0f;
   };
 
   static constexpr unsigned int kMaxModEnvs = 3;

@@ -18,7 +18,8 @@
 //   1     amplitude envelope on          the group's envelope, else the gate's
 //   2     random or table sources        two random values drawn
 //   3     modulation envelopes used      the used envelopes started
-//   4     LFOs used                      the used LFOs' start phases
+//   4     LFOs used                      the used LFOs' start phases (locked
+//                                        ones at the song position)
 //   5     start modulated                the engine starts the lane
 //   6     amplitude times modulated      attack and decay moved
 //   7     modulation times modulated     their attack and decay moved
@@ -74,7 +75,10 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   }
   if constexpr (kLfos) {
     for (unsigned int n = 0; n < group.mMatrixLfos; ++n) {
+      const Lfo& lfo = group.mLfos[n];
       float phase = group.GetLfoPage(n)[1].GetFloat() + 0.75f;
+      if (lfo.syncMode == Lfo::kLocked)
+        phase += static_cast<float>(group.GetComponent().GetClockTick() % lfo.cycleTicks) * lfo.cycleTicksInverse;
       phase -= static_cast<float>(static_cast<int>(phase));
       block.lfoPhase[n][lane] = phase - 0.5f;
       modulation[Slot::kModLfo1 + n][lane] = Detail::LfoWave(block.lfoPhase[n])[lane];
