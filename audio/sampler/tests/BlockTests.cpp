@@ -201,6 +201,20 @@ TEST_F(VoiceTest, AGroupsBusPastTheOutputsPlaysOnBusZeroAndASendThereIsOff) {
   EXPECT_EQ(rig.GetFunction(), &ComponentImpl::OnProcessRt<false>);
 }
 
+TEST_F(VoiceTest, AGroupOnAHigherBusMakesEveryBlockClearTheBusesUpToIt) {
+  AddZone("mono.wav");
+  PlayerGroup().SetOutput(3);
+  Prepare();
+  EXPECT_EQ(Player().GetOutputsUsed(), 4u);
+  EXPECT_EQ(rig.GetFunction(), &ComponentImpl::OnProcessRt<true>);
+  rig.Run({NoteOn(0, 60)});
+  EXPECT_GT(Peak(rig.Channel(3, 1)), 0.01f);
+  EXPECT_EQ(Peak(rig.Channel(0, 0)), 0.0f);
+  rig.Run({NoteOff(0, 60)});
+  for (int i = 0; i < 40; ++i) rig.Run();
+  EXPECT_EQ(Peak(rig.Channel(3, 0)), 0.0f) << "cleared, not left with the last block's sound";
+}
+
 TEST_F(VoiceTest, OutputsBeyondTheNewCountMoveToTheLastAndNoneKeepsOne) {
   PlayerGroup().SetOutput(5);
   Group& low = Group::Create(player);
