@@ -44,7 +44,7 @@ class Component : public Plexa::Engine::DynamicComponentOf<Nodal::Component>, pu
   /// Undoable: the voices that may sound at once.
   virtual void SetPolyphony(std::uint32_t polyphony) = 0;
   virtual std::uint32_t GetPolyphony() const = 0;
-  /// Chokes every voice at once, on the caller's thread.
+  /// Any thread: every voice of the pool is choked before the events of the next block.
   virtual void Panic() = 0;
   /// Play and release from the user interface: handled in a later block.
   virtual void PlayNote(std::uint8_t key, float velocity) = 0;

@@ -8,6 +8,7 @@
 #include "audio/sampler/RecordContext.h"
 #include "audio/sampler/Zone.h"
 #include "framework/core/Conversions.h"
+#include "framework/system/Library.h"
 #include "framework/system/primitives/Atomic.h"
 #include "framework/system/primitives/Clock.h"
 
@@ -28,23 +29,48 @@ ComponentImpl::ComponentImpl(Nodal::Core::Access& access, Class& engineClass)
       mTables(Global::Aquire(engineClass)),
       mRandomState(static_cast<std::uint32_t>(Vantor::System::GetTime())),
       mOwnEvents(new (Vantor::Heap{}) Nodal::EventStream()),
-      mVoices(engineClass.GetConfig().GetNumVoiceBlocks()),
       mStandard(new (Vantor::Heap{}) Standard()),
-      mGateEnvelope(IdleParameters()) {}
+      mGateEnvelope(IdleParameters()) {
+  mVoices.Allocate<VoiceBlockImpl>(engineClass.GetConfig().GetNumVoiceBlocks(), *this);
+  mGroupTriggers.Reserve(kReservedGroupTriggers);
+  // The stream keeps the room of its fullest block: filled once here, no
+  // ordinary block grows it on the audio thread.
+  const Nodal::ControlEvent filler = Nodal::ControlEvent::Make(Nodal::kEventTypeNull, 0, 0, 0, 0.0f);
+  for (unsigned int i = 0; i < kReservedEvents; ++i) mOwnEvents->Insert(filler);
+  mOwnEvents->OnClear();
+  mHandlers[Nodal::kEventTypeNull] = &OnEventNull;
+  mHandlers[Nodal::kEventTypeClock] = &OnEventClock<false>;
+  mHandlers[Nodal::kEventTypeControlTrigger] = &OnEventTrigger<false>;
+  mHandlers[Nodal::kEventTypeControlAfterTouch] = &OnEventNull;
+  mHandlers[Nodal::kEventTypeControlRelease] = &OnEventRelease<false>;
+  mHandlers[Nodal::kEventTypeControlChoke] = &OnEventNull;
+  mHandlers[Nodal::kEventTypeControlController] = &OnEventController;
+  mHandlers[Nodal::kEventTypeControlProgramChange] = &OnEventNull;
+  mHandlers[kEventTypeAutomation] = &OnEventAutomation;
+  mHandlers[kEventTypeGroupTrigger] = &OnEventTrigger<true>;
+  mHandlers[kEventTypeGroupRelease] = &OnEventRelease<true>;
+  mHandlers[kEventTypePanic] = &OnEventPanic;
+}
 
 ComponentImpl::~ComponentImpl() {
+  mVoices.Deallocate();
   while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
   while (Group* group = GetGroups().GetFirst()) {
     GroupImpl::Of(*group).Leave();
     GetGroups().Remove(*group);
   }
   while (Group* group = mDiscarded.GetFirst()) mDiscarded.Remove(*group);
+  for (Vantor::Reference<Map>& map : mKeyMaps) map = Vantor::Reference<Map>();
+  for (auto& entry : mGroupTriggers) entry.value.map->Release();
+  mGroupTriggers.Clear();
+  mCurrentMap = Vantor::Reference<Map>();
   mMaps.Clear();
 }
 
 void ComponentImpl::SetNumOutput(std::uint32_t count) {
   const Record record(*this, RecordContext(kSetNumOutput).GetView());
-  const auto outputs = static_cast<std::uint8_t>(count);
+  // An engine without outputs would leave every group without a bus.
+  const auto outputs = static_cast<std::uint8_t>(static_cast<std::uint8_t>(count) == 0 ? 1 : count);
   if (outputs == mOutputs) return;
   mOutputs = outputs;
   GetEngine().SetOutputPins(outputs);
@@ -60,7 +86,9 @@ void ComponentImpl::SetPolyphony(std::uint32_t polyphony) {
 }
 
 void ComponentImpl::Panic() {
-  for (VoiceBlock& block : mVoices) block.Choke();
+  // Only a request: the pool belongs to the audio thread, which chokes it
+  // before the events of its next block. Choking here raced its render.
+  mPanicRequest.store(1, std::memory_order_release);
 }
 
 void ComponentImpl::PlayNote(std::uint8_t key, float velocity) {
@@ -79,11 +107,10 @@ void ComponentImpl::ReleaseGroup(Group& group) { Post(kEventTypeGroupRelease, gr
 
 void ComponentImpl::UpdateMap(Nodal::Core::Access&) { GetEngine().MarkRecompile(); }
 
-void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access&) noexcept {
+void ComponentImpl::ChokeVoicesRT(Nodal::Core::Access& access) noexcept {
   for (Group* group : mCurrentMap->GetGroups()) {
     GroupImpl::Of(*group).ClearPendingChoke();
-    for (VoiceBlock& block : mVoices)
-      if (block.group == group) block.Choke();
+    group->ChokeVoices(access);
   }
 }
 
@@ -131,14 +158,14 @@ Engine& ComponentImpl::GetEngine() const noexcept { return static_cast<Engine&>(
 void ComponentImpl::SetUpPlaceholders() noexcept {
   for (unsigned int i = 0; i < kSmoothers; ++i)
     mSmoothers[i] = {Engine::kSmoothingTimes[i], SmootherCoefficient(Engine::kSmoothingTimes[i], mControlRate)};
-  const VoiceBlock::V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-  const float decay = DSP::TableExp2(VoiceBlock::Envelope::Parameters::st_ms2mult);
+  const VoiceBlockState::V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+  const float decay = DSP::TableExp2(VoiceBlockState::Envelope::Parameters::st_ms2mult);
   const float release = FadeMultiplier(Engine::kGateRelease, 1.0f);
   mGateEnvelope.outputRate = one;
   mGateEnvelope.attackStep = one;
   mGateEnvelope.holdEnd = one;
-  mGateEnvelope.decayMult = VoiceBlock::V4{decay, decay, decay, decay};
-  mGateEnvelope.releaseMult = VoiceBlock::V4{release, release, release, release};
+  mGateEnvelope.decayMult = VoiceBlockState::V4{decay, decay, decay, decay};
+  mGateEnvelope.releaseMult = VoiceBlockState::V4{release, release, release, release};
   mGateEnvelope.sustainLevel = one;
   mGateEnvelope.chokeMult = 1.0f;
 }
@@ -148,9 +175,9 @@ void ComponentImpl::SetSampleRate(float rate) noexcept {
   mControlRate = rate * 0.25f;
   for (unsigned int i = 0; i < kSmoothers; ++i)
     mSmoothers[i] = {Engine::kSmoothingTimes[i], SmootherCoefficient(Engine::kSmoothingTimes[i], mControlRate)};
-  mGateEnvelope.outputRate = VoiceBlock::V4{rate, rate, rate, rate};
+  mGateEnvelope.outputRate = VoiceBlockState::V4{rate, rate, rate, rate};
   const float release = FadeMultiplier(Engine::kGateRelease, rate);
-  mGateEnvelope.releaseMult = VoiceBlock::V4{release, release, release, release};
+  mGateEnvelope.releaseMult = VoiceBlockState::V4{release, release, release, release};
   mGateEnvelope.chokeMult = FadeMultiplier(Engine::kChoke, rate);
 }
 
@@ -163,8 +190,14 @@ void ComponentImpl::SetTicksPerQuarter(float ticks) noexcept {
   }
 }
 
+unsigned int ComponentImpl::GetNumPosted() const noexcept {
+  return Vantor::System::AtomicLoad(mRingWrites) - Vantor::System::AtomicLoad(mRingReads) + mWaiting.GetSize();
+}
+
 const Nodal::ControlEvent& ComponentImpl::GetPosted(unsigned int index) const noexcept {
-  return mRing[(mRingReads + index) % kNoteRingSize];
+  const unsigned int inRing = Vantor::System::AtomicLoad(mRingWrites) - Vantor::System::AtomicLoad(mRingReads);
+  if (index >= inRing) return mWaiting[index - inRing];
+  return mRing[(Vantor::System::AtomicLoad(mRingReads) + index) % kNoteRingSize];
 }
 
 float ComponentImpl::SmootherCoefficient(float time, float quarterRate) noexcept {
@@ -173,14 +206,31 @@ float ComponentImpl::SmootherCoefficient(float time, float quarterRate) noexcept
 }
 
 float ComponentImpl::FadeMultiplier(float seconds, float rate) noexcept {
-  return DSP::TableExp2(VoiceBlock::Envelope::Parameters::st_ms2mult / std::max(rate * seconds - 1.0f, 1.0f));
+  return DSP::TableExp2(VoiceBlockState::Envelope::Parameters::st_ms2mult / std::max(rate * seconds - 1.0f, 1.0f));
 }
 
-void ComponentImpl::Post(std::uint8_t type, std::uint16_t id, std::uint16_t number, float value) noexcept {
-  mRing[mRingWrites % kNoteRingSize] = Nodal::ControlEvent::Make(static_cast<Nodal::EventType>(type), 0, id, number, value);
-  Vantor::System::AtomicIncrement(mRingWrites);
+void ComponentImpl::Post(std::uint8_t type, std::uint16_t id, std::uint16_t number, float value) {
+  mWaiting.Append(Nodal::ControlEvent::Make(static_cast<Nodal::EventType>(type), 0, id, number, value));
+  FeedRing();
+  if (mWaiting.Empty() || mTickListener.Get()) return;
+  mTickListener = Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnTick);
+}
+
+void ComponentImpl::FeedRing() {
+  unsigned int fed = 0;
+  while (fed < mWaiting.GetSize()) {
+    const unsigned int unread = mRingWrites - Vantor::System::AtomicLoad(mRingReads);
+    if (unread >= kNoteRingSize) break;
+    mRing[mRingWrites % kNoteRingSize] = mWaiting[fed++];
+    // The entry is complete before the audio thread can count it.
+    Vantor::System::AtomicIncrement(mRingWrites);
+  }
+  if (fed == 0) return;
+  mWaiting.Remove(0, fed);
   GetEngine().MarkRecompile();
 }
+
+void ComponentImpl::OnTick(void* component) { static_cast<ComponentImpl*>(component)->FeedRing(); }
 
 const TransactionHandler* ComponentImpl::FindHandler(Decoder& decoder) const {
   std::uint32_t key = 0;

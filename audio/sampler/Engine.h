@@ -80,6 +80,9 @@ class Engine : public Plexa::Engine::Module {
   /// The component's change count, which observers compare.
   Vantor::State& GetState() const noexcept { return *mComponent; }
   const ComponentImpl::VoiceManager& GetVoiceManager() const noexcept { return mComponent->GetVoiceManager(); }
+  /// The keys held and their velocities, which the audio thread writes and
+  /// the user interface reads without a lock.
+  const ComponentImpl::Keyboard& GetKeyboard() const noexcept { return mComponent->GetKeyboard(); }
   ComponentImpl& GetComponent() const noexcept { return *mComponent; }
   /// Every zone and group leaves, as one undoable step.
   void Clear() { mComponent->Clear(); }

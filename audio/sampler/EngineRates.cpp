@@ -20,13 +20,14 @@ void Engine::OnSampleRate(float rate) {
   }
   const float choke = ComponentImpl::FadeMultiplier(kChoke, rate);
   const float modChoke = ComponentImpl::FadeMultiplier(kChoke, quarter);
-  for (VoiceBlock& block : component.GetVoiceManager()) {
-    block.rcpOutputRate = 1.0f / rate;
+  for (VoiceBlock& member : component.GetVoiceManager()) {
+    VoiceBlockImpl& block = static_cast<VoiceBlockImpl&>(member);
+    block.rateScale = 1.0f / rate;
     block.ResetPlayback();
-    block.ampEnvParams.outputRate = VoiceBlock::V4{rate, rate, rate, rate};
+    block.ampEnvParams.outputRate = VoiceBlockState::V4{rate, rate, rate, rate};
     block.ampEnvParams.chokeMult = choke;
-    for (VoiceBlock::Envelope::Parameters& envelope : block.modEnvParams) {
-      envelope.outputRate = VoiceBlock::V4{quarter, quarter, quarter, quarter};
+    for (VoiceBlockState::Envelope::Parameters& envelope : block.modEnvParams) {
+      envelope.outputRate = VoiceBlockState::V4{quarter, quarter, quarter, quarter};
       envelope.chokeMult = modChoke;
     }
   }

@@ -2,7 +2,7 @@
 
 #include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/ParamIDs.h"
-#include "audio/sampler/VoiceBlock.h"
+#include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/core/Conversions.h"
 
 // The class's modulation sources and destinations, registered in this
@@ -45,7 +45,7 @@ namespace {
 
 using Source = GroupImpl::Source;
 using Dest = GroupImpl::Dest;
-using Slot = VoiceBlock::ModulationSlot;
+using Slot = VoiceBlockState::ModulationSlot;
 
 /// name, or name, a space and n + 1 when the class has several of the kind.
 Vantor::WString Numbered(const wchar_t* name, unsigned int n, unsigned int count) {
@@ -64,7 +64,7 @@ Vantor::WString Indexed(const wchar_t* prefix, unsigned int n, const wchar_t* su
   return text;
 }
 
-std::uint32_t Offset(unsigned int slot) noexcept { return VoiceBlock::OffsetOf(slot); }
+std::uint32_t Offset(unsigned int slot) noexcept { return VoiceBlockImpl::OffsetOf(slot); }
 
 }  // namespace
 

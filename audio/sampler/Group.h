@@ -5,6 +5,8 @@
 #include "audio/network/ParamComponent.h"
 #include "audio/network/PropertySet.h"
 #include "audio/network/VoiceFXComponent.h"
+#include "audio/sampler/Trigger.h"
+#include "audio/sampler/VoiceBlock.h"
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
 #include "framework/core/Key.h"
@@ -38,10 +40,15 @@
 //   kGroupLabel label            2 bytes per character, its low 16      the group name, a space and
 //                                bits, little-endian                    index + 1 in two digits
 
+namespace Nodal::Core {
+class Access;
+}
+
 namespace Sampler {
 
 class ComponentImpl;
 class Engine;
+class SampleRef;
 
 /// The settings key of a group's label.
 inline constexpr Vantor::Key32 kGroupLabel{0x0D952585u};
@@ -63,6 +70,8 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
 
   /// A page of the group's parameter values.
   using Page = Vantor::ArrayViewOfType<const DSP::Integral32>;
+  using VoiceRef = VoiceManager::VoiceRef;
+  using BlockList = VoiceManager::BlockList;
 
   /// The context keys of the group edits' records, each followed by the group index.
   static constexpr std::uint32_t kAddGroup = 0x78B3281Bu;
@@ -138,6 +147,25 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   virtual Page GetXyPadPage() const = 0;
   virtual Page GetModEnvPage(std::uint32_t envelope) const = 0;
   virtual Page GetLfoPage(std::uint32_t lfo) const = 0;
+
+  /// The voice operations, for the maps' event handlers on the audio thread
+  /// (access proves the context). No allocation, no lock.
+  ///
+  /// A new voice playing sample with trigger's start values, noted under
+  /// noteId: in a block of the group holding voices of the same render-flag
+  /// word, else a free block, else the block of the oldest voice slot,
+  /// taken whole. Older voices beyond the polyphony are choked.
+  virtual VoiceRef& CreateVoice(Nodal::Core::Access& access, std::uint16_t noteId, const SampleRef& sample,
+                                const Trigger& trigger) noexcept = 0;
+  /// Every lane of the group's blocks, or those noted under noteId, starts its release.
+  virtual void ReleaseVoices(Nodal::Core::Access& access) noexcept = 0;
+  virtual void ReleaseVoices(Nodal::Core::Access& access, std::uint16_t noteId) noexcept = 0;
+  /// Every lane of the group's blocks fades out at the choke rate.
+  virtual void ChokeVoices(Nodal::Core::Access& access) noexcept = 0;
+  /// The glide of the voices' pitch, in milliseconds.
+  virtual void SetGlideTime(Nodal::Core::Access& access, float milliseconds) noexcept = 0;
+  /// The blocks holding the group's voices, in the order they joined.
+  virtual const BlockList& GetVoiceBlocks(Nodal::Core::Access& access) const noexcept = 0;
 
   std::uint16_t GetIndex() const noexcept { return mIndex; }
   ComponentImpl& GetComponent() const noexcept { return *mComponent; }

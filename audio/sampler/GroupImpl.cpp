@@ -59,17 +59,29 @@ GroupImpl::GroupImpl(ComponentImpl& component, std::uint16_t index)
       mEngine(component.GetStandardEngine()),
       mGlideTime(Splat(kDefaultGlideTime)),
       mVoiceFXProcessors(MakeVoiceFXProcessor()),
-      mMatrixProcessors(MakeMatrixProcessor()) {
+      mMatrixProcessors(MakeMatrixProcessor()),
+      mSeenSettings(GetSettings().GetChangeCount() - 1),
+      mSeenVoiceFX(GetVoiceFX().GetChangeCount()),
+      mSeenMatrix(GetMatrix().GetChangeCount()),
+      mTriggerRoutine(TriggerRoutine(0)),
+      mRenderRoutine(RenderRoutine(0)),
+      mVoiceFX(&mVoiceFXProcessors.Retain()),
+      mMatrix(&mMatrixProcessors.Retain()) {
+  mToken.group = this;
   SetProductData(component.GetEngine().OnCreateGroupData(*this));
   GetParameters().Populate(component.GetAccess(), Layout());
   mView = new (Vantor::Heap{}) Nodal::Param::Component::View(GetParameters());
+  mSeenReverse = mView->GetValues()[1];
   SetControlRate(component.GetControlRate());
   component.GetGroups().Add(*this);
   component.Notify();
   component.UpdateMap(component.GetAccess());
 }
 
-GroupImpl::~GroupImpl() = default;
+GroupImpl::~GroupImpl() {
+  mVoiceFX->Release();
+  mMatrix->Release();
+}
 
 Nodal::Param::Allocation& GroupImpl::Layout() {
   const Config& config = GetComponent().GetEngineClass().GetConfig();

@@ -4,10 +4,13 @@
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ReferenceMT.h"
 #include "audio/network/VoiceFXProcessor.h"
+#include "audio/sampler/BufferInfo.h"
 #include "audio/sampler/EngineX.h"
 #include "audio/sampler/Group.h"
 #include "audio/sampler/RecordContext.h"
+#include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/core/Array.h"
+#include "framework/core/List.h"
 #include "framework/core/Reference.h"
 #include "framework/system/Vec.h"
 
@@ -22,6 +25,20 @@ namespace Sampler {
 /// (a processor is freed only once the audio thread no longer holds it) and
 /// the feature bits that select its flag-specialised routines. Main thread,
 /// except where marked.
+///
+/// On the audio thread it holds voices: the blocks of the pool it took, its
+/// place among the component's active groups while it holds any, the
+/// routines chosen for its bits, the processors the prepare step took over
+/// and the values its parameter pages computed. Its routines are members of
+/// flag-specialised families, one function template each with a section per
+/// feature and a table of every instance (Vantor::Detail::TBinder):
+///
+///   family                 flags  index
+///   ---------------------  -----  -------------------------------------------
+///   OnTriggerRt            8      matrix trigger bits | trigger-settings bits
+///   OnProcessRt (render)   8      run-time render bits | matrix render bits
+///   OnReleaseRt            8      bits 0-3 release bits, bits 4-7 the lanes
+///   OnProcessParametersRt  7      the dirty pages
 class GroupImpl final : public Group {
   VANTOR_OBJECT_CLASS(GroupImpl, Group, "Sampler::GroupImpl")
 
@@ -57,12 +74,43 @@ class GroupImpl final : public Group {
     kLfoAmount,
   };
 
-  /// One LFO: its sync mode (0 free), seconds per render step and phase per step.
+  /// The pair a note-trigger routine starts a lane with.
+  struct TriggerArguments {
+    const SampleRef* sample;
+    const Trigger* trigger;
+  };
+  using TriggerFn = void (*)(GroupImpl& group, VoiceRef& voice, const TriggerArguments& arguments) noexcept;
+  using RenderFn = void (*)(GroupImpl& group, const BufferInfo& info, std::uint32_t frames) noexcept;
+  using ReleaseFn = void (*)(VoiceBlockImpl& block) noexcept;
+  using ParametersFn = void (*)(GroupImpl& group) noexcept;
+
+  /// One envelope's page as a voice start reads it: normalised times
+  /// (attack, hold, decay, release; x stands for 10000 x^4 ms), the sustain
+  /// level and the velocity amount.
+  struct EnvelopeSettings {
+    V4 times;
+    float sustain;
+    float velocity;
+  };
+  /// The group's entry in its component's list of active groups.
+  struct Token : Vantor::Item<Token, Vantor::ListPolicy<false, true>, false> {
+    GroupImpl* group = nullptr;
+  };
+  using TokenList = Vantor::List<Token, Vantor::ListPolicy<false, true>>;
+
+  /// One LFO: its sync mode (0 free, 1 synced, 2 locked to the song
+  /// position), seconds per render step, phase per step, and the clock
+  /// ticks of one cycle with their inverse.
   struct Lfo {
+    /// The sync mode whose start phase follows the song position.
+    static constexpr std::uint8_t kLocked = 2;
+
     std::uint8_t syncMode = 0;
     float stepPeriod = 1.0f;
     float rate = 1.0f;
     float phaseStep = 0.0f;
+    std::uint32_t cycleTicks = 96;
+    float cycleTicksInverse = 1.0f / 96.0f;
   };
 
   static constexpr unsigned int kMaxModEnvs = 3;
@@ -103,8 +151,17 @@ class GroupImpl final : public Group {
   static constexpr std::uint8_t kTriggerModEnvTimes = 1u << 7;
   /// Matrix release bit: the modulation envelopes release with the voice.
   static constexpr std::uint8_t kReleaseModEnvs = 1u << 2;
+  /// Release run-time bit: the amplitude envelope is on.
+  static constexpr std::uint8_t kReleaseAmpEnv = 1u << 1;
+  /// Release bit from the render-flag word (its bit 11): the loop opens.
+  static constexpr std::uint8_t kReleaseLoop = 1u << 3;
+  /// Run-time render bits: what still glides toward new settings.
+  static constexpr std::uint8_t kGlidePitch = kRenderPitch;
+  static constexpr std::uint8_t kGlideFx = kRenderFxParameters;
+  static constexpr std::uint8_t kGlideLevel = kRenderAmpPan;
   static constexpr float kDefaultGlideTime = 50.0f;
-  /// The release time in seconds, the float 0x3E4985AB.
+  /// The normalised time of a 15 ms release (10000 x^4 = 15), the float
+  /// 0x3E4985AB: the release slot of a four-value envelope without sustain.
   static constexpr float kDefaultReleaseTime = 0.196798965f;
 
   /// A group of component with index, laid out, at the end of the group list.
@@ -197,6 +254,101 @@ class GroupImpl final : public Group {
   bool IsChokePending() const noexcept { return mPendingChoke != 0; }
   void ClearPendingChoke() noexcept { mPendingChoke = 0; }
 
+  VoiceRef& CreateVoice(Nodal::Core::Access& access, std::uint16_t noteId, const SampleRef& sample,
+                        const Trigger& trigger) noexcept override;
+  void ReleaseVoices(Nodal::Core::Access& access) noexcept override;
+  void ReleaseVoices(Nodal::Core::Access& access, std::uint16_t noteId) noexcept override;
+  void ChokeVoices(Nodal::Core::Access& access) noexcept override;
+  void SetGlideTime(Nodal::Core::Access& access, float milliseconds) noexcept override;
+  const BlockList& GetVoiceBlocks(Nodal::Core::Access&) const noexcept override { return mBlocks; }
+
+  /// The ordinary refresh, main thread, while the audio thread may still
+  /// play the previous map: the parts whose components changed since the
+  /// group last looked, and a new map when the reverse switch changed.
+  void RefreshChanged();
+  /// Main thread: whether a block of the pool still plays for the group.
+  bool HoldsVoices() const noexcept { return !mBlocks.IsEmpty(); }
+
+  /// Audio thread, the prepare step: the six channels of its buses (main
+  /// left and right, send 1, send 2), which sends reach a bus (bit 0 send
+  /// 1, bit 1 send 2), the processors last published, its routines chosen.
+  void PrepareRt(float* const channels[BufferInfo::kChannels], std::uint8_t sends) noexcept;
+  /// Audio thread: the trigger, render and every block's routine and
+  /// voice-effect run chosen for the group's current bits.
+  void SelectRoutinesRt() noexcept;
+  /// Audio thread: one span of frames, info's channels at its start: the
+  /// dirty pages computed first, then the group's render routine.
+  void RenderSpanRt(BufferInfo& info, std::uint32_t frames) noexcept;
+  /// Audio thread: a block of the group joined the free list.
+  void OnBlockFreed() noexcept;
+  /// Audio thread: the voice-activity family over the group's blocks; the
+  /// next block is taken before each call, which may free the block.
+  void ProcessActivityRt(VoiceManager& voices) noexcept;
+  /// Audio thread: the pitch offsets of a block changed (ChangePitchRt).
+  void GlidePitchRt() noexcept;
+  /// Audio thread: the LFO pages are computed again in the next span (a new tempo).
+  void MarkLfosChangedRt() const noexcept;
+  /// The group's channel pointers for the current audio block.
+  float* GetChannel(unsigned int channel) const noexcept { return mChannels[channel]; }
+  Token& GetToken() noexcept { return mToken; }
+  TriggerFn GetTriggerRoutine() const noexcept { return mTriggerRoutine; }
+  RenderFn GetRenderRoutine() const noexcept { return mRenderRoutine; }
+  std::uint8_t GetRuntimeRenderBits() const noexcept { return mRuntimeRenderBits; }
+  std::uint8_t GetRuntimeReleaseBits() const noexcept { return mRuntimeReleaseBits; }
+  /// The voice-effect processor the prepare step took over.
+  const Nodal::VoiceFX::Processor& GetHeldVoiceFX() const noexcept { return *mVoiceFX; }
+  /// The voice created last.
+  VoiceRef* GetLastVoice() const noexcept { return mLastVoice; }
+  /// What the parameter pages computed (audio thread).
+  const V4& GetPitchVector() const noexcept { return mPitchVector; }
+  const V4& GetLevelVector() const noexcept { return mLevelVector; }
+  const EnvelopeSettings& GetAmpEnvSettings() const noexcept { return mAmpEnvSettings; }
+
+  /// The families. Each entry does what its flags name; the tables hold the
+  /// 2^N instances in index order (GroupImplTrigger.cpp, GroupImplRender.cpp,
+  /// GroupImplRelease.cpp, GroupImplParameters.cpp).
+  template <bool... kFlags>
+  static void OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArguments& arguments) noexcept;
+  template <bool... kFlags>
+  static void OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint32_t frames) noexcept;
+  template <bool... kFlags>
+  static void OnReleaseRt(VoiceBlockImpl& block) noexcept;
+  template <bool... kFlags>
+  static void OnProcessParametersRt(GroupImpl& group) noexcept;
+  struct OnTriggerRtBinder {
+    using Function = TriggerFn;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &OnTriggerRt<kFlags...>;
+    }
+  };
+  struct OnProcessRtBinder {
+    using Function = RenderFn;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &OnProcessRt<kFlags...>;
+    }
+  };
+  struct OnReleaseRtBinder {
+    using Function = ReleaseFn;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &OnReleaseRt<kFlags...>;
+    }
+  };
+  struct OnProcessParametersRtBinder {
+    using Function = ParametersFn;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &OnProcessParametersRt<kFlags...>;
+    }
+  };
+  /// The entry of each family's table for an index (masked to its flags).
+  static TriggerFn TriggerRoutine(unsigned int index) noexcept;
+  static RenderFn RenderRoutine(unsigned int index) noexcept;
+  static ReleaseFn ReleaseRoutine(unsigned int index) noexcept;
+  static ParametersFn ParametersRoutine(unsigned int index) noexcept;
+
  private:
   /// A run of parameters in the allocation.
   struct PageRange {
@@ -232,9 +384,11 @@ class GroupImpl final : public Group {
   void RefreshEnvelopes();
   void RefreshLfos();
   void RefreshSends();
+  /// The parts of the refresh whose components changed, or all of them.
+  void RefreshParts(bool all);
   /// A new voice-effect processor published, and the bits of its active slots;
   /// the list keeps it alive.
-  const Nodal::VoiceFX::Processor& RefreshVoiceFX();
+  void RefreshVoiceFX();
   /// The matrix bits from the initialisers of the connections in use, and a
   /// new matrix processor published.
   void RefreshMatrix();
@@ -244,6 +398,20 @@ class GroupImpl final : public Group {
   void UpdateGlide() noexcept;
   /// Raises a use count to argument + 1.
   static void Use(std::uint8_t& count, std::uint32_t argument) noexcept;
+
+  /// The block a new voice of renderFlags plays in, with its lane: one of
+  /// the group's with a free lane, else a free block, else a stolen one.
+  VoiceRef& FindLane(VoiceManager& voices, std::uint32_t renderFlags, unsigned int oldest) noexcept;
+  /// A block taken whole: at the end of the group's list, the group at the
+  /// end of the active groups, its routine chosen, its inputs from the group.
+  void Adopt(VoiceBlockImpl& block, std::uint32_t renderFlags) noexcept;
+  void SelectBlockRt(VoiceBlockImpl& block) const noexcept;
+  /// The dirty pages computed, when there are any, and the routines chosen
+  /// again; false when no page was dirty.
+  bool ProcessPagesRt() noexcept;
+  /// The release family over every block, lanes selects the lanes per block.
+  template <class Lanes>
+  void ReleaseRt(Lanes&& lanes) noexcept;
 
   Vantor::Reference<Nodal::Param::Component::View> mView;
   PageRange mMain;
@@ -275,6 +443,37 @@ class GroupImpl final : public Group {
   std::uint8_t mPendingChoke = 0;
   VoiceFXProcessors mVoiceFXProcessors;
   MatrixProcessors mMatrixProcessors;
+
+  // What the ordinary refresh compares.
+  unsigned int mSeenSettings;
+  unsigned int mSeenVoiceFX;
+  unsigned int mSeenMatrix;
+  DSP::Integral32 mSeenReverse;
+
+  // Audio thread.
+  Token mToken;
+  BlockList mBlocks;
+  TriggerFn mTriggerRoutine;
+  RenderFn mRenderRoutine;
+  std::uint8_t mRuntimeRenderBits = 0;
+  std::uint8_t mRuntimeReleaseBits = 0;
+  /// The sends that reach a bus, in the block bits' places.
+  std::uint8_t mRoutedSends = 0;
+  float* mChannels[BufferInfo::kChannels] = {};
+  VoiceRef* mLastVoice = nullptr;
+  /// Retained from the hand-over lists by the prepare step.
+  Nodal::VoiceFX::Processor* mVoiceFX;
+  Nodal::Matrix::Processor* mMatrix;
+  V4 mPitchVector = {0.0f, 0.0f, 0.0f, 0.0f};
+  V4 mLevelVector = {1.0f, 0.0f, 1.0f, 1.0f};
+  alignas(16) float mFxVector[8] = {};
+  /// What the playback engine's Start is handed; nothing writes them.
+  DSP::Integral32 mEngineCells[4] = {};
+  std::uint8_t mReverse = 0;
+  EnvelopeSettings mAmpEnvSettings{{0.0f, 0.0f, 0.0f, 0.0f}, 1.0f, 1.0f};
+  EnvelopeSettings mModEnvSettings[kMaxModEnvs] = {{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
+                                                   {{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
+                                                   {{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f}};
 };
 
 template <GroupImpl::Source kSource>

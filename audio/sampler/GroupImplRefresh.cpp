@@ -24,14 +24,37 @@ void SetBits(std::uint8_t& bits, std::uint8_t mask, bool on) noexcept {
 
 void GroupImpl::Refresh() {
   GetComponent().UpdateMap(GetComponent().GetAccess());
-  RefreshEngine();
-  RefreshEnvelopes();
-  RefreshLfos();
-  RefreshSends();
-  const Nodal::VoiceFX::Processor& effects = RefreshVoiceFX();
-  RefreshMatrix();
-  // The standard engine has no flag of its own.
-  SetBits(mBlockBits, kBlockEngine, effects.IsStereo());
+  RefreshParts(true);
+}
+
+void GroupImpl::RefreshChanged() {
+  const DSP::Integral32 reverse = mView->GetValues()[1];
+  if (reverse != mSeenReverse) {
+    mSeenReverse = reverse;
+    GetComponent().UpdateMap(GetComponent().GetAccess());
+  }
+  RefreshParts(false);
+}
+
+void GroupImpl::RefreshParts(bool all) {
+  // Each count is taken after its part, which may notify its own component.
+  if (all || GetSettings().GetChangeCount() != mSeenSettings) {
+    RefreshEngine();
+    RefreshEnvelopes();
+    RefreshLfos();
+    RefreshSends();
+    mSeenSettings = GetSettings().GetChangeCount();
+  }
+  if (all || GetVoiceFX().GetChangeCount() != mSeenVoiceFX) {
+    RefreshVoiceFX();
+    mSeenVoiceFX = GetVoiceFX().GetChangeCount();
+  }
+  if (all || GetMatrix().GetChangeCount() != mSeenMatrix) {
+    RefreshMatrix();
+    mSeenMatrix = GetMatrix().GetChangeCount();
+  }
+  const bool stereo = (mEngine->GetFlags() & EngineX::kStereo) != 0 || mVoiceFXProcessors.GetCurrent().IsStereo();
+  SetBits(mBlockBits, kBlockEngine, stereo);
 }
 
 void GroupImpl::RefreshEngine() {
@@ -90,13 +113,12 @@ void GroupImpl::RefreshSends() {
   SetBits(mBlockBits, kBlockSend2, mSendOn[1] != 0);
 }
 
-const Nodal::VoiceFX::Processor& GroupImpl::RefreshVoiceFX() {
+void GroupImpl::RefreshVoiceFX() {
   Nodal::VoiceFX::Processor& effects = MakeVoiceFXProcessor();
   mVoiceFXProcessors.Publish(effects);
   mVoiceFXProcessors.Collect();
   SetBits(mTriggerSettingsBits, kTriggerVoiceFX, effects.IsActive());
   SetBits(mBlockBits, kBlockVoiceFX, effects.IsActive());
-  return effects;
 }
 
 void GroupImpl::RefreshMatrix() {

@@ -29,4 +29,14 @@ void Map::OnTriggerGroup(Group&, const Nodal::ControlEvent&) noexcept {}
 
 void Map::OnReleaseGroup(Group&, const Nodal::ControlEvent&) noexcept {}
 
+namespace {
+/// Every empty map reference names it: it plays nothing and is never freed.
+ComponentImpl::NullMap gNullMap;
+}  // namespace
+
 }  // namespace Sampler
+
+namespace Vantor::Detail {
+template <>
+Sampler::Map* NullInstance<Sampler::Map>::instance = &Sampler::gNullMap;
+}  // namespace Vantor::Detail

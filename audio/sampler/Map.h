@@ -48,9 +48,19 @@ class Map : public Vantor::Object {
   std::uint8_t GetFlags() const noexcept { return mFlags; }
   Groups GetGroups() const noexcept { return {mGroups.GetData(), mGroups.GetSize()}; }
 
+ protected:
+  /// A map of no component and no group: the shared null map's.
+  Map() noexcept : mFlags(0) {}
+
  private:
   std::uint8_t mFlags;
   Vantor::Array<Group*> mGroups;
 };
 
 }  // namespace Sampler
+
+namespace Vantor::Detail {
+/// What an empty map reference names: plays nothing, owns the null sample only.
+template <>
+Sampler::Map* NullInstance<Sampler::Map>::instance;
+}  // namespace Vantor::Detail

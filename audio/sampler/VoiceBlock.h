@@ -1,93 +1,84 @@
 #pragma once
 
-#include "audio/dsp/EnvelopeAHDSR.h"
-#include "audio/dsp/SamplePlayerV4.h"
+#include "audio/network/VoiceManager.h"
+#include "audio/sampler/Map.h"
+#include "framework/core/Reference.h"
 #include "framework/system/Vec.h"
 
 #include <cstdint>
 
+namespace DSP {
+class Sample;
+}
+
+namespace Nodal {
+namespace Core {
+class Access;
+}
+namespace VoiceFX {
+struct Instance;
+}
+}  // namespace Nodal
+
 namespace Sampler {
 
-class Group;
+class GroupImpl;
+class VoiceBlockImpl;
+class VoiceBlockX;
+struct BufferInfo;
 
-/// Four voices (lanes) of one group rendered together: the playback state
-/// of each lane and the envelopes of the four, cells of four floats, lane L
-/// in element L. Made once with the voice pool. Audio thread, except where
-/// the engine's sample-rate handling writes it with the network locked.
-struct VoiceBlock {
+/// Four voices (lanes) of one group rendered together by one routine, so a
+/// block takes only voices whose sample references share a render-flag
+/// word. What voice allocation reads and writes of a block; the render
+/// state is VoiceBlockImpl's. A block is free (in the pool's free list, no
+/// group) or in use (in its group's block list, at least one lane in use).
+/// Audio thread, except where the engine's rate handling writes it with the
+/// network locked.
+class VoiceBlock : public Nodal::VoiceManager<VoiceBlock>::AbstractVoiceBlock {
+ public:
+  using Manager = Nodal::VoiceManager<VoiceBlock>;
+  using VoiceRef = Manager::VoiceRef;
   using V4 = Vantor::Vec::TypeV4;
-  using Envelope = DSP::EnvelopeAHDSR<V4>;
+  using I4 = Vantor::Vec::TypeI4;
+  /// A member of the voice-block render family: renders at most 32 frames.
+  using RenderFn = void (*)(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
+                            unsigned int frames) noexcept;
 
-  static constexpr unsigned int kModEnvelopes = 3;
-  /// The matrix's memory in a block: one four-lane vector per modulation
-  /// source and then per destination, in this order. Vectors of sources and
-  /// destinations a class does not register exist all the same.
-  enum ModulationSlot : unsigned int {
-    kModPitchBend,
-    kModCC1,
-    kModAfterTouch,
-    kModVelocity,
-    kModNote,
-    kModUnison,
-    kModRandom1,
-    kModRandom2,
-    kModX,
-    kModY,
-    kModZ,
-    kModEnvelope1,
-    kModLfo1 = kModEnvelope1 + 3,
-    kModTable1 = kModLfo1 + 3,
-    kModStart = kModTable1 + 3,
-    kModPitch,
-    kModFX1A,
-    kModPan = kModFX1A + 8,
-    kModAmpAttack,
-    kModAmpDecay,
-    kModEnvAttack1,
-    kModEnvDecay1 = kModEnvAttack1 + 3,
-    kModLoop = kModEnvDecay1 + 3,
-    kModAmp,
-    kModLfoAmount1,
-    kModulationSlots = kModLfoAmount1 + 3
-  };
-  /// The phase of an empty lane's amplitude envelope: past any hold.
-  static constexpr float kIdlePhase = 44100000.0f;
+  /// Audio thread: the four lanes' pitch offsets (semitones) become pitch;
+  /// the group renders with its pitch modulated from now on and reselects
+  /// its routines.
+  void ChangePitchRt(Nodal::Core::Access& access, const V4& pitch) noexcept;
 
-  VoiceBlock() noexcept;
+  /// The lanes in use, bit i = lane i.
+  unsigned int GetLaneBits() const noexcept;
 
-  /// The byte offset of a modulation vector in the block, which the matrix
-  /// map registers with its source or destination.
-  static std::uint32_t OffsetOf(unsigned int slot) noexcept;
-
-  void SetIndex(unsigned int index) noexcept { blockIndex = index; }
-  /// The playback part of a lane reset, for every lane: both planes on the
-  /// null sample player's silence, start 0, end 1, direction, step and
-  /// position 0.
-  void ResetPlayback() noexcept;
-  /// Every lane's amplitude envelope falls from its level at the choke rate.
-  void Choke() noexcept;
-
+  /// The render-flag word of the sample references of its voices (SampleRef.h); 0 in a new block.
   std::uint32_t renderFlags = 0;
+  /// Its position in the pool.
   std::uint32_t blockIndex = 0;
-  /// The owner group; null while the block is free.
-  Group* group = nullptr;
-  /// 1 / the sample rate.
-  float rcpOutputRate = 1.0f;
-  const float* channelLeft[4];
-  const float* channelRight[4];
-  V4 startFrame;
-  V4 endFrame;
-  V4 forwardMask;
-  double increment[4];
-  double position[4];
-  Envelope::Parameters ampEnvParams;
-  Envelope ampEnv;
-  Envelope::Parameters modEnvParams[kModEnvelopes];
-  Envelope modEnv[kModEnvelopes];
-  V4 modulation[kModulationSlots] = {};
+  /// All bits set for a lane in use.
+  I4 laneActive = {};
+  /// The map that was current when the lane's voice started.
+  Vantor::Reference<Map> voiceMap[Manager::kLanes];
+  /// The owner; null while the block is free.
+  GroupImpl* group = nullptr;
+  /// The block's object of its group's playback engine; never null.
+  VoiceBlockX* extension = nullptr;
+  /// The sample of the lane's sample reference (not counted: the map holds it).
+  const DSP::Sample* voiceSample[Manager::kLanes] = {};
+  /// The first field of the voice's Trigger.
+  std::uint64_t triggerTag[Manager::kLanes] = {};
+  /// The note id given to CreateVoice, never cleared.
+  std::uint32_t noteId[Manager::kLanes] = {};
+  RenderFn renderRoutine = nullptr;
+  /// The block's run in its group's voice-effect processor.
+  Nodal::VoiceFX::Instance* fxEntries = nullptr;
+
+ protected:
+  VoiceBlock() noexcept = default;
+  ~VoiceBlock() = default;
 };
 
-/// An envelope's parameters at construction: steps at rate 1, the rest 0, no fade.
-VoiceBlock::Envelope::Parameters IdleParameters() noexcept;
+using VoiceManager = VoiceBlock::Manager;
 
 }  // namespace Sampler

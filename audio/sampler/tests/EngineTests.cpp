@@ -2,12 +2,12 @@
 
 #include "audio/dsp/EnvelopeAHDSR.h"
 #include "audio/dsp/Exp2Table.h"
+#include "audio/dsp/SamplePlayerV4.h"
 #include "audio/network/Pin.h"
 #include "audio/network/StereoStream.h"
 #include "audio/sampler/ParamIDs.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/ObjectOf.h"
-#include "framework/testing/AudioThreadCounter.h"
 #include "instrument/engine/InterfaceObject.h"
 #include "instrument/engine/ParameterSets.h"
 #include "instrument/engine/iDrumMap.h"
@@ -145,16 +145,17 @@ TEST_F(SamplerTest, SampleRateSetsTheQuarterRateSmoothersEnvelopesGroupsAndVoice
   EXPECT_FLOAT_EQ(group.GetLfo(1).phaseStep, 1.0f / 11025.0f) << "rate 1 Hz";
 
   const float modChoke = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (11025.0f * 0.025f - 1.0f));
-  for (const VoiceBlock& block : engine.GetComponent().GetVoiceManager()) {
-    EXPECT_FLOAT_EQ(block.rcpOutputRate, 1.0f / 44100.0f);
+  for (const VoiceBlock& member : engine.GetComponent().GetVoiceManager()) {
+    const auto& block = static_cast<const VoiceBlockImpl&>(member);
+    EXPECT_FLOAT_EQ(block.rateScale, 1.0f / 44100.0f);
     ExpectLanes(block.ampEnvParams.outputRate, 44100.0f, "amp rate");
     EXPECT_EQ(block.ampEnvParams.chokeMult, choke);
     for (const auto& envelope : block.modEnvParams) {
       ExpectLanes(envelope.outputRate, 11025.0f, "mod rate");
       EXPECT_EQ(envelope.chokeMult, modChoke);
     }
-    EXPECT_EQ(block.channelLeft[2], DSP::SamplePlayerV4::st_null + 4);
-    ExpectLanes(block.endFrame, 1.0f, "end");
+    EXPECT_EQ(block.samplePlanes[0][2], DSP::SamplePlayerV4::st_null + 4);
+    ExpectLanes(block.rangeLast, 1.0f, "end");
   }
 }
 
@@ -215,7 +216,9 @@ TEST_F(SamplerTest, ARateChangeRebuildsTheGroupsProcessorsAndNoneIsFreedWhileThe
   network->SetVariable(Engine::kSampleRate, Integral32(44100.0f));
   EXPECT_EQ(Counted::alive, 8) << "released by the audio thread: freed by the next publication";
   EXPECT_EQ(Counted::rate, 44100.0f);
-  EXPECT_EQ(group.GetMatrixProcessors().GetCount(), 1u);
+  // The current one, and the first, which the group holds as the audio
+  // side's until its first prepare step takes the current one over.
+  EXPECT_EQ(group.GetMatrixProcessors().GetCount(), 2u);
 }
 
 /// A playback engine that counts the groups it is prepared for.
@@ -371,22 +374,6 @@ TEST_F(SamplerTest, OperationsReachTheComponent) {
   EXPECT_EQ(CountPins(engine.GetOutputs(), Nodal::StereoStream::kObjectType), 2u);
   engine.SetNumOutput(8);
   EXPECT_EQ(engine.GetOutputs().GetCount(), 8u);
-}
-
-TEST_F(SamplerTest, PanicChokesEveryLaneOfThePool) {
-  network->SetVariable(Engine::kSampleRate, Integral32(44100.0f));
-  VoiceBlock& block = engine.GetComponent().GetVoiceManager()[3];
-  block.ampEnv.level = V4{0.5f, 0.25f, 1.0f, 0.0f};
-  block.ampEnvParams.holdEnd = V4{2.0f, 2.0f, 2.0f, 2.0f};
-  Vantor::Testing::AudioThreadCounter counter;
-  engine.Panic();
-  counter.Stop();
-  EXPECT_EQ(counter.GetHeapCalls(), 0u);
-  ExpectLanes(block.ampEnv.phase, 2.0f, "phase at the hold end");
-  ExpectLanes(block.ampEnv.stageMult, block.ampEnvParams.chokeMult, "the choke rate");
-  ExpectLanes(block.ampEnv.fallGain, 1.0f, "fall from");
-  ExpectLanes(block.ampEnv.baseLevel, 0.0f, "to silence");
-  EXPECT_EQ(block.ampEnv.fallSpan[1], 0.25f) << "from the current level";
 }
 
 }  // namespace

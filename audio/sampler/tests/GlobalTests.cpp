@@ -3,7 +3,7 @@
 #include "audio/network/Library.h"
 #include "audio/sampler/Global.h"
 #include "audio/sampler/ParamIDs.h"
-#include "audio/sampler/VoiceBlock.h"
+#include "audio/sampler/VoiceBlockImpl.h"
 #include "instrument/engine/ParamFactories.h"
 
 #include <cstring>
@@ -236,22 +236,23 @@ TEST_F(SamplerTest, SourcesAndDestinationsAreNamedByHowManyTheClassHas) {
 TEST_F(SamplerTest, EverySourceAndDestinationHasItsOwnVectorOfTheVoiceBlock) {
   const Vantor::Reference<Global> tables = Global::Aquire(FullClass());
   const Nodal::Matrix::Map& map = tables->GetMatrixMap();
-  ASSERT_EQ(map.GetNumSource() + map.GetNumDest(), unsigned{VoiceBlock::kModulationSlots});
+  ASSERT_EQ(map.GetNumSource() + map.GetNumDest(), unsigned{VoiceBlockState::kModulationSlots});
   std::set<std::uint32_t> offsets;
   for (unsigned int i = 0; i < map.GetNumSource(); ++i) offsets.insert(map.GetSource(i).offset);
   for (unsigned int i = 0; i < map.GetNumDest(); ++i) offsets.insert(map.GetDest(i).offset);
   ASSERT_EQ(offsets.size(), 44u) << "no two share a vector";
-  VoiceBlock block;
-  const auto* base = reinterpret_cast<const unsigned char*>(&block);
-  EXPECT_EQ(*offsets.begin(), static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(block.modulation) - base));
+  // Offsets into the block's matrix memory, its render state.
+  const VoiceBlockState state{};
+  const auto* base = reinterpret_cast<const unsigned char*>(&state);
+  EXPECT_EQ(*offsets.begin(), static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(state.modulation) - base));
   EXPECT_EQ(*offsets.rbegin() - *offsets.begin(), 43u * 16u) << "consecutive";
   for (std::uint32_t offset : offsets) EXPECT_EQ(offset % 16, 0u);
   // Memory order differs from registration order: the loop and amplitude
   // vectors follow the envelope destinations.
-  EXPECT_EQ(map.GetDestByID(kDstLoop).offset, VoiceBlock::OffsetOf(VoiceBlock::kModLoop));
-  EXPECT_EQ(map.GetDestByID(kDstPitch).offset, VoiceBlock::OffsetOf(VoiceBlock::kModStart + 1));
-  EXPECT_EQ(map.GetSourceByID(kSrcTable[2]).offset, VoiceBlock::OffsetOf(VoiceBlock::kModStart - 1));
-  EXPECT_EQ(map.GetDestByID(kDstLfoAmp[2]).offset, VoiceBlock::OffsetOf(43));
+  EXPECT_EQ(map.GetDestByID(kDstLoop).offset, VoiceBlockImpl::OffsetOf(VoiceBlockState::kModLoop));
+  EXPECT_EQ(map.GetDestByID(kDstPitch).offset, VoiceBlockImpl::OffsetOf(VoiceBlockState::kModStart + 1));
+  EXPECT_EQ(map.GetSourceByID(kSrcTable[2]).offset, VoiceBlockImpl::OffsetOf(VoiceBlockState::kModStart - 1));
+  EXPECT_EQ(map.GetDestByID(kDstLfoAmp[2]).offset, VoiceBlockImpl::OffsetOf(43));
   EXPECT_TRUE(map.GetSourceByID(kSrcPB).bipolar);
   EXPECT_FALSE(map.GetSourceByID(kSrcVelocity).varying);
   EXPECT_TRUE(map.GetDestByID(kDstAmp).scaling);

@@ -1,0 +1,102 @@
+#include "audio/sampler/GroupImpl.h"
+
+#include "audio/sampler/Class.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/RenderMath.h"
+
+// The parameter-page family: what the group's dirty pages compute from
+// their values, once per span at most (and when CreateVoice takes a block).
+//
+//   flag  page         computes
+//   ----  -----------  -------------------------------------------------------
+//   0     Main         the product's own values first; the pitch vector (pitch,
+//                      engine X, engine Y, 0) and the reverse switch
+//   1     Engine       the level vector: gain, pan, send 1, send 2 (gains tapered)
+//   2     Fx           the eight voice-effect values
+//   3     AmpEnv       the amplitude envelope's settings; release bit 1
+//   4     XyPad        (read where they are used)
+//   5     ModEnv       each modulation envelope's settings
+//   6     LFO          each LFO's rate and phase step
+//
+// A changed pitch, level or effect vector raises its run-time render bit, so
+// the group render glides the blocks toward it; the caller then chooses the
+// group's routines again.
+
+namespace Sampler {
+
+namespace {
+
+using Detail::V4;
+
+/// The gain of a normalised level: (2^(3.5 x) - 1) / 5.1681976, 1 at about 0.75.
+float Taper(float x) noexcept { return (DSP::TableExp2(3.5f * x) - 1.0f) * (1.0f / 5.1681976f); }
+
+/// An envelope page's settings. Six values: attack, hold, decay, sustain,
+/// release, velocity. Four: attack, hold, decay, velocity; with sustain
+/// the decay is the release and the level holds at 1, without it the
+/// voice decays to silence and keeps the default release.
+GroupImpl::EnvelopeSettings Settings(const DSP::Integral32* page, unsigned int count, bool sustain) noexcept {
+  const auto at = [page](unsigned int i) noexcept { return page[i].GetFloat(); };
+  if (count == 6) return {V4{at(0), at(1), at(2), at(4)}, sustain ? at(3) : 0.0f, at(5)};
+  if (sustain) return {V4{at(0), 0.0f, 0.0f, at(2)}, 1.0f, at(3)};
+  return {V4{at(0), at(1), at(2), GroupImpl::kDefaultReleaseTime}, 0.0f, at(3)};
+}
+
+bool Differ(V4 a, V4 b) noexcept { return Detail::LaneBits(a != b) != 0; }
+
+}  // namespace
+
+template <bool... kFlags>
+void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
+  constexpr bool kFeature[] = {kFlags...};
+  constexpr bool kMain = kFeature[0], kLevel = kFeature[1], kFx = kFeature[2], kAmpEnv = kFeature[3];
+  constexpr bool kModEnv = kFeature[5], kLfo = kFeature[6];
+  const DSP::Integral32* values = group.mView->GetValues();
+  if constexpr (kMain) {
+    group.GetComponent().GetEngine().OnSetCustomParameters(group, values + 6);
+    const unsigned int engine = group.mEngineParams.start;
+    const V4 pitch = {values[0].GetFloat(), values[engine].GetFloat(), values[engine + 1].GetFloat(), 0.0f};
+    if (Differ(pitch, group.mPitchVector)) group.mRuntimeRenderBits |= kGlidePitch;
+    group.mPitchVector = pitch;
+    group.mReverse = values[1].GetBits() != 0 ? 1 : 0;
+  }
+  if constexpr (kLevel) {
+    const V4 level = {Taper(values[2].GetFloat()), values[3].GetFloat(), Taper(values[4].GetFloat()),
+                      Taper(values[5].GetFloat())};
+    if (Differ(level, group.mLevelVector)) group.mRuntimeRenderBits |= kGlideLevel;
+    group.mLevelVector = level;
+  }
+  if constexpr (kFx) {
+    for (unsigned int i = 0; i < group.mFx.count && i < 8; ++i) {
+      const float value = values[group.mFx.start + i].GetFloat();
+      if (value != group.mFxVector[i]) group.mRuntimeRenderBits |= kGlideFx;
+      group.mFxVector[i] = value;
+    }
+  }
+  if constexpr (kAmpEnv) {
+    group.mAmpEnvSettings = Settings(values + group.mAmpEnv.start, group.mAmpEnv.count, group.mAmpSustainOn != 0);
+    group.mRuntimeReleaseBits = static_cast<std::uint8_t>((group.mRuntimeReleaseBits & ~kReleaseAmpEnv) |
+                                                          (group.mAmpEnvOn != 0 ? kReleaseAmpEnv : 0));
+  }
+  if constexpr (kModEnv) {
+    const unsigned int envelopes = Global::ModEnvCount(group.GetComponent().GetEngineClass().GetConfig());
+    for (unsigned int e = 0; e < envelopes; ++e)
+      group.mModEnvSettings[e] =
+          Settings(values + group.mModEnvs[e].start, group.mModEnvs[e].count, group.mModEnvSustain[e] != 0);
+  }
+  if constexpr (kLfo) {
+    const unsigned int lfos = Global::LfoCount(group.GetComponent().GetEngineClass().GetConfig());
+    for (unsigned int m = 0; m < lfos; ++m) {
+      Lfo& lfo = group.mLfos[m];
+      lfo.rate = 0.125f * DSP::TableExp2(7.0f * values[group.mLfoPages[m].start + 2].GetFloat());
+      lfo.phaseStep = lfo.rate * lfo.stepPeriod;
+    }
+  }
+}
+
+GroupImpl::ParametersFn GroupImpl::ParametersRoutine(unsigned int index) noexcept {
+  return Vantor::Detail::TBinder<OnProcessParametersRtBinder, 7>::kFunctions[index & 0x7Fu];
+}
+
+}  // namespace Sampler

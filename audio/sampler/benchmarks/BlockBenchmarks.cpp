@@ -1,0 +1,183 @@
+#include "audio/dsp/Sample.h"
+#include "audio/dsp/WavWriter.h"
+#include "audio/network/EventStream.h"
+#include "audio/network/MatrixComponent.h"
+#include "audio/network/Network.h"
+#include "audio/network/StereoStream.h"
+#include "audio/network/VoiceFXComponent.h"
+#include "audio/network/benchmarks/Budget.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/Engine.h"
+#include "audio/sampler/ParamIDs.h"
+#include "audio/sampler/Zone.h"
+#include "framework/core/Conversions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The sampler's block routine: one 128-frame block at 44.1 kHz with 8, 32
+// and 128 sustained voices in 1, 16 and 64 groups, with and without a
+// modulation matrix (an LFO on the pitch, a modulation envelope on the
+// level) and a voice effect per group, as a fraction of the 2.90 ms the
+// block lasts; the worst of 100000 such blocks; and the refresh of 64 groups
+// that changed, which rebuilds their processors and the map.
+
+namespace Sampler {
+namespace {
+
+void Configure(Config& config) {
+  config.groupName = L"Slice";
+  config.maxVoices = 128;
+  config.defaultPolyphony = 128;
+  config.modEnvCount = 2;
+  config.lfoCount = 2;
+  config.randomSourceCount = 2;
+}
+
+Class& BenchClass() {
+  static Class engineClass(42, L"Bench Sampler", Vantor::Key32("BenchSampler"), 1, L"bsm", &Configure);
+  return engineClass;
+}
+
+/// Note k plays the zone in group k mod the groups.
+class SpreadMap final : public Map {
+ public:
+  SpreadMap(Component& component, Zone& zone) : Map(component, 0), mZone(&zone) {}
+  bool CheckOwnership(const DSP::Sample*) const override { return true; }
+  void OnNoteOn(Groups groups, const Nodal::ControlEvent& event) noexcept override {
+    Group& group = *groups[event.number % groups.GetSize()];
+    Trigger trigger;
+    trigger.velocity = event.value;
+    group.CreateVoice(group.GetComponent().GetAccess(), event.id, *mZone, trigger);
+  }
+
+ private:
+  Vantor::Reference<Zone> mZone;
+};
+
+class BenchEngine final : public Engine {
+ public:
+  explicit BenchEngine(Nodal::Network& network) : Engine(network, BenchClass()) {}
+  Map& OnCreateMap() override {
+    Zone* zone = GetComponent().GetZones().GetLast();
+    return *new (Vantor::Heap{}) SpreadMap(GetComponent(), *zone);
+  }
+  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+};
+
+/// A looped one-second sine at 44.1 kHz in a temporary file.
+std::wstring WriteTone() {
+  const std::string path = "/tmp/kerf-sampler-bench-tone.wav";
+  const std::wstring wide(path.begin(), path.end());
+  Vantor::Reference<Vantor::File::Detail::RIFF_Writer> writer = DSP::CreateWavWriter(wide.c_str(), 1, 44100.0f, 16);
+  {
+    Vantor::Reference<Vantor::File::Detail::RIFF_Writer::Chunk> data = DSP::CreateWavDataWriter(*writer);
+    std::vector<float> samples(44100);
+    for (unsigned int i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(6.2831853f * 440.0f * i / 44100.0f);
+    DSP::GetWavWriteSamplesFn(16, false)(*data, 1.0f, {samples.data(), static_cast<unsigned int>(samples.size())});
+  }
+  writer->Finish();
+  return wide;
+}
+
+/// A sampler engine of groups groups sustaining voices voices, run by hand.
+class Rig : public Nodal::HeldLibraries {
+ public:
+  Rig(unsigned int groups, unsigned int voices, bool modulated) {
+    engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
+    network->SetVariable(Engine::kSampleRate, DSP::Integral32(44100.0f));
+    input.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
+    for (Nodal::StereoStream& output : outputs) output.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
+    for (unsigned int i = 0; i < 8; ++i) outputPointers[i] = &outputs[i];
+    Zone& zone = *new (Vantor::Heap{}) Zone(Component(), *DSP::Sample::Retrieve(WriteTone().c_str()));
+    zone.EnableLoop(true);
+    zone.SetLoop(0, 44100);
+    for (unsigned int g = 1; g < groups; ++g) Group::Create(engine);
+    if (modulated) Modulate();
+    Refresh();
+    Run();
+    for (unsigned int v = 0; v < voices; ++v)
+      input.Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, 0, static_cast<std::uint16_t>(v + 1),
+                                             static_cast<std::uint16_t>(v), 0.8f));
+    Run();
+    // Past the glides of the first second.
+    for (int i = 0; i < 400; ++i) Run();
+  }
+
+  ComponentImpl& Component() noexcept { return engine.GetComponent(); }
+  void Refresh() { Component().OnRefresh(function, data); }
+  void Run() noexcept {
+    Nodal::Core::Stream* inputs[1] = {&input};
+    Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs, 1, outputPointers, 8, 128, &Component(),
+                                                function,  data.Get()};
+    info.function(info);
+    function = info.function;
+    input.OnClear();
+  }
+
+ private:
+  void Modulate() {
+    const Nodal::VoiceFX::Map& effects = Component().GetTables().GetVoiceFXMap();
+    for (Group& group : Component().GetGroups()) {
+      group.GetMatrix().AddConnection({true, kSrcLfo[0], kDstPitch, 0.2f});
+      group.GetMatrix().AddConnection({true, kSrcModEnv[0], kDstAmp, 0.5f});
+      Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 0, {effects.GetType(1).key, true, 0});
+    }
+  }
+
+  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
+  BenchEngine& engine = *new (Vantor::Heap{}) BenchEngine(*network);
+  Nodal::EventStream input;
+  Nodal::StereoStream outputs[8];
+  Nodal::Core::Stream* outputPointers[8];
+  Plexa::Engine::iComponent::ProcessFn function = nullptr;
+  Vantor::Reference<Vantor::Object> data;
+};
+
+/// Arguments: voices, groups, matrix and effects (0 or 1).
+void BM_Block(benchmark::State& state) {
+  Rig rig(static_cast<unsigned int>(state.range(1)), static_cast<unsigned int>(state.range(0)), state.range(2) != 0);
+  for (auto _ : state) rig.Run();
+  Nodal::ReportBudget(state);
+  state.counters["voices"] = static_cast<double>(rig.Component().GetVoiceManager().GetNumActive());
+}
+BENCHMARK(BM_Block)->ArgsProduct({{8, 32, 128}, {1, 16, 64}, {0, 1}});
+
+/// The worst of 100000 blocks, as a fraction of the budget.
+void BM_WorstBlock(benchmark::State& state) {
+  Rig rig(static_cast<unsigned int>(state.range(1)), static_cast<unsigned int>(state.range(0)), state.range(2) != 0);
+  double worst = 0.0, total = 0.0;
+  for (auto _ : state) {
+    for (int i = 0; i < 100000; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      rig.Run();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, seconds);
+      total += seconds;
+    }
+  }
+  state.counters["worst_of_budget"] = worst / Nodal::kBlockBudget;
+  state.counters["mean_of_budget"] = total / 100000.0 / static_cast<double>(state.iterations()) / Nodal::kBlockBudget;
+}
+BENCHMARK(BM_WorstBlock)->Args({128, 64, 1})->Args({32, 16, 1})->Args({8, 1, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// A refresh of 64 groups whose settings, effects and matrix all changed.
+void BM_Refresh64Groups(benchmark::State& state) {
+  Rig rig(64, 8, true);
+  for (auto _ : state) {
+    for (Group& group : rig.Component().GetGroups()) GroupImpl::Of(group).Refresh();
+    rig.Refresh();
+    rig.Run();
+  }
+  state.counters["per_second"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Refresh64Groups)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Sampler
