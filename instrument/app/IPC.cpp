@@ -36,6 +36,7 @@ constexpr unsigned int kCounterMilliseconds = 10;
 constexpr std::int64_t kAliveSeconds = 60;
 
 constexpr WStringView kStroke{L"/", 1};
+constexpr WStringView kStaging{L".part", 5};
 
 /// The parts joined, as paths are composed here.
 template <class... Parts>
@@ -172,6 +173,23 @@ unsigned int IPC::Private::Load(System::File& file, Array<unsigned char>& bytes)
   return file.Read(bytes.GetData(), bytes.GetSize());
 }
 
+bool IPC::Private::Deliver(WStringView folder, WStringView name, const unsigned char* data, unsigned int size) {
+  // Written beside the inbox and moved in whole, so a reader never sees a
+  // message before its last byte.
+  const WString staging = Compose(folder, name, kStaging);
+  bool written = false;
+  {
+    Reference<System::File> file = System::File::CreateWrite(staging, true);
+    if (!file->Status()) return false;
+    file->Truncate();
+    file->Write(data, size);
+    written = file->GetSize() == size;
+  }
+  if (written && System::Rename(staging, Compose(folder, kInbox, kStroke, name))) return true;
+  System::Delete(staging);
+  return false;
+}
+
 void IPC::Private::SendMessages(IPC& service) {
   bool wrote = false;
   for (Reference<ByteBlock> entry; service.mOutgoing.Read(entry);) {
@@ -180,13 +198,8 @@ void IPC::Private::SendMessages(IPC& service) {
     const unsigned int key = Vantor::Detail::LoadLittleEndian<unsigned int>(bytes.GetData());
     const unsigned int id = Vantor::Detail::LoadLittleEndian<unsigned int>(bytes.GetData() + 4);
     const unsigned int number = Increment(service, service.mRoot, kCounter);
-    const WString path = Compose(service.mRoot, MakePath(key), MakePath(id), kInbox, kStroke, ToHex(number));
-    Reference<System::File> file = System::File::CreateWrite(path, true);
-    if (!file->Status()) continue;
-    wrote = true;
-    file->SetPosition(0);
-    file->Truncate();
-    file->Write(bytes.GetData() + kDestinationSize, bytes.GetSize() - kDestinationSize);
+    const WString folder = Compose(service.mRoot, MakePath(key), MakePath(id));
+    wrote |= Deliver(folder, ToHex(number), bytes.GetData() + kDestinationSize, bytes.GetSize() - kDestinationSize);
   }
   if (wrote) Touch(service.mRoot, kTouch);
 }

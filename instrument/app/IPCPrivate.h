@@ -43,6 +43,10 @@ struct IPC::Private {
   /// The whole of file; returns its size.
   static unsigned int Load(Vantor::System::File& file, Vantor::Array<unsigned char>& bytes);
 
+  /// Puts size bytes into the inbox of the client folder under name, whole
+  /// or not at all; false when the client has no inbox or the disk refused.
+  static bool Deliver(Vantor::WStringView folder, Vantor::WStringView name, const unsigned char* data,
+                      unsigned int size);
   /// Writes every outgoing entry into its destination's inbox under the next
   /// counter number, then touches the root when any was written. Entries
   /// too short to hold a destination, and clients without an inbox, are

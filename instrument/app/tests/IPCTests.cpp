@@ -280,6 +280,23 @@ TEST_F(IPCTest, AnOutgoingEntryTooShortForADestinationIsPassedOver) {
   EXPECT_EQ(Contents(FolderOf(receiver) + "inbox/" + Hex(10)), "whole");
 }
 
+// A message file was made empty and filled afterwards, so a reader could
+// take a message before its bytes were there; it now moves in whole.
+TEST_F(IPCTest, AMessageReachesTheInboxWholeOrNotAtAll) {
+  IPC& service = Service();
+  IPC::Instance receiver(service, kClientKey, View("receiver"));
+  const Vantor::WString folder = Wide(FolderOf(receiver));
+  const std::string bytes = "whole message";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  ASSERT_TRUE(Private::Deliver(folder.GetView(), Private::ToHex(5).GetView(), data, bytes.size()));
+  EXPECT_EQ(Contents(FolderOf(receiver) + "inbox/" + Hex(5)), bytes);
+  EXPECT_EQ(Entries(FolderOf(receiver)), (std::vector<std::string>{"alive", "desc", "inbox"}));
+
+  fs::remove_all(FolderOf(receiver) + "inbox");
+  EXPECT_FALSE(Private::Deliver(folder.GetView(), Private::ToHex(6).GetView(), data, bytes.size()));
+  EXPECT_EQ(Entries(FolderOf(receiver)), (std::vector<std::string>{"alive", "desc"}));
+}
+
 // A counter file of another length started again at 1 at every message,
 // because the 4 bytes written left its length as it was: every message
 // then took number 1 and overwrote the one before in the inbox.
