@@ -184,24 +184,15 @@ function(_kerf_check_layers)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_check_layers)
 
-# kerf_unit_tests(<unit> <sources...> [X_INPUT <gtest filter>])
+# kerf_unit_tests(<unit> <sources...>)
 # One GoogleTest binary per unit, registered with CTest.
 function(kerf_unit_tests unit)
   if(NOT KERF_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "X_INPUT" "")
-  add_executable(${unit}_tests ${arg_UNPARSED_ARGUMENTS})
+  add_executable(${unit}_tests ${ARGN})
   target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main)
-  if(NOT arg_X_INPUT)
-    gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-    return()
-  endif()
-  # The tests of the X_INPUT filter move the shared X server's pointer, keyboard and focus: they run one
-  # at a time, the others in parallel.
-  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${arg_X_INPUT}"
-                       PROPERTIES TIMEOUT 120 RESOURCE_LOCK x_input)
-  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${arg_X_INPUT}" PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
 # kerf_unit_benchmark(<unit> <name> <sources...>)

@@ -84,9 +84,9 @@ TEST(EventBanks, ReleasesAreNoteOffsSilentNoteOnsAndControllersThatEndSounds) {
 
 /// Writer threads each write 20000 rising values under their own index
 /// while this thread takes blocks; with takerWrites it also writes one event
-/// of its own before each block, as a plug-in host's event call does. Passes
-/// when every event came once, in its writer's order, and the delivered and
-/// the dropped events add up to those written.
+/// of its own before each block (up to 20000), as a plug-in host's event
+/// call does. Passes when every event came once, in its writer's order, and
+/// the delivered and the dropped events add up to those written.
 ::testing::AssertionResult LoseAndRepeatNothing(unsigned int writerCount, bool takerWrites) {
   EventBanks banks;
   constexpr unsigned int kPerWriter = 20000;
@@ -116,7 +116,8 @@ TEST(EventBanks, ReleasesAreNoteOffsSilentNoteOnsAndControllersThatEndSounds) {
     }
   };
   while (running.load() != 0) {
-    if (takerWrites) banks.Write(EventBuffer::MakeParameterEvent(0, writerCount, static_cast<float>(written++)));
+    // Past 2^24 a float cannot rise by one, so the taker's values stop at a bound.
+    if (takerWrites && written < kPerWriter) banks.Write(EventBuffer::MakeParameterEvent(0, writerCount, static_cast<float>(written++)));
     take();
   }
   for (std::thread& writer : writers) writer.join();
