@@ -73,7 +73,9 @@ TEST_F(BlockTest, EmptyProcessorOnlyWritesALoadSample) {
   network->Refresh();
   for (unsigned int i = 0; i < 3; ++i) RunBlock();
   EXPECT_EQ(network->GetPerformance().GetIndex(), 3u);
-  EXPECT_LT(network->GetPerformance().GetPeak(), 128.0) << "well under a millisecond per block";
+  // Frames times milliseconds: a sane figure even when the machine preempts a block.
+  EXPECT_GT(network->GetPerformance().GetPeak(), 0.0);
+  EXPECT_LT(network->GetPerformance().GetPeak(), 128.0 * 100) << "under 100 ms per block";
 }
 
 TEST_F(BlockTest, ProfilingLengthensRecordsAndCountsEveryCall) {

@@ -36,17 +36,19 @@ void CountTick(void* user) {
 class MainLoopTest : public AppTest {
  protected:
   void SetUp() override {
+    mTimerStart = Clock::now();
     AppTest::SetUp();
     mListener = CreateListener(kNotifyTick, &mCounter, CountTick);
   }
 
-  /// Runs the loop; returns how long it ran.
+  /// Runs the loop; returns how long since the timer was last (re)started,
+  /// which the ticks keep time with however late the loop begins.
   Clock::duration Run() {
-    const Clock::time_point start = Clock::now();
     mApp->Run();
-    return Clock::now() - start;
+    return Clock::now() - mTimerStart;
   }
 
+  Clock::time_point mTimerStart;
   TickCounter mCounter;
   Reference<Common::Callback, false> mListener;
 };
@@ -62,6 +64,7 @@ TEST_F(MainLoopTest, RunTicksEvery25MillisecondsUntilAListenerQuits) {
 
 TEST_F(MainLoopTest, SetRefreshRateChangesTheInterval) {
   mCounter.at = 3;
+  mTimerStart = Clock::now();
   kSetRefreshRate(100);
   const Clock::duration ran = Run();
   EXPECT_EQ(mCounter.ticks, 3);

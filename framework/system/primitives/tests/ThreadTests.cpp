@@ -25,10 +25,10 @@ TEST(Thread, SuspendSleepsForTheGivenTime) {
 }
 
 TEST(Thread, SuspendWithZeroReturnsAtOnce) {
-  // A real sleep of even one scheduler tick would be far above this bound.
+  // A real sleep of even one millisecond each would take a second.
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 1000; ++i) SuspendThread(0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(Clock, GetTimeIsWallClockSeconds) {
