@@ -5,7 +5,10 @@
 #include "audio/sampler/ParamIDs.h"
 #include "audio/sampler/StateFormat.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sampler::Testing {
@@ -31,6 +34,15 @@ ByteVector ZoneRecord(const Zone& zone) {
 class State : public SamplerTest {
  protected:
   State() { RecordSpy::Seen().clear(); }
+
+  std::vector<std::wstring> ZoneNames() const {
+    std::vector<std::wstring> names;
+    for (const Zone& zone : Component().GetZones()) {
+      const std::wstring path = Text(zone.GetSample().GetName().GetView());
+      names.push_back(path.substr(path.find_last_of(L'/') + 1));
+    }
+    return names;
+  }
 
   TestEngine& Fresh() {
     TestEngine& fresh = MakeEngine();
@@ -177,6 +189,96 @@ TEST_F(State, ImportPropertySetAddsFourByteValuesAndKeepsTheRest) {
                                reinterpret_cast<const unsigned char*>(tooMany) + sizeof(tooMany));
   ImportPropertySet(engine, short_);
   EXPECT_TRUE(short_.IsFailed()) << "a count the data cannot hold";
+}
+
+/// The older chunks as the python script writes them from their layouts.
+class LegacyState : public State {
+ protected:
+  ByteVector Legacy(const std::string& name) {
+    int status = 0;
+    Run(std::string(kPython) + " " + KERF_SAMPLER_TEST_DATA "/legacy_chunks.py " + Native(""), &status);
+    EXPECT_EQ(status, 0) << "the script writes the chunks";
+    const std::string bytes = ReadNative(Native(name));
+    return ByteVector(bytes.begin(), bytes.end());
+  }
+
+  std::uint32_t Property(Vantor::File::PropertySet& set, std::uint32_t key) {
+    using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+    Vantor::Object* stored = nullptr;
+    set.OnQueryObject(Vantor::Address::Of<ByteArray>(Vantor::Key32(key)), stored);
+    if (!stored) return 0xFFFFFFFFu;
+    const auto& value = static_cast<ByteArray&>(*stored).GetValue();
+    std::uint32_t word = 0;
+    std::memcpy(&word, value.GetData(), std::min(4u, value.GetSize()));
+    return word;
+  }
+};
+
+TEST_F(LegacyState, Version2004000ReadsItsFieldsInOrder) {
+  const ByteVector chunk = Legacy("v2004000.bin");
+  ASSERT_TRUE(Decode(engine, chunk, true, Engine::Decoder::kVersion2004));
+  EXPECT_EQ(engine.GetProductID(), 77u);
+  EXPECT_EQ(engine.GetSessionFlags(), 0x21u);
+  EXPECT_EQ(Component().GetNumOutput(), 4);
+  EXPECT_EQ(Component().GetPolyphony(), 12u);
+  ASSERT_EQ(ZoneNames(), std::vector<std::wstring>{L"loop.wav"});
+  Zone& zone = *GetZone(engine, 0);
+  EXPECT_EQ(Stored(zone), (std::vector<std::int32_t>{10, 900, 20, 300}));
+  EXPECT_FLOAT_EQ(zone.GetFadeOut(), 0.5f);
+  EXPECT_EQ(Property(zone.GetProperties(), 0x54414721u), 0x11223344u);
+  EXPECT_EQ(Component().GetGroups().GetCount(), 0u);
+  EXPECT_EQ(Component().GetNextGroupIndex(), 9);
+}
+
+TEST_F(LegacyState, Version2000000ReadsItsFieldsLabelsAndProperties) {
+  engine.GetStandardComponent().SetLabel(L"Current");
+  const ByteVector chunk = Legacy("v2000000.bin");
+  ASSERT_TRUE(Decode(engine, chunk, false, Engine::Decoder::kVersion2000));
+  EXPECT_TRUE(engine.GetStandardComponent().GetLabel().Empty()) << "the module label is cleared";
+  EXPECT_EQ(engine.GetSessionFlags(), 0u) << "a preset keeps the session flags";
+  EXPECT_EQ(Component().GetNumOutput(), 3);
+  EXPECT_EQ(Component().GetPolyphony(), 10u);
+  ASSERT_EQ(ZoneNames(), std::vector<std::wstring>{L"hit.wav"});
+  Zone& zone = *GetZone(engine, 0);
+  EXPECT_EQ(Stored(zone), (std::vector<std::int32_t>{10, 900, 20, 300}));
+  EXPECT_EQ(Property(zone.GetProperties(), 0x1111), 5u);
+  EXPECT_EQ(Property(zone.GetProperties(), 0x2222), 6u);
+  ASSERT_EQ(Component().GetGroups().GetCount(), 2u);
+  const Group& unlabelled = *Component().GetGroups().GetLast();
+  const Group& labelled = *Component().GetGroups().GetFirst();
+  EXPECT_EQ(unlabelled.GetIndex(), 0);
+  EXPECT_EQ(unlabelled.GetOutput(), 2);
+  Vantor::WString label;
+  EXPECT_FALSE(unlabelled.GetStoredLabel(label)) << "an empty label keeps the default name";
+  EXPECT_EQ(Text(GetLabel(unlabelled).GetView()), L"Slice 01");
+  EXPECT_EQ(labelled.GetIndex(), 4);
+  EXPECT_EQ(labelled.GetOutput(), 1);
+  ASSERT_TRUE(labelled.GetStoredLabel(label));
+  EXPECT_EQ(Text(label.GetView()), L"Hat");
+  EXPECT_EQ(Component().GetNextGroupIndex(), 5);
+  EXPECT_EQ(Property(engine.GetPropertySet(), 0x3333), 7u);
+  EXPECT_EQ(Property(unlabelled.GetSettings().GetProperties(), 0x4444), 8u);
+  EXPECT_EQ(Property(labelled.GetSettings().GetProperties(), 0x5555), 8u);
+}
+
+TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
+  // The older readers used to trust every count and report success.
+  for (const auto& [name, version] : {std::pair{"v2004000.bin", Engine::Decoder::kVersion2004},
+                                      std::pair{"v2000000.bin", Engine::Decoder::kVersion2000}}) {
+    const ByteVector chunk = Legacy(name);
+    for (std::size_t size = 0; size < chunk.size(); ++size) {
+      const ByteVector prefix(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size));
+      EXPECT_FALSE(Decode(engine, prefix, true, version)) << name << " cut at " << size;
+    }
+    EXPECT_TRUE(Decode(engine, chunk, true, version)) << name;
+  }
+}
+
+TEST_F(LegacyState, AnyOtherVersionGoesToTheProductAsKeyedBlocks) {
+  const unsigned char block[] = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD};
+  EXPECT_FALSE(Decode(engine, ByteVector(std::begin(block), std::end(block)), true, 7))
+      << "the engine's default import refuses";
+  EXPECT_FALSE(Decode(engine, ByteVector(std::begin(block), std::end(block) - 1), true, 7));
 }
 
 /// Every prefix of a valid chunk of each version: a result either way, never
