@@ -5,22 +5,11 @@
 // restored zone keeps its ranges inside its sample, and a parsed value
 // stays inside 0..1.
 
-#include "audio/dsp/Library.h"
-#include "audio/dsp/Sample.h"
-#include "audio/network/DocumentNetwork.h"
-#include "audio/network/Library.h"
-#include "audio/sampler/Class.h"
-#include "audio/sampler/Engine.h"
 #include "audio/sampler/Global.h"
 #include "audio/sampler/Group.h"
-#include "audio/sampler/Map.h"
 #include "audio/sampler/Zone.h"
+#include "audio/sampler/fuzz/SamplerFuzzing.h"
 #include "framework/core/Allocator.h"
-#include "framework/core/Library.h"
-#include "framework/core/Reference.h"
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,50 +19,13 @@ namespace {
 
 using Vantor::Reference;
 
-void Configure(Sampler::Config& config) {
-  config.groupName = L"Slice";
-  config.maxVoices = 8;
-  config.hasXyPad = 1;
-  config.modEnvCount = 3;
-  config.lfoCount = 3;
-}
-
-Sampler::Class& FuzzClass() {
-  static Sampler::Class kind(1, L"Fuzz", Vantor::Key32("Fuzz"), 1, L"fuz", &Configure);
-  return kind;
-}
-
-class NoMap final : public Sampler::Map {
- public:
-  explicit NoMap(Sampler::Component& component) : Map(component, 0) {}
-  bool CheckOwnership(const DSP::Sample*) const override { return false; }
-};
-
-class Target final : public Sampler::Engine {
- public:
-  explicit Target(Nodal::Network& network) : Engine(network, FuzzClass()) {}
-  Sampler::Map& OnCreateMap() override { return *new (Vantor::Heap{}) NoMap(GetComponent()); }
-  Nodal::Core::Access& Edit() { return GetAccess(); }
-};
-
-/// The libraries, a network with one attached engine and one zone on a
-/// sample of 1000 frames.
-struct World {
+/// The shared rig with one zone on a sample of 1000 frames.
+struct World : Sampler::Fuzzing::Rig {
   World() {
-    target = new (Vantor::Heap{}) Target(*network);
-    target->Attach(network->GetRoot().GetAccess(target->Edit()));
     const Reference<DSP::Sample> sample(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(), 44100.0f, 2, 1000));
     zone = new (Vantor::Heap{}) Sampler::Zone(target->GetComponent(), *sample);
   }
 
-  Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(Vantor::AquireLibrary())};
-  Reference<Vantor::File::FileSystem> fileSystem = Vantor::File::FileSystem::Create(true);
-  Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create(Vantor::CStringView("Fuzz"), *fileSystem);
-  Reference<Vantor::Object> samples = DSP::AquireLibrary(*pool, &DSP::Sample::Create);
-  Reference<Nodal::Library> library{&Nodal::AquireLibrary(*pool)};
-  Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
-  Target* target = nullptr;
   Sampler::Zone* zone = nullptr;
 };
 
