@@ -3,6 +3,9 @@
 #include "instrument/app/InstancePrivate.h"
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/SampleLoaders.h"
+#include "instrument/app/Views.h"
+#include "shell/Analytics.h"
+#include "shell/Library.h"
 
 #include "framework/core/file/MemoryReader.h"
 
@@ -126,6 +129,35 @@ TEST_F(PluginInstanceTest, CreateSetsTheChannelCountsFromTheEnginesStereoPins) {
   EXPECT_TRUE(client->IsA<Instance>());
   EXPECT_EQ(configuration.inputs, 2u);
   EXPECT_EQ(configuration.outputs, 2u);
+}
+
+TEST_F(PluginInstanceTest, WithoutTheMainViewTheEditorIsTheNullPage) {
+  mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(2, 2));
+  AudioPlugin::Configuration configuration;
+  Vantor::Reference<AudioPlugin::Client> client(AudioPlugin::OnCreate(mHosts.back()->Get(), configuration));
+  EXPECT_EQ(static_cast<ORV::Instance&>(*client).OnCreateEditor().Get(), &Vantor::Detail::gNullObject);
+}
+
+/// Views that write "v" and the version they are given in decimal.
+class DecimalViews final : public Views {
+ public:
+  Vantor::CString GetVersionString(unsigned int version) const override {
+    const std::string text = "v" + std::to_string(version);
+    return Vantor::CString({text.data(), static_cast<unsigned int>(text.size())});
+  }
+};
+
+TEST_F(PluginInstanceTest, TheAnalyticsVersionIsTheClassVersionInTheRegisteredViewsText) {
+  OpenInstance();
+  EXPECT_EQ(ORV::global->GetAnalytics().GetProperty(Instance::kVersionProperty).GetSize(), 0u)
+      << "the null views have no text";
+  CloseInstances();
+  static const DecimalViews views;
+  const Views& before = RegisterViews(views);
+  OpenInstance();
+  const Vantor::CString version = ORV::global->GetAnalytics().GetProperty(Instance::kVersionProperty);
+  EXPECT_EQ(std::string(version.GetData(), version.GetSize()), "v" + std::to_string(Testing::kTestClass.GetVersion()));
+  RegisterViews(before);
 }
 
 TEST_F(PluginInstanceTest, HostParametersGoThroughTheAssignmentSlots) {
