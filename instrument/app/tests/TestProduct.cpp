@@ -19,6 +19,7 @@ Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<co
   if (id == kEngineClassRequest) return WriteAddress(&kTestClass);
   if (id == kCreateEngineRequest) {
     auto& instance = *static_cast<Instance*>(ReadAddress(argument));
+    if (!EngineLayout().empty()) return WriteAddress(&MakeLayoutModule(instance.GetNetwork(), EngineLayout()));
     sLastEngine = new (Vantor::Heap{}) TestEngine(instance.GetNetwork());
     return WriteAddress(sLastEngine);
   }
@@ -36,6 +37,23 @@ const bool kRegistered = (RegisterCallback(&Answer), true);
 std::map<std::uint32_t, std::vector<unsigned char>>& Answers() {
   static std::map<std::uint32_t, std::vector<unsigned char>> answers{{5, {128, 0, 0, 0}}};
   return answers;
+}
+
+std::string& EngineLayout() {
+  static std::string layout;
+  return layout;
+}
+
+Engine::Module& MakeLayoutModule(Nodal::Network& network, const std::string& layout) {
+  auto& module = *new (Vantor::Heap{}) Engine::Module(network, kTestClass);
+  Nodal::Core::Access access(module);
+  bool input = true;
+  for (char kind : layout) {
+    if (kind == '/') input = false;
+    if (kind == 'e') new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(access, input);
+    if (kind == 's') new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(access, input);
+  }
+  return module;
 }
 
 std::vector<std::uint32_t>& Requests() {

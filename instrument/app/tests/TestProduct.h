@@ -65,6 +65,14 @@ class TestEngine final : public Engine::Module {
   Nodal::Param::Component* parameters;
 };
 
+/// While not empty, the engines the product makes are plain engine modules
+/// with these pins instead of TestEngines: the input kinds, "/", the output
+/// kinds, each 'e' (event stream) or 's' (stereo stream); "es/s" is the
+/// TestEngine's layout. Tests change it.
+std::string& EngineLayout();
+/// A plain engine module of the test class on network with layout's pins.
+Engine::Module& MakeLayoutModule(Nodal::Network& network, const std::string& layout);
+
 /// What the product answers besides ids 1 and 7: id to answer bytes; tests change it.
 std::map<std::uint32_t, std::vector<unsigned char>>& Answers();
 /// The files every engine refers to.
