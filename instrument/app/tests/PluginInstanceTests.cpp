@@ -3,6 +3,7 @@
 #include "instrument/app/InstancePrivate.h"
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/SampleLoaders.h"
+#include "audio/dsp/Sample.h"
 #include "instrument/app/Views.h"
 #include "shell/Analytics.h"
 #include "shell/Library.h"
@@ -248,6 +249,34 @@ TEST_F(PluginInstanceTest, ProcessingAllocatesNothingAndTakesNoLock) {
   EXPECT_EQ(counter.GetMutexLocks(), 0u);
 }
 
+TEST_F(PluginInstanceTest, OnTheUnclockedVirtualDeviceEveryPeriodPlaysTheEngine) {
+  const std::string played = mRoot + "/played.wav";
+  setenv("KERF_AUDIO_CAPTURE", played.c_str(), 1);
+  Testing::TestInstance& instance = OpenInstance();
+  unsetenv("KERF_AUDIO_CAPTURE");
+  Vantor::Testing::StandaloneHost& host = *mHosts.back();
+  instance.OnInit();
+  instance.SetAudioDevice(Vantor::Testing::StandaloneHost::GetVirtualDeviceName());
+  instance.SetBufferSize(64);
+  host.Start();
+  // The host told the instance its layout: it is wired, and each period runs the engine.
+  EXPECT_EQ(instance.GetAudition().GetInput().GetSource(), instance.GetEngine().GetOutputs().GetFirst());
+  for (unsigned int period = 0; period < 4; ++period) ASSERT_TRUE(host.RunPeriod()) << period;
+  host.Quit();
+  EXPECT_EQ(ORV::Testing::RunPython(R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+fmt, channels, rate = struct.unpack_from('<HHI', b, 20)
+(size,) = struct.unpack_from('<I', b, 40)
+samples = struct.unpack_from('<%df' % (size // 4), b, 44)
+frames = len(samples) // channels
+ramp = all(samples[i * channels + c] == i for i in range(frames) for c in range(channels))
+print(fmt, channels, rate, frames, ramp, 44 + size == len(b))
+)",
+                                    played),
+            "3 2 44100 256 True True\n");
+}
+
 TEST_F(PluginInstanceTest, TheStateChunkCarriesTheEngineAndAShortChunkChangesNothing) {
   Testing::TestInstance& instance = OpenInstance();
   Vantor::Array<unsigned char> chunk;
@@ -288,6 +317,7 @@ class EmbeddingTest : public Testing::AppTest {
   void TearDown() override {
     Testing::Samples().clear();
     Testing::Opened().clear();
+    Testing::Frames().clear();
     AppTest::TearDown();
   }
   static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
@@ -340,12 +370,21 @@ assert at == len(data)
   ORV::Testing::RunTool("cmp '" + mRoot + "/entry1' '" + mRoot + "/b.wav'");
 
   const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  instance.OnSetPluginChunk(chunk.GetView());
+  const std::vector<float> frames = Testing::Frames()[Wide(mRoot + "/a.wav")];
+  ASSERT_EQ(frames.size(), 441u) << "loaded from the disk";
+  // With the last instance the shell library and its pool go: nothing of the samples stays loaded.
+  CloseInstances();
+  ASSERT_FALSE(ORV::Library::Exists());
   std::filesystem::remove(mRoot + "/a.wav");
   std::filesystem::remove(mRoot + "/b.wav");
   Testing::TestInstance& other = OpenInstance();
   Testing::Opened().clear();
   other.OnSetPluginChunk(chunk.GetView());
   EXPECT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a);
+  const std::vector<float>& restored = Testing::Frames()[Wide(mRoot + "/a.wav")];
+  ASSERT_EQ(restored.size(), frames.size()) << "the sample library loaded the embedded file";
+  EXPECT_TRUE(restored == frames) << "identical frames";
   EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(), Vantor::WStringView(L"x")), "(none)");
   EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(),
                                  Vantor::WStringView(Wide(mRoot + "/a.wav").data(),

@@ -1,5 +1,6 @@
 #include "instrument/app/tests/TestProduct.h"
 
+#include "audio/dsp/Library.h"
 #include "audio/network/Library.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
@@ -71,10 +72,20 @@ std::map<std::wstring, std::string>& Opened() {
   return opened;
 }
 
+std::map<std::wstring, std::vector<float>>& Frames() {
+  static std::map<std::wstring, std::vector<float>> frames;
+  return frames;
+}
+
 void Counter::OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) {
-  for (const std::wstring& path : Samples())
-    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(),
-                                 Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size())));
+  for (const std::wstring& path : Samples()) {
+    const Vantor::WStringView view(path.data(), static_cast<unsigned int>(path.size()));
+    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(), view);
+    const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(view);
+    std::vector<float>& frames = Frames()[path];
+    frames.clear();
+    if (!sample->IsMissing()) frames.assign(sample->GetPlane(0), sample->GetPlane(0) + sample->GetFrames());
+  }
 }
 
 void TestEngine::OnCollectResources(ResourceMap& resources) const {

@@ -79,6 +79,9 @@ std::map<std::uint32_t, std::vector<unsigned char>>& Answers();
 std::vector<std::wstring>& Samples();
 /// What the last decode read of each of them; "(none)" when it opened nothing.
 std::map<std::wstring, std::string>& Opened();
+/// The first channel of each of them as the last decode loaded it through
+/// the sample library (released at once); empty when it was missing.
+std::map<std::wstring, std::vector<float>>& Frames();
 /// The requests the product heard, in order.
 std::vector<std::uint32_t>& Requests();
 /// The engine module the last instance asked for.
