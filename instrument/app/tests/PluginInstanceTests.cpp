@@ -3,6 +3,8 @@
 #include "instrument/app/InstancePrivate.h"
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/SampleLoaders.h"
+#include "instrument/engine/Callback.h"
+#include "framework/system/Platform.h"
 #include "audio/dsp/Sample.h"
 #include "instrument/app/Views.h"
 #include "shell/Analytics.h"
@@ -30,6 +32,8 @@ class PluginInstanceTest : public Testing::AppTest {
  protected:
   void TearDown() override {
     Testing::Answers() = {{5, {128, 0, 0, 0}}};
+    Testing::Requests().clear();
+    Testing::Arguments().clear();
     AppTest::TearDown();
   }
 
@@ -189,6 +193,97 @@ TEST_F(PluginInstanceTest, IndicesAtOrAboveTheCountAreNoSlots) {
   Vantor::CString name;
   instance.OnGetParameterInfo(256, name);
   EXPECT_EQ(name.GetSize(), 0u);
+}
+
+/// The first parameter of the last engine made.
+float FirstParameter() {
+  return Nodal::Param::Component::View(*Testing::LastEngine().parameters).GetValues()[0].GetFloat();
+}
+
+/// Sets kApplicationType for the scope.
+class ApplicationType {
+ public:
+  explicit ApplicationType(unsigned char type) : mBefore(Vantor::System::kApplicationType) {
+    Vantor::System::kApplicationType = type;
+  }
+  ~ApplicationType() { Vantor::System::kApplicationType = mBefore; }
+
+ private:
+  unsigned char mBefore;
+};
+
+TEST_F(PluginInstanceTest, AStoredDefaultPatchStartsPluginsOnlyAndRecallingIsOffOnlyForTheStandalone) {
+  Testing::TestInstance& source = OpenInstance();
+  source.GetAssignmentManager().Reset(Engine::AssignmentManager::kHostAutomation);
+  Tick();
+  source.OnSetParameterValue(0, 0.25f);
+  ASSERT_FLOAT_EQ(FirstParameter(), -12.0f);
+  Vantor::Array<unsigned char> chunk;
+  source.OnGetPluginChunk(chunk);
+  Vantor::Reference<ByteBlock> patch(*new (Vantor::Heap{}) ByteBlock());
+  Vantor::Data::Encoder encoder(patch->GetValue());
+  source.GetEngine().Encode(encoder);
+  Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::kDefaultPatchKey, *patch);
+  const struct {
+    const char* name;
+    unsigned char type;
+    int recall;  // the flag byte; -1: absent
+    float created, restored;
+  } cases[] = {
+      {"standalone", Vantor::System::kApplicationStandalone, -1, 0.0f, -12.0f},
+      {"standalone recalling", Vantor::System::kApplicationStandalone, 1, 0.0f, -12.0f},
+      {"standalone not recalling", Vantor::System::kApplicationStandalone, 0, 0.0f, 0.0f},
+      {"VST not recalling", 1, 0, -12.0f, -12.0f},
+      {"Audio Unit", 2, -1, -12.0f, -12.0f},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.recall < 0) {
+      ORV::global->GetSettings().OnRemoveObject(
+          Vantor::Data::Detail::Setter<ByteBlock>::AddressOf(Instance::kRecallLastSessionKey));
+    } else {
+      Vantor::Reference<ByteBlock> flag(*new (Vantor::Heap{}) ByteBlock());
+      flag->GetValue().Append(static_cast<unsigned char>(test.recall));
+      Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::kRecallLastSessionKey, *flag);
+    }
+    Testing::TestInstance* instance = nullptr;
+    {
+      const ApplicationType type(test.type);
+      instance = &OpenInstance();
+    }
+    EXPECT_EQ(instance->IsPluginMode(), test.type != Vantor::System::kApplicationStandalone);
+    EXPECT_FLOAT_EQ(FirstParameter(), test.created);
+    instance->OnSetPluginChunk(chunk.GetView());
+    EXPECT_FLOAT_EQ(FirstParameter(), test.restored);
+  }
+}
+
+TEST_F(PluginInstanceTest, UndoAndRedoTellTheProductBeforeAndAfter) {
+  Testing::TestInstance& instance = OpenInstance();
+  const std::vector<unsigned char> network = [&] {
+    const Vantor::Array<unsigned char> bytes = WriteAddress(&instance.GetNetwork());
+    return std::vector<unsigned char>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+  }();
+  auto history = [&] {
+    std::vector<unsigned int> steps;
+    for (size_t i = 0; i < Testing::Requests().size(); ++i) {
+      if (Testing::Requests()[i] != 10) continue;
+      const std::vector<unsigned char>& argument = Testing::Arguments()[i];
+      EXPECT_EQ(argument.size(), 16u);
+      if (argument.size() != 16) continue;
+      EXPECT_TRUE(std::equal(network.begin(), network.end(), argument.begin())) << "the network first";
+      std::uint64_t value = 0;
+      std::memcpy(&value, argument.data() + 8, sizeof value);
+      steps.push_back(static_cast<unsigned int>(value));
+    }
+    return steps;
+  };
+  Testing::Requests().clear();
+  Testing::Arguments().clear();
+  instance.Undo();
+  EXPECT_EQ(history(), (std::vector<unsigned int>{1, 0}));
+  instance.Redo();
+  EXPECT_EQ(history(), (std::vector<unsigned int>{1, 0, 1, 0}));
 }
 
 TEST_F(PluginInstanceTest, WithoutSetIONothingIsWired) {

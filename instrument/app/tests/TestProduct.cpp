@@ -17,6 +17,7 @@ TestEngine* sLastEngine = nullptr;
 
 Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
   Requests().push_back(id.GetValue());
+  Arguments().emplace_back(argument.GetData(), argument.GetData() + argument.GetSize());
   if (id == kEngineClassRequest) return WriteAddress(&kTestClass);
   if (id == kCreateEngineRequest) {
     auto& instance = *static_cast<Instance*>(ReadAddress(argument));
@@ -60,6 +61,11 @@ Engine::Module& MakeLayoutModule(Nodal::Network& network, const std::string& lay
 std::vector<std::uint32_t>& Requests() {
   static std::vector<std::uint32_t> requests;
   return requests;
+}
+
+std::vector<std::vector<unsigned char>>& Arguments() {
+  static std::vector<std::vector<unsigned char>> arguments;
+  return arguments;
 }
 
 std::vector<std::wstring>& Samples() {

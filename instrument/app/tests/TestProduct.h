@@ -82,8 +82,9 @@ std::map<std::wstring, std::string>& Opened();
 /// The first channel of each of them as the last decode loaded it through
 /// the sample library (released at once); empty when it was missing.
 std::map<std::wstring, std::vector<float>>& Frames();
-/// The requests the product heard, in order.
+/// The requests the product heard, in order, and the bytes of each.
 std::vector<std::uint32_t>& Requests();
+std::vector<std::vector<unsigned char>>& Arguments();
 /// The engine module the last instance asked for.
 TestEngine& LastEngine();
 
