@@ -488,6 +488,37 @@ assert at == len(data)
       << "outside a restore the embedded files are not served";
 }
 
+TEST_F(EmbeddingTest, APathBeyondTheBasicPlaneIsStoredAsASurrogatePairAndServedBack) {
+  const std::string clef = mRoot + "/\xF0\x9D\x84\x9E.wav";  // U+1D11E
+  ORV::Testing::RunTool("sox -n -r 44100 -c 1 -b 16 '" + clef + "' synth 0.01 sine 220");
+  std::wstring wide = Wide(mRoot + "/");
+  wide += L'\U0001D11E';
+  wide += L".wav";
+  Testing::Samples() = {wide};
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char>& stored = Resources(instance)->GetValue();
+  const std::string encoded = mRoot + "/resources.bin";
+  Testing::WriteFile(encoded, std::string(stored.GetData(), stored.GetData() + stored.GetSize()));
+  EXPECT_EQ(ORV::Testing::RunPython(R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+(k,) = struct.unpack_from('<I', data, 4)
+units = data[8:8 + 2 * k]
+print(k, units[-12:-8].hex(), units.decode('utf-16-le').encode('utf-8').hex()[-16:])
+)",
+                                    encoded),
+            std::to_string(mRoot.size() + 7) + " 34d81edd f09d849e2e776176\n")
+      << "the clef as the units D834 DD1E";
+  const std::string bytes = Testing::ReadFile(clef);
+  std::filesystem::remove(clef);
+  Testing::TestInstance& other = OpenInstance();
+  other.OnSetPluginChunk(chunk.GetView());
+  EXPECT_EQ(Testing::Opened()[wide], bytes);
+}
+
 TEST_F(EmbeddingTest, OverTheLimitTheEarlierEmbeddedFilesAreKept) {
   // Reaching the limit used to store an empty entry over the earlier files.
   Testing::TestInstance& instance = OpenInstance();
