@@ -81,6 +81,10 @@ class SessionImpl : public Session {
 
   void Enable(bool on) override { mEnabled = on; }
   void SetProperty(Key32 key, CStringView text) override { BytesSetter::Set(mRecord, key, BytesOf(text)); }
+  CString GetProperty(Key32 key) override {
+    const Array<unsigned char> bytes = BytesSetter::Get(mRecord, key, Array<unsigned char>());
+    return CString({reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()});
+  }
 
   /// Empties an event buffer past its limit; only on the main thread.
   void LimitEventBuffer() noexcept {

@@ -58,6 +58,8 @@ class Session : public Vantor::Object {
   virtual void Enable(bool on) = 0;
   /// Stores the bytes of text under key in the record.
   virtual void SetProperty(Vantor::Key32 key, Vantor::CStringView text) = 0;
+  /// The bytes stored under key; empty when none are.
+  virtual Vantor::CString GetProperty(Vantor::Key32 key) = 0;
 };
 
 /// What an engine module keeps of its usage: its states by name, each with

@@ -9,8 +9,11 @@
 #include "framework/system/Platform.h"
 #include "instrument/app/GlobalImpl.h"
 #include "instrument/app/InstancePrivate.h"
+#include "instrument/app/Views.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/GlobalNotification.h"
+#include "shell/Analytics.h"
+#include "shell/Library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +76,8 @@ Instance::Instance(Vantor::System::Instance& host, const Engine::Class& engineCl
   mLastNetworkChange = mNetwork->GetChangeCount() - 1;
   mPieceEvents.SetSize(kMaxPieceEvents);
   mBlockOutEvents.SetSize(kMaxPieceEvents);
+  GetLibrary().GetAnalytics().SetProperty(kVersionProperty,
+                                          GetViews().GetVersionString(engineClass.GetVersion()).GetView());
   if (kIsPlexa) {
     mWiringListener = new (Vantor::Heap{}) Vantor::SignalListener<unsigned int>(
         mEngine->GetPropertySet(), [this](unsigned int notification) { Private::Connect(notification, *this); });

@@ -94,6 +94,8 @@ class Instance : public ORV::Instance {
   static constexpr Vantor::Key32 kDefaultPatchKey{0x7C86F919u};
   /// One byte, bit 0: the standalone application restores its last session.
   static constexpr Vantor::Key32 kRecallLastSessionKey{0xFBF3509Cu};
+  /// The analytics property that holds the product's version text.
+  static constexpr Vantor::Key32 kVersionProperty{"Version"};
   /// Host events one piece of a long host block can carry; more are dropped.
   static constexpr unsigned int kMaxPieceEvents = 1024;
 

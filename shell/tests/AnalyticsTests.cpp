@@ -165,6 +165,19 @@ TEST_F(AnalyticsTest, NobodySignedInLeavesNoRecord) {
 
 using AnalyticsInstanceTest = Testing::ShellTest;
 
+TEST_F(AnalyticsInstanceTest, APropertyReadsAsItWasSetAndAnAbsentOneIsEmpty) {
+  Open();
+  Session& session = global->GetAnalytics();
+  auto text = [&session](const char* name) {
+    const CString bytes = session.GetProperty(Key32(name));
+    return std::string(bytes.GetData(), bytes.GetSize());
+  };
+  EXPECT_EQ(text("Product"), "Kerf");
+  EXPECT_EQ(text("Version"), "");
+  session.SetProperty(Key32("Version"), CStringView("2.0.051"));
+  EXPECT_EQ(text("Version"), "2.0.051");
+}
+
 TEST_F(AnalyticsInstanceTest, StatesRememberTheKeyOfTheirLastValue) {
   Open();
   Instance analytics(CStringView("Engine"));

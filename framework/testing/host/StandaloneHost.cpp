@@ -3,6 +3,7 @@
 #include "framework/system/linux/App.h"
 #include "framework/system/standalone/linux/ALSA.h"
 #include "framework/system/standalone/linux/VirtualMidi.h"
+#include "framework/system/standalone/linux/VirtualPcm.h"
 
 namespace Vantor::Testing {
 
@@ -30,6 +31,11 @@ void StandaloneHost::Attach(System::AudioPlugin::Client& client) { AsALSA(*mHost
 void StandaloneHost::Start() {
   AsALSA(*mHost).OnStart();
   mStarted = true;
+}
+
+bool StandaloneHost::RunPeriod() {
+  System::Linux::PcmDevice& device = AsALSA(*mHost).GetActiveDevice();
+  return device.IsA<System::Linux::VirtualPcm>() && static_cast<System::Linux::VirtualPcm&>(device).RunCycle();
 }
 
 void StandaloneHost::Quit() {

@@ -36,6 +36,9 @@ class StandaloneHost {
   void Attach(System::AudioPlugin::Client& client);
   /// Starts processing, after the client's OnInit.
   void Start();
+  /// Runs one period of the virtual device on this thread, which is then
+  /// its audio thread; false while another device plays or none runs.
+  bool RunPeriod();
   /// The application's teardown: editor, stop, the client's OnDeinit, release.
   void Quit();
 

@@ -3,6 +3,12 @@
 #include "instrument/app/InstancePrivate.h"
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/SampleLoaders.h"
+#include "instrument/engine/Callback.h"
+#include "framework/system/Platform.h"
+#include "audio/dsp/Sample.h"
+#include "instrument/app/Views.h"
+#include "shell/Analytics.h"
+#include "shell/Library.h"
 
 #include "framework/core/file/MemoryReader.h"
 
@@ -26,6 +32,8 @@ class PluginInstanceTest : public Testing::AppTest {
  protected:
   void TearDown() override {
     Testing::Answers() = {{5, {128, 0, 0, 0}}};
+    Testing::Requests().clear();
+    Testing::Arguments().clear();
     AppTest::TearDown();
   }
 
@@ -128,6 +136,35 @@ TEST_F(PluginInstanceTest, CreateSetsTheChannelCountsFromTheEnginesStereoPins) {
   EXPECT_EQ(configuration.outputs, 2u);
 }
 
+TEST_F(PluginInstanceTest, WithoutTheMainViewTheEditorIsTheNullPage) {
+  mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(2, 2));
+  AudioPlugin::Configuration configuration;
+  Vantor::Reference<AudioPlugin::Client> client(AudioPlugin::OnCreate(mHosts.back()->Get(), configuration));
+  EXPECT_EQ(static_cast<ORV::Instance&>(*client).OnCreateEditor().Get(), &Vantor::Detail::gNullObject);
+}
+
+/// Views that write "v" and the version they are given in decimal.
+class DecimalViews final : public Views {
+ public:
+  Vantor::CString GetVersionString(unsigned int version) const override {
+    const std::string text = "v" + std::to_string(version);
+    return Vantor::CString({text.data(), static_cast<unsigned int>(text.size())});
+  }
+};
+
+TEST_F(PluginInstanceTest, TheAnalyticsVersionIsTheClassVersionInTheRegisteredViewsText) {
+  OpenInstance();
+  EXPECT_EQ(ORV::global->GetAnalytics().GetProperty(Instance::kVersionProperty).GetSize(), 0u)
+      << "the null views have no text";
+  CloseInstances();
+  static const DecimalViews views;
+  const Views& before = RegisterViews(views);
+  OpenInstance();
+  const Vantor::CString version = ORV::global->GetAnalytics().GetProperty(Instance::kVersionProperty);
+  EXPECT_EQ(std::string(version.GetData(), version.GetSize()), "v" + std::to_string(Testing::kTestClass.GetVersion()));
+  RegisterViews(before);
+}
+
 TEST_F(PluginInstanceTest, HostParametersGoThroughTheAssignmentSlots) {
   Testing::TestInstance& instance = OpenInstance();
   instance.GetAssignmentManager().Reset(Engine::AssignmentManager::kHostAutomation);
@@ -156,6 +193,97 @@ TEST_F(PluginInstanceTest, IndicesAtOrAboveTheCountAreNoSlots) {
   Vantor::CString name;
   instance.OnGetParameterInfo(256, name);
   EXPECT_EQ(name.GetSize(), 0u);
+}
+
+/// The first parameter of the last engine made.
+float FirstParameter() {
+  return Nodal::Param::Component::View(*Testing::LastEngine().parameters).GetValues()[0].GetFloat();
+}
+
+/// Sets kApplicationType for the scope.
+class ApplicationType {
+ public:
+  explicit ApplicationType(unsigned char type) : mBefore(Vantor::System::kApplicationType) {
+    Vantor::System::kApplicationType = type;
+  }
+  ~ApplicationType() { Vantor::System::kApplicationType = mBefore; }
+
+ private:
+  unsigned char mBefore;
+};
+
+TEST_F(PluginInstanceTest, AStoredDefaultPatchStartsPluginsOnlyAndRecallingIsOffOnlyForTheStandalone) {
+  Testing::TestInstance& source = OpenInstance();
+  source.GetAssignmentManager().Reset(Engine::AssignmentManager::kHostAutomation);
+  Tick();
+  source.OnSetParameterValue(0, 0.25f);
+  ASSERT_FLOAT_EQ(FirstParameter(), -12.0f);
+  Vantor::Array<unsigned char> chunk;
+  source.OnGetPluginChunk(chunk);
+  Vantor::Reference<ByteBlock> patch(*new (Vantor::Heap{}) ByteBlock());
+  Vantor::Data::Encoder encoder(patch->GetValue());
+  source.GetEngine().Encode(encoder);
+  Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::kDefaultPatchKey, *patch);
+  const struct {
+    const char* name;
+    unsigned char type;
+    int recall;  // the flag byte; -1: absent
+    float created, restored;
+  } cases[] = {
+      {"standalone", Vantor::System::kApplicationStandalone, -1, 0.0f, -12.0f},
+      {"standalone recalling", Vantor::System::kApplicationStandalone, 1, 0.0f, -12.0f},
+      {"standalone not recalling", Vantor::System::kApplicationStandalone, 0, 0.0f, 0.0f},
+      {"VST not recalling", 1, 0, -12.0f, -12.0f},
+      {"Audio Unit", 2, -1, -12.0f, -12.0f},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.recall < 0) {
+      ORV::global->GetSettings().OnRemoveObject(
+          Vantor::Data::Detail::Setter<ByteBlock>::AddressOf(Instance::kRecallLastSessionKey));
+    } else {
+      Vantor::Reference<ByteBlock> flag(*new (Vantor::Heap{}) ByteBlock());
+      flag->GetValue().Append(static_cast<unsigned char>(test.recall));
+      Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::kRecallLastSessionKey, *flag);
+    }
+    Testing::TestInstance* instance = nullptr;
+    {
+      const ApplicationType type(test.type);
+      instance = &OpenInstance();
+    }
+    EXPECT_EQ(instance->IsPluginMode(), test.type != Vantor::System::kApplicationStandalone);
+    EXPECT_FLOAT_EQ(FirstParameter(), test.created);
+    instance->OnSetPluginChunk(chunk.GetView());
+    EXPECT_FLOAT_EQ(FirstParameter(), test.restored);
+  }
+}
+
+TEST_F(PluginInstanceTest, UndoAndRedoTellTheProductBeforeAndAfter) {
+  Testing::TestInstance& instance = OpenInstance();
+  const std::vector<unsigned char> network = [&] {
+    const Vantor::Array<unsigned char> bytes = WriteAddress(&instance.GetNetwork());
+    return std::vector<unsigned char>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+  }();
+  auto history = [&] {
+    std::vector<unsigned int> steps;
+    for (size_t i = 0; i < Testing::Requests().size(); ++i) {
+      if (Testing::Requests()[i] != 10) continue;
+      const std::vector<unsigned char>& argument = Testing::Arguments()[i];
+      EXPECT_EQ(argument.size(), 16u);
+      if (argument.size() != 16) continue;
+      EXPECT_TRUE(std::equal(network.begin(), network.end(), argument.begin())) << "the network first";
+      std::uint64_t value = 0;
+      std::memcpy(&value, argument.data() + 8, sizeof value);
+      steps.push_back(static_cast<unsigned int>(value));
+    }
+    return steps;
+  };
+  Testing::Requests().clear();
+  Testing::Arguments().clear();
+  instance.Undo();
+  EXPECT_EQ(history(), (std::vector<unsigned int>{1, 0}));
+  instance.Redo();
+  EXPECT_EQ(history(), (std::vector<unsigned int>{1, 0, 1, 0}));
 }
 
 TEST_F(PluginInstanceTest, WithoutSetIONothingIsWired) {
@@ -216,6 +344,34 @@ TEST_F(PluginInstanceTest, ProcessingAllocatesNothingAndTakesNoLock) {
   EXPECT_EQ(counter.GetMutexLocks(), 0u);
 }
 
+TEST_F(PluginInstanceTest, OnTheUnclockedVirtualDeviceEveryPeriodPlaysTheEngine) {
+  const std::string played = mRoot + "/played.wav";
+  setenv("KERF_AUDIO_CAPTURE", played.c_str(), 1);
+  Testing::TestInstance& instance = OpenInstance();
+  unsetenv("KERF_AUDIO_CAPTURE");
+  Vantor::Testing::StandaloneHost& host = *mHosts.back();
+  instance.OnInit();
+  instance.SetAudioDevice(Vantor::Testing::StandaloneHost::GetVirtualDeviceName());
+  instance.SetBufferSize(64);
+  host.Start();
+  // The host told the instance its layout: it is wired, and each period runs the engine.
+  EXPECT_EQ(instance.GetAudition().GetInput().GetSource(), instance.GetEngine().GetOutputs().GetFirst());
+  for (unsigned int period = 0; period < 4; ++period) ASSERT_TRUE(host.RunPeriod()) << period;
+  host.Quit();
+  EXPECT_EQ(ORV::Testing::RunPython(R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+fmt, channels, rate = struct.unpack_from('<HHI', b, 20)
+(size,) = struct.unpack_from('<I', b, 40)
+samples = struct.unpack_from('<%df' % (size // 4), b, 44)
+frames = len(samples) // channels
+ramp = all(samples[i * channels + c] == i for i in range(frames) for c in range(channels))
+print(fmt, channels, rate, frames, ramp, 44 + size == len(b))
+)",
+                                    played),
+            "3 2 44100 256 True True\n");
+}
+
 TEST_F(PluginInstanceTest, TheStateChunkCarriesTheEngineAndAShortChunkChangesNothing) {
   Testing::TestInstance& instance = OpenInstance();
   Vantor::Array<unsigned char> chunk;
@@ -256,6 +412,7 @@ class EmbeddingTest : public Testing::AppTest {
   void TearDown() override {
     Testing::Samples().clear();
     Testing::Opened().clear();
+    Testing::Frames().clear();
     AppTest::TearDown();
   }
   static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
@@ -308,18 +465,58 @@ assert at == len(data)
   ORV::Testing::RunTool("cmp '" + mRoot + "/entry1' '" + mRoot + "/b.wav'");
 
   const std::string a = Testing::ReadFile(mRoot + "/a.wav");
+  instance.OnSetPluginChunk(chunk.GetView());
+  const std::vector<float> frames = Testing::Frames()[Wide(mRoot + "/a.wav")];
+  ASSERT_EQ(frames.size(), 441u) << "loaded from the disk";
+  // With the last instance the shell library and its pool go: nothing of the samples stays loaded.
+  CloseInstances();
+  ASSERT_FALSE(ORV::Library::Exists());
   std::filesystem::remove(mRoot + "/a.wav");
   std::filesystem::remove(mRoot + "/b.wav");
   Testing::TestInstance& other = OpenInstance();
   Testing::Opened().clear();
   other.OnSetPluginChunk(chunk.GetView());
   EXPECT_EQ(Testing::Opened()[Wide(mRoot + "/a.wav")], a);
+  const std::vector<float>& restored = Testing::Frames()[Wide(mRoot + "/a.wav")];
+  ASSERT_EQ(restored.size(), frames.size()) << "the sample library loaded the embedded file";
+  EXPECT_TRUE(restored == frames) << "identical frames";
   EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(), Vantor::WStringView(L"x")), "(none)");
   EXPECT_EQ(Testing::ReadThrough(ORV::global->GetFileSystem(),
                                  Vantor::WStringView(Wide(mRoot + "/a.wav").data(),
                                                      static_cast<unsigned int>(mRoot.size() + 6))),
             "(none)")
       << "outside a restore the embedded files are not served";
+}
+
+TEST_F(EmbeddingTest, APathBeyondTheBasicPlaneIsStoredAsASurrogatePairAndServedBack) {
+  const std::string clef = mRoot + "/\xF0\x9D\x84\x9E.wav";  // U+1D11E
+  ORV::Testing::RunTool("sox -n -r 44100 -c 1 -b 16 '" + clef + "' synth 0.01 sine 220");
+  std::wstring wide = Wide(mRoot + "/");
+  wide += L'\U0001D11E';
+  wide += L".wav";
+  Testing::Samples() = {wide};
+  Testing::TestInstance& instance = OpenInstance();
+  EmbedUpTo(1u << 20);
+  Vantor::Array<unsigned char> chunk;
+  instance.OnGetPluginChunk(chunk);
+  const Vantor::Array<unsigned char>& stored = Resources(instance)->GetValue();
+  const std::string encoded = mRoot + "/resources.bin";
+  Testing::WriteFile(encoded, std::string(stored.GetData(), stored.GetData() + stored.GetSize()));
+  EXPECT_EQ(ORV::Testing::RunPython(R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+(k,) = struct.unpack_from('<I', data, 4)
+units = data[8:8 + 2 * k]
+print(k, units[-12:-8].hex(), units.decode('utf-16-le').encode('utf-8').hex()[-16:])
+)",
+                                    encoded),
+            std::to_string(mRoot.size() + 7) + " 34d81edd f09d849e2e776176\n")
+      << "the clef as the units D834 DD1E";
+  const std::string bytes = Testing::ReadFile(clef);
+  std::filesystem::remove(clef);
+  Testing::TestInstance& other = OpenInstance();
+  other.OnSetPluginChunk(chunk.GetView());
+  EXPECT_EQ(Testing::Opened()[wide], bytes);
 }
 
 TEST_F(EmbeddingTest, OverTheLimitTheEarlierEmbeddedFilesAreKept) {

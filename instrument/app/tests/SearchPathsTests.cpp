@@ -1,5 +1,9 @@
 #include "instrument/app/GlobalImpl.h"
 
+#include "audio/dsp/Sample.h"
+#include "services/nimbus/Sample.h"
+#include "services/nimbus/SampleInfo.h"
+
 #include "framework/core/Encoder.h"
 #include "framework/core/file/FileLocator.h"
 #include "framework/ide/EditedResourceLocator.h"
@@ -187,6 +191,52 @@ TEST_F(SearchPathsTest, StoringTheFolderListsRebuildsWithTheNewList) {
   SetUserFolders(Settings(), true, Array<WString>{ShellTest::Wide(mRoot + "/plugins/")}.GetView());
   EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", FactoryFolder(), user, "embedded"}))
       << "plug-in folders are no search paths";
+}
+
+// The state's construction, step by step.
+
+TEST_F(SearchPathsTest, TheStateHoldsTheNetworkLibraryFromTheFirstInstanceToTheLast) {
+  ASSERT_EQ(Nodal::kAsReal, nullptr) << "no network library before the first instance";
+  OpenInstance();
+  OpenInstance();
+  EXPECT_NE(Nodal::kAsReal, nullptr);
+  CloseInstances();
+  EXPECT_EQ(Nodal::kAsReal, nullptr) << "heap-owned: gone with the last instance";
+}
+
+TEST_F(SearchPathsTest, SamplesAreClientSamplesOpenedThroughTheShellsFileSystem) {
+  OpenInstance();
+  const std::string user = mRoot + "/user/";
+  std::filesystem::create_directories(user);
+  ORV::Testing::RunTool("sox -n -r 48000 -c 2 -b 16 '" + user + "tone.wav' synth 0.01 sine 440");
+  SetUserFolders(Settings(), false, Array<WString>{ShellTest::Wide(user)}.GetView());
+  // Found by its name alone: only the user folder's search path knows it.
+  const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(Vantor::WStringView(L"tone.wav", 8));
+  EXPECT_FALSE(sample->IsMissing());
+  EXPECT_EQ(sample->GetFrames(), 480u);
+  EXPECT_TRUE(sample->IsA<Nimbus::Sample>());
+}
+
+TEST_F(SearchPathsTest, TheNullSampleKeepsOneInformationAt120BeatsPerMinute) {
+  OpenInstance();
+  DSP::Sample& null = *Vantor::Detail::NullOf<DSP::Sample>();
+  const Vantor::Reference<Nimbus::SampleInfo> info = Nimbus::GetSampleInfo(null);
+  EXPECT_FLOAT_EQ(info->tempo, 120.0f);
+  EXPECT_EQ(Nimbus::GetSampleInfo(null).Get(), info.Get()) << "attached, not made anew";
+}
+
+TEST_F(SearchPathsTest, EveryClassRecordWithAnIdGetsAProductRecordAndAFactoryFolder) {
+  const Engine::Class other(0x0B5Eu, L"Other", Vantor::Key32("Other"), 1, 0x03000000, L"ot");
+  const Engine::Class derived(other, L"Derived", Vantor::Key32("Derived"), 1, 0x03000000, L"dv");
+  OpenInstance();
+  const std::string otherFactory = Shared() + "Orvane/Other/Factory Library/";
+  EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", otherFactory, FactoryFolder(), Desktop(),
+                                                  Documents(), "embedded"}))
+      << "in class-list order, asked last first; a derived record has no id and no product";
+  tether::Product& product = ORV::global->RetrieveProduct(0x0B5Eu, Vantor::CStringView("x", 1), Vantor::CStringView("y", 1));
+  EXPECT_EQ(std::string(product.GetName().GetData(), product.GetName().GetSize()), "Other") << "made by the state";
+  EXPECT_EQ(std::string(product.GetVendor().GetData(), product.GetVendor().GetSize()), "Orvane");
+  CloseInstances();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "instrument/app/tests/TestProduct.h"
 
+#include "audio/dsp/Library.h"
 #include "audio/network/Library.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
@@ -16,9 +17,11 @@ TestEngine* sLastEngine = nullptr;
 
 Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
   Requests().push_back(id.GetValue());
+  Arguments().emplace_back(argument.GetData(), argument.GetData() + argument.GetSize());
   if (id == kEngineClassRequest) return WriteAddress(&kTestClass);
   if (id == kCreateEngineRequest) {
     auto& instance = *static_cast<Instance*>(ReadAddress(argument));
+    if (!EngineLayout().empty()) return WriteAddress(&MakeLayoutModule(instance.GetNetwork(), EngineLayout()));
     sLastEngine = new (Vantor::Heap{}) TestEngine(instance.GetNetwork());
     return WriteAddress(sLastEngine);
   }
@@ -38,9 +41,31 @@ std::map<std::uint32_t, std::vector<unsigned char>>& Answers() {
   return answers;
 }
 
+std::string& EngineLayout() {
+  static std::string layout;
+  return layout;
+}
+
+Engine::Module& MakeLayoutModule(Nodal::Network& network, const std::string& layout) {
+  auto& module = *new (Vantor::Heap{}) Engine::Module(network, kTestClass);
+  Nodal::Core::Access access(module);
+  bool input = true;
+  for (char kind : layout) {
+    if (kind == '/') input = false;
+    if (kind == 'e') new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(access, input);
+    if (kind == 's') new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(access, input);
+  }
+  return module;
+}
+
 std::vector<std::uint32_t>& Requests() {
   static std::vector<std::uint32_t> requests;
   return requests;
+}
+
+std::vector<std::vector<unsigned char>>& Arguments() {
+  static std::vector<std::vector<unsigned char>> arguments;
+  return arguments;
 }
 
 std::vector<std::wstring>& Samples() {
@@ -53,10 +78,20 @@ std::map<std::wstring, std::string>& Opened() {
   return opened;
 }
 
+std::map<std::wstring, std::vector<float>>& Frames() {
+  static std::map<std::wstring, std::vector<float>> frames;
+  return frames;
+}
+
 void Counter::OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) {
-  for (const std::wstring& path : Samples())
-    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(),
-                                 Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size())));
+  for (const std::wstring& path : Samples()) {
+    const Vantor::WStringView view(path.data(), static_cast<unsigned int>(path.size()));
+    Opened()[path] = ReadThrough(ORV::global->GetFileSystem(), view);
+    const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(view);
+    std::vector<float>& frames = Frames()[path];
+    frames.clear();
+    if (!sample->IsMissing()) frames.assign(sample->GetPlane(0), sample->GetPlane(0) + sample->GetFrames());
+  }
 }
 
 void TestEngine::OnCollectResources(ResourceMap& resources) const {

@@ -65,14 +65,26 @@ class TestEngine final : public Engine::Module {
   Nodal::Param::Component* parameters;
 };
 
+/// While not empty, the engines the product makes are plain engine modules
+/// with these pins instead of TestEngines: the input kinds, "/", the output
+/// kinds, each 'e' (event stream) or 's' (stereo stream); "es/s" is the
+/// TestEngine's layout. Tests change it.
+std::string& EngineLayout();
+/// A plain engine module of the test class on network with layout's pins.
+Engine::Module& MakeLayoutModule(Nodal::Network& network, const std::string& layout);
+
 /// What the product answers besides ids 1 and 7: id to answer bytes; tests change it.
 std::map<std::uint32_t, std::vector<unsigned char>>& Answers();
 /// The files every engine refers to.
 std::vector<std::wstring>& Samples();
 /// What the last decode read of each of them; "(none)" when it opened nothing.
 std::map<std::wstring, std::string>& Opened();
-/// The requests the product heard, in order.
+/// The first channel of each of them as the last decode loaded it through
+/// the sample library (released at once); empty when it was missing.
+std::map<std::wstring, std::vector<float>>& Frames();
+/// The requests the product heard, in order, and the bytes of each.
 std::vector<std::uint32_t>& Requests();
+std::vector<std::vector<unsigned char>>& Arguments();
 /// The engine module the last instance asked for.
 TestEngine& LastEngine();
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/core/Array.h"
+
+namespace Plexa {
+
+/// What the plug-in instance asks of the application views, the unit above
+/// it, which registers its answers at start-up. Until then the null views
+/// answer: an empty version text.
+class Views {
+ public:
+  virtual ~Views() = default;
+
+  /// The text of a packed version number.
+  virtual Vantor::CString GetVersionString(unsigned int version) const = 0;
+};
+
+/// The registered views, or the null views.
+const Views& GetViews() noexcept;
+/// Makes views (in static storage) the registered ones and returns the
+/// views it replaces. Main thread, at start-up.
+const Views& RegisterViews(const Views& views) noexcept;
+
+}  // namespace Plexa
