@@ -129,5 +129,37 @@ TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
   EXPECT_EQ(StoredSliceData().GetMode(), 3);
 }
 
+TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
+  Load();
+  engine.Detect(0.75f);
+  const std::vector<std::int32_t> detected = Starts();
+  ASSERT_EQ(detected.size(), 4u);
+  const struct {
+    void (*run)(Engine& engine);
+    const wchar_t* label;
+    std::uint8_t mode;
+  } runs[] = {
+      {[](Engine& e) { e.Split(8, true); }, L"Apply Split", 2},
+      {[](Engine& e) { e.Split(5, false); }, L"Apply Grid", 1},
+      {[](Engine& e) { e.Manual(); }, L"Manual Slice", 3},
+      {[](Engine& e) { e.Detect(0.1f); }, L"Detect Transients", 0},
+  };
+  for (const auto& run : runs) {
+    // A hand edit marks the slicing as edited; every run clears the mark.
+    engine.AddSlice(30000, false);
+    ASSERT_TRUE(StoredSliceData().IsEdited());
+    const std::vector<std::int32_t> before = Starts();
+    run.run(engine);
+    EXPECT_EQ(NewestStep(), run.label);
+    EXPECT_EQ(StoredSliceData().GetMode(), run.mode) << Text(run.label);
+    EXPECT_FALSE(StoredSliceData().IsEdited()) << Text(run.label);
+    network->Undo();
+    EXPECT_EQ(Starts(), before) << Text(run.label);
+    EXPECT_TRUE(StoredSliceData().IsEdited()) << Text(run.label);
+    network->Undo();
+    EXPECT_EQ(Starts(), detected) << Text(run.label);
+  }
+}
+
 }  // namespace
 }  // namespace Kerf::Testing
