@@ -118,6 +118,8 @@ TEST_F(Slicing, SliceSettingsOfferTheGridsBetweenATenthOfASecondAndTheLoop) {
   EXPECT_EQ(settings.grid, 6);
   EXPECT_EQ(settings.mode, 0);
   EXPECT_NEAR(settings.sensitivity, 0.75f, 1e-4f);
+  engine.GetSampleRef().SetTrim(0, 1000);
+  EXPECT_EQ(engine.GetSliceSettings().count, 0u) << "no grid of a tenth of a second fits";
 }
 
 TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
