@@ -12,7 +12,8 @@ SliceData SliceData::Read(Vantor::Data::Dynamic& properties, bool* present) {
   if (present) *present = stored != nullptr;
   if (!stored) return data;
   const Vantor::Array<unsigned char>& value = stored->GetValue();
-  std::memcpy(data.bytes.data(), value.GetData(), value.GetSize() < kSize ? value.GetSize() : kSize);
+  // An empty array has no buffer to copy from.
+  if (!value.Empty()) std::memcpy(data.bytes.data(), value.GetData(), value.GetSize() < kSize ? value.GetSize() : kSize);
   return data;
 }
 

@@ -154,5 +154,29 @@ TEST_F(SliceMaps, BytesTheEngineDoesNotReadSurviveEveryRewrite) {
   EXPECT_EQ(stored->GetValue().GetSize(), 14u);
 }
 
+TEST_F(SliceMaps, AShortOrEmptyStoredBlobReadsOverTheDefaults) {
+  // An empty stored array used to be copied from its null buffer.
+  const struct {
+    std::vector<unsigned char> stored;
+    std::uint8_t mode;
+    std::uint16_t sensitivity;
+    std::uint8_t grid;
+  } cases[] = {
+      {{}, 0, 0xBFFF, 6},
+      {{2}, 2, 0xBFFF, 6},
+      {{1, 0, 0x34, 0x12}, 1, 0x1234, 6},
+      {{3, 0, 0, 0, 200, 1, 0, 0, 0, 0, 0, 0, 0, 0, 99}, 3, 0, 8},
+  };
+  for (const auto& c : cases) {
+    StoreBytes(engine.GetPropertySet(), kSliceData, {c.stored.data(), static_cast<unsigned int>(c.stored.size())});
+    bool present = false;
+    const SliceData data = SliceData::Read(engine.GetPropertySet(), &present);
+    EXPECT_TRUE(present);
+    EXPECT_EQ(data.GetMode(), c.mode) << c.stored.size();
+    EXPECT_EQ(data.GetSensitivity(), c.sensitivity) << c.stored.size();
+    EXPECT_EQ(data.GetGrid(), c.grid) << c.stored.size();
+  }
+}
+
 }  // namespace
 }  // namespace Kerf::Testing
