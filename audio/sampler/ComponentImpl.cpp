@@ -123,10 +123,6 @@ void ComponentImpl::OnReset() {
   Group::Create(GetEngine());
 }
 
-void ComponentImpl::OnDecode(std::uint16_t, Decoder&, bool) {}
-
-std::uint16_t ComponentImpl::OnEncode(Encoder&) const { return 0; }
-
 void ComponentImpl::OnBeginTransaction(Decoder& context, Encoder& before) {
   if (const TransactionHandler* handler = FindHandler(context)) handler->begin(*this, context, before);
 }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace Vantor::System::Common {
 class Callback;
@@ -168,6 +169,9 @@ class ComponentImpl final : public Component {
 
   std::uint16_t TakeGroupIndex() noexcept { return mNextGroupIndex++; }
   std::uint16_t GetNextGroupIndex() const noexcept { return mNextGroupIndex; }
+  void SetNextGroupIndex(std::uint16_t index) noexcept { mNextGroupIndex = index; }
+  /// Whether the last OnDecode found its block damaged; cleared by asking.
+  bool TakeDecodeFailure() noexcept { return std::exchange(mDecodeFailed, false); }
   std::uint8_t GetNumOutput() const noexcept { return mOutputs; }
   std::uint32_t GetSessionFlags() const noexcept { return mSessionFlags; }
   void SetSessionFlags(std::uint32_t flags) noexcept { mSessionFlags = flags; }
@@ -309,6 +313,7 @@ class ComponentImpl final : public Component {
   std::int32_t mPolyphony = 32;
   std::uint32_t mSessionFlags = 0;
   std::uint16_t mNextGroupIndex = 0;
+  bool mDecodeFailed = false;
   Vantor::Reference<Standard> mStandard;
   VoiceManager mVoices;
   Smoother mSmoothers[kSmoothers];

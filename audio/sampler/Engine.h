@@ -36,6 +36,8 @@ class Engine : public Plexa::Engine::Module {
   using Headings = Vantor::Sequence<Vantor::Key32, Vantor::WStringView>;
   using LegacyGroupComponents = Vantor::Sequence<std::uint64_t, Vantor::Key32>;
   using LegacyChunks = Vantor::ArrayViewOfType<const Vantor::Tuple<std::uint64_t, Vantor::Data::Decoder>>;
+  /// The readers of the sampler's stored states (EngineDecoder.h).
+  class Decoder;
 
   static constexpr Vantor::Key32 kSampleRate{0xF1036873u};
   static constexpr Vantor::Key32 kPPQ{0x0B8811D6u};
@@ -63,6 +65,10 @@ class Engine : public Plexa::Engine::Module {
   virtual void OnSetCustomParameters(Group& group, const DSP::Integral32* values) noexcept;
   /// Imports a chunk of a version the engine does not read itself; false by default.
   virtual bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString& error);
+  /// The sampler's chunk, also its two older versions; other versions as
+  /// keyed blocks to OnImportLegacy. False for damaged data. Files nothing.
+  bool OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session,
+                     Vantor::WString& error) override;
 
   void SetNumOutput(std::uint32_t count) { mComponent->SetNumOutput(count); }
   void Panic() { mComponent->Panic(); }

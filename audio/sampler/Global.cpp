@@ -1,4 +1,5 @@
 #include "audio/sampler/Global.h"
+#include "audio/sampler/TransactionHandlers.h"
 
 #include "audio/network/Library.h"
 #include "audio/sampler/Class.h"
@@ -66,6 +67,7 @@ Global::Global(Class& engineClass)
   Plexa::Engine::RegisterVoiceFX(*mVoiceFXMap);
   RegisterSources(mClass.GetConfig());
   RegisterDestinations(mClass.GetConfig());
+  RegisterTransactionHandlers(mHandlers);
 }
 
 Global::~Global() { mClass.mTables = nullptr; }

@@ -177,6 +177,10 @@ class GroupImpl final : public Group {
   void SetIndex(std::uint32_t position) override;
   void SetOutput(std::uint8_t bus) override;
   std::uint8_t GetOutput() const override { return mOutputBus; }
+  /// The bus of a stored state or undo image, as stored: no record, no limit.
+  void StoreOutputBus(std::uint8_t bus) noexcept { mOutputBus = bus; }
+  /// The settings, parameter, voice-effect and matrix components, in the group block's order.
+  std::array<Nodal::Component*, 4> GetParts() const noexcept;
   void EnableAuxes(bool on) override;
   bool AuxesEnabled() const override;
   void SetAux(std::uint8_t send, bool on, std::uint8_t bus) override;
@@ -358,8 +362,6 @@ class GroupImpl final : public Group {
   using AuxBytes = std::array<std::uint8_t, 5>;
   using WordBytes = std::array<std::uint8_t, 4>;
 
-  /// The settings, parameter, voice-effect and matrix components, in the group block's order.
-  std::array<Nodal::Component*, 4> GetParts() const noexcept;
   /// The group's parameters, laid out and handed to its parameter component.
   Nodal::Param::Allocation& Layout();
   Page PageOf(const PageRange& range) const noexcept;

@@ -1,0 +1,270 @@
+#include "product/engine/EngineImpl.h"
+
+#include "audio/dsp/FindZeroX.h"
+#include "shell/Library.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kerf {
+
+namespace {
+
+using Transients = EngineImpl::Transients;
+using Cache = DSP::Sample::Transients;
+
+/// The radius within which a grid point moves to a zero crossing.
+constexpr int kGridSnap = 512;
+
+bool PreserveSettings() {
+  if (!ORV::Library::Exists()) return true;
+  return ORV::ReadBoolSetting(ORV::global->GetSettings(), kPreserveSettings, true);
+}
+
+/// Makes the group of a new slice at start, given the slices before the run.
+using SliceFactory = Sampler::Group& (*)(EngineImpl& engine, const Engine::SliceMap& old, std::int32_t start);
+
+Sampler::Group& AddPlainSlice(EngineImpl& engine, const Engine::SliceMap&, std::int32_t start) {
+  Sampler::Group& group = Sampler::Group::Create(engine);
+  engine.SetSliceProperty(group, kPosition, start, {});
+  return group;
+}
+
+/// A new slice with the settings of the first old slice at or after where
+/// start lay in the old trim; never its key or own length.
+template <bool kREX>
+Sampler::Group& AddPreservedSlice(EngineImpl& engine, const Engine::SliceMap& old, std::int32_t start) {
+  const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
+  std::int32_t mapped = start;
+  if (trim.Get<0>() != old.trimStart || trim.Get<1>() != old.trimLength)
+    mapped = old.trimStart + static_cast<std::int32_t>(static_cast<float>(old.trimLength) *
+                                                        static_cast<float>(start - trim.Get<0>()) /
+                                                        static_cast<float>(trim.Get<1>()));
+  unsigned int source = old.slices.InsertionPoint(mapped);
+  if (source >= old.slices.GetSize()) source = old.slices.GetSize() - 1;
+  Sampler::Group& group = Sampler::Group::Create(engine);
+  group.Paste(old.slices[source].value.group->Copy().GetView());
+  engine.SetSliceProperty(group, kPosition, start, L"Set Property");
+  engine.ClearSliceProperty(group, kNote, {});
+  engine.ClearSliceProperty(group, kLength, {});
+  if constexpr (kREX) engine.ClearSliceProperty(group, kTail, {});
+  return group;
+}
+
+const float* FetchChannel0(void* user, unsigned int first, unsigned int) {
+  return static_cast<DSP::Sample*>(user)->GetPlane(0) + first;
+}
+
+void CacheTransients(void* user, const Slicer::Transient* transients, unsigned int count) {
+  Cache& cache = *static_cast<Cache*>(user);
+  for (unsigned int i = 0; i < count; ++i) cache.GetValue().Append({transients[i].frame, transients[i].strength});
+  cache.tag = EngineImpl::kDetectedTag;
+}
+
+/// The cached transients of sample, detected now when there are none.
+Cache& DetectedTransients(DSP::Sample& sample) {
+  Cache* cache = Cache::Find(sample, Vantor::Key32());
+  if (!cache) cache = &Cache::Store(sample, Vantor::Key32(), {});
+  if (!cache->GetValue().Empty()) return *cache;
+  const auto frames = sample.GetFrames();
+  const Slicer::Input input{&sample, &FetchChannel0, frames, sample.GetRate(), 0, static_cast<int>(frames)};
+  Slicer::Slice(input, {cache, &CacheTransients}, 0xFFFFFFFFu, true);
+  return *cache;
+}
+
+}  // namespace
+
+const EngineImpl::SliceMode EngineImpl::kSliceFns[4] = {
+    {L"Detect Transients", &EngineImpl::ApplyDetect},
+    {L"Apply Grid", &EngineImpl::ApplyGrid},
+    {L"Apply Split", &EngineImpl::ApplySplit},
+    {L"Manual Slice", &EngineImpl::ApplyManual},
+};
+
+// --- the modes -----------------------------------------------------------------
+
+Transients EngineImpl::ApplyDetect(EngineImpl& engine, const SliceData& settings) {
+  DSP::Sample& sample = engine.GetSample();
+  const Cache& cache = DetectedTransients(sample);
+  const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
+  const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();
+  const std::int64_t trimEnd = std::int64_t{trimStart} + trimLength;
+  const float threshold =
+      std::exp2(static_cast<float>(settings.GetSensitivity()) * -6.9761324f / 65535.0f - 0.9965903f);
+  Transients list;
+  list.Append({trimStart, 1.0f});
+  for (const auto& transient : cache.GetValue()) {
+    const int frame = transient.Get<0>();
+    if (frame >= trimStart && frame < trimEnd && transient.Get<1>() > threshold)
+      list.Append({frame, transient.Get<1>()});
+  }
+  if (list.GetSize() <= 1) return list;
+  const int near = static_cast<int>(sample.GetRate() * 0.025f);
+  if (list[1].frame - list[0].frame < near) list.Remove(1);
+  // The trim start stays even when it lies near the trim end: the slices
+  // must cover the trim from its start.
+  if (list.GetSize() > 1 && trimEnd - list.GetLast().frame < near) list.Remove(list.GetSize() - 1);
+  return list;
+}
+
+Transients EngineImpl::ApplyGrid(EngineImpl& engine, const SliceData& settings) {
+  const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
+  const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();
+  const double segment = CalculateSplitSegmentLength<false>(settings.GetGrid(), trimLength, engine.GetNumBeats());
+  return Divide(engine.GetSample(), trimStart, trimLength, segment);
+}
+
+Transients EngineImpl::ApplySplit(EngineImpl& engine, const SliceData& settings) {
+  const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
+  const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();
+  const double segment = CalculateSplitSegmentLength<true>(settings.GetGrid(), trimLength, 0.0);
+  return Divide(engine.GetSample(), trimStart, trimLength, segment);
+}
+
+Transients EngineImpl::ApplyManual(EngineImpl& engine, const SliceData&) {
+  Transients list;
+  list.Append({engine.GetSampleRef().GetTrim().Get<0>(), 1.0f});
+  return list;
+}
+
+template <bool kSplit>
+double EngineImpl::CalculateSplitSegmentLength(SliceGrid grid, std::int32_t trimLength, double beats) {
+  const double power = std::exp2(static_cast<double>(std::min<SliceGrid>(grid, SliceData::kFinestGrid)));
+  if constexpr (kSplit) {
+    const double segment = trimLength / (power / 4.0);
+    return segment < trimLength ? segment : trimLength;
+  } else {
+    return std::min(trimLength / (power / 16.0 * beats), static_cast<double>(trimLength));
+  }
+}
+
+template double EngineImpl::CalculateSplitSegmentLength<false>(SliceGrid, std::int32_t, double);
+template double EngineImpl::CalculateSplitSegmentLength<true>(SliceGrid, std::int32_t, double);
+
+Transients EngineImpl::Divide(const DSP::Sample& sample, std::int32_t trimStart, std::int32_t trimLength,
+                              double segment) {
+  // Beats come from files (acid chunks, REX, presets): however many there
+  // are, every slice keeps more frames than the cleanup removes.
+  const double most = std::max(1, trimLength / (kShortestSlice + 1));
+  double count = std::floor(trimLength / segment);
+  if (!(count >= 1.0)) count = 1.0;
+  if (count > most) {
+    count = most;
+    segment = static_cast<double>(trimLength) / count;
+  }
+  Transients list;
+  list.Append({trimStart, 1.0f});
+  const Vantor::Tuple<int, int> range{0, static_cast<int>(sample.GetFrames())};
+  for (unsigned int k = 1; k < static_cast<unsigned int>(count); ++k) {
+    const int point = trimStart + static_cast<int>(k * segment);
+    list.Append({DSP::FindZeroX(sample, range, point, kGridSnap), 1.0f});
+  }
+  return list;
+}
+
+// --- applying a list -----------------------------------------------------------
+
+void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
+  const bool preserve = PreserveSettings();
+  const SliceMap old = engine.GetSlices();
+  const bool rex = IsREX(engine.GetSample());
+  SliceFactory factory = &AddPlainSlice;
+  if (preserve && !old.slices.Empty()) factory = rex ? &AddPreservedSlice<true> : &AddPreservedSlice<false>;
+  const SliceMode& mode = kSliceFns[settings.GetMode()];
+  const Transaction step(engine, mode.label);
+  if (clear) {
+    ClearGroups(engine, true);
+    const Transients list = mode.function(engine, settings);
+    for (const Slicer::Transient& start : list) factory(engine, old, start.frame);
+  } else {
+    const Transients list = mode.function(engine, settings);
+    Vantor::Sequence<std::int32_t, Vantor::Reference<Sampler::Group>> unused;
+    bool lengths = false;
+    for (const auto& entry : old.slices) {
+      unused.Insert(entry.key, entry.value.group);
+      lengths |= (entry.value.flags & (Slice::kOwnLength | Slice::kLoop)) != 0;
+    }
+    for (unsigned int i = 0; i < list.GetSize(); ++i) {
+      const std::int32_t start = list[i].frame;
+      const unsigned int kept = unused.Search(start);
+      Sampler::Group* group;
+      if (kept < unused.GetSize()) {
+        group = unused[kept].value.Get();
+        unused.Remove(kept);
+      } else {
+        group = &factory(engine, old, start);
+      }
+      group->SetIndex(i);
+    }
+    for (const auto& entry : unused) entry.value->Discard(false);
+    if (lengths) {
+      for (const auto& entry : engine.GetSlices().slices) {
+        Sampler::Group& group = *entry.value.group;
+        if (ReadValue<std::int32_t>(group.GetSettings().GetProperties(), kLength, 0) > entry.value.available)
+          engine.ClearSliceProperty(group, kLength, {});
+      }
+    }
+  }
+  // The slices always cover the trim from its start.
+  if (engine.GetComponent().GetGroups().IsEmpty()) engine.AddSlice(engine.GetSampleRef().GetTrim().Get<0>(), false);
+  settings.SetEdited(false);
+  settings.Store(engine.GetPropertySet());
+  engine.UpdateKeyMap();
+}
+
+// --- entry points --------------------------------------------------------------
+
+void EngineImpl::Detect(float sensitivity) {
+  SliceData settings = SliceData::Read(GetPropertySet());
+  settings.SetMode(kDetect);
+  // Out-of-range knob values (or NaN) would overflow the 16-bit field.
+  const float s = sensitivity >= 0.0f ? std::min(sensitivity, 1.0f) : 0.0f;
+  settings.SetSensitivity(static_cast<std::uint16_t>(s * 65535.0f));
+  DSP::Sample& sample = GetSample();
+  if (IsREX(sample)) sample.OnRemoveObject(Cache::AddressOf(Vantor::Key32()));
+  settings.Store(GetPropertySet());
+  Apply(*this, settings, false);
+}
+
+void EngineImpl::Split(SliceGrid grid, bool split) {
+  SliceData settings = SliceData::Read(GetPropertySet());
+  settings.SetMode(split ? kSplit : kGrid);
+  settings.SetGrid(grid);
+  settings.Store(GetPropertySet());
+  Apply(*this, settings, false);
+}
+
+void EngineImpl::Manual() {
+  SliceData settings = SliceData::Read(GetPropertySet());
+  settings.SetMode(kManual);
+  settings.Store(GetPropertySet());
+  Apply(*this, settings, false);
+}
+
+Engine::SliceSettings EngineImpl::GetSliceSettings() const {
+  auto& properties = const_cast<EngineImpl&>(*this).GetPropertySet();
+  const SliceData data = SliceData::Read(properties);
+  SliceSettings settings;
+  settings.mode = data.GetMode();
+  settings.sensitivity = static_cast<float>(data.GetSensitivity()) * 1.5259022e-05f;
+  settings.grid = data.GetGrid();
+  settings.edited = data.IsEdited();
+  const std::int32_t length = GetSampleRef().GetTrim().Get<1>();
+  const double beats = GetNumBeats();
+  const auto segment = [&](SliceGrid grid) {
+    return settings.mode == kSplit ? CalculateSplitSegmentLength<true>(grid, length, beats)
+                                   : CalculateSplitSegmentLength<false>(grid, length, beats);
+  };
+  unsigned int first = 0;
+  while (first < 9 && !(segment(kGrids[first]) < length)) ++first;
+  settings.grids = kGrids + first;
+  const float shortest = GetSample().GetRate() * 0.1f;
+  for (unsigned int i = 9 - first; i > 0; --i) {
+    if (segment(settings.grids[i - 1]) < shortest) continue;
+    settings.count = i;
+    break;
+  }
+  return settings;
+}
+
+}  // namespace Kerf

@@ -1,0 +1,165 @@
+#include "product/engine/tests/EngineTesting.h"
+
+#include "audio/dsp/FindZeroX.h"
+#include "audio/network/ParamTransaction.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Kerf::Testing {
+namespace {
+
+using SliceGrid = Engine::SliceGrid;
+
+class Slicing : public EngineTest {
+ protected:
+  void Load(const std::string& name = "bursts.wav", int beats = 0) {
+    engine.SetSample(*Bursts(name, {0.0, 0.5, 1.0, 1.5}, 2.0, beats), false);
+  }
+
+  /// Whether start is within tolerance frames of each expected frame, in order.
+  static ::testing::AssertionResult Near(const std::vector<std::int32_t>& starts, const std::vector<int>& expected,
+                                         int tolerance) {
+    if (starts.size() != expected.size())
+      return ::testing::AssertionFailure() << starts.size() << " slices, not " << expected.size();
+    for (size_t i = 0; i < starts.size(); ++i)
+      if (std::abs(starts[i] - expected[i]) > tolerance)
+        return ::testing::AssertionFailure() << "slice " << i << " at " << starts[i] << ", not near " << expected[i];
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(Slicing, ANewEngineHasOneSliceOverTheNullSample) {
+  EXPECT_EQ(&engine.GetSample(), Vantor::Detail::NullInstance<DSP::Sample>::instance);
+  ASSERT_EQ(Starts(), std::vector<std::int32_t>{0});
+  EXPECT_EQ(engine.GetSlices().frames, 1u);
+  EXPECT_STREQ(engine.GetClass().GetName(), "Kerf::EngineImpl");
+  EXPECT_TRUE(engine.IsA<Engine>());
+  EXPECT_EQ(Engine::kObjectType.GetParent(), &Plexa::Engine::Module::kObjectType);
+  EXPECT_EQ(Engine::kClass.GetID(), 833665u);
+  EXPECT_EQ(Engine::kClass.GetKey(), Vantor::Key32("Kerf"));
+  EXPECT_EQ(Engine::kClass.GetVersion(), 0x02000033u);
+  EXPECT_EQ(Engine::kClass.GetChunkVersion(), 0x03000000u);
+  EXPECT_EQ(Text(Engine::kClass.GetExtension()), L"kf");
+  EXPECT_EQ(Text(Engine::kClass.GetInitPreset()), L"Kerf-125-01.kf");
+  EXPECT_EQ(Engine::kClass.GetConfig().maxVoices, 32);
+  EXPECT_EQ(Engine::kClass.GetConfig().defaultPolyphony, 1);
+}
+
+TEST_F(Slicing, DetectFindsTheFourBurstsOnKeysFromTheRoot) {
+  Load();
+  engine.Detect(0.75f);
+  EXPECT_TRUE(Near(Starts(), {0, 22050, 44100, 66150}, 220));
+  EXPECT_EQ(Keys(), (std::vector<std::uint16_t>{36, 37, 38, 39}));
+  EXPECT_EQ(NewestStep(), L"Detect Transients");
+  const SliceData stored = StoredSliceData();
+  EXPECT_EQ(stored.GetMode(), 0);
+  EXPECT_EQ(stored.GetSensitivity(), static_cast<std::uint16_t>(0.75f * 65535.0f));
+  EXPECT_FALSE(stored.IsEdited());
+  // The detector ran once and tagged its result with the class key.
+  const auto* cache = DSP::Sample::Transients::Find(engine.GetSample(), Vantor::Key32());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->tag, Vantor::Key32("Kerf"));
+  EXPECT_FALSE(EngineImpl::IsREX(engine.GetSample()));
+}
+
+TEST_F(Slicing, DetectingAgainKeepsTheGroupsAndSettingsOfSurvivingStarts) {
+  Load();
+  engine.Detect(0.75f);
+  const std::vector<Sampler::Group*> before = Groups();
+  ASSERT_EQ(before.size(), 4u);
+  Nodal::SetReal(before[2]->GetParameters(), 2, 0.25f);
+  engine.Detect(0.3f);
+  EXPECT_EQ(Groups(), before);
+  EXPECT_EQ(Nodal::GetReal(before[2]->GetParameters(), 2), 0.25f);
+}
+
+TEST_F(Slicing, SplitIntoSixtyFourPartsSnapsEveryStartToAZeroCrossing) {
+  Load();
+  engine.Split(8, true);
+  const std::vector<std::int32_t> starts = Starts();
+  ASSERT_EQ(starts.size(), 64u);
+  EXPECT_EQ(starts[0], 0);
+  const DSP::Sample& sample = engine.GetSample();
+  const float* x = sample.GetPlane(0);
+  for (int k = 1; k < 64; ++k) {
+    const int point = static_cast<int>(k * (88200.0 / 64));
+    EXPECT_LE(std::abs(starts[k] - point), 512) << k;
+    const bool crossing = (x[starts[k] - 1] < 0.0f) != (x[starts[k]] < 0.0f);
+    bool anyNear = false;
+    for (int i = point - 512; i <= point + 512; ++i) anyNear |= (x[i - 1] < 0.0f) != (x[i] < 0.0f);
+    EXPECT_TRUE(crossing || !anyNear) << "slice " << k << " at " << starts[k];
+  }
+  EXPECT_EQ(NewestStep(), L"Apply Split");
+  EXPECT_EQ(StoredSliceData().GetMode(), 2);
+}
+
+TEST_F(Slicing, CoarseSplitsGiveOneSlice) {
+  Load();
+  for (const SliceGrid grid : {0, 1, 2}) {
+    engine.Split(grid, true);
+    EXPECT_EQ(Starts(), std::vector<std::int32_t>{0}) << int{grid};
+  }
+}
+
+TEST_F(Slicing, AGridOfBeatsFollowsTheAcidChunk) {
+  Load("acid.wav", 4);
+  EXPECT_DOUBLE_EQ(engine.GetNumBeats(), 4.0);
+  engine.Split(4, false);
+  EXPECT_TRUE(Near(Starts(), {0, 22050, 44100, 66150}, 512));
+  EXPECT_EQ(NewestStep(), L"Apply Grid");
+}
+
+TEST_F(Slicing, SliceSettingsOfferTheGridsBetweenATenthOfASecondAndTheLoop) {
+  Load("acid.wav", 4);
+  const Engine::SliceSettings settings = engine.GetSliceSettings();
+  EXPECT_EQ(std::vector<SliceGrid>(settings.grids, settings.grids + settings.count),
+            (std::vector<SliceGrid>{3, 4, 5, 6}));
+  EXPECT_EQ(settings.grid, 6);
+  EXPECT_EQ(settings.mode, 0);
+  EXPECT_NEAR(settings.sensitivity, 0.75f, 1e-4f);
+}
+
+TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
+  Load();
+  engine.Detect(0.75f);
+  Sampler::Group* first = Groups()[0];
+  engine.Manual();
+  EXPECT_EQ(Groups(), std::vector<Sampler::Group*>{first});
+  EXPECT_EQ(StoredSliceData().GetMode(), 3);
+}
+
+TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
+  Load();
+  engine.Detect(0.75f);
+  const std::vector<std::int32_t> detected = Starts();
+  ASSERT_EQ(detected.size(), 4u);
+  const struct {
+    void (*run)(Engine& engine);
+    const wchar_t* label;
+    std::uint8_t mode;
+  } runs[] = {
+      {[](Engine& e) { e.Split(8, true); }, L"Apply Split", 2},
+      {[](Engine& e) { e.Split(5, false); }, L"Apply Grid", 1},
+      {[](Engine& e) { e.Manual(); }, L"Manual Slice", 3},
+      {[](Engine& e) { e.Detect(0.1f); }, L"Detect Transients", 0},
+  };
+  for (const auto& run : runs) {
+    // A hand edit marks the slicing as edited; every run clears the mark.
+    engine.AddSlice(30000, false);
+    ASSERT_TRUE(StoredSliceData().IsEdited());
+    const std::vector<std::int32_t> before = Starts();
+    run.run(engine);
+    EXPECT_EQ(NewestStep(), run.label);
+    EXPECT_EQ(StoredSliceData().GetMode(), run.mode) << Text(run.label);
+    EXPECT_FALSE(StoredSliceData().IsEdited()) << Text(run.label);
+    network->Undo();
+    EXPECT_EQ(Starts(), before) << Text(run.label);
+    EXPECT_TRUE(StoredSliceData().IsEdited()) << Text(run.label);
+    network->Undo();
+    EXPECT_EQ(Starts(), detected) << Text(run.label);
+  }
+}
+
+}  // namespace
+}  // namespace Kerf::Testing
