@@ -4,6 +4,7 @@
 #include "audio/network/Log.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Singleton.h"
+#include "framework/core/UTF8.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/DynamicLibrary.h"
 #include "framework/system/Library.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
 
 namespace REX {
 
@@ -129,16 +132,30 @@ namespace {
 
 using Binding = Vantor::Detail::The<Rx2File::Library>;
 
+/// Batch imports load REX files on worker threads: two first loads must not
+/// both build the binding.
+std::mutex gBindingLock;
+
+/// Where the library is looked for: the file KERF_REX_LIBRARY names, else
+/// "<shared data>/Orvane/REX/64bit/REX Shared Library.so".
+Vantor::WString GetLibraryPath() {
+  Vantor::WString path;
+  if (const char* named = std::getenv("KERF_REX_LIBRARY"); named && *named) {
+    Vantor::DecodeUTF8(Vantor::CStringView(named), path);
+    return path;
+  }
+  path = tether::Detail::GetPath(Vantor::System::kFolderSharedData, ORV::kOrvane, L"REX");
+  path.Append(Vantor::WStringView(L"64bit/REX Shared Library.so"));
+  return path;
+}
+
 /// The binding, made by the first load (and the first after the last one
 /// went); ORV::Library keeps one reference to it while the shell lives.
 Vantor::Reference<Rx2File::Library> AquireBinding() {
+  const std::lock_guard<std::mutex> lock(gBindingLock);
   const bool binding = !Binding::IsAwake();
   Vantor::Reference<Rx2File::Library> library(Binding::Aquire());
-  if (binding) {
-    Vantor::WString path = tether::Detail::GetPath(Vantor::System::kFolderSharedData, ORV::kOrvane, L"REX");
-    path.Append(Vantor::WStringView(L"64bit/REX Shared Library.dll"));
-    library->InitaliseDirect(path);
-  }
+  if (binding) library->InitaliseDirect(GetLibraryPath());
   if (ORV::Library::Exists()) {
     Vantor::Reference<Vantor::Object> kept(*library);
     ORV::global->OnStoreObject(Vantor::Address::Of<Rx2File::Library>(Vantor::Key32()), kept);

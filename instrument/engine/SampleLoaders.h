@@ -11,7 +11,8 @@
 //   DSP::Sample::RegisterFormat(Plexa::kMP3, &Plexa::Engine::LoadMP3);
 //
 // The REX Shared Library lies in "<shared data>/Orvane/REX/64bit/REX Shared
-// Library.dll"; the first REX load binds it, ORV::Library keeps the binding.
+// Library.so" (or the file KERF_REX_LIBRARY names); the first REX load binds
+// it, ORV::Library keeps the binding.
 
 namespace Plexa {
 

@@ -26,16 +26,6 @@ const EngineImpl& EngineOf(const Sampler::Group& group) {
   return EngineImpl::Of(static_cast<const Engine&>(group.GetComponent().GetEngine()));
 }
 
-/// What the key map plays while the engine has nothing to play: no slice sounds.
-class SilentMap final : public Sampler::Map {
- public:
-  SilentMap(Sampler::Component& component, const EngineImpl& engine) : Map(component, 0), mEngine(engine) {}
-  bool CheckOwnership(const DSP::Sample* sample) const override { return sample == &mEngine.GetSample(); }
-
- private:
-  const EngineImpl& mEngine;
-};
-
 using NoteLearnMarker = Vantor::SignalListener<unsigned int>;
 
 }  // namespace
@@ -102,7 +92,6 @@ void EngineImpl::OnRegistryNotification(unsigned int) {
   GetState().CountChange();
 }
 
-Sampler::Map& EngineImpl::OnCreateMap() { return *new (Vantor::Heap{}) SilentMap(GetComponent(), *this); }
 
 // --- play mode, keys, sample -------------------------------------------------
 
@@ -324,7 +313,11 @@ bool EngineImpl::IsNoteLearning() const {
   return marker != nullptr;
 }
 
-Sampler::Group& EngineImpl::GetLastPlayed() const { return *mLastPlayed; }
+Sampler::Group& EngineImpl::GetLastPlayed() const {
+  // The key maps note what they play on the audio thread; before any note the engine's own choice.
+  Sampler::Group* played = mPlayback.lastPlayed.load(std::memory_order_relaxed);
+  return played ? *played : *mLastPlayed;
+}
 
 // --- framework interfaces ------------------------------------------------------
 

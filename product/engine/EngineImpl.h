@@ -9,6 +9,7 @@
 #include "framework/system/Graphic.h"
 #include "instrument/engine/iDrumMap.h"
 #include "product/engine/Engine.h"
+#include "product/engine/Playback.h"
 #include "product/engine/Properties.h"
 #include "product/engine/SliceData.h"
 #include "product/engine/Slicer.h"
@@ -140,6 +141,8 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   /// The Tail a slice without one has.
   std::int32_t GetTailDefault() const noexcept { return mTailDefault; }
   unsigned int GetNesting() const noexcept { return mNesting; }
+  /// The key maps' renderings and the group they played last.
+  Playback& GetPlayback() noexcept { return mPlayback; }
   /// The module's own edit handle.
   Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
 
@@ -162,6 +165,7 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   mutable unsigned int mSlicesState;
   std::int32_t mTailDefault = 1;
   Vantor::Reference<Sampler::Group> mLastPlayed;
+  Playback mPlayback;
   Vantor::Array<Element> mElements;
   KeyRange mKeyRange{kDefaultRootKey, 0};
   /// No slice.

@@ -1,3 +1,4 @@
+#include "audio/network/Log.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/app/InstancePrivate.h"
@@ -54,7 +55,7 @@ bool LoadREXLoop() {
 
 TEST_F(PluginInstanceTest, TheShellKeepsTheREXBindingAndTheNextShellBindsAgain) {
   std::filesystem::create_directories(Shared() + "Orvane/REX/64bit");
-  std::filesystem::copy_file(REX_STAND_IN, Shared() + "Orvane/REX/64bit/REX Shared Library.dll");
+  std::filesystem::copy_file(REX_STAND_IN, Shared() + "Orvane/REX/64bit/REX Shared Library.so");
   const std::string log = Shared() + "calls.txt";
   setenv("REX_STAND_IN_LOG", log.c_str(), 1);
   auto count = [&log](const std::string& call) {
@@ -74,6 +75,24 @@ TEST_F(PluginInstanceTest, TheShellKeepsTheREXBindingAndTheNextShellBindsAgain) 
   EXPECT_TRUE(LoadREXLoop());
   EXPECT_EQ(count("REXInitializeDLL"), 2u);
   unsetenv("REX_STAND_IN_LOG");
+}
+
+std::vector<std::string> gNetworkLog;
+void CaptureNetworkLog(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
+  gNetworkLog.emplace_back(text.GetData(), text.GetSize());
+}
+
+TEST_F(PluginInstanceTest, WithoutTheREXLibraryTheFirstLoadSaysSoOnceAndEveryLoadFails) {
+  Testing::TestInstance& instance = OpenInstance();
+  gNetworkLog.clear();
+  Nodal::Core::log.SetOutput(&CaptureNetworkLog);
+  EXPECT_FALSE(LoadREXLoop());
+  EXPECT_FALSE(LoadREXLoop());
+  Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+  auto next = [&instance] { return Testing::Narrow(instance.GetNetwork().GetNextMessage().GetView()); };
+  EXPECT_EQ(next(), "Could not load REX library");
+  EXPECT_EQ(next(), "") << "the shell keeps the failed binding: it is not tried again";
+  EXPECT_EQ(gNetworkLog, (std::vector<std::string>{"REX error DLLNotInitialized", "REX error DLLNotInitialized"}));
 }
 
 struct ConfigureCase {

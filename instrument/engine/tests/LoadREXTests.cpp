@@ -34,10 +34,17 @@ void Capture(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
   gLines.emplace_back(text.GetData(), text.GetSize());
 }
 
-/// A stand-in REX file: channels, tempo (thousandths of a BPM), length in ticks, slice starts.
-std::string REXFile(int channels, int tempo, int length, const std::vector<int>& slices) {
+/// The stand-in's calls by their place in the library's table.
+constexpr int kGetInfo = 5;
+constexpr int kRenderPreviewBatch = 8;
+
+/// A stand-in REX file: channels, tempo (thousandths of a BPM), length in
+/// ticks, slice starts; failingCall answers failure instead of success.
+std::string REXFile(int channels, int tempo, int length, const std::vector<int>& slices, int failingCall = -1,
+                    int failure = 1) {
   std::string file = "RXSI" + Little32(channels) + Little32(tempo) + Little32(length) + Little32(slices.size());
   for (const int start : slices) file += Little32(start);
+  if (failingCall >= 0) file += Little32(failingCall) + Little32(failure);
   return file;
 }
 
@@ -63,7 +70,7 @@ class LoadREXTest : public SampleTest {
     std::filesystem::remove_all(folder);
     if (library.empty()) return;
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(library, folder / "REX Shared Library.dll");
+    std::filesystem::copy_file(library, folder / "REX Shared Library.so");
   }
 
   /// The platform library gives the shared-data folder.
@@ -131,6 +138,32 @@ TEST_F(LoadREXTest, HalfTheTempoRendersTwiceAsLongWithMarkersToMatch) {
   ASSERT_TRUE(Load(REXFile(2, 120000, 61440, {0, 15360, 30720, 46080}), sample, 2));
   EXPECT_EQ(sample.GetFrames(), 176400u);
   ExpectSnappedMarkers(sample, {0, 44100, 88200, 132300});
+  // The library renders at the halved tempo: the second slice's sound starts at twice its frame.
+  EXPECT_EQ(sample.GetPlane(0)[44100], 0.0f);
+  EXPECT_GT(sample.GetPlane(0)[44101], 0.0f);
+  EXPECT_LT(sample.GetPlane(0)[44099], 0.0f);
+}
+
+TEST_F(LoadREXTest, ALongLoopRendersInBatchesOfAtMost65535Frames) {
+  DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
+  // 1536 ticks at 1.323 BPM last 200000 frames.
+  ASSERT_TRUE(Load(REXFile(1, 1323, 1536, {0}), sample));
+  EXPECT_EQ(sample.GetFrames(), 200000u);
+  std::vector<std::string> batches;
+  for (const std::string& call : Calls())
+    if (call.rfind("REXRenderPreviewBatch", 0) == 0) batches.push_back(call);
+  EXPECT_EQ(batches, (std::vector<std::string>{"REXRenderPreviewBatch 65535 mono", "REXRenderPreviewBatch 65535 mono",
+                                               "REXRenderPreviewBatch 65535 mono", "REXRenderPreviewBatch 3395 mono"}));
+}
+
+TEST_F(LoadREXTest, TheVariableNamesAnotherLibraryFile) {
+  Install("");
+  setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
+  DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
+  const bool loaded = Load(REXFile(2, 120000, 61440, {0}), sample);
+  unsetenv("KERF_REX_LIBRARY");
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(sample.GetFrames(), 88200u);
 }
 
 TEST_F(LoadREXTest, AMonoLoopGivesOneChannelAndNoRightOutput) {
@@ -159,6 +192,9 @@ TEST_F(LoadREXTest, FailuresLeaveTheSampleSilentAndLogTheLibrarysError) {
       // Planes for three channels used to be written through two output pointers.
       {"three channels", REX_STAND_IN, REXFile(3, 120000, 61440, {0}), 1, "REX error FileCorrupt", true},
       {"damaged file", REX_STAND_IN, "RXSI", 1, "REX error FileCorrupt", false},
+      {"code 4 has no name", REX_STAND_IN, REXFile(2, 120000, 61440, {0}, kGetInfo, 4), 1, "REX error ", true},
+      {"render refused", REX_STAND_IN, REXFile(1, 120000, 61440, {0}, kRenderPreviewBatch, 105), 1,
+       "REX error OutOfMemory", true},
       {"no library", "", loop, 1, "REX error DLLNotInitialized", false},
   };
   for (const Case& c : cases) {
