@@ -126,6 +126,8 @@ class Engine : public Sampler::Engine, public Vantor::State, public Plexa::Engin
   /// when it has one), the stored beats dropped, and the slices built anew
   /// with the stored settings (reslice) or one slice over the whole trim.
   virtual void SetSample(DSP::Sample& sample, bool reslice) = 0;
+  /// The framework's form: with re-slicing.
+  using Plexa::Engine::iSampler::SetSample;
   DSP::Sample& GetSample() const override = 0;
   /// The engine's zone: its sample and trim.
   virtual Sampler::Zone& GetSampleRef() const = 0;

@@ -70,7 +70,7 @@ class EngineTest : public DSP::Testing::SampleTest {
         "open('" + Native(name) + "', 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(chunks)) + b'WAVE' + chunks)\n";
     WriteNative(Native(name + ".py"), script);
     int status = 0;
-    Run(std::string(kPython) + " " + Native(name + ".py"), &status);
+    Run(std::string(kPython) + " '" + Native(name + ".py") + "'", &status);
     EXPECT_EQ(status, 0) << "python3 writes " << name;
     return Retrieve(name);
   }

@@ -118,6 +118,8 @@ TEST_F(Slicing, SliceSettingsOfferTheGridsBetweenATenthOfASecondAndTheLoop) {
   EXPECT_EQ(settings.grid, 6);
   EXPECT_EQ(settings.mode, 0);
   EXPECT_NEAR(settings.sensitivity, 0.75f, 1e-4f);
+  engine.GetSampleRef().SetTrim(0, 1000);
+  EXPECT_EQ(engine.GetSliceSettings().count, 0u) << "no grid of a tenth of a second fits";
 }
 
 TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
@@ -159,6 +161,74 @@ TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
     network->Undo();
     EXPECT_EQ(Starts(), detected) << Text(run.label);
   }
+}
+
+TEST_F(Slicing, AStoredModeOrGridOutOfRangeRunsTheNearestOne) {
+  // Presets are outside input: a mode byte of 7 used to index past the
+  // table of modes, and a grid byte of 200 went raw into 2^i.
+  Load();
+  SliceData stored;
+  stored.SetMode(7);
+  stored.SetGrid(200);
+  stored.Store(engine.GetPropertySet());
+  engine.SetSample(engine.GetSample(), true);
+  EXPECT_EQ(Starts(), std::vector<std::int32_t>{0});
+  const Engine::SliceSettings settings = engine.GetSliceSettings();
+  EXPECT_EQ(settings.mode, 3);
+  EXPECT_EQ(settings.grid, 8);
+  stored.SetMode(2);
+  stored.Store(engine.GetPropertySet());
+  engine.SetSample(engine.GetSample(), true);
+  EXPECT_EQ(Starts().size(), 64u) << "the finest split, 2^8 / 4 parts";
+}
+
+TEST_F(Slicing, AHugeBeatCountLeavesSlicesLongerThanTheCleanupRemoves) {
+  // Beats come from files and presets: a billion of them used to divide the
+  // trim into slices of no frames, one group each.
+  Load();
+  engine.Split(6, false);
+  engine.GetSampleRef().SetTrim(2000, 400);
+  engine.SetNumBeats(1e9);
+  const std::vector<std::int32_t> starts = Starts();
+  ASSERT_EQ(starts.size(), 100u);
+  for (const auto& entry : engine.GetSlices().slices) EXPECT_GE(entry.value.length, 4) << entry.value.start;
+  EXPECT_EQ(starts.front(), 2000);
+}
+
+TEST_F(Slicing, DetectionOnATrimShorterThanTheOnsetWindowKeepsItsStart) {
+  // The end test used to drop the trim start itself, and the fallback then
+  // put the only slice at frame 0, outside the trim.
+  Load();
+  engine.GetSampleRef().SetTrim(22000, 882);
+  engine.Detect(0.75f);
+  EXPECT_EQ(Starts(), std::vector<std::int32_t>{22000});
+}
+
+TEST_F(Slicing, AnEmptyComponentGetsItsSliceAtTheTrimStart) {
+  Load();
+  engine.GetSampleRef().SetTrim(1000, 5000);
+  ClearGroups(engine);
+  EngineImpl::Apply(engine, SliceData(), false);
+  EXPECT_EQ(Starts(), std::vector<std::int32_t>{1000});
+}
+
+TEST_F(Slicing, PreservedSettingsComeFromTheNextOldSliceWithoutItsKeyOrLength) {
+  Load();
+  engine.Detect(0.75f);
+  Sampler::Group& source = *engine.GetSlices().slices[2].value.group;
+  Nodal::SetReal(source.GetParameters(), 2, 0.25f);
+  engine.SetNote(source, 70);
+  engine.SetSliceProperty(source, kLength, std::int32_t{1000}, L"Set Length");
+  engine.Split(5, true);
+  const Engine::SliceMap& map = engine.GetSlices();
+  ASSERT_EQ(map.slices.GetSize(), 8u);
+  // 33075 is a new start; the first old slice at or after it is the one at 44100.
+  const Engine::Slice& made = map.slices[3].value;
+  EXPECT_NEAR(made.start, 33075, 512);
+  EXPECT_NE(made.group.Get(), &source);
+  EXPECT_EQ(Nodal::GetReal(made.group->GetParameters(), 2), 0.25f);
+  EXPECT_FALSE(HasValue(SettingsOf(*made.group), kNote));
+  EXPECT_FALSE(HasValue(SettingsOf(*made.group), kLength));
 }
 
 }  // namespace
