@@ -8,7 +8,12 @@ namespace ORV {
 using Vantor::Reference;
 namespace System = Vantor::System;
 
-ThreadPool::~ThreadPool() = default;
+ThreadPool::~ThreadPool() {
+  // No completion is delivered any more, and a body still running is asked
+  // to stop before the list's release waits for it.
+  mClock.Stop();
+  for (Job* job = mJobs.GetFirst(); job; job = job->GetNext()) job->mTask->Terminate();
+}
 
 Reference<ThreadPool::Job> ThreadPool::CreateJob(const Body& body, const Done& done) {
   ThreadPool& pool = Aquire();
@@ -45,6 +50,8 @@ void ThreadPool::Complete() {
 }
 
 ThreadPool::Job::~Job() {
+  // A body that polls its run flag ends soon instead of being waited for in full.
+  mTask->Terminate();
   mTask->Wait();
   mTask = nullptr;
 }

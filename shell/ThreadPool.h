@@ -32,7 +32,8 @@ class ThreadPool final : public Vantor::Singleton<ThreadPool> {
   using Done = Vantor::FnOfType<void(bool result)>;
 
   ThreadPool() = default;
-  /// Waits for every job still running.
+  /// Stops delivering completions, asks every job still running to stop
+  /// and waits for it.
   ~ThreadPool() override;
 
   ThreadPool(const ThreadPool&) = delete;
@@ -66,7 +67,7 @@ class ThreadPool::Job final : public Vantor::Item<Job, Vantor::ListPolicy<true, 
  public:
 
   explicit Job(const Done& done) : mDone(done) {}
-  /// Waits for the body to return.
+  /// Asks the body to stop and waits for it to return.
   ~Job() override;
 
   Job(const Job&) = delete;

@@ -321,10 +321,6 @@ Sampler::Group& EngineImpl::GetLastPlayed() const {
 
 // --- framework interfaces ------------------------------------------------------
 
-void EngineImpl::GetRegions(Vantor::Array<Vantor::Data::Dynamic>&) const {}
-
-void EngineImpl::SetRegions(const Vantor::Array<Vantor::Data::Dynamic>&) {}
-
 void EngineImpl::SetFocus(Vantor::Key32 key) {
   if (key == mFocus) return;
   const Sampler::GroupList& groups = GetComponent().GetGroups();

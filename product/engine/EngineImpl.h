@@ -104,6 +104,18 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   Sampler::Map& OnCreateMap() override;
   void OnResetComponents() override;
 
+  // Properties, sample slot, import and relocation (EngineProperties.cpp)
+  static constexpr Vantor::Key32 kREXRenderingKey{0xDB03F856u};
+  static constexpr Vantor::Key32 kContentKey{"content"};
+  void OnGetProperty2(Vantor::Address address, void* value) override;
+  void OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Object>& object) override;
+  void OnQueryObject(Vantor::Address address, Vantor::Object*& object) override;
+  bool OnImport(Vantor::WStringView fileName, Vantor::WString& error) override;
+  void OnRelocateResources(const RelocationMap& relocations) override;
+  /// The slices as MIDI notes per tick of the trim range (Sampler::Engine's
+  /// PPQ); leaves loop play.
+  void GetSliceEvents(Vantor::Sequence<unsigned int, Vantor::Array<unsigned int>>& events);
+
   /// Runs the mode of settings and makes the groups match its list, as one
   /// step named after the mode: with clear every group goes first, else
   /// groups of surviving starts stay. Stores settings, edited 0.

@@ -49,8 +49,10 @@ class SliceTransactionImpl final : public Engine::SliceTransaction {
       : SliceTransaction(engine, kLabels[type]), mEngine(engine), mType(type), mGroup(&group),
         mRecord(group.GetSettings()) {
     const Engine::SliceMap& map = engine.GetSlices();
-    const Engine::Slice* slice = GetSlice(map, group);
-    const unsigned int at = slice ? static_cast<unsigned int>(slice - &map.slices[0].value) : 0;
+    // The map's items are nodes of their own, not one array: find the place by walking.
+    unsigned int at = 0;
+    while (at < map.slices.GetSize() && map.slices[at].value.group.Get() != &group) ++at;
+    if (at == map.slices.GetSize()) at = 0;
     if (at > 0) mPrevious = map.slices[at - 1].value.group.Get();
     TakeSnapshot(map, at);
     // The previous slice's own length follows a position drag: its edit joins the step.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace ORV {
@@ -102,6 +104,35 @@ TEST_F(ThreadPoolTest, AnAbortedJobCompletesWithWhatItsBodyReturned) {
   mApp->OnTimer();
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(job->GetResult());
+}
+
+TEST_F(ThreadPoolTest, ThePoolGoingStopsItsRunningJobsBeforeWaitingAndCompletesNone) {
+  // The pool and its jobs used to wait for their bodies without asking them
+  // to stop, so a body waiting for its run flag blocked the shutdown for good.
+  std::atomic<int> started{0};
+  std::atomic<bool> stopped[2] = {false, false};
+  bool completed = false;
+  const auto body = [&](std::atomic<bool>& stoppedByFlag) {
+    return [&](const ThreadPool::RunFlag& running, float&) {
+      ++started;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (running.IsSet() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      stoppedByFlag = !running.IsSet();
+      return true;
+    };
+  };
+  Reference<Job> kept;
+  {
+    Reference<ThreadPool> pool(&Pool());
+    kept = ThreadPool::CreateJob(body(stopped[0]), [&](bool) { completed = true; });
+    ThreadPool::CreateJob(body(stopped[1]), [&](bool) { completed = true; });
+    ASSERT_TRUE(WaitUntil([&] { return started.load() == 2; }));
+  }
+  EXPECT_TRUE(stopped[1]) << "the job nobody else held went with the pool, asked to stop first";
+  kept = nullptr;
+  EXPECT_TRUE(stopped[0]) << "the job held outside was asked to stop when the pool went";
+  mApp->OnTimer();
+  EXPECT_FALSE(completed);
 }
 
 }  // namespace

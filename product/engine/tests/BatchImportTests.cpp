@@ -1,0 +1,242 @@
+#include "product/engine/tests/EngineTesting.h"
+
+#include "framework/core/Conversions.h"
+#include "instrument/engine/SampleLoaders.h"
+#include "instrument/engine/Transport.h"
+#include "product/engine/BatchImport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace Kerf::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Little32(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+/// A file of the stand-in REX library: two channels at 120 bpm, four beats, four slices a beat apart.
+std::string REXFile() {
+  std::string file = "RXSI" + Little32(2) + Little32(120000) + Little32(4 * 15360) + Little32(4);
+  for (const int start : {0, 15360, 30720, 46080}) file += Little32(start);
+  return file;
+}
+
+/// The files below folder, relative and sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class BatchImportTest : public EngineTest {
+ protected:
+  struct Result {
+    bool done = false;
+    std::string message;
+    float progress = 0.0f;
+  };
+
+  Result Import(BatchImport kind, const std::string& source, bool embed = false) {
+    Result result;
+    Vantor::WString message;
+    result.done = RunBatchImport(kind, *pool, Path(source + "/"), Path("Out/"), embed, running, result.progress,
+                                 message);
+    result.message = std::string(Vantor::ToCString(message.GetView()).GetView().GetData(), message.GetSize());
+    return result;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    fs::create_directories(fs::path(Native(name)).parent_path());
+    WriteNative(Native(name), bytes);
+  }
+
+  BatchImporter::RunFlag running;
+};
+
+// --- loop suites ---------------------------------------------------------------
+
+/// A loop with four positions and four steps of 96 ticks.
+std::string Loop(const std::string& name, const std::vector<int>& positions, const std::string& tempo = "42F00000",
+                 const std::string& steps = "") {
+  std::string loop = "<LOOP NAME=\"" + name + "\" START=\"0\" STOP=\"44099\">";
+  for (const int position : positions) loop += "<SLICE BEGIN=\"" + std::to_string(position) + "\"/>";
+  loop += "<SLICESEQ TEMPO=\"" + tempo + "\" TICKSPERQUARTER=\"96\">";
+  if (steps.empty())
+    for (int i = 0; i < 4; ++i)
+      loop += "<SLICESEQSTEP SLICEINDEX=\"" + std::to_string(i) + "\" BEGIN=\"" + std::to_string(96 * i) +
+              "\" END=\"" + std::to_string(96 * i + 95) + "\"/>";
+  else
+    loop += steps;
+  return loop + "</SLICESEQ></LOOP>";
+}
+
+class LoopSuiteImport : public BatchImportTest {
+ protected:
+  void Library(const std::string& loops, const std::vector<std::string>& audio = {"Funk1"}) {
+    Write("Lib/data.xml", "<?xml version=\"1.0\"?>\n<LOOPSUITE>" + loops + "</LOOPSUITE>\n");
+    int status = 0;
+    const std::string out = Run("xmllint --noout " + Native("Lib/data.xml"), &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const std::string& folder : audio) {
+      fs::create_directories(Native("Lib/" + folder));
+      Bursts("Lib/" + folder + "/Audio", {0.0}, 1.0);
+    }
+  }
+  void Reopen(const std::string& preset) {
+    ASSERT_TRUE(fs::exists(Native(preset))) << preset;
+    ASSERT_TRUE(engine.Open(Path(preset)));
+  }
+  std::vector<std::int32_t> Shifts() const {
+    std::vector<std::int32_t> shifts;
+    for (const auto& entry : engine.GetSlices().slices) shifts.push_back(entry.value.shift);
+    return shifts;
+  }
+};
+
+TEST_F(LoopSuiteImport, EachLoopBecomesAPresetWithOneSlicePerStep) {
+  Library(Loop("Funk1", {0, 11025, 22050, 33075}));
+  const Result result = Import(kImportLoopSuite, "Lib");
+  EXPECT_TRUE(result.done) << result.message;
+  EXPECT_EQ(result.message, "");
+  EXPECT_FLOAT_EQ(result.progress, 1.0f);
+  Reopen("Out/Lib/Funk1.kf");
+  EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, 11025, 22050, 33075}));
+  EXPECT_DOUBLE_EQ(engine.GetNumBeats(), 4.0);
+  EXPECT_FLOAT_EQ(ReadValue<float>(engine.GetPropertySet(), Plexa::Engine::Transport::kTransportTempoKey, 0.0f), 2.0f);
+  EXPECT_EQ(Shifts(), (std::vector<std::int32_t>{0, 0, 0, 0}));
+}
+
+TEST_F(LoopSuiteImport, ASlicePointOffItsStepIsShiftedOntoIt) {
+  Library(Loop("Funk1", {0, 11000, 22050, 33075}));
+  ASSERT_TRUE(Import(kImportLoopSuite, "Lib").done);
+  Reopen("Out/Lib/Funk1.kf");
+  EXPECT_EQ(Shifts(), (std::vector<std::int32_t>{0, 25, 0, 0}));
+}
+
+TEST_F(LoopSuiteImport, AFolderWithAFolderPartIsSavedInANewSubFolder) {
+  // Only the output root used to be made, so the save failed unnoticed.
+  Library(Loop("Kits/Funk", {0, 11025, 22050, 33075}), {"Kits/Funk"});
+  const Result result = Import(kImportLoopSuite, "Lib");
+  EXPECT_TRUE(result.done) << result.message;
+  EXPECT_TRUE(fs::exists(Native("Out/Lib/Kits/Funk.kf")));
+}
+
+TEST_F(LoopSuiteImport, EveryFaultOfTheDescriptionEndsTheImportWithItsMessage) {
+  const std::vector<int> four = {0, 11025, 22050, 33075};
+  const std::string threeSteps = "<SLICESEQSTEP SLICEINDEX=\"0\" BEGIN=\"0\" END=\"95\"/>"
+                                 "<SLICESEQSTEP SLICEINDEX=\"1\" BEGIN=\"96\" END=\"191\"/>"
+                                 "<SLICESEQSTEP SLICEINDEX=\"4\" BEGIN=\"192\" END=\"287\"/>";
+  const struct {
+    const char* name;
+    std::string suite;
+    const char* message;
+  } cases[] = {
+      {"no loop suite", "<OTHER/>", "Missing LOOPSUITE tag"},
+      {"no audio", "<LOOPSUITE>" + Loop("Gone", four) + "</LOOPSUITE>", "Parse Error ('!sampleref->missing')"},
+      {"no position", "<LOOPSUITE><LOOP NAME=\"Funk1\" STOP=\"44099\"><SLICESEQ TICKSPERQUARTER=\"96\"/></LOOP></LOOPSUITE>",
+       "Parse Error ('positions')"},
+      {"no sequence", "<LOOPSUITE><LOOP NAME=\"Funk1\" STOP=\"44099\"><SLICE BEGIN=\"0\"/></LOOP></LOOPSUITE>",
+       "Parse Error ('psequence')"},
+      {"ppq 0", "<LOOPSUITE><LOOP NAME=\"Funk1\" STOP=\"44099\"><SLICE BEGIN=\"0\"/><SLICESEQ/></LOOP></LOOPSUITE>",
+       "Parse Error ('ppq')"},
+      {"a step out of range", "<LOOPSUITE>" + Loop("Funk1", four, "42F00000", threeSteps) + "</LOOPSUITE>",
+       "Parse Error ('nstep == positions.GetSize()')"},
+      {"no ticks", "<LOOPSUITE>" + Loop("Funk1", {0}, "42F0", "<SLICESEQSTEP BEGIN=\"1\" END=\"0\"/>") + "</LOOPSUITE>",
+       "Parse Error ('nbeats')"},
+      {"a folder above the library", "<LOOPSUITE>" + Loop("../x", four) + "</LOOPSUITE>", "Parse Error ('folder')"},
+      {"an absolute folder", "<LOOPSUITE>" + Loop("/x", four) + "</LOOPSUITE>", "Parse Error ('folder')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Native("Lib"));
+    fs::remove_all(Native("Out"));
+    Write("Lib/data.xml", c.suite);
+    fs::create_directories(Native("Lib/Funk1"));
+    Bursts("Lib/Funk1/Audio", {0.0, 0.25, 0.5, 0.75}, 1.0);
+    const Result result = Import(kImportLoopSuite, "Lib");
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_FALSE(fs::exists(Native("x.kf")));
+  }
+}
+
+TEST_F(LoopSuiteImport, ACancelledImportStopsBeforeTheNextLoop) {
+  // The run flag used to be ignored, so an abort ran the whole library.
+  Library(Loop("Funk1", {0, 11025, 22050, 33075}) + Loop("Funk2", {0, 11025, 22050, 33075}), {"Funk1", "Funk2"});
+  running.Clear();
+  const Result result = Import(kImportLoopSuite, "Lib");
+  EXPECT_FALSE(result.done);
+  EXPECT_EQ(result.message, "Cancelled");
+  EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+// --- REX trees -----------------------------------------------------------------
+
+class REXImport : public BatchImportTest {
+ protected:
+  void SetUp() override {
+    BatchImportTest::SetUp();
+    setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
+    // As the product does when the framework asks it for its engine.
+    DSP::Sample::RegisterFormat(Plexa::kREX, &Plexa::Engine::LoadREX);
+    DSP::Sample::RegisterFormat(Plexa::kRX2, &Plexa::Engine::LoadREX);
+    for (const char* name : {"A/Sub/y.RX2", "A/LOOP.REX", "A/x.rex", "A/x.rx2"}) Write(name, REXFile());
+    for (const char* name : {"A/x.rex.bak", "A/rex", "A/.hidden.rex"}) Write(name, REXFile());
+  }
+  void TearDown() override {
+    unsetenv("KERF_REX_LIBRARY");
+    BatchImportTest::TearDown();
+  }
+};
+
+TEST_F(REXImport, EveryREXFileBecomesAPresetBesideItsWav) {
+  // x.rex and x.rx2 used to write the same x.kf, the second overwriting the first.
+  const Result result = Import(kImportREX, "A");
+  EXPECT_TRUE(result.done) << result.message;
+  EXPECT_FLOAT_EQ(result.progress, 1.0f);
+  EXPECT_EQ(Listing(Native("Out")), (std::vector<std::string>{"A/LOOP.kf", "A/LOOP.wav", "A/Sub/y.kf", "A/Sub/y.wav",
+                                                               "A/x 01.kf", "A/x 01.wav", "A/x.kf", "A/x.wav"}));
+  int status = 0;
+  const std::string beats = Run(std::string(kPython) + " -c \"import struct\n"
+                                "d = open('" + Native("Out/A/x.wav") + "', 'rb').read()\n"
+                                "i = d.index(b'acid')\n"
+                                "print(struct.unpack('<HHI', d[20:28])[0], struct.unpack('<H', d[34:36])[0], "
+                                "struct.unpack('<I', d[i + 20:i + 24])[0])\"",
+                                &status);
+  EXPECT_EQ(beats, "1 24 4\n") << "PCM, 24 bits, the REX file's four beats";
+  ASSERT_TRUE(engine.Open(Path("Out/A/x.kf")));
+  EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, 44100, 88200, 132300})) << "REX positions doubled";
+  for (const auto& entry : engine.GetSlices().slices) EXPECT_EQ(entry.value.flags & Engine::Slice::kTail, 0u);
+}
+
+TEST_F(REXImport, EmbeddingLeavesOnlyThePresets) {
+  ASSERT_TRUE(Import(kImportREX, "A", true).done);
+  EXPECT_EQ(Listing(Native("Out")), (std::vector<std::string>{"A/LOOP.kf", "A/Sub/y.kf", "A/x 01.kf", "A/x.kf"}));
+}
+
+TEST_F(REXImport, WithoutTheLibraryEveryFileFailsAndNothingIsWritten) {
+  // Failed files used to go unreported: the import said it had succeeded.
+  setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
+  const Result result = Import(kImportREX, "A");
+  EXPECT_FALSE(result.done);
+  EXPECT_EQ(result.message, "4 of 4 files failed");
+  EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+TEST_F(REXImport, ACancelledImportWritesNothingMore) {
+  running.Clear();
+  const Result result = Import(kImportREX, "A");
+  EXPECT_FALSE(result.done);
+  EXPECT_EQ(result.message, "Cancelled");
+  EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+}  // namespace
+}  // namespace Kerf::Testing
