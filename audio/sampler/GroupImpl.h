@@ -99,8 +99,10 @@ class GroupImpl final : public Group {
   using TokenList = Vantor::List<Token, Vantor::ListPolicy<false, true>>;
 
   /// One LFO: its sync mode (0 free, 1 synced, 2 locked to the song
-  /// position), seconds per render step, phase per step, and the clock
-  /// ticks of one cycle with their inverse.
+  /// position), seconds per render step, phase per step, its shaper (the
+  /// weight of the shaped wave against the triangle, the shaper's gain and
+  /// the approximate reciprocal of it), and the clock ticks of one cycle
+  /// with their inverse.
   struct Lfo {
     /// The sync mode whose start phase follows the song position.
     static constexpr std::uint8_t kLocked = 2;
@@ -109,6 +111,9 @@ class GroupImpl final : public Group {
     float stepPeriod = 1.0f;
     float rate = 1.0f;
     float phaseStep = 0.0f;
+    float shapeMix = 0.0f;
+    float shapeDrive = 2.0f;
+    float shapeDriveInverse = 0.5f;
     std::uint32_t cycleTicks = 96;
     float cycleTicksInverse = 1.0f / 96.0f;
   };
@@ -293,15 +298,17 @@ class GroupImpl final : public Group {
   Token& GetToken() noexcept { return mToken; }
   TriggerFn GetTriggerRoutine() const noexcept { return mTriggerRoutine; }
   RenderFn GetRenderRoutine() const noexcept { return mRenderRoutine; }
-  std::uint8_t GetRuntimeRenderBits() const noexcept { return mRuntimeRenderBits; }
+  std::uint8_t GetSettleFlags() const noexcept { return mSettleFlags; }
   std::uint8_t GetRuntimeReleaseBits() const noexcept { return mRuntimeReleaseBits; }
-  /// The voice-effect processor the prepare step took over.
+  /// The voice-effect and matrix processors the prepare step took over.
   const Nodal::VoiceFX::Processor& GetHeldVoiceFX() const noexcept { return *mVoiceFX; }
+  const Nodal::Matrix::Processor& GetHeldMatrix() const noexcept { return *mMatrix; }
   /// The voice created last.
   VoiceRef* GetLastVoice() const noexcept { return mLastVoice; }
   /// What the parameter pages computed (audio thread).
   const V4& GetPitchVector() const noexcept { return mPitchVector; }
   const V4& GetLevelVector() const noexcept { return mLevelVector; }
+  const float* GetFxVector() const noexcept { return mFxVector; }
   const EnvelopeSettings& GetAmpEnvSettings() const noexcept { return mAmpEnvSettings; }
 
   /// The families. Each entry does what its flags name; the tables hold the
@@ -455,7 +462,7 @@ class GroupImpl final : public Group {
   BlockList mBlocks;
   TriggerFn mTriggerRoutine;
   RenderFn mRenderRoutine;
-  std::uint8_t mRuntimeRenderBits = 0;
+  std::uint8_t mSettleFlags = 0;
   std::uint8_t mRuntimeReleaseBits = 0;
   /// The sends that reach a bus, in the block bits' places.
   std::uint8_t mRoutedSends = 0;

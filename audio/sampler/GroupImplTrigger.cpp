@@ -88,7 +88,7 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   group.mMatrix->Init_(block.Memory(), lane);
 
   const float pitch = group.mPitchVector[0] + trigger.pitch + modulation[Slot::kModPitch][lane];
-  block.notePitch[lane] = trigger.pitch;
+  block.notePitch[lane] = block.glideCurrent[lane] = trigger.pitch;
   block.pitch[lane] = pitch;
   const SampleRef::Range trim = sample.GetTrim();
   const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();

@@ -107,7 +107,7 @@ void GroupImpl::Adopt(VoiceBlockImpl& block, std::uint32_t renderFlags) noexcept
   const Page xy = GetXyPadPage();
   block.xyTarget = block.xyCurrent = V4{xy[0].GetFloat(), xy[1].GetFloat(), xy[2].GetFloat(), 0.0f};
   for (unsigned int i = 0; i < 8; ++i) block.fxTarget[i] = block.fxCurrent[i] = mFxVector[i];
-  block.stepFrames = 0;
+  block.subStepSamples = 0;
 }
 
 void GroupImpl::ReleaseVoices(Nodal::Core::Access&) noexcept {
@@ -158,7 +158,7 @@ void GroupImpl::PrepareRt(float* const channels[BufferInfo::kChannels], std::uin
 
 void GroupImpl::SelectRoutinesRt() noexcept {
   mTriggerRoutine = TriggerRoutine(mMatrixTriggerBits | mTriggerSettingsBits);
-  mRenderRoutine = RenderRoutine(mRuntimeRenderBits | mMatrixRenderBits);
+  mRenderRoutine = RenderRoutine(mSettleFlags | mMatrixRenderBits);
   ForEach(mBlocks, [this](VoiceManager::AbstractVoiceBlock& block) noexcept { SelectBlockRt(ImplOf(block)); });
 }
 
@@ -194,7 +194,7 @@ void GroupImpl::ProcessActivityRt(VoiceManager& voices) noexcept {
 }
 
 void GroupImpl::GlidePitchRt() noexcept {
-  mRuntimeRenderBits |= kGlidePitch;
+  mSettleFlags |= kGlidePitch;
   SelectRoutinesRt();
 }
 

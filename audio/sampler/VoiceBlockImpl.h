@@ -23,7 +23,8 @@ class ComponentImpl;
 ///   pitchCurrent, pitchTarget    group pitch vector (pitch, engine X, engine Y, 0), block
 ///   levelCurrent, levelTarget    mix (gain, pan, send 1, send 2), block
 ///   xyCurrent, xyTarget          XY pad values (X, Y, Z, 0), block
-///   notePitch                    the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
+///   notePitch                    glideTarget: the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
+///   glideCurrent                 the lanes' offsets as they glide toward notePitch
 ///   fxCurrent, fxTarget          voice-effect values, slot p's two at 2p and 2p + 1, block
 ///   fadeOutRate                  fadeOutRcp
 ///   loopingMask                  loopMask
@@ -41,7 +42,7 @@ class ComponentImpl;
 ///   modulation[kModLfo1 + n]     lfoValue[n]
 ///   modulation[kModLoop]         loopLengthMod
 ///   modulation[kModLfoAmount1+n] lfoAmount[n]
-///   stepFrames                   the frames rendered since the last four-frame step
+///   subStepSamples               span-tail frames no control step has counted yet (0-3)
 struct VoiceBlockState {
   using V4 = Vantor::Vec::TypeV4;
   using I4 = Vantor::Vec::TypeI4;
@@ -96,6 +97,7 @@ struct VoiceBlockState {
   V4 xyTarget;
   V4 xyCurrent;
   V4 notePitch;
+  V4 glideCurrent;
   alignas(16) float fxTarget[8];
   alignas(16) float fxCurrent[8];
   V4 loopLengthBase;
@@ -126,7 +128,7 @@ struct VoiceBlockState {
   Envelope modEnv[kModEnvelopes];
   V4 lfoPhase[kLfos];
   V4 modulation[kModulationSlots];
-  std::uint32_t stepFrames;
+  std::uint32_t subStepSamples;
 };
 
 /// The sampler's concrete voice block, the records the voice pool is made

@@ -155,7 +155,12 @@ TEST_F(VoiceTest, AChangedPitchMakesTheGroupRenderItsPitch) {
   EXPECT_EQ(block.notePitch[0], 12.0f);
   EXPECT_EQ(PlayerGroup().GetRenderRoutine(), GroupImpl::RenderRoutine(GroupImpl::kRenderPitch));
   rig.Run();
+  EXPECT_GT(block.increment[0], before);
+  EXPECT_LT(block.increment[0], 1.5 * before) << "the lane glides toward the new pitch";
+  // The glide is 99 % done after 50 ms; 150 ms leave a millionth of it.
+  for (int i = 0; i < 52; ++i) rig.Run();
   EXPECT_NEAR(block.increment[0], 2.0 * before, 1e-3 * before) << "an octave up";
+  EXPECT_EQ(PlayerGroup().GetRenderRoutine(), GroupImpl::RenderRoutine(0)) << "the settled group leaves the pitch stage";
 }
 
 TEST_F(VoiceTest, TheEnginesOfOneKeyAreOne) {
