@@ -65,10 +65,10 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
       for (unsigned int axis = 0; axis < 3; ++axis) modulation[Slot::kModX + axis] = Detail::Splat(block.xyCurrent[axis]);
     }
     if constexpr (kModEnvs)
-      for (unsigned int e = 0; e < group.mMatrixModEnvs; ++e)
+      for (unsigned int e = 0; e < group.GetModEnvCount(); ++e)
         modulation[Slot::kModEnvelope1 + e] = Detail::StepEnvelope(block.modEnvParams[e], block.modEnv[e]);
     if constexpr (kLfos) {
-      for (unsigned int n = 0; n < group.mMatrixLfos; ++n) {
+      for (unsigned int n = 0; n < group.GetLfoCount(); ++n) {
         block.lfoPhase[n] = Vantor::Vec::Wrap(block.lfoPhase[n] + Detail::Splat(group.mLfos[n].phaseStep));
         modulation[Slot::kModLfo1 + n] = Detail::LfoWave(block.lfoPhase[n]) * modulation[Slot::kModLfoAmount1 + n];
       }
@@ -76,11 +76,11 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
     if constexpr (kPitch) {
       block.pitchTarget = group.mPitchVector;
       block.pitchCurrent = Detail::Smooth(block.pitchCurrent, block.pitchTarget, pitchRate);
-      block.pitch = Detail::Splat(block.pitchCurrent[0]) + block.notePitch + modulation[Slot::kModPitch];
-      const V4 steps = Detail::PitchRatio(block.pitch) * block.sampleRate * Detail::Splat(block.rateScale);
+      block.voicePitch = Detail::Splat(block.pitchCurrent[0]) + block.glideTarget + modulation[Slot::kModPitch];
+      const V4 steps = Detail::PitchRatio(block.voicePitch) * block.sampleRate * Detail::Splat(block.rateScale);
       for (unsigned int lane = 0; lane < VoiceManager::kLanes; ++lane)
         block.increment[lane] = block.increment[lane] < 0.0 ? -double{steps[lane]} : double{steps[lane]};
-      block.extension->Update(block, block.pitch, Detail::Splat(block.pitchCurrent[1]),
+      block.extension->Update(block, block.voicePitch, Detail::Splat(block.pitchCurrent[1]),
                               Detail::Splat(block.pitchCurrent[2]));
       if (Detail::IsMoving(block.pitchCurrent, block.pitchTarget)) moving |= kGlidePitch;
     }
@@ -94,13 +94,13 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
       }
       Nodal::VoiceFX::Instance* effect = block.fxEntries;
       for (unsigned int i = 0; i < group.mVoiceFX->GetNumActive(); ++i, effect = effect->GetNext())
-        effect->callbacks.Update(effect->GetData(), block.pitch, block.fxCurrent + effect->parameterBase,
+        effect->callbacks.Update(effect->GetData(), block.voicePitch, block.fxCurrent + effect->parameterBase,
                                  modulation + Slot::kModFX1A + effect->parameterBase);
     }
     if constexpr (kLevel) {
       block.levelTarget = group.mLevelVector;
       block.levelCurrent = Detail::Smooth(block.levelCurrent, block.levelTarget, levelRate);
-      Detail::PanGains(Detail::Splat(block.levelCurrent[0]) * block.triggerGain * modulation[Slot::kModAmp],
+      Detail::PanGains(Detail::Splat(block.levelCurrent[0]) * block.triggerAmp * modulation[Slot::kModAmp],
                        Detail::Splat(block.levelCurrent[1]) + block.triggerPan + modulation[Slot::kModPan],
                        block.gainLeft, block.gainRight);
       if (Detail::IsMoving(block.levelCurrent, block.levelTarget)) moving |= kGlideLevel;

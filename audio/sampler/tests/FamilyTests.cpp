@@ -66,8 +66,8 @@ class FamilyTest : public VoiceTest {
 
 TEST_F(FamilyTest, TheGroupUsesEveryKindOfModulationAndTwoEffects) {
   const GroupImpl& group = PlayerGroup();
-  EXPECT_EQ(group.GetMatrixModEnvs(), 2u);
-  EXPECT_EQ(group.GetMatrixLfos(), 2u);
+  EXPECT_EQ(group.GetModEnvCount(), 2u);
+  EXPECT_EQ(group.GetLfoCount(), 2u);
   EXPECT_EQ(group.GetHeldVoiceFX().GetNumActive(), 2u);
   EXPECT_TRUE(group.GetHeldVoiceFX().IsStereo());
   EXPECT_EQ(group.GetMatrixRenderBits() & 0x7Fu, 0x7Fu) << "all but the table source";
