@@ -25,5 +25,6 @@ alignas(16) constinit const V4 Constants<V4>::f_four = SplatBits(0x40800000u);
 alignas(16) constinit const V4 Constants<V4>::f_rcp_three = SplatBits(0x3EAAAAABu);
 alignas(16) constinit const V4 Constants<V4>::f_rcp_four = SplatBits(0x3E800000u);
 alignas(16) constinit const V4 Constants<V4>::f_rcp_twelve = SplatBits(0x3DAAAAABu);
+alignas(16) constinit const V4 Constants<V4>::f_tenthousand = SplatBits(0x461C4000u);
 
 }  // namespace DSP::Detail

@@ -20,6 +20,8 @@ struct Constants<Vantor::Vec::TypeV4> {
   static const Vantor::Vec::TypeV4 f_rcp_three;   ///< the float nearest 1/3 (0x3EAAAAAB)
   static const Vantor::Vec::TypeV4 f_rcp_four;    ///< 0.25
   static const Vantor::Vec::TypeV4 f_rcp_twelve;  ///< the float nearest 1/12 (0x3DAAAAAB)
+  /// Milliseconds per normalised envelope time to the fourth.
+  static const Vantor::Vec::TypeV4 f_tenthousand;
 };
 
 }  // namespace DSP::Detail

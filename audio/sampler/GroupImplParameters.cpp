@@ -82,13 +82,13 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
   if constexpr (kModEnv) {
     const unsigned int envelopes = Global::ModEnvCount(group.GetComponent().GetEngineClass().GetConfig());
     for (unsigned int e = 0; e < envelopes; ++e)
-      group.mModEnvSettings[e] =
-          Settings(values + group.mModEnvs[e].start, group.mModEnvs[e].count, group.mModEnvSustain[e] != 0);
+      group.mModEnvs[e] =
+          Settings(values + group.mModEnvPages[e].start, group.mModEnvPages[e].count, group.mModEnvSustain[e] != 0);
   }
   if constexpr (kLfo) {
     const unsigned int lfos = Global::LfoCount(group.GetComponent().GetEngineClass().GetConfig());
     for (unsigned int m = 0; m < lfos; ++m) {
-      Lfo& lfo = group.mLfos[m];
+      GroupLfo& lfo = group.mLfos[m];
       lfo.rate = 0.125f * DSP::TableExp2(7.0f * values[group.mLfoPages[m].start + 2].GetFloat());
       lfo.phaseStep = lfo.rate * lfo.stepPeriod;
     }

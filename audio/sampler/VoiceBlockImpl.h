@@ -17,15 +17,17 @@ class ComponentImpl;
 ///
 ///   field                        also called
 ///   ---------------------------  -----------------------------------------------
-///   triggerGain, triggerPan      the Trigger's gain and pan of the lane's voice
+///   triggerAmp, triggerPan       triggerGain, triggerPan: the Trigger's gain and pan of the lane's voice
 ///   controllers, ...Target       controller values (pitch bend, mod wheel, channel
 ///                                pressure, 0), block; the component's
-///   pitchCurrent, pitchTarget    group pitch vector (pitch, engine X, engine Y, 0), block
+///   pitchCurrent, pitchTarget    groupPitch, groupPitchTarget: the group's pitch vector
+///                                (pitch, engine X, engine Y, 0), block
 ///   levelCurrent, levelTarget    mix (gain, pan, send 1, send 2), block
 ///   xyCurrent, xyTarget          XY pad values (X, Y, Z, 0), block
-///   notePitch                    glideTarget: the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
-///   glideCurrent                 the lanes' offsets as they glide toward notePitch
-///   fxCurrent, fxTarget          voice-effect values, slot p's two at 2p and 2p + 1, block
+///   glideTarget                  notePitch: the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
+///   glideCurrent                 glidePitch: the offsets on their way toward glideTarget
+///   fxCurrent, fxTarget          fxParams, fxParamsTarget: voice-effect values, slot p's
+///                                two at 2p and 2p + 1, block
 ///   fadeOutRate                  fadeOutRcp
 ///   loopingMask                  loopMask
 ///   crossfadeSpan, crossfadeRate xfadeSpan, xfadeRcp
@@ -37,7 +39,7 @@ class ComponentImpl;
 ///                                ampDecayMult, ampReleaseMult, ampSustain, ampChokeMult
 ///   ampEnv                       ampRamp (phase), ampStageMult, ampStageLevel (fallGain),
 ///                                ampBase (baseLevel), ampRange (fallSpan), ampLevel
-///   pitch                        pitchSum: the lane's total pitch in semitones
+///   voicePitch                   pitchSum: the lane's total pitch in semitones
 ///   modEnvParams, modEnv         the same per modulation envelope (modHoldEnd, modRamp...)
 ///   modulation[kModLfo1 + n]     lfoValue[n]
 ///   modulation[kModLoop]         loopLengthMod
@@ -86,7 +88,7 @@ struct VoiceBlockState {
   /// The loop bounds of a lane that does not loop: never reached.
   static constexpr float kOpenLoop = 158760000.0f;
 
-  V4 triggerGain;
+  V4 triggerAmp;
   V4 triggerPan;
   V4 controllersTarget;
   V4 controllers;
@@ -96,7 +98,7 @@ struct VoiceBlockState {
   V4 levelCurrent;
   V4 xyTarget;
   V4 xyCurrent;
-  V4 notePitch;
+  V4 glideTarget;
   V4 glideCurrent;
   alignas(16) float fxTarget[8];
   alignas(16) float fxCurrent[8];
@@ -121,7 +123,7 @@ struct VoiceBlockState {
   V4 aliveMask;
   Envelope::Parameters ampEnvParams;
   Envelope ampEnv;
-  V4 pitch;
+  V4 voicePitch;
   V4 gainLeft;
   V4 gainRight;
   Envelope::Parameters modEnvParams[kModEnvelopes];

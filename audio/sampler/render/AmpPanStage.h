@@ -27,7 +27,7 @@ inline void AmpPanStep(VoiceBlockState& block, Vantor::Vec::TypeV4 ampPanValues,
   // In this operand order a pan that is not a number becomes -1.
   p = _mm_max_ps(p, Constants::f_minus_one);
   p = _mm_min_ps(p, Constants::f_one);
-  TypeV4 a = Splat(block.levelCurrent[0]) * block.triggerGain;
+  TypeV4 a = Splat(block.levelCurrent[0]) * block.triggerAmp;
   a = a * block.modulation[VoiceBlockState::kModAmp];
   a = a * Constants::f_rcp_three;
   const TypeV4 x = Constants::f_one - p;

@@ -28,7 +28,7 @@ inline void FxStep(VoiceBlockState& block, const float* fxValues, Vantor::Vec::T
 /// Update of the count records of chain, in chain order.
 inline void UpdateEffects(VoiceBlockState& block, Nodal::VoiceFX::Instance* chain, unsigned int count) noexcept {
   for (unsigned int i = 0; i < count; ++i, chain = chain->GetNext())
-    chain->callbacks.Update(chain->GetData(), block.pitch, block.fxCurrent + chain->parameterBase,
+    chain->callbacks.Update(chain->GetData(), block.voicePitch, block.fxCurrent + chain->parameterBase,
                             block.modulation + VoiceBlockState::kModFX1A + chain->parameterBase);
 }
 

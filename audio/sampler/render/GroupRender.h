@@ -80,7 +80,7 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
     const ComponentImpl& component = group.GetComponent();
     if constexpr (kPitch) {
       Render::PitchStep(block, group.mPitchVector, Splat(component.GetSmoother(1).coefficient), group.mGlideCoefficient);
-      block.extension->Update(block, block.pitch, Splat(block.pitchCurrent[1]), Splat(block.pitchCurrent[2]));
+      block.extension->Update(block, block.voicePitch, Splat(block.pitchCurrent[1]), Splat(block.pitchCurrent[2]));
     }
     if constexpr (kAmpPan) Render::AmpPanStep(block, group.mLevelVector, Splat(component.GetSmoother(0).coefficient));
     if constexpr (kFx) {
@@ -93,8 +93,8 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
       Render::ControllerStep(block, component.GetControllers(), pad, Splat(component.GetSmoother(0).coefficient));
     }
     if constexpr (kLoop) Render::LoopStep(block);
-    if constexpr (kModEnvs) Render::ModEnvStep(block, group.mMatrixModEnvs);
-    if constexpr (kLfos) Render::AdvanceLfos(block, group.mLfos, group.mMatrixLfos);
+    if constexpr (kModEnvs) Render::ModEnvStep(block, group.mModEnvCount.load(std::memory_order_relaxed));
+    if constexpr (kLfos) Render::AdvanceLfos(block, group.mLfos, group.mLfoCount.load(std::memory_order_relaxed));
     if constexpr (kMatrix) matrix(block);
   };
 
@@ -115,7 +115,7 @@ void GroupImpl::OnProcessRt(GroupImpl& group, const BufferInfo& info, std::uint3
     if constexpr (kCounter) {
       std::uint32_t counted = block.subStepSamples + remainder;
       for (; counted >= 4; counted -= 4) {
-        if constexpr (kLfos) Render::AdvanceLfos(block, group.mLfos, group.mMatrixLfos);
+        if constexpr (kLfos) Render::AdvanceLfos(block, group.mLfos, group.mLfoCount.load(std::memory_order_relaxed));
         matrix(block);
       }
       block.subStepSamples = counted;

@@ -20,7 +20,7 @@
 namespace Sampler::Render {
 
 /// The LFO's wave at phase (in [-0.5, 0.5]), before the amount.
-inline Vantor::Vec::TypeV4 LfoShape(const GroupImpl::Lfo& lfo, Vantor::Vec::TypeV4 phase) noexcept {
+inline Vantor::Vec::TypeV4 LfoShape(const GroupImpl::GroupLfo& lfo, Vantor::Vec::TypeV4 phase) noexcept {
   using namespace Vantor::Vec;
   using Constants = DSP::Detail::Constants<TypeV4>;
   const TypeV4 t = Abs(phase) * (Constants::f_two + Constants::f_two) - Constants::f_one;
@@ -36,7 +36,7 @@ inline Vantor::Vec::TypeV4 LfoShape(const GroupImpl::Lfo& lfo, Vantor::Vec::Type
   return ((c * Splat(lfo.shapeDrive)) * m - t) * Splat(lfo.shapeMix) + t;
 }
 
-inline void AdvanceLfos(VoiceBlockState& block, const GroupImpl::Lfo* lfos, unsigned int count) noexcept {
+inline void AdvanceLfos(VoiceBlockState& block, const GroupImpl::GroupLfo* lfos, unsigned int count) noexcept {
   using namespace Vantor::Vec;
   for (unsigned int i = 0; i < count; ++i) {
     const TypeV4 x = block.lfoPhase[i] + Splat(lfos[i].phaseStep);

@@ -56,10 +56,10 @@ inline void PitchStep(VoiceBlockState& block, Vantor::Vec::TypeV4 pitchValues, V
   using Constants = DSP::Detail::Constants<TypeV4>;
   block.pitchTarget = pitchValues;
   block.pitchCurrent = (block.pitchTarget - block.pitchCurrent) * pitchCoefficient + block.pitchCurrent;
-  block.glideCurrent = (block.notePitch - block.glideCurrent) * glideCoefficient + block.glideCurrent;
-  block.pitch = (Splat(block.pitchCurrent[0]) + block.glideCurrent) +
+  block.glideCurrent = (block.glideTarget - block.glideCurrent) * glideCoefficient + block.glideCurrent;
+  block.voicePitch = (Splat(block.pitchCurrent[0]) + block.glideCurrent) +
                 block.modulation[VoiceBlockState::kModPitch];
-  const Exp2Parts ratio = PitchExp2(block.pitch * Constants::f_rcp_twelve);
+  const Exp2Parts ratio = PitchExp2(block.voicePitch * Constants::f_rcp_twelve);
   const TypeV4 sign = kSigns[BackwardLanes(block.increment)];
   // The sign and the rates enter between the power of two and the polynomial.
   const TypeV4 steps = (((ratio.power * sign) * block.sampleRate) * Splat(block.rateScale)) * ratio.polynomial;
@@ -72,7 +72,7 @@ inline void PitchStep(VoiceBlockState& block, Vantor::Vec::TypeV4 pitchValues, V
 /// at the threshold, or one that is not a number, is settled.
 inline bool PitchIsMoving(const VoiceBlockState& block) noexcept {
   return IsMoving(block.pitchTarget, block.pitchCurrent, kPitchSettleThreshold) ||
-         IsMoving(block.notePitch, block.glideCurrent);
+         IsMoving(block.glideTarget, block.glideCurrent);
 }
 
 }  // namespace Sampler::Render

@@ -152,7 +152,7 @@ TEST_F(VoiceTest, AChangedPitchMakesTheGroupRenderItsPitch) {
   VoiceBlockImpl& block = *BlocksOf(PlayerGroup())[0];
   const double before = block.increment[0];
   block.ChangePitchRt(Player().GetAccess(), V4{12.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_EQ(block.notePitch[0], 12.0f);
+  EXPECT_EQ(block.glideTarget[0], 12.0f);
   EXPECT_EQ(PlayerGroup().GetRenderRoutine(), GroupImpl::RenderRoutine(GroupImpl::kRenderPitch));
   rig.Run();
   EXPECT_GT(block.increment[0], before);
