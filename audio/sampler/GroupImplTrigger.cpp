@@ -96,8 +96,13 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   // Read once: a refresh may change it meanwhile, and any value up to the configured count is whole.
   [[maybe_unused]] const unsigned int modEnvs = kModEnvs ? group.mModEnvCount.load(std::memory_order_relaxed) : 0;
 
-  if constexpr (kDraws)
-    group.GetComponent().DrawPairRt(modulation[Slot::kModRandom1][lane], modulation[Slot::kModRandom2][lane]);
+  if constexpr (kDraws) {
+    // Through locals: a reference cannot bind to a lane of a vector (clang).
+    float first = 0.0f, second = 0.0f;
+    group.GetComponent().DrawPairRt(first, second);
+    modulation[Slot::kModRandom1][lane] = first;
+    modulation[Slot::kModRandom2][lane] = second;
+  }
   if constexpr (kModEnvs)
     for (unsigned int e = 0; e < modEnvs; ++e) modulation[Slot::kModEnvelope1 + e][lane] = 0.0f;
   if constexpr (kLfos) {

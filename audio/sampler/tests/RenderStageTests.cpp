@@ -109,7 +109,8 @@ std::pair<float, float> Gains(float gain, float pan, float triggerPan = 0.0f, fl
   block.triggerPan = Splat(triggerPan);
   block.modulation[Slot::kModAmp] = Splat(amp);
   AmpPanStep(block, block.levelCurrent, Splat(0.5f));
-  return {block.gainLeft[0], block.gainRight[0]};
+  const float left = block.gainLeft[0], right = block.gainRight[0];
+  return {left, right};
 }
 
 TEST(AmpPanStage, ThePanLawGivesTheAmplitudeAtTheCentreAndFourThirdsAtASide) {
