@@ -228,7 +228,7 @@ class ComponentImpl final : public Component {
   /// effects, 6 send 1, 7 send 2; index the group's block bits OR the low
   /// byte of the block's render-flag word.
   template <bool... kFlags>
-  static void OnProcessVoiceBlockRt(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
+  static void OnProcessVoiceBlockRt(GroupImpl& group, VoiceBlockImpl& block, BufferInfo& info,
                                     unsigned int frames) noexcept;
   struct OnProcessVoiceBlockRtBinder {
     using Function = VoiceBlockRenderFn;
@@ -239,7 +239,7 @@ class ComponentImpl final : public Component {
   };
   static VoiceBlockRenderFn VoiceBlockRoutine(unsigned int index) noexcept;
   /// The render routine of a block never used: nothing.
-  static void OnProcessVoiceBlockNull(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
+  static void OnProcessVoiceBlockNull(GroupImpl& group, VoiceBlockImpl& block, BufferInfo& info,
                                       unsigned int frames) noexcept;
   /// The voice-activity family over the pool's blocks.
   using Activity = VoiceManager::ProcessActivity<true, VoiceBlockImpl>;

@@ -34,10 +34,9 @@ using Slot = VoiceBlockState::ModulationSlot;
 
 VoiceBlockImpl& ImplOf(VoiceManager::AbstractVoiceBlock& block) noexcept { return static_cast<VoiceBlockImpl&>(block); }
 
-/// Renders frames of block and moves the channels past them.
+/// Renders frames of block; the routine moves the channels it wrote past them.
 void Render(GroupImpl& group, VoiceBlockImpl& block, BufferInfo& info, unsigned int frames) noexcept {
   block.renderRoutine(group, block, info, frames);
-  for (float*& channel : info.channels) channel += frames;
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(FamilyTest, EveryVoiceBlockMemberRendersUpToThirtyTwoFrames) {
   GroupImpl& group = PlayerGroup();
   VoiceBlockImpl& block = FirstBlock();
   for (unsigned int index = 0; index < 256; ++index) {
-    ComponentImpl::VoiceBlockRoutine(index)(group, block, Span(), index % 33);
+    BufferInfo span = Span();
+    ComponentImpl::VoiceBlockRoutine(index)(group, block, span, index % 33);
     ASSERT_TRUE(OutputIsFinite()) << index;
   }
 }
