@@ -51,6 +51,24 @@ TEST_F(VoiceTest, A441HzSinePlayedAnOctaveUpAt48kHzSoundsAt882Hz) {
   EXPECT_NEAR(Frequency(played, 48000.0), 882.0, 0.05);
 }
 
+TEST_F(VoiceTest, ASendToAPairTheEngineDoesNotHaveIsNotRenderedAndWritesNothingOutside) {
+  AddZone("tone.wav");
+  PlayerGroup().SetAux(0, true, 12);
+  PlayerGroup().SetAux(1, true, 3);
+  Prepare();
+  rig.Run({NoteOn(0, 0)});
+  rig.Run();
+  const auto& block = static_cast<const VoiceBlockImpl&>(*PlayerGroup().GetVoiceBlocks(Player().GetAccess()).GetLast());
+  EXPECT_EQ(block.renderRoutine, ComponentImpl::VoiceBlockRoutine(0x80)) << "send 2 only";
+  float main = 0.0f, send2 = 0.0f;
+  for (unsigned int f = 0; f < kBlock; ++f) {
+    main = std::fmax(main, std::fabs(rig.Channel(0, 0)[f]));
+    send2 = std::fmax(send2, std::fabs(rig.Channel(3, 0)[f]));
+  }
+  EXPECT_GT(main, 0.01f);
+  EXPECT_FLOAT_EQ(send2, main) << "send 2 at unity";
+}
+
 void ManyVoices(Config& config) {
   Configure(config);
   config.maxVoices = 128;

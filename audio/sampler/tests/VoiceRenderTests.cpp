@@ -64,6 +64,10 @@ void RecordStereo(void*, Stereo* samples, unsigned int count) noexcept {
   for (unsigned int f = 0; f < count; ++f)
     if (Recorded().size() + 1 < Recorded().capacity()) Recorded().push_back(samples[f].left), Recorded().push_back(samples[f].right);
 }
+/// Calls of the counting effect, and the frames of its last call.
+unsigned int countedCalls = 0, countedFrames = 99;
+void CountMono(void*, V4*, unsigned int count) noexcept { ++countedCalls, countedFrames = count; }
+void CountStereo(void*, Stereo*, unsigned int count) noexcept { ++countedCalls, countedFrames = count; }
 void Nothing(void*, std::uint32_t) noexcept {}
 void NoUpdate(void*, const V4&, const float*, const V4*) noexcept {}
 void NoDestruct(void*) {}
@@ -398,7 +402,11 @@ TEST_F(VoiceRender, AFadeOutFallsToZeroOverItsLengthPlusOneFrames) {
 }
 
 TEST_F(VoiceRender, ACallOfNoFramesTouchesNothingButTheAliveMask) {
+  FakeChain counters(&CountMono, &CountStereo, &CountMono, &CountStereo);
+  block().fxEntries = counters.First();
   for (unsigned int index : {0u, 7u, 12u, 33u, 255u - 16u, 16u, 49u | 192u}) {
+    countedCalls = 0;
+    countedFrames = 99;
     std::mt19937 random(index);
     Planes planes;
     Randomise(state(), planes, random, true);
@@ -415,6 +423,10 @@ TEST_F(VoiceRender, ACallOfNoFramesTouchesNothingButTheAliveMask) {
     for (const auto& channel : out.channels) EXPECT_EQ(channel, std::vector<float>(kOut, 0.5f)) << index;
     EXPECT_TRUE(SameBits(&before.position, &state().position, sizeof before.position)) << index;
     EXPECT_TRUE(SameBits(&before.ampEnv, &state().ampEnv, sizeof before.ampEnv)) << index;
+    EXPECT_EQ(countedCalls, (index & 32u) ? 2u : 0u) << "each effect is called, also for no frames";
+    if (index & 32u) {
+      EXPECT_EQ(countedFrames, 0u);
+    }
     if (index & 16u) {
       EXPECT_EQ(extension.calls, calls + 1) << "the extension is asked for 0 frames";
       EXPECT_TRUE(SameBits(&state().aliveMask, &extension.mask, sizeof(V4)));
