@@ -6,7 +6,8 @@
 #include <emmintrin.h>
 
 // The voice-block render family: up to 32 frames of a block's four lanes
-// (one voice per lane), added into the span's outputs. Each member is the
+// (one voice per lane), added into the outputs from the pointers of info
+// on (the group render moves the pointers between calls). Each member is the
 // direct sample path with the stages of its flags; with flag 4 the block's
 // extension produces the frames and flags 1 to 3 add nothing.
 //
@@ -203,21 +204,6 @@ void Mix(const VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends
   }
 }
 
-/// The written pairs move past count frames.
-template <bool kSend1, bool kSend2>
-void MovePast(BufferInfo& info, unsigned int count) noexcept {
-  info.channels[BufferInfo::kLeft] += count;
-  info.channels[BufferInfo::kRight] += count;
-  if constexpr (kSend1) {
-    info.channels[BufferInfo::kAux1Left] += count;
-    info.channels[BufferInfo::kAux1Right] += count;
-  }
-  if constexpr (kSend2) {
-    info.channels[BufferInfo::kAux2Left] += count;
-    info.channels[BufferInfo::kAux2Right] += count;
-  }
-}
-
 /// One frame's signal from the planes: the read, both channels, the fade
 /// gain and the cross-fade, then the advance.
 template <bool kStereo, bool kFade, unsigned int kLoopMode>
@@ -234,7 +220,7 @@ void ReadFrame(VoiceBlockImpl& block, V4& left, V4& right, V4& fade) noexcept {
 }
 
 template <bool kStereo, bool kFade, unsigned int kLoopMode, bool kSend1, bool kSend2>
-void RenderDirect(VoiceBlockImpl& block, BufferInfo& info, unsigned int count) noexcept {
+void RenderDirect(VoiceBlockImpl& block, const BufferInfo& info, unsigned int count) noexcept {
   const Sends sends = TakeSends<kSend1, kSend2>(block);
   for (unsigned int f = 0; f < count; ++f) {
     V4 left, right, fade;
@@ -246,7 +232,6 @@ void RenderDirect(VoiceBlockImpl& block, BufferInfo& info, unsigned int count) n
     Mix<kSend1, kSend2>(block, info, sends, f, left, right);
   }
   StoreAlive(block);
-  MovePast<kSend1, kSend2>(info, count);
 }
 
 /// The faded, un-enveloped frames into the voice buffer, then the alive mask.
@@ -282,7 +267,8 @@ void RunEffects(const GroupImpl& group, const VoiceBlockImpl& block, V4* buffer,
 
 /// The envelope over the voice buffer (written back), then the mix from it.
 template <bool kStereo, bool kSend1, bool kSend2>
-void MixBuffer(VoiceBlockImpl& block, BufferInfo& info, const Sends& sends, V4* buffer, unsigned int count) noexcept {
+void MixBuffer(VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends, V4* buffer,
+               unsigned int count) noexcept {
   for (unsigned int f = 0; f < count; ++f) {
     const V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
     if constexpr (kStereo) {
@@ -295,13 +281,12 @@ void MixBuffer(VoiceBlockImpl& block, BufferInfo& info, const Sends& sends, V4* 
       Mix<kSend1, kSend2>(block, info, sends, f, buffer[f], buffer[f]);
     }
   }
-  MovePast<kSend1, kSend2>(info, count);
 }
 
 }  // namespace
 
 template <bool... kFlags>
-void ComponentImpl::OnProcessVoiceBlockRt(GroupImpl& group, VoiceBlockImpl& block, BufferInfo& info,
+void ComponentImpl::OnProcessVoiceBlockRt(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
                                           unsigned int count) noexcept {
   constexpr bool kFeature[] = {kFlags...};
   constexpr bool kStereo = kFeature[0], kExtension = kFeature[4], kVoiceFX = kFeature[5];
@@ -328,6 +313,6 @@ ComponentImpl::VoiceBlockRenderFn ComponentImpl::VoiceBlockRoutine(unsigned int 
   return Vantor::Detail::TBinder<OnProcessVoiceBlockRtBinder, 8>::kFunctions[index & 0xFFu];
 }
 
-void ComponentImpl::OnProcessVoiceBlockNull(GroupImpl&, VoiceBlockImpl&, BufferInfo&, unsigned int) noexcept {}
+void ComponentImpl::OnProcessVoiceBlockNull(GroupImpl&, VoiceBlockImpl&, const BufferInfo&, unsigned int) noexcept {}
 
 }  // namespace Sampler

@@ -40,9 +40,9 @@ class VoiceBlock : public Nodal::VoiceManager<VoiceBlock>::AbstractVoiceBlock {
   using VoiceRef = Manager::VoiceRef;
   using V4 = Vantor::Vec::TypeV4;
   using I4 = Vantor::Vec::TypeI4;
-  /// A member of the voice-block render family: renders at most 32 frames
-  /// and moves the output pointers of info it wrote past them.
-  using RenderFn = void (*)(GroupImpl& group, VoiceBlockImpl& block, BufferInfo& info, unsigned int frames) noexcept;
+  /// A member of the voice-block render family: renders at most 32 frames.
+  using RenderFn = void (*)(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
+                            unsigned int frames) noexcept;
 
   /// Audio thread: the four lanes' pitch offsets (semitones) become pitch;
   /// the group renders with its pitch modulated from now on and reselects

@@ -100,7 +100,10 @@ class Rig : public Nodal::HeldLibraries {
     const ComponentImpl::VoiceBlockRenderFn routine = ComponentImpl::VoiceBlockRoutine(index);
     for (unsigned int b = 0; b < blocks; ++b) {
       BufferInfo info = Info(Component().GetVoiceBuffer());
-      for (unsigned int call = 0; call < 4; ++call) routine(Group0(), Block(b), info, 32);
+      for (unsigned int call = 0; call < 4; ++call) {
+        routine(Group0(), Block(b), info, 32);
+        for (float*& channel : info.channels) channel += 32;
+      }
     }
   }
   /// The same by the scalar reference.
@@ -110,8 +113,10 @@ class Rig : public Nodal::HeldLibraries {
       BufferInfo info = Info(Component().GetVoiceBuffer());
       VoiceBlockImpl& block = Block(b);
       const Testing::ScalarPeers peers{block.fxEntries, effects, block.extension};
-      for (unsigned int call = 0; call < 4; ++call)
+      for (unsigned int call = 0; call < 4; ++call) {
         Testing::ScalarVoiceRender::Render(index, block, peers, info, Component().GetVoiceBuffer(), 32);
+        for (float*& channel : info.channels) channel += 32;
+      }
     }
   }
 

@@ -66,11 +66,11 @@ class FamilyTest : public VoiceTest {
 
 TEST_F(FamilyTest, TheGroupUsesEveryKindOfModulationAndTwoEffects) {
   const GroupImpl& group = PlayerGroup();
-  EXPECT_EQ(group.GetMatrixModEnvs(), 2u);
-  EXPECT_EQ(group.GetMatrixLfos(), 2u);
+  EXPECT_EQ(group.GetModEnvCount(), 2u);
+  EXPECT_EQ(group.GetLfoCount(), 2u);
   EXPECT_EQ(group.GetHeldVoiceFX().GetNumActive(), 2u);
   EXPECT_TRUE(group.GetHeldVoiceFX().IsStereo());
-  EXPECT_EQ(group.GetMatrixRenderBits() & 0x7Fu, 0x7Fu) << "all but the table source";
+  EXPECT_EQ(group.GetMatrixFlags() & 0x7Fu, 0x7Fu) << "all but the table source";
   EXPECT_EQ(PlayerGroup().GetVoiceBlocks(Player().GetAccess()).GetCount(), 2u) << "a mono and a stereo block";
 }
 
@@ -97,8 +97,7 @@ TEST_F(FamilyTest, EveryVoiceBlockMemberRendersUpToThirtyTwoFrames) {
   GroupImpl& group = PlayerGroup();
   VoiceBlockImpl& block = FirstBlock();
   for (unsigned int index = 0; index < 256; ++index) {
-    BufferInfo span = Span();
-    ComponentImpl::VoiceBlockRoutine(index)(group, block, span, index % 33);
+    ComponentImpl::VoiceBlockRoutine(index)(group, block, Span(), index % 33);
     ASSERT_TRUE(OutputIsFinite()) << index;
   }
 }

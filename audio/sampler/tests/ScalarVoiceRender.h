@@ -30,11 +30,11 @@ class ScalarVoiceRender {
  public:
   using V4 = Vantor::Vec::TypeV4;
 
-  /// Renders count frames of state by flags (bit i = feature i) into info's
-  /// outputs, moving the pointers of the pairs it writes; frames of the
-  /// effect and extension paths go through buffer (64 four-lane vectors).
-  static void Render(unsigned int flags, VoiceBlockState& s, const ScalarPeers& peers, BufferInfo& info, V4* buffer,
-                     unsigned int count) noexcept {
+  /// Adds count frames of state by flags (bit i = feature i) into info's
+  /// outputs from their pointers on; frames of the effect and extension
+  /// paths go through buffer (64 four-lane vectors).
+  static void Render(unsigned int flags, VoiceBlockState& s, const ScalarPeers& peers, const BufferInfo& info,
+                     V4* buffer, unsigned int count) noexcept {
     const bool stereo = flags & 1u, extension = flags & 16u, effects = flags & 32u;
     const bool fade = !extension && (flags & 2u);
     const unsigned int loop = extension ? 0u : (flags >> 2) & 3u;
@@ -106,9 +106,6 @@ class ScalarVoiceRender {
         MixFrame(s, out, f, x, send1, send2, sends);
       }
     }
-    for (unsigned int c = 0; c < 2; ++c) info.channels[c] += count;
-    if (send1) info.channels[2] += count, info.channels[3] += count;
-    if (send2) info.channels[4] += count, info.channels[5] += count;
   }
 
  private:

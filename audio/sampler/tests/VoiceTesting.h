@@ -107,12 +107,10 @@ class PlayEngine final : public Engine {
   std::uint8_t flags = 0;
 };
 
-/// A block render routine that notes each call, renders nothing and moves
-/// every channel past the frames.
-inline void LogRender(GroupImpl& group, VoiceBlockImpl&, BufferInfo& info, unsigned int frames) noexcept {
+/// A block render routine that notes each call and renders nothing.
+inline void LogRender(GroupImpl& group, VoiceBlockImpl&, const BufferInfo& info, unsigned int frames) noexcept {
   const auto offset = static_cast<unsigned int>(info.channels[BufferInfo::kLeft] - group.GetChannel(BufferInfo::kLeft));
   Note({Happened::kRender, 0, offset, 0, frames});
-  for (float*& channel : info.channels) channel += frames;
 }
 
 /// The component's process routines run by hand, as the engine module runs
