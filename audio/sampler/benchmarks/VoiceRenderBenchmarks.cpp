@@ -7,7 +7,8 @@
 #include "audio/network/benchmarks/Budget.h"
 #include "audio/network/benchmarks/HeldLibraries.h"
 #include "audio/sampler/ComponentImpl.h"
-#include "audio/sampler/Engine.h"
+#include "audio/sampler/Zone.h"
+#include "audio/sampler/benchmarks/BenchSampler.h"
 #include "audio/sampler/tests/ScalarVoiceRender.h"
 
 #include <benchmark/benchmark.h>
@@ -30,32 +31,7 @@ namespace {
 
 constexpr unsigned int kFrames = 1 << 16;
 
-void Configure(Config& config) {
-  config.groupName = L"Slice";
-  config.maxVoices = 128;
-  config.defaultPolyphony = 128;
-  config.modEnvCount = 2;
-  config.lfoCount = 2;
-}
-
-Class& BenchClass() {
-  static Class engineClass(44, L"Voice Bench", Vantor::Key32("VoiceBench"), 1, L"vbn", &Configure);
-  return engineClass;
-}
-
-/// Plays nothing: the benchmark sets its lanes by hand.
-class QuietMap final : public Map {
- public:
-  explicit QuietMap(Component& component) : Map(component, 0) {}
-  bool CheckOwnership(const DSP::Sample*) const override { return true; }
-};
-
-class BenchEngine final : public Engine {
- public:
-  explicit BenchEngine(Nodal::Network& network) : Engine(network, BenchClass()) {}
-  Map& OnCreateMap() override { return *new (Vantor::Heap{}) QuietMap(GetComponent()); }
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-};
+using Bench::BenchEngine;
 
 /// Blocks of four sounding lanes on a sine, set by hand, and their group.
 class Rig : public Nodal::HeldLibraries {
@@ -63,6 +39,7 @@ class Rig : public Nodal::HeldLibraries {
   Rig(unsigned int voices, unsigned int index) : blocks(voices / 4), index(index) {
     engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
     network->SetVariable(Engine::kSampleRate, DSP::Integral32(44100.0f));
+    new (Vantor::Heap{}) Zone(Component(), *DSP::Sample::Retrieve(Bench::WriteTone().c_str()));
     const Nodal::VoiceFX::Map& effects = Component().GetTables().GetVoiceFXMap();
     Group& group = *Component().GetGroups().begin();
     Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 0, {effects.GetType(1).key, true, 0});
@@ -142,13 +119,7 @@ class Rig : public Nodal::HeldLibraries {
       block.increment[l] = 1.0 + 0.01 * (4 * b + l);
       block.position[l] = 0.0;
       block.gainLeft[l] = block.gainRight[l] = 0.25f;
-      block.ampEnvParams.attackStep[l] = 0.01f;
-      block.ampEnvParams.holdEnd[l] = 1.0e9f;
-      block.ampEnv.phase[l] = 0.0f;
-      block.ampEnv.stageMult[l] = 1.0f;
-      block.ampEnv.fallGain[l] = 1.0f;
-      block.ampEnv.fallSpan[l] = 0.0f;
-      block.ampEnv.baseLevel[l] = 1.0f;
+      Testing::RiseAndHold(block, l, 0.01f);
     }
     const std::int32_t all = -1;
     for (unsigned int l = 0; l < 4; ++l) {

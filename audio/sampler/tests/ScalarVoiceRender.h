@@ -26,6 +26,18 @@ struct ScalarPeers {
   VoiceBlockX* extension = nullptr;
 };
 
+/// The amplitude envelope of lane rises by attackStep per frame to 1 and
+/// stays there (level 1 from the first frame when attackStep is 0).
+inline void RiseAndHold(VoiceBlockState& s, unsigned int lane, float attackStep) {
+  s.ampEnvParams.attackStep[lane] = attackStep;
+  s.ampEnvParams.holdEnd[lane] = 1.0e9f;
+  s.ampEnv.phase[lane] = attackStep == 0.0f ? 1.0f : 0.0f;
+  s.ampEnv.stageMult[lane] = 1.0f;
+  s.ampEnv.fallGain[lane] = 1.0f;
+  s.ampEnv.fallSpan[lane] = 0.0f;
+  s.ampEnv.baseLevel[lane] = 1.0f;
+}
+
 class ScalarVoiceRender {
  public:
   using V4 = Vantor::Vec::TypeV4;

@@ -195,13 +195,7 @@ class VoiceRender : public VoiceTest {
     s.loopingMask[l] = Forward(false);
     s.gainLeft[l] = s.gainRight[l] = 0.0f;
     s.fadeOutRate[l] = 1.0f;
-    s.ampEnvParams.attackStep[l] = 0.0f;
-    s.ampEnvParams.holdEnd[l] = 1.0e9f;
-    s.ampEnv.phase[l] = 1.0f;
-    s.ampEnv.fallGain[l] = 1.0f;
-    s.ampEnv.fallSpan[l] = 0.0f;
-    s.ampEnv.baseLevel[l] = 1.0f;
-    s.ampEnv.stageMult[l] = 1.0f;
+    RiseAndHold(s, l, 0.0f);
   }
   /// Lane l loops loopStart for length frames (cross-fade span span).
   void Loop(unsigned int l, float loopStart, float length, float span = 1.0f) {
