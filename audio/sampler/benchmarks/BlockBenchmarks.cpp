@@ -12,6 +12,7 @@
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/ParamIDs.h"
 #include "audio/sampler/Zone.h"
+#include "audio/sampler/tests/GroupRenderReference.h"
 #include "framework/core/Conversions.h"
 
 #include <benchmark/benchmark.h>
@@ -127,6 +128,40 @@ void BM_Refresh64Groups(benchmark::State& state) {
   state.counters["per_second"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Refresh64Groups)->Unit(benchmark::kMillisecond);
+
+/// The group render family alone, one group rendering a 128-sample block,
+/// whole or in spans of 57 samples. Arguments: member, voices, span, the
+/// blocks' own render routine (1) or the null one (0, the family's own
+/// cost), the run-time-flag reference in place of the member (1).
+void BM_GroupRender(benchmark::State& state) {
+  const auto index = static_cast<unsigned int>(state.range(0));
+  Rig rig(1, static_cast<unsigned int>(state.range(1)), true);
+  GroupImpl& group = GroupImpl::Of(*rig.Component().GetGroups().begin());
+  const auto span = static_cast<unsigned int>(state.range(2));
+  const bool null = state.range(3) == 0, reference = state.range(4) != 0;
+  const GroupImpl::RenderFn member = GroupImpl::RenderRoutine(index);
+  for (auto _ : state) {
+    // The gliding members choose the blocks' routines again at each span end.
+    if (null)
+      for (auto* at = group.GetVoiceBlocks(rig.Component().GetAccess()).GetLast(); at; at = at->GetPrevious())
+        at->renderRoutine = &ComponentImpl::OnProcessVoiceBlockNull;
+    for (unsigned int offset = 0; offset < 128; offset += span) {
+      BufferInfo info{Vantor::Vec::Splat(2.0f), rig.Component().GetVoiceBuffer(), {}};
+      for (unsigned int c = 0; c < BufferInfo::kChannels; ++c) info.channels[c] = group.GetChannel(c) + offset;
+      const unsigned int count = std::min(span, 128 - offset);
+      if (reference)
+        Testing::GroupRenderReference(index, group, info, count);
+      else
+        member(group, info, count);
+    }
+  }
+  Nodal::ReportBudget(state);
+  const double voices = rig.Component().GetVoiceManager().GetNumActive();
+  state.counters["voices"] = voices;
+  state.counters["voices_per_ms"] = benchmark::Counter(voices * 0.001, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GroupRender)->ArgsProduct({{0, 1, 4, 64, 127}, {4, 32, 128}, {128, 57}, {0, 1}, {0}});
+BENCHMARK(BM_GroupRender)->ArgsProduct({{0, 1, 4, 64, 127}, {4, 32, 128}, {128, 57}, {0}, {1}});
 
 }  // namespace
 }  // namespace Sampler
