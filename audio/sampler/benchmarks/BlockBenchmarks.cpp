@@ -141,11 +141,11 @@ void BM_GroupRender(benchmark::State& state) {
   const bool null = state.range(3) == 0, reference = state.range(4) != 0;
   const GroupImpl::RenderFn member = GroupImpl::RenderRoutine(index);
   for (auto _ : state) {
-    // The gliding members choose the blocks' routines again at each span end.
-    if (null)
-      for (auto* at = group.GetVoiceBlocks(rig.Component().GetAccess()).GetLast(); at; at = at->GetPrevious())
-        at->renderRoutine = &ComponentImpl::OnProcessVoiceBlockNull;
     for (unsigned int offset = 0; offset < 128; offset += span) {
+      // The gliding members choose the blocks' routines again at each span end.
+      if (null)
+        for (auto* at = group.GetVoiceBlocks(rig.Component().GetAccess()).GetLast(); at; at = at->GetPrevious())
+          static_cast<VoiceBlockImpl*>(at)->renderRoutine = &ComponentImpl::OnProcessVoiceBlockNull;
       BufferInfo info{Vantor::Vec::Splat(2.0f), rig.Component().GetVoiceBuffer(), {}};
       for (unsigned int c = 0; c < BufferInfo::kChannels; ++c) info.channels[c] = group.GetChannel(c) + offset;
       const unsigned int count = std::min(span, 128 - offset);

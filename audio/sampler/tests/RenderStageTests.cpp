@@ -1,13 +1,18 @@
 #include "audio/sampler/ComponentImpl.h"
+#include "audio/dsp/tests/SampleTesting.h"
 #include "audio/sampler/render/AmpPanStage.h"
 #include "audio/sampler/render/LfoStage.h"
 #include "audio/sampler/render/LoopStage.h"
+#include "audio/sampler/render/ModEnvStage.h"
 #include "audio/sampler/render/PitchStage.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 // The group render's stages on a bare voice block state, against the values
 // their rules give: pitch increments, the pan law, loop lengths, the LFO
@@ -19,6 +24,7 @@ namespace {
 using V4 = Vantor::Vec::TypeV4;
 using Vantor::Vec::Splat;
 using Slot = VoiceBlockState::ModulationSlot;
+using Envelope = VoiceBlockState::Envelope;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -227,6 +233,136 @@ TEST(LfoStage, APhaseReachingOneHalfStaysThereAndTheNextAdvanceWraps) {
   AdvanceLfos(block, lfos, 1);
   EXPECT_EQ(block.modulation[Slot::kModLfo1][0], 0.0f) << "an amount of 0 silences the wave";
   EXPECT_EQ(block.lfoPhase[1][0], 0.0f) << "an LFO past the count stays";
+}
+
+// The same control steps in numpy float32, one rounding per operation as
+// written (the values stay normal, so flushing denormals plays no part).
+constexpr const char* kNumpySteps = R"(
+f = np.float32
+def take(n):
+    global x
+    v, x = x[:n], x[n:]
+    return v
+steps, blocks = int(take(1)[0]), int(take(1)[0])
+pitch_values, level_values = take(4), take(4)
+pitch_k, glide_k, level_k, rate_scale, phase_step = take(5)
+third, twelfth = np.array([0x3EAAAAAB, 0x3DAAAAAB], dtype=np.uint32).view(np.float32)
+c = np.array([0x3C5DBE69, 0x3D5509F9, 0x3E773CC5, 0x3F3168B3, 0x3F800016], dtype=np.uint32).view(np.float32)
+y = []
+for b in range(blocks):
+    (pc, gt, gc, pm, rates, inc, lc, ta, tp, am, pan_m, lb, ls, le, lf, mask,
+     att, hold, mult, span, base, ph, fg, lph, amt) = [take(4) for _ in range(25)]
+    inc = inc.astype(np.float64)
+    for s in range(steps):
+        pc = (pitch_values - pc) * pitch_k + pc
+        gc = (gt - gc) * glide_k + gc
+        v = (pc[0] + gc) + pm
+        u = np.maximum(np.minimum(v * twelfth, f(129.0)), np.array([0xC2FDFFFF], dtype=np.uint32).view(np.float32)[0])
+        i = np.rint(u - f(0.5)).astype(np.int32)
+        fr = u - i.astype(np.float32)
+        power = ((i + 127) << 23).astype(np.int32).view(np.float32)
+        p = (((fr * c[0] + c[1]) * fr + c[2]) * fr + c[3]) * fr + c[4]
+        sign = np.where(np.signbit(inc.astype(np.float32)), f(-1), f(1))
+        inc = ((((power * sign) * rates) * rate_scale) * p).astype(np.float64)
+        lc = (level_values - lc) * level_k + lc
+        q = np.minimum(np.maximum((lc[1] + tp) + pan_m, f(-1)), f(1))
+        a = ((lc[0] * ta) * am) * third
+        xl, yr = f(1) - q, q + f(1)
+        left, right = (xl * a) * (f(4) - xl), (a * yr) * (f(4) - yr)
+        length = np.maximum(lf * lb, f(1))
+        le = np.where(mask != 0, (length - f(1)) + ls, le)
+        ph = att + ph
+        fg = np.where(hold <= ph, fg * mult, fg)
+        env = np.minimum(ph, f(1)) * (fg * span + base)
+        xp = lph + phase_step
+        lph = xp - np.rint(xp)
+        lfo = (np.abs(lph) * f(4) - f(1)) * amt
+        y += [inc, left, right, length, le, env, lfo]
+y = np.concatenate(y)
+)";
+
+class GoldenSteps : public DSP::Testing::SampleTest {};
+
+TEST_F(GoldenSteps, SixtyFourControlStepsOfThreeBlocksMatchNumpyBitForBit) {
+  constexpr unsigned int kSteps = 64, kBlocks = 3;
+  std::mt19937 random(64);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const auto vector = [&](float centre, float spread) {
+    return V4{centre + spread * unit(random), centre + spread * unit(random), centre + spread * unit(random),
+              centre + spread * unit(random)};
+  };
+  const V4 pitchValues = {5.0f, 0.3f, -0.2f, 0.0f}, levelValues = {0.5f, -0.25f, 0.7f, 0.2f};
+  const float pitchK = 0.0417f, glideK = 0.0832f, levelK = 0.0334f, rateScale = 1.0f / 48000.0f, phaseStep = 0.0123f;
+  std::vector<float> in = {kSteps, kBlocks};
+  const auto add = [&in](V4 v) { in.insert(in.end(), {v[0], v[1], v[2], v[3]}); };
+  add(pitchValues);
+  add(levelValues);
+  in.insert(in.end(), {pitchK, glideK, levelK, rateScale, phaseStep});
+  std::vector<float> expected;
+  for (unsigned int b = 0; b < kBlocks; ++b) {
+    VoiceBlockState block = Fresh();
+    block.pitchCurrent = vector(0.0f, 2.0f);
+    block.glideTarget = vector(0.0f, 12.0f);
+    block.glideCurrent = vector(0.0f, 12.0f);
+    block.modulation[Slot::kModPitch] = vector(0.0f, 3.0f);
+    block.sampleRate = V4{44100.0f, 48000.0f, 22050.0f, 96000.0f};
+    const V4 direction = V4{1.0f, -1.0f, 1.0f, -1.0f} * Splat(b == 1 ? -1.0f : 1.0f);
+    for (int lane = 0; lane < 4; ++lane) block.increment[lane] = direction[lane];
+    block.levelCurrent = vector(0.5f, 0.5f);
+    block.triggerAmp = vector(1.0f, 0.2f);
+    block.triggerPan = vector(0.0f, 0.5f);
+    block.modulation[Slot::kModAmp] = vector(0.8f, 0.2f);
+    block.modulation[Slot::kModPan] = vector(0.0f, 0.9f);
+    block.loopLengthBase = vector(1000.0f, 900.0f);
+    block.loopStart = vector(5000.0f, 4000.0f);
+    block.loopEnd = vector(9000.0f, 100.0f);
+    block.modulation[Slot::kModLoop] = vector(0.6f, 0.6f);
+    block.loopingMask = (V4)Vantor::Vec::TypeI4{-1, 0, -1, b == 1 ? -1 : 0};
+    Envelope::Parameters& parameters = block.modEnvParams[0];
+    Envelope& envelope = block.modEnv[0];
+    parameters.attackStep = vector(0.05f, 0.04f);
+    parameters.holdEnd = vector(1.5f, 0.4f);
+    envelope.stageMult = vector(0.97f, 0.02f);
+    envelope.fallSpan = vector(0.5f, 0.3f);
+    envelope.baseLevel = vector(0.4f, 0.3f);
+    envelope.phase = vector(0.5f, 0.5f);
+    envelope.fallGain = vector(0.9f, 0.1f);
+    block.lfoPhase[0] = vector(0.0f, 0.5f);
+    block.modulation[Slot::kModLfoAmount1] = vector(0.5f, 0.5f);
+    for (const V4 v : {block.pitchCurrent, block.glideTarget, block.glideCurrent, block.modulation[Slot::kModPitch],
+                       block.sampleRate, direction, block.levelCurrent, block.triggerAmp, block.triggerPan,
+                       block.modulation[Slot::kModAmp], block.modulation[Slot::kModPan], block.loopLengthBase,
+                       block.loopStart, block.loopEnd, block.modulation[Slot::kModLoop]})
+      add(v);
+    const Vantor::Vec::TypeI4 mask = (Vantor::Vec::TypeI4)block.loopingMask;
+    add(V4{mask[0] ? 1.0f : 0.0f, mask[1] ? 1.0f : 0.0f, mask[2] ? 1.0f : 0.0f, mask[3] ? 1.0f : 0.0f});
+    for (const V4 v : {parameters.attackStep, parameters.holdEnd, envelope.stageMult, envelope.fallSpan,
+                       envelope.baseLevel, envelope.phase, envelope.fallGain, block.lfoPhase[0],
+                       block.modulation[Slot::kModLfoAmount1]})
+      add(v);
+    block.rateScale = rateScale;
+    GroupImpl::GroupLfo lfo;
+    lfo.phaseStep = phaseStep;
+    for (unsigned int step = 0; step < kSteps; ++step) {
+      PitchStep(block, pitchValues, Splat(pitchK), Splat(glideK));
+      AmpPanStep(block, levelValues, Splat(levelK));
+      LoopStep(block);
+      ModEnvStep(block, 1);
+      AdvanceLfos(block, &lfo, 1);
+      const V4 increments = {static_cast<float>(block.increment[0]), static_cast<float>(block.increment[1]),
+                             static_cast<float>(block.increment[2]), static_cast<float>(block.increment[3])};
+      for (const V4 v : {increments, block.gainLeft, block.gainRight, block.loopLength, block.loopEnd,
+                         block.modulation[Slot::kModEnvelope1], block.modulation[Slot::kModLfo1]})
+        expected.insert(expected.end(), {v[0], v[1], v[2], v[3]});
+    }
+  }
+  const std::vector<double> numpy = Numpy(kNumpySteps, in);
+  ASSERT_EQ(numpy.size(), expected.size());
+  const char* names[] = {"increment", "gain left", "gain right", "loop length", "loop end", "envelope", "LFO"};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(numpy[i])), std::bit_cast<std::uint32_t>(expected[i]))
+        << names[(i / 4) % 7] << " of block " << i / (4 * 7 * kSteps) << ", step " << (i / 28) % kSteps << ", lane "
+        << i % 4 << ": numpy " << numpy[i] << ", stage " << expected[i];
 }
 
 }  // namespace
