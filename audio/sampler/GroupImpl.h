@@ -42,6 +42,8 @@ namespace Sampler {
 ///   OnProcessParametersRt  7      the dirty pages
 class GroupImpl final : public Group {
   VANTOR_OBJECT_CLASS(GroupImpl, Group, "Sampler::GroupImpl")
+  /// The note-trigger tests set the values a voice start reads.
+  friend struct TriggerTesting;
 
   using V4 = Vantor::Vec::TypeV4;
   using MatrixProcessors = DSP::ReferenceMT<Nodal::Matrix::Processor>;
