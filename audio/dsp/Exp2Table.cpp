@@ -1,8 +1,8 @@
 #include "audio/dsp/Exp2Table.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace DSP {
 
@@ -115,13 +115,14 @@ constinit const float kExp2_32bit[kExp2TableSize] = {
 };
 
 float TableExp2(float x) noexcept {
-  const float n = std::nearbyint(x);
-  const float u = (x - n) * 1021.0f;
-  const float k = std::nearbyint(u + 510.0f);
-  const float w = (510.5f - k) + u;
-  const unsigned int at = static_cast<unsigned int>(static_cast<int>(k)) & 1023u;
+  // Rounded by the SSE conversion (to nearest, ties to even), as the table was made for.
+  const int n = _mm_cvtss_si32(_mm_set_ss(x));
+  const float u = (x - static_cast<float>(n)) * 1021.0f;
+  const int k = _mm_cvtss_si32(_mm_set_ss(u + 510.0f));
+  const float w = (510.5f - static_cast<float>(k)) + u;
+  const unsigned int at = static_cast<unsigned int>(k) & 1023u;
   const float v = kExp2_32bit[at] + (kExp2_32bit[at + 1] - kExp2_32bit[at]) * w;
-  const std::uint32_t power = static_cast<std::uint32_t>(static_cast<int>(n) + 127) << 23;
+  const std::uint32_t power = static_cast<std::uint32_t>(n + 127) << 23;
   return std::bit_cast<float>(power) * v;
 }
 

@@ -180,7 +180,7 @@ void ComponentImpl::SetSampleRate(float rate) noexcept {
 void ComponentImpl::SetTicksPerQuarter(float ticks) noexcept {
   mRcpTicksPerQuarter = 1.0f / ticks;
   float cycles = 0.0625f;
-  for (SyncPair& pair : mSync) {
+  for (SyncPair& pair : mSyncDivisions) {
     pair = SyncPair(ticks / cycles, cycles);
     cycles *= 2.0f;
   }

@@ -187,16 +187,24 @@ class ComponentImpl final : public Component {
   /// The ticks per quarter note the network delivers (PPQ).
   void SetTicksPerQuarter(float ticks) noexcept;
   float GetTicksPerQuarterInverse() const noexcept { return mRcpTicksPerQuarter; }
-  const SyncPair& GetSyncPair(unsigned int index) const noexcept { return mSync[index]; }
+  const SyncPair& GetSyncPair(unsigned int index) const noexcept { return mSyncDivisions[index]; }
   float GetTempo() const noexcept { return mTempo; }
   const Smoother& GetSmoother(unsigned int index) const noexcept { return mSmoothers[index]; }
   /// The amplitude envelope a voice of a group without one plays with.
   const VoiceBlockState::Envelope::Parameters& GetGateEnvelope() const noexcept { return mGateEnvelope; }
+  /// The voices' random generator: seeded once from the clock when the
+  /// component is made, then advanced only by voice starts; tests set it.
   std::uint32_t GetRandomState() const noexcept { return mRandomState; }
-  /// Audio thread: the next value of the voices' random generator, -1 to 1.
-  float DrawRt() noexcept {
-    mRandomState = mRandomState * 1664525u + 1013904223u;
-    return static_cast<float>(mRandomState >> 8) * (2.0f / 16777216.0f) - 1.0f;
+  void SetRandomState(std::uint32_t state) noexcept { mRandomState = state; }
+  /// Audio thread: the two random values of a voice start, from two steps
+  /// of the framework's generator on the component's own state (the
+  /// framework's global one is left alone), each scaled to just past -1 to 1.
+  void DrawPairRt(float& first, float& second) noexcept {
+    const std::uint32_t once = mRandomState * 0xC2A29A69u + 0xD3DC167Eu;
+    const std::uint32_t twice = once * 0xC2A29A69u + 0xD3DC167Eu;
+    mRandomState = twice;
+    first = ToRandomValue(once);
+    second = ToRandomValue(twice);
   }
   /// Notes and groups posted by the user interface and not yet handled,
   /// in the ring and then waiting behind it.
@@ -211,7 +219,7 @@ class ComponentImpl final : public Component {
   bool IsPedalDown() const noexcept { return mPedal != 0; }
   /// Audio thread data: the controller values (pitch bend, mod wheel, channel pressure, 0).
   const Vantor::Vec::TypeV4& GetControllers() const noexcept { return mControllers; }
-  std::uint32_t GetClockTick() const noexcept { return mClockTick; }
+  std::uint32_t GetSongTick() const noexcept { return mSongTick; }
   const GroupTriggers& GetGroupTriggers() const noexcept { return mGroupTriggers; }
   GroupImpl::TokenList& GetActiveGroups() noexcept { return mActiveGroups; }
   /// The highest bus any group of the current map plays on, plus one.
@@ -262,6 +270,10 @@ class ComponentImpl final : public Component {
   /// the oldest unread entry).
   void Post(std::uint8_t type, std::uint16_t id, std::uint16_t number, float value);
   static void OnTick(void* component);
+  /// A generator state read as a signed word times 1.0000187 / 2^31 (the float 0x3000009D).
+  static float ToRandomValue(std::uint32_t state) noexcept {
+    return static_cast<float>(static_cast<std::int32_t>(state)) * 4.6567e-10f;
+  }
   /// The refresh's parts after the groups.
   void CollectDiscardedGroups();
   void CollectMaps();
@@ -306,7 +318,7 @@ class ComponentImpl final : public Component {
   float mControlRate = 1.0f;
   float mRcpTicksPerQuarter = 1.0f;
   float mTempo = 2.0f;
-  SyncPair mSync[kSyncPairs];
+  SyncPair mSyncDivisions[kSyncPairs];
   std::uint32_t mRandomState = 0;
   Vantor::Reference<Nodal::EventStream> mOwnEvents;
   std::uint8_t mOutputs = kMaxOutputs;
@@ -341,7 +353,7 @@ class ComponentImpl final : public Component {
   std::uint8_t mOutputsUsed = 1;
   GroupImpl* mCurrentGroup = nullptr;
   Vantor::Vec::TypeV4 mControllers = {};
-  std::uint32_t mClockTick = 0;
+  std::uint32_t mSongTick = 0;
   EventHandler mHandlers[kEventTypes];
   GroupImpl::TokenList mActiveGroups;
   unsigned int mInputUid = 0;

@@ -204,7 +204,7 @@ void ComponentImpl::OnEventClock(ComponentImpl& component, const Nodal::Event& e
     component.mTempo = clock.tempo;
     for (Group* group : component.mCurrentMap->GetGroups()) GroupImpl::Of(*group).MarkLfosChangedRt();
   }
-  component.mClockTick = clock.tick;
+  component.mSongTick = clock.tick;
   if constexpr (kMapClock) component.mCurrentMap->OnClock(component.mCurrentMap->GetGroups(), clock);
 }
 

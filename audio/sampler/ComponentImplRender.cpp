@@ -3,25 +3,34 @@
 #include "audio/network/VoiceFXProcessor.h"
 #include "audio/sampler/RenderMath.h"
 
-#include <cmath>
+#include <emmintrin.h>
 
-// The voice-block render family: up to 32 frames of a block's four lanes,
-// added into the span's channels. Per frame each lane reads its sample at
-// its position (four-point interpolation, the position kept inside the
-// play range so no read leaves the sample's guard frames), the amplitude
-// envelope steps and the gate closes lanes that played past their end;
-// free and closed lanes give exactly 0.
+// The voice-block render family: up to 32 frames of a block's four lanes
+// (one voice per lane), added into the outputs from the pointers of info
+// on (the group render moves the pointers between calls). Each member is the
+// direct sample path with the stages of its flags; with flag 4 the block's
+// extension produces the frames and flags 1 to 3 add nothing.
 //
-//   flag  feature              section
-//   ----  -------------------  -------------------------------------------
-//   0     two channels         the second plane into the right channel
-//   1     fade-out             (selects only: plays through to the end)
-//   2, 3  loop mode 1 to 3     a looping lane wraps at its loop end
-//   4     the engine renders   (selects only: no engine renders yet)
-//   5     voice effects        frames into the voice buffer, each effect of
-//                              the chain over them, then mixed
-//   6     send 1               the mix also into aux 1 at the send level
-//   7     send 2               the same into aux 2
+//   flag  feature              stage
+//   ----  -------------------  ---------------------------------------------
+//   0     two channels         the second plane feeds the right outputs
+//   1     fade-out             the signal falls to 0 at the play range's end
+//   2, 3  loop mode 1, 2, 3    wrap, wrap with cross-fade, ping-pong
+//   4     the engine renders   the extension's frames and lane mask
+//   5     voice effects        frames into the voice buffer, the chain over
+//                              them, then envelope and mix from there
+//   6, 7  send 1, send 2       the lane signals also into aux pair 1, 2
+//
+// Per frame of the direct path: the position in single precision clamped
+// to the play range, four unaligned reads per channel around it
+// transposed into frames i-1 .. i+2, the third-order Hermite, the double
+// advance (and the loop step), the amplitude envelope, then each output
+// adds its four-lane sum (lane 0 + 2) + (1 + 3). Free lanes read the null
+// player's zeros. Every expression keeps the order the golden tests and the
+// scalar reference rely on; the unit builds with -ffp-contract=off.
+//
+// All of it runs on the audio thread: no allocation, no lock, no call but
+// the effects' and the extension's.
 
 namespace Sampler {
 
@@ -29,106 +38,274 @@ namespace {
 
 using Detail::I4;
 using Detail::V4;
+using Vantor::Vec::Select;
+using Stereo = DSP::Stereo<V4>;
 
-/// The four-point interpolation of plane at position (tangents of half the
-/// neighbours' difference).
-float Interpolate(const float* plane, double position) noexcept {
-  const double whole = std::floor(position);
-  const int i = static_cast<int>(whole);
-  const float t = static_cast<float>(position - whole);
-  const float a = plane[i - 1], b = plane[i], c = plane[i + 1], d = plane[i + 2];
-  const float m0 = (c - a) * 0.5f, m1 = (d - b) * 0.5f;
-  const float t2 = t * t, t3 = t2 * t;
-  return (2.0f * t3 - 3.0f * t2 + 1.0f) * b + (t3 - 2.0f * t2 + t) * m0 + (-2.0f * t3 + 3.0f * t2) * c +
-         (t3 - t2) * m1;
+/// Four 64-bit lanes as two pairs (lanes 0-1, 2-3).
+struct D4 {
+  __m128d low, high;
+};
+
+D4 Load(const double* at) noexcept { return {_mm_loadu_pd(at), _mm_loadu_pd(at + 2)}; }
+void Store(double* at, D4 value) noexcept {
+  _mm_storeu_pd(at, value.low);
+  _mm_storeu_pd(at + 2, value.high);
+}
+D4 operator+(D4 a, D4 b) noexcept { return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)}; }
+/// To the nearest single.
+V4 ToSingle(D4 value) noexcept { return _mm_movelh_ps(_mm_cvtpd_ps(value.low), _mm_cvtpd_ps(value.high)); }
+D4 ToDouble(V4 value) noexcept { return {_mm_cvtps_pd(value), _mm_cvtps_pd(_mm_movehl_ps(value, value))}; }
+/// a where mask is set, b elsewhere.
+D4 Select(I4 mask, D4 a, D4 b) noexcept {
+  const __m128d low = _mm_castsi128_pd(_mm_unpacklo_epi32((__m128i)mask, (__m128i)mask));
+  const __m128d high = _mm_castsi128_pd(_mm_unpackhi_epi32((__m128i)mask, (__m128i)mask));
+  return {_mm_or_pd(_mm_and_pd(low, a.low), _mm_andnot_pd(low, b.low)),
+          _mm_or_pd(_mm_and_pd(high, a.high), _mm_andnot_pd(high, b.high))};
 }
 
-/// The four lanes' samples of plane (0 left, 1 right) at their positions.
-V4 Read(const VoiceBlockImpl& block, unsigned int plane) noexcept {
-  V4 samples;
+float LaneSum(V4 lanes) noexcept { return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]); }
+
+/// Where one frame reads: the clamped position p, its whole part and fraction.
+struct Read {
+  V4 p;
+  I4 whole;
+  V4 fraction;
+};
+
+Read ReadAt(const VoiceBlockImpl& block) noexcept {
+  const V4 p = Vantor::Vec::Clamp(ToSingle(Load(block.position)), block.rangeFirst, block.rangeLast);
+  const I4 whole = Vantor::Vec::ToTruncated(p);
+  return {p, whole, p - Vantor::Vec::ToFloat(whole)};
+}
+
+/// The four lanes of planes at the read, third-order Hermite (Catmull-Rom
+/// tangents) over frames i-1 .. i+2; exactly frame i at fraction 0.
+V4 Interpolate(const float* const planes[4], const Read& read) noexcept {
+  const I4 before = read.whole - Vantor::Vec::kiOne;
+  V4 y[4] = {Vantor::Vec::Load(planes[0] + before[0]), Vantor::Vec::Load(planes[1] + before[1]),
+             Vantor::Vec::Load(planes[2] + before[2]), Vantor::Vec::Load(planes[3] + before[3])};
+  Vantor::Vec::Transpose(y);
+  const V4 ym1 = y[0], y0 = y[1], y1 = y[2], y2 = y[3], f = read.fraction;
+  const V4 c = (y1 - ym1) * Vantor::Vec::kfRcp2;
+  const V4 v = y0 - y1;
+  const V4 w = c + v;
+  const V4 a = ((y2 - y0) * Vantor::Vec::kfRcp2 + v) + w;
+  const V4 b = w + a;
+  return ((a * f - b) * f + c) * f + y0;
+}
+
+/// The fade-out gain at p: the distance to the range's end in the
+/// direction of play, at the fade's rate, at most 1.
+V4 FadeGain(const VoiceBlockImpl& block, V4 p) noexcept {
+  const V4 distance = Select((I4)block.forwardMask, block.rangeLast - p, p - block.rangeFirst);
+  return Vantor::Vec::Min(distance * block.fadeOutRate, Vantor::Vec::kfOne);
+}
+
+/// The cross-fade of a loop with one: near the loop bound ahead, the
+/// signal moves toward the audio one loop length away, read linearly at
+/// the read's fraction (partner clamped to [0, rangeLast], inside the
+/// guard frames).
+void Crossfade(const VoiceBlockImpl& block, const Read& read, V4& signal, const float* const planes[4]) noexcept {
+  const I4 forward = (I4)block.forwardMask;
+  const V4 p = read.p;
+  const V4 u = Select(forward, (block.crossfadeSpan + p) - block.loopEnd, (block.crossfadeSpan - p) + block.loopStart);
+  const V4 t = Vantor::Vec::Clamp01(u * block.crossfadeRate);
+  const V4 z = Vantor::Vec::Clamp(Select(forward, p - block.loopLength, p + block.loopLength), Vantor::Vec::kfZero,
+                                  block.rangeLast);
+  const I4 j = Vantor::Vec::ToTruncated(z);
+  V4 at, next;
   for (unsigned int lane = 0; lane < 4; ++lane) {
-    const double position =
-        std::fmin(std::fmax(block.position[lane], double{block.rangeFirst[lane]}), double{block.rangeLast[lane]});
-    samples[lane] = Interpolate(block.samplePlanes[plane][lane], position);
+    at[lane] = planes[lane][j[lane]];
+    next[lane] = planes[lane][j[lane] + 1];
   }
-  return samples;
+  const V4 partner = (next - at) * read.fraction + at;
+  signal = partner * t + (Vantor::Vec::kfOne - t) * signal;
 }
 
-/// Adds a frame's lanes, at the gains, into frame f of the span's channels.
-template <bool kSend1, bool kSend2>
-void Mix(const VoiceBlockImpl& block, const BufferInfo& info, unsigned int f, V4 left, V4 right) noexcept {
-  const float l = Detail::Sum(left * block.gainLeft), r = Detail::Sum(right * block.gainRight);
-  info.channels[BufferInfo::kLeft][f] += l;
-  info.channels[BufferInfo::kRight][f] += r;
-  if constexpr (kSend1) {
-    info.channels[BufferInfo::kAux1Left][f] += l * block.levelCurrent[2];
-    info.channels[BufferInfo::kAux1Right][f] += r * block.levelCurrent[2];
-  }
-  if constexpr (kSend2) {
-    info.channels[BufferInfo::kAux2Left][f] += l * block.levelCurrent[3];
-    info.channels[BufferInfo::kAux2Right][f] += r * block.levelCurrent[3];
-  }
-}
-
-/// Steps every lane's position; looping lanes wrap; the gate stays open
-/// while a lane has not passed its end in its direction, or loops.
-template <bool kLoop>
+/// Moves every lane on by its increment; loop modes then wrap (1, 2) or
+/// turn (3) the lanes past their loop bounds.
+template <unsigned int kLoopMode>
 void Advance(VoiceBlockImpl& block) noexcept {
-  for (unsigned int lane = 0; lane < 4; ++lane) {
-    double& position = block.position[lane];
-    position += block.increment[lane];
-    if constexpr (kLoop) {
-      if (((I4)block.loopingMask)[lane] != 0) {
-        if (position > double{block.loopEnd[lane]} + 1.0) position -= block.loopLength[lane];
-        if (position < double{block.loopStart[lane]}) position += block.loopLength[lane];
-      }
+  const D4 increment = Load(block.increment);
+  const D4 next = Load(block.position) + increment;
+  if constexpr (kLoopMode == 0) {
+    Store(block.position, next);
+  } else {
+    const V4 np = ToSingle(next), step = ToSingle(increment);
+    const I4 forward = Vantor::Vec::kfZero < step;
+    block.forwardMask = (V4)forward;
+    if constexpr (kLoopMode == 3) {
+      const I4 over = forward & (block.loopEnd < np);
+      const I4 under = (step <= Vantor::Vec::kfZero) & (np < block.loopStart);
+      const V4 excess = (V4)((I4)(np - block.loopEnd) & over) + (V4)((I4)(np - block.loopStart) & under);
+      const V4 minusTwo = Vantor::Vec::Splat(-2.0f);
+      Store(block.position, next + ToDouble(excess * minusTwo));
+      Store(block.increment, ToDouble(step + (V4)((I4)(step * minusTwo) & (over | under))));
+    } else {
+      const I4 inside = (I4)Select(forward, (V4)(np <= block.loopEnd), (V4)(block.loopStart <= np));
+      const V4 d = np - block.loopStart;
+      const V4 reciprocal = Vantor::Vec::Rcp(block.loopLength);
+      const V4 q0 = d * reciprocal;
+      const V4 e = block.loopLength * q0;
+      const V4 g = d - e;
+      const V4 q = g * reciprocal + q0;
+      const V4 k = Vantor::Vec::ToFloat(Vantor::Vec::ToTruncated(q));
+      const V4 m = d - k * block.loopLength;
+      const V4 wrapped = (m + block.loopStart) + (V4)((I4)block.loopLength & (m < Vantor::Vec::kfZero));
+      // Lanes inside keep the exact double sum: rounding every position to
+      // single precision used to detune deep loops and freeze them past 2^23.
+      Store(block.position, Select(inside, next, ToDouble(wrapped)));
     }
   }
-  const V4 at = {static_cast<float>(block.position[0]), static_cast<float>(block.position[1]),
-                 static_cast<float>(block.position[2]), static_cast<float>(block.position[3])};
-  const I4 forward = (I4)block.forwardMask;
-  const I4 inside = (forward & (at <= block.rangeLast)) | (~forward & (at >= block.rangeFirst));
+}
+
+/// Where the lanes are still inside their range in their direction, or loop.
+void StoreAlive(VoiceBlockImpl& block) noexcept {
+  const V4 q = ToSingle(Load(block.position));
+  const I4 inside = (I4)Select((I4)block.forwardMask, (V4)(q < block.rangeLast), (V4)(block.rangeFirst < q));
   block.aliveMask = (V4)(inside | (I4)block.loopingMask);
+}
+
+/// The sends' lane factors, fixed for a call: send level times lane gain.
+struct Sends {
+  V4 left1, right1, left2, right2;
+};
+
+template <bool kSend1, bool kSend2>
+Sends TakeSends(const VoiceBlockImpl& block) noexcept {
+  Sends sends{};
+  if constexpr (kSend1) {
+    const V4 level = Vantor::Vec::Splat(block.levelCurrent[2]);
+    sends.left1 = level * block.gainLeft;
+    sends.right1 = level * block.gainRight;
+  }
+  if constexpr (kSend2) {
+    const V4 level = Vantor::Vec::Splat(block.levelCurrent[3]);
+    sends.left2 = level * block.gainLeft;
+    sends.right2 = level * block.gainRight;
+  }
+  return sends;
+}
+
+/// Adds frame f's lane signals into the outputs, in the order main left,
+/// right, send 1 left, right, send 2 left, right (pairs may alias).
+template <bool kSend1, bool kSend2>
+void Mix(const VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends, unsigned int f, V4 left,
+         V4 right) noexcept {
+  info.channels[BufferInfo::kLeft][f] += LaneSum(block.gainLeft * left);
+  info.channels[BufferInfo::kRight][f] += LaneSum(right * block.gainRight);
+  if constexpr (kSend1) {
+    info.channels[BufferInfo::kAux1Left][f] += LaneSum(left * sends.left1);
+    info.channels[BufferInfo::kAux1Right][f] += LaneSum(right * sends.right1);
+  }
+  if constexpr (kSend2) {
+    info.channels[BufferInfo::kAux2Left][f] += LaneSum(left * sends.left2);
+    info.channels[BufferInfo::kAux2Right][f] += LaneSum(right * sends.right2);
+  }
+}
+
+/// One frame's signal from the planes: the read, both channels, the fade
+/// gain and the cross-fade, then the advance.
+template <bool kStereo, bool kFade, unsigned int kLoopMode>
+void ReadFrame(VoiceBlockImpl& block, V4& left, V4& right, V4& fade) noexcept {
+  const Read read = ReadAt(block);
+  left = Interpolate(block.samplePlanes[0], read);
+  if constexpr (kStereo) right = Interpolate(block.samplePlanes[1], read);
+  if constexpr (kFade) fade = FadeGain(block, read.p);
+  if constexpr (kLoopMode == 2) {
+    Crossfade(block, read, left, block.samplePlanes[0]);
+    if constexpr (kStereo) Crossfade(block, read, right, block.samplePlanes[1]);
+  }
+  Advance<kLoopMode>(block);
+}
+
+template <bool kStereo, bool kFade, unsigned int kLoopMode, bool kSend1, bool kSend2>
+void RenderDirect(VoiceBlockImpl& block, const BufferInfo& info, unsigned int count) noexcept {
+  const Sends sends = TakeSends<kSend1, kSend2>(block);
+  for (unsigned int f = 0; f < count; ++f) {
+    V4 left, right, fade;
+    ReadFrame<kStereo, kFade, kLoopMode>(block, left, right, fade);
+    V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
+    if constexpr (kFade) level = level * fade;
+    left = level * left;
+    right = kStereo ? level * right : left;
+    Mix<kSend1, kSend2>(block, info, sends, f, left, right);
+  }
+  StoreAlive(block);
+}
+
+/// The faded, un-enveloped frames into the voice buffer, then the alive mask.
+template <bool kStereo, bool kFade, unsigned int kLoopMode>
+void RenderIntoBuffer(VoiceBlockImpl& block, V4* buffer, unsigned int count) noexcept {
+  for (unsigned int f = 0; f < count; ++f) {
+    V4 left, right, fade;
+    ReadFrame<kStereo, kFade, kLoopMode>(block, left, right, fade);
+    if constexpr (kFade) {
+      left = fade * left;
+      if constexpr (kStereo) right = fade * right;
+    }
+    if constexpr (kStereo) {
+      reinterpret_cast<Stereo*>(buffer)[f] = {left, right};
+    } else {
+      buffer[f] = left;
+    }
+  }
+  StoreAlive(block);
+}
+
+/// Each effect of the block's run over the voice buffer in slot order, also for 0 frames.
+template <bool kStereo>
+void RunEffects(const GroupImpl& group, const VoiceBlockImpl& block, V4* buffer, unsigned int count) noexcept {
+  Nodal::VoiceFX::Instance* effect = block.fxEntries;
+  for (unsigned int i = group.GetHeldVoiceFX().GetNumActive(); i > 0; --i, effect = effect->GetNext()) {
+    if constexpr (kStereo)
+      effect->callbacks.ProcessStereo(effect->GetData(), reinterpret_cast<Stereo*>(buffer), count);
+    else
+      effect->callbacks.ProcessMono(effect->GetData(), buffer, count);
+  }
+}
+
+/// The envelope over the voice buffer (written back), then the mix from it.
+template <bool kStereo, bool kSend1, bool kSend2>
+void MixBuffer(VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends, V4* buffer,
+               unsigned int count) noexcept {
+  for (unsigned int f = 0; f < count; ++f) {
+    const V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
+    if constexpr (kStereo) {
+      Stereo& frame = reinterpret_cast<Stereo*>(buffer)[f];
+      frame.left = level * frame.left;
+      frame.right = level * frame.right;
+      Mix<kSend1, kSend2>(block, info, sends, f, frame.left, frame.right);
+    } else {
+      buffer[f] = level * buffer[f];
+      Mix<kSend1, kSend2>(block, info, sends, f, buffer[f], buffer[f]);
+    }
+  }
 }
 
 }  // namespace
 
 template <bool... kFlags>
 void ComponentImpl::OnProcessVoiceBlockRt(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info,
-                                          unsigned int frames) noexcept {
+                                          unsigned int count) noexcept {
   constexpr bool kFeature[] = {kFlags...};
-  constexpr bool kStereo = kFeature[0], kLoop = kFeature[2] || kFeature[3], kVoiceFX = kFeature[5];
+  constexpr bool kStereo = kFeature[0], kExtension = kFeature[4], kVoiceFX = kFeature[5];
+  constexpr bool kFade = !kExtension && kFeature[1];
+  constexpr unsigned int kLoopMode = kExtension ? 0u : kFeature[2] + 2u * kFeature[3];
   constexpr bool kSend1 = kFeature[6], kSend2 = kFeature[7];
-  V4* buffer = info.voiceBuffer;
-  auto* stereo = reinterpret_cast<DSP::Stereo<V4>*>(buffer);
-  for (unsigned int f = 0; f < frames; ++f) {
-    const V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
-    const V4 gate = (V4)((I4)level & (I4)block.aliveMask & block.laneActive);
-    const V4 left = Read(block, 0) * gate;
-    const V4 right = kStereo ? Read(block, 1) * gate : left;
-    Advance<kLoop>(block);
-    if constexpr (!kVoiceFX) {
-      Mix<kSend1, kSend2>(block, info, f, left, right);
-    } else if constexpr (kStereo) {
-      stereo[f] = {left, right};
-    } else {
-      buffer[f] = left;
-    }
-  }
-  if constexpr (kVoiceFX) {
-    Nodal::VoiceFX::Instance* effect = block.fxEntries;
-    for (unsigned int i = 0; i < group.GetHeldVoiceFX().GetNumActive(); ++i, effect = effect->GetNext()) {
-      if constexpr (kStereo)
-        effect->callbacks.ProcessStereo(effect->GetData(), stereo, frames);
-      else
-        effect->callbacks.ProcessMono(effect->GetData(), buffer, frames);
-    }
-    for (unsigned int f = 0; f < frames; ++f) {
-      if constexpr (kStereo)
-        Mix<kSend1, kSend2>(block, info, f, stereo[f].left, stereo[f].right);
-      else
-        Mix<kSend1, kSend2>(block, info, f, buffer[f], buffer[f]);
-    }
+  if constexpr (!kExtension && !kVoiceFX) {
+    RenderDirect<kStereo, kFade, kLoopMode, kSend1, kSend2>(block, info, count);
+  } else {
+    const Sends sends = TakeSends<kSend1, kSend2>(block);
+    V4* buffer = info.voiceBuffer;
+    if constexpr (!kExtension)
+      RenderIntoBuffer<kStereo, kFade, kLoopMode>(block, buffer, count);
+    else if constexpr (kStereo)
+      block.aliveMask = block.extension->ProcessSamples(count, reinterpret_cast<Stereo*>(buffer));
+    else
+      block.aliveMask = block.extension->ProcessSamples(count, buffer);
+    if constexpr (kVoiceFX) RunEffects<kStereo>(group, block, buffer, count);
+    MixBuffer<kStereo, kSend1, kSend2>(block, info, sends, buffer, count);
   }
 }
 

@@ -63,7 +63,7 @@ GroupImpl::GroupImpl(ComponentImpl& component, std::uint16_t index)
       mSeenSettings(GetSettings().GetChangeCount() - 1),
       mSeenVoiceFX(GetVoiceFX().GetChangeCount()),
       mSeenMatrix(GetMatrix().GetChangeCount()),
-      mTriggerRoutine(TriggerRoutine(0)),
+      mOnTriggerRt(TriggerRoutine(0)),
       mRenderRoutine(RenderRoutine(0)),
       mVoiceFX(&mVoiceFXProcessors.Retain()),
       mMatrix(&mMatrixProcessors.Retain()) {
@@ -72,6 +72,7 @@ GroupImpl::GroupImpl(ComponentImpl& component, std::uint16_t index)
   GetParameters().Populate(component.GetAccess(), Layout());
   mView = new (Vantor::Heap{}) Nodal::Param::Component::View(GetParameters());
   mSeenReverse = mView->GetValues()[1];
+  for (unsigned int m = 0; m < kMaxLfos; ++m) mLfos[m].page = PageOf(mLfoPages[m]);
   SetControlRate(component.GetControlRate());
   component.GetGroups().Add(*this);
   component.Notify();
@@ -111,9 +112,9 @@ Nodal::Param::Allocation& GroupImpl::Layout() {
     for (unsigned int i = 0; i < 3; ++i) layout.Add(kXyPadPage, kXyParamIDs[i], Description(Description::kX + i));
   }
   for (unsigned int j = 0; j < Global::ModEnvCount(config); ++j) {
-    mModEnvs[j].start = layout.GetCount();
+    mModEnvPages[j].start = layout.GetCount();
     layout.AddEnvelope(kModEnvPage, kModEnvParamIDs + 6 * j, Description::kModAttack, Description::kModSustain, full);
-    mModEnvs[j].count = layout.GetCount() - mModEnvs[j].start;
+    mModEnvPages[j].count = layout.GetCount() - mModEnvPages[j].start;
   }
   for (unsigned int m = 0; m < Global::LfoCount(config); ++m) {
     mLfoPages[m] = {layout.GetCount(), 4};
@@ -153,7 +154,7 @@ void GroupImpl::SetControlRate(float quarterRate) noexcept {
   mControlRate = Splat(quarterRate);
   UpdateGlide();
   const float stepPeriod = 1.0f / quarterRate;
-  for (Lfo& lfo : mLfos) {
+  for (GroupLfo& lfo : mLfos) {
     lfo.stepPeriod = stepPeriod;
     lfo.phaseStep = lfo.rate * stepPeriod;
   }

@@ -15,6 +15,7 @@
 #include "framework/system/Vec.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace Sampler {
@@ -41,6 +42,8 @@ namespace Sampler {
 ///   OnProcessParametersRt  7      the dirty pages
 class GroupImpl final : public Group {
   VANTOR_OBJECT_CLASS(GroupImpl, Group, "Sampler::GroupImpl")
+  /// The note-trigger tests set the values a voice start reads.
+  friend struct TriggerTesting;
 
   using V4 = Vantor::Vec::TypeV4;
   using MatrixProcessors = DSP::ReferenceMT<Nodal::Matrix::Processor>;
@@ -98,17 +101,24 @@ class GroupImpl final : public Group {
   };
   using TokenList = Vantor::List<Token, Vantor::ListPolicy<false, true>>;
 
-  /// One LFO: its sync mode (0 free, 1 synced, 2 locked to the song
-  /// position), seconds per render step, phase per step, and the clock
+  /// One LFO as its voices start and step it: its page of values (shape,
+  /// phase, speed, mult), its sync mode (0 free, 1 synced, 2 locked to the
+  /// song position), seconds per render step, rate and phase per step, the
+  /// wave's blend with the triangle (shapeMix), its drive (shapeDrive) and
+  /// the drive's approximate inverse (shapeDriveInverse), and the clock
   /// ticks of one cycle with their inverse.
-  struct Lfo {
+  struct GroupLfo {
     /// The sync mode whose start phase follows the song position.
-    static constexpr std::uint8_t kLocked = 2;
+    static constexpr std::int32_t kLocked = 2;
 
-    std::uint8_t syncMode = 0;
+    Page page;
     float stepPeriod = 1.0f;
     float rate = 1.0f;
     float phaseStep = 0.0f;
+    float shapeMix = 0.0f;
+    float shapeDriveInverse = 0.5f;
+    float shapeDrive = 2.0f;
+    std::int32_t syncMode = 0;
     std::uint32_t cycleTicks = 96;
     float cycleTicksInverse = 1.0f / 96.0f;
   };
@@ -201,7 +211,7 @@ class GroupImpl final : public Group {
   Page GetFxPage() const override { return PageOf(mFx); }
   Page GetAmpEnvPage() const override { return PageOf(mAmpEnv); }
   Page GetXyPadPage() const override;
-  Page GetModEnvPage(std::uint32_t envelope) const override { return PageOf(mModEnvs[envelope]); }
+  Page GetModEnvPage(std::uint32_t envelope) const override { return PageOf(mModEnvPages[envelope]); }
   Page GetLfoPage(std::uint32_t lfo) const override { return PageOf(mLfoPages[lfo]); }
 
   /// Appends the group block.
@@ -235,7 +245,7 @@ class GroupImpl final : public Group {
   unsigned int GetEngineStart() const noexcept { return mEngineParams.start; }
   const V4& GetControlRate() const noexcept { return mControlRate; }
   const V4& GetGlideCoefficient() const noexcept { return mGlideCoefficient; }
-  const Lfo& GetLfo(unsigned int index) const noexcept { return mLfos[index]; }
+  const GroupLfo& GetLfo(unsigned int index) const noexcept { return mLfos[index]; }
   bool IsAmpEnvOn() const noexcept { return mAmpEnvOn != 0; }
   bool IsAmpSustainOn() const noexcept { return mAmpSustainOn != 0; }
   bool IsModEnvSustainOn(unsigned int envelope) const noexcept { return mModEnvSustain[envelope] != 0; }
@@ -243,14 +253,14 @@ class GroupImpl final : public Group {
   std::uint8_t GetSendBus(unsigned int send) const noexcept { return mSendBus[send]; }
   bool IsSendOn(unsigned int send) const noexcept { return mSendOn[send] != 0; }
   std::uint8_t GetBlockBits() const noexcept { return mBlockBits; }
-  std::uint8_t GetTriggerSettingsBits() const noexcept { return mTriggerSettingsBits; }
-  std::uint8_t GetMatrixRenderBits() const noexcept { return mMatrixRenderBits; }
-  std::uint8_t GetMatrixTriggerBits() const noexcept { return mMatrixTriggerBits; }
+  std::uint8_t GetTriggerFlags() const noexcept { return mTriggerFlags.load(std::memory_order_relaxed); }
+  std::uint8_t GetMatrixFlags() const noexcept { return mMatrixFlags.load(std::memory_order_relaxed); }
+  std::uint8_t GetTriggerMatrixFlags() const noexcept { return mTriggerMatrixFlags.load(std::memory_order_relaxed); }
   std::uint8_t GetMatrixReleaseBits() const noexcept { return mMatrixReleaseBits; }
   /// How many modulation envelopes, LFOs and table sources the matrix uses.
-  std::uint8_t GetMatrixModEnvs() const noexcept { return mMatrixModEnvs; }
-  std::uint8_t GetMatrixLfos() const noexcept { return mMatrixLfos; }
-  std::uint8_t GetMatrixTables() const noexcept { return mMatrixTables; }
+  std::uint8_t GetModEnvCount() const noexcept { return mModEnvCount.load(std::memory_order_relaxed); }
+  std::uint8_t GetLfoCount() const noexcept { return mLfoCount.load(std::memory_order_relaxed); }
+  std::uint8_t GetTableCount() const noexcept { return mTableCount.load(std::memory_order_relaxed); }
   MatrixProcessors& GetMatrixProcessors() noexcept { return mMatrixProcessors; }
   VoiceFXProcessors& GetVoiceFXProcessors() noexcept { return mVoiceFXProcessors; }
 
@@ -295,17 +305,19 @@ class GroupImpl final : public Group {
   /// The group's channel pointers for the current audio block.
   float* GetChannel(unsigned int channel) const noexcept { return mChannels[channel]; }
   Token& GetToken() noexcept { return mToken; }
-  TriggerFn GetTriggerRoutine() const noexcept { return mTriggerRoutine; }
+  TriggerFn GetTriggerRoutine() const noexcept { return mOnTriggerRt; }
   RenderFn GetRenderRoutine() const noexcept { return mRenderRoutine; }
-  std::uint8_t GetRuntimeRenderBits() const noexcept { return mRuntimeRenderBits; }
+  std::uint8_t GetSettleFlags() const noexcept { return mSettleFlags; }
   std::uint8_t GetRuntimeReleaseBits() const noexcept { return mRuntimeReleaseBits; }
-  /// The voice-effect processor the prepare step took over.
+  /// The voice-effect and matrix processors the prepare step took over.
   const Nodal::VoiceFX::Processor& GetHeldVoiceFX() const noexcept { return *mVoiceFX; }
+  const Nodal::Matrix::Processor& GetHeldMatrix() const noexcept { return *mMatrix; }
   /// The voice created last.
   VoiceRef* GetLastVoice() const noexcept { return mLastVoice; }
   /// What the parameter pages computed (audio thread).
   const V4& GetPitchVector() const noexcept { return mPitchVector; }
   const V4& GetLevelVector() const noexcept { return mLevelVector; }
+  const float* GetFxVector() const noexcept { return mFxVector; }
   const EnvelopeSettings& GetAmpEnvSettings() const noexcept { return mAmpEnvSettings; }
 
   /// The families. Each entry does what its flags name; the tables hold the
@@ -399,7 +411,11 @@ class GroupImpl final : public Group {
   /// The glide's one-pole factor: 1 % of a difference left after the glide time.
   void UpdateGlide() noexcept;
   /// Raises a use count to argument + 1.
-  static void Use(std::uint8_t& count, std::uint32_t argument) noexcept;
+  static void Use(std::atomic<std::uint8_t>& count, std::uint32_t argument) noexcept;
+  /// Sets the bits of mask in a shared flag byte (the refresh is its only writer).
+  static void Raise(std::atomic<std::uint8_t>& flags, std::uint8_t mask) noexcept {
+    flags.store(static_cast<std::uint8_t>(flags.load(std::memory_order_relaxed) | mask), std::memory_order_relaxed);
+  }
 
   /// The block a new voice of renderFlags plays in, with its lane: one of
   /// the group's with a free lane, else a free block, else a stolen one.
@@ -421,7 +437,7 @@ class GroupImpl final : public Group {
   PageRange mFx;
   PageRange mAmpEnv;
   PageRange mXyPad;
-  PageRange mModEnvs[kMaxModEnvs];
+  PageRange mModEnvPages[kMaxModEnvs];
   PageRange mLfoPages[kMaxLfos];
   Vantor::Reference<EngineX> mEngine;
   std::uint8_t mOutputBus = 0;
@@ -430,18 +446,21 @@ class GroupImpl final : public Group {
   V4 mControlRate;
   V4 mGlideTime;
   V4 mGlideCoefficient;
-  Lfo mLfos[kMaxLfos];
+  GroupLfo mLfos[kMaxLfos];
   std::uint8_t mModEnvSustain[kMaxModEnvs] = {};
   std::uint8_t mAmpEnvOn = 0;
   std::uint8_t mAmpSustainOn = 0;
-  std::uint8_t mMatrixRenderBits = 0;
-  std::uint8_t mTriggerSettingsBits = 0;
-  std::uint8_t mMatrixTriggerBits = 0;
   std::uint8_t mMatrixReleaseBits = 0;
   std::uint8_t mBlockBits = 0;
-  std::uint8_t mMatrixModEnvs = 0;
-  std::uint8_t mMatrixLfos = 0;
-  std::uint8_t mMatrixTables = 0;
+  // Written by the refresh, read by the audio thread's selections and voice
+  // starts: single bytes, relaxed, since every value names a complete
+  // routine and every count up to the configured one is valid.
+  std::atomic<std::uint8_t> mTriggerFlags = 0;
+  std::atomic<std::uint8_t> mTriggerMatrixFlags = 0;
+  std::atomic<std::uint8_t> mMatrixFlags = 0;
+  std::atomic<std::uint8_t> mModEnvCount = 0;
+  std::atomic<std::uint8_t> mLfoCount = 0;
+  std::atomic<std::uint8_t> mTableCount = 0;
   std::uint8_t mPendingChoke = 0;
   VoiceFXProcessors mVoiceFXProcessors;
   MatrixProcessors mMatrixProcessors;
@@ -455,9 +474,9 @@ class GroupImpl final : public Group {
   // Audio thread.
   Token mToken;
   BlockList mBlocks;
-  TriggerFn mTriggerRoutine;
+  TriggerFn mOnTriggerRt;
   RenderFn mRenderRoutine;
-  std::uint8_t mRuntimeRenderBits = 0;
+  std::uint8_t mSettleFlags = 0;
   std::uint8_t mRuntimeReleaseBits = 0;
   /// The sends that reach a bus, in the block bits' places.
   std::uint8_t mRoutedSends = 0;
@@ -473,7 +492,7 @@ class GroupImpl final : public Group {
   DSP::Integral32 mEngineCells[4] = {};
   std::uint8_t mReverse = 0;
   EnvelopeSettings mAmpEnvSettings{{0.0f, 0.0f, 0.0f, 0.0f}, 1.0f, 1.0f};
-  EnvelopeSettings mModEnvSettings[kMaxModEnvs] = {{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
+  EnvelopeSettings mModEnvs[kMaxModEnvs] = {{{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
                                                    {{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
                                                    {{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f}};
 };
@@ -483,22 +502,22 @@ void GroupImpl::OnInitMatrixSource(GroupImpl& group, std::uint32_t argument) noe
   using enum Source;
   static_assert(kSource != kVelocity && kSource != kNote, "values fixed at note start set nothing");
   if constexpr (kSource == kPitchBend || kSource == kCC1 || kSource == kAfterTouch || kSource == kXY) {
-    group.mMatrixRenderBits |= kRenderControllers;
+    Raise(group.mMatrixFlags, kRenderControllers);
   } else if constexpr (kSource == kRandom) {
-    group.mMatrixTriggerBits |= kTriggerDraws;
+    Raise(group.mTriggerMatrixFlags, kTriggerDraws);
   } else if constexpr (kSource == kModEnv) {
-    Use(group.mMatrixModEnvs, argument);
-    group.mMatrixTriggerBits |= kTriggerModEnvs;
+    Use(group.mModEnvCount, argument);
+    Raise(group.mTriggerMatrixFlags, kTriggerModEnvs);
     group.mMatrixReleaseBits |= kReleaseModEnvs;
-    group.mMatrixRenderBits |= kRenderModEnvs;
+    Raise(group.mMatrixFlags, kRenderModEnvs);
   } else if constexpr (kSource == kLfo) {
-    Use(group.mMatrixLfos, argument);
-    group.mMatrixTriggerBits |= kTriggerLfos;
-    group.mMatrixRenderBits |= kRenderLfos;
+    Use(group.mLfoCount, argument);
+    Raise(group.mTriggerMatrixFlags, kTriggerLfos);
+    Raise(group.mMatrixFlags, kRenderLfos);
   } else {
-    Use(group.mMatrixTables, argument);
-    group.mMatrixTriggerBits |= kTriggerDraws;
-    group.mMatrixRenderBits |= kRenderTables;
+    Use(group.mTableCount, argument);
+    Raise(group.mTriggerMatrixFlags, kTriggerDraws);
+    Raise(group.mMatrixFlags, kRenderTables);
   }
 }
 
@@ -506,20 +525,20 @@ template <GroupImpl::Dest kDest>
 void GroupImpl::OnInitMatrixDest(GroupImpl& group, std::uint32_t) noexcept {
   using enum Dest;
   if constexpr (kDest == kStart) {
-    group.mMatrixTriggerBits |= kTriggerStart;
+    Raise(group.mTriggerMatrixFlags, kTriggerStart);
   } else if constexpr (kDest == kLoop) {
-    group.mMatrixTriggerBits |= kTriggerStart;
-    group.mMatrixRenderBits |= kRenderLoop;
+    Raise(group.mTriggerMatrixFlags, kTriggerStart);
+    Raise(group.mMatrixFlags, kRenderLoop);
   } else if constexpr (kDest == kPitch) {
-    group.mMatrixRenderBits |= kRenderPitch;
+    Raise(group.mMatrixFlags, kRenderPitch);
   } else if constexpr (kDest == kFX) {
-    group.mMatrixRenderBits |= kRenderFxParameters;
+    Raise(group.mMatrixFlags, kRenderFxParameters);
   } else if constexpr (kDest == kAmp || kDest == kPan) {
-    group.mMatrixRenderBits |= kRenderAmpPan;
+    Raise(group.mMatrixFlags, kRenderAmpPan);
   } else if constexpr (kDest == kAmpAttack || kDest == kAmpDecay) {
-    group.mMatrixTriggerBits |= kTriggerAmpEnvTimes;
+    Raise(group.mTriggerMatrixFlags, kTriggerAmpEnvTimes);
   } else if constexpr (kDest == kModEnvAttack || kDest == kModEnvDecay) {
-    group.mMatrixTriggerBits |= kTriggerModEnvTimes;
+    Raise(group.mTriggerMatrixFlags, kTriggerModEnvTimes);
   }
   // An LFO amount is applied by the LFO itself: it sets nothing.
 }

@@ -57,20 +57,20 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
     group.GetComponent().GetEngine().OnSetCustomParameters(group, values + 6);
     const unsigned int engine = group.mEngineParams.start;
     const V4 pitch = {values[0].GetFloat(), values[engine].GetFloat(), values[engine + 1].GetFloat(), 0.0f};
-    if (Differ(pitch, group.mPitchVector)) group.mRuntimeRenderBits |= kGlidePitch;
+    if (Differ(pitch, group.mPitchVector)) group.mSettleFlags |= kGlidePitch;
     group.mPitchVector = pitch;
     group.mReverse = values[1].GetBits() != 0 ? 1 : 0;
   }
   if constexpr (kLevel) {
     const V4 level = {Taper(values[2].GetFloat()), values[3].GetFloat(), Taper(values[4].GetFloat()),
                       Taper(values[5].GetFloat())};
-    if (Differ(level, group.mLevelVector)) group.mRuntimeRenderBits |= kGlideLevel;
+    if (Differ(level, group.mLevelVector)) group.mSettleFlags |= kGlideLevel;
     group.mLevelVector = level;
   }
   if constexpr (kFx) {
     for (unsigned int i = 0; i < group.mFx.count && i < 8; ++i) {
       const float value = values[group.mFx.start + i].GetFloat();
-      if (value != group.mFxVector[i]) group.mRuntimeRenderBits |= kGlideFx;
+      if (value != group.mFxVector[i]) group.mSettleFlags |= kGlideFx;
       group.mFxVector[i] = value;
     }
   }
@@ -82,13 +82,13 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
   if constexpr (kModEnv) {
     const unsigned int envelopes = Global::ModEnvCount(group.GetComponent().GetEngineClass().GetConfig());
     for (unsigned int e = 0; e < envelopes; ++e)
-      group.mModEnvSettings[e] =
-          Settings(values + group.mModEnvs[e].start, group.mModEnvs[e].count, group.mModEnvSustain[e] != 0);
+      group.mModEnvs[e] =
+          Settings(values + group.mModEnvPages[e].start, group.mModEnvPages[e].count, group.mModEnvSustain[e] != 0);
   }
   if constexpr (kLfo) {
     const unsigned int lfos = Global::LfoCount(group.GetComponent().GetEngineClass().GetConfig());
     for (unsigned int m = 0; m < lfos; ++m) {
-      Lfo& lfo = group.mLfos[m];
+      GroupLfo& lfo = group.mLfos[m];
       lfo.rate = 0.125f * DSP::TableExp2(7.0f * values[group.mLfoPages[m].start + 2].GetFloat());
       lfo.phaseStep = lfo.rate * lfo.stepPeriod;
     }

@@ -20,6 +20,12 @@ void SetBits(std::uint8_t& bits, std::uint8_t mask, bool on) noexcept {
   bits = static_cast<std::uint8_t>(on ? bits | mask : bits & ~mask);
 }
 
+void SetBits(std::atomic<std::uint8_t>& bits, std::uint8_t mask, bool on) noexcept {
+  std::uint8_t value = bits.load(std::memory_order_relaxed);
+  SetBits(value, mask, on);
+  bits.store(value, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void GroupImpl::Refresh() {
@@ -59,7 +65,7 @@ void GroupImpl::RefreshParts(bool all) {
 
 void GroupImpl::RefreshEngine() {
   SetBits(mBlockBits, kBlockEngineVoice, false);
-  SetBits(mTriggerSettingsBits, kTriggerEngine, false);
+  SetBits(mTriggerFlags, kTriggerEngine, false);
   mEngine = &EngineX::Aquire(GetComponent().GetEngine(), Vantor::Key32());
   Nodal::Param::Allocation& allocation = GetParameters().GetAllocation();
   Vantor::Reference<Nodal::Param::Properties> descriptions[2] = {allocation.GetDescription(mEngineParams.start),
@@ -76,9 +82,9 @@ void GroupImpl::RefreshEnvelopes() {
   for (unsigned int i = 0; i < mAmpEnv.count; ++i) allocation.UpdateMT(mAmpEnv.start + i);
   for (unsigned int j = 0; j < Global::ModEnvCount(GetComponent().GetEngineClass().GetConfig()); ++j) {
     mModEnvSustain[j] = ModEnvSustainEnabled(j);
-    for (unsigned int i = 0; i < mModEnvs[j].count; ++i) allocation.UpdateMT(mModEnvs[j].start + i);
+    for (unsigned int i = 0; i < mModEnvPages[j].count; ++i) allocation.UpdateMT(mModEnvPages[j].start + i);
   }
-  SetBits(mTriggerSettingsBits, kTriggerAmpEnv, mAmpEnvOn != 0);
+  SetBits(mTriggerFlags, kTriggerAmpEnv, mAmpEnvOn != 0);
 }
 
 void GroupImpl::RefreshLfos() {
@@ -87,7 +93,7 @@ void GroupImpl::RefreshLfos() {
   const Global& tables = GetComponent().GetTables();
   Nodal::Param::Allocation& allocation = GetParameters().GetAllocation();
   for (unsigned int m = 0; m < lfos; ++m) {
-    mLfos[m].syncMode = static_cast<std::uint8_t>(GetLfoSyncMode(m));
+    mLfos[m].syncMode = static_cast<std::int32_t>(GetLfoSyncMode(m));
     const unsigned int speed = mLfoPages[m].start + kLfoSpeed;
     const unsigned int mult = mLfoPages[m].start + kLfoMult;
     if (mLfos[m].syncMode != 0) {
@@ -117,13 +123,15 @@ void GroupImpl::RefreshVoiceFX() {
   Nodal::VoiceFX::Processor& effects = MakeVoiceFXProcessor();
   mVoiceFXProcessors.Publish(effects);
   mVoiceFXProcessors.Collect();
-  SetBits(mTriggerSettingsBits, kTriggerVoiceFX, effects.IsActive());
+  SetBits(mTriggerFlags, kTriggerVoiceFX, effects.IsActive());
   SetBits(mBlockBits, kBlockVoiceFX, effects.IsActive());
 }
 
 void GroupImpl::RefreshMatrix() {
-  mMatrixTriggerBits = mMatrixRenderBits = mMatrixReleaseBits = 0;
-  mMatrixModEnvs = mMatrixLfos = mMatrixTables = 0;
+  // From scratch: a connection removed since the last refresh leaves nothing behind.
+  mMatrixReleaseBits = 0;
+  for (std::atomic<std::uint8_t>* byte : {&mTriggerMatrixFlags, &mMatrixFlags, &mModEnvCount, &mLfoCount, &mTableCount})
+    byte->store(0, std::memory_order_relaxed);
   const Global& tables = GetComponent().GetTables();
   for (const Nodal::Matrix::Connection& connection : GetMatrix().GetConnections())
     if (connection.IsInUse()) tables.InitMatrix(*this, connection.source, connection.destination);
@@ -131,8 +139,10 @@ void GroupImpl::RefreshMatrix() {
   mMatrixProcessors.Collect();
 }
 
-void GroupImpl::Use(std::uint8_t& count, std::uint32_t argument) noexcept {
-  if (count < argument + 1) count = static_cast<std::uint8_t>(argument + 1);
+void GroupImpl::Use(std::atomic<std::uint8_t>& count, std::uint32_t argument) noexcept {
+  // Compared and stored as bytes.
+  const auto used = static_cast<std::uint8_t>(argument + 1);
+  if (count.load(std::memory_order_relaxed) < used) count.store(used, std::memory_order_relaxed);
 }
 
 }  // namespace Sampler

@@ -5,24 +5,37 @@
 #include "audio/sampler/RenderMath.h"
 #include "audio/sampler/SampleRef.h"
 
-#include <array>
+#include <bit>
+#include <cmath>
+#include <xmmintrin.h>
 
 // The note-trigger family: what a lane plays from its first frame on. One
-// template over eight features, each a section of its own, in a fixed order:
-// the sources drawn at note start first, then the matrix start, then what
-// reads its destinations.
+// template over eight features; its sections run in this order, the
+// sources written before the matrix start, everything that reads a
+// destination after it:
 //
-//   flag  feature                        section
-//   ----  -----------------------------  -----------------------------------
-//   0     voice-effect slots active      the block's effects see the voice
-//   1     amplitude envelope on          the group's envelope, else the gate's
-//   2     random or table sources        two random values drawn
-//   3     modulation envelopes used      the used envelopes started
-//   4     LFOs used                      the used LFOs' start phases (locked
-//                                        ones at the song position)
-//   5     start modulated                the engine starts the lane
-//   6     amplitude times modulated      attack and decay moved
-//   7     modulation times modulated     their attack and decay moved
+//   step  section                                         present
+//   ----  ----------------------------------------------  ----------------
+//   1     two random values into "Random 1", "Random 2"   flag 2
+//   2     the used modulation envelopes' sources cleared  flag 3
+//   3     the used LFOs' start phases and values          flag 4
+//   4     matrix start of the lane                        always
+//   5     pitch and playback ratio                        always
+//   6     gains and pan                                   always
+//   7     play range and start: in place / moved by       flag 5 off / on
+//         "Start", through the block's engine
+//   8     loop and fade-out                               always
+//   9     every active voice-effect slot updated, then    flag 0
+//         the lane initialised
+//   10    amplitude envelope: the gate's for all lanes /  flag 1 off / on
+//         the lane's own (times moved by "Amp Atk",
+//         "Amp Dcy" with flag 6)
+//   11    the used modulation envelopes (times moved by   flag 3
+//         their Atk/Dcy destinations with flag 7)
+//
+// Flag 6 lives inside flag 1's section and flag 7 inside flag 3's, so the
+// 256 entries have 144 behaviours. Single precision in the order written;
+// the unit builds without contraction, so no multiply-add changes a bit.
 
 namespace Sampler {
 
@@ -30,24 +43,42 @@ namespace {
 
 using Detail::V4;
 using Slot = VoiceBlockState::ModulationSlot;
+using Envelope = VoiceBlockState::Envelope;
 
-/// What each destination starts a voice at: 1 for those that scale, 0 for those that add.
-constexpr auto kDestinationBase = [] {
-  std::array<float, Slot::kModulationSlots> base{};
-  base[Slot::kModLoop] = base[Slot::kModAmp] = 1.0f;
-  for (unsigned int n = 0; n < VoiceBlockState::kLfos; ++n) base[Slot::kModLfoAmount1 + n] = 1.0f;
-  return base;
-}();
+/// The SSE instructions' operand order: a where a > b (a < b), else b.
+float MaxOp(float a, float b) noexcept { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+float MinOp(float a, float b) noexcept { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b))); }
 
-/// The velocity gain of an envelope: full level at velocity 1.
-float VelocityGain(float velocity, float amount) noexcept { return 1.0f + (velocity - 1.0f) * amount; }
+/// Writes element lane of a cell of masks.
+void SetMask(V4& cell, unsigned int lane, bool on) noexcept {
+  Detail::I4 mask = (Detail::I4)cell;
+  mask[lane] = on ? -1 : 0;
+  cell = (V4)mask;
+}
 
-/// Times with their attack and decay moved by the destinations at attack
-/// (decay follows it), kept in 0 to 1.
-V4 Modulated(V4 times, const V4* destinations, unsigned int attack, unsigned int decay, unsigned int lane) noexcept {
-  times[0] += destinations[attack][lane];
-  times[2] += destinations[decay][lane];
-  return Vantor::Vec::Clamp01(times);
+/// An LFO's start phase for lane, -0.5 to 0.5: its "Phase" a quarter
+/// cycle on (so 0 starts at the rising zero crossing), locked ones moved by
+/// the song's place in their cycle.
+float LfoStartPhase(const GroupImpl::GroupLfo& lfo, std::uint32_t songTick) noexcept {
+  float a = lfo.page[1].GetFloat();
+  // A locked LFO whose period is not known yet keeps its phase.
+  if (lfo.syncMode == GroupImpl::GroupLfo::kLocked && lfo.cycleTicks != 0)
+    a = a + static_cast<float>(songTick % lfo.cycleTicks) * lfo.cycleTicksInverse;
+  a = a + 0.75f;
+  float f = a - std::floor(a);
+  if (f < 0.0f) f = f + 1.0f;
+  return f - 0.5f;
+}
+
+/// The LFO's wave at phase: the triangle, bent toward the driven and
+/// clamped shape by shapeMix.
+float LfoStartValue(const GroupImpl::GroupLfo& lfo, float phase) noexcept {
+  const float b = std::fabs(phase) * 4.0f - 1.0f;
+  const float c = lfo.shapeDriveInverse;
+  const float d = c + c;
+  const float e = MinOp(MaxOp(-d, b), d);
+  const float t = (std::fabs(e) * -0.25f) / c + 1.0f;
+  return (((e * lfo.shapeDrive) * t - b) * lfo.shapeMix) + b;
 }
 
 }  // namespace
@@ -62,96 +93,115 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   const SampleRef& sample = *arguments.sample;
   const Trigger& trigger = *arguments.trigger;
   V4* modulation = block.modulation;
+  // Read once: a refresh may change it meanwhile, and any value up to the configured count is whole.
+  [[maybe_unused]] const unsigned int modEnvs = kModEnvs ? group.mModEnvCount.load(std::memory_order_relaxed) : 0;
 
-  if constexpr (kDraws)
-    for (unsigned int r = 0; r < 2; ++r) modulation[Slot::kModRandom1 + r][lane] = group.GetComponent().DrawRt();
-  if constexpr (kModEnvs) {
-    for (unsigned int e = 0; e < group.mMatrixModEnvs; ++e) {
-      const EnvelopeSettings& settings = group.mModEnvSettings[e];
-      Detail::SetSteps(block.modEnvParams[e], lane, settings.times, settings.sustain);
-      Detail::Restart(block.modEnvParams[e], block.modEnv[e], lane, VelocityGain(trigger.velocity, settings.velocity));
-      modulation[Slot::kModEnvelope1 + e][lane] = 0.0f;
-    }
+  if constexpr (kDraws) {
+    // Through locals: a reference cannot bind to a lane of a vector (clang).
+    float first = 0.0f, second = 0.0f;
+    group.GetComponent().DrawPairRt(first, second);
+    modulation[Slot::kModRandom1][lane] = first;
+    modulation[Slot::kModRandom2][lane] = second;
   }
+  if constexpr (kModEnvs)
+    for (unsigned int e = 0; e < modEnvs; ++e) modulation[Slot::kModEnvelope1 + e][lane] = 0.0f;
   if constexpr (kLfos) {
-    for (unsigned int n = 0; n < group.mMatrixLfos; ++n) {
-      const Lfo& lfo = group.mLfos[n];
-      float phase = group.GetLfoPage(n)[1].GetFloat() + 0.75f;
-      if (lfo.syncMode == Lfo::kLocked)
-        phase += static_cast<float>(group.GetComponent().GetClockTick() % lfo.cycleTicks) * lfo.cycleTicksInverse;
-      phase -= static_cast<float>(static_cast<int>(phase));
-      block.lfoPhase[n][lane] = phase - 0.5f;
-      modulation[Slot::kModLfo1 + n][lane] = Detail::LfoWave(block.lfoPhase[n])[lane];
+    const unsigned int lfos = group.mLfoCount.load(std::memory_order_relaxed);
+    const std::uint32_t songTick = group.GetComponent().GetSongTick();
+    for (unsigned int n = 0; n < lfos; ++n) {
+      const GroupLfo& lfo = group.mLfos[n];
+      const float phase = LfoStartPhase(lfo, songTick);
+      block.lfoPhase[n][lane] = phase;
+      modulation[Slot::kModLfo1 + n][lane] = LfoStartValue(lfo, phase);
     }
   }
-  for (unsigned int d = Slot::kModStart; d < Slot::kModulationSlots; ++d) modulation[d][lane] = kDestinationBase[d];
+
   group.mMatrix->Init_(block.Memory(), lane);
 
-  const float pitch = group.mPitchVector[0] + trigger.pitch + modulation[Slot::kModPitch][lane];
-  block.notePitch[lane] = trigger.pitch;
-  block.pitch[lane] = pitch;
+  const float notePitch = trigger.pitch;
+  block.glideTarget[lane] = notePitch;
+  block.glideCurrent[lane] = notePitch;
+  const float pitch = (notePitch + block.pitchCurrent[0]) + modulation[Slot::kModPitch][lane];
+  block.voicePitch[lane] = pitch;
+  const float ratio = Detail::PitchRatio(pitch);
+
+  block.triggerAmp[lane] = trigger.gain;
+  block.triggerPan[lane] = trigger.pan;
+  float pan = (trigger.pan + group.mLevelVector[1]) + modulation[Slot::kModPan][lane];
+  pan = MinOp(MaxOp(pan, -1.0f), 1.0f);
+  const float gain = (trigger.gain * group.mLevelVector[0]) * modulation[Slot::kModAmp][lane];
+  const float third = std::bit_cast<float>(0x3EAAAAABu);
+  block.gainLeft[lane] = ((pan + 3.0f) * gain) * (third - pan * third);
+  block.gainRight[lane] = ((3.0f - pan) * gain) * (pan * third + third);
+
   const SampleRef::Range trim = sample.GetTrim();
   const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();
-  double first = trimStart;
-  double last = static_cast<double>(trimStart) + trimLength - 1;
   const bool reverse = group.mReverse != 0;
   if constexpr (kStart) {
-    // The end play begins at moves toward the other one.
-    const double moved = Vantor::Vec::Clamp01(modulation[Slot::kModStart])[lane] * (trimLength - 1);
-    (reverse ? last : first) += reverse ? -moved : moved;
-    const float engineValues[2] = {block.pitchCurrent[1], block.pitchCurrent[2]};
-    block.extension->Start(block, lane, first, last, Detail::PitchRatio(pitch), reverse, engineValues,
-                           group.mEngineCells);
+    // "Start" moves the end play begins at (in the direction of play), kept
+    // inside the sample; the other end stays on the trim.
+    const float lastFrame = static_cast<float>(sample.GetSample().GetFrames() - 1u);
+    const float span = static_cast<float>(trimLength) + -1.0f;
+    const float offset = modulation[Slot::kModStart][lane] * span;
+    const float first = static_cast<float>(trimStart);
+    const float last = span + first;
+    float s = first, e = last;
+    if (reverse)
+      e = MinOp(MaxOp(last - offset, 0.0f), lastFrame);
+    else
+      s = MinOp(MaxOp(offset + first, 0.0f), lastFrame);
+    block.extension->Start(block, lane, s, e, ratio, reverse,
+                           reinterpret_cast<const float*>(&block.pitchCurrent) + 1, group.mEngineCells);
   } else {
-    block.StartPlayback(lane, first, last, Detail::PitchRatio(pitch), reverse);
+    block.StartPlayback(lane, static_cast<float>(trimStart), static_cast<float>(trimStart + trimLength - 1), ratio,
+                        reverse);
   }
 
   const SampleRef::Range loop = sample.GetLoop();
-  block.loopStart[lane] = static_cast<float>(loop.Get<0>());
-  block.loopLengthBase[lane] = block.loopLength[lane] = static_cast<float>(loop.Get<1>());
-  block.loopEnd[lane] = (block.loopStart[lane] + -1.0f) + block.loopLength[lane];
-  block.crossfadeSpan[lane] = sample.GetLoopXFade() + 1.0f;
-  block.crossfadeRate[lane] = 1.0f / block.crossfadeSpan[lane];
-  Detail::I4 looping = (Detail::I4)block.loopingMask;
-  looping[lane] = sample.LoopEnabled() ? -1 : 0;
-  block.loopingMask = (V4)looping;
+  const float loopStart = static_cast<float>(loop.Get<0>()), loopLength = static_cast<float>(loop.Get<1>());
+  block.loopLengthBase[lane] = loopLength;
+  SetMask(block.loopingMask, lane, sample.LoopEnabled());
   block.fadeOutSpan[lane] = sample.GetFadeOut() + 1.0f;
-  block.fadeOutRate[lane] = 1.0f / block.fadeOutSpan[lane];
-
-  const EnvelopeSettings& amp = group.mAmpEnvSettings;
-  const float gain = VelocityGain(trigger.velocity, amp.velocity);
-  if constexpr (kAmpEnv) {
-    V4 times = amp.times;
-    if constexpr (kAmpTimes) times = Modulated(times, modulation, Slot::kModAmpAttack, Slot::kModAmpDecay, lane);
-    Detail::SetSteps(block.ampEnvParams, lane, times, amp.sustain);
-  } else {
-    block.ampEnvParams = group.GetComponent().GetGateEnvelope();
-  }
-  Detail::Restart(block.ampEnvParams, block.ampEnv, lane, gain);
-  if constexpr (kModTimes) {
-    for (unsigned int e = 0; e < group.mMatrixModEnvs; ++e) {
-      const EnvelopeSettings& settings = group.mModEnvSettings[e];
-      const V4 times =
-          Modulated(settings.times, modulation, Slot::kModEnvAttack1 + e, Slot::kModEnvDecay1 + e, lane);
-      Detail::SetSteps(block.modEnvParams[e], lane, times, settings.sustain);
-      Detail::Restart(block.modEnvParams[e], block.modEnv[e], lane, VelocityGain(trigger.velocity, settings.velocity));
-    }
-  }
-
-  block.triggerGain[lane] = trigger.gain;
-  block.triggerPan[lane] = trigger.pan;
-  V4 left, right;
-  Detail::PanGains(block.levelCurrent[0] * block.triggerGain * modulation[Slot::kModAmp],
-                   Detail::Splat(block.levelCurrent[1]) + block.triggerPan + modulation[Slot::kModPan], left, right);
-  block.gainLeft[lane] = left[lane];
-  block.gainRight[lane] = right[lane];
+  block.fadeOutRate[lane] = 1.0f / (sample.GetFadeOut() + 1.0f);
+  block.loopStart[lane] = loopStart;
+  block.loopLength[lane] = loopLength;
+  block.loopEnd[lane] = (loopStart + -1.0f) + loopLength;
+  block.crossfadeSpan[lane] = sample.GetLoopXFade() + 1.0f;
+  block.crossfadeRate[lane] = 1.0f / (sample.GetLoopXFade() + 1.0f);
 
   if constexpr (kVoiceFX) {
     Nodal::VoiceFX::Instance* effect = block.fxEntries;
-    for (unsigned int i = 0; i < group.mVoiceFX->GetNumActive(); ++i, effect = effect->GetNext()) {
-      effect->callbacks.Update(effect->GetData(), block.pitch, block.fxCurrent + effect->parameterBase,
-                               modulation + Slot::kModFX1A + effect->parameterBase);
+    const unsigned int active = group.mVoiceFX->GetNumActive();
+    for (unsigned int i = 0; i < active; ++i, effect = effect->GetNext()) {
+      const unsigned int first = effect->parameterBase;
+      effect->callbacks.Update(effect->GetData(), block.voicePitch, block.fxCurrent + first,
+                               modulation + Slot::kModFX1A + first);
       effect->callbacks.InitVoice(effect->GetData(), lane);
+    }
+  }
+
+  if constexpr (kAmpEnv) {
+    const EnvelopeSettings& amp = group.mAmpEnvSettings;
+    V4 times = amp.times;
+    if constexpr (kAmpTimes)
+      times = Envelope::ModulatedTimes(times, modulation[Slot::kModAmpAttack][lane],
+                                       modulation[Slot::kModAmpDecay][lane]);
+    block.ampEnvParams.SetLane(lane, times, amp.sustain);
+  } else {
+    block.ampEnvParams = group.GetComponent().GetGateEnvelope();
+  }
+  block.ampEnv.StartLane(block.ampEnvParams, lane,
+                         Envelope::VelocityFactor(trigger.velocity, group.mAmpEnvSettings.velocity));
+
+  if constexpr (kModEnvs) {
+    for (unsigned int e = 0; e < modEnvs; ++e) {
+      const EnvelopeSettings& settings = group.mModEnvs[e];
+      V4 times = settings.times;
+      if constexpr (kModTimes)
+        times = Envelope::ModulatedTimes(times, modulation[Slot::kModEnvAttack1 + e][lane],
+                                         modulation[Slot::kModEnvDecay1 + e][lane]);
+      block.modEnvParams[e].SetLane(lane, times, settings.sustain);
+      block.modEnv[e].StartLane(block.modEnvParams[e], lane, Envelope::VelocityFactor(trigger.velocity, settings.velocity));
     }
   }
 }

@@ -58,7 +58,7 @@ GroupImpl::VoiceRef& GroupImpl::CreateVoice(Nodal::Core::Access&, std::uint16_t 
   sources[Slot::kModNote][lane] = trigger.note;
   sources[Slot::kModUnison][lane] = trigger.unison;
   for (unsigned int axis = 0; axis < 3; ++axis) sources[Slot::kModX + axis][lane] = block.xyCurrent[axis];
-  mTriggerRoutine(*this, voice, TriggerArguments{&sample, &trigger});
+  mOnTriggerRt(*this, voice, TriggerArguments{&sample, &trigger});
 
   voices.OnStarted(voice);
   block.noteId[lane] = noteId;
@@ -107,7 +107,7 @@ void GroupImpl::Adopt(VoiceBlockImpl& block, std::uint32_t renderFlags) noexcept
   const Page xy = GetXyPadPage();
   block.xyTarget = block.xyCurrent = V4{xy[0].GetFloat(), xy[1].GetFloat(), xy[2].GetFloat(), 0.0f};
   for (unsigned int i = 0; i < 8; ++i) block.fxTarget[i] = block.fxCurrent[i] = mFxVector[i];
-  block.stepFrames = 0;
+  block.subStepSamples = 0;
 }
 
 void GroupImpl::ReleaseVoices(Nodal::Core::Access&) noexcept {
@@ -157,8 +157,9 @@ void GroupImpl::PrepareRt(float* const channels[BufferInfo::kChannels], std::uin
 }
 
 void GroupImpl::SelectRoutinesRt() noexcept {
-  mTriggerRoutine = TriggerRoutine(mMatrixTriggerBits | mTriggerSettingsBits);
-  mRenderRoutine = RenderRoutine(mRuntimeRenderBits | mMatrixRenderBits);
+  mOnTriggerRt = TriggerRoutine(mTriggerFlags.load(std::memory_order_relaxed) |
+                               mTriggerMatrixFlags.load(std::memory_order_relaxed));
+  mRenderRoutine = RenderRoutine(mSettleFlags | mMatrixFlags.load(std::memory_order_relaxed));
   ForEach(mBlocks, [this](VoiceManager::AbstractVoiceBlock& block) noexcept { SelectBlockRt(ImplOf(block)); });
 }
 
@@ -194,7 +195,7 @@ void GroupImpl::ProcessActivityRt(VoiceManager& voices) noexcept {
 }
 
 void GroupImpl::GlidePitchRt() noexcept {
-  mRuntimeRenderBits |= kGlidePitch;
+  mSettleFlags |= kGlidePitch;
   SelectRoutinesRt();
 }
 
@@ -205,7 +206,7 @@ void GroupImpl::MarkLfosChangedRt() const noexcept {
 }
 
 void VoiceBlock::ChangePitchRt(Nodal::Core::Access&, const V4& pitch) noexcept {
-  static_cast<VoiceBlockImpl&>(*this).notePitch = pitch;
+  static_cast<VoiceBlockImpl&>(*this).glideTarget = pitch;
   if (group) group->GlidePitchRt();
 }
 

@@ -5,11 +5,12 @@
 #include "framework/system/Exp2V4.h"
 #include "framework/system/VecMath.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <xmmintrin.h>
 
 // What the sampler's real-time families share: four-lane helpers, the pan
-// law, the LFO wave and the envelopes' start and step. All inline, all for
+// law, the LFO wave, the pitch ratio and the envelopes' step. All inline, all for
 // the audio thread: no allocation, no lock, no call out.
 
 namespace Sampler::Detail {
@@ -53,38 +54,20 @@ inline void PanGains(V4 gain, V4 pan, V4& left, V4& right) noexcept {
 /// The LFO's wave at a phase in [-0.5, 0.5]: the bipolar parabolic sine.
 inline V4 LfoWave(V4 phase) noexcept { return Vantor::Vec::BipolarSine(phase); }
 
-/// The 2^(semitones / 12) playback ratio of a pitch.
-inline float PitchRatio(float semitones) noexcept { return DSP::TableExp2(semitones * (1.0f / 12.0f)); }
+/// The playback ratio of a pitch, 2^(semitones / 12) to 0.02 %: y = s / 12,
+/// n its nearest integer (ties to even, by the SSE conversion), f = y - n,
+/// a cubic of f times 2^n written into the exponent field (unclamped, so
+/// for |n| <= 126). Exact at every octave; 6 semitones give 1.4140000.
+inline float PitchRatio(float semitones) noexcept {
+  const float y = semitones * std::bit_cast<float>(0x3DAAAAABu);
+  const int n = _mm_cvtss_si32(_mm_set_ss(y));
+  const float f = y - static_cast<float>(n);
+  const float q = ((std::bit_cast<float>(0x3D656042u) * f + std::bit_cast<float>(0x3E77CED9u)) * f +
+                   std::bit_cast<float>(0x3F316873u)) * f + 1.0f;
+  const float e = std::bit_cast<float>(static_cast<std::uint32_t>(n) * (1u << 23) + 0x3F800000u);
+  return e * q;
+}
 inline V4 PitchRatio(V4 semitones) noexcept { return Vantor::Vec::Exp2(semitones * Splat(1.0f / 12.0f)); }
-
-/// One envelope stage of normalised time x at rate steps per second, in steps: 10000 x^4 ms.
-inline float Steps(float x, float rate) noexcept { return x * x * x * x * 10000.0f * rate * 0.001f; }
-
-/// The step parameters of lane of an envelope from normalised times
-/// (attack, hold, decay, release) and its sustain level.
-inline void SetSteps(Envelope::Parameters& parameters, unsigned int lane, V4 times, float sustain) noexcept {
-  const float rate = parameters.outputRate[lane];
-  const float attackStep = 1.0f / std::max(Steps(times[0], rate), 1.0f);
-  parameters.attackStep[lane] = attackStep;
-  parameters.holdEnd[lane] = Steps(times[1], rate) * attackStep + 1.0f;
-  parameters.decayMult[lane] =
-      DSP::TableExp2(Envelope::Parameters::st_ms2mult / std::max(Steps(times[2], rate) - 1.0f, 1.0f));
-  parameters.releaseMult[lane] =
-      DSP::TableExp2(Envelope::Parameters::st_ms2mult / std::max(Steps(times[3], rate) - 1.0f, 1.0f));
-  parameters.sustainLevel[lane] = sustain;
-}
-
-/// Starts lane of an envelope at a velocity gain: the ramp from 0 toward
-/// the full level (the gain), falling to its sustain after the hold.
-inline void Restart(const Envelope::Parameters& parameters, Envelope& envelope, unsigned int lane, float gain) noexcept {
-  const float sustain = parameters.sustainLevel[lane];
-  envelope.phase[lane] = 0.0f;
-  envelope.stageMult[lane] = parameters.decayMult[lane];
-  envelope.fallGain[lane] = 1.0f;
-  envelope.baseLevel[lane] = sustain * gain;
-  envelope.fallSpan[lane] = (1.0f - sustain) * gain;
-  envelope.level[lane] = 1.0f;
-}
 
 /// One step of every lane: the ramp grows; past the hold the fall goes on.
 inline V4 StepEnvelope(const Envelope::Parameters& parameters, Envelope& envelope) noexcept {

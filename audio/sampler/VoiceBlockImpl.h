@@ -17,14 +17,17 @@ class ComponentImpl;
 ///
 ///   field                        also called
 ///   ---------------------------  -----------------------------------------------
-///   triggerGain, triggerPan      the Trigger's gain and pan of the lane's voice
+///   triggerAmp, triggerPan       triggerGain, triggerPan: the Trigger's gain and pan of the lane's voice
 ///   controllers, ...Target       controller values (pitch bend, mod wheel, channel
 ///                                pressure, 0), block; the component's
-///   pitchCurrent, pitchTarget    group pitch vector (pitch, engine X, engine Y, 0), block
+///   pitchCurrent, pitchTarget    groupPitch, groupPitchTarget: the group's pitch vector
+///                                (pitch, engine X, engine Y, 0), block
 ///   levelCurrent, levelTarget    mix (gain, pan, send 1, send 2), block
 ///   xyCurrent, xyTarget          XY pad values (X, Y, Z, 0), block
-///   notePitch                    the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
-///   fxCurrent, fxTarget          voice-effect values, slot p's two at 2p and 2p + 1, block
+///   glideTarget                  notePitch: the lanes' pitch offsets (Trigger pitch, ChangePitchRt)
+///   glideCurrent                 glidePitch: the offsets on their way toward glideTarget
+///   fxCurrent, fxTarget          fxParams, fxParamsTarget: voice-effect values, slot p's
+///                                two at 2p and 2p + 1, block
 ///   fadeOutRate                  fadeOutRcp
 ///   loopingMask                  loopMask
 ///   crossfadeSpan, crossfadeRate xfadeSpan, xfadeRcp
@@ -36,12 +39,12 @@ class ComponentImpl;
 ///                                ampDecayMult, ampReleaseMult, ampSustain, ampChokeMult
 ///   ampEnv                       ampRamp (phase), ampStageMult, ampStageLevel (fallGain),
 ///                                ampBase (baseLevel), ampRange (fallSpan), ampLevel
-///   pitch                        pitchSum: the lane's total pitch in semitones
+///   voicePitch                   pitchSum: the lane's total pitch in semitones
 ///   modEnvParams, modEnv         the same per modulation envelope (modHoldEnd, modRamp...)
 ///   modulation[kModLfo1 + n]     lfoValue[n]
 ///   modulation[kModLoop]         loopLengthMod
 ///   modulation[kModLfoAmount1+n] lfoAmount[n]
-///   stepFrames                   the frames rendered since the last four-frame step
+///   subStepSamples               span-tail frames no control step has counted yet (0-3)
 struct VoiceBlockState {
   using V4 = Vantor::Vec::TypeV4;
   using I4 = Vantor::Vec::TypeI4;
@@ -85,7 +88,7 @@ struct VoiceBlockState {
   /// The loop bounds of a lane that does not loop: never reached.
   static constexpr float kOpenLoop = 158760000.0f;
 
-  V4 triggerGain;
+  V4 triggerAmp;
   V4 triggerPan;
   V4 controllersTarget;
   V4 controllers;
@@ -95,7 +98,8 @@ struct VoiceBlockState {
   V4 levelCurrent;
   V4 xyTarget;
   V4 xyCurrent;
-  V4 notePitch;
+  V4 glideTarget;
+  V4 glideCurrent;
   alignas(16) float fxTarget[8];
   alignas(16) float fxCurrent[8];
   V4 loopLengthBase;
@@ -119,14 +123,14 @@ struct VoiceBlockState {
   V4 aliveMask;
   Envelope::Parameters ampEnvParams;
   Envelope ampEnv;
-  V4 pitch;
+  V4 voicePitch;
   V4 gainLeft;
   V4 gainRight;
   Envelope::Parameters modEnvParams[kModEnvelopes];
   Envelope modEnv[kModEnvelopes];
   V4 lfoPhase[kLfos];
   V4 modulation[kModulationSlots];
-  std::uint32_t stepFrames;
+  std::uint32_t subStepSamples;
 };
 
 /// The sampler's concrete voice block, the records the voice pool is made

@@ -7,10 +7,12 @@
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/network/benchmarks/Budget.h"
 #include "audio/network/benchmarks/HeldLibraries.h"
+#include "audio/sampler/benchmarks/BenchSampler.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/ParamIDs.h"
 #include "audio/sampler/Zone.h"
+#include "audio/sampler/tests/GroupRenderReference.h"
 #include "framework/core/Conversions.h"
 
 #include <benchmark/benchmark.h>
@@ -31,60 +33,8 @@
 namespace Sampler {
 namespace {
 
-void Configure(Config& config) {
-  config.groupName = L"Slice";
-  config.maxVoices = 128;
-  config.defaultPolyphony = 128;
-  config.modEnvCount = 2;
-  config.lfoCount = 2;
-  config.randomSourceCount = 2;
-}
-
-Class& BenchClass() {
-  static Class engineClass(42, L"Bench Sampler", Vantor::Key32("BenchSampler"), 1, L"bsm", &Configure);
-  return engineClass;
-}
-
-/// Note k plays the zone in group k mod the groups.
-class SpreadMap final : public Map {
- public:
-  SpreadMap(Component& component, Zone& zone) : Map(component, 0), mZone(&zone) {}
-  bool CheckOwnership(const DSP::Sample*) const override { return true; }
-  void OnNoteOn(Groups groups, const Nodal::ControlEvent& event) noexcept override {
-    Group& group = *groups[event.number % groups.GetSize()];
-    Trigger trigger;
-    trigger.velocity = event.value;
-    group.CreateVoice(group.GetComponent().GetAccess(), event.id, *mZone, trigger);
-  }
-
- private:
-  Vantor::Reference<Zone> mZone;
-};
-
-class BenchEngine final : public Engine {
- public:
-  explicit BenchEngine(Nodal::Network& network) : Engine(network, BenchClass()) {}
-  Map& OnCreateMap() override {
-    Zone* zone = GetComponent().GetZones().GetLast();
-    return *new (Vantor::Heap{}) SpreadMap(GetComponent(), *zone);
-  }
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-};
-
-/// A looped one-second sine at 44.1 kHz in a temporary file.
-std::wstring WriteTone() {
-  const std::string path = "/tmp/kerf-sampler-bench-tone.wav";
-  const std::wstring wide(path.begin(), path.end());
-  Vantor::Reference<Vantor::File::Detail::RIFF_Writer> writer = DSP::CreateWavWriter(wide.c_str(), 1, 44100.0f, 16);
-  {
-    Vantor::Reference<Vantor::File::Detail::RIFF_Writer::Chunk> data = DSP::CreateWavDataWriter(*writer);
-    std::vector<float> samples(44100);
-    for (unsigned int i = 0; i < samples.size(); ++i) samples[i] = 0.5f * std::sin(6.2831853f * 440.0f * i / 44100.0f);
-    DSP::GetWavWriteSamplesFn(16, false)(*data, 1.0f, {samples.data(), static_cast<unsigned int>(samples.size())});
-  }
-  writer->Finish();
-  return wide;
-}
+using Bench::BenchEngine;
+using Bench::WriteTone;
 
 /// A sampler engine of groups groups sustaining voices voices, run by hand.
 class Rig : public Nodal::HeldLibraries {
@@ -178,6 +128,40 @@ void BM_Refresh64Groups(benchmark::State& state) {
   state.counters["per_second"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Refresh64Groups)->Unit(benchmark::kMillisecond);
+
+/// The group render family alone, one group rendering a 128-sample block,
+/// whole or in spans of 57 samples. Arguments: member, voices, span, the
+/// blocks' own render routine (1) or the null one (0, the family's own
+/// cost), the run-time-flag reference in place of the member (1).
+void BM_GroupRender(benchmark::State& state) {
+  const auto index = static_cast<unsigned int>(state.range(0));
+  Rig rig(1, static_cast<unsigned int>(state.range(1)), true);
+  GroupImpl& group = GroupImpl::Of(*rig.Component().GetGroups().begin());
+  const auto span = static_cast<unsigned int>(state.range(2));
+  const bool null = state.range(3) == 0, reference = state.range(4) != 0;
+  const GroupImpl::RenderFn member = GroupImpl::RenderRoutine(index);
+  for (auto _ : state) {
+    for (unsigned int offset = 0; offset < 128; offset += span) {
+      // The gliding members choose the blocks' routines again at each span end.
+      if (null)
+        for (auto* at = group.GetVoiceBlocks(rig.Component().GetAccess()).GetLast(); at; at = at->GetPrevious())
+          static_cast<VoiceBlockImpl*>(at)->renderRoutine = &ComponentImpl::OnProcessVoiceBlockNull;
+      BufferInfo info{Vantor::Vec::Splat(2.0f), rig.Component().GetVoiceBuffer(), {}};
+      for (unsigned int c = 0; c < BufferInfo::kChannels; ++c) info.channels[c] = group.GetChannel(c) + offset;
+      const unsigned int count = std::min(span, 128 - offset);
+      if (reference)
+        Testing::GroupRenderReference(index, group, info, count);
+      else
+        member(group, info, count);
+    }
+  }
+  Nodal::ReportBudget(state);
+  const double voices = rig.Component().GetVoiceManager().GetNumActive();
+  state.counters["voices"] = voices;
+  state.counters["voices_per_ms"] = benchmark::Counter(voices * 0.001, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GroupRender)->ArgsProduct({{0, 1, 4, 64, 127}, {4, 32, 128}, {128, 57}, {0, 1}, {0}});
+BENCHMARK(BM_GroupRender)->ArgsProduct({{0, 1, 4, 64, 127}, {4, 32, 128}, {128, 57}, {0}, {1}});
 
 }  // namespace
 }  // namespace Sampler

@@ -245,7 +245,7 @@ TEST_F(VoiceTest, ATempoChangeMarksTheLfoPagesAndEveryClockKeepsItsTick) {
   rig.GetInput().Insert(clock);
   rig.RunInput();
   EXPECT_EQ(Player().GetTempo(), 2.5f);
-  EXPECT_EQ(Player().GetClockTick(), 77u);
+  EXPECT_EQ(Player().GetSongTick(), 77u);
   EXPECT_NE(PlayerGroup().GetParameters().GetAllocation().GetPendingMask() & GroupImpl::kLfoPage, 0);
   EXPECT_TRUE(Calls(Happened::kClock).empty()) << "a map that does not want the clock hears none";
 }

@@ -203,7 +203,7 @@ TEST_F(SamplerTest, ARateChangeRebuildsTheGroupsProcessorsAndNoneIsFreedWhileThe
   EXPECT_EQ(Counted::alive, 8) << "one instance per voice block, for the new rate";
   EXPECT_EQ(Counted::rate, 48000.0f);
   EXPECT_EQ(group.GetBlockBits() & GroupImpl::kBlockVoiceFX, GroupImpl::kBlockVoiceFX);
-  EXPECT_EQ(group.GetTriggerSettingsBits() & GroupImpl::kTriggerVoiceFX, GroupImpl::kTriggerVoiceFX);
+  EXPECT_EQ(group.GetTriggerFlags() & GroupImpl::kTriggerVoiceFX, GroupImpl::kTriggerVoiceFX);
 
   // The audio thread's hold on the current processors, as a block takes it.
   Nodal::VoiceFX::Processor& held = group.GetVoiceFXProcessors().Retain();

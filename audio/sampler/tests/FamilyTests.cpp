@@ -66,11 +66,11 @@ class FamilyTest : public VoiceTest {
 
 TEST_F(FamilyTest, TheGroupUsesEveryKindOfModulationAndTwoEffects) {
   const GroupImpl& group = PlayerGroup();
-  EXPECT_EQ(group.GetMatrixModEnvs(), 2u);
-  EXPECT_EQ(group.GetMatrixLfos(), 2u);
+  EXPECT_EQ(group.GetModEnvCount(), 2u);
+  EXPECT_EQ(group.GetLfoCount(), 2u);
   EXPECT_EQ(group.GetHeldVoiceFX().GetNumActive(), 2u);
   EXPECT_TRUE(group.GetHeldVoiceFX().IsStereo());
-  EXPECT_EQ(group.GetMatrixRenderBits() & 0x7Fu, 0x7Fu) << "all but the table source";
+  EXPECT_EQ(group.GetMatrixFlags() & 0x7Fu, 0x7Fu) << "all but the table source";
   EXPECT_EQ(PlayerGroup().GetVoiceBlocks(Player().GetAccess()).GetCount(), 2u) << "a mono and a stereo block";
 }
 

@@ -276,8 +276,8 @@ class Initialisers : public SamplerTest {
     group.GetMatrix().Clear();
     for (const Nodal::Matrix::Connection& connection : connections) group.GetMatrix().AddConnection(connection);
     group.Refresh();
-    return {group.GetMatrixRenderBits(), group.GetMatrixTriggerBits(), group.GetMatrixReleaseBits(),
-            group.GetMatrixModEnvs(),    group.GetMatrixLfos(),         group.GetMatrixTables()};
+    return {group.GetMatrixFlags(), group.GetTriggerMatrixFlags(), group.GetMatrixReleaseBits(),
+            group.GetModEnvCount(),    group.GetLfoCount(),         group.GetTableCount()};
   }
 
   TestEngine& full = MakeEngine(FullClass());

@@ -347,7 +347,7 @@ TEST_F(Groups, TheRefreshTurnsTheSettingsIntoSwitchesSendsAndSpeedDescriptions) 
   EXPECT_TRUE(group.IsAmpSustainOn());
   EXPECT_FALSE(group.IsModEnvSustainOn(0));
   EXPECT_TRUE(group.IsModEnvSustainOn(1));
-  EXPECT_NE(group.GetTriggerSettingsBits() & GroupImpl::kTriggerAmpEnv, 0);
+  EXPECT_NE(group.GetTriggerFlags() & GroupImpl::kTriggerAmpEnv, 0);
   const unsigned int second = static_cast<unsigned int>(group.GetLfoPage(1).GetData() - allocation.GetValues());
   EXPECT_EQ(group.GetLfo(1).syncMode, 1u);
   EXPECT_EQ(&allocation.GetDescription(second + 2), &tables.GetDescription(Global::kSyncedSpeed));

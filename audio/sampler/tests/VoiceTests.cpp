@@ -152,10 +152,15 @@ TEST_F(VoiceTest, AChangedPitchMakesTheGroupRenderItsPitch) {
   VoiceBlockImpl& block = *BlocksOf(PlayerGroup())[0];
   const double before = block.increment[0];
   block.ChangePitchRt(Player().GetAccess(), V4{12.0f, 0.0f, 0.0f, 0.0f});
-  EXPECT_EQ(block.notePitch[0], 12.0f);
+  EXPECT_EQ(block.glideTarget[0], 12.0f);
   EXPECT_EQ(PlayerGroup().GetRenderRoutine(), GroupImpl::RenderRoutine(GroupImpl::kRenderPitch));
   rig.Run();
+  EXPECT_GT(block.increment[0], before);
+  EXPECT_LT(block.increment[0], 1.5 * before) << "the lane glides toward the new pitch";
+  // The glide is 99 % done after 50 ms; 150 ms leave a millionth of it.
+  for (int i = 0; i < 52; ++i) rig.Run();
   EXPECT_NEAR(block.increment[0], 2.0 * before, 1e-3 * before) << "an octave up";
+  EXPECT_EQ(PlayerGroup().GetRenderRoutine(), GroupImpl::RenderRoutine(0)) << "the settled group leaves the pitch stage";
 }
 
 TEST_F(VoiceTest, TheEnginesOfOneKeyAreOne) {
