@@ -12,6 +12,7 @@
 #include "audio/sampler/Map.h"
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/core/Array.h"
+#include "framework/core/Random.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/TBinder.h"
@@ -100,6 +101,10 @@ class ComponentImpl final : public Component {
   static constexpr unsigned int kNoteRingSize = 8;
   static constexpr unsigned int kSmoothers = 3;
   static constexpr unsigned int kSyncPairs = 8;
+  /// What an LFO's "Mult" ("Half", "Dot", "One", "Tripl", "Dbl") does to a
+  /// synced LFO: its rate factor and its length factor.
+  static constexpr float kLfoUnit[5][2] = {{0.5f, 2.0f}, {0.6666667f, 1.5f}, {1.0f, 1.0f}, {1.5f, 0.6666667f},
+                                           {2.0f, 0.5f}};
   static constexpr unsigned int kVoiceBufferSize = 64;
   static constexpr unsigned int kMaxOutputs = 8;
   static constexpr unsigned int kEventTypes = 12;
@@ -196,8 +201,8 @@ class ComponentImpl final : public Component {
   /// of the framework's generator on the component's own state (the
   /// framework's global one is left alone), each scaled to just past -1 to 1.
   void DrawPairRt(float& first, float& second) noexcept {
-    const std::uint32_t once = mRandomState * 0xC2A29A69u + 0xD3DC167Eu;
-    const std::uint32_t twice = once * 0xC2A29A69u + 0xD3DC167Eu;
+    const std::uint32_t once = Vantor::RandomStep(mRandomState);
+    const std::uint32_t twice = Vantor::RandomStep(once);
     mRandomState = twice;
     first = ToRandomValue(once);
     second = ToRandomValue(twice);

@@ -397,6 +397,32 @@ TEST_F(TriggerSelection, TheIndexFollowsEveryRefresh) {
   EXPECT_EQ(block.rangeLast[0], 1999.0f);
 }
 
+TEST_F(TriggerSelection, TheLfoPageGivesTheWaveAndALockedLfoItsCycleInTicks) {
+  network->SetVariable(Engine::kPPQ, DSP::Integral32(384));
+  GroupImpl& group = PlayerGroup();
+  group.SetLfoSyncMode(0, 2);
+  Prepare();
+  Nodal::Param::Allocation& allocation = group.GetParameters().GetAllocation();
+  const auto first = static_cast<unsigned int>(group.GetLfoPage(0).GetData() - group.GetMainPage().GetData());
+  struct Row {
+    float shape, speed;
+    float mix, drive;
+  };
+  // "1/4" at "One": 384 ticks a cycle.
+  for (const Row& row : {Row{0.5f, 4.0f / 7.0f, 1.0f, 2.0000026f}, Row{0.0f, 4.5f / 7.0f, 0.0f, 2.0000026f},
+                         Row{1.0f, 4.0f / 7.0f, 1.0f, 101.0f}}) {
+    allocation.SetValueMT(first, DSP::Integral32(row.shape));
+    allocation.SetValueMT(first + 2, DSP::Integral32(row.speed));
+    GroupImpl::ParametersRoutine(GroupImpl::kLfoPage)(group);
+    const GroupImpl::GroupLfo& lfo = group.GetLfo(0);
+    EXPECT_EQ(lfo.shapeMix, row.mix) << row.shape;
+    EXPECT_NEAR(lfo.shapeDrive, row.drive, row.drive * 1e-3f) << row.shape;
+    EXPECT_NEAR(lfo.shapeDriveInverse * lfo.shapeDrive, 1.0f, 1.5f / 4096.0f) << row.shape;
+    EXPECT_EQ(lfo.cycleTicks, 384u);
+    EXPECT_EQ(lfo.cycleTicksInverse, 1.0f / 384.0f);
+  }
+}
+
 TEST_F(TriggerValues, SixtyFourStartsOfEveryFeatureNeitherAllocateNorLock) {
   Trigger trigger;
   Start(255, 0, trigger);
