@@ -200,12 +200,12 @@ class ComponentImpl final : public Component {
   /// Audio thread: the two random values of a voice start, from two steps
   /// of the framework's generator on the component's own state (the
   /// framework's global one is left alone), each scaled to just past -1 to 1.
-  void DrawPairRt(float& first, float& second) noexcept {
+  void DrawPairRt(float (&values)[2]) noexcept {
     const std::uint32_t once = Vantor::RandomStep(mRandomState);
     const std::uint32_t twice = Vantor::RandomStep(once);
     mRandomState = twice;
-    first = ToRandomValue(once);
-    second = ToRandomValue(twice);
+    values[0] = ToRandomValue(once);
+    values[1] = ToRandomValue(twice);
   }
   /// Notes and groups posted by the user interface and not yet handled,
   /// in the ring and then waiting behind it.

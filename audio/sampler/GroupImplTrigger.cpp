@@ -96,8 +96,12 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   // Read once: a refresh may change it meanwhile, and any value up to the configured count is whole.
   [[maybe_unused]] const unsigned int modEnvs = kModEnvs ? group.mModEnvCount.load(std::memory_order_relaxed) : 0;
 
-  if constexpr (kDraws)
-    group.GetComponent().DrawPairRt(modulation[Slot::kModRandom1][lane], modulation[Slot::kModRandom2][lane]);
+  if constexpr (kDraws) {
+    float draws[2];
+    group.GetComponent().DrawPairRt(draws);
+    modulation[Slot::kModRandom1][lane] = draws[0];
+    modulation[Slot::kModRandom2][lane] = draws[1];
+  }
   if constexpr (kModEnvs)
     for (unsigned int e = 0; e < modEnvs; ++e) modulation[Slot::kModEnvelope1 + e][lane] = 0.0f;
   if constexpr (kLfos) {
