@@ -192,7 +192,7 @@ class ComponentImpl final : public Component {
   float GetTempo() const noexcept { return mTempo; }
   const Smoother& GetSmoother(unsigned int index) const noexcept { return mSmoothers[index]; }
   /// The amplitude envelope a voice of a group without one plays with.
-  const VoiceBlockState::Envelope::Parameters& GetGateEnvelope() const noexcept { return mGateEnvelope; }
+  const VoiceBlockState::Envelope::Parameters& GetGateEnvParams() const noexcept { return mGateEnvParams; }
   /// The voices' random generator: seeded once from the clock when the
   /// component is made, then advanced only by voice starts; tests set it.
   std::uint32_t GetRandomState() const noexcept { return mRandomState; }
@@ -329,7 +329,7 @@ class ComponentImpl final : public Component {
   Vantor::Reference<Standard> mStandard;
   VoiceManager mVoices;
   Smoother mSmoothers[kSmoothers];
-  VoiceBlockState::Envelope::Parameters mGateEnvelope;
+  VoiceBlockState::Envelope::Parameters mGateEnvParams;
   alignas(16) Vantor::Vec::TypeV4 mVoiceBuffer[kVoiceBufferSize] = {};
   Nodal::ControlEvent mRing[kNoteRingSize] = {};
   /// Advanced atomically after its entry is written (main thread); the read

@@ -187,7 +187,7 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
                                        modulation[Slot::kModAmpDecay][lane]);
     block.ampEnvParams.SetLane(lane, times, amp.sustain);
   } else {
-    block.ampEnvParams = group.GetComponent().GetGateEnvelope();
+    block.ampEnvParams = group.GetComponent().GetGateEnvParams();
   }
   block.ampEnv.StartLane(block.ampEnvParams, lane,
                          Envelope::VelocityFactor(trigger.velocity, group.mAmpEnvSettings.velocity));

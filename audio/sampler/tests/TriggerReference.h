@@ -287,7 +287,7 @@ inline void ReferenceTrigger(unsigned int index, GroupImpl& group, VoiceBlockImp
     ReferenceCoefficients(block.ampEnvParams, L, times, flag(6), cells[Slot::kModAmpAttack][L],
                           cells[Slot::kModAmpDecay][L], amp.sustain);
   } else {
-    const auto& gate = component.GetGateEnvelope();
+    const auto& gate = component.GetGateEnvParams();
     block.ampEnvParams.outputRate = gate.outputRate;
     block.ampEnvParams.attackStep = gate.attackStep;
     block.ampEnvParams.holdEnd = gate.holdEnd;

@@ -20,10 +20,13 @@ class TriggerTest : public VoiceTest {
  protected:
   using Slot = VoiceBlockState::ModulationSlot;
 
-  TriggerTest() : zone(AddZone("trigger.wav", 1, 2000)) {
-    zone.SetTrim(1000, 501);
-    zone.SetLoop(1100, 50);
-    zone.EnableLoop(true);
+  // In SetUp, once the test's folder exists.
+  void SetUp() override {
+    VoiceTest::SetUp();
+    zone = &AddZone("trigger.wav", 1, 2000);
+    zone->SetTrim(1000, 501);
+    zone->SetLoop(1100, 50);
+    zone->EnableLoop(true);
     GroupImpl& group = PlayerGroup();
     const Nodal::Matrix::Connection connections[] = {
         {true, kSrcVelocity, kDstStart, 0.3f},      {true, kSrcRandom1, kDstPitch, 0.5f},
@@ -103,10 +106,10 @@ class TriggerTest : public VoiceTest {
 
   /// Entry index of the table started in lane.
   void Start(unsigned int index, unsigned int lane, const Trigger& trigger) {
-    GroupImpl::TriggerRoutine(index)(PlayerGroup(), block->voiceRefs[lane], {&zone, &trigger});
+    GroupImpl::TriggerRoutine(index)(PlayerGroup(), block->voiceRefs[lane], {zone, &trigger});
   }
 
-  Zone& zone;
+  Zone* zone = nullptr;
   VoiceBlockImpl* block = nullptr;
   std::unique_ptr<RecordingChain> chain;
   std::vector<unsigned char> pristine;
