@@ -14,17 +14,19 @@
 
 namespace Sampler::Bench {
 
-inline void Configure(Config& config) {
+/// Two of each modulation source and kVoices voices.
+template <unsigned int kVoices = 128>
+void Configure(Config& config) {
   config.groupName = L"Slice";
-  config.maxVoices = 128;
-  config.defaultPolyphony = 128;
+  config.maxVoices = kVoices;
+  config.defaultPolyphony = kVoices;
   config.modEnvCount = 2;
   config.lfoCount = 2;
   config.randomSourceCount = 2;
 }
 
 inline Class& BenchClass() {
-  static Class engineClass(42, L"Bench Sampler", Vantor::Key32("BenchSampler"), 1, L"bsm", &Configure);
+  static Class engineClass(42, L"Bench Sampler", Vantor::Key32("BenchSampler"), 1, L"bsm", &Configure<>);
   return engineClass;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/network/StereoStream.h"
 #include "audio/network/benchmarks/Budget.h"
 #include "audio/network/benchmarks/HeldLibraries.h"
+#include "audio/sampler/benchmarks/BenchSampler.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/ParamIDs.h"
@@ -23,15 +24,6 @@
 namespace Sampler {
 namespace {
 
-void ConfigureStarts(Config& config) {
-  config.groupName = L"Slice";
-  config.maxVoices = 16;
-  config.defaultPolyphony = 16;
-  config.modEnvCount = 2;
-  config.lfoCount = 2;
-  config.randomSourceCount = 2;
-}
-
 class StartMap final : public Map {
  public:
   explicit StartMap(Component& component) : Map(component, 0) {}
@@ -46,7 +38,7 @@ class StartEngine final : public Engine {
 
  private:
   static Class& StartClass() {
-    static Class engineClass(43, L"Start Sampler", Vantor::Key32("StartSampler"), 1, L"ssm", &ConfigureStarts);
+    static Class engineClass(43, L"Start Sampler", Vantor::Key32("StartSampler"), 1, L"ssm", &Bench::Configure<16>);
     return engineClass;
   }
 };
