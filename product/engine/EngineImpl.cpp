@@ -315,8 +315,12 @@ bool EngineImpl::IsNoteLearning() const {
 
 Sampler::Group& EngineImpl::GetLastPlayed() const {
   // The key maps note what they play on the audio thread; before any note the engine's own choice.
+  // A removed slice's group lives only as long as the map that played it:
+  // the pointer is compared with the groups, never followed until found.
   Sampler::Group* played = mPlayback.lastPlayed.load(std::memory_order_relaxed);
-  return played ? *played : *mLastPlayed;
+  for (Sampler::Group& group : GetComponent().GetGroups())
+    if (&group == played) return group;
+  return *mLastPlayed;
 }
 
 // --- framework interfaces ------------------------------------------------------
