@@ -132,5 +132,19 @@ TEST_F(HostedEngine, AChokeGroupCutsItsOtherSlices) {
   EXPECT_EQ(ActiveVoices(), 1) << "slice 2 cut slice 1 (a choke fades within a few blocks)";
 }
 
+TEST_F(HostedEngine, RenderingsNoMapPlaysAreDroppedAtTheNextRefresh) {
+  // Every changed tail used to leave its rendering in the cache for good.
+  Tone({0, 22050, 33075});
+  const RenderCache& renderings = engine.GetPlayback().renderings;
+  for (const float tail : {100.0f, 90.0f, 80.0f, 70.0f, 60.0f, 50.0f, 40.0f, 30.0f}) {
+    for (Sampler::Group* group : Groups()) StoreValue(SettingsOf(*group), kTailLength, tail);
+    engine.UpdateKeyMap();
+    network->Refresh();
+    Render(1, {});
+  }
+  // The current map's tails and those of the maps the refresh has not collected yet.
+  EXPECT_LE(renderings.GetCount(), 9u);
+}
+
 }  // namespace
 }  // namespace Kerf::Testing
