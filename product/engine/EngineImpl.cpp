@@ -315,8 +315,16 @@ bool EngineImpl::IsNoteLearning() const {
 
 Sampler::Group& EngineImpl::GetLastPlayed() const {
   // The key maps note what they play on the audio thread; before any note the engine's own choice.
+  // A removed slice's group lives only as long as the map that played it:
+  // the pointer is compared with the groups, never followed until found.
+  // The engine's own choice may have been removed too: then the last group.
   Sampler::Group* played = mPlayback.lastPlayed.load(std::memory_order_relaxed);
-  return played ? *played : *mLastPlayed;
+  const Sampler::GroupList& groups = GetComponent().GetGroups();
+  for (Sampler::Group& group : groups)
+    if (&group == played) return group;
+  for (Sampler::Group& group : groups)
+    if (&group == mLastPlayed.Get()) return group;
+  return groups.IsEmpty() ? *mLastPlayed : *groups.GetLast();
 }
 
 // --- framework interfaces ------------------------------------------------------

@@ -8,6 +8,8 @@
 namespace Kerf {
 
 Sampler::Map& EngineImpl::OnCreateMap() {
+  // Renderings no map plays any more (a slice moved, a tail changed) go.
+  mPlayback.renderings.Purge();
   auto& groups = GetComponent().GetGroups();
   const auto count = static_cast<std::uint16_t>(groups.GetCount());
   mElements.SetSize(count);

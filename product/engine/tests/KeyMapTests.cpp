@@ -1,4 +1,5 @@
 #include "audio/sampler/Group.h"
+#include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "product/engine/CreateMap.h"
 #include "product/engine/Player.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,28 @@ class KeyMapTest : public Testing::EngineTest {
   }
   Sampler::Group& Slice(unsigned int i) { return *Groups()[i]; }
   Sampler::Map& Build() { return engine.OnCreateMap(); }
+  /// Whether group sounds and every voice of it falls at the choke rate.
+  bool Choked(Sampler::Group& group) {
+    bool any = false;
+    for (const auto& item : group.GetVoiceBlocks(engine.Edit())) {
+      const auto& block = static_cast<const Sampler::VoiceBlockImpl&>(item);
+      if (block.ampEnv.stageMult[0] != block.ampEnvParams.chokeMult) return false;
+      any = true;
+    }
+    return any;
+  }
+  /// The index of the slice whose group started a voice during event, or -1.
+  template <class Event>
+  int Started(Event event) {
+    std::vector<std::vector<std::uint32_t>> before;
+    for (Sampler::Group* group : Groups()) before.push_back(Voices(*group));
+    event();
+    const std::vector<Sampler::Group*> groups = Groups();
+    for (unsigned int i = 0; i < groups.size(); ++i)
+      for (const std::uint32_t id : Voices(*groups[i]))
+        if (std::find(before[i].begin(), before[i].end(), id) == before[i].end()) return static_cast<int>(i);
+    return -1;
+  }
 };
 
 TEST_F(KeyMapTest, EveryCreationIndexBuildsTheMapOfItsFlags) {
@@ -162,6 +186,145 @@ TEST_F(KeyMapTest, ThePhraseStartsAtTheKeysTickAndACloseKeyKeepsItsPlace) {
   for (unsigned int i = 0; i < ticks[2] - ticks[1]; ++i) player.OnClock(player.GetGroups(), Clock(2 + i));
   EXPECT_EQ(Voices(Slice(2)).size(), 1u) << "a beat later the next slice";
   player.OnNoteOff(player.GetGroups(), NoteOff(37));
+}
+
+TEST_F(KeyMapTest, AuditionsPlayTheGroupsSliceInEveryMapWithKeys) {
+  for (const std::uint8_t mode : {0, 3}) {
+    engine.SetMode(mode);
+    Sampler::Map& map = Build();
+    EXPECT_EQ(Kind(map), mode == 0 ? "TriggerMap<0,0>" : "Map<0>");
+    EXPECT_EQ(Started([&] { map.OnTriggerGroup(Slice(2), NoteOn(mode)); }), 2) << int{mode};
+    EXPECT_EQ(&engine.GetLastPlayed(), &Slice(2));
+    map.OnReleaseGroup(Slice(2), NoteOff(0));
+    EXPECT_FALSE(Choked(Slice(2))) << "a release is not a cut";
+    EXPECT_EQ(Started([&] { map.OnNoteOn(map.GetGroups(), NoteOn(38)); }), mode == 0 ? 2 : -1)
+        << "loop play stopped: keys play nothing";
+  }
+  engine.SetMode(3);
+  engine.Enable(Slice(1), false);
+  Sampler::Map& map = Build();
+  EXPECT_EQ(Started([&] { map.OnTriggerGroup(Slice(1), NoteOn(0)); }), -1) << "a disabled slice is in no map";
+}
+
+TEST_F(KeyMapTest, TheLastPlayedGroupIsNeverOneThatWasRemoved) {
+  // The atomic kept a removed slice's group, freed with the map that played it.
+  Sampler::Map& map = Build();
+  map.OnNoteOn(map.GetGroups(), NoteOn(39));
+  Sampler::Group* removed = &Slice(3);
+  ASSERT_EQ(&engine.GetLastPlayed(), removed);
+  engine.RemoveSlice(*removed, true);
+  network->Refresh();
+  Build();
+  const std::vector<Sampler::Group*> groups = Groups();
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_NE(std::find(groups.begin(), groups.end(), &engine.GetLastPlayed()), groups.end());
+}
+
+TEST_F(KeyMapTest, LoopPlayStartsTheFirstSliceAtEveryMultipleOfTheLoop) {
+  engine.SetNumBeats(4.0);
+  engine.SetMode(1);
+  auto& player = dynamic_cast<Player<false, false, false>&>(Build());
+  ASSERT_EQ(player.GetLoopTicks(), 1536u);
+  const std::uint32_t second = player.GetTicks()[1].key;
+  const struct {
+    std::uint32_t tick;
+    int slice;
+  } cases[] = {{0, 0}, {1, -1}, {second, 1}, {1535, -1}, {1536, 0}, {1537, -1}, {1536 + second, 1}, {3072, 0},
+               {1536 * 1000, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Started([&] { player.OnClock(player.GetGroups(), Clock(c.tick)); }), c.slice) << c.tick;
+    if (c.slice >= 0) {
+      EXPECT_EQ(Started([&] { player.OnClock(player.GetGroups(), Clock(c.tick + 1)); }), -1);
+    }
+  }
+  EXPECT_EQ(Started([&] { player.OnNoteOn(player.GetGroups(), NoteOn(37)); }), -1) << "keys do nothing";
+}
+
+/// A 4 s file of 8 beats, 3072 ticks, sliced at the given frames.
+class PlayerTest : public KeyMapTest {
+ protected:
+  void SetUp() override { EngineTest::SetUp(); }
+  template <bool kNoCut = false>
+  Player<true, kNoCut, false>& Phrase(const std::vector<std::int32_t>& positions) {
+    engine.SetSample(*Bursts("phrase.wav", {0.0}, 4.0), false);
+    for (size_t i = 1; i < positions.size(); ++i) engine.AddSlice(positions[i], false);
+    EXPECT_EQ(Starts(), positions);
+    engine.SetNumBeats(8.0);
+    engine.SetMode(kNoCut ? 12 : 4);
+    return dynamic_cast<Player<true, kNoCut, false>&>(Build());
+  }
+  template <class P>
+  int Tick(P& player) {
+    return Started([&] { player.OnClock(player.GetGroups(), Clock(0)); });
+  }
+};
+
+TEST_F(PlayerTest, EightBeatsOverFourSecondsPutASliceAtHalfASecondOnTick384) {
+  auto& player = Phrase({0, 22050, 88200});
+  EXPECT_EQ(player.GetLoopTicks(), 3072u);
+  std::vector<std::uint32_t> ticks;
+  for (const auto& entry : player.GetTicks()) ticks.push_back(entry.key);
+  EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0, 384, 1536}));
+}
+
+TEST_F(PlayerTest, AKeyWhoseSliceIs47TicksAwayKeepsThePhraseAnd48Jump) {
+  // Tick t starts at frame t x 57.42; the position is tick 1 when the key comes.
+  for (const auto& [frame, jumps] : {std::pair{2757, false}, std::pair{2814, true}}) {
+    auto& player = Phrase({0, frame});
+    player.OnNoteOn(player.GetGroups(), NoteOn(36));
+    EXPECT_EQ(Tick(player), 0);
+    EXPECT_EQ(Tick(player), -1);
+    player.OnNoteOn(player.GetGroups(), NoteOn(37));
+    EXPECT_EQ(Tick(player), jumps ? 1 : -1) << frame;
+  }
+}
+
+TEST_F(PlayerTest, AReleasedKeyHandsThePhraseBackToTheHeldOneWhereItWouldBe) {
+  auto& player = Phrase({0, 22050, 44100});
+  player.OnNoteOn(player.GetGroups(), NoteOn(36));
+  unsigned int clocks = 0;
+  for (; clocks < 10; ++clocks) player.OnClock(player.GetGroups(), Clock(0));
+  player.OnNoteOn(player.GetGroups(), NoteOn(38));
+  EXPECT_EQ(Tick(player), 2) << "B's slice at tick 768";
+  ++clocks;
+  for (; clocks < 100; ++clocks) EXPECT_EQ(Tick(player), -1);
+  player.OnNoteOff(player.GetGroups(), NoteOff(38));
+  // A's counter ran on under B: its tick-384 slice comes 384 clocks after A was pressed.
+  for (; clocks < 384; ++clocks) EXPECT_EQ(Tick(player), -1) << clocks;
+  EXPECT_EQ(Tick(player), 1);
+  player.OnNoteOff(player.GetGroups(), NoteOff(36));
+  EXPECT_TRUE(Choked(Slice(1))) << "the last key up cuts";
+  EXPECT_EQ(Tick(player), -1);
+}
+
+TEST_F(PlayerTest, AKeyWithoutASliceStopsThePhraseCuttingOrLettingItRing) {
+  for (const bool noCut : {false, true}) {
+    Sampler::Map& player = noCut ? static_cast<Sampler::Map&>(Phrase<true>({0, 22050}))
+                                 : static_cast<Sampler::Map&>(Phrase<false>({0, 22050}));
+    player.OnNoteOn(player.GetGroups(), NoteOn(36));
+    player.OnClock(player.GetGroups(), Clock(0));
+    ASSERT_EQ(Voices(Slice(0)).size(), 1u);
+    player.OnNoteOn(player.GetGroups(), NoteOn(70));
+    EXPECT_EQ(Choked(Slice(0)), !noCut) << noCut;
+    EXPECT_EQ(Started([&] { for (int i = 0; i < 400; ++i) player.OnClock(player.GetGroups(), Clock(0)); }), -1);
+  }
+}
+
+TEST_F(PlayerTest, AnAuditionTakesOverFromTheHeldKeysAndItsReleaseStopsThePhrase) {
+  auto& player = Phrase({0, 22050, 44100});
+  player.OnNoteOn(player.GetGroups(), NoteOn(36));
+  player.OnClock(player.GetGroups(), Clock(0));
+  player.OnTriggerGroup(Slice(2), NoteOn(0));
+  EXPECT_EQ(&engine.GetLastPlayed(), &Slice(2));
+  EXPECT_EQ(Tick(player), 2);
+  player.OnReleaseGroup(Slice(2), NoteOff(0));
+  EXPECT_TRUE(Choked(Slice(2)));
+  // Key 36 was dropped from the held keys: its release resumes nothing.
+  player.OnNoteOff(player.GetGroups(), NoteOff(36));
+  EXPECT_EQ(Started([&] { for (int i = 0; i < 800; ++i) player.OnClock(player.GetGroups(), Clock(0)); }), -1);
+  // And pressing it again starts its phrase afresh.
+  player.OnNoteOn(player.GetGroups(), NoteOn(36));
+  EXPECT_EQ(Tick(player), 0);
 }
 
 TEST_F(KeyMapTest, NotesAuditionsAndClockTicksAllocateNothingAndTakeNoLock) {

@@ -32,7 +32,8 @@ TEST(ProductTest, TheHostNumbersAndTheRecordStoreDomain) {
 }
 
 TEST(ProductTest, UnlistedKeysGetNoBuffer) {
-  for (const std::uint32_t key : {0u, 2u, 8u, 10u, 12u, 13u, 14u, 1532251660u}) {
+  // Key 9 asks for the editor page, which comes with the GUI.
+  for (const std::uint32_t key : {0u, 2u, 8u, 9u, 10u, 12u, 13u, 14u, 1532251660u}) {
     const Vantor::Array<unsigned char> answer = Callback(Vantor::Key32(key), {});
     EXPECT_EQ(answer.GetSize(), 0u) << key;
     EXPECT_EQ(answer.GetData(), nullptr) << key;
