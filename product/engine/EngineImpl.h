@@ -112,6 +112,9 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   void OnQueryObject(Vantor::Address address, Vantor::Object*& object) override;
   bool OnImport(Vantor::WStringView fileName, Vantor::WString& error) override;
   void OnRelocateResources(const RelocationMap& relocations) override;
+  /// Presets of earlier versions (Importer.h); false, nothing changed, for data that falls short.
+  bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString& error) override;
+  class Importer;
   /// The slices as MIDI notes per tick of the trim range (Sampler::Engine's
   /// PPQ); leaves loop play.
   void GetSliceEvents(Vantor::Sequence<unsigned int, Vantor::Array<unsigned int>>& events);
