@@ -133,8 +133,21 @@ Sampler::Zone* NullZone(EngineImpl& engine) {
 
 }  // namespace
 
+bool EngineImpl::OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session, Vantor::WString& error) {
+  bool read = false;
+  {
+    const ListenerPause pause(*this);
+    read = Engine::OnDecodeChunk(version, chunk, session, error);
+  }
+  Purge(true);
+  UpdateKeyMap();
+  return read;
+}
+
 bool EngineImpl::OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool, Vantor::WString&) {
   StopLoopingVoices();
+  // The import rebuilds the zones and groups whole; the notifications after it purge.
+  const ListenerPause pause(*this);
   switch (version) {
     case Importer::kVersion0601:
       return Importer::Import0601(*this, chunks);
