@@ -114,6 +114,15 @@ TEST_F(LoopSuiteImport, EachLoopBecomesAPresetWithOneSlicePerStep) {
   EXPECT_EQ(Shifts(), (std::vector<std::int32_t>{0, 0, 0, 0}));
 }
 
+TEST_F(LoopSuiteImport, AnEmbeddingPresetReopensWithoutTheLibrarysAudio) {
+  Library(Loop("Funk1", {0, 11025, 22050, 33075}));
+  ASSERT_TRUE(Import(kImportLoopSuite, "Lib", true).done);
+  fs::remove_all(Native("Lib"));
+  Reopen("Out/Lib/Funk1.kf");
+  EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, 11025, 22050, 33075}));
+  EXPECT_EQ(engine.GetSample().GetFrames(), 44100u) << "the audio comes from the preset";
+}
+
 TEST_F(LoopSuiteImport, ASlicePointOffItsStepIsShiftedOntoIt) {
   Library(Loop("Funk1", {0, 11000, 22050, 33075}));
   ASSERT_TRUE(Import(kImportLoopSuite, "Lib").done);
