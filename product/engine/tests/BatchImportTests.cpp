@@ -189,8 +189,34 @@ TEST_F(LoopSuiteImport, ACancelledImportStopsBeforeTheNextLoop) {
 
 // --- REX trees -----------------------------------------------------------------
 
+/// The import's progress at each REX line the network logs, and the lines.
+float* gProgress = nullptr;
+std::vector<std::pair<std::string, float>> gLogged;
+void LogWithProgress(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
+  std::string line(text.GetData(), text.GetSize());
+  if (line.rfind("REX", 0) == 0) gLogged.emplace_back(std::move(line), *gProgress);
+}
+
+/// Cleared at the first REX line logged.
+BatchImporter::RunFlag* gCancelAtFirstLine = nullptr;
+void CancelAtFirstREXLine(Vantor::Key32 key, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  LogWithProgress(key, type, text);
+  if (!gLogged.empty()) gCancelAtFirstLine->Clear();
+}
+
 class REXImport : public BatchImportTest {
  protected:
+  /// Imports "A" with no REX library to load, the network's log going to
+  /// output; gLogged gets the REX lines with the progress at each.
+  bool ImportWithoutLibrary(Vantor::Debug::OutputRoutine output, float& progress, Vantor::WString& message) {
+    setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
+    gProgress = &progress;
+    gLogged.clear();
+    Nodal::Core::log.SetOutput(output);
+    const bool done = RunBatchImport(kImportREX, *pool, Path("A/"), Path("Out/"), false, running, progress, message);
+    Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+    return done;
+  }
   void SetUp() override {
     BatchImportTest::SetUp();
     setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
@@ -240,49 +266,22 @@ TEST_F(REXImport, WithoutTheLibraryEveryFileFailsAndNothingIsWritten) {
   EXPECT_TRUE(Listing(Native("Out")).empty());
 }
 
-/// The import's progress at each REX line the network logs, and the lines.
-float* gProgress = nullptr;
-std::vector<std::pair<std::string, float>> gLogged;
-void LogWithProgress(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
-  std::string line(text.GetData(), text.GetSize());
-  if (line.rfind("REX", 0) == 0) gLogged.emplace_back(std::move(line), *gProgress);
-}
-
 TEST_F(REXImport, WithoutTheLibraryEachFileLogsTheLoadersErrorAndTheProgressMovesPerFile) {
-  setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
   float progress = 0.0f;
-  gProgress = &progress;
-  gLogged.clear();
-  Nodal::Core::log.SetOutput(&LogWithProgress);
   Vantor::WString message;
-  const bool done = RunBatchImport(kImportREX, *pool, Path("A/"), Path("Out/"), false, running, progress, message);
-  Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(ImportWithoutLibrary(&LogWithProgress, progress, message));
   std::vector<std::pair<std::string, float>> expected;
   for (const float before : {0.0f, 0.4f, 0.6f, 0.8f}) expected.emplace_back("REX error DLLNotInitialized", before);
   EXPECT_EQ(gLogged, expected);
   EXPECT_FLOAT_EQ(progress, 1.0f);
 }
 
-/// Cleared at the first REX line logged.
-BatchImporter::RunFlag* gCancelAtFirstLine = nullptr;
-void CancelAtFirstREXLine(Vantor::Key32 key, Vantor::Debug::LogType type, Vantor::CStringView text) {
-  LogWithProgress(key, type, text);
-  if (!gLogged.empty()) gCancelAtFirstLine->Clear();
-}
-
 // The run flag used to be read never: a cancelled import went through every file.
 TEST_F(REXImport, ACancelDuringAFileEndsTheImportBeforeTheNext) {
-  setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
-  float progress = 0.0f;
-  gProgress = &progress;
   gCancelAtFirstLine = &running;
-  gLogged.clear();
-  Nodal::Core::log.SetOutput(&CancelAtFirstREXLine);
+  float progress = 0.0f;
   Vantor::WString message;
-  const bool done = RunBatchImport(kImportREX, *pool, Path("A/"), Path("Out/"), false, running, progress, message);
-  Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
-  EXPECT_FALSE(done);
+  EXPECT_FALSE(ImportWithoutLibrary(&CancelAtFirstREXLine, progress, message));
   EXPECT_EQ(Text(message.GetView()), L"Cancelled");
   EXPECT_EQ(gLogged.size(), 1u) << "no file after the one that was loading";
 }
