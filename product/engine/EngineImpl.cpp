@@ -86,10 +86,47 @@ void EngineImpl::OnResetComponents() {
   mLastPlayed = GetComponent().GetGroups().GetLast();
 }
 
-void EngineImpl::OnRegistryNotification(unsigned int) {
-  // A slice's settings notify the module, not the sampler's component, whose
-  // counter the slice map follows.
-  GetState().CountChange();
+void EngineImpl::OnRegistryNotification(unsigned int code) {
+  switch (code) {
+    case kChanged:
+      // A slice's settings notify the module, not the sampler's component,
+      // whose counter the slice map follows.
+      Purge(false);
+      GetState().CountChange();
+      return;
+    case kPropertiesReset:
+      StopLoopingVoices();
+      mTailDefault = 1;
+      mLastPlayed = GetComponent().GetGroups().GetLast();
+      UpdateKeyMap();
+      GetState().CountChange();
+      return;
+    case kPropertiesDecoded:
+      StopLoopingVoices();
+      mLastPlayed = GetComponent().GetGroups().GetLast();
+      Purge(false);
+      UpdateKeyMap();
+      GetState().CountChange();
+      return;
+    default:
+      return;
+  }
+}
+
+void EngineImpl::Purge(bool discardZones) {
+  // What the purge changes must not come back to it.
+  const ListenerPause pause(*this);
+  Sampler::ZoneList& zones = GetComponent().GetZones();
+  if (discardZones)
+    while (zones.GetCount() > 1) zones.GetFirst()->Discard();
+  if (Sampler::Zone* first = Sampler::GetZone(*this, 0)) {
+    mZone = first;
+    mTailDefault = IsREX(first->GetSample()) ? 0 : 1;
+  } else {
+    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mTailDefault = 1;
+  }
+  mPlayback.renderings.Purge();
 }
 
 
@@ -132,8 +169,11 @@ void EngineImpl::SetSample(const DSP::Sample& sample) {
 void EngineImpl::SetSample(DSP::Sample& sample, bool reslice) {
   StopLoopingVoices();
   const Transaction step(*this, L"Set Sample");
-  GetSampleRef().Discard();
-  mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), sample);
+  {
+    const ListenerPause pause(*this);
+    GetSampleRef().Discard();
+    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), sample);
+  }
   mTailDefault = IsREX(sample) ? 0 : 1;
   if (mZone->LoopEnabled()) {
     const Sampler::SampleRef::Range loop = mZone->GetLoop();

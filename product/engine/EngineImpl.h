@@ -112,6 +112,11 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   void OnQueryObject(Vantor::Address address, Vantor::Object*& object) override;
   bool OnImport(Vantor::WStringView fileName, Vantor::WString& error) override;
   void OnRelocateResources(const RelocationMap& relocations) override;
+  /// Presets of earlier versions (Importer.h); false, nothing changed, for data that falls short.
+  bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString& error) override;
+  class Importer;
+  /// A preset or session state is one rebuild: purged once it is read, not zone by zone.
+  bool OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session, Vantor::WString& error) override;
   /// The slices as MIDI notes per tick of the trim range (Sampler::Engine's
   /// PPQ); leaves loop play.
   void GetSliceEvents(Vantor::Sequence<unsigned int, Vantor::Array<unsigned int>>& events);
@@ -166,6 +171,22 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   /// The module's change signal: a slice's settings, an undo or a preset
   /// changed something, so the slice map is stale.
   void OnRegistryNotification(unsigned int code);
+  /// The first zone plays (with discardZones the only one left); renderings
+  /// nothing holds go. Discarding waits for a whole decode: the change
+  /// signal also carries zones being made, by a decode or an undo.
+  void Purge(bool discardZones);
+  /// Detaches the registry listener for its lifetime: the engine's own zone changes are no outside change.
+  /// Pauses nest: the outermost reconnects.
+  struct ListenerPause {
+    explicit ListenerPause(EngineImpl& engine) : engine(engine), connected(engine.mRegistryListener.GetList() != nullptr) {
+      engine.GetChangeSignal().Remove(engine.mRegistryListener);
+    }
+    ~ListenerPause() {
+      if (connected) engine.GetChangeSignal().Add(engine.mRegistryListener);
+    }
+    EngineImpl& engine;
+    bool connected;
+  };
   /// Removes the slices of kShortestSlice frames or fewer.
   void RemoveShortSlices();
   template <class T>

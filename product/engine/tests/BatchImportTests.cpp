@@ -1,5 +1,6 @@
 #include "product/engine/tests/EngineTesting.h"
 
+#include "audio/network/Log.h"
 #include "framework/core/Conversions.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
@@ -113,6 +114,15 @@ TEST_F(LoopSuiteImport, EachLoopBecomesAPresetWithOneSlicePerStep) {
   EXPECT_EQ(Shifts(), (std::vector<std::int32_t>{0, 0, 0, 0}));
 }
 
+TEST_F(LoopSuiteImport, AnEmbeddingPresetReopensWithoutTheLibrarysAudio) {
+  Library(Loop("Funk1", {0, 11025, 22050, 33075}));
+  ASSERT_TRUE(Import(kImportLoopSuite, "Lib", true).done);
+  fs::remove_all(Native("Lib"));
+  Reopen("Out/Lib/Funk1.kf");
+  EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, 11025, 22050, 33075}));
+  EXPECT_EQ(engine.GetSample().GetFrames(), 44100u) << "the audio comes from the preset";
+}
+
 TEST_F(LoopSuiteImport, ASlicePointOffItsStepIsShiftedOntoIt) {
   Library(Loop("Funk1", {0, 11000, 22050, 33075}));
   ASSERT_TRUE(Import(kImportLoopSuite, "Lib").done);
@@ -179,8 +189,34 @@ TEST_F(LoopSuiteImport, ACancelledImportStopsBeforeTheNextLoop) {
 
 // --- REX trees -----------------------------------------------------------------
 
+/// The import's progress at each REX line the network logs, and the lines.
+float* gProgress = nullptr;
+std::vector<std::pair<std::string, float>> gLogged;
+void LogWithProgress(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
+  std::string line(text.GetData(), text.GetSize());
+  if (line.rfind("REX", 0) == 0) gLogged.emplace_back(std::move(line), *gProgress);
+}
+
+/// Cleared at the first REX line logged.
+BatchImporter::RunFlag* gCancelAtFirstLine = nullptr;
+void CancelAtFirstREXLine(Vantor::Key32 key, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  LogWithProgress(key, type, text);
+  if (!gLogged.empty()) gCancelAtFirstLine->Clear();
+}
+
 class REXImport : public BatchImportTest {
  protected:
+  /// Imports "A" with no REX library to load, the network's log going to
+  /// output; gLogged gets the REX lines with the progress at each.
+  bool ImportWithoutLibrary(Vantor::Debug::OutputRoutine output, float& progress, Vantor::WString& message) {
+    setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
+    gProgress = &progress;
+    gLogged.clear();
+    Nodal::Core::log.SetOutput(output);
+    const bool done = RunBatchImport(kImportREX, *pool, Path("A/"), Path("Out/"), false, running, progress, message);
+    Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+    return done;
+  }
   void SetUp() override {
     BatchImportTest::SetUp();
     setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
@@ -228,6 +264,26 @@ TEST_F(REXImport, WithoutTheLibraryEveryFileFailsAndNothingIsWritten) {
   EXPECT_FALSE(result.done);
   EXPECT_EQ(result.message, "4 of 4 files failed");
   EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+TEST_F(REXImport, WithoutTheLibraryEachFileLogsTheLoadersErrorAndTheProgressMovesPerFile) {
+  float progress = 0.0f;
+  Vantor::WString message;
+  EXPECT_FALSE(ImportWithoutLibrary(&LogWithProgress, progress, message));
+  std::vector<std::pair<std::string, float>> expected;
+  for (const float before : {0.0f, 0.4f, 0.6f, 0.8f}) expected.emplace_back("REX error DLLNotInitialized", before);
+  EXPECT_EQ(gLogged, expected);
+  EXPECT_FLOAT_EQ(progress, 1.0f);
+}
+
+// The run flag used to be read never: a cancelled import went through every file.
+TEST_F(REXImport, ACancelDuringAFileEndsTheImportBeforeTheNext) {
+  gCancelAtFirstLine = &running;
+  float progress = 0.0f;
+  Vantor::WString message;
+  EXPECT_FALSE(ImportWithoutLibrary(&CancelAtFirstREXLine, progress, message));
+  EXPECT_EQ(Text(message.GetView()), L"Cancelled");
+  EXPECT_EQ(gLogged.size(), 1u) << "no file after the one that was loading";
 }
 
 TEST_F(REXImport, ACancelledImportWritesNothingMore) {
