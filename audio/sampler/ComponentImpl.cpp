@@ -30,7 +30,7 @@ ComponentImpl::ComponentImpl(Nodal::Core::Access& access, Class& engineClass)
       mRandomState(static_cast<std::uint32_t>(Vantor::System::GetTime())),
       mOwnEvents(new (Vantor::Heap{}) Nodal::EventStream()),
       mStandard(new (Vantor::Heap{}) Standard()),
-      mGateEnvelope(IdleParameters()) {
+      mGateEnvParams(IdleParameters()) {
   mVoices.Allocate<VoiceBlockImpl>(engineClass.GetConfig().GetNumVoiceBlocks(), *this);
   mGroupTriggers.Reserve(kReservedGroupTriggers);
   // The stream keeps the room of its fullest block: filled once here, no
@@ -157,13 +157,13 @@ void ComponentImpl::SetUpPlaceholders() noexcept {
   const VoiceBlockState::V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
   const float decay = DSP::TableExp2(VoiceBlockState::Envelope::Parameters::st_ms2mult);
   const float release = FadeMultiplier(Engine::kGateRelease, 1.0f);
-  mGateEnvelope.outputRate = one;
-  mGateEnvelope.attackStep = one;
-  mGateEnvelope.holdEnd = one;
-  mGateEnvelope.decayMult = VoiceBlockState::V4{decay, decay, decay, decay};
-  mGateEnvelope.releaseMult = VoiceBlockState::V4{release, release, release, release};
-  mGateEnvelope.sustainLevel = one;
-  mGateEnvelope.chokeMult = 1.0f;
+  mGateEnvParams.outputRate = one;
+  mGateEnvParams.attackStep = one;
+  mGateEnvParams.holdEnd = one;
+  mGateEnvParams.decayMult = VoiceBlockState::V4{decay, decay, decay, decay};
+  mGateEnvParams.releaseMult = VoiceBlockState::V4{release, release, release, release};
+  mGateEnvParams.sustainLevel = one;
+  mGateEnvParams.chokeMult = 1.0f;
 }
 
 void ComponentImpl::SetSampleRate(float rate) noexcept {
@@ -171,10 +171,10 @@ void ComponentImpl::SetSampleRate(float rate) noexcept {
   mControlRate = rate * 0.25f;
   for (unsigned int i = 0; i < kSmoothers; ++i)
     mSmoothers[i] = {Engine::kSmoothingTimes[i], SmootherCoefficient(Engine::kSmoothingTimes[i], mControlRate)};
-  mGateEnvelope.outputRate = VoiceBlockState::V4{rate, rate, rate, rate};
+  mGateEnvParams.outputRate = VoiceBlockState::V4{rate, rate, rate, rate};
   const float release = FadeMultiplier(Engine::kGateRelease, rate);
-  mGateEnvelope.releaseMult = VoiceBlockState::V4{release, release, release, release};
-  mGateEnvelope.chokeMult = FadeMultiplier(Engine::kChoke, rate);
+  mGateEnvParams.releaseMult = VoiceBlockState::V4{release, release, release, release};
+  mGateEnvParams.chokeMult = FadeMultiplier(Engine::kChoke, rate);
 }
 
 void ComponentImpl::SetTicksPerQuarter(float ticks) noexcept {

@@ -12,6 +12,7 @@
 #include "audio/sampler/Map.h"
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/core/Array.h"
+#include "framework/core/Random.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/TBinder.h"
@@ -101,6 +102,10 @@ class ComponentImpl final : public Component {
   static constexpr unsigned int kNoteRingSize = 8;
   static constexpr unsigned int kSmoothers = 3;
   static constexpr unsigned int kSyncPairs = 8;
+  /// What an LFO's "Mult" ("Half", "Dot", "One", "Tripl", "Dbl") does to a
+  /// synced LFO: its rate factor and its length factor.
+  static constexpr float kLfoUnit[5][2] = {{0.5f, 2.0f}, {0.6666667f, 1.5f}, {1.0f, 1.0f}, {1.5f, 0.6666667f},
+                                           {2.0f, 0.5f}};
   static constexpr unsigned int kVoiceBufferSize = 64;
   static constexpr unsigned int kMaxOutputs = 8;
   static constexpr unsigned int kEventTypes = 12;
@@ -191,7 +196,7 @@ class ComponentImpl final : public Component {
   float GetTempo() const noexcept { return mTempo; }
   const Smoother& GetSmoother(unsigned int index) const noexcept { return mSmoothers[index]; }
   /// The amplitude envelope a voice of a group without one plays with.
-  const VoiceBlockState::Envelope::Parameters& GetGateEnvelope() const noexcept { return mGateEnvelope; }
+  const VoiceBlockState::Envelope::Parameters& GetGateEnvParams() const noexcept { return mGateEnvParams; }
   /// The voices' random generator: seeded once from the clock when the
   /// component is made, then advanced only by voice starts; tests set it.
   std::uint32_t GetRandomState() const noexcept { return mRandomState; }
@@ -199,12 +204,12 @@ class ComponentImpl final : public Component {
   /// Audio thread: the two random values of a voice start, from two steps
   /// of the framework's generator on the component's own state (the
   /// framework's global one is left alone), each scaled to just past -1 to 1.
-  void DrawPairRt(float& first, float& second) noexcept {
-    const std::uint32_t once = mRandomState * 0xC2A29A69u + 0xD3DC167Eu;
-    const std::uint32_t twice = once * 0xC2A29A69u + 0xD3DC167Eu;
+  void DrawPairRt(float (&values)[2]) noexcept {
+    const std::uint32_t once = Vantor::RandomStep(mRandomState);
+    const std::uint32_t twice = Vantor::RandomStep(once);
     mRandomState = twice;
-    first = ToRandomValue(once);
-    second = ToRandomValue(twice);
+    values[0] = ToRandomValue(once);
+    values[1] = ToRandomValue(twice);
   }
   /// Notes and groups posted by the user interface and not yet handled,
   /// in the ring and then waiting behind it.
@@ -329,7 +334,7 @@ class ComponentImpl final : public Component {
   Vantor::Reference<Standard> mStandard;
   VoiceManager mVoices;
   Smoother mSmoothers[kSmoothers];
-  VoiceBlockState::Envelope::Parameters mGateEnvelope;
+  VoiceBlockState::Envelope::Parameters mGateEnvParams;
   alignas(16) Vantor::Vec::TypeV4 mVoiceBuffer[kVoiceBufferSize] = {};
   Nodal::ControlEvent mRing[kNoteRingSize] = {};
   /// Advanced atomically after its entry is written (main thread); the read

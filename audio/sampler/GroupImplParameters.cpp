@@ -5,6 +5,9 @@
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/RenderMath.h"
 
+#include <algorithm>
+#include <xmmintrin.h>
+
 // The parameter-page family: what the group's dirty pages compute from
 // their values, once per span at most (and when CreateVoice takes a block).
 //
@@ -17,7 +20,7 @@
 //   3     AmpEnv       the amplitude envelope's settings; release bit 1
 //   4     XyPad        (read where they are used)
 //   5     ModEnv       each modulation envelope's settings
-//   6     LFO          each LFO's rate and phase step
+//   6     LFO          each LFO's wave, rate and phase step (a synced one's cycle in ticks)
 //
 // A changed pitch, level or effect vector raises its run-time render bit, so
 // the group render glides the blocks toward it; the caller then chooses the
@@ -41,6 +44,30 @@ GroupImpl::EnvelopeSettings Settings(const DSP::Integral32* page, unsigned int c
   if (count == 6) return {V4{at(0), at(1), at(2), at(4)}, sustain ? at(3) : 0.0f, at(5)};
   if (sustain) return {V4{at(0), 0.0f, 0.0f, at(2)}, 1.0f, at(3)};
   return {V4{at(0), at(1), at(2), GroupImpl::kDefaultReleaseTime}, 0.0f, at(3)};
+}
+
+/// An LFO's wave and rate from its page: the blend with the triangle, the
+/// drive 1 + 10^(2 max(2 shape - 1, 0)) with its approximate inverse, and
+/// either a free rate 2^(7 speed - 3) Hz or a synced one with its cycle in
+/// clock ticks.
+void ComputeLfo(const ComponentImpl& component, GroupImpl::GroupLfo& lfo) noexcept {
+  const float shape = lfo.page[0].GetFloat(), speed = lfo.page[2].GetFloat();
+  lfo.shapeMix = std::min(shape * 2.0f, 1.0f);
+  const float drive = ((std::max(shape * 2.0f - 1.0f, 0.0f) * 40.0f) * 3.3219281f) / 20.0f;
+  lfo.shapeDrive = 1.0f + Vantor::Vec::Exp2(Detail::Splat(drive))[0];
+  lfo.shapeDriveInverse = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(lfo.shapeDrive)));
+  if (lfo.syncMode == 0) {
+    lfo.rate = Detail::CubicExp2(7.0f * speed) * 0.125f;
+  } else {
+    const auto division = static_cast<unsigned int>(std::clamp(static_cast<int>(7.0f * speed), 0, 7));
+    const auto unit = static_cast<unsigned int>(std::clamp(lfo.page[3].GetInt(), 0, 4));
+    const ComponentImpl::SyncPair& sync = component.GetSyncPair(division);
+    lfo.rate = sync.Get<1>() * component.GetTempo() * ComponentImpl::kLfoUnit[unit][0];
+    const float ticks = ComponentImpl::kLfoUnit[unit][1] * sync.Get<0>();
+    lfo.cycleTicks = static_cast<std::uint32_t>(ticks);
+    lfo.cycleTicksInverse = 1.0f / ticks;
+  }
+  lfo.phaseStep = lfo.rate * lfo.stepPeriod;
 }
 
 bool Differ(V4 a, V4 b) noexcept { return Detail::LaneBits(a != b) != 0; }
@@ -87,11 +114,7 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
   }
   if constexpr (kLfo) {
     const unsigned int lfos = Global::LfoCount(group.GetComponent().GetEngineClass().GetConfig());
-    for (unsigned int m = 0; m < lfos; ++m) {
-      GroupLfo& lfo = group.mLfos[m];
-      lfo.rate = 0.125f * DSP::TableExp2(7.0f * values[group.mLfoPages[m].start + 2].GetFloat());
-      lfo.phaseStep = lfo.rate * lfo.stepPeriod;
-    }
+    for (unsigned int m = 0; m < lfos; ++m) ComputeLfo(group.GetComponent(), group.mLfos[m]);
   }
 }
 

@@ -97,11 +97,10 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
   [[maybe_unused]] const unsigned int modEnvs = kModEnvs ? group.mModEnvCount.load(std::memory_order_relaxed) : 0;
 
   if constexpr (kDraws) {
-    // Through locals: a reference cannot bind to a lane of a vector (clang).
-    float first = 0.0f, second = 0.0f;
-    group.GetComponent().DrawPairRt(first, second);
-    modulation[Slot::kModRandom1][lane] = first;
-    modulation[Slot::kModRandom2][lane] = second;
+    float draws[2];
+    group.GetComponent().DrawPairRt(draws);
+    modulation[Slot::kModRandom1][lane] = draws[0];
+    modulation[Slot::kModRandom2][lane] = draws[1];
   }
   if constexpr (kModEnvs)
     for (unsigned int e = 0; e < modEnvs; ++e) modulation[Slot::kModEnvelope1 + e][lane] = 0.0f;
@@ -188,7 +187,7 @@ void GroupImpl::OnTriggerRt(GroupImpl& group, VoiceRef& voice, const TriggerArgu
                                        modulation[Slot::kModAmpDecay][lane]);
     block.ampEnvParams.SetLane(lane, times, amp.sustain);
   } else {
-    block.ampEnvParams = group.GetComponent().GetGateEnvelope();
+    block.ampEnvParams = group.GetComponent().GetGateEnvParams();
   }
   block.ampEnv.StartLane(block.ampEnvParams, lane,
                          Envelope::VelocityFactor(trigger.velocity, group.mAmpEnvSettings.velocity));

@@ -54,12 +54,10 @@ inline void PanGains(V4 gain, V4 pan, V4& left, V4& right) noexcept {
 /// The LFO's wave at a phase in [-0.5, 0.5]: the bipolar parabolic sine.
 inline V4 LfoWave(V4 phase) noexcept { return Vantor::Vec::BipolarSine(phase); }
 
-/// The playback ratio of a pitch, 2^(semitones / 12) to 0.02 %: y = s / 12,
-/// n its nearest integer (ties to even, by the SSE conversion), f = y - n,
-/// a cubic of f times 2^n written into the exponent field (unclamped, so
-/// for |n| <= 126). Exact at every octave; 6 semitones give 1.4140000.
-inline float PitchRatio(float semitones) noexcept {
-  const float y = semitones * std::bit_cast<float>(0x3DAAAAABu);
+/// 2^y to 0.02 %: n the nearest integer of y (ties to even, by the SSE
+/// conversion), f = y - n, a cubic of f times 2^n written into the exponent
+/// field (unclamped, so for |n| <= 126). Exact at every integer.
+inline float CubicExp2(float y) noexcept {
   const int n = _mm_cvtss_si32(_mm_set_ss(y));
   const float f = y - static_cast<float>(n);
   const float q = ((std::bit_cast<float>(0x3D656042u) * f + std::bit_cast<float>(0x3E77CED9u)) * f +
@@ -67,6 +65,9 @@ inline float PitchRatio(float semitones) noexcept {
   const float e = std::bit_cast<float>(static_cast<std::uint32_t>(n) * (1u << 23) + 0x3F800000u);
   return e * q;
 }
+
+/// The playback ratio of a pitch, 2^(semitones / 12); 6 semitones give 1.4140000.
+inline float PitchRatio(float semitones) noexcept { return CubicExp2(semitones * std::bit_cast<float>(0x3DAAAAABu)); }
 inline V4 PitchRatio(V4 semitones) noexcept { return Vantor::Vec::Exp2(semitones * Splat(1.0f / 12.0f)); }
 
 /// One step of every lane: the ramp grows; past the hold the fall goes on.

@@ -5,7 +5,7 @@ namespace Vantor {
 void SetRandomSeed(int seed) noexcept { g_rnd_state = static_cast<unsigned int>(seed); }
 
 int Random() noexcept {
-  g_rnd_state = g_rnd_state * 0xC2A29A69u + 0xD3DC167Eu;
+  g_rnd_state = RandomStep(g_rnd_state);
   return static_cast<int>(g_rnd_state);
 }
 

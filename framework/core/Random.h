@@ -8,7 +8,10 @@ extern unsigned int g_rnd_state;
 
 void SetRandomSeed(int seed) noexcept;
 
-/// Linear congruential step: state = state * 0xC2A29A69 + 0xD3DC167E.
+/// The generator's step, for generators that keep a state of their own.
+constexpr unsigned int RandomStep(unsigned int state) noexcept { return state * 0xC2A29A69u + 0xD3DC167Eu; }
+
+/// Linear congruential step (RandomStep) of the framework's state.
 int Random() noexcept;
 
 }  // namespace Vantor

@@ -105,7 +105,7 @@ TEST_F(SamplerTest, PlaceholderRatesHoldUntilTheNetworkDeliversItsOwn) {
   EXPECT_EQ(component.GetPolyphony(), 32u);
   for (unsigned int i = 0; i < ComponentImpl::kSmoothers; ++i)
     EXPECT_FLOAT_EQ(component.GetSmoother(i).coefficient, 0.99f) << "one step at the placeholder rate";
-  const auto& gate = component.GetGateEnvelope();
+  const auto& gate = component.GetGateEnvParams();
   const float decay = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult);
   ExpectLanes(gate.outputRate, 1.0f, "rate");
   ExpectLanes(gate.attackStep, 1.0f, "attack");
@@ -128,12 +128,12 @@ TEST_F(SamplerTest, SampleRateSetsTheQuarterRateSmoothersEnvelopesGroupsAndVoice
   }
   EXPECT_EQ(137.8125f, 12.5f * component.GetControlRate() / 1000.0f);
   const float choke = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (44100.0f * 0.025f - 1.0f));
-  ExpectLanes(component.GetGateEnvelope().outputRate, 44100.0f, "gate rate");
-  EXPECT_EQ(component.GetGateEnvelope().chokeMult, choke);
+  ExpectLanes(component.GetGateEnvParams().outputRate, 44100.0f, "gate rate");
+  EXPECT_EQ(component.GetGateEnvParams().chokeMult, choke);
   // The gate's 15 ms release follows the rate: left at the placeholder
   // rate's one step it would cut a voice without envelope within samples.
   const float release = DSP::TableExp2(DSP::EnvelopeAHDSR<>::Parameters::st_ms2mult / (44100.0f * 0.015f - 1.0f));
-  ExpectLanes(component.GetGateEnvelope().releaseMult, release, "gate release");
+  ExpectLanes(component.GetGateEnvParams().releaseMult, release, "gate release");
 
   const GroupImpl& group = FirstGroup();
   ExpectLanes(group.GetControlRate(), 11025.0f, "control rate");

@@ -18,9 +18,10 @@ class TriggerNumpy : public TriggerTest {
  protected:
   static constexpr unsigned int kLane = 2;
 
-  TriggerNumpy() {
-    zone.SetFadeOut(12.0f);
-    zone.SetLoopXFade(7.0f);
+  void SetUp() override {
+    TriggerTest::SetUp();
+    zone->SetFadeOut(12.0f);
+    zone->SetLoopXFade(7.0f);
     Nodal::Matrix::Component& matrix = PlayerGroup().GetMatrix();
     while (!matrix.GetConnections().Empty()) matrix.RemoveConnection(0);
     for (const Route& route : kRoutes) matrix.AddConnection({true, route.source, route.destination, route.amount});
@@ -68,15 +69,15 @@ class TriggerNumpy : public TriggerTest {
     putFloat("groupPan", TriggerTesting::Levels(group)[1]);
     put("reverse", TriggerTesting::Reverse(group));
     putFloat("rateScale", block->rateScale);
-    putFloat("rate", zone.GetSample().GetRate());
-    put("frames", zone.GetSample().GetFrames());
-    put("trimStart", static_cast<std::uint64_t>(zone.GetTrim().Get<0>()));
-    put("trimLength", static_cast<std::uint64_t>(zone.GetTrim().Get<1>()));
-    put("loopStart", static_cast<std::uint64_t>(zone.GetLoop().Get<0>()));
-    put("loopLength", static_cast<std::uint64_t>(zone.GetLoop().Get<1>()));
-    put("loopOn", zone.LoopEnabled());
-    putFloat("fadeOut", zone.GetFadeOut());
-    putFloat("xfade", zone.GetLoopXFade());
+    putFloat("rate", zone->GetSample().GetRate());
+    put("frames", zone->GetSample().GetFrames());
+    put("trimStart", static_cast<std::uint64_t>(zone->GetTrim().Get<0>()));
+    put("trimLength", static_cast<std::uint64_t>(zone->GetTrim().Get<1>()));
+    put("loopStart", static_cast<std::uint64_t>(zone->GetLoop().Get<0>()));
+    put("loopLength", static_cast<std::uint64_t>(zone->GetLoop().Get<1>()));
+    put("loopOn", zone->LoopEnabled());
+    putFloat("fadeOut", zone->GetFadeOut());
+    putFloat("xfade", zone->GetLoopXFade());
     putFloat("ampRate", block->ampEnvParams.outputRate[kLane]);
     putFloat("modRate", block->modEnvParams[0].outputRate[kLane]);
     const GroupImpl::EnvelopeSettings& amp = TriggerTesting::AmpEnv(group);
@@ -105,7 +106,7 @@ class TriggerNumpy : public TriggerTest {
     }
     put("randomState", Player().GetRandomState());
     put("songTick", Player().GetSongTick());
-    const auto& gate = Player().GetGateEnvelope();
+    const auto& gate = Player().GetGateEnvParams();
     putFloat("gateAttackStep", gate.attackStep[kLane]);
     putFloat("gateHoldEnd", gate.holdEnd[kLane]);
     putFloat("gateDecayMult", gate.decayMult[kLane]);

@@ -41,7 +41,7 @@ class TriggerFamily : public TriggerTest {
     trigger.velocity = 0.6f;
     block->modulation[Slot::kModVelocity][lane] = trigger.velocity;
     if (reference)
-      ReferenceTrigger(index, PlayerGroup(), *block, lane, zone, trigger);
+      ReferenceTrigger(index, PlayerGroup(), *block, lane, *zone, trigger);
     else
       Start(index, lane, trigger);
     return {State(), Player().GetRandomState(), FxCalls()};
@@ -198,6 +198,49 @@ TEST_F(TriggerValues, StartMovesTheEndPlayBeginsAtInsideTheSample) {
   }
 }
 
+/// An engine extension that notes what its Start is handed.
+class RecordingStart final : public VoiceBlockX {
+ public:
+  void Start(VoiceBlockImpl& block, std::uint32_t lane, double start, double end, float rate, bool reverse,
+             const float* values, const DSP::Integral32* cells) noexcept override {
+    seen = {&block, lane, start, end, rate, reverse, values, cells};
+  }
+  void Update(VoiceBlockImpl&, const V4&, const V4&, const V4&) noexcept override {}
+  V4 ProcessSamples(unsigned int, V4*) noexcept override { return Vantor::Vec::kFalseV4; }
+  V4 ProcessSamples(unsigned int, DSP::Stereo<V4>*) noexcept override { return Vantor::Vec::kFalseV4; }
+  V4 GetPosition(const VoiceBlockImpl&) const noexcept override { return Vantor::Vec::kfZero; }
+
+  struct Seen {
+    const VoiceBlockImpl* block = nullptr;
+    std::uint32_t lane = 0;
+    double start = 0, end = 0;
+    float rate = 0;
+    bool reverse = false;
+    const float* values = nullptr;
+    const DSP::Integral32* cells = nullptr;
+  } seen;
+};
+
+TEST_F(TriggerValues, AMovedStartGoesThroughTheBlocksEngineWithItsValuesAndCells) {
+  ClearMatrix();
+  Connect(kSrcVelocity, kDstStart, 1.0f);
+  VoiceBlockX* standard = block->extension;
+  Vantor::Reference<RecordingStart> engine(new (Vantor::Heap{}) RecordingStart);
+  block->extension = engine.Get();
+  TriggerTesting::Reverse(PlayerGroup()) = 1;
+  StartWith(32, 0.25f, 1);
+  block->extension = standard;
+  const RecordingStart::Seen& seen = engine->seen;
+  EXPECT_EQ(seen.block, block);
+  EXPECT_EQ(seen.lane, 1u);
+  EXPECT_EQ(seen.start, 1000.0);
+  EXPECT_EQ(seen.end, 1375.0);
+  EXPECT_EQ(seen.rate, Detail::PitchRatio(block->voicePitch[1]));
+  EXPECT_TRUE(seen.reverse);
+  EXPECT_EQ(seen.values, reinterpret_cast<const float*>(&block->pitchCurrent) + 1) << "the engine values";
+  EXPECT_EQ(seen.cells, TriggerTesting::EngineCells(PlayerGroup()));
+}
+
 TEST_F(TriggerValues, TheFrameWritesPitchRangeAndLoopAsTheyStand) {
   ClearMatrix();
   block->pitchCurrent[0] = 3.0f;
@@ -237,7 +280,7 @@ TEST_F(TriggerValues, TheAmplitudeEnvelopeIsTheGatesOrTheGroupsScaledByVelocity)
   EXPECT_EQ(block->ampEnv.level[0], 1.0f);
 
   Start(0, 1, trigger);
-  const auto& gate = Player().GetGateEnvelope();
+  const auto& gate = Player().GetGateEnvParams();
   for (unsigned int l = 0; l < 4; ++l) EXPECT_EQ(block->ampEnvParams.decayMult[l], gate.decayMult[l]) << l;
   EXPECT_EQ(block->ampEnvParams.chokeMult, gate.chokeMult);
   EXPECT_EQ(block->ampEnv.baseLevel[1], 0.9f) << "sustain 1 times the velocity factor";
@@ -395,6 +438,32 @@ TEST_F(TriggerSelection, TheIndexFollowsEveryRefresh) {
   const auto& block = static_cast<const VoiceBlockImpl&>(*PlayerGroup().GetVoiceBlocks(Player().GetAccess()).GetLast());
   EXPECT_EQ(block.rangeFirst[0], 0.0f) << "the trim window: Start is 0";
   EXPECT_EQ(block.rangeLast[0], 1999.0f);
+}
+
+TEST_F(TriggerSelection, TheLfoPageGivesTheWaveAndALockedLfoItsCycleInTicks) {
+  network->SetVariable(Engine::kPPQ, DSP::Integral32(384));
+  GroupImpl& group = PlayerGroup();
+  group.SetLfoSyncMode(0, 2);
+  Prepare();
+  Nodal::Param::Allocation& allocation = group.GetParameters().GetAllocation();
+  const auto first = static_cast<unsigned int>(group.GetLfoPage(0).GetData() - group.GetMainPage().GetData());
+  struct Row {
+    float shape, speed;
+    float mix, drive;
+  };
+  // "1/4" at "One": 384 ticks a cycle.
+  for (const Row& row : {Row{0.5f, 4.0f / 7.0f, 1.0f, 2.0000026f}, Row{0.0f, 4.5f / 7.0f, 0.0f, 2.0000026f},
+                         Row{1.0f, 4.0f / 7.0f, 1.0f, 101.0f}}) {
+    allocation.SetValueMT(first, DSP::Integral32(row.shape));
+    allocation.SetValueMT(first + 2, DSP::Integral32(row.speed));
+    GroupImpl::ParametersRoutine(GroupImpl::kLfoPage)(group);
+    const GroupImpl::GroupLfo& lfo = group.GetLfo(0);
+    EXPECT_EQ(lfo.shapeMix, row.mix) << row.shape;
+    EXPECT_NEAR(lfo.shapeDrive, row.drive, row.drive * 1e-3f) << row.shape;
+    EXPECT_NEAR(lfo.shapeDriveInverse * lfo.shapeDrive, 1.0f, 1.5f / 4096.0f) << row.shape;
+    EXPECT_EQ(lfo.cycleTicks, 384u);
+    EXPECT_EQ(lfo.cycleTicksInverse, 1.0f / 384.0f);
+  }
 }
 
 TEST_F(TriggerValues, SixtyFourStartsOfEveryFeatureNeitherAllocateNorLock) {
