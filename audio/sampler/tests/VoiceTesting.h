@@ -163,6 +163,15 @@ class BlockRig {
   Vantor::Reference<Vantor::Object> mData;
 };
 
+/// The amplitude envelope on with a 15 ms release: a note-off fades the
+/// group's voices under the floor within a few blocks.
+inline void FadeOnRelease(Group& group) {
+  group.EnableAmpEnv(true);
+  const Nodal::Param::Allocation& allocation = GroupImpl::Of(group).GetParameters().GetAllocation();
+  const auto decay = static_cast<unsigned int>(group.GetAmpEnvPage().GetData() + 2 - allocation.GetValues());
+  allocation.SetValueMT(decay, DSP::Integral32(GroupImpl::kDefaultReleaseTime));
+}
+
 inline Nodal::ControlEvent NoteOn(unsigned int offset, unsigned int key, float velocity = 1.0f, unsigned int id = 0) {
   return Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, static_cast<std::uint16_t>(offset),
                                    static_cast<std::uint16_t>(id ? id : 0x100 + key), static_cast<std::uint16_t>(key),
