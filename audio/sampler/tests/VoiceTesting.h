@@ -103,8 +103,11 @@ class PlayEngine final : public Engine {
 
   Map& OnCreateMap() override { return *new (Vantor::Heap{}) PlayMap(GetComponent(), flags); }
   Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+  void OnSetCustomParameters(Group&, const DSP::Integral32* values) noexcept override { customCells = values; }
 
   std::uint8_t flags = 0;
+  /// Where the main page section last pointed the custom-parameter hook.
+  const DSP::Integral32* customCells = nullptr;
 };
 
 /// A block render routine that notes each call and renders nothing.
