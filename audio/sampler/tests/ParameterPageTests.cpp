@@ -3,6 +3,7 @@
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Global.h"
 #include "framework/system/Exp2V4.h"
+#include "instrument/engine/ParamFactories.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,17 @@ TEST_F(ParameterPages, TheGainTaperAndTheLfoRatesAndDrivesMatchNumpyBitForBit) {
     Set(main + 2, DSP::Integral32(row.x));
     Pass();
     EXPECT_NEAR(group.GetLevelVector()[0], row.amplitude, 1e-5f) << row.x;
+  }
+}
+
+TEST_F(ParameterPages, TheGainTaperInvertsTheNormalOfAnAmplitude) {
+  GroupImpl& group = PlayerGroup();
+  const DSP::Integral32* main = group.GetMainPage().GetData();
+  for (const float amplitude : {0.0f, 0.1f, 0.5f, 1.0f, 1.5f, 1.99f}) {
+    Set(main + 4, DSP::Integral32(Plexa::Engine::AmplitudeToNormal(amplitude)));
+    Pass();
+    // The cubic exponential is good to 0.02 %.
+    EXPECT_NEAR(group.GetLevelVector()[2], amplitude, 3e-4f * amplitude + 1e-6f) << "send 1 at " << amplitude;
   }
 }
 
