@@ -305,6 +305,22 @@ TEST_F(ParameterPages, FreeAndSyncedLfoRatesStepsAndCyclesFollowSpeedMultTempoAn
   }
 }
 
+TEST_F(ParameterPages, AStraySyncedSpeedOrMultReadsTheLastDivisionAndUnitNotPastThem) {
+  // Cells written raw (a damaged state, a script) used to index past the
+  // eight divisions and five units.
+  GroupImpl& group = PlayerGroup();
+  const DSP::Integral32* synced = group.GetLfoPage(1).GetData();
+  Set(synced + 2, DSP::Integral32(3.0f));
+  Set(synced + 3, DSP::Integral32(9));
+  Pass();
+  EXPECT_EQ(group.GetLfo(1).cycleTicks, 24u) << "1/32 at Dbl, PPQ 384";
+  EXPECT_EQ(group.GetLfo(1).rate, 32.0f);
+  Set(synced + 2, DSP::Integral32(-1.0f));
+  Set(synced + 3, DSP::Integral32(-3));
+  Pass();
+  EXPECT_EQ(group.GetLfo(1).cycleTicks, 12288u) << "4/1 at Half";
+}
+
 TEST_F(ParameterPages, EnvelopePagesMapByLayoutAndSustainMode) {
   GroupImpl& group = PlayerGroup();
   const DSP::Integral32* amp = group.GetAmpEnvPage().GetData();
@@ -367,6 +383,8 @@ TEST_F(ParameterPages, AWriterHammeringAValueWhilePagesAreTakenLosesNone) {
   GroupImpl& group = PlayerGroup();
   const unsigned int gain = IndexOf(group.GetMainPage().GetData() + 2);
   constexpr int kWrites = 20000;
+  Allocation().SetValueMT(gain, DSP::Integral32(0.0f));
+  Pass();  // from silence, so every later value is larger
   std::atomic<bool> done{false};
   std::thread writer([&] {
     for (int i = 1; i <= kWrites; ++i) Allocation().SetValueMT(gain, DSP::Integral32(static_cast<float>(i) / kWrites));
