@@ -28,7 +28,11 @@ bool IsFinite(V4 lanes) {
 
 class FamilyTest : public VoiceTest {
  protected:
-  FamilyTest() {
+  // In SetUp: the test's folder does not exist while the fixture is
+  // constructed, and the zones' files used to land in "/", shared by every
+  // test process running at the same time.
+  void SetUp() override {
+    VoiceTest::SetUp();
     mono = &AddZone("mono.wav", 1);
     stereo = &AddZone("stereo.wav", 2);
     stereo->EnableLoop(true);
