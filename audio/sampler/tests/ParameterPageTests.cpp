@@ -349,6 +349,36 @@ TEST_F(ParameterPages, EnvelopePagesMapByLayoutAndSustainMode) {
   EXPECT_EQ(Bits(0.196798965f), 0x3E4985ABu);
 }
 
+void SixValuePages(Config& config) {
+  Configure(config);
+  config.envelopesOnByDefault = 1;
+}
+
+TEST_F(SamplerTest, SixValuePagesKeepTheirReleaseAndZeroTheSustainWithoutSustainMode) {
+  static Class six(70, L"Six", Vantor::Key32("SixValues"), 1, L"six", &SixValuePages);
+  const Vantor::Reference<TestEngine> made(&MakeEngine(six));
+  GroupImpl& group = GroupImpl::Of(*made->GetComponent().GetGroups().begin());
+  const Nodal::Param::Allocation& allocation = group.GetParameters().GetAllocation();
+  const auto fill = [&allocation](Group::Page page) {
+    ASSERT_EQ(page.GetSize(), 6u);
+    for (unsigned int i = 0; i < 6; ++i)
+      allocation.SetValueMT(static_cast<unsigned int>(page.GetData() + i - allocation.GetValues()),
+                            DSP::Integral32(0.1f * static_cast<float>(i + 1)));
+  };
+  fill(group.GetAmpEnvPage());
+  fill(group.GetModEnvPage(0));
+  fill(group.GetModEnvPage(1));
+  const V4 times{0.1f, 0.2f, 0.3f, 0.5f};
+  for (const bool sustain : {true, false}) {
+    group.EnableSustain(sustain);
+    group.EnableModEnvSustain(1, !sustain);
+    group.Refresh();
+    GroupImpl::ParametersRoutine(allocation.TakePendingMask())(group);
+    EXPECT_TRUE(Same(group.GetAmpEnvSettings(), {times, sustain ? 0.4f : 0.0f, 0.6f})) << sustain;
+    EXPECT_TRUE(Same(group.GetModEnvSettings(1), {times, sustain ? 0.0f : 0.4f, 0.6f})) << sustain;
+  }
+}
+
 TEST_F(ParameterPages, TheDispatchRunsNothingWithoutPendingPagesAndRefreshesOnAnyBit) {
   GroupImpl& group = PlayerGroup();
   AddZone("tone.wav");
