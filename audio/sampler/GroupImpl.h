@@ -319,6 +319,8 @@ class GroupImpl final : public Group {
   const V4& GetLevelVector() const noexcept { return mLevelVector; }
   const float* GetFxVector() const noexcept { return mFxVector; }
   const EnvelopeSettings& GetAmpEnvSettings() const noexcept { return mAmpEnvSettings; }
+  const EnvelopeSettings& GetModEnvSettings(unsigned int envelope) const noexcept { return mModEnvs[envelope]; }
+  std::uint8_t GetReverse() const noexcept { return mReverse; }
 
   /// The families. Each entry does what its flags name; the tables hold the
   /// 2^N instances in index order (GroupImplTrigger.cpp, GroupImplRender.cpp,

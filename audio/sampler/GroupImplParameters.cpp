@@ -6,6 +6,7 @@
 #include "audio/sampler/RenderMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <xmmintrin.h>
 
 // The parameter-page family: what the group's dirty pages compute from
@@ -15,16 +16,17 @@
 //   ----  -----------  -------------------------------------------------------
 //   0     Main         the product's own values first; the pitch vector (pitch,
 //                      engine X, engine Y, 0) and the reverse switch
-//   1     Engine       the level vector: gain, pan, send 1, send 2 (gains tapered)
+//   1     Level        the level vector: gain, pan, send 1, send 2 (gains tapered)
 //   2     Fx           the eight voice-effect values
 //   3     AmpEnv       the amplitude envelope's settings; release bit 1
 //   4     XyPad        (read where they are used)
 //   5     ModEnv       each modulation envelope's settings
 //   6     LFO          each LFO's wave, rate and phase step (a synced one's cycle in ticks)
 //
-// A changed pitch, level or effect vector raises its run-time render bit, so
-// the group render glides the blocks toward it; the caller then chooses the
-// group's routines again.
+// The pitch, level and effect sections raise their run-time render bits
+// (pitch 1, effects 2, level 4) in one OR, so the group render glides the
+// blocks toward the new targets until they settle; the caller then chooses
+// the group's routines again.
 
 namespace Sampler {
 
@@ -32,8 +34,14 @@ namespace {
 
 using Detail::V4;
 
-/// The gain of a normalised level: (2^(3.5 x) - 1) / 5.1681976, 1 at about 0.75.
-float Taper(float x) noexcept { return (DSP::TableExp2(3.5f * x) - 1.0f) * (1.0f / 5.1681976f); }
+/// The gain of a normalised level, the inverse of the normal taper:
+/// (2^(3.5 x) - 1) / 5.1681976, 1 at about 0.75, folded as ((2^i k) p) - k
+/// over the cubic's factors with k = 1 / 5.1681976.
+float Taper(float x) noexcept {
+  constexpr float k = std::bit_cast<float>(0x3E462285u);
+  const Detail::CubicExp2Factors factors = Detail::SplitCubicExp2(3.5f * x);
+  return (factors.power * k) * factors.polynomial + (-k);
+}
 
 /// An envelope page's settings. Six values: attack, hold, decay, sustain,
 /// release, velocity. Four: attack, hold, decay, velocity; with sustain
@@ -51,26 +59,31 @@ GroupImpl::EnvelopeSettings Settings(const DSP::Integral32* page, unsigned int c
 /// either a free rate 2^(7 speed - 3) Hz or a synced one with its cycle in
 /// clock ticks.
 void ComputeLfo(const ComponentImpl& component, GroupImpl::GroupLfo& lfo) noexcept {
+  // Decibels into a power of two: log2(e) ln(10) / 20.
+  constexpr float kDecibelsToExp2 = DSP::OtherConstants::kLog2_mult * 0.11513064f;
   const float shape = lfo.page[0].GetFloat(), speed = lfo.page[2].GetFloat();
-  lfo.shapeMix = std::min(shape * 2.0f, 1.0f);
-  const float drive = ((std::max(shape * 2.0f - 1.0f, 0.0f) * 40.0f) * 3.3219281f) / 20.0f;
-  lfo.shapeDrive = 1.0f + Vantor::Vec::Exp2(Detail::Splat(drive))[0];
-  lfo.shapeDriveInverse = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(lfo.shapeDrive)));
+  const float x = speed * 7.0f;
   if (lfo.syncMode == 0) {
-    lfo.rate = Detail::CubicExp2(7.0f * speed) * 0.125f;
+    const Detail::CubicExp2Factors factors = Detail::SplitCubicExp2(x);
+    lfo.rate = (factors.power * 0.125f) * factors.polynomial;
   } else {
-    const auto division = static_cast<unsigned int>(std::clamp(static_cast<int>(7.0f * speed), 0, 7));
+    // The descriptions keep both indices in range; the clamps only keep a
+    // stray cell from reading past the tables.
+    const auto division = static_cast<unsigned int>(std::clamp(static_cast<int>(x), 0, 7));
     const auto unit = static_cast<unsigned int>(std::clamp(lfo.page[3].GetInt(), 0, 4));
     const ComponentImpl::SyncPair& sync = component.GetSyncPair(division);
-    lfo.rate = sync.Get<1>() * component.GetTempo() * ComponentImpl::kLfoUnit[unit][0];
+    lfo.rate = (sync.Get<1>() * component.GetTempo()) * ComponentImpl::kLfoUnit[unit][0];
     const float ticks = ComponentImpl::kLfoUnit[unit][1] * sync.Get<0>();
     lfo.cycleTicks = static_cast<std::uint32_t>(ticks);
+    // From the unrounded length, so a locked phase keeps the true cycle.
     lfo.cycleTicksInverse = 1.0f / ticks;
   }
   lfo.phaseStep = lfo.rate * lfo.stepPeriod;
+  lfo.shapeMix = std::min(shape * 2.0f, 1.0f);
+  const float drive = (std::max(shape * 2.0f - 1.0f, 0.0f) * 40.0f) * kDecibelsToExp2;
+  lfo.shapeDrive = Vantor::Vec::Exp2(Detail::Splat(drive))[0] + 1.0f;
+  lfo.shapeDriveInverse = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(lfo.shapeDrive)));
 }
-
-bool Differ(V4 a, V4 b) noexcept { return Detail::LaneBits(a != b) != 0; }
 
 }  // namespace
 
@@ -79,28 +92,23 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
   constexpr bool kFeature[] = {kFlags...};
   constexpr bool kMain = kFeature[0], kLevel = kFeature[1], kFx = kFeature[2], kAmpEnv = kFeature[3];
   constexpr bool kModEnv = kFeature[5], kLfo = kFeature[6];
+  constexpr std::uint8_t kSettle = (kMain ? kGlidePitch : 0) | (kFx ? kGlideFx : 0) | (kLevel ? kGlideLevel : 0);
   const DSP::Integral32* values = group.mView->GetValues();
   if constexpr (kMain) {
+    // Read before the hook, which may look at the cells but owns none of these.
+    const float pitch = values[0].GetFloat();
     group.GetComponent().GetEngine().OnSetCustomParameters(group, values + 6);
     const unsigned int engine = group.mEngineParams.start;
-    const V4 pitch = {values[0].GetFloat(), values[engine].GetFloat(), values[engine + 1].GetFloat(), 0.0f};
-    if (Differ(pitch, group.mPitchVector)) group.mSettleFlags |= kGlidePitch;
-    group.mPitchVector = pitch;
+    group.mPitchVector = V4{pitch, values[engine].GetFloat(), values[engine + 1].GetFloat(), 0.0f};
     group.mReverse = values[1].GetBits() != 0 ? 1 : 0;
   }
-  if constexpr (kLevel) {
-    const V4 level = {Taper(values[2].GetFloat()), values[3].GetFloat(), Taper(values[4].GetFloat()),
-                      Taper(values[5].GetFloat())};
-    if (Differ(level, group.mLevelVector)) group.mSettleFlags |= kGlideLevel;
-    group.mLevelVector = level;
-  }
-  if constexpr (kFx) {
-    for (unsigned int i = 0; i < group.mFx.count && i < 8; ++i) {
-      const float value = values[group.mFx.start + i].GetFloat();
-      if (value != group.mFxVector[i]) group.mSettleFlags |= kGlideFx;
-      group.mFxVector[i] = value;
-    }
-  }
+  if constexpr (kLevel)
+    group.mLevelVector = V4{Taper(values[2].GetFloat()), values[3].GetFloat(), Taper(values[4].GetFloat()),
+                            Taper(values[5].GetFloat())};
+  if constexpr (kFx)
+    for (unsigned int i = 0; i < group.mFx.count && i < 8; ++i)
+      group.mFxVector[i] = std::bit_cast<float>(values[group.mFx.start + i].GetBits());
+  if constexpr (kSettle != 0) group.mSettleFlags |= kSettle;
   if constexpr (kAmpEnv) {
     group.mAmpEnvSettings = Settings(values + group.mAmpEnv.start, group.mAmpEnv.count, group.mAmpSustainOn != 0);
     group.mRuntimeReleaseBits = static_cast<std::uint8_t>((group.mRuntimeReleaseBits & ~kReleaseAmpEnv) |

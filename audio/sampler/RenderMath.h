@@ -54,16 +54,25 @@ inline void PanGains(V4 gain, V4 pan, V4& left, V4& right) noexcept {
 /// The LFO's wave at a phase in [-0.5, 0.5]: the bipolar parabolic sine.
 inline V4 LfoWave(V4 phase) noexcept { return Vantor::Vec::BipolarSine(phase); }
 
-/// 2^y to 0.02 %: n the nearest integer of y (ties to even, by the SSE
-/// conversion), f = y - n, a cubic of f times 2^n written into the exponent
-/// field (unclamped, so for |n| <= 126). Exact at every integer.
-inline float CubicExp2(float y) noexcept {
+/// 2^y to 0.02 % as its two factors: n the nearest integer of y (ties to
+/// even, by the SSE conversion), 2^n written into the exponent field
+/// (unclamped, so for |n| <= 126), and a cubic of f = y - n. Callers that
+/// fold a constant into 2^n before the cubic keep their own rounding.
+struct CubicExp2Factors {
+  float power;
+  float polynomial;
+};
+inline CubicExp2Factors SplitCubicExp2(float y) noexcept {
   const int n = _mm_cvtss_si32(_mm_set_ss(y));
   const float f = y - static_cast<float>(n);
   const float q = ((std::bit_cast<float>(0x3D656042u) * f + std::bit_cast<float>(0x3E77CED9u)) * f +
                    std::bit_cast<float>(0x3F316873u)) * f + 1.0f;
-  const float e = std::bit_cast<float>(static_cast<std::uint32_t>(n) * (1u << 23) + 0x3F800000u);
-  return e * q;
+  return {std::bit_cast<float>(static_cast<std::uint32_t>(n) * (1u << 23) + 0x3F800000u), q};
+}
+/// 2^y by the cubic, exact at every integer.
+inline float CubicExp2(float y) noexcept {
+  const CubicExp2Factors factors = SplitCubicExp2(y);
+  return factors.power * factors.polynomial;
 }
 
 /// The playback ratio of a pitch, 2^(semitones / 12); 6 semitones give 1.4140000.

@@ -47,9 +47,11 @@ std::uint32_t VoiceBlockImpl::OffsetOf(unsigned int slot) noexcept {
 }
 
 unsigned int VoiceBlockImpl::GetEndedLanes() const noexcept {
-  const I4 closed = (I4)aliveMask == Vantor::Vec::SplatInt(0);
-  const I4 faded = (ampEnv.phase >= ampEnvParams.holdEnd) & (ampEnv.level <= Envelope::st_floor);
-  return LaneBits((closed | faded) & laneActive);
+  // Ordered compares: a NaN ramp or level after hold keeps nothing, and a
+  // level equal to the floor ends the voice.
+  const I4 sounding = (ampEnv.phase < ampEnvParams.holdEnd) | (Envelope::st_floor < ampEnv.level);
+  const I4 keep = (I4)aliveMask & sounding;
+  return LaneBits((I4)laneActive & ~keep);
 }
 
 void VoiceBlockImpl::ResetLane(unsigned int lane) noexcept {

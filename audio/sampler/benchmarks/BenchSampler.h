@@ -2,7 +2,15 @@
 
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/WavWriter.h"
+#include "audio/network/EventStream.h"
+#include "audio/network/MatrixComponent.h"
+#include "audio/network/Network.h"
+#include "audio/network/StereoStream.h"
+#include "audio/network/VoiceFXComponent.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
+#include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/Engine.h"
+#include "audio/sampler/ParamIDs.h"
 #include "audio/sampler/Zone.h"
 
 #include <cmath>
@@ -70,5 +78,63 @@ inline std::wstring WriteTone() {
   writer->Finish();
   return wide;
 }
+
+/// A sampler engine of groups groups sustaining voices voices, run by hand.
+class Rig : public Nodal::HeldLibraries {
+ public:
+  Rig(unsigned int groups, unsigned int voices, bool modulated) {
+    engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
+    network->SetVariable(Engine::kSampleRate, DSP::Integral32(44100.0f));
+    input.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
+    for (Nodal::StereoStream& output : outputs) output.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
+    for (unsigned int i = 0; i < 8; ++i) outputPointers[i] = &outputs[i];
+    Zone& zone = *new (Vantor::Heap{}) Zone(Component(), *DSP::Sample::Retrieve(WriteTone().c_str()));
+    zone.EnableLoop(true);
+    zone.SetLoop(0, 44100);
+    for (unsigned int g = 1; g < groups; ++g) Group::Create(engine);
+    if (modulated) Modulate();
+    Refresh();
+    Run();
+    Start(voices);
+    // Past the glides of the first second.
+    for (int i = 0; i < 400; ++i) Run();
+  }
+
+  ComponentImpl& Component() noexcept { return engine.GetComponent(); }
+  /// Notes 0 to voices - 1 start in one block.
+  void Start(unsigned int voices) noexcept {
+    for (unsigned int v = 0; v < voices; ++v)
+      input.Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, 0, static_cast<std::uint16_t>(v + 1),
+                                             static_cast<std::uint16_t>(v), 0.8f));
+    Run();
+  }
+  void Refresh() { Component().OnRefresh(function, data); }
+  void Run() noexcept {
+    Nodal::Core::Stream* inputs[1] = {&input};
+    Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs, 1, outputPointers, 8, 128, &Component(),
+                                                function,  data.Get()};
+    info.function(info);
+    function = info.function;
+    input.OnClear();
+  }
+
+ private:
+  void Modulate() {
+    const Nodal::VoiceFX::Map& effects = Component().GetTables().GetVoiceFXMap();
+    for (Group& group : Component().GetGroups()) {
+      group.GetMatrix().AddConnection({true, kSrcLfo[0], kDstPitch, 0.2f});
+      group.GetMatrix().AddConnection({true, kSrcModEnv[0], kDstAmp, 0.5f});
+      Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 0, {effects.GetType(1).key, true, 0});
+    }
+  }
+
+  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
+  BenchEngine& engine = *new (Vantor::Heap{}) BenchEngine(*network);
+  Nodal::EventStream input;
+  Nodal::StereoStream outputs[8];
+  Nodal::Core::Stream* outputPointers[8];
+  Plexa::Engine::iComponent::ProcessFn function = nullptr;
+  Vantor::Reference<Vantor::Object> data;
+};
 
 }  // namespace Sampler::Bench

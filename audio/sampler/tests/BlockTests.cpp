@@ -127,6 +127,7 @@ TEST_F(VoiceTest, TwentyNotePairsPostedAtOnceLeaveNothingSounding) {
   // A ninth post used to overwrite an unread entry, and the drain read
   // slots twice: releases were lost and voices hung on.
   AddZone("mono.wav");
+  FadeOnRelease(PlayerGroup());  // a note-off fades only an enabled envelope
   Prepare();
   for (std::uint8_t key = 40; key < 60; ++key) {
     Player().PlayNote(key, 1.0f);
@@ -203,6 +204,7 @@ TEST_F(VoiceTest, AGroupsBusPastTheOutputsPlaysOnBusZeroAndASendThereIsOff) {
 
 TEST_F(VoiceTest, AGroupOnAHigherBusMakesEveryBlockClearTheBusesUpToIt) {
   AddZone("mono.wav");
+  FadeOnRelease(PlayerGroup());  // a note-off fades only an enabled envelope
   PlayerGroup().SetOutput(3);
   Prepare();
   EXPECT_EQ(Player().GetOutputsUsed(), 4u);
@@ -252,6 +254,7 @@ TEST_F(VoiceTest, ATempoChangeMarksTheLfoPagesAndEveryClockKeepsItsTick) {
 
 TEST_F(VoiceTest, AGroupDiscardedWithAChokeFadesOutAndTheRefreshFreesItOnceSilent) {
   AddZone("mono.wav");
+  FadeOnRelease(PlayerGroup());  // a note-off fades only an enabled envelope
   Group& doomed = Group::Create(player);
   Prepare();
   rig.Run({NoteOn(0, 60)});
@@ -272,6 +275,7 @@ TEST_F(VoiceTest, AGroupDiscardedWithAChokeFadesOutAndTheRefreshFreesItOnceSilen
 
 TEST_F(VoiceTest, TheRefreshKeepsOnlyTheMapsSomethingStillHolds) {
   AddZone("mono.wav");
+  FadeOnRelease(PlayerGroup());  // a note-off fades only an enabled envelope
   Prepare();
   rig.Run({NoteOn(0, 60)});
   for (int i = 0; i < 5; ++i) Prepare();

@@ -106,14 +106,15 @@ TEST_F(FamilyTest, EveryVoiceBlockMemberRendersUpToThirtyTwoFrames) {
   }
 }
 
-TEST_F(FamilyTest, EveryReleaseMemberReleasesItsLanesOnly) {
+TEST_F(FamilyTest, EveryReleaseMemberWithTheAmplitudeBitReleasesItsLanesOnly) {
   VoiceBlockImpl& block = FirstBlock();
   for (unsigned int index = 0; index < 256; ++index) {
     const V4 before = block.ampEnv.stageMult;
     block.ampEnv.stageMult = Vantor::Vec::Splat(0.5f);
     GroupImpl::ReleaseRoutine(index)(block);
     for (unsigned int lane = 0; lane < 4; ++lane) {
-      const bool named = ((index >> (4 + lane)) & 1u) != 0;
+      // The amplitude envelope releases only with bit 1 (the group sustains).
+      const bool named = ((index >> (4 + lane)) & 1u) != 0 && (index & 2u) != 0;
       EXPECT_EQ(block.ampEnv.stageMult[lane], named ? block.ampEnvParams.releaseMult[lane] : 0.5f)
           << index << " lane " << lane;
     }

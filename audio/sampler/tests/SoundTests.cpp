@@ -124,6 +124,7 @@ TEST_F(HostedSampler, AHeldNoteSoundsItsSampleFromTheHostInputToTheHostOutputAnd
   const std::string made = Run("sox -n -r 44100 -b 16 " + Native("tone.wav") + " synth 2 sine 440 2>&1", &status);
   ASSERT_EQ(status, 0) << made;
   new (Vantor::Heap{}) Zone(Player(), *Retrieve("tone.wav"));
+  FadeOnRelease(*Player().GetGroups().begin());  // a note-off fades only an enabled envelope
   network->Refresh();
 
   // Note 60 from frame 0 for one second: the release lands in block 344 at 68.

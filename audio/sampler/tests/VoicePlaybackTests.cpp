@@ -66,7 +66,8 @@ TEST_F(VoiceTest, ASendToAPairTheEngineDoesNotHaveIsNotRenderedAndWritesNothingO
     send2 = std::fmax(send2, std::fabs(rig.Channel(3, 0)[f]));
   }
   EXPECT_GT(main, 0.01f);
-  EXPECT_FLOAT_EQ(send2, main) << "send 2 at unity";
+  // The default "Send 2" tapers to 1.0002 (within 0.002 dB of the main pair's unity).
+  EXPECT_NEAR(send2 / main, 1.0f, 3e-4f) << "send 2 at unity";
 }
 
 void ManyVoices(Config& config) {

@@ -103,8 +103,11 @@ class PlayEngine final : public Engine {
 
   Map& OnCreateMap() override { return *new (Vantor::Heap{}) PlayMap(GetComponent(), flags); }
   Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+  void OnSetCustomParameters(Group&, const DSP::Integral32* values) noexcept override { customCells = values; }
 
   std::uint8_t flags = 0;
+  /// Where the main page section last pointed the custom-parameter hook.
+  const DSP::Integral32* customCells = nullptr;
 };
 
 /// A block render routine that notes each call and renders nothing.
@@ -162,6 +165,15 @@ class BlockRig {
   Plexa::Engine::iComponent::ProcessFn mFunction = nullptr;
   Vantor::Reference<Vantor::Object> mData;
 };
+
+/// The amplitude envelope on with a 15 ms release: a note-off fades the
+/// group's voices under the floor within a few blocks.
+inline void FadeOnRelease(Group& group) {
+  group.EnableAmpEnv(true);
+  const Nodal::Param::Allocation& allocation = GroupImpl::Of(group).GetParameters().GetAllocation();
+  const auto decay = static_cast<unsigned int>(group.GetAmpEnvPage().GetData() + 2 - allocation.GetValues());
+  allocation.SetValueMT(decay, DSP::Integral32(GroupImpl::kDefaultReleaseTime));
+}
 
 inline Nodal::ControlEvent NoteOn(unsigned int offset, unsigned int key, float velocity = 1.0f, unsigned int id = 0) {
   return Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, static_cast<std::uint16_t>(offset),

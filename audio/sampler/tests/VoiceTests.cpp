@@ -107,6 +107,7 @@ TEST_F(VoiceTest, PolyphonyOneChokesOlderVoicesAndTheLiveListKeepsOnlyLivingOnes
 
 TEST_F(VoiceTest, AReleaseByNoteIdReleasesOnlyItsLanes) {
   AddZone("mono.wav");
+  PlayerGroup().EnableAmpEnv(true);
   Prepare();
   rig.Run({NoteOn(0, 60), NoteOn(0, 62)});
   VoiceBlockImpl& block = *BlocksOf(PlayerGroup())[0];
