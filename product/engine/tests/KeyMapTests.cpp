@@ -89,6 +89,16 @@ class KeyMapTest : public Testing::EngineTest {
     }
     return any;
   }
+  /// The amplitude envelope's current rate of every sounding lane of group.
+  std::vector<float> StageRates(Sampler::Group& group) {
+    std::vector<float> rates;
+    for (const auto& item : group.GetVoiceBlocks(engine.Edit())) {
+      const auto& block = static_cast<const Sampler::VoiceBlockImpl&>(item);
+      for (unsigned int lane = 0; lane < 4; ++lane)
+        if (block.GetLaneBits() & (1u << lane)) rates.push_back(block.ampEnv.stageMult[lane]);
+    }
+    return rates;
+  }
   /// The index of the slice whose group started a voice during event, or -1.
   template <class Event>
   int Started(Event event) {
@@ -195,8 +205,12 @@ TEST_F(KeyMapTest, AuditionsPlayTheGroupsSliceInEveryMapWithKeys) {
     EXPECT_EQ(Kind(map), mode == 0 ? "TriggerMap<0,0>" : "Map<0>");
     EXPECT_EQ(Started([&] { map.OnTriggerGroup(Slice(2), NoteOn(mode)); }), 2) << int{mode};
     EXPECT_EQ(&engine.GetLastPlayed(), &Slice(2));
+    // Without its amplitude envelope a released slice plays to its end: the
+    // release leaves its envelope alone, where a cut would set the choke rate.
+    const std::vector<float> rates = StageRates(Slice(2));
     map.OnReleaseGroup(Slice(2), NoteOff(0));
-    EXPECT_FALSE(Choked(Slice(2))) << "a release is not a cut";
+    EXPECT_EQ(StageRates(Slice(2)), rates) << "a release is not a cut";
+    EXPECT_FALSE(Voices(Slice(2)).empty());
     EXPECT_EQ(Started([&] { map.OnNoteOn(map.GetGroups(), NoteOn(38)); }), mode == 0 ? 2 : -1)
         << "loop play stopped: keys play nothing";
   }

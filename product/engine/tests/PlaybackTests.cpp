@@ -3,6 +3,7 @@
 #include "audio/network/ExtIn.h"
 #include "audio/network/ExtOut.h"
 #include "audio/network/Pin.h"
+#include "audio/sampler/tests/VoiceTesting.h"
 #include "framework/system/AudioPlugin.h"
 #include "instrument/engine/ModuleOfType.h"
 #include "instrument/engine/ProcessNetwork.h"
@@ -109,9 +110,18 @@ TEST_F(HostedEngine, AKeyWithoutASliceAndAReleasedKeyLeaveNoVoice) {
   EXPECT_EQ(ActiveVoices(), 0);
   midi[0] = {Midi(0, 0x90, 36, 127)};
   midi[2] = {Midi(0, 0x80, 36, 0)};
-  const std::vector<float> frames = Render(kRate / kBlock, midi);
+  // Without its amplitude envelope a released slice plays on through its
+  // 0.5 s and its 125 ms tail; with it, the release fades the voice.
+  std::vector<float> frames = Render(kRate / kBlock, midi);
+  EXPECT_GT(Peak(frames, kRate / 4, kRate / 2), 0.2f) << "a release opens the slice to its end";
+  EXPECT_LT(Peak(frames, kRate * 7 / 10, frames.size()), 1e-4f) << "then the voice ends";
+  EXPECT_EQ(ActiveVoices(), 0);
+
+  Sampler::Testing::FadeOnRelease(*Groups()[0]);
+  network->Refresh();
+  frames = Render(kRate / kBlock, midi);
   EXPECT_GT(Peak(frames, 0, 2 * kBlock), 0.2f);
-  EXPECT_LT(Peak(frames, kRate / 2, frames.size()), 1e-4f) << "the release ends the voice";
+  EXPECT_LT(Peak(frames, kRate / 10, frames.size()), 1e-4f) << "the release ends the voice";
   EXPECT_EQ(ActiveVoices(), 0);
 }
 
