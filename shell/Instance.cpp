@@ -3,11 +3,13 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/file/WholeFile.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Library.h"
 #include "framework/system/Platform.h"
 #include "shell/GlobalSettings.h"
 #include "shell/LegacyRegistry.h"
+#include "shell/tether/ProductPath.h"
 
 #include <algorithm>
 
@@ -20,6 +22,7 @@ namespace {
 
 /// Only the first 64 channels of a device have a bit.
 constexpr unsigned int kMaskChannels = 64;
+constexpr std::uint64_t kFirstTwoChannels = 3;
 
 using EnabledNames = Sequence<WString, Vantor::Detail::Null>;
 
@@ -52,10 +55,30 @@ void Instance::OnInit() {
   AudioPlugin* host = GetAudioPlugin();
   if (const Bytes* state = FindSetting(mLibrary->GetSettings(), kInstanceState)) {
     Data::Decoder decoder(state->GetValue());
-    if (!mSettings.Decode(decoder)) LogFailure("ORV::Instance last state does not decode, not restored");
-    if (host && !decoder.AtEnd()) RestoreDevices(*host, decoder);
+    if (!mSettings.Decode(decoder)) {
+      // The next OnDeinit replaces the stored state: the bytes go aside first.
+      KeepDamagedState(state->GetValue());
+      mSettings.Reset();
+    } else if (host && !decoder.AtEnd()) {
+      RestoreDevices(*host, decoder);
+    }
   }
-  if (host) OnChangeDevices(this);
+  if (!host) return;
+  // A device with no output enabled plays nothing: channels 1 and 2, as a device change gives.
+  if (GetChannelFlags(*host, true) == 0) SetChannelFlags(*host, true, kFirstTwoChannels);
+  OnChangeDevices(this);
+}
+
+void Instance::KeepDamagedState(ArrayViewOfType<const unsigned char> bytes) {
+  WString path = tether::Detail::InitalisePath(System::kFolderUserData, mLibrary->GetProduct());
+  path.Append(WStringView(kDamagedStateName));
+  if (File::Save(path, bytes)) {
+    Debug::Detail::Print(File::log, Debug::kLogFailure,
+                         "ORV::Instance last state does not decode, starting from the initial state; kept as", path);
+    return;
+  }
+  Debug::Detail::Print(File::log, Debug::kLogFailure,
+                       "ORV::Instance last state does not decode and cannot be kept as", path);
 }
 
 void Instance::RestoreDevices(AudioPlugin& host, Data::Decoder& decoder) {
@@ -169,7 +192,7 @@ void Instance::SetAudioDevice(WStringView name) {
   std::uint64_t masks[2];
   for (bool output : {false, true}) {
     masks[output] = GetChannelFlags(*host, output);
-    if (masks[output] == 0) masks[output] = 3;
+    if (masks[output] == 0) masks[output] = kFirstTwoChannels;
   }
   host->SetAudioDevice(name);
   for (bool output : {false, true}) SetChannelFlags(*host, output, masks[output]);
