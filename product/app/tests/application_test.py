@@ -2,8 +2,9 @@
 """The Kerf application as a process: a loop sliced through the product's engine is the last session; the
 application plays it from a MIDI file through its virtual devices, and the capture holds each slice at its
 note; the VST plug-in, given the same state, plays the same audio. The build passes KERF_APPLICATION (the
-application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so") and KERF_VST_HOST
-(the VST test host).
+application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST
+(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and
+KERF_ARDOUR_TOOLS (the folder of vst-render.sh).
 
     application_test.py Application.testPlaysEachSliceAtItsNote
 """
@@ -23,6 +24,9 @@ APPLICATION = os.environ.get("KERF_APPLICATION", "")
 TOOL = os.environ.get("KERF_SESSION_TOOL", "")
 VST_PLUGIN = os.environ.get("KERF_VST_PLUGIN", "")
 VST_HOST = os.environ.get("KERF_VST_HOST", "")
+PLAIN_VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
+ARDOUR_TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
+SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
 RATE = 44100
 BLOCK = 512
 HITS = [0.0, 0.5, 1.0, 1.5]
@@ -205,6 +209,50 @@ class VstPlugin(ProcessTest):
         worst = int(numpy.argmax(difference.max(axis=1)))
         self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {ours[worst]}")
         self.assertGreater(numpy.abs(theirs).max(), 0.1, "the notes sound")
+
+
+class Ardour(ProcessTest):
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(PLAIN_VST_PLUGIN and os.path.isfile(PLAIN_VST_PLUGIN),
+                        f"KERF_PLAIN_VST_PLUGIN names no file: {PLAIN_VST_PLUGIN!r}")
+        self.assertTrue(os.access(SCANNER, os.X_OK), f"{SCANNER} is missing: scripts/setup installs ardour")
+        self.env.pop("DISPLAY", None)
+        self.env["XDG_CACHE_HOME"] = os.path.join(self.folder, "cache")
+
+    def testTheScannerFindsAnInstrument(self):
+        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7")
+        result = subprocess.run([SCANNER, "-f", PLAIN_VST_PLUGIN], env=env, capture_output=True, text=True,
+                                timeout=120)
+        found = [line for line in result.stdout.splitlines() if "Found Plugin: " in line]
+        self.assertEqual(len(found), 1, result.stdout + result.stderr)
+        self.assertIn("Kerf", found[0])
+
+    def testPlaysTheLoopAsTheApplicationDoes(self):
+        # The plug-in starts from the default patch the session tool stores beside the last session.
+        found = self.slice_loop()
+        keys = [key for _, key in found]
+        midi = os.path.join(self.folder, "notes.mid")
+        write_midi(midi, keys)
+        rendered = os.path.join(self.folder, "ardour.wav")
+        env = dict(self.env, VST_RENDER_TAIL=str(END - NOTE_STARTS[-1] - NOTE_LENGTH), VST_RENDER_RATE=str(RATE))
+        result = subprocess.run([os.path.join(ARDOUR_TOOLS, "vst-render.sh"), PLAIN_VST_PLUGIN, midi, rendered],
+                                env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        theirs = soundfile.read(rendered, dtype="float64")[0][:, 0]
+        ours = self.play(keys)[:, 0]
+        for note in NOTE_STARTS:
+            at = int(round(note * RATE))
+            onsets = []
+            for audio in (theirs, ours):
+                sounding = numpy.nonzero(numpy.abs(audio[at - BLOCK:at + 2 * BLOCK]) > 1e-4)[0]
+                self.assertTrue(len(sounding), f"the note at {note} s sounds")
+                onsets.append(int(sounding[0]))
+            self.assertLessEqual(abs(onsets[0] - onsets[1]), 0.001 * RATE, f"onsets at {note} s: {onsets}")
+            a = theirs[at:at + int(0.4 * RATE)]
+            b = ours[at:at + int(0.4 * RATE)]
+            correlation = numpy.dot(a, b) / (numpy.linalg.norm(a) * numpy.linalg.norm(b))
+            self.assertGreater(correlation, 0.99, f"the note at {note} s")
 
 
 if __name__ == "__main__":

@@ -5,15 +5,19 @@
 //                                        imports the loop, slices it by
 //                                        transients and quits, which stores
 //                                        the last session as the application
-//                                        does; writes the plug-in state chunk
-//                                        to the file <state> when given
+//                                        does, and stores the engine as the
+//                                        plug-ins' default patch; writes the
+//                                        plug-in state chunk to the file
+//                                        <state> when given
 //   kerf_session_tool print              restores the last session and quits
 //
 // Both print the engine's slices, one line each: "slice <start> <length> <key>",
 // after a line "resolution <frames>".
 
 #include "audio/dsp/Sample.h"
+#include "framework/core/Encoder.h"
 #include "framework/core/UTF8.h"
+#include "framework/core/Dynamic.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/system/Library.h"
 #include "framework/testing/host/StandaloneHost.h"
@@ -34,6 +38,16 @@ void Print(const Kerf::Engine& engine) {
     std::printf("slice %d %d %u\n", entry.value.start, entry.value.length, entry.value.key);
 }
 
+/// What a plug-in instance starts from: the engine's own encoding in the global settings.
+void StoreDefaultPatch(Plexa::Instance& instance) {
+  using ByteBlock = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+  Vantor::Reference<ByteBlock> patch(*new (Vantor::Heap{}) ByteBlock());
+  Vantor::Data::Encoder encoder(patch->GetValue());
+  instance.GetEngine().Encode(encoder);
+  Vantor::Data::Detail::Setter<ByteBlock>::Set(instance.GetLibrary().GetSettings(), Plexa::Instance::kDefaultPatchKey,
+                                               *patch);
+}
+
 int Run(const char* mode, const char* loop, const char* state) {
   Vantor::Testing::StandaloneHost host(0, 2);
   AudioPlugin::Configuration configuration;
@@ -50,6 +64,7 @@ int Run(const char* mode, const char* loop, const char* state) {
     Vantor::DecodeUTF8(Vantor::CStringView(loop), path);
     engine.SetSample(*DSP::Sample::Retrieve(path.GetView()), false);
     engine.Detect(0.75f);
+    StoreDefaultPatch(instance);
   }
   Print(engine);
   if (state) {
