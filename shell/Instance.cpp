@@ -53,7 +53,10 @@ void Instance::OnInit() {
   mSettings.Reset();
   if (System::kApplicationType != System::kApplicationStandalone) return;
   AudioPlugin* host = GetAudioPlugin();
-  if (const Bytes* state = FindSetting(mLibrary->GetSettings(), kInstanceState)) {
+  const Bytes* state = FindSetting(mLibrary->GetSettings(), kInstanceState);
+  // Nothing chosen yet, and no page to choose on: every MIDI input plays until a choice is stored.
+  mOpenAllInputs = state == nullptr;
+  if (state) {
     Data::Decoder decoder(state->GetValue());
     if (!mSettings.Decode(decoder)) {
       // The next OnDeinit replaces the stored state: the bytes go aside first.
@@ -249,6 +252,10 @@ void Instance::OnChangeDevices(void* context) {
     const Array<WString> names = host->GetMidiPorts(output);
     ports.ports.Clear();
     for (unsigned int i = 0; i < names.GetSize(); ++i) ports.ports.Insert(names[i], i);
+    if (!output && self.mOpenAllInputs && !names.Empty()) {
+      self.mOpenAllInputs = false;
+      for (const WString& name : names) self.EnableMidiPort(false, name, true);
+    }
     // A copy: enabling a port stores into the set.
     const EnabledNames remembered(ports.enabled);
     for (const EnabledNames::Item& name : remembered) {

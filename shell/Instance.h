@@ -156,6 +156,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   MidiPorts mMidiPorts[2];
   std::uint64_t mChannelMasks[2] = {0, 0};
   bool mHasEditor;
+  /// The first run of the application: OnChangeDevices enables every MIDI input it finds.
+  bool mOpenAllInputs = false;
 };
 
 }  // namespace ORV

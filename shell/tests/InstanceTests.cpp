@@ -166,6 +166,27 @@ TEST_F(InstanceTest, ADamagedLastStateStartsEmptyAndIsKeptBesideTheSettings) {
   }));
 }
 
+TEST_F(InstanceTest, TheFirstRunOpensEveryMidiInputAndRemembersThem) {
+  Open();
+  StartHost();
+  const WString keys = FindPort(Host(), false, L"Keys");
+  const WString synth = FindPort(Host(), true, L"Synth");
+  EXPECT_TRUE(Host().MidiPortEnabled(false, PortIndex(Host(), false, keys)));
+  EXPECT_FALSE(Host().MidiPortEnabled(true, PortIndex(Host(), true, synth)));
+  mDevices->Start();
+  mDevices->Quit();
+
+  // A stored choice is the user's: an input closed in the last run stays closed.
+  Instance& second = StartHost();
+  EXPECT_TRUE(second.MidiPortEnabled(false, keys));
+  second.EnableMidiPort(false, keys, false);
+  mDevices->Start();
+  mDevices->Quit();
+  Instance& third = StartHost();
+  EXPECT_FALSE(third.MidiPortEnabled(false, keys));
+  EXPECT_FALSE(Host().MidiPortEnabled(false, PortIndex(Host(), false, keys)));
+}
+
 TEST_F(InstanceTest, ARememberedInputOpensAgainWhenItIsPluggedBackIn) {
   Instance& instance = StartHost();
   const WString keys = FindPort(Host(), false, L"Keys");
