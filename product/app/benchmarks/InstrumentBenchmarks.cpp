@@ -2,7 +2,8 @@
 // product's instance): 128 frames at 44.1 kHz, a 2 s loop split into 64
 // looping slices, 1, 8 and 32 notes held. Reported per run of 10,000 blocks:
 // the mean and the worst block as a fraction of the block's 2.90 ms, and the
-// heap calls and mutex locks counted on the processing thread.
+// heap calls and mutex locks counted on the processing thread, and the RMS of
+// the output (which grows as the square root of the voices sounding).
 
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/WavWriter.h"
@@ -62,10 +63,7 @@ std::string WriteLoop(const std::string& folder) {
 /// benchmark is the audio thread.
 class Instrument {
  public:
-  Instrument() : mFolder(std::filesystem::temp_directory_path() / "kerf-instrument-benchmark") {
-    std::filesystem::create_directories(mFolder);
-    setenv("HOME", mFolder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+  Instrument() : mFolder(MakeFolder()), mPlatform(Vantor::System::AquireLibrary()) {
     mPlatform.Retain();
     Kerf::Start();
     mHost = std::make_unique<Vantor::Testing::StandaloneHost>(0, 2);
@@ -118,15 +116,28 @@ class Instrument {
     return events;
   }
 
-  float Peak() const {
-    float peak = 0;
-    for (unsigned int i = 0; i < kFrames; ++i) peak = std::max(peak, std::abs(mLeft[i]));
-    return peak;
+  /// The sum of the squares of the last block's left channel.
+  double Energy() const {
+    double energy = 0;
+    for (unsigned int i = 0; i < kFrames; ++i) energy += static_cast<double>(mLeft[i]) * mLeft[i];
+    return energy;
   }
 
  private:
+  /// A home of its own, set before the platform library fixes the folders:
+  /// no user setting is read or written.
+  static std::filesystem::path MakeFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kerf-instrument-benchmark";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    return folder;
+  }
+
   std::filesystem::path mFolder;
-  Vantor::Object& mPlatform = Vantor::System::AquireLibrary();
+  Vantor::Object& mPlatform;
   std::unique_ptr<Vantor::Testing::StandaloneHost> mHost;
   AudioPlugin::Client* mClient = nullptr;
   Kerf::Engine* mEngine = nullptr;
@@ -144,7 +155,7 @@ void BM_InstrumentBlock(benchmark::State& state) {
   Instrument& instrument = GetInstrument();
   const auto voices = static_cast<unsigned int>(state.range(0));
   if (instrument.GetSliceCount() != kSlices) {
-    state.SkipWithError("the loop did not split into 64 slices");
+    state.SkipWithError(("the loop split into " + std::to_string(instrument.GetSliceCount()) + " slices, not 64").c_str());
     return;
   }
   const std::vector<std::uint64_t> none;
@@ -152,7 +163,7 @@ void BM_InstrumentBlock(benchmark::State& state) {
   double worst = 0;
   unsigned int heap = 0;
   unsigned int locks = 0;
-  float peak = 0;
+  double energy = 0;
   for (auto _ : state) {
     instrument.Process(instrument.Notes(voices, true));
     Vantor::Testing::AudioThreadCounter counter;
@@ -162,11 +173,11 @@ void BM_InstrumentBlock(benchmark::State& state) {
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       total += seconds;
       worst = std::max(worst, seconds);
+      energy += instrument.Energy();
     }
     counter.Stop();
     heap += counter.GetHeapCalls() + counter.GetFrameworkCalls();
     locks += counter.GetMutexLocks();
-    peak = std::max(peak, instrument.Peak());
     instrument.Process(instrument.Notes(voices, false));
     // The releases end before the next run.
     for (unsigned int block = 0; block < 2000; ++block) instrument.Process(none);
@@ -176,7 +187,8 @@ void BM_InstrumentBlock(benchmark::State& state) {
   state.counters["worst_budget_pct"] = 100 * worst / kBudget;
   state.counters["heap_calls"] = heap;
   state.counters["mutex_locks"] = locks;
-  state.counters["last_peak"] = peak;
+  // Tones of different pitches add their powers: the power grows with the voices that sound.
+  state.counters["rms"] = std::sqrt(energy / (blocks * kFrames));
 }
 BENCHMARK(BM_InstrumentBlock)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
 
