@@ -10,7 +10,7 @@
 #   kerf_layer(<folder> <library> <floor> [<library it may use>...])
 # A "*" in a folder and its library stands for one group folder each (framework/gui/tree is glx_tree);
 # the groups of such a row may use one another until they get rows of their own.
-# Floor "tests" marks test support: the tests of any unit may use it, no library may.
+# Floor "tests" marks test support: the tests and benchmarks of any unit may use it, no library may.
 # ARCHITECTURE.md shows the floors as a diagram; change both together.
 
 #          folder                        library                   floor  may use

@@ -12,6 +12,12 @@ namespace {
 
 using Vantor::Testing::AudioThreadCounter;
 
+void ExpectNothingCounted(const AudioThreadCounter& counter) {
+  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "C heap calls on the audio thread";
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u) << "standard allocator calls on the audio thread";
+  EXPECT_EQ(counter.GetMutexLocks(), 0u) << "mutex locks on the audio thread";
+}
+
 class AudioThreadAllocations : public HostTest, public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(AudioThreadAllocations, ProcessingBlocksNeitherAllocatesNorFrees) {
@@ -50,9 +56,7 @@ TEST_P(AudioThreadAllocations, ProcessingBlocksNeitherAllocatesNorFrees) {
   host.OnStop();
 
   EXPECT_GT(client.eventCount.load(), 0u);
-  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "C heap calls on the audio thread";
-  EXPECT_EQ(counter.GetFrameworkCalls(), 0u) << "standard allocator calls on the audio thread";
-  EXPECT_EQ(counter.GetMutexLocks(), 0u) << "mutex locks on the audio thread";
+  ExpectNothingCounted(counter);
 }
 
 /// A note-on and note-off every 2 ms for 2 s.
@@ -87,9 +91,7 @@ TEST_F(HostTest, PlayingAMidiFileNeitherAllocatesNorLocks) {
   host.OnStop();
 
   EXPECT_GT(client.eventCount.load(), 0u);
-  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "C heap calls on the audio thread";
-  EXPECT_EQ(counter.GetFrameworkCalls(), 0u) << "standard allocator calls on the audio thread";
-  EXPECT_EQ(counter.GetMutexLocks(), 0u) << "mutex locks on the audio thread";
+  ExpectNothingCounted(counter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioThreadAllocations, ::testing::Values(ALSA::kVirtualDeviceName, L"null"));
