@@ -1,5 +1,6 @@
 // The Kerf application: the standalone host and the product's client.
 
+#include "framework/core/file/Log.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/File.h"
 #include "framework/system/Library.h"
@@ -12,14 +13,15 @@
 
 namespace {
 
-/// Until the editor shows the log, the failures of the run (a damaged
-/// session, a device that would not open) go to the terminal at the end.
+/// Until the editor shows the log, the run's failures with the user's files
+/// (a damaged session or settings file, settings that could not be saved) go
+/// to the terminal at the end.
 void PrintFailures() {
   const unsigned int count = Vantor::Debug::GetRingCount();
   const unsigned int held = count < Vantor::Debug::kRingSize ? count : Vantor::Debug::kRingSize;
   for (unsigned int position = count - held; position != count; ++position) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(position);
-    if (entry.type != Vantor::Debug::kLogFailure) continue;
+    if (entry.type != Vantor::Debug::kLogFailure || entry.key != Vantor::File::log.GetKey().GetValue()) continue;
     std::fprintf(stderr, "kerf: %.*s\n", static_cast<int>(entry.length), entry.text);
   }
 }
