@@ -104,6 +104,26 @@ class ProcessTest(unittest.TestCase):
     def start(self, env):
         return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
+    def wait_for_capture(self, process, capture, frames):
+        """Waits until the virtual device has written frames of stereo to capture."""
+        wanted = 44 + frames * 2 * 4
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and process.poll() is None:
+            if os.path.exists(capture) and os.path.getsize(capture) >= wanted:
+                break
+            time.sleep(0.05)
+        self.assertIsNone(process.poll(), "the application ended by itself")
+        self.assertGreaterEqual(os.path.getsize(capture), wanted, "the capture stopped growing")
+
+    def run_briefly(self, how=signal.SIGTERM):
+        """Starts the application, lets it play a block, then ends it with how; its output."""
+        capture = os.path.join(self.folder, "brief.wav")
+        if os.path.exists(capture):
+            os.remove(capture)
+        process = self.start(dict(self.env, KERF_AUDIO_CAPTURE=capture))
+        self.wait_for_capture(process, capture, BLOCK)
+        return self.stop(process, how)
+
     def stop(self, process, how=signal.SIGTERM):
         process.send_signal(how)
         output, _ = process.communicate(timeout=60)
@@ -117,14 +137,7 @@ class ProcessTest(unittest.TestCase):
         env = dict(self.env, KERF_MIDI_FILE=midi, KERF_AUDIO_CAPTURE=capture)
         process = self.start(env)
         # The capture grows in real time: wait for the last note's end to be written.
-        wanted = 44 + int(END * RATE) * 2 * 4
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline and process.poll() is None:
-            if os.path.exists(capture) and os.path.getsize(capture) >= wanted:
-                break
-            time.sleep(0.05)
-        self.assertIsNone(process.poll(), "the application ended by itself")
-        self.assertGreaterEqual(os.path.getsize(capture), wanted, "the capture stopped growing")
+        self.wait_for_capture(process, capture, int(END * RATE))
         self.stop(process)
         audio, rate = soundfile.read(capture, dtype="float64")
         self.assertEqual(rate, RATE)
@@ -159,9 +172,7 @@ class Application(ProcessTest):
     def testQuitAndRestartKeepsTheSession(self):
         found = self.slice_loop()
         for how in (signal.SIGINT, signal.SIGHUP):
-            process = self.start(self.env)
-            time.sleep(0.5)
-            self.stop(process, how)
+            self.run_briefly(how)
             self.assertEqual(self.tool("print")[1], found, f"after {how}")
 
     def testADamagedSessionStartsEmptyAndIsKeptAside(self):
@@ -171,9 +182,7 @@ class Application(ProcessTest):
             whole = file.read()
         with open(prefs, "wb") as file:
             file.write(whole[:len(whole) // 2])
-        process = self.start(self.env)
-        time.sleep(0.5)
-        output = self.stop(process)
+        output = self.run_briefly()
         self.assertIn("do not decode", output)
         with open(prefs + ".damaged", "rb") as file:
             self.assertEqual(file.read(), whole[:len(whole) // 2])
