@@ -10,7 +10,7 @@
 #   kerf_layer(<folder> <library> <floor> [<library it may use>...])
 # A "*" in a folder and its library stands for one group folder each (framework/gui/tree is glx_tree);
 # the groups of such a row may use one another until they get rows of their own.
-# Floor "tests" marks test support: the tests of any unit may use it, no library may.
+# Floor "tests" marks test support: the tests and benchmarks of any unit may use it, no library may.
 # ARCHITECTURE.md shows the floors as a diagram; change both together.
 
 #          folder                        library                   floor  may use
@@ -39,6 +39,7 @@ kerf_layer(product/editor                kerf_editor               18     kerf_e
 kerf_layer(hosts/common                  plugin_host               9      orv)
 kerf_layer(hosts/vst                     kerf_vst                  10     plugin_host)
 kerf_layer(hosts/audiounit               kerf_au                   10     plugin_host)
+kerf_layer(product/app                   kerf_product              19     kerf_engine vantor_standalone kerf_vst kerf_au)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)

@@ -3,11 +3,13 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/file/WholeFile.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Library.h"
 #include "framework/system/Platform.h"
 #include "shell/GlobalSettings.h"
 #include "shell/LegacyRegistry.h"
+#include "shell/tether/ProductPath.h"
 
 #include <algorithm>
 
@@ -20,6 +22,7 @@ namespace {
 
 /// Only the first 64 channels of a device have a bit.
 constexpr unsigned int kMaskChannels = 64;
+constexpr std::uint64_t kFirstTwoChannels = 3;
 
 using EnabledNames = Sequence<WString, Vantor::Detail::Null>;
 
@@ -50,12 +53,35 @@ void Instance::OnInit() {
   mSettings.Reset();
   if (System::kApplicationType != System::kApplicationStandalone) return;
   AudioPlugin* host = GetAudioPlugin();
-  if (const Bytes* state = FindSetting(mLibrary->GetSettings(), kInstanceState)) {
+  const Bytes* state = FindSetting(mLibrary->GetSettings(), kInstanceState);
+  // Nothing chosen yet, and no page to choose on: every MIDI input plays until a choice is stored.
+  mOpenAllInputs = state == nullptr;
+  if (state) {
     Data::Decoder decoder(state->GetValue());
-    if (!mSettings.Decode(decoder)) LogFailure("ORV::Instance last state does not decode, not restored");
-    if (host && !decoder.AtEnd()) RestoreDevices(*host, decoder);
+    if (!mSettings.Decode(decoder)) {
+      // The next OnDeinit replaces the stored state: the bytes go aside first.
+      KeepDamagedState(state->GetValue());
+      mSettings.Reset();
+    } else if (host && !decoder.AtEnd()) {
+      RestoreDevices(*host, decoder);
+    }
   }
-  if (host) OnChangeDevices(this);
+  if (!host) return;
+  // A device with no output enabled plays nothing: channels 1 and 2, as a device change gives.
+  if (GetChannelFlags(*host, true) == 0) SetChannelFlags(*host, true, kFirstTwoChannels);
+  OnChangeDevices(this);
+}
+
+void Instance::KeepDamagedState(ArrayViewOfType<const unsigned char> bytes) {
+  WString path = tether::Detail::InitalisePath(System::kFolderUserData, mLibrary->GetProduct());
+  path.Append(WStringView(kDamagedStateName));
+  if (File::Save(path, bytes)) {
+    Debug::Detail::Print(File::log, Debug::kLogFailure,
+                         "ORV::Instance last state does not decode, starting from the initial state; kept as", path);
+    return;
+  }
+  Debug::Detail::Print(File::log, Debug::kLogFailure,
+                       "ORV::Instance last state does not decode and cannot be kept as", path);
 }
 
 void Instance::RestoreDevices(AudioPlugin& host, Data::Decoder& decoder) {
@@ -169,7 +195,7 @@ void Instance::SetAudioDevice(WStringView name) {
   std::uint64_t masks[2];
   for (bool output : {false, true}) {
     masks[output] = GetChannelFlags(*host, output);
-    if (masks[output] == 0) masks[output] = 3;
+    if (masks[output] == 0) masks[output] = kFirstTwoChannels;
   }
   host->SetAudioDevice(name);
   for (bool output : {false, true}) SetChannelFlags(*host, output, masks[output]);
@@ -226,6 +252,10 @@ void Instance::OnChangeDevices(void* context) {
     const Array<WString> names = host->GetMidiPorts(output);
     ports.ports.Clear();
     for (unsigned int i = 0; i < names.GetSize(); ++i) ports.ports.Insert(names[i], i);
+    if (!output && self.mOpenAllInputs && !names.Empty()) {
+      self.mOpenAllInputs = false;
+      for (const WString& name : names) self.EnableMidiPort(false, name, true);
+    }
     // A copy: enabling a port stores into the set.
     const EnabledNames remembered(ports.enabled);
     for (const EnabledNames::Item& name : remembered) {

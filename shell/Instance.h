@@ -59,6 +59,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   using Object::operator delete;
 
   static constexpr unsigned char kMagic[4] = {'O', 'R', 'V', 0};
+  /// Beside the settings file: the last stored state that did not decode.
+  static constexpr wchar_t kDamagedStateName[] = L"InstanceState.damaged";
   static constexpr unsigned int kChunkFormat = 1;
   static constexpr unsigned int kChunkHeaderSize = 12;
   /// Stored in the settings after every device change made through the
@@ -143,6 +145,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   void SetChannelFlags(Vantor::System::AudioPlugin& host, bool output, std::uint64_t mask);
   void StoreDeviceMarker();
   void RestoreDevices(Vantor::System::AudioPlugin& host, Vantor::Data::Decoder& decoder);
+  /// Saves bytes as kDamagedStateName beside the settings and logs it.
+  void KeepDamagedState(Vantor::ArrayViewOfType<const unsigned char> bytes);
 
   Vantor::File::PropertySet mSettings;
   /// The host owns the instance, so it is not retained.
@@ -152,6 +156,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   MidiPorts mMidiPorts[2];
   std::uint64_t mChannelMasks[2] = {0, 0};
   bool mHasEditor;
+  /// The first run of the application: OnChangeDevices enables every MIDI input it finds.
+  bool mOpenAllInputs = false;
 };
 
 }  // namespace ORV

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -139,6 +140,51 @@ print(hex(magic), children, blobs, device, frames, int(rate), bin(inputs), bin(o
   EXPECT_TRUE(Host().MidiPortEnabled(false, PortIndex(Host(), false, keys)));
   EXPECT_TRUE(Host().MidiPortEnabled(true, PortIndex(Host(), true, synth)));
   EXPECT_TRUE(second.MidiPortEnabled(false, keys));
+}
+
+TEST_F(InstanceTest, ADamagedLastStateStartsEmptyAndIsKeptBesideTheSettings) {
+  Open();
+  Instance& first = StartHost();
+  StoreText(first.GetSettings(), "Preset", "Kit 4");
+  mDevices->Start();
+  mDevices->Quit();
+  const Bytes* state = FindSetting(global->GetSettings(), kInstanceState);
+  ASSERT_NE(state, nullptr);
+  const std::string whole = AsString(state->GetValue());
+  // Cut inside the settings: they used to come back half-decoded, and the next quit overwrote the only copy.
+  const std::string damaged = whole.substr(0, 12);
+  StoreText(global->GetSettings(), "InstanceState", damaged);
+
+  Instance& second = StartHost();
+  EXPECT_EQ(Setting(second.GetSettings(), "Preset"), "(absent)");
+  std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
+  const std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(keptBytes, damaged);
+  const std::vector<std::string> logged = Logged();
+  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+    return line.find("last state does not decode") != std::string::npos;
+  }));
+}
+
+TEST_F(InstanceTest, TheFirstRunOpensEveryMidiInputAndRemembersThem) {
+  Open();
+  StartHost();
+  const WString keys = FindPort(Host(), false, L"Keys");
+  const WString synth = FindPort(Host(), true, L"Synth");
+  EXPECT_TRUE(Host().MidiPortEnabled(false, PortIndex(Host(), false, keys)));
+  EXPECT_FALSE(Host().MidiPortEnabled(true, PortIndex(Host(), true, synth)));
+  mDevices->Start();
+  mDevices->Quit();
+
+  // A stored choice is the user's: an input closed in the last run stays closed.
+  Instance& second = StartHost();
+  EXPECT_TRUE(second.MidiPortEnabled(false, keys));
+  second.EnableMidiPort(false, keys, false);
+  mDevices->Start();
+  mDevices->Quit();
+  Instance& third = StartHost();
+  EXPECT_FALSE(third.MidiPortEnabled(false, keys));
+  EXPECT_FALSE(Host().MidiPortEnabled(false, PortIndex(Host(), false, keys)));
 }
 
 TEST_F(InstanceTest, ARememberedInputOpensAgainWhenItIsPluggedBackIn) {

@@ -12,6 +12,7 @@
 #include "framework/system/standalone/linux/VirtualMidi.h"
 #include "framework/system/standalone/linux/VirtualPcm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,10 @@ ALSA::ALSA(App& app, Options options)
       mVirtualMidi(new (Heap{}) VirtualMidi()) {
   if (mOptions.capturePath.Empty())
     if (const char* path = std::getenv("KERF_AUDIO_CAPTURE")) DecodeUTF8(CStringView(path), mOptions.capturePath);
+  if (const char* path = std::getenv("KERF_MIDI_FILE")) {
+    mFilePlayer = MidiFilePlayer(GetMidiFileReader()(CStringView(path)));
+    if (mFilePlayer.Empty()) Log("ALSA nothing to play in KERF_MIDI_FILE");
+  }
   std::uint32_t id = 1;
   for (const CString& name : AlsaPcm::ListDevices()) {
     WString wide;
@@ -323,6 +328,8 @@ void ALSA::OnStart() {
     for (const AudioDevice& device : mDevices)
       if (device.name == WStringView(L"default")) chosen = &device;
     Select(*chosen);
+    // Nor any channel: the first two outputs play.
+    for (unsigned int i = 0; i < Smaller(mOutputs.GetSize(), 2); ++i) mOutputs[i].enabled = true;
   }
   Resume();
 }
@@ -388,6 +395,7 @@ void ALSA::UpdateBuffers() {
   const unsigned int frames = mBufferSize;
   route.client = &GetClient();
   route.frames = frames;
+  route.sampleRate = mSampleRate;
   route.silence = Array<float>(frames);
   route.inputBuffers.SetSize(mInputs.GetSize());
   route.inputs.Clear();
@@ -454,7 +462,8 @@ bool ALSA::ProcessAudioCallback(const PcmCycle& cycle) noexcept {
     first += count;
   }
 
-  const ArrayViewOfType<const std::uint64_t> events = mBanks.Take();
+  ArrayViewOfType<const std::uint64_t> events = mBanks.Take();
+  if (!mFilePlayer.Empty()) events = MergeFileEvents(events, frames, route.sampleRate);
   AudioPlugin::EventBuffer input;
   input.events = events.GetData();
   input.count = events.GetSize();
@@ -473,6 +482,15 @@ bool ALSA::ProcessAudioCallback(const PcmCycle& cycle) noexcept {
   SilenceOutputs(cycle, frames);
   mBusy.store(0, std::memory_order_release);
   return true;
+}
+
+ArrayViewOfType<const std::uint64_t> ALSA::MergeFileEvents(ArrayViewOfType<const std::uint64_t> events,
+                                                           unsigned int frames, float rate) noexcept {
+  const unsigned int count = Smaller(events.GetSize(), EventBanks::kBankSize);
+  std::copy_n(events.GetData(), count, mBlockEvents.data());
+  const unsigned int played =
+      mFilePlayer.Play(frames, rate, kFilePort, mBlockEvents.data() + count, mBlockEvents.size() - count);
+  return ArrayViewOfType<const std::uint64_t>(mBlockEvents.data(), count + played);
 }
 
 // MIDI.

@@ -8,6 +8,7 @@
 #include "framework/system/EventBanks.h"
 #include "framework/system/Listener.h"
 #include "framework/system/standalone/Standalone.h"
+#include "framework/system/standalone/linux/MidiFilePlayer.h"
 #include "framework/system/standalone/linux/MidiSystem.h"
 #include "framework/system/standalone/linux/PcmDevice.h"
 
@@ -191,12 +192,15 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   static constexpr float st_samplerates[5] = {44100, 48000, 88200, 96000, 192000};
   /// MIDI message length by the high nibble of the status byte; 0 where the
   /// byte starts no channel message.
+  /// The port the MIDI file's events carry: the first, which every event filter of the client hears.
+  static constexpr std::uint16_t kFilePort = 0;
   static constexpr std::uint32_t kMidiTypeToSize[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 2, 2, 3, 0};
 
   /// What the audio thread uses, built by UpdateBuffers while paused.
   struct Route {
     AudioPlugin::Client* client = nullptr;
     unsigned int frames = 0;
+    float sampleRate = kDefaultSampleRate;
     Array<float> silence;
     Array<Array<float>> inputBuffers;
     Array<Array<float>> outputBuffers;
@@ -216,6 +220,11 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
 
   /// Audio thread: one device period.
   bool ProcessAudioCallback(const PcmCycle& cycle) noexcept;
+  /// Audio thread: the block's events from the banks followed by the MIDI
+  /// file's events due in its frames, in the host's own array. No
+  /// allocation, no lock, no system call.
+  ArrayViewOfType<const std::uint64_t> MergeFileEvents(ArrayViewOfType<const std::uint64_t> events,
+                                                       unsigned int frames, float rate) noexcept;
   /// MIDI thread: the packet's events into the banks.
   void ProcessMidiInCallback(std::uint16_t port, ArrayViewOfType<const unsigned char> packet) noexcept;
 
@@ -269,6 +278,10 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   Array<Port> mMidiPorts[2];
   unsigned int mTickCounter = ~0u;
   EventBanks mBanks;
+  /// The file named by KERF_MIDI_FILE, played as the virtual source's input.
+  MidiFilePlayer mFilePlayer;
+  /// A block's events: the banks' first, then the file's.
+  std::array<std::uint64_t, 2 * EventBanks::kBankSize> mBlockEvents{};
 };
 
 template <class Sink>

@@ -1,14 +1,22 @@
 #include "framework/system/standalone/tests/HostFixture.h"
+#include "framework/system/standalone/MidiFile.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 
 namespace Vantor::System::Linux {
 namespace {
 
 using Vantor::Testing::AudioThreadCounter;
+
+void ExpectNothingCounted(const AudioThreadCounter& counter) {
+  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "C heap calls on the audio thread";
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u) << "standard allocator calls on the audio thread";
+  EXPECT_EQ(counter.GetMutexLocks(), 0u) << "mutex locks on the audio thread";
+}
 
 class AudioThreadAllocations : public HostTest, public ::testing::WithParamInterface<const wchar_t*> {};
 
@@ -48,9 +56,42 @@ TEST_P(AudioThreadAllocations, ProcessingBlocksNeitherAllocatesNorFrees) {
   host.OnStop();
 
   EXPECT_GT(client.eventCount.load(), 0u);
-  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "C heap calls on the audio thread";
-  EXPECT_EQ(counter.GetFrameworkCalls(), 0u) << "standard allocator calls on the audio thread";
-  EXPECT_EQ(counter.GetMutexLocks(), 0u) << "mutex locks on the audio thread";
+  ExpectNothingCounted(counter);
+}
+
+/// A note-on and note-off every 2 ms for 2 s.
+Array<MidiFileMessage> ReadNotes(CStringView) {
+  Array<MidiFileMessage> messages;
+  for (unsigned int i = 0; i < 1000; ++i) messages.Append({i * 0.002, i % 2 ? 0x00003C80u : 0x00643C90u});
+  return messages;
+}
+
+TEST_F(HostTest, PlayingAMidiFileNeitherAllocatesNorLocks) {
+  const MidiFileReader previous = GetMidiFileReader();
+  RegisterMidiFileReader(&ReadNotes);
+  setenv("KERF_MIDI_FILE", "notes.mid", 1);
+  AudioThreadCounter counter(false);
+  counter.Stop();
+  ALSA& host = Build(Layout(0, 2, true));
+  unsetenv("KERF_MIDI_FILE");
+  RegisterMidiFileReader(previous);
+  Client& client = Attach();
+  client.onBlock.store(AudioThreadCounter::CountThisThread);
+  client.onInit = [&] {
+    host.SetAudioDevice(ALSA::kVirtualDeviceName);
+    host.SetBufferSize(64);
+    host.EnableAudioChannel(true, 0, true);
+  };
+  Start();
+  ASSERT_TRUE(WaitForBlocks(2));
+  counter.Start();
+  const unsigned int start = client.blocks.load();
+  ASSERT_TRUE(WaitForBlocks(start + 200));
+  counter.Stop();
+  host.OnStop();
+
+  EXPECT_GT(client.eventCount.load(), 0u);
+  ExpectNothingCounted(counter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioThreadAllocations, ::testing::Values(ALSA::kVirtualDeviceName, L"null"));

@@ -1,7 +1,7 @@
 // A VST 2.4 host for the plug-in tests, over the loader alone:
 //
-//   kerf_vst_test_host render PLUGIN.so NOTES.txt OUT.f32 TAIL_SECONDS
-//     plays the notes (lines "start_seconds duration_seconds key velocity channel", as
+//   kerf_vst_test_host render PLUGIN.so NOTES.txt OUT.f32 TAIL_SECONDS [STATE]
+//     sets the instance's state to the bytes of the file STATE when given (effSetChunk), then plays the notes (lines "start_seconds duration_seconds key velocity channel", as
 //     mid2notes.py writes them) at 44100 Hz in blocks of 512 frames from 0 to the last note's
 //     end plus the tail, and writes the two outputs interleaved as 32-bit floats;
 //   kerf_vst_test_host cycle PLUGIN.so
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ struct Note {
   unsigned char velocity;
 };
 
-int Render(const char* path, const char* notesPath, const char* outPath, double tail) {
+int Render(const char* path, const char* notesPath, const char* outPath, double tail, const char* statePath) {
   std::ifstream notesFile(notesPath);
   std::vector<Note> notes;
   double start = 0, length = 0, last = 0;
@@ -85,14 +86,25 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
   const Entry entry = Load(path, library);
   if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
   AEffect* effect = entry(&Host);
-  if (!effect || effect->numOutputs != 2) return Fail("no stereo instance");
+  if (!effect || effect->numOutputs < 2) return Fail("no stereo instance");
+  if (statePath) {
+    std::ifstream stateFile(statePath, std::ios::binary);
+    std::vector<char> state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
+    if (state.empty()) return Fail(std::string("no state in ") + statePath);
+    effect->dispatcher(effect, effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data(), 0);
+  }
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
   effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
   gTime.tempo = 120;
   gTime.flags = kTimePlaying;
   const long total = static_cast<long>(std::ceil((last + tail) * kRate));
-  std::vector<float> left(kBlock), right(kBlock), interleaved;
-  float* outputs[2] = {left.data(), right.data()};
+  // A multi-output instrument plays its main mix on the first two; the others are not recorded.
+  std::vector<std::vector<float>> buffers(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(kBlock));
+  std::vector<float*> outputs;
+  for (std::vector<float>& buffer : buffers) outputs.push_back(buffer.data());
+  const std::vector<float>& left = buffers[0];
+  const std::vector<float>& right = buffers[1];
+  std::vector<float> interleaved;
   for (long at = 0; at < total; at += kBlock) {
     const int frames = static_cast<int>(std::min<long>(kBlock, total - at));
     std::vector<VstMidiEvent> midi;
@@ -117,7 +129,7 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
     for (std::size_t i = 0; i < midi.size(); ++i) pointers[2 + i] = reinterpret_cast<VstEvent*>(&midi[i]);
     // The list is a count, a reserved word and the pointers: laid out in the vector itself.
     effect->dispatcher(effect, effProcessEvents, 0, 0, pointers.data(), 0);
-    effect->processReplacing(effect, nullptr, outputs, frames);
+    effect->processReplacing(effect, nullptr, outputs.data(), frames);
     for (int i = 0; i < frames; ++i) {
       interleaved.push_back(left[i]);
       interleaved.push_back(right[i]);
@@ -157,8 +169,9 @@ int Cycle(const char* path) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "render" && argc == 6) return Render(argv[2], argv[3], argv[4], std::atof(argv[5]));
+  if (command == "render" && (argc == 6 || argc == 7))
+    return Render(argv[2], argv[3], argv[4], std::atof(argv[5]), argc == 7 ? argv[6] : nullptr);
   if (command == "cycle" && argc == 3) return Cycle(argv[2]);
-  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL | cycle PLUGIN.so\n", argv[0]);
+  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | cycle PLUGIN.so\n", argv[0]);
   return 2;
 }

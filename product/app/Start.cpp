@@ -1,0 +1,22 @@
+#include "product/app/Start.h"
+
+#include "instrument/engine/Callback.h"
+#include "instrument/ui/ApplicationViews.h"
+#include "product/engine/Product.h"
+
+namespace Kerf {
+
+void Start() noexcept {
+  Plexa::RegisterCallback(&Callback);
+  Plexa::ApplicationViews::Register();
+}
+
+namespace {
+
+// A plug-in host enters through the wrapper (VSTPluginMain, AudioUnitFactory),
+// which calls OnConfigure first: loading the shared object starts the product.
+const bool kStarted = (Start(), true);
+
+}  // namespace
+
+}  // namespace Kerf

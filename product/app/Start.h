@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Kerf {
+
+/// Makes the product known to the framework: its answer table and the
+/// application views. Every deliverable runs it before the host's first
+/// OnConfigure; the plug-ins run it when they are loaded. Running it again
+/// changes nothing. Main thread.
+void Start() noexcept;
+
+}  // namespace Kerf

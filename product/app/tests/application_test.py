@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""The Kerf application as a process: a loop sliced through the product's engine is the last session; the
+application plays it from a MIDI file through its virtual devices, and the capture holds each slice at its
+note; the VST plug-in, given the same state, plays the same audio. The build passes KERF_APPLICATION (the
+application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST
+(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and
+KERF_ARDOUR_TOOLS (the folder of vst-render.sh).
+
+    application_test.py Application.testPlaysEachSliceAtItsNote
+"""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import mido
+import numpy
+import soundfile
+
+APPLICATION = os.environ.get("KERF_APPLICATION", "")
+TOOL = os.environ.get("KERF_SESSION_TOOL", "")
+VST_PLUGIN = os.environ.get("KERF_VST_PLUGIN", "")
+VST_HOST = os.environ.get("KERF_VST_HOST", "")
+PLAIN_VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
+ARDOUR_TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
+SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
+RATE = 44100
+BLOCK = 512
+HITS = [0.0, 0.5, 1.0, 1.5]
+PITCHES = [220.0, 330.0, 495.0, 660.0]
+SLICE = int(0.5 * RATE)
+# Each slice key once: start in seconds, held a little longer than the slice.
+NOTE_STARTS = [0.5, 1.5, 2.5, 3.5]
+NOTE_LENGTH = 0.6
+END = 4.5
+
+
+def write_loop(path):
+    """Four decaying tones at the hits, mono 16-bit, silent for the last 10 ms of each half second."""
+    x = numpy.zeros(int(2.0 * RATE))
+    t = numpy.arange(int(0.49 * RATE)) / RATE
+    for hit, pitch in zip(HITS, PITCHES):
+        start = int(round(hit * RATE))
+        x[start:start + len(t)] = 0.8 * numpy.sin(2 * numpy.pi * pitch * t) * numpy.exp(-t / 0.08)
+    soundfile.write(path, x, RATE, subtype="PCM_16")
+    return soundfile.read(path, dtype="float64")[0]
+
+
+def write_midi(path, keys):
+    midi = mido.MidiFile(ticks_per_beat=960)
+    track = mido.MidiTrack()
+    midi.tracks.append(track)
+    events = []
+    for start, key in zip(NOTE_STARTS, keys):
+        events.append((round(start * 2 * 960), 1, key))
+        events.append((round((start + NOTE_LENGTH) * 2 * 960), 0, key))
+    now = 0
+    for tick, on, key in sorted(events):
+        kind = "note_on" if on else "note_off"
+        track.append(mido.Message(kind, note=key, velocity=100 if on else 0, time=tick - now))
+        now = tick
+    midi.save(path)
+
+
+def slices(output):
+    lines = [line.split() for line in output.splitlines()]
+    resolution = float(next(line[1] for line in lines if line and line[0] == "resolution"))
+    return resolution, [(int(line[1]), int(line[3])) for line in lines if line and line[0] == "slice"]
+
+
+class ProcessTest(unittest.TestCase):
+    def setUp(self):
+        for path, what in ((APPLICATION, "KERF_APPLICATION"), (TOOL, "KERF_SESSION_TOOL")):
+            self.assertTrue(path and os.path.isfile(path), f"{what} names no file: {path!r}")
+        folder = tempfile.TemporaryDirectory(prefix="kerf-application-")
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.env = dict(os.environ, HOME=self.folder, XDG_DATA_HOME=os.path.join(self.folder, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
+        self.loop = write_loop(os.path.join(self.folder, "loop.wav"))
+
+    def tool(self, *arguments, env=None):
+        result = subprocess.run([TOOL, *arguments], env=env or self.env, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return slices(result.stdout)
+
+    def slice_loop(self, *state):
+        resolution, found = self.tool("slice", os.path.join(self.folder, "loop.wav"), *state)
+        self.assertEqual(len(found), 4, found)
+        # The detector's resolution: its 64-frame envelope blocks, and the move of each onset back to a zero
+        # crossing at most 15 ms before it.
+        self.assertEqual(resolution, 1)
+        for (start, _), hit in zip(found, HITS):
+            self.assertLessEqual(abs(start - hit * RATE), 64 + 0.015 * RATE, found)
+        keys = [key for _, key in found]
+        self.assertEqual(keys, sorted(keys))
+        self.assertEqual(len(set(keys)), 4)
+        return found
+
+    def start(self, env):
+        return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def wait_for_capture(self, process, capture, frames):
+        """Waits until the virtual device has written frames of stereo to capture."""
+        wanted = 44 + frames * 2 * 4
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and process.poll() is None:
+            if os.path.exists(capture) and os.path.getsize(capture) >= wanted:
+                break
+            time.sleep(0.05)
+        self.assertIsNone(process.poll(), "the application ended by itself")
+        self.assertGreaterEqual(os.path.getsize(capture), wanted, "the capture stopped growing")
+
+    def run_briefly(self, how=signal.SIGTERM):
+        """Starts the application, lets it play a block, then ends it with how; its output."""
+        capture = os.path.join(self.folder, "brief.wav")
+        if os.path.exists(capture):
+            os.remove(capture)
+        process = self.start(dict(self.env, KERF_AUDIO_CAPTURE=capture))
+        self.wait_for_capture(process, capture, BLOCK)
+        return self.stop(process, how)
+
+    def stop(self, process, how=signal.SIGTERM):
+        process.send_signal(how)
+        output, _ = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, output)
+        return output
+
+    def play(self, keys):
+        midi = os.path.join(self.folder, "notes.mid")
+        write_midi(midi, keys)
+        capture = os.path.join(self.folder, "capture.wav")
+        env = dict(self.env, KERF_MIDI_FILE=midi, KERF_AUDIO_CAPTURE=capture)
+        process = self.start(env)
+        # The capture grows in real time: wait for the last note's end to be written.
+        self.wait_for_capture(process, capture, int(END * RATE))
+        self.stop(process)
+        audio, rate = soundfile.read(capture, dtype="float64")
+        self.assertEqual(rate, RATE)
+        return audio
+
+
+class Application(ProcessTest):
+    def testPlaysEachSliceAtItsNote(self):
+        found = self.slice_loop()
+        audio = self.play([key for _, key in found])
+        self.assertTrue(numpy.all(numpy.isfinite(audio)), "no NaN or infinity")
+        self.assertLess(numpy.abs(audio).max(), 1.0, "no clipping")
+        left = audio[:, 0]
+        window = int(0.4 * RATE)
+        for i, ((start, _), note) in enumerate(zip(found, NOTE_STARTS)):
+            source = self.loop[start:start + window]
+            # The onset: the first sample that sounds at or after the note, within one block.
+            at = int(round(note * RATE))
+            sounding = numpy.nonzero(numpy.abs(left[at - BLOCK:at + 2 * BLOCK]) > 1e-4)[0]
+            self.assertTrue(len(sounding), f"slice {i} does not sound")
+            onset = at - BLOCK + int(sounding[0])
+            self.assertLessEqual(abs(onset - at), BLOCK, f"slice {i} starts at {onset}, the note at {at}")
+            # Events land on their frames, so the slice starts at the note.
+            played = left[at:at + window]
+            correlation = numpy.dot(played, source) / (numpy.linalg.norm(played) * numpy.linalg.norm(source))
+            self.assertGreater(correlation, 0.99, f"slice {i}")
+            # Silence from after the slice's end to the next note.
+            quiet = left[at + int(0.55 * RATE) + BLOCK:int((note + 0.95) * RATE)]
+            self.assertLess(numpy.abs(quiet).max(), 1e-3, f"after slice {i}")
+        self.assertLess(numpy.abs(left[:int(0.5 * RATE) - BLOCK]).max(), 1e-4, "silence before the first note")
+
+    def testQuitAndRestartKeepsTheSession(self):
+        found = self.slice_loop()
+        for how in (signal.SIGINT, signal.SIGHUP):
+            self.run_briefly(how)
+            self.assertEqual(self.tool("print")[1], found, f"after {how}")
+
+    def testADamagedSessionStartsEmptyAndIsKeptAside(self):
+        self.slice_loop()
+        prefs = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
+        with open(prefs, "rb") as file:
+            whole = file.read()
+        with open(prefs, "wb") as file:
+            file.write(whole[:len(whole) // 2])
+        output = self.run_briefly()
+        self.assertIn("do not decode", output)
+        with open(prefs + ".damaged", "rb") as file:
+            self.assertEqual(file.read(), whole[:len(whole) // 2])
+        fresh = os.path.join(self.folder, "fresh")
+        initial = self.tool("print", env=dict(self.env, HOME=fresh, XDG_DATA_HOME=os.path.join(fresh, "data")))[1]
+        self.assertEqual(len(initial), 1, "the initial state is the one slice of the empty sample")
+        self.assertEqual(self.tool("print")[1], initial)
+
+
+class VstPlugin(ProcessTest):
+    def testPlaysTheSameAudioAsTheApplication(self):
+        for path, what in ((VST_PLUGIN, "KERF_VST_PLUGIN"), (VST_HOST, "KERF_VST_HOST")):
+            self.assertTrue(path and os.path.isfile(path), f"{what} names no file: {path!r}")
+        state = os.path.join(self.folder, "state.bin")
+        found = self.slice_loop(state)
+        keys = [key for _, key in found]
+        notes = os.path.join(self.folder, "notes.txt")
+        with open(notes, "w") as lines:
+            for start, key in zip(NOTE_STARTS, keys):
+                lines.write(f"{start} {NOTE_LENGTH} {key} 100 0\n")
+        rendered = os.path.join(self.folder, "vst.f32")
+        tail = END - NOTE_STARTS[-1] - NOTE_LENGTH
+        # Unloaded, the plug-in leaves libcrypto's start-up allocations behind, which the host cannot name.
+        env = dict(self.env, ASAN_OPTIONS="detect_leaks=0")
+        result = subprocess.run([VST_HOST, "render", VST_PLUGIN, notes, rendered, str(tail), state], env=env,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        theirs = numpy.fromfile(rendered, dtype="<f4").astype(numpy.float64).reshape(-1, 2)
+        ours = self.play(keys)
+        frames = min(len(theirs), len(ours))
+        self.assertGreaterEqual(frames, int((END - 0.1) * RATE))
+        difference = numpy.abs(theirs[:frames] - ours[:frames])
+        worst = int(numpy.argmax(difference.max(axis=1)))
+        self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {ours[worst]}")
+        self.assertGreater(numpy.abs(theirs).max(), 0.1, "the notes sound")
+
+
+class Ardour(ProcessTest):
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(PLAIN_VST_PLUGIN and os.path.isfile(PLAIN_VST_PLUGIN),
+                        f"KERF_PLAIN_VST_PLUGIN names no file: {PLAIN_VST_PLUGIN!r}")
+        self.assertTrue(os.access(SCANNER, os.X_OK), f"{SCANNER} is missing: scripts/setup installs ardour")
+        self.env.pop("DISPLAY", None)
+        self.env["XDG_CACHE_HOME"] = os.path.join(self.folder, "cache")
+
+    def testTheScannerFindsAnInstrument(self):
+        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7")
+        result = subprocess.run([SCANNER, "-f", PLAIN_VST_PLUGIN], env=env, capture_output=True, text=True,
+                                timeout=120)
+        found = [line for line in result.stdout.splitlines() if "Found Plugin: " in line]
+        self.assertEqual(len(found), 1, result.stdout + result.stderr)
+        self.assertIn("Kerf", found[0])
+
+    def testPlaysTheLoopAsTheApplicationDoes(self):
+        # The plug-in starts from the default patch the session tool stores beside the last session.
+        found = self.slice_loop()
+        keys = [key for _, key in found]
+        midi = os.path.join(self.folder, "notes.mid")
+        write_midi(midi, keys)
+        rendered = os.path.join(self.folder, "ardour.wav")
+        env = dict(self.env, VST_RENDER_TAIL=str(END - NOTE_STARTS[-1] - NOTE_LENGTH), VST_RENDER_RATE=str(RATE))
+        result = subprocess.run([os.path.join(ARDOUR_TOOLS, "vst-render.sh"), PLAIN_VST_PLUGIN, midi, rendered],
+                                env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        theirs = soundfile.read(rendered, dtype="float64")[0][:, 0]
+        ours = self.play(keys)[:, 0]
+        for note in NOTE_STARTS:
+            at = int(round(note * RATE))
+            onsets = []
+            for audio in (theirs, ours):
+                sounding = numpy.nonzero(numpy.abs(audio[at - BLOCK:at + 2 * BLOCK]) > 1e-4)[0]
+                self.assertTrue(len(sounding), f"the note at {note} s sounds")
+                onsets.append(int(sounding[0]))
+            self.assertLessEqual(abs(onsets[0] - onsets[1]), 0.001 * RATE, f"onsets at {note} s: {onsets}")
+            a = theirs[at:at + int(0.4 * RATE)]
+            b = ours[at:at + int(0.4 * RATE)]
+            correlation = numpy.dot(a, b) / (numpy.linalg.norm(a) * numpy.linalg.norm(b))
+            self.assertGreater(correlation, 0.99, f"the note at {note} s")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,95 @@
+// Test tool: the product's instance on the standalone host's virtual devices,
+// in the user folders of the environment (HOME).
+//
+//   kerf_session_tool slice <loop.wav> [<state>]
+//                                        imports the loop, slices it by
+//                                        transients and quits, which stores
+//                                        the last session as the application
+//                                        does, and stores the engine as the
+//                                        plug-ins' default patch; writes the
+//                                        plug-in state chunk to the file
+//                                        <state> when given
+//   kerf_session_tool print              restores the last session and quits
+//
+// Both print the engine's slices, one line each: "slice <start> <length> <key>",
+// after a line "resolution <frames>".
+
+#include "audio/dsp/Sample.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/UTF8.h"
+#include "framework/core/Dynamic.h"
+#include "framework/system/AudioPlugin.h"
+#include "framework/system/Library.h"
+#include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/Instance.h"
+#include "product/app/Start.h"
+#include "product/engine/Engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using Vantor::System::AudioPlugin;
+
+void Print(const Kerf::Engine& engine) {
+  std::printf("resolution %g\n", static_cast<double>(engine.GetResolution()));
+  for (const auto& entry : engine.GetSlices().slices)
+    std::printf("slice %d %d %u\n", entry.value.start, entry.value.length, entry.value.key);
+}
+
+/// What a plug-in instance starts from: the engine's own encoding in the global settings.
+void StoreDefaultPatch(Plexa::Instance& instance) {
+  using ByteBlock = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+  Vantor::Reference<ByteBlock> patch(*new (Vantor::Heap{}) ByteBlock());
+  Vantor::Data::Encoder encoder(patch->GetValue());
+  instance.GetEngine().Encode(encoder);
+  Vantor::Data::Detail::Setter<ByteBlock>::Set(instance.GetLibrary().GetSettings(), Plexa::Instance::kDefaultPatchKey,
+                                               *patch);
+}
+
+int Run(const char* mode, const char* loop, const char* state) {
+  Vantor::Testing::StandaloneHost host(0, 2);
+  AudioPlugin::Configuration configuration;
+  AudioPlugin::OnConfigure(configuration);
+  AudioPlugin::Client& client = *AudioPlugin::OnCreate(host.Get(), configuration);
+  host.Attach(client);
+  client.OnInit();
+  host.Start();
+  auto& instance = static_cast<Plexa::Instance&>(client);
+  if (!instance.GetEngine().IsA<Kerf::Engine>()) return 2;
+  auto& engine = static_cast<Kerf::Engine&>(static_cast<Sampler::Engine&>(instance.GetEngine()));
+  if (std::strcmp(mode, "slice") == 0) {
+    Vantor::WString path;
+    Vantor::DecodeUTF8(Vantor::CStringView(loop), path);
+    engine.SetSample(*DSP::Sample::Retrieve(path.GetView()), false);
+    engine.Detect(0.75f);
+    StoreDefaultPatch(instance);
+  }
+  Print(engine);
+  if (state) {
+    Vantor::Array<unsigned char> chunk;
+    client.OnGetPluginChunk(chunk);
+    std::FILE* file = std::fopen(state, "wb");
+    if (!file || std::fwrite(chunk.GetData(), 1, chunk.GetSize(), file) != chunk.GetSize() || std::fclose(file) != 0)
+      return 1;
+  }
+  host.Quit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool slice = (argc == 3 || argc == 4) && std::strcmp(argv[1], "slice") == 0;
+  if (!slice && !(argc == 2 && std::strcmp(argv[1], "print") == 0)) {
+    std::fprintf(stderr, "usage: %s slice <loop.wav> [<state>] | print\n", argv[0]);
+    return 2;
+  }
+  Vantor::Object& platform = Vantor::System::AquireLibrary();
+  platform.Retain();
+  Kerf::Start();
+  const int status = Run(argv[1], slice ? argv[2] : "", argc == 4 ? argv[3] : nullptr);
+  platform.Release();
+  return status;
+}
