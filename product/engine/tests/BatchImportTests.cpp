@@ -5,9 +5,11 @@
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
 #include "product/engine/BatchImport.h"
+#include "product/engine/LoopSuite.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace Kerf::Testing {
 namespace {
@@ -185,6 +187,29 @@ TEST_F(LoopSuiteImport, ACancelledImportStopsBeforeTheNextLoop) {
   EXPECT_FALSE(result.done);
   EXPECT_EQ(result.message, "Cancelled");
   EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+TEST(LoopSuiteShift, APositionIsShiftedOntoItsTickWithinTheRangeOfAShift) {
+  // A start tick far past a one-tick sequence used to overflow the cast to a word.
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* name;
+    LoopSuite::Position position;
+    std::uint32_t totalTicks;
+    std::int32_t frames;
+    std::int32_t shift;
+  } cases[] = {
+      {"on its tick", {11025, 96, 191}, 384, 44100, 0},
+      {"before its tick", {11000, 96, 191}, 384, 44100, 25},
+      {"a tie goes to even", {0, 1, 1}, 8, 4, 0},
+      {"a large tick of one tick", {0, 4000000000u, 4000000000u}, 1, 44100, kMost},
+      {"a large frame", {4000000000u, 0, 0}, 1, 1, std::numeric_limits<std::int32_t>::min()},
+      {"an empty loop", {0, 1, 1}, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoopSuite::GetShift(c.position, c.totalTicks, c.frames), c.shift);
+  }
 }
 
 // --- REX trees -----------------------------------------------------------------
