@@ -1,13 +1,23 @@
 #include "product/engine/tests/EngineTesting.h"
 
 #include "audio/network/Log.h"
+#include "framework/core/Constants.h"
+#include "framework/core/file/Log.h"
+#include "framework/system/linux/App.h"
 #include "framework/core/Conversions.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
 #include "product/engine/BatchImport.h"
 #include "product/engine/LoopSuite.h"
+#include "shell/Library.h"
+#include "shell/tests/ShellTesting.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <limits>
 
@@ -316,6 +326,177 @@ TEST_F(REXImport, ACancelledImportWritesNothingMore) {
   const Result result = Import(kImportREX, "A");
   EXPECT_FALSE(result.done);
   EXPECT_EQ(result.message, "Cancelled");
+  EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+TEST_F(REXImport, EachFileIsLoggedByNameToTheFileLogBeforeItLoads) {
+  static std::vector<std::string> logged;
+  logged.clear();
+  Vantor::File::log.SetOutput([](Vantor::Key32, Vantor::Debug::LogType type, Vantor::CStringView text) {
+    if (type == Vantor::Debug::kLogTrace) logged.emplace_back(text.GetData(), text.GetSize());
+  });
+  const Result result = Import(kImportREX, "A");
+  Vantor::File::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+  EXPECT_TRUE(result.done) << result.message;
+  const std::vector<std::string> written = {"y.RX2", "LOOP.REX", "x.rex", "x.rx2", "x.rex.bak", "rex", ".hidden.rex"};
+  std::vector<std::string> names;
+  for (const std::string& line : logged)
+    if (std::find(written.begin(), written.end(), line) != written.end()) names.push_back(line);
+  EXPECT_EQ(names, (std::vector<std::string>{"y.RX2", "LOOP.REX", "x.rex", "x.rx2"})) << "in the order they are converted";
+}
+
+/// A stand-in REX file of one beat at 120 bpm in one slice.
+std::string ShortREXFile() { return "RXSI" + Little32(2) + Little32(120000) + Little32(15360) + Little32(1) + Little32(0); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KERF_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KERF_TEST_ASAN)
+extern "C" void __sanitizer_purge_allocator();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+constexpr bool kSanitized = true;
+void PurgeFreedMemory() { __sanitizer_purge_allocator(); }
+std::size_t GetLiveHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+constexpr bool kSanitized = false;
+void PurgeFreedMemory() { malloc_trim(0); }
+std::size_t GetLiveHeapBytes() { return 0; }
+#endif
+
+/// What the process holds once freed memory has gone back to the system (the
+/// sanitizer's quarantine keeps freed blocks resident until purged).
+struct Footprint {
+  std::size_t resident = 0;
+  /// Live heap bytes, under the sanitizer only.
+  std::size_t live = 0;
+
+  static Footprint Now() {
+    PurgeFreedMemory();
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, pages = 0;
+    statm >> size >> pages;
+    return {pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), GetLiveHeapBytes()};
+  }
+};
+
+TEST_F(REXImport, ResidentMemoryAfterTwoHundredFilesIsNoHigherThanAfterTen) {
+  // Each file's samples and processors are released before the next: a tree of any size needs one file's memory.
+  // As in the product, the import flushes the pool the samples live in.
+  Vantor::File::ResourcePool& samplePool = DSP::Testing::LibraryEnvironment::GetPool();
+  auto importFiles = [this, &samplePool](const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) Write(folder + "/" + std::to_string(i) + ".rx2", ShortREXFile());
+    float progress = 0.0f;
+    Vantor::WString message;
+    ASSERT_TRUE(RunBatchImport(kImportREX, samplePool, Path(folder + "/"), Path("Out/"), true, running, progress,
+                               message));
+    ASSERT_EQ(Listing(Native("Out/" + folder)).size(), static_cast<std::size_t>(count));
+  };
+  importFiles("Ten", 10);
+  const Footprint afterTen = Footprint::Now();
+  importFiles("Many", 200);
+  const Footprint afterMany = Footprint::Now();
+  // One file's samples (one beat of stereo floats and its rendering at twice the density) are 528 kB: kept, the
+  // 190 further files would add 100 MB. The allocator's own pages vary by some 11 MB between the two figures.
+  constexpr std::size_t kResidentSlack = 48u << 20;
+  EXPECT_LE(afterMany.resident, afterTen.resident + kResidentSlack)
+      << afterTen.resident << " bytes after 10 files, " << afterMany.resident << " after 200";
+  if (kSanitized) {
+    EXPECT_LE(afterMany.live, afterTen.live + (1u << 20)) << "live heap bytes";
+  }
+}
+
+// --- through the shell's thread pool -------------------------------------------
+
+/// The same REX trees imported by a job of the shell's thread pool, ticked
+/// from the test's main thread.
+class PooledREXImport : public REXImport {
+ protected:
+  void SetUp() override {
+    REXImport::SetUp();
+    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"})
+      setenv(name, Native(std::string("home/") + name).c_str(), 1);
+    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+    mApp = &Vantor::System::Linux::App::Aquire();
+    mApp->Retain();
+    mShell = &ORV::Library::Aquire(7, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"));
+  }
+  void TearDown() override {
+    job = nullptr;
+    mShell = nullptr;
+    mApp->Release();
+    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"}) unsetenv(name);
+    REXImport::TearDown();
+  }
+
+  void Start() {
+    job = StartBatchImport(kImportREX, Path("A/"), Path("Out/"), false, [this](bool result, Vantor::WStringView text) {
+      ended.done = result;
+      ended.message = std::string(Vantor::ToCString(text).GetView().GetData(), text.GetSize());
+      endedOnMainThread = Vantor::IsMainThread();
+      calls += 1;
+    });
+  }
+  /// Ticks the main timer until the completion has come.
+  bool TickUntilEnded() {
+    return ORV::Testing::WaitUntil([this] {
+      mApp->OnTimer();
+      return calls != 0;
+    });
+  }
+
+  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
+  Vantor::System::Linux::App* mApp = nullptr;
+  Vantor::Reference<ORV::Library, false> mShell;
+  Vantor::Reference<ORV::ThreadPool::Job> job;
+  Result ended;
+  bool endedOnMainThread = false;
+  int calls = 0;
+};
+
+TEST_F(PooledREXImport, AJobConvertsTheTreeAndEndsWithItsResultOnTheMainThread) {
+  Start();
+  ASSERT_TRUE(TickUntilEnded());
+  EXPECT_TRUE(ended.done) << ended.message;
+  EXPECT_EQ(ended.message, "");
+  EXPECT_TRUE(endedOnMainThread);
+  EXPECT_FLOAT_EQ(job->GetProgress(), 1.0f);
+  EXPECT_EQ(Listing(Native("Out")), (std::vector<std::string>{"A/LOOP.kf", "A/LOOP.wav", "A/Sub/y.kf", "A/Sub/y.wav",
+                                                               "A/x 01.kf", "A/x 01.wav", "A/x.kf", "A/x.wav"}));
+  mApp->OnTimer();
+  EXPECT_EQ(calls, 1) << "one completion";
+}
+
+/// The worker holds at its first REX line until the main thread has aborted the job.
+std::atomic<bool> gHeld{false};
+std::atomic<bool> gAborted{false};
+void HoldAtFirstREXLine(Vantor::Key32 key, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  LogWithProgress(key, type, text);
+  if (gLogged.size() != 1) return;
+  gHeld = true;
+  ORV::Testing::WaitUntil([] { return gAborted.load(); });
+}
+
+TEST_F(PooledREXImport, AnAbortEndsTheJobWithinOneFile) {
+  setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
+  float progress = 0.0f;
+  gProgress = &progress;
+  gLogged.clear();
+  gHeld = false;
+  gAborted = false;
+  Nodal::Core::log.SetOutput(&HoldAtFirstREXLine);
+  Start();
+  const bool held = ORV::Testing::WaitUntil([] { return gHeld.load(); });
+  ORV::ThreadPool::AbortJob(*job);
+  gAborted = true;
+  const bool ended_ = TickUntilEnded();
+  Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(ended_);
+  EXPECT_FALSE(ended.done);
+  EXPECT_EQ(ended.message, "Cancelled");
+  EXPECT_EQ(gLogged.size(), 1u) << "no file after the one that was loading";
   EXPECT_TRUE(Listing(Native("Out")).empty());
 }
 
