@@ -3,13 +3,12 @@
 #include "audio/network/Log.h"
 #include "framework/core/Constants.h"
 #include "framework/core/file/Log.h"
-#include "framework/system/linux/App.h"
 #include "framework/core/Conversions.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
 #include "product/engine/BatchImport.h"
 #include "product/engine/LoopSuite.h"
-#include "shell/Library.h"
+#include "product/engine/tests/ShellBeside.h"
 #include "shell/tests/ShellTesting.h"
 
 #include <malloc.h>
@@ -20,6 +19,7 @@
 #include <fstream>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace Kerf::Testing {
 namespace {
@@ -415,18 +415,11 @@ class PooledREXImport : public REXImport {
  protected:
   void SetUp() override {
     REXImport::SetUp();
-    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"})
-      setenv(name, Native(std::string("home/") + name).c_str(), 1);
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    mApp = &Vantor::System::Linux::App::Aquire();
-    mApp->Retain();
-    mShell = &ORV::Library::Aquire(7, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"));
+    shell = std::make_unique<ShellBeside>(Native("home/"));
   }
   void TearDown() override {
     job = nullptr;
-    mShell = nullptr;
-    mApp->Release();
-    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"}) unsetenv(name);
+    shell.reset();
     REXImport::TearDown();
   }
 
@@ -441,14 +434,12 @@ class PooledREXImport : public REXImport {
   /// Ticks the main timer until the completion has come.
   bool TickUntilEnded() {
     return ORV::Testing::WaitUntil([this] {
-      mApp->OnTimer();
+      shell->Tick();
       return calls != 0;
     });
   }
 
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::System::Linux::App* mApp = nullptr;
-  Vantor::Reference<ORV::Library, false> mShell;
+  std::unique_ptr<ShellBeside> shell;
   Vantor::Reference<ORV::ThreadPool::Job> job;
   Result ended;
   bool endedOnMainThread = false;
@@ -464,7 +455,7 @@ TEST_F(PooledREXImport, AJobConvertsTheTreeAndEndsWithItsResultOnTheMainThread) 
   EXPECT_FLOAT_EQ(job->GetProgress(), 1.0f);
   EXPECT_EQ(Listing(Native("Out")), (std::vector<std::string>{"A/LOOP.kf", "A/LOOP.wav", "A/Sub/y.kf", "A/Sub/y.wav",
                                                                "A/x 01.kf", "A/x 01.wav", "A/x.kf", "A/x.wav"}));
-  mApp->OnTimer();
+  shell->Tick();
   EXPECT_EQ(calls, 1) << "one completion";
 }
 
