@@ -2,11 +2,21 @@
 
 #include "audio/network/DocumentNetwork.h"
 #include "framework/core/Address.h"
+#include "framework/core/Array.h"
+#include "framework/core/Constants.h"
 #include "framework/system/AudioPlugin.h"
+
+#include <mutex>
 
 namespace Plexa {
 
-void PostGlobalNotification(Vantor::WStringView text) {
+namespace {
+
+/// Texts posted by workers, for the main thread.
+std::mutex gWaitingLock;
+Vantor::Array<Vantor::WString> gWaiting;
+
+void PostToInstances(Vantor::WStringView text) {
   for (Vantor::System::Instance& host : Vantor::System::Instance::GetList()) {
     if (!host.IsA<Vantor::System::AudioPlugin>()) continue;
     Nodal::Network* network = nullptr;
@@ -14,6 +24,27 @@ void PostGlobalNotification(Vantor::WStringView text) {
         Vantor::Address::Of<Nodal::Network>(kInstanceNetworkProperty), &network);
     if (network) network->PostMessage(text);
   }
+}
+
+}  // namespace
+
+void PostGlobalNotification(Vantor::WStringView text) {
+  if (!Vantor::IsMainThread()) {
+    const std::lock_guard<std::mutex> lock(gWaitingLock);
+    gWaiting.Append(Vantor::WString(text));
+    return;
+  }
+  DeliverGlobalNotifications();
+  PostToInstances(text);
+}
+
+void DeliverGlobalNotifications() {
+  Vantor::Array<Vantor::WString> waiting;
+  {
+    const std::lock_guard<std::mutex> lock(gWaitingLock);
+    waiting.Swap(gWaiting);
+  }
+  for (const Vantor::WString& text : waiting) PostToInstances(text.GetView());
 }
 
 }  // namespace Plexa

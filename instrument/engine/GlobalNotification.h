@@ -12,8 +12,14 @@ inline constexpr Vantor::Key32 kInstanceNetworkProperty{"Plexa::Instance::Networ
 /// Queues a copy of text on the network of every running framework
 /// instance, in the order of the host list, for its editor to show: news
 /// that concerns the whole process (a sound pack was installed, online
-/// content could not be fetched). Main thread: the host list and the
-/// networks' change signals belong to it.
+/// content could not be fetched). The host list and the networks' change
+/// signals belong to the main thread: there the texts workers left go
+/// first, then text; on any other thread text waits for the main thread's
+/// next DeliverGlobalNotifications or post.
 void PostGlobalNotification(Vantor::WStringView text);
+
+/// Posts, oldest first, the texts workers left. Main thread; code that ends
+/// a worker calls it when the worker's result arrives.
+void DeliverGlobalNotifications();
 
 }  // namespace Plexa

@@ -8,6 +8,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/ResourcePool.h"
+#include "instrument/engine/GlobalNotification.h"
 #include "product/engine/EngineImpl.h"
 #include "product/engine/LoopSuite.h"
 #include "services/nimbus/Sample.h"
@@ -98,7 +99,11 @@ Vantor::Reference<ORV::ThreadPool::Job> StartBatchImport(BatchImport kind, Vanto
                                       embed, message](const BatchImporter::RunFlag& running, float& progress) {
     return RunBatchImport(kind, pool, from.GetView(), to.GetView(), embed, running, progress, *message);
   };
-  const ORV::ThreadPool::Done finished = [message, done](bool result) { done(result, message->GetView()); };
+  const ORV::ThreadPool::Done finished = [message, done](bool result) {
+    // What the loaders told every instance from the worker ("Could not load REX library").
+    Plexa::DeliverGlobalNotifications();
+    done(result, message->GetView());
+  };
   return ORV::ThreadPool::CreateJob(body, finished);
 }
 

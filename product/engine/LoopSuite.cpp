@@ -6,9 +6,11 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/core/file/XML.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Kerf {
 
@@ -106,8 +108,13 @@ LoopSuite::Timing LoopSuite::ReadTiming(Dynamic& loop) {
 std::int32_t LoopSuite::GetShift(const Position& position, std::uint32_t totalTicks, std::int32_t frames) {
   const double perTick = 1.0 / totalTicks;
   const double perFrame = 1.0 / frames;
-  const double shift = (position.startTick * perTick - position.frame * perFrame) * frames;
-  return static_cast<std::int32_t>(std::nearbyint(shift));
+  const double shift = std::nearbyint((position.startTick * perTick - position.frame * perFrame) * frames);
+  // A tick far past a short sequence asks for more than a word holds; the
+  // shift edit narrows it to its own range anyway.
+  if (std::isnan(shift)) return 0;
+  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(shift, kLowest, kHighest));
 }
 
 }  // namespace Kerf

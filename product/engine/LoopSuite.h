@@ -83,7 +83,8 @@ class LoopSuite {
   /// positions.GetSize()')" or "('nbeats')".
   static Timing ReadTiming(Vantor::Data::Dynamic& loop);
   /// The shift that puts a slice at frame of a loop of frames frames on the
-  /// tick startTick of totalTicks, rounded to the nearest frame, ties to even.
+  /// tick startTick of totalTicks, rounded to the nearest frame, ties to even,
+  /// and held within the range of a shift's word.
   static std::int32_t GetShift(const Position& position, std::uint32_t totalTicks, std::int32_t frames);
 
  private:

@@ -6,7 +6,9 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/file/Directory.h"
 #include "framework/core/file/Folder.h"
+#include "framework/core/file/Log.h"
 #include "framework/core/file/Path.h"
+#include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/WavMetaData.h"
@@ -123,6 +125,7 @@ bool Convert(BatchImporter& importer, Vantor::WStringView relative, Vantor::WStr
              Vantor::Array<unsigned char>& records) {
   Engine& engine = importer.GetEngine();
   const Vantor::WString path = Join(Join(importer.GetSource().GetView(), relative).GetView(), name);
+  Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogTrace, name);
   const bool opened = engine.Open(path.GetView());
   importer.Refresh();
   importer.FlushPool();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Plexa {
@@ -37,6 +38,25 @@ TEST_F(GlobalNotificationTest, WithoutInstancesNothingIsPosted) {
   PostGlobalNotification(L"Nobody");
   Testing::TestInstance& later = OpenInstance();
   EXPECT_EQ(Next(later.GetNetwork()), "");
+}
+
+TEST_F(GlobalNotificationTest, AWorkersTextWaitsForTheMainThreadAndIsPostedOnce) {
+  // A worker used to walk the host list and signal the networks itself.
+  Testing::TestInstance& instance = OpenInstance();
+  std::thread([] { PostGlobalNotification(L"From a worker"); }).join();
+  EXPECT_EQ(Next(instance.GetNetwork()), "") << "nothing reaches a network off the main thread";
+  DeliverGlobalNotifications();
+  EXPECT_EQ(Next(instance.GetNetwork()), "From a worker");
+  DeliverGlobalNotifications();
+  EXPECT_EQ(Next(instance.GetNetwork()), "") << "delivered once";
+}
+
+TEST_F(GlobalNotificationTest, AMainThreadPostGoesBehindTheTextsWorkersLeft) {
+  Testing::TestInstance& instance = OpenInstance();
+  std::thread([] { PostGlobalNotification(L"Earlier"); }).join();
+  PostGlobalNotification(L"Later");
+  EXPECT_EQ(Next(instance.GetNetwork()), "Earlier");
+  EXPECT_EQ(Next(instance.GetNetwork()), "Later");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Callback.h"
+#include "instrument/engine/GlobalNotification.h"
 #include "framework/system/Platform.h"
 #include "audio/dsp/Sample.h"
 #include "instrument/app/Views.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +103,21 @@ TEST_F(PluginInstanceTest, WithoutTheREXLibraryTheFirstLoadSaysSoOnceAndEveryLoa
   EXPECT_EQ(next(), "Could not load REX library");
   EXPECT_EQ(next(), "") << "the shell keeps the failed binding: it is not tried again";
   EXPECT_EQ(gNetworkLog, (std::vector<std::string>{"REX error DLLNotInitialized", "REX error DLLNotInitialized"}));
+}
+
+TEST_F(PluginInstanceTest, WithoutTheREXLibraryAWorkersFirstLoadSaysSoOnceOnTheMainThread) {
+  Testing::TestInstance& instance = OpenInstance();
+  bool loaded = true;
+  std::thread([&loaded] {
+    loaded = LoadREXLoop();
+    loaded = loaded || LoadREXLoop();
+  }).join();
+  EXPECT_FALSE(loaded);
+  auto next = [&instance] { return Testing::Narrow(instance.GetNetwork().GetNextMessage().GetView()); };
+  EXPECT_EQ(next(), "") << "the worker leaves the text for the main thread";
+  DeliverGlobalNotifications();
+  EXPECT_EQ(next(), "Could not load REX library");
+  EXPECT_EQ(next(), "");
 }
 
 struct ConfigureCase {

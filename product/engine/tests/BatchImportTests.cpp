@@ -1,13 +1,25 @@
 #include "product/engine/tests/EngineTesting.h"
 
 #include "audio/network/Log.h"
+#include "framework/core/Constants.h"
+#include "framework/core/file/Log.h"
 #include "framework/core/Conversions.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
 #include "product/engine/BatchImport.h"
+#include "product/engine/LoopSuite.h"
+#include "product/engine/tests/ShellBeside.h"
+#include "shell/tests/ShellTesting.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
+#include <limits>
+#include <memory>
 
 namespace Kerf::Testing {
 namespace {
@@ -187,6 +199,29 @@ TEST_F(LoopSuiteImport, ACancelledImportStopsBeforeTheNextLoop) {
   EXPECT_TRUE(Listing(Native("Out")).empty());
 }
 
+TEST(LoopSuiteShift, APositionIsShiftedOntoItsTickWithinTheRangeOfAShift) {
+  // A start tick far past a one-tick sequence used to overflow the cast to a word.
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* name;
+    LoopSuite::Position position;
+    std::uint32_t totalTicks;
+    std::int32_t frames;
+    std::int32_t shift;
+  } cases[] = {
+      {"on its tick", {11025, 96, 191}, 384, 44100, 0},
+      {"before its tick", {11000, 96, 191}, 384, 44100, 25},
+      {"a tie goes to even", {0, 1, 1}, 8, 4, 0},
+      {"a large tick of one tick", {0, 4000000000u, 4000000000u}, 1, 44100, kMost},
+      {"a large frame", {4000000000u, 0, 0}, 1, 1, std::numeric_limits<std::int32_t>::min()},
+      {"an empty loop", {0, 1, 1}, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoopSuite::GetShift(c.position, c.totalTicks, c.frames), c.shift);
+  }
+}
+
 // --- REX trees -----------------------------------------------------------------
 
 /// The import's progress at each REX line the network logs, and the lines.
@@ -291,6 +326,168 @@ TEST_F(REXImport, ACancelledImportWritesNothingMore) {
   const Result result = Import(kImportREX, "A");
   EXPECT_FALSE(result.done);
   EXPECT_EQ(result.message, "Cancelled");
+  EXPECT_TRUE(Listing(Native("Out")).empty());
+}
+
+TEST_F(REXImport, EachFileIsLoggedByNameToTheFileLogBeforeItLoads) {
+  static std::vector<std::string> logged;
+  logged.clear();
+  Vantor::File::log.SetOutput([](Vantor::Key32, Vantor::Debug::LogType type, Vantor::CStringView text) {
+    if (type == Vantor::Debug::kLogTrace) logged.emplace_back(text.GetData(), text.GetSize());
+  });
+  const Result result = Import(kImportREX, "A");
+  Vantor::File::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+  EXPECT_TRUE(result.done) << result.message;
+  const std::vector<std::string> written = {"y.RX2", "LOOP.REX", "x.rex", "x.rx2", "x.rex.bak", "rex", ".hidden.rex"};
+  std::vector<std::string> names;
+  for (const std::string& line : logged)
+    if (std::find(written.begin(), written.end(), line) != written.end()) names.push_back(line);
+  EXPECT_EQ(names, (std::vector<std::string>{"y.RX2", "LOOP.REX", "x.rex", "x.rx2"})) << "in the order they are converted";
+}
+
+/// A stand-in REX file of one beat at 120 bpm in one slice.
+std::string ShortREXFile() { return "RXSI" + Little32(2) + Little32(120000) + Little32(15360) + Little32(1) + Little32(0); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KERF_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KERF_TEST_ASAN)
+extern "C" void __sanitizer_purge_allocator();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+constexpr bool kSanitized = true;
+void PurgeFreedMemory() { __sanitizer_purge_allocator(); }
+std::size_t GetLiveHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+constexpr bool kSanitized = false;
+void PurgeFreedMemory() { malloc_trim(0); }
+std::size_t GetLiveHeapBytes() { return 0; }
+#endif
+
+/// What the process holds once freed memory has gone back to the system (the
+/// sanitizer's quarantine keeps freed blocks resident until purged).
+struct Footprint {
+  std::size_t resident = 0;
+  /// Live heap bytes, under the sanitizer only.
+  std::size_t live = 0;
+
+  static Footprint Now() {
+    PurgeFreedMemory();
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, pages = 0;
+    statm >> size >> pages;
+    return {pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), GetLiveHeapBytes()};
+  }
+};
+
+TEST_F(REXImport, ResidentMemoryAfterTwoHundredFilesIsNoHigherThanAfterTen) {
+  // Each file's samples and processors are released before the next: a tree of any size needs one file's memory.
+  // As in the product, the import flushes the pool the samples live in.
+  Vantor::File::ResourcePool& samplePool = DSP::Testing::LibraryEnvironment::GetPool();
+  auto importFiles = [this, &samplePool](const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) Write(folder + "/" + std::to_string(i) + ".rx2", ShortREXFile());
+    float progress = 0.0f;
+    Vantor::WString message;
+    ASSERT_TRUE(RunBatchImport(kImportREX, samplePool, Path(folder + "/"), Path("Out/"), true, running, progress,
+                               message));
+    ASSERT_EQ(Listing(Native("Out/" + folder)).size(), static_cast<std::size_t>(count));
+  };
+  importFiles("Ten", 10);
+  const Footprint afterTen = Footprint::Now();
+  importFiles("Many", 200);
+  const Footprint afterMany = Footprint::Now();
+  // One file's samples (one beat of stereo floats and its rendering at twice the density) are 528 kB: kept, the
+  // 190 further files would add 100 MB. The allocator's own pages vary by some 11 MB between the two figures.
+  constexpr std::size_t kResidentSlack = 48u << 20;
+  EXPECT_LE(afterMany.resident, afterTen.resident + kResidentSlack)
+      << afterTen.resident << " bytes after 10 files, " << afterMany.resident << " after 200";
+  if (kSanitized) {
+    EXPECT_LE(afterMany.live, afterTen.live + (1u << 20)) << "live heap bytes";
+  }
+}
+
+// --- through the shell's thread pool -------------------------------------------
+
+/// The same REX trees imported by a job of the shell's thread pool, ticked
+/// from the test's main thread.
+class PooledREXImport : public REXImport {
+ protected:
+  void SetUp() override {
+    REXImport::SetUp();
+    shell = std::make_unique<ShellBeside>(Native("home/"));
+  }
+  void TearDown() override {
+    job = nullptr;
+    shell.reset();
+    REXImport::TearDown();
+  }
+
+  void Start() {
+    job = StartBatchImport(kImportREX, Path("A/"), Path("Out/"), false, [this](bool result, Vantor::WStringView text) {
+      ended.done = result;
+      ended.message = std::string(Vantor::ToCString(text).GetView().GetData(), text.GetSize());
+      endedOnMainThread = Vantor::IsMainThread();
+      calls += 1;
+    });
+  }
+  /// Ticks the main timer until the completion has come.
+  bool TickUntilEnded() {
+    return ORV::Testing::WaitUntil([this] {
+      shell->Tick();
+      return calls != 0;
+    });
+  }
+
+  std::unique_ptr<ShellBeside> shell;
+  Vantor::Reference<ORV::ThreadPool::Job> job;
+  Result ended;
+  bool endedOnMainThread = false;
+  int calls = 0;
+};
+
+TEST_F(PooledREXImport, AJobConvertsTheTreeAndEndsWithItsResultOnTheMainThread) {
+  Start();
+  ASSERT_TRUE(TickUntilEnded());
+  EXPECT_TRUE(ended.done) << ended.message;
+  EXPECT_EQ(ended.message, "");
+  EXPECT_TRUE(endedOnMainThread);
+  EXPECT_FLOAT_EQ(job->GetProgress(), 1.0f);
+  EXPECT_EQ(Listing(Native("Out")), (std::vector<std::string>{"A/LOOP.kf", "A/LOOP.wav", "A/Sub/y.kf", "A/Sub/y.wav",
+                                                               "A/x 01.kf", "A/x 01.wav", "A/x.kf", "A/x.wav"}));
+  shell->Tick();
+  EXPECT_EQ(calls, 1) << "one completion";
+}
+
+/// The worker holds at its first REX line until the main thread has aborted the job.
+std::atomic<bool> gHeld{false};
+std::atomic<bool> gAborted{false};
+void HoldAtFirstREXLine(Vantor::Key32 key, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  LogWithProgress(key, type, text);
+  if (gLogged.size() != 1) return;
+  gHeld = true;
+  ORV::Testing::WaitUntil([] { return gAborted.load(); });
+}
+
+TEST_F(PooledREXImport, AnAbortEndsTheJobWithinOneFile) {
+  setenv("KERF_REX_LIBRARY", Native("none.so").c_str(), 1);
+  float progress = 0.0f;
+  gProgress = &progress;
+  gLogged.clear();
+  gHeld = false;
+  gAborted = false;
+  Nodal::Core::log.SetOutput(&HoldAtFirstREXLine);
+  Start();
+  const bool held = ORV::Testing::WaitUntil([] { return gHeld.load(); });
+  ORV::ThreadPool::AbortJob(*job);
+  gAborted = true;
+  const bool ended_ = TickUntilEnded();
+  Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(ended_);
+  EXPECT_FALSE(ended.done);
+  EXPECT_EQ(ended.message, "Cancelled");
+  EXPECT_EQ(gLogged.size(), 1u) << "no file after the one that was loading";
   EXPECT_TRUE(Listing(Native("Out")).empty());
 }
 

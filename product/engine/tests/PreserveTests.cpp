@@ -1,11 +1,10 @@
 #include "product/engine/tests/EngineTesting.h"
 
 #include "audio/network/ParamTransaction.h"
-#include "framework/system/tests/AppFixture.h"
 #include "shell/GlobalSettings.h"
-#include "shell/Library.h"
+#include "product/engine/tests/ShellBeside.h"
 
-#include <stdlib.h>
+#include <memory>
 
 namespace Kerf::Testing {
 namespace {
@@ -16,17 +15,10 @@ class Preserve : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"})
-      setenv(name, Native(std::string("home/") + name).c_str(), 1);
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    mApp = &Vantor::System::Linux::App::Aquire();
-    mApp->Retain();
-    mShell = &ORV::Library::Aquire(7, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"));
+    shell = std::make_unique<ShellBeside>(Native("home/"));
   }
   void TearDown() override {
-    mShell = nullptr;
-    mApp->Release();
-    for (const char* name : {"KERF_FOLDER_USER_DATA", "KERF_FOLDER_DESKTOP", "KERF_FOLDER_CACHES"}) unsetenv(name);
+    shell.reset();
     EngineTest::TearDown();
   }
 
@@ -40,18 +32,16 @@ class Preserve : public EngineTest {
     return Nodal::GetReal(engine.GetSlices().slices[3].value.group->GetParameters(), 2);
   }
 
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::System::Linux::App* mApp = nullptr;
-  Vantor::Reference<ORV::Library, false> mShell;
+  std::unique_ptr<ShellBeside> shell;
 };
 
 TEST_F(Preserve, AnAbsentSwitchCountsAsOn) {
-  ORV::RemoveSetting(mShell->GetSettings(), kPreserveSettings);
+  ORV::RemoveSetting(shell->GetShell().GetSettings(), kPreserveSettings);
   EXPECT_EQ(GainOfNewSlice(), 0.25f);
 }
 
 TEST_F(Preserve, OffNewSlicesStartFromTheGroupDefaults) {
-  ORV::StoreSetting(mShell->GetSettings(), kPreserveSettings, Vantor::Array<unsigned char>{0xFE});
+  ORV::StoreSetting(shell->GetShell().GetSettings(), kPreserveSettings, Vantor::Array<unsigned char>{0xFE});
   const float defaultGain = Nodal::GetReal(engine.GetComponent().GetGroups().GetLast()->GetParameters(), 2);
   EXPECT_EQ(GainOfNewSlice(), defaultGain);
   EXPECT_NE(defaultGain, 0.25f);
