@@ -79,15 +79,46 @@ inline std::wstring WriteTone() {
   return wide;
 }
 
-/// A sampler engine of groups groups sustaining voices voices, run by hand.
-class Rig : public Nodal::HeldLibraries {
+/// A bench engine in a network of its own at 44.1 kHz with its streams
+/// of 128 frames, its component run by hand.
+class EngineRig : public Nodal::HeldLibraries {
  public:
-  Rig(unsigned int groups, unsigned int voices, bool modulated) {
+  EngineRig() {
     engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
     network->SetVariable(Engine::kSampleRate, DSP::Integral32(44100.0f));
     input.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
-    for (Nodal::StereoStream& output : outputs) output.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
-    for (unsigned int i = 0; i < 8; ++i) outputPointers[i] = &outputs[i];
+    for (unsigned int i = 0; i < 8; ++i) {
+      outputs[i].OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
+      outputPointers[i] = &outputs[i];
+    }
+  }
+
+  ComponentImpl& Component() noexcept { return engine.GetComponent(); }
+  void Refresh() { Component().OnRefresh(function, data); }
+  /// One block of the component's routine with the input's events.
+  void Run() noexcept {
+    Nodal::Core::Stream* inputs[1] = {&input};
+    Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs, 1, outputPointers, 8, 128, &Component(),
+                                                function,  data.Get()};
+    info.function(info);
+    function = info.function;
+    input.OnClear();
+  }
+
+ protected:
+  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
+  BenchEngine& engine = *new (Vantor::Heap{}) BenchEngine(*network);
+  Nodal::EventStream input;
+  Nodal::StereoStream outputs[8];
+  Nodal::Core::Stream* outputPointers[8];
+  Plexa::Engine::iComponent::ProcessFn function = nullptr;
+  Vantor::Reference<Vantor::Object> data;
+};
+
+/// A sampler engine of groups groups sustaining voices voices, run by hand.
+class Rig : public EngineRig {
+ public:
+  Rig(unsigned int groups, unsigned int voices, bool modulated) {
     Zone& zone = *new (Vantor::Heap{}) Zone(Component(), *DSP::Sample::Retrieve(WriteTone().c_str()));
     zone.EnableLoop(true);
     zone.SetLoop(0, 44100);
@@ -100,7 +131,6 @@ class Rig : public Nodal::HeldLibraries {
     for (int i = 0; i < 400; ++i) Run();
   }
 
-  ComponentImpl& Component() noexcept { return engine.GetComponent(); }
   /// Notes 0 to voices - 1 start in one block.
   void Start(unsigned int voices) noexcept {
     for (unsigned int v = 0; v < voices; ++v)
@@ -108,16 +138,6 @@ class Rig : public Nodal::HeldLibraries {
                                              static_cast<std::uint16_t>(v), 0.8f));
     Run();
   }
-  void Refresh() { Component().OnRefresh(function, data); }
-  void Run() noexcept {
-    Nodal::Core::Stream* inputs[1] = {&input};
-    Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs, 1, outputPointers, 8, 128, &Component(),
-                                                function,  data.Get()};
-    info.function(info);
-    function = info.function;
-    input.OnClear();
-  }
-
  private:
   void Modulate() {
     const Nodal::VoiceFX::Map& effects = Component().GetTables().GetVoiceFXMap();
@@ -128,13 +148,6 @@ class Rig : public Nodal::HeldLibraries {
     }
   }
 
-  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
-  BenchEngine& engine = *new (Vantor::Heap{}) BenchEngine(*network);
-  Nodal::EventStream input;
-  Nodal::StereoStream outputs[8];
-  Nodal::Core::Stream* outputPointers[8];
-  Plexa::Engine::iComponent::ProcessFn function = nullptr;
-  Vantor::Reference<Vantor::Object> data;
 };
 
 }  // namespace Sampler::Bench

@@ -34,26 +34,16 @@ constexpr unsigned int kFrames = 1 << 16;
 using Bench::BenchEngine;
 
 /// Blocks of four sounding lanes on a sine, set by hand, and their group.
-class Rig : public Nodal::HeldLibraries {
+class Rig : public Bench::EngineRig {
  public:
   Rig(unsigned int voices, unsigned int index) : blocks(voices / 4), index(index) {
-    engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
-    network->SetVariable(Engine::kSampleRate, DSP::Integral32(44100.0f));
     new (Vantor::Heap{}) Zone(Component(), *DSP::Sample::Retrieve(Bench::WriteTone().c_str()));
     const Nodal::VoiceFX::Map& effects = Component().GetTables().GetVoiceFXMap();
     Group& group = *Component().GetGroups().begin();
     Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 0, {effects.GetType(1).key, true, 0});
     Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 1, {effects.GetType(12).key, true, 0});
-    input.OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
-    for (unsigned int i = 0; i < 8; ++i) {
-      outputs[i].OnSetVariable(Nodal::Core::kBufferSize, DSP::Integral32(128));
-      outputPointers[i] = &outputs[i];
-    }
-    Component().OnRefresh(function, data);
-    Nodal::Core::Stream* inputs[1] = {&input};
-    Plexa::Engine::iComponent::ProcessInfo info{nullptr, inputs, 1, outputPointers, 8, 128, &Component(),
-                                                function,  data.Get()};
-    info.function(info);  // the prepare step takes the effects over
+    Refresh();
+    Run();  // the prepare step takes the effects over
     sine.resize(2 * (kFrames + 2 * DSP::Sample::kPadding));
     for (unsigned int f = 0; f < kFrames; ++f)
       Plane(0)[f] = Plane(1)[f] = 0.5f * std::sin(6.2831853f * 440.0f * static_cast<float>(f) / 44100.0f);
@@ -61,7 +51,6 @@ class Rig : public Nodal::HeldLibraries {
     for (auto& channel : channels) channel.assign(128, 0.0f);
   }
 
-  ComponentImpl& Component() noexcept { return engine.GetComponent(); }
   GroupImpl& Group0() noexcept { return GroupImpl::Of(*Component().GetGroups().begin()); }
   VoiceBlockImpl& Block(unsigned int b) noexcept {
     return static_cast<VoiceBlockImpl&>(Component().GetVoiceManager()[b]);
@@ -128,13 +117,6 @@ class Rig : public Nodal::HeldLibraries {
     }
   }
 
-  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
-  BenchEngine& engine = *new (Vantor::Heap{}) BenchEngine(*network);
-  Nodal::EventStream input;
-  Nodal::StereoStream outputs[8];
-  Nodal::Core::Stream* outputPointers[8];
-  Plexa::Engine::iComponent::ProcessFn function = nullptr;
-  Vantor::Reference<Vantor::Object> data;
   std::vector<float> sine;
   std::vector<float> channels[BufferInfo::kChannels];
   const unsigned int index;
