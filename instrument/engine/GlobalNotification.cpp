@@ -5,6 +5,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Constants.h"
 #include "framework/system/AudioPlugin.h"
+#include "instrument/engine/SampleLoaders.h"
 
 #include <mutex>
 
@@ -26,6 +27,15 @@ void PostToInstances(Vantor::WStringView text) {
   }
 }
 
+void PostWaiting() {
+  Vantor::Array<Vantor::WString> waiting;
+  {
+    const std::lock_guard<std::mutex> lock(gWaitingLock);
+    waiting.Swap(gWaiting);
+  }
+  for (const Vantor::WString& text : waiting) PostToInstances(text.GetView());
+}
+
 }  // namespace
 
 void PostGlobalNotification(Vantor::WStringView text) {
@@ -34,17 +44,14 @@ void PostGlobalNotification(Vantor::WStringView text) {
     gWaiting.Append(Vantor::WString(text));
     return;
   }
-  DeliverGlobalNotifications();
+  // Not the whole delivery: the REX loader posts while it holds its binding lock.
+  PostWaiting();
   PostToInstances(text);
 }
 
 void DeliverGlobalNotifications() {
-  Vantor::Array<Vantor::WString> waiting;
-  {
-    const std::lock_guard<std::mutex> lock(gWaitingLock);
-    waiting.Swap(gWaiting);
-  }
-  for (const Vantor::WString& text : waiting) PostToInstances(text.GetView());
+  Engine::Detail::KeepPendingREXBinding();
+  PostWaiting();
 }
 
 }  // namespace Plexa

@@ -18,8 +18,9 @@ inline constexpr Vantor::Key32 kInstanceNetworkProperty{"Plexa::Instance::Networ
 /// next DeliverGlobalNotifications or post.
 void PostGlobalNotification(Vantor::WStringView text);
 
-/// Posts, oldest first, the texts workers left. Main thread; code that ends
-/// a worker calls it when the worker's result arrives.
+/// Posts, oldest first, the texts workers left, and hands the shell library
+/// what workers' loaders bound (SampleLoaders.h). Main thread; code that
+/// ends a worker calls it when the worker's result arrives.
 void DeliverGlobalNotifications();
 
 }  // namespace Plexa

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/FindZeroX.h"
 #include "audio/network/Log.h"
+#include "framework/core/Constants.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Singleton.h"
 #include "framework/core/UTF8.h"
@@ -149,6 +150,27 @@ Vantor::WString GetLibraryPath() {
   return path;
 }
 
+/// The binding a worker made: a worker may not touch the shell library, so
+/// this keeps it (later workers share it) until the main thread hands it to
+/// ORV::global. A plain pointer holding a retain, so static destruction
+/// never ends the binding after the libraries it needs. Guarded by
+/// gBindingLock.
+const Rx2File::Library* gPending = nullptr;
+
+/// Main thread, under gBindingLock: the shell keeps library (or, without a
+/// shell, nothing does), the pending binding is released.
+void KeepInShell(const Rx2File::Library* library) {
+  if (library && ORV::Library::Exists()) {
+    Vantor::Reference<Vantor::Object> kept(const_cast<Rx2File::Library*>(library));
+    ORV::global->OnStoreObject(Vantor::Address::Of<Rx2File::Library>(Vantor::Key32()), kept);
+  }
+  if (!gPending) return;
+  // The pending binding is the process's one binding, so library (when given) is it too.
+  const Rx2File::Library* pending = gPending;
+  gPending = nullptr;
+  pending->Release();
+}
+
 /// The binding, made by the first load (and the first after the last one
 /// went); ORV::Library keeps one reference to it while the shell lives.
 Vantor::Reference<Rx2File::Library> AquireBinding() {
@@ -156,12 +178,23 @@ Vantor::Reference<Rx2File::Library> AquireBinding() {
   const bool binding = !Binding::IsAwake();
   Vantor::Reference<Rx2File::Library> library(Binding::Aquire());
   if (binding) library->InitaliseDirect(GetLibraryPath());
-  if (ORV::Library::Exists()) {
-    Vantor::Reference<Vantor::Object> kept(*library);
-    ORV::global->OnStoreObject(Vantor::Address::Of<Rx2File::Library>(Vantor::Key32()), kept);
+  if (Vantor::IsMainThread()) {
+    KeepInShell(library.Get());
+  } else if (binding) {
+    library->Retain();
+    gPending = library.Get();
   }
   return library;
 }
+
+}  // namespace
+
+void KeepPendingREXBinding() {
+  const std::lock_guard<std::mutex> lock(gBindingLock);
+  KeepInShell(gPending);
+}
+
+namespace {
 
 /// A file opened by the library, deleted on every way out.
 class File {
@@ -268,5 +301,7 @@ bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample, unsigned int t
 namespace Plexa::Engine {
 
 bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample) { return Detail::LoadREX(stream, sample, 1); }
+
+void BindREX() { Detail::AquireBinding(); }
 
 }  // namespace Plexa::Engine

@@ -12,7 +12,9 @@
 //
 // The REX Shared Library lies in "<shared data>/Orvane/REX/64bit/REX Shared
 // Library.so" (or the file KERF_REX_LIBRARY names); the first REX load binds
-// it, ORV::Library keeps the binding.
+// it, ORV::Library keeps the binding. Only the main thread touches the shell
+// library: a binding a worker made waits for the main thread's next REX load
+// or DeliverGlobalNotifications (GlobalNotification.h) to be handed to it.
 
 namespace Plexa {
 
@@ -38,7 +40,15 @@ bool LoadMP3(Vantor::File::InStream& stream, DSP::Sample& sample);
 /// library is missing or refuses the file.
 bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample);
 
+/// Binds the REX Shared Library now, for the shell to keep. Main thread,
+/// before work that loads REX files on workers, so they share the shell's
+/// binding and a missing library is reported at once.
+void BindREX();
+
 namespace Detail {
+/// Main thread: hands the shell a binding a worker made, or, without a
+/// shell, lets it go.
+void KeepPendingREXBinding();
 /// The same at the loop's tempo divided by tempoDivisor (2 renders it twice as long).
 bool LoadREX(Vantor::File::InStream& stream, DSP::Sample& sample, unsigned int tempoDivisor);
 }  // namespace Detail

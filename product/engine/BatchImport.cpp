@@ -9,6 +9,7 @@
 #include "framework/core/file/Path.h"
 #include "framework/core/file/ResourcePool.h"
 #include "instrument/engine/GlobalNotification.h"
+#include "instrument/engine/SampleLoaders.h"
 #include "product/engine/EngineImpl.h"
 #include "product/engine/LoopSuite.h"
 #include "services/nimbus/Sample.h"
@@ -92,6 +93,8 @@ Vantor::Reference<ORV::ThreadPool::Job> StartBatchImport(BatchImport kind, Vanto
   // The shell library keeps the pool as long as it lives.
   Vantor::Reference<Vantor::Object> kept(&threads);
   ORV::global->OnStoreObject(Vantor::Address::Of<ORV::ThreadPool>(Vantor::Key32()), kept);
+  // The workers' loads share the shell's binding: a worker may not give the shell one.
+  if (kind == kImportREX) Plexa::Engine::BindREX();
   using Message = Vantor::ObjectOf<Vantor::WString>;
   Vantor::Reference<Message> message(new (Vantor::Heap{}) Message());
   Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();

@@ -53,6 +53,20 @@ class PluginInstanceTest : public Testing::AppTest {
     instance.OnProcess(frames, in, out, inputs, outputs);
     return left;
   }
+  /// Puts the REX stand-in where the loader looks, logging its calls; the
+  /// result counts a call in the log.
+  auto InstallREXStandIn() {
+    std::filesystem::create_directories(Shared() + "Orvane/REX/64bit");
+    std::filesystem::copy_file(REX_STAND_IN, Shared() + "Orvane/REX/64bit/REX Shared Library.so");
+    const std::string log = Shared() + "calls.txt";
+    setenv("REX_STAND_IN_LOG", log.c_str(), 1);
+    return [log](const std::string& call) {
+      std::ifstream file(log);
+      unsigned int n = 0;
+      for (std::string line; std::getline(file, line);) n += line == call;
+      return n;
+    };
+  }
 };
 
 /// Loads a one-slice stereo loop through the REX stand-in; whether it rendered.
@@ -64,16 +78,7 @@ bool LoadREXLoop() {
 }
 
 TEST_F(PluginInstanceTest, TheShellKeepsTheREXBindingAndTheNextShellBindsAgain) {
-  std::filesystem::create_directories(Shared() + "Orvane/REX/64bit");
-  std::filesystem::copy_file(REX_STAND_IN, Shared() + "Orvane/REX/64bit/REX Shared Library.so");
-  const std::string log = Shared() + "calls.txt";
-  setenv("REX_STAND_IN_LOG", log.c_str(), 1);
-  auto count = [&log](const std::string& call) {
-    std::ifstream file(log);
-    unsigned int n = 0;
-    for (std::string line; std::getline(file, line);) n += line == call;
-    return n;
-  };
+  const auto count = InstallREXStandIn();
   OpenInstance();
   EXPECT_TRUE(LoadREXLoop());
   EXPECT_TRUE(LoadREXLoop());
@@ -118,6 +123,34 @@ TEST_F(PluginInstanceTest, WithoutTheREXLibraryAWorkersFirstLoadSaysSoOnceOnTheM
   DeliverGlobalNotifications();
   EXPECT_EQ(next(), "Could not load REX library");
   EXPECT_EQ(next(), "");
+}
+
+TEST_F(PluginInstanceTest, AWorkersREXBindingReachesTheShellOnlyThroughTheMainThread) {
+  // A worker's load used to store its binding in the shell library, which belongs to the main thread.
+  const auto count = InstallREXStandIn();
+  auto loadTwiceOnAWorker = [] {
+    bool loaded = false;
+    std::thread([&loaded] { loaded = LoadREXLoop() && LoadREXLoop(); }).join();
+    return loaded;
+  };
+
+  OpenInstance();
+  EXPECT_TRUE(loadTwiceOnAWorker());
+  EXPECT_EQ(count("REXInitializeDLL"), 1u) << "the second load shares the first one's binding";
+  CloseInstances();
+  EXPECT_EQ(count("REXUninitializeDLL"), 0u) << "the shell never had it: the binding waits for the main thread";
+  DeliverGlobalNotifications();
+  EXPECT_EQ(count("REXUninitializeDLL"), 1u) << "without a shell nothing keeps it";
+
+  OpenInstance();
+  EXPECT_TRUE(loadTwiceOnAWorker());
+  DeliverGlobalNotifications();
+  EXPECT_TRUE(LoadREXLoop());
+  EXPECT_EQ(count("REXInitializeDLL"), 2u) << "the main thread's load uses the binding the shell was given";
+  EXPECT_EQ(count("REXUninitializeDLL"), 1u);
+  CloseInstances();
+  EXPECT_EQ(count("REXUninitializeDLL"), 2u) << "the shell kept it until it ended";
+  unsetenv("REX_STAND_IN_LOG");
 }
 
 struct ConfigureCase {
