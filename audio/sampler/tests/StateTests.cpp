@@ -226,7 +226,34 @@ TEST_F(LegacyState, Version2004000ReadsItsFieldsInOrder) {
   EXPECT_EQ(Stored(zone), (std::vector<std::int32_t>{10, 900, 20, 300}));
   EXPECT_FLOAT_EQ(zone.GetFadeOut(), 0.5f);
   EXPECT_EQ(Property(zone.GetProperties(), 0x54414721u), 0x11223344u);
-  EXPECT_EQ(Component().GetGroups().GetCount(), 0u);
+  ASSERT_EQ(Component().GetGroups().GetCount(), 2u);
+  struct Expected {
+    const Group& group;
+    int index;
+    int output;
+    const wchar_t* label;
+    std::uint32_t effect;
+    float amount;
+  };
+  const Expected groups[] = {{*Component().GetGroups().GetLast(), 3, 6, L"", 0x0BADF00Du, 0.25f},
+                             {*Component().GetGroups().GetFirst(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
+  for (const Expected& expected : groups) {
+    const Group& group = expected.group;
+    SCOPED_TRACE(expected.index);
+    EXPECT_EQ(group.GetIndex(), expected.index);
+    EXPECT_EQ(group.GetOutput(), expected.output);
+    Vantor::WString label;
+    ASSERT_TRUE(group.GetStoredLabel(label)) << "the label entry of the group's properties";
+    EXPECT_EQ(Text(label.GetView()), expected.label);
+    EXPECT_EQ(Property(group.GetSettings().GetProperties(), 0x00C0FFEEu), 0x01020304u);
+    const Nodal::VoiceFX::Component& effects = group.GetVoiceFX();
+    EXPECT_TRUE(effects.Enabled());
+    ASSERT_EQ(effects.GetNumSlot(), 1u);
+    EXPECT_EQ(effects.GetSlot(0), (Nodal::VoiceFX::Slot{Vantor::Key32(expected.effect), false, 3}));
+    ASSERT_EQ(group.GetMatrix().GetNumConnection(), 1u);
+    EXPECT_EQ(group.GetMatrix().GetConnection(0),
+              (Nodal::Matrix::Connection{true, kSrcVelocity, kDstAmp, expected.amount}));
+  }
   EXPECT_EQ(Component().GetNextGroupIndex(), 9);
 }
 
@@ -262,7 +289,9 @@ TEST_F(LegacyState, Version2000000ReadsItsFieldsLabelsAndProperties) {
 }
 
 TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
-  // The older readers used to trust every count and report success.
+  // The older readers used to trust every count and report success; a
+  // version 0x2004000 chunk cut inside a group's voice effects or matrix still
+  // decoded true, as those components kept what fitted and read on.
   for (const auto& [name, version] : {std::pair{"v2004000.bin", Engine::Decoder::kVersion2004},
                                       std::pair{"v2000000.bin", Engine::Decoder::kVersion2000}}) {
     const ByteVector chunk = Legacy(name);
