@@ -303,6 +303,61 @@ TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
   }
 }
 
+/// A product's engine that records what the legacy split hands it.
+class ImportingEngine final : public Engine {
+  VANTOR_OBJECT_CLASS(ImportingEngine, Engine, "Sampler::Testing::ImportingEngine")
+
+  explicit ImportingEngine(Nodal::Network& network) : Engine(network, TestClass()) {}
+
+  struct Import {
+    std::uint32_t version = 0;
+    bool session = false;
+    std::vector<std::pair<std::uint64_t, ByteVector>> chunks;
+  };
+  std::vector<Import> imports;
+
+  Map& OnCreateMap() override { return *new (Vantor::Heap{}) TestMap(GetComponent()); }
+  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+
+  bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString&) override {
+    Import& import = imports.emplace_back();
+    import.version = version;
+    import.session = session;
+    for (const auto& chunk : chunks) {
+      const Vantor::Data::Decoder& payload = chunk.Get<1>();
+      import.chunks.emplace_back(chunk.Get<0>(), ByteVector(payload.GetCursor(), payload.GetEnd()));
+    }
+    return true;
+  }
+};
+
+TEST_F(LegacyState, AnOtherVersionReachesTheProductAsItsKeyedPayloads) {
+  auto& product = *new (Vantor::Heap{}) ImportingEngine(*network);
+  product.Attach(network->GetRoot().GetAccess(product.Edit()));
+  const ByteVector chunk = {3, 0, 0, 0, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xA1, 0xA2, 0xA3,
+                            0, 0, 0, 0, 0xFF, 0xEE, 0,    0,    0,    0,    0,    0x80,
+                            1, 0, 0, 0, 9,    0,    0,    0,    0,    0,    0,    0,    0x5A};
+  ASSERT_TRUE(Decode(product, chunk, true, 0x1000000));
+  ASSERT_EQ(product.imports.size(), 1u);
+  const ImportingEngine::Import& import = product.imports[0];
+  EXPECT_EQ(import.version, 0x1000000u);
+  EXPECT_TRUE(import.session);
+  using Pair = std::pair<std::uint64_t, ByteVector>;
+  EXPECT_EQ(import.chunks, (std::vector<Pair>{{0x0102030405060708u, {0xA1, 0xA2, 0xA3}},
+                                              {0x800000000000EEFFu, {}},
+                                              {9u, {0x5A}}}));
+
+  // A pair cut short (its length, its key or its payload) is no chunk at all.
+  product.imports.clear();
+  for (const std::size_t size : {chunk.size() - 1, chunk.size() - 6, chunk.size() - 12}) {
+    const ByteVector cut(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(Decode(product, cut, false, 0x1000000)) << "cut at " << size;
+  }
+  EXPECT_TRUE(product.imports.empty()) << "the product hears nothing of a damaged chunk";
+  ASSERT_TRUE(Decode(product, {}, false, 0x1000000)) << "no pairs is a whole chunk";
+  EXPECT_TRUE(product.imports.at(0).chunks.empty());
+}
+
 TEST_F(LegacyState, AnyOtherVersionGoesToTheProductAsKeyedBlocks) {
   const unsigned char block[] = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD};
   EXPECT_FALSE(Decode(engine, ByteVector(std::begin(block), std::end(block)), true, 7))
