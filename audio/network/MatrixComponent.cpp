@@ -68,10 +68,13 @@ void Component::OnReset() { mConnections.Clear(); }
 void Component::OnDecode(std::uint16_t, Decoder& decoder, bool) {
   std::uint16_t count = 0;
   Vantor::Data::Decode(decoder, count);
-  // A count the block cannot hold is damage: it grows no phantom connections.
+  // A count the block cannot hold is damage: it grows no phantom connections,
+  // and it fails the decoder, so a reader of headerless legacy data does not
+  // go on at the wrong place.
   const auto held = static_cast<unsigned int>(std::min<std::size_t>(count, decoder.GetRemaining() / Connection::kSize));
   mConnections.SetSize(held);
   for (Connection& connection : mConnections) Vantor::Data::Decode(decoder, connection);
+  if (held < count) decoder.Fail();
 }
 
 std::uint16_t Component::OnEncode(Encoder& encoder) const {

@@ -165,7 +165,11 @@ void Component::MatchByKey(unsigned int count, const Vantor::Key32* keys, const 
 }
 
 void Component::DecodeLegacy(unsigned int count, Decoder& decoder) {
-  if (decoder.GetRemaining() < std::size_t{count} * kLegacyEntrySize) return;
+  // Too short: nothing taken, and the damage shows (headerless legacy data reads on).
+  if (decoder.GetRemaining() < std::size_t{count} * kLegacyEntrySize) {
+    decoder.Fail();
+    return;
+  }
   LegacyIds ids;
   GetModule().OnGetProperty2(Vantor::Address::Of<LegacyIds>(kLegacyIds), &ids);
   const unsigned char* stored = decoder.Take(std::size_t{count} * sizeof(std::uint64_t));

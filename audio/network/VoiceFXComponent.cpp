@@ -84,6 +84,8 @@ void Component::OnDecode(std::uint16_t, Decoder& decoder, bool) {
   for (Slot& slot : mSlots) Vantor::Data::Decode(decoder, slot);
   for (unsigned int i = 0; i < held; ++i)
     if (HasParameters(i)) Bind(i, mMap->GetTypeByID(mSlots[i].type));
+  // The slots kept, yet the damage shows (headerless legacy data reads on).
+  if (held < count) decoder.Fail();
 }
 
 std::uint16_t Component::OnEncode(Encoder& encoder) const {

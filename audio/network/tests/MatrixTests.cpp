@@ -164,6 +164,19 @@ TEST_F(MatrixTest, AmountsAreLimitedToTheDestinationRangeWhenSetButNotWhenDecode
   EXPECT_EQ(component.GetConnection(0).amount, 50.0f);
 }
 
+TEST_F(MatrixTest, ACountThePayloadCannotHoldKeepsTheWholeConnectionsAndFailsTheDecoder) {
+  // Headerless legacy data went on reading at the wrong place after it.
+  Vantor::Array<unsigned char> payload;
+  Vantor::Data::Encoder encoder(payload);
+  Vantor::Data::Encode(encoder, std::uint16_t{2});
+  Vantor::Data::Encode(encoder, Route(kLfoKey, kPitchKey, 5.0f));
+  Vantor::Data::Encode(encoder, std::uint32_t{0});
+  Vantor::Data::Decoder decoder(payload.GetView());
+  component.OnDecode(1, decoder, false);
+  EXPECT_EQ(List(), (std::vector<Connection>{Route(kLfoKey, kPitchKey, 5.0f)}));
+  EXPECT_TRUE(decoder.IsFailed());
+}
+
 TEST_F(MatrixTest, EachEditIsOneUndoStepThatRestoresTheExactList) {
   AddThree();
   ASSERT_EQ(NewestDescription(*network), L"Add Modulator");

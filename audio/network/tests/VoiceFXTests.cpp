@@ -230,6 +230,18 @@ TEST_F(VoiceFXTest, DecodingSetsSlotsAndDescriptionsButNeverValues) {
   Vantor::Data::Decoder fewer(shorter.GetView());
   slots.OnDecode(1, fewer, false);
   EXPECT_EQ(slots.GetNumSlot(), 2u);
+  EXPECT_FALSE(fewer.IsFailed());
+
+  // A count the block cannot hold keeps the whole slots and fails the decoder
+  // (headerless legacy data went on reading at the wrong place).
+  Vantor::Array<unsigned char> cut;
+  Vantor::Data::Encoder three(cut);
+  Vantor::Data::Detail::EncodeArgumentsR(three, std::uint16_t{0}, std::uint8_t{3}, true);
+  Vantor::Data::Encode(three, Slot{kLP, true, 0});
+  Vantor::Data::Decoder damaged(cut.GetView());
+  slots.OnDecode(1, damaged, false);
+  EXPECT_EQ(slots.GetNumSlot(), 1u);
+  EXPECT_TRUE(damaged.IsFailed());
 }
 
 TEST_F(VoiceFXTest, SlotsBeyondTheMapsFourKeepTheirPlaceButTouchNoOtherParameter) {

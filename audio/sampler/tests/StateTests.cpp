@@ -226,7 +226,34 @@ TEST_F(LegacyState, Version2004000ReadsItsFieldsInOrder) {
   EXPECT_EQ(Stored(zone), (std::vector<std::int32_t>{10, 900, 20, 300}));
   EXPECT_FLOAT_EQ(zone.GetFadeOut(), 0.5f);
   EXPECT_EQ(Property(zone.GetProperties(), 0x54414721u), 0x11223344u);
-  EXPECT_EQ(Component().GetGroups().GetCount(), 0u);
+  ASSERT_EQ(Component().GetGroups().GetCount(), 2u);
+  struct Expected {
+    const Group& group;
+    int index;
+    int output;
+    const wchar_t* label;
+    std::uint32_t effect;
+    float amount;
+  };
+  const Expected groups[] = {{*Component().GetGroups().GetLast(), 3, 6, L"", 0x0BADF00Du, 0.25f},
+                             {*Component().GetGroups().GetFirst(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
+  for (const Expected& expected : groups) {
+    const Group& group = expected.group;
+    SCOPED_TRACE(expected.index);
+    EXPECT_EQ(group.GetIndex(), expected.index);
+    EXPECT_EQ(group.GetOutput(), expected.output);
+    Vantor::WString label;
+    ASSERT_TRUE(group.GetStoredLabel(label)) << "the label entry of the group's properties";
+    EXPECT_EQ(Text(label.GetView()), expected.label);
+    EXPECT_EQ(Property(group.GetSettings().GetProperties(), 0x00C0FFEEu), 0x01020304u);
+    const Nodal::VoiceFX::Component& effects = group.GetVoiceFX();
+    EXPECT_TRUE(effects.Enabled());
+    ASSERT_EQ(effects.GetNumSlot(), 1u);
+    EXPECT_EQ(effects.GetSlot(0), (Nodal::VoiceFX::Slot{Vantor::Key32(expected.effect), false, 3}));
+    ASSERT_EQ(group.GetMatrix().GetNumConnection(), 1u);
+    EXPECT_EQ(group.GetMatrix().GetConnection(0),
+              (Nodal::Matrix::Connection{true, kSrcVelocity, kDstAmp, expected.amount}));
+  }
   EXPECT_EQ(Component().GetNextGroupIndex(), 9);
 }
 
@@ -262,7 +289,9 @@ TEST_F(LegacyState, Version2000000ReadsItsFieldsLabelsAndProperties) {
 }
 
 TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
-  // The older readers used to trust every count and report success.
+  // The older readers used to trust every count and report success; a
+  // version 0x2004000 chunk cut inside a group's voice effects or matrix still
+  // decoded true, as those components kept what fitted and read on.
   for (const auto& [name, version] : {std::pair{"v2004000.bin", Engine::Decoder::kVersion2004},
                                       std::pair{"v2000000.bin", Engine::Decoder::kVersion2000}}) {
     const ByteVector chunk = Legacy(name);
@@ -272,6 +301,61 @@ TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
     }
     EXPECT_TRUE(Decode(engine, chunk, true, version)) << name;
   }
+}
+
+/// A product's engine that records what the legacy split hands it.
+class ImportingEngine final : public Engine {
+  VANTOR_OBJECT_CLASS(ImportingEngine, Engine, "Sampler::Testing::ImportingEngine")
+
+  explicit ImportingEngine(Nodal::Network& network) : Engine(network, TestClass()) {}
+
+  struct Import {
+    std::uint32_t version = 0;
+    bool session = false;
+    std::vector<std::pair<std::uint64_t, ByteVector>> chunks;
+  };
+  std::vector<Import> imports;
+
+  Map& OnCreateMap() override { return *new (Vantor::Heap{}) TestMap(GetComponent()); }
+  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
+
+  bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString&) override {
+    Import& import = imports.emplace_back();
+    import.version = version;
+    import.session = session;
+    for (const auto& chunk : chunks) {
+      const Vantor::Data::Decoder& payload = chunk.Get<1>();
+      import.chunks.emplace_back(chunk.Get<0>(), ByteVector(payload.GetCursor(), payload.GetEnd()));
+    }
+    return true;
+  }
+};
+
+TEST_F(LegacyState, AnOtherVersionReachesTheProductAsItsKeyedPayloads) {
+  auto& product = *new (Vantor::Heap{}) ImportingEngine(*network);
+  product.Attach(network->GetRoot().GetAccess(product.Edit()));
+  const ByteVector chunk = {3, 0, 0, 0, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xA1, 0xA2, 0xA3,
+                            0, 0, 0, 0, 0xFF, 0xEE, 0,    0,    0,    0,    0,    0x80,
+                            1, 0, 0, 0, 9,    0,    0,    0,    0,    0,    0,    0,    0x5A};
+  ASSERT_TRUE(Decode(product, chunk, true, 0x1000000));
+  ASSERT_EQ(product.imports.size(), 1u);
+  const ImportingEngine::Import& import = product.imports[0];
+  EXPECT_EQ(import.version, 0x1000000u);
+  EXPECT_TRUE(import.session);
+  using Pair = std::pair<std::uint64_t, ByteVector>;
+  EXPECT_EQ(import.chunks, (std::vector<Pair>{{0x0102030405060708u, {0xA1, 0xA2, 0xA3}},
+                                              {0x800000000000EEFFu, {}},
+                                              {9u, {0x5A}}}));
+
+  // A pair cut short (its length, its key or its payload) is no chunk at all.
+  product.imports.clear();
+  for (const std::size_t size : {chunk.size() - 1, chunk.size() - 6, chunk.size() - 12}) {
+    const ByteVector cut(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(Decode(product, cut, false, 0x1000000)) << "cut at " << size;
+  }
+  EXPECT_TRUE(product.imports.empty()) << "the product hears nothing of a damaged chunk";
+  ASSERT_TRUE(Decode(product, {}, false, 0x1000000)) << "no pairs is a whole chunk";
+  EXPECT_TRUE(product.imports.at(0).chunks.empty());
 }
 
 TEST_F(LegacyState, AnyOtherVersionGoesToTheProductAsKeyedBlocks) {

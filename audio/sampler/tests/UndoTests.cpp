@@ -36,7 +36,8 @@ class Undo : public SamplerTest {
     return ids;
   }
 
-  /// Undo, then redo: each moves the engine's edit counter by one per record.
+  /// Undo, then redo. The module's edit counter counts filed component
+  /// records, not undo steps: undo moves it by -records, redo by +records.
   void UndoRedo(const std::function<void()>& undone, const std::function<void()>& redone, unsigned int records = 1) {
     const unsigned int edits = engine.GetEditCounter();
     network->Undo();
@@ -173,9 +174,14 @@ TEST_F(Undo, ClearZonesIsOneStepWhoseUndoRestoresTheOrder) {
   for (const char* name : {"x.wav", "y.wav", "z.wav"}) AddZone(name);
   const auto names = ZoneNames();
   const unsigned int steps = network->GetNumItem();
+  const unsigned int edits = engine.GetEditCounter();
   ClearZones(engine);
   EXPECT_EQ(network->GetNumItem(), steps + 1);
-  UndoRedo([&] { EXPECT_EQ(ZoneNames(), names); }, [&] { EXPECT_TRUE(ZoneNames().empty()); }, 3);
+  // One step of three "Remove Zone" records: the edit counter moves by one
+  // per record, +3 here, then -3 on undo and +3 on redo.
+  constexpr unsigned int kRecords = 3;
+  EXPECT_EQ(engine.GetEditCounter(), edits + kRecords);
+  UndoRedo([&] { EXPECT_EQ(ZoneNames(), names); }, [&] { EXPECT_TRUE(ZoneNames().empty()); }, kRecords);
 }
 
 TEST_F(Undo, MatrixAndParameterEditsOfAGroupAreStepsOfTheirOwn) {
