@@ -69,8 +69,11 @@ class Decoder {
   /// headers alone.
   std::uint64_t CountFrames() {
     std::uint64_t total = 0;
-    while (NextFrame())
-      if (IsLayerThree()) total += static_cast<unsigned int>(std::max(mpg123_spf(mHandle), 0));
+    while (NextFrame()) {
+      mpg123_frameinfo info{};
+      if (mpg123_info(mHandle, &info) == MPG123_OK && IsLayerThree(info))
+        total += static_cast<unsigned int>(std::max(mpg123_spf(mHandle), 0));
+    }
     return total;
   }
 
@@ -82,8 +85,9 @@ class Decoder {
     long rate = 0;
     while (NextFrame()) {
       mpg123_frameinfo info{};
-      if (mpg123_info(mHandle, &info) == MPG123_OK) rate = info.rate;
-      if (!IsLayerThree()) continue;
+      if (mpg123_info(mHandle, &info) != MPG123_OK) continue;
+      rate = info.rate;
+      if (!IsLayerThree(info)) continue;
       off_t number = 0;
       unsigned char* audio = nullptr;
       std::size_t bytes = 0;
@@ -110,9 +114,8 @@ class Decoder {
 
   /// Whether the current frame is MPEG-1 Layer III, the only kind taken:
   /// the library would decode the other layers and versions too.
-  bool IsLayerThree() {
-    mpg123_frameinfo info{};
-    return mpg123_info(mHandle, &info) == MPG123_OK && info.version == MPG123_1_0 && info.layer == 3;
+  static bool IsLayerThree(const mpg123_frameinfo& info) {
+    return info.version == MPG123_1_0 && info.layer == 3;
   }
 
   mpg123_handle* mHandle;

@@ -1,6 +1,7 @@
 #include "services/nimbus/Locator.h"
 
 #include "framework/core/ByteOrder.h"
+#include "framework/core/Conversions.h"
 #include "framework/core/Hex.h"
 
 namespace Plexa::Nimbus {
@@ -30,9 +31,7 @@ Vantor::WString Locator::MakeCloudPath(const Quarry::Database& database, const O
   AppendID(narrow, database.GetClassKey().GetValue());
   AppendID(narrow, GetUID(record));
   AppendID(narrow, chunk.GetValue());
-  Vantor::WString path;
-  for (const char byte : narrow) path.Append(static_cast<wchar_t>(static_cast<signed char>(byte)));
-  return path;
+  return Vantor::ToWString(narrow.GetView());
 }
 
 }  // namespace Plexa::Nimbus
