@@ -3,7 +3,6 @@
 #include "audio/dsp/FindZeroX.h"
 #include "audio/network/Log.h"
 #include "framework/core/Constants.h"
-#include "framework/core/Sequence.h"
 #include "framework/core/Singleton.h"
 #include "framework/core/UTF8.h"
 #include "framework/system/DebugPrint.h"
@@ -72,19 +71,24 @@ void Check(std::int32_t code) {
   if (code != REX::kREXError_NoError) throw Failure{code};
 }
 
+struct ErrorName {
+  std::int32_t code;
+  const char* name;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {2, "OperationAbortedByUser"}, {3, "NoCreatorInfoAvailable"}, {105, "OutOfMemory"},
+    {106, "FileCorrupt"},          {107, "REX2FileTooNew"},        {108, "FileHasZeroLoopLength"},
+    {200, "DLLNotInitialized"},    {201, "DLLAlreadyInitialized"}, {202, "InvalidHandle"},
+    {203, "InvalidSize"},          {204, "InvalidArgument"},       {205, "InvalidSlice"},
+    {206, "InvalidSampleRate"},    {207, "BufferTooSmall"},        {208, "IsBeingPreviewed"},
+    {209, "NotBeingPreviewed"},    {210, "InvalidTempo"},          {666, "Undefined"}};
+
 /// The name a code is logged with; empty for a code the table lacks.
 Vantor::CStringView GetErrorName(std::int32_t code) {
-  Vantor::Sequence<std::int32_t, Vantor::CStringView> names;
-  for (const auto& [key, name] : std::initializer_list<std::pair<std::int32_t, const char*>>{
-           {2, "OperationAbortedByUser"}, {3, "NoCreatorInfoAvailable"}, {105, "OutOfMemory"},
-           {106, "FileCorrupt"}, {107, "REX2FileTooNew"}, {108, "FileHasZeroLoopLength"},
-           {200, "DLLNotInitialized"}, {201, "DLLAlreadyInitialized"}, {202, "InvalidHandle"},
-           {203, "InvalidSize"}, {204, "InvalidArgument"}, {205, "InvalidSlice"},
-           {206, "InvalidSampleRate"}, {207, "BufferTooSmall"}, {208, "IsBeingPreviewed"},
-           {209, "NotBeingPreviewed"}, {210, "InvalidTempo"}, {666, "Undefined"}})
-    names.Insert(key, Vantor::CStringView(name));
-  const Vantor::CStringView* name = names.SearchValue(code, static_cast<const Vantor::CStringView*>(nullptr));
-  return name ? *name : Vantor::CStringView();
+  for (const ErrorName& entry : kErrorNames)
+    if (entry.code == code) return Vantor::CStringView(entry.name);
+  return Vantor::CStringView();
 }
 
 }  // namespace
