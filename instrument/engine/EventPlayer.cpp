@@ -4,14 +4,14 @@
 #include "audio/network/ParamProperties.h"
 #include "audio/network/ParamTransaction.h"
 #include "audio/network/Transaction.h"
-#include "framework/system/File.h"
+#include "framework/core/file/Path.h"
+#include "framework/core/file/WholeFile.h"
 #include "framework/system/primitives/Atomic.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/EventPlayerComponent.h"
 #include "instrument/engine/InterfaceObject.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace Plexa::Engine {
 
@@ -28,14 +28,6 @@ EventPlayer::PatternList& OnePattern() {
   auto& list = *new (Vantor::Heap{}) EventPlayer::PatternList;
   list.patterns.Append(Vantor::Reference<EventPlayerPattern>(new (Vantor::Heap{}) EventPlayerPattern));
   return list;
-}
-
-bool HasMidExtension(Vantor::WStringView path) {
-  const unsigned int size = path.GetSize();
-  if (size < kMid.GetSize() + 1 || path[size - kMid.GetSize() - 1] != L'.') return false;
-  for (unsigned int i = 0; i < kMid.GetSize(); ++i)
-    if (std::towlower(static_cast<wint_t>(path[size - kMid.GetSize() + i])) != static_cast<wint_t>(kMid[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -176,10 +168,8 @@ void EventPlayer::ImportMidiSequence(const TimedMessages& sequence) {
 TimedMessages EventPlayer::ExportMidiSequence() const { return GetPattern(0).ToMidiSequence(); }
 
 bool EventPlayer::OnImport(Vantor::WStringView path, Vantor::WString& error) {
-  if (!HasMidExtension(path)) return false;
-  Vantor::Reference<Vantor::System::File> file = Vantor::System::File::CreateRead(path, false);
-  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(std::min<std::uint64_t>(file->GetSize(), 0x7FFFFFFF)));
-  bytes.SetSize(file->Read(bytes.GetData(), bytes.GetSize()));
+  if (!Vantor::File::CheckExtension(path, kMid)) return false;
+  const Vantor::Array<unsigned char> bytes = Vantor::File::Open(path);
   MidiFileReport report;
   const Vantor::Array<TimedMessages> sequences =
       UnpackMidiFile(bytes.GetView(), static_cast<unsigned int>(mTicksPerQuarter), report);
