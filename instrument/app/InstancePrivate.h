@@ -21,6 +21,9 @@ struct Instance::Private {
   /// The first byte of the product's answer on the host parameter count;
   /// asked with the instance, or with no bytes before any exists.
   static std::uint8_t AskParameterCount(const Instance* instance);
+  /// How many of pins carry streamClass.
+  static unsigned int CountPins(const Nodal::Core::Module::PinList& pins,
+                                const Vantor::ObjectClass& streamClass) noexcept;
   /// Builds the engine module between the host modules, in one transaction.
   static void CreateEngine(Instance& instance);
   /// Rewires when the pin counts changed since the last wiring (3: nothing),
