@@ -86,11 +86,12 @@ class Instance::Private::Resources final : public Vantor::File::FileSystem::Loca
   std::uint64_t mLimit;
 };
 
-/// A Resources locator (limit 0) in front of the shell's file system, under
-/// its lock, for the scope.
+/// A Resources locator in front of the shell's file system, under its lock,
+/// for the scope; limit as the locator's (0: serves only).
 class Instance::Private::ScopedResources {
  public:
-  explicit ScopedResources(Instance& instance);
+  explicit ScopedResources(Instance& instance, std::uint64_t limit = 0);
+  Resources& Get() const noexcept { return static_cast<Resources&>(mScope.Get()); }
   ScopedResources(const ScopedResources&) = delete;
   ScopedResources& operator=(const ScopedResources&) = delete;
 
