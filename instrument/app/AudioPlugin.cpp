@@ -25,12 +25,6 @@ void ShowPreferences() {
   }
 }
 
-unsigned int CountStereo(const Nodal::Core::Module::PinList& pins) noexcept {
-  unsigned int count = 0;
-  for (const Nodal::Core::Pin& pin : pins) count += pin.GetStreamClass().Get<0>() == &Nodal::StereoStream::kObjectType;
-  return count;
-}
-
 }  // namespace
 
 void AudioPlugin::OnConfigure(Configuration& configuration) {
@@ -51,8 +45,10 @@ void AudioPlugin::OnConfigure(Configuration& configuration) {
 AudioPlugin::Client* AudioPlugin::OnCreate(AudioPlugin& host, Configuration& configuration) {
   auto* instance = new (Heap{}) Plexa::Instance(host, *Plexa::kClass, ORV::kOrvane);
   const Plexa::Engine::Module& engine = instance->GetEngine();
-  configuration.inputs = static_cast<std::uint8_t>(2 * CountStereo(engine.GetInputs()));
-  configuration.outputs = static_cast<std::uint8_t>(2 * CountStereo(engine.GetOutputs()));
+  const auto& stereo = Nodal::StereoStream::kObjectType;
+  using Private = Plexa::Instance::Private;
+  configuration.inputs = static_cast<std::uint8_t>(2 * Private::CountPins(engine.GetInputs(), stereo));
+  configuration.outputs = static_cast<std::uint8_t>(2 * Private::CountPins(engine.GetOutputs(), stereo));
   return instance;
 }
 

@@ -21,6 +21,9 @@ struct Instance::Private {
   /// The first byte of the product's answer on the host parameter count;
   /// asked with the instance, or with no bytes before any exists.
   static std::uint8_t AskParameterCount(const Instance* instance);
+  /// How many of pins carry streamClass.
+  static unsigned int CountPins(const Nodal::Core::Module::PinList& pins,
+                                const Vantor::ObjectClass& streamClass) noexcept;
   /// Builds the engine module between the host modules, in one transaction.
   static void CreateEngine(Instance& instance);
   /// Rewires when the pin counts changed since the last wiring (3: nothing),
@@ -83,11 +86,12 @@ class Instance::Private::Resources final : public Vantor::File::FileSystem::Loca
   std::uint64_t mLimit;
 };
 
-/// A Resources locator (limit 0) in front of the shell's file system, under
-/// its lock, for the scope.
+/// A Resources locator in front of the shell's file system, under its lock,
+/// for the scope; limit as the locator's (0: serves only).
 class Instance::Private::ScopedResources {
  public:
-  explicit ScopedResources(Instance& instance);
+  explicit ScopedResources(Instance& instance, std::uint64_t limit = 0);
+  Resources& Get() const noexcept { return static_cast<Resources&>(mScope.Get()); }
   ScopedResources(const ScopedResources&) = delete;
   ScopedResources& operator=(const ScopedResources&) = delete;
 

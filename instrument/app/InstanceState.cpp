@@ -97,9 +97,9 @@ bool Instance::Private::Resources::Decode(Vantor::ArrayViewOfType<const unsigned
   return true;
 }
 
-Instance::Private::ScopedResources::ScopedResources(Instance& instance)
+Instance::Private::ScopedResources::ScopedResources(Instance& instance, std::uint64_t limit)
     : mLock(instance.GetLibrary().GetFileSystem()),
-      mScope(*new (Vantor::Heap{}) Resources(instance, 0), mLock) {
+      mScope(*new (Vantor::Heap{}) Resources(instance, limit), mLock) {
   mScope.Get().Attach(mLock, true);
 }
 
@@ -128,11 +128,8 @@ void Instance::Private::OnStoreSession(Instance& instance) {
     Vantor::Data::Encoder encoder(bytes);
     bool complete = false;
     {
-      const FileSystem::Lock lock(instance.GetLibrary().GetFileSystem());
-      const Vantor::Reference<Resources> resources(*new (Vantor::Heap{}) Resources(instance, limit));
-      const FileSystem::ScopedLocator scope(*resources, lock);
-      resources->Attach(lock, true);
-      complete = resources->Encode(encoder);
+      const ScopedResources served(instance, limit);
+      complete = served.Get().Encode(encoder);
     }
     // Over the limit an empty entry used to replace the one stored before,
     // losing the earlier embedded files unseen.

@@ -16,16 +16,6 @@ using PinList = Vantor::Array<Pin*>;
 
 namespace {
 
-bool Carries(const Pin& pin, const Vantor::ObjectClass& streamClass) noexcept {
-  return pin.GetStreamClass().Get<0>() == &streamClass;
-}
-
-unsigned int Count(const Nodal::Core::Module::PinList& pins, const Vantor::ObjectClass& streamClass) noexcept {
-  unsigned int count = 0;
-  for (const Pin& pin : pins) count += Carries(pin, streamClass);
-  return count;
-}
-
 std::uint64_t Field(unsigned int count, unsigned int shift) noexcept {
   return static_cast<std::uint64_t>(count & 0xFFu) << shift;
 }
@@ -40,6 +30,13 @@ std::uint32_t LargestDelay(Nodal::Core::Module& module) {
 }
 
 }  // namespace
+
+unsigned int Instance::Private::CountPins(const Nodal::Core::Module::PinList& pins,
+                                         const Vantor::ObjectClass& streamClass) noexcept {
+  unsigned int count = 0;
+  for (const Pin& pin : pins) count += pin.GetStreamClass().Get<0>() == &streamClass;
+  return count;
+}
 
 void Instance::Private::CreateEngine(Instance& instance) {
   Nodal::Network& network = *instance.mNetwork;
@@ -73,12 +70,12 @@ void Instance::Private::Connect(unsigned int notification, Instance& instance) {
   const auto& stereo = Nodal::StereoStream::kObjectType;
   const unsigned int hostEvents = in.GetNumEventPin();
   const unsigned int hostAudio = in.GetNumAudioPin();
-  const unsigned int engineStereoIn = Count(engine.GetInputs(), stereo);
+  const unsigned int engineStereoIn = CountPins(engine.GetInputs(), stereo);
   const unsigned int hostOut = out.GetNumAudioPin();
-  const unsigned int engineEventsOut = Count(engine.GetOutputs(), events);
-  const unsigned int engineStereoOut = Count(engine.GetOutputs(), stereo);
+  const unsigned int engineEventsOut = CountPins(engine.GetOutputs(), events);
+  const unsigned int engineStereoOut = CountPins(engine.GetOutputs(), stereo);
   const std::uint64_t signature = Field(hostEvents, 0) | Field(hostAudio, 8) |
-                                  Field(Count(engine.GetInputs(), events), 16) | Field(engineStereoIn, 24) |
+                                  Field(CountPins(engine.GetInputs(), events), 16) | Field(engineStereoIn, 24) |
                                   std::uint64_t{1} << 32 | Field(hostOut, 40) | Field(engineEventsOut, 48) |
                                   Field(engineStereoOut, 56);
   if (signature != instance.mSignature) {

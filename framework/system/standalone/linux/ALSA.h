@@ -190,10 +190,10 @@ class ALSA final : public Common::Standalone<AudioPlugin>, private PcmClient, pr
   static constexpr unsigned int kBusyPollMilliseconds = 1;
   /// The rates a device may offer, in the order they are listed.
   static constexpr float st_samplerates[5] = {44100, 48000, 88200, 96000, 192000};
-  /// MIDI message length by the high nibble of the status byte; 0 where the
-  /// byte starts no channel message.
   /// The port the MIDI file's events carry: the first, which every event filter of the client hears.
   static constexpr std::uint16_t kFilePort = 0;
+  /// MIDI message length by the high nibble of the status byte; 0 where the
+  /// byte starts no channel message.
   static constexpr std::uint32_t kMidiTypeToSize[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 2, 2, 3, 0};
 
   /// What the audio thread uses, built by UpdateBuffers while paused.
