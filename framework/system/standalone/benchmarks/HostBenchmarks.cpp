@@ -2,6 +2,7 @@
 #include "framework/system/AudioPlugin.h"
 #include "framework/system/linux/App.h"
 #include "framework/system/standalone/linux/ALSA.h"
+#include "framework/system/standalone/linux/MidiFilePlayer.h"
 #include "framework/system/standalone/linux/VirtualPcm.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,34 @@ void HostBlock(benchmark::State& state) {
 }
 
 BENCHMARK(HostBlock)->ArgsProduct({{2, 8}, {64, 2048}});
+
+/// A MIDI file of range(0) messages a 128-frame block at 44.1 kHz played
+/// into blocks by the virtual source: the audio thread's share of the file.
+void MidiFileBlock(benchmark::State& state) {
+  constexpr unsigned int kFrames = 128;
+  constexpr float kRate = 44100.0f;
+  const auto perBlock = static_cast<unsigned int>(state.range(0));
+  const unsigned int count = perBlock * 4096;
+  auto file = [&] {
+    Array<MidiFileMessage> messages;
+    for (unsigned int i = 0; i < count; ++i)
+      messages.Append({(i / perBlock + (i % perBlock) / double(perBlock)) * kFrames / kRate, 0x7F3C90u});
+    return MidiFilePlayer(std::move(messages));
+  };
+  MidiFilePlayer player = file();
+  std::uint64_t events[512];
+  for (auto _ : state) {
+    if (player.Empty()) {
+      state.PauseTiming();
+      player = file();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(player.Play(kFrames, kRate, 1, events, 512));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perBlock);
+}
+
+BENCHMARK(MidiFileBlock)->Arg(8)->Arg(128);
 
 }  // namespace
 }  // namespace Vantor::System::Linux
