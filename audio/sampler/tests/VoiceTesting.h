@@ -207,12 +207,7 @@ class VoiceTest : public SamplerTest {
   VoiceBlockImpl& Block(unsigned int index) const noexcept { return static_cast<VoiceBlockImpl&>(Voices()[index]); }
   /// A zone of the player on a mono or stereo WAV of frames frames.
   Zone& AddZone(const std::string& name, unsigned int channels = 1, unsigned int frames = 44100) {
-    int status = 0;
-    Run("sox -r 44100 -n -b 16 -c " + std::to_string(channels) + " " + Native(name) + " synth " +
-            std::to_string(frames) + "s sine 440 gain -3",
-        &status);
-    EXPECT_EQ(status, 0) << "sox makes the sample";
-    return *new (Vantor::Heap{}) Zone(Player(), *Retrieve(name));
+    return *new (Vantor::Heap{}) Zone(Player(), *Wav(name, frames, channels, 44100, " gain -3"));
   }
   /// A refresh and its prepare step: the rig plays the current groups and zones.
   void Prepare() {
