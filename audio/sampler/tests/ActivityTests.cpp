@@ -30,11 +30,7 @@ class VoiceActivity : public VoiceTest {
 
   /// A mono zone on a 48 kHz sine of frames frames.
   Zone& AddZone48(const std::string& name, unsigned int frames) {
-    int status = 0;
-    Run("sox -r 48000 -n -b 16 -c 1 " + Native(name) + " synth " + std::to_string(frames) + "s sine 440 gain -3",
-        &status);
-    EXPECT_EQ(status, 0) << "sox makes the sample";
-    return *new (Vantor::Heap{}) Zone(Player(), *Retrieve(name));
+    return *new (Vantor::Heap{}) Zone(Player(), *Wav(name, frames, 1, 48000, " gain -3"));
   }
   void Prepare256() {
     wide.Refresh();

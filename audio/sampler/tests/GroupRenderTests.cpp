@@ -37,11 +37,7 @@ struct Call {
 };
 
 std::vector<Call>& Calls() {
-  static std::vector<Call> calls = [] {
-    std::vector<Call> reserved;
-    reserved.reserve(1 << 16);
-    return reserved;
-  }();
+  static std::vector<Call> calls = ReservedLog<Call>();
   return calls;
 }
 
@@ -54,13 +50,12 @@ std::uint64_t Digest(const void* bytes, std::size_t size) {
 void Spy(GroupImpl& group, VoiceBlockImpl& block, const BufferInfo& info, unsigned int samples) noexcept {
   const auto offset = static_cast<unsigned int>(info.channels[BufferInfo::kLeft] - group.GetChannel(BufferInfo::kLeft));
   const VoiceBlockState& state = block;
-  if (Calls().size() < Calls().capacity())
-    Calls().push_back({&block, samples, offset, Digest(&state, sizeof(VoiceBlockState))});
+  LogIfRoom(Calls(), {&block, samples, offset, Digest(&state, sizeof(VoiceBlockState))});
 }
 
 void RecordUpdate(void* state, const V4& voicePitch, const float* values, const V4* modulation) noexcept {
   const float seen[] = {voicePitch[0], voicePitch[3], values[0], values[1], modulation[0][0], modulation[1][2]};
-  if (Calls().size() < Calls().capacity()) Calls().push_back({state, ~0u, 0, Digest(seen, sizeof(seen))});
+  LogIfRoom(Calls(), {state, ~0u, 0, Digest(seen, sizeof(seen))});
 }
 
 class GroupRenderTest : public VoiceTest {

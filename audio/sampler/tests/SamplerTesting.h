@@ -122,10 +122,14 @@ class SamplerTest : public DSP::Testing::SampleTest {
     return *new (Vantor::Heap{}) TestEngine(*network, engineClass);
   }
 
-  /// A mono WAV of frames frames at 44100 Hz made by sox.
-  Vantor::Reference<DSP::Sample> Wav(const std::string& name, unsigned int frames = 4410) {
+  /// A WAV of frames frames of a 440 Hz sine made by sox, then its effects
+  /// (" gain -3").
+  Vantor::Reference<DSP::Sample> Wav(const std::string& name, unsigned int frames = 4410, unsigned int channels = 1,
+                                     unsigned int rate = 44100, const std::string& effects = "") {
     int status = 0;
-    Run("sox -r 44100 -n -b 16 -c 1 " + Native(name) + " synth " + std::to_string(frames) + "s sine 440", &status);
+    Run("sox -r " + std::to_string(rate) + " -n -b 16 -c " + std::to_string(channels) + " " + Native(name) +
+            " synth " + std::to_string(frames) + "s sine 440" + effects,
+        &status);
     EXPECT_EQ(status, 0) << "sox makes the sample";
     return Retrieve(name);
   }

@@ -6,6 +6,7 @@
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/SampleRef.h"
+#include "audio/sampler/tests/ReservedLog.h"
 #include "framework/system/VecMath.h"
 
 #include <bit>
@@ -58,11 +59,7 @@ struct FxCall {
 };
 
 inline std::vector<FxCall>& FxCalls() {
-  static std::vector<FxCall> calls = [] {
-    std::vector<FxCall> reserved;
-    reserved.reserve(1 << 16);
-    return reserved;
-  }();
+  static std::vector<FxCall> calls = ReservedLog<FxCall>();
   return calls;
 }
 
@@ -84,13 +81,13 @@ struct RecordingFx {
     }
     call.values[0] = values[0];
     call.values[1] = values[1];
-    if (FxCalls().size() < FxCalls().capacity()) FxCalls().push_back(call);
+    LogIfRoom(FxCalls(), call);
   }
   static void InitVoice(void* state, std::uint32_t lane) noexcept {
     FxCall call{};
     call.state = state;
     call.lane = lane;
-    if (FxCalls().size() < FxCalls().capacity()) FxCalls().push_back(call);
+    LogIfRoom(FxCalls(), call);
   }
   float unused[4] = {};
 };

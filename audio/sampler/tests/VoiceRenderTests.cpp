@@ -49,16 +49,12 @@ void AffineStereo(void*, Stereo* samples, unsigned int count) noexcept {
 }
 /// What the recording effect saw, frame by frame (lane vectors, left then right).
 std::vector<V4>& Recorded() {
-  static std::vector<V4> recorded = [] {
-    std::vector<V4> reserved;
-    reserved.reserve(1 << 14);
-    return reserved;
-  }();
+  static std::vector<V4> recorded = ReservedLog<V4>(1 << 14);
   return recorded;
 }
 void RecordMono(void*, V4* samples, unsigned int count) noexcept {
   for (unsigned int f = 0; f < count; ++f)
-    if (Recorded().size() < Recorded().capacity()) Recorded().push_back(samples[f]);
+    LogIfRoom(Recorded(), samples[f]);
 }
 void RecordStereo(void*, Stereo* samples, unsigned int count) noexcept {
   for (unsigned int f = 0; f < count; ++f)

@@ -5,6 +5,7 @@
 #include "audio/network/StereoStream.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/Zone.h"
+#include "audio/sampler/tests/ReservedLog.h"
 #include "audio/sampler/tests/SamplerTesting.h"
 #include "framework/system/Library.h"
 
@@ -44,17 +45,11 @@ inline void PrintTo(const Happened& happened, std::ostream* out) {
 /// The log every test map and render routine writes; reserved ahead, so a
 /// test that counts the audio thread's heap calls may keep it.
 inline std::vector<Happened>& Log() {
-  static std::vector<Happened> log = [] {
-    std::vector<Happened> reserved;
-    reserved.reserve(1 << 16);
-    return reserved;
-  }();
+  static std::vector<Happened> log = ReservedLog<Happened>();
   return log;
 }
 
-inline void Note(const Happened& happened) {
-  if (Log().size() < Log().capacity()) Log().push_back(happened);
-}
+inline void Note(const Happened& happened) { LogIfRoom(Log(), happened); }
 
 /// A map that notes every call and plays: a note on starts a voice of the
 /// zone numbered note mod zones in each group (velocity from the event, the
@@ -212,12 +207,7 @@ class VoiceTest : public SamplerTest {
   VoiceBlockImpl& Block(unsigned int index) const noexcept { return static_cast<VoiceBlockImpl&>(Voices()[index]); }
   /// A zone of the player on a mono or stereo WAV of frames frames.
   Zone& AddZone(const std::string& name, unsigned int channels = 1, unsigned int frames = 44100) {
-    int status = 0;
-    Run("sox -r 44100 -n -b 16 -c " + std::to_string(channels) + " " + Native(name) + " synth " +
-            std::to_string(frames) + "s sine 440 gain -3",
-        &status);
-    EXPECT_EQ(status, 0) << "sox makes the sample";
-    return *new (Vantor::Heap{}) Zone(Player(), *Retrieve(name));
+    return *new (Vantor::Heap{}) Zone(Player(), *Wav(name, frames, channels, 44100, " gain -3"));
   }
   /// A refresh and its prepare step: the rig plays the current groups and zones.
   void Prepare() {
