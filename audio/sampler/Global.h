@@ -136,8 +136,6 @@ class Global : public Vantor::Object {
   }
   Nodal::Matrix::Map& GetMatrixMap() const noexcept { return *mMatrixMap; }
   Nodal::VoiceFX::Map& GetVoiceFXMap() const noexcept { return *mVoiceFXMap; }
-  const Initialisers& GetSourceInitialisers() const noexcept { return mSourceInitialisers; }
-  const Initialisers& GetDestInitialisers() const noexcept { return mDestInitialisers; }
   /// Runs the initialisers of a connection's source and destination for
   /// group; a key without one sets nothing.
   void InitMatrix(GroupImpl& group, Vantor::Key32 source, Vantor::Key32 destination) const;

@@ -304,7 +304,6 @@ class GroupImpl final : public Group {
   void MarkLfosChangedRt() const noexcept;
   /// The group's channel pointers for the current audio block.
   float* GetChannel(unsigned int channel) const noexcept { return mChannels[channel]; }
-  Token& GetToken() noexcept { return mToken; }
   TriggerFn GetTriggerRoutine() const noexcept { return mOnTriggerRt; }
   RenderFn GetRenderRoutine() const noexcept { return mRenderRoutine; }
   std::uint8_t GetSettleFlags() const noexcept { return mSettleFlags; }

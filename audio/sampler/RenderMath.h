@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <xmmintrin.h>
 
-// What the sampler's real-time families share: four-lane helpers, the pan
-// law, the LFO wave, the pitch ratio and the envelopes' step. All inline, all for
-// the audio thread: no allocation, no lock, no call out.
+// What the sampler's real-time families share: four-lane helpers, the pitch
+// ratio and the envelopes' step. All inline, all for the audio thread: no
+// allocation, no lock, no call out.
 
 namespace Sampler::Detail {
 
@@ -30,29 +30,6 @@ inline I4 LaneMask(unsigned int bits) noexcept {
 }
 
 inline float Sum(V4 lanes) noexcept { return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]); }
-
-/// The one-pole step toward target: 1 % of a difference is left after the
-/// coefficient's time.
-inline V4 Smooth(V4 current, V4 target, float coefficient) noexcept {
-  return (target - current) * Splat(coefficient) + current;
-}
-
-/// Whether any lane is still farther from its target than the threshold.
-inline bool IsMoving(V4 current, V4 target) noexcept {
-  return LaneBits(Vantor::Vec::Abs(target - current) > Splat(0.0001f)) != 0;
-}
-
-/// Left and right gains of gain at pan p (-1 to 1): both g at the centre,
-/// 4/3 g and 0 at a side.
-inline void PanGains(V4 gain, V4 pan, V4& left, V4& right) noexcept {
-  const V4 p = Vantor::Vec::Clamp(pan, Vantor::Vec::kfMinusOne, Vantor::Vec::kfOne);
-  const V4 third = Splat(1.0f / 3.0f);
-  left = gain * (Splat(3.0f) + p) * (Vantor::Vec::kfOne - p) * third;
-  right = gain * (Splat(3.0f) - p) * (Vantor::Vec::kfOne + p) * third;
-}
-
-/// The LFO's wave at a phase in [-0.5, 0.5]: the bipolar parabolic sine.
-inline V4 LfoWave(V4 phase) noexcept { return Vantor::Vec::BipolarSine(phase); }
 
 /// 2^y to 0.02 % as its two factors: n the nearest integer of y (ties to
 /// even, by the SSE conversion), 2^n written into the exponent field
