@@ -28,6 +28,11 @@ const EngineImpl& EngineOf(const Sampler::Group& group) {
 
 using NoteLearnMarker = Vantor::SignalListener<unsigned int>;
 
+/// The zone of an engine without a sample: it plays the null sample.
+Sampler::Zone* SilentZone(Sampler::Component& component) {
+  return new (Vantor::Heap{}) Sampler::Zone(component, *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+}
+
 }  // namespace
 
 void ClearGroups(Sampler::Engine& engine, bool choke) {
@@ -56,7 +61,7 @@ EngineImpl::EngineImpl(Nodal::Network& network)
   // engine yet, so that hold must not be the one that ends it.
   Vantor::Detail::Allocator& allocator = *GetAllocator();
   SetOnStack();
-  mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+  mZone = SilentZone(GetComponent());
   SetOnHeap(allocator);
   if (!Plexa::kIsPlexa) {
     Vantor::Reference<Vantor::Object> transport(new (Vantor::Heap{}) Plexa::Engine::Transport(*this));
@@ -82,7 +87,7 @@ void EngineImpl::OnResetComponents() {
   Engine::OnResetComponents();
   // The reset took the zones with it; the engine always has one.
   if (GetComponent().GetZones().IsEmpty())
-    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mZone = SilentZone(GetComponent());
   mLastPlayed = GetComponent().GetGroups().GetLast();
 }
 
@@ -123,7 +128,7 @@ void EngineImpl::Purge(bool discardZones) {
     mZone = first;
     mTailDefault = IsREX(first->GetSample()) ? 0 : 1;
   } else {
-    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mZone = SilentZone(GetComponent());
     mTailDefault = 1;
   }
   mPlayback.renderings.Purge();
