@@ -28,11 +28,6 @@ const EngineImpl& EngineOf(const Sampler::Group& group) {
 
 using NoteLearnMarker = Vantor::SignalListener<unsigned int>;
 
-/// The zone of an engine without a sample: it plays the null sample.
-Sampler::Zone* SilentZone(Sampler::Component& component) {
-  return new (Vantor::Heap{}) Sampler::Zone(component, *Vantor::Detail::NullInstance<DSP::Sample>::instance);
-}
-
 }  // namespace
 
 void ClearGroups(Sampler::Engine& engine, bool choke) {
@@ -61,7 +56,7 @@ EngineImpl::EngineImpl(Nodal::Network& network)
   // engine yet, so that hold must not be the one that ends it.
   Vantor::Detail::Allocator& allocator = *GetAllocator();
   SetOnStack();
-  mZone = SilentZone(GetComponent());
+  mZone = CreateSilentZone();
   SetOnHeap(allocator);
   if (!Plexa::kIsPlexa) {
     Vantor::Reference<Vantor::Object> transport(new (Vantor::Heap{}) Plexa::Engine::Transport(*this));
@@ -72,6 +67,10 @@ EngineImpl::EngineImpl(Nodal::Network& network)
 }
 
 EngineImpl::~EngineImpl() = default;
+
+Sampler::Zone* EngineImpl::CreateSilentZone() {
+  return new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+}
 
 void EngineImpl::OnInitGlobal(Sampler::Config& config) {
   config.groupName = L"Slice";
@@ -87,7 +86,7 @@ void EngineImpl::OnResetComponents() {
   Engine::OnResetComponents();
   // The reset took the zones with it; the engine always has one.
   if (GetComponent().GetZones().IsEmpty())
-    mZone = SilentZone(GetComponent());
+    mZone = CreateSilentZone();
   mLastPlayed = GetComponent().GetGroups().GetLast();
 }
 
@@ -128,7 +127,7 @@ void EngineImpl::Purge(bool discardZones) {
     mZone = first;
     mTailDefault = IsREX(first->GetSample()) ? 0 : 1;
   } else {
-    mZone = SilentZone(GetComponent());
+    mZone = CreateSilentZone();
     mTailDefault = 1;
   }
   mPlayback.renderings.Purge();

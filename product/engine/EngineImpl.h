@@ -187,6 +187,8 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
     EngineImpl& engine;
     bool connected;
   };
+  /// A new zone on the null sample: the engine's zone while it has no sample.
+  Sampler::Zone* CreateSilentZone();
   /// Removes the slices of kShortestSlice frames or fewer.
   void RemoveShortSlices();
   template <class T>

@@ -127,10 +127,6 @@ bool EndsWithGroups(Reader block, unsigned int groups) {
   return Read<std::uint16_t>(count) == groups;
 }
 
-Sampler::Zone* NullZone(EngineImpl& engine) {
-  return new (Vantor::Heap{}) Sampler::Zone(engine.GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
-}
-
 }  // namespace
 
 bool EngineImpl::OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, bool session, Vantor::WString& error) {
@@ -218,7 +214,7 @@ bool EngineImpl::Importer::Import0601(EngineImpl& engine, Chunks chunks) {
   engine.SetRootKey(data.rootKey);
   if (engine.mZone->GetIndex() >= 0) engine.mZone->Discard();
   Sampler::Zone* zone = Sampler::LegacyDecodeZone(engine.GetComponent(), data.zones);
-  engine.mZone = zone ? zone : NullZone(engine);
+  engine.mZone = zone ? zone : engine.CreateSilentZone();
   engine.mTailDefault = 1;
   engine.SetNumOutput(data.outputs);
   engine.GetComponent().SetPolyphony(data.polyphony);
@@ -278,7 +274,7 @@ bool EngineImpl::Importer::Import4601(EngineImpl& engine, Chunks chunks) {
 
   // The newest zone, the last one decoded.
   Sampler::Zone* last = engine.GetComponent().GetZones().GetFirst();
-  engine.mZone = last ? last : NullZone(engine);
+  engine.mZone = last ? last : engine.CreateSilentZone();
   engine.mTailDefault = 1;
   engine.mLastPlayed = engine.GetComponent().GetGroups().GetLast();
   return true;
