@@ -163,7 +163,7 @@ Sampler::Zone& EngineImpl::GetSampleRef() const {
   return *mZone;
 }
 
-float EngineImpl::GetResolution() const { return IsREX(GetSample()) ? 2.0f : 1.0f; }
+float EngineImpl::GetResolution() const { return IsREX(GetSample()) ? static_cast<float>(kREXResolution) : 1.0f; }
 
 void EngineImpl::SetSample(const DSP::Sample& sample) {
   // Samples are shared and read only once loaded; the zone holds a reference.
