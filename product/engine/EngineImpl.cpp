@@ -56,7 +56,7 @@ EngineImpl::EngineImpl(Nodal::Network& network)
   // engine yet, so that hold must not be the one that ends it.
   Vantor::Detail::Allocator& allocator = *GetAllocator();
   SetOnStack();
-  mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+  mZone = CreateSilentZone();
   SetOnHeap(allocator);
   if (!Plexa::kIsPlexa) {
     Vantor::Reference<Vantor::Object> transport(new (Vantor::Heap{}) Plexa::Engine::Transport(*this));
@@ -67,6 +67,10 @@ EngineImpl::EngineImpl(Nodal::Network& network)
 }
 
 EngineImpl::~EngineImpl() = default;
+
+Sampler::Zone* EngineImpl::CreateSilentZone() {
+  return new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+}
 
 void EngineImpl::OnInitGlobal(Sampler::Config& config) {
   config.groupName = L"Slice";
@@ -82,7 +86,7 @@ void EngineImpl::OnResetComponents() {
   Engine::OnResetComponents();
   // The reset took the zones with it; the engine always has one.
   if (GetComponent().GetZones().IsEmpty())
-    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mZone = CreateSilentZone();
   mLastPlayed = GetComponent().GetGroups().GetLast();
 }
 
@@ -123,7 +127,7 @@ void EngineImpl::Purge(bool discardZones) {
     mZone = first;
     mTailDefault = IsREX(first->GetSample()) ? 0 : 1;
   } else {
-    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mZone = CreateSilentZone();
     mTailDefault = 1;
   }
   mPlayback.renderings.Purge();
@@ -159,7 +163,7 @@ Sampler::Zone& EngineImpl::GetSampleRef() const {
   return *mZone;
 }
 
-float EngineImpl::GetResolution() const { return IsREX(GetSample()) ? 2.0f : 1.0f; }
+float EngineImpl::GetResolution() const { return IsREX(GetSample()) ? static_cast<float>(kREXResolution) : 1.0f; }
 
 void EngineImpl::SetSample(const DSP::Sample& sample) {
   // Samples are shared and read only once loaded; the zone holds a reference.

@@ -40,6 +40,8 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   /// The key of the slice engine's class name: the tag of the transients it detected.
   static constexpr Vantor::Key32 kDetectedTag{"Kerf"};
   static constexpr Vantor::Key32 kREXTag{0x0B8818F4u};
+  /// REX files play decoded at twice their frames; slice positions are in those frames.
+  static constexpr std::uint32_t kREXResolution = 2;
   /// Where note learning keeps its marker object.
   static constexpr Vantor::Key32 kNoteLearnKey{0xEAE2F90Eu};
   /// Slices this short or shorter go when the outermost step closes.
@@ -187,6 +189,8 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
     EngineImpl& engine;
     bool connected;
   };
+  /// A new zone on the null sample: the engine's zone while it has no sample.
+  Sampler::Zone* CreateSilentZone();
   /// Removes the slices of kShortestSlice frames or fewer.
   void RemoveShortSlices();
   template <class T>

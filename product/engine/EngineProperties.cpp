@@ -189,7 +189,7 @@ void EngineImpl::OnRelocateResources(const RelocationMap& relocations) {
   if (Sampler::Zone* first = Sampler::GetZone(*this, 0))
     mZone = first;
   else
-    mZone = new (Vantor::Heap{}) Sampler::Zone(GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
+    mZone = CreateSilentZone();
   mTailDefault = IsREX(GetSample()) ? 0 : 1;
 }
 

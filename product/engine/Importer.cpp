@@ -35,12 +35,17 @@ void SkipLegacyZone(Reader& decoder) {
   decoder.Skip(std::size_t{8} * Vantor::Data::Detail::DecodeCount(decoder, 8));
 }
 
-/// A whole component block: header and payload.
-bool IsBlock(Reader decoder) {
-  const auto length = Read<std::uint32_t>(decoder);
-  decoder.Skip(2);
-  return !decoder.IsFailed() && decoder.Skip(length);
+/// The payload of a component block (32-bit length, two bytes, length
+/// bytes); failed when the block falls short.
+Reader BlockPayload(Reader block) {
+  const auto length = Read<std::uint32_t>(block);
+  block.Skip(2);
+  if (block.IsFailed()) return block;
+  return Nodal::Detail::TakeBlock(block, length);
 }
+
+/// A whole component block: header and payload.
+bool IsBlock(Reader decoder) { return !BlockPayload(decoder).IsFailed(); }
 
 /// A whole property import.
 bool IsPropertyImport(Reader decoder) {
@@ -84,9 +89,7 @@ constexpr std::uint64_t LegacyName(const char* name) {
 
 /// The group switches in a 0x0601 parameter block's legacy table.
 void ApplyEnvelopeSwitches(Sampler::Group& group, Reader block) {
-  const auto length = Read<std::uint32_t>(block);
-  block.Skip(2);
-  Reader payload = Nodal::Detail::TakeBlock(block, length);
+  Reader payload = BlockPayload(block);
   Nodal::Param::Component::LegacyValues values;
   Nodal::Param::Component::ExportLegacy64(payload, values);
   const auto byteOf = [&values](const char* name, void (*apply)(Sampler::Group&, bool), Sampler::Group& target) {
@@ -118,17 +121,11 @@ void DecodeGroupChunks(EngineImpl& engine, Chunks chunks, unsigned int first) {
 /// The group count at the end of a sampler component block (16-bit count,
 /// three bytes per group, 16-bit group counter) matches groups.
 bool EndsWithGroups(Reader block, unsigned int groups) {
-  const auto length = Read<std::uint32_t>(block);
-  block.Skip(2);
-  const Reader payload = Nodal::Detail::TakeBlock(block, length);
+  const Reader payload = BlockPayload(block);
   const std::size_t tail = 2 + std::size_t{3} * groups + 2;
   if (payload.IsFailed() || payload.GetRemaining() < tail) return false;
   Reader count(payload.GetEnd() - tail, payload.GetEnd());
   return Read<std::uint16_t>(count) == groups;
-}
-
-Sampler::Zone* NullZone(EngineImpl& engine) {
-  return new (Vantor::Heap{}) Sampler::Zone(engine.GetComponent(), *Vantor::Detail::NullInstance<DSP::Sample>::instance);
 }
 
 }  // namespace
@@ -218,7 +215,7 @@ bool EngineImpl::Importer::Import0601(EngineImpl& engine, Chunks chunks) {
   engine.SetRootKey(data.rootKey);
   if (engine.mZone->GetIndex() >= 0) engine.mZone->Discard();
   Sampler::Zone* zone = Sampler::LegacyDecodeZone(engine.GetComponent(), data.zones);
-  engine.mZone = zone ? zone : NullZone(engine);
+  engine.mZone = zone ? zone : engine.CreateSilentZone();
   engine.mTailDefault = 1;
   engine.SetNumOutput(data.outputs);
   engine.GetComponent().SetPolyphony(data.polyphony);
@@ -278,7 +275,7 @@ bool EngineImpl::Importer::Import4601(EngineImpl& engine, Chunks chunks) {
 
   // The newest zone, the last one decoded.
   Sampler::Zone* last = engine.GetComponent().GetZones().GetFirst();
-  engine.mZone = last ? last : NullZone(engine);
+  engine.mZone = last ? last : engine.CreateSilentZone();
   engine.mTailDefault = 1;
   engine.mLastPlayed = engine.GetComponent().GetGroups().GetLast();
   return true;

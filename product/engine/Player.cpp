@@ -93,6 +93,20 @@ void Player<kKeyDriven, kNoCut, kLoops>::Follow(const std::uint32_t* source, Sam
 }
 
 template <bool kKeyDriven, bool kNoCut, bool kLoops>
+void Player<kKeyDriven, kNoCut, kLoops>::FollowKey(Note& note, bool restart) noexcept {
+  mVelocity = note.velocity;
+  const std::int32_t index = mKeyTable[note.key];
+  if (index < 0) {
+    Stop(!kNoCut);
+    return SetLastPlayed(nullptr);
+  }
+  const auto& entry = mTicks[static_cast<unsigned int>(index)];
+  if (Distance(entry.key, mReference[0]) < kCatchTicks) return;
+  if (restart) note.counter = entry.key;
+  Follow(&note.counter, entry.value->GetGroup());
+}
+
+template <bool kKeyDriven, bool kNoCut, bool kLoops>
 void Player<kKeyDriven, kNoCut, kLoops>::ClearHeld() noexcept {
   while (Note* note = mHeld.GetFirst()) mHeld.Remove(*note);
 }
@@ -105,16 +119,7 @@ void Player<kKeyDriven, kNoCut, kLoops>::OnNoteOn(Groups, const Nodal::ControlEv
     note.key = key;
     note.velocity = event.value;
     mHeld.Add(note);
-    mVelocity = note.velocity;
-    const std::int32_t index = mKeyTable[key];
-    if (index < 0) {
-      Stop(!kNoCut);
-      return SetLastPlayed(nullptr);
-    }
-    const auto& entry = mTicks[static_cast<unsigned int>(index)];
-    if (Distance(entry.key, mReference[0]) < kCatchTicks) return;
-    note.counter = entry.key;
-    Follow(&note.counter, entry.value->GetGroup());
+    FollowKey(note, true);
   }
 }
 
@@ -128,16 +133,8 @@ void Player<kKeyDriven, kNoCut, kLoops>::OnNoteOff(Groups, const Nodal::ControlE
       }
     Note* newest = mHeld.GetFirst();
     if (!newest) return Stop(true);
-    mVelocity = newest->velocity;
-    const std::int32_t index = mKeyTable[newest->key];
-    if (index < 0) {
-      Stop(!kNoCut);
-      return SetLastPlayed(nullptr);
-    }
-    const auto& entry = mTicks[static_cast<unsigned int>(index)];
-    if (Distance(entry.key, mReference[0]) < kCatchTicks) return;
     // The older phrase resumes where it would be had it never been interrupted.
-    Follow(&newest->counter, entry.value->GetGroup());
+    FollowKey(*newest, false);
   }
 }
 

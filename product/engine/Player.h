@@ -59,6 +59,10 @@ class Player final : public AbstractMap {
   void Stop(bool cut) noexcept;
   /// The phrase runs from source (a held note's counter) on; group is shown as played.
   void Follow(const std::uint32_t* source, Sampler::Group& group) noexcept;
+  /// The phrase follows note's slice (restart: from its tick, else from the
+  /// note's own counter) unless the position is near it; a key without a
+  /// slice stops the phrase.
+  void FollowKey(Note& note, bool restart) noexcept;
   void ClearHeld() noexcept;
 
   Vantor::Sequence<std::uint32_t, Vantor::Reference<Zone>> mTicks;

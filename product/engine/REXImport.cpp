@@ -35,7 +35,7 @@ namespace Kerf {
 namespace {
 
 constexpr unsigned int kWavBlock = 1024;
-constexpr std::int32_t kREXScale = 2;
+constexpr auto kREXScale = static_cast<std::int32_t>(EngineImpl::kREXResolution);
 
 bool IsREXFile(Vantor::WStringView name) {
   return Vantor::File::CheckExtension(name, Plexa::kREX) || Vantor::File::CheckExtension(name, Plexa::kRX2);

@@ -13,14 +13,13 @@ namespace Kerf {
 
 namespace {
 
-constexpr std::uint32_t kREXResolution = 2;
 /// Choke groups above the editor's 8 (a preset byte) choke nothing.
 constexpr std::uint16_t kLastChokeGroup = 8;
 
 /// The REX file of sample decoded at resolution 2 into rendering; false when it did not decode.
 bool DecodeREX(const DSP::Sample& sample, DSP::Sample& rendering) {
   Vantor::File::InStream stream(Vantor::System::File::CreateRead(sample.GetName().GetView(), true));
-  return Plexa::Engine::Detail::LoadREX(stream, rendering, kREXResolution);
+  return Plexa::Engine::Detail::LoadREX(stream, rendering, EngineImpl::kREXResolution);
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ AbstractMap::AbstractMap(EngineImpl& engine, std::uint8_t flags)
   // twice their positions would all play that frame, so the sample plays.
   if (!rendering->rendered) return;
   mPlayed = rendering;
-  mResolution = kREXResolution;
+  mResolution = EngineImpl::kREXResolution;
 }
 
 bool AbstractMap::CheckOwnership(const DSP::Sample* sample) const {

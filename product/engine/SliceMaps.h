@@ -7,6 +7,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "product/engine/Engine.h"
+#include "product/engine/SliceLoop.h"
 
 #include <cstdint>
 
@@ -23,12 +24,7 @@ class AbstractMap : public Sampler::Map {
  public:
   class Zone;
   /// A slice's loop value: flags (Engine::LoopFlags bits), start, length, cross-fade ms.
-  struct Loop {
-    std::uint32_t flags;
-    std::int32_t start;
-    std::int32_t length;
-    float crossFade;
-  };
+  using Loop = LoopValue;
 
   /// Chooses the played sample: the engine's, or for a REX file its
   /// rendering at resolution 2 (decoded once per file, kept by the engine).
