@@ -39,7 +39,7 @@ kerf_layer(product/editor                kerf_editor               18     kerf_e
 kerf_layer(hosts/common                  plugin_host               9      orv)
 kerf_layer(hosts/vst                     kerf_vst                  10     plugin_host)
 kerf_layer(hosts/audiounit               kerf_au                   10     plugin_host)
-kerf_layer(product/app                   kerf_product              19     kerf_engine vantor_standalone kerf_vst kerf_au)
+kerf_layer(product/app                   kerf_product              19     kerf_engine vantor_standalone kerf_vst kerf_au kerf_resources)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)

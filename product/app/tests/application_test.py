@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The Kerf application as a process: a loop sliced through the product's engine is the last session; the
 application plays it from a MIDI file through its virtual devices, and the capture holds each slice at its
-note; the VST plug-in, given the same state, plays the same audio. The build passes KERF_APPLICATION (the
+note; the VST plug-in and the Audio Unit library, given the same state, play the same audio, from the block
+after the state arrived, with no editor or idle call in between. The build passes KERF_APPLICATION (the
 application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST
-(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and
-KERF_ARDOUR_TOOLS (the folder of vst-render.sh).
+(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour),
+KERF_ARDOUR_TOOLS (the folder of vst-render.sh), KERF_PLAIN_AU_PLUGIN ("Kerf 2.so" built without
+sanitizers) and KERF_AU_HOST (the Audio Unit test host).
 
     application_test.py Application.testPlaysEachSliceAtItsNote
 """
 
+import collections
 import os
 import signal
 import subprocess
@@ -26,6 +29,8 @@ VST_PLUGIN = os.environ.get("KERF_VST_PLUGIN", "")
 VST_HOST = os.environ.get("KERF_VST_HOST", "")
 PLAIN_VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
 ARDOUR_TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
+AU_PLUGIN = os.environ.get("KERF_PLAIN_AU_PLUGIN", "")
+AU_HOST = os.environ.get("KERF_AU_HOST", "")
 SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
 RATE = 44100
 BLOCK = 512
@@ -49,6 +54,17 @@ def write_loop(path):
     return soundfile.read(path, dtype="float64")[0]
 
 
+def write_tones(path, count):
+    """count decaying tones a quarter second apart, each a little higher, mono 16-bit; what was written."""
+    x = numpy.zeros(int(count * 0.25 * RATE))
+    t = numpy.arange(int(0.24 * RATE)) / RATE
+    for i in range(count):
+        start = int(i * 0.25 * RATE)
+        x[start:start + len(t)] = 0.8 * numpy.sin(2 * numpy.pi * (220 + 40 * i) * t) * numpy.exp(-t / 0.05)
+    soundfile.write(path, x, RATE, subtype="PCM_16")
+    return soundfile.read(path, dtype="float64")[0]
+
+
 def write_midi(path, keys):
     midi = mido.MidiFile(ticks_per_beat=960)
     track = mido.MidiTrack()
@@ -65,10 +81,16 @@ def write_midi(path, keys):
     midi.save(path)
 
 
-def slices(output):
-    lines = [line.split() for line in output.splitlines()]
-    resolution = float(next(line[1] for line in lines if line and line[0] == "resolution"))
-    return resolution, [(int(line[1]), int(line[3])) for line in lines if line and line[0] == "slice"]
+# What the session tool prints: the engine's resolution, its slices as (start, key) and its sample's path.
+Session = collections.namedtuple("Session", "resolution slices sample")
+
+
+def session(output):
+    lines = output.splitlines()
+    resolution = float(next(line.split()[1] for line in lines if line.startswith("resolution ")))
+    sample = next(line[len("sample "):] for line in lines if line.startswith("sample "))
+    found = [(int(line.split()[1]), int(line.split()[3])) for line in lines if line.startswith("slice ")]
+    return Session(resolution, found, sample)
 
 
 class ProcessTest(unittest.TestCase):
@@ -78,18 +100,20 @@ class ProcessTest(unittest.TestCase):
         folder = tempfile.TemporaryDirectory(prefix="kerf-application-")
         self.addCleanup(folder.cleanup)
         self.folder = folder.name
+        # The shared-data folder is empty: no installed factory folder of the machine's is read.
         self.env = dict(os.environ, HOME=self.folder, XDG_DATA_HOME=os.path.join(self.folder, "data"),
-                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
+                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                        KERF_FOLDER_SHARED_DATA=os.path.join(self.folder, "shared"))
         self.loop = write_loop(os.path.join(self.folder, "loop.wav"))
 
     def tool(self, *arguments, env=None):
         result = subprocess.run([TOOL, *arguments], env=env or self.env, capture_output=True, text=True,
                                 timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        return slices(result.stdout)
+        return session(result.stdout)
 
     def slice_loop(self, *state):
-        resolution, found = self.tool("slice", os.path.join(self.folder, "loop.wav"), *state)
+        resolution, found, _ = self.tool("slice", os.path.join(self.folder, "loop.wav"), *state)
         self.assertEqual(len(found), 4, found)
         # The detector's resolution: its 64-frame envelope blocks, and the move of each onset back to a zero
         # crossing at most 15 ms before it.
@@ -143,6 +167,30 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(rate, RATE)
         return audio
 
+    def restored_state(self):
+        """A state holding a loop of more slices than the factory preset a fresh instance starts from, so that
+        the key of its last slice plays only once the restored engine reaches the audio thread (the audio thread
+        plays the groups of the last refresh); the state's file, that key and the slice's first 0.2 s."""
+        loop = write_tones(os.path.join(self.folder, "tones.wav"), 12)
+        state = os.path.join(self.folder, "state.bin")
+        found = self.tool("slice", os.path.join(self.folder, "tones.wav"), state).slices
+        self.assertEqual(len(found), 12, found)
+        start, key = found[-1]
+        return state, key, loop[start:start + int(0.2 * RATE)]
+
+    def host_env(self):
+        """The environment of a host that restores a state: settings of its own, with no default patch (the
+        session tool stored one), so the instance starts from the factory preset."""
+        return dict(self.env, XDG_DATA_HOME=os.path.join(self.folder, "host-data"))
+
+    def assertPlaysTheSliceAtOnce(self, audio, source):
+        """audio (frames by 2 channels) plays the mono source on both channels from its first frame."""
+        for channel in (0, 1):
+            played = audio[:len(source), channel]
+            self.assertGreater(numpy.abs(played[:BLOCK]).max(), 1e-2, f"channel {channel}: the first block sounds")
+            correlation = numpy.dot(played, source) / (numpy.linalg.norm(played) * numpy.linalg.norm(source))
+            self.assertGreater(correlation, 0.99, f"channel {channel}")
+
 
 class Application(ProcessTest):
     def testPlaysEachSliceAtItsNote(self):
@@ -175,7 +223,7 @@ class Application(ProcessTest):
             self.run_briefly(how)
             self.assertEqual(self.tool("print")[1], found, f"after {how}")
 
-    def testADamagedSessionStartsEmptyAndIsKeptAside(self):
+    def testADamagedSessionStartsFromTheFactoryPresetAndIsKeptAside(self):
         self.slice_loop()
         prefs = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
         with open(prefs, "rb") as file:
@@ -187,9 +235,9 @@ class Application(ProcessTest):
         with open(prefs + ".damaged", "rb") as file:
             self.assertEqual(file.read(), whole[:len(whole) // 2])
         fresh = os.path.join(self.folder, "fresh")
-        initial = self.tool("print", env=dict(self.env, HOME=fresh, XDG_DATA_HOME=os.path.join(fresh, "data")))[1]
-        self.assertEqual(len(initial), 1, "the initial state is the one slice of the empty sample")
-        self.assertEqual(self.tool("print")[1], initial)
+        initial = self.tool("print", env=dict(self.env, HOME=fresh, XDG_DATA_HOME=os.path.join(fresh, "data")))
+        self.assertEqual(initial.sample, "Kerf-125-01.wav", "the initial state is the factory preset's")
+        self.assertEqual(self.tool("print"), initial)
 
 
 class VstPlugin(ProcessTest):
@@ -218,6 +266,37 @@ class VstPlugin(ProcessTest):
         worst = int(numpy.argmax(difference.max(axis=1)))
         self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {ours[worst]}")
         self.assertGreater(numpy.abs(theirs).max(), 0.1, "the notes sound")
+
+
+    def testAStateRestoredWithoutTheEditorPlaysFromTheNextBlock(self):
+        # A host reopening a project sets the rate, the block size and the state, then plays: no editor opens,
+        # so no idle call ever reaches the plug-in. The last slice used to stay silent.
+        state, key, source = self.restored_state()
+        notes = os.path.join(self.folder, "notes.txt")
+        with open(notes, "w") as lines:
+            lines.write(f"0 0.3 {key} 100 0\n")
+        rendered = os.path.join(self.folder, "vst.f32")
+        env = dict(self.host_env(), ASAN_OPTIONS="detect_leaks=0")
+        result = subprocess.run([VST_HOST, "render", VST_PLUGIN, notes, rendered, "0", state], env=env,
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        audio = numpy.fromfile(rendered, dtype="<f4").astype(numpy.float64).reshape(-1, 2)
+        self.assertPlaysTheSliceAtOnce(audio, source)
+
+
+class AudioUnit(ProcessTest):
+    def testAStateRestoredWithoutIdleCallsPlaysFromTheNextBlockInUnitsOfEitherEntry(self):
+        for path, what in ((AU_PLUGIN, "KERF_PLAIN_AU_PLUGIN"), (AU_HOST, "KERF_AU_HOST")):
+            self.assertTrue(path and os.path.isfile(path), f"{what} names no file: {path!r}")
+        state, key, source = self.restored_state()
+        rendered = os.path.join(self.folder, "au.f32")
+        result = subprocess.run([AU_HOST, "play", AU_PLUGIN, str(key), "0.3", rendered, state], env=self.host_env(),
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        units = numpy.fromfile(rendered, dtype="<f4").astype(numpy.float64).reshape(2, -1, 2)
+        for audio, entry in zip(units, ("AudioUnitFactory", "AudioUnitEntry")):
+            with self.subTest(entry=entry):
+                self.assertPlaysTheSliceAtOnce(audio, source)
 
 
 class Ardour(ProcessTest):
