@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The Kerf application as a process: a loop sliced through the product's engine is the last session; the
-application plays it from a MIDI file through its virtual devices, and the capture holds each slice at its
-note; the VST plug-in, given the same state, plays the same audio. The build passes KERF_APPLICATION (the
-application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST
-(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and
-KERF_ARDOUR_TOOLS (the folder of vst-render.sh).
+application plays it from a MIDI file (at the file's tempo) through its virtual devices, and the capture holds
+each slice at its note; the VST plug-in, given the same state, plays the same audio. What is wrong with the
+user's files is said on standard error at once. The build passes KERF_APPLICATION (the application),
+KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST (the VST test host),
+KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and KERF_ARDOUR_TOOLS (the folder of
+vst-render.sh).
 
     application_test.py Application.testPlaysEachSliceAtItsNote
 """
@@ -13,6 +14,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -49,14 +51,36 @@ def write_loop(path):
     return soundfile.read(path, dtype="float64")[0]
 
 
-def write_midi(path, keys):
-    midi = mido.MidiFile(ticks_per_beat=960)
+def to_ticks(seconds, tempos, division):
+    """The tick at seconds under a tempo map of (seconds, microseconds per quarter) from 0 on."""
+    tick = 0.0
+    for (start, tempo), (end, _) in zip(tempos, tempos[1:] + [(float("inf"), 0)]):
+        tick += (min(seconds, end) - start) * 1e6 / tempo * division
+        if seconds <= end:
+            break
+    return round(tick)
+
+
+def write_midi(path, keys, tempos=None):
+    """Each key at its note start, format 0 at 120 beats per minute, or format 1 with the tempo map in the
+    first track when tempos (a list of (seconds, microseconds per quarter) from 0 on) are given."""
+    division = 960
+    midi = mido.MidiFile(type=1 if tempos else 0, ticks_per_beat=division)
+    if tempos:
+        tempo_track = mido.MidiTrack()
+        midi.tracks.append(tempo_track)
+        now = 0
+        for start, tempo in tempos:
+            tick = to_ticks(start, tempos, division)
+            tempo_track.append(mido.MetaMessage("set_tempo", tempo=tempo, time=tick - now))
+            now = tick
     track = mido.MidiTrack()
     midi.tracks.append(track)
+    tempos = tempos or [(0.0, 500000)]
     events = []
     for start, key in zip(NOTE_STARTS, keys):
-        events.append((round(start * 2 * 960), 1, key))
-        events.append((round((start + NOTE_LENGTH) * 2 * 960), 0, key))
+        events.append((to_ticks(start, tempos, division), 1, key))
+        events.append((to_ticks(start + NOTE_LENGTH, tempos, division), 0, key))
     now = 0
     for tick, on, key in sorted(events):
         kind = "note_on" if on else "note_off"
@@ -101,8 +125,10 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(len(set(keys)), 4)
         return found
 
-    def start(self, env):
-        return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    def start(self, env, apart=False):
+        """The application; with apart, its standard error is a pipe of its own."""
+        return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE if apart else subprocess.STDOUT, text=True)
 
     def wait_for_capture(self, process, capture, frames):
         """Waits until the virtual device has written frames of stereo to capture."""
@@ -130,9 +156,10 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         return output
 
-    def play(self, keys):
+    def play(self, keys, tempos=None):
+        """The capture of the application playing keys at the note starts."""
         midi = os.path.join(self.folder, "notes.mid")
-        write_midi(midi, keys)
+        write_midi(midi, keys, tempos)
         capture = os.path.join(self.folder, "capture.wav")
         env = dict(self.env, KERF_MIDI_FILE=midi, KERF_AUDIO_CAPTURE=capture)
         process = self.start(env)
@@ -143,11 +170,8 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(rate, RATE)
         return audio
 
-
-class Application(ProcessTest):
-    def testPlaysEachSliceAtItsNote(self):
-        found = self.slice_loop()
-        audio = self.play([key for _, key in found])
+    def assertSlicesAtTheirNotes(self, found, audio):
+        """Each slice of found sounds from its note start on, and nothing between them."""
         self.assertTrue(numpy.all(numpy.isfinite(audio)), "no NaN or infinity")
         self.assertLess(numpy.abs(audio).max(), 1.0, "no clipping")
         left = audio[:, 0]
@@ -168,6 +192,19 @@ class Application(ProcessTest):
             quiet = left[at + int(0.55 * RATE) + BLOCK:int((note + 0.95) * RATE)]
             self.assertLess(numpy.abs(quiet).max(), 1e-3, f"after slice {i}")
         self.assertLess(numpy.abs(left[:int(0.5 * RATE) - BLOCK]).max(), 1e-4, "silence before the first note")
+
+
+class Application(ProcessTest):
+    def testPlaysEachSliceAtItsNote(self):
+        found = self.slice_loop()
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found]))
+
+    def testPlaysAFileAtItsOwnTempo(self):
+        # 60 beats per minute, then 240 from the first second: the file's tempo map, in its first track, times
+        # the notes of the second; at 120 beats per minute every note would come early.
+        found = self.slice_loop()
+        tempos = [(0.0, 1000000), (1.0, 250000)]
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found], tempos))
 
     def testQuitAndRestartKeepsTheSession(self):
         found = self.slice_loop()
@@ -190,6 +227,74 @@ class Application(ProcessTest):
         initial = self.tool("print", env=dict(self.env, HOME=fresh, XDG_DATA_HOME=os.path.join(fresh, "data")))[1]
         self.assertEqual(len(initial), 1, "the initial state is the one slice of the empty sample")
         self.assertEqual(self.tool("print")[1], initial)
+
+
+class Failures(ProcessTest):
+    """What is wrong with the user's files is said on standard error while the application runs, in plain words
+    with the path, and nothing else is printed. These used to reach only the log: the user heard silence."""
+
+    def said(self, env):
+        """Starts the application, waits for its first line on standard error, then ends it with SIGTERM, which
+        must exit with 0 and leave that line the only one printed; the line."""
+        process = self.start(env, apart=True)
+        printed = {"out": [], "err": []}
+        first = threading.Event()
+
+        def read(stream, lines):
+            for line in stream:
+                lines.append(line)
+                first.set()
+
+        readers = [threading.Thread(target=read, args=(process.stdout, printed["out"])),
+                   threading.Thread(target=read, args=(process.stderr, printed["err"]))]
+        for reader in readers:
+            reader.start()
+        first.wait(timeout=60)
+        self.assertIsNone(process.poll(), "the application ended by itself")
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=60)
+        for reader in readers:
+            reader.join(timeout=60)
+        self.assertEqual(process.returncode, 0, printed)
+        self.assertEqual(printed["out"], [], "nothing on standard output")
+        self.assertEqual(len(printed["err"]), 1, printed["err"])
+        return printed["err"][0].rstrip("\n")
+
+    def testAnOrdinaryRunAndQuitPrintsNothing(self):
+        # Every quit used to print "Locator was never attached".
+        capture = os.path.join(self.folder, "brief.wav")
+        process = self.start(dict(self.env, KERF_AUDIO_CAPTURE=capture), apart=True)
+        self.wait_for_capture(process, capture, BLOCK)
+        process.send_signal(signal.SIGTERM)
+        output, errors = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, errors)
+        self.assertEqual((output, errors), ("", ""))
+
+    def testAMidiFileThatIsMissingOrDamagedIsSaidAtOnce(self):
+        whole = os.path.join(self.folder, "whole.mid")
+        write_midi(whole, [60, 61, 62, 63])
+        with open(whole, "rb") as file:
+            data = file.read()
+        cases = [
+            ("missing.mid", None, "MIDI file not found: {path}"),
+            ("cut.mid", data[:len(data) - 9], "MIDI file damaged, playing what reads: {path}: Track 1, byte 14: "
+                                               "the file ends inside a chunk"),
+            ("text.mid", b"notes: C D E F\n" * 4, "MIDI file does not read, nothing to play: {path}: "
+                                                  "Not a Standard MIDI File"),
+        ]
+        for name, content, text in cases:
+            path = os.path.join(self.folder, name)
+            if content is not None:
+                with open(path, "wb") as file:
+                    file.write(content)
+            self.assertEqual(self.said(dict(self.env, KERF_MIDI_FILE=path)), "kerf: " + text.format(path=path),
+                             name)
+
+    def testASessionWhoseSampleMovedSaysWhichFileIsMissing(self):
+        self.slice_loop()
+        loop = os.path.join(self.folder, "loop.wav")
+        os.rename(loop, os.path.join(self.folder, "moved.wav"))
+        self.assertEqual(self.said(self.env), "kerf: sample file not found: " + loop)
 
 
 class VstPlugin(ProcessTest):
