@@ -2,15 +2,16 @@
 """The Kerf application as a process: a loop sliced through the product's engine is the last session; the
 application plays it from a MIDI file (at the file's tempo) through its virtual devices, and the capture holds
 each slice at its note; the VST plug-in, given the same state, plays the same audio. What is wrong with the
-user's files is said on standard error at once. The build passes KERF_APPLICATION (the application),
-KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST (the VST test host),
-KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour) and KERF_ARDOUR_TOOLS (the folder of
-vst-render.sh).
+user's files is said on standard error at once, and relative paths mean the folder the user started from. The
+build passes KERF_APPLICATION (the application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN
+("Kerf VST.so"), KERF_VST_HOST (the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without
+sanitizers, for Ardour), KERF_ARDOUR_TOOLS (the folder of vst-render.sh) and KERF_RUN_SCRIPT (scripts/run).
 
     application_test.py Application.testPlaysEachSliceAtItsNote
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -28,6 +29,7 @@ VST_PLUGIN = os.environ.get("KERF_VST_PLUGIN", "")
 VST_HOST = os.environ.get("KERF_VST_HOST", "")
 PLAIN_VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
 ARDOUR_TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
+RUN_SCRIPT = os.environ.get("KERF_RUN_SCRIPT", "")
 SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
 RATE = 44100
 BLOCK = 512
@@ -125,9 +127,9 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(len(set(keys)), 4)
         return found
 
-    def start(self, env, apart=False):
-        """The application; with apart, its standard error is a pipe of its own."""
-        return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE,
+    def start(self, env, cwd=None, apart=False):
+        """The application in cwd; with apart, its standard error is a pipe of its own."""
+        return subprocess.Popen([APPLICATION], env=env, cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE if apart else subprocess.STDOUT, text=True)
 
     def wait_for_capture(self, process, capture, frames):
@@ -156,13 +158,15 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         return output
 
-    def play(self, keys, tempos=None):
-        """The capture of the application playing keys at the note starts."""
-        midi = os.path.join(self.folder, "notes.mid")
-        write_midi(midi, keys, tempos)
-        capture = os.path.join(self.folder, "capture.wav")
-        env = dict(self.env, KERF_MIDI_FILE=midi, KERF_AUDIO_CAPTURE=capture)
-        process = self.start(env)
+    def play(self, keys, tempos=None, cwd=None):
+        """The capture of the application playing keys at the note starts. In cwd, the MIDI file and the
+        capture are named relative to it, as a user would type them there."""
+        folder = cwd or self.folder
+        write_midi(os.path.join(folder, "notes.mid"), keys, tempos)
+        capture = os.path.join(folder, "capture.wav")
+        named = (lambda name: name) if cwd else (lambda name: os.path.join(folder, name))
+        env = dict(self.env, KERF_MIDI_FILE=named("notes.mid"), KERF_AUDIO_CAPTURE=named("capture.wav"))
+        process = self.start(env, cwd=cwd)
         # The capture grows in real time: wait for the last note's end to be written.
         self.wait_for_capture(process, capture, int(END * RATE))
         self.stop(process)
@@ -295,6 +299,58 @@ class Failures(ProcessTest):
         loop = os.path.join(self.folder, "loop.wav")
         os.rename(loop, os.path.join(self.folder, "moved.wav"))
         self.assertEqual(self.said(self.env), "kerf: sample file not found: " + loop)
+
+
+class Paths(ProcessTest):
+    """Relative paths name files in the folder the user started the application from."""
+
+    def setUp(self):
+        super().setUp()
+        self.user = os.path.join(self.folder, "user")
+        os.mkdir(self.user)
+
+    def testRelativeMidiAndCaptureFilesAreTheStartingFoldersFiles(self):
+        found = self.slice_loop()
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found], cwd=self.user))
+
+    def testTheRunScriptBuildsInTheCheckoutAndStartsTheApplicationWhereItWasStarted(self):
+        # A stand-in checkout: the script itself, a setup and a cmake that only note where they ran, and an
+        # application that notes its folder and uses the two files as the real one would.
+        self.assertTrue(RUN_SCRIPT and os.path.isfile(RUN_SCRIPT), f"KERF_RUN_SCRIPT names no file: {RUN_SCRIPT!r}")
+        checkout = os.path.join(self.folder, "checkout")
+        tools = os.path.join(self.folder, "tools")
+        log = os.path.join(self.folder, "log.txt")
+        os.makedirs(os.path.join(checkout, "scripts"))
+        os.makedirs(os.path.join(checkout, "build", "release", "product"))
+        os.mkdir(tools)
+        shutil.copy(RUN_SCRIPT, os.path.join(checkout, "scripts", "run"))
+        stand_ins = {
+            os.path.join(checkout, "scripts", "setup"): 'echo "setup $PWD" >> "$RUN_LOG"',
+            os.path.join(tools, "cmake"): 'echo "cmake $PWD $*" >> "$RUN_LOG"',
+            os.path.join(checkout, "build", "release", "product", "kerf"):
+                'echo "kerf $PWD $*" >> "$RUN_LOG"\n'
+                'cat "$KERF_MIDI_FILE" > "$KERF_AUDIO_CAPTURE"',
+        }
+        for path, body in stand_ins.items():
+            with open(path, "w") as file:
+                file.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+        with open(os.path.join(self.user, "notes.mid"), "w") as file:
+            file.write("the user's notes")
+        env = dict(self.env, PATH=tools + os.pathsep + self.env["PATH"], RUN_LOG=log, KERF_MIDI_FILE="notes.mid",
+                   KERF_AUDIO_CAPTURE="out.wav")
+        result = subprocess.run([os.path.join(checkout, "scripts", "run"), "first", "second"], cwd=self.user,
+                                env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(log) as file:
+            ran = file.read().splitlines()
+        self.assertEqual(len(ran), 4, ran)
+        self.assertEqual(ran[:2], [f"setup {checkout}", f"cmake {checkout} --preset release"])
+        self.assertTrue(ran[2].startswith(f"cmake {checkout} --build --preset release"), ran[2])
+        self.assertEqual(ran[3], f"kerf {self.user} first second")
+        with open(os.path.join(self.user, "out.wav")) as file:
+            self.assertEqual(file.read(), "the user's notes")
+        self.assertEqual(sorted(os.listdir(checkout)), ["build", "scripts"], "nothing written in the checkout")
 
 
 class VstPlugin(ProcessTest):
