@@ -58,7 +58,9 @@ FileSystem::Locator::Locator(Key32 key) noexcept
     : mKey(key), mFileSystem(Vantor::Detail::NullInstance<FileSystem>::instance) {}
 
 FileSystem::Locator::~Locator() {
-  if (!mAttached) Debug::Detail::Print(log, Debug::kLogFailure, "Locator was never attached");
+  // The null locator refuses every Attach: its end, at every shut-down, is no failure.
+  if (mAttached || this == Vantor::Detail::NullInstance<Locator>::instance) return;
+  Debug::Detail::Print(log, Debug::kLogFailure, "Locator was never attached");
 }
 
 void FileSystem::Locator::Attach(const Lock& lock, bool atFront) {

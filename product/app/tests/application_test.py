@@ -1,21 +1,24 @@
 #!/usr/bin/python3
 """The Kerf application as a process: a loop sliced through the product's engine is the last session; the
-application plays it from a MIDI file through its virtual devices, and the capture holds each slice at its
-note; the VST plug-in and the Audio Unit library, given the same state, play the same audio, from the block
-after the state arrived, with no editor or idle call in between. The build passes KERF_APPLICATION (the
-application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN ("Kerf VST.so"), KERF_VST_HOST
-(the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without sanitizers, for Ardour),
-KERF_ARDOUR_TOOLS (the folder of vst-render.sh), KERF_PLAIN_AU_PLUGIN ("Kerf 2.so" built without
-sanitizers) and KERF_AU_HOST (the Audio Unit test host).
+application plays it from a MIDI file (at the file's tempo) through its virtual devices, and the capture holds
+each slice at its note; the VST plug-in and the Audio Unit library, given the same state, play the same audio,
+from the block after the state arrived, with no editor or idle call in between. What is wrong with the user's
+files is said on standard error at once, and relative paths mean the folder the user started from. The build
+passes KERF_APPLICATION (the application), KERF_SESSION_TOOL (kerf_session_tool), KERF_VST_PLUGIN
+("Kerf VST.so"), KERF_VST_HOST (the VST test host), KERF_PLAIN_VST_PLUGIN (the plug-in built without
+sanitizers, for Ardour), KERF_ARDOUR_TOOLS (the folder of vst-render.sh), KERF_PLAIN_AU_PLUGIN ("Kerf 2.so"
+built without sanitizers), KERF_AU_HOST (the Audio Unit test host) and KERF_RUN_SCRIPT (scripts/run).
 
     application_test.py Application.testPlaysEachSliceAtItsNote
 """
 
 import collections
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -31,6 +34,7 @@ PLAIN_VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
 ARDOUR_TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
 AU_PLUGIN = os.environ.get("KERF_PLAIN_AU_PLUGIN", "")
 AU_HOST = os.environ.get("KERF_AU_HOST", "")
+RUN_SCRIPT = os.environ.get("KERF_RUN_SCRIPT", "")
 SCANNER = "/usr/lib/ardour7/ardour-vst-scanner"
 RATE = 44100
 BLOCK = 512
@@ -65,14 +69,36 @@ def write_tones(path, count):
     return soundfile.read(path, dtype="float64")[0]
 
 
-def write_midi(path, keys):
-    midi = mido.MidiFile(ticks_per_beat=960)
+def to_ticks(seconds, tempos, division):
+    """The tick at seconds under a tempo map of (seconds, microseconds per quarter) from 0 on."""
+    tick = 0.0
+    for (start, tempo), (end, _) in zip(tempos, tempos[1:] + [(float("inf"), 0)]):
+        tick += (min(seconds, end) - start) * 1e6 / tempo * division
+        if seconds <= end:
+            break
+    return round(tick)
+
+
+def write_midi(path, keys, tempos=None):
+    """Each key at its note start, format 0 at 120 beats per minute, or format 1 with the tempo map in the
+    first track when tempos (a list of (seconds, microseconds per quarter) from 0 on) are given."""
+    division = 960
+    midi = mido.MidiFile(type=1 if tempos else 0, ticks_per_beat=division)
+    if tempos:
+        tempo_track = mido.MidiTrack()
+        midi.tracks.append(tempo_track)
+        now = 0
+        for start, tempo in tempos:
+            tick = to_ticks(start, tempos, division)
+            tempo_track.append(mido.MetaMessage("set_tempo", tempo=tempo, time=tick - now))
+            now = tick
     track = mido.MidiTrack()
     midi.tracks.append(track)
+    tempos = tempos or [(0.0, 500000)]
     events = []
     for start, key in zip(NOTE_STARTS, keys):
-        events.append((round(start * 2 * 960), 1, key))
-        events.append((round((start + NOTE_LENGTH) * 2 * 960), 0, key))
+        events.append((to_ticks(start, tempos, division), 1, key))
+        events.append((to_ticks(start + NOTE_LENGTH, tempos, division), 0, key))
     now = 0
     for tick, on, key in sorted(events):
         kind = "note_on" if on else "note_off"
@@ -125,8 +151,10 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(len(set(keys)), 4)
         return found
 
-    def start(self, env):
-        return subprocess.Popen([APPLICATION], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    def start(self, env, cwd=None, apart=False):
+        """The application in cwd; with apart, its standard error is a pipe of its own."""
+        return subprocess.Popen([APPLICATION], env=env, cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE if apart else subprocess.STDOUT, text=True)
 
     def wait_for_capture(self, process, capture, frames):
         """Waits until the virtual device has written frames of stereo to capture."""
@@ -154,12 +182,15 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         return output
 
-    def play(self, keys):
-        midi = os.path.join(self.folder, "notes.mid")
-        write_midi(midi, keys)
-        capture = os.path.join(self.folder, "capture.wav")
-        env = dict(self.env, KERF_MIDI_FILE=midi, KERF_AUDIO_CAPTURE=capture)
-        process = self.start(env)
+    def play(self, keys, tempos=None, cwd=None):
+        """The capture of the application playing keys at the note starts. In cwd, the MIDI file and the
+        capture are named relative to it, as a user would type them there."""
+        folder = cwd or self.folder
+        write_midi(os.path.join(folder, "notes.mid"), keys, tempos)
+        capture = os.path.join(folder, "capture.wav")
+        named = (lambda name: name) if cwd else (lambda name: os.path.join(folder, name))
+        env = dict(self.env, KERF_MIDI_FILE=named("notes.mid"), KERF_AUDIO_CAPTURE=named("capture.wav"))
+        process = self.start(env, cwd=cwd)
         # The capture grows in real time: wait for the last note's end to be written.
         self.wait_for_capture(process, capture, int(END * RATE))
         self.stop(process)
@@ -191,11 +222,8 @@ class ProcessTest(unittest.TestCase):
             correlation = numpy.dot(played, source) / (numpy.linalg.norm(played) * numpy.linalg.norm(source))
             self.assertGreater(correlation, 0.99, f"channel {channel}")
 
-
-class Application(ProcessTest):
-    def testPlaysEachSliceAtItsNote(self):
-        found = self.slice_loop()
-        audio = self.play([key for _, key in found])
+    def assertSlicesAtTheirNotes(self, found, audio):
+        """Each slice of found sounds from its note start on, and nothing between them."""
         self.assertTrue(numpy.all(numpy.isfinite(audio)), "no NaN or infinity")
         self.assertLess(numpy.abs(audio).max(), 1.0, "no clipping")
         left = audio[:, 0]
@@ -216,6 +244,19 @@ class Application(ProcessTest):
             quiet = left[at + int(0.55 * RATE) + BLOCK:int((note + 0.95) * RATE)]
             self.assertLess(numpy.abs(quiet).max(), 1e-3, f"after slice {i}")
         self.assertLess(numpy.abs(left[:int(0.5 * RATE) - BLOCK]).max(), 1e-4, "silence before the first note")
+
+
+class Application(ProcessTest):
+    def testPlaysEachSliceAtItsNote(self):
+        found = self.slice_loop()
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found]))
+
+    def testPlaysAFileAtItsOwnTempo(self):
+        # 60 beats per minute, then 240 from the first second: the file's tempo map, in its first track, times
+        # the notes of the second; at 120 beats per minute every note would come early.
+        found = self.slice_loop()
+        tempos = [(0.0, 1000000), (1.0, 250000)]
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found], tempos))
 
     def testQuitAndRestartKeepsTheSession(self):
         found = self.slice_loop()
@@ -238,6 +279,126 @@ class Application(ProcessTest):
         initial = self.tool("print", env=dict(self.env, HOME=fresh, XDG_DATA_HOME=os.path.join(fresh, "data")))
         self.assertEqual(initial.sample, "Kerf-125-01.wav", "the initial state is the factory preset's")
         self.assertEqual(self.tool("print"), initial)
+
+
+class Failures(ProcessTest):
+    """What is wrong with the user's files is said on standard error while the application runs, in plain words
+    with the path, and nothing else is printed. These used to reach only the log: the user heard silence."""
+
+    def said(self, env):
+        """Starts the application, waits for its first line on standard error, then ends it with SIGTERM, which
+        must exit with 0 and leave that line the only one printed; the line."""
+        process = self.start(env, apart=True)
+        printed = {"out": [], "err": []}
+        first = threading.Event()
+
+        def read(stream, lines):
+            for line in stream:
+                lines.append(line)
+                first.set()
+
+        readers = [threading.Thread(target=read, args=(process.stdout, printed["out"])),
+                   threading.Thread(target=read, args=(process.stderr, printed["err"]))]
+        for reader in readers:
+            reader.start()
+        first.wait(timeout=60)
+        self.assertIsNone(process.poll(), "the application ended by itself")
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=60)
+        for reader in readers:
+            reader.join(timeout=60)
+        self.assertEqual(process.returncode, 0, printed)
+        self.assertEqual(printed["out"], [], "nothing on standard output")
+        self.assertEqual(len(printed["err"]), 1, printed["err"])
+        return printed["err"][0].rstrip("\n")
+
+    def testAnOrdinaryRunAndQuitPrintsNothing(self):
+        # Every quit used to print "Locator was never attached".
+        capture = os.path.join(self.folder, "brief.wav")
+        process = self.start(dict(self.env, KERF_AUDIO_CAPTURE=capture), apart=True)
+        self.wait_for_capture(process, capture, BLOCK)
+        process.send_signal(signal.SIGTERM)
+        output, errors = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, errors)
+        self.assertEqual((output, errors), ("", ""))
+
+    def testAMidiFileThatIsMissingOrDamagedIsSaidAtOnce(self):
+        whole = os.path.join(self.folder, "whole.mid")
+        write_midi(whole, [60, 61, 62, 63])
+        with open(whole, "rb") as file:
+            data = file.read()
+        cases = [
+            ("missing.mid", None, "MIDI file not found: {path}"),
+            ("cut.mid", data[:len(data) - 9], "MIDI file damaged, playing what reads: {path}: Track 1, byte 14: "
+                                               "the file ends inside a chunk"),
+            ("text.mid", b"notes: C D E F\n" * 4, "MIDI file does not read, nothing to play: {path}: "
+                                                  "Not a Standard MIDI File"),
+        ]
+        for name, content, text in cases:
+            path = os.path.join(self.folder, name)
+            if content is not None:
+                with open(path, "wb") as file:
+                    file.write(content)
+            self.assertEqual(self.said(dict(self.env, KERF_MIDI_FILE=path)), "kerf: " + text.format(path=path),
+                             name)
+
+    def testASessionWhoseSampleMovedSaysWhichFileIsMissing(self):
+        self.slice_loop()
+        loop = os.path.join(self.folder, "loop.wav")
+        os.rename(loop, os.path.join(self.folder, "moved.wav"))
+        self.assertEqual(self.said(self.env), "kerf: sample file not found: " + loop)
+
+
+class Paths(ProcessTest):
+    """Relative paths name files in the folder the user started the application from."""
+
+    def setUp(self):
+        super().setUp()
+        self.user = os.path.join(self.folder, "user")
+        os.mkdir(self.user)
+
+    def testRelativeMidiAndCaptureFilesAreTheStartingFoldersFiles(self):
+        found = self.slice_loop()
+        self.assertSlicesAtTheirNotes(found, self.play([key for _, key in found], cwd=self.user))
+
+    def testTheRunScriptBuildsInTheCheckoutAndStartsTheApplicationWhereItWasStarted(self):
+        # A stand-in checkout: the script itself, a setup and a cmake that only note where they ran, and an
+        # application that notes its folder and uses the two files as the real one would.
+        self.assertTrue(RUN_SCRIPT and os.path.isfile(RUN_SCRIPT), f"KERF_RUN_SCRIPT names no file: {RUN_SCRIPT!r}")
+        checkout = os.path.join(self.folder, "checkout")
+        tools = os.path.join(self.folder, "tools")
+        log = os.path.join(self.folder, "log.txt")
+        os.makedirs(os.path.join(checkout, "scripts"))
+        os.makedirs(os.path.join(checkout, "build", "release", "product"))
+        os.mkdir(tools)
+        shutil.copy(RUN_SCRIPT, os.path.join(checkout, "scripts", "run"))
+        stand_ins = {
+            os.path.join(checkout, "scripts", "setup"): 'echo "setup $PWD" >> "$RUN_LOG"',
+            os.path.join(tools, "cmake"): 'echo "cmake $PWD $*" >> "$RUN_LOG"',
+            os.path.join(checkout, "build", "release", "product", "kerf"):
+                'echo "kerf $PWD $*" >> "$RUN_LOG"\n'
+                'cat "$KERF_MIDI_FILE" > "$KERF_AUDIO_CAPTURE"',
+        }
+        for path, body in stand_ins.items():
+            with open(path, "w") as file:
+                file.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+        with open(os.path.join(self.user, "notes.mid"), "w") as file:
+            file.write("the user's notes")
+        env = dict(self.env, PATH=tools + os.pathsep + self.env["PATH"], RUN_LOG=log, KERF_MIDI_FILE="notes.mid",
+                   KERF_AUDIO_CAPTURE="out.wav")
+        result = subprocess.run([os.path.join(checkout, "scripts", "run"), "first", "second"], cwd=self.user,
+                                env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(log) as file:
+            ran = file.read().splitlines()
+        self.assertEqual(len(ran), 4, ran)
+        self.assertEqual(ran[:2], [f"setup {checkout}", f"cmake {checkout} --preset release"])
+        self.assertTrue(ran[2].startswith(f"cmake {checkout} --build --preset release"), ran[2])
+        self.assertEqual(ran[3], f"kerf {self.user} first second")
+        with open(os.path.join(self.user, "out.wav")) as file:
+            self.assertEqual(file.read(), "the user's notes")
+        self.assertEqual(sorted(os.listdir(checkout)), ["build", "scripts"], "nothing written in the checkout")
 
 
 class VstPlugin(ProcessTest):
