@@ -46,6 +46,16 @@ class LayerCheck(CopiedTree):
         super().setUp()
         self.copy_unit("framework/core")
 
+    def assertPlantedFaultsNamed(self, cases):
+        """Plants each (file, line, include, fault) and expects the check to name every fault, and the summary."""
+        for path, line, include, _ in cases:
+            plant(self.root, path, line, include)
+        status, faults = self.check()
+        self.assertEqual(status, 1)
+        for *_, fault in cases:
+            self.assertIn(fault, faults)
+        self.assertEqual(len(faults), len(cases) + 1)
+
     def testNamesTheFileAndLineOfEveryForbiddenInclude(self):
         self.assertEqual(self.check(), (0, []))
         cases = [  # file, line, planted include, the fault it must be reported as
@@ -60,13 +70,7 @@ class LayerCheck(CopiedTree):
             ("framework/core/Hex.h", 3, '#include "../core/file/Path.h"',
              "framework/core/Hex.h:3: vantor_core may not include framework/core/file/Path.h (unit vantor_file)"),
         ]
-        for path, line, include, _ in cases:
-            plant(self.root, path, line, include)
-        status, faults = self.check()
-        self.assertEqual(status, 1)
-        for *_, fault in cases:
-            self.assertIn(fault, faults)
-        self.assertEqual(len(faults), len(cases) + 1)
+        self.assertPlantedFaultsNamed(cases)
 
     def testOnlyTheTestsOfAUnitMayIncludeTestSupport(self):
         plant(self.root, "framework/core/tests/HexTests.cpp", 1, '#include "framework/testing/Hooks.h"')
@@ -99,13 +103,7 @@ class LayerCheck(CopiedTree):
              "framework/gui/render/Path.h:1: glx_render may not include framework/gui/widgets/Window.h "
              "(unit glx_widgets)"),
         ]
-        for path, line, include, _ in cases:
-            plant(self.root, path, line, include)
-        status, faults = self.check()
-        self.assertEqual(status, 1)
-        for *_, fault in cases:
-            self.assertIn(fault, faults)
-        self.assertEqual(len(faults), len(cases) + 1)
+        self.assertPlantedFaultsNamed(cases)
 
     def testFolderThatMakesTargetsOutsideTheTableIsNamed(self):
         write(self.root, "audio/CMakeLists.txt", "add_subdirectory(widgets)\n")
