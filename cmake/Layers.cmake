@@ -8,7 +8,8 @@
 # Read by the build (kerf_unit and the configure-time link check in KerfUnit.cmake) and by
 # scripts/check-layers (the include check). Keep one row per line, the fields in this order:
 #   kerf_layer(<folder> <library> <floor> [<library it may use>...])
-# A "*" in a folder and its library stands for one group folder each (framework/gui/tree is glx_tree);
+# A "*" in a folder and its library stands for one group folder each (framework/gui/tree is glx_tree; group
+# names have no underscore, so glx_tree_tests is a target of glx_tree);
 # the groups of such a row may use one another until they get rows of their own.
 # Floor "tests" marks test support: the tests and benchmarks of any unit may use it, no library may.
 # ARCHITECTURE.md shows the floors as a diagram; change both together.
