@@ -24,7 +24,8 @@ struct Scale {
 };
 
 inline constexpr Point kOrigin{0, 0};
-inline constexpr Scale kNormal{1, 1};
+/// The size (1, 1): no scaling.
+inline constexpr Size kNormal{1, 1};
 inline constexpr Colour kBlack{0, 0, 0, 1};
 inline constexpr Colour kWhite{1, 1, 1, 1};
 

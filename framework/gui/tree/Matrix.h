@@ -33,7 +33,7 @@ struct Matrix {
   static constexpr LaneMask kClipY{{0, 0xFFFFFFFFu, 0, 0xFFFFFFFFu}};
 
   Point offset = kOrigin;
-  Scale scale = kNormal;
+  Scale scale;
   std::uint32_t reserved = 0;
   float opacity = 1;
   Reference<System::Canvas> canvas;

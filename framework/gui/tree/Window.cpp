@@ -107,7 +107,7 @@ void Window::RefreshBody() {
   canvas.SetCurrent();
   const System::Size<int>& size = canvas.GetSize();
   mMatrix.offset = kOrigin;
-  mMatrix.scale = kNormal;
+  mMatrix.scale = Scale{};
   mMatrix.opacity = 1;
   mMatrix.clip[0] = 0;
   mMatrix.clip[1] = 0;
