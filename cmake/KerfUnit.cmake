@@ -35,12 +35,16 @@ function(kerf_layer folder library floor)
   set_property(GLOBAL PROPERTY KERF_LAYER_USES_${library} ${ARGN})
 endfunction()
 
+# A "*" of a library stands for a group's name, which has no underscore: so the targets a group makes
+# beside its library (glx_tree_tests) are not taken for libraries of groups of their own.
+set(KERF_GROUP_NAME "[A-Za-z0-9]+")
+
 # Sets <out> to the row <library> belongs to (its library field), or to nothing.
 function(_kerf_layer_row library out)
   set(${out} "" PARENT_SCOPE)
   get_property(rows GLOBAL PROPERTY KERF_LAYERS)
   foreach(row IN LISTS rows)
-    string(REPLACE "*" "[A-Za-z0-9_]+" pattern "${row}")
+    string(REPLACE "*" "${KERF_GROUP_NAME}" pattern "${row}")
     if(library MATCHES "^${pattern}$")
       set(${out} ${row} PARENT_SCOPE)
       return()
@@ -52,7 +56,7 @@ endfunction()
 function(_kerf_layer_folder library row out)
   get_property(folder GLOBAL PROPERTY KERF_LAYER_FOLDER_${row})
   if(row MATCHES "\\*")
-    string(REPLACE "*" "([A-Za-z0-9_]+)" pattern "${row}")
+    string(REPLACE "*" "(${KERF_GROUP_NAME})" pattern "${row}")
     string(REGEX REPLACE "^${pattern}$" "\\1" group "${library}")
     string(REPLACE "*" "${group}" folder "${folder}")
   endif()
