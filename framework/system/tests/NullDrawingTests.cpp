@@ -44,7 +44,8 @@ TEST(NullDrawing, CanvasTakesAnySizeButStaysEmpty) {
   EXPECT_TRUE(canvas.SetSize(Size<int>{640, 480}, 2));
   EXPECT_EQ(canvas.GetSize(), (Size<int>{0, 0})) << "it keeps nothing";
   EXPECT_EQ(canvas.GetPixelDensity(), 1);
-  EXPECT_EQ(canvas.GetPixelSize(), (Size<float>{0, 0}));
+  // One pixel per drawing unit, as its density of 1 says (it used to answer (0, 0), a pixel of no size).
+  EXPECT_EQ(canvas.GetPixelSize(), (Size<float>{1, 1}));
   const unsigned char bytes[4] = {1, 2, 3, 4};
   canvas.Write(BitmapInfo{1, 1, 2, 1}, {bytes, 4});
   canvas.SetCurrent();
