@@ -22,8 +22,8 @@ bool IsDefined(OpenGL::ShaderMatrix::Defines defines, const unsigned char* name,
   return false;
 }
 
-/// Where the name of the marker at start ends: at the first ")" after the marker, or without one at the end
-/// of the marker's line.
+/// Where a marker's name, from nameStart on, ends: at the first ")" after it, or without one at the end of
+/// the marker's line.
 unsigned int FindNameEnd(const Array<unsigned char>& text, unsigned int nameStart) {
   for (unsigned int at = nameStart; at < text.GetSize(); ++at)
     if (text[at] == ')') return at;
