@@ -24,6 +24,7 @@ kerf_layer(framework/core/file           vantor_file               4      vantor
 kerf_layer(resources                     kerf_resources            4      vantor_resources)
 kerf_layer(framework/system/standalone   vantor_standalone         5      vantor_file)
 kerf_layer(framework/script              vm                        5      vantor_file)
+kerf_layer(framework/gui/opengl          glx_opengl                6      vantor_system vantor_resources)
 kerf_layer(framework/gui/tree            glx_tree                  6      vm)
 kerf_layer(framework/gui/render          glx_render                7      glx_tree)
 kerf_layer(framework/gui/library         glx_library               8      glx_render)

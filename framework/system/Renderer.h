@@ -89,6 +89,11 @@ inline constexpr Key32 kTrueFullscreenOption{0x59739Eu};
 /// Non-zero in GetConfiguration when off-screen rendering is available and
 /// enabled; off when absent.
 inline constexpr Key32 kRenderToTextureOption{0x597571u};
+/// Drawing through the two shader programs rather than the fixed-function
+/// pipeline; off when absent.
+inline constexpr Key32 kShadersOption{0x5974DCu};
+/// A multisampled pixel format for the window canvases; on when absent.
+inline constexpr Key32 kAntiAliasingOption{0x5972E7u};
 
 /// High-density output is in effect: windows take their pixel density from
 /// the screen. Off until a renderer is created, which sets it.
