@@ -85,9 +85,9 @@ class LayerCheck(CopiedTree):
         files = {  # file, its include
             "framework/gui/tree/Node.h": "framework/core/Hex.h",
             "framework/gui/render/Path.h": "framework/gui/tree/Node.h",
-            "framework/gui/opengl/Canvas.cpp": "framework/gui/render/Path.h",
-            "framework/gui/widgets/Window.h": "framework/gui/opengl/Canvas.h",
-            "framework/gui/opengl/Canvas.h": "framework/gui/library/Object.h",
+            "framework/gui/group/Canvas.cpp": "framework/gui/render/Path.h",
+            "framework/gui/widgets/Window.h": "framework/gui/group/Canvas.h",
+            "framework/gui/group/Canvas.h": "framework/gui/library/Object.h",
             "framework/gui/library/Object.h": "framework/gui/tree/Node.h",
         }
         for path, include in files.items():
@@ -96,9 +96,9 @@ class LayerCheck(CopiedTree):
         cases = [  # file, line, planted include, the fault it must be reported as
             ("framework/gui/tree/Node.h", 1, '#include "framework/gui/render/Path.h"',
              "framework/gui/tree/Node.h:1: glx_tree may not include framework/gui/render/Path.h (unit glx_render)"),
-            ("framework/gui/library/Object.h", 1, '#include "framework/gui/opengl/Canvas.h"',
-             "framework/gui/library/Object.h:1: glx_library may not include framework/gui/opengl/Canvas.h "
-             "(unit glx_opengl)"),
+            ("framework/gui/library/Object.h", 1, '#include "framework/gui/group/Canvas.h"',
+             "framework/gui/library/Object.h:1: glx_library may not include framework/gui/group/Canvas.h "
+             "(unit glx_group)"),
             ("framework/gui/render/Path.h", 1, '#include "framework/gui/widgets/Window.h"',
              "framework/gui/render/Path.h:1: glx_render may not include framework/gui/widgets/Window.h "
              "(unit glx_widgets)"),
