@@ -9,6 +9,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/RIFF.h"
+#include "framework/system/Files.h"
 
 #include <cstdint>
 #include <cstring>
@@ -134,6 +135,13 @@ Vantor::Reference<Vantor::Object> AquireLibrary(ResourcePool& pool, Sample::Crea
 }
 
 Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
+  // The locators refuse names that climb with "..", which must not lead a
+  // preset's name out of a search folder; a plain path is first made the
+  // path of the file it names. One that climbs above the root stays refused.
+  Vantor::WString resolved;
+  if (Vantor::File::HasParentReference(path))
+    resolved = Vantor::File::ResolveAbsolute(Vantor::System::GetCurrentFolder(), path);
+  if (!resolved.Empty()) path = resolved.GetView();
   // Declared before the pool's lock, so the library is let go after it.
   Vantor::Reference<Vantor::Object, false> library;
   CreateFn create = nullptr;

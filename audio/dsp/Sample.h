@@ -81,7 +81,10 @@ class Sample : public Vantor::Data::Dynamic {
   static Vantor::Reference<Sample> Create(const Token& token, InStream& stream);
 
   /// The pooled sample of path, loaded on first use; the empty path gives
-  /// the null sample. Needs the library (AquireLibrary). Any thread.
+  /// the null sample. A path with ".." in it is first made the path of the
+  /// file it names (a relative one from the current folder), so
+  /// "../loops/a.wav" and the same file's plain path give one sample. Needs
+  /// the library (AquireLibrary). Any thread.
   static Vantor::Reference<Sample> Retrieve(Vantor::WStringView path);
   /// Sets the loader of an extension (without its dot, any case: "MP3"
   /// replaces "mp3"). Needs the library. Any thread.
