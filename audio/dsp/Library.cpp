@@ -193,16 +193,17 @@ void Sample::Load(InStream& stream) {
   const std::uint64_t start = file.GetPosition();
   const std::uint64_t size = stream.remaining;
   {
-    Vantor::Data::Dynamic chunks;
-    Vantor::File::Detail::RIFF reader(file, size);
-    reader.Unpack(chunks);
-    switch (Detail::FindFormType(chunks)) {
+    // Only the chunk headers are read here; the readers take the chunks
+    // they need, and the audio is decoded straight from the file.
+    Vantor::File::Detail::RIFF listing(file, size);
+    Detail::FileChunks chunks(listing, file);
+    switch (listing.GetType()) {
       case ChunkId("AIFC"):
-        return LoadAIFF(chunks, true);
+        return ReadAiff(chunks, true);
       case ChunkId("WAVE"):
-        return LoadWAVE(chunks);
+        return ReadWave(chunks);
       case ChunkId("AIFF"):
-        return LoadAIFF(chunks, false);
+        return ReadAiff(chunks, false);
       default:
         break;
     }

@@ -12,6 +12,10 @@
 
 namespace DSP {
 
+namespace Detail {
+class Chunks;
+}  // namespace Detail
+
 /// One decoded audio file in memory, shared by everyone who plays, shows or
 /// analyses it: get it with Retrieve (one sample per path, through the
 /// sample library's resource pool), or construct one from a name and a shape
@@ -128,6 +132,14 @@ class Sample : public Vantor::Data::Dynamic {
  private:
   /// Picks the reader or loader for the stream; throws a Failure.
   void Load(InStream& stream);
+  /// The readers of LoadWAVE and LoadAIFF, over the chunks of a parsed
+  /// file or straight over the file.
+  void ReadWave(Detail::Chunks& chunks);
+  void ReadAiff(Detail::Chunks& chunks, bool compressed);
+  /// Allocate for a decoder that writes every frame: only the padding is
+  /// cleared.
+  bool AllocateForDecoding(unsigned int channels, unsigned int frames);
+  bool Shape(unsigned int channels, unsigned int frames, bool clear);
   /// One channel of one zero frame in 33 zero floats.
   void AllocateSilentFrame();
 
