@@ -38,6 +38,15 @@ std::vector<float> Signal(const std::string& kind, unsigned int size) {
   return values;
 }
 
+/// N real samples of noise.
+std::vector<float> RealNoise(unsigned int size) {
+  std::vector<float> time(size);
+  std::mt19937 random(size);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (float& value : time) value = noise(random);
+  return time;
+}
+
 std::vector<Complex> ToComplex(const std::vector<float>& values) {
   std::vector<Complex> data(values.size() / 2);
   for (std::size_t k = 0; k < data.size(); ++k) data[k] = Complex(values[2 * k], values[2 * k + 1]);
@@ -138,10 +147,7 @@ TEST(FFT, PlainWindowIsOneWithPairsOfOnes) {
 TEST_F(FFTTest, TimeToFrequencyOfNoiseMatchesNumpysMagnitudesAndPhases) {
   for (const unsigned int size : {16u, 18u, 2048u, 4096u}) {
     SCOPED_TRACE(size);
-    std::vector<float> time(size);
-    std::mt19937 random(size);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (float& value : time) value = noise(random);
+    const std::vector<float> time = RealNoise(size);
     const std::vector<double> expected = Numpy(
         "import scipy.signal\n"
         "f = np.fft.fft(x.astype(np.float64) * scipy.signal.get_window('hann', len(x)))\n"
@@ -223,10 +229,7 @@ TEST_F(FFTTest, RealSpectrumGivesNumpysMagnitudesOfTheBinsARealBlockHas) {
   // Odd sizes too: their N/2 + 1 bins stop below the Nyquist frequency.
   for (const unsigned int size : {16u, 18u, 17u, 2048u, 4096u}) {
     SCOPED_TRACE(size);
-    std::vector<float> time(size);
-    std::mt19937 random(size);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (float& value : time) value = noise(random);
+    const std::vector<float> time = RealNoise(size);
     const std::vector<double> expected = Numpy(
         "import scipy.signal\n"
         "y = 2 * np.abs(np.fft.rfft(x.astype(np.float64) * scipy.signal.get_window('hann', len(x))))",
