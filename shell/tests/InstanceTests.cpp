@@ -81,6 +81,18 @@ class InstanceTest : public Testing::ShellTest {
 
   System::AudioPlugin& Host() { return mDevices->Get(); }
 
+  /// What was kept beside the settings as the last state that did not restore.
+  std::string KeptState() const {
+    std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>());
+  }
+  /// Whether a "File" message logged since the test began holds text.
+  bool LoggedLine(const char* text) const {
+    const std::vector<std::string> logged = Logged();
+    return std::any_of(logged.begin(), logged.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
   std::unique_ptr<StandaloneHost> mDevices;
 };
 
@@ -159,13 +171,8 @@ TEST_F(InstanceTest, ADamagedLastStateStartsEmptyAndIsKeptBesideTheSettings) {
 
   Instance& second = StartHost();
   EXPECT_EQ(Setting(second.GetSettings(), "Preset"), "(absent)");
-  std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
-  const std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(keptBytes, damaged);
-  const std::vector<std::string> logged = Logged();
-  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
-    return line.find("last state does not decode") != std::string::npos;
-  }));
+  EXPECT_EQ(KeptState(), damaged);
+  EXPECT_TRUE(LoggedLine("last state does not decode"));
 }
 
 TEST_F(InstanceTest, ALastStateTheProductRefusesIsKeptAsideAndNotStoredOverUntilTheUserChangesSomething) {
@@ -182,13 +189,8 @@ TEST_F(InstanceTest, ALastStateTheProductRefusesIsKeptAsideAndNotStoredOverUntil
   Testing::TestInstance& second = StartHost(2, true);
   EXPECT_EQ(second.held, "initial") << "the product back in the state it started from";
   EXPECT_EQ(Setting(second.GetSettings(), "Preset"), "(absent)");
-  std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
-  const std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(keptBytes, stored);
-  const std::vector<std::string> logged = Logged();
-  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
-    return line.find("last state does not decode, starting from the initial state; kept as") != std::string::npos;
-  }));
+  EXPECT_EQ(KeptState(), stored);
+  EXPECT_TRUE(LoggedLine("last state does not decode, starting from the initial state; kept as"));
   mDevices->Start();
   mDevices->Quit();
   EXPECT_EQ(Setting(global->GetSettings(), "InstanceState"), stored) << "nothing of the user's to store";

@@ -329,19 +329,33 @@ TEST_F(AssignmentTest, AnOlderStateIsImportedOnceAndForgotten) {
   }
 }
 
-TEST_F(AssignmentTest, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTick) {
-  TestEngine& child = *new (Vantor::Heap{}) TestEngine(*rig->network);
-  child.SetUID(5);
-  child.Attach(Engine().Edit());
-  Component& set = AddParameters(child, Vantor::Key32("Filter"), Reals(1));
-  Component& kept = AddParameters(Engine(), Vantor::Key32("Kept"), Reals(1));
-  manager->Assign(Source(0, 1), Address(set, 0));
-  manager->Assign(Source::Slot(0), Address(kept, 0));
+/// With a module below the engine, which can leave the network: a parameter
+/// set on it, and one on the engine itself.
+class LeavingParameters : public AssignmentTest {
+ protected:
+  void SetUp() override {
+    AssignmentTest::SetUp();
+    child = new (Vantor::Heap{}) TestEngine(*rig->network);
+    child->SetUID(5);
+    child->Attach(Engine().Edit());
+    set = &AddParameters(*child, Vantor::Key32("Filter"), Reals(1));
+    kept = &AddParameters(Engine(), Vantor::Key32("Kept"), Reals(1));
+  }
+  void Leave() { child->Detach(Engine().Edit()); }
+
+  TestEngine* child = nullptr;
+  Component* set = nullptr;
+  Component* kept = nullptr;
+};
+
+TEST_F(LeavingParameters, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTick) {
+  manager->Assign(Source(0, 1), Address(*set, 0));
+  manager->Assign(Source::Slot(0), Address(*kept, 0));
   Tick();
   ASSERT_EQ(manager->GetAssignments(0).GetSize(), 1u);
   const unsigned int reports = host.reports;
   const std::uint32_t edits = manager->GetEditCount(0);
-  child.Detach(Engine().Edit());
+  Leave();
   Tick();
   EXPECT_TRUE(manager->GetAssignments(0).Empty());
   EXPECT_EQ(manager->GetAssignments(1).GetSize(), 1u);
@@ -349,16 +363,11 @@ TEST_F(AssignmentTest, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTi
   EXPECT_EQ(manager->GetEditCount(0), edits) << "following the network is no edit";
 }
 
-TEST_F(AssignmentTest, ASetWrittenBeforeTheTickLeavesOutParametersThatLeftAndReadsBackAsItself) {
-  TestEngine& child = *new (Vantor::Heap{}) TestEngine(*rig->network);
-  child.SetUID(5);
-  child.Attach(Engine().Edit());
-  Component& set = AddParameters(child, Vantor::Key32("Filter"), Reals(1));
-  Component& kept = AddParameters(Engine(), Vantor::Key32("Kept"), Reals(1));
-  manager->Assign(Source(0, 1), Address(set, 0));
-  manager->Assign(Source(0, 2), Address(kept, 0));
+TEST_F(LeavingParameters, ASetWrittenBeforeTheTickLeavesOutParametersThatLeftAndReadsBackAsItself) {
+  manager->Assign(Source(0, 1), Address(*set, 0));
+  manager->Assign(Source(0, 2), Address(*kept, 0));
   Tick();
-  child.Detach(Engine().Edit());
+  Leave();
   // Written before the tick followed the network, the gone parameter's
   // entry used to be stored, then dropped when the set was read back.
   const Vantor::Array<unsigned char> written = Encoded(*manager, 0);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,23 +106,29 @@ std::size_t CountSlices(Plexa::Instance& instance) {
   return static_cast<Engine&>(instance.GetEngine()).GetSlices().slices.GetSize();
 }
 
-/// chunk with the engine's encoding cut by its last byte: the engine reads
-/// its whole chunk before the part that is cut fails.
-std::string CutEngine(const std::string& chunk) {
+/// settings (a state's encoding of them, then what follows it) with the
+/// engine's encoding cut by its last byte: the engine reads its whole chunk
+/// before the part that is cut fails.
+std::string CutEngineInSettings(const std::string& stored) {
   Vantor::File::PropertySet settings;
-  const std::string stored = chunk.substr(kChunkHeader);
   Vantor::Data::Decoder decoder(ORV::Testing::View(stored));
   EXPECT_TRUE(settings.Decode(decoder));
+  const std::string rest = stored.substr(stored.size() - decoder.GetRemaining());
   const ORV::Bytes* engine = ORV::FindSetting(settings, kEngineChunkKey);
   EXPECT_NE(engine, nullptr);
-  if (!engine) return chunk;
+  if (!engine) return stored;
   Vantor::Array<unsigned char> cut(engine->GetValue());
   cut.Pop();
   ORV::StoreSetting(settings, kEngineChunkKey, std::move(cut));
   Vantor::Array<unsigned char> encoded;
   Vantor::Data::Encoder encoder(encoded);
   settings.Encode(encoder);
-  return chunk.substr(0, kChunkHeader) + AsString(encoded);
+  return AsString(encoded) + rest;
+}
+
+/// A plug-in state chunk, cut the same way.
+std::string CutEngine(const std::string& chunk) {
+  return chunk.substr(0, kChunkHeader) + CutEngineInSettings(chunk.substr(kChunkHeader));
 }
 
 /// How often the sample formats list extension, in any case.
@@ -180,6 +187,30 @@ TEST_F(ProductInstance, AStateWhoseEngineDoesNotRestoreLeavesTheInstanceAsItWas)
   SetState(instance, damaged);
   EXPECT_EQ(CountSlices(instance), 1u);
   EXPECT_EQ(Difference(TakeState(instance), before), "");
+}
+
+TEST_F(ProductInstance, ALastSessionWhoseEngineDoesNotRestoreIsKeptAndNotStoredOver) {
+  KerfInstance& first = OpenKerf();
+  first.OnInit();
+  Slice(first, mHome + "/three.wav", {44100, 88200});
+  first.OnDeinit();
+  Vantor::Data::Dynamic& global = first.GetLibrary().GetSettings();
+  const ORV::Bytes* stored = ORV::FindSetting(global, ORV::kInstanceState);
+  ASSERT_NE(stored, nullptr);
+  const std::string damaged = CutEngineInSettings(AsString(stored->GetValue()));
+  ORV::StoreSetting(global, ORV::kInstanceState, Vantor::Array<unsigned char>(ORV::Testing::View(damaged)));
+
+  // The application used to start with what the engine had read of the
+  // session, say nothing, and store that at the next quit over the only copy.
+  KerfInstance& second = OpenKerf();
+  second.OnInit();
+  EXPECT_NE(CountSlices(second), 3u);
+  std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), damaged);
+  second.OnDeinit();
+  const ORV::Bytes* after = ORV::FindSetting(global, ORV::kInstanceState);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(Difference(AsString(after->GetValue()), damaged), "");
 }
 
 }  // namespace
