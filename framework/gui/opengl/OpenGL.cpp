@@ -166,6 +166,20 @@ void OpenGL::EnableBlend(bool enable) {
     gl.glDisable(GL::kBlend);
 }
 
-Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+
+System::Canvas& OpenGL::CreateBitmap(bool, bool) { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+
+Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const Point<float>>&, unsigned char, float) {
+  return *Vantor::Detail::NullInstance<Graphic>::instance;
+}
+
+Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const ColouredPoint>&, unsigned char, float) {
+  return *Vantor::Detail::NullInstance<Graphic>::instance;
+}
+
+void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
+
+void OpenGL::ClearMask() {}
 
 }  // namespace Vantor::System::Common
