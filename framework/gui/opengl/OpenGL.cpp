@@ -77,13 +77,17 @@ void OpenGL::Init(unsigned char requested) {
 }
 
 // Depth is never used; scissoring stays on for the renderer's whole life.
-void OpenGL::SetFixedState() {
+void OpenGL::SetDrawingState() {
   gl.glDisable(GL::kDepthTest);
   gl.glEnable(GL::kScissorTest);
   gl.glEnable(GL::kBlend);
   gl.glBlendFunc(GL::kSrcAlpha, GL::kOneMinusSrcAlpha);
   gl.glLineStipple(1, 0x5555);
   gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
+}
+
+void OpenGL::SetFixedState() {
+  SetDrawingState();
   gl.glPixelStorei(GL::kUnpackAlignment, 1);
   gl.glPixelStorei(GL::kPackAlignment, 1);
   gl.glColorMask(GL::kTrue, GL::kTrue, GL::kTrue, GL::kTrue);

@@ -84,6 +84,10 @@ class OpenGL : public Renderer {
   void Init(unsigned char requested);
   /// Deletes the GL objects of the pools and the drawing path.
   void Deinit();
+  /// The drawing state every context of the renderer needs, which contexts do
+  /// not share: no depth test, scissoring on, alpha blending, the dotted
+  /// lines' stipple and textures modulating the colour.
+  static void SetDrawingState();
 
   /// The GL version with one decimal (4.5 for "4.5 (Compatibility Profile)
   /// Mesa 22.3.6"); 0 for a version text without a space.

@@ -58,14 +58,8 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
 }
 
 void OpenGL::Canvas::SetFixedState() const {
-  namespace GL = Common::GL;
-  gl.glEnableClientState(GL::kVertexArray);
-  gl.glDisable(GL::kDepthTest);
-  gl.glEnable(GL::kScissorTest);
-  gl.glEnable(GL::kBlend);
-  gl.glBlendFunc(GL::kSrcAlpha, GL::kOneMinusSrcAlpha);
-  gl.glLineStipple(1, 0x5555);
-  gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
+  gl.glEnableClientState(Common::GL::kVertexArray);
+  SetDrawingState();
   // After SetCurrent the textured program is in use without a switch, and a switch is what enables the
   // positions for the untextured one: without this a window's first texture would draw nothing.
   if (GetRenderer().flags & kShaderFlag) gl.glEnableVertexAttribArray(0);

@@ -74,10 +74,10 @@ bool OpenGL::Start(bool antialias) {
   if (!glXQueryExtension(display, &errorBase, &eventBase)) return Fail("the X server has no GLX");
   // Few samples where the pixels are small already.
   mSamples = !antialias ? 1 : g_enableretina && GetMaxDpiFactor() >= 2 ? 2 : 4;
-  mConfig = ChooseConfiguration(mSamples > 1);
+  mConfig = ChooseConfiguration(display, mConnection->GetScreen(), mSamples);
   if (!mConfig && mSamples > 1) {
     mSamples = 1;
-    mConfig = ChooseConfiguration(false);
+    mConfig = ChooseConfiguration(display, mConnection->GetScreen(), mSamples);
   }
   if (!mConfig) return Fail("no RGBA window configuration with 8 stencil bits");
   XVisualInfo* visual = glXGetVisualFromFBConfig(display, mConfig);
@@ -92,7 +92,7 @@ bool OpenGL::Start(bool antialias) {
   return true;
 }
 
-__GLXFBConfigRec* OpenGL::ChooseConfiguration(bool antialias) {
+__GLXFBConfigRec* OpenGL::ChooseConfiguration(Display* display, int screen, int samples) {
   // Attribute and value pairs, up to the first None: without anti-aliasing the samples are left out. No colour,
   // alpha or depth sizes: the first configuration GLX sorts for these.
   const int attributes[] = {GLX_RENDER_TYPE,
@@ -103,14 +103,13 @@ __GLXFBConfigRec* OpenGL::ChooseConfiguration(bool antialias) {
                             False,
                             GLX_STENCIL_SIZE,
                             8,
-                            antialias ? GLX_SAMPLE_BUFFERS : None,
+                            samples > 1 ? GLX_SAMPLE_BUFFERS : None,
                             1,
                             GLX_SAMPLES,
-                            mSamples,
+                            samples,
                             None};
-  Display* display = mConnection->GetDisplay();
   int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, mConnection->GetScreen(), attributes, &count);
+  GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
   // The configurations themselves live as long as the display; only the list is freed.
   GLXFBConfig chosen = configs && count > 0 ? configs[0] : nullptr;
   if (configs) XFree(configs);

@@ -34,6 +34,10 @@ class OpenGL final : public Common::OpenGL {
 
   /// Renderer::Create's maker: a started renderer, or the null renderer.
   static Renderer& Make(bool retina, bool shader, bool antialias, bool rendertotexture);
+  /// The first configuration GLX offers of the renderer's kind on the screen,
+  /// multisampled with at least samples samples when samples is above 1; null
+  /// when there is none.
+  static __GLXFBConfigRec* ChooseConfiguration(_XDisplay* display, int screen, int samples);
 
   /// Chooses the configuration, makes the shared context current, binds the
   /// GL functions and runs Init. IsStarted tells whether it got that far.
@@ -76,8 +80,6 @@ class OpenGL final : public Common::OpenGL {
   void SetSwapInterval(unsigned long drawable) const;
 
  private:
-  /// The first configuration of the attributes' kind; null when none.
-  __GLXFBConfigRec* ChooseConfiguration(bool antialias);
   bool Start(bool antialias);
   /// Binds the GL table; whether the GL has the framebuffer functions.
   bool BindFunctions();

@@ -18,9 +18,9 @@ bool HoldGLXDriver();
 /// Whether the process has loaded Mesa's GLX driver: from then on it ignores version overrides.
 bool GLXWasUsedBefore();
 
-/// A GL context of the display HoldGLXDriver holds, current on an unmapped 1 × 1 window while it lives: a
-/// single-buffered RGBA configuration with 8 stencil bits, compatibility profile; gl is bound to it (the
-/// table it replaced comes back afterwards). On Xvfb that is Mesa's llvmpipe.
+/// A GL context of the display HoldGLXDriver holds, current on an unmapped 1 × 1 window while it lives: the
+/// renderer's configuration without multisampling, compatibility profile; gl is bound to it (the table it
+/// replaced comes back afterwards). On Xvfb that is Mesa's llvmpipe.
 class GLContext {
  public:
   /// versionOverride, when given, is the GL version Mesa is to report (MESA_GL_VERSION_OVERRIDE). Mesa

@@ -1,5 +1,7 @@
 #include "framework/gui/opengl/tests/GLContext.h"
 
+#include "framework/gui/opengl/linux/OpenGL.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -37,26 +39,8 @@ struct GLContext::Impl {
   std::string problem;
 
   bool Open() {
-    const int attributes[] = {GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_DOUBLEBUFFER,
-                              False,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_STENCIL_SIZE,
-                              8,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (!configs || count == 0) return Fail("no single-buffered RGBA configuration with 8 stencil bits");
-    const GLXFBConfig config = configs[0];
-    XFree(configs);
+    const GLXFBConfig config = Linux::OpenGL::ChooseConfiguration(display, DefaultScreen(display), 1);
+    if (!config) return Fail("no single-buffered RGBA configuration with 8 stencil bits");
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (!visual) return Fail("the configuration has no visual");
     const ::Window root = RootWindow(display, visual->screen);
