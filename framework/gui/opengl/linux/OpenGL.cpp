@@ -103,7 +103,7 @@ __GLXFBConfigRec* OpenGL::ChooseConfiguration(Display* display, int screen, int 
                             False,
                             GLX_STENCIL_SIZE,
                             8,
-                            samples > 1 ? GLX_SAMPLE_BUFFERS : None,
+                            samples > 1 ? GLX_SAMPLE_BUFFERS : static_cast<int>(None),
                             1,
                             GLX_SAMPLES,
                             samples,

@@ -59,6 +59,7 @@ class OpenGL final : public Common::OpenGL {
   void BeginAccess() override;
   /// A window canvas in the platform view (a Linux::View) view names.
   System::Canvas& CreateCanvas(void* view) override;
+  using Common::OpenGL::CreateBitmap;
   /// The null canvas.
   System::Canvas& CreateBitmap(const BitmapInfo& info, const unsigned char* pixels, unsigned int byteCount,
                                bool mipmap) override;

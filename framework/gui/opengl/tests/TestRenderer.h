@@ -11,6 +11,7 @@ class TestRenderer : public OpenGL {
   Configuration GetConfiguration() const override { return Configuration(); }
   bool Status() const override { return true; }
   System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
+  using OpenGL::CreateBitmap;
   System::Canvas& CreateBitmap(const BitmapInfo&, const unsigned char*, unsigned int, bool) override {
     return NullCanvas();
   }

@@ -105,7 +105,9 @@ class WindowCanvasTest : public Testing::RendererTest, public ::testing::WithPar
     System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, size.width, size.height});
     EXPECT_EQ(GetView(window).GetPixelDensity(), 2);
     mCanvases.emplace_back(static_cast<Linux::OpenGL::Canvas*>(&mRenderer->CreateCanvas(window.GetSystemWindow())));
-    if (sized) EXPECT_TRUE(mCanvases.back()->SetSize(size, 2));
+    if (sized) {
+      EXPECT_TRUE(mCanvases.back()->SetSize(size, 2));
+    }
     return *mCanvases.back();
   }
 
@@ -270,9 +272,13 @@ TEST_P(WindowCanvasTest, ClicksOnTheCanvasReachTheView) {
   unsigned int mask = 0;
   XQueryPointer(mPeer, GetXWindow(*mWindows.back()), &root, &child, &rootX, &rootY, &x, &y, &mask);
   EXPECT_EQ(child, canvas.GetXWindow()) << "the pointer is over the canvas";
-  for (const auto& [button, down] : {std::pair{"1", "down 0 0"}, std::pair{"3", "down 1 0"}}) {
-    ASSERT_TRUE(XDoTool({"click", button}));
-    EXPECT_TRUE(RunUntil([&] { return mClient.Has(down); })) << "button " << button;
+  const struct {
+    const char* button;
+    const char* report;
+  } clicks[] = {{"1", "down 0 0"}, {"3", "down 1 0"}};
+  for (const auto& click : clicks) {
+    ASSERT_TRUE(XDoTool({"click", click.button}));
+    EXPECT_TRUE(RunUntil([&] { return mClient.Has(click.report); })) << "button " << click.button;
   }
 }
 
