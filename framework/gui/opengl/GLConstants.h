@@ -26,6 +26,12 @@ inline constexpr unsigned int kPackAlignment = 0x0D05;     // GL_PACK_ALIGNMENT
 inline constexpr unsigned char kTrue = 1;                  // GL_TRUE
 inline constexpr unsigned int kColorBufferBit = 0x4000;    // GL_COLOR_BUFFER_BIT
 
+// Framebuffers and reading pixels back.
+inline constexpr unsigned int kFramebuffer = 0x8D40;   // GL_FRAMEBUFFER
+inline constexpr unsigned int kFront = 0x0404;         // GL_FRONT
+inline constexpr unsigned int kRGB = 0x1907;           // GL_RGB
+inline constexpr unsigned int kUnsignedByte = 0x1401;  // GL_UNSIGNED_BYTE
+
 // Limits.
 inline constexpr unsigned int kMaxTextureSize = 0x0D33;       // GL_MAX_TEXTURE_SIZE
 inline constexpr unsigned int kMaxRenderbufferSize = 0x84E8;  // GL_MAX_RENDERBUFFER_SIZE

@@ -34,6 +34,9 @@
   X(glLoadIdentity, void)                                                          \
   X(glOrtho, void, double, double, double, double, double, double)                 \
   X(glViewport, void, int, int, int, int)                                          \
+  X(glScissor, void, int, int, int, int)                                           \
+  X(glReadBuffer, void, unsigned int)                                              \
+  X(glReadPixels, void, int, int, int, int, unsigned int, unsigned int, void*)     \
   X(glLoadMatrixf, void, const float*)                                             \
   X(glColor4fv, void, const float*)
 
@@ -67,8 +70,8 @@
   X(glVertexAttribPointer, void, unsigned int, int, unsigned int, unsigned char, int, const void*) \
   X(glBindAttribLocation, void, unsigned int, unsigned int, const char*)
 
-/// Framebuffer objects and mipmap generation: the functions of OpenGL 3.0 or those of the framebuffer-object
-/// extension (the same names with the suffix EXT), or none at all on an older GL.
+/// Framebuffer objects and mipmap generation: the functions of OpenGL 3.0 or of the framebuffer-object extension
+/// (which names them the same), or none at all on an older GL.
 #define VANTOR_GL_FRAMEBUFFER_FUNCTIONS(X)                                                       \
   X(glGenerateMipmap, void, unsigned int)                                                        \
   X(glGenFramebuffers, void, int, unsigned int*)                                                 \
@@ -109,8 +112,9 @@ inline GLFunctions gl;
 /// framebuffer functions stay as they are.
 void BindGLFunctions(GLFunctions& table);
 
-/// Binds the framebuffer functions to those of OpenGL 3.0, or with extension to those of the
-/// framebuffer-object extension.
-void BindFramebufferFunctions(GLFunctions& table, bool extension);
+/// Binds the framebuffer functions to the GL of the current context, by the names OpenGL 3.0 and the
+/// framebuffer-object extension give them alike; a GL without them (present false) gets none, so that the
+/// renderer's initialisation puts its stand-ins in place of an earlier context's functions.
+void BindFramebufferFunctions(GLFunctions& table, bool present);
 
 }  // namespace Vantor::System::Common

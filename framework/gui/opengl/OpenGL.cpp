@@ -77,13 +77,17 @@ void OpenGL::Init(unsigned char requested) {
 }
 
 // Depth is never used; scissoring stays on for the renderer's whole life.
-void OpenGL::SetFixedState() {
+void OpenGL::SetDrawingState() {
   gl.glDisable(GL::kDepthTest);
   gl.glEnable(GL::kScissorTest);
   gl.glEnable(GL::kBlend);
   gl.glBlendFunc(GL::kSrcAlpha, GL::kOneMinusSrcAlpha);
   gl.glLineStipple(1, 0x5555);
   gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
+}
+
+void OpenGL::SetFixedState() {
+  SetDrawingState();
   gl.glPixelStorei(GL::kUnpackAlignment, 1);
   gl.glPixelStorei(GL::kPackAlignment, 1);
   gl.glColorMask(GL::kTrue, GL::kTrue, GL::kTrue, GL::kTrue);
@@ -166,6 +170,20 @@ void OpenGL::EnableBlend(bool enable) {
     gl.glDisable(GL::kBlend);
 }
 
-Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+
+System::Canvas& OpenGL::CreateBitmap(bool, bool) { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+
+Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const Point<float>>&, unsigned char, float) {
+  return *Vantor::Detail::NullInstance<Graphic>::instance;
+}
+
+Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const ColouredPoint>&, unsigned char, float) {
+  return *Vantor::Detail::NullInstance<Graphic>::instance;
+}
+
+void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
+
+void OpenGL::ClearMask() {}
 
 }  // namespace Vantor::System::Common

@@ -57,11 +57,18 @@ class OpenGL : public Renderer {
   struct Private;
   struct ShaderMatrix;
   struct LegacyMatrix;
+  /// The window canvas every platform's canvas derives from (Canvas.h).
+  class Canvas;
 
   /// The fixed-function model-view matrix (column-major) that every renderer
   /// of the process shares: the identity, with the scale and offset elements
   /// rewritten by each fixed-function draw.
   static inline float st_matrixcache[16] = {};
+
+  /// Makes Renderer::Create build this platform's OpenGL renderer. The
+  /// programs call it at start-up, so that a static link keeps the platform
+  /// renderer; tests that need a GL renderer call it too.
+  static void Register() noexcept;
 
   /// Flags 0, no drawing path, the pools on their placeholder routines, no
   /// canvas current; st_matrixcache becomes the identity.
@@ -77,6 +84,10 @@ class OpenGL : public Renderer {
   void Init(unsigned char requested);
   /// Deletes the GL objects of the pools and the drawing path.
   void Deinit();
+  /// The drawing state every context of the renderer needs, which contexts do
+  /// not share: no depth test, scissoring on, alpha blending, the dotted
+  /// lines' stipple and textures modulating the colour.
+  static void SetDrawingState();
 
   /// The GL version with one decimal (4.5 for "4.5 (Compatibility Profile)
   /// Mesa 22.3.6"); 0 for a version text without a space.
@@ -93,7 +104,17 @@ class OpenGL : public Renderer {
   void Clear(const Colour& colour) override;
   /// No error check.
   void EnableBlend(bool enable) override;
-  Canvas* GetCurrent() override;
+  System::Canvas* GetCurrent() override;
+
+  // Not built yet: bitmaps and primitive lists are the null objects, masks do nothing.
+
+  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
+  Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const Point<float>>& points, unsigned char options,
+                            float lineWidth) override;
+  Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points, unsigned char options,
+                            float lineWidth) override;
+  void SetMask(const Graphic& mask, const Transform& transform, bool invert) override;
+  void ClearMask() override;
 
   // The state the renderer's canvases, bitmaps, textures and primitive lists share. Destruction runs
   // from the last member up: the scratch arrays first, then the texture pool, the render-buffer pool and
@@ -119,7 +140,7 @@ class OpenGL : public Renderer {
   /// Free texture names, of bitmaps.
   Objects textureNames;
   /// Not a counted reference.
-  Canvas* currentCanvas = nullptr;
+  System::Canvas* currentCanvas = nullptr;
   /// Reused by every texture to build its vertices.
   Array<Point<float>> textureScratch;
   /// Transparent white pixels, the first image of a padded texture.
