@@ -5,6 +5,7 @@
 #include "framework/gui/tree/Log.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
+#include "framework/gui/tree/WindowProcessor.h"
 
 #include <cmath>
 
@@ -164,6 +165,7 @@ void Window::OnSetFocus() {
 void Window::OnLoseFocus() {
   Context scope;
   st_current = this;
+  Processor::CancelDrag();
   if (&desktop->GetFocus().GetWindow() == this)
     desktop->SetFocus(*Vantor::Detail::NullInstance<Core::Object>::instance);
   Core::Object::Internal::CountChange();
