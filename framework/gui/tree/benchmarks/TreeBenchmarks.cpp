@@ -119,7 +119,7 @@ BENCHMARK(BM_HitTestTenThousand);
 class FrameWorld {
  public:
   FrameWorld() : mWindow(mWorld.MakeWindow("W")) {
-    mWindow.OnSetRect(System::kWindowNormal, {0, 0, 1000, 500}, 1);
+    mWindow.OnSetRect(Vantor::System::kWindowNormal, {0, 0, 1000, 500}, 1);
     TestNode& root = mWorld.Hold("root");
     mWindow.SetContent(root);
     for (unsigned int i = 0; i < 5000; ++i) {
