@@ -47,6 +47,9 @@ Window::~Window() {
   Desktop::st_windows.Remove(mListItem);
   mContent->Detach();
   mContent = nullptr;
+  // No drag outlives the last window: the library goes with it, and the
+  // source it held would die after the library's null object.
+  if (Desktop::GetNumWindow() == 0) Processor::CancelDrag();
   // The members then end the profiler and release the canvas and the owner;
   // the base repoints the weak references to the null window last.
 }

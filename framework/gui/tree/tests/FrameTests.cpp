@@ -253,6 +253,32 @@ TEST_F(FrameTest, AWindowClosedByATickIsNotRefreshed) {
   EXPECT_EQ(Matching({" refresh", " destroyed"}), (Lines{"W destroyed", "V refresh"}));
 }
 
+TEST_F(FrameTest, ClosingTheLastWindowCancelsARunningDrag) {
+  // The drag used to run on, its source held by the desktop: released with
+  // the desktop after the library's null object, it marked the dead object.
+  Reference<TestWindow> window = MakeClosable("W");
+  window->OnSetRect(System::kWindowNormal, {0, 0, 200, 100}, 1);
+  TestNode& root = TestNode::Make("R");
+  window->SetContent(root);
+  TestNode& source = TestNode::Make("D");
+  source.SetRect({0, 0, 50, 50});
+  source.SetParent(root);
+  source.react = [](TestNode& self, const std::string& hook) {
+    if (hook == "click") self.StartDrag(System::kMouseCursorDrag, System::kMouseCursorDeny);
+  };
+  Signal<Core::Object&> scratch;
+  SignalListener<Core::Object&> ended(scratch, [](Core::Object& node) { Log().push_back("drag end " + NameOf(node)); });
+  desktop->ConnectOnDragEnd(ended);
+  window->OnMouseMove(10, 10);
+  window->OnMouseDown(false, false);
+  ASSERT_EQ(&desktop->GetDragSource(), &source);
+  Log().clear();
+  window = nullptr;
+  EXPECT_EQ(Matching({"drag end D", "D destroyed"}), (Lines{"drag end D", "D destroyed"}));
+  EXPECT_EQ(Processor::self.mouseMode, Processor::kMouseFree);
+  EXPECT_EQ(&desktop->GetDragSource(), &TreeWorld::Null());
+}
+
 // Each entry of the mouse update against the routine written with run-time
 // flags, from the same scene in the state its flags name.
 

@@ -252,6 +252,15 @@ const Case kCases[] = {
      nullptr,
      {"move 50 50", "frame", "move 70 70", "move 120 40", "frame"},
      {"A enter", "mouse over A", "A leave", "B enter", "mouse over B"}},
+    {"ANodeTheLeavingNodeDestroysIsNotEntered",
+     [](InputScene& s) {
+       TestNode& d = s.Node("D");
+       s.Node("A").react = [&d](TestNode&, const std::string& hook) {
+         if (hook == "leave") d.Detach();
+       };
+     },
+     {"move 50 50", "frame", "move 160 60", "frame"},
+     {"A enter", "mouse over A", "A leave", "D destroyed", "mouse over null"}},
     {"ACursorChangeOfTheNodeUnderThePointerReachesThePlatformAtTheNextFrame",
      nullptr,
      {"move 50 50", "frame", "cursor A 8", "frame"},
