@@ -169,6 +169,7 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
   void DropDrag();
   /// Cancels whatever drag runs, whichever node asks.
   void CancelDrag();
+
   /// The node under point (window coordinates) below this one, which is
   /// searched but never the result itself: the null object when nothing is
   /// hit. matrix is changed on the way and restored.

@@ -100,6 +100,7 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   void OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) override;
   void OnSetRect(System::WindowDisplay mode, const System::Rect<int>& rect, int density) override;
   void OnSetFocus() override;
+  /// Cancels a running drag and takes the focus from this window's nodes.
   void OnLoseFocus() override;
   void OnRequestClose() override;
   // The pointer, the keys and drops (WindowInput.cpp): each reaches the node
