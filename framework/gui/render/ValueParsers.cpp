@@ -79,9 +79,7 @@ void ParseMargin(float scale, CStringView text, Margin& margin) { ReadMargin(sca
 
 Size ParseSize(CStringView text, const Size& fallback) { return ReadSize(1.0f, text, fallback, Plain); }
 
-Size ParseSize(float scale, CStringView text, const Size& fallback) {
-  return ReadSize(scale, text, fallback, Scaled);
-}
+Size ParseSize(float scale, CStringView text, const Size& fallback) { return ReadSize(scale, text, fallback, Scaled); }
 
 void ParseSize(CStringView text, LayerProperties& properties) {
   const Pieces pieces = Explode(text, ',');

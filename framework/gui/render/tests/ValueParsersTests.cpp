@@ -65,8 +65,8 @@ TEST(ParseMargin, TakesOneTwoOrFourPiecesAndLeavesOtherCountsAlone) {
       ParseMargin(View(c.text), margin);
     else
       ParseMargin(c.scale, View(c.text), margin);
-    EXPECT_TRUE(Same(margin, c.expected)) << '"' << c.text << "\" gives " << margin.left << ", " << margin.top
-                                          << ", " << margin.right << ", " << margin.bottom;
+    EXPECT_TRUE(Same(margin, c.expected)) << '"' << c.text << "\" gives " << margin.left << ", " << margin.top << ", "
+                                          << margin.right << ", " << margin.bottom;
   }
 }
 
@@ -86,8 +86,8 @@ struct PairCase {
 TEST(ParseSize, OnePieceForBothAxesTwoForEachAndOtherwiseTheDefault) {
   const Size fallback{-1, -2};
   const PairCase cases[] = {
-      {"5", 0, 5, 5},           {"28,10", 0, 28, 10}, {"1,2,3", 0, -1, -2}, {"", 0, -1, -2},
-      {"@32,@50", 2, 64, 100},  {"@7", 0.5f, 4, 4},   {"7", 0.5f, 7, 7},    {" 4", 0, 4, 4},
+      {"5", 0, 5, 5},          {"28,10", 0, 28, 10}, {"1,2,3", 0, -1, -2}, {"", 0, -1, -2},
+      {"@32,@50", 2, 64, 100}, {"@7", 0.5f, 4, 4},   {"7", 0.5f, 7, 7},    {" 4", 0, 4, 4},
   };
   for (const PairCase& c : cases) {
     const Size size = c.scale == 0 ? ParseSize(View(c.text), fallback) : ParseSize(c.scale, View(c.text), fallback);
@@ -187,22 +187,23 @@ TEST(ParseEnum, GivesTheFirstMatchOrTheDefault) {
 
 TEST(ParseOrientation, KnowsOnlyTheAmericanSpellingOfCenter) {
   const std::pair<const char*, Orientation> cases[] = {
-      {"near", kOrientNear}, {"center", kOrientCentre}, {"far", kOrientFar}, {"fit", kOrientFit},
-      {"centre", kOrientFit}, {"Far", kOrientFit},      {"", kOrientFit}};
+      {"near", kOrientNear},  {"center", kOrientCentre}, {"far", kOrientFar}, {"fit", kOrientFit},
+      {"centre", kOrientFit}, {"Far", kOrientFit},       {"", kOrientFit}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseOrientation(View(text), kOrientFit), expected) << text;
 }
 
 /// The keys of the word tables, computed by python3 from the words: djb2 over
 /// the bytes taken as signed.
 std::vector<unsigned int> PythonKeys(const std::vector<std::string>& words) {
-  std::string command = "python3 -c '"
-                        "import sys\n"
-                        "for w in sys.argv[1:]:\n"
-                        " h = 5381\n"
-                        " for b in w.encode():\n"
-                        "  h = (h * 33 + (b - 256 if b > 127 else b)) & 0xFFFFFFFF\n"
-                        " print(h)\n"
-                        "'";
+  std::string command =
+      "python3 -c '"
+      "import sys\n"
+      "for w in sys.argv[1:]:\n"
+      " h = 5381\n"
+      " for b in w.encode():\n"
+      "  h = (h * 33 + (b - 256 if b > 127 else b)) & 0xFFFFFFFF\n"
+      " print(h)\n"
+      "'";
   for (const std::string& word : words) command += " " + word;
   std::vector<unsigned int> keys;
   FILE* output = popen(command.c_str(), "r");
@@ -214,16 +215,15 @@ std::vector<unsigned int> PythonKeys(const std::vector<std::string>& words) {
 }
 
 TEST(WordTables, HoldTheKeysOfTheirWordsInOrder) {
-  const std::vector<std::string> alignments = {"top-left",    "top",    "top-right",   "left", "center",
-                                               "right",       "bottom-left", "bottom", "bottom-right"};
+  const std::vector<std::string> alignments = {"top-left", "top",         "top-right", "left",        "center",
+                                               "right",    "bottom-left", "bottom",    "bottom-right"};
   const std::vector<std::string> orientations = {"near", "center", "far", "fit"};
   const std::vector<unsigned int> alignmentKeys = PythonKeys(alignments);
   const std::vector<unsigned int> orientationKeys = PythonKeys(orientations);
   ASSERT_EQ(alignmentKeys.size(), 9u) << "python3 computes the keys";
   ASSERT_EQ(orientationKeys.size(), 4u);
   for (unsigned int i = 0; i < 9; ++i) EXPECT_EQ(kAlignmentKeys[i].GetValue(), alignmentKeys[i]) << alignments[i];
-  for (unsigned int i = 0; i < 4; ++i)
-    EXPECT_EQ(kOrientationKeys[i].GetValue(), orientationKeys[i]) << orientations[i];
+  for (unsigned int i = 0; i < 4; ++i) EXPECT_EQ(kOrientationKeys[i].GetValue(), orientationKeys[i]) << orientations[i];
 }
 
 /// A property table over literal texts.
@@ -250,9 +250,8 @@ TEST(ParseIndent, ReadsTheIndentThenMovesItByTheOffset) {
   for (const Case& c : cases) {
     LayerProperties properties;
     EXPECT_EQ(ParseIndent(c.table, properties), c.present);
-    EXPECT_TRUE(Same(properties.indent, c.expected))
-        << properties.indent.left << ", " << properties.indent.top << ", " << properties.indent.right << ", "
-        << properties.indent.bottom;
+    EXPECT_TRUE(Same(properties.indent, c.expected)) << properties.indent.left << ", " << properties.indent.top << ", "
+                                                     << properties.indent.right << ", " << properties.indent.bottom;
     EXPECT_EQ(properties.flags, c.present ? LayerProperties::kIndentGiven : 0);
   }
 }
