@@ -13,6 +13,7 @@ namespace {
 
 using namespace Vantor;
 using namespace Vantor::GLX;
+namespace Parse = Vantor::GLX::Detail;
 
 bool Inside(CStringView part, const char* begin, const char* end) {
   return part.Empty() || (part.begin() >= begin && part.end() <= end);
@@ -21,17 +22,17 @@ bool Inside(CStringView part, const char* begin, const char* end) {
 /// Every value parser over one text, each from a target it may leave as it was.
 void ReadValues(CStringView text) {
   Margin margin;
-  Detail::ParseMargin(text, margin);
-  Detail::ParseMargin(1.5f, text, margin);
-  Detail::ParseSize(text, Size{});
-  Detail::ParseSize(2.0f, text, Size{});
+  Parse::ParseMargin(text, margin);
+  Parse::ParseMargin(1.5f, text, margin);
+  Parse::ParseSize(text, Size{});
+  Parse::ParseSize(2.0f, text, Size{});
   Colour colour;
-  Detail::ParseColour(text, colour);
-  Detail::ParsePoint(text, Point{});
-  Detail::ParseBool(text);
-  Detail::ParseAxis(text);
-  Detail::ParseInt(text);
-  Detail::ParseOrientation(text, kOrientNear);
+  Parse::ParseColour(text, colour);
+  Parse::ParsePoint(text, Point{});
+  Parse::ParseBool(text);
+  Parse::ParseAxis(text);
+  Parse::ParseInt(text);
+  Parse::ParseOrientation(text, kOrientNear);
 }
 
 }  // namespace
@@ -43,18 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const CStringView text(bytes.get(), static_cast<unsigned int>(size));
   const char* end = bytes.get() + size;
 
-  Detail::PropertyTable table;
-  const CStringView name = Detail::ParseFunction(text, table);
+  Parse::PropertyTable table;
+  const CStringView name = Parse::ParseFunction(text, table);
   Fuzz::Check(Inside(name, bytes.get(), end), "the name is part of the text");
   // The last character closes the arguments and belongs to none of them.
-  for (const Detail::PropertyTable::Item& item : table) {
+  for (const Parse::PropertyTable::Item& item : table) {
     Fuzz::Check(Inside(item.value, name.end(), end - 1), "a value lies inside the argument text");
     ReadValues(item.value);
   }
-  Detail::LayerProperties properties;
-  Detail::ParseSize(table, properties, Detail::kAlignmentKeys);
-  Detail::ParseIndent(table, properties);
-  Detail::ParseColour(table, properties);
+  Parse::LayerProperties properties;
+  Parse::ParseSize(table, properties, Parse::kAlignmentKeys);
+  Parse::ParseIndent(table, properties);
+  Parse::ParseColour(table, properties);
   Fuzz::Check(properties.flags < 16, "only the four layer flags are set");
   ReadValues(text);
   return 0;
