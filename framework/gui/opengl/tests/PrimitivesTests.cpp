@@ -362,19 +362,9 @@ TEST_F(PrimitivesTest, AListMadeAfterAnotherEndedTakesItsBufferNameLastGivenFirs
   EXPECT_EQ(nameOf(second), nameA);
 }
 
-/// A renderer on the heap that says when it ends.
-class EndingRenderer final : public Testing::TestRenderer {
- public:
-  explicit EndingRenderer(bool& ended) : mEnded(ended) {}
-  ~EndingRenderer() override { mEnded = true; }
-
- private:
-  bool& mEnded;
-};
-
 TEST_F(PrimitivesTest, TheLastListOfARendererNobodyHoldsEndsItAndItsPoolDeletesTheName) {
   bool ended = false;
-  Reference<OpenGL, false> renderer(new (Heap{}) EndingRenderer(ended));
+  Reference<OpenGL, false> renderer(new (Heap{}) Testing::WatchedRenderer(ended));
   renderer->Init(0);
   Reference<Graphic, false> made(&renderer->CreatePrimitives(kPrimitiveLines, Vertices<Point<float>>(), 0, 1));
   const unsigned int name = static_cast<const OpenGL::PrimitivesBase&>(*made).buffer;
