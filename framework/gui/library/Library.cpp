@@ -8,6 +8,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
 #include "framework/gui/tree/NullInstances.h"
+#include "framework/gui/tree/Renderer.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Services.h"
 
@@ -27,6 +28,9 @@ struct NullColour : Colour {
 };
 
 Vantor::Detail::AutoNullInPlace<kLibraryKey, NullColour, Colour> gNullColour(kNullRankRenderer);
+
+// Before the null object, whose layout data holds it.
+Vantor::Detail::AutoNullInPlace<kLibraryKey, Library::NullCStyle, Detail::CStyle> gNullCStyle(kNullRankRenderer);
 
 /// The report of a renderer that did not start: a title and two lines.
 constexpr const wchar_t* kRendererFailure[3] = {
@@ -62,9 +66,10 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory, the font table
-// and the animation player come in their places with the compiled styles,
-// layers, fonts and animations, and so do the null instances of those types.
+// InitDesktop opens; the layer factory and the compiled-style setters are
+// built after it. The font table and the animation player come in their
+// places with the fonts and animations, and so do the null instances of
+// those types.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -84,6 +89,8 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   mPrimitives.Publish();
   ReadRenderToTexture();
   Core::Context::Leave();
+  Detail::BuildLayerFactory(mLayerFactory);
+  Detail::CStyleImpl::InitaliseSetters(mSetters);
 }
 
 // The null instances go first, so that the leak report names only the
@@ -97,6 +104,17 @@ Library::~Library() {
   mPrimitives.Release();
   Core::Context::Leave();
   Detail::DestroyWorkspaces();
+}
+
+Library::NullCStyle::NullCStyle() noexcept {
+  mBlock.present |= kPresentRender;
+  mBlock.render = kRenderFalse;
+  mBlock.renderPad = {};
+  mBlock.renderPending = 1;
+}
+
+Core::Renderer& Library::NullCStyle::CreateRenderer(GLX::Object&) const {
+  return *Vantor::Detail::NullInstance<Core::Renderer>::instance;
 }
 
 System::Graphic& Library::CreateTriangle(Point a, Point b, Point c) const {
