@@ -74,9 +74,7 @@ class GraphicLayer : public CatalogueLayer<GraphicProperties> {
   /// What an "onredraw" binding names: the graphic to draw for the object.
   using RedrawFn = FnOfType<System::Graphic&(GLX::Object&)>;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept {
-    return (index & (kCallbacks | kColourBound)) != 0;
-  }
+  static constexpr bool NeedsState(unsigned int index) noexcept { return (index & (kCallbacks | kColourBound)) != 0; }
 
   static const Layer& Create(const Style& style, const PropertyTable& properties);
 

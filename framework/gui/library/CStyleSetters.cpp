@@ -53,10 +53,14 @@ unsigned char LowByte(float v) noexcept {
 /// 1 element a: (a, a, a, a); 2: (a, b, a, b); 4 as given; else all 0.
 Margin MarginOf(const Floats& v) noexcept {
   switch (v.GetSize()) {
-    case 1: return {v[0], v[0], v[0], v[0]};
-    case 2: return {v[0], v[1], v[0], v[1]};
-    case 4: return {v[0], v[1], v[2], v[3]};
-    default: return {};
+    case 1:
+      return {v[0], v[0], v[0], v[0]};
+    case 2:
+      return {v[0], v[1], v[0], v[1]};
+    case 4:
+      return {v[0], v[1], v[2], v[3]};
+    default:
+      return {};
   }
 }
 
@@ -70,59 +74,55 @@ Size SizeOf(const Floats& v) noexcept {
 Colour ColourOf(const Floats& v) noexcept {
   const auto c = [&v](unsigned int i) { return static_cast<float>(LowByte(v[i])) / 255.0f; };
   switch (v.GetSize()) {
-    case 1: return {c(0), c(0), c(0), 1};
-    case 2: return {c(0), c(0), c(0), c(1)};
-    case 3: return {c(0), c(1), c(2), 1};
-    case 4: return {c(0), c(1), c(2), c(3)};
-    default: return kBlack;
+    case 1:
+      return {c(0), c(0), c(0), 1};
+    case 2:
+      return {c(0), c(0), c(0), c(1)};
+    case 3:
+      return {c(0), c(1), c(2), 1};
+    case 4:
+      return {c(0), c(1), c(2), c(3)};
+    default:
+      return kBlack;
   }
 }
 
 float Scale() noexcept { return CStyleImpl::st_current_style->GetScale(); }
 
-/// A Margin property: the value, its presence bit and layout bits, and
-/// whether it is a render setting.
-template <Margin Block::*kField, unsigned short kPresence, unsigned char kLayout, bool kRenderSetting>
-struct MarginProperty {
-  static void Store(CStyleImpl& style, const Margin& margin) noexcept {
+/// A margin or a size read from the text at the scale of the style being
+/// compiled, from (0, 0, 0, 0) or (0, 0).
+Margin ReadText(CStringView text, const Margin*) {
+  Margin margin{};
+  ParseMargin(Scale(), text, margin);
+  return margin;
+}
+
+Size ReadText(CStringView text, const Size*) { return ParseSize(Scale(), text, Size{0, 0}); }
+
+Margin ReadNumbers(const Floats& numbers, const Margin*) { return MarginOf(numbers); }
+
+Size ReadNumbers(const Floats& numbers, const Size*) { return SizeOf(numbers); }
+
+/// A Margin or Size property: the value, its presence bit and layout bits,
+/// and whether it is a render setting.
+template <class T, T Block::*kField, unsigned short kPresence, unsigned char kLayout, bool kRenderSetting = false>
+struct FieldProperty {
+  static void Store(CStyleImpl& style, const T& field) noexcept {
     Block& block = style.Edit();
-    block.*kField = margin;
+    block.*kField = field;
     block.present |= kPresence;
     block.layoutFlags |= kLayout;
     if constexpr (kRenderSetting) block.renderPending = 1;
   }
-  static void FromMargin(CStyleImpl& style, const Vantor::Object& value) {
-    if (const Margin* margin = As<Margin>(value)) Store(style, *margin);
+  static void FromValue(CStyleImpl& style, const Vantor::Object& value) {
+    if (const T* field = As<T>(value)) Store(style, *field);
   }
   static void FromFloats(CStyleImpl& style, const Vantor::Object& value) {
-    if (const Floats* numbers = As<Floats>(value)) Store(style, MarginOf(*numbers));
+    if (const Floats* numbers = As<Floats>(value)) Store(style, ReadNumbers(*numbers, static_cast<const T*>(nullptr)));
   }
   static void FromText(CStyleImpl& style, const Vantor::Object& value) {
-    const CString* text = As<CString>(value);
-    if (!text) return;
-    Margin margin{};
-    ParseMargin(Scale(), text->GetView(), margin);
-    Store(style, margin);
-  }
-};
-
-/// A Size property: the value, its presence bit and layout bits.
-template <Size Block::*kField, unsigned short kPresence, unsigned char kLayout>
-struct SizeProperty {
-  static void Store(CStyleImpl& style, const Size& size) noexcept {
-    Block& block = style.Edit();
-    block.*kField = size;
-    block.present |= kPresence;
-    block.layoutFlags |= kLayout;
-  }
-  static void FromSize(CStyleImpl& style, const Vantor::Object& value) {
-    if (const Size* size = As<Size>(value)) Store(style, *size);
-  }
-  static void FromFloats(CStyleImpl& style, const Vantor::Object& value) {
-    if (const Floats* numbers = As<Floats>(value)) Store(style, SizeOf(*numbers));
-  }
-  static void FromText(CStyleImpl& style, const Vantor::Object& value) {
-    if (const CString* text = As<CString>(value)) Store(style, ParseSize(Scale(), text->GetView(), Size{0, 0}));
+    if (const CString* text = As<CString>(value))
+      Store(style, ReadText(text->GetView(), static_cast<const T*>(nullptr)));
   }
 };
 
@@ -192,11 +192,11 @@ void LayersFromTexts(CStyleImpl& style, const Vantor::Object& value) {
   if (const Array<CString>* strings = As<Array<CString>>(value)) style.SetLayers(kList, *strings);
 }
 
-using MarginSetters = MarginProperty<&Block::margin, CStyle::kPresentMargin, 0, false>;
-using PaddingSetters = MarginProperty<&Block::padding, CStyle::kPresentPadding, CStyle::kLayoutPadding, false>;
-using RenderPadSetters = MarginProperty<&Block::renderPad, 0, 0, true>;
-using MinimumSetters = SizeProperty<&Block::minimum, CStyle::kPresentMinimum, 0>;
-using MaximumSetters = SizeProperty<&Block::maximum, CStyle::kPresentMaximum, CStyle::kLayoutBounds>;
+using MarginSetters = FieldProperty<Margin, &Block::margin, CStyle::kPresentMargin, 0>;
+using PaddingSetters = FieldProperty<Margin, &Block::padding, CStyle::kPresentPadding, CStyle::kLayoutPadding>;
+using RenderPadSetters = FieldProperty<Margin, &Block::renderPad, 0, 0, true>;
+using MinimumSetters = FieldProperty<Size, &Block::minimum, CStyle::kPresentMinimum, 0>;
+using MaximumSetters = FieldProperty<Size, &Block::maximum, CStyle::kPresentMaximum, CStyle::kLayoutBounds>;
 using ScaleSetters = NumberProperty<&SetScale>;
 using OpacitySetters = NumberProperty<&SetOpacity>;
 using TransitionSetters = NumberProperty<&SetTransition>;
@@ -213,16 +213,16 @@ constexpr auto kType = &Vantor::Detail::TypeIndexOf<ObjectOf<T>>;
 constexpr SetterEntry kSetters[] = {
     {kType<int>, "z-index", &ZIndexFromInt},
     {kType<Floats>, "z-index", &ZIndexFromFloats},
-    {kType<Margin>, "margin", &MarginSetters::FromMargin},
+    {kType<Margin>, "margin", &MarginSetters::FromValue},
     {kType<Floats>, "margin", &MarginSetters::FromFloats},
     {kType<CString>, "margin", &MarginSetters::FromText},
-    {kType<Margin>, "padding", &PaddingSetters::FromMargin},
+    {kType<Margin>, "padding", &PaddingSetters::FromValue},
     {kType<Floats>, "padding", &PaddingSetters::FromFloats},
     {kType<CString>, "padding", &PaddingSetters::FromText},
-    {kType<Size>, "size", &MinimumSetters::FromSize},
+    {kType<Size>, "size", &MinimumSetters::FromValue},
     {kType<Floats>, "size", &MinimumSetters::FromFloats},
     {kType<CString>, "size", &MinimumSetters::FromText},
-    {kType<Size>, "max", &MaximumSetters::FromSize},
+    {kType<Size>, "max", &MaximumSetters::FromValue},
     {kType<Floats>, "max", &MaximumSetters::FromFloats},
     {kType<CString>, "max", &MaximumSetters::FromText},
     {kType<float>, "scale", &ScaleSetters::FromFloat},
@@ -234,7 +234,7 @@ constexpr SetterEntry kSetters[] = {
     {kType<Colour>, "bg-colour", &ColourFromColour},
     {kType<Floats>, "bg-colour", &ColourFromFloats},
     {kType<Key32>, "render", &RenderFromKey},
-    {kType<Margin>, "render-pad", &RenderPadSetters::FromMargin},
+    {kType<Margin>, "render-pad", &RenderPadSetters::FromValue},
     {kType<Floats>, "render-pad", &RenderPadSetters::FromFloats},
     {kType<Array<CString>>, "bg", &LayersFromTexts<0>},
     {kType<Array<CString>>, "fg", &LayersFromTexts<1>},

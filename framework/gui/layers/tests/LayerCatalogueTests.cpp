@@ -25,11 +25,8 @@ namespace {
 
 using namespace Detail;
 
-class LayerCatalogueTest : public LibraryTest {
+class LayerCatalogueTest : public HeldLibraryTest {
  protected:
-  void SetUp() override { mLibrary = &Aquire(); }
-  void TearDown() override { mLibrary = nullptr; }
-
   /// The layer the string stands for, made as a style's list makes it.
   Reference<const Layer> Make(const std::string& text) {
     PropertyTable table;
@@ -37,7 +34,6 @@ class LayerCatalogueTest : public LibraryTest {
     return Reference<const Layer>(Layer::Create(Key32(name), *mStyle, table));
   }
 
-  Reference<Library, false> mLibrary;
   Reference<Style> mStyle = MakeStyle();
 };
 
@@ -76,129 +72,155 @@ struct CatalogueCase {
 
 const CatalogueCase kCatalogueCases[] = {
     {"CircleFill(indent: 10,3; align: right; size: 6; colour: 56)",
-     Is<CircleLayer>(0, 0x17, [](const CircleProperties& r) {
-       EXPECT_EQ(r.alignment, kAlignRight);
-       EXPECT_EQ(r.width, 6);
-       EXPECT_EQ(r.height, 6);
-       ExpectMargin(r.indent, 10, 3, 10, 3);
-       ExpectColour(r.colour, 56 / 255.0f, 56 / 255.0f, 56 / 255.0f, 1);
-       EXPECT_EQ(r.range, 1);
-       EXPECT_EQ(r.start, 0);
-     })},
-    {"Circle(colour: 220; width: 14)", Is<CircleLayer>(0, 0, [](const CircleProperties& r) {
-       EXPECT_EQ(r.range, 1);
-       EXPECT_EQ(r.lineWidth, 14);
-     })},
-    {"Circle(range: 0.75; start: 0.125; range-mod: &)", Is<CircleLayer>(0, 0x60, [](const CircleProperties& r) {
-       EXPECT_EQ(r.range, 0.75f);
-       EXPECT_EQ(r.start, 0.125f);
-       EXPECT_EQ(r.rangeKey, Key32());
-     })},
-    {"Line(position: far; axis: y; width: 1; colour: 200)",
-     Is<LineLayer>(LineLayer::kFar, 0x30, [](const LineProperties& r) {
-       EXPECT_EQ(r.lineWidth, 1);
-       EXPECT_EQ(r.shift, 0);
-     })},
-    {"Line(axis: y; colour: 200)", Is<LineLayer>(LineLayer::kNear, 0x10, [](const LineProperties& r) {
-       EXPECT_EQ(r.lineWidth, 1 / library->GetMaxDensityFactor()) << "one physical pixel";
-       EXPECT_EQ(r.shift, r.lineWidth / 2);
-     })},
+     Is<CircleLayer>(0, 0x17,
+                     [](const CircleProperties& r) {
+                       EXPECT_EQ(r.alignment, kAlignRight);
+                       EXPECT_EQ(r.width, 6);
+                       EXPECT_EQ(r.height, 6);
+                       ExpectMargin(r.indent, 10, 3, 10, 3);
+                       ExpectColour(r.colour, 56 / 255.0f, 56 / 255.0f, 56 / 255.0f, 1);
+                       EXPECT_EQ(r.range, 1);
+                       EXPECT_EQ(r.start, 0);
+                     })},
+    {"Circle(colour: 220; width: 14)", Is<CircleLayer>(0, 0,
+                                                       [](const CircleProperties& r) {
+                                                         EXPECT_EQ(r.range, 1);
+                                                         EXPECT_EQ(r.lineWidth, 14);
+                                                       })},
+    {"Circle(range: 0.75; start: 0.125; range-mod: &)", Is<CircleLayer>(0, 0x60,
+                                                                        [](const CircleProperties& r) {
+                                                                          EXPECT_EQ(r.range, 0.75f);
+                                                                          EXPECT_EQ(r.start, 0.125f);
+                                                                          EXPECT_EQ(r.rangeKey, Key32());
+                                                                        })},
+    {"Line(position: far; axis: y; width: 1; colour: 200)", Is<LineLayer>(LineLayer::kFar, 0x30,
+                                                                          [](const LineProperties& r) {
+                                                                            EXPECT_EQ(r.lineWidth, 1);
+                                                                            EXPECT_EQ(r.shift, 0);
+                                                                          })},
+    {"Line(axis: y; colour: 200)", Is<LineLayer>(LineLayer::kNear, 0x10,
+                                                 [](const LineProperties& r) {
+                                                   EXPECT_EQ(r.lineWidth, 1 / library->GetMaxDensityFactor())
+                                                       << "one physical pixel";
+                                                   EXPECT_EQ(r.shift, r.lineWidth / 2);
+                                                 })},
     {"Line(position: center; dotted: no; offset: &shift)",
      Is<LineLayer>(LineLayer::kCentre, 0xC0, [](const LineProperties& r) { EXPECT_EQ(r.offsetKey, Key32("shift")); })},
-    {"Line(position: far)", Is<LineLayer>(LineLayer::kFar, 0, [](const LineProperties& r) {
-       EXPECT_EQ(r.shift, -r.lineWidth / 2) << "the far side's half pixel lies the other way";
-     })},
-    {"Shadow()", Is<ShadowGlowLayer>(0, 0, [](const ShadowGlowProperties& r) {
-       ExpectMargin(r.indent, -2, -2, -2, -2);
-       ExpectMargin(r.widths, 4, 4, 4, 4);
-       ExpectMargin(r.roundness, 1, 1, 1, 1);
-       ExpectColour(r.colour, 0, 0, 0, 128 / 255.0f);
-       ExpectColour(r.edge, 0, 0, 0, 0);
-       EXPECT_FALSE(r.fill);
-     })},
-    {"Shadow(width: 16)", Is<ShadowGlowLayer>(0, 0, [](const ShadowGlowProperties& r) {
-       ExpectMargin(r.indent, -2, -2, -2, -2);
-       ExpectMargin(r.widths, 16, 16, 16, 16);
-     })},
-    {"Glow(size: 10,6; fill: true; colour: 255,0,0)", Is<ShadowGlowLayer>(0, 0x06, [](const ShadowGlowProperties& r) {
-       ExpectMargin(r.indent, -8, -8, -8, -8);
-       ExpectMargin(r.widths, 5, 3, 5, 3);
-       ExpectColour(r.edge, 1, 0, 0, 0);
-       EXPECT_TRUE(r.fill);
-     })},
-    {"InnerGlow(colour: &glow)", Is<InnerShadowLayer>(0, 0, [](const InnerShadowProperties& r) {
-       ExpectMargin(r.widths, 8, 8, 8, 8);
-       EXPECT_EQ(r.colourKey, Key32("glow"));
-     })},
-    {"InnerShadow(width: 1,2)", Is<InnerShadowLayer>(0, 0, [](const InnerShadowProperties& r) {
-       ExpectMargin(r.widths, 1, 2, 1, 2);
-       ExpectColour(r.colour, 0, 0, 0, 128 / 255.0f);
-     })},
-    {"TriFill(direction: left)", Is<TriangleLayer>(0, 0x10, [](const TriangleProperties& r) {
-       EXPECT_EQ(r.direction, kAlignLeft);
-       EXPECT_EQ(r.triangle.Get(), &library->GetTriangle(kAlignLeft));
-     })},
-    {"TriFill(direction: sideways)", Is<TriangleLayer>(0, 0x10, [](const TriangleProperties& r) {
-       EXPECT_EQ(r.direction, kAlignTop);
-       EXPECT_EQ(r.triangle.Get(), &library->GetTriangle(kAlignTop));
-     })},
-    {"Gradient(axis: y; from: 45,44,42;to: 23,22,21)", Is<GradientLayer>(0, 0, [](const GradientProperties& r) {
-       EXPECT_TRUE(r.vertical);
-       ExpectColour(r.from, 45 / 255.0f, 44 / 255.0f, 42 / 255.0f, 1);
-       ExpectColour(r.to, 23 / 255.0f, 22 / 255.0f, 21 / 255.0f, 1);
-       EXPECT_NE(r.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
-     })},
-    {"Gradient(corner: 4; from: 1)", Is<GradientLayer>(0, 0x08, [](const GradientProperties& r) {
-       EXPECT_FALSE(r.vertical);
-       ExpectColour(r.to, 1, 1, 1, 1);
-       ExpectMargin(r.corners, 4, 4, 4, 4);
-       EXPECT_EQ(r.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
-     })},
-    {"Fill(corner: 4; colour: &tint)", Is<FillLayer>(0, 0x18, [](const FillProperties& r) {
-       ExpectMargin(r.corners, 4, 4, 4, 4);
-       EXPECT_EQ(r.colourKey, Key32("tint"));
-     })},
-    {"Border(width: 2,1; corner: 3)", Is<BorderLayer>(0, 0, [](const BorderProperties& r) {
-       ExpectMargin(r.widths, 2, 1, 2, 1);
-       ExpectMargin(r.corners, 3, 3, 3, 3);
-       EXPECT_EQ(r.flags, BorderLayer::kCornersGiven);
-     })},
+    {"Line(position: far)", Is<LineLayer>(LineLayer::kFar, 0,
+                                          [](const LineProperties& r) {
+                                            EXPECT_EQ(r.shift, -r.lineWidth / 2)
+                                                << "the far side's half pixel lies the other way";
+                                          })},
+    {"Shadow()", Is<ShadowGlowLayer>(0, 0,
+                                     [](const ShadowGlowProperties& r) {
+                                       ExpectMargin(r.indent, -2, -2, -2, -2);
+                                       ExpectMargin(r.widths, 4, 4, 4, 4);
+                                       ExpectMargin(r.roundness, 1, 1, 1, 1);
+                                       ExpectColour(r.colour, 0, 0, 0, 128 / 255.0f);
+                                       ExpectColour(r.edge, 0, 0, 0, 0);
+                                       EXPECT_FALSE(r.fill);
+                                     })},
+    {"Shadow(width: 16)", Is<ShadowGlowLayer>(0, 0,
+                                              [](const ShadowGlowProperties& r) {
+                                                ExpectMargin(r.indent, -2, -2, -2, -2);
+                                                ExpectMargin(r.widths, 16, 16, 16, 16);
+                                              })},
+    {"Glow(size: 10,6; fill: true; colour: 255,0,0)", Is<ShadowGlowLayer>(0, 0x06,
+                                                                          [](const ShadowGlowProperties& r) {
+                                                                            ExpectMargin(r.indent, -8, -8, -8, -8);
+                                                                            ExpectMargin(r.widths, 5, 3, 5, 3);
+                                                                            ExpectColour(r.edge, 1, 0, 0, 0);
+                                                                            EXPECT_TRUE(r.fill);
+                                                                          })},
+    {"InnerGlow(colour: &glow)", Is<InnerShadowLayer>(0, 0,
+                                                      [](const InnerShadowProperties& r) {
+                                                        ExpectMargin(r.widths, 8, 8, 8, 8);
+                                                        EXPECT_EQ(r.colourKey, Key32("glow"));
+                                                      })},
+    {"InnerShadow(width: 1,2)", Is<InnerShadowLayer>(0, 0,
+                                                     [](const InnerShadowProperties& r) {
+                                                       ExpectMargin(r.widths, 1, 2, 1, 2);
+                                                       ExpectColour(r.colour, 0, 0, 0, 128 / 255.0f);
+                                                     })},
+    {"TriFill(direction: left)", Is<TriangleLayer>(0, 0x10,
+                                                   [](const TriangleProperties& r) {
+                                                     EXPECT_EQ(r.direction, kAlignLeft);
+                                                     EXPECT_EQ(r.triangle.Get(), &library->GetTriangle(kAlignLeft));
+                                                   })},
+    {"TriFill(direction: sideways)", Is<TriangleLayer>(0, 0x10,
+                                                       [](const TriangleProperties& r) {
+                                                         EXPECT_EQ(r.direction, kAlignTop);
+                                                         EXPECT_EQ(r.triangle.Get(), &library->GetTriangle(kAlignTop));
+                                                       })},
+    {"Gradient(axis: y; from: 45,44,42;to: 23,22,21)",
+     Is<GradientLayer>(0, 0,
+                       [](const GradientProperties& r) {
+                         EXPECT_TRUE(r.vertical);
+                         ExpectColour(r.from, 45 / 255.0f, 44 / 255.0f, 42 / 255.0f, 1);
+                         ExpectColour(r.to, 23 / 255.0f, 22 / 255.0f, 21 / 255.0f, 1);
+                         EXPECT_NE(r.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
+                       })},
+    {"Gradient(corner: 4; from: 1)",
+     Is<GradientLayer>(0, 0x08,
+                       [](const GradientProperties& r) {
+                         EXPECT_FALSE(r.vertical);
+                         ExpectColour(r.to, 1, 1, 1, 1);
+                         ExpectMargin(r.corners, 4, 4, 4, 4);
+                         EXPECT_EQ(r.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
+                       })},
+    {"Fill(corner: 4; colour: &tint)", Is<FillLayer>(0, 0x18,
+                                                     [](const FillProperties& r) {
+                                                       ExpectMargin(r.corners, 4, 4, 4, 4);
+                                                       EXPECT_EQ(r.colourKey, Key32("tint"));
+                                                     })},
+    {"Border(width: 2,1; corner: 3)", Is<BorderLayer>(0, 0,
+                                                      [](const BorderProperties& r) {
+                                                        ExpectMargin(r.widths, 2, 1, 2, 1);
+                                                        ExpectMargin(r.corners, 3, 3, 3, 3);
+                                                        EXPECT_EQ(r.flags, BorderLayer::kCornersGiven);
+                                                      })},
     {"Border()", Is<BorderLayer>(0, 0, [](const BorderProperties& r) { ExpectMargin(r.widths, 1, 1, 1, 1); })},
     {"BarGraph(axis: y; bg-colour: 10; value: &bars; gap: 2; autofit: true)",
-     Is<BarGraphLayer>(0, 0x30, [](const BarGraphProperties& r) {
-       EXPECT_EQ(r.valueKey, Key32("bars"));
-       EXPECT_EQ(r.gap, 2);
-       EXPECT_EQ(r.barWidth, 1);
-       EXPECT_TRUE(r.autofit);
-       ExpectColour(r.background, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
-     })},
+     Is<BarGraphLayer>(0, 0x30,
+                       [](const BarGraphProperties& r) {
+                         EXPECT_EQ(r.valueKey, Key32("bars"));
+                         EXPECT_EQ(r.gap, 2);
+                         EXPECT_EQ(r.barWidth, 1);
+                         EXPECT_TRUE(r.autofit);
+                         ExpectColour(r.background, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
+                       })},
     {"BoxGrid(indent: 2; unit: &u; dotted: true; colour: 9; size: 4)",
-     Is<BoxGridLayer>(0, 1, [](const BoxGridProperties& r) {
-       EXPECT_EQ(r.unitKey, Key32("u"));
-       EXPECT_EQ(r.unit.width, 32);
-       EXPECT_TRUE(r.dotted);
-       EXPECT_EQ(r.flags, LayerProperties::kIndentGiven | BoxGridLayer::kUnitBound) << "no size is read";
-     })},
-    {"BoxGrid(unit: 8,16; offset: 3)", Is<BoxGridLayer>(0, 0, [](const BoxGridProperties& r) {
-       EXPECT_EQ(r.unit.width, 8);
-       EXPECT_EQ(r.unit.height, 16);
-       ExpectMargin(r.indent, 0, 0, 0, 0);
-     })},
+     Is<BoxGridLayer>(0, 1,
+                      [](const BoxGridProperties& r) {
+                        EXPECT_EQ(r.unitKey, Key32("u"));
+                        EXPECT_EQ(r.unit.width, 32);
+                        EXPECT_TRUE(r.dotted);
+                        EXPECT_EQ(r.flags, LayerProperties::kIndentGiven | BoxGridLayer::kUnitBound)
+                            << "no size is read";
+                      })},
+    {"BoxGrid(unit: 8,16; offset: 3)", Is<BoxGridLayer>(0, 0,
+                                                        [](const BoxGridProperties& r) {
+                                                          EXPECT_EQ(r.unit.width, 8);
+                                                          EXPECT_EQ(r.unit.height, 16);
+                                                          ExpectMargin(r.indent, 0, 0, 0, 0);
+                                                        })},
     {"Graphic(onredraw: &draw; offset: 3,4; colour: &tint; indent: 5)",
-     Is<GraphicLayer>(0, 0x0B, [](const GraphicProperties& r) {
-       EXPECT_EQ(r.redrawKey, Key32("draw"));
-       EXPECT_EQ(r.initKey, Key32());
-       EXPECT_EQ(r.offset.x, 3);
-       EXPECT_EQ(r.offset.y, 4);
-       EXPECT_EQ(r.colourKey, Key32("tint"));
-       EXPECT_EQ(r.properties.Get(), Vantor::Detail::NullInstance<PropertyCopy>::instance);
-     })},
+     Is<GraphicLayer>(0, 0x0B,
+                      [](const GraphicProperties& r) {
+                        EXPECT_EQ(r.redrawKey, Key32("draw"));
+                        EXPECT_EQ(r.initKey, Key32());
+                        EXPECT_EQ(r.offset.x, 3);
+                        EXPECT_EQ(r.offset.y, 4);
+                        EXPECT_EQ(r.colourKey, Key32("tint"));
+                        EXPECT_EQ(r.properties.Get(), Vantor::Detail::NullInstance<PropertyCopy>::instance);
+                      })},
     {"Graphic(oninit: literal; from: 1; to: 2; axis: y; colour: &unused)",
-     Is<GraphicLayer>(0, 0x05, [](const GraphicProperties& r) {
-       EXPECT_EQ(r.initKey, Key32());
-       EXPECT_EQ(r.properties->GetTable().GetSize(), 5u);
-       EXPECT_NE(r.gradient.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
-     })},
+     Is<GraphicLayer>(0, 0x05,
+                      [](const GraphicProperties& r) {
+                        EXPECT_EQ(r.initKey, Key32());
+                        EXPECT_EQ(r.properties->GetTable().GetSize(), 5u);
+                        EXPECT_NE(r.gradient.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
+                      })},
 };
 
 TEST_F(LayerCatalogueTest, EachStringMakesItsKindTableIndexAndRecord) {
@@ -284,12 +306,13 @@ TEST_F(LayerCatalogueTest, AGraphicKeepsItsOwnCopyOfThePropertiesItHandsTheInitF
 TEST_F(LayerCatalogueTest, GraphicFunctionsAreStoredInTheObjectUnderTheirKeys) {
   Reference<GLX::Object> object(new (Heap{}) GLX::Object());
   std::string called;
-  SetGraphicLayerInitFn(*object, [&called](GLX::Object&, const StyleSheet&, const PropertyTable&) { called += "a"; },
-                        Key32("init"));
-  SetGraphicLayerInitFn(*object, [&called](GLX::Object&, const StyleSheet&, const PropertyTable&) { called += "b"; },
-                        Key32("init"));
+  SetGraphicLayerInitFn(
+      *object, [&called](GLX::Object&, const StyleSheet&, const PropertyTable&) { called += "a"; }, Key32("init"));
+  SetGraphicLayerInitFn(
+      *object, [&called](GLX::Object&, const StyleSheet&, const PropertyTable&) { called += "b"; }, Key32("init"));
   SetGraphicLayerRedrawFn(
-      *object, [](GLX::Object&) -> System::Graphic& { return *Vantor::Detail::NullInstance<System::Graphic>::instance; },
+      *object,
+      [](GLX::Object&) -> System::Graphic& { return *Vantor::Detail::NullInstance<System::Graphic>::instance; },
       Key32("init"));
   using Init = Data::Detail::Setter<GraphicLayer::InitFn>;
   using Redraw = Data::Detail::Setter<GraphicLayer::RedrawFn>;

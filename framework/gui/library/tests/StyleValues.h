@@ -36,7 +36,8 @@ inline void PutText(Style& style, const char* key, const std::string& text) {
 /// A list of layer strings as the reader stores it.
 inline void PutLayers(Style& style, const char* key, std::initializer_list<std::string> strings) {
   Array<CString> texts;
-  for (const std::string& text : strings) texts.Append(CString(CStringView(text.data(), static_cast<unsigned int>(text.size()))));
+  for (const std::string& text : strings)
+    texts.Append(CString(CStringView(text.data(), static_cast<unsigned int>(text.size()))));
   Put(style, key, std::move(texts));
 }
 

@@ -329,8 +329,9 @@ TEST(ParseBinding, TakesAmpersandAndBraceNamesAndLeavesTheKeyOfAnyOtherText) {
     unsigned int warnings;
   };
   const Case cases[] = {
-      {"&value", true, Key32("value"), 0}, {"&", true, Key32(), 0},       {"{id}", true, Key32("id"), 1},
-      {"{}", true, Key32(), 1},            {"{", false, Key32("unset"), 0}, {"4", false, Key32("unset"), 0},
+      {"&value", true, Key32("value"), 0}, {"&", true, Key32(), 0},
+      {"{id}", true, Key32("id"), 1},      {"{}", true, Key32(), 1},
+      {"{", false, Key32("unset"), 0},     {"4", false, Key32("unset"), 0},
       {"", false, Key32("unset"), 0},      {"a&b", false, Key32("unset"), 0},
   };
   for (const Case& c : cases) {

@@ -28,24 +28,18 @@ std::string Describe(const Block& b) {
   };
   margin("margin", b.margin);
   margin("padding", b.padding);
-  text << "min " << b.minimum.width << "," << b.minimum.height << "; max " << b.maximum.width << ","
-       << b.maximum.height << "; opacity " << b.opacity << "; scale " << b.scale << "; z " << int(b.zIndex)
-       << "; render " << int(b.render) << "; ";
+  text << "min " << b.minimum.width << "," << b.minimum.height << "; max " << b.maximum.width << "," << b.maximum.height
+       << "; opacity " << b.opacity << "; scale " << b.scale << "; z " << int(b.zIndex) << "; render " << int(b.render)
+       << "; ";
   margin("pad", b.renderPad);
   text << "transition " << b.transition << "; colour " << int(b.hasColour) << " " << b.colour.red << ","
        << b.colour.green << "," << b.colour.blue << "," << b.colour.alpha << "; present 0x" << std::hex << b.present
-       << "; layout 0x" << int(b.layoutFlags) << "; renderer 0x" << int(b.rendererFlags) << std::dec
-       << "; pending " << int(b.renderPending);
+       << "; layout 0x" << int(b.layoutFlags) << "; renderer 0x" << int(b.rendererFlags) << std::dec << "; pending "
+       << int(b.renderPending);
   return text.str();
 }
 
-class CompiledStyleTest : public LibraryTest {
- protected:
-  void SetUp() override { mLibrary = &Aquire(); }
-  void TearDown() override { mLibrary = nullptr; }
-
-  Reference<Library, false> mLibrary;
-};
+using CompiledStyleTest = HeldLibraryTest;
 
 struct CompileCase {
   const char* what;
@@ -118,14 +112,23 @@ const CompileCase kCompileCases[] = {
        b.present = CStyle::kPresentBackground;
        b.rendererFlags = CStyle::kRendererBackground;
      }},
-    {"a margin of two numbers repeats them", 1, [](Style& s) { PutNumbers(s, "margin", {4, 0}); },
+    {"a margin of two numbers repeats them", 1,
+     [](Style& s) {
+       PutNumbers(s, "margin", {4, 0});
+     },
      [](Block& b) {
        b.margin = {4, 0, 4, 0};
        b.present = CStyle::kPresentMargin;
      }},
-    {"a margin of three numbers is zero", 1, [](Style& s) { PutNumbers(s, "margin", {1, 2, 3}); },
+    {"a margin of three numbers is zero", 1,
+     [](Style& s) {
+       PutNumbers(s, "margin", {1, 2, 3});
+     },
      [](Block& b) { b.present = CStyle::kPresentMargin; }},
-    {"a padding is a layout bit", 1, [](Style& s) { Put(s, "padding", Margin{1, 2, 3, 4}); },
+    {"a padding is a layout bit", 1,
+     [](Style& s) {
+       Put(s, "padding", Margin{1, 2, 3, 4});
+     },
      [](Block& b) {
        b.padding = {1, 2, 3, 4};
        b.present = CStyle::kPresentPadding;
@@ -147,7 +150,10 @@ const CompileCase kCompileCases[] = {
        b.minimum = {48, 75};
        b.present = CStyle::kPresentMinimum;
      }},
-    {"a maximum size is a layout bit", 1, [](Style& s) { PutNumbers(s, "max", {100, 20, 50}); },
+    {"a maximum size is a layout bit", 1,
+     [](Style& s) {
+       PutNumbers(s, "max", {100, 20, 50});
+     },
      [](Block& b) {
        b.maximum = {100, 50};
        b.present = CStyle::kPresentMaximum;
@@ -163,17 +169,21 @@ const CompileCase kCompileCases[] = {
        b.zIndex = 44;
        b.present = CStyle::kPresentZIndex;
      }},
-    {"a grey and alpha background colour", 1, [](Style& s) { PutNumbers(s, "bg-colour", {51, 510}); },
+    {"a grey and alpha background colour", 1,
+     [](Style& s) {
+       PutNumbers(s, "bg-colour", {51, 510});
+     },
      [](Block& b) {
        b.hasColour = 1;
        b.colour = {0.2f, 0.2f, 0.2f, 254.0f / 255.0f};
        b.present = CStyle::kPresentColour;
        b.rendererFlags = CStyle::kRendererColour;
      }},
-    {"a render pad is a render setting without a presence bit", 1,
-     [](Style& s) { PutNumbers(s, "render-pad", {3}); }, [](Block& b) { b.renderPad = {3, 3, 3, 3}; }},
-    {"the transition time", 1, [](Style& s) { Put(s, "transition", 0.25f); },
-     [](Block& b) { b.transition = 0.25f; }},
+    {"a render pad is a render setting without a presence bit", 1, [](Style& s) { PutNumbers(s, "render-pad", {3}); },
+     [](Block& b) {
+       b.renderPad = {3, 3, 3, 3};
+     }},
+    {"the transition time", 1, [](Style& s) { Put(s, "transition", 0.25f); }, [](Block& b) { b.transition = 0.25f; }},
     {"values of other types and other keys are ignored", 1,
      [](Style& s) {
        Put(s, "opacity", Key32("half"));
@@ -199,19 +209,32 @@ TEST_F(CompiledStyleTest, TheSetterTableHoldsOneSetterPerPropertyAndValueType) {
   const auto of = [](unsigned int (*type)() noexcept, const char* key) { return Address(type(), Key32(key)); };
   using Vantor::Detail::TypeIndexOf;
   const Address expected[] = {
-      of(TypeIndexOf<ObjectOf<int>>, "z-index"),        of(TypeIndexOf<ObjectOf<Array<float>>>, "z-index"),
-      of(TypeIndexOf<ObjectOf<Margin>>, "margin"),       of(TypeIndexOf<ObjectOf<Array<float>>>, "margin"),
-      of(TypeIndexOf<ObjectOf<CString>>, "margin"),      of(TypeIndexOf<ObjectOf<Margin>>, "padding"),
-      of(TypeIndexOf<ObjectOf<Array<float>>>, "padding"), of(TypeIndexOf<ObjectOf<CString>>, "padding"),
-      of(TypeIndexOf<ObjectOf<Size>>, "size"),           of(TypeIndexOf<ObjectOf<Array<float>>>, "size"),
-      of(TypeIndexOf<ObjectOf<CString>>, "size"),        of(TypeIndexOf<ObjectOf<Size>>, "max"),
-      of(TypeIndexOf<ObjectOf<Array<float>>>, "max"),    of(TypeIndexOf<ObjectOf<CString>>, "max"),
-      of(TypeIndexOf<ObjectOf<float>>, "scale"),         of(TypeIndexOf<ObjectOf<Array<float>>>, "scale"),
-      of(TypeIndexOf<ObjectOf<float>>, "opacity"),       of(TypeIndexOf<ObjectOf<Array<float>>>, "opacity"),
-      of(TypeIndexOf<ObjectOf<float>>, "transition"),    of(TypeIndexOf<ObjectOf<Array<float>>>, "transition"),
-      of(TypeIndexOf<ObjectOf<Colour>>, "bg-colour"),    of(TypeIndexOf<ObjectOf<Array<float>>>, "bg-colour"),
-      of(TypeIndexOf<ObjectOf<Key32>>, "render"),        of(TypeIndexOf<ObjectOf<Margin>>, "render-pad"),
-      of(TypeIndexOf<ObjectOf<Array<float>>>, "render-pad"), of(TypeIndexOf<ObjectOf<Array<CString>>>, "bg"),
+      of(TypeIndexOf<ObjectOf<int>>, "z-index"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "z-index"),
+      of(TypeIndexOf<ObjectOf<Margin>>, "margin"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "margin"),
+      of(TypeIndexOf<ObjectOf<CString>>, "margin"),
+      of(TypeIndexOf<ObjectOf<Margin>>, "padding"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "padding"),
+      of(TypeIndexOf<ObjectOf<CString>>, "padding"),
+      of(TypeIndexOf<ObjectOf<Size>>, "size"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "size"),
+      of(TypeIndexOf<ObjectOf<CString>>, "size"),
+      of(TypeIndexOf<ObjectOf<Size>>, "max"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "max"),
+      of(TypeIndexOf<ObjectOf<CString>>, "max"),
+      of(TypeIndexOf<ObjectOf<float>>, "scale"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "scale"),
+      of(TypeIndexOf<ObjectOf<float>>, "opacity"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "opacity"),
+      of(TypeIndexOf<ObjectOf<float>>, "transition"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "transition"),
+      of(TypeIndexOf<ObjectOf<Colour>>, "bg-colour"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "bg-colour"),
+      of(TypeIndexOf<ObjectOf<Key32>>, "render"),
+      of(TypeIndexOf<ObjectOf<Margin>>, "render-pad"),
+      of(TypeIndexOf<ObjectOf<Array<float>>>, "render-pad"),
+      of(TypeIndexOf<ObjectOf<Array<CString>>>, "bg"),
       of(TypeIndexOf<ObjectOf<Array<CString>>>, "fg"),
   };
   const CStyleImpl::Setters& setters = mLibrary->GetSetters();
@@ -290,7 +313,8 @@ const IndexCase kIndexCases[] = {
     {"the object's clip flags", [](Style&) {}, true, false, 0x03, 0x03},
     {"both clip flags", [](Style&) {}, true, true, 0x07, 0x07},
     {"an invisible style", [](Style& s) { Put(s, "opacity", 0.0f); }, false, true, 0x84, 0x04},
-    {"colour and both lists", [](Style& s) {
+    {"colour and both lists",
+     [](Style& s) {
        PutNumbers(s, "bg-colour", {1});
        PutLayers(s, "bg", {});
        PutLayers(s, "fg", {"Unknown()"});

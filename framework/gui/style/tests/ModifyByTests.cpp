@@ -13,13 +13,7 @@ namespace {
 using Detail::CStyle;
 using Block = CStyle::Block;
 
-class ModifyByTest : public LibraryTest {
- protected:
-  void SetUp() override { mLibrary = &Aquire(); }
-  void TearDown() override { mLibrary = nullptr; }
-
-  Reference<Library, false> mLibrary;
-};
+using ModifyByTest = HeldLibraryTest;
 
 struct MergeCase {
   const char* what;
@@ -29,8 +23,8 @@ struct MergeCase {
 };
 
 const MergeCase kMergeCases[] = {
-    {"a modifier without presence bits changes nothing",
-     [](Style& s) { PutNumbers(s, "margin", {3}); }, [](Style& s) { Put(s, "transition", 1.0f); },
+    {"a modifier without presence bits changes nothing", [](Style& s) { PutNumbers(s, "margin", {3}); },
+     [](Style& s) { Put(s, "transition", 1.0f); },
      [](const Block& b) {
        EXPECT_EQ(b.margin.left, 3);
        EXPECT_EQ(b.transition, 0);

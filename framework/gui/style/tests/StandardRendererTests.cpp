@@ -5,6 +5,7 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
 #include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/style/StyleTables.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 
@@ -37,15 +38,12 @@ class RecordingChildRenderer final : public Core::Renderer {
   }
 };
 
-class StandardRendererTest : public LibraryTest {
+class StandardRendererTest : public HeldLibraryTest {
  protected:
   void SetUp() override {
-    mLibrary = &Aquire();
+    HeldLibraryTest::SetUp();
     gDrawn.clear();
   }
-  void TearDown() override { mLibrary = nullptr; }
-
-  Reference<Library, false> mLibrary;
 };
 
 TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
@@ -59,7 +57,7 @@ TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
   Reference<Core::Renderer> shared(compiled->CreateRenderer(*first));
   ASSERT_TRUE(shared->IsA<StandardRenderer>());
   const auto& standard = static_cast<const StandardRenderer&>(*shared);
-  EXPECT_EQ(standard.GetKind(), Key32("StandardRenderer"));
+  EXPECT_EQ(standard.GetKind(), Key32(0x45C4DEEDu));
   EXPECT_EQ(standard.GetVariant(), CStyle::kRendererVisible);
   EXPECT_EQ(&standard.GetStyle(), compiled.Get());
   EXPECT_EQ(&compiled->CreateRenderer(*second), shared.Get());
@@ -73,6 +71,20 @@ TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
   Reference<const CStyle> another = Compile(*style);
   Reference<Core::Renderer> its(another->CreateRenderer(*first));
   EXPECT_NE(its.Get(), shared.Get()) << "each compiled style shares its own";
+}
+
+// Until there are stateful and off-screen renderers, their indices give the
+// standard renderer of their low six bits.
+TEST_F(StandardRendererTest, StatefulAndTextureIndicesGiveTheStandardRendererOfTheirLowBits) {
+  Reference<Style> style = MakeStyle();
+  Reference<const CStyle> compiled = Compile(*style);
+  const auto& impl = static_cast<const Detail::CStyleImpl&>(*compiled);
+  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  for (unsigned int index : {0x40u, 0x81u, 0xC7u, 0xFFu}) {
+    Reference<Core::Renderer> renderer(Detail::kCreateRendererTable[index](impl, *object));
+    ASSERT_TRUE(renderer->IsA<StandardRenderer>()) << index;
+    EXPECT_EQ(static_cast<const StandardRenderer&>(*renderer).GetVariant(), index & 0x3Fu) << index;
+  }
 }
 
 TEST_F(StandardRendererTest, TheRendererHoldsItsStyleAndEmptiesTheSlotAsItEnds) {
@@ -144,8 +156,7 @@ TEST_F(StandardRendererTest, TheVisibleVariantDrawsTheChildrenInListOrderAndClea
   EXPECT_EQ(gDrawn, (std::vector<std::string>{"1 changed at 11,21 scale 2,2 opacity 0.4",
                                               "2 unchanged at 11,21 scale 2,2 opacity 0.4",
                                               "3 changed at 11,21 scale 2,2 opacity 0.4"}));
-  for (GLX::Object* child : family.children)
-    EXPECT_FALSE(child->GetDisplayFlags() & Core::Object::kDisplayChanged);
+  for (GLX::Object* child : family.children) EXPECT_FALSE(child->GetDisplayFlags() & Core::Object::kDisplayChanged);
   EXPECT_EQ(matrix.offset.x, 1);
   EXPECT_EQ(matrix.scale.x, 1);
   EXPECT_EQ(matrix.opacity, 0.8f);

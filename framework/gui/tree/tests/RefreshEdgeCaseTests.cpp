@@ -58,33 +58,72 @@ struct EdgeCase {
 
 const EdgeCase kEdgeCases[] = {
     {"a clean node calls nothing", 0x00, {}, {}, {0, 0, 0, 0}, false, 0},
-    {"a redraw only marks, visiting no child", 0x20,
-     [](Scene& s) { DirtyOf(s.a) = Object::kDirtyRealign; }, {}, {0, 0, 0, 0}, true, 0},
-    {"a measure runs renderer and function, then renderer and function of the align", 0x08, {},
-     {"P accommodate", "P accommodate function", "P align", "P align function"}, {0, 0, 1, 1}, true, 0},
-    {"a rebuild empties both slots before OnSetLayout, which may leave them empty", 0x04,
+    {"a redraw only marks, visiting no child",
+     0x20,
+     [](Scene& s) { DirtyOf(s.a) = Object::kDirtyRealign; },
+     {},
+     {0, 0, 0, 0},
+     true,
+     0},
+    {"a measure runs renderer and function, then renderer and function of the align",
+     0x08,
+     {},
+     {"P accommodate", "P accommodate function", "P align", "P align function"},
+     {0, 0, 1, 1},
+     true,
+     0},
+    {"a rebuild empties both slots before OnSetLayout, which may leave them empty",
+     0x04,
      [](Scene& s) { s.p.installsLayout = false; },
-     {"P set layout", "P accommodate", "P align"}, {0, 1, 1, 1}, true, 0},
-    {"an update asked of a child by OnUpdate runs in the same pass, after the parent's", 0x02,
-     [](Scene& s) { s.p.react = [&s](TestNode&, const std::string& hook) { if (hook == "update") s.b.Update(); }; },
-     {"P update", "B update"}, {2, 0, 0, 0}, true, 0},
-    {"an update a node asks of itself during its update is dropped", 0x02,
-     [](Scene& s) { s.p.react = [](TestNode& self, const std::string& hook) { if (hook == "update") self.Update(); }; },
-     {"P update"}, {1, 0, 0, 0}, false, 0},
-    {"a child the align function moves is refreshed though the index had no descendant bit", 0x10,
+     {"P set layout", "P accommodate", "P align"},
+     {0, 1, 1, 1},
+     true,
+     0},
+    {"an update asked of a child by OnUpdate runs in the same pass, after the parent's",
+     0x02,
+     [](Scene& s) {
+       s.p.react = [&s](TestNode&, const std::string& hook) {
+         if (hook == "update") s.b.Update();
+       };
+     },
+     {"P update", "B update"},
+     {2, 0, 0, 0},
+     true,
+     0},
+    {"an update a node asks of itself during its update is dropped",
+     0x02,
+     [](Scene& s) {
+       s.p.react = [](TestNode& self, const std::string& hook) {
+         if (hook == "update") self.Update();
+       };
+     },
+     {"P update"},
+     {1, 0, 0, 0},
+     false,
+     0},
+    {"a child the align function moves is refreshed though the index had no descendant bit",
+     0x10,
      [](Scene& s) {
        AlignOf(s.p) = &ReactingAlign;
        gOnAlign = [&s](Core::Object&) { s.a.SetSize({10, 10}); };
      },
-     {"P align", "P align function", "A align", "A align function"}, {0, 0, 0, 2}, true, 0},
-    {"a re-measure a child asks of its parent during the walk is lost with the parent's byte", 0x01,
+     {"P align", "P align function", "A align", "A align function"},
+     {0, 0, 0, 2},
+     true,
+     0},
+    {"a re-measure a child asks of its parent during the walk is lost with the parent's byte",
+     0x01,
      [](Scene& s) {
        DirtyOf(s.a) = Object::kDirtyRealign;
        AlignOf(s.a) = &ReactingAlign;
        gOnAlign = [&s](Core::Object&) { s.p.Accommodate(); };
      },
-     {"A align", "A align function"}, {0, 0, 0, 1}, true, 0},
-    {"an immediate refresh inside the node's own align skips the align and does the rest", 0x10,
+     {"A align", "A align function"},
+     {0, 0, 0, 1},
+     true,
+     0},
+    {"an immediate refresh inside the node's own align skips the align and does the rest",
+     0x10,
      [](Scene& s) {
        AlignOf(s.p) = &ReactingAlign;
        gOnAlign = [&s](Core::Object&) {
@@ -93,8 +132,12 @@ const EdgeCase kEdgeCases[] = {
          Internal::Refresh(s.p);
        };
      },
-     {"P align", "P align function", "renderer begin", "P update", "renderer end"}, {1, 0, 0, 1}, true, 0},
-    {"a child inserted before the visited one is not visited in this pass", 0x01,
+     {"P align", "P align function", "renderer begin", "P update", "renderer end"},
+     {1, 0, 0, 1},
+     true,
+     0},
+    {"a child inserted before the visited one is not visited in this pass",
+     0x01,
      [](Scene& s) {
        DirtyOf(s.a) = DirtyOf(s.b) = Object::kDirtyRealign;
        AlignOf(s.b) = &ReactingAlign;
@@ -105,21 +148,32 @@ const EdgeCase kEdgeCases[] = {
          DirtyOf(late) = Object::kDirtyUpdate | Object::kDirtyRealign;
        };
      },
-     {"A align", "A align function", "B align", "B align function"}, {0, 0, 0, 2}, true, 0},
-    {"a hook that removes the visited child goes on with the next", 0x01,
+     {"A align", "A align function", "B align", "B align function"},
+     {0, 0, 0, 2},
+     true,
+     0},
+    {"a hook that removes the visited child goes on with the next",
+     0x01,
      [](Scene& s) {
        DirtyOf(s.a) = DirtyOf(s.b) = Object::kDirtyRealign;
        AlignOf(s.a) = &ReactingAlign;
        gOnAlign = [&s](Core::Object&) { s.a.Detach(); };
      },
-     {"A align", "A align function", "B align", "B align function"}, {0, 0, 0, 2}, true, 0},
-    {"a hook that removes the next child ends the walk safely", 0x01,
+     {"A align", "A align function", "B align", "B align function"},
+     {0, 0, 0, 2},
+     true,
+     0},
+    {"a hook that removes the next child ends the walk safely",
+     0x01,
      [](Scene& s) {
        DirtyOf(s.a) = DirtyOf(s.b) = Object::kDirtyRealign;
        AlignOf(s.a) = &ReactingAlign;
        gOnAlign = [&s](Core::Object&) { s.b.Detach(); };
      },
-     {"A align", "A align function"}, {0, 0, 0, 1}, true, 0},
+     {"A align", "A align function"},
+     {0, 0, 0, 1},
+     true,
+     0},
 };
 
 TEST_F(RefreshEdgeCases, EachRuleCallsItsHooksCountsMarksAndClears) {
