@@ -3,6 +3,10 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/Singleton.h"
 #include "framework/core/file/FileSystem.h"
+#include "framework/gui/library/EditableTextState.h"
+#include "framework/gui/library/MultiLineText.h"
+#include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/render/FontTable.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
@@ -26,6 +30,44 @@ struct NullColour : Colour {
 };
 
 Vantor::Detail::AutoNullInPlace<kLibraryKey, NullColour, Colour> gNullColour(kNullRankRenderer);
+
+/// The null text: an empty multi-line text, shared by every holder, so
+/// nothing may change it.
+class NullText final : public MultiLineText {
+ public:
+  void SetValue(const WString&) override {}
+  void SetValue(WString&&) override {}
+};
+
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullText, MultiLineText, Text> gNullText(kNullRankRenderer);
+// Over the null text, which is made first.
+Vantor::Detail::AutoNullInPlace<kLibraryKey, EditableTextState> gNullEditableTextState(kNullRankObject);
+
+/// The view of an object outside any view port: unbounded, at the origin,
+/// one pixel a unit; it ignores every change.
+class NullCoordinates final : public ViewPortView {
+ public:
+  void SetMinRange(const Size&) override {}
+  const Size& GetMinRange() const override { return kNormal; }
+  const Size& GetMaxRange() override { return kLarge; }
+  void SetView(const Point&, const Size&) override {}
+  void SetOffset(const Point&) override {}
+  const Point& GetOffset() const override { return kOrigin; }
+  void SetViewRange(const Size&) override {}
+  const Size& GetViewRange() const override { return kLarge; }
+  void SetViewSize(const Size&) override {}
+  const Size& GetViewSize() const override { return kLarge; }
+  const Inversion& GetInversion() const override { return mInversion; }
+  const Size& GetPixelScale() const override { return kNormal; }
+  const Size& GetPixelSize() const override { return kNormal; }
+  void SetOrigin(const Point&) override {}
+  const Point& GetOrigin() const override { return kOrigin; }
+
+ private:
+  Inversion mInversion;
+};
+
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullCoordinates, ViewPortView> gNullCoordinates(kNullRankRenderer);
 
 /// The report of a renderer that did not start: a title and two lines.
 constexpr const wchar_t* kRendererFailure[3] = {
@@ -61,10 +103,10 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory, the font
-// table, the style-sheet reader and the animation player come in their
-// places with the compiled styles, layers, fonts, style sheets and
-// animations, and so do the null instances of those types.
+// InitDesktop opens. The setter table and the layer factory, the
+// style-sheet reader and the animation player come in their places with
+// the compiled styles, layers, style sheets and animations, and so do the
+// null instances of those types.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -76,6 +118,7 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Detail::CreateWorkspaces();
   mPrimitives.Build();
   mNullObjects = &Vantor::Detail::The<NullObjects>::Aquire();
+  Detail::CreateFonts(mDesktop->GetResourcePool());
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();
   kRenderDensity[0] = kRenderDensity[1] = static_cast<unsigned char>(mMaxDensity);
@@ -84,11 +127,13 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Core::Context::Leave();
 }
 
-// The null instances go first, so that the leak report names only the
-// objects someone kept beyond the library; the graphics are let go inside
-// an access of their own.
+// The fonts go first (the table may hold the null font, and their files
+// then leave the pool with the flush), then the null instances, so that the
+// leak report names only the objects someone kept beyond the library; the
+// graphics are let go inside an access of their own.
 Library::~Library() {
   Core::Context::Enter();
+  Detail::ReleaseFonts();
   mNullObjects = nullptr;
   ReportLeaks();
   FlushResources();

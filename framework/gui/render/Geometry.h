@@ -28,4 +28,7 @@ enum Alignment : unsigned char {
   kAlignBottomRight = 8
 };
 
+/// Where a child or a text sits along one axis.
+enum Orientation : unsigned char { kOrientNear = 0, kOrientCentre = 1, kOrientFar = 2, kOrientFit = 3 };
+
 }  // namespace Vantor::GLX
