@@ -3,6 +3,7 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/Singleton.h"
 #include "framework/core/file/FileSystem.h"
+#include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/gui/library/EditableTextState.h"
 #include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/ViewPortView.h"
@@ -103,10 +104,9 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory, the
-// style-sheet reader and the animation player come in their places with
-// the compiled styles, layers, style sheets and animations, and so do the
-// null instances of those types.
+// InitDesktop opens. The setter table and the layer factory and the
+// animation player come in their places with the compiled styles, layers
+// and animations, and so do the null instances of those types.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -118,6 +118,8 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Detail::CreateWorkspaces();
   mPrimitives.Build();
   mNullObjects = &Vantor::Detail::The<NullObjects>::Aquire();
+  // Style sheets keep everything they read: resetting one removes nothing.
+  mStyleSheetFormat = &File::PropertySheet::CreateFormat(mStyleSheetParser, {});
   Detail::CreateFonts(mDesktop->GetResourcePool());
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();

@@ -28,7 +28,13 @@ enum Alignment : unsigned char {
   kAlignBottomRight = 8
 };
 
-/// Where a child or a text sits along one axis.
-enum Orientation : unsigned char { kOrientNear = 0, kOrientCentre = 1, kOrientFar = 2, kOrientFit = 3 };
+/// Where a part sits along one axis of its box.
+enum Orientation : unsigned char {
+  kOrientNear = 0,
+  kOrientCentre = 1,
+  kOrientFar = 2,
+  /// Stretched over the whole axis.
+  kOrientFit = 3
+};
 
 }  // namespace Vantor::GLX
