@@ -6,6 +6,7 @@
 #include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/gui/library/EditableTextState.h"
 #include "framework/gui/library/MultiLineText.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/render/FontTable.h"
 #include "framework/gui/render/Workspaces.h"
@@ -70,6 +71,13 @@ class NullCoordinates final : public ViewPortView {
 
 Vantor::Detail::AutoNullInPlace<kLibraryKey, NullCoordinates, ViewPortView> gNullCoordinates(kNullRankRenderer);
 
+/// A style's "@Font" block: the font its rule describes, under its key.
+File::PropertySheet::Item BuildFont(Detail::PreCompiledResource& rule, Key32) {
+  return {Reference<Vantor::Object>(Detail::Font::Retrieve(rule)), RunTimeTypeIndex<Detail::Font>::value};
+}
+
+Detail::ResourceBuilder gFontBuilder(Key32("Font"), &BuildFont);
+
 /// The report of a renderer that did not start: a title and two lines.
 constexpr const wchar_t* kRendererFailure[3] = {
     L"Could not start OpenGL 2.1", L"Please ensure your graphics drivers are up-to-date.",
@@ -121,6 +129,7 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   // Style sheets keep everything they read: resetting one removes nothing.
   mStyleSheetFormat = &File::PropertySheet::CreateFormat(mStyleSheetParser, {});
   Detail::CreateFonts(mDesktop->GetResourcePool());
+  kResourceRTTIDs[0] = RunTimeTypeIndex<Detail::Font>::value;
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();
   kRenderDensity[0] = kRenderDensity[1] = static_cast<unsigned char>(mMaxDensity);
@@ -129,16 +138,17 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Core::Context::Leave();
 }
 
-// The fonts go first (the table may hold the null font, and their files
-// then leave the pool with the flush), then the null instances, so that the
-// leak report names only the objects someone kept beyond the library; the
-// graphics are let go inside an access of their own.
+// The fonts go first, then what the pool holds and nobody else (style
+// sheets keep fonts and null instances, font files are kept by fonts), then
+// the null instances, so that the leak report names only the objects
+// someone kept beyond the library; the graphics are let go inside an access
+// of their own.
 Library::~Library() {
   Core::Context::Enter();
   Detail::ReleaseFonts();
+  FlushResources();
   mNullObjects = nullptr;
   ReportLeaks();
-  FlushResources();
   mPrimitives.Release();
   Core::Context::Leave();
   Detail::DestroyWorkspaces();
