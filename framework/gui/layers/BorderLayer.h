@@ -22,8 +22,6 @@ class BorderLayer : public CatalogueLayer<BorderProperties> {
   static constexpr unsigned int kFlags = 4;
   static constexpr unsigned char kCornersGiven = 0x10;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept { return BindsColour(index); }
-
   static const Layer& Create(const Style& style, const PropertyTable& properties);
 
  protected:

@@ -19,7 +19,8 @@
 //   Record           its properties record
 //   kFlags           N, the bits of its index
 //   NeedsState(i)    whether implementation i reads object data, and so
-//                    needs per-object state
+//                    needs per-object state (by default: with a bound
+//                    colour)
 //
 // The implementations keep their records; what they draw comes with the
 // layer bodies.
@@ -46,6 +47,8 @@ constexpr bool BindsColour(unsigned int index) noexcept { return (index & LayerP
 template <class Record>
 class CatalogueLayer : public Layer {
  public:
+  static constexpr bool NeedsState(unsigned int index) noexcept { return BindsColour(index); }
+
   const Record& GetRecord() const noexcept { return mRecord; }
   /// Which of the kind's tables made it (the orientation for lines, else 0).
   unsigned int GetTable() const noexcept { return mTable; }

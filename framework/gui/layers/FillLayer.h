@@ -19,8 +19,6 @@ class FillLayer : public CatalogueLayer<FillProperties> {
   static constexpr unsigned int kFlags = 5;
   static constexpr unsigned char kCornersGiven = 0x10;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept { return BindsColour(index); }
-
   static const Layer& Create(const Style& style, const PropertyTable& properties);
 
  protected:

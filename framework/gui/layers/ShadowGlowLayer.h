@@ -35,8 +35,6 @@ class ShadowGlowLayer : public CatalogueLayer<ShadowGlowProperties> {
   using Record = ShadowGlowProperties;
   static constexpr unsigned int kFlags = 4;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept { return BindsColour(index); }
-
   /// "Shadow".
   static const Layer& CreateShadow(const Style& style, const PropertyTable& properties);
   /// "Glow".

@@ -23,8 +23,6 @@ class TriangleLayer : public CatalogueLayer<TriangleProperties> {
   static constexpr unsigned int kFlags = 5;
   static constexpr unsigned char kFilled = 0x10;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept { return BindsColour(index); }
-
   static const Layer& Create(const Style& style, const PropertyTable& properties);
 
  protected:
