@@ -3,6 +3,7 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/Singleton.h"
 #include "framework/core/file/FileSystem.h"
+#include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
@@ -61,10 +62,9 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory, the font
-// table, the style-sheet reader and the animation player come in their
-// places with the compiled styles, layers, fonts, style sheets and
-// animations, and so do the null instances of those types.
+// InitDesktop opens. The setter table and the layer factory, the font table
+// and the animation player come in their places with the compiled styles,
+// layers, fonts and animations, and so do the null instances of those types.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -76,6 +76,8 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Detail::CreateWorkspaces();
   mPrimitives.Build();
   mNullObjects = &Vantor::Detail::The<NullObjects>::Aquire();
+  // Style sheets keep everything they read: resetting one removes nothing.
+  mStyleSheetFormat = &File::PropertySheet::CreateFormat(mStyleSheetParser, {});
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();
   kRenderDensity[0] = kRenderDensity[1] = static_cast<unsigned char>(mMaxDensity);

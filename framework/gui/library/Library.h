@@ -3,9 +3,11 @@
 #include "framework/core/Allocator.h"
 #include "framework/core/Array.h"
 #include "framework/core/Reference.h"
+#include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
+#include "framework/gui/library/StyleSheetParser.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/system/Renderer.h"
 
@@ -16,9 +18,10 @@ namespace Vantor::GLX {
 /// over it). While it lives it holds the desktop, and through it the system
 /// renderer, the geometry's workspaces, the shared unit graphics and every
 /// null instance the toolkit's groups registered under kLibraryKey, all made
-/// inside one graphics access at start-up. A renderer that did not start is
-/// reported to the user once per construction; the library is built anyway
-/// and draws into the failed renderer. Main thread.
+/// inside one graphics access at start-up, and the reader of style sheets.
+/// A renderer that did not start is reported to the user once per
+/// construction; the library is built anyway and draws into the failed
+/// renderer. Main thread.
 class Library : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Library, Vantor::Object, "GLX::Library")
  public:
@@ -47,6 +50,13 @@ class Library : public Vantor::Object {
   /// line width 1), not retained.
   System::Graphic& CreateTriangle(Point a, Point b, Point c) const;
 
+  /// The builders of style sheets: of the contents of style nodes, of every
+  /// other block, and the property-sheet format that reads sheets with the
+  /// first.
+  const Detail::StyleSheetParser& GetStyleSheetParser() const noexcept { return mStyleSheetParser; }
+  const Detail::ResourceParser& GetResourceParser() const noexcept { return mResourceParser; }
+  const File::PropertySheet::FormatImpl& GetStyleSheetFormat() const noexcept { return *mStyleSheetFormat; }
+
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
   /// The density an off-screen cache asks for, by render mode: auto, true
@@ -67,6 +77,10 @@ class Library : public Vantor::Object {
   float mMaxDensityFactor;
   Detail::SharedPrimitives mPrimitives;
   Reference<Vantor::Object, false> mNullObjects;
+  Detail::StyleSheetParser mStyleSheetParser;
+  Detail::ResourceParser mResourceParser;
+  /// Made after the readers and let go before them.
+  Reference<const File::PropertySheet::FormatImpl, false> mStyleSheetFormat;
 };
 
 class Library::NullObject final : public GLX::Object {};

@@ -11,6 +11,7 @@
 #include "framework/system/Log.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vantor::System::Common {
 
@@ -127,6 +128,7 @@ void OpenGL::Deinit() {
     gl.glDeleteFramebuffers(1, &entry.framebuffer);
   }
   if (ownFramebuffer) gl.glDeleteFramebuffers(1, &ownFramebuffer);
+  if (whiteTexture) textureNames.Give(std::exchange(whiteTexture, 0u));
   DeleteFreeNames(textureNames);
   DeleteFreeNames(bufferNames);
   pathRelease(*this);
@@ -173,14 +175,6 @@ void OpenGL::EnableBlend(bool enable) {
 System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
 
 System::Canvas& OpenGL::CreateBitmap(bool, bool) { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
-
-Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const Point<float>>&, unsigned char, float) {
-  return *Vantor::Detail::NullInstance<Graphic>::instance;
-}
-
-Graphic& OpenGL::CreatePrimitives(Primitive, const ArrayViewOfType<const ColouredPoint>&, unsigned char, float) {
-  return *Vantor::Detail::NullInstance<Graphic>::instance;
-}
 
 void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
 

@@ -2,10 +2,13 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
+#include "framework/gui/opengl/GLConstants.h"
 #include "framework/system/OpenGLObjects.h"
 #include "framework/system/Renderer.h"
 
 namespace Vantor::System::Common {
+
+static_assert(sizeof(Colour) == 4 * sizeof(float), "GL takes a colour as four packed floats");
 
 /// The platform-independent core of the OpenGL 2.1 renderer: the renderer
 /// operations that need no platform, the GL state that every canvas, bitmap,
@@ -59,6 +62,23 @@ class OpenGL : public Renderer {
   struct LegacyMatrix;
   /// The window canvas every platform's canvas derives from (Canvas.h).
   class Canvas;
+  /// Primitive lists (Primitives.h): the part every variant shares, and the
+  /// variants by vertex type, drawing path and capability list.
+  class PrimitivesBase;
+  template <class Vertex, bool Shader, bool Options>
+  class Primitives;
+
+  /// The GL mode of each primitive kind: lines, line strip, triangles,
+  /// triangle strip, then points for kinds 4 to 7. A kind beyond the table
+  /// makes the null graphic.
+  static constexpr unsigned int kPrimitiveTypes[8] = {GL::kLines,  GL::kLineStrip, GL::kTriangles, GL::kTriangleStrip,
+                                                      GL::kPoints, GL::kPoints,    GL::kPoints,    GL::kPoints};
+
+  /// The colour a drawable is drawn in: colour with its alpha multiplied by
+  /// the transform's opacity. GL reads a Colour as its four floats.
+  static Colour GetDrawColour(const Transform& transform, const Colour& colour) noexcept {
+    return {colour.red, colour.green, colour.blue, colour.alpha * transform.opacity};
+  }
 
   /// The fixed-function model-view matrix (column-major) that every renderer
   /// of the process shares: the identity, with the scale and offset elements
@@ -106,13 +126,18 @@ class OpenGL : public Renderer {
   void EnableBlend(bool enable) override;
   System::Canvas* GetCurrent() override;
 
-  // Not built yet: bitmaps and primitive lists are the null objects, masks do nothing.
-
-  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
+  /// A primitive list of the kind that copies the vertices into a GL buffer
+  /// and draws on the path in force now. Option bit 0 multisamples even where
+  /// bitmaps use framebuffer objects, bit 1 dots the lines; the other bits
+  /// are ignored. Needs the renderer's context current.
   Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const Point<float>>& points, unsigned char options,
                             float lineWidth) override;
   Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points, unsigned char options,
                             float lineWidth) override;
+
+  // Not built yet: bitmaps are the null canvas, masks do nothing.
+
+  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
   void SetMask(const Graphic& mask, const Transform& transform, bool invert) override;
   void ClearMask() override;
 
@@ -145,6 +170,10 @@ class OpenGL : public Renderer {
   Array<Point<float>> textureScratch;
   /// Transparent white pixels, the first image of a padded texture.
   Array<unsigned int> blankPixels;
+  /// The 1 × 1 white texture that fixed-function drawables with per-vertex
+  /// colours tint through (LegacyMatrix); 0 until the first one is made.
+  /// Its name goes back to the texture pool at Deinit.
+  unsigned int whiteTexture = 0;
 
  private:
   void SetFixedState();
@@ -163,6 +192,9 @@ struct OpenGL::Private {
   /// rebuilds the mipmaps of the texture bound to target whenever its base
   /// level changes.
   static void GenerateMipmap(unsigned int target);
+  /// The 16 builders of primitive lists of one vertex type (CreatePrimitivesBinder.h).
+  template <class Vertex>
+  struct CreatePrimitivesBinder;
 };
 
 }  // namespace Vantor::System::Common

@@ -164,19 +164,9 @@ TEST_F(OpenGLCanvasTest, DestroyingTheCurrentCanvasLeavesNoneCurrentAndAnotherLe
   EXPECT_EQ(mRenderer.GetCurrent(), &kept);
 }
 
-/// A renderer that says when it goes.
-class WatchedRenderer final : public Testing::TestRenderer {
- public:
-  explicit WatchedRenderer(bool& gone) : mGone(gone) {}
-  ~WatchedRenderer() override { mGone = true; }
-
- private:
-  bool& mGone;
-};
-
 TEST_F(OpenGLCanvasTest, TheLastCanvasOfARendererNobodyHoldsDestroysIt) {
   bool gone = false;
-  auto* renderer = new (Heap{}) WatchedRenderer(gone);
+  auto* renderer = new (Heap{}) Testing::WatchedRenderer(gone);
   Reference<OpenGL::Canvas, false> first(new (Heap{}) OpenGL::Canvas(*renderer));
   Reference<OpenGL::Canvas, false> second(new (Heap{}) OpenGL::Canvas(*renderer));
   EXPECT_EQ(renderer->GetRetainCount(), 2u);

@@ -20,4 +20,14 @@ class TestRenderer : public OpenGL {
   static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
 };
 
+/// A test renderer that says when it goes, for tests of what keeps a renderer on the heap alive.
+class WatchedRenderer final : public TestRenderer {
+ public:
+  explicit WatchedRenderer(bool& gone) : mGone(gone) {}
+  ~WatchedRenderer() override { mGone = true; }
+
+ private:
+  bool& mGone;
+};
+
 }  // namespace Vantor::System::Common::Testing

@@ -12,6 +12,7 @@ class LogCapture {
  public:
   LogCapture() {
     Lines().clear();
+    Types().clear();
     log.SetOutput(&Catch);
   }
   ~LogCapture() { log.SetOutput(&Debug::Namespace::Discard); }
@@ -19,13 +20,22 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   const std::vector<std::string>& GetLines() const { return Lines(); }
+  /// The log type of each line.
+  const std::vector<Debug::LogType>& GetTypes() const { return Types(); }
 
  private:
   static std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
   }
-  static void Catch(Key32, Debug::LogType, CStringView text) { Lines().emplace_back(text.GetData(), text.GetSize()); }
+  static std::vector<Debug::LogType>& Types() {
+    static std::vector<Debug::LogType> types;
+    return types;
+  }
+  static void Catch(Key32, Debug::LogType type, CStringView text) {
+    Lines().emplace_back(text.GetData(), text.GetSize());
+    Types().push_back(type);
+  }
 };
 
 }  // namespace Vantor::GLX::Testing
