@@ -9,6 +9,7 @@
 #include "framework/gui/render/JPEG.h"
 #include "framework/gui/render/MicrosoftBitmapParser.h"
 #include "framework/gui/render/PNG.h"
+#include "framework/gui/render/tests/BitmapRenderer.h"
 #include "framework/gui/render/tests/BitmapTesting.h"
 #include "framework/gui/tree/Desktop.h"
 
@@ -22,95 +23,13 @@ namespace {
 using Detail::DecodeBitmap;
 using Detail::OpenBitmap;
 
-/// A bitmap canvas that keeps what it is given, and the access depth of
-/// its renderer at each call.
-class WrittenCanvas final : public System::Canvas {
- public:
-  explicit WrittenCanvas(const unsigned int& depth) : mDepth(depth) {}
-
-  bool SetSize(const System::Size<int>& size, int density) override {
-    mSize = size;
-    mDensity = density;
-    sizedInAccess = mDepth > 0;
-    return true;
-  }
-  const System::Size<int>& GetSize() const override { return mSize; }
-  int GetPixelDensity() const override { return mDensity; }
-  void Write(const System::BitmapInfo& info, const ArrayViewOfType<const unsigned char>& pixels) override {
-    written = info;
-    writtenPixels = AsString(pixels);
-    writtenInAccess = mDepth > 0;
-  }
-  void SetCurrent() override {}
-  void Flush() override {}
-  void SetClip(int, int, int, int) override {}
-  System::Graphic& CreateTextures(const System::Rect<float>*, const System::Rect<float>*, unsigned int) const override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  System::ExportedBitmap ExportBitmap() const override { return {}; }
-  const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
-
-  System::BitmapInfo written{};
-  std::string writtenPixels;
-  bool sizedInAccess = false;
-  bool writtenInAccess = false;
-
- private:
-  const unsigned int& mDepth;
-  System::Size<int> mSize{};
-  int mDensity = 0;
-  System::Size<float> mPixelSize{1, 1};
-};
-
-/// Makes written canvases for CreateBitmap and notes how it was asked.
-class BitmapRenderer final : public System::Renderer {
- public:
-  struct Request {
-    bool alpha;
-    bool mipmap;
-    bool inAccess;
-    WrittenCanvas* canvas;
-  };
-
-  Key32 GetType() const override { return Key32("Bitmaps"); }
-  Configuration GetConfiguration() const override { return {}; }
-  bool Status() const override { return true; }
-  void BeginAccess() override { ++depth; }
-  void EndAccess() override { --depth; }
-  System::Canvas& CreateCanvas(void*) override { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
-  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override {
-    WrittenCanvas* canvas = new (Heap{}) WrittenCanvas(depth);
-    requests.push_back({alpha, mipmap, depth > 0, canvas});
-    return *canvas;
-  }
-  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::Point<float>>&,
-                                    unsigned char, float) override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::ColouredPoint>&,
-                                    unsigned char, float) override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  void Clear(const System::Colour&) override {}
-  void EnableBlend(bool) override {}
-  void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
-  void ClearMask() override {}
-  System::Canvas* GetCurrent() override { return nullptr; }
-  System::Canvas& CreateBitmap(const System::BitmapInfo&, const unsigned char*, unsigned int, bool) override {
-    return *Vantor::Detail::NullInstance<System::Canvas>::instance;
-  }
-
-  unsigned int depth = 0;
-  std::vector<Request> requests;
-};
-
 /// Encoded images of each kind the detection knows, made by our own encoders
 /// or by cjpeg.
 class OpenBitmapTest : public CodecTest {
  protected:
   std::string MakePNG(int width, int height) const {
-    return AsString(Detail::EncodePNG({width, height, 2, 1}, Bytes(Pattern(static_cast<unsigned int>(width * height * 4))),
-                                  true));
+    return AsString(
+        Detail::EncodePNG({width, height, 2, 1}, Bytes(Pattern(static_cast<unsigned int>(width * height * 4))), true));
   }
   std::string MakeJPEG(int width, int height) const {
     Write("in.ppm", "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
@@ -121,11 +40,13 @@ class OpenBitmapTest : public CodecTest {
     return Read("out.jpg");
   }
   static std::string MakeGLX(const System::BitmapInfo& info) {
-    return AsString(Detail::EncodeGLX(info, Bytes(Pattern(System::kBPP[info.format] * static_cast<unsigned int>(
-                                                          info.width * info.height * info.density * info.density)))));
+    return AsString(Detail::EncodeGLX(
+        info, Bytes(Pattern(System::kBPP[info.format] *
+                            static_cast<unsigned int>(info.width * info.height * info.density * info.density)))));
   }
   static std::string MakeBMP(int width, int height) {
-    return AsString(Detail::EncodeBMP({width, height, 0, 1}, Bytes(Pattern(static_cast<unsigned int>(width * height * 3)))));
+    return AsString(
+        Detail::EncodeBMP({width, height, 0, 1}, Bytes(Pattern(static_cast<unsigned int>(width * height * 3)))));
   }
 };
 
@@ -168,15 +89,12 @@ TEST_F(OpenBitmapTest, TheFirstBytesChooseTheDecoder) {
 class OpenBitmapOnDesktopTest : public OpenBitmapTest {
  protected:
   void TearDown() override {
-    mDesktop = nullptr;
+    mWorld.reset();
     OpenBitmapTest::TearDown();
   }
 
-  Reference<Vantor::Object, false> mFiles{&File::AquireLibrary(Vantor::AquireLibrary())};
-  Reference<File::ResourcePool, false> mPool{
-      File::ResourcePool::Create("Bitmap tests", *File::FileSystem::Create(true)).Get()};
-  Reference<BitmapRenderer, false> mRenderer{new (Heap{}) BitmapRenderer()};
-  Reference<Core::Desktop, false> mDesktop{&Core::Desktop::Aquire(*mPool, *mRenderer)};
+  std::unique_ptr<BitmapDesktop> mWorld = std::make_unique<BitmapDesktop>();
+  BitmapRenderer* mRenderer = mWorld->renderer.Get();
 };
 
 TEST_F(OpenBitmapOnDesktopTest, ADecodedImageBecomesAnAlphaBitmapOfItsSizeDensityAndPixels) {
