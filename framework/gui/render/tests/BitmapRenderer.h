@@ -145,25 +145,25 @@ class NamedBytes final : public File::FileSystem::Locator {
 /// NamedBytes, with the toolkit's null instances alive.
 struct BitmapDesktop {
   BitmapDesktop() {
-    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    const File::FileSystem::Lock lock(pool->GetFileSystem());
     files->Attach(lock, false);
   }
   ~BitmapDesktop() {
     // The pool's bitmaps go before the renderer that made them is let go.
     {
-      const File::FileSystem::Lock lock(mPool->GetFileSystem());
+      const File::FileSystem::Lock lock(pool->GetFileSystem());
       files->Detach(lock);
-      mPool->Flush(lock);
+      pool->Flush(lock);
     }
     desktop = nullptr;
   }
 
-  Reference<Vantor::Object, false> mFiles{&File::AquireLibrary(Vantor::AquireLibrary())};
-  Reference<File::ResourcePool, false> mPool{
+  Reference<Vantor::Object, false> fileLibrary{&File::AquireLibrary(Vantor::AquireLibrary())};
+  Reference<File::ResourcePool, false> pool{
       File::ResourcePool::Create("Bitmap tests", *File::FileSystem::Create(true)).Get()};
   Reference<BitmapRenderer, false> renderer{new (Heap{}) BitmapRenderer()};
-  Reference<Core::Desktop, false> desktop{&Core::Desktop::Aquire(*mPool, *renderer)};
-  Reference<Vantor::Object, false> mNulls{&Vantor::Detail::The<Vantor::Detail::AutoLibrary<kLibraryKey>>::Aquire()};
+  Reference<Core::Desktop, false> desktop{&Core::Desktop::Aquire(*pool, *renderer)};
+  Reference<Vantor::Object, false> nulls{&Vantor::Detail::The<Vantor::Detail::AutoLibrary<kLibraryKey>>::Aquire()};
   Reference<NamedBytes, false> files{new (Heap{}) NamedBytes()};
 };
 
