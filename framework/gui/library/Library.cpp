@@ -4,6 +4,7 @@
 #include "framework/core/Singleton.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
+#include "framework/gui/library/ImageSetBuilder.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
@@ -84,16 +85,19 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   mPrimitives.Publish();
   ReadRenderToTexture();
   Core::Context::Leave();
+  Detail::MarkImageSetsAsResources();
 }
 
-// The null instances go first, so that the leak report names only the
-// objects someone kept beyond the library; the graphics are let go inside
-// an access of their own.
+// The pool's unheld resources go first: a style sheet it caches may hold
+// null instances (the null image set of a rule that made no images). Then
+// the null instances, so that the leak report names only the objects
+// someone kept beyond the library; the graphics are let go inside an
+// access of their own.
 Library::~Library() {
   Core::Context::Enter();
+  FlushResources();
   mNullObjects = nullptr;
   ReportLeaks();
-  FlushResources();
   mPrimitives.Release();
   Core::Context::Leave();
   Detail::DestroyWorkspaces();

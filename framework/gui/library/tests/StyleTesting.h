@@ -32,8 +32,8 @@ inline File::PropertySheet::Item BuildStandInFont(Detail::PreCompiledResource& b
           RunTimeTypeIndex<StandInFont>::value};
 }
 
-/// "Font" blocks become stand-in fonts in every test; the other kinds have
-/// no builder and are dropped.
+/// "Font" blocks become stand-in fonts in every test; "Bitmap" blocks have
+/// the image-set builder, "VectorSet" blocks none yet, and are dropped.
 inline Detail::ResourceBuilder gStandInFonts(Key32("Font"), &BuildStandInFont);
 
 /// Marks the stand-in font as a resource type while it lives, as the font

@@ -8,7 +8,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/MemoryReader.h"
 #include "framework/core/file/ResourcePool.h"
-#include "framework/gui/render/tests/BitmapTesting.h"
+#include "framework/gui/render/tests/Bytes.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/system/Renderer.h"

@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/file/tests/DiskTest.h"
 #include "framework/gui/render/DecodedBitmap.h"
+#include "framework/gui/render/tests/Bytes.h"
 #include "framework/system/BitmapInfo.h"
 
 #include <gtest/gtest.h>
@@ -56,27 +57,6 @@ class CodecTest : public File::Testing::DiskTest {
   void Write(const std::string& name, const std::string& bytes) const { WriteNative(Native(name), bytes); }
   std::string Read(const std::string& name) const { return ReadNative(Native(name)); }
 };
-
-/// The bytes of text, for the tests without a folder.
-inline ArrayViewOfType<const unsigned char> Bytes(const std::string& text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())};
-}
-
-inline std::string AsString(ArrayViewOfType<const unsigned char> bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
-}
-
-/// count bytes that vary in every direction, different for every seed, with
-/// runs a compressor finds.
-inline std::string Pattern(unsigned int count, unsigned int seed = 1) {
-  std::string bytes(count, '\0');
-  unsigned int state = seed * 2654435761u;
-  for (unsigned int i = 0; i < count; ++i) {
-    if (i % 7 == 0) state = state * 1664525u + 1013904223u;
-    bytes[i] = static_cast<char>((state >> 24) + i / 64);
-  }
-  return bytes;
-}
 
 /// The bytes of a pixel array of rows of width pixels of from bytes each, as
 /// pixels of to bytes: the first channels kept, the rest filled with fill.
