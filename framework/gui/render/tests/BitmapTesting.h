@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 // What the codec tests share: a folder per test, the outside tools they check
 // against (pngcheck, cjpeg and djpeg, Debian's python3 with PIL and
@@ -84,14 +84,21 @@ inline ::testing::AssertionResult IsBitmap(const Detail::DecodedBitmap& bitmap, 
   if (info.width != expected.width || info.height != expected.height || info.format != expected.format ||
       info.density != expected.density)
     return ::testing::AssertionFailure() << "described " << info.width << " x " << info.height << " format "
-                                         << info.format << " density " << info.density << ", not "
-                                         << expected.width << " x " << expected.height << " format "
-                                         << expected.format << " density " << expected.density;
+                                         << info.format << " density " << info.density << ", not " << expected.width
+                                         << " x " << expected.height << " format " << expected.format << " density "
+                                         << expected.density;
   if (AsString(bitmap.Get<1>()) != pixels)
     return ::testing::AssertionFailure() << bitmap.Get<1>().GetSize() << " bytes of pixels, " << pixels.size()
                                          << " expected, or other values";
   return ::testing::AssertionSuccess();
 }
+
+/// Bytes a decoder must refuse at a density.
+struct FailingFile {
+  const char* name;
+  std::string bytes;
+  unsigned int density;
+};
 
 /// The failed result of a decoder: width and height 0, no pixels, the format
 /// given, density 1.

@@ -59,8 +59,8 @@ TEST_F(JPEGTest, BaselineFilesDecodeToWhatDjpegWritesAsRgb) {
       {8, 8, false, "-baseline -arithmetic", 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.grey ? " grey " : " colour ")
-                                    << c.options << " at density " << c.density);
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.grey ? " grey " : " colour ") << c.options
+                                    << " at density " << c.density);
     const std::string file = Compress(c.width, c.height, c.grey, c.options);
     int pixelWidth = 0;
     int pixelHeight = 0;
@@ -84,11 +84,7 @@ TEST_F(JPEGTest, DamagedProgressiveOrOversizedFilesFailWithoutEndingTheProgram) 
   tall[frame + 6] = static_cast<char>(0x01);
   std::string scrambled = good;
   for (std::size_t i = good.size() / 2; i < good.size() / 2 + 16; ++i) scrambled[i] = static_cast<char>(0xFF);
-  const struct {
-    const char* name;
-    std::string bytes;
-    unsigned int density;
-  } cases[] = {
+  const FailingFile cases[] = {
       {"empty", "", 1},
       {"the start marker only", "\xFF\xD8", 1},
       {"cut in the middle", good.substr(0, good.size() / 2), 1},

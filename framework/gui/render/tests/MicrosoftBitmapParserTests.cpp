@@ -75,10 +75,9 @@ TEST_F(MicrosoftBitmapParserTest, PixelsBeyondAWholeLogicalUnitAreCutOff) {
   for (const auto& c : cases) {
     const int density = c.density == 0 ? 1 : static_cast<int>(c.density);
     const unsigned int bytesPerPixel = System::kBPP[c.format];
-    EXPECT_TRUE(IsBitmap(DecodeBMP(Bytes(Read(std::string(c.name) + ".bmp")), c.density),
-                         {c.width, c.height, c.format, density},
-                         Corner(Read(std::string(c.name) + ".raw"), c.pixelWidth, bytesPerPixel, c.width * density,
-                                c.height * density)))
+    EXPECT_TRUE(IsBitmap(
+        DecodeBMP(Bytes(Read(std::string(c.name) + ".bmp")), c.density), {c.width, c.height, c.format, density},
+        Corner(Read(std::string(c.name) + ".raw"), c.pixelWidth, bytesPerPixel, c.width * density, c.height * density)))
         << c.name << " at density " << c.density;
   }
 }
@@ -93,11 +92,7 @@ TEST_F(MicrosoftBitmapParserTest, HeadersThatLieOrRowsPastTheEndFail) {
     StoreLittleEndian<unsigned int>(reinterpret_cast<unsigned char*>(file.data()) + offset, value);
     return file;
   };
-  const struct {
-    const char* name;
-    std::string bytes;
-    unsigned int density;
-  } cases[] = {
+  const FailingFile cases[] = {
       {"no BM", "XM" + good.substr(2), 1},
       {"a 53-byte file", good.substr(0, 53), 1},
       {"the headers alone", good.substr(0, 54), 1},
@@ -146,9 +141,9 @@ TEST_F(MicrosoftBitmapParserTest, OnlyWellFormedRgbBitmapsEncode) {
     System::BitmapInfo info;
     unsigned int bytes;
   } cases[] = {
-      {"BGR", {2, 2, 1, 1}, 12},           {"BGRA", {1, 1, 3, 1}, 4},
-      {"alpha", {2, 2, 4, 1}, 4},          {"grey and alpha", {1, 1, 5, 1}, 2}, {"a byte short", {2, 2, 0, 1}, 11},
-      {"a row more", {2, 2, 0, 1}, 18},    {"no rows", {3, 0, 0, 1}, 0},        {"no columns", {0, 5, 0, 1}, 0},
+      {"BGR", {2, 2, 1, 1}, 12},           {"BGRA", {1, 1, 3, 1}, 4},          {"alpha", {2, 2, 4, 1}, 4},
+      {"grey and alpha", {1, 1, 5, 1}, 2}, {"a byte short", {2, 2, 0, 1}, 11}, {"a row more", {2, 2, 0, 1}, 18},
+      {"no rows", {3, 0, 0, 1}, 0},        {"no columns", {0, 5, 0, 1}, 0},
   };
   for (const auto& c : cases) EXPECT_TRUE(EncodeBMP(c.info, Bytes(Pattern(c.bytes))).Empty()) << c.name;
 }

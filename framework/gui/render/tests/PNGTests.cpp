@@ -27,8 +27,8 @@ TEST_F(PNGTest, EncodedFilesPassPngcheckAndPilReadsTheirPixels) {
     int height;
     int density;
     bool compress;
-  } cases[] = {{0, 7, 5, 1, true}, {0, 7, 5, 1, false},  {2, 16, 9, 1, true},  {2, 16, 9, 1, false},
-               {2, 3, 2, 2, true}, {0, 1, 1, 3, false},  {2, 1, 1, 1, true},   {2, 300, 200, 1, false}};
+  } cases[] = {{0, 7, 5, 1, true}, {0, 7, 5, 1, false}, {2, 16, 9, 1, true}, {2, 16, 9, 1, false},
+               {2, 3, 2, 2, true}, {0, 1, 1, 3, false}, {2, 1, 1, 1, true},  {2, 300, 200, 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.format << " " << c.width << " x " << c.height << " density "
                                     << c.density << (c.compress ? " compressed" : " stored"));
@@ -109,11 +109,7 @@ TEST_F(PNGTest, DamagedTruncatedOrOversizedFilesFail) {
   ASSERT_NE(data, std::string::npos);
   std::string damaged = good;
   damaged[data + 10] = static_cast<char>(damaged[data + 10] ^ 0x5A);
-  const struct {
-    const char* name;
-    std::string bytes;
-    unsigned int density;
-  } cases[] = {
+  const FailingFile cases[] = {
       {"empty", "", 1},
       {"signature only", good.substr(0, 8), 1},
       {"header only", good.substr(0, 33), 1},
@@ -135,12 +131,11 @@ TEST_F(PNGTest, OnlyWellFormedRgbAndRgbaBitmapsEncode) {
     System::BitmapInfo info;
     unsigned int bytes;
   } cases[] = {
-      {"BGRA", {2, 2, 3, 1}, 16},   {"alpha", {2, 2, 4, 1}, 4},    {"grey and alpha", {2, 2, 5, 1}, 8},
+      {"BGRA", {2, 2, 3, 1}, 16},         {"alpha", {2, 2, 4, 1}, 4},       {"grey and alpha", {2, 2, 5, 1}, 8},
       {"a byte short", {2, 2, 0, 1}, 11}, {"a byte over", {1, 1, 2, 1}, 5}, {"no rows", {4, 0, 0, 1}, 0},
-      {"density 0", {4, 4, 2, 0}, 0}, {"format 9", {1, 1, 9, 1}, 3},
+      {"density 0", {4, 4, 2, 0}, 0},     {"format 9", {1, 1, 9, 1}, 3},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(EncodePNG(c.info, Bytes(Pattern(c.bytes)), true).Empty()) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(EncodePNG(c.info, Bytes(Pattern(c.bytes)), true).Empty()) << c.name;
 }
 
 }  // namespace
