@@ -17,6 +17,7 @@ namespace Vantor::GLX::Testing {
 namespace {
 
 using Detail::ImageSet;
+using Textures = std::vector<std::pair<Key32, Rect>>;
 
 const char kSheet[] = R"sheet(
 @Bitmap Icons: { path: "icons.png"; pixel-density: 2; tile: 16; antialias: true; };
@@ -32,12 +33,11 @@ const char kSheet[] = R"sheet(
 Panel: { Label: { size: 1; }; };
 )sheet";
 
-/// The GUI library over a renderer whose bitmaps keep what they are given,
-/// its pool serving two PNGs by name.
+/// The GUI library over the recording renderer, whose bitmaps keep what
+/// they are given, its pool serving two PNGs by name.
 class ImageSetBuilderTest : public LibraryTest {
  protected:
   void SetUp() override {
-    Core::Desktop::Aquire(*mPool, *mBitmaps);
     mLibrary = &Aquire();
     mNamed->files = {{L"icons.png", PNG(128, 64)}, {L"logo.png", PNG(10, 6)}};
     const File::FileSystem::Lock lock(mPool->GetFileSystem());
@@ -59,16 +59,15 @@ class ImageSetBuilderTest : public LibraryTest {
     return HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1}, L"sheet.txt");
   }
   /// (key, texture rectangle) of each image of set, in key order.
-  static std::vector<std::pair<Key32, System::Rect<float>>> Textures(const ImageSet& set) {
-    std::vector<std::pair<Key32, System::Rect<float>>> textures;
+  static Textures TexturesOf(const ImageSet& set) {
+    Textures textures;
     for (const auto& entry : set.GetValue()) {
-      const auto* texture = dynamic_cast<const TextureGraphic*>(&entry.value->GetGraphic());
-      textures.emplace_back(entry.key, texture ? texture->source : System::Rect<float>{-1, -1, -1, -1});
+      const Rect* texture = UnitTexture(entry.value->GetGraphic());
+      textures.emplace_back(entry.key, texture ? *texture : Rect{-1, -1, -1, -1});
     }
     return textures;
   }
 
-  Reference<BitmapRenderer, false> mBitmaps{new (Heap{}) BitmapRenderer()};
   Reference<NamedBytes, false> mNamed{new (Heap{}) NamedBytes()};
   Reference<Library, false> mLibrary;
 };
@@ -81,10 +80,9 @@ TEST_F(ImageSetBuilderTest, BitmapRulesBecomeImageSetsUnderTheirNamesThatStylesB
   const Reference<StyleSheet> sheet = ReadSheet();
   EXPECT_TRUE(sheet->HoldsResources());
   Style& label = *sheet->FindChild(Key32("Panel"))->FindChild(Key32("Label"));
-  using Textures_ = std::vector<std::pair<Key32, System::Rect<float>>>;
   const struct {
     const char* name;
-    Textures_ images;
+    Textures images;
   } cases[] = {
       {"Icons",
        {{Key32(0u), {0, 0, 16, 16}},
@@ -103,11 +101,11 @@ TEST_F(ImageSetBuilderTest, BitmapRulesBecomeImageSetsUnderTheirNamesThatStylesB
     SCOPED_TRACE(c.name);
     const ImageSet& set = label.FindResource<ImageSet>(Key32(c.name));
     ASSERT_NE(&set, Vantor::Detail::NullInstance<ImageSet>::instance);
-    EXPECT_EQ(Textures(set), c.images);
+    EXPECT_EQ(TexturesOf(set), c.images);
   }
-  ASSERT_EQ(mBitmaps->requests.size(), 2u) << "one bitmap per path";
-  EXPECT_TRUE(mBitmaps->requests[0].mipmap) << "the first rule of icons.png decides";
-  EXPECT_EQ(mBitmaps->requests[0].canvas->GetPixelDensity(), 2);
+  ASSERT_EQ(renderer.bitmaps.size(), 2u) << "one bitmap per path";
+  EXPECT_TRUE(renderer.bitmaps[0]->mipmap) << "the first rule of icons.png decides";
+  EXPECT_EQ(renderer.bitmaps[0]->GetPixelDensity(), 2);
   EXPECT_EQ(mNamed->opens[L"icons.png"], 1u);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/file/MemoryReader.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/render/tests/Bytes.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/system/Renderer.h"
@@ -22,22 +23,6 @@
 // bitmap and image tests open, retrieve and cut up.
 
 namespace Vantor::GLX::Testing {
-
-class WrittenCanvas;
-
-/// A texture of a written canvas: what CreateTextures was asked for.
-class TextureGraphic final : public System::Graphic {
- public:
-  TextureGraphic(const WrittenCanvas& canvas, const System::Rect<float>& source, const System::Rect<float>& target,
-                 unsigned int count)
-      : canvas(&canvas), source(source), target(target), count(count) {}
-  void Render(const System::Transform&, const System::Colour&) const override {}
-
-  const WrittenCanvas* canvas;
-  System::Rect<float> source;
-  System::Rect<float> target;
-  unsigned int count;
-};
 
 /// A bitmap canvas that keeps what it is given, and the access depth of
 /// its renderer at each call.
@@ -61,11 +46,8 @@ class WrittenCanvas final : public System::Canvas {
   void SetCurrent() override {}
   void Flush() override {}
   void SetClip(int, int, int, int) override {}
-  /// A graphic of the first source and target, each call its own.
-  System::Graphic& CreateTextures(const System::Rect<float>* sources, const System::Rect<float>* targets,
-                                  unsigned int count) const override {
-    return *new (Heap{}) TextureGraphic(*this, count ? sources[0] : System::Rect<float>{},
-                                        count ? targets[0] : System::Rect<float>{}, count);
+  System::Graphic& CreateTextures(const System::Rect<float>*, const System::Rect<float>*, unsigned int) const override {
+    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
   }
   System::ExportedBitmap ExportBitmap() const override { return {}; }
   const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
@@ -141,8 +123,19 @@ class NamedBytes final : public File::FileSystem::Locator {
   mutable std::map<std::wstring, unsigned int> opens;
 };
 
-/// A desktop over a bitmap renderer and a pool whose only locator is a
-/// NamedBytes, with the toolkit's null instances alive.
+/// The rectangle of the bitmap an image's graphic shows, when it is one
+/// texture drawn over the unit square as images are; null otherwise.
+inline const Rect* UnitTexture(const System::Graphic& graphic) {
+  const auto* textures = dynamic_cast<const RecordedTextures*>(&graphic);
+  if (!textures || textures->sources.size() != 1 || textures->targets[0] != Rect{0, 0, 1, 1}) return nullptr;
+  return &textures->sources[0];
+}
+
+/// A desktop over a renderer (the recording renderer, whose bitmaps are
+/// MemoryBitmaps, unless a test needs the access depth BitmapRenderer notes)
+/// and a pool whose only locator is a NamedBytes, with the toolkit's null
+/// instances alive.
+template <class R = RecordingRenderer>
 struct BitmapDesktop {
   BitmapDesktop() {
     const File::FileSystem::Lock lock(pool->GetFileSystem());
@@ -161,7 +154,7 @@ struct BitmapDesktop {
   Reference<Vantor::Object, false> fileLibrary{&File::AquireLibrary(Vantor::AquireLibrary())};
   Reference<File::ResourcePool, false> pool{
       File::ResourcePool::Create("Bitmap tests", *File::FileSystem::Create(true)).Get()};
-  Reference<BitmapRenderer, false> renderer{new (Heap{}) BitmapRenderer()};
+  Reference<R, false> renderer{new (Heap{}) R()};
   Reference<Core::Desktop, false> desktop{&Core::Desktop::Aquire(*pool, *renderer)};
   Reference<Vantor::Object, false> nulls{&Vantor::Detail::The<Vantor::Detail::AutoLibrary<kLibraryKey>>::Aquire()};
   Reference<NamedBytes, false> files{new (Heap{}) NamedBytes()};

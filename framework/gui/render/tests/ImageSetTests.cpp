@@ -41,7 +41,7 @@ std::string PNGOf(int width, int height) {
 bool IsNullSet(const Reference<ImageSet>& set) { return set.Get() == Vantor::Detail::NullInstance<ImageSet>::instance; }
 
 /// A desktop serving a 96 x 64 and a 64 x 64 PNG and bytes of no image.
-struct ImageSetWorld : BitmapDesktop {
+struct ImageSetWorld : BitmapDesktop<> {
   ImageSetWorld() {
     files->files = {{L"sheet.png", PNGOf(96, 64)}, {L"dense.png", PNGOf(64, 64)}, {L"junk.png", std::string(40, 'j')}};
   }
@@ -62,15 +62,12 @@ Images ImagesOf(const ImageSet& set, const System::Canvas& bitmap) {
   Images images;
   for (const auto& entry : set.GetValue()) {
     const Detail::Image& image = *entry.value;
-    const auto* texture = dynamic_cast<const TextureGraphic*>(&image.GetGraphic());
+    const Rect* texture = UnitTexture(image.GetGraphic());
     EXPECT_NE(texture, nullptr);
     if (!texture) continue;
     EXPECT_EQ(&image.GetCanvas(), &bitmap);
-    EXPECT_EQ(texture->canvas, &bitmap);
-    EXPECT_EQ(texture->count, 1u);
-    EXPECT_EQ(texture->target, (System::Rect<float>{0, 0, 1, 1}));
-    EXPECT_EQ(image.GetSize(), (Size{texture->source.width, texture->source.height}));
-    images.emplace_back(entry.key.GetValue(), texture->source);
+    EXPECT_EQ(image.GetSize(), (Size{texture->width, texture->height}));
+    images.emplace_back(entry.key.GetValue(), *texture);
   }
   return images;
 }
@@ -155,10 +152,10 @@ TEST_F(ImageSetTest, EachKindOfRuleCutsTheBitmapIntoItsImages) {
     SCOPED_TRACE(c.name);
     const Reference<ImageSet> set = CreateImageSet(*Rule("sheet.png", c.fill));
     ASSERT_FALSE(IsNullSet(set));
-    ASSERT_EQ(mWorld.renderer->requests.size(), 1u) << "one bitmap for every rule of the path";
+    ASSERT_EQ(mWorld.renderer->bitmaps.size(), 1u) << "one bitmap for every rule of the path";
     Images expected = c.images;
     std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    EXPECT_EQ(ImagesOf(*set, *mWorld.renderer->requests[0].canvas), expected);
+    EXPECT_EQ(ImagesOf(*set, *mWorld.renderer->bitmaps[0]), expected);
   }
   EXPECT_EQ(mWorld.files->opens[L"sheet.png"], 1u);
 }
@@ -171,7 +168,7 @@ TEST_F(ImageSetTest, RulesWithoutABitmapGiveTheNullSet) {
   Reference<Data::Dynamic> pathless(new (Heap{}) Data::Dynamic());
   Put(*pathless, "tile", Floats{4});
   EXPECT_TRUE(IsNullSet(CreateImageSet(*pathless)));
-  EXPECT_TRUE(mWorld.renderer->requests.empty());
+  EXPECT_TRUE(mWorld.renderer->bitmaps.empty());
 }
 
 TEST(ImageSetDensityTest, TheDensityIsAWholeNumberOfAtLeastOneAndAntialiasAsksForMipmaps) {
@@ -207,12 +204,12 @@ TEST(ImageSetDensityTest, TheDensityIsAWholeNumberOfAtLeastOneAndAntialiasAsksFo
       EXPECT_TRUE(IsNullSet(set)) << "no bitmap 64 pixels wide is that dense";
       continue;
     }
-    ASSERT_EQ(world.renderer->requests.size(), 1u);
-    const BitmapRenderer::Request& request = world.renderer->requests[0];
-    EXPECT_EQ(request.mipmap, c.mipmap);
-    EXPECT_EQ(request.canvas->GetPixelDensity(), c.density);
+    ASSERT_EQ(world.renderer->bitmaps.size(), 1u);
+    const MemoryBitmap& bitmap = *world.renderer->bitmaps[0];
+    EXPECT_EQ(bitmap.mipmap, c.mipmap);
+    EXPECT_EQ(bitmap.GetPixelDensity(), c.density);
     const float side = 64.0f / static_cast<float>(c.density);
-    EXPECT_EQ(ImagesOf(*set, *request.canvas), (Images{{Key32("dense.png").GetValue(), {0, 0, side, side}}}));
+    EXPECT_EQ(ImagesOf(*set, bitmap), (Images{{Key32("dense.png").GetValue(), {0, 0, side, side}}}));
   }
 }
 
@@ -223,9 +220,9 @@ TEST_F(ImageSetTest, TheFirstRuleOfAPathFixesItsDensityAndMipmapsForTheRest) {
   }));
   const Reference<ImageSet> second =
       CreateImageSet(*Rule("dense.png", [](Data::Dynamic& rule) { Put(rule, "tile", Floats{16}); }));
-  ASSERT_EQ(mWorld.renderer->requests.size(), 1u);
-  EXPECT_TRUE(mWorld.renderer->requests[0].mipmap);
-  EXPECT_EQ(ImagesOf(*second, *mWorld.renderer->requests[0].canvas).size(), 4u) << "32 x 32 units at density 2";
+  ASSERT_EQ(mWorld.renderer->bitmaps.size(), 1u);
+  EXPECT_TRUE(mWorld.renderer->bitmaps[0]->mipmap);
+  EXPECT_EQ(ImagesOf(*second, *mWorld.renderer->bitmaps[0]).size(), 4u) << "32 x 32 units at density 2";
   EXPECT_EQ(mWorld.files->opens[L"dense.png"], 1u);
 }
 

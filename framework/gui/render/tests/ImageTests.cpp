@@ -30,7 +30,7 @@ std::string PNGOf(int width, int height) {
 }
 
 /// Whether the locators of the pool's file system are the tests' NamedBytes alone.
-bool OnlyTheNamedBytesAreAttached(const BitmapDesktop& world) {
+bool OnlyTheNamedBytesAreAttached(const BitmapDesktop<>& world) {
   const File::FileSystem::Lock lock(world.pool->GetFileSystem());
   const File::FileSystem::LocatorList& locators = world.pool->GetFileSystem().GetList();
   return locators.GetCount() == 1 && locators.GetFirst() == world.files.Get();
@@ -40,7 +40,7 @@ class ImageTest : public ::testing::Test {
  protected:
   ImageTest() { mWorld.files->files = {{L"logo.png", PNGOf(24, 10)}, {L"junk", std::string(30, 'j')}}; }
 
-  BitmapDesktop mWorld;
+  BitmapDesktop<> mWorld;
 };
 
 TEST_F(ImageTest, TheNullImageIsTheNullGraphicOfTheNullCanvasOneByOne) {
@@ -52,15 +52,15 @@ TEST_F(ImageTest, TheNullImageIsTheNullGraphicOfTheNullCanvasOneByOne) {
 
 TEST_F(ImageTest, ANamedImageIsTheWholeBitmapMipmapped) {
   const Reference<Detail::Image> image = CreateImage(L"logo.png", 2);
-  ASSERT_EQ(mWorld.renderer->requests.size(), 1u);
-  const BitmapRenderer::Request& request = mWorld.renderer->requests[0];
-  EXPECT_TRUE(request.mipmap);
-  EXPECT_EQ(&image->GetCanvas(), request.canvas);
+  ASSERT_EQ(mWorld.renderer->bitmaps.size(), 1u);
+  const MemoryBitmap& bitmap = *mWorld.renderer->bitmaps[0];
+  EXPECT_TRUE(bitmap.mipmap);
+  EXPECT_TRUE(bitmap.alpha);
+  EXPECT_EQ(&image->GetCanvas(), &bitmap);
   EXPECT_EQ(image->GetSize(), (Size{12, 5}));
-  const auto* texture = dynamic_cast<const TextureGraphic*>(&image->GetGraphic());
+  const Rect* texture = UnitTexture(image->GetGraphic());
   ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(texture->source, (System::Rect<float>{0, 0, 12, 5}));
-  EXPECT_EQ(texture->target, (System::Rect<float>{0, 0, 1, 1}));
+  EXPECT_EQ(*texture, (Rect{0, 0, 12, 5}));
 }
 
 TEST_F(ImageTest, AMissingOrUndecodableResourceIsTheNullCanvasAtSizeZero) {
@@ -69,7 +69,7 @@ TEST_F(ImageTest, AMissingOrUndecodableResourceIsTheNullCanvasAtSizeZero) {
     EXPECT_EQ(&image->GetCanvas(), NullCanvas());
     EXPECT_EQ(image->GetSize(), (Size{0, 0}));
   }
-  EXPECT_TRUE(mWorld.renderer->requests.empty());
+  EXPECT_TRUE(mWorld.renderer->bitmaps.empty());
 }
 
 TEST_F(ImageTest, TheFirstRetrievalOfANameFixesItsDensityAndMipmaps) {
@@ -77,8 +77,8 @@ TEST_F(ImageTest, TheFirstRetrievalOfANameFixesItsDensityAndMipmaps) {
   ASSERT_NE(first, NullCanvas());
   EXPECT_EQ(RetrieveBitmap(L"logo.png", 1, true), first);
   EXPECT_EQ(RetrieveBitmap(L"logo.png", 0, true), first);
-  ASSERT_EQ(mWorld.renderer->requests.size(), 1u);
-  EXPECT_FALSE(mWorld.renderer->requests[0].mipmap);
+  ASSERT_EQ(mWorld.renderer->bitmaps.size(), 1u);
+  EXPECT_FALSE(mWorld.renderer->bitmaps[0]->mipmap);
   EXPECT_EQ(first->GetPixelDensity(), 2);
   EXPECT_EQ(mWorld.files->opens[L"logo.png"], 1u);
   // Density 0 reads as 1 when it comes first.
@@ -102,7 +102,7 @@ TEST_F(ImageTest, BytesInMemoryAreOpenedUnderTheNameAndStayCachedAfterTheirLocat
   EXPECT_EQ(&again->GetCanvas(), &image->GetCanvas());
   const std::string other = GLXOf(2, 2, 1);
   EXPECT_EQ(&CreateImage(L"icon", Bytes(other), 1)->GetCanvas(), &image->GetCanvas()) << "the cached bitmap";
-  EXPECT_EQ(mWorld.renderer->requests.size(), 1u);
+  EXPECT_EQ(mWorld.renderer->bitmaps.size(), 1u);
   EXPECT_EQ(mWorld.files->opens[L"icon"], 0u);
   EXPECT_TRUE(OnlyTheNamedBytesAreAttached(mWorld));
 }

@@ -93,7 +93,7 @@ class OpenBitmapOnDesktopTest : public OpenBitmapTest {
     OpenBitmapTest::TearDown();
   }
 
-  std::unique_ptr<BitmapDesktop> mWorld = std::make_unique<BitmapDesktop>();
+  std::unique_ptr<BitmapDesktop<BitmapRenderer>> mWorld = std::make_unique<BitmapDesktop<BitmapRenderer>>();
   BitmapRenderer* mRenderer = mWorld->renderer.Get();
 };
 
