@@ -18,4 +18,17 @@ unsigned int InStream::Read(void* destination, unsigned int count) {
   return read;
 }
 
+// In chunks, not by remaining alone: a file may end before its size said.
+Array<unsigned char> ReadToEnd(InStream& stream) {
+  constexpr unsigned int kChunk = 1u << 16;
+  Array<unsigned char> bytes;
+  for (;;) {
+    const unsigned int size = bytes.GetSize();
+    bytes.SetSizeForOverwrite(size + kChunk);
+    const unsigned int read = stream.Read(bytes.GetData() + size, kChunk);
+    bytes.Shrink(kChunk - read);
+    if (read < kChunk) return bytes;
+  }
+}
+
 }  // namespace Vantor::File

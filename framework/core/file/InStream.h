@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Array.h"
 #include "framework/core/Reference.h"
 #include "framework/system/File.h"
 
@@ -26,5 +27,8 @@ struct InStream {
   Reference<System::File> file;
   std::uint64_t remaining = 0;
 };
+
+/// Every byte left in stream, read to its end.
+Array<unsigned char> ReadToEnd(InStream& stream);
 
 }  // namespace Vantor::File

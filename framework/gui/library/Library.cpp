@@ -5,6 +5,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/gui/library/EditableTextState.h"
+#include "framework/gui/library/ImageSetBuilder.h"
 #include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPortView.h"
@@ -134,6 +135,7 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   mStyleSheetFormat = &File::PropertySheet::CreateFormat(mStyleSheetParser, {});
   Detail::CreateFonts(mDesktop->GetResourcePool());
   kResourceRTTIDs[0] = RunTimeTypeIndex<Detail::Font>::value;
+  Detail::MarkImageSetsAsResources();
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();
   kRenderDensity[0] = kRenderDensity[1] = static_cast<unsigned char>(mMaxDensity);

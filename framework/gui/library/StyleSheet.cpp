@@ -40,19 +40,6 @@ float ScaleOf(const File::ResourcePool::Token& token) noexcept {
   return scale;
 }
 
-/// Every byte left in stream.
-Array<unsigned char> ReadAll(File::InStream& stream) {
-  constexpr unsigned int kChunk = 1u << 16;
-  Array<unsigned char> bytes;
-  for (;;) {
-    const unsigned int size = bytes.GetSize();
-    bytes.SetSizeForOverwrite(size + kChunk);
-    const unsigned int read = stream.Read(bytes.GetData() + size, kChunk);
-    bytes.Shrink(kChunk - read);
-    if (read < kChunk) return bytes;
-  }
-}
-
 }  // namespace
 
 /// Keeps the error the reader reports as the sheet's error record, the
@@ -93,7 +80,7 @@ Reference<Vantor::Object> StyleSheet::Open(File::ResourcePool::Token& token, Fil
         File::CreateSearchPath(File::SplitFilename(sheet->mFileName).Get<0>(), Key32());
     here->Attach(lock, true);
     const File::FileSystem::ScopedLocator attached(*here, lock);
-    const Array<unsigned char> bytes = ReadAll(stream);
+    const Array<unsigned char> bytes = File::ReadToEnd(stream);
     const File::PropertySheet::FormatImpl& format = library->GetStyleSheetFormat();
     format.OnReset(*sheet);
     format.OnUnpack(bytes.GetView(), *sheet, ErrorHandler(*sheet));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace Vantor::File {
 namespace {
@@ -50,6 +51,25 @@ TEST_F(InStreamTest, OverAMissingFileIsTheEmptyNullFile) {
   EXPECT_FALSE(stream.file->Status());
   EXPECT_EQ(stream.remaining, 0u);
   EXPECT_EQ(InStream().remaining, 0u);
+}
+
+TEST_F(InStreamTest, ReadToEndTakesEveryByteLeftAcrossChunksAndOnlyThePartHandedOver) {
+  // Longer than two of ReadToEnd's chunks, and not a multiple of one.
+  std::string bytes(150000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  WriteNative(Native("long"), bytes);
+  for (const std::size_t start : {std::size_t(0), std::size_t(65536), std::size_t(149999), bytes.size()}) {
+    Reference<System::File> file = System::File::CreateRead(Path("long"), true);
+    file->SetPosition(start);
+    InStream stream(file);
+    const Array<unsigned char> read = ReadToEnd(stream);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), read.GetSize()), bytes.substr(start)) << start;
+    EXPECT_EQ(stream.remaining, 0u);
+  }
+  InStream part(System::File::CreateRead(Path("long"), true), 70000);
+  EXPECT_EQ(ReadToEnd(part).GetSize(), 70000u);
+  InStream nothing;
+  EXPECT_TRUE(ReadToEnd(nothing).Empty());
 }
 
 }  // namespace

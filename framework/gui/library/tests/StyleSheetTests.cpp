@@ -1,6 +1,7 @@
 #include "framework/gui/library/StyleSheet.h"
 
 #include "framework/gui/library/tests/StyleSheetFixture.h"
+#include "framework/gui/render/ImageSet.h"
 #include "framework/gui/render/tests/LogCapture.h"
 #include "framework/ide/client/Global.h"
 #include "framework/system/Library.h"
@@ -166,7 +167,10 @@ Label: { font: Small; };
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(static_cast<StandInFont*>(font)->entries, 3u) << "path, size and the face, a data block";
   EXPECT_TRUE(sheet->HoldsResources());
-  EXPECT_EQ(CountUnder(*sheet, "ide-icons.png"), 0u) << "no bitmap builder yet: dropped";
+  Vantor::Object* bitmap = nullptr;
+  sheet->OnQueryObject(Address::Of<Detail::ImageSet>(Key32("ide-icons.png")), bitmap);
+  EXPECT_EQ(bitmap, Vantor::Detail::NullInstance<Detail::ImageSet>::instance) << "built: no bitmap of that name";
+  EXPECT_EQ(CountUnder(*sheet, "ide-icons.png"), 1u) << "the set alone, not the block";
   EXPECT_EQ(CountUnder(*sheet, "ide-icons"), 0u);
   EXPECT_EQ(Child(*sheet, "Label").FindResource(RunTimeTypeIndex<StandInFont>::value, Key32("Small")), font);
 }

@@ -33,9 +33,9 @@ inline File::PropertySheet::Item BuildStandInFont(Detail::PreCompiledResource& b
 }
 
 /// While it lives, "Font" blocks become stand-in fonts and the stand-in is
-/// a resource type in the fonts' place; the other kinds have no builder and
-/// are dropped. Make it once the GUI library has started, which marks the
-/// fonts as resources.
+/// a resource type in the fonts' place; "Bitmap" blocks keep the image-set
+/// builder, "VectorSet" blocks have none and are dropped. Make it once the
+/// GUI library has started, which marks the fonts as resources.
 class StandInResources {
  public:
   StandInResources()

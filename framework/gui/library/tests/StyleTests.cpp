@@ -2,6 +2,7 @@
 
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleTesting.h"
+#include "framework/gui/render/ImageSet.h"
 
 #include <gtest/gtest.h>
 
@@ -194,20 +195,28 @@ TEST_F(StyleTest, AResourceBlockBecomesItsResourceOrIsDropped) {
   Reference<Style> style = Make("style");
   struct Case {
     const char* kind;
-    bool built;
+    bool font;
+    bool imageSet;
   };
-  const Case cases[] = {{"Font", true}, {"Bitmap", false}, {"VectorSet", false}, {"Face", false}};
+  const Case cases[] = {
+      {"Font", true, false}, {"Bitmap", false, true}, {"VectorSet", false, false}, {"Face", false, false}};
   for (const Case& c : cases) {
     Reference<Detail::PreCompiledResource> block(new (Vantor::Heap{}) Detail::PreCompiledResource(Key32(c.kind)));
     Reference<Vantor::Object> stored(*block);
     style->OnStoreObject(Address::Of<Data::Dynamic>(Key32(c.kind)), stored);
     Vantor::Object* font = style->FindResource(RunTimeTypeIndex<StandInFont>::value, Key32(c.kind));
-    EXPECT_EQ(font != nullptr, c.built) << c.kind;
+    EXPECT_EQ(font != nullptr, c.font) << c.kind;
     if (font) {
       EXPECT_EQ(static_cast<StandInFont*>(font)->key, Key32(c.kind)) << "built under the block's key";
     }
+    // A rule without a path makes the null set, which is stored all the same.
+    Vantor::Object* set = style->FindResource(RunTimeTypeIndex<Detail::ImageSet>::value, Key32(c.kind));
+    EXPECT_EQ(set != nullptr, c.imageSet) << c.kind;
+    if (set) {
+      EXPECT_EQ(set, Vantor::Detail::NullInstance<Detail::ImageSet>::instance) << c.kind;
+    }
   }
-  EXPECT_EQ(style->GetSize(), 1u) << "only the font: no block is kept as a value";
+  EXPECT_EQ(style->GetSize(), 2u) << "the font and the image set: no block is kept as a value";
   EXPECT_TRUE(style->HoldsResources());
 }
 
