@@ -5,6 +5,7 @@
 #include "framework/gui/opengl/tests/ReferencePicture.h"
 #include "framework/gui/opengl/tests/TestRenderer.h"
 #include "framework/gui/opengl/tests/linux/PrimitivesScene.h"
+#include "framework/gui/opengl/tests/linux/RendererFixture.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -276,19 +277,31 @@ TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
   }
 }
 
-TEST_F(BitmapPixelTest, WithoutFramebufferObjectsAPassLogsTwiceAndLeavesTheTextureAsItWas) {
-  for (const unsigned char flags : {0, 1}) {
-    SCOPED_TRACE(flags ? "shader path" : "fixed-function path");
-    mLog.lines.clear();
-    Start(static_cast<unsigned char>(flags));
-    const BitmapReference bitmap = Make(false, true, {4, 4}, 1);
-    const unsigned char pixel[3] = {0x59, 0x75, 0x71};
-    bitmap->Write(BitmapInfo{1, 1, 0, 1}, {pixel, 3});
-    bitmap->SetCurrent();
-    mRenderer->Clear(Colour{1, 1, 1, 1});
-    bitmap->Flush();
-    EXPECT_EQ(mLog.Of(Debug::kLogDeprecated), std::vector<std::string>(2, "Bitmap RB not supported"));
-    EXPECT_EQ(ReadTexture(bitmap->GetTexture()).At(0, 0), (Texel{0x59, 0x75, 0x71, 255}));
+/// Renderers made by Renderer::Create, as the programs make them.
+class BitmapOfCreatedRendererTest : public Testing::RendererTest {};
+
+TEST_F(BitmapOfCreatedRendererTest, WithRenderToTextureOffAPassLogsTwiceAndLeavesTheTextureAsItWas) {
+  for (const unsigned int shaders : {0u, 1u}) {
+    SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
+    Create({{kRenderToTextureOption, 0}, {kShadersOption, shaders}});
+    Linux::OpenGL* renderer = GetOpenGL();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->flags, shaders ? OpenGL::kShaderFlag : 0);
+    renderer->BeginAccess();
+    Testing::LogCapture log;
+    {
+      const BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer->CreateBitmap(false, true)));
+      bitmap->SetSize({4, 4}, 1);
+      const unsigned char pixel[3] = {0x12, 0x34, 0x56};
+      bitmap->Write(BitmapInfo{1, 1, 0, 1}, {pixel, 3});
+      bitmap->SetCurrent();
+      renderer->Clear(Colour{1, 1, 1, 1});
+      bitmap->Flush();
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(2, "Bitmap RB not supported"));
+      EXPECT_EQ(ReadTexture(bitmap->GetTexture()).At(0, 0), (Texel{0x12, 0x34, 0x56, 255}));
+      EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>()) << "no GL error";
+    }
+    renderer->EndAccess();
   }
 }
 
