@@ -49,7 +49,8 @@ TEST(BitmapFamily, TheTableHoldsEightFactoriesEachMakingTheMemberOfItsBits) {
     SCOPED_TRACE(Member{entry}.Name());
     BitmapRig rig(Member{entry}.Flags());
     const BitmapReference bitmap(static_cast<OpenGL::AbstractBitmap*>(Table::kFunctions[entry](rig.renderer, false)));
-    EXPECT_EQ(typeid(*bitmap), Testing::ClassOf(entry));
+    const OpenGL::AbstractBitmap& made = *bitmap;
+    EXPECT_EQ(typeid(made), Testing::ClassOf(entry));
   }
 }
 
@@ -80,7 +81,8 @@ TEST(BitmapFamily, RendererFlagsAndTheMipmapRequestChooseTheMemberAndAlphaOnlyTh
       rig.renderer.flags = c.flags;
       const unsigned int name = rig.recording.nextName;
       const BitmapReference bitmap = rig.Make(alpha, c.mipmap);
-      EXPECT_EQ(typeid(*bitmap), Testing::ClassOf(c.entry));
+      const OpenGL::AbstractBitmap& made = *bitmap;
+      EXPECT_EQ(typeid(made), Testing::ClassOf(c.entry));
       EXPECT_EQ(Testing::FormatOf(*bitmap), alpha ? 0x1908u : 0x1907u);
       EXPECT_EQ(rig.TakeCalls(), (Calls{Call("glGetError"), Call("glGenTextures", 1), Call("glGetError")}));
       EXPECT_EQ(bitmap->GetTexture(), name);

@@ -18,10 +18,10 @@ using MemberClass = OpenGL::Bitmap<(Entry & 1) != 0, (Entry & 2) != 0, (Entry & 
 template <class Answer, std::size_t... Entry>
 unsigned int Ask(const OpenGL::AbstractBitmap& bitmap, Answer answer, std::index_sequence<Entry...>) {
   unsigned int value = 0;
-  ((dynamic_cast<const MemberClass<Entry>*>(&bitmap)
-        ? (value = answer(*dynamic_cast<const MemberClass<Entry>*>(&bitmap)), true)
-        : false) ||
-   ...);
+  const auto tryMember = [&](const auto* member) {
+    if (member) value = answer(*member);
+  };
+  (tryMember(dynamic_cast<const MemberClass<Entry>*>(&bitmap)), ...);
   return value;
 }
 
