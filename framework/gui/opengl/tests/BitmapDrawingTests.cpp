@@ -13,16 +13,8 @@
 // Drawing into bitmaps through the renderer's pool of render buffers, on a recorded GL with framebuffer
 // objects.
 
-namespace Vantor::System::Common {
+namespace Vantor::System::Common::Testing {
 namespace {
-
-using Testing::BitmapReference;
-using Testing::BitmapRig;
-using Testing::Call;
-using Testing::Calls;
-
-constexpr unsigned int kFramebuffer = 0x8D40;
-constexpr unsigned int kReadFramebuffer = 0x8CA8;
 
 bool Contains(const Calls& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -70,7 +62,7 @@ TEST(BitmapDrawing, RenderBuffersAreMadeByNeedAndTakenFirstFit) {
   small->SetCurrent();
   calls = rig.TakeCalls();
   EXPECT_EQ(Count(calls, "glGen"), 0);
-  EXPECT_EQ(Testing::HeldFramebufferOf(*small), rig.renderer.renderBuffers[0].framebuffer)
+  EXPECT_EQ(HeldFramebufferOf(*small), rig.renderer.renderBuffers[0].framebuffer)
       << "the first entry that fits, though the second fits closer";
   EXPECT_TRUE(rig.renderer.renderBuffers[0].inuse);
   EXPECT_FALSE(rig.renderer.renderBuffers[1].inuse);
@@ -85,7 +77,7 @@ TEST(BitmapDrawing, BitmapsOfOneSizeFlushedInTurnShareOneRenderBuffer) {
   first->Flush();
   second->SetCurrent();
   EXPECT_EQ(rig.renderer.renderBuffers.GetSize(), 1u);
-  EXPECT_EQ(Testing::HeldFramebufferOf(*second), rig.renderer.renderBuffers[0].framebuffer);
+  EXPECT_EQ(HeldFramebufferOf(*second), rig.renderer.renderBuffers[0].framebuffer);
   second->Flush();
 }
 
@@ -93,7 +85,7 @@ TEST(BitmapDrawing, SetCurrentTwiceBorrowsOnceAndOnlyBindsAgain) {
   BitmapRig rig(OpenGL::kFramebufferFlag);
   const BitmapReference bitmap = Sized(rig, {100, 30}, 2);
   bitmap->SetCurrent();
-  const unsigned int framebuffer = Testing::HeldFramebufferOf(*bitmap);
+  const unsigned int framebuffer = HeldFramebufferOf(*bitmap);
   rig.TakeCalls();
   bitmap->SetCurrent();
   EXPECT_EQ(rig.TakeCalls(), (Calls{Call("glGetError"), Call("glBindFramebuffer", kFramebuffer, framebuffer),
@@ -108,9 +100,9 @@ TEST(BitmapDrawing, APassInsideAnotherUsesARenderBufferOfItsOwnAndEachCopiesFrom
   const BitmapReference outer = Sized(rig, {64, 64}, 1);
   const BitmapReference inner = Sized(rig, {64, 64}, 1);
   outer->SetCurrent();
-  const unsigned int outerBuffer = Testing::HeldFramebufferOf(*outer);
+  const unsigned int outerBuffer = HeldFramebufferOf(*outer);
   inner->SetCurrent();
-  const unsigned int innerBuffer = Testing::HeldFramebufferOf(*inner);
+  const unsigned int innerBuffer = HeldFramebufferOf(*inner);
   EXPECT_NE(innerBuffer, outerBuffer);
   rig.TakeCalls();
   inner->Flush();
@@ -158,11 +150,11 @@ TEST(BitmapDrawing, FlushHoldingNoRenderBufferCopiesNothing) {
   resized->SetSize({50, 50}, 1);
   Calls calls = rig.TakeCalls();
   EXPECT_EQ(Count(calls, "glBindFramebuffer"), 0) << "giving the render buffer back makes no framebuffer call";
-  EXPECT_EQ(Testing::HeldFramebufferOf(*resized), 0u);
+  EXPECT_EQ(HeldFramebufferOf(*resized), 0u);
   EXPECT_FALSE(rig.renderer.renderBuffers[0].inuse);
   for (const BitmapReference* bitmap : {&never, &resized}) {
     (*bitmap)->Flush();
-    EXPECT_EQ(rig.TakeCalls(), (Calls{Call("glGetError"), Call("glBindTexture", 0x0DE1u, (*bitmap)->GetTexture()),
+    EXPECT_EQ(rig.TakeCalls(), (Calls{Call("glGetError"), Call("glBindTexture", kTexture2D, (*bitmap)->GetTexture()),
                                       Call("glFlushRender"), Call("glGetError")}));
   }
 }
@@ -199,13 +191,13 @@ TEST(BitmapDrawing, ARenderBufferOfABitmapThatEndedMidPassGoesToTheNext) {
   BitmapRig rig(OpenGL::kFramebufferFlag);
   BitmapReference ended = Sized(rig, {32, 32}, 1);
   ended->SetCurrent();
-  const unsigned int framebuffer = Testing::HeldFramebufferOf(*ended);
+  const unsigned int framebuffer = HeldFramebufferOf(*ended);
   ended = nullptr;
   const BitmapReference next = Sized(rig, {32, 32}, 1);
   rig.TakeCalls();
   next->SetCurrent();
   EXPECT_EQ(Count(rig.TakeCalls(), "glGen"), 0);
-  EXPECT_EQ(Testing::HeldFramebufferOf(*next), framebuffer);
+  EXPECT_EQ(HeldFramebufferOf(*next), framebuffer);
   next->Flush();
 }
 
@@ -239,4 +231,4 @@ TEST(BitmapDrawing, AThousandMixedPassesLeaveThePoolNoLargerThanTheDistinctNeeds
 }
 
 }  // namespace
-}  // namespace Vantor::System::Common
+}  // namespace Vantor::System::Common::Testing

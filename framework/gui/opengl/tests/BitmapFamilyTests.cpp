@@ -14,20 +14,8 @@
 // The family as a whole: which member each renderer and request make, the texture names, and each
 // operation's calls for every member as its flags predict them.
 
-namespace Vantor::System::Common {
+namespace Vantor::System::Common::Testing {
 namespace {
-
-using Testing::BitmapReference;
-using Testing::BitmapRig;
-using Testing::Call;
-using Testing::Calls;
-using Testing::kMembers;
-using Testing::kPointer;
-using Testing::Member;
-
-constexpr unsigned int kTexture2D = 0x0DE1;
-constexpr unsigned int kFramebuffer = 0x8D40;
-constexpr unsigned int kRenderbuffer = 0x8D41;
 
 Calls operator+(Calls first, const Calls& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -50,7 +38,7 @@ TEST(BitmapFamily, TheTableHoldsEightFactoriesEachMakingTheMemberOfItsBits) {
     BitmapRig rig(Member{entry}.Flags());
     const BitmapReference bitmap(static_cast<OpenGL::AbstractBitmap*>(Table::kFunctions[entry](rig.renderer, false)));
     const OpenGL::AbstractBitmap& made = *bitmap;
-    EXPECT_EQ(typeid(made), Testing::ClassOf(entry));
+    EXPECT_EQ(typeid(made), ClassOf(entry));
   }
 }
 
@@ -82,8 +70,8 @@ TEST(BitmapFamily, RendererFlagsAndTheMipmapRequestChooseTheMemberAndAlphaOnlyTh
       const unsigned int name = rig.recording.nextName;
       const BitmapReference bitmap = rig.Make(alpha, c.mipmap);
       const OpenGL::AbstractBitmap& made = *bitmap;
-      EXPECT_EQ(typeid(made), Testing::ClassOf(c.entry));
-      EXPECT_EQ(Testing::FormatOf(*bitmap), alpha ? 0x1908u : 0x1907u);
+      EXPECT_EQ(typeid(made), ClassOf(c.entry));
+      EXPECT_EQ(FormatOf(*bitmap), alpha ? 0x1908u : 0x1907u);
       EXPECT_EQ(rig.TakeCalls(), (Calls{Call("glGetError"), Call("glGenTextures", 1), Call("glGetError")}));
       EXPECT_EQ(bitmap->GetTexture(), name);
     }
@@ -103,7 +91,7 @@ TEST(BitmapFamily, ANewBitmapIsOneByOneAtDensityOneUnclippedAndHoldsNoRenderBuff
     EXPECT_EQ(bitmap->GetPixelSize(), (Size<float>{1.0f, 1.0f}));
     EXPECT_EQ(bitmap->GetTextureSize(), (Size<int>{1, 1}));
     EXPECT_EQ(bitmap->GetClip(), (Rect<int>{0, 0, 32767, 32767}));
-    EXPECT_EQ(Testing::HeldFramebufferOf(*bitmap), 0u);
+    EXPECT_EQ(HeldFramebufferOf(*bitmap), 0u);
     EXPECT_EQ(&bitmap->GetRenderer(), &rig.renderer);
   }
 }
@@ -151,8 +139,8 @@ TEST(BitmapFamily, ExportBitmapLogsOncePerCallAndAnswersZerosWithoutAGLCall) {
 
 TEST(BitmapFamily, ABitmapKeepsItsRendererUntilItEnds) {
   bool gone = false;
-  Testing::RecordingGL recording;
-  Reference<OpenGL, false> renderer(new (Heap{}) Testing::WatchedRenderer(gone));
+  RecordingGL recording;
+  Reference<OpenGL, false> renderer(new (Heap{}) WatchedRenderer(gone));
   renderer->Init(0);
   BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer->CreateBitmap(true, false)));
   const unsigned int name = bitmap->GetTexture();
@@ -161,9 +149,8 @@ TEST(BitmapFamily, ABitmapKeepsItsRendererUntilItEnds) {
   recording.calls.clear();
   bitmap = nullptr;
   EXPECT_TRUE(gone);
-  EXPECT_NE(
-      std::find(recording.calls.begin(), recording.calls.end(), Call("glDeleteTextures", 1, Testing::NameList{{name}})),
-      recording.calls.end())
+  EXPECT_NE(std::find(recording.calls.begin(), recording.calls.end(), Call("glDeleteTextures", 1, NameList{{name}})),
+            recording.calls.end())
       << "the renderer's pool deletes the name it got back";
 }
 
@@ -260,7 +247,7 @@ TEST(BitmapFamily, DrawingPassOfEveryMemberGoesThroughARenderBufferOnlyWithFrame
     const Calls acquire = m.Framebuffer() ? NewRenderBufferCalls(framebuffer, 256, 64) : Calls{};
     const Calls setCurrent = Calls{Call("glGetError")} + acquire + kApplySetCurrent + Calls{Call("glGetError")};
     EXPECT_EQ(made.rig.TakeCalls(), setCurrent);
-    EXPECT_EQ(Testing::HeldFramebufferOf(*made.bitmap), m.Framebuffer() ? framebuffer : 0u);
+    EXPECT_EQ(HeldFramebufferOf(*made.bitmap), m.Framebuffer() ? framebuffer : 0u);
     EXPECT_EQ(made.rig.renderer.GetCurrent(), made.bitmap.Get());
 
     made.bitmap->Flush();
@@ -276,7 +263,7 @@ TEST(BitmapFamily, DrawingPassOfEveryMemberGoesThroughARenderBufferOnlyWithFrame
     if (m.Mipmap()) flush.push_back(Call("glGenerateMipmap", kTexture2D));
     flush = flush + Calls{Call("glFlushRender"), Call("glGetError")};
     EXPECT_EQ(made.rig.TakeCalls(), flush);
-    EXPECT_EQ(Testing::HeldFramebufferOf(*made.bitmap), 0u);
+    EXPECT_EQ(HeldFramebufferOf(*made.bitmap), 0u);
     EXPECT_EQ(made.rig.renderer.GetCurrent(), nullptr);
     EXPECT_EQ(made.bitmap->GetClip(), (Rect<int>{0, 0, 32767, 32767}));
     for (const OpenGL::RenderBuffer& buffer : made.rig.renderer.renderBuffers) EXPECT_FALSE(buffer.inuse);
@@ -330,4 +317,4 @@ TEST(BitmapFamily, TheEndOfEveryMemberChecksErrorsAndGivesBackAHeldRenderBuffer)
 }
 
 }  // namespace
-}  // namespace Vantor::System::Common
+}  // namespace Vantor::System::Common::Testing

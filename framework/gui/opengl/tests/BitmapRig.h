@@ -14,6 +14,12 @@
 namespace Vantor::System::Common::Testing {
 
 using Calls = std::vector<std::string>;
+
+// The GL values the bitmaps' calls take.
+inline constexpr unsigned int kTexture2D = 0x0DE1;
+inline constexpr unsigned int kFramebuffer = 0x8D40;
+inline constexpr unsigned int kReadFramebuffer = 0x8CA8;
+inline constexpr unsigned int kRenderbuffer = 0x8D41;
 using BitmapReference = Reference<OpenGL::AbstractBitmap, false>;
 
 /// A member of the bitmap family by its entry in the factory table, its flags worked out at run time: bit 0

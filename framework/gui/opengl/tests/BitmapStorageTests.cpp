@@ -11,16 +11,9 @@
 
 // What SetSize gives the texture and what Write uploads, on a recorded GL.
 
-namespace Vantor::System::Common {
+namespace Vantor::System::Common::Testing {
 namespace {
 
-using Testing::BitmapReference;
-using Testing::BitmapRig;
-using Testing::Call;
-using Testing::Calls;
-using Testing::kPointer;
-
-constexpr unsigned int kTexture2D = 0x0DE1;
 const void* const kNoImage = nullptr;
 
 /// Whether every element holds the bytes FF FF FF 00.
@@ -196,4 +189,4 @@ TEST(BitmapStorage, WriteLogsAndUploadsNothingForABadFormatOrTooFewPixels) {
 }
 
 }  // namespace
-}  // namespace Vantor::System::Common
+}  // namespace Vantor::System::Common::Testing
