@@ -33,6 +33,12 @@ using ExportedBitmap = Tuple<BitmapInfo, Array<unsigned char>>;
 
 namespace Common {
 
+/// The length in bytes of the pixel buffer info describes (width × height ×
+/// density² × kBPP of the format) into length; false, length untouched, for a
+/// format code outside 0 to 5, a negative field, or a length beyond 64 bits.
+/// Any thread.
+bool GetPixelBufferLength(const BitmapInfo& info, unsigned long long& length) noexcept;
+
 /// Whether bytes is exactly as long as the pixel buffer info describes
 /// (width × height × density² × kBPP of the format). Callers check with it
 /// before they hand pixels on. A format code outside 0 to 5, a negative field,

@@ -53,11 +53,16 @@ void OpenGL::Canvas::Flush() {
   mRenderer->currentCanvas = nullptr;
 }
 
-void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
-  CheckGLError check("SetClip");
+const Rect<int>& OpenGL::Canvas::StoreClip(int x, int y, int width, int height) noexcept {
   const int density = GetPixelDensity();
   mClip = {x * density, y * density, width < 0 ? 0 : width * density, height < 0 ? 0 : height * density};
-  gl.glScissor(mClip.x, density * GetSize().height - (mClip.y + mClip.height), mClip.width, mClip.height);
+  return mClip;
+}
+
+void OpenGL::Canvas::SetClip(int x, int y, int width, int height) {
+  CheckGLError check("SetClip");
+  const Rect<int>& clip = StoreClip(x, y, width, height);
+  gl.glScissor(clip.x, GetPixelDensity() * GetSize().height - (clip.y + clip.height), clip.width, clip.height);
 }
 
 Graphic& OpenGL::Canvas::CreateTextures(const Rect<float>*, const Rect<float>*, unsigned int) const {

@@ -53,6 +53,9 @@ class OpenGL::Canvas : public CanvasBase {
   /// GL's bottom-up rectangle), not for bitmaps (their first row is GL's).
   template <bool TopDown>
   void ApplySetCurrent(const Size<int>& size);
+  /// Stores the rectangle in drawing units as the clip in pixels, a negative
+  /// width or height as 0, and answers it.
+  const Rect<int>& StoreClip(int x, int y, int width, int height) noexcept;
 
   Rect<int> mClip = kUnclipped;
 

@@ -27,10 +27,18 @@ inline constexpr unsigned char kTrue = 1;                  // GL_TRUE
 inline constexpr unsigned int kColorBufferBit = 0x4000;    // GL_COLOR_BUFFER_BIT
 
 // Framebuffers and reading pixels back.
-inline constexpr unsigned int kFramebuffer = 0x8D40;   // GL_FRAMEBUFFER
-inline constexpr unsigned int kFront = 0x0404;         // GL_FRONT
-inline constexpr unsigned int kRGB = 0x1907;           // GL_RGB
-inline constexpr unsigned int kUnsignedByte = 0x1401;  // GL_UNSIGNED_BYTE
+inline constexpr unsigned int kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER
+inline constexpr unsigned int kReadFramebuffer = 0x8CA8;    // GL_READ_FRAMEBUFFER
+inline constexpr unsigned int kDrawFramebuffer = 0x8CA9;    // GL_DRAW_FRAMEBUFFER
+inline constexpr unsigned int kRenderbuffer = 0x8D41;       // GL_RENDERBUFFER
+inline constexpr unsigned int kRGBA8 = 0x8058;              // GL_RGBA8
+inline constexpr unsigned int kDepth24Stencil8 = 0x88F0;    // GL_DEPTH24_STENCIL8
+inline constexpr unsigned int kColorAttachment0 = 0x8CE0;   // GL_COLOR_ATTACHMENT0
+inline constexpr unsigned int kDepthAttachment = 0x8D00;    // GL_DEPTH_ATTACHMENT
+inline constexpr unsigned int kStencilAttachment = 0x8D20;  // GL_STENCIL_ATTACHMENT
+inline constexpr unsigned int kFront = 0x0404;              // GL_FRONT
+inline constexpr unsigned int kRGB = 0x1907;                // GL_RGB
+inline constexpr unsigned int kUnsignedByte = 0x1401;       // GL_UNSIGNED_BYTE
 
 // Limits.
 inline constexpr unsigned int kMaxTextureSize = 0x0D33;       // GL_MAX_TEXTURE_SIZE
@@ -41,8 +49,17 @@ inline constexpr unsigned int kGenerateMipmap = 0x8191;    // GL_GENERATE_MIPMAP
 inline constexpr unsigned int kTexture2D = 0x0DE1;         // GL_TEXTURE_2D
 inline constexpr unsigned int kTextureMinFilter = 0x2801;  // GL_TEXTURE_MIN_FILTER
 inline constexpr unsigned int kTextureMagFilter = 0x2800;  // GL_TEXTURE_MAG_FILTER
+inline constexpr unsigned int kTextureWrapS = 0x2802;      // GL_TEXTURE_WRAP_S
+inline constexpr unsigned int kTextureWrapT = 0x2803;      // GL_TEXTURE_WRAP_T
+inline constexpr int kClampToEdge = 0x812F;                // GL_CLAMP_TO_EDGE
 inline constexpr int kNearest = 0x2600;                    // GL_NEAREST
+inline constexpr int kLinear = 0x2601;                     // GL_LINEAR
+inline constexpr int kLinearMipmapNearest = 0x2701;        // GL_LINEAR_MIPMAP_NEAREST
 inline constexpr unsigned int kRGBA = 0x1908;              // GL_RGBA
+inline constexpr unsigned int kBGR = 0x80E0;               // GL_BGR
+inline constexpr unsigned int kBGRA = 0x80E1;              // GL_BGRA
+inline constexpr unsigned int kAlpha = 0x1906;             // GL_ALPHA
+inline constexpr unsigned int kLuminanceAlpha = 0x190A;    // GL_LUMINANCE_ALPHA
 
 // Texture unit 0's combiner, which tints per-vertex colours on the fixed-function path.
 inline constexpr int kCombine = 0x8570;                   // GL_COMBINE

@@ -100,6 +100,7 @@ void OpenGL::LimitFramebuffers() {
   int limit = 0;
   gl.glGetIntegerv(GL::kMaxTextureSize, &limit);
   const int textureLimit = limit;
+  maxTextureSize = textureLimit;
   gl.glGetIntegerv(GL::kMaxRenderbufferSize, &limit);
   if ((textureLimit < limit ? textureLimit : limit) < kMinFramebufferSize) flags &= ~kFramebufferFlag;
 }
@@ -173,8 +174,6 @@ void OpenGL::EnableBlend(bool enable) {
 }
 
 System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
-
-System::Canvas& OpenGL::CreateBitmap(bool, bool) { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
 
 void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
 

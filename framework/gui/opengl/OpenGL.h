@@ -67,6 +67,11 @@ class OpenGL : public Renderer {
   class PrimitivesBase;
   template <class Vertex, bool Shader, bool Options>
   class Primitives;
+  /// Offscreen bitmaps (Bitmap.h): the part every variant shares, and the
+  /// variants by drawing path, framebuffer objects and mipmaps.
+  class AbstractBitmap;
+  template <bool Shader, bool Framebuffer, bool Mipmap>
+  class Bitmap;
 
   /// The GL mode of each primitive kind: lines, line strip, triangles,
   /// triangle strip, then points for kinds 4 to 7. A kind beyond the table
@@ -135,9 +140,13 @@ class OpenGL : public Renderer {
   Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points, unsigned char options,
                             float lineWidth) override;
 
-  // Not built yet: bitmaps are the null canvas, masks do nothing.
-
+  /// A new offscreen bitmap (count 0) of the variant the renderer's flags
+  /// and mipmap choose, 1 × 1 at density 1 and without storage until its
+  /// SetSize; RGBA with alpha, else RGB. Needs the renderer's context current.
   System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
+
+  // Not built yet: masks do nothing.
+
   void SetMask(const Graphic& mask, const Transform& transform, bool invert) override;
   void ClearMask() override;
 
@@ -146,6 +155,8 @@ class OpenGL : public Renderer {
   // the buffer pool.
 
   unsigned char flags = 0;
+  /// GL_MAX_TEXTURE_SIZE as Init found it: bitmaps ask for no larger texture.
+  int maxTextureSize = 0;
   /// InitViewPort<false> of the installed path (bitmaps: y up from the first row).
   ViewPortSetUp viewportBottomLeft = nullptr;
   /// InitViewPort<true> of the installed path (window canvases: y down from the top).
@@ -195,6 +206,13 @@ struct OpenGL::Private {
   /// The 16 builders of primitive lists of one vertex type (CreatePrimitivesBinder.h).
   template <class Vertex>
   struct CreatePrimitivesBinder;
+  /// The factory of one bitmap variant and the table of all eight (CreateBitmapBinder.h).
+  template <bool Shader, bool Framebuffer, bool Mipmap>
+  static Canvas* CreateBitmap(OpenGL& renderer, bool alpha);
+  struct CreateBitmapBinder;
+  /// The GL format that pixel uploads read, by BitmapInfo format code.
+  static constexpr unsigned int kImageFormats[6] = {GL::kRGB,  GL::kBGR,   GL::kRGBA,
+                                                    GL::kBGRA, GL::kAlpha, GL::kLuminanceAlpha};
 };
 
 }  // namespace Vantor::System::Common

@@ -68,4 +68,11 @@ inline std::vector<std::string> Differences(const Picture& actual, const Picture
   return lines;
 }
 
+/// The lines of Differences, one a line, for a failure message.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 }  // namespace Vantor::System::Common::Testing

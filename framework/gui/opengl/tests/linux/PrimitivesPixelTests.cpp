@@ -3,6 +3,7 @@
 
 #include "framework/gui/opengl/tests/GLContext.h"
 #include "framework/gui/opengl/tests/ReferencePicture.h"
+#include "framework/gui/opengl/tests/linux/PrimitivesScene.h"
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -18,66 +19,14 @@
 namespace Vantor::System::Common {
 namespace {
 
+using Testing::Lines;
 using Testing::Picture;
+using namespace Testing::Scene;
 using Pixel = std::array<int, 3>;
-
-// The scene, on a window canvas of 64 × 48 at density 1, y down from the top, over a blue background:
-//
-//   what                                   where                        colour
-//   triangle list: a rectangle, a triangle (4, 4)-(16, 14), (18, 4)...   white
-//   triangle strip: the unit square        placed at (34, 4), 26 × 10   green
-//   coloured list, at opacity 0.5          (4, 18)-(60, 30)             red on the left, green on the right
-//   point list                             8 points on row 34, x 4...   red
-//   dotted line, 20 pixels long            row 40, x 4 to 23            white
-//   empty list                             -                            white
-constexpr Size<int> kSceneSize{64, 48};
-constexpr Colour kBackground{0, 0, 1, 1};
-constexpr Colour kWhite{1, 1, 1, 1};
-constexpr Colour kGreen{0, 1, 0, 1};
-constexpr Colour kRed{1, 0, 0, 1};
-constexpr int kDottedRow = 40;
-constexpr int kDottedStart = 4;
-constexpr int kDottedLength = 20;
-constexpr int kPointRow = 34;
-
-/// A list of the scene and how it is drawn.
-struct Drawn {
-  Reference<Graphic, false> list;
-  Transform transform;
-  Colour colour;
-};
-
-std::vector<Drawn> MakeScene(Renderer& renderer) {
-  std::vector<Drawn> scene;
-  const Point<float> triangles[] = {{4, 4}, {16, 4}, {4, 14}, {16, 4}, {16, 14}, {4, 14}, {18, 4}, {30, 4}, {18, 14}};
-  scene.push_back({&renderer.CreatePrimitives(kPrimitiveTriangles, {triangles, 9}, 0, 1), Transform{}, kWhite});
-  const Point<float> strip[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  scene.push_back(
-      {&renderer.CreatePrimitives(kPrimitiveTriangleStrip, {strip, 4}, 0, 1), Transform{34, 4, 26, 10, 0, 1}, kGreen});
-  const ColouredPoint gradient[] = {
-      ColouredPoint(Point<float>{4, 18}, kRed),    ColouredPoint(Point<float>{60, 18}, kGreen),
-      ColouredPoint(Point<float>{4, 30}, kRed),    ColouredPoint(Point<float>{60, 18}, kGreen),
-      ColouredPoint(Point<float>{60, 30}, kGreen), ColouredPoint(Point<float>{4, 30}, kRed)};
-  scene.push_back(
-      {&renderer.CreatePrimitives(kPrimitiveTriangles, {gradient, 6}, 0, 1), Transform{0, 0, 1, 1, 0, 0.5f}, kWhite});
-  Point<float> points[8];
-  for (unsigned int i = 0; i < 8; ++i) points[i] = {4.5f + 2.0f * static_cast<float>(i), kPointRow + 0.5f};
-  scene.push_back({&renderer.CreatePrimitives(kPrimitivePoints, {points, 8}, 0, 1), Transform{}, kRed});
-  const Point<float> line[] = {{kDottedStart, kDottedRow + 0.5f}, {kDottedStart + kDottedLength, kDottedRow + 0.5f}};
-  scene.push_back({&renderer.CreatePrimitives(kPrimitiveLines, {line, 2}, 2, 1), Transform{}, kWhite});
-  scene.push_back({&renderer.CreatePrimitives(kPrimitiveTriangles, {triangles, 0}, 0, 1), Transform{}, kWhite});
-  return scene;
-}
 
 Picture PictureOf(const ExportedBitmap& exported) {
   const Array<unsigned char>& bytes = exported.Get<1>();
   return {exported.Get<0>().width, exported.Get<0>().height, {bytes.GetData(), bytes.GetData() + bytes.GetSize()}};
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 /// Primitive lists drawn on window canvases of renderers made as the program makes them, without

@@ -1,0 +1,309 @@
+#include "framework/gui/opengl/Bitmap.h"
+
+#include "framework/gui/opengl/tests/GLContext.h"
+#include "framework/gui/opengl/tests/LogCapture.h"
+#include "framework/gui/opengl/tests/ReferencePicture.h"
+#include "framework/gui/opengl/tests/TestRenderer.h"
+#include "framework/gui/opengl/tests/linux/PrimitivesScene.h"
+#include "framework/gui/opengl/tests/linux/RendererFixture.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Bitmaps' textures as llvmpipe holds them, read back with glGetTexImage: what SetSize starts them with,
+// what Write puts in, and what drawing into them leaves. Exact where the GL only moves bytes, within 1 of
+// the reference picture where it rasterises.
+
+namespace Vantor::System::Common {
+namespace {
+
+using Texel = std::array<int, 4>;
+using Testing::Picture;
+
+constexpr Texel kTransparentWhite{255, 255, 255, 0};
+
+/// The RGBA texels of one level of a texture, the first row first.
+struct Texels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> bytes;
+
+  Texel At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+  }
+  /// Rows 0 to height - 1 of the colour, as a picture.
+  Picture Colours(int rows) const {
+    Picture picture{width, rows, {}};
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < width; ++x)
+        for (unsigned int c = 0; c < 3; ++c) picture.bytes.push_back(static_cast<unsigned char>(At(x, y)[c]));
+    return picture;
+  }
+};
+
+Texels ReadTexture(unsigned int texture, int level = 0) {
+  Texels texels;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &texels.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &texels.height);
+  texels.bytes.resize(static_cast<std::size_t>(texels.width) * texels.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.bytes.data());
+  return texels;
+}
+
+/// How many texels of rows [top, bottom) and columns [0, width) differ from the texel.
+int CountOther(const Texels& texels, int top, int bottom, int width, const Texel& texel) {
+  int other = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < width; ++x) other += texels.At(x, y) != texel;
+  return other;
+}
+
+using BitmapReference = Reference<OpenGL::AbstractBitmap, false>;
+
+/// Test renderers started on a GL context of the test's own, which report no GL error.
+class BitmapPixelTest : public Testing::ContextTest {
+ protected:
+  /// A new renderer with the flags, in place of the one before; its bitmaps must be gone.
+  void Start(unsigned char flags) {
+    Stop();
+    mRenderer.emplace();
+    mRenderer->Init(flags);
+    ASSERT_EQ(mRenderer->flags, flags) << "llvmpipe has framebuffer objects and shaders";
+  }
+  void TearDown() override {
+    Stop();
+    EXPECT_EQ(mLog.Of(Debug::kLogFailure), std::vector<std::string>()) << "no GL error";
+  }
+  void Stop() {
+    if (mRenderer) mRenderer->Deinit();
+    mRenderer.reset();
+  }
+
+  BitmapReference Make(bool alpha, bool mipmap, const Size<int>& size, int density) {
+    BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(mRenderer->CreateBitmap(alpha, mipmap)));
+    EXPECT_TRUE(bitmap->SetSize(size, density));
+    return bitmap;
+  }
+
+  /// Fills the whole bitmap with the colour, through Write.
+  static void Fill(OpenGL::AbstractBitmap& bitmap, const Texel& colour) {
+    const Size<int>& size = bitmap.GetSize();
+    const int density = bitmap.GetPixelDensity();
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < size.width * size.height * density * density; ++i)
+      pixels.insert(pixels.end(), colour.begin(), colour.end());
+    bitmap.Write(BitmapInfo{size.width, size.height, 2, density},
+                 {pixels.data(), static_cast<unsigned int>(pixels.size())});
+  }
+
+  Testing::LogCapture mLog;
+  std::optional<Testing::TestRenderer> mRenderer;
+};
+
+TEST_F(BitmapPixelTest, PaddedRGBATexturesStartTransparentWhiteAtThePowerOfTwoSizeTimesTheDensity) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const struct {
+    Size<int> size;
+    int density;
+    int width;
+    int height;
+  } cases[] = {
+      {{0, -5}, 1, 2, 2},
+      {{100, 30}, 2, 256, 64},
+      {{100, 30}, 3, 384, 96},
+      {{65, 64}, 1, 128, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height) + " at density " +
+                 std::to_string(c.density));
+    const BitmapReference bitmap = Make(true, false, c.size, c.density);
+    const Texels texels = ReadTexture(bitmap->GetTexture());
+    ASSERT_EQ(texels.width, c.width);
+    ASSERT_EQ(texels.height, c.height);
+    EXPECT_EQ(CountOther(texels, 0, c.height, c.width, kTransparentWhite), 0);
+  }
+  EXPECT_GE(mRenderer->blankPixels.GetSize(), 16384u * 9 / 4);
+}
+
+TEST_F(BitmapPixelTest, ARecycledTextureNameStartsBlankAgain) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  unsigned int name = 0;
+  {
+    const BitmapReference before = Make(true, false, {6, 6}, 1);
+    Fill(*before, {200, 0, 0, 255});
+    name = before->GetTexture();
+  }
+  const BitmapReference after = Make(true, false, {5, 7}, 1);
+  ASSERT_EQ(after->GetTexture(), name);
+  const Texels texels = ReadTexture(name);
+  EXPECT_EQ(CountOther(texels, 0, 8, 8, kTransparentWhite), 0);
+}
+
+TEST_F(BitmapPixelTest, WriteFillsTheSizeTimesTheDensityAndThePaddingStaysTransparentWhite) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {100, 30}, 2);
+  std::vector<unsigned char> pixels;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      pixels.insert(pixels.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y * 4),
+                                   static_cast<unsigned char>(x + y), 255});
+  bitmap->Write(BitmapInfo{100, 30, 2, 2}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+  const Texels texels = ReadTexture(bitmap->GetTexture());
+  ASSERT_EQ(texels.width, 256);
+  ASSERT_EQ(texels.height, 64);
+  int wrong = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const Texel written{x & 255, (y * 4) & 255, (x + y) & 255, 255};
+      wrong += texels.At(x, y) != (x < 200 && y < 60 ? written : kTransparentWhite);
+    }
+  EXPECT_EQ(wrong, 0) << "the first row of the pixels is texture row 0, unflipped";
+}
+
+TEST_F(BitmapPixelTest, EveryFormatCodeUploadsUnskewedAtAnOddWidth) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  // The bytes of pixel (x, y), channel c, in the buffer's own order.
+  const auto byte = [](int x, int y, int c) { return 1 + 3 * x + 20 * y + 50 * c; };
+  const struct {
+    int code;
+    /// The texel of the bytes b of one pixel.
+    Texel (*texel)(const std::array<int, 4>& b);
+  } cases[] = {
+      {0,
+       [](const std::array<int, 4>& b) {
+         return Texel{b[0], b[1], b[2], 255};
+       }},
+      {1,
+       [](const std::array<int, 4>& b) {
+         return Texel{b[2], b[1], b[0], 255};
+       }},
+      {2,
+       [](const std::array<int, 4>& b) {
+         return Texel{b[0], b[1], b[2], b[3]};
+       }},
+      {3,
+       [](const std::array<int, 4>& b) {
+         return Texel{b[2], b[1], b[0], b[3]};
+       }},
+      {4,
+       [](const std::array<int, 4>& b) {
+         return Texel{0, 0, 0, b[0]};
+       }},
+      {5,
+       [](const std::array<int, 4>& b) {
+         return Texel{b[0], b[0], b[0], b[1]};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("format code " + std::to_string(c.code));
+    const BitmapReference bitmap = Make(true, false, {7, 3}, 1);
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x)
+        for (int i = 0; i < kBPP[c.code]; ++i) pixels.push_back(static_cast<unsigned char>(byte(x, y, i)));
+    bitmap->Write(BitmapInfo{7, 3, c.code, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+    const Texels texels = ReadTexture(bitmap->GetTexture());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(texels.At(x, y), c.texel({byte(x, y, 0), byte(x, y, 1), byte(x, y, 2), byte(x, y, 3)}))
+            << "(" << x << ", " << y << ")";
+    EXPECT_EQ(texels.At(7, 0), kTransparentWhite) << "the padding";
+  }
+}
+
+TEST_F(BitmapPixelTest, WriteAndFlushRebuildTheMipmapsOfAMipmapBitmap) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, true, {4, 4}, 1);
+  for (const Texel& colour : {Texel{255, 0, 0, 255}, Texel{0, 0, 255, 255}}) {
+    Fill(*bitmap, colour);
+    const Texels level = ReadTexture(bitmap->GetTexture(), 1);
+    ASSERT_EQ(level.width, 2);
+    EXPECT_EQ(CountOther(level, 0, 2, 2, colour), 0);
+  }
+  bitmap->SetCurrent();
+  mRenderer->Clear(Colour{0, 1, 0, 1});
+  bitmap->Flush();
+  EXPECT_EQ(CountOther(ReadTexture(bitmap->GetTexture(), 1), 0, 2, 2, Texel{0, 255, 0, 255}), 0) << "after drawing";
+}
+
+TEST_F(BitmapPixelTest, ABandDrawnAtTheTopFillsTheFirstTexelRowsOnEitherPath) {
+  for (const unsigned char flags : {2, 3}) {
+    SCOPED_TRACE(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path");
+    Start(flags);
+    const BitmapReference bitmap = Make(false, false, {32, 32}, 2);
+    const Point<float> band[] = {{0, 0}, {32, 0}, {0, 10}, {32, 0}, {32, 10}, {0, 10}};
+    const Reference<Graphic, false> list(&mRenderer->CreatePrimitives(kPrimitiveTriangles, {band, 6}, 0, 1));
+    bitmap->SetCurrent();
+    mRenderer->Clear(Colour{0, 0, 0, 1});
+    list->Render(Transform{}, Colour{1, 1, 1, 1});
+    bitmap->Flush();
+    const Texels texels = ReadTexture(bitmap->GetTexture());
+    ASSERT_EQ(texels.height, 64);
+    EXPECT_EQ(CountOther(texels, 0, 20, 64, Texel{255, 255, 255, 255}), 0) << "drawing rows 0 to 10 at density 2";
+    EXPECT_EQ(CountOther(texels, 20, 64, 64, Texel{0, 0, 0, 255}), 0);
+  }
+}
+
+TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
+  const Picture reference = Testing::ReadPPM(std::string(KERF_OPENGL_TEST_DATA) + "/PrimitivesScene.ppm");
+  ASSERT_EQ(reference.width, Testing::Scene::kSceneSize.width) << "the reference picture is missing";
+  for (const unsigned char flags : {2, 3}) {
+    SCOPED_TRACE(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path");
+    Start(flags);
+    const BitmapReference bitmap = Make(true, false, Testing::Scene::kSceneSize, 1);
+    {
+      const std::vector<Testing::Scene::Drawn> scene = Testing::Scene::MakeScene(*mRenderer);
+      bitmap->SetCurrent();
+      mRenderer->Clear(Testing::Scene::kBackground);
+      for (const Testing::Scene::Drawn& drawn : scene) drawn.list->Render(drawn.transform, drawn.colour);
+      bitmap->Flush();
+    }
+    const Texels texels = ReadTexture(bitmap->GetTexture());
+    ASSERT_EQ(texels.height, 64);
+    const Picture drawn = texels.Colours(Testing::Scene::kSceneSize.height);
+    EXPECT_TRUE(Differences(drawn, reference, 1).empty()) << Testing::Lines(Differences(drawn, reference, 1));
+    EXPECT_EQ(CountOther(texels, 48, 64, 64, kTransparentWhite), 0) << "only the size is copied, not the padding";
+  }
+}
+
+/// Renderers made by Renderer::Create, as the programs make them.
+class BitmapOfCreatedRendererTest : public Testing::RendererTest {};
+
+TEST_F(BitmapOfCreatedRendererTest, WithRenderToTextureOffAPassLogsTwiceAndLeavesTheTextureAsItWas) {
+  for (const unsigned int shaders : {0u, 1u}) {
+    SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
+    Create({{kRenderToTextureOption, 0}, {kShadersOption, shaders}});
+    Linux::OpenGL* renderer = GetOpenGL();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->flags, shaders ? OpenGL::kShaderFlag : 0);
+    renderer->BeginAccess();
+    Testing::LogCapture log;
+    {
+      const BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer->CreateBitmap(false, true)));
+      bitmap->SetSize({4, 4}, 1);
+      const unsigned char pixel[3] = {0x12, 0x34, 0x56};
+      bitmap->Write(BitmapInfo{1, 1, 0, 1}, {pixel, 3});
+      bitmap->SetCurrent();
+      renderer->Clear(Colour{1, 1, 1, 1});
+      bitmap->Flush();
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(2, "Bitmap RB not supported"));
+      EXPECT_EQ(ReadTexture(bitmap->GetTexture()).At(0, 0), (Texel{0x12, 0x34, 0x56, 255}));
+      EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>()) << "no GL error";
+    }
+    renderer->EndAccess();
+  }
+}
+
+}  // namespace
+}  // namespace Vantor::System::Common
