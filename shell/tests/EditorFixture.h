@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/core/Decoder.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Singleton.h"
@@ -14,6 +13,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Window.h"
 #include "shell/tests/ShellFixture.h"
+#include "shell/tests/WindowStateRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,6 @@
 #include <vector>
 
 namespace ORV::Testing {
-
-/// The state record as the window stores it.
-struct WindowStateRecord {
-  unsigned char mode = 0;
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-
-  bool operator==(const WindowStateRecord&) const = default;
-};
-
-inline std::string Encode(const WindowStateRecord& state) {
-  return Little(state.mode) + Little(state.x) + Little(state.y) + Little(state.width) + Little(state.height);
-}
 
 /// Instances on standalone hosts of their own, as the application has
 /// them, whose editors the tests open and close. The GUI library starts
@@ -79,18 +64,9 @@ class EditorTest : public ShellTest {
 
   static bool GUIExists() { return Vantor::Detail::The<Vantor::GLX::Library>::IsAwake(); }
 
-  /// The state record in instance's settings; mode 0xFF when there is none
-  /// or it is not 17 bytes.
-  static WindowStateRecord StoredState(TestInstance& instance) {
-    WindowStateRecord state{0xFF};
-    const Bytes* stored = FindSetting(instance.GetSettings(), Window::kWindowState);
-    if (!stored || stored->GetValue().GetSize() != Window::kStateSize) return state;
-    Vantor::Data::Decoder decoder(stored->GetValue());
-    Vantor::Data::Detail::DecodeArgumentsR(decoder, state.mode, state.x, state.y, state.width, state.height);
-    return state;
-  }
+  static WindowStateRecord StoredState(TestInstance& instance) { return StoredWindowState(instance.GetSettings()); }
   static void StoreState(TestInstance& instance, const std::string& record) {
-    StoreSetting(instance.GetSettings(), Window::kWindowState, Vantor::Array<unsigned char>(View(record)));
+    StoreWindowState(instance.GetSettings(), record);
   }
 
   /// Ticks once; whether the tick refreshed the shell's pool inside a

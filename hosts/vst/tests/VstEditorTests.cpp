@@ -1,11 +1,9 @@
-#include "framework/core/Decoder.h"
-#include "framework/core/Encoder.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/system/Window.h"
 #include "framework/system/primitives/Thread.h"
 #include "hosts/common/testing/HostWindow.h"
 #include "hosts/vst/tests/VstHostFixture.h"
-#include "shell/GlobalSettings.h"
+#include "shell/tests/WindowStateRecord.h"
 
 #include <cstdlib>
 #include <string>
@@ -63,39 +61,12 @@ TEST_F(VstEditorTest, TheEditorIsAChildOfTheHostsWindowAtItsSizeAndTellsItsResiz
   EXPECT_NE(ChildTree().find("400x300+0+0"), std::string::npos);
 }
 
-/// The shell's editor window state: mode, then x, y, width and height.
-struct WindowState {
-  unsigned char mode = 0xFF;
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-};
-
-constexpr Key32 kWindowState{"WindowState"};
-
-void Store(Data::Dynamic& settings, const WindowState& state) {
-  Array<unsigned char> bytes;
-  Data::Encoder encoder(bytes);
-  Data::Detail::EncodeArgumentsR(encoder, state.mode, state.x, state.y, state.width, state.height);
-  ORV::StoreSetting(settings, kWindowState, std::move(bytes));
-}
-
-WindowState Stored(Data::Dynamic& settings) {
-  WindowState state;
-  const ORV::Bytes* stored = ORV::FindSetting(settings, kWindowState);
-  if (!stored) return state;
-  Data::Decoder decoder(stored->GetValue());
-  Data::Detail::DecodeArgumentsR(decoder, state.mode, state.x, state.y, state.width, state.height);
-  return state;
-}
-
 TEST_F(VstEditorTest, TheShellsEditorIsAChildAtItsViewsSizeWhateverWasSaved) {
   // Without the product's renderer the GUI library says so into this, never a dialog.
   const GLX::Testing::MessageBoxCounter boxes;
   TestInstrument& instrument = mHost.GetInstrument();
   instrument.shellEditor = true;
-  Store(instrument.GetSettings(), {kWindowFullScreen, 40, 30, 800, 600});
+  ORV::Testing::StoreWindowState(instrument.GetSettings(), ORV::Testing::Encode({kWindowFullScreen, 40, 30, 800, 600}));
   ASSERT_EQ(OpenEditor(), 1);
   const std::string tree = ChildTree();
   EXPECT_NE(tree.find("1 child:"), std::string::npos) << tree;
@@ -105,7 +76,7 @@ TEST_F(VstEditorTest, TheShellsEditorIsAChildAtItsViewsSizeWhateverWasSaved) {
   EXPECT_EQ(size->index, TestInstrument::kEditorWidth);
   EXPECT_EQ(size->value, TestInstrument::kEditorHeight);
   EXPECT_EQ(mHost.Dispatch(effEditClose), 0);
-  const WindowState stored = Stored(instrument.GetSettings());
+  const ORV::Testing::WindowStateRecord stored = ORV::Testing::StoredWindowState(instrument.GetSettings());
   EXPECT_EQ(stored.mode, kWindowNormal) << "a plug-in's editor is never full screen";
   EXPECT_EQ(stored.width, TestInstrument::kEditorWidth);
   EXPECT_EQ(stored.height, TestInstrument::kEditorHeight);

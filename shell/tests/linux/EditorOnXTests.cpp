@@ -41,8 +41,9 @@ int Field(const std::string& text, const std::string& name) {
 class EditorOnXTest : public Testing::EditorTest {
  protected:
   void SetUp() override {
-    EditorTest::SetUp();
+    // Before the application connects, so that every window of the test is on it.
     mServer = std::make_unique<System::Linux::PrivateServer>();
+    EditorTest::SetUp();
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
   }
   void TearDown() override {
