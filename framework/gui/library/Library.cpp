@@ -4,6 +4,11 @@
 #include "framework/core/Singleton.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
+#include "framework/gui/library/EditableTextState.h"
+#include "framework/gui/library/MultiLineText.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/render/FontTable.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
@@ -27,6 +32,51 @@ struct NullColour : Colour {
 };
 
 Vantor::Detail::AutoNullInPlace<kLibraryKey, NullColour, Colour> gNullColour(kNullRankRenderer);
+
+/// The null text: an empty multi-line text, shared by every holder, so
+/// nothing may change it.
+class NullText final : public MultiLineText {
+ public:
+  void SetValue(const WString&) override {}
+  void SetValue(WString&&) override {}
+};
+
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullText, MultiLineText, Text> gNullText(kNullRankRenderer);
+// Over the null text, which is made first.
+Vantor::Detail::AutoNullInPlace<kLibraryKey, EditableTextState> gNullEditableTextState(kNullRankObject);
+
+/// The view of an object outside any view port: unbounded, at the origin,
+/// one pixel a unit; it ignores every change.
+class NullCoordinates final : public ViewPortView {
+ public:
+  void SetMinRange(const Size&) override {}
+  const Size& GetMinRange() const override { return kNormal; }
+  const Size& GetMaxRange() override { return kLarge; }
+  void SetView(const Point&, const Size&) override {}
+  void SetOffset(const Point&) override {}
+  const Point& GetOffset() const override { return kOrigin; }
+  void SetViewRange(const Size&) override {}
+  const Size& GetViewRange() const override { return kLarge; }
+  void SetViewSize(const Size&) override {}
+  const Size& GetViewSize() const override { return kLarge; }
+  const Inversion& GetInversion() const override { return mInversion; }
+  const Size& GetPixelScale() const override { return kNormal; }
+  const Size& GetPixelSize() const override { return kNormal; }
+  void SetOrigin(const Point&) override {}
+  const Point& GetOrigin() const override { return kOrigin; }
+
+ private:
+  Inversion mInversion;
+};
+
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullCoordinates, ViewPortView> gNullCoordinates(kNullRankRenderer);
+
+/// A style's "@Font" block: the font its rule describes, under its key.
+File::PropertySheet::Item BuildFont(Detail::PreCompiledResource& rule, Key32) {
+  return {Reference<Vantor::Object>(Detail::Font::Retrieve(rule)), RunTimeTypeIndex<Detail::Font>::value};
+}
+
+Detail::ResourceBuilder gFontBuilder(Key32("Font"), &BuildFont);
 
 /// The report of a renderer that did not start: a title and two lines.
 constexpr const wchar_t* kRendererFailure[3] = {
@@ -62,9 +112,9 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory, the font table
-// and the animation player come in their places with the compiled styles,
-// layers, fonts and animations, and so do the null instances of those types.
+// InitDesktop opens. The setter table and the layer factory and the
+// animation player come in their places with the compiled styles, layers
+// and animations, and so do the null instances of those types.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -78,6 +128,8 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   mNullObjects = &Vantor::Detail::The<NullObjects>::Aquire();
   // Style sheets keep everything they read: resetting one removes nothing.
   mStyleSheetFormat = &File::PropertySheet::CreateFormat(mStyleSheetParser, {});
+  Detail::CreateFonts(mDesktop->GetResourcePool());
+  kResourceRTTIDs[0] = RunTimeTypeIndex<Detail::Font>::value;
   if (!mRenderer->Status()) ReportRendererFailure();
   mPrimitives.BuildTriangles();
   kRenderDensity[0] = kRenderDensity[1] = static_cast<unsigned char>(mMaxDensity);
@@ -86,14 +138,17 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Core::Context::Leave();
 }
 
-// The null instances go first, so that the leak report names only the
-// objects someone kept beyond the library; the graphics are let go inside
-// an access of their own.
+// The fonts go first, then what the pool holds and nobody else (style
+// sheets keep fonts and null instances, font files are kept by fonts), then
+// the null instances, so that the leak report names only the objects
+// someone kept beyond the library; the graphics are let go inside an access
+// of their own.
 Library::~Library() {
   Core::Context::Enter();
+  Detail::ReleaseFonts();
+  FlushResources();
   mNullObjects = nullptr;
   ReportLeaks();
-  FlushResources();
   mPrimitives.Release();
   Core::Context::Leave();
   Detail::DestroyWorkspaces();

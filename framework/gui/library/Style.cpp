@@ -2,6 +2,8 @@
 
 #include "framework/gui/library/StyleSheet.h"
 
+#include <utility>
+
 namespace Vantor::GLX {
 
 static_assert(Style::kCompiledStyleKey == Key32("CStyle"));
@@ -178,6 +180,12 @@ namespace Detail {
 ResourceBuilder::Build ResourceBuilder::Find(Key32 kind) noexcept {
   for (const ResourceBuilder* builder = GetFirst(); builder; builder = builder->GetNext())
     if (builder->mKind == kind) return builder->mBuild;
+  return nullptr;
+}
+
+ResourceBuilder::Build ResourceBuilder::Exchange(Key32 kind, Build build) noexcept {
+  for (ResourceBuilder* builder = GetFirst(); builder; builder = builder->GetNext())
+    if (builder->mKind == kind) return std::exchange(builder->mBuild, build);
   return nullptr;
 }
 

@@ -164,6 +164,10 @@ class ResourceBuilder : public Vantor::Detail::StaticItem<ResourceBuilder> {
 
   /// The builder of kind registered first, or null.
   static Build Find(Key32 kind) noexcept;
+  /// Puts build in the place of the builder of kind registered first and
+  /// returns the one it replaces; null, and nothing replaced, when kind has
+  /// none. For tests that stand in for a resource type.
+  static Build Exchange(Key32 kind, Build build) noexcept;
 
  private:
   Key32 mKind;

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,10 +46,12 @@ class StyleSheetTest : public LibraryTest {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     mFolder = pattern;
     mLibrary = &Aquire();
+    ASSERT_TRUE(mResources.emplace().Replaced());
     const File::FileSystem::Lock lock(mPool->GetFileSystem());
     File::CreateStandardLocator()->Attach(lock, false);
   }
   void TearDown() override {
+    mResources.reset();
     mLibrary = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(mFolder, ignored);
@@ -87,7 +90,7 @@ class StyleSheetTest : public LibraryTest {
   }
   static std::wstring Text(WStringView text) { return std::wstring(text.GetData(), text.GetSize()); }
 
-  StandInResources mResources;
+  std::optional<StandInResources> mResources;
   Reference<Library, false> mLibrary;
   std::string mFolder;
 };

@@ -11,8 +11,8 @@
 #include <vector>
 
 // What the style and style-sheet tests share: a stand-in for the font type,
-// whose builder the tests register for "Font" blocks, and readers of the
-// values a style holds.
+// put in the place of the fonts' builder of "Font" blocks, and readers of
+// the values a style holds.
 
 namespace Vantor::GLX::Testing {
 
@@ -32,26 +32,31 @@ inline File::PropertySheet::Item BuildStandInFont(Detail::PreCompiledResource& b
           RunTimeTypeIndex<StandInFont>::value};
 }
 
-/// "Font" blocks become stand-in fonts in every test; the other kinds have
-/// no builder and are dropped.
-inline Detail::ResourceBuilder gStandInFonts(Key32("Font"), &BuildStandInFont);
-
-/// Marks the stand-in font as a resource type while it lives, as the font
-/// unit will for its fonts.
+/// While it lives, "Font" blocks become stand-in fonts and the stand-in is
+/// a resource type in the fonts' place; the other kinds have no builder and
+/// are dropped. Make it once the GUI library has started, which marks the
+/// fonts as resources.
 class StandInResources {
  public:
-  StandInResources() : mSaved{kResourceRTTIDs[0], kResourceRTTIDs[1]} {
+  StandInResources()
+      : mSaved{kResourceRTTIDs[0], kResourceRTTIDs[1]},
+        mFonts(Detail::ResourceBuilder::Exchange(Key32("Font"), &BuildStandInFont)) {
     kResourceRTTIDs[0] = RunTimeTypeIndex<StandInFont>::value;
   }
   ~StandInResources() {
+    Detail::ResourceBuilder::Exchange(Key32("Font"), mFonts);
     kResourceRTTIDs[0] = mSaved[0];
     kResourceRTTIDs[1] = mSaved[1];
   }
   StandInResources(const StandInResources&) = delete;
   StandInResources& operator=(const StandInResources&) = delete;
 
+  /// Whether there was a builder of fonts to stand in for.
+  bool Replaced() const noexcept { return mFonts != nullptr; }
+
  private:
   unsigned int mSaved[2];
+  Detail::ResourceBuilder::Build mFonts;
 };
 
 /// The boxed value of type T at key, or null.

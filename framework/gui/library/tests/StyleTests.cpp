@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ using Text = ObjectOf<CString>;
 /// style) lives.
 class StyleTest : public LibraryTest {
  protected:
-  void SetUp() override { mLibrary = &Aquire(); }
-  void TearDown() override { mLibrary = nullptr; }
+  void SetUp() override {
+    mLibrary = &Aquire();
+    ASSERT_TRUE(mResources.emplace().Replaced());
+  }
+  void TearDown() override {
+    mResources.reset();
+    mLibrary = nullptr;
+  }
 
   static Reference<Style> Make(const char* id, bool state = false) {
     if (state) return Style::CreateState(1.0f, Key32(id));
@@ -54,7 +61,7 @@ class StyleTest : public LibraryTest {
     return values.size() == 1 ? values[0] : -1;
   }
 
-  StandInResources mResources;
+  std::optional<StandInResources> mResources;
   Reference<Library, false> mLibrary;
 };
 

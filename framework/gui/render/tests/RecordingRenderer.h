@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/Reference.h"
+#include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/gui/tree/Geometry.h"
 #include "framework/system/Renderer.h"
 
@@ -20,7 +22,8 @@ class RecordedGraphic final : public System::Graphic {
 /// renderer). It also writes down, in order, every access bracket, status
 /// query, configuration read and primitive list ("primitives <kind> <point
 /// count> <options>"), and answers with the status and configuration a test
-/// gives it.
+/// gives it. Its bitmaps are MemoryBitmaps, each kept in bitmaps (the
+/// renderer holds one reference) in the order they were made.
 class RecordingRenderer final : public System::Renderer {
  public:
   struct Call {
@@ -33,6 +36,7 @@ class RecordingRenderer final : public System::Renderer {
   };
 
   std::vector<Call> calls;
+  std::vector<Reference<MemoryBitmap, false>> bitmaps;
   mutable std::vector<std::string> events;
   bool status = true;
   Configuration configuration;
@@ -49,7 +53,9 @@ class RecordingRenderer final : public System::Renderer {
   void BeginAccess() override { events.emplace_back("BeginAccess"); }
   void EndAccess() override { events.emplace_back("EndAccess"); }
   System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
-  System::Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
+  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override {
+    return *bitmaps.emplace_back(new (Heap{}) MemoryBitmap(alpha, mipmap));
+  }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const Point>& points,
                                     unsigned char options, float lineWidth) override {
     System::Graphic& graphic = mGraphics.emplace_back();
@@ -68,8 +74,12 @@ class RecordingRenderer final : public System::Renderer {
   void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
   void ClearMask() override {}
   System::Canvas* GetCurrent() override { return nullptr; }
-  System::Canvas& CreateBitmap(const System::BitmapInfo&, const unsigned char*, unsigned int, bool) override {
-    return NullCanvas();
+  System::Canvas& CreateBitmap(const System::BitmapInfo& info, const unsigned char* pixels, unsigned int byteCount,
+                               bool mipmap) override {
+    MemoryBitmap& bitmap = *bitmaps.emplace_back(new (Heap{}) MemoryBitmap(info.format >= 2, mipmap));
+    bitmap.SetSize({info.width, info.height}, info.density);
+    bitmap.Write(info, {pixels, byteCount});
+    return bitmap;
   }
 
  private:
