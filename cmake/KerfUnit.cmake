@@ -8,6 +8,7 @@
 #   kerf_unit_tests(<library> <sources...>)   its GoogleTest binary
 #   kerf_unit_benchmark(<library> <name> <sources...>)
 #   kerf_unit_fuzz(<library> <sources...>)   one libFuzzer target per source in the unit's fuzz/ folder
+#   kerf_unit_registrations(<library> <symbol...>)  self-registering records every program linking it keeps
 #   kerf_python_tests(<prefix> <script> ...)  the test cases of a Python unittest script
 
 # kerf_layer(<folder> <library> <floor> [<library it may use>...])
@@ -204,6 +205,17 @@ function(kerf_unit_tests unit)
   add_executable(${unit}_tests ${ARGN})
   target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${unit})
+endfunction()
+
+# kerf_unit_registrations(<library> <symbol...>)
+# A unit whose records register themselves at program start from object files nothing refers to (a table
+# installed in a lower unit's slot, the kinds of a catalogue) would lose them in the static library. Each
+# symbol is an extern "C" object defined beside such records: every program that links the unit asks the
+# linker for it, which links its object file, records and all.
+function(kerf_unit_registrations library)
+  foreach(symbol IN LISTS ARGN)
+    target_link_options(${library} INTERFACE "LINKER:--undefined=${symbol}")
+  endforeach()
 endfunction()
 
 # kerf_unit_benchmark(<unit> <name> <sources...>)

@@ -49,4 +49,13 @@ struct TBinder : BinderTable::Table<Binder, std::make_index_sequence<N>, std::ma
   static constexpr unsigned int kCount = 1u << N;
 };
 
+/// The table index of the instance whose flags are kFlags: flag k is bit k.
+template <bool... kFlags>
+constexpr unsigned int FlagIndex() noexcept {
+  unsigned int index = 0;
+  unsigned int bit = 1;
+  ((index |= kFlags ? bit : 0u, bit <<= 1), ...);
+  return index;
+}
+
 }  // namespace Vantor::Detail

@@ -35,6 +35,22 @@ TEST(TBinder, EveryEntryOfAFiveFlagTableIsTheInstanceOfItsIndex) {
     EXPECT_EQ(Table::kFunctions[index](), index) << "entry " << index;
 }
 
+struct FlagIndexBinder {
+  using Function = unsigned int (*)() noexcept;
+  template <bool... kFlags>
+  static constexpr Function Bind() noexcept {
+    return &FlagIndex<kFlags...>;
+  }
+};
+
+static_assert(FlagIndex<>() == 0 && FlagIndex<false, true, true>() == 6 && FlagIndex<true, false, false, true>() == 9);
+
+TEST(TBinder, FlagIndexOfEveryInstanceIsItsPlaceInTheTable) {
+  using Table = TBinder<FlagIndexBinder, 8>;
+  for (unsigned int index = 0; index < Table::kCount; ++index)
+    EXPECT_EQ(Table::kFunctions[index](), index) << "entry " << index;
+}
+
 TEST(TBinder, AFamilyWithoutFlagsHasItsOneInstance) {
   using Table = TBinder<EncodeBinder, 0>;
   ASSERT_EQ(std::size(Table::kFunctions), 1u);

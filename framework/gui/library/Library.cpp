@@ -13,6 +13,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Log.h"
 #include "framework/gui/tree/NullInstances.h"
+#include "framework/gui/tree/Renderer.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Services.h"
 
@@ -78,6 +79,9 @@ File::PropertySheet::Item BuildFont(Detail::PreCompiledResource& rule, Key32) {
 
 Detail::ResourceBuilder gFontBuilder(Key32("Font"), &BuildFont);
 
+// Before the null object, whose layout data holds it.
+Vantor::Detail::AutoNullInPlace<kLibraryKey, Library::NullCStyle, Detail::CStyle> gNullCStyle(kNullRankRenderer);
+
 /// The report of a renderer that did not start: a title and two lines.
 constexpr const wchar_t* kRendererFailure[3] = {
     L"Could not start OpenGL 2.1", L"Please ensure your graphics drivers are up-to-date.",
@@ -112,9 +116,9 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 }
 
 // The steps run in a fixed order, all graphics inside the one access that
-// InitDesktop opens. The setter table and the layer factory and the
-// animation player come in their places with the compiled styles, layers
-// and animations, and so do the null instances of those types.
+// InitDesktop opens; the layer factory and the compiled-style setters are
+// built after it. The animation player comes in its place with the
+// animations, and so does its null instance.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -136,6 +140,8 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   mPrimitives.Publish();
   ReadRenderToTexture();
   Core::Context::Leave();
+  Detail::BuildLayerFactory(mLayerFactory);
+  Detail::CStyleImpl::InitaliseSetters(mSetters);
 }
 
 // The fonts go first, then what the pool holds and nobody else (style
@@ -152,6 +158,17 @@ Library::~Library() {
   mPrimitives.Release();
   Core::Context::Leave();
   Detail::DestroyWorkspaces();
+}
+
+Library::NullCStyle::NullCStyle() noexcept {
+  mBlock.present |= kPresentRender;
+  mBlock.render = kRenderFalse;
+  mBlock.renderPad = {};
+  mBlock.renderPending = 1;
+}
+
+Core::Renderer& Library::NullCStyle::CreateRenderer(GLX::Object&) const {
+  return *Vantor::Detail::NullInstance<Core::Renderer>::instance;
 }
 
 System::Graphic& Library::CreateTriangle(Point a, Point b, Point c) const {

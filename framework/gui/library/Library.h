@@ -5,6 +5,8 @@
 #include "framework/core/Reference.h"
 #include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/ResourcePool.h"
+#include "framework/gui/library/CStyleImpl.h"
+#include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
 #include "framework/gui/library/StyleSheetParser.h"
@@ -27,6 +29,9 @@ class Library : public Vantor::Object {
  public:
   /// The null object: the parent of every root, its own parent.
   class NullObject;
+  /// The null compiled style: the defaults, never drawn through a texture,
+  /// answering the null renderer.
+  class NullCStyle;
 
   /// The desktop, built from pool and options unless it exists, with
   /// graphics access opened for start-up on its renderer (g_startupaccess);
@@ -57,6 +62,12 @@ class Library : public Vantor::Object {
   const Detail::ResourceParser& GetResourceParser() const noexcept { return mResourceParser; }
   const File::PropertySheet::FormatImpl& GetStyleSheetFormat() const noexcept { return *mStyleSheetFormat; }
 
+  /// The compiled-style setters by (value type, property key).
+  const Detail::CStyleImpl::Setters& GetSetters() const noexcept { return mSetters; }
+  Detail::CStyleImpl::Setters& GetSetters() noexcept { return mSetters; }
+  /// The layer kinds that were enabled when the library started, by name.
+  const Detail::LayerFactory& GetLayerFactory() const noexcept { return mLayerFactory; }
+
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
   /// The density an off-screen cache asks for, by render mode: auto, true
@@ -81,9 +92,17 @@ class Library : public Vantor::Object {
   Detail::ResourceParser mResourceParser;
   /// Made after the readers and let go before them.
   Reference<const File::PropertySheet::FormatImpl, false> mStyleSheetFormat;
+  Detail::LayerFactory mLayerFactory;
+  Detail::CStyleImpl::Setters mSetters;
 };
 
 class Library::NullObject final : public GLX::Object {};
+
+class Library::NullCStyle final : public Detail::CStyle {
+ public:
+  NullCStyle() noexcept;
+  Core::Renderer& CreateRenderer(GLX::Object& object) const override;
+};
 
 /// The library, built with pool and options when there is none (a later
 /// call's arguments are not used); the caller retains it, and the last

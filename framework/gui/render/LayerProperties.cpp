@@ -28,13 +28,18 @@ Point ReadOffset(CStringView text) {
   return {ToFloat(pieces[0]), ToFloat(pieces.GetLast())};
 }
 
-/// The key a binding names, and the flag that says the colour is bound.
-void Bind(LayerProperties& properties, CStringView name) {
-  properties.colourKey = Key32(name);
-  properties.flags |= LayerProperties::kColourBound;
-}
-
 }  // namespace
+
+bool ParseBinding(CStringView text, Key32& key) {
+  if (!text.Empty() && text[0] == '&') {
+    key = Key32(Slice(text, 1, text.GetSize()));
+    return true;
+  }
+  if (text.GetSize() < 2 || text[0] != '{') return false;
+  Debug::Detail::Print(log, Debug::kLogDeprecated, "{id} is deprecated");
+  key = Key32(Slice(text, 1, text.GetSize() - 1));
+  return true;
+}
 
 bool ParseSize(const PropertyTable& table, LayerProperties& properties, KeyTable alignments) {
   const CStringView* size = Find(table, kSize);
@@ -68,15 +73,10 @@ bool ParseIndent(const PropertyTable& table, LayerProperties& properties) {
 bool ParseColour(const PropertyTable& table, LayerProperties& properties) {
   const CStringView* found = Find(table, kColour);
   if (!found) return false;
-  const CStringView colour = *found;
-  if (!colour.Empty() && colour[0] == '&') {
-    Bind(properties, Slice(colour, 1, colour.GetSize()));
-  } else if (colour.GetSize() >= 2 && colour[0] == '{') {
-    Debug::Detail::Print(log, Debug::kLogDeprecated, "{id} is deprecated");
-    Bind(properties, Slice(colour, 1, colour.GetSize() - 1));
-  } else {
-    ParseColour(colour, properties.colour);
-  }
+  if (ParseBinding(*found, properties.colourKey))
+    properties.flags |= LayerProperties::kColourBound;
+  else
+    ParseColour(*found, properties.colour);
   return true;
 }
 

@@ -67,9 +67,12 @@ bool ParseAlign(const PropertyTable& table, LayerProperties& properties, KeyTabl
 /// Reads "indent" as a margin, then moves it by "offset"; true when either
 /// is there.
 bool ParseIndent(const PropertyTable& table, LayerProperties& properties);
-/// Reads "colour": "&name" binds it to object data under the key of name, a
-/// text in braces (the older binding) does the same with a warning, and
+/// Reads "colour": a binding (ParseBinding) binds it to object data, and
 /// anything else is a literal colour. False, changing nothing, without it.
 bool ParseColour(const PropertyTable& table, LayerProperties& properties);
+/// A value taken from object data: "&name" gives the key of name (a lone "&"
+/// the empty key), a text in braces (the older form) the key of what lies
+/// between them, with a warning. False, key unchanged, for any other text.
+bool ParseBinding(CStringView text, Key32& key);
 
 }  // namespace Vantor::GLX::Detail

@@ -26,6 +26,8 @@ struct Scale {
 inline constexpr Point kOrigin{0, 0};
 /// The size (1, 1): no scaling.
 inline constexpr Size kNormal{1, 1};
+/// The smallest size a bound can give: no lower limit.
+inline constexpr Size kSmall{0, 0};
 /// Larger than any extent on a screen: an unbounded size.
 inline constexpr Size kLarge{1e9f, 1e9f};
 inline constexpr Colour kBlack{0, 0, 0, 1};

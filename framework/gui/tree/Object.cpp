@@ -1,6 +1,7 @@
 #include "framework/gui/tree/Object.h"
 
 #include "framework/core/AutoNull.h"
+#include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/NullInstances.h"
@@ -311,9 +312,14 @@ void Object::Internal::Remove(Object& parent, Object& node, unsigned char extra)
 }
 
 void Object::Internal::Visit(Object& node) {
-  const unsigned char free = static_cast<unsigned char>(~node.mBusy);
+  const unsigned char free = static_cast<unsigned char>(~RunningPhases(node.mBusy));
   st_updatefns[node.mDirty & free & 3u](node);
   st_refreshfns[node.mDirty & free](node);
+}
+
+void Object::Internal::Refresh(Object& node) {
+  const Context scope;
+  Visit(node);
 }
 
 bool Object::Internal::IsReal(const Window& window) noexcept {

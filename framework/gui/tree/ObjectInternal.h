@@ -125,8 +125,24 @@ struct Object::Internal {
   /// Marks parent for measuring as a removed child does, then runs the detach
   /// pass of node under parent with the caller's index bits added.
   static void Remove(Object& parent, Object& node, unsigned char extra);
-  /// The update then the refresh member for node's dirty bits without its busy bits.
+  /// The update then the refresh member for node's dirty bits without the
+  /// phases that are running on it (RunningPhases), the dirty byte read again
+  /// after the update.
   static void Visit(Object& node);
+  /// The immediate refresh: a visit of node inside a graphics access scope,
+  /// which closes also when a hook throws. It draws nothing; the changed marks
+  /// it sets wait for the next draw. From inside one of node's own phases it
+  /// runs what is pending besides that phase.
+  static void Refresh(Object& node);
+  /// The dirty bits a visit leaves out while busy: the running phases and the
+  /// ones that lead into them, so that a rebuild or a measure requested during
+  /// node's own align (both end in an align) does not start that align again.
+  static constexpr unsigned char RunningPhases(unsigned char busy) noexcept {
+    unsigned int running = busy;
+    if (running & kDirtyRealign) running |= kDirtyAccommodate;
+    if (running & kDirtyAccommodate) running |= kDirtyRebuildLayout;
+    return static_cast<unsigned char>(running);
+  }
   /// Calls visit on each child of node, oldest first. The child and its
   /// newer sibling are held while visit runs, so it may remove or destroy
   /// either: the walk goes on from the child, or else the sibling, while it

@@ -32,4 +32,13 @@ class LibraryTest : public ::testing::Test {
   MessageBoxCounter messageBoxes;
 };
 
+/// A LibraryTest whose GUI library lives from SetUp to TearDown.
+class HeldLibraryTest : public LibraryTest {
+ protected:
+  void SetUp() override { mLibrary = &Aquire(); }
+  void TearDown() override { mLibrary = nullptr; }
+
+  Reference<Library, false> mLibrary;
+};
+
 }  // namespace Vantor::GLX::Testing

@@ -4,6 +4,7 @@
 #include "framework/core/RecycleAlloc.h"
 #include "framework/core/Singleton.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/StandInWindow.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/render/tests/LogCapture.h"
 #include "framework/gui/tree/Context.h"
@@ -17,16 +18,6 @@
 
 namespace Vantor::GLX::Testing {
 namespace {
-
-/// The null window's stand-in: the widgets would register theirs.
-class StandInWindow final : public Core::Window {
- public:
-  StandInWindow() = default;
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
-
-Vantor::Detail::AutoNullInPlace<kLibraryKey, StandInWindow, Core::Window> gNullWindow(kNullRankWindow);
 
 /// Where every null instance of the library points.
 struct NullSlots {

@@ -17,8 +17,8 @@ class RecordedGraphic final : public System::Graphic {
   void Render(const System::Transform&, const System::Colour&) const override {}
 };
 
-/// Records every CreatePrimitives call with plain points and answers each
-/// with a graphic of its own (not heap-owned: it lives as long as the
+/// Records every CreatePrimitives call and answers each with a graphic of
+/// its own (not heap-owned: it lives as long as the
 /// renderer). It also writes down, in order, every access bracket, status
 /// query, configuration read and primitive list ("primitives <kind> <point
 /// count> <options>"), and answers with the status and configuration a test
@@ -35,7 +35,16 @@ class RecordingRenderer final : public System::Renderer {
     const System::Graphic* graphic;
   };
 
+  /// A list of coloured points: where they were read from and how many.
+  struct ColouredCall {
+    System::Primitive kind;
+    const System::ColouredPoint* data;
+    unsigned int count;
+    const System::Graphic* graphic;
+  };
+
   std::vector<Call> calls;
+  std::vector<ColouredCall> colouredCalls;
   std::vector<Reference<MemoryBitmap, false>> bitmaps;
   mutable std::vector<std::string> events;
   bool status = true;
@@ -65,9 +74,11 @@ class RecordingRenderer final : public System::Renderer {
                      std::to_string(options));
     return graphic;
   }
-  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::ColouredPoint>&,
+  System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
                                     unsigned char, float) override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
+    System::Graphic& graphic = mGraphics.emplace_back();
+    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic});
+    return graphic;
   }
   void Clear(const Colour&) override {}
   void EnableBlend(bool) override {}

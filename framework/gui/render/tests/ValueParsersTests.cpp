@@ -321,6 +321,28 @@ TEST(ParseColour, FromATableBindsAmpersandAndBraceNamesAndWarnsOfBraces) {
   EXPECT_EQ(absent.flags, 0);
 }
 
+TEST(ParseBinding, TakesAmpersandAndBraceNamesAndLeavesTheKeyOfAnyOtherText) {
+  struct Case {
+    const char* text;
+    bool bound;
+    Key32 key;
+    unsigned int warnings;
+  };
+  const Case cases[] = {
+      {"&value", true, Key32("value"), 0}, {"&", true, Key32(), 0},
+      {"{id}", true, Key32("id"), 1},      {"{}", true, Key32(), 1},
+      {"{", false, Key32("unset"), 0},     {"4", false, Key32("unset"), 0},
+      {"", false, Key32("unset"), 0},      {"a&b", false, Key32("unset"), 0},
+  };
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    Key32 key("unset");
+    EXPECT_EQ(ParseBinding(View(c.text), key), c.bound) << c.text;
+    EXPECT_EQ(key, c.key) << c.text;
+    EXPECT_EQ(log.GetLines().size(), c.warnings) << c.text;
+  }
+}
+
 /// A layer string's name and its table as (key text, value) in table order.
 struct Parsed {
   std::string name;

@@ -1,0 +1,45 @@
+#include "framework/gui/layers/BarGraphLayer.h"
+#include "framework/gui/layers/BorderLayer.h"
+#include "framework/gui/layers/BoxGridLayer.h"
+#include "framework/gui/layers/CircleLayer.h"
+#include "framework/gui/layers/FillLayer.h"
+#include "framework/gui/layers/GradientLayer.h"
+#include "framework/gui/layers/GraphicLayer.h"
+#include "framework/gui/layers/InnerShadowLayer.h"
+#include "framework/gui/layers/LineLayer.h"
+#include "framework/gui/layers/ShadowGlowLayer.h"
+#include "framework/gui/layers/TriangleLayer.h"
+
+// The kinds of the catalogue by the names layer strings give them. The
+// records refer to every kind's creation function, so linking this file
+// links the kinds.
+
+namespace Vantor::GLX::Detail {
+
+namespace {
+
+Layer::Class gLine("Line", &LineLayer::Create);
+Layer::Class gFill("Fill", &FillLayer::Create);
+Layer::Class gGradient("Gradient", &GradientLayer::Create);
+Layer::Class gBorder("Border", &BorderLayer::Create);
+Layer::Class gCircle("Circle", &CircleLayer::Create);
+Layer::Class gCircleFill("CircleFill", &CircleLayer::CreateFill);
+Layer::Class gTriFill("TriFill", &TriangleLayer::Create);
+Layer::Class gShadow("Shadow", &ShadowGlowLayer::CreateShadow);
+Layer::Class gGlow("Glow", &ShadowGlowLayer::CreateGlow);
+Layer::Class gInnerShadow("InnerShadow", &InnerShadowLayer::CreateShadow);
+Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
+Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
+Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
+Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
+
+}  // namespace
+
+}  // namespace Vantor::GLX::Detail
+
+// Nothing refers to the records; every program that links this group asks
+// the linker for this symbol (kerf_unit_registrations), which brings them in.
+extern "C" {
+extern const unsigned char kerf_glx_layer_kinds;
+const unsigned char kerf_glx_layer_kinds = 1;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "framework/gui/library/CStyleImpl.h"
+
+// The two families of the style renderers, which this group installs in the
+// GUI library's slots when the program starts (StyleTables.cpp).
+
+namespace Vantor::GLX::Detail {
+
+/// The 256 ApplyCreateRenderer routines.
+extern const CStyleImpl::CreateRendererFn* const kCreateRendererTable;
+/// The 256 ApplyModifyBy routines.
+extern const CStyleImpl::ModifyByFn* const kModifyByTable;
+
+}  // namespace Vantor::GLX::Detail
