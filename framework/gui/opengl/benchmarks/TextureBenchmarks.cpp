@@ -28,8 +28,8 @@ constexpr float kGlyphWidth = 8;
 constexpr float kGlyphHeight = 12;
 
 /// The atlas cell and the screen place of every glyph, in text rows.
-struct Glyphs {
-  Glyphs() {
+struct GlyphRuns {
+  GlyphRuns() {
     for (unsigned int i = 0; i < kGlyphs; ++i) {
       const auto cell = static_cast<float>(i % 64);
       sources.push_back({cell * kGlyphWidth, static_cast<float>(i % 42) * kGlyphHeight, kGlyphWidth, kGlyphHeight});
@@ -61,7 +61,7 @@ struct Drawing : Common::Benchmarks::BenchmarkRenderer {
 void Glyphs(benchmark::State& state) {
   const Drawing drawing(state);
   if (!drawing.started) return;
-  const ::Glyphs glyphs;
+  const GlyphRuns glyphs;
   std::vector<Reference<Graphic>> graphics;
   if (state.range(1)) {
     graphics.emplace_back(&drawing.atlas->CreateTextures(glyphs.sources.data(), glyphs.targets.data(), kGlyphs));
@@ -91,7 +91,7 @@ BENCHMARK(Glyphs)
 void Build(benchmark::State& state) {
   const Drawing drawing(state);
   if (!drawing.started) return;
-  const ::Glyphs glyphs;
+  const GlyphRuns glyphs;
   for (auto _ : state) {
     const Reference<Graphic> texture(
         &drawing.atlas->CreateTextures(glyphs.sources.data(), glyphs.targets.data(), kGlyphs));

@@ -219,26 +219,13 @@ TEST(TextureRender, TheFixedFunctionPathLoadsTheSharedMatrixAndTexturesOnlyAroun
   }
 }
 
-/// GL functions that do nothing and answer 0, for code counted for heap calls.
-template <class Signature>
-struct Silent;
-
-template <class Result, class... Arguments>
-struct Silent<Result (*)(Arguments...)> {
-  static Result Call(Arguments...) {
-    if constexpr (!std::is_void_v<Result>) return Result{};
-  }
-};
-
 TEST(TextureRender, RenderMakesNoHeapCallOnEitherPath) {
   for (const unsigned char flags : {0, 1, 2, 3}) {
     SCOPED_TRACE("flags " + std::to_string(flags));
     Made made(Member{flags});
     const GraphicReference texture = made.Textures(2);
     const GLFunctions recording = gl;
-#define VANTOR_GL_SILENT(name, ...) gl.name = &Silent<decltype(gl.name)>::Call;
-    VANTOR_GL_FUNCTIONS(VANTOR_GL_SILENT)
-#undef VANTOR_GL_SILENT
+    gl = Testing::SilentGL();
     Vantor::Testing::AudioThreadCounter counter;
     for (unsigned int frame = 0; frame < 100; ++frame) texture->Render(Transform{1, 2, 3, 4, 0, 0.5f}, Colour{1, 1, 1, 1});
     counter.Stop();

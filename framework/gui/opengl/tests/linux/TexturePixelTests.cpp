@@ -180,15 +180,6 @@ std::vector<unsigned char> TestImage() {
 /// Textures and masks drawn by renderers made as the program makes them, without anti-aliasing.
 class TextureDrawingTest : public Testing::RendererTest {
  protected:
-  Linux::OpenGL& Start(bool shaders) {
-    Create({{kAntiAliasingOption, 0}, {kShadersOption, shaders ? 1u : 0u}});
-    Linux::OpenGL* renderer = GetOpenGL();
-    EXPECT_NE(renderer, nullptr);
-    EXPECT_EQ(renderer->flags & OpenGL::kShaderFlag, shaders ? OpenGL::kShaderFlag : 0);
-    renderer->BeginAccess();
-    return *renderer;
-  }
-
   Reference<System::Canvas, false> MakeCanvas(Linux::OpenGL& renderer, const Size<int>& size) {
     System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, size.width, size.height});
     Reference<System::Canvas, false> canvas(&renderer.CreateCanvas(window.GetSystemWindow()));
@@ -210,18 +201,22 @@ class TextureDrawingTest : public Testing::RendererTest {
     return GraphicReference(&mImage->CreateTextures(&source, &target, 1));
   }
 
-  /// The image drawn once with the transform on blue, as read back from the window.
-  Picture DrawImage(bool shaders, const Transform& transform) {
-    Linux::OpenGL& renderer = Start(shaders);
+  /// The image drawn on blue with each transform in turn, as read back from the window: one frame each.
+  std::vector<Picture> DrawImage(bool shaders, const std::vector<Transform>& transforms) {
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     const Reference<System::Canvas, false> canvas = MakeCanvas(renderer, kSceneSize);
     const GraphicReference image = MakeImage(renderer);
-    canvas->SetCurrent();
-    renderer.Clear(kBlue);
-    image->Render(transform, kWhite);
-    canvas->Flush();
-    Picture picture = PictureOf(canvas->ExportBitmap());
+    std::vector<Picture> pictures;
+    for (const Transform& transform : transforms) {
+      canvas->SetCurrent();
+      renderer.Clear(kBlue);
+      image->Render(transform, kWhite);
+      canvas->Flush();
+      pictures.push_back(PictureOf(canvas->ExportBitmap()));
+    }
     mImage = nullptr;
-    return picture;
+    renderer.EndAccess();
+    return pictures;
   }
 
   BitmapReference mImage;
@@ -230,8 +225,8 @@ class TextureDrawingTest : public Testing::RendererTest {
 TEST_F(TextureDrawingTest, BothPathsDrawTheTestImageTopRowAtTheTopAsTheReferencePicture) {
   const Picture reference = Testing::ReadPPM(std::string(KERF_OPENGL_TEST_DATA) + "/TextureScene.ppm");
   ASSERT_EQ(reference.width, kSceneSize.width) << "the reference picture is missing";
-  const Picture fixed = DrawImage(false, kPlaced);
-  const Picture shaded = DrawImage(true, kPlaced);
+  const Picture fixed = DrawImage(false, {kPlaced})[0];
+  const Picture shaded = DrawImage(true, {kPlaced})[0];
   EXPECT_TRUE(Differences(shaded, fixed, 1).empty()) << "shader path against fixed-function path:\n"
                                                      << Lines(Differences(shaded, fixed, 1));
   for (const Picture* picture : {&fixed, &shaded}) {
@@ -267,18 +262,22 @@ TEST_F(TextureDrawingTest, TheTransformPlacesAndFadesTheImageAndItsFifthValueIsU
       {"a negative scale mirrors about the offset", {72, 8, -64, 32, 0, 1}, &mirrored},
       {"the fifth value has no effect", {8, 8, 64, 32, 7.5f, 1}, &reference},
   };
-  for (const bool shaders : {false, true})
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (shaders ? ", shader path" : ", fixed-function path"));
-      const Picture picture = DrawImage(shaders, c.transform);
-      EXPECT_TRUE(Differences(picture, *c.expected, 1).empty()) << Lines(Differences(picture, *c.expected, 1));
+  std::vector<Transform> transforms;
+  for (const auto& c : cases) transforms.push_back(c.transform);
+  for (const bool shaders : {false, true}) {
+    const std::vector<Picture> pictures = DrawImage(shaders, transforms);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(cases[i].name) + (shaders ? ", shader path" : ", fixed-function path"));
+      EXPECT_TRUE(Differences(pictures[i], *cases[i].expected, 1).empty())
+          << Lines(Differences(pictures[i], *cases[i].expected, 1));
     }
+  }
 }
 
 TEST_F(TextureDrawingTest, ABandDrawnAtTheTopOfABitmapShowsAtTheTopOfItsQuad) {
   for (const bool shaders : {false, true}) {
     SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
-    Linux::OpenGL& renderer = Start(shaders);
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     const Reference<System::Canvas, false> canvas = MakeCanvas(renderer, {32, 32});
     const BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer.CreateBitmap(true, false)));
     ASSERT_TRUE(bitmap->SetSize({32, 32}, 1));
@@ -337,40 +336,41 @@ const MaskCase kMaskCases[] = {
 
 class MaskDrawingTest : public TextureDrawingTest {
  protected:
-  /// Masks, fills and reads back the target: a window, or a framebuffer bitmap read from its texture.
-  Picture DrawMasked(bool shaders, bool onBitmap, const MaskCase& c) {
-    Linux::OpenGL& renderer = Start(shaders);
+  /// Every case masked, filled and read back in turn on one renderer of the path: on its window, or on a
+  /// framebuffer bitmap read from its texture.
+  std::vector<Picture> DrawMasked(bool shaders, bool onBitmap) {
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     const Reference<System::Canvas, false> window = MakeCanvas(renderer, kMaskSize);
-    BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer.CreateBitmap(true, false)));
-    EXPECT_TRUE(bitmap->SetSize({64, 32}, 1));
+    const BitmapReference clear(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer.CreateBitmap(true, false)));
+    EXPECT_TRUE(clear->SetSize({64, 32}, 1));
     const Rect<float> source{0, 0, 1, 1};
     const Rect<float> target{10, 6, 20, 20};
-    const GraphicReference transparent(&bitmap->CreateTextures(&source, &target, 1));
+    const GraphicReference transparent(&clear->CreateTextures(&source, &target, 1));
     const Point<float> square[] = {{10, 6}, {30, 6}, {10, 26}, {30, 6}, {30, 26}, {10, 26}};
     const GraphicReference mask(&renderer.CreatePrimitives(kPrimitiveTriangles, {square, 6}, 0, 1));
     const Point<float> unit[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const GraphicReference fill(&renderer.CreatePrimitives(kPrimitiveTriangleStrip, {unit, 4}, 0, 1));
-    const BitmapReference target2(onBitmap ? &dynamic_cast<OpenGL::AbstractBitmap&>(renderer.CreateBitmap(false, false))
-                                           : nullptr);
-    if (onBitmap) {
-      EXPECT_TRUE(target2->SetSize(kMaskSize, 1));
+    const BitmapReference drawn(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer.CreateBitmap(false, false)));
+    EXPECT_TRUE(drawn->SetSize(kMaskSize, 1));
+    System::Canvas& canvas = onBitmap ? static_cast<System::Canvas&>(*drawn) : *window;
+    std::vector<Picture> pictures;
+    for (const MaskCase& c : kMaskCases) {
+      canvas.SetCurrent();
+      renderer.Clear(kBlue);
+      renderer.ClearMask();
+      const Graphic& graphic = c.graphic == 0   ? *mask
+                               : c.graphic == 1 ? *Vantor::Detail::NullInstance<Graphic>::instance
+                                                : *transparent;
+      if (c.faded) renderer.EnableBlend(false);
+      renderer.SetMask(graphic, c.faded ? Transform{0, 0, 1, 1, 0, 0} : Transform{}, c.invert);
+      renderer.EnableBlend(true);
+      if (c.cleared) renderer.ClearMask();
+      fill->Render(Transform{0, 0, 48, 32, 0, 1}, Colour{0, 1, 0, 1});
+      renderer.ClearMask();
+      canvas.Flush();
+      pictures.push_back(onBitmap ? ReadTexture(drawn->GetTexture(), {64, 32}) : PictureOf(window->ExportBitmap()));
     }
-    System::Canvas& canvas = onBitmap ? static_cast<System::Canvas&>(*target2) : *window;
-    canvas.SetCurrent();
-    renderer.Clear(kBlue);
-    renderer.ClearMask();
-    const Graphic& graphic = c.graphic == 0   ? *mask
-                             : c.graphic == 1 ? *Vantor::Detail::NullInstance<Graphic>::instance
-                                              : *transparent;
-    if (c.faded) renderer.EnableBlend(false);
-    renderer.SetMask(graphic, c.faded ? Transform{0, 0, 1, 1, 0, 0} : Transform{}, c.invert);
-    renderer.EnableBlend(true);
-    if (c.cleared) renderer.ClearMask();
-    fill->Render(Transform{0, 0, 48, 32, 0, 1}, Colour{0, 1, 0, 1});
-    renderer.ClearMask();
-    canvas.Flush();
-    Picture picture = onBitmap ? ReadTexture(target2->GetTexture(), {64, 32}) : PictureOf(window->ExportBitmap());
-    return picture;
+    return pictures;
   }
 
   /// Counts the pixels of the 48 × 32 drawing whose colour is not the one inside says.
@@ -384,20 +384,21 @@ class MaskDrawingTest : public TextureDrawingTest {
 
 TEST_F(MaskDrawingTest, MasksLimitDrawingOnWindowsAndBitmapsOnEitherPath) {
   for (const bool onBitmap : {false, true})
-    for (const bool shaders : {false, true})
-      for (const MaskCase& c : kMaskCases) {
-        SCOPED_TRACE(std::string(c.name) + (onBitmap ? ", bitmap" : ", window") +
+    for (const bool shaders : {false, true}) {
+      const std::vector<Picture> pictures = DrawMasked(shaders, onBitmap);
+      for (std::size_t i = 0; i < std::size(kMaskCases); ++i) {
+        SCOPED_TRACE(std::string(kMaskCases[i].name) + (onBitmap ? ", bitmap" : ", window") +
                      (shaders ? ", shader path" : ", fixed-function path"));
-        const Picture picture = DrawMasked(shaders, onBitmap, c);
-        ASSERT_GE(picture.width, kMaskSize.width);
-        EXPECT_EQ(CountWrong(picture, c.inside), 0);
+        ASSERT_GE(pictures[i].width, kMaskSize.width);
+        EXPECT_EQ(CountWrong(pictures[i], kMaskCases[i].inside), 0);
       }
+    }
 }
 
 TEST_F(MaskDrawingTest, StencilLeftOutsideANarrowedClipJoinsTheNextMask) {
   for (const bool shaders : {false, true}) {
     SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
-    Linux::OpenGL& renderer = Start(shaders);
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     const Reference<System::Canvas, false> canvas = MakeCanvas(renderer, kMaskSize);
     const Point<float> square[] = {{10, 6}, {30, 6}, {10, 26}, {30, 6}, {30, 26}, {10, 26}};
     const GraphicReference mask(&renderer.CreatePrimitives(kPrimitiveTriangles, {square, 6}, 0, 1));
