@@ -100,10 +100,10 @@ inline constexpr unsigned int kLinkStatus = 0x8B82;      // GL_LINK_STATUS
 inline constexpr unsigned int kInfoLogLength = 0x8B84;   // GL_INFO_LOG_LENGTH
 
 // The fixed-function pipeline.
-inline constexpr unsigned int kModelView = 0x1700;    // GL_MODELVIEW
-inline constexpr unsigned int kProjection = 0x1701;   // GL_PROJECTION
-inline constexpr unsigned int kVertexArray = 0x8074;  // GL_VERTEX_ARRAY
-inline constexpr unsigned int kColorArray = 0x8076;   // GL_COLOR_ARRAY
+inline constexpr unsigned int kModelView = 0x1700;          // GL_MODELVIEW
+inline constexpr unsigned int kProjection = 0x1701;         // GL_PROJECTION
+inline constexpr unsigned int kVertexArray = 0x8074;        // GL_VERTEX_ARRAY
+inline constexpr unsigned int kColorArray = 0x8076;         // GL_COLOR_ARRAY
 inline constexpr unsigned int kTextureCoordArray = 0x8078;  // GL_TEXTURE_COORD_ARRAY
 
 }  // namespace Vantor::System::Common::GL

@@ -51,7 +51,8 @@ struct Drawing : Common::Benchmarks::BenchmarkRenderer {
     atlas = &renderer->CreateBitmap(true, false);
     atlas->SetSize(kAtlas, 1);
     const std::vector<unsigned char> pixels(static_cast<std::size_t>(kAtlas.width) * kAtlas.height * 4, 0xC0);
-    atlas->Write(BitmapInfo{kAtlas.width, kAtlas.height, 2, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+    atlas->Write(BitmapInfo{kAtlas.width, kAtlas.height, 2, 1},
+                 {pixels.data(), static_cast<unsigned int>(pixels.size())});
   }
 
   Reference<Canvas> canvas;

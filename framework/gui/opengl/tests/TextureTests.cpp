@@ -190,8 +190,8 @@ TEST(TextureRender, TheShaderPathSwitchesToTheTexturedProgramOnlyWhenAnotherIsCu
     if (row.before == 2) texture->Render(Transform{}, Colour{1, 1, 1, 1});
     made.rig.TakeCalls();
     texture->Render(t, c);
-    EXPECT_EQ(made.rig.TakeCalls(),
-              ShaderRenderCalls(renderer, made.bitmap->GetTexture(), BufferOf(texture), 6 * row.regions, t, c, row.use));
+    EXPECT_EQ(made.rig.TakeCalls(), ShaderRenderCalls(renderer, made.bitmap->GetTexture(), BufferOf(texture),
+                                                      6 * row.regions, t, c, row.use));
     EXPECT_EQ(renderer.currentProgram, &renderer.texturedProgram);
   }
 }
@@ -206,16 +206,16 @@ TEST(TextureRender, TheFixedFunctionPathLoadsTheSharedMatrixAndTexturesOnlyAroun
     made.rig.TakeCalls();
     texture->Render(t, c);
     const std::vector<float> matrix{64, 0, 0, 0, 0, -32, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1};
-    EXPECT_EQ(made.rig.TakeCalls(),
-              (Calls{Call("glGetError"), Call("glLoadMatrixf", Floats{matrix}),
-                     Call("glColor4fv", Floats{{1, 0.5f, -1, 0.2f}}), Call("glEnable", Testing::kTexture2D),
-                     Call("glEnableClientState", kTextureCoordArray),
-                     Call("glBindTexture", Testing::kTexture2D, made.bitmap->GetTexture()),
-                     Call("glBindBuffer", kArrayBuffer, BufferOf(texture)), Call("glVertexPointer", 2, kFloat, 16, kPointer),
-                     Call("glTexCoordPointer", 2, kFloat, 16, kNoOffset),
-                     Call("glDrawArrays", kTriangles, 0, static_cast<int>(6 * regions)),
-                     Call("glDisable", Testing::kTexture2D), Call("glDisableClientState", kTextureCoordArray),
-                     Call("glGetError")}));
+    EXPECT_EQ(
+        made.rig.TakeCalls(),
+        (Calls{
+            Call("glGetError"), Call("glLoadMatrixf", Floats{matrix}), Call("glColor4fv", Floats{{1, 0.5f, -1, 0.2f}}),
+            Call("glEnable", Testing::kTexture2D), Call("glEnableClientState", kTextureCoordArray),
+            Call("glBindTexture", Testing::kTexture2D, made.bitmap->GetTexture()),
+            Call("glBindBuffer", kArrayBuffer, BufferOf(texture)), Call("glVertexPointer", 2, kFloat, 16, kPointer),
+            Call("glTexCoordPointer", 2, kFloat, 16, kNoOffset),
+            Call("glDrawArrays", kTriangles, 0, static_cast<int>(6 * regions)), Call("glDisable", Testing::kTexture2D),
+            Call("glDisableClientState", kTextureCoordArray), Call("glGetError")}));
   }
 }
 
@@ -227,7 +227,8 @@ TEST(TextureRender, RenderMakesNoHeapCallOnEitherPath) {
     const GLFunctions recording = gl;
     gl = Testing::SilentGL();
     Vantor::Testing::AudioThreadCounter counter;
-    for (unsigned int frame = 0; frame < 100; ++frame) texture->Render(Transform{1, 2, 3, 4, 0, 0.5f}, Colour{1, 1, 1, 1});
+    for (unsigned int frame = 0; frame < 100; ++frame)
+      texture->Render(Transform{1, 2, 3, 4, 0, 0.5f}, Colour{1, 1, 1, 1});
     counter.Stop();
     gl = recording;
     EXPECT_EQ(counter.GetHeapCalls(), 0u);
@@ -254,9 +255,8 @@ TEST(Mask, SetMaskDrawsTheGraphicIntoTheStencilOnlyThenTestsForItsInvert) {
     const Transform t{1, 2, 3, 4, 5, 0.5f};
     rig.renderer.SetMask(mask, t, invert);
     EXPECT_EQ(rig.TakeCalls(),
-              (Calls{Call("glGetError"), Call("glEnable", kStencilTest),
-                     Call("glColorMask", kNo, kNo, kNo, kNo), Call("glStencilFunc", 0x0207u, 1, 0xFFFFFFFFu),
-                     Call("glStencilOp", 0x1E00u, 0x1E00u, 0x1E01u),
+              (Calls{Call("glGetError"), Call("glEnable", kStencilTest), Call("glColorMask", kNo, kNo, kNo, kNo),
+                     Call("glStencilFunc", 0x0207u, 1, 0xFFFFFFFFu), Call("glStencilOp", 0x1E00u, 0x1E00u, 0x1E01u),
                      Call("Render", Floats{{1, 2, 3, 4, 5, 0.5f}}, Floats{{1, 1, 1, 1}}),
                      Call("glColorMask", static_cast<unsigned char>(1), static_cast<unsigned char>(1),
                           static_cast<unsigned char>(1), static_cast<unsigned char>(1)),

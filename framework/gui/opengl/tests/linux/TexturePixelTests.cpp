@@ -114,8 +114,8 @@ TEST_F(TextureRecordTest, RecordsHoldCoordinatesOverThePowerOfTwoSizeAndTheTarge
       if (c.size) {
         ASSERT_TRUE(bitmap->SetSize(*c.size, 2));
       }
-      const GraphicReference texture(&bitmap->CreateTextures(c.sources.data(), c.targets.data(),
-                                                             static_cast<unsigned int>(c.sources.size())));
+      const GraphicReference texture(
+          &bitmap->CreateTextures(c.sources.data(), c.targets.data(), static_cast<unsigned int>(c.sources.size())));
       const unsigned int buffer = shader ? BufferOf<true>(texture) : BufferOf<false>(texture);
       std::vector<Record> records = ReadRecords(buffer);
       for (Record& record : records) record = Unswapped(record, shader);
@@ -148,7 +148,8 @@ Picture ReadTexture(unsigned int texture, const Size<int>& size) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   Picture picture{size.width, size.height, {}};
-  for (std::size_t at = 0; at < rgba.size(); at += 4) picture.bytes.insert(picture.bytes.end(), &rgba[at], &rgba[at + 3]);
+  for (std::size_t at = 0; at < rgba.size(); at += 4)
+    picture.bytes.insert(picture.bytes.end(), &rgba[at], &rgba[at + 3]);
   return picture;
 }
 
