@@ -4,6 +4,7 @@
 #include "framework/gui/opengl/CheckGLError.h"
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
+#include "framework/gui/opengl/Texture.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
 
@@ -11,7 +12,7 @@
 // its own, chosen once when the renderer makes the bitmap:
 //
 //   flag         bit  from                  changes
-//   Shader       1    renderer flags        nothing yet (the textures a bitmap will make)
+//   Shader       1    renderer flags        the textures CreateTextures makes (Texture<Shader>)
 //   Framebuffer  2    renderer flags        drawing borrows a pooled render buffer, which Flush
 //                                           copies into the texture and SetSize gives back; without
 //                                           it SetCurrent and Flush log "Bitmap RB not supported"
@@ -71,6 +72,10 @@ class OpenGL::Bitmap final : public OpenGL::AbstractBitmap {
   void SetCurrent() override;
   /// Brings the drawing into the texture and leaves no canvas current.
   void Flush() override;
+  /// Regions of the bitmap as one texture graphic of the bitmap's path.
+  Graphic& CreateTextures(const Rect<float>* sources, const Rect<float>* targets, unsigned int count) const override {
+    return Texture<Shader>::Create(*this, sources, targets, count);
+  }
 
   unsigned int GetFormat() const noexcept { return mFormat; }
   /// The framebuffer of the render buffer borrowed since SetCurrent; 0 when none.

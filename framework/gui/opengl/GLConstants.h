@@ -25,6 +25,12 @@ inline constexpr unsigned int kUnpackAlignment = 0x0CF5;   // GL_UNPACK_ALIGNMEN
 inline constexpr unsigned int kPackAlignment = 0x0D05;     // GL_PACK_ALIGNMENT
 inline constexpr unsigned char kTrue = 1;                  // GL_TRUE
 inline constexpr unsigned int kColorBufferBit = 0x4000;    // GL_COLOR_BUFFER_BIT
+inline constexpr unsigned int kStencilBufferBit = 0x0400;  // GL_STENCIL_BUFFER_BIT
+inline constexpr unsigned int kStencilTest = 0x0B90;       // GL_STENCIL_TEST
+inline constexpr unsigned int kAlways = 0x0207;            // GL_ALWAYS
+inline constexpr unsigned int kEqual = 0x0202;             // GL_EQUAL
+inline constexpr unsigned int kKeep = 0x1E00;              // GL_KEEP
+inline constexpr unsigned int kReplace = 0x1E01;           // GL_REPLACE
 
 // Framebuffers and reading pixels back.
 inline constexpr unsigned int kFramebuffer = 0x8D40;        // GL_FRAMEBUFFER
@@ -94,9 +100,10 @@ inline constexpr unsigned int kLinkStatus = 0x8B82;      // GL_LINK_STATUS
 inline constexpr unsigned int kInfoLogLength = 0x8B84;   // GL_INFO_LOG_LENGTH
 
 // The fixed-function pipeline.
-inline constexpr unsigned int kModelView = 0x1700;    // GL_MODELVIEW
-inline constexpr unsigned int kProjection = 0x1701;   // GL_PROJECTION
-inline constexpr unsigned int kVertexArray = 0x8074;  // GL_VERTEX_ARRAY
-inline constexpr unsigned int kColorArray = 0x8076;   // GL_COLOR_ARRAY
+inline constexpr unsigned int kModelView = 0x1700;          // GL_MODELVIEW
+inline constexpr unsigned int kProjection = 0x1701;         // GL_PROJECTION
+inline constexpr unsigned int kVertexArray = 0x8074;        // GL_VERTEX_ARRAY
+inline constexpr unsigned int kColorArray = 0x8076;         // GL_COLOR_ARRAY
+inline constexpr unsigned int kTextureCoordArray = 0x8078;  // GL_TEXTURE_COORD_ARRAY
 
 }  // namespace Vantor::System::Common::GL

@@ -42,6 +42,9 @@
   X(glDisableClientState, void, unsigned int)                                                              \
   X(glVertexPointer, void, int, unsigned int, int, const void*)                                            \
   X(glColorPointer, void, int, unsigned int, int, const void*)                                             \
+  X(glTexCoordPointer, void, int, unsigned int, int, const void*)                                          \
+  X(glStencilFunc, void, unsigned int, int, unsigned int)                                                  \
+  X(glStencilOp, void, unsigned int, unsigned int, unsigned int)                                           \
   X(glLineWidth, void, float)                                                                              \
   X(glDrawArrays, void, unsigned int, int, int)                                                            \
   X(glBindTexture, void, unsigned int, unsigned int)                                                       \

@@ -175,8 +175,25 @@ void OpenGL::EnableBlend(bool enable) {
 
 System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
 
-void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
+// The stencil starts at 0 inside the clip (ClearMask); REPLACE stays in force while masked, so a fragment
+// that passes the test writes back the value already there. Colour writes are off while the mask graphic is
+// drawn and no path discards fragments, so its colour, opacity and the blending state do not matter.
+void OpenGL::SetMask(const Graphic& mask, const Transform& transform, bool invert) {
+  static constexpr Colour kMaskColour{1, 1, 1, 1};
+  CheckGLError check("SetMask");
+  gl.glEnable(GL::kStencilTest);
+  gl.glColorMask(GL::kFalse, GL::kFalse, GL::kFalse, GL::kFalse);
+  gl.glStencilFunc(GL::kAlways, 1, ~0u);
+  gl.glStencilOp(GL::kKeep, GL::kKeep, GL::kReplace);
+  mask.Render(transform, kMaskColour);
+  gl.glColorMask(GL::kTrue, GL::kTrue, GL::kTrue, GL::kTrue);
+  gl.glStencilFunc(GL::kEqual, invert ? 0 : 1, ~0u);
+}
 
-void OpenGL::ClearMask() {}
+// The scissor test stays on, so the clear reaches only the current clip.
+void OpenGL::ClearMask() {
+  gl.glDisable(GL::kStencilTest);
+  gl.glClear(GL::kStencilBufferBit);
+}
 
 }  // namespace Vantor::System::Common

@@ -72,6 +72,9 @@ class OpenGL : public Renderer {
   class AbstractBitmap;
   template <bool Shader, bool Framebuffer, bool Mipmap>
   class Bitmap;
+  /// Regions of a bitmap as a graphic (Texture.h), by drawing path.
+  template <bool Shader>
+  class Texture;
 
   /// The GL mode of each primitive kind: lines, line strip, triangles,
   /// triangle strip, then points for kinds 4 to 7. A kind beyond the table
@@ -145,9 +148,13 @@ class OpenGL : public Renderer {
   /// SetSize; RGBA with alpha, else RGB. Needs the renderer's context current.
   System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
 
-  // Not built yet: masks do nothing.
-
+  /// Limits later drawing on the current canvas to where the graphic, drawn
+  /// with the transform, covers (invert false) or does not (invert true), by
+  /// writing 1 into the stencil where it rasterises. Masks do not nest: a
+  /// second SetMask adds its graphic and its invert replaces the first's.
   void SetMask(const Graphic& mask, const Transform& transform, bool invert) override;
+  /// Ends the mask and zeroes the stencil inside the current clip only; no
+  /// error check.
   void ClearMask() override;
 
   // The state the renderer's canvases, bitmaps, textures and primitive lists share. Destruction runs

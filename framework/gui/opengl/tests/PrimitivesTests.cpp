@@ -404,25 +404,6 @@ TEST_F(PrimitivesTest, ShaderPathListsMakeNoTintTexture) {
   EXPECT_EQ(renderer.whiteTexture, 0u);
 }
 
-/// GL functions that do nothing and answer 0, for code counted for heap calls.
-template <class Signature>
-struct Silent;
-
-template <class Result, class... Arguments>
-struct Silent<Result (*)(Arguments...)> {
-  static Result Call(Arguments...) {
-    if constexpr (!std::is_void_v<Result>) return Result{};
-  }
-};
-
-GLFunctions SilentTable() {
-  GLFunctions table;
-#define VANTOR_GL_SILENT(name, ...) table.name = &Silent<decltype(table.name)>::Call;
-  VANTOR_GL_FUNCTIONS(VANTOR_GL_SILENT)
-#undef VANTOR_GL_SILENT
-  return table;
-}
-
 TEST_F(PrimitivesTest, RenderMakesNoHeapCallOnEitherPath) {
   for (const unsigned char flags : {0, 1, 2, 3}) {
     SCOPED_TRACE("flags " + std::to_string(flags));
@@ -434,7 +415,7 @@ TEST_F(PrimitivesTest, RenderMakesNoHeapCallOnEitherPath) {
       lists.emplace_back(&renderer.CreatePrimitives(kPrimitiveLines, Vertices<ColouredPoint>(), options, 1));
     }
     const GLFunctions recording = gl;
-    gl = SilentTable();
+    gl = Testing::SilentGL();
     Vantor::Testing::AudioThreadCounter counter;
     for (unsigned int frame = 0; frame < 100; ++frame)
       for (const auto& list : lists) list->Render(Transform{1, 2, 3, 4, 0, 0.5f}, Colour{1, 1, 1, 1});

@@ -85,7 +85,25 @@ void GetInfoLog(unsigned int object, int room, int* written, char* log) {
   *written = length;
 }
 
+template <class Signature>
+struct Silent;
+
+template <class Result, class... Arguments>
+struct Silent<Result (*)(Arguments...)> {
+  static Result Call(Arguments...) {
+    if constexpr (!std::is_void_v<Result>) return Result{};
+  }
+};
+
 }  // namespace
+
+GLFunctions SilentGL() {
+  GLFunctions table;
+#define VANTOR_GL_SILENT(name, ...) table.name = &Silent<decltype(table.name)>::Call;
+  VANTOR_GL_FUNCTIONS(VANTOR_GL_SILENT)
+#undef VANTOR_GL_SILENT
+  return table;
+}
 
 RecordingGL::RecordingGL() : mSaved(gl) {
   current = this;

@@ -65,6 +65,9 @@ std::string Call(std::string_view name, Arguments... arguments) {
   return text + ')';
 }
 
+/// A table whose functions do nothing and answer 0, for code counted for heap calls.
+GLFunctions SilentGL();
+
 /// While it lives, gl is a table that writes down every call in order and answers from the fields below;
 /// the table it replaced comes back afterwards. One at a time.
 class RecordingGL {

@@ -33,19 +33,9 @@ Picture PictureOf(const ExportedBitmap& exported) {
 /// anti-aliasing.
 class PrimitivesPixelTest : public Testing::RendererTest {
  protected:
-  /// The renderer of the path, with its GL context current.
-  Linux::OpenGL& Start(bool shaders) {
-    Create({{kAntiAliasingOption, 0}, {kShadersOption, shaders ? 1u : 0u}});
-    Linux::OpenGL* renderer = GetOpenGL();
-    EXPECT_NE(renderer, nullptr);
-    EXPECT_EQ(renderer->flags & OpenGL::kShaderFlag, shaders ? OpenGL::kShaderFlag : 0);
-    renderer->BeginAccess();
-    return *renderer;
-  }
-
   /// The scene drawn through one path, as read back from the window.
   Picture DrawScene(bool shaders) {
-    Linux::OpenGL& renderer = Start(shaders);
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, kSceneSize.width, kSceneSize.height});
     const Reference<System::Canvas, false> canvas(&renderer.CreateCanvas(window.GetSystemWindow()));
     EXPECT_TRUE(canvas->SetSize(kSceneSize, 1));
@@ -101,7 +91,7 @@ TEST_F(PrimitivesPixelTest, BothPathsDrawTheReferenceScene) {
 TEST_F(PrimitivesPixelTest, AfterADrawTheListsLeaveNoArrayOrCapabilityOn) {
   for (const bool shaders : {false, true}) {
     SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
-    Linux::OpenGL& renderer = Start(shaders);
+    Linux::OpenGL& renderer = StartDrawing(shaders);
     const ColouredPoint coloured[] = {ColouredPoint(Point<float>{0, 0}, kRed), ColouredPoint(Point<float>{1, 1}, kRed)};
     const Point<float> plain[] = {{0, 0}, {1, 1}};
     const Reference<Graphic, false> gradient(&renderer.CreatePrimitives(kPrimitiveLines, {coloured, 2}, 3, 2));

@@ -53,6 +53,16 @@ class RendererTest : public Linux::WindowTest {
     return Create(configuration);
   }
 
+  /// A renderer of the drawing path without anti-aliasing, with its GL context current.
+  Linux::OpenGL& StartDrawing(bool shaders) {
+    Create({{kAntiAliasingOption, 0}, {kShadersOption, shaders ? 1u : 0u}});
+    Linux::OpenGL* renderer = GetOpenGL();
+    EXPECT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->flags & OpenGL::kShaderFlag, shaders ? OpenGL::kShaderFlag : 0);
+    renderer->BeginAccess();
+    return *renderer;
+  }
+
   /// The renderer Create made, as the platform's class; null for the null renderer.
   Linux::OpenGL* GetOpenGL() const {
     return mRenderer->GetType() == Key32("OpenGL") ? static_cast<Linux::OpenGL*>(mRenderer.Get()) : nullptr;
