@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +172,9 @@ class PrivateServer {
   }
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
+
+  /// Whether the test has the server to itself.
+  bool IsRunning() const noexcept { return mServer > 0; }
 
  private:
   /// The display number the server writes once it listens; empty when it
@@ -335,11 +337,14 @@ class WindowTest : public AppTest {
     }
   }
 
-  /// Waits for the tests of other processes on the same server to finish.
+  /// On a server shared with other processes (no private one started), waits
+  /// for their window tests to finish. The lock is on the folder of the local
+  /// servers' sockets, which exists already: a lock file of our own would
+  /// stay behind, as removing it while another process waits on it would
+  /// break the turn.
   void TakeServerTurn() {
-    std::string name = "/tmp/vantor-window-tests";
-    for (const char* c = DisplayString(mPeer); *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    mTurn = open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (mServer->IsRunning()) return;
+    mTurn = open("/tmp/.X11-unix", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mTurn >= 0) flock(mTurn, LOCK_EX);
   }
 
