@@ -8,8 +8,10 @@
 # Read by the build (kerf_unit and the configure-time link check in KerfUnit.cmake) and by
 # scripts/check-layers (the include check). Keep one row per line, the fields in this order:
 #   kerf_layer(<folder> <library> <floor> [<library it may use>...])
-# A "*" in a folder and its library stands for one group folder each (framework/gui/tree is glx_tree);
-# the groups of such a row may use one another until they get rows of their own.
+# A "*" in a folder and its library stands for one group folder each, named by letters and digits
+# (framework/gui/render is glx_render; glx_render_tests is no group). The groups of such a row may use
+# one another until they get rows of their own; a group with a row of its own (framework/gui/tree,
+# glx_tree) is that row's unit, never the "*" row's.
 # Floor "tests" marks test support: the tests and benchmarks of any unit may use it, no library may.
 # ARCHITECTURE.md shows the floors as a diagram; change both together.
 
@@ -22,24 +24,30 @@ kerf_layer(framework/core/file           vantor_file               4      vantor
 kerf_layer(resources                     kerf_resources            4      vantor_resources)
 kerf_layer(framework/system/standalone   vantor_standalone         5      vantor_file)
 kerf_layer(framework/script              vm                        5      vantor_file)
-kerf_layer(framework/gui/*               glx_*                     6      vm glx_*)
-kerf_layer(framework/ide                 ide                       7      glx_*)
-kerf_layer(shell/tether                  tether                    7      glx_*)
-kerf_layer(shell                         orv                       8      tether ide)
-kerf_layer(audio/network                 nodal                     9      orv)
-kerf_layer(audio/dsp                     dsp                       10     nodal)
-kerf_layer(instrument/engine             plexa_engine              11     dsp)
-kerf_layer(services/quarry               quarry                    12     plexa_engine)
-kerf_layer(services/nimbus               nimbus                    13     quarry)
-kerf_layer(audio/sampler                 sampler                   14     nimbus)
-kerf_layer(instrument/app                plexa_app                 15     sampler)
-kerf_layer(instrument/ui                 plexa_ui                  16     plexa_app)
-kerf_layer(product/engine                kerf_engine               17     plexa_ui)
-kerf_layer(product/editor                kerf_editor               18     kerf_engine)
-kerf_layer(hosts/common                  plugin_host               9      orv)
-kerf_layer(hosts/vst                     kerf_vst                  10     plugin_host)
-kerf_layer(hosts/audiounit               kerf_au                   10     plugin_host)
-kerf_layer(product/app                   kerf_product              19     kerf_engine vantor_standalone kerf_vst kerf_au)
+kerf_layer(framework/gui/opengl          glx_opengl                6      vantor_system vantor_resources)
+kerf_layer(framework/gui/tree            glx_tree                  6      vm)
+kerf_layer(framework/gui/render          glx_render                7      glx_tree)
+kerf_layer(framework/gui/library         glx_library               8      glx_render)
+kerf_layer(framework/gui/*               glx_*                     9      glx_library glx_*)
+kerf_layer(framework/gui/widgets         glx_widgets               10     glx_*)
+kerf_layer(framework/ide                 ide                       11     glx_widgets)
+kerf_layer(shell/tether                  tether                    11     glx_widgets)
+kerf_layer(shell                         orv                       12     tether ide)
+kerf_layer(audio/network                 nodal                     13     orv)
+kerf_layer(audio/dsp                     dsp                       14     nodal)
+kerf_layer(instrument/engine             plexa_engine              15     dsp)
+kerf_layer(services/quarry               quarry                    16     plexa_engine)
+kerf_layer(services/nimbus               nimbus                    17     quarry)
+kerf_layer(audio/sampler                 sampler                   18     nimbus)
+kerf_layer(instrument/app                plexa_app                 19     sampler)
+kerf_layer(instrument/ui                 plexa_ui                  20     plexa_app)
+kerf_layer(product/engine                kerf_engine               21     plexa_ui)
+kerf_layer(product/editor                kerf_editor               22     kerf_engine)
+kerf_layer(hosts/common                  plugin_host               13     orv)
+kerf_layer(hosts/vst                     kerf_vst                  14     plugin_host)
+kerf_layer(hosts/audiounit               kerf_au                   14     plugin_host)
+kerf_layer(product/app                   kerf_product              23     kerf_engine vantor_standalone kerf_vst kerf_au kerf_resources)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)
+

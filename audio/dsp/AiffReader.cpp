@@ -10,6 +10,7 @@ namespace DSP {
 namespace {
 
 using namespace Detail;
+using Vantor::File::Detail::ChunkId;
 
 /// Integer words by size: 8-bit AIFF words are signed.
 constexpr Encoding kIntegerEncodings[] = {kSigned8, kInteger16, kInteger24};
@@ -55,10 +56,10 @@ bool FindMarker(Bytes marks, unsigned int id, unsigned int& position) noexcept {
 
 /// The sustain loop: its two words are marker ids, resolved through "MARK",
 /// from the begin marker to the frame before the end marker.
-void ReadLoop(Sample& sample, Vantor::Data::Dynamic& file) {
-  const Bytes instrument = FindChunk(file, "INST");
+void ReadLoop(Sample& sample, Chunks& chunks) {
+  const Bytes instrument = chunks.Find(ChunkId("INST"));
   if (instrument.GetSize() < kInstrumentSize || Big16(instrument, 8) == 0) return;
-  const Bytes marks = FindChunk(file, "MARK");
+  const Bytes marks = chunks.Find(ChunkId("MARK"));
   unsigned int begin = 0;
   unsigned int end = 0;
   if (!FindMarker(marks, Big16(instrument, 10), begin) || !FindMarker(marks, Big16(instrument, 12), end)) return;
@@ -68,7 +69,12 @@ void ReadLoop(Sample& sample, Vantor::Data::Dynamic& file) {
 }  // namespace
 
 void Sample::LoadAIFF(Vantor::Data::Dynamic& file, bool compressed) {
-  const Bytes common = FindChunk(file, "COMM");
+  ParsedChunks chunks(file);
+  ReadAiff(chunks, compressed);
+}
+
+void Sample::ReadAiff(Chunks& chunks, bool compressed) {
+  const Bytes common = chunks.Find(ChunkId("COMM"));
   if (common.GetSize() < (compressed ? kCompressedCommonSize : kCommonSize)) Fail("no COMM chunk");
   const int channels = static_cast<std::int16_t>(Big16(common, 0));
   const unsigned int commonFrames = Big32(common, 2);
@@ -79,18 +85,19 @@ void Sample::LoadAIFF(Vantor::Data::Dynamic& file, bool compressed) {
   const Encoding encoding = WordEncoding(bits, compressed);
   if (channels < 1 || channels > static_cast<int>(kMaxChannels)) Fail("unsupported");
 
-  const Bytes sound = FindChunk(file, "SSND");
+  const Bytes sound = chunks.Head(ChunkId("SSND"), kSoundHeaderSize);
   if (sound.GetSize() < kSoundHeaderSize) Fail("no SSND chunk");
+  const std::uint64_t size = chunks.GetSize(ChunkId("SSND"));
   const std::uint64_t start = std::uint64_t{kSoundHeaderSize} + Big32(sound, 0);
-  if (start > sound.GetSize()) Fail("no SSND chunk");
+  if (start > size) Fail("no SSND chunk");
   // COMM may claim more frames than SSND holds; only what is there is read.
   const unsigned int frameBytes = static_cast<unsigned int>(channels) * kWordSize[encoding];
-  const std::uint64_t held = (sound.GetSize() - start) / frameBytes;
+  const std::uint64_t held = (size - start) / frameBytes;
   const auto frames = static_cast<unsigned int>(held < commonFrames ? held : commonFrames);
-  if (Allocate(static_cast<unsigned int>(channels), frames))
-    GetLoadFn(encoding, true, mChannels)(sound.GetData() + start, mPlanes, mFrames, mChannels);
+  if (AllocateForDecoding(static_cast<unsigned int>(channels), frames))
+    chunks.Decode(ChunkId("SSND"), start, {GetLoadFn(encoding, true, mChannels), mPlanes, mFrames, mChannels, frameBytes});
 
-  ReadLoop(*this, file);
+  ReadLoop(*this, chunks);
 }
 
 }  // namespace DSP

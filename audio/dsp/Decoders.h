@@ -18,6 +18,8 @@
 //   kInteger16   2     v x f(1/32767), in float                     WAV, AIFF
 //   kInteger24   3     the bytes in the top 24 bits of an int32,    WAV, AIFF
 //                      x 1/2147483647 in double, rounded to float
+//                      (computed as the int32 x 2^-31 in float,
+//                      which is that float for every word)
 //   kFloat32     4     the bits as they are                         WAV, AIFC "fl32"
 //   kFloat64     8     rounded to float                             WAV
 //

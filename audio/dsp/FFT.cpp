@@ -1,5 +1,6 @@
 #include "audio/dsp/FFT.h"
 
+#include "framework/core/Allocator.h"
 #include "framework/core/Assert.h"
 
 #include <fftw3.h>
@@ -8,9 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <numbers>
-#include <vector>
 
 namespace DSP::FFT {
 
@@ -20,7 +21,7 @@ namespace {
 
 using Vantor::Vec::TypeV4;
 
-/// Every call into the planner, creation and destruction alike.
+/// Every call into the planner, and the table of transforms.
 std::mutex gPlannerLock;
 
 constexpr TypeV4 Splat(float value) noexcept { return TypeV4{value, value, value, value}; }
@@ -69,38 +70,121 @@ TypeV4 ArcTangent2(TypeV4 im, TypeV4 re) noexcept {
   return im < Splat(0.0f) ? -angle : angle;
 }
 
-/// Four bins (re, im) in place to (2 |X|, phase / 2π + 0.5).
-void ToMagnitudeAndPhase(float* bins) noexcept {
+/// Four bins (re, im) apart: their real parts and their imaginary parts.
+struct FourBins {
+  TypeV4 re, im;
+};
+
+FourBins LoadBins(const float* bins) noexcept {
   TypeV4 low, high;
   std::memcpy(&low, bins, sizeof low);
   std::memcpy(&high, bins + 4, sizeof high);
-  const TypeV4 re = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-  const TypeV4 im = __builtin_shufflevector(low, high, 1, 3, 5, 7);
-  const TypeV4 magnitude = Splat(2.0f) * SquareRoot(re * re + im * im);
-  const TypeV4 phase = ArcTangent2(im, re) / kPI2_v4 + Splat(0.5f);
-  low = __builtin_shufflevector(magnitude, phase, 0, 4, 1, 5);
-  high = __builtin_shufflevector(magnitude, phase, 2, 6, 3, 7);
+  return {__builtin_shufflevector(low, high, 0, 2, 4, 6), __builtin_shufflevector(low, high, 1, 3, 5, 7)};
+}
+
+TypeV4 Magnitudes(FourBins bins) noexcept { return Splat(2.0f) * SquareRoot(bins.re * bins.re + bins.im * bins.im); }
+
+/// Four bins (re, im) in place to (2 |X|, phase / 2π + 0.5).
+void ToMagnitudeAndPhase(float* bins) noexcept {
+  const FourBins four = LoadBins(bins);
+  const TypeV4 magnitude = Magnitudes(four);
+  const TypeV4 phase = ArcTangent2(four.im, four.re) / kPI2_v4 + Splat(0.5f);
+  const TypeV4 low = __builtin_shufflevector(magnitude, phase, 0, 4, 1, 5);
+  const TypeV4 high = __builtin_shufflevector(magnitude, phase, 2, 6, 3, 7);
   std::memcpy(bins, &low, sizeof low);
   std::memcpy(bins + 4, &high, sizeof high);
 }
 
-}  // namespace
-
-Plan::Plan(unsigned int size) : mSize(size) {
-  if (size == 0) return;
-  // Planned in place on a scratch buffer; FFTW_ESTIMATE leaves its contents
-  // alone and FFTW_UNALIGNED lets the plans run on any buffer of the size.
-  std::vector<fftwf_complex> scratch(size);
-  const std::lock_guard lock(gPlannerLock);
-  for (const int direction : {FFTW_FORWARD, FFTW_BACKWARD})
-    mSetup[direction == FFTW_FORWARD ? kForward : kBackward] = fftwf_plan_dft_1d(
-        static_cast<int>(size), scratch.data(), scratch.data(), direction, FFTW_ESTIMATE | FFTW_UNALIGNED);
+/// The magnitudes 2 |X| of four bins (re, im) to out.
+void ToMagnitudes(const float* bins, float* out) noexcept {
+  const TypeV4 magnitude = Magnitudes(LoadBins(bins));
+  std::memcpy(out, &magnitude, sizeof magnitude);
 }
 
-Plan::~Plan() {
+}  // namespace
+
+namespace Detail {
+
+/// The library's plans of one size. Plans read their arrays' alignment when
+/// they are made: the measured ones (estimated for small sizes) run only on
+/// arrays aligned as the library's allocator aligns, so any other array takes
+/// the plan made for arbitrary alignment (slower, the same result).
+struct Transforms {
+  fftwf_plan measured[2];
+  fftwf_plan unaligned[2];
+  /// N real points forward, out of place, on aligned arrays.
+  fftwf_plan real;
+
+  /// The transforms of size, made by the first call for it; they are never
+  /// destroyed, so every plan may keep a pointer. Takes the planner's lock.
+  static const Transforms& Of(unsigned int size);
+
+  fftwf_plan For(fftwf_complex* data, FftDirection direction) const noexcept {
+    const bool aligned = fftwf_alignment_of(reinterpret_cast<float*>(data)) == 0;
+    return aligned && measured[direction] ? measured[direction] : unaligned[direction];
+  }
+};
+
+namespace {
+
+/// From the library's allocator, which aligns as its measured transforms
+/// need; like every allocation of the framework, a failure ends the program.
+void* Allocate(std::size_t bytes) {
+  void* block = fftwf_malloc(bytes);
+  if (!block) Vantor::Detail::OutOfMemory(bytes);
+  return block;
+}
+
+/// An array from the library's allocator, freed at the scope's end.
+struct Scratch {
+  explicit Scratch(std::size_t size) : bytes(Allocate(size)) {}
+  ~Scratch() { fftwf_free(bytes); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  void* bytes;
+};
+
+/// Sizes from which plans are measured. Below, a transform takes well under
+/// a microsecond, and measuring one (tens of milliseconds) would take longer
+/// than any use of it could gain back; those plans are estimated.
+constexpr unsigned int kMeasuredFrom = 512;
+
+Transforms Make(unsigned int size) {
+  const int n = static_cast<int>(size);
+  const unsigned int planning = size >= kMeasuredFrom ? FFTW_MEASURE : FFTW_ESTIMATE;
+  // Measuring runs the transforms on these arrays, so they are scratch.
+  Scratch complex(sizeof(fftwf_complex) * size);
+  Scratch block(sizeof(float) * size);
+  Scratch bins(sizeof(fftwf_complex) * (size / 2 + 1));
+  auto* values = static_cast<fftwf_complex*>(complex.bytes);
+  Transforms made{};
+  for (const FftDirection direction : {kForward, kBackward}) {
+    const int sign = direction == kForward ? FFTW_FORWARD : FFTW_BACKWARD;
+    made.measured[direction] = fftwf_plan_dft_1d(n, values, values, sign, planning);
+    made.unaligned[direction] = fftwf_plan_dft_1d(n, values, values, sign, FFTW_ESTIMATE | FFTW_UNALIGNED);
+  }
+  made.real = fftwf_plan_dft_r2c_1d(n, static_cast<float*>(block.bytes), static_cast<fftwf_complex*>(bins.bytes),
+                                    planning);
+  return made;
+}
+
+}  // namespace
+
+const Transforms& Transforms::Of(unsigned int size) {
   const std::lock_guard lock(gPlannerLock);
-  for (fftwf_plan_s* setup : mSetup)
-    if (setup) fftwf_destroy_plan(setup);
+  // Node-based, so a reference stays valid while the table grows; never
+  // destroyed, so the plans stay reachable until the process ends.
+  static auto& table = *new std::map<unsigned int, Transforms>();
+  auto found = table.find(size);
+  if (found == table.end()) found = table.emplace(size, Make(size)).first;
+  return found->second;
+}
+
+}  // namespace Detail
+
+Plan::Plan(unsigned int size) : mSize(size) {
+  if (size != 0) mTransforms = &Detail::Transforms::Of(size);
 }
 
 Window::Window(const Plan& plan, bool hann)
@@ -114,10 +198,9 @@ Window::Window(const Plan& plan, bool hann)
 }
 
 void Process(const Plan& plan, Complex* data, FftDirection direction) noexcept {
-  fftwf_plan_s* setup = plan.mSetup[direction];
-  if (!setup) return;
+  if (!plan.mTransforms) return;
   fftwf_complex* values = reinterpret_cast<fftwf_complex*>(data);
-  fftwf_execute_dft(setup, values, values);
+  fftwf_execute_dft(plan.mTransforms->For(values, direction), values, values);
 }
 
 void TimeToFrequency(const Plan& plan, const Window& window, const float* time, Complex* result) noexcept {
@@ -137,6 +220,37 @@ void TimeToFrequency(const Plan& plan, const Window& window, const float* time, 
   std::memcpy(tail, bins + 2 * whole, sizeof(float) * 2 * (size - whole));
   ToMagnitudeAndPhase(tail);
   std::memcpy(bins + 2 * whole, tail, sizeof(float) * 2 * (size - whole));
+}
+
+RealSpectrum::RealSpectrum(const Plan& plan)
+    : mSize(plan.GetSize()), mBins(mSize == 0 ? 0 : mSize / 2 + 1), mTransforms(plan.mTransforms) {
+  if (mSize == 0) return;
+  mBlock = static_cast<float*>(Detail::Allocate(sizeof(float) * mSize));
+  mSpectrum = static_cast<Complex*>(Detail::Allocate(sizeof(Complex) * mBins));
+}
+
+RealSpectrum::~RealSpectrum() {
+  fftwf_free(mBlock);
+  fftwf_free(mSpectrum);
+}
+
+void RealSpectrum::TimeToMagnitudes(const Window& window, const float* time, float* magnitudes) noexcept {
+  if (mSize == 0) return;
+  VANTOR_ASSERT(window.GetSize() == mSize);
+  const float* values = window.GetValues().GetData();
+  float* block = mBlock;
+  for (unsigned int k = 0; k < mSize; ++k) block[k] = time[k] * values[k];
+  fftwf_execute_dft_r2c(mTransforms->real, mBlock, reinterpret_cast<fftwf_complex*>(mSpectrum));
+
+  const float* bins = reinterpret_cast<const float*>(mSpectrum);
+  const unsigned int whole = mBins & ~3u;
+  for (unsigned int k = 0; k < whole; k += 4) ToMagnitudes(bins + 2 * k, magnitudes + k);
+  if (whole == mBins) return;
+  float tail[8] = {};
+  float out[4];
+  std::memcpy(tail, bins + 2 * whole, sizeof(float) * 2 * (mBins - whole));
+  ToMagnitudes(tail, out);
+  std::memcpy(magnitudes + whole, out, sizeof(float) * (mBins - whole));
 }
 
 }  // namespace DSP::FFT

@@ -5,20 +5,29 @@
 #include "framework/core/Tuple.h"
 #include "framework/system/Vec.h"
 
-struct fftwf_plan_s;
-
-// Complex FFTs for the sample analysis: a plan of one size, the window tables
-// for that size, the in-place transform and the analysis step that turns a
-// block of time samples into (magnitude, phase) pairs.
+// FFTs for the sample analysis: a plan of one size, the window tables for
+// that size, the in-place complex transform, the analysis step that turns a
+// block of time samples into (magnitude, phase) pairs, and the spectrum step
+// that keeps only the magnitudes of a real block's N/2 + 1 bins.
 //
 //   DSP::FFT::Plan plan(2048);
 //   DSP::FFT::Window window(plan, true);
 //   DSP::FFT::TimeToFrequency(plan, window, block, spectrum);
 //
+//   DSP::FFT::RealSpectrum steps(plan);
+//   steps.TimeToMagnitudes(window, block, magnitudes);
+//
 // Transforms are ordered, in place and unscaled: a forward and a backward
-// transform in a row multiply the data by N.
+// transform in a row multiply the data by N. They run fastest on buffers
+// aligned to 16 bytes (std::vector and the sample's first plane are);
+// other buffers take a slower transform of the same result.
 
 namespace DSP::FFT {
+
+namespace Detail {
+/// The transforms of one size, made once per process (see Plan).
+struct Transforms;
+}  // namespace Detail
 
 /// One complex value: (real, imaginary). Buffers hold N of them.
 using Complex = Vantor::Tuple<float, float>;
@@ -28,17 +37,20 @@ enum FftDirection : unsigned int { kForward = 0, kBackward = 1 };
 /// 2π in each lane; the analysis step divides phases by it.
 inline constexpr Vantor::Vec::TypeV4 kPI2_v4 = {6.2831853f, 6.2831853f, 6.2831853f, 6.2831853f};
 
-/// The transforms of N complex points, both directions. Making and ending a
-/// plan takes one process-wide lock (the planner is not thread-safe and
-/// background analyses make plans); running one needs no lock, so one plan may
-/// serve several threads at once. Not for the audio thread: an in-place
-/// transform takes a work buffer from the heap.
+/// The transforms of N complex points, both directions, and of N real
+/// points forward. The first plan of a size from 512 points on in a process
+/// measures which of the library's algorithms runs fastest here (for 2048
+/// points a few tenths of a second, so not on the GUI thread); every later
+/// plan of that size shares what it found, so making one is a lookup.
+/// Making a plan takes one process-wide lock (the planner is not
+/// thread-safe and background analyses make plans); running one needs no
+/// lock, so one plan may serve several threads at once. Not for the audio
+/// thread.
 class Plan : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Plan, Vantor::Object, "DSP::FFT::Plan")
 
   /// Plans N points; N = 0 gives a plan that transforms nothing.
   explicit Plan(unsigned int size);
-  ~Plan() override;
 
   Plan(const Plan&) = delete;
   Plan& operator=(const Plan&) = delete;
@@ -47,9 +59,11 @@ class Plan : public Vantor::Object {
 
  private:
   friend void Process(const Plan& plan, Complex* data, FftDirection direction) noexcept;
+  friend class RealSpectrum;
 
   unsigned int mSize;
-  fftwf_plan_s* mSetup[2] = {};
+  /// Null for N = 0.
+  const Detail::Transforms* mTransforms = nullptr;
 };
 
 /// The window tables of a plan's size: the window w[k], and the (w[k], 0)
@@ -82,5 +96,37 @@ void Process(const Plan& plan, Complex* data, FftDirection direction) noexcept;
 /// centre gives about N/2. Works four bins at a time with the fast
 /// approximations.
 void TimeToFrequency(const Plan& plan, const Window& window, const float* time, Complex* result) noexcept;
+
+/// The spectrum step of real blocks, for spectrograms: only the bins a real
+/// block has (0 to N/2; those above mirror them) by the real-input
+/// transform, and only their magnitudes. Holds the aligned buffers it
+/// transforms in, so one object serves one thread at a time.
+class RealSpectrum {
+ public:
+  explicit RealSpectrum(const Plan& plan);
+  ~RealSpectrum();
+
+  RealSpectrum(const RealSpectrum&) = delete;
+  RealSpectrum& operator=(const RealSpectrum&) = delete;
+
+  /// N/2 + 1, the magnitudes a step writes; 0 for a plan of no points.
+  unsigned int GetBins() const noexcept { return mBins; }
+
+  /// Windows the N time samples with window's values (a window of the
+  /// plan's size), transforms them and writes 2 |X[k]| for each of the
+  /// GetBins() bins to magnitudes: the magnitudes TimeToFrequency gives the
+  /// same bins, by the same square root.
+  void TimeToMagnitudes(const Window& window, const float* time, float* magnitudes) noexcept;
+
+ private:
+  unsigned int mSize;
+  unsigned int mBins;
+  /// The plan's; they live as long as the process.
+  const Detail::Transforms* mTransforms;
+  /// N windowed samples and the N/2 + 1 complex bins, aligned for the
+  /// measured transform.
+  float* mBlock = nullptr;
+  Complex* mSpectrum = nullptr;
+};
 
 }  // namespace DSP::FFT

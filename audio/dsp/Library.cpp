@@ -9,6 +9,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/RIFF.h"
+#include "framework/system/Files.h"
 
 #include <cstdint>
 #include <cstring>
@@ -134,6 +135,13 @@ Vantor::Reference<Vantor::Object> AquireLibrary(ResourcePool& pool, Sample::Crea
 }
 
 Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
+  // The locators refuse names that climb with "..", which must not lead a
+  // preset's name out of a search folder; a plain path is first made the
+  // path of the file it names. One that climbs above the root stays refused.
+  Vantor::WString resolved;
+  if (Vantor::File::HasParentReference(path))
+    resolved = Vantor::File::ResolveAbsolute(Vantor::System::GetCurrentFolder(), path);
+  if (!resolved.Empty()) path = resolved.GetView();
   // Declared before the pool's lock, so the library is let go after it.
   Vantor::Reference<Vantor::Object, false> library;
   CreateFn create = nullptr;
@@ -185,16 +193,17 @@ void Sample::Load(InStream& stream) {
   const std::uint64_t start = file.GetPosition();
   const std::uint64_t size = stream.remaining;
   {
-    Vantor::Data::Dynamic chunks;
-    Vantor::File::Detail::RIFF reader(file, size);
-    reader.Unpack(chunks);
-    switch (Detail::FindFormType(chunks)) {
+    // Only the chunk headers are read here; the readers take the chunks
+    // they need, and the audio is decoded straight from the file.
+    Vantor::File::Detail::RIFF listing(file, size);
+    Detail::FileChunks chunks(listing, file);
+    switch (listing.GetType()) {
       case ChunkId("AIFC"):
-        return LoadAIFF(chunks, true);
+        return ReadAiff(chunks, true);
       case ChunkId("WAVE"):
-        return LoadWAVE(chunks);
+        return ReadWave(chunks);
       case ChunkId("AIFF"):
-        return LoadAIFF(chunks, false);
+        return ReadAiff(chunks, false);
       default:
         break;
     }

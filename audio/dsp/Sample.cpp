@@ -35,13 +35,22 @@ Vantor::Reference<Sample> Sample::Create(const Token& token, InStream& stream) {
   return new (Vantor::Heap{}) Sample(token, stream);
 }
 
-bool Sample::Allocate(unsigned int channels, unsigned int frames) {
+bool Sample::Allocate(unsigned int channels, unsigned int frames) { return Shape(channels, frames, true); }
+
+bool Sample::AllocateForDecoding(unsigned int channels, unsigned int frames) {
+  return Shape(channels, frames, false);
+}
+
+bool Sample::Shape(unsigned int channels, unsigned int frames, bool clear) {
   const std::uint64_t needed = StorageFloats(channels, frames);
   if (channels == 0 || frames == 0 || channels > kMaxChannels || needed > Vantor::Detail::ArrayCore::kMaxSize) {
     AllocateSilentFrame();
     return false;
   }
-  mStorage.SetSize(static_cast<unsigned int>(needed));
+  if (clear)
+    mStorage.SetSize(static_cast<unsigned int>(needed));
+  else
+    mStorage.SetSizeForOverwrite(static_cast<unsigned int>(needed));
   mChannels = channels;
   mFrames = frames;
   std::fill(std::begin(mPlanes), std::end(mPlanes), nullptr);

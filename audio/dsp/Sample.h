@@ -12,6 +12,10 @@
 
 namespace DSP {
 
+namespace Detail {
+class Chunks;
+}  // namespace Detail
+
 /// One decoded audio file in memory, shared by everyone who plays, shows or
 /// analyses it: get it with Retrieve (one sample per path, through the
 /// sample library's resource pool), or construct one from a name and a shape
@@ -81,7 +85,10 @@ class Sample : public Vantor::Data::Dynamic {
   static Vantor::Reference<Sample> Create(const Token& token, InStream& stream);
 
   /// The pooled sample of path, loaded on first use; the empty path gives
-  /// the null sample. Needs the library (AquireLibrary). Any thread.
+  /// the null sample. A path with ".." in it is first made the path of the
+  /// file it names (a relative one from the current folder), so
+  /// "../loops/a.wav" and the same file's plain path give one sample. Needs
+  /// the library (AquireLibrary). Any thread.
   static Vantor::Reference<Sample> Retrieve(Vantor::WStringView path);
   /// Sets the loader of an extension (without its dot, any case: "MP3"
   /// replaces "mp3"). Needs the library. Any thread.
@@ -125,6 +132,14 @@ class Sample : public Vantor::Data::Dynamic {
  private:
   /// Picks the reader or loader for the stream; throws a Failure.
   void Load(InStream& stream);
+  /// The readers of LoadWAVE and LoadAIFF, over the chunks of a parsed
+  /// file or straight over the file.
+  void ReadWave(Detail::Chunks& chunks);
+  void ReadAiff(Detail::Chunks& chunks, bool compressed);
+  /// Allocate for a decoder that writes every frame: only the padding is
+  /// cleared.
+  bool AllocateForDecoding(unsigned int channels, unsigned int frames);
+  bool Shape(unsigned int channels, unsigned int frames, bool clear);
   /// One channel of one zero frame in 33 zero floats.
   void AllocateSilentFrame();
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "audio/dsp/Decoders.h"
 #include "audio/dsp/Sample.h"
 
 #include "framework/core/ArrayView.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/file/RIFF.h"
 
 #include <cstdint>
+#include <map>
 
 // What the WAV and AIFF readers take from a parsed chunk file (a Dynamic
 // holding every top-level chunk as a byte array under its raw id, the
@@ -66,10 +69,78 @@ inline constexpr unsigned int kCompressedCommonSize = 22;
 inline constexpr unsigned int kSoundHeaderSize = 8;
 inline constexpr unsigned int kInstrumentSize = 14;
 
-/// The bytes of the chunk with id (four characters), empty when there is none.
-Bytes FindChunk(Vantor::Data::Dynamic& file, const char (&id)[5]);
-/// The four-byte form type the RIFF/FORM reader stores beside the chunks.
-unsigned int FindFormType(Vantor::Data::Dynamic& file);
+/// Frames to decode: count frames of channels words, frameBytes bytes a
+/// frame, by decode into planes.
+struct Frames {
+  LoadFn decode;
+  float* const* planes;
+  unsigned int count;
+  unsigned int channels;
+  unsigned int frameBytes;
+};
+
+/// Where the readers take a chunk file's chunks from (ids as ChunkId makes
+/// them; of two chunks with one id the later counts, as the file layer's
+/// unpacking keeps it): the small chunks as bytes, the sample data decoded
+/// where it lies.
+class Chunks {
+ public:
+  /// The bytes of the chunk with id, empty when there is none.
+  virtual Bytes Find(unsigned int id) = 0;
+  /// The first count bytes of the chunk with id, fewer when it is shorter:
+  /// the header of a chunk that holds the sample data.
+  virtual Bytes Head(unsigned int id, unsigned int count) = 0;
+  /// The size of the chunk with id, 0 when there is none.
+  virtual std::uint64_t GetSize(unsigned int id) = 0;
+  /// Decodes frames from byte offset of the chunk with id on; the caller has
+  /// checked that they lie inside it.
+  virtual void Decode(unsigned int id, std::uint64_t offset, const Frames& frames) = 0;
+
+ protected:
+  ~Chunks() = default;
+};
+
+/// The chunks of a file unpacked whole into a Dynamic (kRIFF's unpacking).
+class ParsedChunks final : public Chunks {
+ public:
+  explicit ParsedChunks(Vantor::Data::Dynamic& file) noexcept : mFile(file) {}
+
+  Bytes Find(unsigned int id) override;
+  Bytes Head(unsigned int id, unsigned int count) override;
+  std::uint64_t GetSize(unsigned int id) override { return Find(id).GetSize(); }
+  void Decode(unsigned int id, std::uint64_t offset, const Frames& frames) override;
+
+ private:
+  Vantor::Data::Dynamic& mFile;
+};
+
+/// The chunks of a file as its listing found them: a small chunk is read
+/// when asked for, the sample data is decoded block by block straight from
+/// the file, so the file's audio is never held in memory twice.
+class FileChunks final : public Chunks {
+ public:
+  /// The chunks listing found in file.
+  FileChunks(Vantor::File::Detail::RIFF& listing, Vantor::System::File& file) noexcept
+      : mListing(listing), mFile(file) {}
+
+  Bytes Find(unsigned int id) override { return Read(mRead, id, ~0u); }
+  Bytes Head(unsigned int id, unsigned int count) override { return Read(mHeads, id, count); }
+  std::uint64_t GetSize(unsigned int id) override;
+  void Decode(unsigned int id, std::uint64_t offset, const Frames& frames) override;
+
+ private:
+  using ReadChunks = std::map<unsigned int, Vantor::Array<unsigned char>>;
+
+  const Vantor::File::Detail::RIFF::ChunkInfo* Listed(unsigned int id) const noexcept;
+  /// At most count bytes of the chunk with id, read into read on first use.
+  Bytes Read(ReadChunks& read, unsigned int id, unsigned int count);
+
+  Vantor::File::Detail::RIFF& mListing;
+  Vantor::System::File& mFile;
+  /// The chunks read so far, and the heads, by id.
+  ReadChunks mRead;
+  ReadChunks mHeads;
+};
 
 /// Words at offset; the caller has checked the chunk's size.
 inline unsigned int Little16(Bytes bytes, unsigned int offset) noexcept {

@@ -51,7 +51,6 @@ SpectrogramImplementation::SpectrogramImplementation(Sample& sample, unsigned in
   mComputed = computed;
   const unsigned int rows = (mFrames + kHop - 1) / kHop;
   mExtra = rows - computed;
-  mSpectrum.SetSize(kSize);
   try {
     mTask = Vantor::System::Task::Create([this](const Vantor::System::Task::RunFlagStruct& running) { Analyse(running); },
                                          Vantor::System::kPriorityNormal);
@@ -70,11 +69,17 @@ SpectrogramImplementation::~SpectrogramImplementation() {
 }
 
 void SpectrogramImplementation::Analyse(const Vantor::System::Task::RunFlagStruct& running) {
-  FFT::Complex* spectrum = mSpectrum.GetData();
+  // Planned here rather than by the constructor: the first plan of a size
+  // in a process measures the transforms for a while, which the GUI thread
+  // should not wait for. Rows read as zero meanwhile.
+  const FFT::Plan plan(kSize);
+  const FFT::Window window(plan, true);
+  FFT::RealSpectrum steps(plan);
+  float magnitudes[kBins];
   for (unsigned int r = 0; r < mComputed && running; ++r) {
-    FFT::TimeToFrequency(mPlan, mWindow, mPlane + std::uint64_t{r} * kHop, spectrum);
+    steps.TimeToMagnitudes(window, mPlane + std::uint64_t{r} * kHop, magnitudes);
     float* row = mMagnitudes + std::uint64_t{r} * kBins;
-    for (unsigned int bin = 0; bin < kBins; ++bin) StoreMagnitude(row[bin], spectrum[bin].Get<0>());
+    for (unsigned int bin = 0; bin < kBins; ++bin) StoreMagnitude(row[bin], magnitudes[bin]);
   }
 }
 

@@ -85,15 +85,11 @@ class SpectrogramImplementation final : public Spectrogram {
   float mRate;
   const float* mPlane;
   unsigned int mFrames;
-  FFT::Plan mPlan{kSize};
-  FFT::Window mWindow{mPlan, true};
   Vantor::Detail::Allocator& mAllocator;
   /// mComputed rows of kBins magnitudes, or null.
   float* mMagnitudes = nullptr;
   unsigned int mComputed = 0;
   unsigned int mExtra = 0;
-  /// The task's spectrum of the row it works on.
-  Vantor::Array<FFT::Complex> mSpectrum;
   Vantor::Reference<Vantor::System::Task> mTask;
 };
 

@@ -7,6 +7,7 @@ namespace DSP {
 namespace {
 
 using namespace Detail;
+using Vantor::File::Detail::ChunkId;
 
 /// Integer PCM by word size: 8-bit WAV words are unsigned.
 constexpr Encoding kIntegerEncodings[] = {kUnsigned8, kInteger16, kInteger24};
@@ -31,23 +32,29 @@ Encoding FormatEncoding(Bytes format) {
 }  // namespace
 
 void Sample::LoadWAVE(Vantor::Data::Dynamic& file) {
-  const Bytes format = FindChunk(file, "fmt ");
+  ParsedChunks chunks(file);
+  ReadWave(chunks);
+}
+
+void Sample::ReadWave(Chunks& chunks) {
+  const Bytes format = chunks.Find(ChunkId("fmt "));
   if (format.GetSize() < kWaveFormatSize) Fail("no fmt chunk");
   const unsigned int channels = Little16(format, 2);
   mRate = static_cast<float>(Little32(format, 4));
   const Encoding encoding = FormatEncoding(format);
   if (channels == 0 || channels > kMaxChannels) Fail("unsupported");
 
-  const Bytes data = FindChunk(file, "data");
-  if (data.Empty()) Fail("no data chunk");
+  const std::uint64_t data = chunks.GetSize(ChunkId("data"));
+  if (data == 0) Fail("no data chunk");
+  const unsigned int frameBytes = channels * kWordSize[encoding];
   // A data chunk shorter than one frame leaves the silent frame at the file's rate.
-  if (Allocate(channels, data.GetSize() / (channels * kWordSize[encoding])))
-    GetLoadFn(encoding, false, channels)(data.GetData(), mPlanes, mFrames, mChannels);
+  if (AllocateForDecoding(channels, static_cast<unsigned int>(data / frameBytes)))
+    chunks.Decode(ChunkId("data"), 0, {GetLoadFn(encoding, false, channels), mPlanes, mFrames, mChannels, frameBytes});
 
-  const Bytes acid = FindChunk(file, "acid");
+  const Bytes acid = chunks.Find(ChunkId("acid"));
   if (acid.GetSize() >= kAcidSize)
     Beats::Store(*this, kBeats, static_cast<double>(static_cast<int>(Little32(acid, 12))));
-  const Bytes sampler = FindChunk(file, "smpl");
+  const Bytes sampler = chunks.Find(ChunkId("smpl"));
   if (sampler.GetSize() >= kSamplerSize) SetLoop(*this, Little32(sampler, 44), Little32(sampler, 48));
 }
 

@@ -29,6 +29,13 @@
 // player's zeros. Every expression keeps the order the golden tests and the
 // scalar reference rely on; the unit builds with -ffp-contract=off.
 //
+// A call copies the lane state it reads into locals and writes what it
+// moved back at its end: the outputs are floats like the block's fields, so
+// working on the block would make every output store reload them all. The
+// four-lane sums of four frames are formed together, the frames' vectors
+// transposed so one vector addition makes four sums of the same order, and
+// each output takes them with one vector addition.
+//
 // All of it runs on the audio thread: no allocation, no lock, no call but
 // the effects' and the extension's.
 
@@ -65,6 +72,53 @@ D4 Select(I4 mask, D4 a, D4 b) noexcept {
 
 float LaneSum(V4 lanes) noexcept { return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]); }
 
+/// The four-lane sums of four frames' vectors, frame k's in element k.
+[[gnu::always_inline]] inline V4 LaneSums(V4 frames[4]) noexcept {
+  Vantor::Vec::Transpose(frames);
+  return (frames[0] + frames[2]) + (frames[1] + frames[3]);
+}
+
+/// The lane state of one call, out of the block: what the call moves
+/// (positions, steps, directions, the envelope) and what it only reads.
+struct Lanes {
+  [[gnu::always_inline]] explicit Lanes(const VoiceBlockImpl& block) noexcept
+      : position(Load(block.position)),
+        increment(Load(block.increment)),
+        forwardMask(block.forwardMask),
+        ampEnv(block.ampEnv),
+        ampEnvParams(block.ampEnvParams),
+        rangeFirst(block.rangeFirst),
+        rangeLast(block.rangeLast),
+        fadeOutRate(block.fadeOutRate),
+        loopStart(block.loopStart),
+        loopEnd(block.loopEnd),
+        loopLength(block.loopLength),
+        crossfadeSpan(block.crossfadeSpan),
+        crossfadeRate(block.crossfadeRate),
+        gainLeft(block.gainLeft),
+        gainRight(block.gainRight) {
+    for (unsigned int c = 0; c < 2; ++c)
+      for (unsigned int l = 0; l < 4; ++l) samplePlanes[c][l] = block.samplePlanes[c][l];
+  }
+
+  /// What the call moved, back into the block.
+  [[gnu::always_inline]] void StoreInto(VoiceBlockImpl& block) const noexcept {
+    Store(block.position, position);
+    Store(block.increment, increment);
+    block.forwardMask = forwardMask;
+    block.ampEnv = ampEnv;
+  }
+
+  D4 position, increment;
+  V4 forwardMask;
+  Detail::Envelope ampEnv;
+  const Detail::Envelope::Parameters ampEnvParams;
+  const V4 rangeFirst, rangeLast, fadeOutRate;
+  const V4 loopStart, loopEnd, loopLength, crossfadeSpan, crossfadeRate;
+  const V4 gainLeft, gainRight;
+  const float* samplePlanes[2][4];
+};
+
 /// Where one frame reads: the clamped position p, its whole part and fraction.
 struct Read {
   V4 p;
@@ -72,15 +126,15 @@ struct Read {
   V4 fraction;
 };
 
-Read ReadAt(const VoiceBlockImpl& block) noexcept {
-  const V4 p = Vantor::Vec::Clamp(ToSingle(Load(block.position)), block.rangeFirst, block.rangeLast);
+[[gnu::always_inline]] inline Read ReadAt(const Lanes& lanes) noexcept {
+  const V4 p = Vantor::Vec::Clamp(ToSingle(lanes.position), lanes.rangeFirst, lanes.rangeLast);
   const I4 whole = Vantor::Vec::ToTruncated(p);
   return {p, whole, p - Vantor::Vec::ToFloat(whole)};
 }
 
 /// The four lanes of planes at the read, third-order Hermite (Catmull-Rom
 /// tangents) over frames i-1 .. i+2; exactly frame i at fraction 0.
-V4 Interpolate(const float* const planes[4], const Read& read) noexcept {
+[[gnu::always_inline]] inline V4 Interpolate(const float* const planes[4], const Read& read) noexcept {
   const I4 before = read.whole - Vantor::Vec::kiOne;
   V4 y[4] = {Vantor::Vec::Load(planes[0] + before[0]), Vantor::Vec::Load(planes[1] + before[1]),
              Vantor::Vec::Load(planes[2] + before[2]), Vantor::Vec::Load(planes[3] + before[3])};
@@ -96,22 +150,23 @@ V4 Interpolate(const float* const planes[4], const Read& read) noexcept {
 
 /// The fade-out gain at p: the distance to the range's end in the
 /// direction of play, at the fade's rate, at most 1.
-V4 FadeGain(const VoiceBlockImpl& block, V4 p) noexcept {
-  const V4 distance = Select((I4)block.forwardMask, block.rangeLast - p, p - block.rangeFirst);
-  return Vantor::Vec::Min(distance * block.fadeOutRate, Vantor::Vec::kfOne);
+[[gnu::always_inline]] inline V4 FadeGain(const Lanes& lanes, V4 p) noexcept {
+  const V4 distance = Select((I4)lanes.forwardMask, lanes.rangeLast - p, p - lanes.rangeFirst);
+  return Vantor::Vec::Min(distance * lanes.fadeOutRate, Vantor::Vec::kfOne);
 }
 
 /// The cross-fade of a loop with one: near the loop bound ahead, the
 /// signal moves toward the audio one loop length away, read linearly at
 /// the read's fraction (partner clamped to [0, rangeLast], inside the
 /// guard frames).
-void Crossfade(const VoiceBlockImpl& block, const Read& read, V4& signal, const float* const planes[4]) noexcept {
-  const I4 forward = (I4)block.forwardMask;
+[[gnu::always_inline]] inline void Crossfade(const Lanes& lanes, const Read& read, V4& signal,
+                                             const float* const planes[4]) noexcept {
+  const I4 forward = (I4)lanes.forwardMask;
   const V4 p = read.p;
-  const V4 u = Select(forward, (block.crossfadeSpan + p) - block.loopEnd, (block.crossfadeSpan - p) + block.loopStart);
-  const V4 t = Vantor::Vec::Clamp01(u * block.crossfadeRate);
-  const V4 z = Vantor::Vec::Clamp(Select(forward, p - block.loopLength, p + block.loopLength), Vantor::Vec::kfZero,
-                                  block.rangeLast);
+  const V4 u = Select(forward, (lanes.crossfadeSpan + p) - lanes.loopEnd, (lanes.crossfadeSpan - p) + lanes.loopStart);
+  const V4 t = Vantor::Vec::Clamp01(u * lanes.crossfadeRate);
+  const V4 z = Vantor::Vec::Clamp(Select(forward, p - lanes.loopLength, p + lanes.loopLength), Vantor::Vec::kfZero,
+                                  lanes.rangeLast);
   const I4 j = Vantor::Vec::ToTruncated(z);
   V4 at, next;
   for (unsigned int lane = 0; lane < 4; ++lane) {
@@ -125,36 +180,36 @@ void Crossfade(const VoiceBlockImpl& block, const Read& read, V4& signal, const 
 /// Moves every lane on by its increment; loop modes then wrap (1, 2) or
 /// turn (3) the lanes past their loop bounds.
 template <unsigned int kLoopMode>
-void Advance(VoiceBlockImpl& block) noexcept {
-  const D4 increment = Load(block.increment);
-  const D4 next = Load(block.position) + increment;
+[[gnu::always_inline]] inline void Advance(Lanes& lanes) noexcept {
+  const D4 increment = lanes.increment;
+  const D4 next = lanes.position + increment;
   if constexpr (kLoopMode == 0) {
-    Store(block.position, next);
+    lanes.position = next;
   } else {
     const V4 np = ToSingle(next), step = ToSingle(increment);
     const I4 forward = Vantor::Vec::kfZero < step;
-    block.forwardMask = (V4)forward;
+    lanes.forwardMask = (V4)forward;
     if constexpr (kLoopMode == 3) {
-      const I4 over = forward & (block.loopEnd < np);
-      const I4 under = (step <= Vantor::Vec::kfZero) & (np < block.loopStart);
-      const V4 excess = (V4)((I4)(np - block.loopEnd) & over) + (V4)((I4)(np - block.loopStart) & under);
+      const I4 over = forward & (lanes.loopEnd < np);
+      const I4 under = (step <= Vantor::Vec::kfZero) & (np < lanes.loopStart);
+      const V4 excess = (V4)((I4)(np - lanes.loopEnd) & over) + (V4)((I4)(np - lanes.loopStart) & under);
       const V4 minusTwo = Vantor::Vec::Splat(-2.0f);
-      Store(block.position, next + ToDouble(excess * minusTwo));
-      Store(block.increment, ToDouble(step + (V4)((I4)(step * minusTwo) & (over | under))));
+      lanes.position = next + ToDouble(excess * minusTwo);
+      lanes.increment = ToDouble(step + (V4)((I4)(step * minusTwo) & (over | under)));
     } else {
-      const I4 inside = (I4)Select(forward, (V4)(np <= block.loopEnd), (V4)(block.loopStart <= np));
-      const V4 d = np - block.loopStart;
-      const V4 reciprocal = Vantor::Vec::Rcp(block.loopLength);
+      const I4 inside = (I4)Select(forward, (V4)(np <= lanes.loopEnd), (V4)(lanes.loopStart <= np));
+      const V4 d = np - lanes.loopStart;
+      const V4 reciprocal = Vantor::Vec::Rcp(lanes.loopLength);
       const V4 q0 = d * reciprocal;
-      const V4 e = block.loopLength * q0;
+      const V4 e = lanes.loopLength * q0;
       const V4 g = d - e;
       const V4 q = g * reciprocal + q0;
       const V4 k = Vantor::Vec::ToFloat(Vantor::Vec::ToTruncated(q));
-      const V4 m = d - k * block.loopLength;
-      const V4 wrapped = (m + block.loopStart) + (V4)((I4)block.loopLength & (m < Vantor::Vec::kfZero));
+      const V4 m = d - k * lanes.loopLength;
+      const V4 wrapped = (m + lanes.loopStart) + (V4)((I4)lanes.loopLength & (m < Vantor::Vec::kfZero));
       // Lanes inside keep the exact double sum: rounding every position to
       // single precision used to detune deep loops and freeze them past 2^23.
-      Store(block.position, Select(inside, next, ToDouble(wrapped)));
+      lanes.position = Select(inside, next, ToDouble(wrapped));
     }
   }
 }
@@ -187,59 +242,111 @@ Sends TakeSends(const VoiceBlockImpl& block) noexcept {
   return sends;
 }
 
-/// Adds frame f's lane signals into the outputs, in the order main left,
-/// right, send 1 left, right, send 2 left, right (pairs may alias).
+/// One frame's lane signals for the left and right outputs.
+struct Frame {
+  V4 left, right;
+};
+
+/// The outputs of a call from info's pointers on: each frame's signals
+/// times the outputs' lane factors, summed over the lanes, added in the
+/// order main left, right, send 1 left, right, send 2 left, right (pairs
+/// may be the same buffers). Four frames at a time where there are four.
 template <bool kSend1, bool kSend2>
-void Mix(const VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends, unsigned int f, V4 left,
-         V4 right) noexcept {
-  info.channels[BufferInfo::kLeft][f] += LaneSum(block.gainLeft * left);
-  info.channels[BufferInfo::kRight][f] += LaneSum(right * block.gainRight);
-  if constexpr (kSend1) {
-    info.channels[BufferInfo::kAux1Left][f] += LaneSum(left * sends.left1);
-    info.channels[BufferInfo::kAux1Right][f] += LaneSum(right * sends.right1);
+class Mix {
+ public:
+  Mix(const BufferInfo& info, const Lanes& lanes, const Sends& sends) noexcept : mLanes(lanes), mSends(sends) {
+    for (unsigned int c = 0; c < BufferInfo::kChannels; ++c) mChannels[c] = info.channels[c];
   }
-  if constexpr (kSend2) {
-    info.channels[BufferInfo::kAux2Left][f] += LaneSum(left * sends.left2);
-    info.channels[BufferInfo::kAux2Right][f] += LaneSum(right * sends.right2);
+
+  [[gnu::always_inline]] void Four(unsigned int f, const Frame (&frames)[4]) const noexcept {
+    Add<BufferInfo::kLeft>(f, frames, [&](const Frame& x) { return mLanes.gainLeft * x.left; });
+    Add<BufferInfo::kRight>(f, frames, [&](const Frame& x) { return x.right * mLanes.gainRight; });
+    if constexpr (kSend1) {
+      Add<BufferInfo::kAux1Left>(f, frames, [&](const Frame& x) { return x.left * mSends.left1; });
+      Add<BufferInfo::kAux1Right>(f, frames, [&](const Frame& x) { return x.right * mSends.right1; });
+    }
+    if constexpr (kSend2) {
+      Add<BufferInfo::kAux2Left>(f, frames, [&](const Frame& x) { return x.left * mSends.left2; });
+      Add<BufferInfo::kAux2Right>(f, frames, [&](const Frame& x) { return x.right * mSends.right2; });
+    }
   }
+
+  [[gnu::always_inline]] void One(unsigned int f, const Frame& x) const noexcept {
+    mChannels[BufferInfo::kLeft][f] += LaneSum(mLanes.gainLeft * x.left);
+    mChannels[BufferInfo::kRight][f] += LaneSum(x.right * mLanes.gainRight);
+    if constexpr (kSend1) {
+      mChannels[BufferInfo::kAux1Left][f] += LaneSum(x.left * mSends.left1);
+      mChannels[BufferInfo::kAux1Right][f] += LaneSum(x.right * mSends.right1);
+    }
+    if constexpr (kSend2) {
+      mChannels[BufferInfo::kAux2Left][f] += LaneSum(x.left * mSends.left2);
+      mChannels[BufferInfo::kAux2Right][f] += LaneSum(x.right * mSends.right2);
+    }
+  }
+
+ private:
+  template <unsigned int kChannel, class Product>
+  [[gnu::always_inline]] void Add(unsigned int f, const Frame (&frames)[4], Product product) const noexcept {
+    V4 lanes[4] = {product(frames[0]), product(frames[1]), product(frames[2]), product(frames[3])};
+    float* at = mChannels[kChannel] + f;
+    _mm_storeu_ps(at, _mm_loadu_ps(at) + LaneSums(lanes));
+  }
+
+  const Lanes& mLanes;
+  const Sends& mSends;
+  float* mChannels[BufferInfo::kChannels];
+};
+
+/// Runs step for count frames and mixes what it gives, four frames at a time.
+template <bool kSend1, bool kSend2, class Step>
+[[gnu::always_inline]] inline void MixFrames(const Mix<kSend1, kSend2>& mix, unsigned int count, Step step) noexcept {
+  unsigned int f = 0;
+  for (; f + 4 <= count; f += 4) {
+    const Frame frames[4] = {step(f), step(f + 1), step(f + 2), step(f + 3)};
+    mix.Four(f, frames);
+  }
+  for (; f < count; ++f) mix.One(f, step(f));
 }
 
 /// One frame's signal from the planes: the read, both channels, the fade
 /// gain and the cross-fade, then the advance.
 template <bool kStereo, bool kFade, unsigned int kLoopMode>
-void ReadFrame(VoiceBlockImpl& block, V4& left, V4& right, V4& fade) noexcept {
-  const Read read = ReadAt(block);
-  left = Interpolate(block.samplePlanes[0], read);
-  if constexpr (kStereo) right = Interpolate(block.samplePlanes[1], read);
-  if constexpr (kFade) fade = FadeGain(block, read.p);
+[[gnu::always_inline]] inline void ReadFrame(Lanes& lanes, V4& left, V4& right, V4& fade) noexcept {
+  const Read read = ReadAt(lanes);
+  left = Interpolate(lanes.samplePlanes[0], read);
+  if constexpr (kStereo) right = Interpolate(lanes.samplePlanes[1], read);
+  if constexpr (kFade) fade = FadeGain(lanes, read.p);
   if constexpr (kLoopMode == 2) {
-    Crossfade(block, read, left, block.samplePlanes[0]);
-    if constexpr (kStereo) Crossfade(block, read, right, block.samplePlanes[1]);
+    Crossfade(lanes, read, left, lanes.samplePlanes[0]);
+    if constexpr (kStereo) Crossfade(lanes, read, right, lanes.samplePlanes[1]);
   }
-  Advance<kLoopMode>(block);
+  Advance<kLoopMode>(lanes);
 }
 
 template <bool kStereo, bool kFade, unsigned int kLoopMode, bool kSend1, bool kSend2>
 void RenderDirect(VoiceBlockImpl& block, const BufferInfo& info, unsigned int count) noexcept {
+  Lanes lanes(block);
   const Sends sends = TakeSends<kSend1, kSend2>(block);
-  for (unsigned int f = 0; f < count; ++f) {
+  const Mix<kSend1, kSend2> mix(info, lanes, sends);
+  MixFrames(mix, count, [&lanes](unsigned int) {
     V4 left, right, fade;
-    ReadFrame<kStereo, kFade, kLoopMode>(block, left, right, fade);
-    V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
+    ReadFrame<kStereo, kFade, kLoopMode>(lanes, left, right, fade);
+    V4 level = Detail::StepEnvelope(lanes.ampEnvParams, lanes.ampEnv);
     if constexpr (kFade) level = level * fade;
     left = level * left;
-    right = kStereo ? level * right : left;
-    Mix<kSend1, kSend2>(block, info, sends, f, left, right);
-  }
+    return Frame{left, kStereo ? level * right : left};
+  });
+  lanes.StoreInto(block);
   StoreAlive(block);
 }
 
 /// The faded, un-enveloped frames into the voice buffer, then the alive mask.
 template <bool kStereo, bool kFade, unsigned int kLoopMode>
 void RenderIntoBuffer(VoiceBlockImpl& block, V4* buffer, unsigned int count) noexcept {
+  Lanes lanes(block);
   for (unsigned int f = 0; f < count; ++f) {
     V4 left, right, fade;
-    ReadFrame<kStereo, kFade, kLoopMode>(block, left, right, fade);
+    ReadFrame<kStereo, kFade, kLoopMode>(lanes, left, right, fade);
     if constexpr (kFade) {
       left = fade * left;
       if constexpr (kStereo) right = fade * right;
@@ -250,6 +357,7 @@ void RenderIntoBuffer(VoiceBlockImpl& block, V4* buffer, unsigned int count) noe
       buffer[f] = left;
     }
   }
+  lanes.StoreInto(block);
   StoreAlive(block);
 }
 
@@ -269,18 +377,21 @@ void RunEffects(const GroupImpl& group, const VoiceBlockImpl& block, V4* buffer,
 template <bool kStereo, bool kSend1, bool kSend2>
 void MixBuffer(VoiceBlockImpl& block, const BufferInfo& info, const Sends& sends, V4* buffer,
                unsigned int count) noexcept {
-  for (unsigned int f = 0; f < count; ++f) {
-    const V4 level = Detail::StepEnvelope(block.ampEnvParams, block.ampEnv);
+  Lanes lanes(block);
+  const Mix<kSend1, kSend2> mix(info, lanes, sends);
+  MixFrames(mix, count, [&lanes, buffer](unsigned int f) {
+    const V4 level = Detail::StepEnvelope(lanes.ampEnvParams, lanes.ampEnv);
     if constexpr (kStereo) {
       Stereo& frame = reinterpret_cast<Stereo*>(buffer)[f];
       frame.left = level * frame.left;
       frame.right = level * frame.right;
-      Mix<kSend1, kSend2>(block, info, sends, f, frame.left, frame.right);
+      return Frame{frame.left, frame.right};
     } else {
       buffer[f] = level * buffer[f];
-      Mix<kSend1, kSend2>(block, info, sends, f, buffer[f], buffer[f]);
+      return Frame{buffer[f], buffer[f]};
     }
-  }
+  });
+  lanes.StoreInto(block);
 }
 
 }  // namespace

@@ -37,16 +37,25 @@ Array<unsigned char> Compress(const CompressionAlgorithm& algorithm, ArrayViewOf
 }
 
 Array<unsigned char> Decompress(const CompressionAlgorithm& algorithm, ArrayViewOfType<const unsigned char> frame) {
-  if (frame.GetSize() < kSizeField) return {};
+  Array<unsigned char> output;
+  Decompress(algorithm, frame, output);
+  return output;
+}
+
+bool Decompress(const CompressionAlgorithm& algorithm, ArrayViewOfType<const unsigned char> frame,
+                Array<unsigned char>& output) {
+  // Emptied first, so a buffer that must grow copies nothing across.
+  output.Clear();
+  if (frame.GetSize() < kSizeField) return false;
   // The stored size is signed: 0 or a negative value means no data.
   int size = static_cast<int>(ReadSize(frame.GetData()));
   ArrayViewOfType<const unsigned char> block(frame.GetData() + kSizeField, frame.GetSize() - kSizeField);
-  if (size <= 0 || static_cast<unsigned int>(size) > GetSizeLimit(block.GetSize())) return {};
+  if (size <= 0 || static_cast<unsigned int>(size) > GetSizeLimit(block.GetSize())) return false;
   // The decoder overwrites every byte it keeps; nothing is filled first.
-  Array<unsigned char> output;
   output.SetSizeForOverwrite(static_cast<unsigned int>(size));
-  if (!algorithm.Decompress(block, output)) return {};
-  return output;
+  if (algorithm.Decompress(block, output)) return true;
+  output.Clear();
+  return false;
 }
 
 }  // namespace Vantor::Data

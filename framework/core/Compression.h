@@ -55,4 +55,11 @@ Array<unsigned char> Compress(const CompressionAlgorithm& algorithm, ArrayViewOf
 /// or kMaxDecompressedSize can hold, or does not decode.
 Array<unsigned char> Decompress(const CompressionAlgorithm& algorithm, ArrayViewOfType<const unsigned char> frame);
 
+/// The same into output, whose buffer is reused: a caller decoding frame
+/// after frame allocates only when a frame is larger than any before, and
+/// nothing is copied. False, leaving output empty (its buffer kept), where
+/// the form above gives an empty array.
+bool Decompress(const CompressionAlgorithm& algorithm, ArrayViewOfType<const unsigned char> frame,
+                Array<unsigned char>& output);
+
 }  // namespace Vantor::Data

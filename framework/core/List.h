@@ -122,13 +122,25 @@ class List : public Detail::NonCopyableBase {
 
   /// Links item at the first end; an item in a list (this one included) is
   /// moved, keeping the retain the list holds on it.
-  void Add(T& item) noexcept {
-    Detail::ListLinks& links = item;
-    if (links.mList)
-      static_cast<List*>(links.mList)->Detach(links);
-    else if constexpr (Policy::kRetains)
-      static_cast<const Object&>(item).Retain();
-    Detail::LinkFirst(Ends(), links);
+  void Add(T& item) noexcept { Detail::LinkFirst(Ends(), Take(item)); }
+
+  /// Links item right after at, toward the last end (at moves up by one);
+  /// at is in this list and is not item. An item in a list is moved as Add
+  /// moves it.
+  void AddNext(T& item, T& at) noexcept {
+    Detail::ListLinks& links = Take(item);
+    Detail::LinkBelow(Ends(), links, at);
+  }
+
+  /// Links item right before at, toward the first end (item takes at's index
+  /// plus one); at is in this list and is not item. Moves as Add does.
+  void AddPrevious(T& item, T& at) noexcept {
+    Detail::ListLinks& links = Take(item);
+    Detail::ListLinks& after = at;
+    if (after.mPrevious)
+      Detail::LinkBelow(Ends(), links, *after.mPrevious);
+    else
+      Detail::LinkFirst(Ends(), links);
   }
 
   /// Unlinks item when it is in this list; a retaining list releases it,
@@ -197,6 +209,17 @@ class List : public Detail::NonCopyableBase {
 
   /// Unlinks without touching the retain count.
   void Detach(Detail::ListLinks& links) noexcept { Detail::Unlink(Ends(), links); }
+
+  /// item's links, unlinked from any list; a retaining list takes a retain of
+  /// an item that was in none and keeps the one of an item it moves.
+  static Detail::ListLinks& Take(T& item) noexcept {
+    Detail::ListLinks& links = item;
+    if (links.mList)
+      static_cast<List*>(links.mList)->Detach(links);
+    else if constexpr (Policy::kRetains)
+      static_cast<const Object&>(item).Retain();
+    return links;
+  }
 
   /// Moves links to index within this list; an index at or past the count
   /// puts it at the first end. Its retain stays, so it cannot die on the way.

@@ -3,6 +3,7 @@
 #include "framework/core/Allocator.h"
 
 #include <new>
+#include <utility>
 
 namespace Vantor {
 
@@ -21,10 +22,12 @@ struct StaticStorage {
 template <class T>
 class The final : public T {
  public:
-  /// The instance, built when needed; the caller gets no retain.
-  static T& Aquire() {
+  /// The instance, built from arguments when needed (a later call's arguments
+  /// are not used); the caller gets no retain.
+  template <class... Arguments>
+  static T& Aquire(Arguments&&... arguments) {
     if (!sAwake) {
-      ::new (static_cast<void*>(Storage::bytes)) The();
+      ::new (static_cast<void*>(Storage::bytes)) The(std::forward<Arguments>(arguments)...);
       sAwake = true;
       Storage::Get()->SetOnHeap(GetGlobalAllocator());
     }
@@ -37,7 +40,8 @@ class The final : public T {
 
  private:
   using Storage = StaticStorage<The>;
-  The() = default;
+  template <class... Arguments>
+  explicit The(Arguments&&... arguments) : T(std::forward<Arguments>(arguments)...) {}
 
   static inline bool sAwake = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
 #include "framework/core/Tuple.h"
 
 namespace Vantor::System {
@@ -29,5 +30,15 @@ inline constexpr unsigned char kBPP[6] = {3, 3, 4, 4, 1, 2};
 
 /// A bitmap with its pixels, as canvases and windows export it.
 using ExportedBitmap = Tuple<BitmapInfo, Array<unsigned char>>;
+
+namespace Common {
+
+/// Whether bytes is exactly as long as the pixel buffer info describes
+/// (width × height × density² × kBPP of the format). Callers check with it
+/// before they hand pixels on. A format code outside 0 to 5, a negative field,
+/// or a buffer too large to describe never matches. Any thread.
+bool VerifyBitmap(const BitmapInfo& info, const ArrayViewOfType<const unsigned char>& bytes) noexcept;
+
+}  // namespace Common
 
 }  // namespace Vantor::System

@@ -38,6 +38,9 @@ bool Replace(WStringView from, WStringView to);
 /// True when the path itself is a symbolic link (whatever it points at).
 bool IsSymbolicLink(WStringView path);
 
+/// The process's current folder, ending in "/"; empty when it cannot be told.
+WString GetCurrentFolder();
+
 /// Creates a folder of a fresh name, readable by the user only, inside
 /// parent (a path ending in "/"); returns its path without the trailing "/",
 /// or an empty string when none could be made.

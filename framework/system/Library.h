@@ -37,6 +37,13 @@ Object& GetLibrary() noexcept;
 /// AquireLibrary.
 void PollMainLoop();
 
+/// One tick of the main timer at once, due or not: runs every tick listener
+/// (the network's refresh, queued hand-overs). For a plug-in handed work
+/// outside any idle call, as a host restoring a state without an editor
+/// does, so the work is done before the host's next block. Main thread;
+/// valid after AquireLibrary.
+void TickMainTimer();
+
 /// A new callback for the application's notifications of kind, appended
 /// behind those of the same kind; releasing its last reference unregisters
 /// it. A kind past the last one yields a callback that is never called.

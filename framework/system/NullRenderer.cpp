@@ -9,7 +9,8 @@ namespace Vantor::System::Common {
 namespace {
 
 constexpr Size<int> kZeroSize{};
-constexpr Size<float> kZeroPixelSize{};
+// One pixel per drawing unit, matching the density of 1 the null canvas reports.
+constexpr Size<float> kUnitPixelSize{1, 1};
 
 }  // namespace
 
@@ -39,7 +40,7 @@ class NullCanvas final : public Canvas {
   ExportedBitmap ExportBitmap() const override {
     return ExportedBitmap(BitmapInfo{0, 0, 2, 1}, Array<unsigned char>());
   }
-  const Size<float>& GetPixelSize() const override { return kZeroPixelSize; }
+  const Size<float>& GetPixelSize() const override { return kUnitPixelSize; }
 };
 
 constinit NullCanvas gNullCanvas;

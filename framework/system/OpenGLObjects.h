@@ -2,15 +2,18 @@
 
 #include "framework/core/Array.h"
 
-namespace Vantor::System::Common::OpenGL {
+namespace Vantor::System::Common {
 
 /// A pool of graphics-library object names of one kind (buffers or
 /// textures): names that were made and are free again wait in freeNames
-/// for reuse instead of being deleted. A renderer keeps one pool per kind.
-/// It makes its pools before it has a graphics context, with the
-/// placeholder routines, and switches them to the library's own
+/// for reuse instead of being deleted. A renderer keeps one pool per kind
+/// (its Objects). It makes its pools before it has a graphics context, with
+/// the placeholder routines, and switches them to the library's own
 /// (glGenBuffers and glDeleteBuffers, ...) once the context exists.
-struct Objects {
+///
+/// The free names are a stack: Take answers the name given back last, so a
+/// user made after another's end gets that one's name and contents back.
+struct OpenGLObjects {
   /// Makes count new names into names.
   using GenerateRoutine = void (*)(int count, unsigned int* names);
   /// Deletes count names.
@@ -22,13 +25,20 @@ struct Objects {
   /// The placeholder delete routine: it does nothing.
   static void Delete(int count, const unsigned int* names) noexcept;
 
-  Objects() = default;
-  Objects(GenerateRoutine generate, DeleteRoutine remove) noexcept : generateNames(generate), deleteNames(remove) {}
-  Objects(const Objects&) = delete;
-  Objects& operator=(const Objects&) = delete;
+  OpenGLObjects() = default;
+  OpenGLObjects(GenerateRoutine generate, DeleteRoutine remove) noexcept
+      : generateNames(generate), deleteNames(remove) {}
+  OpenGLObjects(const OpenGLObjects&) = delete;
+  OpenGLObjects& operator=(const OpenGLObjects&) = delete;
   /// Deletes the free names with one call of the delete routine, then frees
   /// both lists.
-  ~Objects();
+  ~OpenGLObjects();
+
+  /// The last free name, taken off the list, or one new name when none is free.
+  unsigned int Take();
+  /// Keeps a name its user no longer needs for the next Take; the object
+  /// behind it is not deleted.
+  void Give(unsigned int name) { freeNames.Append(name); }
 
   GenerateRoutine generateNames = &Generate;
   DeleteRoutine deleteNames = &Delete;
@@ -37,4 +47,4 @@ struct Objects {
   Array<unsigned int> otherNames;
 };
 
-}  // namespace Vantor::System::Common::OpenGL
+}  // namespace Vantor::System::Common

@@ -18,7 +18,9 @@ enum Primitive : unsigned int {
   kPrimitiveLines = 0,
   kPrimitiveLineStrip = 1,
   kPrimitiveTriangles = 2,
-  kPrimitiveTriangleStrip = 3
+  kPrimitiveTriangleStrip = 3,
+  /// Each point on its own (the grid layer's dots).
+  kPrimitivePoints = 4
 };
 
 /// A vertex with its own colour: x, y, red, green, blue, alpha.
@@ -84,6 +86,14 @@ inline constexpr Key32 kRetinaOption{0x5973D1u};
 inline constexpr Key32 kNoRendererOption{0x5974A5u};
 /// The value of g_truefullscreen; on when absent.
 inline constexpr Key32 kTrueFullscreenOption{0x59739Eu};
+/// Non-zero in GetConfiguration when off-screen rendering is available and
+/// enabled; off when absent.
+inline constexpr Key32 kRenderToTextureOption{0x597571u};
+/// Drawing through the two shader programs rather than the fixed-function
+/// pipeline; off when absent.
+inline constexpr Key32 kShadersOption{0x5974DCu};
+/// A multisampled pixel format for the window canvases; on when absent.
+inline constexpr Key32 kAntiAliasingOption{0x5972E7u};
 
 /// High-density output is in effect: windows take their pixel density from
 /// the screen. Off until a renderer is created, which sets it.

@@ -280,7 +280,7 @@ OSStatus AudioUnit::RestoreClassInfo(const CF::Type* value) {
   const CF::Data* chunk = dictionary ? CFValues::AsData(CFValues::Find(*dictionary, {"data", 4})) : nullptr;
   // A dictionary without the chunk used to reach the client as an empty one.
   if (!chunk) return kInvalidProperty;
-  GetClient().OnSetPluginChunk(CFValues::GetBytes(*chunk));
+  RestoreState(CFValues::GetBytes(*chunk));
   PropertyChanged(kPropertyPresentPreset, kScopeGlobal, 0);
   OnUpdateDisplay();
   return kNoError;

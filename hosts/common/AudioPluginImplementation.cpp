@@ -1,5 +1,6 @@
 #include "hosts/common/AudioPluginImplementation.h"
 
+#include "framework/core/Constants.h"
 #include "framework/system/Library.h"
 
 namespace Vantor::System::Common {
@@ -18,6 +19,11 @@ void AudioPluginImplementation::OnDisplayTick(void* context) {
   plugin.OnUpdateDisplay();
   // The timer holds the listener during this call, so dropping it here is safe.
   plugin.mPendingDisplayUpdate = nullptr;
+}
+
+void AudioPluginImplementation::RestoreState(ArrayViewOfType<const unsigned char> chunk) {
+  mClient->OnSetPluginChunk(chunk);
+  if (IsMainThread()) TickMainTimer();
 }
 
 Reference<Window> AudioPluginImplementation::CreateEditorWindow() {

@@ -63,6 +63,11 @@ class AudioPluginImplementation : public AudioPlugin {
   AudioPluginImplementation() noexcept = default;
 
   void SetClient(Client& client) { mClient = &client; }
+  /// Hands the client a state from the host, then, on the main thread, runs
+  /// one tick of the main timer: a host that opens no editor makes no idle
+  /// calls, and the block after the state must already play it (the
+  /// restored engine reaches the audio thread with the network's refresh).
+  void RestoreState(ArrayViewOfType<const unsigned char> chunk);
   /// Teardown: the client ends with its last reference.
   void ReleaseClient() { mClient = nullptr; }
   void SetHostView(std::uintptr_t view) noexcept { mHostView = view; }

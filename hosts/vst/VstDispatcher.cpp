@@ -104,7 +104,7 @@ std::intptr_t VstInstance::Dispatch(std::int32_t opcode, std::int32_t index, std
     case effGetChunk:
       return GetChunk(static_cast<void**>(pointer));
     case effSetChunk:
-      GetClient().OnSetPluginChunk({static_cast<const unsigned char*>(pointer), static_cast<std::uint32_t>(value)});
+      RestoreState({static_cast<const unsigned char*>(pointer), static_cast<std::uint32_t>(value)});
       return static_cast<std::uint32_t>(value);
     case effProcessEvents:
       ReceiveEvents(*static_cast<const VstEvents*>(pointer));

@@ -34,7 +34,9 @@
 //   Track events, after the delta:
 //   first byte  event                               data bytes kept
 //   ----------  ----------------------------------  ---------------------
-//   0xFF        meta: type, quantity n, n bytes     none (skipped)
+//   0xFF        meta: type, quantity n, n bytes     none; Set Tempo (type
+//                                                    0x51, n >= 3) goes to
+//                                                    the report's tempo map
 //   0xF0, 0xF7  system exclusive: quantity n, n     none (skipped)
 //   0x80-0xFE   status, becomes the running status  1 for 0xC0-0xDF, else 2
 //   0x00-0x7F   first data byte of running status   as its status says
@@ -58,8 +60,9 @@ inline constexpr Vantor::WStringView kMid{L"mid", 3};
 /// order they sound.
 using TimedMessages = Vantor::Sequence<unsigned int, Vantor::Array<unsigned int>>;
 
-/// What UnpackMidiFile found besides the messages: the file's header, where
-/// each sequence came from, and why and where reading stopped early.
+/// What UnpackMidiFile found besides the messages: the file's header, its
+/// tempo map, where each sequence came from, and why and where reading
+/// stopped early.
 struct MidiFileReport {
   /// Why reading stopped before the end; the first damage found counts.
   enum Damage : unsigned char {
@@ -82,6 +85,13 @@ struct MidiFileReport {
     unsigned int track = 0;
   };
 
+  /// A Set Tempo meta event (FF 51 03 t t t): from tick on, a quarter note
+  /// lasts microsecondsPerQuarter (the first three data bytes, big-endian).
+  struct Tempo {
+    unsigned int tick = 0;
+    unsigned int microsecondsPerQuarter = 0;
+  };
+
   Damage damage = kNone;
   /// The track (0 for the first track chunk) that was due or being read.
   unsigned int track = 0;
@@ -94,12 +104,19 @@ struct MidiFileReport {
   unsigned int tracks = 0;
   /// One per returned sequence, in the same order.
   Vantor::Array<Source> sources;
+  /// The Set Tempo events of every track, ticks rescaled as the messages'
+  /// are, in tick order; events at one tick keep their file order, so the
+  /// last of them holds from there. A tempo of 0 is left out.
+  Vantor::Array<Tempo> tempos;
 
   bool IsWhole() const noexcept { return damage == kNone; }
   /// For the user: what is wrong and where ("Track 2, byte 118: ..."), with
   /// tracks counted from 1; empty when the file was read whole.
   Vantor::WString Describe() const;
 };
+
+/// The target of UnpackMidiFile that keeps the file's own ticks, unscaled.
+inline constexpr unsigned int kFileTicks = 0;
 
 /// The whole file holding sequence as one format-0 track at division ticks
 /// per quarter note. Each message is written with as many bytes as its bits
@@ -113,9 +130,10 @@ Vantor::Array<unsigned char> PackMidiFile(unsigned int division, const TimedMess
 /// that holds any, ordered by channel, then track; report.sources names
 /// them. Ticks are absolute from the start of the track, rescaled to target
 /// ticks per quarter note as trunc(tick * target * (1 / division)) in single
-/// precision. Messages come packed with bits 24-31 at 0; note-ons of
-/// velocity 0 stay note-ons; meta and system-exclusive events are left out,
-/// so a player applies its own tempo.
+/// precision (kFileTicks keeps them as they are). Messages come packed with
+/// bits 24-31 at 0; note-ons of velocity 0 stay note-ons; meta and
+/// system-exclusive events are left out of the sequences, and a player that
+/// follows the file's tempo finds it in report.tempos.
 ///
 /// Damage stops the track it lies in (a damaged chunk length, every later
 /// one too); what was read before it is kept, and the report says why and

@@ -1,5 +1,6 @@
 #include "instrument/engine/MidiFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,10 @@ constexpr unsigned int kLongestQuantity = 4;
 constexpr unsigned int kChannels = 16;
 /// The first tick past what a sequence's 32-bit tick holds.
 constexpr float kTickLimit = 4294967296.0f;
+constexpr std::uint64_t kLastTick = 0xFFFFFFFFu;
+constexpr unsigned char kSetTempo = 0x51;
+/// Microseconds per quarter note, big-endian.
+constexpr unsigned int kTempoBytes = 3;
 
 unsigned int LoadBigEndian(const unsigned char* bytes, unsigned int size) {
   unsigned int value = 0;
@@ -37,13 +42,20 @@ bool HasOneDataByte(unsigned int status) { return status >= 0xC0 && status <= 0x
 class Reader {
  public:
   Reader(ArrayViewOfType<const unsigned char> bytes, unsigned int target, MidiFileReport& report)
-      : mData(bytes.GetData()), mSize(bytes.GetSize()), mTarget(static_cast<float>(target)), mReport(report) {}
+      : mData(bytes.GetData()),
+        mSize(bytes.GetSize()),
+        mTarget(static_cast<float>(target)),
+        mKeepTicks(target == kFileTicks),
+        mReport(report) {}
 
   Array<TimedMessages> Read() {
     mReport = MidiFileReport();
     unsigned int position = 0;
     if (!ReadHeader(position)) return Array<TimedMessages>();
     ReadChunks(position);
+    // Tracks come one after the other; stable, so a later event at one tick wins.
+    std::stable_sort(mReport.tempos.begin(), mReport.tempos.end(),
+                     [](const MidiFileReport::Tempo& a, const MidiFileReport::Tempo& b) { return a.tick < b.tick; });
     return Collect();
   }
 
@@ -115,12 +127,9 @@ class Reader {
     tick += delta;
     unsigned char first = 0;
     if (!ReadByte(first)) return MidiFileReport::kEventPastChunk;
-    if (first == 0xFF) {
-      unsigned char type = 0;
-      if (!ReadByte(type)) return MidiFileReport::kEventPastChunk;
-      return SkipBlock();
-    }
-    if (first == 0xF0 || first == 0xF7) return SkipBlock();
+    if (first == 0xFF) return ReadMeta(tick);
+    std::uint32_t length = 0;
+    if (first == 0xF0 || first == 0xF7) return SkipBlock(length);
     // A data byte, 0 included (note 0, bank select 0), continues the running status.
     unsigned char status = running;
     if (first >= 0x80) {
@@ -152,18 +161,47 @@ class Reader {
   }
 
   /// A length, then that many bytes passed over.
-  Damage SkipBlock() {
-    std::uint32_t length = 0;
+  Damage SkipBlock(std::uint32_t& length) {
     if (const Damage damage = ReadQuantity(length)) return damage;
     if (length > mEnd - mPosition) return MidiFileReport::kEventPastChunk;
     mPosition += length;
     return MidiFileReport::kNone;
   }
 
-  Damage Store(std::uint64_t tick, unsigned int message) {
+  /// The rest of a meta event after its 0xFF: type, length, data. A Set
+  /// Tempo joins the tempo map; every other meta event is passed over.
+  Damage ReadMeta(std::uint64_t tick) {
+    unsigned char type = 0;
+    if (!ReadByte(type)) return MidiFileReport::kEventPastChunk;
+    std::uint32_t length = 0;
+    if (const Damage damage = SkipBlock(length)) return damage;
+    if (type != kSetTempo || length < kTempoBytes) return MidiFileReport::kNone;
+    const unsigned int microseconds = LoadBigEndian(mData + mPosition - length, kTempoBytes);
+    // No time would pass after it.
+    if (microseconds == 0) return MidiFileReport::kNone;
+    unsigned int at = 0;
+    if (const Damage damage = Rescale(tick, at)) return damage;
+    mReport.tempos.Append(MidiFileReport::Tempo{at, microseconds});
+    return MidiFileReport::kNone;
+  }
+
+  /// tick in target ticks: trunc(tick * target * (1 / division)) in single
+  /// precision, or tick as it is for kFileTicks.
+  Damage Rescale(std::uint64_t tick, unsigned int& at) const {
+    if (mKeepTicks) {
+      if (tick > kLastTick) return MidiFileReport::kTickOutOfRange;
+      at = static_cast<unsigned int>(tick);
+      return MidiFileReport::kNone;
+    }
     const float scaled = static_cast<float>(tick) * mTarget * mScale;
     if (!(scaled < kTickLimit)) return MidiFileReport::kTickOutOfRange;
-    const unsigned int at = static_cast<unsigned int>(scaled);
+    at = static_cast<unsigned int>(scaled);
+    return MidiFileReport::kNone;
+  }
+
+  Damage Store(std::uint64_t tick, unsigned int message) {
+    unsigned int at = 0;
+    if (const Damage damage = Rescale(tick, at)) return damage;
     const unsigned int channel = message & 0x0F;
     TimedMessages*& sequence = mChannels[channel];
     if (!sequence) sequence = &mSequences.Retrieve(channel << 16 | mTrack);
@@ -190,6 +228,7 @@ class Reader {
   const unsigned char* mData;
   unsigned int mSize;
   float mTarget;
+  bool mKeepTicks;
   float mScale = 0;
   MidiFileReport& mReport;
   /// The track due or being read, counting track chunks only.

@@ -6,9 +6,12 @@
 namespace Kerf {
 
 /// The messages of the Standard MIDI File at path (UTF-8), all tracks and
-/// channels merged in time order, timed at 120 beats per minute (the file
-/// format's default; tempo events are not read). Empty, with a logged
-/// failure, when the file does not open or is no MIDI file. Main thread.
-Vantor::Array<Vantor::System::MidiFileMessage> ReadMidiFile(Vantor::CStringView path);
+/// channels merged in time order, timed by the file's division and tempo map
+/// (MidiTempoMap: the Set Tempo events of every track apply to all of them).
+/// A damaged file plays what reads of it. When the file is missing, cannot be
+/// read, is damaged or holds nothing to play, failure says so in plain words
+/// with the path, and the log has the same; otherwise failure is empty. Main
+/// thread.
+Vantor::Array<Vantor::System::MidiFileMessage> ReadMidiFile(Vantor::CStringView path, Vantor::CString& failure);
 
 }  // namespace Kerf

@@ -46,6 +46,16 @@ class LayerCheck(CopiedTree):
         super().setUp()
         self.copy_unit("framework/core")
 
+    def assertPlantedFaultsNamed(self, cases):
+        """Plants each (file, line, include, fault) and expects the check to name every fault, and the summary."""
+        for path, line, include, _ in cases:
+            plant(self.root, path, line, include)
+        status, faults = self.check()
+        self.assertEqual(status, 1)
+        for *_, fault in cases:
+            self.assertIn(fault, faults)
+        self.assertEqual(len(faults), len(cases) + 1)
+
     def testNamesTheFileAndLineOfEveryForbiddenInclude(self):
         self.assertEqual(self.check(), (0, []))
         cases = [  # file, line, planted include, the fault it must be reported as
@@ -60,13 +70,7 @@ class LayerCheck(CopiedTree):
             ("framework/core/Hex.h", 3, '#include "../core/file/Path.h"',
              "framework/core/Hex.h:3: vantor_core may not include framework/core/file/Path.h (unit vantor_file)"),
         ]
-        for path, line, include, _ in cases:
-            plant(self.root, path, line, include)
-        status, faults = self.check()
-        self.assertEqual(status, 1)
-        for *_, fault in cases:
-            self.assertIn(fault, faults)
-        self.assertEqual(len(faults), len(cases) + 1)
+        self.assertPlantedFaultsNamed(cases)
 
     def testOnlyTheTestsOfAUnitMayIncludeTestSupport(self):
         plant(self.root, "framework/core/tests/HexTests.cpp", 1, '#include "framework/testing/Hooks.h"')
@@ -76,6 +80,30 @@ class LayerCheck(CopiedTree):
         self.assertEqual(status, 1)
         self.assertIn("framework/core/Hex.cpp:1: vantor_core may not include framework/testing/Hooks.h "
                       "(unit vantor_testing)", faults)
+
+    def testAGroupWithARowOfItsOwnIsThatRowsUnitNotTheStarRows(self):
+        files = {  # file, its include
+            "framework/gui/tree/Node.h": "framework/core/Hex.h",
+            "framework/gui/render/Path.h": "framework/gui/tree/Node.h",
+            "framework/gui/group/Canvas.cpp": "framework/gui/render/Path.h",
+            "framework/gui/widgets/Window.h": "framework/gui/group/Canvas.h",
+            "framework/gui/group/Canvas.h": "framework/gui/library/Object.h",
+            "framework/gui/library/Object.h": "framework/gui/tree/Node.h",
+        }
+        for path, include in files.items():
+            write(self.root, path, f'#include "{include}"\n')
+        self.assertEqual(self.check(), (0, []))
+        cases = [  # file, line, planted include, the fault it must be reported as
+            ("framework/gui/tree/Node.h", 1, '#include "framework/gui/render/Path.h"',
+             "framework/gui/tree/Node.h:1: glx_tree may not include framework/gui/render/Path.h (unit glx_render)"),
+            ("framework/gui/library/Object.h", 1, '#include "framework/gui/group/Canvas.h"',
+             "framework/gui/library/Object.h:1: glx_library may not include framework/gui/group/Canvas.h "
+             "(unit glx_group)"),
+            ("framework/gui/render/Path.h", 1, '#include "framework/gui/widgets/Window.h"',
+             "framework/gui/render/Path.h:1: glx_render may not include framework/gui/widgets/Window.h "
+             "(unit glx_widgets)"),
+        ]
+        self.assertPlantedFaultsNamed(cases)
 
     def testFolderThatMakesTargetsOutsideTheTableIsNamed(self):
         write(self.root, "audio/CMakeLists.txt", "add_subdirectory(widgets)\n")
@@ -127,6 +155,32 @@ class LinkCheck(CopiedTree):
                 status, errors = self.configure(core_lists)
                 self.assertNotEqual(status, 0)
                 self.assertIn(error, errors)
+
+
+class GroupLinkCheck(CopiedTree):
+    """Configures a tree unit and a group of the "*" row with the build's own table and unit helper."""
+
+    def configure(self, tree_lists, render_lists):
+        write(self.root, "CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(LayerProbe CXX)\n"
+              "include(cmake/KerfUnit.cmake)\ninclude(cmake/Layers.cmake)\n"
+              "add_subdirectory(framework/gui/tree)\nadd_subdirectory(framework/gui/render)\n")
+        for folder, lists in (("tree", tree_lists), ("render", render_lists)):
+            write(self.root, f"framework/gui/{folder}/Unit.cpp", "int Unit() { return 1; }\n")
+            write(self.root, f"framework/gui/{folder}/CMakeLists.txt", lists)
+        build = os.path.join(self.root, "build")
+        shutil.rmtree(build, ignore_errors=True)
+        run = subprocess.run(["cmake", "-S", self.root, "-B", build, "-G", "Ninja"], capture_output=True, text=True)
+        return run.returncode, " ".join(run.stderr.split())
+
+    def testTheTreeRowAndTheGroupRowKeepTheirLinksApart(self):
+        tree = "kerf_unit(glx_tree Unit.cpp)\nadd_executable(glx_tree_tests Unit.cpp)\n" \
+               "target_link_libraries(glx_tree_tests PRIVATE glx_tree)\n"
+        render = "kerf_unit(glx_render Unit.cpp)\ntarget_link_libraries(glx_render PUBLIC glx_tree)\n"
+        self.assertEqual(self.configure(tree, render), (0, ""))
+        status, errors = self.configure(tree + "target_link_libraries(glx_tree PRIVATE glx_render)\n", render)
+        self.assertNotEqual(status, 0)
+        self.assertIn("framework/gui/tree/CMakeLists.txt: glx_tree links glx_render, which cmake/Layers.cmake does "
+                      "not let glx_tree use", errors)
 
 
 if __name__ == "__main__":

@@ -1,55 +1,51 @@
-#include "audio/dsp/Library.h"
-#include "audio/dsp/Sample.h"
 #include "audio/dsp/WavWriter.h"
 
 #include "framework/core/Library.h"
 #include "framework/core/UTF8.h"
-#include "framework/core/file/FileLocator.h"
-#include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-// Loading a 60 s stereo 24-bit WAV through the sample library's pool, against
-// libsndfile reading the same file into floats. The goal is at most 1.5 times
-// libsndfile's time.
+// A 60 s stereo WAV at 44.1 kHz, 16-bit, 24-bit and 32-bit float, loaded
+// through the sample library's pool against libsndfile reading the same file
+// into a plane per channel. Every load runs in a process of its own
+// (dsp_load_once), which times the load alone, so each side starts on a
+// fresh heap and pays for touching its memory for the first time; ours and
+// the peer take turns, and which goes first alternates. The file is in the
+// page cache for both. The iteration time is ours; "peer_ratio" is the
+// peer's total time over ours (above 1 ours is faster).
 
 namespace {
 
 constexpr unsigned int kRate = 44100;
 constexpr unsigned int kFrames = 60 * kRate;
 
-struct Fixture {
-  Fixture() {
+struct Files {
+  Files() {
     char pattern[] = "/tmp/kerf-bench-XXXXXX";
     folder = mkdtemp(pattern);
-    path = folder + "/loop.wav";
-    Vantor::DecodeUTF8(Vantor::CStringView(path.data(), static_cast<unsigned int>(path.size())), widePath);
-
-    files = &Vantor::File::AquireLibrary(*core);
-    fileSystem = Vantor::File::FileSystem::Create(true);
-    {
-      const Vantor::File::FileSystem::Lock lock(*fileSystem);
-      Vantor::File::CreateStandardLocator()->Attach(lock, true);
-    }
-    pool = Vantor::File::ResourcePool::Create("Samples", *fileSystem);
-    samples = DSP::AquireLibrary(*pool, &DSP::Sample::Create);
-    Write();
+    for (const unsigned int bits : {16u, 24u, 32u}) Write(bits);
   }
-  ~Fixture() {
-    std::remove(path.c_str());
+  ~Files() {
+    for (const unsigned int bits : {16u, 24u, 32u}) std::remove(Path(bits).c_str());
     rmdir(folder.c_str());
   }
 
-  void Write() {
-    auto writer = DSP::CreateWavWriter(widePath, 2, kRate, 24);
+  std::string Path(unsigned int bits) const { return folder + "/loop" + std::to_string(bits) + ".wav"; }
+
+  void Write(unsigned int bits) const {
+    const std::string path = Path(bits);
+    Vantor::WString widePath;
+    Vantor::DecodeUTF8(Vantor::CStringView(path.data(), static_cast<unsigned int>(path.size())), widePath);
+    auto writer = DSP::CreateWavWriter(widePath, 2, kRate, bits);
     auto data = DSP::CreateWavDataWriter(*writer);
     std::mt19937 random(60);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -57,54 +53,63 @@ struct Fixture {
     for (unsigned int done = 0; done < kFrames; done += 4096) {
       const unsigned int frames = std::min(4096u, kFrames - done);
       for (unsigned int i = 0; i < 2 * frames; ++i) block[i] = noise(random);
-      DSP::GetWavWriteSamplesFn(24, true)(*data, 1.0f, {block.data(), 2 * frames});
+      DSP::GetWavWriteSamplesFn(bits, true)(*data, 1.0f, {block.data(), 2 * frames});
     }
     data = nullptr;
     writer->Finish();
   }
 
-  // The core library first: the strings below free through its allocator.
+  // The libraries first: the writer's null objects live in them.
   Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
+  Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
   std::string folder;
-  std::string path;
-  Vantor::WString widePath;
-  Vantor::Reference<Vantor::Object> files;
-  Vantor::Reference<Vantor::File::FileSystem> fileSystem;
-  Vantor::Reference<Vantor::File::ResourcePool> pool;
-  Vantor::Reference<Vantor::Object> samples;
 };
 
-Fixture& GetFixture() {
-  static Fixture fixture;
-  return fixture;
+Files& GetFiles() {
+  static Files files;
+  return files;
 }
 
-void LoadThroughThePool(benchmark::State& state) {
-  Fixture& fixture = GetFixture();
+/// The seconds one load by side took in a fresh process, or a negative value
+/// when it failed or did not hold every frame.
+double LoadOnce(const char* side, const std::string& path) {
+  const std::string command = std::string("'") + KERF_DSP_LOAD_ONCE + "' " + side + " '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1.0;
+  double seconds = -1.0;
+  long long frames = 0;
+  const bool read = std::fscanf(pipe, "%lf %lld", &seconds, &frames) == 2;
+  const bool ended = pclose(pipe) == 0;
+  return read && ended && frames == kFrames ? seconds : -1.0;
+}
+
+/// Argument: bits per sample.
+void LoadInAFreshProcess(benchmark::State& state) {
+  const std::string path = GetFiles().Path(static_cast<unsigned int>(state.range(0)));
+  double oursTotal = 0;
+  double peerTotal = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    {
-      const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(fixture.widePath);
-      if (sample->GetFrames() != kFrames) state.SkipWithError("the loop did not load");
-      benchmark::DoNotOptimize(sample->GetPlane(1)[kFrames - 1]);
+    double ours = 0, peer = 0;
+    if (oursFirst) {
+      ours = LoadOnce("ours", path);
+      peer = LoadOnce("peer", path);
+    } else {
+      peer = LoadOnce("peer", path);
+      ours = LoadOnce("ours", path);
     }
-    // Nobody holds it now: the flush frees it, so the next round loads again.
-    const Vantor::File::FileSystem::Lock lock(*fixture.fileSystem);
-    fixture.pool->Flush(lock);
+    oursFirst = !oursFirst;
+    if (ours < 0 || peer < 0) {
+      state.SkipWithError("a load failed");
+      break;
+    }
+    oursTotal += ours;
+    peerTotal += peer;
+    state.SetIterationTime(ours);
   }
+  state.counters["peer_ms"] = state.iterations() ? 1000 * peerTotal / state.iterations() : 0;
+  state.counters["peer_ratio"] = oursTotal > 0 ? peerTotal / oursTotal : 0;
 }
-BENCHMARK(LoadThroughThePool)->Unit(benchmark::kMillisecond);
-
-void LibsndfileReadsFloats(benchmark::State& state) {
-  Fixture& fixture = GetFixture();
-  for (auto _ : state) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(fixture.path.c_str(), SFM_READ, &info);
-    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    if (sf_readf_float(file, frames.data(), info.frames) != kFrames) state.SkipWithError("libsndfile read short");
-    sf_close(file);
-    benchmark::DoNotOptimize(frames.back());
-  }
-}
-BENCHMARK(LibsndfileReadsFloats)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadInAFreshProcess)->Arg(16)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

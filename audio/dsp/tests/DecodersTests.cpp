@@ -59,6 +59,37 @@ TEST(Decoders, ConvertWordsAsTheFormatsScaleThem) {
         << DecodeWord(c.encoding, c.bigEndian, c.word) << " for " << c.expected;
 }
 
+TEST(Decoders, EveryTwentyFourBitWordIsTheDoubleScaledWordRoundedToFloat) {
+  // The decoder scales in float; the value it must give is the word in the
+  // top of an int32 times 1/2147483647 in double, rounded. All 2^24 words,
+  // in both byte orders, a block of them per call.
+  constexpr unsigned int kWords = 1u << 24;
+  constexpr unsigned int kBlock = 1u << 16;
+  std::vector<unsigned char> little(3 * kBlock), big(3 * kBlock);
+  std::vector<float> fromLittle(kBlock), fromBig(kBlock);
+  float* littlePlanes[Sample::kMaxChannels] = {fromLittle.data(), fromLittle.data()};
+  float* bigPlanes[Sample::kMaxChannels] = {fromBig.data(), fromBig.data()};
+  unsigned int wrong = 0;
+  for (unsigned int first = 0; first < kWords; first += kBlock) {
+    for (unsigned int i = 0; i < kBlock; ++i) {
+      const unsigned int word = first + i;
+      for (unsigned int b = 0; b < 3; ++b) {
+        little[3 * i + b] = static_cast<unsigned char>(word >> (8 * b));
+        big[3 * i + b] = static_cast<unsigned char>(word >> (8 * (2 - b)));
+      }
+    }
+    GetLoadFn(kInteger24, false, 1)(little.data(), littlePlanes, kBlock, 1);
+    GetLoadFn(kInteger24, true, 1)(big.data(), bigPlanes, kBlock, 1);
+    for (unsigned int i = 0; i < kBlock; ++i) {
+      const auto top = static_cast<std::int32_t>((first + i) << 8);
+      const float expected = static_cast<float>(static_cast<double>(top) * (1.0 / 2147483647.0));
+      wrong += Bits(fromLittle[i]) != Bits(expected);
+      wrong += Bits(fromBig[i]) != Bits(expected);
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(Decoders, FloatWordsAreCopiedBitForBit) {
   // A quiet NaN with a payload and a denormal survive as they are.
   EXPECT_EQ(Bits(DecodeWord(kFloat32, true, std::string("\x7F\xC0\x00\x01", 4))), 0x7FC00001u);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
@@ -35,6 +36,15 @@ std::vector<float> Signal(const std::string& kind, unsigned int size) {
   }
   if (kind == "impulse") values[6] = 1.0f;
   return values;
+}
+
+/// N real samples of noise.
+std::vector<float> RealNoise(unsigned int size) {
+  std::vector<float> time(size);
+  std::mt19937 random(size);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (float& value : time) value = noise(random);
+  return time;
 }
 
 std::vector<Complex> ToComplex(const std::vector<float>& values) {
@@ -137,10 +147,7 @@ TEST(FFT, PlainWindowIsOneWithPairsOfOnes) {
 TEST_F(FFTTest, TimeToFrequencyOfNoiseMatchesNumpysMagnitudesAndPhases) {
   for (const unsigned int size : {16u, 18u, 2048u, 4096u}) {
     SCOPED_TRACE(size);
-    std::vector<float> time(size);
-    std::mt19937 random(size);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (float& value : time) value = noise(random);
+    const std::vector<float> time = RealNoise(size);
     const std::vector<double> expected = Numpy(
         "import scipy.signal\n"
         "f = np.fft.fft(x.astype(np.float64) * scipy.signal.get_window('hann', len(x)))\n"
@@ -191,6 +198,78 @@ TEST(FFT, ZeroInputGivesZeroMagnitudesAndPhaseHalf) {
   std::vector<Complex> result(16, Complex(7.0f, 7.0f));
   FFT::TimeToFrequency(plan, window, time.data(), result.data());
   for (const Complex& bin : result) EXPECT_EQ(bin, Complex(0.0f, 0.5f));
+}
+
+TEST(FFT, ABufferOffTheAlignmentTransformsLikeAnAlignedOne) {
+  // The measured transforms run only on aligned buffers; one 8 bytes off
+  // takes the transform made for any alignment, with the same result.
+  for (const unsigned int size : kSizes) {
+    const std::vector<float> values = Signal("noise", size);
+    const FFT::Plan plan(size);
+    for (const FFT::FftDirection direction : {FFT::kForward, FFT::kBackward}) {
+      std::vector<Complex> aligned = ToComplex(values);
+      std::vector<Complex> room(size + 1);
+      Complex* shifted = room.data() + (reinterpret_cast<std::uintptr_t>(room.data()) % 16 == 0 ? 1 : 0);
+      std::copy(aligned.begin(), aligned.end(), shifted);
+      ASSERT_NE(reinterpret_cast<std::uintptr_t>(shifted) % 16, 0u);
+      FFT::Process(plan, aligned.data(), direction);
+      FFT::Process(plan, shifted, direction);
+      std::vector<double> expected;
+      for (const Complex& value : aligned) {
+        expected.push_back(value.Get<0>());
+        expected.push_back(value.Get<1>());
+      }
+      EXPECT_LE(RelativeError(std::vector<Complex>(shifted, shifted + size), expected.data()), 1e-5)
+          << size << " points, direction " << direction;
+    }
+  }
+}
+
+TEST_F(FFTTest, RealSpectrumGivesNumpysMagnitudesOfTheBinsARealBlockHas) {
+  // Odd sizes too: their N/2 + 1 bins stop below the Nyquist frequency.
+  for (const unsigned int size : {16u, 18u, 17u, 2048u, 4096u}) {
+    SCOPED_TRACE(size);
+    const std::vector<float> time = RealNoise(size);
+    const std::vector<double> expected = Numpy(
+        "import scipy.signal\n"
+        "y = 2 * np.abs(np.fft.rfft(x.astype(np.float64) * scipy.signal.get_window('hann', len(x))))",
+        time);
+    const FFT::Plan plan(size);
+    const FFT::Window window(plan, true);
+    FFT::RealSpectrum steps(plan);
+    ASSERT_EQ(steps.GetBins(), size / 2 + 1);
+    ASSERT_EQ(expected.size(), steps.GetBins());
+    // One past the bins, to see that nothing is written there.
+    std::vector<float> magnitudes(steps.GetBins() + 1, -1.0f);
+    steps.TimeToMagnitudes(window, time.data(), magnitudes.data());
+    const double largest = *std::max_element(expected.begin(), expected.end());
+    for (unsigned int k = 0; k < steps.GetBins(); ++k)
+      ASSERT_NEAR(magnitudes[k], expected[k], 1e-5 * largest) << "bin " << k;
+    EXPECT_EQ(magnitudes.back(), -1.0f);
+
+    // The same bins of the complex analysis step, by the same square root.
+    std::vector<Complex> full(size);
+    FFT::TimeToFrequency(plan, window, time.data(), full.data());
+    for (unsigned int k = 0; k < steps.GetBins(); ++k)
+      ASSERT_NEAR(magnitudes[k], full[k].Get<0>(), 1e-5 * largest) << "bin " << k;
+  }
+}
+
+TEST(FFT, RealSpectrumOfSilenceIsZeroAndOfAPlanOfNoPointsHasNoBins) {
+  const FFT::Plan plan(2048);
+  const FFT::Window window(plan, true);
+  FFT::RealSpectrum steps(plan);
+  const std::vector<float> silence(2048, 0.0f);
+  std::vector<float> magnitudes(steps.GetBins(), 7.0f);
+  steps.TimeToMagnitudes(window, silence.data(), magnitudes.data());
+  EXPECT_EQ(magnitudes, std::vector<float>(steps.GetBins(), 0.0f));
+
+  const FFT::Plan none(0);
+  FFT::RealSpectrum nothing(none);
+  EXPECT_EQ(nothing.GetBins(), 0u);
+  float untouched = 7.0f;
+  nothing.TimeToMagnitudes(FFT::Window(none, true), silence.data(), &untouched);
+  EXPECT_EQ(untouched, 7.0f);
 }
 
 TEST(FFT, PlansMadeAndEndedOnManyThreadsAtOnceTransformAlike) {

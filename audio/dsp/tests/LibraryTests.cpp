@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +101,42 @@ TEST_F(Library, OnePathGivesOneSharedSample) {
   const Vantor::Reference<Sample> second = Retrieve("loop.wav");
   EXPECT_EQ(first.Get(), second.Get());
   EXPECT_EQ(first->GetChannels(), 2u);
+}
+
+TEST_F(Library, APathThroughParentFoldersLoadsTheFileItNames) {
+  // The locators refuse names that climb with "..", so such paths used to
+  // give the failed-load sample, marked missing.
+  std::filesystem::create_directories(Native("loops"));
+  std::filesystem::create_directories(Native("kit/sub"));
+  MakeWave("loops/a.wav");
+  const Vantor::Reference<Sample> plain = Retrieve("loops/a.wav");
+  ASSERT_EQ(plain->GetChannels(), 2u);
+  // Relative paths start from the current folder: the test's "kit" for a while.
+  struct InFolder {
+    explicit InFolder(const std::string& folder) {
+      if (!getcwd(previous, sizeof previous) || chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
+    }
+    ~InFolder() { EXPECT_EQ(chdir(previous), 0); }
+    char previous[PATH_MAX] = {};
+  } inKit(Native("kit"));
+  const struct {
+    Vantor::WString path;
+    bool loads;
+  } cases[] = {
+      {Path("kit/../loops/a.wav"), true},
+      {Path("kit/sub/../../loops/./a.wav"), true},
+      {Vantor::WString(L"../loops/a.wav"), true},
+      {Vantor::WString(L"sub/../../loops/a.wav"), true},
+      {Path("kit/../loops/missing.wav"), false},
+      {Vantor::WString(L"/../../../../../../../../../../../../../../../../x.wav"), false},
+  };
+  for (const auto& c : cases) {
+    const Vantor::Reference<Sample> sample = Sample::Retrieve(c.path);
+    if (c.loads)
+      EXPECT_EQ(sample.Get(), plain.Get()) << Text(c.path) << ": one file, one sample";
+    else
+      EXPECT_TRUE(sample->IsMissing() && IsFailedLoad(*sample)) << Text(c.path);
+  }
 }
 
 TEST_F(Library, GetFormatsListsEveryExtensionSortedIgnoringCase) {

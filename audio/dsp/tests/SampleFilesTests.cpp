@@ -107,7 +107,7 @@ TEST_F(SampleFiles, EveryFileLoadsAsSoundfileReadsItOrIsRefused) {
       EXPECT_EQ(std::memcmp(sample->GetPlane(c), expected.data() + std::size_t{c} * frames * 4, frames * 4), 0)
           << "channel " << c << " differs";
   }
-  EXPECT_EQ(rows, 22u);
+  EXPECT_EQ(rows, 25u);
 }
 
 TEST_F(SampleFiles, AMissingFileGivesTheFailedLoadSampleMarkedMissing) {

@@ -104,21 +104,57 @@ Vantor::Reference<Sample> LoadBytes(const std::string& bytes, const wchar_t* nam
   return Sample::Create(token, stream);
 }
 
+namespace {
+
+template <class Entry>
+::testing::AssertionResult SameEntry(Sample& a, Sample& b, Vantor::Key32 key, const char* what) {
+  const Entry* x = Entry::Find(a, key);
+  const Entry* y = Entry::Find(b, key);
+  if (!x && !y) return ::testing::AssertionSuccess();
+  if (x && y && x->GetValue() == y->GetValue() && x->tag == y->tag) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " entries differ";
+}
+
+/// Whether the loading constructor, which reads a file's chunks straight
+/// from its bytes, makes of file what a reader made of it parsed whole.
+::testing::AssertionResult LoadsAsParsed(const std::string& file, Sample& parsed, bool failed) {
+  const Vantor::Reference<Sample> loaded = LoadBytes(file);
+  if (failed) return IsFailedLoad(*loaded);
+  if (loaded->GetRate() != parsed.GetRate() || loaded->GetChannels() != parsed.GetChannels() ||
+      loaded->GetFrames() != parsed.GetFrames())
+    return ::testing::AssertionFailure() << "loaded " << loaded->GetChannels() << " x " << loaded->GetFrames()
+                                         << " at " << loaded->GetRate() << ", parsed " << parsed.GetChannels()
+                                         << " x " << parsed.GetFrames() << " at " << parsed.GetRate();
+  for (unsigned int c = 0; c < parsed.GetChannels(); ++c)
+    if (std::memcmp(loaded->GetPlane(c), parsed.GetPlane(c), parsed.GetFrames() * sizeof(float)) != 0)
+      return ::testing::AssertionFailure() << "channel " << c << " differs";
+  const ::testing::AssertionResult loop = SameEntry<Sample::Loop>(*loaded, parsed, Sample::kLoop, "loop");
+  return loop ? SameEntry<Sample::Beats>(*loaded, parsed, Sample::kBeats, "beats") : loop;
+}
+
+}  // namespace
+
 std::string ReadChunks(Sample& sample, const std::string& file) {
   Vantor::Data::Dynamic chunks;
   Vantor::File::kRIFF.OnUnpack(
       {reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned int>(file.size())}, chunks,
       Vantor::File::ErrorHandler());
   const bool aiff = file.compare(0, 4, "FORM") == 0;
+  std::string text;
   try {
     if (!aiff)
       sample.LoadWAVE(chunks);
     else
       sample.LoadAIFF(chunks, file.compare(8, 4, "AIFC") == 0);
   } catch (const Sample::Failure& failure) {
-    return failure.text;
+    text = failure.text;
   }
-  return "";
+  // Only the form types the loading constructor hands to these readers.
+  const std::string type = file.size() >= 12 ? file.substr(8, 4) : std::string();
+  if (type == "WAVE" || type == "AIFF" || type == "AIFC") {
+    EXPECT_TRUE(LoadsAsParsed(file, sample, !text.empty()));
+  }
+  return text;
 }
 
 std::vector<float> Plane(const Sample& sample, unsigned int channel) {

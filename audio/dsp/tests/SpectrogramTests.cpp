@@ -184,7 +184,8 @@ TEST_F(SpectrogramTest, BandsReachingPastTheRowAreLimitedToIt) {
   EXPECT_EQ(out[2], 0.0f) << "a band above the row has no bins";
 }
 
-/// A minute of noise: seconds of analysis, even in the fastest build.
+/// A minute of noise: twenty thousand rows, some tenths of a second of
+/// analysis in a release build and longer in the test build.
 constexpr unsigned int kMinute = 60 * 44100;
 
 TEST(Spectrogram, WhileRunningItIsNotReadyAndRowsNotYetComputedReadZero) {

@@ -10,9 +10,11 @@
 #include "audio/sampler/Zone.h"
 #include "audio/sampler/benchmarks/BenchSampler.h"
 #include "audio/sampler/tests/ScalarVoiceRender.h"
+#include "framework/core/benchmarks/PeerRace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,13 @@
 // vector lanes gain. "per_block": how many such blocks fit in the 2.90 ms a
 // block lasts; "voices_per_ms": voices rendered for a whole block per
 // millisecond.
+//
+// The direct path mono and stereo against a plain loop written here: each
+// voice on its own, its state in locals, the same four-point read, envelope
+// and gains added into the outputs frame by frame, as code without vector
+// lanes would do it (a loop over the four voices inside each frame ran
+// slower still); both start every run from the same positions.
+// "ns_per_voice_frame" is ours.
 
 namespace Sampler {
 namespace {
@@ -88,8 +97,10 @@ class Rig : public Bench::EngineRig {
 
   const unsigned int blocks;
 
- private:
   float* Plane(unsigned int c) noexcept { return sine.data() + c * (kFrames + 2 * DSP::Sample::kPadding) + 16; }
+  float* Output(unsigned int c) noexcept { return channels[c].data(); }
+
+ private:
   /// Four lanes at slightly different pitches over the whole sine, looping
   /// over most of it, level 1 after a short attack.
   void Start(VoiceBlockImpl& block, unsigned int b) noexcept {
@@ -121,6 +132,95 @@ class Rig : public Bench::EngineRig {
   std::vector<float> channels[BufferInfo::kChannels];
   const unsigned int index;
 };
+
+/// One voice of the plain loop.
+struct PlainVoice {
+  double position, increment;
+  float first, last;
+  const float* planes[2];
+  float gainLeft, gainRight;
+  float phase, attackStep, holdEnd, stageMult, fallGain, fallSpan, baseLevel;
+};
+
+float Hermite(const float* plane, int i, float f) noexcept {
+  const float ym1 = plane[i - 1], y0 = plane[i], y1 = plane[i + 1], y2 = plane[i + 2];
+  const float c = (y1 - ym1) * 0.5f, v = y0 - y1, w = c + v, a = ((y2 - y0) * 0.5f + v) + w, b = w + a;
+  return ((a * f - b) * f + c) * f + y0;
+}
+
+/// count frames of voice added into left and right.
+template <bool kStereo>
+void RenderPlain(PlainVoice& voice, float* left, float* right, unsigned int count) noexcept {
+  const PlainVoice v = voice;
+  double position = v.position;
+  float phase = v.phase, fallGain = v.fallGain;
+  for (unsigned int f = 0; f < count; ++f) {
+    const float p = std::min(std::max(static_cast<float>(position), v.first), v.last);
+    const int i = static_cast<int>(p);
+    const float fraction = p - static_cast<float>(i);
+    const float x0 = Hermite(v.planes[0], i, fraction);
+    const float x1 = kStereo ? Hermite(v.planes[1], i, fraction) : x0;
+    position += v.increment;
+    phase += v.attackStep;
+    if (v.holdEnd <= phase) fallGain *= v.stageMult;
+    const float level = std::min(phase, 1.0f) * (fallGain * v.fallSpan + v.baseLevel);
+    left[f] += v.gainLeft * (level * x0);
+    right[f] += (level * x1) * v.gainRight;
+  }
+  voice.position = position;
+  voice.phase = phase;
+  voice.fallGain = fallGain;
+}
+
+/// Arguments: family index (0 mono, 1 stereo), voices.
+void BM_VoiceBlockAgainstPlainLoop(benchmark::State& state) {
+  const auto index = static_cast<unsigned int>(state.range(0));
+  const auto voices = static_cast<unsigned int>(state.range(1));
+  Rig rig(voices, index);
+  std::vector<double> starts(voices);
+  std::vector<PlainVoice> plain(voices);
+  for (unsigned int v = 0; v < voices; ++v) {
+    const VoiceBlockImpl& block = rig.Block(v / 4);
+    const unsigned int l = v % 4;
+    starts[v] = static_cast<double>(397 * v % (kFrames / 2));
+    plain[v] = {starts[v],
+                block.increment[l],
+                block.rangeFirst[l],
+                block.rangeLast[l],
+                {rig.Plane(0), rig.Plane(1)},
+                block.gainLeft[l],
+                block.gainRight[l],
+                block.ampEnv.phase[l],
+                block.ampEnvParams.attackStep[l],
+                block.ampEnvParams.holdEnd[l],
+                block.ampEnv.stageMult[l],
+                block.ampEnv.fallGain[l],
+                block.ampEnv.fallSpan[l],
+                block.ampEnv.baseLevel[l]};
+  }
+  Vantor::Benchmarks::RaceAgainstPeer(
+      state, 0,
+      [&] {
+        for (unsigned int v = 0; v < voices; ++v) rig.Block(v / 4).position[v % 4] = starts[v];
+        rig.Render();
+      },
+      [&] {
+        for (unsigned int v = 0; v < voices; ++v) plain[v].position = starts[v];
+        for (PlainVoice& voice : plain)
+          for (unsigned int call = 0; call < 4; ++call) {
+            float* left = rig.Output(BufferInfo::kLeft) + 32 * call;
+            float* right = rig.Output(BufferInfo::kRight) + 32 * call;
+            if (index & 1u)
+              RenderPlain<true>(voice, left, right, 32);
+            else
+              RenderPlain<false>(voice, left, right, 32);
+          }
+        benchmark::DoNotOptimize(rig.Output(BufferInfo::kLeft));
+      });
+  state.counters["ns_per_voice_frame"] =
+      benchmark::Counter(voices * 128.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VoiceBlockAgainstPlainLoop)->ArgsProduct({{0, 1}, {128}})->UseManualTime();
 
 void Report(benchmark::State& state, unsigned int voices) {
   Nodal::ReportBudget(state);

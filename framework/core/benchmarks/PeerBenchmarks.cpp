@@ -1,6 +1,7 @@
 // The digests and the compression frames against calling libcrypto,
-// liblzo2 and liblz4 directly, each into a fresh buffer as a caller of the
-// library would allocate one.
+// liblzo2 and liblz4 directly: compression into a fresh buffer as a caller of
+// the library would allocate one, decompression into a buffer the caller
+// keeps from frame to frame, ours and the library's alike.
 
 #include "framework/core/Compression.h"
 #include "framework/core/Digest.h"
@@ -71,14 +72,20 @@ void CompressLZO(benchmark::State& state) {
 void DecompressLZO(benchmark::State& state) {
   const Array<unsigned char> input = MakeInput(static_cast<unsigned int>(state.range(0)));
   const Array<unsigned char> frame = Compress(kLZO, input);
+  Array<unsigned char> ours;
+  Buffer output = NewBuffer(input.GetSize());
   Benchmarks::RaceAgainstPeer(
-      state, input.GetSize(), [&] { benchmark::DoNotOptimize(Decompress(kLZO, frame).GetData()); },
+      state, input.GetSize(),
       [&] {
-        Buffer output = NewBuffer(input.GetSize());
+        Decompress(kLZO, frame, ours);
+        benchmark::DoNotOptimize(ours.GetData());
+      },
+      [&] {
         lzo_uint written = input.GetSize();
         lzo1x_decompress_safe(frame.GetData() + 4, frame.GetSize() - 4, output.get(), &written, nullptr);
         benchmark::DoNotOptimize(output.get());
       });
+  if (ours != input) state.SkipWithError("the frame did not decode");
 }
 
 void CompressLZ4(benchmark::State& state) {
@@ -97,14 +104,20 @@ void CompressLZ4(benchmark::State& state) {
 void DecompressLZ4(benchmark::State& state) {
   const Array<unsigned char> input = MakeInput(static_cast<unsigned int>(state.range(0)));
   const Array<unsigned char> frame = Compress(kLZ4, input);
+  Array<unsigned char> ours;
+  Buffer output = NewBuffer(input.GetSize());
   Benchmarks::RaceAgainstPeer(
-      state, input.GetSize(), [&] { benchmark::DoNotOptimize(Decompress(kLZ4, frame).GetData()); },
+      state, input.GetSize(),
       [&] {
-        Buffer output = NewBuffer(input.GetSize());
+        Decompress(kLZ4, frame, ours);
+        benchmark::DoNotOptimize(ours.GetData());
+      },
+      [&] {
         LZ4_decompress_safe(reinterpret_cast<const char*>(frame.GetData() + 4), reinterpret_cast<char*>(output.get()),
                             static_cast<int>(frame.GetSize() - 4), static_cast<int>(input.GetSize()));
         benchmark::DoNotOptimize(output.get());
       });
+  if (ours != input) state.SkipWithError("the frame did not decode");
 }
 
 constexpr std::int64_t kMiB = 1 << 20;

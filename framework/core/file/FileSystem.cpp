@@ -1,11 +1,9 @@
 #include "framework/core/file/FileSystem.h"
 
-#include "framework/core/file/Constants.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/system/DebugPrint.h"
-
-#include <cwchar>
 
 namespace Vantor::File {
 
@@ -58,7 +56,9 @@ FileSystem::Locator::Locator(Key32 key) noexcept
     : mKey(key), mFileSystem(Vantor::Detail::NullInstance<FileSystem>::instance) {}
 
 FileSystem::Locator::~Locator() {
-  if (!mAttached) Debug::Detail::Print(log, Debug::kLogFailure, "Locator was never attached");
+  // The null locator refuses every Attach: its end, at every shut-down, is no failure.
+  if (mAttached || this == Vantor::Detail::NullInstance<Locator>::instance) return;
+  Debug::Detail::Print(log, Debug::kLogFailure, "Locator was never attached");
 }
 
 void FileSystem::Locator::Attach(const Lock& lock, bool atFront) {
@@ -84,16 +84,7 @@ void FileSystem::Locator::Detach(const Lock&) {
   list->Remove(*this);
 }
 
-bool FileSystem::Locator::ClimbsOut(WStringView path) noexcept {
-  unsigned int start = 0;
-  for (unsigned int i = 0; i <= path.GetSize(); ++i) {
-    if (i < path.GetSize() && path[i] != L'/') continue;
-    if (i - start == kParent.GetSize() && std::wmemcmp(path.GetData() + start, kParent.GetData(), i - start) == 0)
-      return true;
-    start = i + 1;
-  }
-  return false;
-}
+bool FileSystem::Locator::ClimbsOut(WStringView path) noexcept { return HasParentReference(path); }
 
 bool Copy(FileSystem& fileSystem, WStringView source, WStringView destination) {
   InStream from;

@@ -92,7 +92,8 @@ class FileSystem::Locator : public Item<FileSystem::Locator, ListPolicy<true, tr
  public:
   /// Detached: in no list, on the null file system.
   explicit Locator(Key32 key = Key32()) noexcept;
-  /// Logs "Locator was never attached" for a locator that never was.
+  /// Logs "Locator was never attached" for a locator that never was; the
+  /// null locator, which never can be, ends silently.
   ~Locator() override;
 
   Locator(const Locator&) = delete;

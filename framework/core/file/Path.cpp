@@ -130,6 +130,21 @@ WString ResolveRelativePath(WStringView base, WStringView relative) {
   return builder.Add(joined) ? builder.Get() : WString();
 }
 
+bool HasParentReference(WStringView path) noexcept {
+  unsigned int start = 0;
+  for (unsigned int i = 0; i <= path.GetSize(); ++i) {
+    if (i < path.GetSize() && path[i] != kStrokeCharacter) continue;
+    if (Equal(Slice(path, start, i), kParent)) return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+WString ResolveAbsolute(WStringView folder, WStringView path) {
+  if (IsAbsolute(path)) return ResolveRelativePath(WStringView(L"/", 1), Slice(path, 1, path.GetSize()));
+  return ResolveRelativePath(CorrectDirectory(folder), path);
+}
+
 WString ResolveInside(WStringView folder, WStringView relative) {
   if (IsAbsolute(relative)) return WString();
   const WString base = CorrectDirectory(folder);

@@ -30,6 +30,15 @@ WString CorrectStroke(WStringView path);
 /// base is not used.
 WString ResolveRelativePath(WStringView base, WStringView relative);
 
+/// Whether a component of path (between strokes) is "..".
+bool HasParentReference(WStringView path) noexcept;
+
+/// path with its "." and ".." components applied, a relative path first
+/// taken from folder (the folder it is relative to); empty when a ".."
+/// would climb above the root. Without a folder a relative path is
+/// returned as it is.
+WString ResolveAbsolute(WStringView folder, WStringView path);
+
 /// relative resolved inside folder like ResolveRelativePath, but refused
 /// (empty) unless the result stays inside folder: an absolute relative path
 /// and any ".." that climbs above the folder are refused. For names that

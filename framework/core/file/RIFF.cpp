@@ -6,6 +6,8 @@
 #include "framework/core/file/MemoryReader.h"
 #include "framework/system/DebugPrint.h"
 
+#include <cstring>
+
 namespace Vantor::File::Detail {
 
 namespace {
@@ -89,8 +91,11 @@ void RIFF::ReadChunk(const ChunkInfo& chunk, Array<unsigned char>& bytes) {
     return;
   }
   mFile->SetPosition(chunk.offset);
-  bytes.SetSize(chunk.size);
-  mFile->Read(bytes.GetData(), chunk.size);
+  // Not filled first: the read overwrites every byte, and a short one (the
+  // file shrank since it was listed) leaves zeros after what arrived.
+  bytes.SetSizeForOverwrite(chunk.size);
+  const unsigned int read = mFile->Read(bytes.GetData(), chunk.size);
+  if (read < chunk.size) std::memset(bytes.GetData() + read, 0, chunk.size - read);
 }
 
 void RIFF::Unpack(Data::Dynamic& target) {

@@ -62,8 +62,9 @@ class RIFF {
   bool IsBigEndian() const noexcept { return mBigEndian; }
   const Array<ChunkInfo>& GetChunks() const noexcept { return mChunks; }
 
-  /// Replaces bytes with the chunk's data in one read. A chunk that does not
-  /// lie inside the file leaves bytes empty, allocating nothing.
+  /// Replaces bytes with the chunk's data in one read, into bytes' buffer
+  /// when it is large enough. A chunk that does not lie inside the file
+  /// leaves bytes empty, allocating nothing.
   void ReadChunk(const ChunkInfo& chunk, Array<unsigned char>& bytes);
   /// Reads every listed chunk into target as kRIFF unpacks them: a boxed
   /// byte array per chunk under its raw id, the form type under Key32("type").

@@ -5,6 +5,7 @@
 #include <lzo/lzo1x.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,6 +224,37 @@ TEST(Compression, FlippedBytesNeverCrashAndAreMostlyDetected) {
       }
     }
     EXPECT_GT(detected, 0u) << each.name;
+  }
+}
+
+TEST(Compression, DecompressIntoABufferReusesItAndEmptiesItOnFailure) {
+  // Frames of falling, then rising size into one buffer: a frame no larger
+  // than the largest before takes no new buffer, and each holds its own
+  // bytes only (a shorter frame leaves nothing of a longer one behind).
+  const unsigned int sizes[] = {70000, 1, 4096, 70000, 69999, 140000};
+  for (const Algorithm& each : kAlgorithms) {
+    Bytes output;
+    unsigned int largest = 0;
+    for (unsigned int size : sizes) {
+      SCOPED_TRACE(testing::Message() << each.name << " size " << size);
+      const Bytes input = MakeInput(size, size % 2 ? Content::kNoise : Content::kText);
+      const unsigned char* before = output.GetData();
+      ASSERT_TRUE(Decompress(each.algorithm, Compress(each.algorithm, input), output));
+      EXPECT_EQ(output, input);
+      if (size <= largest) EXPECT_EQ(output.GetData(), before) << "a buffer large enough is kept";
+      largest = std::max(largest, size);
+    }
+    const Bytes kept = output;
+    const unsigned char* buffer = output.GetData();
+    Bytes damaged = Compress(each.algorithm, MakeInput(3000, Content::kText));
+    WriteStoredSize(damaged, 2999);
+    for (const Bytes& bad : {Bytes{}, Bytes{5, 0, 0}, Bytes{0, 0, 0, 0}, damaged}) {
+      output = kept;
+      buffer = output.GetData();
+      EXPECT_FALSE(Decompress(each.algorithm, bad, output)) << each.name;
+      EXPECT_TRUE(output.Empty()) << each.name;
+      EXPECT_EQ(output.GetData(), buffer) << each.name << ": the buffer stays for the next frame";
+    }
   }
 }
 

@@ -116,6 +116,37 @@ TEST(Item, SetIndexMovesItemWithinItsList) {
   }
 }
 
+TEST(List, AddNextAndAddPreviousLinkBesideAnItem) {
+  // Names are in index order (the last end first); "next" is toward the last end.
+  struct Case {
+    char moved;  // an item of "abc", or 'x' from no list
+    char at;
+    bool next;
+    const char* order;
+  };
+  const Case cases[] = {
+      {'x', 'b', true, "axbc"},  {'x', 'b', false, "abxc"}, {'x', 'a', true, "xabc"},
+      {'x', 'c', false, "abcx"}, {'c', 'a', true, "cab"},   {'a', 'c', false, "bca"},
+      {'b', 'a', false, "abc"},  {'b', 'c', true, "abc"},   {'a', 'b', false, "bac"},
+  };
+  for (const Case& test : cases) {
+    List<Element<Retaining>, Retaining> list;
+    Element<Retaining> elements[4] = {Element<Retaining>('a'), Element<Retaining>('b'), Element<Retaining>('c'),
+                                      Element<Retaining>('x')};
+    for (int i = 0; i < 3; ++i) list.Add(elements[i]);
+    Element<Retaining>& moved = elements[test.moved == 'x' ? 3 : test.moved - 'a'];
+    Element<Retaining>& at = elements[test.at - 'a'];
+    const unsigned int retains = moved.GetRetainWord();
+    if (test.next)
+      list.AddNext(moved, at);
+    else
+      list.AddPrevious(moved, at);
+    EXPECT_EQ(Names(list), test.order) << test.moved << (test.next ? " next to " : " before ") << test.at;
+    EXPECT_EQ(moved.GetRetainWord(), retains + (test.moved == 'x' ? 1u : 0u)) << "only a new item is retained";
+    list.Remove(elements[3]);
+  }
+}
+
 TEST(Item, SetIndexOfItemInNoListDoesNothing) {
   Element<Plain> alone('a');
   alone.SetIndex(0);

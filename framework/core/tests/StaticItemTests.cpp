@@ -52,5 +52,74 @@ TEST(AutoLibrary, MakesAndDestroysTheNullInstancesOfItsKey) {
   EXPECT_EQ(NullInstance<Widget>::instance, nullptr);
 }
 
+// Ranks given out of order: the library makes lower ranks first whatever the
+// registration order, and destroys in the opposite rank order.
+std::string gRankLog;
+
+template <int kRank>
+struct Ranked {
+  Ranked() { gRankLog += "+" + std::to_string(kRank); }
+  ~Ranked() { gRankLog += "-" + std::to_string(kRank); }
+};
+
+/// A null instance that names its own slot while it is made.
+struct SelfNamed {
+  SelfNamed() : self(NullInstance<SelfNamed>::instance) {}
+  SelfNamed* self;
+};
+struct SelfNamedBase {
+  virtual ~SelfNamedBase() = default;
+};
+struct SelfNamedDerived : SelfNamedBase {
+  SelfNamedDerived() : base(NullInstance<SelfNamedBase>::instance) {}
+  SelfNamedBase* base;
+};
+
+constexpr unsigned int kRankedLibrary = Key32("RankedLibrary").GetValue();
+AutoNullInPlace<kRankedLibrary, Ranked<2>> gRankTwo(2);
+AutoNullInPlace<kRankedLibrary, Ranked<0>> gRankZero(0);
+AutoNullInPlace<kRankedLibrary, Ranked<1>> gRankOne(1);
+AutoNullInPlace<kRankedLibrary, SelfNamed> gSelfNamed(1);
+AutoNullInPlace<kRankedLibrary, SelfNamedDerived, SelfNamedBase> gSelfNamedDerived(3);
+
+TEST(AutoLibrary, MakesLowerRanksFirstAndDestroysThemLast) {
+  gRankLog.clear();
+  ASSERT_NE(NullInstance<SelfNamed>::instance, nullptr) << "in-place slots are set from program start";
+  AutoLibrary<kRankedLibrary>& library = The<AutoLibrary<kRankedLibrary>>::Aquire();
+  EXPECT_EQ(gRankLog, "+0+1+2");
+  EXPECT_EQ(NullInstance<SelfNamed>::instance->self, NullInstance<SelfNamed>::instance);
+  EXPECT_EQ(NullInstance<SelfNamedDerived>::instance->base,
+            static_cast<SelfNamedBase*>(NullInstance<SelfNamedDerived>::instance));
+  EXPECT_EQ(NullInstance<SelfNamedBase>::instance, NullInstance<SelfNamedDerived>::instance->base);
+
+  gRankLog.clear();
+  library.Retain();
+  library.Release();
+  EXPECT_EQ(gRankLog, "-2-1-0");
+}
+
+/// Built by The from arguments.
+class Counted : public Object {
+ public:
+  Counted(int first, std::string second) : first(first), second(std::move(second)) {}
+  int first;
+  std::string second;
+};
+
+TEST(The, AquireBuildsFromTheFirstCallsArguments) {
+  Counted& counted = The<Counted>::Aquire(3, std::string("three"));
+  counted.Retain();
+  Counted& again = The<Counted>::Aquire(4, std::string("four"));
+  EXPECT_EQ(&again, &counted);
+  EXPECT_EQ(again.first, 3);
+  EXPECT_EQ(again.second, "three");
+  counted.Release();
+  EXPECT_FALSE(The<Counted>::IsAwake());
+  Counted& fresh = The<Counted>::Aquire(5, std::string("five"));
+  EXPECT_EQ(fresh.first, 5);
+  fresh.Retain();
+  fresh.Release();
+}
+
 }  // namespace
 }  // namespace Vantor::Detail

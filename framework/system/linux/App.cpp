@@ -483,6 +483,8 @@ Object& GetLibrary() noexcept { return Linux::App::GetInstance(); }
 
 void PollMainLoop() { Linux::App::GetInstance().Poll(); }
 
+void TickMainTimer() { Linux::App::GetInstance().OnTimer(); }
+
 Common::Callback* CreateListener(Notification kind, void* user, Common::CallbackFunction function) {
   if (kind >= kNotificationCount) return new (Heap{}) Common::Callback(user, function);
   return Linux::App::GetInstance().GetSignal(kind).Create(user, function);

@@ -216,6 +216,16 @@ bool IsSymbolicLink(WStringView path) {
   return ToPlatformPath(path, platformPath) && lstat(platformPath.GetData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+WString GetCurrentFolder() {
+  char* current = getcwd(nullptr, 0);
+  if (!current) return WString();
+  WString folder;
+  DecodeUTF8(CStringView(current), folder);
+  std::free(current);
+  if (folder.Empty() || folder.GetLast() != L'/') folder.Append(L'/');
+  return folder;
+}
+
 WString CreateUniqueDirectory(WStringView parent) {
   CString folder;
   if (!ToPlatformPath(parent, folder)) return WString();

@@ -270,5 +270,16 @@ TEST_F(Files, UniqueDirectoriesAreFreshAndPrivate) {
   EXPECT_TRUE(CreateUniqueDirectory(Path("missing/")).Empty());
 }
 
+TEST_F(Files, CurrentFolderIsWhereTheProcessStandsWithAStroke) {
+  // A folder whose name is not ASCII, entered for a while and left again.
+  const std::string folder = Native("F\xC3\xBChlen");
+  fs::create_directories(folder);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  const WString current = GetCurrentFolder();
+  fs::current_path(previous);
+  EXPECT_TRUE(current == Path("F\xC3\xBChlen/"));
+}
+
 }  // namespace
 }  // namespace Vantor::System

@@ -44,7 +44,8 @@ TEST(NullDrawing, CanvasTakesAnySizeButStaysEmpty) {
   EXPECT_TRUE(canvas.SetSize(Size<int>{640, 480}, 2));
   EXPECT_EQ(canvas.GetSize(), (Size<int>{0, 0})) << "it keeps nothing";
   EXPECT_EQ(canvas.GetPixelDensity(), 1);
-  EXPECT_EQ(canvas.GetPixelSize(), (Size<float>{0, 0}));
+  // One pixel per drawing unit, as its density of 1 says (it used to answer (0, 0), a pixel of no size).
+  EXPECT_EQ(canvas.GetPixelSize(), (Size<float>{1, 1}));
   const unsigned char bytes[4] = {1, 2, 3, 4};
   canvas.Write(BitmapInfo{1, 1, 2, 1}, {bytes, 4});
   canvas.SetCurrent();
@@ -149,21 +150,21 @@ void RecordDelete(int count, const unsigned int* names) { gDeleted.emplace_back(
 
 TEST(OpenGLObjects, PlaceholderMakesTheNameOneInTheFirstSlotOnly) {
   unsigned int names[3] = {7, 7, 7};
-  Common::OpenGL::Objects::Generate(3, names);
+  Common::OpenGLObjects::Generate(3, names);
   EXPECT_EQ(names[0], 1u);
   EXPECT_EQ(names[1], 7u);
   EXPECT_EQ(names[2], 7u);
   unsigned int untouched = 7;
-  Common::OpenGL::Objects::Generate(0, &untouched);
+  Common::OpenGLObjects::Generate(0, &untouched);
   EXPECT_EQ(untouched, 7u) << "a count of 0 has no first slot";
 }
 
 TEST(OpenGLObjects, DestroyingAPoolDeletesItsFreeNamesInOneCall) {
   gDeleted.clear();
   {
-    Common::OpenGL::Objects pool;
-    EXPECT_EQ(pool.generateNames, &Common::OpenGL::Objects::Generate);
-    EXPECT_EQ(pool.deleteNames, &Common::OpenGL::Objects::Delete);
+    Common::OpenGLObjects pool;
+    EXPECT_EQ(pool.generateNames, &Common::OpenGLObjects::Generate);
+    EXPECT_EQ(pool.deleteNames, &Common::OpenGLObjects::Delete);
     pool.freeNames.Append(4u);
     pool.deleteNames = RecordDelete;
     pool.freeNames.Append(9u);
@@ -173,10 +174,33 @@ TEST(OpenGLObjects, DestroyingAPoolDeletesItsFreeNamesInOneCall) {
   EXPECT_EQ(gDeleted[0], (std::vector<unsigned int>{4, 9})) << "the second list is freed, not deleted";
   {
     // Still on the placeholders: the do-nothing routine is what gets called.
-    Common::OpenGL::Objects pool;
+    Common::OpenGLObjects pool;
     pool.freeNames.Append(3u);
   }
   EXPECT_EQ(gDeleted.size(), 1u);
+}
+
+std::vector<int> gGeneratedCounts;
+
+void CountingGenerate(int count, unsigned int* names) {
+  gGeneratedCounts.push_back(count);
+  names[0] = 100 + static_cast<unsigned int>(gGeneratedCounts.size());
+}
+
+TEST(OpenGLObjects, TakeAnswersTheNameGivenBackLastAndMakesOneOnlyWhenNoneIsFree) {
+  gGeneratedCounts.clear();
+  Common::OpenGLObjects pool;
+  pool.generateNames = CountingGenerate;
+  const unsigned int first = pool.Take();
+  const unsigned int second = pool.Take();
+  EXPECT_EQ(gGeneratedCounts, (std::vector<int>{1, 1})) << "one new name per Take of an empty pool";
+  EXPECT_NE(first, second);
+  pool.Give(first);
+  pool.Give(second);
+  EXPECT_EQ(pool.Take(), second) << "a stack: the last name given back comes first";
+  EXPECT_EQ(pool.Take(), first);
+  EXPECT_TRUE(pool.freeNames.Empty());
+  EXPECT_EQ(gGeneratedCounts.size(), 2u) << "reused names are not made again";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "hosts/audiounit/CFValues.h"
 #include "hosts/audiounit/tests/AuHostFixture.h"
+#include "hosts/common/testing/TickCount.h"
 
 #include <filesystem>
 #include <string>
@@ -248,6 +249,17 @@ TEST_P(AudioUnitPropertiesTest, TheStateRoundTripsUnderDataBesideFiveEntries) {
   const std::vector<AuHost::Change> told = {{kPropertyPresentPreset, kScopeGlobal, 0},
                                             {kPropertyParameterList, kScopeGlobal, 0}};
   EXPECT_EQ(mHost.changes, told);
+  CF::Release(state);
+}
+
+TEST_P(AudioUnitPropertiesTest, RestoringAStateRunsATickOfTheMainTimerWithoutAnIdleCall) {
+  // A host that shows no editor makes no idle call: what the restore left
+  // for the main thread used to wait for one.
+  CF::Dictionary* state = nullptr;
+  ASSERT_EQ(mHost.Get(kPropertyClassInfo, kScopeGlobal, 0, state), kNoError);
+  const Vantor::Testing::TickCount ticks;
+  ASSERT_EQ(mHost.SetProperty(kPropertyClassInfo, kScopeGlobal, 0, state), kNoError);
+  EXPECT_EQ(ticks.Get(), 1u);
   CF::Release(state);
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The test plug-in "Kerf 2.so" loaded by our own host program: what it exports, opening and closing
+"""The test plug-in "Kerf Test Synth 2.so" loaded by our own host program: what it exports, opening and closing
 units through both entry points and unloading it twice, and its editor inside a host window.
 
 The build passes the paths in the environment: KERF_TEST_PLUGIN (the plug-in, built without

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The product of the plug-in wrappers' tests and of their test plug-ins
-// ("Kerf Test Synth.so", "Kerf 2.so"): a shell instance that plays one sine
+// ("Kerf Test Synth.so", "Kerf Test Synth 2.so"): a shell instance that plays one sine
 // per held note, with three parameters and an editor window, and that writes
 // down what its host gave it.
 

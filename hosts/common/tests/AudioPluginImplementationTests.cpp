@@ -5,16 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace Vantor::System::Common {
 namespace {
 
-/// A client whose editor is whatever the test makes in OnOpenEditor.
+/// A client whose editor is whatever the test makes in OnOpenEditor, and
+/// which keeps the last state it was given.
 class EditorClient final : public AudioPlugin::NullClient {
  public:
   Reference<Window> OnOpenEditor() override { return openEditor(); }
+  void OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override {
+    state.assign(chunk.begin(), chunk.end());
+  }
 
   std::function<Reference<Window>()> openEditor = [] { return Reference<Window>(); };
+  std::vector<unsigned char> state;
 };
 
 /// A wrapper that counts its display updates and remembers the last size.
@@ -38,6 +45,7 @@ class CountingPlugin final : public AudioPluginImplementation {
   }
   void OnUpdateDisplay() override { ++updates; }
 
+  using AudioPluginImplementation::RestoreState;
   using AudioPluginImplementation::SetHostView;
 
   int updates = 0;
@@ -78,6 +86,21 @@ TEST_F(AudioPluginImplementationTest, AnInstanceDestroyedWithAnUpdatePendingIsNe
   Tick();
   EXPECT_EQ(updates, 0);
   EXPECT_EQ(mApp->GetSignal(kNotifyTick).GetCount(), 0u);
+}
+
+TEST_F(AudioPluginImplementationTest, ARestoredStateRunsTheMainTimersWorkAtOnceOnTheMainThreadOnly) {
+  // Without an editor a host makes no idle call: work queued for the next
+  // tick (here a display update) used to wait for one that never came.
+  CountingPlugin plugin(*mClient);
+  const std::vector<unsigned char> state = {1, 2, 3};
+  plugin.ReportParametersChanged();
+  std::thread([&] { plugin.RestoreState({state.data(), 3}); }).join();
+  EXPECT_EQ(mClient->state, state) << "the client has the state";
+  EXPECT_EQ(plugin.updates, 0) << "no tick from another thread";
+  plugin.RestoreState({state.data(), 2});
+  EXPECT_EQ(mClient->state, std::vector<unsigned char>(state.begin(), state.begin() + 2));
+  EXPECT_EQ(plugin.updates, 1) << "the queued work ran within the call";
+  EXPECT_FALSE(plugin.IsDisplayUpdatePending());
 }
 
 TEST_F(AudioPluginImplementationTest, DeviceQuestionsHaveFixedAnswers) {

@@ -1,5 +1,6 @@
 #include "hosts/vst/tests/VstHostFixture.h"
 
+#include "hosts/common/testing/TickCount.h"
 #include "shell/GlobalSettings.h"
 
 #include <algorithm>
@@ -170,6 +171,17 @@ TEST_F(VstDispatcherTest, TheStateChunkIsTheShellsAndReadsBack) {
   EXPECT_EQ(SetChunk(state), static_cast<std::intptr_t>(state.size()));
   EXPECT_EQ(mHost.effect->getParameter(mHost.effect, TestInstrument::kLevel), 0.75f);
   EXPECT_EQ(Chunk(), state) << "a second get is identical";
+}
+
+TEST_F(VstDispatcherTest, ASetChunkRunsATickOfTheMainTimerOnTheMainThreadOnly) {
+  // A host that opens no editor never calls effEditIdle: what the restore
+  // left for the main thread used to wait for it.
+  const std::vector<unsigned char> state = Chunk();
+  const Vantor::Testing::TickCount ticks;
+  std::thread([&] { SetChunk(state); }).join();
+  EXPECT_EQ(ticks.Get(), 0u) << "never from another thread";
+  EXPECT_EQ(SetChunk(state), static_cast<std::intptr_t>(state.size()));
+  EXPECT_EQ(ticks.Get(), 1u);
 }
 
 TEST_F(VstDispatcherTest, ShortOrDamagedChunksChangeNothing) {

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes through the MIDI file reader, at the
-// framework's resolution and at one that pushes ticks out of range. The
+// framework's resolution, at the file's own ticks and at a resolution that
+// pushes ticks out of range. The
 // reader must never read past the input (AddressSanitizer), must return
 // sequences that are well formed and that the report describes, and every
 // sequence it returns must pack and read back as it was.
@@ -70,12 +71,18 @@ void Read(const unsigned char* data, std::size_t size, unsigned int target) {
     CheckSequence(sequences[i], source);
     if (target == kResolution && report.division == kResolution) CheckRoundTrip(sequences[i], source);
   }
+  for (unsigned int i = 0; i < report.tempos.GetSize(); ++i) {
+    const MidiFileReport::Tempo& tempo = report.tempos[i];
+    Check(tempo.microsecondsPerQuarter != 0 && tempo.microsecondsPerQuarter >> 24 == 0, "a tempo of three bytes, not 0");
+    Check(i == 0 || report.tempos[i - 1].tick <= tempo.tick, "the tempo map in tick order");
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   Read(data, size, kResolution);
+  Read(data, size, kFileTicks);
   Read(data, size, 0xFFFFFFFF);
   return 0;
 }

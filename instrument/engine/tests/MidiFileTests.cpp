@@ -498,5 +498,97 @@ TEST_F(MidiFileTest, TrackCountsAboveTwoHundredAndFiftyFiveReadEveryTrack) {
   }
 }
 
+// The reader passed over every meta event, so a player had no way to follow
+// a file's tempo. The Set Tempo events now form the report's tempo map.
+TEST_F(MidiFileTest, SetTempoEventsOfEveryTrackFormOneTempoMapInTickOrder) {
+  using Tempos = std::vector<std::pair<unsigned int, unsigned int>>;
+  const Bytes note{0x00, 0x90, 0x3C, 0x64};
+  /// Set Tempo after delta with the data bytes given.
+  const auto tempo = [](unsigned char delta, Bytes data) {
+    Bytes event{delta, 0xFF, 0x51, static_cast<unsigned char>(data.size())};
+    event.insert(event.end(), data.begin(), data.end());
+    return event;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    unsigned int target;
+    Tempos tempos;  // (tick, microseconds per quarter)
+  };
+  const Case cases[] = {
+      {"none", Join({Header(1, 96), Chunk(note)}), 96, {}},
+      {"format 0, changes mid-file", Join({Header(1, 96, 6, 0), Chunk(Join({tempo(0, {0x07, 0xA1, 0x20}), note,
+                                                                             tempo(96, {0x03, 0xD0, 0x90})}))}),
+       96, {{0, 500000}, {96, 250000}}},
+      {"format 1, the map in track 0 and one change in a later track",
+       Join({Header(2, 96), Chunk(Join({tempo(10, {0x0F, 0x42, 0x40}), tempo(90, {0x07, 0xA1, 0x20})})),
+             Chunk(Join({note, tempo(50, {0x01, 0x86, 0xA0})}))}),
+       96, {{10, 1000000}, {50, 100000}, {100, 500000}}},
+      {"one tick in two tracks keeps the file's order", Join({Header(2, 96), Chunk(tempo(24, {0x00, 0x00, 0x01})),
+                                                             Chunk(Join({note, tempo(24, {0x00, 0x00, 0x02})}))}),
+       96, {{24, 1}, {24, 2}}},
+      {"ticks rescaled as the messages are", Join({Header(1, 96), Chunk(Join({note, tempo(48, {0x07, 0xA1, 0x20})}))}),
+       384, {{192, 500000}}},
+      {"a tempo of 0 and a short one left out, a long one read from its first three bytes",
+       Join({Header(1, 96), Chunk(Join({tempo(1, {0, 0, 0}), tempo(1, {0x07, 0xA1}), tempo(1, {0x07, 0xA1, 0x20, 0x55}),
+                                        note}))}),
+       96, {{3, 500000}}},
+      {"other meta events give no tempo", Join({Header(1, 96), Chunk({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
+                                                                       0x00, 0xFF, 0x54, 0x03, 0x07, 0xA1, 0x20})}),
+       96, {}},
+  };
+  for (const Case& c : cases) {
+    MidiFileReport report;
+    Unpack(c.file, c.target, report);
+    EXPECT_TRUE(report.IsWhole()) << c.what << ": " << Narrow(report.Describe());
+    Tempos read;
+    for (const MidiFileReport::Tempo& change : report.tempos) read.emplace_back(change.tick, change.microsecondsPerQuarter);
+    EXPECT_EQ(read, c.tempos) << c.what;
+  }
+}
+
+TEST_F(MidiFileTest, ASetTempoEventCutByItsChunkEndStopsItsTrack) {
+  MidiFileReport report;
+  Unpack(Join({Header(1, 96), Chunk({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1})}), 96, report);
+  EXPECT_EQ(report.damage, MidiFileReport::kEventPastChunk);
+  EXPECT_EQ(report.offset, 26u);
+  EXPECT_TRUE(report.tempos.Empty());
+}
+
+// Single-precision rescaling at the file's own division moves some late
+// ticks one early (at division 100, tick 671089 reads as 671088); a player
+// timing messages in seconds needs the ticks the file holds.
+TEST_F(MidiFileTest, TheFileTicksTargetKeepsEveryTickAsTheFileHoldsIt) {
+  struct Case {
+    const char* what;
+    unsigned int division;
+    Bytes delta;  // a variable-length quantity
+    unsigned int tick;
+  };
+  const Case cases[] = {
+      {"a late tick at division 100", 100, {0xA8, 0xFA, 0x71}, 671089},
+      {"the largest delta", 96, {0xFF, 0xFF, 0xFF, 0x7F}, (1u << 28) - 1},
+      {"a tick at 96", 96, {0x60}, 96},
+  };
+  for (const Case& c : cases) {
+    Bytes events(c.delta);
+    events.insert(events.end(), {0x90, 0x3C, 0x64});
+    Bytes tempo(c.delta);
+    tempo.insert(tempo.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    MidiFileReport report;
+    const Array<TimedMessages> sequences = Unpack(Join({Header(2, c.division), Chunk(events), Chunk(tempo)}), kFileTicks, report);
+    EXPECT_TRUE(report.IsWhole()) << c.what;
+    ASSERT_EQ(sequences.GetSize(), 1u) << c.what;
+    EXPECT_EQ(sequences[0][0].key, c.tick) << c.what;
+    ASSERT_EQ(report.tempos.GetSize(), 1u) << c.what;
+    EXPECT_EQ(report.tempos[0].tick, c.tick) << c.what;
+  }
+  MidiFileReport report;
+  const Bytes beyond = Join({Header(1, 96), Chunk(Join({Repeat({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}, 16),
+                                                        {0x10, 0x90, 0x3C, 0x64}}))});
+  Unpack(beyond, kFileTicks, report);
+  EXPECT_EQ(report.damage, MidiFileReport::kTickOutOfRange);
+}
+
 }  // namespace
 }  // namespace Plexa

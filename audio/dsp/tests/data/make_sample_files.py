@@ -103,6 +103,11 @@ float_row("wavex-f32-stereo.wav", 199, 2, 44100, "WAVEX", "FLOAT")
 integer_row("aiff-s8-mono.aiff", 150, 1, 22050, "AIFF", "PCM_S8")
 integer_row("aiff-16-stereo.aiff", 160, 2, 44100, "AIFF", "PCM_16")
 integer_row("aiff-24-stereo.aiff", 170, 2, 48000, "AIFF", "PCM_24")
+# Long enough to be decoded in several blocks, with frames of 9, 6 and 16
+# bytes: block ends that split no frame, and a last block that is short.
+integer_row("wav-24-3ch-long.wav", 30011, 3, 44100, "WAV", "PCM_24")
+integer_row("aiff-24-stereo-long.aiff", 40009, 2, 44100, "AIFF", "PCM_24")
+float_row("wav-f64-stereo-long.wav", 9001, 2, 44100, "WAV", "DOUBLE")
 
 # AIFC "fl32" from sox (libsndfile writes "FL32").
 subprocess.run(["sox", "-n", "-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2", "-t", "aifc",

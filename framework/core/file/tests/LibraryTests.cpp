@@ -163,8 +163,9 @@ TEST(FileLibrary, ReleasingAndAcquiringAgainRebuildsTheNullObjects) {
   log.SetOutput(&Capture);
   library = nullptr;
   log.SetOutput(&Debug::Namespace::Discard);
-  // The null locator is never attached, and says so as it ends.
-  EXPECT_EQ(gLogged, std::vector<std::string>{"Locator was never attached"});
+  // The null locator cannot be attached; its end used to log "Locator was
+  // never attached" as a failure, which every quit of the application showed.
+  EXPECT_EQ(gLogged, std::vector<std::string>{});
   EXPECT_EQ(core->GetRetainCount(), coreCount - 1);
 
   library = &AquireLibrary(*core);

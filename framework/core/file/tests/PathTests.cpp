@@ -79,6 +79,32 @@ TEST(Path, ResolveInsideRefusesEveryPathOutsideTheFolder) {
     EXPECT_EQ(Text(ResolveInside(c.first, c.second)), c.expected) << c.first << L" + " << c.second;
 }
 
+TEST(Path, ResolveAbsoluteTakesRelativePathsFromTheFolderAndAppliesParents) {
+  const PairCase cases[] = {
+      {L"/home/me/kit/", L"../loops/a.wav", L"/home/me/loops/a.wav"},
+      {L"/home/me/kit", L"../loops/a.wav", L"/home/me/loops/a.wav"},
+      {L"/home/me/", L"a/./b/../c.wav", L"/home/me/a/c.wav"},
+      {L"/anywhere/", L"/x/y/../z.wav", L"/x/z.wav"},
+      {L"/anywhere/", L"/x/../../z.wav", L""},
+      {L"/", L"../z.wav", L""},
+      {L"", L"../z.wav", L"../z.wav"},
+  };
+  for (const PairCase& c : cases)
+    EXPECT_EQ(Text(ResolveAbsolute(c.first, c.second)), c.expected) << c.first << L" + " << c.second;
+}
+
+TEST(Path, HasParentReferenceFindsOnlyWholeComponents) {
+  const struct {
+    const wchar_t* path;
+    bool parent;
+  } cases[] = {
+      {L"..", true},      {L"../a", true},   {L"a/..", true},      {L"/a/../b", true}, {L"a/../", true},
+      {L"...", false},    {L"a..b", false},  {L"..a/b", false},    {L"a/b..", false},  {L"", false},
+      {L"./a/.", false},  {L"/a/b/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasParentReference(c.path), c.parent) << c.path;
+}
+
 TEST(Path, SplitExtensionSplitsAtTheLastDotOfTheFileName) {
   const PairCase cases[] = {
       {L"loop.wav", L"loop", L"wav"},

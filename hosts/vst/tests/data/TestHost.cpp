@@ -1,9 +1,11 @@
 // A VST 2.4 host for the plug-in tests, over the loader alone:
 //
 //   kerf_vst_test_host render PLUGIN.so NOTES.txt OUT.f32 TAIL_SECONDS [STATE]
-//     sets the instance's state to the bytes of the file STATE when given (effSetChunk), then plays the notes (lines "start_seconds duration_seconds key velocity channel", as
-//     mid2notes.py writes them) at 44100 Hz in blocks of 512 frames from 0 to the last note's
-//     end plus the tail, and writes the two outputs interleaved as 32-bit floats;
+//     sets the sample rate and the block size, then, as a host reopening a project does, the
+//     instance's state to the bytes of the file STATE when given (effSetChunk); then plays the
+//     notes (lines "start_seconds duration_seconds key velocity channel", as mid2notes.py writes
+//     them) at 44100 Hz in blocks of 512 frames from 0 to the last note's end plus the tail, and
+//     writes the two outputs interleaved as 32-bit floats. It never calls effEditIdle;
 //   kerf_vst_test_host cycle PLUGIN.so
 //     twice: loads the plug-in, opens two instances, closes them and unloads it; fails when a
 //     thread is left or the plug-in stays loaded.
@@ -87,14 +89,14 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
   if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
   AEffect* effect = entry(&Host);
   if (!effect || effect->numOutputs < 2) return Fail("no stereo instance");
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
   if (statePath) {
     std::ifstream stateFile(statePath, std::ios::binary);
     std::vector<char> state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
     if (state.empty()) return Fail(std::string("no state in ") + statePath);
     effect->dispatcher(effect, effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data(), 0);
   }
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
   gTime.tempo = 120;
   gTime.flags = kTimePlaying;
   const long total = static_cast<long>(std::ceil((last + tail) * kRate));

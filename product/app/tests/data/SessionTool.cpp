@@ -11,8 +11,9 @@
 //                                        <state> when given
 //   kerf_session_tool print              restores the last session and quits
 //
-// Both print the engine's slices, one line each: "slice <start> <length> <key>",
-// after a line "resolution <frames>".
+// Both print the engine's sample as the file system found it, "sample <path>",
+// then a line "resolution <frames>" and the engine's slices, one line each:
+// "slice <start> <length> <key>".
 
 #include "audio/dsp/Sample.h"
 #include "framework/core/Encoder.h"
@@ -33,6 +34,9 @@ namespace {
 using Vantor::System::AudioPlugin;
 
 void Print(const Kerf::Engine& engine) {
+  Vantor::CString name;
+  Vantor::EncodeUTF8(engine.GetSample().GetName().GetView(), name);
+  std::printf("sample %.*s\n", static_cast<int>(name.GetSize()), name.GetData());
   std::printf("resolution %g\n", static_cast<double>(engine.GetResolution()));
   for (const auto& entry : engine.GetSlices().slices)
     std::printf("slice %d %d %u\n", entry.value.start, entry.value.length, entry.value.key);

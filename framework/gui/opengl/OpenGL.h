@@ -1,0 +1,147 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
+#include "framework/system/OpenGLObjects.h"
+#include "framework/system/Renderer.h"
+
+namespace Vantor::System::Common {
+
+/// The platform-independent core of the OpenGL 2.1 renderer: the renderer
+/// operations that need no platform, the GL state that every canvas, bitmap,
+/// texture and primitive list of the renderer shares, and the one-time set-up
+/// of OpenGL. A platform class completes it: it makes a context current, binds
+/// the GL functions (gl, GLFunctions.h), measures the GL with GetVersion and
+/// CheckExtension, calls Init once with the flags it chose, and Deinit once
+/// before it is destroyed, with the context current.
+///
+/// GL errors are only logged (CheckGLError); nothing here reports a failure.
+/// Everything runs on the GUI thread; nothing is locked.
+class OpenGL : public Renderer {
+ public:
+  /// Bits of flags, settled by Init. Bitmaps and primitive lists pick their
+  /// variant from them when they are made.
+  static constexpr unsigned char kShaderFlag = 1;       ///< the shader path is in force
+  static constexpr unsigned char kFramebufferFlag = 2;  ///< bitmaps draw through framebuffer objects
+
+  /// GL name pool of buffers or textures.
+  using Objects = OpenGLObjects;
+
+  /// A linked program with the locations of its uniforms (-1 for a name the
+  /// program lacks).
+  struct ProgramRecord {
+    unsigned int program = 0;
+    int viewportOrigin = -1;  ///< "g_viewport_origin"
+    int viewportSize = -1;    ///< "g_viewport_size"
+    int offset = -1;          ///< "g_offset"
+    int scale = -1;           ///< "g_scale"
+    int colour = -1;          ///< "g_colour"
+  };
+
+  /// A framebuffer with its two renderbuffers, lent to bitmaps while they are
+  /// drawn into.
+  struct RenderBuffer {
+    unsigned int width = 0;  ///< in pixels, of both renderbuffers
+    unsigned int height = 0;
+    unsigned int framebuffer = 0;
+    unsigned int colour = 0;        ///< GL_RGBA8, the colour attachment
+    unsigned int depthStencil = 0;  ///< GL_DEPTH24_STENCIL8, the depth and stencil attachments
+    bool inuse = false;             ///< held by a bitmap
+  };
+
+  /// Maps a canvas of the logical size at the pixel density onto the viewport.
+  using ViewPortSetUp = void (*)(OpenGL& renderer, const Size<int>& size, int density);
+  /// Releases what a drawing path made.
+  using PathRelease = void (*)(OpenGL& renderer);
+
+  struct Private;
+  struct ShaderMatrix;
+  struct LegacyMatrix;
+
+  /// The fixed-function model-view matrix (column-major) that every renderer
+  /// of the process shares: the identity, with the scale and offset elements
+  /// rewritten by each fixed-function draw.
+  static inline float st_matrixcache[16] = {};
+
+  /// Flags 0, no drawing path, the pools on their placeholder routines, no
+  /// canvas current; st_matrixcache becomes the identity.
+  OpenGL();
+  /// Frees the renderer's own memory; Deinit must have run.
+  ~OpenGL() override;
+
+  /// Sets OpenGL up once: fixed state, the size limit (framebuffer objects
+  /// only with textures and renderbuffers of 4096 pixels or more), the pools
+  /// on the GL's functions, the drawing path (the shader path when asked for
+  /// and buildable, else the fixed-function path). Bit 0 of flags asks for
+  /// shaders, bit 1 for framebuffer objects.
+  void Init(unsigned char requested);
+  /// Deletes the GL objects of the pools and the drawing path.
+  void Deinit();
+
+  /// The GL version with one decimal (4.5 for "4.5 (Compatibility Profile)
+  /// Mesa 22.3.6"); 0 for a version text without a space.
+  static float GetVersion();
+  /// Whether the GL's extension list holds the name, letter case ignored,
+  /// also inside a longer name. Logs the whole list on every call.
+  static bool CheckExtension(const ArrayViewOfType<const char>& name);
+
+  /// The key of "OpenGL".
+  Key32 GetType() const override;
+  void BeginAccess() override {}
+  void EndAccess() override;
+  /// Fills the current canvas inside its clip; no error check.
+  void Clear(const Colour& colour) override;
+  /// No error check.
+  void EnableBlend(bool enable) override;
+  Canvas* GetCurrent() override;
+
+  // The state the renderer's canvases, bitmaps, textures and primitive lists share. Destruction runs
+  // from the last member up: the scratch arrays first, then the texture pool, the render-buffer pool and
+  // the buffer pool.
+
+  unsigned char flags = 0;
+  /// InitViewPort<false> of the installed path (bitmaps: y up from the first row).
+  ViewPortSetUp viewportBottomLeft = nullptr;
+  /// InitViewPort<true> of the installed path (window canvases: y down from the top).
+  ViewPortSetUp viewportTopLeft = nullptr;
+  /// Deinit of the installed path; Private::DeinitNull until one is installed.
+  PathRelease pathRelease;
+  /// The shader path's program without texture and the one with.
+  ProgramRecord untexturedProgram;
+  ProgramRecord texturedProgram;
+  /// The record of the program last put in use.
+  ProgramRecord* currentProgram = &untexturedProgram;
+  /// Free buffer names, of textures' and primitive lists' vertex buffers.
+  Objects bufferNames;
+  /// The destination framebuffer of bitmaps' copies into their textures; 0 without framebuffer objects.
+  unsigned int ownFramebuffer = 0;
+  Array<RenderBuffer> renderBuffers;
+  /// Free texture names, of bitmaps.
+  Objects textureNames;
+  /// Not a counted reference.
+  Canvas* currentCanvas = nullptr;
+  /// Reused by every texture to build its vertices.
+  Array<Point<float>> textureScratch;
+  /// Transparent white pixels, the first image of a padded texture.
+  Array<unsigned int> blankPixels;
+
+ private:
+  void SetFixedState();
+  void LimitFramebuffers();
+  void InstallPath();
+};
+
+/// Stand-ins for GL functions the GL may lack.
+struct OpenGL::Private {
+  /// The path release before a path is installed: nothing.
+  static void DeinitNull(OpenGL& renderer) noexcept;
+  /// glBindFramebuffer without framebuffer objects: nothing, so the binds of
+  /// bitmaps and window canvases have no effect.
+  static void glBindFramebuffer_NULL(unsigned int target, unsigned int framebuffer) noexcept;
+  /// glGenerateMipmap on a GL without it: automatic mipmap generation, which
+  /// rebuilds the mipmaps of the texture bound to target whenever its base
+  /// level changes.
+  static void GenerateMipmap(unsigned int target);
+};
+
+}  // namespace Vantor::System::Common

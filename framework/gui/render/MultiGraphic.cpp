@@ -1,0 +1,23 @@
+#include "framework/gui/render/MultiGraphic.h"
+
+namespace Vantor::GLX::Detail {
+
+MultiGraphic::MultiGraphic(ArrayViewOfType<System::Graphic* const> graphics) {
+  mGraphics.Reserve(graphics.GetSize());
+  mGraphics.Append(graphics);
+  for (System::Graphic* graphic : mGraphics) graphic->Retain();
+}
+
+MultiGraphic::~MultiGraphic() {
+  for (System::Graphic* graphic : mGraphics) graphic->Release();
+}
+
+void MultiGraphic::Render(const System::Transform& transform, const System::Colour& colour) const {
+  for (const System::Graphic* graphic : mGraphics) graphic->Render(transform, colour);
+}
+
+System::Graphic& CreateMultiGraphic(ArrayViewOfType<System::Graphic* const> graphics) {
+  return *new (Heap{}) MultiGraphic(graphics);
+}
+
+}  // namespace Vantor::GLX::Detail

@@ -1,0 +1,181 @@
+#include "framework/gui/tree/Window.h"
+
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/Log.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Renderer.h"
+
+#include <cmath>
+
+namespace Vantor::GLX::Core {
+
+namespace {
+
+/// The refresh profiler's threshold.
+constexpr unsigned int kRefreshThreshold = 2;
+
+/// To the nearest integer, halves to even.
+int Round(float value) noexcept { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+Window* Window::st_current = nullptr;
+
+Window::WindowRef::WindowRef(Window& window) noexcept : mWindow(window) { Desktop::st_windows.Add(*this); }
+
+Window::Window(System::Window& platform, Vantor::Object& owner)
+    : mPlatform(platform), mOwner(owner), mListItem(*this), mProfiler(GLX::log, "Refresh", kRefreshThreshold) {
+  mMatrix.canvas = &desktop->GetRenderer().CreateCanvas(platform.GetSystemWindow());
+  platform.SetClient(*this);
+}
+
+Window::Window()
+    : mPlatform(*Vantor::Detail::NullInstance<System::Window>::instance),
+      mOwner(Vantor::Detail::gNullObject),
+      mListItem(*this),
+      mMousePosition{-1024, -1024},
+      mProfiler(GLX::log, "Refresh", kRefreshThreshold) {
+  // The null window is never refreshed by the frame.
+  Desktop::st_windows.Remove(mListItem);
+  st_current = this;
+}
+
+Window::~Window() {
+  if (st_current == this) st_current = Vantor::Detail::NullInstance<Window>::instance;
+  Desktop::st_windows.Remove(mListItem);
+  mContent->Detach();
+  mContent = nullptr;
+  // The members then end the profiler and release the canvas and the owner;
+  // the base repoints the weak references to the null window last.
+}
+
+void Window::OnDelete() const {
+  Context scope;
+  // The window is current while it goes; then the one before it is again,
+  // unless that was this one (the reference then falls back to the null window).
+  const Vantor::Detail::WeakReference<Window> previous(st_current);
+  st_current = const_cast<Window*>(this);
+  System::Window::Client::OnDelete();
+  st_current = previous.Get();
+  Core::Object::Internal::CountChange();
+}
+
+void Window::SetContent(Core::Object& root) {
+  mContent->Detach();
+  mContent = &root;
+  // The null object is nobody's content: a window that lets its root go
+  // must not attach it or size it.
+  if (&root == Vantor::Detail::NullInstance<Core::Object>::instance) return;
+  FitContent();
+  Core::Object::Internal::Attach(*this, root);
+}
+
+void Window::SetRect(const Rect& rect) {
+  mRect = rect;
+  mPlatform.SetRect(Round(rect.x), Round(rect.y), Round(rect.width), Round(rect.height));
+}
+
+void Window::SetDisplayMode(System::WindowDisplay mode) {
+  mDisplayMode = mode;
+  mPlatform.SetDisplayMode(mode);
+}
+
+void Window::SetMousePosition(const Point& position) {
+  mPlatform.SetMousePosition({static_cast<int>(position.x), static_cast<int>(position.y)});
+  if (position != mMousePosition) desktop->SetMouseStateDirty();
+  mMousePosition = position;
+}
+
+void Window::Refresh() {
+  Context scope;
+  st_current = this;
+  RefreshBody();
+  Core::Object::Internal::CountChange();
+}
+
+void Window::RefreshBody() {
+  Desktop::st_onupdatecount = 0;
+  Desktop::st_onsetlayoutcount = 0;
+  Desktop::st_onaccommodatecount = 0;
+  Desktop::st_onaligncount = 0;
+  const double start = Debug::Detail::GetHighResTime();
+  Core::Object& root = *mContent;
+  System::Canvas& canvas = GetCanvas();
+  OnRefresh();
+  Core::Object::Internal::Visit(root);
+  canvas.SetCurrent();
+  const System::Size<int>& size = canvas.GetSize();
+  mMatrix.offset = kOrigin;
+  mMatrix.scale = Scale{};
+  mMatrix.opacity = 1;
+  mMatrix.clip[0] = 0;
+  mMatrix.clip[1] = 0;
+  mMatrix.clip[2] = size.width;
+  mMatrix.clip[3] = size.height;
+  desktop->GetRenderer().Clear(mBackground);
+  root.GetRenderer().OnDraw(mMatrix, root, (root.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0);
+  root.ClearChanged();
+  canvas.Flush();
+  mLastUpdates = Desktop::st_onupdatecount;
+  mLastSetLayouts = Desktop::st_onsetlayoutcount;
+  mLastAccommodates = Desktop::st_onaccommodatecount;
+  mLastAligns = Desktop::st_onaligncount;
+  mProfiler.Record(static_cast<float>(Debug::Detail::GetHighResTime() - start));
+}
+
+void Window::FitContent() {
+  if (mContent.Get() == Vantor::Detail::NullInstance<Core::Object>::instance) return;
+  mContent->SetSize({mRect.width, mRect.height});
+}
+
+void Window::OnClipSize(System::Size<int>&, System::Size<int>&) {}
+
+void Window::OnSetRect(System::WindowDisplay mode, const System::Rect<int>& rect, int density) {
+  if (mode != mDisplayMode) {
+    mDisplayMode = mode;
+    mContent->Update();
+  }
+  // A minimised window's rectangle means nothing.
+  if (mode == System::kWindowMinimised) return;
+  mRect = {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+           static_cast<float>(rect.height)};
+  const System::Size<int> size{rect.width, rect.height};
+  if (size == mCanvasSize && density == mDensity) return;
+  mCanvasSize = size;
+  mDensity = density;
+  Context scope;
+  st_current = this;
+  GetCanvas().SetSize(size, density);
+  FitContent();
+  // The resized window shows its new layout without waiting for the frame.
+  Refresh();
+  Core::Object::Internal::CountChange();
+}
+
+void Window::OnSetFocus() {
+  if (&desktop->GetFocus().GetWindow() == this) return;
+  Context scope;
+  st_current = this;
+  desktop->SetFocus(*mContent);
+  Core::Object::Internal::CountChange();
+}
+
+void Window::OnLoseFocus() {
+  Context scope;
+  st_current = this;
+  if (&desktop->GetFocus().GetWindow() == this)
+    desktop->SetFocus(*Vantor::Detail::NullInstance<Core::Object>::instance);
+  Core::Object::Internal::CountChange();
+}
+
+void Window::OnRequestClose() {
+  Context scope;
+  st_current = this;
+  OnClose();
+  Core::Object::Internal::CountChange();
+}
+
+Core::Object& Window::OnGetContent() { return *mContent; }
+
+}  // namespace Vantor::GLX::Core

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "framework/core/List.h"
+#include "framework/core/Reference.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/tree/Geometry.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Object.h"
+#include "framework/system/Canvas.h"
+#include "framework/system/Profiler.h"
+#include "framework/system/Window.h"
+
+namespace Vantor::GLX::Core {
+
+/// Joins one platform window to one tree of nodes: the platform window's
+/// client, the owner of the canvas the tree is drawn into, the draw state,
+/// the background colour and the tree's root (the content). The desktop's
+/// frame refreshes every window; Refresh does it at once.
+///
+/// The platform window must outlive this window, which does not retain it,
+/// and must stop calling it before it goes. A window is deleted, when its
+/// last reference goes, inside a graphics access scope. Derived windows say
+/// what refreshing and closing mean (OnRefresh, OnClose). Main thread.
+class Window : public System::Window::Client, public Vantor::Detail::WeakReferenceTarget<Window> {
+  VANTOR_OBJECT_CLASS(Window, System::Window::Client, "GLX::Core::Window")
+ public:
+  class Processor;
+
+  /// A window's item in the desktop's window list: linked at the front while
+  /// the window lives.
+  class WindowRef final : public Item<WindowRef, ListPolicy<false, true>> {
+    VANTOR_OBJECT_CLASS(WindowRef, Vantor::Object, "GLX::Core::Window::WindowRef")
+   public:
+    explicit WindowRef(Window& window) noexcept;
+    Window& GetWindow() const noexcept { return mWindow; }
+
+   private:
+    Window& mWindow;
+  };
+
+  /// Becomes platform's client with a canvas from the desktop's renderer,
+  /// the null object as content and a black background; owner is kept
+  /// (retained) for the window's life. The current window does not change.
+  Window(System::Window& platform, Vantor::Object& owner);
+  ~Window() override;
+  /// Destroys and frees the window inside a graphics access scope, as the
+  /// current window.
+  void OnDelete() const override;
+
+  /// Detaches the old root, attaches root to this window and sizes it to
+  /// the window.
+  void SetContent(Core::Object& root);
+  /// The root; the null object when there is none.
+  Core::Object& GetContent() const noexcept { return *mContent; }
+  void SetBackgroundColour(const Colour& colour) noexcept { mBackground = colour; }
+  const Colour& GetBackgroundColour() const noexcept { return mBackground; }
+  /// Stores rect and asks the platform for it, each value rounded to the
+  /// nearest integer (halves to even). The canvas and the root follow when
+  /// the platform reports the new rectangle.
+  void SetRect(const Rect& rect);
+  const Rect& GetRect() const noexcept { return mRect; }
+  void SetDisplayMode(System::WindowDisplay mode);
+  System::WindowDisplay GetDisplayMode() const noexcept { return mDisplayMode; }
+  /// Warps the pointer to position (truncated to integers); a new position
+  /// asks the next frame for a mouse update.
+  void SetMousePosition(const Point& position);
+  const Point& GetMousePosition() const noexcept { return mMousePosition; }
+
+  System::Window& GetPlatformWindow() const noexcept { return mPlatform; }
+  System::Canvas& GetCanvas() const noexcept { return *mMatrix.canvas; }
+  Matrix& GetMatrix() noexcept { return mMatrix; }
+  const Debug::Profiler& GetProfiler() const noexcept { return mProfiler; }
+
+  /// The updates, measures and aligns of the last refresh.
+  unsigned int GetUpdateCount() const noexcept { return mLastUpdates; }
+  unsigned int GetAccommodateCount() const noexcept { return mLastAccommodates; }
+  unsigned int GetRealignCount() const noexcept { return mLastAligns; }
+
+  /// Updates, lays out and draws the window now, outside the frame; it stays
+  /// the current window.
+  void Refresh();
+
+  /// The window being refreshed or handling a platform report; the null
+  /// window when none has been.
+  static Window& GetCurrent() noexcept { return *st_current; }
+  static Window* st_current;
+
+  /// Ends a running mouse capture; nothing when the mouse is not captured.
+  static void EndMouseCapture();
+  /// Whether incremental capture can work: while fewer than two screens are attached.
+  static bool CanIncrementalMouse();
+  /// A capture request for incremental capture gets it while enable is true
+  /// and it can work, otherwise a plain drag capture.
+  static void EnableIncrementalMouse(bool enable);
+  static bool IncrementalMouseEnabled() noexcept;
+
+  // Platform reports.
+
+  /// Derived windows impose their limits; this one none.
+  void OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) override;
+  void OnSetRect(System::WindowDisplay mode, const System::Rect<int>& rect, int density) override;
+  void OnSetFocus() override;
+  void OnLoseFocus() override;
+  void OnRequestClose() override;
+  // The pointer, the keys and drops reach the tree with the window's input
+  // processing; until then these reports go nowhere.
+  void OnMouseEnter() override {}
+  void OnMouseLeave() override {}
+  void OnMouseMove(int, int) override {}
+  void OnMouseDown(bool, bool) override {}
+  void OnMouseUp(bool) override {}
+  void OnMouseWheel(const System::Point<float>&) override {}
+  bool OnKeyPress(System::KeyCode, bool) override { return false; }
+  void OnKeyRelease(System::KeyCode) override {}
+  bool OnCharacter(wchar_t) override { return false; }
+  void OnDrop(const Vantor::Object&) override {}
+
+  /// Once per refresh, before the passes; it must not replace the content or the canvas.
+  virtual void OnRefresh() = 0;
+  /// The platform asks to close the window; the derived window decides what that means.
+  virtual void OnClose() = 0;
+  /// The node the window shows: the root, unless the root is a frame
+  /// around it. The focus goes there when its holder dies in the window.
+  virtual Core::Object& OnGetContent();
+
+ protected:
+  /// The null window: no platform window, the null canvas, mouse
+  /// (-1024, -1024), in no window list; it becomes the current window.
+  Window();
+
+ private:
+  /// The window's part of a refresh: the hook, the passes, the draw, the
+  /// counts and the profiler.
+  void RefreshBody();
+  /// Sets the root's size to the window's, marking it for realignment when it changes.
+  void FitContent();
+
+  System::Window& mPlatform;
+  Reference<Vantor::Object> mOwner;
+  WindowRef mListItem;
+  Matrix mMatrix;
+  Colour mBackground = kBlack;
+  Reference<Core::Object> mContent;
+  System::WindowDisplay mDisplayMode = System::kWindowMinimised;
+  Rect mRect{};
+  System::Size<int> mCanvasSize{};
+  int mDensity = 0;
+  Point mMousePosition{-1, -1};
+  Debug::Profiler mProfiler;
+  unsigned int mLastUpdates = 0;
+  unsigned int mLastSetLayouts = 0;
+  unsigned int mLastAccommodates = 0;
+  unsigned int mLastAligns = 0;
+};
+
+}  // namespace Vantor::GLX::Core

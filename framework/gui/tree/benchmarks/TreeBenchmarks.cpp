@@ -1,0 +1,117 @@
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/tests/TreeFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+// The tree's per-frame work against one 25 ms main-thread tick: "tick_share"
+// is the share of the tick one iteration takes.
+
+namespace {
+
+using namespace Vantor::GLX;
+using namespace Vantor::GLX::Core::Testing;
+
+constexpr double kTickSeconds = 0.025;
+
+void SetTickShare(benchmark::State& state) {
+  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// A chain of depth nodes under a root; the last is the leaf.
+std::vector<TestNode*> Chain(TreeWorld& world, unsigned int depth) {
+  std::vector<TestNode*> chain{&world.Hold("root")};
+  for (unsigned int i = 1; i < depth; ++i) {
+    chain.push_back(&world.Hold("node"));
+    chain.back()->SetParent(*chain[i - 1]);
+  }
+  return chain;
+}
+
+/// A root with fanout children per node, down to count nodes in all; the
+/// nodes in creation order (each parent before its children).
+std::vector<TestNode*> Tree(TreeWorld& world, unsigned int count, unsigned int fanout) {
+  std::vector<TestNode*> nodes{&world.Hold("root")};
+  for (unsigned int i = 1; i < count; ++i) {
+    nodes.push_back(&world.Hold("node"));
+    nodes.back()->SetParent(*nodes[(i - 1) / fanout]);
+  }
+  return nodes;
+}
+
+void Clean(const std::vector<TestNode*>& nodes) {
+  for (TestNode* node : nodes) DirtyOf(*node) = 0;
+}
+
+/// The first mark of a leaf 20 deep: it travels to the root. Each iteration
+/// also cleans the chain again (20 byte stores) for the next one.
+void BM_MarkDeepLeafFirst(benchmark::State& state) {
+  TreeWorld world;
+  const std::vector<TestNode*> chain = Chain(world, 20);
+  Clean(chain);
+  for (auto _ : state) {
+    chain.back()->Realign();
+    Clean(chain);
+  }
+  SetTickShare(state);
+}
+BENCHMARK(BM_MarkDeepLeafFirst);
+
+/// The same mark again: it stops at the leaf's parent.
+void BM_MarkDeepLeafRepeated(benchmark::State& state) {
+  TreeWorld world;
+  const std::vector<TestNode*> chain = Chain(world, 20);
+  chain.back()->Realign();
+  for (auto _ : state) chain.back()->Realign();
+  SetTickShare(state);
+}
+BENCHMARK(BM_MarkDeepLeafRepeated);
+
+/// Update and refresh passes over 5,000 nodes (fan-out 8) with one dirty leaf.
+void BM_PassesOneDirtyLeaf(benchmark::State& state) {
+  TreeWorld world;
+  const std::vector<TestNode*> nodes = Tree(world, 5000, 8);
+  Core::Object::Internal::Visit(*nodes.front());
+  TestNode& leaf = *nodes.back();
+  for (auto _ : state) {
+    leaf.Realign();
+    Core::Object::Internal::Visit(*nodes.front());
+  }
+  SetTickShare(state);
+}
+BENCHMARK(BM_PassesOneDirtyLeaf);
+
+/// The same with every node marked for update and accommodation (the marks
+/// are stored directly, 5,000 byte stores per iteration).
+void BM_PassesAllDirty(benchmark::State& state) {
+  TreeWorld world;
+  const std::vector<TestNode*> nodes = Tree(world, 5000, 8);
+  constexpr unsigned char kInner = Core::Object::kDirtyDescendant | Core::Object::kDirtyAccommodate;
+  for (auto _ : state) {
+    for (TestNode* node : nodes) DirtyOf(*node) = node->GetFirst() ? kInner : Core::Object::kDirtyAccommodate;
+    Core::Object::Internal::Visit(*nodes.front());
+  }
+  SetTickShare(state);
+}
+BENCHMARK(BM_PassesAllDirty);
+
+/// A hit test over 10,000 children of 10 x 10 in a 100 x 100 grid, at a point
+/// in the oldest, so every box is tested.
+void BM_HitTestTenThousand(benchmark::State& state) {
+  TreeWorld world;
+  TestNode& root = world.Hold("root");
+  for (unsigned int i = 0; i < 10000; ++i) {
+    TestNode& cell = world.Hold("cell");
+    cell.SetRect({static_cast<float>(i % 100) * 10, static_cast<float>(i / 100) * 10, 10, 10});
+    cell.SetParent(root);
+  }
+  Core::Matrix matrix;
+  for (auto _ : state) benchmark::DoNotOptimize(&root.FindMouseOver(matrix, Core::kMouseOverMove, 0, {5, 5}));
+  SetTickShare(state);
+}
+BENCHMARK(BM_HitTestTenThousand);
+
+}  // namespace

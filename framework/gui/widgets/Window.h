@@ -1,0 +1,58 @@
+#pragma once
+
+#include "framework/gui/library/Object.h"
+#include "framework/gui/tree/Window.h"
+
+namespace Vantor::GLX {
+
+/// The GUI toolkit's top-level window: a core window whose root is always
+/// a Window::Container. The container holds the content, which the
+/// application places with SetContent, under the foreground, an always
+/// present layer above it for menus, popups and in-window dialogs.
+class Window : public Core::Window {
+  VANTOR_OBJECT_CLASS(Window, Core::Window, "GLX::Window")
+ public:
+  class Container;
+
+  /// The null window: no platform window behind it, an empty container.
+  Window();
+  /// The window of platform; owner is kept with it.
+  Window(System::Window& platform, Vantor::Object& owner);
+  /// Lets the container's children go and releases the container.
+  ~Window() override;
+
+  /// Runs content's pending passes, then places it in the container, under
+  /// the foreground; the previous content is let go.
+  void SetContent(GLX::Object& content);
+  /// The object in the content slot; the null object before SetContent.
+  GLX::Object& GetContent() const noexcept;
+  GLX::Object& GetForeground() noexcept;
+
+  void OnRefresh() override {}
+  // The close request becomes a message to the content once the toolkit has messages.
+  void OnClose() override {}
+  /// What the window shows: the container's content.
+  Core::Object& OnGetContent() override { return GetContent(); }
+
+ private:
+  Container* mContainer;
+};
+
+/// The window's root: the content slot, then the foreground above it.
+class Window::Container : public GLX::Object {
+  VANTOR_OBJECT_CLASS(Container, GLX::Object, "GLX::Window::Container")
+ public:
+  Container();
+
+  GLX::Object& GetContent() const noexcept { return *mContent; }
+  GLX::Object& GetForeground() noexcept { return mForeground; }
+  /// Lets every child go and makes content the only one under the foreground.
+  void Place(GLX::Object& content);
+
+ private:
+  GLX::Object* mContent;
+  /// Never takes the pointer itself; its children do.
+  GLX::Object mForeground;
+};
+
+}  // namespace Vantor::GLX

@@ -1,0 +1,108 @@
+#include "framework/gui/widgets/Window.h"
+
+#include "framework/core/Library.h"
+#include "framework/core/WeakReference.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/Library.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/tree/Desktop.h"
+
+#include <gtest/gtest.h>
+
+namespace Vantor::GLX {
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static GLX::Object& Null() { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
+  static Window& NullWindow() { return *Vantor::Detail::NullInstance<Window>::instance; }
+
+  /// A window over a platform window that does nothing, held by the test.
+  Window& MakeWindow() {
+    mWindows.emplace_back(new (Heap{}) Window(mPlatform, Vantor::Detail::gNullObject));
+    return *mWindows.back();
+  }
+
+  /// The container's children, oldest first.
+  static std::vector<Core::Object*> Children(Window& window) {
+    std::vector<Core::Object*> children;
+    for (Core::Object* child = window.Core::Window::GetContent().GetLast(); child; child = child->GetPrevious())
+      children.push_back(child);
+    return children;
+  }
+
+  Reference<Vantor::Object, false> mCore{&Vantor::AquireLibrary()};
+  Reference<Vantor::Object, false> mFiles{&File::AquireLibrary(Vantor::AquireLibrary())};
+  Reference<File::ResourcePool> mPool{File::ResourcePool::Create("Widget tests", *File::FileSystem::Create(true))};
+  Reference<Library> mLibrary{AquireLibrary(*mPool, System::Renderer::Configuration())};
+  System::NullWindow mPlatform;
+  std::vector<Reference<Window>> mWindows;
+};
+
+TEST_F(WindowTest, TheNullWindowIsATopLevelWindowWithAnEmptyContainer) {
+  Window& null = NullWindow();
+  EXPECT_EQ(static_cast<Core::Window*>(&null), Vantor::Detail::NullInstance<Core::Window>::instance);
+  EXPECT_EQ(null.GetMousePosition(), (Point{-1024, -1024}));
+  EXPECT_EQ(&null.GetContent(), &Null());
+  EXPECT_TRUE(null.Core::Window::GetContent().IsA<Window::Container>());
+  EXPECT_EQ(Core::Desktop::GetNumWindow(), 0u);
+  EXPECT_EQ(&Null().GetWindow(), static_cast<Core::Window*>(&null));
+}
+
+TEST_F(WindowTest, GetContentBeforeSetContentIsTheNullObject) {
+  Window& window = MakeWindow();
+  EXPECT_EQ(&window.GetContent(), &Null());
+  EXPECT_EQ(Children(window), (std::vector<Core::Object*>{&window.GetForeground()}));
+  EXPECT_TRUE(window.GetForeground().HasWindow());
+  EXPECT_EQ(window.GetForeground().OnMouseOver(Core::kMouseOverMove, 0), Core::kReturnChildren);
+}
+
+TEST_F(WindowTest, ContentGoesUnderTheForegroundAndTheSameContentTwiceKeepsTwoChildren) {
+  Window& window = MakeWindow();
+  Reference<GLX::Object> content(new (Heap{}) GLX::Object());
+  window.SetContent(*content);
+  window.SetContent(*content);
+  EXPECT_EQ(&window.GetContent(), content.Get());
+  EXPECT_EQ(Children(window), (std::vector<Core::Object*>{content.Get(), &window.GetForeground()}));
+  EXPECT_TRUE(content->HasWindow());
+  EXPECT_EQ(content->GetDirtyBits() & Core::Object::kDirtyRebuildLayout, 0) << "its passes ran first";
+}
+
+TEST_F(WindowTest, ANewContentLetsTheOldOneGo) {
+  Window& window = MakeWindow();
+  Vantor::Detail::WeakReference<Core::Object> old(new (Heap{}) GLX::Object());
+  window.SetContent(static_cast<GLX::Object&>(*old));
+  Reference<GLX::Object> next(new (Heap{}) GLX::Object());
+  window.SetContent(*next);
+  EXPECT_EQ(old.Get(), &Null()) << "nobody else held the old content";
+  EXPECT_EQ(Children(window), (std::vector<Core::Object*>{next.Get(), &window.GetForeground()}));
+}
+
+TEST_F(WindowTest, AFocusHolderDyingInTheWindowHandsTheFocusToTheContent) {
+  Window& window = MakeWindow();
+  Reference<GLX::Object> content(new (Heap{}) GLX::Object());
+  window.SetContent(*content);
+  {
+    GLX::Object holder;
+    holder.SetParent(*content);
+    holder.Focus();
+  }
+  EXPECT_EQ(&mLibrary->GetDesktop().GetFocus(), content.Get()) << "the content, not the container";
+}
+
+TEST_F(WindowTest, DestroyingTheWindowReleasesTheContainerAndTheContent) {
+  Vantor::Detail::WeakReference<Core::Object> container;
+  Vantor::Detail::WeakReference<Core::Object> content(new (Heap{}) GLX::Object());
+  {
+    Window& window = MakeWindow();
+    container = &window.Core::Window::GetContent();
+    window.SetContent(static_cast<GLX::Object&>(*content));
+    mWindows.clear();
+  }
+  EXPECT_EQ(container.Get(), &Null());
+  EXPECT_EQ(content.Get(), &Null());
+  EXPECT_FALSE(Null().HasWindow());
+}
+
+}  // namespace
+}  // namespace Vantor::GLX

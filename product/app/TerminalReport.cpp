@@ -1,0 +1,62 @@
+#include "product/app/TerminalReport.h"
+
+#include "audio/dsp/Sample.h"
+#include "framework/core/TypeIndex.h"
+#include "framework/core/UTF8.h"
+#include "framework/core/file/Log.h"
+#include "framework/system/DebugLibrary.h"
+#include "shell/Library.h"
+
+#include <cstdio>
+
+namespace Kerf {
+
+namespace {
+
+constexpr Vantor::CStringView kMissingSample{"sample file not found: ", 23};
+
+}  // namespace
+
+void TerminalReport::Say(Vantor::CStringView text) {
+  std::fprintf(stderr, "kerf: %.*s\n", static_cast<int>(text.GetSize()), text.GetData());
+}
+
+void TerminalReport::Update() {
+  SayFailures();
+  SayMissingSamples();
+}
+
+void TerminalReport::SayFailures() {
+  const unsigned int count = Vantor::Debug::GetRingCount();
+  // Messages the ring no longer holds are lost to the terminal too.
+  if (count - mRingPosition > Vantor::Debug::kRingSize) mRingPosition = count - Vantor::Debug::kRingSize;
+  for (; mRingPosition != count; ++mRingPosition) {
+    const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
+    if (entry.type == Vantor::Debug::kLogFailure && entry.key == Vantor::File::log.GetKey().GetValue())
+      Say(entry.GetText());
+  }
+}
+
+void TerminalReport::SayMissingSamples() {
+  if (!ORV::Library::Exists()) return;
+  Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();
+  if (!pool.HasMissingItems()) return;
+  Vantor::Array<Vantor::WString> names;
+  {
+    const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+    pool.Enumerate(lock, [&](Vantor::File::ResourcePool::Token& token) {
+      if (token.missing && token.type == Vantor::Detail::TypeIndexOf<DSP::Sample>()) names.Append(token.name);
+    });
+  }
+  for (Vantor::WString& name : names) {
+    if (mMissingSaid.Search(name) != mMissingSaid.kNotFound) continue;
+    Vantor::CString line(kMissingSample);
+    Vantor::CString path;
+    Vantor::EncodeUTF8(name.GetView(), path);
+    line.Append(path.GetView());
+    Say(line.GetView());
+    mMissingSaid.Insert(std::move(name));
+  }
+}
+
+}  // namespace Kerf

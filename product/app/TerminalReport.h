@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Sequence.h"
+
+namespace Kerf {
+
+/// What the application tells its user on standard error until its editor
+/// shows the log and the missing-samples dialog, each line "kerf: " and the
+/// text. Say prints at once; Update prints what came since the last update:
+/// the failures with the user's files that the file layer logged, and the
+/// samples the session names that are not where it says. The application
+/// updates on every tick of its main timer and once more as it ends. Main
+/// thread.
+class TerminalReport {
+ public:
+  static void Say(Vantor::CStringView text);
+
+  void Update();
+
+ private:
+  void SayFailures();
+  void SayMissingSamples();
+
+  /// The ring position of the next message to look at.
+  unsigned int mRingPosition = 0;
+  /// The missing samples said so far, each said once.
+  Vantor::Sequence<Vantor::WString, Vantor::Detail::Null> mMissingSaid;
+};
+
+}  // namespace Kerf
