@@ -196,14 +196,14 @@ endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_check_layers)
 
 # kerf_unit_tests(<unit> <sources...>)
-# One GoogleTest binary per unit, registered with CTest.
+# One GoogleTest binary per unit, registered with CTest; its tests carry the unit's name as their label.
 function(kerf_unit_tests unit)
   if(NOT KERF_TESTS)
     return()
   endif()
   add_executable(${unit}_tests ${ARGN})
   target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${unit})
 endfunction()
 
 # kerf_unit_benchmark(<unit> <name> <sources...>)

@@ -12,6 +12,7 @@
 #include "shell/tether/ProductPath.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ORV {
 
@@ -57,19 +58,45 @@ void Instance::OnInit() {
   // Nothing chosen yet, and no page to choose on: every MIDI input plays until a choice is stored.
   mOpenAllInputs = state == nullptr;
   if (state) {
-    Data::Decoder decoder(state->GetValue());
-    if (!mSettings.Decode(decoder)) {
-      // The next OnDeinit replaces the stored state: the bytes go aside first.
-      KeepDamagedState(state->GetValue());
-      mSettings.Reset();
+    // Held: the restore may store into the global settings.
+    const Reference<Bytes> stored(const_cast<Bytes*>(state));
+    Data::Decoder decoder(stored->GetValue());
+    if (!ApplyState([&] { return mSettings.Decode(decoder); })) {
+      // A state the product refused used to leave the instance empty and
+      // unreported, and the next OnDeinit stored that over the user's
+      // session. The bytes go aside, and they stay stored until the
+      // instance holds a state of the user's.
+      KeepDamagedState(stored->GetValue());
+      mKeptStoredState = true;
     } else if (host && !decoder.AtEnd()) {
       RestoreDevices(*host, decoder);
     }
   }
-  if (!host) return;
-  // A device with no output enabled plays nothing: channels 1 and 2, as a device change gives.
-  if (GetChannelFlags(*host, true) == 0) SetChannelFlags(*host, true, kFirstTwoChannels);
-  OnChangeDevices(this);
+  if (host) {
+    // A device with no output enabled plays nothing: channels 1 and 2, as a device change gives.
+    if (GetChannelFlags(*host, true) == 0) SetChannelFlags(*host, true, kFirstTwoChannels);
+    OnChangeDevices(this);
+  }
+  if (!mKeptStoredState) return;
+  Data::Encoder encoder(mStartedFrom);
+  mSettings.Encode(encoder);
+}
+
+template <class Decode>
+bool Instance::ApplyState(Decode decode) {
+  // What the instance holds now, to go back to: a state the product refused
+  // used to stay applied as far as its restore had got.
+  Array<unsigned char> kept;
+  Data::Encoder keeper(kept);
+  mSettings.Encode(keeper);
+  mStateRefused = false;
+  // Settings that do not decode change nothing.
+  if (!decode()) return false;
+  if (!std::exchange(mStateRefused, false)) return true;
+  Data::Decoder back(kept.GetView());
+  if (!mSettings.Decode(back) || std::exchange(mStateRefused, false))
+    LogFailure("ORV::Instance cannot go back to the state it had before a refused one");
+  return false;
 }
 
 void Instance::KeepDamagedState(ArrayViewOfType<const unsigned char> bytes) {
@@ -111,6 +138,11 @@ void Instance::OnDeinit() {
   Array<unsigned char> state;
   Data::Encoder encoder(state);
   mSettings.Encode(encoder);
+  // The devices are left out: the host chooses one at every start.
+  if (mKeptStoredState && state == mStartedFrom) {
+    LogFailure("ORV::Instance state unchanged since the last one was kept aside; that one stays stored");
+    return;
+  }
   if (AudioPlugin* host = GetAudioPlugin())
     Data::Detail::EncodeArgumentsR(encoder, host->GetAudioDevice(), host->GetBufferSize(), host->GetSampleRate(),
                                    mChannelMasks[0], mChannelMasks[1], mMidiPorts[0].enabled, mMidiPorts[1].enabled);
@@ -144,17 +176,19 @@ void Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
   unsigned int format = 0;
   Data::Decode(decoder, format);
   if (format != 0) {
-    if (!mSettings.Decode(decoder)) LogFailure("ORV::Instance state chunk does not decode, ignored");
+    if (!ApplyState([&] { return mSettings.Decode(decoder); }))
+      LogFailure("ORV::Instance state chunk does not decode, ignored");
     return;
   }
-  // Imported aside, so that damaged data changes nothing.
-  File::PropertySet imported(mSettings.GetFormat());
-  ImportLegacyRegistry(imported, decoder, true);
-  if (decoder.IsFailed()) {
-    LogFailure("ORV::Instance legacy state chunk does not decode, ignored");
-    return;
-  }
-  mSettings = imported;
+  const bool applied = ApplyState([&] {
+    // Imported aside, so that damaged data changes nothing.
+    File::PropertySet imported(mSettings.GetFormat());
+    ImportLegacyRegistry(imported, decoder, true);
+    if (decoder.IsFailed()) return false;
+    mSettings = imported;
+    return true;
+  });
+  if (!applied) LogFailure("ORV::Instance legacy state chunk does not decode, ignored");
 }
 
 void Instance::OnSetIO(unsigned int, unsigned int) {}

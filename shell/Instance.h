@@ -84,17 +84,20 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   ~Instance() override;
 
   /// Standalone only: restores the last instance state and opens the
-  /// remembered MIDI ports that exist.
+  /// remembered MIDI ports that exist. A state that does not decode, or that
+  /// the product refuses, is kept as kDamagedStateName and the instance
+  /// starts from its initial state.
   void OnInit() override;
-  /// Standalone only: stores the last instance state.
+  /// Standalone only: stores the last instance state; after a start that
+  /// kept the stored state aside, only once the state changed.
   void OnDeinit() override;
   /// The null window: the editor window comes with the GUI library.
   Vantor::Reference<Vantor::System::Window> OnOpenEditor() override;
   void OnCloseEditor() override;
   /// Replaces chunk with the state chunk.
   void OnGetPluginChunk(Vantor::Array<unsigned char>& chunk) override;
-  /// A chunk shorter than its header, or whose settings do not decode within
-  /// it, changes nothing and is logged.
+  /// A chunk shorter than its header, whose settings do not decode within
+  /// it, or that the product refuses, changes nothing and is logged.
   void OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char> chunk) override;
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override;
@@ -138,7 +141,22 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   Vantor::System::Instance& GetHost() const noexcept { return mHost; }
   bool HasEditor() const noexcept { return mHasEditor; }
 
+ protected:
+  /// For the product's instance while the settings are decoded (in its
+  /// kPropertiesDecoded listener): what they hold could not be restored. The
+  /// decode then counts as failed and the instance goes back to the state
+  /// it had before it.
+  void RefuseState() noexcept { mStateRefused = true; }
+
  private:
+  /// Runs decode (true when the settings decoded); false, with the instance
+  /// back in the state it had, when it failed or the product refused.
+  template <class Decode>
+  bool ApplyState(Decode decode);
+  /// The standalone application's last instance state: the settings, then
+  /// the device section when the host is an AudioPlugin; false when it
+  /// cannot be written.
+  bool EncodeLastState(Vantor::Array<unsigned char>& state);
   /// The host as an AudioPlugin, or null when it is none.
   Vantor::System::AudioPlugin* GetAudioPlugin() const noexcept;
   std::uint64_t GetChannelFlags(Vantor::System::AudioPlugin& host, bool output) const;
@@ -158,6 +176,12 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   bool mHasEditor;
   /// The first run of the application: OnChangeDevices enables every MIDI input it finds.
   bool mOpenAllInputs = false;
+  /// Set by RefuseState during a decode.
+  bool mStateRefused = false;
+  /// After a start that kept the stored state aside: the state the instance
+  /// started from, which OnDeinit does not store over the kept one.
+  Vantor::Array<unsigned char> mStartedFrom;
+  bool mKeptStoredState = false;
 };
 
 }  // namespace ORV

@@ -11,7 +11,7 @@
 #include "framework/core/file/Log.h"
 #include "framework/core/file/ResourceLocator.h"
 #include "framework/ide/EditedResourceLocator.h"
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Global.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"

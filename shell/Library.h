@@ -8,7 +8,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/PropertySet.h"
 #include "framework/core/file/ResourcePool.h"
-#include "framework/ide/Client.h"
+#include "framework/ide/client/Client.h"
 #include "shell/Database.h"
 #include "shell/FolderMonitor.h"
 #include "shell/tether/Library.h"

@@ -109,7 +109,10 @@ void Table::RemoveRecord(unsigned int index) {
     if (column.GetType() != 0) continue;
     unsigned int reference = 0;
     std::memcpy(&reference, mRows.GetData() + start + column.GetOffset(), sizeof reference);
-    if (reference) OnReleaseData(reference);
+    // Stored rows hold whatever the file held: a reference that names no
+    // block of the heap used to be read past the heap and put on the free
+    // list, to be written through at the next block handed out.
+    if (reference && NamesBlock(reference)) OnReleaseData(reference);
   }
   mRows.Remove(start, mRowWidth);
   --mRecordCount;
@@ -155,6 +158,12 @@ unsigned int Table::AllocateData(unsigned short length) {
 void Table::OnReleaseData(unsigned int reference) {
   assert(reference >= kReservedWord && reference + kReservedWord <= mHeap.GetSize());
   mFree.Insert(GetLength(reference), reference);
+}
+
+bool Table::NamesBlock(unsigned int reference) const noexcept {
+  const std::uint64_t size = mHeap.GetSize();
+  return reference >= kReservedWord && reference + std::uint64_t{kReservedWord} <= size &&
+         reference + std::uint64_t{kReservedWord} + GetLength(reference) <= size;
 }
 
 unsigned short Table::GetLength(unsigned int reference) const noexcept {

@@ -156,6 +156,8 @@ class Database::Table : public Vantor::Object,
   /// hold it, so that no block is ever handed out at reference 0.
   void AdoptHeap(Vantor::Array<unsigned char>&& bytes);
   void ResetHeap();
+  /// Whether reference is the offset of a block's length word with the whole block inside the heap.
+  bool NamesBlock(unsigned int reference) const noexcept;
   unsigned short GetLength(unsigned int reference) const noexcept;
 
   Database* mDatabase;

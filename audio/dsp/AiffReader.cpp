@@ -15,14 +15,30 @@ using Vantor::File::Detail::ChunkId;
 /// Integer words by size: 8-bit AIFF words are signed.
 constexpr Encoding kIntegerEncodings[] = {kSigned8, kInteger16, kInteger24};
 
-/// The rate from the exponent's low byte and the mantissa's top 32 bits:
-/// the mantissa divided by 2^(30 - exponent), rounded half up.
-unsigned int ExtendedRate(unsigned int exponent, unsigned int mantissa) noexcept {
-  const unsigned int shift = (30u - exponent) & 0xFFu;
-  if (shift == 0) return mantissa;
-  const unsigned int whole = shift >= 32 ? 0 : mantissa >> shift;
-  const unsigned int half = shift - 1 >= 32 ? 0 : mantissa >> (shift - 1) & 1u;
-  return whole + half;
+/// The extended float's exponent bias, and its exponent of infinities and NaNs.
+constexpr int kExtendedBias = 16383;
+constexpr int kExtendedSpecial = 0x7FFF;
+
+/// The 80-bit extended rate at offset 8 of "COMM" (sign bit, exponent biased
+/// by 16383, 64-bit mantissa with its integer bit; unnormalised values
+/// included) rounded half up to whole hertz; 0 for a value that is no rate:
+/// negative, zero, infinite, not a number, under half a hertz, or past the
+/// 32 bits a WAV rate has.
+std::uint32_t ExtendedRate(Bytes common) noexcept {
+  if (common[8] & 0x80) return 0;
+  const int exponent = static_cast<int>(Big16(common, 8) & 0x7FFFu);
+  const std::uint64_t mantissa = std::uint64_t{Big32(common, 10)} << 32 | Big32(common, 14);
+  if (exponent == kExtendedSpecial || mantissa == 0) return 0;
+  // The value is mantissa / 2^shift.
+  const int shift = kExtendedBias + 63 - exponent;
+  if (shift <= 0) {
+    if (shift <= -32 || mantissa > (kMaxRate >> -shift)) return 0;
+    return static_cast<std::uint32_t>(mantissa << -shift);
+  }
+  if (shift > 64) return 0;
+  const std::uint64_t whole = shift == 64 ? 0 : mantissa >> shift;
+  const std::uint64_t rounded = whole + (mantissa >> (shift - 1) & 1u);
+  return rounded > kMaxRate ? 0 : static_cast<std::uint32_t>(rounded);
 }
 
 Encoding WordEncoding(int bits, bool compressed) {
@@ -79,7 +95,10 @@ void Sample::ReadAiff(Chunks& chunks, bool compressed) {
   const int channels = static_cast<std::int16_t>(Big16(common, 0));
   const unsigned int commonFrames = Big32(common, 2);
   const int bits = static_cast<std::int16_t>(Big16(common, 6));
-  mRate = static_cast<float>(ExtendedRate(common[9], Big32(common, 10)));
+  const std::uint32_t rate = ExtendedRate(common);
+  // A rate of 0 used to load, and everything timed by it divided by 0.
+  if (rate == 0) Fail(kRateFailure);
+  mRate = static_cast<float>(rate);
   if (compressed && std::memcmp(common.GetData() + 18, "fl32", 4) != 0)
     Fail("compressed AIFF not supported");
   const Encoding encoding = WordEncoding(bits, compressed);

@@ -31,9 +31,11 @@ constexpr const wchar_t* kInitialFormats[] = {L"flac", L"wav", L"aif", L"aiff"};
 /// Where a recognised MPEG header sends a file, whatever its name.
 constexpr wchar_t kMpegExtension[] = L"mp3";
 
-// Locks are taken in this order only: gLibraryLock, then the pool's lock,
-// then gFormatsLock. Import workers load while the main thread registers
-// formats and builds or ends the library.
+// Locks are taken in this order only: the pool's file-system lock, then
+// gLibraryLock, then gFormatsLock. A session restore loads samples while it
+// holds the file system, so building or ending the library, which reaches
+// the pool, takes the file system first too. Import workers load while the
+// main thread registers formats and builds or ends the library.
 std::mutex gLibraryLock;
 std::mutex gFormatsLock;
 
@@ -99,11 +101,18 @@ LibraryImpl::~LibraryImpl() {
 }
 
 void LibraryImpl::OnDelete() const {
+  Vantor::Reference<ResourcePool> pool;
+  {
+    const std::lock_guard lock(gLibraryLock);
+    if (!gAwake || GetRetainCount() != 0) return;
+    pool = mPool;
+  }
+  const Vantor::File::FileSystem::Lock files(pool->GetFileSystem());
   const std::lock_guard lock(gLibraryLock);
-  // Between the release that brought the count to 0 and this lock, another
+  // Between the release that brought the count to 0 and these locks, another
   // thread may have acquired the library again, or ended it and built a
   // new one, which this call must leave alone.
-  if (!gAwake || GetRetainCount() != 0) return;
+  if (!gAwake || GetRetainCount() != 0 || mPool.Get() != pool.Get()) return;
   const_cast<LibraryImpl*>(this)->~LibraryImpl();
   gAwake = false;
 }
@@ -124,6 +133,7 @@ bool IsMpegHeader(const unsigned char (&head)[4]) noexcept {
 }  // namespace
 
 Vantor::Reference<Vantor::Object> AquireLibrary(ResourcePool& pool, Sample::CreateFn create) {
+  const Vantor::File::FileSystem::Lock files(pool.GetFileSystem());
   const std::lock_guard lock(gLibraryLock);
   gCreateSampleFn = create;
   if (!gAwake) {

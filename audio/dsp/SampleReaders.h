@@ -37,8 +37,8 @@
 //   "COMM"   0       2      channel count, signed
 //            2       4      frame count
 //            6       2      bits per sample, signed (words of whole bytes, rounded up)
-//            8       10     sample rate, 80-bit extended: the exponent's low byte
-//                           (offset 9) and the mantissa's top 32 bits (offset 10)
+//            8       10     sample rate, 80-bit extended: sign and 15-bit exponent
+//                           (offset 8), 64-bit mantissa (offset 10)
 //            18      4      AIFC only: compression type, "fl32" is the only one read
 //   "SSND"   0       4      data offset: frames start at 8 + offset
 //            4       4      block size (not read)
@@ -155,6 +155,11 @@ inline unsigned int Big16(Bytes bytes, unsigned int offset) noexcept {
 inline unsigned int Big32(Bytes bytes, unsigned int offset) noexcept {
   return static_cast<unsigned int>(Big16(bytes, offset)) << 16 | Big16(bytes, offset + 2);
 }
+
+/// The largest rate a file may give: what the 32 bits of a WAV rate hold.
+inline constexpr std::uint64_t kMaxRate = 0xFFFFFFFFu;
+/// The failure of a file whose rate no sample can have (0 Hz, negative, not a number).
+inline constexpr char kRateFailure[] = "unsupported sample rate";
 
 /// Bits per sample as whole bytes per word, rounded up.
 inline unsigned int WordBytes(unsigned int bits) noexcept { return (bits + 7) / 8; }

@@ -40,7 +40,9 @@ void Sample::ReadWave(Chunks& chunks) {
   const Bytes format = chunks.Find(ChunkId("fmt "));
   if (format.GetSize() < kWaveFormatSize) Fail("no fmt chunk");
   const unsigned int channels = Little16(format, 2);
-  mRate = static_cast<float>(Little32(format, 4));
+  const unsigned int rate = Little32(format, 4);
+  if (rate == 0) Fail(kRateFailure);
+  mRate = static_cast<float>(rate);
   const Encoding encoding = FormatEncoding(format);
   if (channels == 0 || channels > kMaxChannels) Fail("unsupported");
 

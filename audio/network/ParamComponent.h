@@ -4,6 +4,7 @@
 #include "audio/network/Component.h"
 #include "audio/network/Integral32.h"
 #include "audio/network/ParamAllocation.h"
+#include "audio/network/ParamValues.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
@@ -125,7 +126,8 @@ class Component::View : public Vantor::Object {
   /// Holds component's allocation and shows its values.
   void Bind(Component& component);
 
-  const DSP::Integral32* GetValues() const noexcept { return mValues; }
+  /// Read atomically: host and main threads set values while blocks run.
+  Values GetValues() const noexcept { return {mValues, mCount}; }
   unsigned int GetCount() const noexcept { return mCount; }
 
  private:

@@ -67,7 +67,7 @@ void Component::Clear() {
   mSlots.Clear();
 }
 
-Vantor::ArrayViewOfType<const DSP::Integral32> Component::GetPage() const noexcept {
+Param::Values Component::GetPage() const noexcept {
   if (mPageStart == kNoPage) return {};
   return {mParameters->GetAllocation().GetValues() + mPageStart, mMap->GetMaxSlots() * mMap->GetNumParamsPerSlot()};
 }

@@ -3,6 +3,7 @@
 #include "audio/network/Access.h"
 #include "audio/network/Component.h"
 #include "audio/network/Integral32.h"
+#include "audio/network/ParamValues.h"
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamComponent.h"
 #include "audio/network/VoiceFXMap.h"
@@ -90,7 +91,7 @@ class Component : public Nodal::Component {
   void Clear();
 
   /// The current values of the page: maxSlots x paramsPerSlot from the page start.
-  Vantor::ArrayViewOfType<const DSP::Integral32> GetPage() const noexcept;
+  Param::Values GetPage() const noexcept;
   /// The index of the page's first parameter in the allocation; kNoPage before CreatePage.
   unsigned int GetPageStart() const noexcept { return mPageStart; }
   Map& GetMap() const noexcept { return *mMap; }

@@ -29,7 +29,7 @@ Engine::~Engine() = default;
 
 Vantor::Object& Engine::OnCreateGroupData(Group&) { return Vantor::Detail::gNullObject; }
 
-void Engine::OnSetCustomParameters(Group&, const DSP::Integral32*) noexcept {}
+void Engine::OnSetCustomParameters(Group&, Nodal::Param::Values) noexcept {}
 
 bool Engine::OnImportLegacy(std::uint32_t, LegacyChunks, bool, Vantor::WString&) { return false; }
 

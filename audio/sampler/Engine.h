@@ -2,7 +2,7 @@
 
 #include "audio/network/DocumentModule.h"
 #include "audio/network/DocumentNetwork.h"
-#include "audio/network/Integral32.h"
+#include "audio/network/ParamValues.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/Map.h"
@@ -62,7 +62,7 @@ class Engine : public Plexa::Engine::Module {
   virtual Vantor::Object& OnCreateGroupData(Group& group);
   /// Audio thread: the group's values after its first six (the product's
   /// own parameters) whenever its Main page changed. Does nothing by default.
-  virtual void OnSetCustomParameters(Group& group, const DSP::Integral32* values) noexcept;
+  virtual void OnSetCustomParameters(Group& group, Nodal::Param::Values values) noexcept;
   /// Imports a chunk of a version the engine does not read itself; false by default.
   virtual bool OnImportLegacy(std::uint32_t version, LegacyChunks chunks, bool session, Vantor::WString& error);
   /// The sampler's chunk, also its two older versions; other versions as

@@ -3,6 +3,7 @@
 #include "audio/network/Integral32.h"
 #include "audio/network/MatrixComponent.h"
 #include "audio/network/ParamComponent.h"
+#include "audio/network/ParamValues.h"
 #include "audio/network/PropertySet.h"
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/sampler/Trigger.h"
@@ -69,7 +70,7 @@ class Group : public Vantor::Item<Group, Vantor::ListPolicy<true, true>> {
   VANTOR_OBJECT_CLASS(Group, Vantor::Object, "Sampler::Group")
 
   /// A page of the group's parameter values.
-  using Page = Vantor::ArrayViewOfType<const DSP::Integral32>;
+  using Page = Nodal::Param::Values;
   using VoiceRef = VoiceManager::VoiceRef;
   using BlockList = VoiceManager::BlockList;
 

@@ -128,7 +128,7 @@ Nodal::Param::Allocation& GroupImpl::Layout() {
 }
 
 Group::Page GroupImpl::PageOf(const PageRange& range) const noexcept {
-  return {mView->GetValues() + range.start, range.count};
+  return mView->GetValues().Slice(range.start, range.count);
 }
 
 Group::Page GroupImpl::GetXyPadPage() const {

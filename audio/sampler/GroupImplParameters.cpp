@@ -47,9 +47,9 @@ float Taper(float x) noexcept {
 /// release, velocity. Four: attack, hold, decay, velocity; with sustain
 /// the decay is the release and the level holds at 1, without it the
 /// voice decays to silence and keeps the default release.
-GroupImpl::EnvelopeSettings Settings(const DSP::Integral32* page, unsigned int count, bool sustain) noexcept {
+GroupImpl::EnvelopeSettings Settings(Nodal::Param::Values page, bool sustain) noexcept {
   const auto at = [page](unsigned int i) noexcept { return page[i].GetFloat(); };
-  if (count == 6) return {V4{at(0), at(1), at(2), at(4)}, sustain ? at(3) : 0.0f, at(5)};
+  if (page.GetSize() == 6) return {V4{at(0), at(1), at(2), at(4)}, sustain ? at(3) : 0.0f, at(5)};
   if (sustain) return {V4{at(0), 0.0f, 0.0f, at(2)}, 1.0f, at(3)};
   return {V4{at(0), at(1), at(2), GroupImpl::kDefaultReleaseTime}, 0.0f, at(3)};
 }
@@ -93,11 +93,11 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
   constexpr bool kMain = kFeature[0], kLevel = kFeature[1], kFx = kFeature[2], kAmpEnv = kFeature[3];
   constexpr bool kModEnv = kFeature[5], kLfo = kFeature[6];
   constexpr std::uint8_t kSettle = (kMain ? kGlidePitch : 0) | (kFx ? kGlideFx : 0) | (kLevel ? kGlideLevel : 0);
-  const DSP::Integral32* values = group.mView->GetValues();
+  const Nodal::Param::Values values = group.mView->GetValues();
   if constexpr (kMain) {
     // Read before the hook, which may look at the cells but owns none of these.
     const float pitch = values[0].GetFloat();
-    group.GetComponent().GetEngine().OnSetCustomParameters(group, values + 6);
+    group.GetComponent().GetEngine().OnSetCustomParameters(group, values.From(6));
     const unsigned int engine = group.mEngineParams.start;
     group.mPitchVector = V4{pitch, values[engine].GetFloat(), values[engine + 1].GetFloat(), 0.0f};
     group.mReverse = values[1].GetBits() != 0 ? 1 : 0;
@@ -110,7 +110,7 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
       group.mFxVector[i] = std::bit_cast<float>(values[group.mFx.start + i].GetBits());
   if constexpr (kSettle != 0) group.mSettleFlags |= kSettle;
   if constexpr (kAmpEnv) {
-    group.mAmpEnvSettings = Settings(values + group.mAmpEnv.start, group.mAmpEnv.count, group.mAmpSustainOn != 0);
+    group.mAmpEnvSettings = Settings(values.Slice(group.mAmpEnv.start, group.mAmpEnv.count), group.mAmpSustainOn != 0);
     group.mRuntimeReleaseBits = static_cast<std::uint8_t>((group.mRuntimeReleaseBits & ~kReleaseAmpEnv) |
                                                           (group.mAmpEnvOn != 0 ? kReleaseAmpEnv : 0));
   }
@@ -118,7 +118,7 @@ void GroupImpl::OnProcessParametersRt(GroupImpl& group) noexcept {
     const unsigned int envelopes = Global::ModEnvCount(group.GetComponent().GetEngineClass().GetConfig());
     for (unsigned int e = 0; e < envelopes; ++e)
       group.mModEnvs[e] =
-          Settings(values + group.mModEnvPages[e].start, group.mModEnvPages[e].count, group.mModEnvSustain[e] != 0);
+          Settings(values.Slice(group.mModEnvPages[e].start, group.mModEnvPages[e].count), group.mModEnvSustain[e] != 0);
   }
   if constexpr (kLfo) {
     const unsigned int lfos = Global::LfoCount(group.GetComponent().GetEngineClass().GetConfig());

@@ -28,6 +28,11 @@ SampleRef::SampleRef(DSP::Sample& sample) : mSample(sample), mTrimLength(FramesO
     // past the sample's planes.
     SetLoop(Signed(loop->GetValue().Get<0>()), Signed(loop->GetValue().Get<1>()));
     mLoopFlags = kLoopOn | kLoopRelease;
+  } else {
+    // Inside the trim from the start, as every later edit and every decode
+    // keeps it: an empty loop read back as one frame, so a state written
+    // and read again did not give the same bytes.
+    SetLoop(mLoopStart, mLoopLength);
   }
   UpdateRenderFlags();
 }

@@ -48,7 +48,7 @@ class SampleRef {
 
   /// The whole sample, no fade, loop release only; the sample's own loop
   /// (its loop metadata, kept inside the sample as SetLoop does) with loop
-  /// on when it has one.
+  /// on when it has one, else a loop of the first frame.
   explicit SampleRef(DSP::Sample& sample);
 
   DSP::Sample& GetSample() const noexcept { return *mSample; }

@@ -76,6 +76,15 @@ class Renderer : public Object {
   /// made. Also sets g_enableretina and g_truefullscreen from them. Main
   /// thread.
   static Renderer& Create(const Configuration& configuration);
+
+  /// Builds the platform's renderer from the options Create read (retina is
+  /// g_enableretina as Create set it); the null renderer when it cannot start.
+  using Maker = Renderer& (*)(bool retina, bool shaders, bool antialiasing, bool renderToTexture);
+  /// What Create calls once the options allow a renderer. The unit that
+  /// implements the renderer fills it at start-up; until then, and after
+  /// SetMaker(nullptr), Create gives the null renderer. Main thread.
+  static void SetMaker(Maker maker) noexcept;
+  static Maker GetMaker() noexcept;
 };
 
 // Option keys of a Renderer::Configuration; the keys are fixed numbers.
@@ -86,8 +95,8 @@ inline constexpr Key32 kRetinaOption{0x5973D1u};
 inline constexpr Key32 kNoRendererOption{0x5974A5u};
 /// The value of g_truefullscreen; on when absent.
 inline constexpr Key32 kTrueFullscreenOption{0x59739Eu};
-/// Non-zero in GetConfiguration when off-screen rendering is available and
-/// enabled; off when absent.
+/// Off-screen bitmaps draw through framebuffer objects where the GL has
+/// them; on when absent. GetConfiguration reports whether they do.
 inline constexpr Key32 kRenderToTextureOption{0x597571u};
 /// Drawing through the two shader programs rather than the fixed-function
 /// pipeline; off when absent.

@@ -7,6 +7,7 @@
 #include "instrument/app/InstancePrivate.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Plexa {
 
@@ -149,14 +150,29 @@ void Instance::Private::OnStoreSession(Instance& instance) {
 void Instance::Private::OnRestoreSession(Instance& instance) {
   Vantor::File::PropertySet& session = instance.GetSettings();
   const Nodal::Transaction transaction(*instance.mNetwork);
-  if (const ByteBlock* resources = Setter::Get(session, kResourcesKey))
-    if (!Resources::Decode(resources->GetValue().GetView(), instance.mResources))
+  Instance::Resources previous;
+  bool replaced = false;
+  if (const ByteBlock* resources = Setter::Get(session, kResourcesKey)) {
+    Instance::Resources decoded;
+    replaced = Resources::Decode(resources->GetValue().GetView(), decoded);
+    if (replaced) {
+      previous = std::move(instance.mResources);
+      instance.mResources = std::move(decoded);
+    } else {
       Log("Damaged embedded samples; the table is kept");
-  const ScopedResources served(instance);
-  if (const ByteBlock* chunk = Setter::Get(session, kChunkKey)) {
-    Vantor::Data::Decoder decoder(chunk->GetValue().GetView());
-    instance.mEngine->Decode(decoder);
+    }
   }
+  const ScopedResources served(instance);
+  const ByteBlock* chunk = Setter::Get(session, kChunkKey);
+  if (!chunk) return;
+  Vantor::Data::Decoder decoder(chunk->GetValue().GetView());
+  if (instance.mEngine->Decode(decoder)) return;
+  // The whole session is refused, so the instance goes back to what it had:
+  // an engine that did not restore used to be left as far as it had got,
+  // and stored as the session at the next save.
+  Log("The engine does not restore; the session is refused");
+  if (replaced) instance.mResources = std::move(previous);
+  instance.RefuseState();
 }
 
 }  // namespace Plexa

@@ -50,12 +50,10 @@ void Instance::Private::CreateEngine(Instance& instance) {
   instance.mHostOutput->Attach(root);
   instance.mAudition->Attach(root);
   auto* patch = Vantor::Data::Detail::Setter<ByteBlock>::Get(instance.GetLibrary().GetSettings(), kDefaultPatchKey);
-  if (patch && instance.mPluginMode) {
-    Vantor::Data::Decoder decoder(patch->GetValue().GetView());
-    engine->Decode(decoder);
-  } else {
-    engine->Initalise(Engine::GetInitPreset(*engine));
-  }
+  Vantor::Data::Decoder decoder(patch ? patch->GetValue().GetView() : Vantor::ArrayViewOfType<const unsigned char>());
+  // A default patch that does not decode starts the initial preset, not
+  // what the patch left of the engine.
+  if (!patch || !instance.mPluginMode || !engine->Decode(decoder)) engine->Initalise(Engine::GetInitPreset(*engine));
   engine->SetUID(0);
   engine->Attach(root);
   instance.mHostInput->EnableExternalSync(instance.mPluginMode);

@@ -42,8 +42,8 @@ namespace Plexa::Engine {
 ///   gestures, and the host asks for the slot's name and value.
 ///
 /// Edits go to a private copy of the tables; the main timer's next tick
-/// publishes it to the audio thread and host threads (Decode publishes at
-/// once). The type-0 set is stored with the engine module's preset, the
+/// publishes it to the audio thread and host threads (Decode, and the reset
+/// of the instance's state, publish at once). The type-0 set is stored with the engine module's preset, the
 /// type-1 set with the instance's state (AssignmentSet.h has the encoding).
 ///
 /// The plug-in instance creates one for its engine module, calls
@@ -108,11 +108,13 @@ class AssignmentManager : public Vantor::Object,
   /// Empties the set of type; type 1 then takes the default map: the real
   /// parameters of the module's parameter sets, in order, on slots 0, 1, ...
   virtual void Reset(unsigned int type) = 0;
-  /// Replaces the set of type with a stored one and publishes it. A set of
-  /// another type leaves the set empty; one of another version, empty with
-  /// the stored edit count.
+  /// Replaces the set of type with a stored one and publishes it, with the
+  /// stored edit count: a restore is no edit, so a set written again reads
+  /// back as the same bytes. A set of another type leaves the set empty; one
+  /// of another version, empty with the stored edit count.
   virtual void Decode(unsigned int type, Vantor::Data::Decoder& decoder) = 0;
-  /// Writes the published set of type.
+  /// Writes the published set of type, without the entries whose parameters
+  /// are gone (the next tick drops them).
   virtual void Encode(unsigned int type, Vantor::Data::Encoder& encoder) const = 0;
   /// One block (audio thread: no lock, no allocation): the incoming
   /// controller and parameter events are applied, the network runs, and the

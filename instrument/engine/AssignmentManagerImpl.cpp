@@ -162,15 +162,23 @@ void AssignmentManagerImpl::Decode(unsigned int type, Vantor::Data::Decoder& dec
   const AssignmentSet stored = AssignmentSet::Decode(decoder, type);
   if (!stored.typeMatches) return;
   mEditCounts[type] = stored.editCount;
+  // A restore is no edit: its entries used to count one each, so every
+  // round trip of a state through the host added to the count it stores.
   // An entry of the other type does not belong to this set.
   for (const AssignmentSet::Item& item : stored.entries)
-    if (item.source.GetType() == type) Assign(item.source, item.address);
+    if (item.source.GetType() == type) Place(item.source, item.address);
   OnClock();
   CountChange();
 }
 
 void AssignmentManagerImpl::Encode(unsigned int type, Vantor::Data::Encoder& encoder) const {
-  AssignmentSet::Encode(encoder, type, GetEditCount(type), GetAssignments(type));
+  // Without the entries whose parameters went with a network change the
+  // next tick has not followed yet: a state taken in between used to hold
+  // them, drop them when it was read back, and so not read back as itself.
+  Assignments valid;
+  for (const auto& item : GetAssignments(type))
+    if (item.value.Get<2>()->Validate(mEngine)) valid.Insert(item.key, item.value);
+  AssignmentSet::Encode(encoder, type, GetEditCount(type), valid);
 }
 
 // Publication, main thread.
@@ -190,8 +198,7 @@ void AssignmentManagerImpl::OnClock() {
 void AssignmentManagerImpl::Revalidate() {
   mNetworkSeen = mNetworkState.GetChangeCount();
   const Vantor::Reference<Table> current(&mPublished.GetCurrent());
-  // Refreshing the live references is no edit of the sets: their edit
-  // counts stay (so a set decoded with count 10 and three entries keeps 13).
+  // Refreshing the live references is no edit of the sets: their edit counts stay.
   for (const unsigned int type : {kMidiController, kHostAutomation}) {
     const Assignments& set = Get(*current, type);
     for (unsigned int i = set.GetSize(); i-- > 0;) {
@@ -358,6 +365,9 @@ void AssignmentManagerImpl::OnInstanceState(unsigned int code) {
     case PropertySet::kPropertiesReset:
       Reset(kMidiController);
       Reset(kHostAutomation);
+      // Published at once, as a decoded set is: a state taken before the
+      // next tick used to lack the default map the host is told of.
+      OnClock();
       break;
     case PropertySet::kPropertiesEncoding:
       EncodeStored(mInstanceState, kAutomationAssignmentsKey, kHostAutomation);

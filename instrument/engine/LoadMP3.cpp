@@ -25,6 +25,8 @@ struct Memory {
 mpg123_ssize_t ReadMemory(void* handle, void* destination, std::size_t count) {
   Memory& memory = *static_cast<Memory*>(handle);
   count = std::min(count, memory.size - memory.position);
+  // An empty file has no buffer: nothing may be copied from it, not even nothing.
+  if (count == 0) return 0;
   std::memcpy(destination, memory.bytes + memory.position, count);
   memory.position += count;
   return static_cast<mpg123_ssize_t>(count);
@@ -79,15 +81,15 @@ class Decoder {
 
   /// Decodes the MPEG-1 Layer III frames into two planes of frames samples;
   /// a frame that cannot be decoded adds nothing. Returns the rate of the
-  /// last frame header, 0 without one.
+  /// last of those frames, 0 without one: the rate of a frame of another
+  /// kind after them used to become the sample's, whose frames it played.
   long Decode(float* left, float* right, unsigned int frames) {
     unsigned int written = 0;
     long rate = 0;
     while (NextFrame()) {
       mpg123_frameinfo info{};
-      if (mpg123_info(mHandle, &info) != MPG123_OK) continue;
+      if (mpg123_info(mHandle, &info) != MPG123_OK || !IsLayerThree(info)) continue;
       rate = info.rate;
-      if (!IsLayerThree(info)) continue;
       off_t number = 0;
       unsigned char* audio = nullptr;
       std::size_t bytes = 0;

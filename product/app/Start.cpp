@@ -1,5 +1,6 @@
 #include "product/app/Start.h"
 
+#include "framework/gui/opengl/OpenGL.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/ApplicationViews.h"
 #include "product/engine/Product.h"
@@ -7,6 +8,7 @@
 namespace Kerf {
 
 void Start() noexcept {
+  Vantor::System::Common::OpenGL::Register();
   Plexa::RegisterCallback(&Callback);
   Plexa::ApplicationViews::Register();
 }

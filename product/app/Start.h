@@ -2,8 +2,8 @@
 
 namespace Kerf {
 
-/// Makes the product known to the framework: its answer table and the
-/// application views. Every deliverable runs it before the host's first
+/// Makes the product known to the framework: its answer table, the
+/// application views and the OpenGL renderer its windows draw through. Every deliverable runs it before the host's first
 /// OnConfigure; the plug-ins run it when they are loaded. Running it again
 /// changes nothing. Main thread.
 void Start() noexcept;

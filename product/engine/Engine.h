@@ -243,10 +243,11 @@ class Engine::TrimTransaction : public Engine::Transaction {
   explicit TrimTransaction(Engine& engine) : Transaction(engine, L"Edit Trim") {}
 };
 
-/// (start, available, length) of a slice: start its Position (the last
-/// frame when beyond the sample), available the room up to the next
+/// (start, available, length) of a slice: start its Position (within the
+/// sample's first and last frame), available the room up to the next
 /// slice's Position (the trim end for the last slice, at most the sample's
-/// end), length the own Length within max(available, 1).
+/// end), length the own Length within 1 and
+/// max(available, 1).
 Vantor::Tuple<std::int32_t, std::int32_t, std::int32_t> CalculateBounds(const Sampler::Group& group);
 /// The entry of group in map, or null.
 const Engine::Slice* GetSlice(const Engine::SliceMap& map, const Sampler::Group& group);

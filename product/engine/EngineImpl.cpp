@@ -392,14 +392,16 @@ void EngineImpl::SetFocus(Vantor::Key32 key) {
 Vantor::Tuple<std::int32_t, std::int32_t, std::int32_t> CalculateBounds(const Sampler::Group& group) {
   const Sampler::Zone& zone = EngineOf(group).GetSampleRef();
   const auto frames = static_cast<std::int64_t>(zone.GetSample().GetFrames());
-  std::int64_t start = ReadValue<std::int32_t>(SettingsOf(group), kPosition, 0);
-  if (start >= frames) start = frames - 1;
+  // Positions come from stored states: a negative one used to give a slice
+  // the sample's length plus 2^31 frames, and its tail rendering that much.
+  const std::int64_t start =
+      std::clamp<std::int64_t>(ReadValue<std::int32_t>(SettingsOf(group), kPosition, 0), 0, std::max<std::int64_t>(frames - 1, 0));
   std::int64_t end = std::int64_t{zone.GetTrim().Get<0>()} + zone.GetTrim().Get<1>();
   if (const Sampler::Group* next = Following(group)) end = ReadValue<std::int32_t>(SettingsOf(*next), kPosition, 0);
   end = std::min(end, frames);
   const std::int64_t available = end - start;
-  const std::int64_t length =
-      std::min<std::int64_t>(ReadValue<std::int32_t>(SettingsOf(group), kLength, kNoLength), std::max<std::int64_t>(available, 1));
+  const std::int64_t length = std::clamp<std::int64_t>(ReadValue<std::int32_t>(SettingsOf(group), kLength, kNoLength), 1,
+                                                       std::max<std::int64_t>(available, 1));
   return {static_cast<std::int32_t>(start), static_cast<std::int32_t>(available), static_cast<std::int32_t>(length)};
 }
 

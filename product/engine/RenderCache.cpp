@@ -28,11 +28,15 @@ void RenderCache::Purge() {
 Vantor::Reference<DSP::Sample> RenderTail(const DSP::Sample& sample, std::int32_t start, std::int32_t length,
                                           float tailMs) {
   const std::int32_t frames = static_cast<std::int32_t>(sample.GetFrames());
-  const float rate = sample.GetRate();
-  const auto tail = static_cast<std::int32_t>(std::min(0.001f * rate * tailMs, 0.75f * static_cast<float>(length)));
-  const auto total = static_cast<unsigned int>(std::max(length, 0) + std::max(tail, 0));
-  Vantor::Reference<DSP::Sample> rendering(new (Vantor::Heap{})
-                                               TemporarySample(Vantor::WString(), rate, sample.GetChannels(), total));
+  // Slices come from stored states: a claimed length used to size the
+  // rendering alone (8 GB for one crafted state). No more than the whole
+  // sample, and a tail time that is no number renders no tail.
+  length = std::clamp(length, 0, frames);
+  const float time = 0.001f * sample.GetRate() * tailMs;
+  const auto tail = static_cast<std::int32_t>(std::min(time > 0.0f ? time : 0.0f, 0.75f * static_cast<float>(length)));
+  const auto total = static_cast<unsigned int>(length + tail);
+  Vantor::Reference<DSP::Sample> rendering(
+      new (Vantor::Heap{}) TemporarySample(Vantor::WString(), sample.GetRate(), sample.GetChannels(), total));
   // A slice beyond a short rendering (a REX file that decoded to less than
   // its slices say) must not read past the planes.
   auto at = [frames](std::int64_t i) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(i, 0, frames - 1)); };

@@ -54,7 +54,7 @@ class RenderCache {
 /// Slice [start, start + length) of sample followed by a tail of
 /// min(tailMs x rate / 1000, 0.75 x length) frames: the slice's end played
 /// backwards under a squared linear fade. Reads outside the sample take its
-/// nearest frame.
+/// nearest frame; length is taken within 0 and the sample's frame count.
 Vantor::Reference<DSP::Sample> RenderTail(const DSP::Sample& sample, std::int32_t start, std::int32_t length,
                                           float tailMs);
 

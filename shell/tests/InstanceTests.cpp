@@ -65,19 +65,33 @@ class InstanceTest : public Testing::ShellTest {
   }
 
   /// A new host of 2 inputs and outputs channels with the virtual MIDI
-  /// source "Keys" and destination "Synth", and its instance, initialised.
-  Instance& StartHost(unsigned int outputs = 2) {
+  /// source "Keys" and destination "Synth", and its instance, initialised
+  /// (keepsState: standing for a product with state of its own).
+  Testing::TestInstance& StartHost(unsigned int outputs = 2, bool keepsState = false) {
     mDevices = std::make_unique<StandaloneHost>(2, outputs);
     mDevices->AddMidiPort(false, CStringView("Keys"));
     mDevices->AddMidiPort(true, CStringView("Synth"));
     mDevices->CheckDevices();
-    Instance& instance = Testing::MakeInstance(mDevices->Get());
+    Testing::TestInstance& instance = Testing::MakeInstance(mDevices->Get());
+    instance.keepsState = keepsState;
     mDevices->Attach(instance);
     instance.OnInit();
     return instance;
   }
 
   System::AudioPlugin& Host() { return mDevices->Get(); }
+
+  /// What was kept beside the settings as the last state that did not restore.
+  std::string KeptState() const {
+    std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>());
+  }
+  /// Whether a "File" message logged since the test began holds text.
+  bool LoggedLine(const char* text) const {
+    const std::vector<std::string> logged = Logged();
+    return std::any_of(logged.begin(), logged.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
 
   std::unique_ptr<StandaloneHost> mDevices;
 };
@@ -157,13 +171,37 @@ TEST_F(InstanceTest, ADamagedLastStateStartsEmptyAndIsKeptBesideTheSettings) {
 
   Instance& second = StartHost();
   EXPECT_EQ(Setting(second.GetSettings(), "Preset"), "(absent)");
-  std::ifstream kept(ProductFolder() + "InstanceState.damaged", std::ios::binary);
-  const std::string keptBytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(keptBytes, damaged);
-  const std::vector<std::string> logged = Logged();
-  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
-    return line.find("last state does not decode") != std::string::npos;
-  }));
+  EXPECT_EQ(KeptState(), damaged);
+  EXPECT_TRUE(LoggedLine("last state does not decode"));
+}
+
+TEST_F(InstanceTest, ALastStateTheProductRefusesIsKeptAsideAndNotStoredOverUntilTheUserChangesSomething) {
+  Open();
+  Testing::TestInstance& first = StartHost(2, true);
+  first.held = "refused";
+  StoreText(first.GetSettings(), "Preset", "Kit 4");
+  mDevices->Start();
+  mDevices->Quit();
+  const std::string stored = Setting(global->GetSettings(), "InstanceState");
+
+  // The instance used to keep what the product had read of it, report
+  // nothing, and store that at the next quit over the user's session.
+  Testing::TestInstance& second = StartHost(2, true);
+  EXPECT_EQ(second.held, "initial") << "the product back in the state it started from";
+  EXPECT_EQ(Setting(second.GetSettings(), "Preset"), "(absent)");
+  EXPECT_EQ(KeptState(), stored);
+  EXPECT_TRUE(LoggedLine("last state does not decode, starting from the initial state; kept as"));
+  mDevices->Start();
+  mDevices->Quit();
+  EXPECT_EQ(Setting(global->GetSettings(), "InstanceState"), stored) << "nothing of the user's to store";
+
+  Testing::TestInstance& third = StartHost(2, true);
+  StoreText(third.GetSettings(), "Preset", "Kit 5");
+  mDevices->Start();
+  mDevices->Quit();
+  Testing::TestInstance& fourth = StartHost(2, true);
+  EXPECT_EQ(Setting(fourth.GetSettings(), "Preset"), "Kit 5") << "the user's session is stored";
+  EXPECT_EQ(fourth.held, "initial");
 }
 
 TEST_F(InstanceTest, TheFirstRunOpensEveryMidiInputAndRemembersThem) {
@@ -239,6 +277,39 @@ TEST_F(InstanceTest, APlugInNeverReadsOrWritesTheLastState) {
 }
 
 using ChunkTest = Testing::ShellTest;
+
+TEST_F(ChunkTest, AChunkTheProductRefusesLeavesTheInstanceAsItWas) {
+  Testing::TestInstance& instance = Open();
+  instance.keepsState = true;
+  StoreText(instance.GetSettings(), "Preset", "other");
+  instance.held = "refused";
+  Array<unsigned char> refused;
+  instance.OnGetPluginChunk(refused);
+  instance.held = "mine";
+  StoreText(instance.GetSettings(), "Preset", "Kit 4");
+  Array<unsigned char> before;
+  instance.OnGetPluginChunk(before);
+
+  // The product used to keep what it had read up to its failure, and the
+  // settings the refused chunk's.
+  instance.OnSetPluginChunk(refused);
+  EXPECT_EQ(instance.held, "mine");
+  EXPECT_EQ(Setting(instance.GetSettings(), "Preset"), "Kit 4");
+  Array<unsigned char> after;
+  instance.OnGetPluginChunk(after);
+  EXPECT_EQ(AsString(after), AsString(before));
+  const std::vector<std::string> logged = Logged();
+  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+    return line.find("state chunk does not decode, ignored") != std::string::npos;
+  }));
+
+  // A chunk the product takes is applied as a whole.
+  Testing::TestInstance& other = Open();
+  other.keepsState = true;
+  other.OnSetPluginChunk(before);
+  EXPECT_EQ(other.held, "mine");
+  EXPECT_EQ(Setting(other.GetSettings(), "Preset"), "Kit 4");
+}
 
 TEST_F(ChunkTest, AChunkReadsBackIntoEqualSettings) {
   Instance& source = Open();

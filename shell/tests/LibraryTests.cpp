@@ -3,7 +3,7 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/WholeFile.h"
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Global.h"
 #include "shell/Clock.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Table.h"

@@ -153,6 +153,27 @@ TEST_F(TableTest, RemovingARowReleasesItsHeapBlocksAndMovesTheRestDown) {
   EXPECT_EQ(RowsOf(table), Little(0u) + Little(43u));
 }
 
+TEST_F(TableTest, RemovingARowWhoseStoredReferenceNamesNoBlockReleasesNothing) {
+  // A stored row may hold any reference: one past the heap used to be read
+  // past it and put on the free list, where the next block was written.
+  Table& table = MakeContacts();
+  const std::string heap = std::string(2, '\0') + Little(std::uint16_t{3}) + "abc";
+  const unsigned int references[] = {1, 6, 7, 1000, 0xFFFFFFFFu};
+  std::string rows;
+  for (const unsigned int reference : references) rows += Little(reference) + Little(0u);
+  const std::string structure = ColumnEntry(kName, 0) + ColumnEntry(kAge, 4);
+  const std::string encoding = Little(static_cast<unsigned int>(structure.size())) + structure +
+                               Little(static_cast<unsigned int>(rows.size())) + rows +
+                               Little(static_cast<unsigned int>(heap.size())) + heap + Little(0u);
+  Vantor::Data::Decoder decoder(View(encoding));
+  ASSERT_TRUE(table.Decode(decoder));
+  for (const unsigned int reference : references) {
+    table.RemoveRecord(0);
+    EXPECT_TRUE(FreeListOf(table).empty()) << reference;
+  }
+  EXPECT_EQ(HeapOf(table), heap);
+}
+
 TEST_F(TableTest, ContentFollowsTheFilterAndIsRebuiltOnlyAfterAChange) {
   Table& table = MakeContacts();
   for (unsigned int age : {10u, 11u, 12u}) AddContact(table, 0, age);

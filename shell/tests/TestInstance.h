@@ -1,8 +1,13 @@
 #pragma once
 
 #include "framework/core/Reference.h"
+#include "framework/core/Signal.h"
 #include "framework/system/AudioPlugin.h"
+#include "shell/GlobalSettings.h"
 #include "shell/Instance.h"
+#include "shell/tests/ShellTesting.h"
+
+#include <string>
 
 namespace ORV::Testing {
 
@@ -15,10 +20,33 @@ class TestInstance final : public ORV::Instance {
  public:
   static constexpr unsigned int kProductID = 7;
 
+  static constexpr Vantor::Key32 kHeldKey{"Engine"};
+
   explicit TestInstance(Vantor::System::Instance& host)
-      : ORV::Instance(host, kProductID, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), true) {}
+      : ORV::Instance(host, kProductID, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), true),
+        mListener(GetSettings(), [this](unsigned int code) { OnSettings(code); }) {}
 
   Vantor::Reference<Vantor::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::Object>(); }
+
+  /// When set, the instance stands for a product that keeps state outside
+  /// its settings, as an engine does: held goes into them under kHeldKey
+  /// when they are encoded and is taken back when they are decoded, where
+  /// "refused" is taken and then refused, like a restore that fails half way.
+  bool keepsState = false;
+  std::string held = "initial";
+
+ private:
+  void OnSettings(unsigned int code) {
+    if (!keepsState) return;
+    if (code == Vantor::File::PropertySet::kPropertiesEncoding)
+      StoreSetting(GetSettings(), kHeldKey, Vantor::Array<unsigned char>(View(held)));
+    if (code != Vantor::File::PropertySet::kPropertiesDecoded) return;
+    const ORV::Bytes* stored = FindSetting(GetSettings(), kHeldKey);
+    if (!stored) return;
+    held = AsString(stored->GetValue());
+    if (held == "refused") RefuseState();
+  }
+  Vantor::SignalListener<unsigned int> mListener;
 };
 
 /// A new test instance, the caller's to retain.

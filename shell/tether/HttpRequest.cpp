@@ -184,30 +184,15 @@ void HttpRequestImpl::Finish(unsigned int status) {
 }
 
 void HttpRequestImpl::DeliverReply() {
-  const Array<unsigned char>& reply = mResponse->GetValue();
-  Data::Decoder decoder(reply.GetView());
-  unsigned int magic = 0, result = 0, count = 0;
-  Data::Detail::DecodeArgumentsR(decoder, magic, result);
-  if (decoder.IsFailed() || magic != kWebApi) return mOnFail();
-  if (result == kInvalidSignIn) {
-    Logout();
-    return mOnFail();
+  switch (ReadReply(mResponse->GetValue().GetView(), mOnResponse)) {
+    case Reply::kAccepted:
+      return mOnComplete();
+    case Reply::kInvalidSignIn:
+      Logout();
+      return mOnFail();
+    case Reply::kRefused:
+      return mOnFail();
   }
-  if (result != 0) return mOnFail();
-  Data::Decode(decoder, count);
-  if (decoder.IsFailed() || !ChunksFit(decoder, count)) return mOnFail();
-  if (count == 0) {
-    Data::Decoder nothing;
-    mOnResponse(Key32(0u), nothing);
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    unsigned int key = 0, length = 0;
-    Data::Detail::DecodeArgumentsR(decoder, key, length);
-    const unsigned char* bytes = decoder.Take(length);
-    Data::Decoder chunk(bytes, bytes + length);
-    mOnResponse(Key32(key), chunk);
-  }
-  mOnComplete();
 }
 
 HttpRequest& HttpRequest::Create(CStringView server, CStringView path, Chunks chunks, ResponseCallback onResponse,
@@ -230,6 +215,29 @@ HttpRequest& CreateRequest(const CString& path, Chunk&& chunk, ResponseCallback 
   chunks.Append(std::move(chunk));
   return CreateRequest(path, std::move(chunks), std::move(onResponse), Callback(&FnInfo<void()>::Null),
                        std::move(onFail));
+}
+
+Reply ReadReply(ArrayViewOfType<const unsigned char> reply, const ResponseCallback& onResponse) {
+  Data::Decoder decoder(reply);
+  unsigned int magic = 0, result = 0, count = 0;
+  Data::Detail::DecodeArgumentsR(decoder, magic, result);
+  if (decoder.IsFailed() || magic != kWebApi) return Reply::kRefused;
+  if (result == kInvalidSignIn) return Reply::kInvalidSignIn;
+  if (result != 0) return Reply::kRefused;
+  Data::Decode(decoder, count);
+  if (decoder.IsFailed() || !ChunksFit(decoder, count)) return Reply::kRefused;
+  if (count == 0) {
+    Data::Decoder nothing;
+    onResponse(Key32(0u), nothing);
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    unsigned int key = 0, length = 0;
+    Data::Detail::DecodeArgumentsR(decoder, key, length);
+    const unsigned char* bytes = decoder.Take(length);
+    Data::Decoder chunk(bytes, bytes + length);
+    onResponse(Key32(key), chunk);
+  }
+  return Reply::kAccepted;
 }
 
 Array<unsigned char>& AddChunk(Chunks& chunks, Key32 key, Array<unsigned char>&& bytes) {

@@ -104,6 +104,14 @@ HttpRequest& CreateRequest(const Vantor::CString& path, Chunks&& chunks, Respons
 HttpRequest& CreateRequest(const Vantor::CString& path, Chunk&& chunk, ResponseCallback onResponse,
                            Callback onFail);
 
+/// What a reply body says, as DeliverReply acts on it.
+enum class Reply { kAccepted, kInvalidSignIn, kRefused };
+
+/// Reads a reply body: accepted, it hands each of its chunks to onResponse
+/// in order (a reply of none, one empty chunk of key 0). A reply whose
+/// chunks do not all lie inside it hands out none and counts as refused.
+Reply ReadReply(Vantor::ArrayViewOfType<const unsigned char> reply, const ResponseCallback& onResponse);
+
 /// Appends the chunk (key, bytes) and returns its content, for the caller to
 /// encode into.
 Vantor::Array<unsigned char>& AddChunk(Chunks& chunks, Vantor::Key32 key, Vantor::Array<unsigned char>&& bytes = {});

@@ -103,26 +103,48 @@ TEST(AiffReader, ReadsSignedBytesWordsOfTwelveBitsAndFl32Floats) {
   EXPECT_EQ(Plane(floats, 1), std::vector<float>{0.5f});
 }
 
-TEST(AiffReader, TakesTheRateFromTheExtendedFloatsExponentByteAndTopMantissa) {
+TEST(AiffReader, ReadsTheWholeExtendedRangeAndRefusesWhatIsNoRate) {
+  // The rate used to come from the exponent's low byte and the mantissa's
+  // top 32 bits alone: 28 Hz written unnormalised read as 0 Hz and loaded,
+  // and 28 * 2^-256 read as 28 Hz.
   struct Case {
-    unsigned int exponent;
-    unsigned int mantissa;
-    float rate;
+    const char* what;
+    unsigned int exponent;  // sign and biased exponent
+    std::uint64_t mantissa;
+    float rate;  // 0: refused
   };
   const Case cases[] = {
-      {14, 44100u << 16, 44100.0f},
-      {13, 24000u << 17, 24000.0f},
-      {14, (44100u << 16) + 32768u, 44101.0f},  // 44100.5 rounded half up
-      {14, (44100u << 16) + 32767u, 44100.0f},
-      {30, 12345u, 12345.0f},                    // no shift
-      {31, 0xFFFFFFFFu, 0.0f},                   // a shift of 255 leaves nothing
+      {"44100", 0x400E, std::uint64_t{44100} << 48, 44100.0f},
+      {"24000", 0x400D, std::uint64_t{24000} << 49, 24000.0f},
+      {"44100.5 rounds half up", 0x400E, (std::uint64_t{44100} << 48) + (std::uint64_t{1} << 47), 44101.0f},
+      {"just under 44100.5", 0x400E, (std::uint64_t{44100} << 48) + (std::uint64_t{1} << 47) - 1, 44100.0f},
+      {"28 normalised", 0x4003, std::uint64_t{28} << 59, 28.0f},
+      {"28 unnormalised", 0x403E, 28, 28.0f},
+      {"the largest 32-bit rate", 0x401E, std::uint64_t{0xFFFFFFFFu} << 32, 4294967295.0f},
+      {"a mantissa shifted left", 0x403F, 3, 6.0f},
+      {"half a hertz", 0x3FFE, std::uint64_t{1} << 63, 1.0f},
+      {"28 * 2^-256", 0x3F03, std::uint64_t{28} << 59, 0.0f},
+      {"under half a hertz", 0x3FFD, std::uint64_t{1} << 63, 0.0f},
+      {"2^32", 0x401F, std::uint64_t{1} << 63, 0.0f},
+      {"far beyond", 0x7FFE, std::uint64_t{1} << 63, 0.0f},
+      {"zero", 0x0000, 0, 0.0f},
+      {"zero with an exponent", 0x400E, 0, 0.0f},
+      {"negative", 0xC00E, std::uint64_t{44100} << 48, 0.0f},
+      {"infinite", 0x7FFF, std::uint64_t{1} << 63, 0.0f},
+      {"not a number", 0x7FFF, (std::uint64_t{3} << 62), 0.0f},
   };
   for (const Case& c : cases) {
     std::string common = AiffCommon(1, 4, 16);
-    common.replace(8, 6, Big16(0x4000 | c.exponent) + Big32(c.mantissa));
+    common.replace(8, 10, Big16(c.exponent) + Big32(static_cast<unsigned int>(c.mantissa >> 32)) +
+                              Big32(static_cast<unsigned int>(c.mantissa)));
     Sample sample(Vantor::WString(), 1.0f, 1, 1);
-    ASSERT_EQ(ReadChunks(sample, Aiff(common, Sound(kFrames))), "");
-    EXPECT_EQ(sample.GetRate(), c.rate) << c.exponent << ", " << c.mantissa;
+    const std::string failure = ReadChunks(sample, Aiff(common, Sound(kFrames)));
+    if (c.rate == 0.0f) {
+      EXPECT_EQ(failure, "unsupported sample rate") << c.what;
+      continue;
+    }
+    ASSERT_EQ(failure, "") << c.what;
+    EXPECT_EQ(sample.GetRate(), c.rate) << c.what;
   }
 }
 

@@ -47,6 +47,8 @@ TEST(WaveReader, RefusesWhatItCannotReadWithItsFailureText) {
       // 0 channels used to divide by zero, 9 to index past the decoder table.
       {"no channels", Wave(WaveFormat(1, 0, 44100, 16), kFrames), "unsupported"},
       {"nine channels", Wave(WaveFormat(1, 9, 44100, 16), std::string(18 * 4, '\0')), "unsupported"},
+      // A rate of 0 used to load, and everything timed by the sample divided by it.
+      {"no rate", Wave(WaveFormat(1, 1, 0, 16), kFrames), "unsupported sample rate"},
       {"no data", ChunkFile(false, "WAVE", {{"fmt ", WaveFormat(1, 1, 44100, 16)}}), "no data chunk"},
       {"empty data", Wave(WaveFormat(1, 1, 44100, 16), ""), "no data chunk"},
   };

@@ -1,7 +1,9 @@
 // libFuzzer target: one input handed to every reader of stored network state
 // (document file, session block, the three chunk bodies, the property-set
 // component's block, an undo item). Each must fail cleanly on damage and
-// never read past the input.
+// never read past the input, and a document or session it takes must be
+// written as one that reads back as itself: decoded, encoded, decoded and
+// encoded again, the same bytes.
 
 #include "audio/network/Component.h"
 #include "audio/network/Document.h"
@@ -16,6 +18,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/MemoryReader.h"
 #include "framework/core/file/ResourcePool.h"
+#include "framework/core/fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +68,31 @@ class Target final : public Nodal::Module {
   Nodal::Core::Access& Edit() { return GetAccess(); }
 };
 
+/// The document target holds encoded as a document file, read back and
+/// encoded again: the same bytes.
+void CheckDocumentRoundTrip(Target& target) {
+  Vantor::File::PropertySet& properties = target.GetPropertySet();
+  const Vantor::Array<unsigned char> first = Nodal::Detail::EncodeDocument(target, properties);
+  Vantor::File::InStream stream = Vantor::File::ReadMemory(first.GetView());
+  Vantor::WString error;
+  Vantor::Fuzz::Check(Nodal::Detail::OpenPreset(target, L"fuzz", stream, properties, error), "a written document reads back");
+  Vantor::Fuzz::Check(Nodal::Detail::EncodeDocument(target, properties) == first.GetView(),
+                      "a document read back is written as the same bytes");
+}
+
+/// The same for the session block of target.
+void CheckSessionRoundTrip(Target& target) {
+  Vantor::Array<unsigned char> first;
+  Vantor::Data::Encoder encoder(first);
+  target.Encode(encoder);
+  Vantor::Data::Decoder decoder(first.GetView());
+  Vantor::Fuzz::Check(target.Decode(decoder), "a written session reads back");
+  Vantor::Array<unsigned char> second;
+  Vantor::Data::Encoder again(second);
+  target.Encode(again);
+  Vantor::Fuzz::Check(second == first.GetView(), "a session read back is written as the same bytes");
+}
+
 /// The libraries, a network and one attached document, made once.
 struct World {
   World() {
@@ -94,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Vantor::WString error;
 
   Vantor::File::InStream stream = Vantor::File::ReadMemory(view);
-  Nodal::Detail::OpenPreset(target, L"fuzz", stream, properties, error);
+  if (Nodal::Detail::OpenPreset(target, L"fuzz", stream, properties, error)) CheckDocumentRoundTrip(target);
 
   using Reader = bool (*)(Nodal::Detail::iFileFormat&, Vantor::Key32, bool, Vantor::Data::Decoder&,
                           Vantor::File::PropertySet&, Vantor::WString&);
@@ -105,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Vantor::Data::Decoder session(view);
-  target.Decode(session);
+  if (target.Decode(session)) CheckSessionRoundTrip(target);
 
   for (Nodal::Component& component : target.GetComponents()) {
     Vantor::Data::Decoder block(view);

@@ -293,7 +293,8 @@ TEST_F(Groups, ThePagesFollowTheClassConfiguration) {
     EXPECT_EQ(group.GetAmpEnvPage().GetData(), group.GetFxPage().GetData() + 8);
     EXPECT_EQ(group.GetXyPadPage().GetSize(), 3u);
     if (test.xyPad == 0) {
-      for (const DSP::Integral32 value : group.GetXyPadPage()) EXPECT_EQ(value.GetBits(), 0u) << "three zeros";
+      const Group::Page xy = group.GetXyPadPage();
+      for (unsigned int i = 0; i < xy.GetSize(); ++i) EXPECT_EQ(xy[i].GetBits(), 0u) << "three zeros";
     } else {
       EXPECT_EQ(group.GetXyPadPage()[2].GetFloat(), 0.125f) << "Z";
     }

@@ -101,10 +101,11 @@ TEST_F(Resources, AFileStillMissingKeepsTheRememberedRangesForALaterRelocation) 
 
 TEST_F(Resources, TrimAndLoopEditsOfAMissingSampleChangeNothing) {
   Zone& missing = AddZone(Retrieve("lost.wav"));
+  const Zone::Range loop = missing.GetLoop();
   missing.SetTrim(5, 10);
   missing.SetLoop(5, 10);
   EXPECT_EQ(missing.GetTrim().Get<1>(), 1);
-  EXPECT_EQ(missing.GetLoop().Get<1>(), 0);
+  EXPECT_EQ(missing.GetLoop(), loop);
   Zone& present = AddZone(Wav("here.wav"));
   {
     const auto edit = present.Begin();

@@ -37,6 +37,20 @@ TEST_F(SampleRefTest, TrimAndLoopStayInsideTheSample) {
   }
 }
 
+TEST_F(SampleRefTest, ANewReferenceReadsBackAsItself) {
+  // A new reference's loop was empty, which the clamping of any restore
+  // turns into one frame: a state written and read again differed.
+  for (DSP::Sample* sample : {mono.Get(), stereo.Get()}) {
+    const SampleRef fresh(*sample);
+    EXPECT_EQ(fresh.GetLoop(), (SampleRef::Range{0, 1}));
+    SampleRef restored(*sample);
+    restored.SetProperties(fresh.GetSampleProperties());
+    EXPECT_EQ(restored.GetTrim(), fresh.GetTrim());
+    EXPECT_EQ(restored.GetLoop(), fresh.GetLoop());
+    EXPECT_EQ(restored.GetRenderFlags(), fresh.GetRenderFlags());
+  }
+}
+
 TEST_F(SampleRefTest, TheRenderFlagsFollowChannelsFadeAndLoopMode) {
   SampleRef ref(*mono);
   EXPECT_EQ(ref.GetLoopFlags(), SampleRef::kLoopRelease);

@@ -51,14 +51,18 @@ class Undo : public SamplerTest {
 
 TEST_F(Undo, AddZoneUndoRemovesTheNewestAndRedoAddsTheFileAgainWithDefaults) {
   AddZone("a.wav");
-  Zone& added = AddZone("b.wav");
+  // Held, so that no new zone can take its address: the test used to
+  // compare with a freed zone's, which a new one may well reuse.
+  const Vantor::Reference<Zone> added(AddZone("b.wav"));
   const auto before = ZoneNames();
   EXPECT_EQ(NewestStep(), L"Add Zone");
-  added.EnableLoop(false);
+  const bool defaultLoop = added->LoopEnabled();
+  added->EnableLoop(!defaultLoop);
   UndoRedo([&] { EXPECT_EQ(ZoneNames(), std::vector<std::wstring>(before.begin(), before.begin() + 1)); },
            [&] {
              EXPECT_EQ(ZoneNames(), before);
-             EXPECT_NE(GetZone(engine, 1), &added) << "a new zone for the same file";
+             EXPECT_NE(GetZone(engine, 1), added.Get()) << "a new zone for the same file";
+             EXPECT_EQ(GetZone(engine, 1)->LoopEnabled(), defaultLoop) << "with the defaults";
            });
 }
 

@@ -98,7 +98,7 @@ class PlayEngine final : public Engine {
 
   Map& OnCreateMap() override { return *new (Vantor::Heap{}) PlayMap(GetComponent(), flags); }
   Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-  void OnSetCustomParameters(Group&, const DSP::Integral32* values) noexcept override { customCells = values; }
+  void OnSetCustomParameters(Group&, Nodal::Param::Values values) noexcept override { customCells = values.GetData(); }
 
   std::uint8_t flags = 0;
   /// Where the main page section last pointed the custom-parameter hook.

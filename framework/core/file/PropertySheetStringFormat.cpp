@@ -25,10 +25,12 @@ Item MakeItem(Arguments&&... arguments) {
 
 /// Whether child is written under its "id": only when the key map holds
 /// that name, for the reader registers every name it reads and would
-/// otherwise change the key map of an unchanged sheet.
-bool IsNamedById(Data::Dynamic& child, Data::Dynamic& keyMap) {
+/// otherwise change the key map of an unchanged sheet. Never "keymap" at the
+/// top (top: child of the root), which the reader takes for the key map: such
+/// an object used to vanish into it after one write and read.
+bool IsNamedById(Data::Dynamic& child, Data::Dynamic& keyMap, bool top) {
   const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
-  if (id.Empty()) return false;
+  if (id.Empty() || (top && PropertySheet::Format::IsKeyMapName(Token::kIdentifier, id))) return false;
   const CStringView known = PropertySheet::Format::GetString(keyMap, Key32(id));
   return known.GetSize() == id.GetSize() && std::memcmp(known.GetData(), id.GetData(), id.GetSize()) == 0;
 }
@@ -36,8 +38,8 @@ bool IsNamedById(Data::Dynamic& child, Data::Dynamic& keyMap) {
 /// The name of a child object: its "id" when it is named by it; none for an
 /// entry that had no key (a typed object the key map has no name for); else
 /// its key's name.
-CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, Key32 key, CString& scratch) {
-  if (IsNamedById(child, keyMap)) {
+CStringView ChildName(Data::Dynamic& child, Data::Dynamic& keyMap, bool top, Key32 key, CString& scratch) {
+  if (IsNamedById(child, keyMap, top)) {
     const CStringView id = PropertySheet::Format::GetString(child, kIdKey);
     if (IsWord(id)) return id;
     scratch.Clear();
@@ -169,11 +171,14 @@ void StringFormat::ExportChildren(Data::Dynamic& node, Data::Dynamic& keyMap, Ex
       Write(encoder, "@");
       Write(encoder, TypeText(type, state.scratch));
     }
-    const CStringView name = names ? MakeKey(keyMap, key, state.scratch) : ChildName(child, keyMap, key, state.scratch);
+    // Only the root's entries are written without indentation.
+    const bool top = state.indent.Empty();
+    const CStringView name =
+        names ? MakeKey(keyMap, key, state.scratch) : ChildName(child, keyMap, top, key, state.scratch);
     if (!type.Empty() && !name.Empty()) Write(encoder, " ");
     Write(encoder, name);
     WriteLine(encoder, ":");
-    state.keepId = names || IsNamedById(child, keyMap) ? nullptr : &child;
+    state.keepId = names || IsNamedById(child, keyMap, top) ? nullptr : &child;
     WriteNode(child, keyMap, state, encoder, ';');
   });
 }

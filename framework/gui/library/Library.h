@@ -1,8 +1,13 @@
 #pragma once
 
+#include "framework/core/Allocator.h"
+#include "framework/core/Array.h"
 #include "framework/core/Reference.h"
+#include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/SharedPrimitives.h"
+#include "framework/gui/library/StyleSheetParser.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/system/Renderer.h"
 
@@ -11,8 +16,12 @@ namespace Vantor::GLX {
 /// The GUI toolkit's process-wide library: it lives from the first editor
 /// opening of the process to the end of the last editor closing (Detail::The
 /// over it). While it lives it holds the desktop, and through it the system
-/// renderer, and every null instance the toolkit's groups registered under
-/// kLibraryKey, made in one graphics access at start-up. Main thread.
+/// renderer, the geometry's workspaces, the shared unit graphics and every
+/// null instance the toolkit's groups registered under kLibraryKey, all made
+/// inside one graphics access at start-up, and the reader of style sheets.
+/// A renderer that did not start is reported to the user once per
+/// construction; the library is built anyway and draws into the failed
+/// renderer. Main thread.
 class Library : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Library, Vantor::Object, "GLX::Library")
  public:
@@ -20,8 +29,8 @@ class Library : public Vantor::Object {
   class NullObject;
 
   /// The desktop, built from pool and options unless it exists, with
-  /// graphics access opened for start-up; the caller closes it
-  /// (Core::Context::Leave) and gets no retain.
+  /// graphics access opened for start-up on its renderer (g_startupaccess);
+  /// the caller closes it (Core::Context::Leave) and gets no retain.
   static Core::Desktop& InitDesktop(File::ResourcePool& pool, const System::Renderer::Configuration& options);
 
   Library(File::ResourcePool& pool, const System::Renderer::Configuration& options);
@@ -29,14 +38,49 @@ class Library : public Vantor::Object {
 
   Core::Desktop& GetDesktop() const noexcept { return *mDesktop; }
   System::Renderer& GetRenderer() const noexcept { return *mRenderer; }
+  /// The largest screen density factor when the library was made.
+  unsigned int GetMaxDensity() const noexcept { return mMaxDensity; }
+  float GetMaxDensityFactor() const noexcept { return mMaxDensityFactor; }
+  /// The recycling allocator of the library's own objects.
+  Vantor::Detail::Allocator& GetPrivateAllocator() const noexcept { return *mAllocator; }
+  /// The shared alignment triangle (multisampled) in the unit square.
+  System::Graphic& GetTriangle(Alignment alignment) const noexcept { return mPrimitives.GetTriangle(alignment); }
+
+  /// The three points as one filled triangle of the renderer (option 0,
+  /// line width 1), not retained.
+  System::Graphic& CreateTriangle(Point a, Point b, Point c) const;
+
+  /// The builders of style sheets: of the contents of style nodes, of every
+  /// other block, and the property-sheet format that reads sheets with the
+  /// first.
+  const Detail::StyleSheetParser& GetStyleSheetParser() const noexcept { return mStyleSheetParser; }
+  const Detail::ResourceParser& GetResourceParser() const noexcept { return mResourceParser; }
+  const File::PropertySheet::FormatImpl& GetStyleSheetFormat() const noexcept { return *mStyleSheetFormat; }
 
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
+  /// The density an off-screen cache asks for, by render mode: auto, true
+  /// (both the largest screen density once a library has started), x1, x2,
+  /// x4, x8, x16, false. A library's end leaves it as it is.
+  static unsigned char kRenderDensity[8];
 
  private:
+  void ReportRendererFailure() const;
+  void ReadRenderToTexture() const;
+  static void ReportLeaks();
+  void FlushResources() const;
+
+  Reference<Vantor::Detail::Allocator> mAllocator;
   Reference<Core::Desktop> mDesktop;
   System::Renderer* mRenderer;
+  unsigned int mMaxDensity;
+  float mMaxDensityFactor;
+  Detail::SharedPrimitives mPrimitives;
   Reference<Vantor::Object, false> mNullObjects;
+  Detail::StyleSheetParser mStyleSheetParser;
+  Detail::ResourceParser mResourceParser;
+  /// Made after the readers and let go before them.
+  Reference<const File::PropertySheet::FormatImpl, false> mStyleSheetFormat;
 };
 
 class Library::NullObject final : public GLX::Object {};
@@ -48,5 +92,26 @@ Library& AquireLibrary(File::ResourcePool& pool, const System::Renderer::Configu
 
 /// The library; valid while it lives.
 extern Library* library;
+
+/// The renderer whose graphics access the library's start-up opened.
+extern System::Renderer* g_startupaccess;
+/// Whether the renderer draws into off-screen bitmaps: its configuration has
+/// the render-to-texture option non-zero. Set by each library's start-up.
+extern bool g_canrendertotexture;
+/// ANDed into every renderer index: 255, or 127 without render to texture,
+/// which clears the bit of the off-screen cached renderers. Set by each
+/// library's start-up and left as it is by its end.
+extern unsigned char kCreateRendererFlags;
+
+namespace Detail {
+
+/// The form of System::ShowMessageBox.
+using MessageBoxFn = unsigned int (*)(unsigned int kind, WStringView text, ArrayViewOfType<const WString> buttons,
+                                      unsigned int defaultButton);
+/// How the library shows that the renderer did not start:
+/// System::ShowMessageBox, unless a test puts a counter of its own here.
+extern MessageBoxFn gShowMessageBox;
+
+}  // namespace Detail
 
 }  // namespace Vantor::GLX

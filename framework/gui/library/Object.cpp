@@ -4,9 +4,12 @@
 
 namespace Vantor::GLX {
 
+Object::TokenList Object::st_tokens;
+
 Object::Object() : Core::Object(mLayoutData) {
   RebuildLayout(mLayoutData.propagate != 0);
   ++Library::st_num_objects;
+  st_tokens.Add(mToken);
 }
 
 Object::~Object() { --Library::st_num_objects; }

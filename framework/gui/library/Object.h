@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/List.h"
 #include "framework/gui/library/LayoutData.h"
 #include "framework/gui/tree/Object.h"
 
@@ -17,8 +18,23 @@ class Object : public Core::Object {
   static constexpr Core::Return st_mouseover[4] = {Core::kReturnChildren, Core::kReturnTake, Core::kReturnTransparent,
                                                    Core::kReturnTakeAlone};
 
+  /// A living object's entry in the toolkit's object list, which the
+  /// library's leak report reads.
+  class Token final : public Item<Token, ListPolicy<false, true>, false> {
+   public:
+    explicit Token(Object& object) noexcept : mObject(object) {}
+    Object& GetOwner() const noexcept { return mObject; }
+
+   private:
+    Object& mObject;
+  };
+  using TokenList = List<Token, ListPolicy<false, true>>;
+
   Object();
   ~Object() override;
+
+  /// Every living object, the oldest at index 0.
+  static TokenList st_tokens;
 
   /// Mouse-mode bits 0 and 1.
   void EnableMouse(bool first, bool second) noexcept;
@@ -38,6 +54,7 @@ class Object : public Core::Object {
  private:
   unsigned char mMouseMode = 1;
   Detail::LayoutData mLayoutData;
+  Token mToken{*this};
 };
 
 }  // namespace Vantor::GLX

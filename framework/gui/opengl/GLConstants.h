@@ -26,12 +26,48 @@ inline constexpr unsigned int kPackAlignment = 0x0D05;     // GL_PACK_ALIGNMENT
 inline constexpr unsigned char kTrue = 1;                  // GL_TRUE
 inline constexpr unsigned int kColorBufferBit = 0x4000;    // GL_COLOR_BUFFER_BIT
 
+// Framebuffers and reading pixels back.
+inline constexpr unsigned int kFramebuffer = 0x8D40;   // GL_FRAMEBUFFER
+inline constexpr unsigned int kFront = 0x0404;         // GL_FRONT
+inline constexpr unsigned int kRGB = 0x1907;           // GL_RGB
+inline constexpr unsigned int kUnsignedByte = 0x1401;  // GL_UNSIGNED_BYTE
+
 // Limits.
 inline constexpr unsigned int kMaxTextureSize = 0x0D33;       // GL_MAX_TEXTURE_SIZE
 inline constexpr unsigned int kMaxRenderbufferSize = 0x84E8;  // GL_MAX_RENDERBUFFER_SIZE
 
 // Textures.
-inline constexpr unsigned int kGenerateMipmap = 0x8191;  // GL_GENERATE_MIPMAP
+inline constexpr unsigned int kGenerateMipmap = 0x8191;    // GL_GENERATE_MIPMAP
+inline constexpr unsigned int kTexture2D = 0x0DE1;         // GL_TEXTURE_2D
+inline constexpr unsigned int kTextureMinFilter = 0x2801;  // GL_TEXTURE_MIN_FILTER
+inline constexpr unsigned int kTextureMagFilter = 0x2800;  // GL_TEXTURE_MAG_FILTER
+inline constexpr int kNearest = 0x2600;                    // GL_NEAREST
+inline constexpr unsigned int kRGBA = 0x1908;              // GL_RGBA
+
+// Texture unit 0's combiner, which tints per-vertex colours on the fixed-function path.
+inline constexpr int kCombine = 0x8570;                   // GL_COMBINE
+inline constexpr unsigned int kCombineRGB = 0x8571;       // GL_COMBINE_RGB
+inline constexpr unsigned int kCombineAlpha = 0x8572;     // GL_COMBINE_ALPHA
+inline constexpr unsigned int kSource0RGB = 0x8580;       // GL_SOURCE0_RGB
+inline constexpr unsigned int kSource1RGB = 0x8581;       // GL_SOURCE1_RGB
+inline constexpr unsigned int kSource0Alpha = 0x8588;     // GL_SOURCE0_ALPHA
+inline constexpr unsigned int kSource1Alpha = 0x8589;     // GL_SOURCE1_ALPHA
+inline constexpr int kPrimaryColor = 0x8577;              // GL_PRIMARY_COLOR
+inline constexpr int kConstant = 0x8576;                  // GL_CONSTANT
+inline constexpr unsigned int kTextureEnvColor = 0x2201;  // GL_TEXTURE_ENV_COLOR
+
+// Vertex buffers and drawing.
+inline constexpr unsigned int kArrayBuffer = 0x8892;    // GL_ARRAY_BUFFER
+inline constexpr unsigned int kStaticDraw = 0x88E4;     // GL_STATIC_DRAW
+inline constexpr unsigned int kFloat = 0x1406;          // GL_FLOAT
+inline constexpr unsigned char kFalse = 0;              // GL_FALSE
+inline constexpr unsigned int kPoints = 0x0000;         // GL_POINTS
+inline constexpr unsigned int kLines = 0x0001;          // GL_LINES
+inline constexpr unsigned int kLineStrip = 0x0003;      // GL_LINE_STRIP
+inline constexpr unsigned int kTriangles = 0x0004;      // GL_TRIANGLES
+inline constexpr unsigned int kTriangleStrip = 0x0005;  // GL_TRIANGLE_STRIP
+inline constexpr unsigned int kMultisample = 0x809D;    // GL_MULTISAMPLE
+inline constexpr unsigned int kLineStipple = 0x0B24;    // GL_LINE_STIPPLE
 
 // Shaders and programs.
 inline constexpr unsigned int kFragmentShader = 0x8B30;  // GL_FRAGMENT_SHADER
@@ -44,5 +80,6 @@ inline constexpr unsigned int kInfoLogLength = 0x8B84;   // GL_INFO_LOG_LENGTH
 inline constexpr unsigned int kModelView = 0x1700;    // GL_MODELVIEW
 inline constexpr unsigned int kProjection = 0x1701;   // GL_PROJECTION
 inline constexpr unsigned int kVertexArray = 0x8074;  // GL_VERTEX_ARRAY
+inline constexpr unsigned int kColorArray = 0x8076;   // GL_COLOR_ARRAY
 
 }  // namespace Vantor::System::Common::GL

@@ -13,29 +13,40 @@
 // and GLintptr std::ptrdiff_t.
 
 /// OpenGL 1.x, bound by their own names.
-#define VANTOR_GL_FIXED_FUNCTIONS(X)                                               \
-  X(glGetError, unsigned int)                                                      \
-  X(glGetString, const unsigned char*, unsigned int)                               \
-  X(glGetIntegerv, void, unsigned int, int*)                                       \
-  X(glEnable, void, unsigned int)                                                  \
-  X(glDisable, void, unsigned int)                                                 \
-  X(glBlendFunc, void, unsigned int, unsigned int)                                 \
-  X(glLineStipple, void, int, unsigned short)                                      \
-  X(glTexEnvi, void, unsigned int, unsigned int, int)                              \
-  X(glPixelStorei, void, unsigned int, int)                                        \
-  X(glColorMask, void, unsigned char, unsigned char, unsigned char, unsigned char) \
-  X(glGenTextures, void, int, unsigned int*)                                       \
-  X(glDeleteTextures, void, int, const unsigned int*)                              \
-  X(glTexParameteri, void, unsigned int, unsigned int, int)                        \
-  X(glClearColor, void, float, float, float, float)                                \
-  X(glClear, void, unsigned int)                                                   \
-  X(glEnableClientState, void, unsigned int)                                       \
-  X(glMatrixMode, void, unsigned int)                                              \
-  X(glLoadIdentity, void)                                                          \
-  X(glOrtho, void, double, double, double, double, double, double)                 \
-  X(glViewport, void, int, int, int, int)                                          \
-  X(glLoadMatrixf, void, const float*)                                             \
-  X(glColor4fv, void, const float*)
+#define VANTOR_GL_FIXED_FUNCTIONS(X)                                                                    \
+  X(glGetError, unsigned int)                                                                           \
+  X(glGetString, const unsigned char*, unsigned int)                                                    \
+  X(glGetIntegerv, void, unsigned int, int*)                                                            \
+  X(glEnable, void, unsigned int)                                                                       \
+  X(glDisable, void, unsigned int)                                                                      \
+  X(glBlendFunc, void, unsigned int, unsigned int)                                                      \
+  X(glLineStipple, void, int, unsigned short)                                                           \
+  X(glTexEnvi, void, unsigned int, unsigned int, int)                                                   \
+  X(glPixelStorei, void, unsigned int, int)                                                             \
+  X(glColorMask, void, unsigned char, unsigned char, unsigned char, unsigned char)                      \
+  X(glGenTextures, void, int, unsigned int*)                                                            \
+  X(glDeleteTextures, void, int, const unsigned int*)                                                   \
+  X(glTexParameteri, void, unsigned int, unsigned int, int)                                             \
+  X(glClearColor, void, float, float, float, float)                                                     \
+  X(glClear, void, unsigned int)                                                                        \
+  X(glEnableClientState, void, unsigned int)                                                            \
+  X(glMatrixMode, void, unsigned int)                                                                   \
+  X(glLoadIdentity, void)                                                                               \
+  X(glOrtho, void, double, double, double, double, double, double)                                      \
+  X(glViewport, void, int, int, int, int)                                                               \
+  X(glScissor, void, int, int, int, int)                                                                \
+  X(glReadBuffer, void, unsigned int)                                                                   \
+  X(glReadPixels, void, int, int, int, int, unsigned int, unsigned int, void*)                          \
+  X(glLoadMatrixf, void, const float*)                                                                  \
+  X(glColor4fv, void, const float*)                                                                     \
+  X(glDisableClientState, void, unsigned int)                                                           \
+  X(glVertexPointer, void, int, unsigned int, int, const void*)                                         \
+  X(glColorPointer, void, int, unsigned int, int, const void*)                                          \
+  X(glLineWidth, void, float)                                                                           \
+  X(glDrawArrays, void, unsigned int, int, int)                                                         \
+  X(glBindTexture, void, unsigned int, unsigned int)                                                    \
+  X(glTexImage2D, void, unsigned int, int, int, int, int, int, unsigned int, unsigned int, const void*) \
+  X(glTexEnvfv, void, unsigned int, unsigned int, const float*)
 
 /// Buffers and the shader functions of OpenGL 2.0, bound by their own names.
 #define VANTOR_GL_GENERAL_FUNCTIONS(X)                                                             \
@@ -67,8 +78,8 @@
   X(glVertexAttribPointer, void, unsigned int, int, unsigned int, unsigned char, int, const void*) \
   X(glBindAttribLocation, void, unsigned int, unsigned int, const char*)
 
-/// Framebuffer objects and mipmap generation: the functions of OpenGL 3.0 or those of the framebuffer-object
-/// extension (the same names with the suffix EXT), or none at all on an older GL.
+/// Framebuffer objects and mipmap generation: the functions of OpenGL 3.0 or of the framebuffer-object extension
+/// (which names them the same), or none at all on an older GL.
 #define VANTOR_GL_FRAMEBUFFER_FUNCTIONS(X)                                                       \
   X(glGenerateMipmap, void, unsigned int)                                                        \
   X(glGenFramebuffers, void, int, unsigned int*)                                                 \
@@ -109,8 +120,9 @@ inline GLFunctions gl;
 /// framebuffer functions stay as they are.
 void BindGLFunctions(GLFunctions& table);
 
-/// Binds the framebuffer functions to those of OpenGL 3.0, or with extension to those of the
-/// framebuffer-object extension.
-void BindFramebufferFunctions(GLFunctions& table, bool extension);
+/// Binds the framebuffer functions to the GL of the current context, by the names OpenGL 3.0 and the
+/// framebuffer-object extension give them alike; a GL without them (present false) gets none, so that the
+/// renderer's initialisation puts its stand-ins in place of an earlier context's functions.
+void BindFramebufferFunctions(GLFunctions& table, bool present);
 
 }  // namespace Vantor::System::Common

@@ -45,8 +45,41 @@ void OpenGL::LegacyMatrix::Place(const Transform& transform, const Colour& colou
   st_matrixcache[kOffsetX] = transform.offsetX;
   st_matrixcache[kOffsetY] = transform.offsetY;
   gl.glLoadMatrixf(st_matrixcache);
-  const float tint[4] = {colour.red, colour.green, colour.blue, colour.alpha * transform.opacity};
-  gl.glColor4fv(tint);
+  const Colour tint = GetDrawColour(transform, colour);
+  gl.glColor4fv(&tint.red);
+}
+
+// Nearest filtering both ways: a recycled name may come with mipmap filters, which would leave the texture
+// incomplete and the unit off, or with a border that linear filtering would blend in.
+void OpenGL::LegacyMatrix::PrepareTint(OpenGL& renderer) {
+  if (renderer.whiteTexture) return;
+  static constexpr unsigned char kWhitePixel[4] = {255, 255, 255, 255};
+  renderer.whiteTexture = renderer.textureNames.Take();
+  gl.glBindTexture(GL::kTexture2D, renderer.whiteTexture);
+  gl.glTexParameteri(GL::kTexture2D, GL::kTextureMinFilter, GL::kNearest);
+  gl.glTexParameteri(GL::kTexture2D, GL::kTextureMagFilter, GL::kNearest);
+  gl.glTexImage2D(GL::kTexture2D, 0, static_cast<int>(GL::kRGBA), 1, 1, 0, GL::kRGBA, GL::kUnsignedByte, kWhitePixel);
+}
+
+// The operands stay GL's defaults (the sources' colour and alpha as they are); nothing changes them.
+void OpenGL::LegacyMatrix::BeginTint(const OpenGL& renderer, const Transform& transform,
+                                     const Colour& colour) noexcept {
+  const Colour tint = GetDrawColour(transform, colour);
+  gl.glBindTexture(GL::kTexture2D, renderer.whiteTexture);
+  gl.glEnable(GL::kTexture2D);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kCombine);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kCombineRGB, GL::kModulate);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kSource0RGB, GL::kPrimaryColor);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kSource1RGB, GL::kConstant);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kCombineAlpha, GL::kModulate);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kSource0Alpha, GL::kPrimaryColor);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kSource1Alpha, GL::kConstant);
+  gl.glTexEnvfv(GL::kTextureEnv, GL::kTextureEnvColor, &tint.red);
+}
+
+void OpenGL::LegacyMatrix::EndTint() noexcept {
+  gl.glDisable(GL::kTexture2D);
+  gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
 }
 
 }  // namespace Vantor::System::Common

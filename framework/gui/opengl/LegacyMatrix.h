@@ -23,6 +23,22 @@ struct OpenGL::LegacyMatrix {
   /// (elements 0, 5, 12 and 13) and makes the colour, its alpha multiplied by
   /// the transform's opacity, the current colour.
   static void Place(const Transform& transform, const Colour& colour);
+
+  // Per-vertex colours: while the colour array is on, GL draws its colours and
+  // ignores the current colour. Texture unit 0 multiplies them by the draw
+  // colour instead, so that such a draw is tinted and faded as on the shader
+  // path: its combiner takes the primary colour times the constant colour,
+  // over a white 1 × 1 texture that only enables the unit.
+
+  /// Makes the renderer's white texture (from its texture pool) unless it
+  /// has one; leaves it bound.
+  static void PrepareTint(OpenGL& renderer);
+  /// Before a draw with per-vertex colours: binds and enables the white
+  /// texture and sets the combiner to the colour with its alpha multiplied
+  /// by the transform's opacity.
+  static void BeginTint(const OpenGL& renderer, const Transform& transform, const Colour& colour) noexcept;
+  /// After it: texturing off, the unit back to GL_MODULATE.
+  static void EndTint() noexcept;
 };
 
 extern template void OpenGL::LegacyMatrix::InitViewPort<false>(OpenGL&, const Size<int>&, int);

@@ -11,6 +11,7 @@
 #include "framework/system/Log.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vantor::System::Common {
 
@@ -77,13 +78,17 @@ void OpenGL::Init(unsigned char requested) {
 }
 
 // Depth is never used; scissoring stays on for the renderer's whole life.
-void OpenGL::SetFixedState() {
+void OpenGL::SetDrawingState() {
   gl.glDisable(GL::kDepthTest);
   gl.glEnable(GL::kScissorTest);
   gl.glEnable(GL::kBlend);
   gl.glBlendFunc(GL::kSrcAlpha, GL::kOneMinusSrcAlpha);
   gl.glLineStipple(1, 0x5555);
   gl.glTexEnvi(GL::kTextureEnv, GL::kTextureEnvMode, GL::kModulate);
+}
+
+void OpenGL::SetFixedState() {
+  SetDrawingState();
   gl.glPixelStorei(GL::kUnpackAlignment, 1);
   gl.glPixelStorei(GL::kPackAlignment, 1);
   gl.glColorMask(GL::kTrue, GL::kTrue, GL::kTrue, GL::kTrue);
@@ -123,6 +128,7 @@ void OpenGL::Deinit() {
     gl.glDeleteFramebuffers(1, &entry.framebuffer);
   }
   if (ownFramebuffer) gl.glDeleteFramebuffers(1, &ownFramebuffer);
+  if (whiteTexture) textureNames.Give(std::exchange(whiteTexture, 0u));
   DeleteFreeNames(textureNames);
   DeleteFreeNames(bufferNames);
   pathRelease(*this);
@@ -166,6 +172,12 @@ void OpenGL::EnableBlend(bool enable) {
     gl.glDisable(GL::kBlend);
 }
 
-Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+System::Canvas* OpenGL::GetCurrent() { return currentCanvas; }
+
+System::Canvas& OpenGL::CreateBitmap(bool, bool) { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+
+void OpenGL::SetMask(const Graphic&, const Transform&, bool) {}
+
+void OpenGL::ClearMask() {}
 
 }  // namespace Vantor::System::Common

@@ -2,10 +2,13 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
+#include "framework/gui/opengl/GLConstants.h"
 #include "framework/system/OpenGLObjects.h"
 #include "framework/system/Renderer.h"
 
 namespace Vantor::System::Common {
+
+static_assert(sizeof(Colour) == 4 * sizeof(float), "GL takes a colour as four packed floats");
 
 /// The platform-independent core of the OpenGL 2.1 renderer: the renderer
 /// operations that need no platform, the GL state that every canvas, bitmap,
@@ -57,11 +60,35 @@ class OpenGL : public Renderer {
   struct Private;
   struct ShaderMatrix;
   struct LegacyMatrix;
+  /// The window canvas every platform's canvas derives from (Canvas.h).
+  class Canvas;
+  /// Primitive lists (Primitives.h): the part every variant shares, and the
+  /// variants by vertex type, drawing path and capability list.
+  class PrimitivesBase;
+  template <class Vertex, bool Shader, bool Options>
+  class Primitives;
+
+  /// The GL mode of each primitive kind: lines, line strip, triangles,
+  /// triangle strip, then points for kinds 4 to 7. A kind beyond the table
+  /// makes the null graphic.
+  static constexpr unsigned int kPrimitiveTypes[8] = {GL::kLines,  GL::kLineStrip, GL::kTriangles, GL::kTriangleStrip,
+                                                      GL::kPoints, GL::kPoints,    GL::kPoints,    GL::kPoints};
+
+  /// The colour a drawable is drawn in: colour with its alpha multiplied by
+  /// the transform's opacity. GL reads a Colour as its four floats.
+  static Colour GetDrawColour(const Transform& transform, const Colour& colour) noexcept {
+    return {colour.red, colour.green, colour.blue, colour.alpha * transform.opacity};
+  }
 
   /// The fixed-function model-view matrix (column-major) that every renderer
   /// of the process shares: the identity, with the scale and offset elements
   /// rewritten by each fixed-function draw.
   static inline float st_matrixcache[16] = {};
+
+  /// Makes Renderer::Create build this platform's OpenGL renderer. The
+  /// programs call it at start-up, so that a static link keeps the platform
+  /// renderer; tests that need a GL renderer call it too.
+  static void Register() noexcept;
 
   /// Flags 0, no drawing path, the pools on their placeholder routines, no
   /// canvas current; st_matrixcache becomes the identity.
@@ -77,6 +104,10 @@ class OpenGL : public Renderer {
   void Init(unsigned char requested);
   /// Deletes the GL objects of the pools and the drawing path.
   void Deinit();
+  /// The drawing state every context of the renderer needs, which contexts do
+  /// not share: no depth test, scissoring on, alpha blending, the dotted
+  /// lines' stipple and textures modulating the colour.
+  static void SetDrawingState();
 
   /// The GL version with one decimal (4.5 for "4.5 (Compatibility Profile)
   /// Mesa 22.3.6"); 0 for a version text without a space.
@@ -93,7 +124,22 @@ class OpenGL : public Renderer {
   void Clear(const Colour& colour) override;
   /// No error check.
   void EnableBlend(bool enable) override;
-  Canvas* GetCurrent() override;
+  System::Canvas* GetCurrent() override;
+
+  /// A primitive list of the kind that copies the vertices into a GL buffer
+  /// and draws on the path in force now. Option bit 0 multisamples even where
+  /// bitmaps use framebuffer objects, bit 1 dots the lines; the other bits
+  /// are ignored. Needs the renderer's context current.
+  Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const Point<float>>& points, unsigned char options,
+                            float lineWidth) override;
+  Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points, unsigned char options,
+                            float lineWidth) override;
+
+  // Not built yet: bitmaps are the null canvas, masks do nothing.
+
+  System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
+  void SetMask(const Graphic& mask, const Transform& transform, bool invert) override;
+  void ClearMask() override;
 
   // The state the renderer's canvases, bitmaps, textures and primitive lists share. Destruction runs
   // from the last member up: the scratch arrays first, then the texture pool, the render-buffer pool and
@@ -119,11 +165,15 @@ class OpenGL : public Renderer {
   /// Free texture names, of bitmaps.
   Objects textureNames;
   /// Not a counted reference.
-  Canvas* currentCanvas = nullptr;
+  System::Canvas* currentCanvas = nullptr;
   /// Reused by every texture to build its vertices.
   Array<Point<float>> textureScratch;
   /// Transparent white pixels, the first image of a padded texture.
   Array<unsigned int> blankPixels;
+  /// The 1 × 1 white texture that fixed-function drawables with per-vertex
+  /// colours tint through (LegacyMatrix); 0 until the first one is made.
+  /// Its name goes back to the texture pool at Deinit.
+  unsigned int whiteTexture = 0;
 
  private:
   void SetFixedState();
@@ -142,6 +192,9 @@ struct OpenGL::Private {
   /// rebuilds the mipmaps of the texture bound to target whenever its base
   /// level changes.
   static void GenerateMipmap(unsigned int target);
+  /// The 16 builders of primitive lists of one vertex type (CreatePrimitivesBinder.h).
+  template <class Vertex>
+  struct CreatePrimitivesBinder;
 };
 
 }  // namespace Vantor::System::Common

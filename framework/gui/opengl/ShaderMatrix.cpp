@@ -166,19 +166,22 @@ void OpenGL::ShaderMatrix::InitViewPort(OpenGL& renderer, const Size<int>& size,
 template void OpenGL::ShaderMatrix::InitViewPort<false>(OpenGL&, const Size<int>&, int);
 template void OpenGL::ShaderMatrix::InitViewPort<true>(OpenGL&, const Size<int>&, int);
 
+void OpenGL::ShaderMatrix::Use(OpenGL& renderer, ProgramRecord& program) noexcept {
+  if (renderer.currentProgram == &program) return;
+  renderer.currentProgram = &program;
+  gl.glUseProgram(program.program);
+  gl.glEnableVertexAttribArray(0);
+}
+
 void OpenGL::ShaderMatrix::Place(OpenGL& renderer, ProgramRecord& program, const Transform& transform,
                                  const Colour& colour) {
-  if (renderer.currentProgram != &program) {
-    renderer.currentProgram = &program;
-    gl.glUseProgram(program.program);
-    gl.glEnableVertexAttribArray(0);
-  }
+  Use(renderer, program);
   const float offset[2] = {transform.offsetX, transform.offsetY};
   const float scale[2] = {transform.scaleX, transform.scaleY};
-  const float tint[4] = {colour.red, colour.green, colour.blue, colour.alpha * transform.opacity};
+  const Colour tint = GetDrawColour(transform, colour);
   gl.glUniform2fv(program.offset, 1, offset);
   gl.glUniform2fv(program.scale, 1, scale);
-  gl.glUniform4fv(program.colour, 1, tint);
+  gl.glUniform4fv(program.colour, 1, &tint.red);
 }
 
 }  // namespace Vantor::System::Common

@@ -58,9 +58,12 @@ struct OpenGL::ShaderMatrix {
   /// (Flip true).
   template <bool Flip>
   static void InitViewPort(OpenGL& renderer, const Size<int>& size, int density);
-  /// Before a draw with the program: puts it in use when another one is, then
-  /// sets g_offset and g_scale from the transform and g_colour to the colour
-  /// with its alpha multiplied by the transform's opacity.
+  /// Puts the program in use, with the positions' attribute array on, when
+  /// the renderer's current program is another one; nothing otherwise.
+  static void Use(OpenGL& renderer, ProgramRecord& program) noexcept;
+  /// Before a draw with the program: Use, then sets g_offset and g_scale from
+  /// the transform and g_colour to the colour with its alpha multiplied by
+  /// the transform's opacity.
   static void Place(OpenGL& renderer, ProgramRecord& program, const Transform& transform, const Colour& colour);
 };
 

@@ -28,4 +28,13 @@ enum Alignment : unsigned char {
   kAlignBottomRight = 8
 };
 
+/// Where a part sits along one axis of its box.
+enum Orientation : unsigned char {
+  kOrientNear = 0,
+  kOrientCentre = 1,
+  kOrientFar = 2,
+  /// Stretched over the whole axis.
+  kOrientFit = 3
+};
+
 }  // namespace Vantor::GLX

@@ -3,6 +3,7 @@
 #include "framework/core/Singleton.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/WindowProcessor.h"
+#include "framework/system/Library.h"
 
 #include <new>
 
@@ -38,15 +39,24 @@ Desktop& Desktop::Aquire(File::ResourcePool& pool, System::Renderer& renderer) {
 
 bool Desktop::Exists() noexcept { return gExists; }
 
-Desktop::Desktop(File::ResourcePool& pool, System::Renderer& renderer) : mPool(pool), mRenderer(renderer) {
+Desktop::Desktop(File::ResourcePool& pool, System::Renderer& renderer)
+    : mPlatform(&System::AquireLibrary()),
+      mPool(pool),
+      mRenderer(renderer),
+      mClockListener(System::CreateListener(System::kNotifyTick, nullptr, &Desktop::OnClock)),
+      mDisplayListener(System::CreateListener(System::kNotifyDisplaysChanged, nullptr, &Desktop::OnChangeDisplays)),
+      mSeenChange(GetChangeCount() - 1),
+      mDragHold(Vantor::Detail::gNullObject) {
   desktop = this;
   gExists = true;
   Window::EnableIncrementalMouse(true);
 }
 
 Desktop::~Desktop() {
+  // The null object is made anew with the next library, its bits clear.
   mFocus = nullptr;
   mMouseOver = nullptr;
+  mKeyMap.Clear();
   gExists = false;
 }
 
@@ -66,6 +76,8 @@ void Desktop::SetFocus(Core::Object& object) {
 }
 
 void Desktop::ResetFocus() noexcept { mFocus = nullptr; }
+
+void Desktop::OnChangeDisplays(void*) { Window::EnableIncrementalMouse(Window::IncrementalMouseEnabled()); }
 
 Window& Desktop::GetWindow(unsigned int index) noexcept {
   Window::WindowRef* item = st_windows.GetLast();

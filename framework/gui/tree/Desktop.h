@@ -9,6 +9,8 @@
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/tree/Object.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/system/KeyCode.h"
+#include "framework/system/Listener.h"
 #include "framework/system/Renderer.h"
 
 namespace Vantor::GLX::Core {
@@ -72,6 +74,31 @@ class Desktop : public Vantor::Object, public State {
   /// update clears it.
   bool IsMouseStateDirty() const noexcept { return mMouseStateDirty != 0; }
   void SetMouseStateDirty() noexcept { mMouseStateDirty = 1; }
+  void ClearMouseStateDirty() noexcept { mMouseStateDirty = 0; }
+
+  /// For every key held, the node that got its press.
+  using KeyMap = Sequence<System::KeyCode, Vantor::Detail::WeakReference<Core::Object>>;
+  KeyMap& GetKeyMap() noexcept { return mKeyMap; }
+
+  // The frame (DesktopClock.cpp).
+
+  /// The frame, at every tick of the platform's main timer: the clock list
+  /// and the OnClock signal get the elapsed seconds, every window is
+  /// refreshed (newest first), then the mouse update of the mouse mode runs
+  /// when anything changed or the mouse moved. The clock listener calls it.
+  static void OnClock(void* unused);
+  /// The next frame measures its elapsed time from now.
+  void ResetClock() noexcept;
+  /// The seconds a frame reports for the clock's times now and last (in
+  /// milliseconds), before the animation speed: at most kMaxFrameSeconds,
+  /// also when the difference is not a number; no lower limit.
+  static float GetFrameSeconds(double now, double last) noexcept;
+  /// The float nearest 1/30 s.
+  static constexpr float kMaxFrameSeconds = 0.033333335f;
+
+  /// The screens changed: an incremental capture request gets an
+  /// incremental capture again only while one is possible.
+  static void OnChangeDisplays(void* unused);
 
   const ClockList& GetClockList() const noexcept { return mClockList; }
   /// Adds node to the clock list; no change when it is there.
@@ -92,11 +119,29 @@ class Desktop : public Vantor::Object, public State {
   static unsigned int st_onaligncount;
 
  private:
+  /// The drag's sequences notify the signals and hold the source.
+  friend class Window::Processor;
+
   Desktop(File::ResourcePool& pool, System::Renderer& renderer);
   ~Desktop() override;
 
+  /// Ticks the clock list by position, reading its count again after every
+  /// call: a node that joins or leaves during the walk shifts the rest.
+  void TickClockList(float seconds);
+  /// Refreshes every window, newest first, each held while it refreshes.
+  static void RefreshWindows();
+  /// Whether the change counter moved since the last frame looked.
+  bool TakeChange() noexcept;
+
+  /// The listeners live on the platform library's main loop.
+  Reference<Vantor::Object, false> mPlatform;
   Reference<File::ResourcePool> mPool;
   Reference<System::Renderer> mRenderer;
+  Reference<System::Common::Callback, false> mClockListener;
+  Reference<System::Common::Callback, false> mDisplayListener;
+  /// Milliseconds of System::GetHighResTime; 0 before the first frame, so
+  /// the first reports the longest frame.
+  double mLastFrameTime = 0;
   Signal<float> mOnClock;
   Signal<Core::Object&> mOnFocus;
   Signal<Core::Object&> mOnMouseOver;
@@ -104,12 +149,22 @@ class Desktop : public Vantor::Object, public State {
   Signal<Core::Object&> mOnDragEnd;
   Signal<Core::Object&> mOnDragOver;
   unsigned char mMouseStateDirty = 0;
+  /// The change count the last frame saw; one below the first count, so
+  /// the first frame sees a change.
+  unsigned int mSeenChange;
+  /// Keeps the dragged node alive while the drag runs; the framework's null
+  /// object otherwise.
+  Reference<Vantor::Object> mDragHold;
   Vantor::Detail::WeakReference<Core::Object> mMouseOver;
   Vantor::Detail::WeakReference<Core::Object> mFocus;
   Vantor::Detail::WeakReference<Core::Object> mDragSource;
   Vantor::Detail::WeakReference<Core::Object> mDragOver;
+  KeyMap mKeyMap;
   ClockList mClockList;
 };
+
+/// Multiplies every frame's elapsed time: slow motion below 1, fast forward above.
+extern float st_animation_speed;
 
 /// The desktop; valid while Desktop::Exists.
 extern Desktop* desktop;

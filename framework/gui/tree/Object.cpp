@@ -7,6 +7,7 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/WindowProcessor.h"
 
 #include <cstring>
 
@@ -207,6 +208,16 @@ void Object::SetMouseCursor(System::MouseCursor cursor) {
 bool Object::HasWindow() const noexcept { return Internal::IsReal(*mWindow); }
 
 void Object::Focus() { desktop->SetFocus(*this); }
+
+void Object::StartDrag(System::MouseCursor drag, System::MouseCursor noDrop) {
+  Window::Processor::StartDrag(*this, drag, noDrop);
+}
+
+void Object::DropDrag() {
+  if (&desktop->GetDragSource() == this) Window::Processor::PerformDrop();
+}
+
+void Object::CancelDrag() { Window::Processor::CancelDrag(); }
 
 Object& Object::FindMouseOver(Matrix& matrix, MouseOver reason, unsigned char extra, const Point& point) {
   Object* hit = &NullObject();

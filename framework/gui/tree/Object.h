@@ -159,6 +159,17 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
 
   /// Gives this node the keyboard focus (Desktop::SetFocus).
   void Focus();
+
+  // In-window drag and drop (Window::Processor).
+
+  /// Starts dragging this node: drag is the cursor while a target accepts
+  /// it, noDrop while none does. A running capture ends first.
+  void StartDrag(System::MouseCursor drag, System::MouseCursor noDrop);
+  /// Drops the drag now when this node is its source; nothing otherwise.
+  void DropDrag();
+  /// Cancels whatever drag runs, whichever node asks.
+  void CancelDrag();
+
   /// The node under point (window coordinates) below this one, which is
   /// searched but never the result itself: the null object when nothing is
   /// hit. matrix is changed on the way and restored.

@@ -5,6 +5,7 @@
 #include "framework/gui/tree/Log.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
+#include "framework/gui/tree/WindowProcessor.h"
 
 #include <cmath>
 
@@ -46,6 +47,9 @@ Window::~Window() {
   Desktop::st_windows.Remove(mListItem);
   mContent->Detach();
   mContent = nullptr;
+  // No drag outlives the last window: the library goes with it, and the
+  // source it held would die after the library's null object.
+  if (Desktop::GetNumWindow() == 0) Processor::CancelDrag();
   // The members then end the profiler and release the canvas and the owner;
   // the base repoints the weak references to the null window last.
 }
@@ -164,6 +168,7 @@ void Window::OnSetFocus() {
 void Window::OnLoseFocus() {
   Context scope;
   st_current = this;
+  Processor::CancelDrag();
   if (&desktop->GetFocus().GetWindow() == this)
     desktop->SetFocus(*Vantor::Detail::NullInstance<Core::Object>::instance);
   Core::Object::Internal::CountChange();

@@ -100,20 +100,49 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   void OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) override;
   void OnSetRect(System::WindowDisplay mode, const System::Rect<int>& rect, int density) override;
   void OnSetFocus() override;
+  /// Cancels a running drag and takes the focus from this window's nodes.
   void OnLoseFocus() override;
   void OnRequestClose() override;
-  // The pointer, the keys and drops reach the tree with the window's input
-  // processing; until then these reports go nowhere.
-  void OnMouseEnter() override {}
-  void OnMouseLeave() override {}
-  void OnMouseMove(int, int) override {}
-  void OnMouseDown(bool, bool) override {}
-  void OnMouseUp(bool) override {}
-  void OnMouseWheel(const System::Point<float>&) override {}
-  bool OnKeyPress(System::KeyCode, bool) override { return false; }
-  void OnKeyRelease(System::KeyCode) override {}
-  bool OnCharacter(wchar_t) override { return false; }
-  void OnDrop(const Vantor::Object&) override {}
+  // The pointer, the keys and drops (WindowInput.cpp): each reaches the node
+  // the shared mouse state and the desktop's references choose.
+
+  /// The window's cursor shows again, hidden while an incremental capture runs.
+  void OnMouseEnter() override;
+  /// The mouse position becomes (-1, -1) and nothing is under the mouse.
+  void OnMouseLeave() override;
+  /// Only stores the position (or, during an incremental capture, adds the
+  /// step and puts the pointer back on the press point); the next frame
+  /// works out what the movement means.
+  void OnMouseMove(int x, int y) override;
+  /// Ignored while a capture or a drag runs. The node under the pointer gets
+  /// the focus and OnMouseClick, whose answer is the capture request.
+  void OnMouseDown(bool secondary, bool repeated) override;
+  /// Ends the capture, then drops a running drag.
+  void OnMouseUp(bool secondary) override;
+  /// Ignored while the mouse is captured.
+  void OnMouseWheel(const System::Point<float>& delta) override;
+  /// Escape cancels a running drag (answered true); a repeat goes to the
+  /// node that got the first press, a press to the focus when it is in this
+  /// window, else to the root.
+  bool OnKeyPress(System::KeyCode code, bool repeat) override;
+  /// To the node that got the press, in whatever window; nowhere without one.
+  void OnKeyRelease(System::KeyCode code) override;
+  /// To the focus, in whatever window.
+  bool OnCharacter(wchar_t character) override;
+  /// Offered to the node under the pointer, then to its ancestors, until one
+  /// takes it; any capture or drag state is dropped.
+  void OnDrop(const Vantor::Object& data) override;
+
+  /// Starts an operating-system drag of the files, ending a capture and
+  /// cancelling an in-window drag first.
+  void DragFiles(const Array<WString>& paths);
+
+  /// The cursor last sent to the platform window; kCursorUnknown when the
+  /// next cursor must reach it whatever it is.
+  System::MouseCursor GetShownCursor() const noexcept { return mShownCursor; }
+  /// Sends cursor to the platform window unless it is the one shown.
+  void ShowCursor(System::MouseCursor cursor);
+  static constexpr System::MouseCursor kCursorUnknown = static_cast<System::MouseCursor>(255);
 
   /// Once per refresh, before the passes; it must not replace the content or the canvas.
   virtual void OnRefresh() = 0;
@@ -129,6 +158,9 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   Window();
 
  private:
+  /// The frame runs every window's refresh body.
+  friend class Desktop;
+
   /// The window's part of a refresh: the hook, the passes, the draw, the
   /// counts and the profiler.
   void RefreshBody();
@@ -146,6 +178,7 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   System::Size<int> mCanvasSize{};
   int mDensity = 0;
   Point mMousePosition{-1, -1};
+  System::MouseCursor mShownCursor = System::kMouseCursorArrow;
   Debug::Profiler mProfiler;
   unsigned int mLastUpdates = 0;
   unsigned int mLastSetLayouts = 0;

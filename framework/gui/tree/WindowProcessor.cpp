@@ -1,6 +1,7 @@
 #include "framework/gui/tree/WindowProcessor.h"
 
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/system/Services.h"
 
 namespace Vantor::GLX::Core {
@@ -28,5 +29,28 @@ void Window::EnableIncrementalMouse(bool enable) {
 }
 
 bool Window::IncrementalMouseEnabled() noexcept { return Processor::self.incrementalEnabled; }
+
+Core::Object& Window::Processor::HitTest(Window& window, MouseOver reason, unsigned char buttons) {
+  return window.GetContent().FindMouseOver(window.GetMatrix(), reason, buttons, window.GetMousePosition());
+}
+
+void Window::Processor::ChangeMouseOver(Core::Object& node) {
+  Desktop& centre = *desktop;
+  if (&node == &centre.GetMouseOver()) return;
+  // Either node may die in the handlers.
+  const Vantor::Detail::WeakReference<Core::Object> old(centre.GetMouseOver());
+  centre.mMouseOver = &node;
+  Core::Object::Internal::SetEnable(*old, Core::Object::kEnableMouseOver, false);
+  old->OnMouseLeave();
+  const Vantor::Detail::WeakReference<Core::Object> entered(centre.GetMouseOver());
+  Core::Object::Internal::SetEnable(*entered, Core::Object::kEnableMouseOver, true);
+  entered->OnMouseEnter();
+  centre.mOnMouseOver.Notify(*entered);
+}
+
+void Window::Processor::UpdateCursor() {
+  Core::Object& over = desktop->GetMouseOver();
+  over.GetWindow().ShowCursor(self.captureKind > kCaptureDrag ? System::kMouseCursorNone : over.GetMouseCursor());
+}
 
 }  // namespace Vantor::GLX::Core

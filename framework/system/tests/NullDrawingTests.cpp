@@ -142,6 +142,90 @@ TEST_F(RendererCreateTest, DensityFactorIsOneUntilARendererAsksForHighDensity) {
   EXPECT_EQ(GetScreen(1), (Rect<int>{2880, 0, 2560, 1600})) << "in pixels without it";
 }
 
+// What Create handed the maker last, and the renderer it answered with.
+struct MakerCall {
+  bool retina, shaders, antialiasing, renderToTexture;
+  bool operator==(const MakerCall&) const = default;
+};
+std::vector<MakerCall> gMakerCalls;
+class MadeRenderer final : public Renderer {
+ public:
+  Key32 GetType() const override { return Key32("Made"); }
+  Configuration GetConfiguration() const override { return Configuration(); }
+  bool Status() const override { return true; }
+  void BeginAccess() override {}
+  void EndAccess() override {}
+  Canvas& CreateCanvas(void*) override { return NullCanvas(); }
+  Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
+  Graphic& CreatePrimitives(Primitive, const ArrayViewOfType<const Point<float>>&, unsigned char, float) override {
+    return NullGraphic();
+  }
+  Graphic& CreatePrimitives(Primitive, const ArrayViewOfType<const ColouredPoint>&, unsigned char, float) override {
+    return NullGraphic();
+  }
+  void Clear(const Colour&) override {}
+  void EnableBlend(bool) override {}
+  void SetMask(const Graphic&, const Transform&, bool) override {}
+  void ClearMask() override {}
+  Canvas* GetCurrent() override { return nullptr; }
+  Canvas& CreateBitmap(const BitmapInfo&, const unsigned char*, unsigned int, bool) override { return NullCanvas(); }
+};
+MadeRenderer gMade;
+Renderer& RecordMaker(bool retina, bool shaders, bool antialiasing, bool renderToTexture) {
+  gMakerCalls.push_back({retina, shaders, antialiasing, renderToTexture});
+  return gMade;
+}
+
+class RendererMakerTest : public RendererCreateTest {
+ protected:
+  void SetUp() override {
+    RendererCreateTest::SetUp();
+    mSaved = Renderer::GetMaker();
+    Renderer::SetMaker(&RecordMaker);
+    gMakerCalls.clear();
+  }
+  void TearDown() override {
+    Renderer::SetMaker(mSaved);
+    RendererCreateTest::TearDown();
+  }
+  Renderer::Maker mSaved = nullptr;
+};
+
+TEST_F(RendererMakerTest, TheMakerGetsEachOptionOrItsDefault) {
+  struct Case {
+    const char* name;
+    Linux::App::ScreenSource screens;
+    std::vector<std::pair<Key32, unsigned int>> options;
+    MakerCall call;
+  };
+  const Case cases[] = {
+      {"defaults", StandardScreen, {}, {false, false, true, true}},
+      {"dense screens", DenseScreens, {}, {true, false, true, true}},
+      {"retina off", DenseScreens, {{kRetinaOption, 0}}, {false, false, true, true}},
+      {"shaders on", StandardScreen, {{kShadersOption, 3}}, {false, true, true, true}},
+      {"no anti-aliasing", StandardScreen, {{kAntiAliasingOption, 0}}, {false, false, false, true}},
+      {"no texture rendering", StandardScreen, {{kRenderToTextureOption, 0}}, {false, false, true, false}},
+      {"no renderer off", StandardScreen, {{kNoRendererOption, 0}}, {false, false, true, true}},
+  };
+  for (const Case& c : cases) {
+    mApp->SetScreenSource(c.screens, nullptr);
+    Renderer::Configuration configuration;
+    for (const auto& [key, value] : c.options) configuration.Insert(key, value);
+    gMakerCalls.clear();
+    EXPECT_EQ(&Renderer::Create(configuration), &gMade) << c.name;
+    EXPECT_EQ(gMakerCalls, std::vector<MakerCall>{c.call}) << c.name;
+  }
+}
+
+TEST_F(RendererMakerTest, NoRendererWantedOrNoMakerGivesTheNullRenderer) {
+  Renderer::Configuration none;
+  none.Insert(kNoRendererOption, 1u);
+  EXPECT_EQ(&Renderer::Create(none), &NullRenderer());
+  EXPECT_TRUE(gMakerCalls.empty()) << "the maker is not asked";
+  Renderer::SetMaker(nullptr);
+  EXPECT_EQ(&Renderer::Create(Renderer::Configuration()), &NullRenderer());
+}
+
 // The renderer's name pools.
 
 std::vector<std::vector<unsigned int>> gDeleted;

@@ -4,6 +4,7 @@
 #include "framework/system/linux/Connection.h"
 #include "framework/system/linux/View.h"
 #include "framework/system/tests/AppFixture.h"
+#include "framework/system/tests/PrivateServer.h"
 
 // The tests play the other programs (a plug-in host, a drag peer, the user's
 // input) over a connection of their own.
@@ -131,73 +132,6 @@ class RecordingClient final : public System::Window::Client {
     return text;
   }
   void Add(std::string event) { events.push_back(std::move(event)); }
-};
-
-/// A virtual X server for one test: its pointer, keyboard and stacking are
-/// the test's alone, so the windows of tests running beside it cannot take
-/// its input. Where Xvfb cannot start, DISPLAY is left as it was.
-class PrivateServer {
- public:
-  PrivateServer() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                          "-noreset", nullptr};
-    const bool spawned =
-        posix_spawnp(&mServer, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    const std::string number = spawned ? ReadLine(ready[0]) : std::string();
-    close(ready[0]);
-    if (number.empty()) {
-      Stop();
-      return;
-    }
-    if (const char* old = getenv("DISPLAY")) mOldDisplay = old;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  ~PrivateServer() {
-    if (mServer <= 0) return;
-    if (mOldDisplay.empty())
-      unsetenv("DISPLAY");
-    else
-      setenv("DISPLAY", mOldDisplay.c_str(), 1);
-    Stop();
-  }
-  PrivateServer(const PrivateServer&) = delete;
-  PrivateServer& operator=(const PrivateServer&) = delete;
-
-  /// Whether the test has the server to itself.
-  bool IsRunning() const noexcept { return mServer > 0; }
-
- private:
-  /// The display number the server writes once it listens; empty when it
-  /// ends first or stays silent for 20 seconds.
-  static std::string ReadLine(int fd) {
-    std::string line;
-    for (pollfd wait{fd, POLLIN, 0}; poll(&wait, 1, 20000) > 0;) {
-      char c = 0;
-      if (read(fd, &c, 1) != 1 || c == '\n') break;
-      line += c;
-    }
-    return line;
-  }
-  void Stop() {
-    if (mServer <= 0) return;
-    kill(mServer, SIGTERM);
-    while (waitpid(mServer, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    mServer = 0;
-  }
-
-  pid_t mServer = 0;
-  std::string mOldDisplay;
 };
 
 /// A fresh App on a virtual X server of the test's own, and a connection of

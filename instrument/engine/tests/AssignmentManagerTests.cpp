@@ -206,7 +206,7 @@ TEST_F(AssignmentTest, TheDefaultMapGivesTheFirstRealParametersTheSlotsInOrder) 
   EXPECT_EQ(manager->GetEditCount(1), 0u);
 }
 
-TEST_F(AssignmentTest, ADecodedSetCountsItsAssignmentsOnTopOfItsEditCount) {
+TEST_F(AssignmentTest, ADecodedSetKeepsItsStoredEditCountAndWritesTheSameBytesAgain) {
   Component& set = AddParameters(Engine(), Vantor::Key32("Filter"), Reals(3));
   Vantor::Array<unsigned char> bytes;
   Vantor::Data::Encoder encoder(bytes);
@@ -222,16 +222,18 @@ TEST_F(AssignmentTest, ADecodedSetCountsItsAssignmentsOnTopOfItsEditCount) {
   Vantor::Data::Encode(encoder, Source(0, 40).value);
   Vantor::Data::Encode(encoder, std::uint32_t{1});
   DecodeFrom(*manager, 0, bytes);
-  EXPECT_EQ(manager->GetEditCount(0), 13u);
+  // Each restored entry used to count as an edit: 13 here, 3 more every
+  // time a host set the state it had just taken.
+  EXPECT_EQ(manager->GetEditCount(0), 10u);
   EXPECT_EQ(manager->GetAssignments(0).GetSize(), 3u) << "published at once";
 
-  // What the manager writes reads back the same.
+  // What the manager writes reads back as the same bytes.
   const Vantor::Array<unsigned char> written = Encoded(*manager, 0);
   manager->Reset(0);
   Tick();
   DecodeFrom(*manager, 0, written);
-  EXPECT_EQ(manager->GetEditCount(0), 16u);
-  EXPECT_EQ(Encoded(*manager, 0).GetSize(), written.GetSize());
+  EXPECT_EQ(manager->GetEditCount(0), 10u);
+  EXPECT_TRUE(Encoded(*manager, 0) == written);
 
   // A type-1 set read as type 0 leaves type 0 empty and its count as it was.
   manager->Assign(Source::Slot(1), Address(set, 0));
@@ -239,12 +241,13 @@ TEST_F(AssignmentTest, ADecodedSetCountsItsAssignmentsOnTopOfItsEditCount) {
   DecodeFrom(*manager, 0, Encoded(*manager, 1));
   Tick();
   EXPECT_TRUE(manager->GetAssignments(0).Empty());
-  EXPECT_EQ(manager->GetEditCount(0), 16u);
+  EXPECT_EQ(manager->GetEditCount(0), 10u);
   // Another version: empty, with its stored count.
   bytes[0] = 4;
+  bytes[3] = 7;
   DecodeFrom(*manager, 0, bytes);
   EXPECT_TRUE(manager->GetAssignments(0).Empty());
-  EXPECT_EQ(manager->GetEditCount(0), 10u);
+  EXPECT_EQ(manager->GetEditCount(0), 7u);
 }
 
 TEST_F(AssignmentTest, TheSetsLiveInTheInstanceStateAndThePreset) {
@@ -271,6 +274,21 @@ TEST_F(AssignmentTest, TheSetsLiveInTheInstanceStateAndThePreset) {
   EXPECT_TRUE(*manager->GetDestination(1, Source::Slot(3))->Get<2>() == *Address(set, 0));
   ASSERT_EQ(manager->GetAssignments(0).GetSize(), 1u);
   EXPECT_TRUE(*manager->GetDestination(0, Source(4, 5))->Get<2>() == *Address(set, 1));
+}
+
+TEST_F(AssignmentTest, AResetInstanceStateStoresTheDefaultMapBeforeAnyTick) {
+  AddParameters(Engine(), Vantor::Key32("Filter"), Reals(2));
+  instance->GetSettings().Reset();
+  // The default map used to wait for the next tick, and a state taken
+  // before it (a fresh plug-in's first chunk) stored no automation at all.
+  EXPECT_EQ(manager->GetAssignments(1).GetSize(), 2u);
+  Vantor::Array<unsigned char> state;
+  Vantor::Data::Encoder encoder(state);
+  instance->GetSettings().Encode(encoder);
+  const ORV::Bytes* stored = ORV::FindSetting(instance->GetSettings(), AssignmentManager::kAutomationAssignmentsKey);
+  ASSERT_NE(stored, nullptr);
+  Vantor::Data::Decoder decoder(stored->GetValue().GetView());
+  EXPECT_EQ(AssignmentSet::Decode(decoder, 1).entries.GetSize(), 2u);
 }
 
 TEST_F(AssignmentTest, AnOlderStateIsImportedOnceAndForgotten) {
@@ -311,24 +329,52 @@ TEST_F(AssignmentTest, AnOlderStateIsImportedOnceAndForgotten) {
   }
 }
 
-TEST_F(AssignmentTest, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTick) {
-  TestEngine& child = *new (Vantor::Heap{}) TestEngine(*rig->network);
-  child.SetUID(5);
-  child.Attach(Engine().Edit());
-  Component& set = AddParameters(child, Vantor::Key32("Filter"), Reals(1));
-  Component& kept = AddParameters(Engine(), Vantor::Key32("Kept"), Reals(1));
-  manager->Assign(Source(0, 1), Address(set, 0));
-  manager->Assign(Source::Slot(0), Address(kept, 0));
+/// With a module below the engine, which can leave the network: a parameter
+/// set on it, and one on the engine itself.
+class LeavingParameters : public AssignmentTest {
+ protected:
+  void SetUp() override {
+    AssignmentTest::SetUp();
+    child = new (Vantor::Heap{}) TestEngine(*rig->network);
+    child->SetUID(5);
+    child->Attach(Engine().Edit());
+    set = &AddParameters(*child, Vantor::Key32("Filter"), Reals(1));
+    kept = &AddParameters(Engine(), Vantor::Key32("Kept"), Reals(1));
+  }
+  void Leave() { child->Detach(Engine().Edit()); }
+
+  TestEngine* child = nullptr;
+  Component* set = nullptr;
+  Component* kept = nullptr;
+};
+
+TEST_F(LeavingParameters, AParameterThatLeftTheNetworkLosesItsAssignmentAtTheNextTick) {
+  manager->Assign(Source(0, 1), Address(*set, 0));
+  manager->Assign(Source::Slot(0), Address(*kept, 0));
   Tick();
   ASSERT_EQ(manager->GetAssignments(0).GetSize(), 1u);
   const unsigned int reports = host.reports;
   const std::uint32_t edits = manager->GetEditCount(0);
-  child.Detach(Engine().Edit());
+  Leave();
   Tick();
   EXPECT_TRUE(manager->GetAssignments(0).Empty());
   EXPECT_EQ(manager->GetAssignments(1).GetSize(), 1u);
   EXPECT_GT(host.reports, reports);
   EXPECT_EQ(manager->GetEditCount(0), edits) << "following the network is no edit";
+}
+
+TEST_F(LeavingParameters, ASetWrittenBeforeTheTickLeavesOutParametersThatLeftAndReadsBackAsItself) {
+  manager->Assign(Source(0, 1), Address(*set, 0));
+  manager->Assign(Source(0, 2), Address(*kept, 0));
+  Tick();
+  Leave();
+  // Written before the tick followed the network, the gone parameter's
+  // entry used to be stored, then dropped when the set was read back.
+  const Vantor::Array<unsigned char> written = Encoded(*manager, 0);
+  DecodeFrom(*manager, 0, written);
+  ASSERT_EQ(manager->GetAssignments(0).GetSize(), 1u);
+  EXPECT_NE(manager->GetDestination(0, Source(0, 2)), nullptr);
+  EXPECT_TRUE(Encoded(*manager, 0) == written);
 }
 
 TEST_F(AssignmentTest, BlocksHostsAndEditsRunTogetherWithoutLocksOrFreedTables) {

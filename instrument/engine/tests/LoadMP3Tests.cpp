@@ -115,6 +115,10 @@ TEST_F(LoadMP3Test, StreamsOverThirtyTwoMebibytesAreNotRead) {
 TEST_F(LoadMP3Test, WhatIsNotMpegAudioLoadsNothing) {
   WriteNative(Native("text.mp3"), std::string(5000, 'x'));
   EXPECT_TRUE(IsFailedLoad(*Retrieve("text.mp3")));
+  // An empty stream used to hand the decoder's reader a null buffer to copy from.
+  Vantor::File::InStream empty = Vantor::File::ReadMemory({});
+  DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
+  EXPECT_FALSE(LoadMP3(empty, sample));
 }
 
 TEST_F(LoadMP3Test, AMonoEncodedSineAt48kHzMatchesTheReferenceDecoder) {
@@ -152,6 +156,13 @@ TEST_F(LoadMP3Test, OnlyMpeg1LayerThreeIsTaken) {
   Run("lame --silent -b 64 '" + Native("low.wav") + "' '" + Native("low.mp3") + "' 2>&1", &status);
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(IsFailedLoad(*Retrieve("low.mp3")));
+  // Behind MPEG-1 frames they add nothing either; their rate used to become the sample's.
+  Encode("high.mp3", "");
+  WriteNative(Native("joined.mp3"), ReadNative(Native("high.mp3")) + ReadNative(Native("low.mp3")));
+  const Vantor::Reference<DSP::Sample> high = Retrieve("high.mp3");
+  const Vantor::Reference<DSP::Sample> joined = Retrieve("joined.mp3");
+  EXPECT_EQ(joined->GetRate(), 44100.0f);
+  EXPECT_EQ(joined->GetFrames(), high->GetFrames());
 }
 
 }  // namespace

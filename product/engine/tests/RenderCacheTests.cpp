@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Kerf {
 namespace {
@@ -60,6 +61,26 @@ TEST(RenderTailTest, ASliceBeyondTheSampleReadsItsLastFrame) {
   EXPECT_EQ(rendering->GetPlane(0)[20], 99.0f);
   EXPECT_EQ(rendering->GetPlane(0)[39], 99.0f);
   EXPECT_EQ(rendering->GetPlane(0)[40], 99.0f) << "the tail starts from the clamped end";
+}
+
+TEST(RenderTailTest, ARenderingNeverHoldsMoreThanTheSampleAndItsTail) {
+  // Lengths and times come from stored states; a claimed length used to
+  // size the rendering by itself.
+  struct Case {
+    const char* what;
+    std::int32_t length;
+    float tailMs;
+    unsigned int frames;
+  };
+  const Case cases[] = {
+      {"the largest length", std::numeric_limits<std::int32_t>::max(), 1000.0f, 100 + 75},
+      {"a negative length", -100, 1000.0f, 1},  // the one silent frame of an empty sample
+      {"a tail time that is no number", 50, std::nanf(""), 50},
+      {"a negative tail time", 50, -10.0f, 50},
+      {"an endless tail time", 40, std::numeric_limits<float>::infinity(), 40 + 30},
+  };
+  const Vantor::Reference<DSP::Sample> sample = Ramp(100);
+  for (const Case& c : cases) EXPECT_EQ(RenderTail(*sample, 0, c.length, c.tailMs)->GetFrames(), c.frames) << c.what;
 }
 
 TEST(RenderCacheTest, ARenderingIsFoundByItsGeometryAndKeptWhileHeldElsewhere) {

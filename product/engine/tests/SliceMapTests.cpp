@@ -2,6 +2,8 @@
 
 #include "product/engine/SliceLoop.h"
 
+#include <limits>
+
 namespace Kerf::Testing {
 namespace {
 
@@ -87,6 +89,35 @@ TEST_F(SliceMaps, BoundsFollowTheNextSliceAndTheTrim) {
   StoreValue(SettingsOf(GroupAt(2)), kPosition, frames + 10);
   engine.GetState().CountChange();
   EXPECT_EQ(SliceAt(2).start, frames - 1);
+}
+
+TEST_F(SliceMaps, StoredPositionsAndLengthsOutsideTheSampleGiveBoundsInsideIt) {
+  // A state is outside input: a position of -2^31 used to give the slice
+  // 2^31 frames more than the sample, and its tail rendering asked for 8 GB.
+  const struct {
+    const char* what;
+    std::int32_t position;
+    std::int32_t length;
+    std::int32_t start;
+    std::int32_t boundLength;
+  } cases[] = {
+      {"the lowest position", std::numeric_limits<std::int32_t>::min(), kNoLength, 0, 1000},
+      {"a position before the sample", -1, 500, 0, 500},
+      {"a negative length", 0, -5, 0, 1},
+      {"no length", 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slices({0, 1000});
+    Sampler::Group& first = GroupAt(0);
+    StoreValue(SettingsOf(first), kPosition, c.position);
+    StoreValue(SettingsOf(first), kLength, c.length);
+    engine.GetState().CountChange();
+    const Engine::Slice& slice = *GetSlice(engine.GetSlices(), first);
+    EXPECT_EQ(slice.start, c.start);
+    EXPECT_EQ(slice.available, 1000);
+    EXPECT_EQ(slice.length, c.boundLength);
+  }
 }
 
 TEST_F(SliceMaps, TwoEqualStartsBothListUntilTheStepCloses) {

@@ -184,6 +184,26 @@ TEST(PropertySheetWriter, AnObjectNamedOnlyByItsIdIsWrittenTheSameEverySave) {
   EXPECT_EQ(Write(format, *back), first);
 }
 
+TEST(PropertySheetWriter, AnObjectWhoseIdIsTheKeyMapsNameStaysItself) {
+  // Written under its id, "keymap:" at the top read back as the key map's
+  // own entry, and the object was gone after one write and read.
+  const char* const sheets[] = {
+      "@e: {id:keymap;};",
+      "$0b000000: { id: keymap; x: 1; };",
+      "o: { k: { id: keymap; }; };",
+  };
+  const StringFormat format;
+  for (const char* sheet : sheets) {
+    Reference<Data::Dynamic> root = NewRoot();
+    ASSERT_EQ(Read(format, *root, sheet), "") << sheet;
+    const std::string text = Write(format, *root);
+    Reference<Data::Dynamic> back = NewRoot();
+    ASSERT_EQ(Read(format, *back, text), "") << text;
+    EXPECT_EQ(Describe(*back), Describe(*root)) << text;
+    EXPECT_EQ(Write(format, *back), text);
+  }
+}
+
 // What the writer wrote before doubled quotes and names from "id": the key
 // map under its "type" and ordered objects under references.
 TEST(PropertySheetWriter, TextOfOlderWritersStaysReadable) {

@@ -36,8 +36,12 @@ void BindGLFunctions(GLFunctions& table) {
 #undef VANTOR_GL_BIND
 }
 
-void BindFramebufferFunctions(GLFunctions& table, bool extension) {
-#define VANTOR_GL_BIND(name, ...) Bind(table.name, extension ? #name "EXT" : #name);
+void BindFramebufferFunctions(GLFunctions& table, bool present) {
+#define VANTOR_GL_BIND(name, ...) \
+  if (present)                    \
+    Bind(table.name, #name);      \
+  else                            \
+    table.name = nullptr;
   VANTOR_GL_FRAMEBUFFER_FUNCTIONS(VANTOR_GL_BIND)
 #undef VANTOR_GL_BIND
 }

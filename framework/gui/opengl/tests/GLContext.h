@@ -10,9 +10,17 @@
 
 namespace Vantor::System::Common::Testing {
 
-/// A GL context of the X display DISPLAY names, current on an unmapped 1 × 1 window while it lives: a
-/// single-buffered RGBA configuration with 8 stencil bits, compatibility profile; gl is bound to it (the
-/// table it replaced comes back afterwards). On Xvfb that is Mesa's llvmpipe.
+/// Keeps Mesa's GLX driver loaded for the rest of the process, on a connection to the display DISPLAY names
+/// that is never closed; false when there is none (a later call tries again). Mesa's software driver loses
+/// 128 bytes whenever the last display that used GLX closes, which the leak check of the sanitizer build
+/// would take for ours: with the driver held, the connections of tests and renderers can close.
+bool HoldGLXDriver();
+/// Whether the process has loaded Mesa's GLX driver: from then on it ignores version overrides.
+bool GLXWasUsedBefore();
+
+/// A GL context of the display HoldGLXDriver holds, current on an unmapped 1 × 1 window while it lives: the
+/// renderer's configuration without multisampling, compatibility profile; gl is bound to it (the table it
+/// replaced comes back afterwards). On Xvfb that is Mesa's llvmpipe.
 class GLContext {
  public:
   /// versionOverride, when given, is the GL version Mesa is to report (MESA_GL_VERSION_OVERRIDE). Mesa
@@ -26,8 +34,6 @@ class GLContext {
   bool HasDisplay() const;
   /// Empty when the context is current, else what failed.
   const std::string& GetProblem() const;
-  /// Whether the process has made a context before.
-  static bool WasMadeBefore();
 
  private:
   struct Impl;
@@ -54,7 +60,7 @@ class ContextTest : public ::testing::Test {
 class VersionOverrideTest : public ContextTest {
  protected:
   void SetUp() override {
-    if (GLContext::WasMadeBefore()) GTEST_SKIP() << "Mesa takes a version override at a process's first context only";
+    if (GLXWasUsedBefore()) GTEST_SKIP() << "Mesa takes a version override at a process's first context only";
   }
 };
 
@@ -63,6 +69,7 @@ class VersionOverrideTest : public ContextTest {
 /// glGetIntegerv of one value.
 int ReadInteger(unsigned int name);
 std::array<int, 4> ReadViewport();
+std::array<int, 4> ReadScissorBox();
 bool ReadEnabled(unsigned int capability);
 /// GL_PROJECTION_MATRIX (0x0BA7) or GL_MODELVIEW_MATRIX (0x0BA6).
 std::array<float, 16> ReadMatrix(unsigned int which);

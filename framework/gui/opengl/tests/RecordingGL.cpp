@@ -45,6 +45,22 @@ void Delete(int count, const unsigned int* names) {
   Record(Call(kName, count, NameList{std::vector<unsigned int>(names, names + count)}));
 }
 
+/// Vector calls, which write down the kSize floats they were given (kSize per element for uniforms).
+template <const char* kName, unsigned int kSize>
+void Vector(const float* values) {
+  Record(Call(kName, Floats{std::vector<float>(values, values + kSize)}));
+}
+
+template <const char* kName, unsigned int kSize, class Target>
+void VectorAt(Target target, const float* values) {
+  Record(Call(kName, target, Floats{std::vector<float>(values, values + kSize)}));
+}
+
+template <const char* kName, unsigned int kSize>
+void Uniform(int location, int count, const float* values) {
+  Record(Call(kName, location, count, Floats{std::vector<float>(values, values + kSize * count)}));
+}
+
 int StatusOf(unsigned int object) {
   const auto found = Current().statuses.find(object);
   return found == Current().statuses.end() ? 1 : found->second;
@@ -114,6 +130,14 @@ RecordingGL::RecordingGL() : mSaved(gl) {
   gl.glGetShaderiv = &GetObjectValue<k_glGetShaderiv, 0x8B81>;
   gl.glGetProgramInfoLog = &GetInfoLog<k_glGetProgramInfoLog>;
   gl.glGetShaderInfoLog = &GetInfoLog<k_glGetShaderInfoLog>;
+  gl.glUniform2fv = &Uniform<k_glUniform2fv, 2>;
+  gl.glUniform4fv = &Uniform<k_glUniform4fv, 4>;
+  gl.glLoadMatrixf = &Vector<k_glLoadMatrixf, 16>;
+  gl.glColor4fv = &Vector<k_glColor4fv, 4>;
+  gl.glVertexAttrib4fv = &VectorAt<k_glVertexAttrib4fv, 4, unsigned int>;
+  gl.glTexEnvfv = [](unsigned int target, unsigned int name, const float* values) {
+    Record(Call(k_glTexEnvfv, target, name, Floats{std::vector<float>(values, values + 4)}));
+  };
   gl.glGenBuffers = &Generate<k_glGenBuffers>;
   gl.glGenTextures = &Generate<k_glGenTextures>;
   gl.glGenFramebuffers = &Generate<k_glGenFramebuffers>;

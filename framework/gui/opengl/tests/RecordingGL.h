@@ -17,18 +17,27 @@ struct NameList {
   std::vector<unsigned int> names;
 };
 
+/// The floats a vector call (glUniform4fv, glLoadMatrixf...) was given.
+struct Floats {
+  std::vector<float> values;
+};
+
 /// Stands for a pointer argument in an expected call.
 struct AnyPointer {};
 inline constexpr AnyPointer kPointer;
 
-/// One argument of a recorded call as text: enums and names (unsigned) in hex, texts quoted, other pointers
-/// as "*".
+/// One argument of a recorded call as text: enums and names (unsigned) in hex, texts quoted, floats of
+/// vector calls in brackets, other pointers as "*".
 template <class T>
 std::string FormatArgument(T value) {
   char text[64];
   if constexpr (std::is_same_v<T, NameList>) {
     std::string list = "[";
     for (unsigned int name : value.names) list += (list.size() > 1 ? ", " : "") + FormatArgument(name);
+    return list + "]";
+  } else if constexpr (std::is_same_v<T, Floats>) {
+    std::string list = "[";
+    for (float element : value.values) list += (list.size() > 1 ? ", " : "") + FormatArgument(element);
     return list + "]";
   } else if constexpr (std::is_same_v<T, AnyPointer>) {
     return "*";

@@ -6,25 +6,28 @@ namespace Vantor::System::Common::Testing {
 
 /// The renderer core completed with the least a platform adds: it makes nothing but null objects. The test
 /// runs Init and Deinit itself.
-class TestRenderer final : public OpenGL {
+class TestRenderer : public OpenGL {
  public:
   Configuration GetConfiguration() const override { return Configuration(); }
   bool Status() const override { return true; }
-  Canvas& CreateCanvas(void*) override { return NullCanvas(); }
-  Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
-  Canvas& CreateBitmap(const BitmapInfo&, const unsigned char*, unsigned int, bool) override { return NullCanvas(); }
-  Graphic& CreatePrimitives(Primitive, const ArrayViewOfType<const Point<float>>&, unsigned char, float) override {
-    return NullGraphic();
+  System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
+  using OpenGL::CreateBitmap;
+  System::Canvas& CreateBitmap(const BitmapInfo&, const unsigned char*, unsigned int, bool) override {
+    return NullCanvas();
   }
-  Graphic& CreatePrimitives(Primitive, const ArrayViewOfType<const ColouredPoint>&, unsigned char, float) override {
-    return NullGraphic();
-  }
-  void SetMask(const Graphic&, const Transform&, bool) override {}
-  void ClearMask() override {}
 
  private:
-  static Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<Canvas>::instance; }
-  static Graphic& NullGraphic() { return *Vantor::Detail::NullInstance<Graphic>::instance; }
+  static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+};
+
+/// A test renderer that says when it goes, for tests of what keeps a renderer on the heap alive.
+class WatchedRenderer final : public TestRenderer {
+ public:
+  explicit WatchedRenderer(bool& gone) : mGone(gone) {}
+  ~WatchedRenderer() override { mGone = true; }
+
+ private:
+  bool& mGone;
 };
 
 }  // namespace Vantor::System::Common::Testing

@@ -2,78 +2,22 @@
 
 #include "framework/core/Array.h"
 #include "framework/gui/render/Geometry.h"
-#include "framework/gui/tree/Log.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/gui/render/tests/LogCapture.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/system/Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <string>
 #include <vector>
 
-// What the geometry tests share: a renderer that records the primitive lists
-// it is asked for, a fixture that sets the builders' state up as the GUI
-// library does and takes it down again, the GLX log caught, and area and
-// nearness helpers.
+// What the geometry tests share: a fixture that sets the builders' state up
+// as the GUI library does, with the recording renderer, and takes it down
+// again; area and nearness helpers.
 
 namespace Vantor::GLX::Testing {
-
-/// A graphic of the recording renderer; it draws nothing.
-class RecordedGraphic final : public System::Graphic {
- public:
-  void Render(const System::Transform&, const System::Colour&) const override {}
-};
-
-/// Records every CreatePrimitives call with plain points and answers each
-/// with a graphic of its own (not heap-owned: it lives as long as the
-/// renderer).
-class RecordingRenderer final : public System::Renderer {
- public:
-  struct Call {
-    System::Primitive kind;
-    const Point* data;
-    std::vector<Point> points;
-    unsigned char options;
-    float lineWidth;
-    const System::Graphic* graphic;
-  };
-
-  std::vector<Call> calls;
-
-  Key32 GetType() const override { return Key32(0u); }
-  Configuration GetConfiguration() const override { return Configuration(); }
-  bool Status() const override { return true; }
-  void BeginAccess() override {}
-  void EndAccess() override {}
-  System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
-  System::Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
-  System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const Point>& points,
-                                    unsigned char options, float lineWidth) override {
-    System::Graphic& graphic = mGraphics.emplace_back();
-    calls.push_back({kind, points.GetData(), std::vector<Point>(points.begin(), points.end()), options, lineWidth,
-                     &graphic});
-    return graphic;
-  }
-  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::ColouredPoint>&,
-                                    unsigned char, float) override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  void Clear(const Colour&) override {}
-  void EnableBlend(bool) override {}
-  void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
-  void ClearMask() override {}
-  System::Canvas* GetCurrent() override { return nullptr; }
-  System::Canvas& CreateBitmap(const System::BitmapInfo&, const unsigned char*, unsigned int, bool) override {
-    return NullCanvas();
-  }
-
- private:
-  static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
-
-  std::deque<RecordedGraphic> mGraphics;
-};
 
 inline System::Renderer& NullRenderer() { return *Vantor::Detail::NullInstance<System::Renderer>::instance; }
 
@@ -94,29 +38,6 @@ class GeometryTest : public ::testing::Test {
   }
 
   RecordingRenderer renderer;
-};
-
-/// Catches the lines written to the GLX log while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    log.SetOutput(&Catch);
-  }
-  ~LogCapture() { log.SetOutput(&Debug::Namespace::Discard); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::vector<std::string>& GetLines() const { return Lines(); }
-
- private:
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static void Catch(Key32, Debug::LogType, CStringView text) {
-    Lines().emplace_back(text.GetData(), text.GetSize());
-  }
 };
 
 inline std::vector<Point> PointsOf(const Array<Point>& points) { return {points.begin(), points.end()}; }

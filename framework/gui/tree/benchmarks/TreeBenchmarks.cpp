@@ -114,4 +114,74 @@ void BM_HitTestTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTestTenThousand);
 
+/// One window of 5,000 cells of 10 x 10 (100 x 50) under its root, laid out
+/// and drawn once; the log is paused while the frames run.
+class FrameWorld {
+ public:
+  FrameWorld() : mWindow(mWorld.MakeWindow("W")) {
+    mWindow.OnSetRect(Vantor::System::kWindowNormal, {0, 0, 1000, 500}, 1);
+    TestNode& root = mWorld.Hold("root");
+    mWindow.SetContent(root);
+    for (unsigned int i = 0; i < 5000; ++i) {
+      TestNode& cell = mWorld.Hold("cell");
+      cell.SetRect({static_cast<float>(i % 100) * 10, static_cast<float>(i / 100) * 10, 10, 10});
+      cell.SetParent(root);
+      mCells.push_back(&cell);
+    }
+    mWindow.Refresh();
+    Core::Desktop::OnClock(nullptr);
+  }
+
+  Core::Window& GetWindow() { return mWindow; }
+  TestNode& Cell(unsigned int index) { return *mCells[index]; }
+
+ private:
+  TreeWorld mWorld;
+  TestWindow& mWindow;
+  std::vector<TestNode*> mCells;
+  LogPause mPause;
+};
+
+/// A frame in which nothing moved or changed.
+void BM_FrameIdle(benchmark::State& state) {
+  FrameWorld world;
+  for (auto _ : state) Core::Desktop::OnClock(nullptr);
+  SetTickShare(state);
+}
+BENCHMARK(BM_FrameIdle);
+
+/// A frame after the pointer moved from one cell to another: one hit test
+/// over the 5,000 cells, a leave and an enter.
+void BM_FrameHover(benchmark::State& state) {
+  FrameWorld world;
+  Core::Window& window = world.GetWindow();
+  bool far = false;
+  for (auto _ : state) {
+    far = !far;
+    window.OnMouseMove(far ? 995 : 5, far ? 495 : 5);
+    Core::Desktop::OnClock(nullptr);
+  }
+  SetTickShare(state);
+}
+BENCHMARK(BM_FrameHover);
+
+/// A press on a cell that asks for a drag capture, two frames of dragging
+/// and the release with the frame after it.
+void BM_FramePressDragRelease(benchmark::State& state) {
+  FrameWorld world;
+  Core::Window& window = world.GetWindow();
+  world.Cell(0).click = Core::kMouseCaptureDrag;
+  for (auto _ : state) {
+    window.OnMouseMove(5, 5);
+    window.OnMouseDown(false, false);
+    Core::Desktop::OnClock(nullptr);
+    window.OnMouseMove(25, 5);
+    Core::Desktop::OnClock(nullptr);
+    window.OnMouseUp(false);
+    Core::Desktop::OnClock(nullptr);
+  }
+  SetTickShare(state);
+}
+BENCHMARK(BM_FramePressDragRelease);
+
 }  // namespace

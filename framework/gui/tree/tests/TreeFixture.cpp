@@ -22,7 +22,18 @@ Vantor::Detail::AutoNullInPlace<kLibraryKey, NullWindow, Core::Window> gNullWind
 
 using NullLibrary = Vantor::Detail::AutoLibrary<kLibraryKey>;
 
-void LogLine(std::string line) { Log().push_back(std::move(line)); }
+bool gLogPaused = false;
+
+void LogLine(std::string line) {
+  if (!gLogPaused) Log().push_back(std::move(line));
+}
+
+/// "x y", each as the shortest text that reads back as the same float.
+std::string PointText(const Point& point) {
+  std::ostringstream text;
+  text << point.x << " " << point.y;
+  return text.str();
+}
 
 std::string WindowKind(const Core::Object& node) { return node.HasWindow() ? "real" : "null"; }
 
@@ -44,6 +55,10 @@ std::vector<std::string>& Log() {
   return log;
 }
 
+LogPause::LogPause() noexcept { gLogPaused = true; }
+
+LogPause::~LogPause() { gLogPaused = false; }
+
 std::string NameOf(const Core::Object& node) {
   if (&node == Vantor::Detail::NullInstance<Core::Object>::instance) return "null";
   const auto* test = dynamic_cast<const TestNode*>(&node);
@@ -56,7 +71,9 @@ TestNode::~TestNode() { LogLine(name + " destroyed"); }
 
 TestNode& TestNode::Make(std::string name) { return *new (Heap{}) TestNode(std::move(name)); }
 
-void TestNode::Note(const std::string& what) const { LogLine(name + " " + what); }
+void TestNode::Note(const std::string& what) const {
+  if (!gLogPaused) LogLine(name + " " + what);
+}
 
 void TestNode::OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) {
   const bool reset = accommodate == &Internal::OnAlignNull && align == &Internal::OnAlignNull;
@@ -93,11 +110,86 @@ void TestNode::OnLoseFocus() {
   if (react) react(*this, "lose focus");
 }
 
-Return TestNode::OnMouseOver(MouseOver, unsigned char) { return answer; }
+Return TestNode::OnMouseOver(MouseOver, unsigned char) {
+  ++hits;
+  return answer;
+}
+
+void TestNode::OnClock(float) {
+  Note("clock");
+  if (react) react(*this, "clock");
+}
+
+void TestNode::OnMouseEnter() {
+  Note("enter");
+  if (react) react(*this, "enter");
+}
+
+void TestNode::OnMouseLeave() {
+  Note("leave");
+  if (react) react(*this, "leave");
+}
+
+Return TestNode::OnMouseClick(unsigned char buttons) {
+  Note("click " + std::to_string(buttons));
+  if (react) react(*this, "click");
+  return click;
+}
+
+void TestNode::OnMouseDrag(const Point& offset) {
+  if (!gLogPaused) Note("drag " + PointText(offset));
+  if (react) react(*this, "drag");
+}
 
 void TestNode::OnMouseRelease() {
   Note("release");
   if (react) react(*this, "release");
+}
+
+void TestNode::OnMouseWheel(const Point& delta) {
+  if (!gLogPaused) Note("wheel " + PointText(delta));
+}
+
+bool TestNode::OnKeyPress(System::KeyCode key, bool repeat) {
+  Note("key " + std::to_string(key) + (repeat ? " repeat" : ""));
+  return takesKeys;
+}
+
+void TestNode::OnKeyRelease(System::KeyCode key) { Note("key up " + std::to_string(key)); }
+
+bool TestNode::OnCharacter(wchar_t character) {
+  Note("character " + std::to_string(static_cast<int>(character)));
+  return takesKeys;
+}
+
+bool TestNode::OnDragOver(Core::Object& source) {
+  Note("asked " + NameOf(source));
+  return acceptsDrag;
+}
+
+void TestNode::OnDragEnter(Core::Object& source) {
+  Note("drag enter " + NameOf(source));
+  if (react) react(*this, "drag enter");
+}
+
+void TestNode::OnDragLeave(Core::Object& source) { Note("drag leave " + NameOf(source)); }
+
+void TestNode::OnDragDrop(Core::Object& source) {
+  Note("dropped " + NameOf(source));
+  if (react) react(*this, "dropped");
+}
+
+bool TestNode::OnDropExternal(const Vantor::Object& data) {
+  if (const auto* files = dynamic_cast<const ObjectOf<Array<WString>>*>(&data)) {
+    std::string line = "files";
+    for (const WString& path : files->GetValue()) line += " " + std::string(path.begin(), path.end());
+    Note(line);
+  } else if (const auto* text = dynamic_cast<const ObjectOf<CString>*>(&data)) {
+    Note("text " + std::string(text->GetValue().begin(), text->GetValue().end()));
+  } else {
+    Note("other data");
+  }
+  return takesDrop;
 }
 
 NullNode::NullNode() : Core::Object(Vantor::Detail::gNullObject) {}
@@ -107,7 +199,12 @@ TestWindow::TestWindow(System::Window& platform, std::string name)
 
 TestWindow::TestWindow() : name("null window") {}
 
-void TestWindow::OnRefresh() { LogLine(name + " refresh"); }
+TestWindow::~TestWindow() { LogLine(name + " destroyed"); }
+
+void TestWindow::OnRefresh() {
+  if (!gLogPaused) LogLine(name + " refresh");
+  if (onRefresh) onRefresh();
+}
 
 void TestWindow::OnClose() { LogLine(name + " close"); }
 
@@ -127,6 +224,10 @@ void RecordingPlatformWindow::SetRect(int x, int y, int width, int height) {
 
 void RecordingPlatformWindow::SetMouseCursor(System::MouseCursor cursor) {
   LogLine("platform cursor " + std::to_string(cursor));
+}
+
+void RecordingPlatformWindow::DragFiles(const Array<WString>& paths) {
+  LogLine("platform drag " + std::to_string(paths.GetSize()) + " files");
 }
 
 void RecordingPlatformWindow::SetMousePosition(const System::Point<int>& position) {
@@ -182,6 +283,7 @@ System::Graphic& RecordingRenderer::CreatePrimitives(System::Primitive,
 }
 
 void RecordingRenderer::Clear(const System::Colour& colour) {
+  if (gLogPaused) return;
   std::ostringstream line;
   line << "renderer clear " << colour.red << " " << colour.green << " " << colour.blue << " " << colour.alpha;
   LogLine(line.str());
@@ -198,6 +300,7 @@ void RecordingNodeRenderer::OnAccommodate(Core::Object& node, Vantor::Object&) {
 void RecordingNodeRenderer::OnAlign(Core::Object& node, Vantor::Object&) { LogLine(NameOf(node) + " align"); }
 
 void RecordingNodeRenderer::OnDraw(Matrix& matrix, Core::Object& node, bool changed) {
+  if (gLogPaused) return;
   std::ostringstream line;
   line << NameOf(node) << " draw " << (changed ? "changed" : "unchanged") << " clip " << matrix.clip[0] << " "
        << matrix.clip[1] << " " << matrix.clip[2] << " " << matrix.clip[3];
@@ -213,10 +316,13 @@ TreeWorld::TreeWorld()
       mNulls(&Vantor::Detail::The<NullLibrary>::Aquire()) {
   Window::Processor::self = Window::Processor();
   Window::EnableIncrementalMouse(true);
+  st_animation_speed = 1;
   Log().clear();
 }
 
 TreeWorld::~TreeWorld() {
+  // A drag's source would outlive the null object it points at.
+  Window::Processor::CancelDrag();
   mHeld.clear();
   mPlatforms.clear();
   {

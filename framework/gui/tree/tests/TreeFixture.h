@@ -26,6 +26,16 @@ namespace Vantor::GLX::Core::Testing {
 /// called, in order: "N attach real", "renderer clear 0 0 0 1"...
 std::vector<std::string>& Log();
 
+/// Stops the log while it lives, so that measured and counted code runs
+/// without the log's allocations.
+class LogPause {
+ public:
+  LogPause() noexcept;
+  ~LogPause();
+  LogPause(const LogPause&) = delete;
+  LogPause& operator=(const LogPause&) = delete;
+};
+
 /// A node that writes its hooks to the log under its name and lets a test
 /// set its fields directly.
 class TestNode : public Core::Object {
@@ -55,7 +65,21 @@ class TestNode : public Core::Object {
   void OnFocus() override;
   void OnLoseFocus() override;
   Return OnMouseOver(MouseOver reason, unsigned char buttons) override;
+  void OnClock(float seconds) override;
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  Return OnMouseClick(unsigned char buttons) override;
+  void OnMouseDrag(const Point& offset) override;
   void OnMouseRelease() override;
+  void OnMouseWheel(const Point& delta) override;
+  bool OnKeyPress(System::KeyCode key, bool repeat) override;
+  void OnKeyRelease(System::KeyCode key) override;
+  bool OnCharacter(wchar_t character) override;
+  bool OnDragOver(Core::Object& source) override;
+  void OnDragEnter(Core::Object& source) override;
+  void OnDragLeave(Core::Object& source) override;
+  void OnDragDrop(Core::Object& source) override;
+  bool OnDropExternal(const Vantor::Object& data) override;
 
   /// Writes "name what" (and the window kind for the window hooks).
   void Note(const std::string& what) const;
@@ -63,6 +87,14 @@ class TestNode : public Core::Object {
   std::string name;
   /// The answer of OnMouseOver.
   Return answer = kReturnTake;
+  /// How many times OnMouseOver was asked: hit tests that reached the node.
+  unsigned int hits = 0;
+  /// The answer of OnMouseClick: the capture request.
+  Return click = kMouseCaptureNone;
+  /// The answers of OnKeyPress and OnCharacter, OnDragOver, OnDropExternal.
+  bool takesKeys = false;
+  bool acceptsDrag = false;
+  bool takesDrop = false;
   /// Whether OnSetLayout installs the logging layout functions.
   bool installsLayout = true;
   /// Called after a hook has written its line, with the hook's name.
@@ -87,10 +119,11 @@ class NullNode final : public Core::Object {
   void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
 };
 
-/// A window that writes OnRefresh and OnClose to the log.
+/// A window that writes OnRefresh, OnClose and its end to the log.
 class TestWindow : public Core::Window {
  public:
   TestWindow(System::Window& platform, std::string name);
+  ~TestWindow() override;
   void OnRefresh() override;
   void OnClose() override;
   Core::Object& OnGetContent() override;
@@ -98,6 +131,8 @@ class TestWindow : public Core::Window {
   std::string name;
   /// What OnGetContent answers; the root when null.
   Core::Object* shown = nullptr;
+  /// Called after OnRefresh has written its line.
+  std::function<void()> onRefresh;
 
  protected:
   /// The null window's.
@@ -125,7 +160,7 @@ class RecordingPlatformWindow final : public System::Window {
   void SetMouseCursor(System::MouseCursor cursor) override;
   System::MouseCursor GetMouseCursor() const override { return System::kMouseCursorArrow; }
   void SetMousePosition(const System::Point<int>& position) override;
-  void DragFiles(const Array<WString>&) override {}
+  void DragFiles(const Array<WString>& paths) override;
   ObjectOf<System::ExportedBitmap>& CreateExportBitmapBuffer(unsigned char) const override;
   void ExportBitmap(ObjectOf<System::ExportedBitmap>&) const override {}
   void* GetSystemWindow() override { return this; }

@@ -5,6 +5,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 #include "framework/gui/library/Library.h"
+#include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/tree/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ class WindowTest : public ::testing::Test {
   Reference<Vantor::Object, false> mCore{&Vantor::AquireLibrary()};
   Reference<Vantor::Object, false> mFiles{&File::AquireLibrary(Vantor::AquireLibrary())};
   Reference<File::ResourcePool> mPool{File::ResourcePool::Create("Widget tests", *File::FileSystem::Create(true))};
+  /// No renderer starts here, and its report must not wait for a click.
+  Testing::MessageBoxCounter mBoxes;
   Reference<Library> mLibrary{AquireLibrary(*mPool, System::Renderer::Configuration())};
   System::NullWindow mPlatform;
   std::vector<Reference<Window>> mWindows;

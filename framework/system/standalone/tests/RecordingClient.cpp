@@ -43,8 +43,8 @@ std::function<void(AudioPlugin& host, RecordingClient& client)>& CreateHook() {
   return hook;
 }
 
-void RecordingClient::Record(std::string call) {
-  if (mInBlock.load()) ++overlaps;
+void RecordingClient::Record(std::string call, bool layout) {
+  if (layout && mInBlock.load()) ++overlaps;
   CallLog().push_back(call);
   ++mCalls;
   if (onRecord) onRecord(call);
@@ -61,18 +61,18 @@ Reference<Window> RecordingClient::OnOpenEditor() {
 }
 
 void RecordingClient::OnSetIO(unsigned int inputs, unsigned int outputs) {
-  Record("OnSetIO " + std::to_string(inputs) + " " + std::to_string(outputs));
+  Record("OnSetIO " + std::to_string(inputs) + " " + std::to_string(outputs), true);
   inputCount = inputs;
   outputCount = outputs;
 }
 
 void RecordingClient::OnSetBufferSize(unsigned int frames) {
-  Record("OnSetBufferSize " + std::to_string(frames));
+  Record("OnSetBufferSize " + std::to_string(frames), true);
   bufferSize = frames;
 }
 
 void RecordingClient::OnSetSampleRate(float rate) {
-  Record("OnSetSampleRate " + std::to_string(static_cast<int>(rate)));
+  Record("OnSetSampleRate " + std::to_string(static_cast<int>(rate)), true);
   sampleRate = rate;
 }
 

@@ -59,8 +59,11 @@ class RecordingClient final : public AudioPlugin::Client {
   void OnProcess(unsigned int frames, const AudioPlugin::EventBuffer& input, AudioPlugin::EventBuffer& output,
                  const float* const* inputs, float* const* outputs) noexcept override;
 
-  /// Appends to the call log; main thread.
-  void Record(std::string call);
+  /// Appends to the call log; main thread. A layout call (channels, buffer
+  /// size, rate) that comes while a block runs counts as an overlap: the
+  /// host pauses for those. The editor and the other calls may come at any
+  /// time, and the host opens the editor while blocks run.
+  void Record(std::string call, bool layout = false);
 
   /// Run by Record after each entry, to see the host's state at that call.
   std::function<void(const std::string& call)> onRecord;

@@ -1,5 +1,7 @@
 #include "framework/gui/opengl/tests/GLContext.h"
 
+#include "framework/gui/opengl/linux/OpenGL.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,16 +13,22 @@ namespace Vantor::System::Common::Testing {
 
 namespace {
 
-/// One connection for the whole run, as a program keeps one: Mesa's software driver loses 128 bytes each
-/// time a display that used GLX is closed, which the leak check of the sanitizer build would take for ours.
-Display* GetDisplay() {
-  static Display* const display = XOpenDisplay(nullptr);
-  return display;
-}
-
-bool gMadeOne = false;
+/// The connection that holds the driver, once there is one.
+Display* gHolder = nullptr;
 
 }  // namespace
+
+bool HoldGLXDriver() {
+  if (gHolder) return true;
+  gHolder = XOpenDisplay(nullptr);
+  if (!gHolder) return false;
+  // Listing the configurations loads the driver.
+  int count = 0;
+  if (GLXFBConfig* configs = glXChooseFBConfig(gHolder, DefaultScreen(gHolder), nullptr, &count)) XFree(configs);
+  return true;
+}
+
+bool GLXWasUsedBefore() { return gHolder != nullptr; }
 
 struct GLContext::Impl {
   Display* display = nullptr;
@@ -31,26 +39,8 @@ struct GLContext::Impl {
   std::string problem;
 
   bool Open() {
-    const int attributes[] = {GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_DOUBLEBUFFER,
-                              False,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_STENCIL_SIZE,
-                              8,
-                              None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (!configs || count == 0) return Fail("no single-buffered RGBA configuration with 8 stencil bits");
-    const GLXFBConfig config = configs[0];
-    XFree(configs);
+    const GLXFBConfig config = Linux::OpenGL::ChooseConfiguration(display, DefaultScreen(display), 1);
+    if (!config) return Fail("no single-buffered RGBA configuration with 8 stencil bits");
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (!visual) return Fail("the configuration has no visual");
     const ::Window root = RootWindow(display, visual->screen);
@@ -85,19 +75,19 @@ struct GLContext::Impl {
 };
 
 GLContext::GLContext(const char* versionOverride) : mImpl(std::make_unique<Impl>()), mSaved(gl) {
-  mImpl->display = GetDisplay();
-  if (!mImpl->display) return;
-  if (versionOverride && gMadeOne) {
-    mImpl->problem = "Mesa reads a version override at the first context of a process only";
+  if (versionOverride && GLXWasUsedBefore()) {
+    mImpl->problem = "Mesa reads a version override when the process first uses GLX only";
+    mImpl->display = gHolder;
     return;
   }
   if (versionOverride) setenv("MESA_GL_VERSION_OVERRIDE", versionOverride, 1);
-  const bool opened = mImpl->Open();
-  gMadeOne = gMadeOne || opened;
+  HoldGLXDriver();
+  mImpl->display = gHolder;
+  const bool opened = mImpl->display && mImpl->Open();
   if (versionOverride) unsetenv("MESA_GL_VERSION_OVERRIDE");
   if (!opened) return;
   BindGLFunctions(gl);
-  BindFramebufferFunctions(gl, false);
+  BindFramebufferFunctions(gl, true);
 }
 
 GLContext::~GLContext() {
@@ -107,8 +97,6 @@ GLContext::~GLContext() {
 
 bool GLContext::HasDisplay() const { return mImpl->display != nullptr; }
 
-bool GLContext::WasMadeBefore() { return gMadeOne; }
-
 const std::string& GLContext::GetProblem() const { return mImpl->problem; }
 
 int ReadInteger(unsigned int name) {
@@ -117,11 +105,19 @@ int ReadInteger(unsigned int name) {
   return value;
 }
 
-std::array<int, 4> ReadViewport() {
-  std::array<int, 4> viewport{};
-  glGetIntegerv(GL_VIEWPORT, viewport.data());
-  return viewport;
+namespace {
+
+std::array<int, 4> ReadFour(unsigned int name) {
+  std::array<int, 4> values{};
+  glGetIntegerv(name, values.data());
+  return values;
 }
+
+}  // namespace
+
+std::array<int, 4> ReadViewport() { return ReadFour(GL_VIEWPORT); }
+
+std::array<int, 4> ReadScissorBox() { return ReadFour(GL_SCISSOR_BOX); }
 
 bool ReadEnabled(unsigned int capability) { return glIsEnabled(capability) == GL_TRUE; }
 

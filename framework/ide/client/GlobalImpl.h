@@ -2,8 +2,8 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Reference.h"
-#include "framework/ide/Client.h"
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Client.h"
+#include "framework/ide/client/Global.h"
 #include "framework/system/DebugLibrary.h"
 
 namespace Vantor::IDE {

@@ -1,9 +1,9 @@
-#include "framework/ide/Client.h"
+#include "framework/ide/client/Client.h"
 
 #include "framework/core/Library.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Global.h"
 #include "framework/system/tests/AppFixture.h"
 
 #include <gtest/gtest.h>

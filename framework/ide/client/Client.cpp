@@ -1,7 +1,7 @@
-#include "framework/ide/Client.h"
+#include "framework/ide/client/Client.h"
 
 #include "framework/core/Sequence.h"
-#include "framework/ide/GlobalImpl.h"
+#include "framework/ide/client/GlobalImpl.h"
 
 namespace Vantor::IDE {
 

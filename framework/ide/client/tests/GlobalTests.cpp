@@ -1,8 +1,8 @@
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Global.h"
 
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/tests/DiskTest.h"
-#include "framework/ide/Client.h"
+#include "framework/ide/client/Client.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/tests/AppFixture.h"

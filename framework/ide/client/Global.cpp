@@ -1,7 +1,7 @@
-#include "framework/ide/Global.h"
+#include "framework/ide/client/Global.h"
 
 #include "framework/core/Singleton.h"
-#include "framework/ide/GlobalImpl.h"
+#include "framework/ide/client/GlobalImpl.h"
 #include "framework/system/Library.h"
 
 namespace Vantor::IDE {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "framework/core/Reference.h"
+#include "framework/gui/opengl/CanvasBase.h"
+#include "framework/gui/opengl/OpenGL.h"
+
+namespace Vantor::System::Common {
+
+/// A render target of the OpenGL renderer as a window canvas: the window's
+/// default framebuffer with y = 0 at the top, clipped with the GL scissor.
+/// A platform's window canvas derives from it, makes its own context current
+/// before SetCurrent and ExportBitmap, and presents its frame after Flush;
+/// bitmaps derive from it too and replace most of it.
+///
+/// A frame: SetCurrent (viewport, scissor, the renderer's current canvas),
+/// drawing with any number of SetClip calls, Flush (the clip goes back to the
+/// unclipped rectangle, no canvas is current). SetClip changes the scissor at
+/// once, so call it only while the canvas is current. GUI thread only, with
+/// the canvas's context current.
+class OpenGL::Canvas : public CanvasBase {
+ public:
+  /// The clip rectangle that clips nothing: 0x7FFF, not 32768, on each side.
+  static constexpr Rect<int> kUnclipped{0, 0, 32767, 32767};
+
+  /// Holds a reference to the renderer; no GL call.
+  explicit Canvas(OpenGL& renderer);
+  /// Stops being the renderer's current canvas, then lets the renderer go.
+  ~Canvas() override;
+
+  /// Binds the default framebuffer, then ApplySetCurrent<true> with the size.
+  void SetCurrent() override;
+  /// Puts the unclipped rectangle back and leaves no canvas current, without
+  /// a GL call.
+  void Flush() override;
+  /// Clips to the rectangle in drawing units, y down from the top edge; a
+  /// negative width or height clips everything.
+  void SetClip(int x, int y, int width, int height) override;
+  /// The null graphic: a window is no texture source.
+  Graphic& CreateTextures(const Rect<float>* sources, const Rect<float>* targets, unsigned int count) const override;
+  /// The pixels of GL_FRONT of the framebuffer bound for reading, three bytes
+  /// each, the top row first; the empty picture when they cannot be held.
+  ExportedBitmap ExportBitmap() const override;
+
+  /// The clip in device pixels: x from the left edge, y from the top edge of
+  /// a window (from the first pixel row of a bitmap).
+  const Rect<int>& GetClip() const noexcept { return mClip; }
+  OpenGL& GetRenderer() const noexcept { return *mRenderer; }
+
+ protected:
+  /// The last step of every SetCurrent: the canvas becomes the renderer's
+  /// current canvas, the drawing path maps size onto the viewport, and the
+  /// clip goes to the scissor. TopDown for windows (the clip is turned into
+  /// GL's bottom-up rectangle), not for bitmaps (their first row is GL's).
+  template <bool TopDown>
+  void ApplySetCurrent(const Size<int>& size);
+
+  Rect<int> mClip = kUnclipped;
+
+ private:
+  Reference<OpenGL, false> mRenderer;
+};
+
+extern template void OpenGL::Canvas::ApplySetCurrent<false>(const Size<int>&);
+extern template void OpenGL::Canvas::ApplySetCurrent<true>(const Size<int>&);
+
+}  // namespace Vantor::System::Common

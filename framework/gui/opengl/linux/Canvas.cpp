@@ -1,0 +1,86 @@
+#include "framework/gui/opengl/linux/Canvas.h"
+
+#include "framework/gui/opengl/GLConstants.h"
+#include "framework/gui/opengl/GLFunctions.h"
+#include "framework/system/linux/View.h"
+
+#include <X11/Xlib.h>
+
+namespace Vantor::System::Linux {
+
+using Common::gl;
+
+namespace {
+
+/// X window sides are 16-bit.
+constexpr long long kMaxPixels = 32767;
+
+unsigned int ToPixels(int units, int density) {
+  const long long pixels = static_cast<long long>(units) * density;
+  return static_cast<unsigned int>(pixels < 1 ? 1 : pixels > kMaxPixels ? kMaxPixels : pixels);
+}
+
+}  // namespace
+
+OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
+    : Common::OpenGL::Canvas(renderer),
+      mPlatform(renderer),
+      mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
+      mParented(view && view->GetXWindow()),
+      mContext(renderer.MakeContext()) {
+  if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
+  renderer.OpenGL::BeginAccess();
+  renderer.GetConnection().Flush();
+}
+
+OpenGL::Canvas::~Canvas() {
+  // Neither the context nor its window may be current while they go.
+  mPlatform.OpenGL::BeginAccess();
+  mPlatform.DestroyContext(mContext);
+  mPlatform.DestroySurface(mSurface);
+  mPlatform.GetConnection().Flush();
+}
+
+// The child takes its new size before the context is made current on it: made current on the old 1 × 1
+// window, the software rasteriser would lose the first frame drawn after the resize.
+bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
+  if (size.width != 0 && size.height != 0) {
+    Display* display = mPlatform.GetConnection().GetDisplay();
+    if (mSurface.window) {
+      XResizeWindow(display, mSurface.window, ToPixels(size.width, density), ToPixels(size.height, density));
+      if (mParented) XMapWindow(display, mSurface.window);
+      XSync(display, False);
+    }
+    MakeCurrent();
+    SetFixedState();
+  }
+  return CanvasBase::SetSize(size, density);
+}
+
+void OpenGL::Canvas::SetFixedState() const {
+  gl.glEnableClientState(Common::GL::kVertexArray);
+  SetDrawingState();
+  // After SetCurrent the textured program is in use without a switch, and a switch is what enables the
+  // positions for the untextured one: without this a window's first texture would draw nothing.
+  if (GetRenderer().flags & kShaderFlag) gl.glEnableVertexAttribArray(0);
+}
+
+void OpenGL::Canvas::MakeCurrent() const { mPlatform.MakeCurrent(mSurface.drawable, mContext); }
+
+void OpenGL::Canvas::SetCurrent() {
+  MakeCurrent();
+  Common::OpenGL::Canvas::SetCurrent();
+}
+
+// The window is single-buffered: glFlush puts the frame on it, and GL_FRONT reads it back.
+void OpenGL::Canvas::Flush() {
+  Common::OpenGL::Canvas::Flush();
+  gl.glFlushRender();
+}
+
+ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
+  MakeCurrent();
+  return Common::OpenGL::Canvas::ExportBitmap();
+}
+
+}  // namespace Vantor::System::Linux

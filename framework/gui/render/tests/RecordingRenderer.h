@@ -1,0 +1,81 @@
+#pragma once
+
+#include "framework/gui/tree/Geometry.h"
+#include "framework/system/Renderer.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace Vantor::GLX::Testing {
+
+/// A graphic of the recording renderer; it draws nothing.
+class RecordedGraphic final : public System::Graphic {
+ public:
+  void Render(const System::Transform&, const System::Colour&) const override {}
+};
+
+/// Records every CreatePrimitives call with plain points and answers each
+/// with a graphic of its own (not heap-owned: it lives as long as the
+/// renderer). It also writes down, in order, every access bracket, status
+/// query, configuration read and primitive list ("primitives <kind> <point
+/// count> <options>"), and answers with the status and configuration a test
+/// gives it.
+class RecordingRenderer final : public System::Renderer {
+ public:
+  struct Call {
+    System::Primitive kind;
+    const Point* data;
+    std::vector<Point> points;
+    unsigned char options;
+    float lineWidth;
+    const System::Graphic* graphic;
+  };
+
+  std::vector<Call> calls;
+  mutable std::vector<std::string> events;
+  bool status = true;
+  Configuration configuration;
+
+  Key32 GetType() const override { return Key32(0u); }
+  Configuration GetConfiguration() const override {
+    events.emplace_back("GetConfiguration");
+    return configuration;
+  }
+  bool Status() const override {
+    events.emplace_back("Status");
+    return status;
+  }
+  void BeginAccess() override { events.emplace_back("BeginAccess"); }
+  void EndAccess() override { events.emplace_back("EndAccess"); }
+  System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
+  System::Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
+  System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const Point>& points,
+                                    unsigned char options, float lineWidth) override {
+    System::Graphic& graphic = mGraphics.emplace_back();
+    calls.push_back(
+        {kind, points.GetData(), std::vector<Point>(points.begin(), points.end()), options, lineWidth, &graphic});
+    events.push_back("primitives " + std::to_string(kind) + " " + std::to_string(points.GetSize()) + " " +
+                     std::to_string(options));
+    return graphic;
+  }
+  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::ColouredPoint>&,
+                                    unsigned char, float) override {
+    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
+  }
+  void Clear(const Colour&) override {}
+  void EnableBlend(bool) override {}
+  void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
+  void ClearMask() override {}
+  System::Canvas* GetCurrent() override { return nullptr; }
+  System::Canvas& CreateBitmap(const System::BitmapInfo&, const unsigned char*, unsigned int, bool) override {
+    return NullCanvas();
+  }
+
+ private:
+  static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+
+  std::deque<RecordedGraphic> mGraphics;
+};
+
+}  // namespace Vantor::GLX::Testing

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the plug-in state targets share: a home of their own for the
+// plug-in's folders, removed when the run ends, and the plug-in this build
+// made, loaded through the loader as a host loads it.
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Kerf::Fuzzing {
+
+/// Points every folder the plug-in reads or writes into a new temporary
+/// folder; Remove takes it away again.
+class Home {
+ public:
+  Home() {
+    char pattern[] = "/tmp/kerf-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    mPath = pattern;
+    for (const char* name : {"CACHES", "DESKTOP", "APPLICATION", "SHARED_DATA", "USER_DATA", "DOCUMENTS"})
+      setenv((std::string("KERF_FOLDER_") + name).c_str(), (mPath + "/" + name).c_str(), 1);
+    setenv("HOME", mPath.c_str(), 1);
+    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+  }
+  void Remove() {
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+  }
+
+ private:
+  std::string mPath;
+};
+
+/// The named entry of the plug-in at path; aborts when it does not load.
+template <class Entry>
+Entry LoadEntry(const char* path, const char* name, void*& library) {
+  library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  void* entry = library ? dlsym(library, name) : nullptr;
+  if (!entry) {
+    std::fprintf(stderr, "cannot load %s from %s: %s\n", name, path, dlerror());
+    std::abort();
+  }
+  return reinterpret_cast<Entry>(entry);
+}
+
+}  // namespace Kerf::Fuzzing

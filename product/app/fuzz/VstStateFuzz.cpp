@@ -1,0 +1,81 @@
+// libFuzzer target: one input set as the state of the VST plug-in this
+// build makes, through the plug-in's own entry, as a host restoring a
+// project does (effSetChunk). The plug-in must stay inside the input, and
+// whatever it keeps must be a state that reads back as itself: taken after
+// a block (effGetChunk), set and taken again, the same bytes.
+
+#include "framework/core/fuzz/FuzzCheck.h"
+#include "hosts/vst/VstInterface.h"
+#include "product/app/fuzz/PluginFuzzing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace Vantor::System::Vst;
+
+constexpr int kFrames = 256;
+
+std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
+  return opcode == kHostVersion ? 2400 : 0;
+}
+
+/// One instance for the run: setting a state must not depend on the one before.
+struct Plugin {
+  Plugin() {
+    using Entry = AEffect* (*)(HostCallback);
+    effect = Kerf::Fuzzing::LoadEntry<Entry>(KERF_VST_PLUGIN, "VSTPluginMain", library)(&Host);
+    if (!effect || effect->numOutputs < 2) std::abort();
+    Dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
+    Dispatch(effSetBlockSize, kFrames, nullptr);
+    buffers.assign(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(kFrames));
+    for (std::vector<float>& buffer : buffers) outputs.push_back(buffer.data());
+  }
+  /// At the end of the run: the instance closed and its folders gone. The
+  /// plug-in stays loaded: what the libraries it links set up when it was
+  /// loaded is held by their statics, which unloading would leave unreachable.
+  ~Plugin() {
+    Dispatch(effClose, 0, nullptr);
+    home.Remove();
+  }
+  static Plugin& Get() {
+    static Plugin plugin;
+    return plugin;
+  }
+
+  std::intptr_t Dispatch(std::int32_t opcode, std::intptr_t value, void* pointer, float option = 0.0f) {
+    return effect->dispatcher(effect, opcode, 0, value, pointer, option);
+  }
+  std::vector<unsigned char> Take() {
+    void* bytes = nullptr;
+    const std::intptr_t size = Dispatch(effGetChunk, 0, &bytes);
+    const auto* begin = static_cast<const unsigned char*>(bytes);
+    return std::vector<unsigned char>(begin, begin + size);
+  }
+  void Set(std::vector<unsigned char> chunk) {
+    Dispatch(effSetChunk, static_cast<std::intptr_t>(chunk.size()), chunk.data());
+  }
+  void Block() { effect->processReplacing(effect, nullptr, outputs.data(), kFrames); }
+
+  Kerf::Fuzzing::Home home;
+  void* library = nullptr;
+  AEffect* effect = nullptr;
+  std::vector<std::vector<float>> buffers;
+  std::vector<float*> outputs;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Plugin& plugin = Plugin::Get();
+  // A copy of exactly the input on the heap, so the sanitizer sees any read past it.
+  plugin.Set(std::vector<unsigned char>(data, data + size));
+  plugin.Block();
+  const std::vector<unsigned char> taken = plugin.Take();
+  plugin.Set(taken);
+  Vantor::Fuzz::Check(plugin.Take() == taken, "a state taken from the plug-in is taken again as the same bytes");
+  return 0;
+}
