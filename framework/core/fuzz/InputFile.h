@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/fuzz/ScratchFolder.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,10 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-// For the targets whose parser reads a file: one file of this process's own,
-// rewritten with each input. It lies in $TMPDIR (scripts/fuzz points that at
-// its scratch folder, which it removes even after a crash), else /tmp, and
-// goes when the process ends; hold it in a function-local static.
+// For the targets whose parser reads a file: one file of this process's own
+// in the scratch folder, rewritten with each input, that goes when the
+// process ends; hold it in a function-local static.
 
 namespace Vantor::Fuzz {
 
@@ -18,9 +19,7 @@ class InputFile {
  public:
   /// A file named kerf-fuzz-<name>-<process id><extension>.
   InputFile(const char* name, const char* extension) {
-    const char* folder = std::getenv("TMPDIR");
-    mPath = std::string(folder && *folder ? folder : "/tmp") + "/kerf-fuzz-" + name + "-" + std::to_string(getpid()) +
-            extension;
+    mPath = ScratchFolder() + "/kerf-fuzz-" + name + "-" + std::to_string(getpid()) + extension;
   }
   ~InputFile() { std::remove(mPath.c_str()); }
   InputFile(const InputFile&) = delete;
