@@ -32,6 +32,18 @@ struct Decoded {
   std::vector<float> samples;
 };
 
+/// The bytes of the chunk with id, empty when there is none.
+Bytes FindChunk(Vantor::Data::Dynamic& chunks, const char (&id)[5]) {
+  return DSP::Detail::ParsedChunks(chunks).Find(ChunkId(id));
+}
+
+/// The form type the unpacking stores beside the chunks, 0 for none.
+unsigned int FindFormType(Vantor::Data::Dynamic& chunks) {
+  using ByteArray = Vantor::ObjectOf<Vantor::Array<unsigned char>>;
+  const ByteArray* type = Vantor::Data::Detail::Setter<ByteArray>::Get(chunks, Vantor::Key32("type"));
+  return type && type->GetValue().GetSize() == 4 ? DSP::Detail::Little32(type->GetValue().GetView(), 0) : 0;
+}
+
 unsigned int Word(Bytes bytes, unsigned int at, unsigned int size, bool big) {
   unsigned int value = 0;
   for (unsigned int i = 0; i < size; ++i) value |= static_cast<unsigned int>(bytes[at + i]) << (8 * (big ? size - 1 - i : i));
@@ -84,7 +96,7 @@ void DecodeFrames(Decoded& out, const unsigned char* data, unsigned int frames, 
 
 Decoded PlainWave(Vantor::Data::Dynamic& chunks) {
   Decoded out;
-  const Bytes format = DSP::Detail::FindChunk(chunks, "fmt ");
+  const Bytes format = FindChunk(chunks, "fmt ");
   if (format.GetSize() < 16) return out;
   unsigned int tag = Word(format, 0, 2, false);
   const unsigned int channels = Word(format, 2, 2, false);
@@ -98,7 +110,7 @@ Decoded PlainWave(Vantor::Data::Dynamic& chunks) {
   const bool isFloat = tag == 3 && (size == 4 || size == 8);
   if (!(tag == 1 && size <= 3) && !isFloat) return out;
   if (channels == 0 || channels > DSP::Sample::kMaxChannels) return out;
-  const Bytes data = DSP::Detail::FindChunk(chunks, "data");
+  const Bytes data = FindChunk(chunks, "data");
   if (data.Empty()) return out;
   out.rate = static_cast<float>(rate);
   out.channels = channels;
@@ -120,7 +132,7 @@ std::uint64_t PlainRate(Bytes common) {
 
 Decoded PlainAiff(Vantor::Data::Dynamic& chunks, bool compressed) {
   Decoded out;
-  const Bytes common = DSP::Detail::FindChunk(chunks, "COMM");
+  const Bytes common = FindChunk(chunks, "COMM");
   if (common.GetSize() < (compressed ? 22u : 18u)) return out;
   const int channels = static_cast<std::int16_t>(Word(common, 0, 2, true));
   const unsigned int claimed = Word(common, 2, 4, true);
@@ -132,7 +144,7 @@ Decoded PlainAiff(Vantor::Data::Dynamic& chunks, bool compressed) {
   const unsigned int size = (static_cast<unsigned int>(bits) + 7) / 8;
   if (compressed ? size != 4 : size > 3) return out;
   if (channels < 1 || channels > static_cast<int>(DSP::Sample::kMaxChannels)) return out;
-  const Bytes sound = DSP::Detail::FindChunk(chunks, "SSND");
+  const Bytes sound = FindChunk(chunks, "SSND");
   if (sound.GetSize() < 8) return out;
   const std::uint64_t start = 8 + std::uint64_t{Word(sound, 0, 4, true)};
   if (start > sound.GetSize()) return out;
@@ -176,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Vantor::Data::Dynamic chunks;
   Vantor::File::kRIFF.OnUnpack({bytes.data(), static_cast<unsigned int>(bytes.size())}, chunks,
                                Vantor::File::ErrorHandler());
-  const unsigned int form = DSP::Detail::FindFormType(chunks);
+  const unsigned int form = FindFormType(chunks);
   if (form != ChunkId("WAVE") && form != ChunkId("AIFF") && form != ChunkId("AIFC")) return 0;
   const Decoded read = Read(chunks, form);
   const Decoded plain = form == ChunkId("WAVE") ? PlainWave(chunks) : PlainAiff(chunks, form == ChunkId("AIFC"));
