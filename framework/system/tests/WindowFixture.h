@@ -219,6 +219,15 @@ class WindowTest : public AppTest {
     return RunUntil([&] { return mClient.Has("focus"); });
   }
 
+  /// Waits until the server has carried out what the application's
+  /// connection and the test's own have sent. A round trip on the test's
+  /// connection alone says nothing of the application's requests, which the
+  /// server may take after it.
+  void SyncServer() {
+    if (Connection::IsAwake()) XSync(Connection::GetInstance().GetDisplay(), False);
+    XSync(mPeer, False);
+  }
+
   /// The pointer's root position as the server has it.
   Point<int> QueryPointer() {
     ::Window root = 0;
