@@ -11,7 +11,7 @@ namespace Vantor::System {
 class Volumes : public Object {
   VANTOR_OBJECT_CLASS(Volumes, Object, "System::Volumes")
  public:
-  /// The volumes mounted now; the null listing when they cannot be read.
+  /// The volumes mounted now, the root always among them.
   static Reference<Volumes> Create();
 
   /// The next volume: flag is set false (it carries no meaning), path to its

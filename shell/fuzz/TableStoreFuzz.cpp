@@ -10,6 +10,7 @@
 #include "framework/core/Library.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/fuzz/FuzzCheck.h"
+#include "framework/core/fuzz/ScratchFolder.h"
 #include "shell/Database.h"
 #include "shell/Table.h"
 
@@ -73,8 +74,8 @@ void CheckRoundTrip(Database& database, const Table& table) {
 /// The libraries the file layer needs and the folder the store files go to, made once.
 struct World {
   World() {
-    char pattern[] = "/tmp/kerf-fuzz-tables-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    std::string pattern = Vantor::Fuzz::ScratchFolder() + "/kerf-fuzz-tables-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
   }
   ~World() { rmdir(folder.c_str()); }

@@ -85,6 +85,7 @@ class ReleaseFamily : public VoiceTest {
     Prepare();
     rig.Run({NoteOn(0, 60), NoteOn(0, 62)});
   }
+  void SetUp() override { ASSERT_TRUE(PlayerGroup().HoldsVoices()) << "both notes sound"; }
 
   VoiceBlockImpl& FirstBlock() const {
     return static_cast<VoiceBlockImpl&>(*PlayerGroup().GetVoiceBlocks(Player().GetAccess()).GetLast());
@@ -125,6 +126,7 @@ TEST_F(ReleaseFamily, EveryEntryReleasesAsTheReferenceWithNinetyOneDistinctBehav
     group.EnableSustain(ampSustain);
     group.EnableModEnvSustain(1, !ampSustain);
     Prepare();
+    ASSERT_EQ(block.group, &group) << "a render between the rounds ended no voice";
     std::set<std::string> behaviours;
     for (unsigned int index = 0; index < 256; ++index) {
       entries.insert(GroupImpl::ReleaseRoutine(index));

@@ -115,6 +115,7 @@ Array<MountedVolume> ParseMountTable(CStringView table) {
     MountedVolume volume = MakeVolume(folder.GetView());
     if (!Contains(volumes, volume.path)) volumes.Append(std::move(volume));
   }
+  if (!Contains(volumes, WString(L"/"))) volumes.Insert(0, MakeVolume(CStringView("/")));
   return volumes;
 }
 

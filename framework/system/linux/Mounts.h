@@ -18,7 +18,8 @@ struct MountedVolume {
 /// escapes ("\040"). Kept in table order, one entry per folder, without the
 /// system's own mounts: kernel interfaces, the folders below /proc, /sys,
 /// /dev, /run (except removable media under /run/media), /snap and /boot,
-/// and folders whose path holds a hidden name.
+/// and folders whose path holds a hidden name. The root is always a volume:
+/// where it is no mount point (a chroot) or the table is empty, it comes first.
 Array<MountedVolume> ParseMountTable(CStringView table);
 
 }  // namespace Vantor::System::Linux

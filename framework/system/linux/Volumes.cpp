@@ -65,8 +65,9 @@ bool IsFolder(const WString& path) {
 namespace Vantor::System {
 
 Reference<Volumes> Volumes::Create() {
+  // Without a mount table (no /proc in a chroot) the root alone is listed.
   CString table;
-  if (!Linux::ReadMountTable(table)) return Reference<Volumes>();
+  if (!Linux::ReadMountTable(table)) table.Clear();
   Array<Linux::MountedVolume> volumes;
   for (Linux::MountedVolume& volume : Linux::ParseMountTable(table.GetView()))
     if (Linux::IsFolder(volume.path)) volumes.Append(std::move(volume));

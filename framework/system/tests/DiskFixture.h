@@ -14,24 +14,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Vantor::System {
 
 /// A folder made by mkdtemp for one test and removed with everything in it
-/// afterwards (links are removed, never followed). The "System" log goes to
-/// the debug ring meanwhile, so a test can read what was logged.
+/// afterwards (links are removed, never followed); it exists from the
+/// construction on, for the constructors and members of fixtures. The
+/// "System" log goes to the debug ring meanwhile, so a test can read what
+/// was logged.
 class DiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  DiskTest() {
     mFolder = MakeTemporaryFolder("/tmp");
-    ASSERT_FALSE(mFolder.empty());
+    if (mFolder.empty()) throw std::runtime_error("no temporary folder");
+  }
+  ~DiskTest() override {
+    std::error_code ignored;
+    for (const std::string& folder : mMadeFolders) std::filesystem::remove_all(folder, ignored);
+  }
+  void SetUp() override {
     mLog = &Debug::Enable(mOwner, Reference<File>());
     mLogStart = Debug::GetRingCount();
-  }
-  void TearDown() override {
-    for (const std::string& folder : mMadeFolders) std::filesystem::remove_all(folder);
   }
 
   /// A temporary folder below parent, removed when the test ends; empty when

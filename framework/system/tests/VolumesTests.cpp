@@ -74,5 +74,26 @@ TEST(MountTable, KeepsStorageDecodesEscapesAndDropsTheSystemsOwnMounts) {
   EXPECT_EQ(parsed, expected);
 }
 
+// A chroot's root is no mount point, and a root without /proc has no table:
+// the root used to be missing from the list, and every path with it.
+TEST(MountTable, ListsTheRootFirstWhereTheTableDoesNot) {
+  const struct {
+    const char* table;
+    std::vector<std::pair<std::wstring, std::wstring>> expected;
+  } cases[] = {
+      {"", {{L"/", L"/"}}},
+      {"proc /proc proc rw 0 0\n", {{L"/", L"/"}}},
+      {"/dev/vdb /data ext4 rw 0 0\n/dev/vdc /srv/loops ext4 rw 0 0\n",
+       {{L"/", L"/"}, {L"/data/", L"data"}, {L"/srv/loops/", L"loops"}}},
+      {"/dev/vdb /data ext4 rw 0 0\noverlay / overlay rw 0 0\n", {{L"/data/", L"data"}, {L"/", L"/"}}},
+  };
+  for (const auto& test : cases) {
+    std::vector<std::pair<std::wstring, std::wstring>> parsed;
+    for (const Linux::MountedVolume& volume : Linux::ParseMountTable(CStringView(test.table)))
+      parsed.emplace_back(Text(volume.path), Text(volume.name));
+    EXPECT_EQ(parsed, test.expected) << test.table;
+  }
+}
+
 }  // namespace
 }  // namespace Vantor::System

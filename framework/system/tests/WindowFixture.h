@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -220,6 +219,15 @@ class WindowTest : public AppTest {
     return RunUntil([&] { return mClient.Has("focus"); });
   }
 
+  /// Waits until the server has carried out what the application's
+  /// connection and the test's own have sent. A round trip on the test's
+  /// connection alone says nothing of the application's requests, which the
+  /// server may take after it.
+  void SyncServer() {
+    if (Connection::IsAwake()) XSync(Connection::GetInstance().GetDisplay(), False);
+    XSync(mPeer, False);
+  }
+
   /// The pointer's root position as the server has it.
   Point<int> QueryPointer() {
     ::Window root = 0;
@@ -272,11 +280,14 @@ class WindowTest : public AppTest {
     }
   }
 
-  /// Waits for the tests of other processes on the same server to finish.
+  /// On a server shared with other processes (no private one started), waits
+  /// for their window tests to finish. The lock is on the folder of the local
+  /// servers' sockets, which exists already: a lock file of our own would
+  /// stay behind, as removing it while another process waits on it would
+  /// break the turn.
   void TakeServerTurn() {
-    std::string name = "/tmp/vantor-window-tests";
-    for (const char* c = DisplayString(mPeer); *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    mTurn = open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (mServer->IsRunning()) return;
+    mTurn = open("/tmp/.X11-unix", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mTurn >= 0) flock(mTurn, LOCK_EX);
   }
 

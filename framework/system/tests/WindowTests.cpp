@@ -87,8 +87,7 @@ TEST_F(WindowLifeTest, WindowOpensMapsResizesAndStaysWhenAskedToClose) {
   EXPECT_TRUE(IsShownOnServer(mPeer, id)) << "only the client closes the window";
 
   mWindows.clear();
-  XSync(mPeer, False);
-  EXPECT_FALSE(IsOnScreen(mPeer, mRoot, id)) << "releasing the window destroys it";
+  EXPECT_TRUE(RunUntil([&] { return !IsOnScreen(mPeer, mRoot, id); })) << "releasing the window destroys it";
 }
 
 TEST_F(WindowLifeTest, ShowingAsksTheClientForItsMinimumSize) {
@@ -105,7 +104,7 @@ TEST_F(WindowLifeTest, ShowingAsksTheClientForItsMinimumSize) {
 TEST_F(WindowLifeTest, TitleIsStoredAsUTF8) {
   System::Window& window = MakeWindow(kWindowStyleTitled, {10, 10, 100, 100}, false);
   window.SetTitle(L"Kerf \u00e9\u4e2d");
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_EQ(ReadProperty(mPeer, GetXWindow(window), "_NET_WM_NAME"), "Kerf \xc3\xa9\xe4\xb8\xad");
 }
 
@@ -113,12 +112,12 @@ TEST_F(WindowLifeTest, AttachKeepsTheWindowAboveItsParentUntilDetached) {
   System::Window& parent = MakeWindow(kWindowStyleTitled, {10, 10, 100, 100}, false);
   System::Window& child = MakeWindow(kWindowStyleTitled, {20, 20, 50, 50}, false);
   child.Attach(parent);
-  XSync(mPeer, False);
+  SyncServer();
   ::Window transientFor = 0;
   ASSERT_TRUE(XGetTransientForHint(mPeer, GetXWindow(child), &transientFor));
   EXPECT_EQ(transientFor, GetXWindow(parent));
   child.Detach();
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_FALSE(XGetTransientForHint(mPeer, GetXWindow(child), &transientFor));
 }
 
@@ -158,7 +157,7 @@ TEST_F(WindowLifeTest, OnlyAFullScreenStyleGoesFullScreen) {
 TEST_F(WindowLifeTest, SetMousePositionCountsFromTheContentsTopLeftCorner) {
   System::Window& window = MakeWindow(kWindowStyleTitled, {50, 60, 200, 100});
   window.SetMousePosition({30, 40});
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_EQ(QueryPointer(), (Point<int>{80, 100}));
   EXPECT_TRUE(RunUntil([&] { return mClient.Has("enter"); }));
   ASSERT_TRUE(XDoTool({"mousemove", "--window", std::to_string(GetXWindow(window)), "31", "40"}));
@@ -192,7 +191,7 @@ TEST_F(WindowLifeTest, CursorsReadBackByTheLowestValueOfTheirShape) {
     window.SetMouseCursor(test.set);
     EXPECT_EQ(window.GetMouseCursor(), test.read) << "cursor " << int{test.set};
   }
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_EQ(Connection::GetInstance().GetErrorCount(), 0u);
 }
 
@@ -300,7 +299,7 @@ TEST_F(ChildWindowTest, EditorWindowLivesInsideTheHostsWindow) {
   EXPECT_TRUE(view.IsPlugin());
   EXPECT_EQ(view.GetNativeWindow(), mParent);
   EXPECT_EQ(view.GetDisplayMode(), kWindowNormal);
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_TRUE(IsChildOf(mPeer, view.GetXWindow(), mParent));
   EXPECT_TRUE(IsShownOnServer(mPeer, view.GetXWindow()));
   EXPECT_EQ(g_pluginview, &view);
@@ -314,7 +313,7 @@ TEST_F(ChildWindowTest, EditorWindowLivesInsideTheHostsWindow) {
   // Full screen, titles and minimising belong to the host's window.
   window.SetTitle(L"ignored");
   window.SetDisplayMode(kWindowMinimised);
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_TRUE(IsShownOnServer(mPeer, view.GetXWindow()));
   EXPECT_EQ(ReadProperty(mPeer, view.GetXWindow(), "_NET_WM_NAME"), "");
 }
@@ -330,8 +329,7 @@ TEST_F(ChildWindowTest, HostDestroyingItsWindowFirstLeavesTheEditorHarmless) {
   window.SetRect(0, 0, 50, 50);
   window.SetMousePosition({1, 1});
   window.SetMouseCursor(kMouseCursorText);
-  Connection::GetInstance().Flush();
-  XSync(mPeer, False);
+  SyncServer();
   RunFor(50);
   EXPECT_EQ(Connection::GetInstance().GetErrorCount(), errors) << "nothing is asked of the dead window";
 }
@@ -352,7 +350,7 @@ TEST_F(WindowLifeTest, StyleBitsChooseTheDecorationsAndFunctionsOffered) {
   };
   for (const Case& test : kCases) {
     System::Window& window = MakeWindow(test.style, {10, 10, 100, 100}, false);
-    XSync(mPeer, False);
+    SyncServer();
     const Atom hintsAtom = XInternAtom(mPeer, "_MOTIF_WM_HINTS", False);
     Atom type = 0;
     int format = 0;
@@ -372,7 +370,7 @@ TEST_F(WindowLifeTest, StyleBitsChooseTheDecorationsAndFunctionsOffered) {
 
 TEST_F(WindowLifeTest, WindowOnTopAsksToStayAbove) {
   mWindows.push_back(System::Window::Create(kWindowStyleTitled, true));
-  XSync(mPeer, False);
+  SyncServer();
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
@@ -398,7 +396,7 @@ TEST_F(WindowLifeTest, DenseScreenMakesEveryPointTwoPixels) {
   ASSERT_TRUE(XDoTool({"mousemove", "--window", std::to_string(id), "51", "31"}));
   EXPECT_TRUE(RunUntil([&] { return mClient.Has("move 26 16"); })) << "pixels are halved, rounding to nearest";
   window.SetMousePosition({40, 10});
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_EQ(QueryPointer(), (Point<int>{20 + 80, 40 + 20}));
   XSetWindowBackground(mPeer, id, 0x102030);
   XClearWindow(mPeer, id);

@@ -81,7 +81,7 @@ TEST_F(XdndTest, DragFilesWithoutAPressDoesNothing) {
   Array<WString> paths;
   paths.Append(WString(L"/tmp/one.wav"));
   window.DragFiles(paths);
-  XSync(mPeer, False);
+  SyncServer();
   EXPECT_NE(XGetSelectionOwner(mPeer, mSelection), GetXWindow(window));
 }
 

@@ -5,23 +5,18 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/Reference.h"
+#include "framework/core/fuzz/InputFile.h"
 #include "instrument/app/SoundPack.h"
 #include "instrument/app/fuzz/PackFuzz.h"
 
-#include <unistd.h>
-
 #include <cstddef>
-#include <fstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   using namespace Vantor;
   Plexa::Fuzz::HoldLibraries();
-  static const std::string path = "/tmp/kerf-fuzz-soundpack-" + std::to_string(getpid()) + ".sndpak";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const Fuzz::InputFile input("soundpack", ".sndpak");
+  const std::string& path = input.Write(data, size);
   const WString widePath = ToWString(CStringView(path.data(), static_cast<unsigned int>(path.size())));
   const Reference<Plexa::SoundPack> pack(new (Heap{}) Plexa::SoundPack(widePath.GetView()));
   Fuzz::Check(pack->Status() || pack->GetNumPartition() == 0, "a refused file lists no partitions");

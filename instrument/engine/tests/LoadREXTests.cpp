@@ -21,13 +21,21 @@ namespace {
 using namespace DSP::Testing;
 
 /// The shared-data folder of this process, set before the platform library
-/// reads its folders; the REX library is looked for below it.
-const std::string kSharedData = [] {
-  char folder[] = "/tmp/kerf-rex-XXXXXX";
-  const std::string made = mkdtemp(folder) ? folder : "";
-  setenv("KERF_FOLDER_SHARED_DATA", made.c_str(), 1);
-  return made;
-}();
+/// reads its folders; the REX library is looked for below it. Every process
+/// of the binary makes one, so it goes when the process ends.
+struct SharedDataFolder {
+  SharedDataFolder() {
+    char folder[] = "/tmp/kerf-rex-XXXXXX";
+    if (mkdtemp(folder)) path = folder;
+    setenv("KERF_FOLDER_SHARED_DATA", path.c_str(), 1);
+  }
+  ~SharedDataFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+const SharedDataFolder gSharedData;
 
 std::vector<std::string> gLines;
 void Capture(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
@@ -60,13 +68,13 @@ class LoadREXTest : public SampleTest {
   void TearDown() override {
     Nodal::Core::log.SetOutput(&Vantor::Debug::Namespace::Discard);
     unsetenv("REX_STAND_IN_LOG");
-    std::filesystem::remove_all(kSharedData + "/Orvane");
+    std::filesystem::remove_all(gSharedData.path + "/Orvane");
     SampleTest::TearDown();
   }
 
   /// Puts a build of the stand-in where the loader binds the library; none for an empty name.
   static void Install(const std::string& library) {
-    const std::filesystem::path folder = kSharedData + "/Orvane/REX/64bit";
+    const std::filesystem::path folder = gSharedData.path + "/Orvane/REX/64bit";
     std::filesystem::remove_all(folder);
     if (library.empty()) return;
     std::filesystem::create_directories(folder);

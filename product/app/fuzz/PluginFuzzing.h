@@ -4,6 +4,8 @@
 // plug-in's folders, removed when the run ends, and the plug-in this build
 // made, loaded through the loader as a host loads it.
 
+#include "framework/core/fuzz/ScratchFolder.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -20,8 +22,8 @@ namespace Kerf::Fuzzing {
 class Home {
  public:
   Home() {
-    char pattern[] = "/tmp/kerf-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    std::string pattern = Vantor::Fuzz::ScratchFolder() + "/kerf-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
     mPath = pattern;
     for (const char* name : {"CACHES", "DESKTOP", "APPLICATION", "SHARED_DATA", "USER_DATA", "DOCUMENTS"})
       setenv((std::string("KERF_FOLDER_") + name).c_str(), (mPath + "/" + name).c_str(), 1);

@@ -5,22 +5,14 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
+#include "framework/core/fuzz/InputFile.h"
 #include "product/engine/LoopSuite.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-/// A file of this process's own for the input.
-const std::string& InputPath() {
-  static const std::string path = "/tmp/kerf-loopsuite-fuzz-" + std::to_string(getpid()) + ".xml";
-  return path;
-}
 
 void ReadEveryLoop(const Kerf::LoopSuite& suite) {
   for (Vantor::Data::Dynamic* loop : suite.GetLoops()) {
@@ -37,12 +29,10 @@ void ReadEveryLoop(const Kerf::LoopSuite& suite) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
-  std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const Vantor::Fuzz::InputFile input("loopsuite", ".xml");
+  const std::string& path = input.Write(data, size);
   try {
-    const Kerf::LoopSuite suite(Vantor::ToWString(Vantor::CStringView(InputPath().c_str())).GetView());
+    const Kerf::LoopSuite suite(Vantor::ToWString(Vantor::CStringView(path.c_str())).GetView());
     ReadEveryLoop(suite);
   } catch (const Vantor::CString&) {
   }

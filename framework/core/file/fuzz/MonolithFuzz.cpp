@@ -7,10 +7,8 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Monolith.h"
 #include "framework/core/fuzz/FuzzCheck.h"
+#include "framework/core/fuzz/InputFile.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,11 +42,8 @@ std::vector<std::uint64_t> Layout(const Vantor::File::Monolith& archive) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   using namespace Vantor;
-  static const std::string path = "/tmp/kerf-fuzz-monolith-" + std::to_string(getpid());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const Fuzz::InputFile input("monolith", "");
+  const std::string& path = input.Write(data, size);
   const WString widePath = ToWString(CStringView(path.data(), static_cast<unsigned int>(path.size())));
   std::vector<std::uint64_t> readLayout;
   {
@@ -68,6 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::vector<unsigned char> after = ReadFile(path);
     Fuzz::Check(after == std::vector<unsigned char>(data, data + size), "an unwritten file stays as it was");
   }
-  std::remove(path.c_str());
   return 0;
 }

@@ -14,20 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace Vantor::File::Testing {
 
 /// A folder made by mkdtemp for one test and removed with everything in it
-/// afterwards (links are removed, never followed).
+/// afterwards (links are removed, never followed). It exists from the
+/// construction on, so the constructors and members of fixtures may make
+/// files in it; made in SetUp, their paths named the root folder, which
+/// every test process running at the same time shared.
 class DiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerf-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
-  }
-  void TearDown() override {
+  DiskTest() : mFolder(MakeFolder()) {}
+  ~DiskTest() override {
     std::error_code ignored;
     std::filesystem::remove_all(mFolder, ignored);
   }
@@ -58,6 +58,13 @@ class DiskTest : public ::testing::Test {
 
   Reference<Library, false> mCore{&Vantor::AquireLibrary()};
   std::string mFolder;
+
+ private:
+  static std::string MakeFolder() {
+    char pattern[] = "/tmp/kerf-file-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+    return pattern;
+  }
 };
 
 /// Makes writes beyond limit bytes into any file fail, as a full disk would,
