@@ -1,5 +1,6 @@
 #include "framework/gui/layers/TextEditLayer.h"
 
+#include "framework/core/AutoNull.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/layers/CatalogueLayer.h"
@@ -8,12 +9,14 @@
 #include "framework/gui/render/AlignText.h"
 #include "framework/gui/render/Fill.h"
 #include "framework/gui/render/ValueParsers.h"
+#include "framework/gui/tree/NullInstances.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/system/Canvas.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 
 namespace Vantor::GLX::Detail {
 
@@ -52,12 +55,28 @@ WStringView Part(WStringView text, unsigned int from, unsigned int to) {
   return WStringView(text.GetData() + from, to - from);
 }
 
-/// count mask characters; the one mask string only ever grows.
-WStringView Mask(unsigned int count) {
-  static WString mask;
-  while (mask.GetSize() < count) mask.Append(kMaskCharacter);
-  return WStringView(mask.GetData(), count);
-}
+/// The one mask string, living as long as the GUI library.
+class MaskString final : public Vantor::Detail::AutoNull<kLibraryKey> {
+ public:
+  MaskString() noexcept : AutoNull(kNullRankObject) {}
+
+  void OnInit() override { ::new (static_cast<void*>(mStorage)) WString(); }
+  void OnDeinit() override { Get().~WString(); }
+
+  /// count mask characters; the string only ever grows.
+  WStringView Take(unsigned int count) {
+    WString& mask = Get();
+    while (mask.GetSize() < count) mask.Append(kMaskCharacter);
+    return WStringView(mask.GetData(), count);
+  }
+
+ private:
+  WString& Get() noexcept { return *std::launder(reinterpret_cast<WString*>(mStorage)); }
+
+  alignas(WString) unsigned char mStorage[sizeof(WString)];
+};
+
+MaskString gMask;
 
 Text& TextOf(GLX::Object& object, const TextLayerProperties& properties) {
   if (properties.valueKey == TextLayerProperties::kLiteralKey) return *properties.literal;
@@ -142,7 +161,7 @@ void TextEditLayer::OnAccommodate(GLX::Object& object, Reference<Vantor::Object>
 void TextEditLayer::OnAlign(GLX::Object& object, Reference<Vantor::Object>& reference, float&) const {
   ObjectState& state = static_cast<ObjectState&>(*reference);
   WStringView shown = state.text->GetValue().GetView();
-  if (Data::Detail::Setter<bool>::Get(object, kTextMaskKey, false)) shown = Mask(shown.GetSize());
+  if (Data::Detail::Setter<bool>::Get(object, kTextMaskKey, false)) shown = gMask.Take(shown.GetSize());
   state.pieces.Clear();
   const Margin& indent = mProperties.indent;
   const Size& size = object.GetSize();
