@@ -3,6 +3,7 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/layers/CatalogueLayer.h"
 #include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Object.h"
@@ -111,7 +112,8 @@ TextEditLayer::ObjectState::ObjectState(GLX::Object& object, Font& font)
     : text(*Vantor::Detail::NullInstance<Text>::instance),
       editing(EditingOf(object)),
       view(*Vantor::Detail::NullInstance<ViewPortView>::instance),
-      listener(font, [&object] { object.Realign(); }) {}
+      // Weak, so a notification after the object went reaches the null object.
+      listener(font, [target = Vantor::Detail::WeakReference<Core::Object>(object)] { target->Realign(); }) {}
 
 const Layer& TextEditLayer::Create(const Style& style, const PropertyTable& table) {
   TextEditLayer& layer = *new (Heap{}) TextEditLayer();
@@ -136,8 +138,8 @@ Vantor::Object& TextEditLayer::CreateState(GLX::Object& object) const {
 void TextEditLayer::OnAccommodate(GLX::Object& object, Reference<Vantor::Object>& reference, Size& needed,
                                   bool& flag) const {
   ObjectState& state = static_cast<ObjectState&>(*reference);
-  const Text& text = TextOf(object, mProperties);
-  state.text = const_cast<Text&>(text);
+  Text& text = TextOf(object, mProperties);
+  state.text = text;
   state.editing = EditingOf(object);
   state.view = ViewOf(object);
   state.accommodated = 1;
