@@ -6,12 +6,14 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/render/ParseFunction.h"
+#include "framework/gui/render/tests/FontTesting.h"
 #include "framework/gui/render/tests/LogCapture.h"
 #include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/gui/tree/Matrix.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -420,6 +422,32 @@ TEST_F(TextLayerTest, WithoutFontNothingIsWideOrTall) {
   Editing(*object, 3, true);
   // The baseline sits on the top edge, so no line is inside: only the caret.
   ExpectPieces(Pieces(*Lay(*layer, *object, {100, 40})), {Box(0, 0, 1, 0, kWhite)});
+}
+
+TEST_F(TextLayerTest, TheFixtureFontsLinesArePreparedAsGlyphQuadsOfItsAtlas) {
+  {
+    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    File::CreateStandardLocator()->Attach(lock, false);
+  }
+  Font::FaceDesc face;
+  face.data = RetrieveBlob(*mPool, Testing::Wide(kFixtureFont).GetView());
+  face.size = {12, 12};
+  Font& font = *Font::Retrieve({&face, 1});
+  ASSERT_NE(&font, Vantor::Detail::NullInstance<Font>::instance);
+  PutFont(*mStyle, "Sans", font);
+  const Reference<const Layer> layer = Make("TextEdit(font: Sans; text-align: top-left)");
+  const Font::HeightAndTail metrics = font.GetHeightAndTail();
+  EXPECT_EQ(Edit(layer).GetProperties().lineHeight, std::ceil(metrics.height + metrics.tail));
+  Reference<GLX::Object> object = Showing(L"Ab\nAcd", true);
+  const Reference<Vantor::Object> state = Lay(*layer, *object, {200, 60});
+  const auto& pieces = static_cast<const TextEditLayer::ObjectState&>(*state).pieces;
+  ASSERT_EQ(pieces.GetSize(), 2u);
+  const RecordedTextures& first = TexturesOf(static_cast<const Font::Text&>(*pieces[0].owner));
+  const RecordedTextures& second = TexturesOf(static_cast<const Font::Text&>(*pieces[1].owner));
+  EXPECT_EQ(first.targets.size(), 2u);
+  EXPECT_EQ(second.targets.size(), 3u);
+  EXPECT_EQ(second.targets[0].y - first.targets[0].y, Edit(layer).GetProperties().lineHeight)
+      << "the second line's A sits one line below the first's";
 }
 
 // ---- drawing ----
