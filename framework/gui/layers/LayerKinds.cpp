@@ -8,6 +8,8 @@
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
+#include "framework/gui/layers/TextEditLayer.h"
+#include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/layers/TriangleLayer.h"
 
 // The kinds of the catalogue by the names layer strings give them. The
@@ -32,6 +34,8 @@ Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
 Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
 Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
 Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
+Layer::Class gText("Text", &TextLayer::Create);
+Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 
 }  // namespace
 

@@ -43,7 +43,7 @@ class MemoryBitmap final : public System::Canvas {
   }
   void SetCurrent() override {}
   void Flush() override {}
-  void SetClip(int, int, int, int) override {}
+  void SetClip(int x, int y, int width, int height) override { clips.push_back({x, y, width, height}); }
   System::Graphic& CreateTextures(const Rect* sources, const Rect* targets, unsigned int count) const override {
     return *new (Heap{}) RecordedTextures(sources, targets, count);
   }
@@ -60,6 +60,8 @@ class MemoryBitmap final : public System::Canvas {
   /// SetSize calls.
   unsigned int sizings = 0;
   std::vector<Upload> uploads;
+  /// Every clip set, in order.
+  std::vector<System::Rect<int>> clips;
 
  private:
   System::Size<float> mPixelSize{1, 1};
