@@ -5,6 +5,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Library.h"
 #include "framework/core/Reference.h"
+#include "framework/core/file/Library.h"
 #include "framework/core/fuzz/InputFile.h"
 #include "product/engine/LoopSuite.h"
 
@@ -29,6 +30,8 @@ void ReadEveryLoop(const Kerf::LoopSuite& suite) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  // The file library makes the null trees the XML reader hands out for what is missing.
+  static Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(*core));
   static const Vantor::Fuzz::InputFile input("loopsuite", ".xml");
   const std::string& path = input.Write(data, size);
   try {
