@@ -32,6 +32,8 @@ using BytesSetter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
 
 inline constexpr Vantor::Key32 kDebug{"Debug"};
 inline constexpr Vantor::Key32 kGraphicsConfig{"GraphicsConfig"};
+inline constexpr Vantor::Key32 kRelativeMouse{"RelativeMouse"};
+inline constexpr Vantor::Key32 kAnimations{"Animations"};
 inline constexpr Vantor::Key32 kInstanceState{"InstanceState"};
 inline constexpr Vantor::Key32 kAnalytics{"Analytics"};
 

@@ -154,10 +154,6 @@ void Instance::OnDeinit() {
   BytesSetter::Set(mLibrary->GetSettings(), kInstanceState, state);
 }
 
-Reference<System::Window> Instance::OnOpenEditor() { return Reference<System::Window>(); }
-
-void Instance::OnCloseEditor() {}
-
 void Instance::OnGetPluginChunk(Array<unsigned char>& chunk) {
   chunk.Clear();
   Data::Encoder encoder(chunk);

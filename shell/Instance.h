@@ -6,6 +6,8 @@
 #include "framework/core/Sequence.h"
 #include "framework/core/Signal.h"
 #include "framework/core/file/PropertySet.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/Object.h"
 #include "framework/system/AudioPlugin.h"
 #include "shell/Library.h"
 
@@ -91,8 +93,18 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// Standalone only: stores the last instance state; after a start that
   /// kept the stored state aside, only once the state changed.
   void OnDeinit() override;
-  /// The null window: the editor window comes with the GUI library.
+  /// The editor window (InstanceEditor.cpp): the GUI library (held until
+  /// the editor closes) with the stored graphics configuration, the
+  /// product's view (OnCreateEditor) in a shell window where the instance's
+  /// last editor was left, and the IDE's console beside it while the IDE is
+  /// on. Resizable, with a stored full screen, only in the standalone
+  /// application and for a view with the flag resize-x. The null window for
+  /// an instance without an editor.
   Vantor::Reference<Vantor::System::Window> OnOpenEditor() override;
+  /// After the host let the editor window go: the pool lets go of what
+  /// nobody uses while graphics can still be freed, the IDE of its style
+  /// sheets, and the last editor of the process takes the GUI library along.
+  /// Nothing for an editor that did not open.
   void OnCloseEditor() override;
   /// Replaces chunk with the state chunk.
   void OnGetPluginChunk(Vantor::Array<unsigned char>& chunk) override;
@@ -109,8 +121,10 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   void OnProcess(unsigned int frames, const Vantor::System::AudioPlugin::EventBuffer& input,
                  Vantor::System::AudioPlugin::EventBuffer& output, const float* const* inputs,
                  float* const* outputs) noexcept override;
-  /// The product's editor view, a GUI object.
-  virtual Vantor::Reference<Vantor::Object> OnCreateEditor() = 0;
+  /// The product's editor view, made while the GUI library lives and
+  /// nothing animates; the null object for an empty editor. The view's flag
+  /// resize-x (GLX::kResizeX) lets the standalone window be resized.
+  virtual Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() = 0;
 
   /// The host's MIDI ports of a direction: name to index.
   const Vantor::Sequence<Vantor::WString, unsigned int>& GetMidiPorts(bool output) const noexcept {
@@ -170,6 +184,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// The host owns the instance, so it is not retained.
   Vantor::System::Instance& mHost;
   Vantor::Reference<Library, false> mLibrary;
+  /// The GUI library while the editor is open; null while it is closed.
+  Vantor::Reference<Vantor::GLX::Library, false> mEditorLibrary;
   Vantor::Reference<Vantor::Object, false> mDeviceListener;
   MidiPorts mMidiPorts[2];
   std::uint64_t mChannelMasks[2] = {0, 0};

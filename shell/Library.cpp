@@ -10,6 +10,9 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/Log.h"
 #include "framework/core/file/ResourceLocator.h"
+#include "framework/gui/library/Restart.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/tree/Context.h"
 #include "framework/ide/EditedResourceLocator.h"
 #include "framework/ide/client/Global.h"
 #include "framework/system/DebugLibrary.h"
@@ -22,9 +25,11 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Product.h"
 #include "shell/Table.h"
+#include "shell/Window.h"
 #include "shell/tether/Configuration.h"
 
 #include <new>
+#include <type_traits>
 
 namespace ORV {
 
@@ -91,6 +96,15 @@ Product& StartProduct(unsigned int id, WStringView vendor, WStringView name) {
   return product;
 }
 
+/// What the tick without graphics opens around its work: nothing.
+struct NoScope {};
+
+/// Open editors are closed and opened again at the next tick, to pick up
+/// what changed; with none open there is nothing to do.
+void RestartEditors() {
+  if (Window::st_editors > 0) GLX::Restart(&FnInfo<void()>::Null);
+}
+
 /// "<desktop>Logs/<product>/<seconds>.txt", the first such name of no file,
 /// from the current second on; the folders are made.
 WString MakeLogPath(const tether::Product& product) {
@@ -135,7 +149,7 @@ Library::Library(unsigned int productID, WStringView vendor, WStringView name)
       mResourceLocator(File::CreateResourceLocator().Get()),
       mEditedResourceLocator(IDE::Detail::CreateEditedResourceLocator(GetSettings()).Get()),
       mResourcePool(File::ResourcePool::Create(kResourcePoolName, *mFileSystem).Get()),
-      mTickListener(System::CreateListener(System::kNotifyTick, this, &Library::OnClock)) {
+      mTickListener(System::CreateListener(System::kNotifyTick, this, &Library::OnClock<false>)) {
   Debug::Detail::Print(File::log, Debug::kLogTrace, "ORV::Library");
   // Held while the locators attach and the IDE starts, so that a worker
   // using the file system never sees half of the list.
@@ -175,24 +189,36 @@ void Library::OnDelete() const {
 }
 
 void Library::EnableIDE(bool on) {
-  if (!on) {
+  if (on) {
+    IDE::Global& ide = IDE::Global::Enable(GetSettings(), *mResourcePool, MakeLogPath(*mProduct));
+    mIDEClient = IDE::Client::Create(ide, WStringView());
+    // The service library only holds the debug library, which keeps it as long as it lives.
+    Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
+                                              Debug::Enable(System::GetLibrary(), Reference<System::File>()));
+  } else {
+    ReleaseStyleSheets();
     mIDEClient = Reference<IDE::Client>();
     RemoveSetting(GetSettings(), kDebug);
-    return;
   }
-  IDE::Global& ide = IDE::Global::Enable(GetSettings(), *mResourcePool, MakeLogPath(*mProduct));
-  mIDEClient = IDE::Client::Create(ide, WStringView());
-  // The service library only holds the debug library, which keeps it as long as it lives.
-  Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
-                                            Debug::Enable(System::GetLibrary(), Reference<System::File>()));
+  RestartEditors();
+}
+
+void Library::ReleaseStyleSheets() {
+  // The paths first: giving a file another object changes the client's list.
+  Array<WString> sheets;
+  mIDEClient->EnumerateFiles([&sheets](const WString& path, const Object& object) {
+    if (object.IsA<GLX::StyleSheet>()) sheets.Append(path);
+  });
+  for (const WString& path : sheets) mIDEClient->AddFile(path.GetView(), Vantor::Detail::gNullObject);
 }
 
 bool Library::IsIDEEnabled() const noexcept { return mIDEClient != Vantor::Detail::NullOf<IDE::Client>(); }
 
-void Library::SetGraphicsConfiguration(const GraphicsConfiguration& configuration) {
+void Library::SetGraphicsConfiguration(const GraphicsConfiguration& configuration, bool restart) {
   Array<unsigned char> bytes;
   Data::Detail::Packer<GraphicsConfiguration>::Pack(configuration, bytes);
   BytesSetter::Set(GetSettings(), kGraphicsConfig, bytes);
+  if (restart) RestartEditors();
 }
 
 Library::GraphicsConfiguration Library::GetGraphicsConfiguration() {
@@ -213,9 +239,17 @@ tether::Product& Library::RetrieveProduct(unsigned int id, CStringView vendor, C
   return *record;
 }
 
+void Library::SetTick(void* context, bool graphics) {
+  mTickListener = System::CreateListener(System::kNotifyTick, context,
+                                         graphics ? &Library::OnClock<true> : &Library::OnClock<false>);
+}
+
+template <bool kGraphics>
 void Library::OnClock(void*) {
   // Through the storage, not the context: the listener may outlive a library.
-  if (gAwake) global->mResourcePool->Refresh();
+  if (!gAwake) return;
+  [[maybe_unused]] const std::conditional_t<kGraphics, GLX::Core::Context, NoScope> scope;
+  global->mResourcePool->Refresh();
 }
 
 Reference<Object> Library::NullDatabase::OnCreateTableClientData(Table&, TableEncoder&, TableDecoder&) {

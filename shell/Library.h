@@ -73,15 +73,25 @@ class Library : public Vantor::Data::Dynamic {
 
   /// Switches the in-application IDE on (its log goes to a new file
   /// "<seconds since 1970>.txt" in "Logs/<product>/" on the desktop, never
-  /// over an existing one) or off (Debug is removed at once). Debug itself
-  /// is written when the library ends.
+  /// over an existing one) or off (its style sheets are let go and Debug is
+  /// removed at once). Debug itself is written when the library ends. Open
+  /// editors are rebuilt at the next tick, with or without the IDE's console.
   void EnableIDE(bool on);
   bool IsIDEEnabled() const noexcept;
+  /// Every style sheet among the IDE client's files is replaced by the null
+  /// object, so that the sheets can go; the other files stay.
+  void ReleaseStyleSheets();
 
-  /// Stores the options as GraphicsConfig.
-  void SetGraphicsConfiguration(const GraphicsConfiguration& configuration);
+  /// Stores the options as GraphicsConfig; with restart, open editors are
+  /// rebuilt on them at the next tick.
+  void SetGraphicsConfiguration(const GraphicsConfiguration& configuration, bool restart);
   /// The stored options; none when GraphicsConfig is absent.
   GraphicsConfiguration GetGraphicsConfiguration();
+
+  /// Replaces the tick listener by one with context: with graphics (while an
+  /// editor is open) the tick refreshes the pool inside a graphics access,
+  /// otherwise without one.
+  void SetTick(void* context, bool graphics);
 
   Vantor::File::PropertySet& GetSettings() const noexcept;
   tether::Product& GetProduct() const noexcept;
@@ -103,7 +113,10 @@ class Library : public Vantor::Data::Dynamic {
  private:
   Library(unsigned int productID, Vantor::WStringView vendor, Vantor::WStringView name);
 
-  /// The tick listener's function: refreshes the resource pool.
+  /// The tick listener's function: refreshes the resource pool, with
+  /// kGraphics inside a graphics access. It reaches the library through its
+  /// storage, not the context.
+  template <bool kGraphics>
   static void OnClock(void* context);
 
   // The services, in the order they start. Each is released by the

@@ -40,8 +40,10 @@ VstInstance::VstInstance(HostCallback host, Object& library, Configuration& conf
 }
 
 VstInstance::~VstInstance() {
+  // A host may end an instance with its editor open. The client used to go
+  // first, and the editor's window then wrote its state into the ended client.
+  CloseEditor();
   ReleaseClient();
-  mEditor = nullptr;
   mChunk.Clear();
 }
 

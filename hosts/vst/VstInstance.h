@@ -93,7 +93,8 @@ class VstInstance final : public AudioPluginImplementation {
 
  private:
   VstInstance(Vst::HostCallback host, Object& library, Configuration& configuration) noexcept;
-  /// Releases the client, then the editor window, then the chunk.
+  /// Closes an editor still open, as the host's effEditClose would, then
+  /// releases the client and the chunk.
   ~VstInstance() override;
 
   std::intptr_t CallHost(Vst::HostOpcode opcode, std::int32_t index = 0, std::intptr_t value = 0,

@@ -130,7 +130,7 @@ class Instance : public ORV::Instance {
   void OnProcess(unsigned int frames, const HostEvents& input, HostEvents& output, const float* const* inputs,
                  float* const* outputs) noexcept override;
   /// The null page until the product's main view exists.
-  Vantor::Reference<Vantor::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::Object>(); }
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
 
   /// One step back or forward in the network's history, the session's
   /// embedded files served meanwhile.

@@ -262,10 +262,7 @@ TEST_F(InstanceTest, SwitchingTheDeviceKeepsTheChannelsOrEnablesTheFirstTwo) {
 }
 
 TEST_F(InstanceTest, APlugInNeverReadsOrWritesTheLastState) {
-  struct PlugIn {
-    PlugIn() { System::kApplicationType = System::kApplicationVST; }
-    ~PlugIn() { System::kApplicationType = System::kApplicationStandalone; }
-  } plugIn;
+  const Testing::PlayedAs plugIn(System::kApplicationVST);
   Instance& instance = Open();
   StoreText(global->GetSettings(), "InstanceState", "a standalone's state");
   StoreText(instance.GetSettings(), "Preset", "Kit 4");

@@ -223,7 +223,7 @@ TEST_F(LibraryTest, TheGraphicsConfigurationIsStoredInKeyOrder) {
   Library::GraphicsConfiguration options;
   options.Insert(Key32(9u), 90u);
   options.Insert(Key32(2u), 20u);
-  global->SetGraphicsConfiguration(options);
+  global->SetGraphicsConfiguration(options, false);
   const Bytes* stored = FindSetting(global->GetSettings(), kGraphicsConfig);
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(AsString(stored->GetValue()), Little(2u) + Little(2u) + Little(20u) + Little(9u) + Little(90u));

@@ -62,8 +62,8 @@ class ShellTest : public Vantor::System::Linux::AppTest {
   std::string ProductFolder() const { return mHome + "/data/Orvane/Kerf/"; }
   std::string PrefsPath() const { return ProductFolder() + "prefs"; }
 
-  /// The "File" messages logged since the test began.
-  std::vector<std::string> Logged() const { return LoggedSince(mLogStart); }
+  /// The messages of a debug namespace logged since the test began.
+  std::vector<std::string> Logged(const char* space = "File") const { return LoggedSince(mLogStart, space); }
 
   /// Ticks the main timer count times.
   void Tick(unsigned int count = 1) {

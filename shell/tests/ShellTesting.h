@@ -4,6 +4,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Key.h"
 #include "framework/system/DebugLibrary.h"
+#include "framework/system/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,16 @@
 #include <vector>
 
 namespace ORV::Testing {
+
+/// While it lives, the process plays the deliverable of type (a plug-in:
+/// Vantor::System::kApplicationVST...); the standalone application again after.
+class PlayedAs {
+ public:
+  explicit PlayedAs(unsigned char type) noexcept { Vantor::System::kApplicationType = type; }
+  ~PlayedAs() { Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone; }
+  PlayedAs(const PlayedAs&) = delete;
+  PlayedAs& operator=(const PlayedAs&) = delete;
+};
 
 inline Vantor::ArrayViewOfType<const unsigned char> View(const std::string& bytes) {
   return {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())};
@@ -47,11 +58,12 @@ bool WaitUntil(Condition condition) {
   return true;
 }
 
-/// The "File" messages of the debug ring from position start on (the ring
-/// is kept while a debug library is enabled).
-inline std::vector<std::string> LoggedSince(unsigned int start) {
+/// The messages of the debug namespace space ("File", "GLX"...) in the
+/// debug ring from position start on (the ring is kept while a debug library
+/// is enabled).
+inline std::vector<std::string> LoggedSince(unsigned int start, const char* space = "File") {
   std::vector<std::string> messages;
-  const unsigned int key = Vantor::Key32("File").GetValue();
+  const unsigned int key = Vantor::Key32(space).GetValue();
   for (unsigned int position = start; position != Vantor::Debug::GetRingCount(); ++position) {
     const Vantor::Debug::RingEntry& entry = Vantor::Debug::GetRingEntry(position);
     if (entry.key == key) messages.emplace_back(entry.GetText().GetData(), entry.GetText().GetSize());

@@ -7,6 +7,7 @@
 #include "shell/Instance.h"
 #include "shell/tests/ShellTesting.h"
 
+#include <functional>
 #include <string>
 
 namespace ORV::Testing {
@@ -22,11 +23,20 @@ class TestInstance final : public ORV::Instance {
 
   static constexpr Vantor::Key32 kHeldKey{"Engine"};
 
-  explicit TestInstance(Vantor::System::Instance& host)
-      : ORV::Instance(host, kProductID, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), true),
+  explicit TestInstance(Vantor::System::Instance& host, bool hasEditor = true)
+      : ORV::Instance(host, kProductID, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), hasEditor),
         mListener(GetSettings(), [this](unsigned int code) { OnSettings(code); }) {}
 
-  Vantor::Reference<Vantor::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::Object>(); }
+  /// What makeView makes; the null object (an empty editor) without one.
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override {
+    ++viewsMade;
+    return makeView ? makeView() : Vantor::Reference<Vantor::GLX::Object>();
+  }
+
+  /// Makes the editor's view, while the GUI library lives.
+  std::function<Vantor::Reference<Vantor::GLX::Object>()> makeView;
+  /// OnCreateEditor calls: one per editor opening.
+  unsigned int viewsMade = 0;
 
   /// When set, the instance stands for a product that keeps state outside
   /// its settings, as an engine does: held goes into them under kHeldKey
@@ -50,8 +60,8 @@ class TestInstance final : public ORV::Instance {
 };
 
 /// A new test instance, the caller's to retain.
-inline TestInstance& MakeInstance(Vantor::System::Instance& host) {
-  return *new (Vantor::Heap{}) TestInstance(host);
+inline TestInstance& MakeInstance(Vantor::System::Instance& host, bool hasEditor = true) {
+  return *new (Vantor::Heap{}) TestInstance(host, hasEditor);
 }
 
 }  // namespace ORV::Testing

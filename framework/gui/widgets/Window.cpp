@@ -1,6 +1,7 @@
 #include "framework/gui/widgets/Window.h"
 
 #include "framework/core/AutoNull.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -13,6 +14,18 @@ namespace {
 Vantor::Detail::AutoNullInPlace<kLibraryKey, Window, Core::Window> gNullWindow(kNullRankWindow);
 
 GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
+
+/// The largest side an axis with its resize flag may grow to.
+constexpr int kMaxClipSize = 32767;
+
+/// Runs object's pending update and refresh passes, as the frame would, so
+/// that its style is compiled and its size measured; measuring may make
+/// textures, hence the graphics access. The null object is left alone.
+void RunPasses(GLX::Object& object) {
+  if (&object == &NullObject()) return;
+  Core::Context scope;
+  Core::Object::Internal::Visit(object);
+}
 
 }  // namespace
 
@@ -29,12 +42,20 @@ Window::~Window() {
 }
 
 void Window::SetContent(GLX::Object& content) {
-  {
-    // Measuring may make textures; the style is compiled and the size known before the content shows.
-    Core::Context scope;
-    Core::Object::Internal::Visit(content);
-  }
+  // Before the content shows.
+  RunPasses(content);
   mContainer->Place(content);
+}
+
+void Window::MeasureContent() { RunPasses(GetContent()); }
+
+void Window::OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) {
+  MeasureContent();
+  const GLX::Object& content = GetContent();
+  const Size& measured = content.GetSize();
+  minimum = {static_cast<int>(measured.width), static_cast<int>(measured.height)};
+  maximum = {GetFlag(content, kResizeX, false) ? kMaxClipSize : minimum.width,
+             GetFlag(content, kResizeY, false) ? kMaxClipSize : minimum.height};
 }
 
 GLX::Object& Window::GetContent() const noexcept { return mContainer->GetContent(); }
@@ -51,7 +72,8 @@ void Window::Container::Place(GLX::Object& content) {
   const Reference<GLX::Object> held(content);
   mContent = &content;
   Clear();
-  content.SetParent(*this);
+  // The shared null object would get a parent and a window.
+  if (&content != &NullObject()) content.SetParent(*this);
   mForeground.SetParent(*this);
 }
 

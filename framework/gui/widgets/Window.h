@@ -22,12 +22,20 @@ class Window : public Core::Window {
   ~Window() override;
 
   /// Runs content's pending passes, then places it in the container, under
-  /// the foreground; the previous content is let go.
+  /// the foreground; the previous content is let go. The null object is
+  /// never placed: it empties the slot.
   void SetContent(GLX::Object& content);
   /// The object in the content slot; the null object before SetContent.
   GLX::Object& GetContent() const noexcept;
   GLX::Object& GetForeground() noexcept;
+  /// Runs the content's pending passes now, so that its measured size is
+  /// current; nothing while the slot is empty.
+  void MeasureContent();
 
+  /// The content's measured size (whole points, cut toward zero) is the
+  /// least; an axis whose resize flag (kResizeX, kResizeY) the content holds
+  /// may grow to 32767, the others stay at the least.
+  void OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) override;
   void OnRefresh() override {}
   // The close request becomes a message to the content once the toolkit has messages.
   void OnClose() override {}
@@ -46,7 +54,8 @@ class Window::Container : public GLX::Object {
 
   GLX::Object& GetContent() const noexcept { return *mContent; }
   GLX::Object& GetForeground() noexcept { return mForeground; }
-  /// Lets every child go and makes content the only one under the foreground.
+  /// Lets every child go and makes content the only one under the
+  /// foreground; with the null object the foreground is alone.
   void Place(GLX::Object& content);
 
  private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/system/Quit.h"
+
 // The standalone application's entry. The product's program is this and its
 // client:
 //
@@ -15,11 +17,5 @@ namespace Vantor::System {
 /// the opposite order. Returns the process's exit status. The platform library
 /// stays until the process exits.
 int ApplicationMain(int argc, char** argv);
-
-/// Ends the application from any thread or call depth: the main loop ends
-/// once the call it is in returns, and the application terminates. Where no
-/// application runs (a plug-in build, whose host owns the loop) it does
-/// nothing.
-void Quit() noexcept;
 
 }  // namespace Vantor::System

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/system/tests/UnblockedSpawn.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -40,19 +42,11 @@ class DesktopProgram {
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // The App blocks SIGTERM in the test's thread; the program must not
-    // inherit that, or it could not be stopped.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    const UnblockedSpawn attributes;
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const bool started = posix_spawnp(&mPid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
-    posix_spawnattr_destroy(&attributes);
+    const bool started = posix_spawnp(&mPid, argv[0], &actions, attributes.Get(), argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/system/tests/UnblockedSpawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,8 +33,10 @@ class PrivateServer {
     const std::string fd = std::to_string(ready[1]);
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
                           "-noreset", nullptr};
+    // Under a running App, or the server would never see the SIGTERM that ends it.
+    const UnblockedSpawn attributes;
     const bool spawned =
-        posix_spawnp(&mServer, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+        posix_spawnp(&mServer, "Xvfb", &actions, attributes.Get(), const_cast<char* const*>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
     const std::string number = spawned ? ReadLine(ready[0]) : std::string();

@@ -1,5 +1,6 @@
 #include "hosts/common/testing/TestInstrument.h"
 
+#include "framework/gui/library/tests/SizedObject.h"
 #include "shell/GlobalSettings.h"
 
 #include <algorithm>
@@ -38,13 +39,20 @@ unsigned int TestInstrument::GetMadeCount() noexcept { return gMade.load(); }
 
 Reference<System::Window> TestInstrument::OnOpenEditor() {
   ++mEditorOpenings;
-  Reference<System::Window> window = System::Window::Create(0, false);
+  Reference<System::Window> window = shellEditor ? ORV::Instance::OnOpenEditor() : System::Window::Create(0, false);
   mEditor = window.Get();
-  window->SetRect(0, 0, kEditorWidth, kEditorHeight);
+  if (!shellEditor) window->SetRect(0, 0, kEditorWidth, kEditorHeight);
   return window;
 }
 
-void TestInstrument::OnCloseEditor() { ++mEditorClosings; }
+void TestInstrument::OnCloseEditor() {
+  ++mEditorClosings;
+  ORV::Instance::OnCloseEditor();
+}
+
+Reference<GLX::Object> TestInstrument::OnCreateEditor() {
+  return new (Heap{}) GLX::Testing::SizedObject({kEditorWidth, kEditorHeight});
+}
 
 std::array<std::vector<float>, 2> TestInstrument::Play(unsigned int frames, const std::vector<std::uint64_t>& events) {
   EventBuffer input;

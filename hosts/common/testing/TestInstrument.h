@@ -57,9 +57,12 @@ class TestInstrument final : public ORV::Instance {
   /// Instruments made in the process so far.
   static unsigned int GetMadeCount() noexcept;
 
-  /// A window of kEditorWidth by kEditorHeight points.
+  /// A window of kEditorWidth by kEditorHeight points; with shellEditor the
+  /// shell's editor window of that size instead.
   Reference<System::Window> OnOpenEditor() override;
   void OnCloseEditor() override;
+  /// A view measuring kEditorWidth by kEditorHeight points.
+  Reference<GLX::Object> OnCreateEditor() override;
   /// The parameters travel in the state, under "Parameters" in the settings.
   void OnGetPluginChunk(Array<unsigned char>& chunk) override;
   void OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override;
@@ -74,7 +77,10 @@ class TestInstrument final : public ORV::Instance {
                  System::AudioPlugin::EventBuffer& output, const float* const* inputs,
                  float* const* outputs) noexcept override;
   unsigned int OnGetNumParameters() const override { return kParameterCount; }
-  Reference<Object> OnCreateEditor() override { return Reference<Object>(); }
+
+  /// Whether the editor is the shell's, as the product's is, rather than a
+  /// plain window of the editor's size.
+  bool shellEditor = false;
 
   /// The events every later block hands back to the host; main thread,
   /// between blocks.

@@ -1,6 +1,9 @@
+#include "framework/gui/library/tests/MessageBoxCounter.h"
+#include "framework/system/Window.h"
 #include "framework/system/primitives/Thread.h"
 #include "hosts/common/testing/HostWindow.h"
 #include "hosts/vst/tests/VstHostFixture.h"
+#include "shell/tests/WindowStateRecord.h"
 
 #include <cstdlib>
 #include <string>
@@ -56,6 +59,27 @@ TEST_F(VstEditorTest, TheEditorIsAChildOfTheHostsWindowAtItsSizeAndTellsItsResiz
   EXPECT_EQ(rect.right, 400);
   EXPECT_EQ(rect.bottom, 300);
   EXPECT_NE(ChildTree().find("400x300+0+0"), std::string::npos);
+}
+
+TEST_F(VstEditorTest, TheShellsEditorIsAChildAtItsViewsSizeWhateverWasSaved) {
+  // Without the product's renderer the GUI library says so into this, never a dialog.
+  const GLX::Testing::MessageBoxCounter boxes;
+  TestInstrument& instrument = mHost.GetInstrument();
+  instrument.shellEditor = true;
+  ORV::Testing::StoreWindowState(instrument.GetSettings(), ORV::Testing::Encode({kWindowFullScreen, 40, 30, 800, 600}));
+  ASSERT_EQ(OpenEditor(), 1);
+  const std::string tree = ChildTree();
+  EXPECT_NE(tree.find("1 child:"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("320x200+0+0"), std::string::npos) << "the host places it: " << tree;
+  const VstHost::Call* size = mHost.FindLast(kHostSizeWindow);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->index, TestInstrument::kEditorWidth);
+  EXPECT_EQ(size->value, TestInstrument::kEditorHeight);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 0);
+  const ORV::Testing::WindowStateRecord stored = ORV::Testing::StoredWindowState(instrument.GetSettings());
+  EXPECT_EQ(stored.mode, kWindowNormal) << "a plug-in's editor is never full screen";
+  EXPECT_EQ(stored.width, TestInstrument::kEditorWidth);
+  EXPECT_EQ(stored.height, TestInstrument::kEditorHeight);
 }
 
 TEST_F(VstEditorTest, TheHostOpensTheEditorOnceUntilItClosesIt) {

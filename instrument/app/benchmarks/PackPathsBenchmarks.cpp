@@ -45,7 +45,7 @@ class BareHost final : public Vantor::System::Instance {};
 class BenchInstance final : public Instance {
  public:
   explicit BenchInstance(Vantor::System::Instance& host) : Instance(host, kBenchClass, ORV::kOrvane) {}
-  Vantor::Reference<Vantor::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::Object>(); }
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
 };
 
 WString Wide(const std::string& text) {

@@ -28,7 +28,7 @@ class TestInstance final : public Instance {
  public:
   explicit TestInstance(Vantor::System::Instance& host) : Instance(host, kTestClass, ORV::kOrvane) {}
 
-  Vantor::Reference<Vantor::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::Object>(); }
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
 };
 
 inline std::string Narrow(Vantor::WStringView text) {

@@ -1,4 +1,6 @@
 #include "audio/network/Log.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/app/InstancePrivate.h"
@@ -209,7 +211,12 @@ TEST_F(PluginInstanceTest, WithoutTheMainViewTheEditorIsTheNullPage) {
   mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(2, 2));
   AudioPlugin::Configuration configuration;
   Vantor::Reference<AudioPlugin::Client> client(AudioPlugin::OnCreate(mHosts.back()->Get(), configuration));
-  EXPECT_EQ(static_cast<ORV::Instance&>(*client).OnCreateEditor().Get(), &Vantor::Detail::gNullObject);
+  // Views are made while the GUI library lives, as the editor's opening makes them.
+  Vantor::GLX::Testing::MessageBoxCounter boxes;
+  Vantor::Reference<Vantor::GLX::Library> gui(
+      Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), Vantor::System::Renderer::Configuration()));
+  EXPECT_EQ(static_cast<ORV::Instance&>(*client).OnCreateEditor().Get(),
+            Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
 }
 
 /// Views that write "v" and the version they are given in decimal.

@@ -4,6 +4,7 @@
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
 #include "framework/gui/opengl/linux/Canvas.h"
+#include "framework/gui/opengl/linux/PinLoadedModules.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
 #include "framework/system/Services.h"
@@ -56,6 +57,7 @@ Renderer& OpenGL::Make(bool retina, bool shader, bool antialias, bool rendertote
 OpenGL::OpenGL(bool retina, bool shader, bool antialias, bool rendertotexture) : mConnection(&Connection::Aquire()) {
   mRetina = retina && GetMaxDpiFactor() > 1;
   if (!Start(antialias)) return;
+  PinLoadedModules();
   const bool framebuffers = BindFunctions();
   unsigned char requested = shader ? kShaderFlag : 0;
   if (rendertotexture && framebuffers) requested |= kFramebufferFlag;

@@ -5,6 +5,8 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 #include "framework/gui/library/Library.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/tree/Desktop.h"
 
@@ -91,6 +93,54 @@ TEST_F(WindowTest, AFocusHolderDyingInTheWindowHandsTheFocusToTheContent) {
     holder.Focus();
   }
   EXPECT_EQ(&mLibrary->GetDesktop().GetFocus(), content.Get()) << "the content, not the container";
+}
+
+TEST_F(WindowTest, TheNullObjectEmptiesTheSlotAndIsNeverPlaced) {
+  // Placed, the shared null object used to get a parent and a window.
+  Window& window = MakeWindow();
+  Vantor::Detail::WeakReference<Core::Object> old(new (Heap{}) GLX::Object());
+  window.SetContent(static_cast<GLX::Object&>(*old));
+  window.SetContent(Null());
+  EXPECT_EQ(&window.GetContent(), &Null());
+  EXPECT_EQ(old.Get(), &Null()) << "the previous content was let go";
+  EXPECT_EQ(Children(window), (std::vector<Core::Object*>{&window.GetForeground()}));
+  EXPECT_FALSE(Null().HasWindow());
+  EXPECT_EQ(&Null().GetParent(), &Null());
+}
+
+TEST_F(WindowTest, TheClipSizeIsTheMeasuredContentAndGrowsOnlyAlongAFlaggedAxis) {
+  struct Case {
+    bool resizeX;
+    bool resizeY;
+    System::Size<int> maximum;
+  };
+  const Case cases[] = {
+      {false, false, {300, 200}}, {true, false, {32767, 200}}, {false, true, {300, 32767}}, {true, true, {32767, 32767}}};
+  for (const Case& test : cases) {
+    Window& window = MakeWindow();
+    Reference<GLX::Object> content(new (Heap{}) Testing::SizedObject({300.7f, 200.2f}));
+    SetFlag(*content, kResizeX, test.resizeX);
+    SetFlag(*content, kResizeY, test.resizeY);
+    window.SetContent(*content);
+    System::Size<int> minimum{-1, -1};
+    System::Size<int> maximum{-1, -1};
+    window.OnClipSize(minimum, maximum);
+    EXPECT_EQ(minimum, (System::Size<int>{300, 200})) << test.resizeX << test.resizeY;
+    EXPECT_EQ(maximum, test.maximum) << test.resizeX << test.resizeY;
+  }
+}
+
+TEST_F(WindowTest, TheClipSizeMeasuresAContentWhoseSizeIsNotKnownYet) {
+  Window& window = MakeWindow();
+  Reference<GLX::Object> content(new (Heap{}) Testing::SizedObject({120, 80}));
+  window.SetContent(*content);
+  content->Accommodate();
+  content->SetSize({0, 0});
+  System::Size<int> minimum;
+  System::Size<int> maximum;
+  window.OnClipSize(minimum, maximum);
+  EXPECT_EQ(minimum, (System::Size<int>{120, 80}));
+  EXPECT_EQ(maximum, (System::Size<int>{120, 80}));
 }
 
 TEST_F(WindowTest, DestroyingTheWindowReleasesTheContainerAndTheContent) {

@@ -18,20 +18,22 @@ namespace {
 std::mutex gQuitLock;
 Linux::App* gQuitTarget = nullptr;
 
+/// System::Quit in the launched application.
+void QuitLoop() noexcept {
+  const std::lock_guard<std::mutex> lock(gQuitLock);
+  if (gQuitTarget) gQuitTarget->Quit();
+}
+
 void SetQuitTarget(Linux::App* app) {
   const std::lock_guard<std::mutex> lock(gQuitLock);
   gQuitTarget = app;
+  gQuitFunction = &QuitLoop;
 }
 
 /// References on the platform library taken by launches and not yet dropped.
 unsigned int gLaunchReferences = 0;
 
 }  // namespace
-
-void Quit() noexcept {
-  const std::lock_guard<std::mutex> lock(gQuitLock);
-  if (gQuitTarget) gQuitTarget->Quit();
-}
 
 int ApplicationMain(int /*argc*/, char** /*argv*/) {
   // The platform library outlives the delegate: it goes at process exit.
