@@ -27,7 +27,7 @@ Vantor::Object& MorphLayer::CreateState(GLX::Object& object) const {
 
 void MorphLayer::AddEntries(const CStyle::Layers& layers, GLX::Object& object, States& states,
                             Array<Entry>& list) const {
-  Vantor::Object* none = Vantor::Detail::NullInstance<Vantor::Object>::instance;
+  Vantor::Object* none = &Vantor::Detail::gNullObject;
   for (const Reference<const Layer>& layer : layers) {
     if (!layer->NeedsState()) {
       list.Append(Entry{layer.Get(), none});

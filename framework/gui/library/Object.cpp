@@ -68,7 +68,7 @@ Vantor::Object& Object::operator()(Key32 key, Vantor::Object& value) {
     mLayoutProvider = static_cast<ObjectOf<Key32>&>(value).GetValue() == kUnroundedLayout
                           ? &Detail::GetStandardLayoutNonQuantized
                           : &Detail::GetStandardLayout;
-  Vantor::Object& none = *Vantor::Detail::NullInstance<Vantor::Object>::instance;
+  Vantor::Object& none = Vantor::Detail::gNullObject;
   const unsigned int type = RunTimeTypeIndex<Detail::AbstractBehaviour>::value;
   const Entries& entries = GetEntries();
   for (unsigned int i = entries.InsertionPoint(Address(type, Key32(0u))); i < entries.GetSize(); ++i) {
