@@ -1,4 +1,6 @@
 #include "framework/core/Conversions.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/tree/Window.h"
@@ -76,6 +78,38 @@ TEST_F(EditorTest, TwoInstancesShareTheGUIAndOnlyTheSecondCloseLetsItGo) {
   EXPECT_EQ(Window::st_editors, 0u);
   EXPECT_FALSE(GUIExists());
   EXPECT_FALSE(TickRefreshesInGraphicsAccess());
+}
+
+/// A pooled resource that says whether it went inside a graphics access.
+class Resource final : public Vantor::Object {
+ public:
+  explicit Resource(int& freedInAccess) : mFreedInAccess(freedInAccess) {}
+  ~Resource() override { mFreedInAccess = GLX::Core::Context::st_count > 0; }
+
+ private:
+  int& mFreedInAccess;
+};
+
+TEST_F(EditorTest, ClosingAnEditorFreesWhatOnlyThePoolHoldsWhileGraphicsCanGo) {
+  StartHost();
+  StartHost();
+  OpenEditor(0);
+  OpenEditor(1);
+  File::ResourcePool& pool = global->GetResourcePool();
+  // Static: the pool may free them after the test when the close does not.
+  static int keptFreed;
+  static int unusedFreed;
+  keptFreed = unusedFreed = -1;
+  const Reference<Resource> kept(new (Heap{}) Resource(keptFreed));
+  pool.InsertToken(L"kept", 0, 1, *kept);
+  pool.InsertToken(L"unused", 0, 1, *new (Heap{}) Resource(unusedFreed));
+  CloseEditor(0);
+  ASSERT_TRUE(GUIExists()) << "the GUI library's own end frees nothing here";
+  EXPECT_EQ(unusedFreed, 1) << "freed, inside a graphics access";
+  EXPECT_EQ(keptFreed, -1);
+  const File::FileSystem::Lock lock(pool.GetFileSystem());
+  EXPECT_NE(pool.Query(lock, 1, L"kept"), nullptr);
+  EXPECT_EQ(pool.Query(lock, 1, L"unused"), nullptr);
 }
 
 TEST_F(EditorTest, AnEditorThatDidNotOpenClosesNothing) {
