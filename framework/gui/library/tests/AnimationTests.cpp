@@ -228,5 +228,19 @@ TEST_F(AnimationTest, AMultiRunsWhileAnyOfItsScenesRuns) {
   EXPECT_EQ(Text(a), "bccccc") << "a finished scene is clocked on";
 }
 
+using PlayerLifetime = Testing::LibraryTest;
+
+TEST_F(PlayerLifetime, TheLibrarysEndLetsItsAnimationsGoWithoutEndingThem) {
+  Events events;
+  Reference<Animation, false> probe(new (Vantor::Heap{}) ProbeAnimation(events, 10));
+  {
+    Reference<Library, false> library(&Aquire());
+    probe->Play();
+    ASSERT_EQ(probe->GetRetainCount(), 2u);
+  }
+  EXPECT_EQ(Text(events), "bc") << "neither clocked nor skipped";
+  EXPECT_EQ(probe->GetRetainCount(), 1u);
+}
+
 }  // namespace
 }  // namespace Vantor::GLX

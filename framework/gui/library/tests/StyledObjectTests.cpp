@@ -12,6 +12,8 @@
 namespace Vantor::GLX {
 namespace {
 
+using Testing::AddState;
+
 /// Counts the styles it is told of.
 class CountingObject final : public Object {
  public:
@@ -22,13 +24,6 @@ class CountingObject final : public Object {
   int calls = 0;
   const Style* last = nullptr;
 };
-
-Style& AddState(Style& parent, Key32 id) {
-  Reference<Vantor::Object> state(Style::CreateState(parent.GetScale(), id));
-  Style& made = static_cast<Style&>(*state);
-  parent.OnStoreObject(Address::Of<Style>(id), state);
-  return made;
-}
 
 /// base with "@State hover" holding "@State selected", "@State selected",
 /// and "@State disabled" holding "@State hover".

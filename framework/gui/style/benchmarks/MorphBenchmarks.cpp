@@ -27,10 +27,9 @@ constexpr float kFrameSeconds = 0.001f;
 Reference<Style> MakeFade() {
   Reference<Style> base = Testing::MakeStyle();
   Testing::PutNumbers(*base, "transition", {kFadeSeconds});
-  Reference<Vantor::Object> hover(Style::CreateState(1.0f, kHover));
-  Testing::PutNumbers(static_cast<Style&>(*hover), "opacity", {0.5f});
-  Testing::PutNumbers(static_cast<Style&>(*hover), "transition", {kFadeSeconds});
-  base->OnStoreObject(Address::Of<Style>(kHover), hover);
+  Style& hover = Testing::AddState(*base, kHover);
+  Testing::PutNumbers(hover, "opacity", {0.5f});
+  Testing::PutNumbers(hover, "transition", {kFadeSeconds});
   return base;
 }
 

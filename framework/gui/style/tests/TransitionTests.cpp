@@ -21,13 +21,6 @@ using Detail::MorphLayer;
 using Detail::Transition;
 using TransitionSetter = Data::Detail::Setter<Transition>;
 
-Style& AddState(Style& parent, Key32 id) {
-  Reference<Vantor::Object> state(Style::CreateState(parent.GetScale(), id));
-  Style& made = static_cast<Style&>(*state);
-  parent.OnStoreObject(Address::Of<Style>(id), state);
-  return made;
-}
-
 /// An object on a base style with a "@State hover", both morphing over a
 /// second, ticked by hand.
 class TransitionTest : public HeldLibraryTest {
