@@ -13,7 +13,7 @@ namespace Vantor::GLX {
 /// Main thread only.
 class AnimationScope {
  public:
-  explicit AnimationScope(bool enabled = false) noexcept : mSaved(st_enabled) { st_enabled = enabled; }
+  explicit AnimationScope(bool enabled = false) noexcept : mSaved(st_enabled) { st_enabled = enabled && mSaved; }
   ~AnimationScope() { st_enabled = mSaved; }
   AnimationScope(const AnimationScope&) = delete;
   AnimationScope& operator=(const AnimationScope&) = delete;

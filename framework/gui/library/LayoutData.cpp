@@ -7,10 +7,13 @@ namespace Vantor::GLX::Detail {
 
 namespace {
 
-constexpr UniformTable<Core::Object::LayoutFn, 256> kNoMeasures(&Core::Object::Internal::OnAlignNull);
+// Measures and aligns alike do nothing until the layout group installs its own.
+constexpr UniformTable<Core::Object::LayoutFn, 256> kNoLayout(&Core::Object::Internal::OnAlignNull);
 
 }  // namespace
 
-const Core::Object::LayoutFn* st_accommodatefns = kNoMeasures.entries;
+const Core::Object::LayoutFn* st_accommodatefns = kNoLayout.entries;
+const Core::Object::LayoutFn* st_alignfns = kNoLayout.entries;
+const Core::Object::LayoutFn* st_unroundedalignfns = kNoLayout.entries;
 
 }  // namespace Vantor::GLX::Detail

@@ -33,5 +33,9 @@ class LayoutData : public Vantor::Object {
 /// The standard measure functions, one per layout byte (256): the layout
 /// group installs its table here; until then each does nothing.
 extern const Core::Object::LayoutFn* st_accommodatefns;
+/// The standard align functions by layout byte, rounding to whole pixels and
+/// unrounded, installed likewise.
+extern const Core::Object::LayoutFn* st_alignfns;
+extern const Core::Object::LayoutFn* st_unroundedalignfns;
 
 }  // namespace Vantor::GLX::Detail

@@ -118,8 +118,7 @@ Core::Desktop& Library::InitDesktop(File::ResourcePool& pool, const System::Rend
 
 // The steps run in a fixed order, all graphics inside the one access that
 // InitDesktop opens; the layer factory and the compiled-style setters are
-// built after it. The animation player comes in its place with the
-// animations, and so does its null instance.
+// built after it, and the animation player last.
 Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration& options)
     : mAllocator(Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
       mDesktop(InitDesktop(pool, options)),
@@ -146,12 +145,13 @@ Library::Library(File::ResourcePool& pool, const System::Renderer::Configuration
   Detail::CStyleImpl::InitaliseSetters(mSetters);
 }
 
-// The fonts go first, then what the pool holds and nobody else (style
+// The animations go first, then the fonts, then what the pool holds and nobody else (style
 // sheets keep fonts and null instances, font files are kept by fonts), then
 // the null instances, so that the leak report names only the objects
 // someone kept beyond the library; the graphics are let go inside an access
 // of their own.
 Library::~Library() {
+  mPlayer.ReleaseAll();
   Core::Context::Enter();
   Detail::ReleaseFonts();
   FlushResources();

@@ -6,6 +6,7 @@
 #include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/CStyleImpl.h"
+#include "framework/gui/library/GlobalPlayer.h"
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
@@ -32,6 +33,8 @@ class Library : public Vantor::Object {
   /// The null compiled style: the defaults, never drawn through a texture,
   /// answering the null renderer.
   class NullCStyle;
+  /// The null animation: finished, skipping does nothing.
+  class NullScene;
 
   /// The desktop, built from pool and options unless it exists, with
   /// graphics access opened for start-up on its renderer (g_startupaccess);
@@ -67,6 +70,8 @@ class Library : public Vantor::Object {
   Detail::CStyleImpl::Setters& GetSetters() noexcept { return mSetters; }
   /// The layer kinds that were enabled when the library started, by name.
   const Detail::LayerFactory& GetLayerFactory() const noexcept { return mLayerFactory; }
+  /// The player that clocks every playing animation.
+  Detail::GlobalPlayer& GetPlayer() noexcept { return mPlayer; }
 
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
@@ -94,9 +99,16 @@ class Library : public Vantor::Object {
   Reference<const File::PropertySheet::FormatImpl, false> mStyleSheetFormat;
   Detail::LayerFactory mLayerFactory;
   Detail::CStyleImpl::Setters mSetters;
+  Detail::GlobalPlayer mPlayer;
 };
 
 class Library::NullObject final : public GLX::Object {};
+
+class Library::NullScene final : public Animation {
+ public:
+  bool OnClock(float seconds) override;
+  void OnSkip() override {}
+};
 
 class Library::NullCStyle final : public Detail::CStyle {
  public:

@@ -9,6 +9,7 @@ struct Installation {
   Installation() noexcept {
     CStyleImpl::st_createrendererfns = kCreateRendererTable;
     CStyleImpl::st_modifybyfns = kModifyByTable;
+    CStyleTransitionImpl::st_morphfns = kMorphTable;
   }
 };
 

@@ -64,6 +64,13 @@ class Desktop : public Vantor::Object, public State {
   /// Each connects listener to the signal of its name, taking it out of the
   /// signal it was in first: a listener belongs to one signal at a time.
   void ConnectOnClock(SignalListener<float>& listener) { mOnClock.Add(listener); }
+  /// Connects listener (moving it from any signal) to be told of the clock before the others.
+  void ConnectOnClockFirst(SignalListener<float>& listener) {
+    if (SignalListener<float>* first = mOnClock.GetLast())
+      mOnClock.AddNext(listener, *first);
+    else
+      mOnClock.Add(listener);
+  }
   void ConnectOnFocus(SignalListener<Core::Object&>& listener) { mOnFocus.Add(listener); }
   void ConnectOnMouseOver(SignalListener<Core::Object&>& listener) { mOnMouseOver.Add(listener); }
   void ConnectOnDragStart(SignalListener<Core::Object&>& listener) { mOnDragStart.Add(listener); }

@@ -49,6 +49,22 @@ void Window::SetContent(GLX::Object& content) {
 
 void Window::MeasureContent() { RunPasses(GetContent()); }
 
+void Window::AutoFit() {
+  using Guard = Data::Detail::Setter<unsigned int>;
+  if (Guard::Get(*mContainer, Key32(), 0) != 0) return;
+  Guard::Set(*mContainer, Key32(), 1);
+  // Put back also when a handler of the passes throws.
+  struct Release {
+    Container& container;
+    ~Release() { Guard::Set(container, Key32(), Guard::Get(container, Key32(), 1) - 1); }
+  } release{*mContainer};
+  GLX::Object& content = GetContent();
+  RunPasses(content);
+  const Size& measured = content.GetLayoutData().content;
+  const Rect& rect = GetRect();
+  SetRect({rect.x, rect.y, measured.width, measured.height});
+}
+
 void Window::OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) {
   MeasureContent();
   const GLX::Object& content = GetContent();

@@ -31,6 +31,9 @@ class Window : public Core::Window {
   /// Runs the content's pending passes now, so that its measured size is
   /// current; nothing while the slot is empty.
   void MeasureContent();
+  /// Sizes the window to its content's measured size, keeping its position;
+  /// a call from inside its own passes returns at once.
+  void AutoFit();
 
   /// The content's measured size (whole points, cut toward zero) is the
   /// least; an axis whose resize flag (kResizeX, kResizeY) the content holds

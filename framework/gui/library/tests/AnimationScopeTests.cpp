@@ -5,14 +5,18 @@
 namespace Vantor::GLX {
 namespace {
 
-TEST(AnimationScope, EachScopeSetsTheSwitchAndPutsBackWhatItFound) {
+TEST(AnimationScope, AScopeDisablesButNeverReenablesAndPutsBackWhatItFound) {
   ASSERT_TRUE(AnimationScope::st_enabled) << "animations are allowed at start-up";
+  {
+    const AnimationScope moving(true);
+    EXPECT_TRUE(AnimationScope::st_enabled);
+  }
   {
     const AnimationScope still;
     EXPECT_FALSE(AnimationScope::st_enabled);
     {
       const AnimationScope moving(true);
-      EXPECT_TRUE(AnimationScope::st_enabled);
+      EXPECT_FALSE(AnimationScope::st_enabled) << "an inner scope cannot undo an outer one";
     }
     EXPECT_FALSE(AnimationScope::st_enabled);
   }

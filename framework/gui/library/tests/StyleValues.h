@@ -46,6 +46,14 @@ inline Reference<Style> MakeStyle(float scale = 1.0f) {
   return Reference<Style>(new (Vantor::Heap{}) Style(scale, Key32("test")));
 }
 
+/// A new state style id, stored in parent (which holds it); as "@State id" inside parent.
+inline Style& AddState(Style& parent, Key32 id) {
+  Reference<Vantor::Object> state(Style::CreateState(parent.GetScale(), id));
+  Style& made = static_cast<Style&>(*state);
+  parent.OnStoreObject(Address::Of<Style>(id), state);
+  return made;
+}
+
 /// style compiled; the caller holds the result.
 inline Reference<const Detail::CStyle> Compile(const Style& style) {
   return Reference<const Detail::CStyle>(Detail::CStyle::Create(style));

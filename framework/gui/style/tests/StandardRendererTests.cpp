@@ -113,6 +113,12 @@ TEST_F(StandardRendererTest, TheBackgroundColourIsTheStyles) {
   EXPECT_FALSE(plain->GetBackgroundColour().set);
 }
 
+/// A child that keeps the renderer it was given: its layout compiles no style.
+class FixedRendererObject final : public GLX::Object {
+ public:
+  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
+};
+
 /// A parent at (10, 20), scaled by 2, in a style of opacity 0.5, with three
 /// children of widths 1, 2 and 3 in list order, the middle one unchanged.
 struct Family {
@@ -120,7 +126,7 @@ struct Family {
     parent->SetPosition({10, 20});
     parent->SetScale({2, 2});
     for (float width : {1.0f, 2.0f, 3.0f}) {
-      GLX::Object& child = *new (Heap{}) GLX::Object();
+      GLX::Object& child = *new (Heap{}) FixedRendererObject();
       child.SetParent(*parent);
       child.SetSize({width, 1});
       child.SetRenderer(*childRenderer, 0);

@@ -157,5 +157,44 @@ TEST_F(WindowTest, DestroyingTheWindowReleasesTheContainerAndTheContent) {
   EXPECT_FALSE(Null().HasWindow());
 }
 
+/// A content whose measure writes a natural size into its layout data and,
+/// once, asks its window to fit again from inside the passes.
+class FittingObject final : public GLX::Object {
+ public:
+  FittingObject(Size natural, Window& window) noexcept : mNatural(natural), mWindow(window) {}
+  void OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn&) override { accommodate = &Measure; }
+  int measures = 0;
+
+ private:
+  static void Measure(Core::Object& node, Vantor::Object&) {
+    FittingObject& self = static_cast<FittingObject&>(node);
+    ++self.measures;
+    self.GetLayoutData().content = self.mNatural;
+    self.mWindow.AutoFit();
+  }
+
+  Size mNatural;
+  Window& mWindow;
+};
+
+TEST_F(WindowTest, AutoFitSizesTheWindowToTheMeasuredContentKeepingItsPlace) {
+  Window& window = MakeWindow();
+  window.SetRect({40, 50, 10, 10});
+  Reference<FittingObject> content(new (Heap{}) FittingObject({300.6f, 200.2f}, window));
+  window.SetContent(*content);
+  content->Accommodate();
+  const int before = content->measures;
+  window.AutoFit();
+  EXPECT_EQ(content->measures, before + 1) << "the inner call returned at once";
+  const Rect& rect = window.GetRect();
+  EXPECT_EQ(rect.x, 40);
+  EXPECT_EQ(rect.y, 50);
+  EXPECT_EQ(rect.width, 300.6f);
+  EXPECT_EQ(rect.height, 200.2f);
+  content->Accommodate();
+  window.AutoFit();
+  EXPECT_EQ(content->measures, before + 2) << "the guard is released afterwards";
+}
+
 }  // namespace
 }  // namespace Vantor::GLX
