@@ -73,6 +73,14 @@ class Library : public Vantor::Object {
   /// The player that clocks every playing animation.
   Detail::GlobalPlayer& GetPlayer() noexcept { return mPlayer; }
 
+  /// Scratch storage of resource builders, kept as long as the library.
+  struct Cache {
+    /// The vector compiler once the first vector set made it; else the
+    /// shared null object.
+    Reference<Vantor::Object> vectorCompiler;
+  };
+  Cache& GetCache() noexcept { return mCache; }
+
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
   /// The density an off-screen cache asks for, by render mode: auto, true
@@ -100,6 +108,7 @@ class Library : public Vantor::Object {
   Detail::LayerFactory mLayerFactory;
   Detail::CStyleImpl::Setters mSetters;
   Detail::GlobalPlayer mPlayer;
+  Cache mCache;
 };
 
 class Library::NullObject final : public GLX::Object {};

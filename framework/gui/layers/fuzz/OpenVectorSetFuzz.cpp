@@ -1,0 +1,18 @@
+// OpenVectorSet of any file: it reads nothing outside the file or its
+// unpacked data (the sanitizers watch), and every icon it keeps has the
+// compiled graphic of a vector icon.
+
+#include "framework/gui/layers/VectorSet.h"
+#include "framework/gui/render/Workspaces.h"
+#include "framework/core/fuzz/FuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  using namespace Vantor::GLX::Detail;
+  static const bool workspaces = (CreateWorkspaces(), true);
+  static const Vantor::Reference<VectorCompiler> compiler = CreateVectorCompiler();
+  (void)workspaces;
+  const Vantor::Reference<ImageSet> set = OpenVectorSet(*compiler, {data, size});
+  for (const auto& icon : set->GetValue())
+    Vantor::Fuzz::Check(icon.value->GetGraphic().IsA<Vantor::System::Graphic>(), "every icon has a graphic");
+  return 0;
+}
