@@ -103,4 +103,11 @@ ResourceBuilder gVectorSetBuilder(Key32("VectorSet"), &BuildVectorSet);
 
 }  // namespace
 
+// Nothing refers to the builder; every program that links this group asks
+// the linker for this symbol, which brings it in.
+extern "C" {
+extern const unsigned char kerf_glx_vector_sets;
+const unsigned char kerf_glx_vector_sets = 1;
+}
+
 }  // namespace Vantor::GLX::Detail

@@ -1,5 +1,7 @@
 #include "framework/gui/layers/VectorSet.h"
 
+#include "framework/core/file/FileLocator.h"
+#include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/render/tests/BitmapRenderer.h"
 
 #include "framework/gui/render/tests/BitmapTesting.h"
@@ -194,6 +196,54 @@ TEST_F(VectorSetTest, EveryIconOfASetIsKept) {
 TEST_F(VectorSetTest, RuleWithoutPathGivesTheNullSet) {
   Data::Dynamic rule;
   EXPECT_EQ(Detail::CreateVectorSet(rule).Get(), Vantor::Detail::NullInstance<ImageSet>::instance);
+}
+
+/// A rule read through the library: the file comes from the desktop's file
+/// system, written by the same script.
+class VectorRuleTest : public HeldLibraryTest {
+ protected:
+  struct Folder : CodecTest {
+    void TestBody() override {}
+    using CodecTest::Native;
+    using CodecTest::Run;
+  };
+
+  void SetUp() override {
+    HeldLibraryTest::SetUp();
+    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    disk->Attach(lock, false);
+  }
+  void TearDown() override {
+    {
+      const File::FileSystem::Lock lock(mPool->GetFileSystem());
+      disk->Detach(lock);
+    }
+    HeldLibraryTest::TearDown();
+  }
+
+  /// Removes its folder as it goes.
+  Folder folder;
+  Reference<File::FileSystem::Locator> disk = File::CreateStandardLocator();
+};
+
+TEST_F(VectorRuleTest, EveryRuleReadsTheFileAgainWithTheOneCompilerOfTheLibrary) {
+  const std::string path = folder.Native("icons.vec");
+  int status = 0;
+  Folder::Run(std::string("/usr/bin/python3 '" KERF_LAYERS_TEST_DATA "/vector_set.py' '") + path +
+                  R"(' '{"icons": [{"key": "go", "width": 4, "height": 4, "elements": [{"type": "Fill"}]}]}')",
+              &status);
+  ASSERT_EQ(status, 0);
+  Data::Dynamic rule;
+  Data::Detail::Setter<CString>::Set(rule, Key32("path"), CString(path.c_str()));
+  const Reference<ImageSet> first = Detail::CreateVectorSet(rule);
+  Vantor::Object* compiler = mLibrary->GetCache().vectorCompiler.Get();
+  const Reference<ImageSet> second = Detail::CreateVectorSet(rule);
+  ASSERT_EQ(first->GetValue().GetSize(), 1u);
+  EXPECT_EQ(first->GetValue()[0].key, Key32("go"));
+  EXPECT_EQ(second->GetValue().GetSize(), 1u);
+  EXPECT_NE(first.Get(), second.Get());
+  EXPECT_TRUE(compiler->IsA<VectorCompiler>());
+  EXPECT_EQ(mLibrary->GetCache().vectorCompiler.Get(), compiler);
 }
 
 }  // namespace
