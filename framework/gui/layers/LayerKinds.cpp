@@ -5,6 +5,7 @@
 #include "framework/gui/layers/FillLayer.h"
 #include "framework/gui/layers/GradientLayer.h"
 #include "framework/gui/layers/GraphicLayer.h"
+#include "framework/gui/layers/GridLayer.h"
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
@@ -34,6 +35,7 @@ Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
 Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
 Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
 Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
+Layer::Class gGrid("Grid", &Grid::Layer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 

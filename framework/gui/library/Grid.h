@@ -15,6 +15,8 @@ class Grid : public Vantor::Object {
   using Vantor::Object::operator new;
   using Vantor::Object::operator delete;
   using LabelFunction = FnOfType<WString(float)>;
+  /// The "Grid" style layer (GridLayer.h of the layers).
+  class Layer;
 
   /// False: along x (vertical lines at x values); true: along y.
   explicit Grid(bool axis);
