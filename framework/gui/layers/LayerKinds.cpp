@@ -9,6 +9,7 @@
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
+#include "framework/gui/layers/SliderLayer.h"
 #include "framework/gui/layers/TextEditLayer.h"
 #include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/layers/TriangleLayer.h"
@@ -36,6 +37,7 @@ Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
 Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
 Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
 Layer::Class gGrid("Grid", &Grid::Layer::Create);
+Layer::Class gSlider("Slider", &SliderLayer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 
