@@ -8,6 +8,7 @@
 #include "framework/gui/layers/GridLayer.h"
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
+#include "framework/gui/layers/PotiLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
 #include "framework/gui/layers/SliderLayer.h"
 #include "framework/gui/layers/TextEditLayer.h"
@@ -38,6 +39,7 @@ Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
 Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
 Layer::Class gGrid("Grid", &Grid::Layer::Create);
 Layer::Class gSlider("Slider", &SliderLayer::Create);
+Layer::Class gPoti("Poti", &PotiLayer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 
