@@ -6,6 +6,7 @@
 #include "framework/gui/layers/GradientLayer.h"
 #include "framework/gui/layers/GraphicLayer.h"
 #include "framework/gui/layers/GridLayer.h"
+#include "framework/gui/layers/ImageLayer.h"
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
 #include "framework/gui/layers/PotiLayer.h"
@@ -40,6 +41,7 @@ Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
 Layer::Class gGrid("Grid", &Grid::Layer::Create);
 Layer::Class gSlider("Slider", &SliderLayer::Create);
 Layer::Class gPoti("Poti", &PotiLayer::Create);
+Layer::Class gImage("Image", &ImageLayer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 

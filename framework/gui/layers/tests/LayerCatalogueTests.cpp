@@ -257,12 +257,13 @@ TEST_F(LayerCatalogueTest, EachStringMakesItsKindTableIndexAndRecord) {
 
 TEST_F(LayerCatalogueTest, EveryKindReachesTheFactory) {
   for (const char* name : {"Line", "Fill", "Gradient", "Border", "Circle", "CircleFill", "TriFill", "Shadow", "Glow",
-                           "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid", "Graphic"})
+                           "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid", "Graphic", "Grid",
+                           "Slider", "Poti", "Image"})
     EXPECT_NE(mLibrary->GetLayerFactory().Search(Key32(name)), LayerFactory::kNotFound) << name;
 }
 
 TEST_F(LayerCatalogueTest, UnknownNamesGiveTheNullLayer) {
-  for (const char* text : {"aText(colour: 1)", "Custom()", "fill()", "Image(bitmap: x)"})
+  for (const char* text : {"aText(colour: 1)", "Custom()", "fill()", "Picture(bitmap: x)"})
     EXPECT_EQ(Make(text).Get(), &g_nulllayer) << text;
 }
 
