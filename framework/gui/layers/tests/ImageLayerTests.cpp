@@ -4,8 +4,8 @@
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Value.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/render/ParseFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +44,7 @@ class ImageLayerTest : public HeldLibraryTest {
   }
 
   const ImageLayer& Make(const std::string& text) {
-    Detail::PropertyTable table;
-    const CStringView name =
-        Detail::ParseFunction(CStringView(text.data(), static_cast<unsigned int>(text.size())), table);
-    mLayer = &Detail::Layer::Create(Key32(name), *mStyle, table);
+    mLayer = MakeLayer(text, *mStyle).Get();
     EXPECT_TRUE(mLayer->IsA<ImageLayer>()) << text;
     return static_cast<const ImageLayer&>(*mLayer);
   }

@@ -10,10 +10,10 @@
 #include "framework/gui/layers/PotiLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
 #include "framework/gui/layers/TriangleLayer.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/render/ParseFunction.h"
 #include "framework/gui/render/Workspaces.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,7 @@ using namespace Detail;
 class LayerCatalogueTest : public HeldLibraryTest {
  protected:
   /// The layer the string stands for, made as a style's list makes it.
-  Reference<const Layer> Make(const std::string& text) {
-    PropertyTable table;
-    const CStringView name = ParseFunction(CStringView(text.data(), static_cast<unsigned int>(text.size())), table);
-    return Reference<const Layer>(Layer::Create(Key32(name), *mStyle, table));
-  }
+  Reference<const Layer> Make(const std::string& text) { return MakeLayer(text, *mStyle); }
 
   Reference<Style> mStyle = MakeStyle();
 };

@@ -3,8 +3,8 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/render/ParseFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,7 @@ using Detail::SliderLayer;
 
 class SliderLayerTest : public HeldLibraryTest {
  protected:
-  Reference<const Detail::Layer> Make(const std::string& text) {
-    Detail::PropertyTable table;
-    const CStringView name =
-        Detail::ParseFunction(CStringView(text.data(), static_cast<unsigned int>(text.size())), table);
-    return Reference<const Detail::Layer>(Detail::Layer::Create(Key32(name), *mStyle, table));
-  }
+  Reference<const Detail::Layer> Make(const std::string& text) { return MakeLayer(text, *mStyle); }
 
   Reference<Style> mStyle = MakeStyle();
 };
