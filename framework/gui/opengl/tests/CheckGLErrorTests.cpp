@@ -105,17 +105,13 @@ struct HandedLine {
   }
 };
 
-/// Two recording hooks and a throwing one, in System::log while it lives.
-class HandedLines {
- public:
-  HandedLines() : mSaved(log.GetOutput()) {
+/// Two recording hooks and a throwing one. A LogCapture puts back the output they replace.
+struct HandedLines {
+  HandedLines() {
     current = this;
     log.SetOutput(&First);
   }
-  ~HandedLines() {
-    log.SetOutput(mSaved);
-    current = nullptr;
-  }
+  ~HandedLines() { current = nullptr; }
   HandedLines(const HandedLines&) = delete;
   HandedLines& operator=(const HandedLines&) = delete;
 
@@ -133,12 +129,12 @@ class HandedLines {
   }
 
   static inline HandedLines* current = nullptr;
-  Debug::OutputRoutine mSaved;
 };
 
 class CheckGLErrorLineTest : public ::testing::Test {
  protected:
   Testing::RecordingGL mGL;
+  Testing::LogCapture mRestored;
   HandedLines mHanded;
 };
 
