@@ -102,7 +102,11 @@ class Library : public Vantor::Object {
   Detail::GlobalPlayer mPlayer;
 };
 
-class Library::NullObject final : public GLX::Object {};
+/// Takes every message, so a walk past a root ends here.
+class Library::NullObject final : public GLX::Object {
+ public:
+  bool OnMessage(GLX::Object&, Msg&) override { return true; }
+};
 
 class Library::NullScene final : public Animation {
  public:

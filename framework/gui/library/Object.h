@@ -171,6 +171,19 @@ class Object : public Core::Object {
   void ClearDelegate(Key32 key);
   const Delegate* SearchDelegate(Key32 key) const;
 
+  // Messages.
+
+  /// The handler stored under a message id, tried after OnMessage.
+  using Handler = ObjectOf<Delegate>;
+  void SetHandler(Key32 id, const Delegate& handler);
+  void ClearHandler(Key32 id);
+
+  /// Offers msg to this object, then to each ancestor, until one takes it:
+  /// the taker, or the null object when none did.
+  Object& Emit(Msg& msg);
+  /// Offers msg, with this object as source, to target only; true when taken.
+  bool Send(Msg& msg, Object& target);
+
   virtual bool OnMessage(Object& source, Msg& msg);
   /// After the applied style changed.
   virtual void OnSetStyle(const Style& style);
