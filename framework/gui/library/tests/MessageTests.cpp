@@ -4,6 +4,7 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <functional>
 #include <string>
@@ -206,6 +207,24 @@ const SendCase kSendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SendToTarget, ::testing::ValuesIn(kSendCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MessageTest, EmittingAStackMessageThroughTwentyAncestorsMakesNoHeapCall) {
+  RecordingObject* parent = leaf;
+  for (int i = 0; i < 20; ++i) {
+    auto* child = new (Vantor::Heap{}) RecordingObject("deep", log);
+    child->SetParent(*parent);
+    parent = child;
+  }
+  log.reserve(32);
+  Event ping(kPing);
+  Vantor::Testing::AudioThreadCounter counter;
+  Object& taker = parent->Emit(ping);
+  counter.Stop();
+  EXPECT_EQ(&taker, &Null());
+  EXPECT_EQ(log.size(), 23u);
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+}
 
 TEST_F(MessageTest, SendToTheNullObjectIsTaken) {
   Event ping(kPing);
