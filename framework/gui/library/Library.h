@@ -3,6 +3,7 @@
 #include "framework/core/Allocator.h"
 #include "framework/core/Array.h"
 #include "framework/core/Reference.h"
+#include "framework/core/WeakReference.h"
 #include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/CStyleImpl.h"
@@ -81,6 +82,11 @@ class Library : public Vantor::Object {
   };
   Cache& GetCache() noexcept { return mCache; }
 
+  /// The objects marked "hover" by the current mouse enter: the entered
+  /// object and its ancestors.
+  using MouseEnterList = Array<Vantor::Detail::WeakReference<Core::Object>>;
+  MouseEnterList& GetMouseEnterList() noexcept { return mMouseEnter; }
+
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
   /// The density an off-screen cache asks for, by render mode: auto, true
@@ -109,9 +115,21 @@ class Library : public Vantor::Object {
   Detail::CStyleImpl::Setters mSetters;
   Detail::GlobalPlayer mPlayer;
   Cache mCache;
+  MouseEnterList mMouseEnter;
 };
 
-class Library::NullObject final : public GLX::Object {};
+/// Takes every message, so a walk past a root ends here. Its input hooks
+/// do nothing: it is shared, so it carries no state and accepts no drop.
+class Library::NullObject final : public GLX::Object {
+ public:
+  bool OnMessage(GLX::Object&, Msg&) override { return true; }
+  void OnFocus() override {}
+  void OnLoseFocus() override {}
+  void OnMouseEnter() override {}
+  void OnMouseLeave() override {}
+  bool OnDragOver(Core::Object&) override { return false; }
+  bool OnDropExternal(const Vantor::Object&) override { return false; }
+};
 
 class Library::NullScene final : public Animation {
  public:

@@ -171,7 +171,50 @@ class Object : public Core::Object {
   void ClearDelegate(Key32 key);
   const Delegate* SearchDelegate(Key32 key) const;
 
+  // Messages.
+
+  /// The handler stored under a message id, tried after OnMessage.
+  using Handler = ObjectOf<Delegate>;
+  void SetHandler(Key32 id, const Delegate& handler);
+  void ClearHandler(Key32 id);
+
+  /// Offers msg to this object, then to each ancestor, until one takes it:
+  /// the taker, or the null object when none did.
+  Object& Emit(Msg& msg);
+  /// Offers msg, with this object as source, to target only; true when taken.
+  bool Send(Msg& msg, Object& target);
+
   virtual bool OnMessage(Object& source, Msg& msg);
+
+  // Input: each hook becomes a message. An opening message (focus, enter,
+  // down, key down) bubbles and its taker is remembered; the closing ones go
+  // to that taker only.
+
+  /// The remembered taker of the pair opened under key, or the null object.
+  Core::Object& GetRememberedHandler(Key32 key) const;
+  /// The pair key of a pressed key.
+  static constexpr Key32 KeyPairOf(System::KeyCode code) noexcept {
+    return Key32(0xFFFF0000u | (static_cast<unsigned int>(code) & 0xFFFFu));
+  }
+
+  void OnFocus() override;
+  void OnLoseFocus() override;
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  /// 1 when nobody took the press, else the taker's capture answer (2 unset).
+  Core::Return OnMouseClick(unsigned char buttons) override;
+  void OnMouseDrag(const Point& offset) override;
+  void OnMouseRelease() override;
+  void OnMouseWheel(const Point& delta) override;
+  bool OnKeyPress(System::KeyCode key, bool repeat) override;
+  void OnKeyRelease(System::KeyCode key) override;
+  bool OnCharacter(wchar_t character) override;
+  /// False when nobody took it, else the taker's accept answer (true unset).
+  bool OnDragOver(Core::Object& source) override;
+  void OnDragEnter(Core::Object& source) override;
+  void OnDragLeave(Core::Object& source) override;
+  void OnDragDrop(Core::Object& source) override;
+  bool OnDropExternal(const Vantor::Object& data) override;
   /// After the applied style changed.
   virtual void OnSetStyle(const Style& style);
 
@@ -192,6 +235,11 @@ class Object : public Core::Object {
   T* Search() const;
   template <class T>
   T& Retrieve();
+
+  /// Remembers taker under key unless it is the null object.
+  void Remember(Key32 key, Object& taker);
+  /// Sends msg to the taker remembered under key; keep leaves the entry.
+  void Deliver(Key32 key, Msg& msg, bool keep);
 
   Key32 mID;
   Reference<Style> mBaseStyle;

@@ -21,7 +21,7 @@ ExportedBitmap EmptyPicture() { return ExportedBitmap(BitmapInfo{0, 0, kReadForm
 
 }  // namespace
 
-OpenGL::Canvas::Canvas(OpenGL& renderer) : mRenderer(&renderer) {}
+OpenGL::Canvas::Canvas(OpenGL& renderer, bool window) : mRenderer(&renderer), mWindow(window) {}
 
 OpenGL::Canvas::~Canvas() {
   if (mRenderer->currentCanvas == this) mRenderer->currentCanvas = nullptr;

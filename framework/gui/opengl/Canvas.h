@@ -22,8 +22,9 @@ class OpenGL::Canvas : public CanvasBase {
   /// The clip rectangle that clips nothing: 0x7FFF, not 32768, on each side.
   static constexpr Rect<int> kUnclipped{0, 0, 32767, 32767};
 
-  /// Holds a reference to the renderer; no GL call.
-  explicit Canvas(OpenGL& renderer);
+  /// Holds a reference to the renderer; no GL call. window marks the canvas of
+  /// a platform window (bitmaps are none).
+  explicit Canvas(OpenGL& renderer, bool window = false);
   /// Stops being the renderer's current canvas, then lets the renderer go.
   ~Canvas() override;
 
@@ -45,6 +46,7 @@ class OpenGL::Canvas : public CanvasBase {
   /// a window (from the first pixel row of a bitmap).
   const Rect<int>& GetClip() const noexcept { return mClip; }
   OpenGL& GetRenderer() const noexcept { return *mRenderer; }
+  bool IsWindow() const noexcept { return mWindow; }
 
  protected:
   /// The last step of every SetCurrent: the canvas becomes the renderer's
@@ -61,6 +63,7 @@ class OpenGL::Canvas : public CanvasBase {
 
  private:
   Reference<OpenGL, false> mRenderer;
+  const bool mWindow;
 };
 
 extern template void OpenGL::Canvas::ApplySetCurrent<false>(const Size<int>&);

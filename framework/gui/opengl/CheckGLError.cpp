@@ -1,8 +1,11 @@
 #include "framework/gui/opengl/CheckGLError.h"
 
+#include "framework/core/Array.h"
+#include "framework/core/Assert.h"
 #include "framework/gui/opengl/GLFunctions.h"
-#include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
+
+#include <cstring>
 
 namespace Vantor::System::Common {
 
@@ -36,10 +39,28 @@ CStringView CheckGLError::GetErrorName(unsigned int error) noexcept {
   return CStringView(kUnknownError);
 }
 
-void CheckGLError::Check(CStringView label) noexcept {
+void CheckGLError::Check(CStringView label) {
   const unsigned int error = gl.glGetError();
   if (error == 0) return;
-  Debug::Detail::Print(log, Debug::kLogFailure, label, GetErrorName(error));
+  const CStringView name = GetErrorName(error);
+  const unsigned int length = label.GetSize() + 1 + name.GetSize();
+  CString line;
+  line.SetSizeForOverwrite(length);
+  char* text = line.GetData();
+  std::memcpy(text, label.GetData(), label.GetSize());
+  text[label.GetSize()] = ' ';
+  std::memcpy(text + label.GetSize() + 1, name.GetData(), name.GetSize());
+  // The console output reads the pointer alone, as a zero-terminated string.
+  VANTOR_ASSERT(text[length] == 0);
+  log.GetOutput()(log.GetKey(), Debug::kLogFailure, line.GetView());
+}
+
+void CheckGLError::CheckQuietly(CStringView label) noexcept {
+  try {
+    Check(label);
+  } catch (...) {
+    // A report must not replace the exception the scope may be unwinding for.
+  }
 }
 
 }  // namespace Vantor::System::Common

@@ -159,7 +159,10 @@ bool OpenGL::CheckExtension(const ArrayViewOfType<const char>& name) {
 
 Key32 OpenGL::GetType() const { return Key32("OpenGL"); }
 
-void OpenGL::EndAccess() { currentCanvas = nullptr; }
+void OpenGL::EndAccess() {
+  inAccess = false;
+  currentCanvas = nullptr;
+}
 
 void OpenGL::Clear(const Colour& colour) {
   gl.glClearColor(colour.red, colour.green, colour.blue, colour.alpha);

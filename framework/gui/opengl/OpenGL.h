@@ -126,7 +126,9 @@ class OpenGL : public Renderer {
 
   /// The key of "OpenGL".
   Key32 GetType() const override;
-  void BeginAccess() override {}
+  /// Marks the renderer in use; a platform first makes its context current.
+  void BeginAccess() override { inAccess = true; }
+  /// Ends the use: no canvas is current.
   void EndAccess() override;
   /// Fills the current canvas inside its clip; no error check.
   void Clear(const Colour& colour) override;
@@ -162,6 +164,8 @@ class OpenGL : public Renderer {
   // the buffer pool.
 
   unsigned char flags = 0;
+  /// Between BeginAccess and EndAccess.
+  bool inAccess = false;
   /// GL_MAX_TEXTURE_SIZE as Init found it: bitmaps ask for no larger texture.
   int maxTextureSize = 0;
   /// InitViewPort<false> of the installed path (bitmaps: y up from the first row).

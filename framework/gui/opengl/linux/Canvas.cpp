@@ -23,7 +23,7 @@ unsigned int ToPixels(int units, int density) {
 }  // namespace
 
 OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
-    : Common::OpenGL::Canvas(renderer),
+    : Common::OpenGL::Canvas(renderer, true),
       mPlatform(renderer),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),

@@ -153,7 +153,10 @@ Renderer::Configuration OpenGL::GetConfiguration() const {
   return configuration;
 }
 
-void OpenGL::BeginAccess() { MakeCurrent(mHidden.drawable, mContext); }
+void OpenGL::BeginAccess() {
+  MakeCurrent(mHidden.drawable, mContext);
+  Common::OpenGL::BeginAccess();
+}
 
 System::Canvas& OpenGL::CreateCanvas(void* view) { return *new (Heap{}) Canvas(*this, static_cast<View*>(view)); }
 

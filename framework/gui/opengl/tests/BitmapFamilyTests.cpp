@@ -92,6 +92,7 @@ TEST(BitmapFamily, ANewBitmapIsOneByOneAtDensityOneUnclippedAndHoldsNoRenderBuff
     EXPECT_EQ(bitmap->GetTextureSize(), (Size<int>{1, 1}));
     EXPECT_EQ(bitmap->GetClip(), (Rect<int>{0, 0, 32767, 32767}));
     EXPECT_EQ(HeldFramebufferOf(*bitmap), 0u);
+    EXPECT_FALSE(bitmap->IsWindow());
     EXPECT_EQ(&bitmap->GetRenderer(), &rig.renderer);
   }
 }
@@ -271,6 +272,33 @@ TEST(BitmapFamily, DrawingPassOfEveryMemberGoesThroughARenderBufferOnlyWithFrame
     EXPECT_EQ(made.rig.lines.Of(Debug::kLogDeprecated),
               std::vector<std::string>(m.Framebuffer() ? 0 : 2, "Bitmap RB not supported"))
         << "one line from SetCurrent and one from Flush without framebuffer objects";
+  }
+}
+
+TEST(BitmapFamily, AnErrorRaisedWhileTakingARenderBufferIsReportedUnderThatStepNotUnderSetCurrent) {
+  // The checks of a first SetCurrent with framebuffer objects, in order: SetCurrent opens,
+  // AquireRenderBuffer opens and closes, ApplySetCurrent opens and closes, SetCurrent closes.
+  const struct {
+    unsigned int position;
+    const char* line;
+  } cases[] = {
+      {0, "SetCurrent GL_INVALID_OPERATION"},      {1, "AquireRenderBuffer GL_INVALID_OPERATION"},
+      {2, "AquireRenderBuffer GL_INVALID_OPERATION"}, {3, "ApplySetCurrent GL_INVALID_OPERATION"},
+      {4, "ApplySetCurrent GL_INVALID_OPERATION"},  {5, "SetCurrent GL_INVALID_OPERATION"},
+  };
+  for (const unsigned char flags : {OpenGL::kFramebufferFlag, static_cast<unsigned char>(3)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.line);
+      Made made(Member{flags});
+      made.bitmap->SetSize({100, 30}, 2);
+      made.rig.TakeCalls();
+      made.rig.lines.lines.clear();
+      made.rig.recording.errors.assign(c.position, 0u);
+      made.rig.recording.errors.push_back(0x0502);
+      made.bitmap->SetCurrent();
+      EXPECT_EQ(made.rig.lines.Of(Debug::kLogFailure), std::vector<std::string>{c.line});
+      EXPECT_TRUE(made.rig.recording.errors.empty());
+    }
   }
 }
 

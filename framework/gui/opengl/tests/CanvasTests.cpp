@@ -58,6 +58,7 @@ TEST_F(OpenGLCanvasTest, ANewCanvasIsOnePixelAtDensityOneUnclippedAndCallsNoGL) 
   EXPECT_EQ(canvas->GetPixelSize(), (Size<float>{1.0f, 1.0f}));
   EXPECT_EQ(canvas->GetClip(), (Rect<int>{0, 0, 32767, 32767}));
   EXPECT_EQ(&canvas->GetClass(), &System::Canvas::kObjectType);
+  EXPECT_FALSE(canvas->IsWindow()) << "only a platform window's canvas says so";
   EXPECT_TRUE(mGL.calls.empty());
 }
 

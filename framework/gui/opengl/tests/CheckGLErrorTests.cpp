@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace Vantor::System::Common {
 namespace {
@@ -85,6 +89,144 @@ TEST_F(CheckGLErrorTest, AnExceptionLeavingTheScopeStillGetsTheClosingCheck) {
   }
   EXPECT_TRUE(caught);
   EXPECT_EQ(mGL.calls.size(), 2u);
+}
+
+/// What an output hook was handed: the text within the length, and whether a zero follows it.
+struct HandedLine {
+  std::string text;
+  unsigned int length;
+  bool terminated;
+  int hook;
+
+  bool operator==(const HandedLine&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const HandedLine& line) {
+    return out << "hook " << line.hook << " \"" << line.text << "\" (" << line.length
+               << (line.terminated ? ", terminated)" : ", unterminated)");
+  }
+};
+
+/// Two recording hooks and a throwing one. A LogCapture puts back the output they replace.
+struct HandedLines {
+  HandedLines() {
+    current = this;
+    log.SetOutput(&First);
+  }
+  ~HandedLines() { current = nullptr; }
+  HandedLines(const HandedLines&) = delete;
+  HandedLines& operator=(const HandedLines&) = delete;
+
+  static void First(Key32, Debug::LogType type, CStringView text) { Record(1, type, text); }
+  static void Second(Key32, Debug::LogType type, CStringView text) { Record(2, type, text); }
+  static void Throwing(Key32, Debug::LogType, CStringView) { throw std::runtime_error("output failed"); }
+
+  std::vector<HandedLine> lines;
+
+ private:
+  static void Record(int hook, Debug::LogType type, CStringView text) {
+    EXPECT_EQ(type, Debug::kLogFailure);
+    current->lines.push_back(
+        {std::string(text.GetData(), text.GetSize()), text.GetSize(), text.GetData()[text.GetSize()] == 0, hook});
+  }
+
+  static inline HandedLines* current = nullptr;
+};
+
+class CheckGLErrorLineTest : public ::testing::Test {
+ protected:
+  Testing::RecordingGL mGL;
+  Testing::LogCapture mRestored;
+  HandedLines mHanded;
+};
+
+TEST_F(CheckGLErrorLineTest, EveryCodeUnderEveryLabelIsHandedOverAtItsExactLengthWithAZeroBehind) {
+  const char* const labels[] = {"WritableBitmap::SetSize", "Write", "SetCurrent", "AquireRenderBuffer",
+                                "ApplySetCurrent", "Flush", "SetClip", "CreateTextures", "~Bitmap", "CreateBitmap"};
+  const struct {
+    unsigned int error;
+    const char* suffix;
+  } codes[] = {
+      {0x0500, " GL_INVALID_ENUM"},
+      {0x0501, " GL_INVALID_VALUE"},
+      {0x0502, " GL_INVALID_OPERATION"},
+      {0x0503, " GL_STACK_OVERFLOW"},
+      {0x0504, " GL_STACK_UNDERFLOW"},
+      {0x0505, " GL_OUT_OF_MEMORY"},
+      {0x0506, " GL_INVALID_FRAMEBUFFER_OPERATION"},
+      {0x0507, " GL_CONTEXT_LOST"},
+      {0x8031, " GL_TABLE_TOO_LARGE1"},
+      {0x04FF, " (unknown)"},
+      {0x0508, " (unknown)"},
+      {0x8030, " (unknown)"},
+      {0x8032, " (unknown)"},
+      {0xFFFFFFFF, " (unknown)"},
+  };
+  for (const char* label : labels) {
+    for (const auto& code : codes) {
+      SCOPED_TRACE(std::string(label) + code.suffix);
+      mHanded.lines.clear();
+      mGL.errors = {code.error};
+      CheckGLError::Check(CStringView(label));
+      const std::string line = std::string(label) + code.suffix;
+      EXPECT_EQ(mHanded.lines,
+                (std::vector<HandedLine>{{line, static_cast<unsigned int>(line.size()), true, 1}}));
+    }
+  }
+}
+
+TEST_F(CheckGLErrorLineTest, TheLengthHandedOverNeverCountsTheZero) {
+  const struct {
+    unsigned int error;
+    unsigned int length;
+  } cases[] = {{0x0500, 23}, {0x0508, 17}};
+  for (const auto& c : cases) {
+    mHanded.lines.clear();
+    mGL.errors = {c.error};
+    CheckGLError::Check(CStringView("SetClip"));
+    ASSERT_EQ(mHanded.lines.size(), 1u);
+    EXPECT_EQ(mHanded.lines[0].length, c.length) << mHanded.lines[0];
+  }
+}
+
+TEST_F(CheckGLErrorLineTest, TheOutputIsReadAnewForEveryLine) {
+  mGL.errors = {0x0500, 0x0501};
+  {
+    CheckGLError check("Flush");
+    log.SetOutput(&HandedLines::Second);
+  }
+  EXPECT_EQ(mHanded.lines, (std::vector<HandedLine>{{"Flush GL_INVALID_ENUM", 21, true, 1},
+                                                    {"Flush GL_INVALID_VALUE", 22, true, 2}}));
+}
+
+TEST_F(CheckGLErrorLineTest, AnOpeningReportThatThrowsLeavesBeforeTheWorkAndRunsNoClosingCheck) {
+  log.SetOutput(&HandedLines::Throwing);
+  mGL.errors = {0x0502, 0x0501};
+  bool worked = false;
+  EXPECT_THROW(
+      {
+        CheckGLError check("SetCurrent");
+        worked = true;
+      },
+      std::runtime_error);
+  EXPECT_FALSE(worked);
+  EXPECT_EQ(mGL.calls, (std::vector<std::string>{Call("glGetError")})) << "no closing check";
+  EXPECT_EQ(mGL.errors, (std::deque<unsigned int>{0x0501}));
+}
+
+TEST_F(CheckGLErrorLineTest, AClosingReportThatThrowsLetsNothingOutAndTheScopesOwnExceptionTravelsOn) {
+  log.SetOutput(&HandedLines::Throwing);
+  mGL.errors = {0, 0x0501};
+  EXPECT_NO_THROW({ CheckGLError check("Write"); });
+  EXPECT_TRUE(mGL.errors.empty()) << "the closing check ran";
+
+  const std::logic_error thrown("work failed");
+  mGL.errors = {0, 0x0505};
+  try {
+    CheckGLError check("Write");
+    throw thrown;
+  } catch (const std::logic_error& caught) {
+    EXPECT_STREQ(caught.what(), "work failed");
+  }
+  EXPECT_TRUE(mGL.errors.empty()) << "the closing check ran while unwinding";
 }
 
 // In a real context.

@@ -299,9 +299,12 @@ TEST_F(OpenGLTest, SmallOperations) {
   Canvas& canvas = *Vantor::Detail::NullInstance<Canvas>::instance;
   mRenderer.currentCanvas = &canvas;
   EXPECT_EQ(mRenderer.GetCurrent(), &canvas);
+  EXPECT_FALSE(mRenderer.inAccess);
   mRenderer.BeginAccess();
+  EXPECT_TRUE(mRenderer.inAccess);
   EXPECT_EQ(mRenderer.GetCurrent(), &canvas);
   mRenderer.EndAccess();
+  EXPECT_FALSE(mRenderer.inAccess);
   EXPECT_EQ(mRenderer.GetCurrent(), nullptr);
 
   mRenderer.Clear(Colour{0.25f, 0.5f, 0.75f, 1});

@@ -4,12 +4,11 @@
 #include "framework/core/file/tests/DiskTest.h"
 #include "framework/gui/render/DecodedBitmap.h"
 #include "framework/gui/render/tests/Bytes.h"
+#include "framework/gui/render/tests/CommandOutput.h"
 #include "framework/system/BitmapInfo.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <string>
 
 // What the codec tests share: a folder per test, the outside tools they check
@@ -28,17 +27,7 @@ class CodecTest : public File::Testing::DiskTest {
   /// The standard output of a shell command; status, when given, its exit
   /// status.
   static std::string Run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-      if (status) *status = -1;
-      return output;
-    }
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
-    const int result = pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
+    return CommandOutput(command, status);
   }
 
   /// The output of a script of tests/data with its arguments; fails the test

@@ -11,6 +11,7 @@
 #include "framework/gui/render/Font.h"
 #include "framework/gui/render/FontTable.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/gui/render/tests/CommandOutput.h"
 #include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/NullInstances.h"
@@ -69,11 +70,9 @@ inline ReferenceGlyphs LoadReference(const std::string& font, long width, long h
                         std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(dpi) + " " +
                         std::to_string(flags);
   for (const wchar_t character : characters) command += " " + std::to_string(static_cast<unsigned int>(character));
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t read; pipe && (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-  EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << command << " (python3-freetype is installed by scripts/setup)";
+  int status = -1;
+  const std::string output = Vantor::GLX::Testing::CommandOutput(command, &status);
+  EXPECT_EQ(status, 0) << command << " (python3-freetype is installed by scripts/setup)";
   ReferenceGlyphs glyphs;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {

@@ -277,6 +277,144 @@ TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
   }
 }
 
+int TextureParameter(unsigned int texture, GLenum name) {
+  int value = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+  return value;
+}
+
+int BoundTexture() {
+  int bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  return bound;
+}
+
+TEST_F(BitmapPixelTest, SetSizeOfEveryMemberGivesTheTextureItsSizeClipAndFiltersAndPadsOnlyRGBA) {
+  const struct {
+    Size<int> size;
+    int density;
+    bool alpha;
+    Size<int> stored;
+    Size<int> storage;
+    /// The clear buffer's length afterwards on a new renderer: 0 when the texture got no pixels.
+    unsigned int cleared;
+  } cases[] = {
+      {{0, -3}, 1, true, {1, 1}, {2, 2}, 4},
+      {{100, 50}, 2, true, {100, 50}, {128, 64}, 32768},
+      // The widths agree, the heights do not.
+      {{256, 100}, 1, true, {256, 100}, {256, 128}, 32768},
+      {{256, 256}, 2, true, {256, 256}, {256, 256}, 0},
+      {{2, 2}, 1, true, {2, 2}, {2, 2}, 0},
+      {{100, 50}, 2, false, {100, 50}, {128, 64}, 0},
+  };
+  for (unsigned int entry = 0; entry < 8; ++entry) {
+    const bool mipmap = (entry & 4) != 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE("entry " + std::to_string(entry) + ", " + std::to_string(c.size.width) + " x " +
+                   std::to_string(c.size.height) + " at density " + std::to_string(c.density) +
+                   (c.alpha ? ", RGBA" : ", RGB"));
+      Start(static_cast<unsigned char>(entry & 3));
+      const BitmapReference bitmap = Make(c.alpha, mipmap, c.size, c.density);
+      const unsigned int texture = bitmap->GetTexture();
+      EXPECT_EQ(BoundTexture(), static_cast<int>(texture)) << "the texture stays bound";
+      const int width = c.storage.width * c.density;
+      const int height = c.storage.height * c.density;
+      EXPECT_EQ(bitmap->GetSize(), c.stored);
+      EXPECT_EQ(bitmap->GetPixelSize(), (Size<float>{1.0f / c.density, 1.0f / c.density}));
+      EXPECT_EQ(bitmap->GetTextureSize(), c.storage);
+      EXPECT_EQ(bitmap->GetClip(), (Rect<int>{0, 0, width, height}));
+      EXPECT_EQ(mRenderer->blankPixels.GetSize(), c.cleared);
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MIN_FILTER), mipmap ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MAG_FILTER), mipmap ? GL_LINEAR : GL_NEAREST);
+      const Texels texels = ReadTexture(texture);
+      ASSERT_EQ(texels.width, width);
+      ASSERT_EQ(texels.height, height);
+      if (c.cleared) EXPECT_EQ(CountOther(texels, 0, height, width, kTransparentWhite), 0);
+    }
+  }
+}
+
+TEST_F(BitmapPixelTest, ASmallerTextureAfterALargerOneNeitherGrowsNorRefillsTheClearBuffer) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference large = Make(true, false, {100, 50}, 2);
+  Array<unsigned int>& blank = mRenderer->blankPixels;
+  ASSERT_EQ(blank.GetSize(), 32768u);
+  const unsigned int* const data = blank.GetData();
+  // A mark no fill writes: were the buffer filled again, the texture would come out all transparent white.
+  blank[5] = 0x7F000000u;
+  const BitmapReference small = Make(true, false, {3, 3}, 1);
+  EXPECT_EQ(blank.GetSize(), 32768u);
+  EXPECT_EQ(blank.GetData(), data);
+  EXPECT_EQ(ReadTexture(small->GetTexture()).At(1, 1), (Texel{0, 0, 0, 127})) << "uploaded from the marked buffer";
+}
+
+/// A solid picture of the colour, side × side RGBA pixels.
+std::vector<unsigned char> Solid(int side, const Texel& colour) {
+  std::vector<unsigned char> pixels;
+  for (int i = 0; i < side * side; ++i)
+    for (int channel : colour) pixels.push_back(static_cast<unsigned char>(channel));
+  return pixels;
+}
+
+TEST_F(BitmapPixelTest, ARegionLargerThanTheStorageKeepsThePixelsAndIsReportedOnceAfterTheUpload) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {4, 4}, 1);
+  const Texel red{255, 0, 0, 255};
+  Fill(*bitmap, red);
+  const std::vector<unsigned char> green = Solid(8, {0, 255, 0, 255});
+  bitmap->Write(BitmapInfo{8, 8, 2, 1}, {green.data(), static_cast<unsigned int>(green.size())});
+  EXPECT_EQ(mLog.Of(Debug::kLogFailure), std::vector<std::string>{"Write GL_INVALID_VALUE"});
+  mLog.lines.clear();
+  EXPECT_EQ(CountOther(ReadTexture(bitmap->GetTexture()), 0, 4, 4, red), 0);
+}
+
+TEST_F(BitmapPixelTest, AnErrorLeftBeforeWriteIsReportedUnderItAndThePixelsStillGoIn) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {4, 4}, 1);
+  const Texel green{0, 255, 0, 255};
+  glEnable(0x1234);  // no such capability
+  Fill(*bitmap, green);
+  EXPECT_EQ(mLog.Of(Debug::kLogFailure), std::vector<std::string>{"Write GL_INVALID_ENUM"});
+  mLog.lines.clear();
+  EXPECT_EQ(CountOther(ReadTexture(bitmap->GetTexture()), 0, 4, 4, green), 0);
+}
+
+TEST_F(BitmapPixelTest, AnEmptyDescriptionUploadsNothingYetSetsTheParametersRebuildsMipmapsAndLeavesTheTextureBound) {
+  const BitmapInfo empties[] = {{0, 4, 2, 1}, {4, 0, 2, 1}, {4, 4, 2, 0}};
+  const Texel red{255, 0, 0, 255};
+  const Texel blue{0, 0, 255, 255};
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  for (const bool mipmap : {false, true}) {
+    for (const BitmapInfo& empty : empties) {
+      SCOPED_TRACE(std::to_string(empty.width) + " x " + std::to_string(empty.height) + " at density " +
+                   std::to_string(empty.density) + (mipmap ? ", mipmap" : ""));
+      const BitmapReference bitmap = Make(true, mipmap, {4, 4}, 1);
+      Fill(*bitmap, red);
+      // Other code changes the base level past Write, and the texture's parameters.
+      const unsigned int texture = bitmap->GetTexture();
+      const std::vector<unsigned char> pixels = Solid(4, blue);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mipmap ? GL_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glBindTexture(GL_TEXTURE_2D, 0);
+
+      bitmap->Write(empty, {pixels.data(), 0});
+      EXPECT_EQ(BoundTexture(), static_cast<int>(texture));
+      EXPECT_EQ(mLog.Of(Debug::kLogFailure), std::vector<std::string>()) << "no GL error";
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MIN_FILTER), mipmap ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MAG_FILTER), mipmap ? GL_LINEAR : GL_NEAREST);
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+      EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+      EXPECT_EQ(CountOther(ReadTexture(texture), 0, 4, 4, blue), 0) << "nothing uploaded";
+      if (mipmap) EXPECT_EQ(CountOther(ReadTexture(texture, 1), 0, 2, 2, blue), 0) << "level 1 rebuilt";
+    }
+  }
+}
+
 /// Renderers made by Renderer::Create, as the programs make them.
 class BitmapOfCreatedRendererTest : public Testing::RendererTest {};
 

@@ -143,6 +143,9 @@ TEST_F(RendererCreationTest, TheSharedContextIsSingleBufferedWithStencilOnAHidde
     glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, nullptr);
     renderer.BeginAccess();
     EXPECT_EQ(glXGetCurrentContext(), shared) << c.name << ": BeginAccess makes it current again";
+    EXPECT_TRUE(GetOpenGL()->inAccess) << c.name;
+    renderer.EndAccess();
+    EXPECT_FALSE(GetOpenGL()->inAccess) << c.name;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/gui/opengl/linux/Canvas.h"
 
 #include "framework/gui/opengl/tests/GLContext.h"
+#include "framework/gui/opengl/tests/LogCapture.h"
 #include "framework/gui/opengl/tests/ReferencePicture.h"
 #include "framework/gui/opengl/tests/TestRenderer.h"
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
@@ -85,6 +86,16 @@ TEST_F(TextureRecordTest, RecordsHoldCoordinatesOverThePowerOfTwoSizeAndTheTarge
         {0, 0.9375f, 0, 1},
         {0.78125f, 0.9375f, 1, 1},
         {0.78125f, 0, 1, 0}}},
+      {"100 x 50 into the unit square",
+       Size<int>{100, 50},
+       {{0, 0, 100, 50}},
+       {{0, 0, 1, 1}},
+       {{0, 0, 0, 0},
+        {0.78125f, 0, 1, 0},
+        {0, 0.78125f, 0, 1},
+        {0, 0.78125f, 0, 1},
+        {0.78125f, 0.78125f, 1, 1},
+        {0.78125f, 0, 1, 0}}},
       {"two regions, region 0 first",
        Size<int>{100, 30},
        {{32, 8, 32, 16}, {0, 0, 64, 32}},
@@ -134,6 +145,34 @@ TEST_F(TextureRecordTest, AResizedBitmapsOldTextureKeepsItsCoordinates) {
   const GraphicReference after(&bitmap->CreateTextures(&source, &target, 1));
   EXPECT_EQ(ReadRecords(BufferOf<true>(before))[4], (Record{1, 1, 0.78125f, 0.9375f}));
   EXPECT_EQ(ReadRecords(BufferOf<true>(after))[4], (Record{1, 1, 100.0f / 512, 30.0f / 128}));
+}
+
+template <bool Shader>
+void CheckTheLifeOfATexture(const BitmapReference& bitmap) {
+  const Rect<float> source{0, 0, 100, 50};
+  const Rect<float> target{0, 0, 1, 1};
+  ASSERT_TRUE(bitmap->SetSize({100, 50}, 1));
+  unsigned int name = 0;
+  {
+    Testing::LogCapture log;
+    glEnable(0x1234);  // no such capability: an error left pending
+    Graphic& made = bitmap->CreateTextures(&source, &target, 1);
+    EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>{"CreateTextures GL_INVALID_ENUM"});
+    EXPECT_EQ(made.GetRetainCount(), 0u) << "the caller takes the first reference";
+    const GraphicReference texture(&made);
+    EXPECT_EQ(made.GetRetainCount(), 1u);
+    ASSERT_TRUE(bitmap->SetSize({200, 50}, 1));
+    name = BufferOf<Shader>(texture);
+    EXPECT_EQ(Unswapped(ReadRecords(name)[4], Shader)[0], 0.78125f) << "made over the old storage";
+  }
+  const GraphicReference next(&bitmap->CreateTextures(&source, &target, 1));
+  EXPECT_EQ(BufferOf<Shader>(next), name) << "the released texture's buffer name is taken next";
+  EXPECT_EQ(Unswapped(ReadRecords(name)[4], Shader)[0], 0.390625f);
+}
+
+TEST_F(TextureRecordTest, ATextureComesUnheldKeepsItsCoordinatesAfterAResizeAndLeavesItsBufferNameToTheNext) {
+  CheckTheLifeOfATexture<false>(Make(2));
+  CheckTheLifeOfATexture<true>(Make(3));
 }
 
 Picture PictureOf(const ExportedBitmap& exported) {

@@ -131,6 +131,7 @@ TEST_P(WindowCanvasTest, TheChildWindowStaysOnePixelAndHiddenUntilSized) {
   const unsigned long child = canvas.GetXWindow();
   ASSERT_NE(child, 0u);
   EXPECT_EQ(ParentOf(child), GetXWindow(*mWindows.back()));
+  EXPECT_TRUE(canvas.IsWindow());
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(mPeer, child, &attributes));
   EXPECT_EQ(attributes.all_event_masks, 0) << "no client selects input on it";
