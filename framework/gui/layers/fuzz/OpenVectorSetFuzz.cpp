@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   static const bool workspaces = (InitGeometry(*world.renderer, 1), CreateWorkspaces(), true);
   static const Vantor::Reference<VectorCompiler> compiler = CreateVectorCompiler();
   (void)workspaces;
+  if (size > 1u << 24) return 0;  // views hold 32-bit sizes
   world.renderer->calls.clear();
-  const Vantor::Reference<ImageSet> set = OpenVectorSet(*compiler, {data, size});
+  const Vantor::Reference<ImageSet> set = OpenVectorSet(*compiler, {data, static_cast<unsigned int>(size)});
   for (const auto& icon : set->GetValue())
     Vantor::Fuzz::Check(icon.value->GetGraphic().IsA<Vantor::System::Graphic>(), "every icon has a graphic");
   return 0;
