@@ -5,9 +5,13 @@
 #include "framework/gui/layers/FillLayer.h"
 #include "framework/gui/layers/GradientLayer.h"
 #include "framework/gui/layers/GraphicLayer.h"
+#include "framework/gui/layers/GridLayer.h"
+#include "framework/gui/layers/ImageLayer.h"
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
+#include "framework/gui/layers/PotiLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
+#include "framework/gui/layers/SliderLayer.h"
 #include "framework/gui/layers/TextEditLayer.h"
 #include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/layers/TriangleLayer.h"
@@ -34,6 +38,10 @@ Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
 Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
 Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
 Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
+Layer::Class gGrid("Grid", &Grid::Layer::Create);
+Layer::Class gSlider("Slider", &SliderLayer::Create);
+Layer::Class gPoti("Poti", &PotiLayer::Create);
+Layer::Class gImage("Image", &ImageLayer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 

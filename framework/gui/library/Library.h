@@ -74,6 +74,14 @@ class Library : public Vantor::Object {
   /// The player that clocks every playing animation.
   Detail::GlobalPlayer& GetPlayer() noexcept { return mPlayer; }
 
+  /// Scratch storage of resource builders, kept as long as the library.
+  struct Cache {
+    /// The vector compiler once the first vector set made it; else the
+    /// shared null object.
+    Reference<Vantor::Object> vectorCompiler;
+  };
+  Cache& GetCache() noexcept { return mCache; }
+
   /// The objects marked "hover" by the current mouse enter: the entered
   /// object and its ancestors.
   using MouseEnterList = Array<Vantor::Detail::WeakReference<Core::Object>>;
@@ -106,6 +114,7 @@ class Library : public Vantor::Object {
   Detail::LayerFactory mLayerFactory;
   Detail::CStyleImpl::Setters mSetters;
   Detail::GlobalPlayer mPlayer;
+  Cache mCache;
   MouseEnterList mMouseEnter;
 };
 

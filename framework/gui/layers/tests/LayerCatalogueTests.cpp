@@ -7,12 +7,13 @@
 #include "framework/gui/layers/GraphicLayer.h"
 #include "framework/gui/layers/InnerShadowLayer.h"
 #include "framework/gui/layers/LineLayer.h"
+#include "framework/gui/layers/PotiLayer.h"
 #include "framework/gui/layers/ShadowGlowLayer.h"
 #include "framework/gui/layers/TriangleLayer.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/render/ParseFunction.h"
 #include "framework/gui/render/Workspaces.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,7 @@ using namespace Detail;
 class LayerCatalogueTest : public HeldLibraryTest {
  protected:
   /// The layer the string stands for, made as a style's list makes it.
-  Reference<const Layer> Make(const std::string& text) {
-    PropertyTable table;
-    const CStringView name = ParseFunction(CStringView(text.data(), static_cast<unsigned int>(text.size())), table);
-    return Reference<const Layer>(Layer::Create(Key32(name), *mStyle, table));
-  }
+  Reference<const Layer> Make(const std::string& text) { return MakeLayer(text, *mStyle); }
 
   Reference<Style> mStyle = MakeStyle();
 };
@@ -198,6 +195,30 @@ const CatalogueCase kCatalogueCases[] = {
                         EXPECT_EQ(r.flags, LayerProperties::kIndentGiven | BoxGridLayer::kUnitBound)
                             << "no size is read";
                       })},
+    {"Poti(colour: 230,255,4; bg-colour: 98,97,94)", Is<PotiLayer>(0, 0,
+                                                          [](const PotiProperties& r) {
+                                                            EXPECT_FLOAT_EQ(r.lineWidth, 1.5f);
+                                                            EXPECT_FLOAT_EQ(r.dotSize, 0.125f);
+                                                            EXPECT_FLOAT_EQ(r.dotPosition, 0.25f);
+                                                            ExpectColour(r.background, 98 / 255.0f, 97 / 255.0f,
+                                                                         94 / 255.0f, 1);
+                                                            EXPECT_EQ(r.valueKey, Key32());
+                                                          })},
+    {"Poti(indent: 2; value: &gain; colour: &c; bg-colour: &b; dot-size: 0.2; size: 4; width: 3)",
+     Is<PotiLayer>(0, 7,
+                   [](const PotiProperties& r) {
+                     EXPECT_EQ(r.valueKey, Key32("gain"));
+                     EXPECT_EQ(r.colourKey, Key32("c"));
+                     EXPECT_EQ(r.backgroundKey, Key32("b"));
+                     EXPECT_FLOAT_EQ(r.dotPosition, 0.4f);
+                     EXPECT_FLOAT_EQ(r.lineWidth, 3);
+                     EXPECT_EQ(r.width, 0);
+                   })},
+    {"Poti(value: gain; dot-size: 0.2; dot-position: 0.1)", Is<PotiLayer>(0, 0,
+                                                                  [](const PotiProperties& r) {
+                                                                    EXPECT_EQ(r.valueKey, Key32());
+                                                                    EXPECT_FLOAT_EQ(r.dotPosition, 0.1f);
+                                                                  })},
     {"BoxGrid(unit: 8,16; offset: 3)", Is<BoxGridLayer>(0, 0,
                                                         [](const BoxGridProperties& r) {
                                                           EXPECT_EQ(r.unit.width, 8);
@@ -232,12 +253,13 @@ TEST_F(LayerCatalogueTest, EachStringMakesItsKindTableIndexAndRecord) {
 
 TEST_F(LayerCatalogueTest, EveryKindReachesTheFactory) {
   for (const char* name : {"Line", "Fill", "Gradient", "Border", "Circle", "CircleFill", "TriFill", "Shadow", "Glow",
-                           "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid", "Graphic"})
+                           "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid", "Graphic", "Grid",
+                           "Slider", "Poti", "Image"})
     EXPECT_NE(mLibrary->GetLayerFactory().Search(Key32(name)), LayerFactory::kNotFound) << name;
 }
 
 TEST_F(LayerCatalogueTest, UnknownNamesGiveTheNullLayer) {
-  for (const char* text : {"aText(colour: 1)", "Custom()", "fill()", "Image(bitmap: x)"})
+  for (const char* text : {"aText(colour: 1)", "Custom()", "fill()", "Picture(bitmap: x)"})
     EXPECT_EQ(Make(text).Get(), &g_nulllayer) << text;
 }
 

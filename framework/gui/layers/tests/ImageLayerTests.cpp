@@ -1,0 +1,132 @@
+#include "framework/gui/layers/ImageLayer.h"
+
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/Object.h"
+#include "framework/gui/library/Value.h"
+#include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layers/tests/LayerString.h"
+#include "framework/gui/library/tests/StyleValues.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+using Detail::ImageLayer;
+
+/// A style holding the set "logo" of five images, keyed 0 to 4.
+class ImageLayerTest : public HeldLibraryTest {
+ protected:
+  void SetUp() override {
+    HeldLibraryTest::SetUp();
+    Reference<Detail::ImageSet> set(new (Heap{}) Detail::ImageSet());
+    for (unsigned int i = 0; i < 5; ++i) {
+      frames[i] = new (Heap{}) Detail::Image();
+      set->GetValue().Insert(Key32(i), Reference<const Detail::Image>(frames[i]));
+    }
+    Store("logo", set);
+    Reference<Detail::ImageSet> named(new (Heap{}) Detail::ImageSet());
+    named->GetValue().Insert(Key32("star"), Reference<const Detail::Image>(star));
+    Store("named", named);
+  }
+  // The layers hold the null image, which goes with the library.
+  void TearDown() override {
+    mLayer = nullptr;
+    HeldLibraryTest::TearDown();
+  }
+
+  void Store(const char* name, Reference<Detail::ImageSet> set) {
+    Reference<Vantor::Object> stored(std::move(set));
+    mStyle->OnStoreObject(Address(RunTimeTypeIndex<Detail::ImageSet>::value, Key32(name)), stored);
+  }
+
+  const ImageLayer& Make(const std::string& text) {
+    mLayer = MakeLayer(text, *mStyle).Get();
+    EXPECT_TRUE(mLayer->IsA<ImageLayer>()) << text;
+    return static_cast<const ImageLayer&>(*mLayer);
+  }
+
+  /// The image the layer binds for an object, after one align pass.
+  const Detail::Image* Bound(const ImageLayer& layer, GLX::Object& object) {
+    Reference<Vantor::Object> state(layer.CreateState(object));
+    float unused = 0;
+    layer.OnAlign(object, state, unused);
+    return static_cast<const ImageLayer::ObjectData&>(*state).image.Get();
+  }
+
+  static const Detail::Image* Null() { return Vantor::Detail::NullInstance<Detail::Image>::instance; }
+
+  Reference<Style> mStyle = MakeStyle();
+  Reference<const Detail::Layer, false> mLayer;
+  Detail::Image* frames[5] = {};
+  Detail::Image* star = new (Heap{}) Detail::Image();
+};
+
+TEST_F(ImageLayerTest, LayerStringsPickSetImageFitAndVariant) {
+  struct Case {
+    const char* text;
+    unsigned int index;
+    int frame;  // -1 the null image, 5 the star
+    unsigned int fit;
+  };
+  const Case cases[] = {
+      {"Image(indent: 28,0; align: right; id: logo; size: 24; fill: stretch; colour: 255,192)", 0x07, 0, 0},
+      {"Image(bitmap: named; frame: star)", 0, 5, 0},
+      {"Image(bitmap: logo; frame: 3)", 0, -1, 0},
+      {"Image(bitmap: logo; frame: none)", 0, -1, 0},
+      {"Image(bitmap: logo; idx: 2)", 0, 2, 0},
+      {"Image(bitmap: logo; idx: 5)", 0, -1, 0},
+      {"Image(bitmap: logo; idx: &level)", 0x08, -1, 0},
+      {"Image(bitmap: missing; frame: 1)", 0, -1, 0},
+      {"Image(image: &picture)", 0x08, -1, 0},
+      {"Image(id: logo; autofit: true; align: bottom)", 0x30, 0, 0},
+      {"Image(id: logo; autofit: yes; align: top-left)", 0, 0, 0},
+      {"Image(id: logo; size: auto)", 0x40, 0, 1},
+      {"Image(id: logo; fit: cover)", 0x40, 0, 3},
+      {"Image(id: logo; size: auto; fit: tile)", 0, 0, 0},
+      {"Image(id: logo; colour: &tint)", 0x08, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ImageLayer& layer = Make(c.text);
+    EXPECT_EQ(layer.GetIndex(), c.index) << c.text;
+    const Detail::Image* expected = c.frame < 0 ? Null() : c.frame == 5 ? star : frames[c.frame];
+    EXPECT_EQ(layer.GetRecord().image.Get(), expected) << c.text;
+    EXPECT_EQ(layer.GetRecord().fit, c.fit) << c.text;
+    EXPECT_TRUE(static_cast<const Detail::Layer&>(layer).NeedsState()) << c.text;
+  }
+}
+
+TEST_F(ImageLayerTest, IndexBindingPicksTheFrameOfTheNormalisedValue) {
+  struct Case {
+    float normalised;
+    int frame;
+  };
+  const Case cases[] = {{1, 4}, {0.99f, 3}, {0, 0}, {0.5f, 2}, {1.5f, 4}, {-2, 0},
+                        {std::numeric_limits<float>::quiet_NaN(), 0}};
+  const ImageLayer& layer = Make("Image(bitmap: logo; idx: &level)");
+  for (const Case& c : cases) {
+    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+    Value& value = *new (Heap{}) Value();
+    value.normalisedValue = c.normalised;
+    Data::Detail::Setter<Value>::Set(*object, "level", value);
+    EXPECT_EQ(Bound(layer, *object), frames[c.frame]) << c.normalised;
+  }
+  Reference<GLX::Object> bare(new (Heap{}) GLX::Object());
+  EXPECT_EQ(Bound(layer, *bare), frames[0]);
+}
+
+TEST_F(ImageLayerTest, ImageBindingShowsTheObjectsImageOrNothing) {
+  const ImageLayer& layer = Make("Image(image: &picture)");
+  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  EXPECT_EQ(Bound(layer, *object), Null());
+  Data::Detail::Setter<Detail::Image>::Set(*object, "picture", *frames[1]);
+  EXPECT_EQ(Bound(layer, *object), frames[1]);
+  const ImageLayer& fixed = Make("Image(bitmap: logo; idx: 2)");
+  EXPECT_EQ(Bound(fixed, *object), frames[2]);
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
