@@ -40,6 +40,9 @@ class InputScene {
   explicit InputScene(TreeWorld& world);
 
   TestNode& Node(const std::string& name) { return *mNodes.at(name); }
+  /// A transparent node over the whole of W, R's newest child: every hit
+  /// test of W inside it asks it once, so its hits count them.
+  TestNode& AddProbe();
   TestWindow& GetWindow() { return mWindow; }
   TestWindow& GetOther() { return mOther; }
 
@@ -53,6 +56,7 @@ class InputScene {
  private:
   TestNode& Add(TreeWorld& world, const std::string& name, TestNode& parent, const Rect& rect);
 
+  TreeWorld& mWorld;
   TestWindow& mWindow;
   TestWindow& mOther;
   std::map<std::string, TestNode*> mNodes;
