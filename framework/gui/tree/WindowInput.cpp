@@ -1,8 +1,8 @@
 // How the platform's pointer, key and drop reports on a window reach the
 // nodes of the trees: every report but a movement runs inside graphics
 // access with its window current and counts one change when it ends. A
-// movement only stores the position; the frame's mouse update works out
-// what it means.
+// movement only stores the position and makes its window current; the
+// frame's mouse update works out what it means.
 
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
@@ -67,6 +67,10 @@ void Window::OnMouseLeave() {
 }
 
 void Window::OnMouseMove(int x, int y) {
+  // The frame's mouse update looks at the current window: after another
+  // window was refreshed outside the frame, it must come back to the one the
+  // pointer moves in, or hover would stop there until the next press.
+  st_current = this;
   Processor& processor = Processor::self;
   desktop->SetMouseStateDirty();
   if (processor.captureKind < Processor::kCaptureIncremental) {

@@ -122,6 +122,8 @@ void InputScene::Play(const std::string& step) {
     window->DragFiles(Array<WString>{WString(L"/x")});
   } else if (verb == "frame") {
     Desktop::OnClock(nullptr);
+  } else if (verb == "refresh") {
+    window->Refresh();
   } else if (verb == "focus") {
     node().Focus();
   } else if (verb == "cursor") {

@@ -28,8 +28,8 @@
 //
 //   move X Y | down | down-secondary | down-repeated | up | wheel | enter |
 //   leave | key N | repeat N | key-up N | char N | lose-focus | drop-files |
-//   drop-text | drag-files | frame | focus X | cursor X N | place X x y |
-//   detach X | drop-drag X | cancel-drag X
+//   drop-text | drag-files | frame | refresh | focus X | cursor X N |
+//   place X x y | detach X | drop-drag X | cancel-drag X
 //
 // key, repeat and char write "handled 0" or "handled 1" after the call.
 
