@@ -26,7 +26,7 @@ void Window::Processor::UpdateMouse(Processor& processor) {
     Window& window = Window::GetCurrent();
     if constexpr (!kCaptured && !kDragging) {
       ChangeMouseOver(HitTest(window, kMouseOverMove, 0));
-      UpdateCursor();
+      UpdateCursor(window);
     } else if constexpr (kCaptured && !kDragging) {
       const Point& position = window.GetMousePosition();
       const Point offset{position.x - processor.anchor.x, position.y - processor.anchor.y};

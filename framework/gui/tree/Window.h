@@ -111,8 +111,8 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// The mouse position becomes (-1, -1) and nothing is under the mouse.
   void OnMouseLeave() override;
   /// Only stores the position (or, during an incremental capture, adds the
-  /// step and puts the pointer back on the press point); the next frame
-  /// works out what the movement means.
+  /// step and puts the pointer back on the press point) and makes this the
+  /// current window; the next frame works out what the movement means.
   void OnMouseMove(int x, int y) override;
   /// Ignored while a capture or a drag runs. The node under the pointer gets
   /// the focus and OnMouseClick, whose answer is the capture request.

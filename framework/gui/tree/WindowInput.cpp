@@ -1,8 +1,8 @@
 // How the platform's pointer, key and drop reports on a window reach the
 // nodes of the trees: every report but a movement runs inside graphics
 // access with its window current and counts one change when it ends. A
-// movement only stores the position; the frame's mouse update works out
-// what it means.
+// movement only stores the position and makes its window current; the
+// frame's mouse update works out what it means.
 
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
@@ -63,10 +63,14 @@ void Window::OnMouseLeave() {
   const Report report(*this);
   mMousePosition = {-1, -1};
   Processor::ChangeMouseOver(NullObject());
-  Processor::UpdateCursor();
+  Processor::UpdateCursor(*Vantor::Detail::NullInstance<Window>::instance);
 }
 
 void Window::OnMouseMove(int x, int y) {
+  // The frame's mouse update looks at the current window: after another
+  // window was refreshed outside the frame, it must come back to the one the
+  // pointer moves in, or hover would stop there until the next press.
+  st_current = this;
   Processor& processor = Processor::self;
   desktop->SetMouseStateDirty();
   if (processor.captureKind < Processor::kCaptureIncremental) {
@@ -89,7 +93,7 @@ void Window::OnMouseDown(bool secondary, bool repeated) {
   const Report report(*this);
   const auto buttons = static_cast<unsigned char>((secondary ? 1 : 0) | (repeated ? 2 : 0));
   Processor::ChangeMouseOver(Processor::HitTest(*this, kMouseOverPress, buttons));
-  Processor::UpdateCursor();
+  Processor::UpdateCursor(*this);
   desktop->SetFocus(desktop->GetMouseOver());
   processor.mouseMode = Processor::kMouseCaptured;
   processor.anchor = mMousePosition;
@@ -100,7 +104,7 @@ void Window::OnMouseDown(bool secondary, bool repeated) {
   if (processor.mouseMode != Processor::kMouseCaptured) return;
   processor.captureKind = processor.captureTable[request];
   processor.mouseMode = static_cast<Processor::MouseMode>(Processor::kReturnToMouseMode[request]);
-  Processor::UpdateCursor();
+  Processor::UpdateCursor(*this);
 }
 
 void Window::OnMouseUp(bool) {
@@ -113,7 +117,7 @@ void Window::OnMouseWheel(const System::Point<float>& delta) {
   const Report report(*this);
   if (Processor::self.mouseMode == Processor::kMouseCaptured) return;
   Processor::ChangeMouseOver(Processor::HitTest(*this, kMouseOverWheel, 0));
-  Processor::UpdateCursor();
+  Processor::UpdateCursor(*this);
   desktop->GetMouseOver().OnMouseWheel({delta.x, delta.y});
 }
 
@@ -151,7 +155,7 @@ void Window::OnDrop(const Vantor::Object& data) {
   const Report report(*this);
   // The platform reported the drop's position as a movement just before.
   Processor::ChangeMouseOver(Processor::HitTest(*this, kMouseOverDrop, 0));
-  Processor::UpdateCursor();
+  Processor::UpdateCursor(*this);
   for (Vantor::Detail::WeakReference<Core::Object> node(desktop->GetMouseOver()); &*node != &NullObject();
        node = &node->GetParent())
     if (node->OnDropExternal(data)) break;

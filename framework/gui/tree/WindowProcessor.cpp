@@ -11,12 +11,17 @@ Window::Processor Window::Processor::self;
 void Window::EndMouseCapture() {
   Processor& processor = Processor::self;
   if (processor.mouseMode != Processor::kMouseCaptured) return;
-  desktop->GetMouseOver().OnMouseRelease();
-  // The pointer comes back to where the press happened.
-  if (processor.captureKind == Processor::kCaptureIncremental)
-    desktop->GetMouseOver().GetWindow().SetMousePosition(processor.anchor);
+  // The capture is over before the release handler runs: a handler that ends
+  // the capture or starts a drag must not be released again.
+  const Processor::CaptureKind kind = processor.captureKind;
   processor.mouseMode = Processor::kMouseFree;
   processor.captureKind = Processor::kCaptureNone;
+  // The pointer comes back to where the press happened, also when the pressed
+  // object dies in its release or died before.
+  Core::Object& pressed = desktop->GetMouseOver();
+  const Vantor::Detail::WeakReference<Window> window(pressed.HasWindow() ? &pressed.GetWindow() : &GetCurrent());
+  pressed.OnMouseRelease();
+  if (kind == Processor::kCaptureIncremental) window->SetMousePosition(processor.anchor);
 }
 
 bool Window::CanIncrementalMouse() { return System::GetNumScreen() < 2; }
@@ -48,9 +53,12 @@ void Window::Processor::ChangeMouseOver(Core::Object& node) {
   centre.mOnMouseOver.Notify(*entered);
 }
 
-void Window::Processor::UpdateCursor() {
+void Window::Processor::UpdateCursor(Window& under) {
   Core::Object& over = desktop->GetMouseOver();
-  over.GetWindow().ShowCursor(self.captureKind > kCaptureDrag ? System::kMouseCursorNone : over.GetMouseCursor());
+  // Over no object the pointer shows the default cursor (the null object's)
+  // in the window it is in; the null window would let the last one stay.
+  Window& window = over.HasWindow() ? over.GetWindow() : under;
+  window.ShowCursor(self.captureKind > kCaptureDrag ? System::kMouseCursorNone : over.GetMouseCursor());
 }
 
 }  // namespace Vantor::GLX::Core

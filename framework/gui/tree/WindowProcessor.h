@@ -87,8 +87,9 @@ class Window::Processor {
   /// OnMouseOver signal tells. Nothing when node is the mouse-over object.
   static void ChangeMouseOver(Core::Object& node);
   /// Shows the mouse-over object's cursor in its window (none during an
-  /// incremental capture).
-  static void UpdateCursor();
+  /// incremental capture); when that object is in no window, in under, the
+  /// window the pointer is in (the null window once it left every window).
+  static void UpdateCursor(Window& under);
 
   /// The frame's mouse update, one routine per (changed, captured, dragging):
   ///

@@ -39,7 +39,7 @@ void Window::Processor::StartDrag(Core::Object& source, System::MouseCursor drag
   self.dragCursor = drag;
   self.noDropCursor = noDrop;
   ChangeMouseOver(NullObject());
-  UpdateCursor();
+  UpdateCursor(window);
   centre.mDragOver = nullptr;
   ChangeDropTarget(FindDropTarget(window));
   UpdateDragCursor(window);
@@ -56,8 +56,9 @@ void Window::Processor::PerformDrop() {
   centre.GetDragOver().OnDragDrop(*source);
   centre.mOnDragEnd.Notify(*source);
   if (&centre.GetDragOver() != &NullObject()) ChangeDropTarget(NullObject());
-  ChangeMouseOver(HitTest(Window::GetCurrent(), kMouseOverDrop, 0));
-  UpdateCursor();
+  Window& window = Window::GetCurrent();
+  ChangeMouseOver(HitTest(window, kMouseOverDrop, 0));
+  UpdateCursor(window);
   centre.mDragSource = nullptr;
   centre.mDragHold = &Vantor::Detail::gNullObject;
   centre.CountChange();

@@ -290,7 +290,7 @@ void GeneralMouseUpdate(unsigned int index) {
   Window& window = Window::GetCurrent();
   if (!captured && !dragging) {
     Processor::ChangeMouseOver(Processor::HitTest(window, kMouseOverMove, 0));
-    Processor::UpdateCursor();
+    Processor::UpdateCursor(window);
   }
   if (captured && !dragging) {
     const Point offset{window.GetMousePosition().x - processor.anchor.x,

@@ -21,7 +21,7 @@ bool StartsWith(const std::string& line, const std::string& prefix) {
 
 }  // namespace
 
-InputScene::InputScene(TreeWorld& world) : mWindow(Shown(world, "W")), mOther(Shown(world, "V")) {
+InputScene::InputScene(TreeWorld& world) : mWorld(world), mWindow(Shown(world, "W")), mOther(Shown(world, "V")) {
   TestNode& root = world.Hold("R");
   mNodes["R"] = &root;
   mWindow.SetContent(root);
@@ -59,6 +59,12 @@ TestNode& InputScene::Add(TreeWorld& world, const std::string& name, TestNode& p
   node.SetParent(parent);
   mNodes[name] = &node;
   return node;
+}
+
+TestNode& InputScene::AddProbe() {
+  TestNode& probe = Add(mWorld, "probe", Node("R"), {0, 0, 200, 100});
+  probe.answer = kReturnTransparent;
+  return probe;
 }
 
 void InputScene::Play(const std::vector<std::string>& steps) {
@@ -116,6 +122,8 @@ void InputScene::Play(const std::string& step) {
     window->DragFiles(Array<WString>{WString(L"/x")});
   } else if (verb == "frame") {
     Desktop::OnClock(nullptr);
+  } else if (verb == "refresh") {
+    window->Refresh();
   } else if (verb == "focus") {
     node().Focus();
   } else if (verb == "cursor") {

@@ -28,8 +28,8 @@
 //
 //   move X Y | down | down-secondary | down-repeated | up | wheel | enter |
 //   leave | key N | repeat N | key-up N | char N | lose-focus | drop-files |
-//   drop-text | drag-files | frame | focus X | cursor X N | place X x y |
-//   detach X | drop-drag X | cancel-drag X
+//   drop-text | drag-files | frame | refresh | focus X | cursor X N |
+//   place X x y | detach X | drop-drag X | cancel-drag X
 //
 // key, repeat and char write "handled 0" or "handled 1" after the call.
 
@@ -40,6 +40,9 @@ class InputScene {
   explicit InputScene(TreeWorld& world);
 
   TestNode& Node(const std::string& name) { return *mNodes.at(name); }
+  /// A transparent node over the whole of W, R's newest child: every hit
+  /// test of W inside it asks it once, so its hits count them.
+  TestNode& AddProbe();
   TestWindow& GetWindow() { return mWindow; }
   TestWindow& GetOther() { return mOther; }
 
@@ -53,6 +56,7 @@ class InputScene {
  private:
   TestNode& Add(TreeWorld& world, const std::string& name, TestNode& parent, const Rect& rect);
 
+  TreeWorld& mWorld;
   TestWindow& mWindow;
   TestWindow& mOther;
   std::map<std::string, TestNode*> mNodes;

@@ -2,6 +2,7 @@
 #include "framework/gui/tree/WindowProcessor.h"
 #include "framework/gui/tree/tests/InputScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct Case {
   Lines events;
   /// What must hold afterwards; nothing when null.
   std::function<void(InputScene&)> check = nullptr;
+  /// The hit tests the steps make in W, counted by the scene's probe; not
+  /// counted when negative.
+  int hitTests = -1;
 };
 
 /// A drags itself when pressed: the drag cursor 9, the no-drop cursor 11.
@@ -85,14 +89,69 @@ const Case kCases[] = {
     {"TheFirstFrameAfterACapturingPressDragsByNothingThenByTheTotalMovement",
      [](InputScene& s) { Answers(s, kMouseCaptureDrag); },
      {"move 50 50", "down", "frame", "frame", "move 60 55", "move 70 50", "frame", "frame", "up", "frame"},
-     Then(kPressOnA, {"A drag 0 0", "A drag 20 0", "A release"})},
+     Then(kPressOnA, {"A drag 0 0", "A drag 20 0", "A release"}),
+     nullptr,
+     // The press and the frame after the release: none while captured.
+     2},
     {"WhileCapturedThePointerOverOtherNodesChangesNothing",
      [](InputScene& s) {
        Answers(s, kMouseCaptureDrag);
        s.Node("B").SetMouseCursor(System::kMouseCursorPointer);
      },
      {"move 50 50", "down", "frame", "move 120 40", "frame", "up"},
-     Then(kPressOnA, {"A drag 0 0", "A drag 70 -10", "A release"})},
+     Then(kPressOnA, {"A drag 0 0", "A drag 70 -10", "A release"}),
+     nullptr,
+     1},
+    {"AClickAnsweredOneLeavesTheMouseFreeWithTheObjectsCursor",
+     [](InputScene& s) {
+       Answers(s, kMouseCaptureClick);
+       s.Node("A").SetMouseCursor(System::kMouseCursorText);
+     },
+     {"move 50 50", "down", "frame", "move 60 50", "frame", "up", "frame"},
+     {"A enter", "mouse over A", "platform cursor 10", "A focus", "A click 0"},
+     [](InputScene& s) {
+       EXPECT_EQ(Processor::self.mouseMode, Processor::kMouseFree);
+       EXPECT_EQ(s.GetWindow().GetShownCursor(), System::kMouseCursorText);
+     },
+     // The press, then a hover test in every frame after a change.
+     4},
+    {"AReleaseHandlerThatEndsTheCaptureIsReleasedOnce",
+     [](InputScene& s) {
+       Answers(s, kMouseCaptureDrag);
+       s.Node("A").react = [](TestNode&, const std::string& hook) {
+         if (hook == "release") Window::EndMouseCapture();
+       };
+     },
+     {"move 50 50", "down", "frame", "up"},
+     Then(kPressOnA, {"A drag 0 0", "A release"})},
+    {"AReleaseHandlerThatStartsADragKeepsTheDrag",
+     [](InputScene& s) {
+       Answers(s, kMouseCaptureDrag);
+       s.Node("A").react = [](TestNode& self, const std::string& hook) {
+         if (hook == "release") self.StartDrag(System::kMouseCursorDrag, System::kMouseCursorDeny);
+       };
+     },
+     {"move 50 50", "down", "frame", "move 20 20"},
+     Then(kPressOnA, {"A drag 0 0"}),
+     [](InputScene& s) {
+       Window::EndMouseCapture();
+       EXPECT_EQ(Processor::self.mouseMode, Processor::kMouseDragging) << "the capture's end left the drag";
+       EXPECT_EQ(&desktop->GetDragSource(), &s.Node("A"));
+       const Lines events = InputScene::Events();
+       EXPECT_EQ(std::count(events.begin(), events.end(), "A release"), 1);
+     }},
+    {"AnIncrementalCaptureWhoseObjectDiesInItsReleaseStillPutsThePointerBack",
+     [](InputScene& s) {
+       TestNode& d = s.Node("D");
+       d.click = kMouseCaptureIncremental;
+       d.react = [](TestNode& self, const std::string& hook) {
+         if (hook == "release") self.Detach();
+       };
+     },
+     {"move 160 60", "down", "move 190 60", "up", "frame"},
+     {"D enter", "mouse over D", "D focus", "D click 0", "platform cursor 0", "platform pointer 160 60", "D release",
+      "D destroyed", "platform pointer 160 60", "platform cursor 1"},
+     [](InputScene& s) { EXPECT_EQ(s.GetWindow().GetMousePosition(), (Point{160, 60})); }},
     {"AClickCaptureBehavesLikeNoCapture",
      [](InputScene& s) { Answers(s, kMouseCaptureClick); },
      {"move 50 50", "down", "frame", "move 60 50", "frame", "up", "frame"},
@@ -185,6 +244,19 @@ const Case kCases[] = {
      Then(kPressStartsDrag, {"B1 asked A", "B asked A", "B drag enter A", "drag over B", "platform cursor 9",
                              "B1 asked A", "B asked A", "B dropped A", "drag end A", "B drag leave A", "drag over null",
                              "platform cursor 11", "B1 enter", "mouse over B1", "platform cursor 1"})},
+    {"ManyMovesDuringADragSearchOnceAFrame",
+     ADragsItself,
+     {"move 50 50", "down", "move 110 40", "move 120 40", "move 125 45", "frame", "frame"},
+     kDragOverB,
+     nullptr,
+     // The press, the search when the drag starts, the frame after the moves.
+     3},
+    {"ADragReleasedOverEmptySpaceAsksNobodyAndShowsTheDefaultCursorAgain",
+     ADragsItself,
+     {"move 50 50", "down", "move 175 20", "frame", "up"},
+     Then(kPressStartsDrag, {"drag end A", "platform cursor 1"}),
+     [](InputScene&) { EXPECT_EQ(&desktop->GetMouseOver(), &TreeWorld::Null()); },
+     4},
     {"AReleaseOverNoAcceptingNodeDropsOnNothingAndRestoresTheHover",
      ADragsItself,
      {"move 50 50", "down", "move 20 20", "frame", "up"},
@@ -221,7 +293,7 @@ const Case kCases[] = {
      },
      {"move 160 60", "down", "detach D", "up"},
      {"D enter", "mouse over D", "D focus", "D click 0", "D release", "D leave", "mouse over null", "D asked D",
-      "R asked D", "platform cursor 11", "drag start D", "drag end D", "D destroyed"},
+      "R asked D", "platform cursor 11", "drag start D", "drag end D", "platform cursor 1", "D destroyed"},
      [](InputScene&) { EXPECT_EQ(&desktop->GetFocus(), &TreeWorld::Null()) << "the focus died with D"; }},
 
     // Drops from outside.
@@ -243,15 +315,39 @@ const Case kCases[] = {
     {"APointerAtRestSeesTheNodeUnderItMoveAway",
      nullptr,
      {"move 50 50", "frame", "place A 0 60", "frame"},
-     {"A enter", "mouse over A", "A leave", "mouse over null"}},
+     {"A enter", "mouse over A", "A leave", "mouse over null"},
+     nullptr,
+     2},
     {"MovingWithinOneNodeCallsNothing",
      nullptr,
      {"move 50 50", "frame", "move 60 60", "frame"},
-     {"A enter", "mouse over A"}},
+     {"A enter", "mouse over A"},
+     nullptr,
+     2},
     {"MovingFromOneNodeToAnotherInOneFrameLeavesBeforeEntering",
      nullptr,
      {"move 50 50", "frame", "move 70 70", "move 120 40", "frame"},
-     {"A enter", "mouse over A", "A leave", "B enter", "mouse over B"}},
+     {"A enter", "mouse over A", "A leave", "B enter", "mouse over B"},
+     nullptr,
+     2},
+    {"AMovementAfterAnotherWindowRefreshedIsLookedAtWhereItHappened",
+     nullptr,
+     {"move 50 50", "frame", "V: refresh", "move 120 40", "frame"},
+     {"A enter", "mouse over A", "A leave", "B enter", "mouse over B"},
+     nullptr,
+     2},
+    {"AFrameAfterManyMovesTestsOnce",
+     nullptr,
+     {"move 10 10", "move 50 50", "move 120 40", "move 160 60", "frame", "frame"},
+     {"D enter", "mouse over D"},
+     nullptr,
+     1},
+    {"APointerOverTheContentButNoChildShowsTheDefaultCursor",
+     [](InputScene& s) { s.Node("A").SetMouseCursor(System::kMouseCursorText); },
+     {"move 50 50", "frame", "move 175 20", "frame"},
+     {"A enter", "mouse over A", "platform cursor 10", "A leave", "mouse over null", "platform cursor 1"},
+     [](InputScene&) { EXPECT_EQ(&desktop->GetMouseOver(), &TreeWorld::Null()); },
+     2},
     {"ANodeTheLeavingNodeDestroysIsNotEntered",
      [](InputScene& s) {
        TestNode& d = s.Node("D");
@@ -264,7 +360,9 @@ const Case kCases[] = {
     {"ACursorChangeOfTheNodeUnderThePointerReachesThePlatformAtTheNextFrame",
      nullptr,
      {"move 50 50", "frame", "cursor A 8", "frame"},
-     {"A enter", "mouse over A", "platform cursor 8"}},
+     {"A enter", "mouse over A", "platform cursor 8"},
+     nullptr,
+     2},
 };
 
 class InputTest : public TreeTest, public ::testing::WithParamInterface<Case> {};
@@ -272,9 +370,11 @@ class InputTest : public TreeTest, public ::testing::WithParamInterface<Case> {}
 TEST_P(InputTest, ReportsReachTheNodesTheCaseSays) {
   const Case& test = GetParam();
   InputScene scene(*mWorld);
+  const TestNode* probe = test.hitTests >= 0 ? &scene.AddProbe() : nullptr;
   if (test.setup) test.setup(scene);
   scene.Play(test.steps);
   EXPECT_EQ(InputScene::Events(), test.events);
+  if (probe) EXPECT_EQ(probe->hits, static_cast<unsigned int>(test.hitTests)) << "hit tests";
   if (test.check) test.check(scene);
 }
 
