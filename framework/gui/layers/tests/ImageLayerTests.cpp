@@ -3,6 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Value.h"
+#include "framework/gui/layers/tests/AttachedLocator.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/layers/tests/LayerString.h"
@@ -142,20 +143,12 @@ Panel: { Label: { size: 1; }; };
 
   void SetUp() override {
     HeldLibraryTest::SetUp();
-    const std::string png = AsString(Detail::EncodePNG({10, 6, 2, 1}, Bytes(std::string(10 * 6 * 4, '\x7f')), false));
-    mNamed->files = {{L"logo.png", png}};
-    const File::FileSystem::Lock lock(mPool->GetFileSystem());
-    mNamed->Attach(lock, false);
-  }
-  void TearDown() override {
-    {
-      const File::FileSystem::Lock lock(mPool->GetFileSystem());
-      mNamed->Detach(lock);
-    }
-    HeldLibraryTest::TearDown();
+    mNamed->files = {
+        {L"logo.png", AsString(Detail::EncodePNG({10, 6, 2, 1}, Bytes(std::string(10 * 6 * 4, '\x7f')), false))}};
   }
 
   Reference<NamedBytes, false> mNamed{new (Heap{}) NamedBytes()};
+  AttachedLocator mAttached{*mPool, *mNamed};
 };
 
 TEST_F(ImageSheetTest, IdFindsTheSetOfTheSheetsBitmapRuleFromAStyleBelowIt) {
