@@ -52,5 +52,6 @@ kerf_layer(hosts/audiounit               kerf_au                   14     plugin
 kerf_layer(product/app                   kerf_product              23     kerf_engine vantor_standalone kerf_vst kerf_au kerf_resources glx_opengl)
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
+kerf_layer(framework/testing/picture     vantor_picture_testing    tests  glx_opengl)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)
 

@@ -2,6 +2,7 @@
 // with a background and a foreground layer list, compiled afresh every iteration. "tick_share" is the share
 // of the 25 ms main-thread tick one reload's compilation takes.
 
+#include "framework/gui/layers/benchmarks/LayerBenchmarks.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/StyleValues.h"
@@ -14,7 +15,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kStyles = 300;
 
 std::vector<Reference<Style>> MakeStyles() {
@@ -41,8 +41,7 @@ void CompileStylesWithLayers(benchmark::State& state) {
   std::vector<Reference<const Detail::CStyle>> compiled(kStyles);
   for (auto _ : state)
     for (unsigned int i = 0; i < kStyles; ++i) compiled[i] = Testing::Compile(*styles[i]);
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Benchmarks::SetTickShare(state);
 }
 
 BENCHMARK(CompileStylesWithLayers)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // takes.
 
 #include "framework/gui/layers/TextEditLayer.h"
+#include "framework/gui/layers/benchmarks/LayerBenchmarks.h"
 #include "framework/gui/layers/tests/TextLayerTesting.h"
 #include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Object.h"
@@ -18,7 +19,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kLines = 10000;
 constexpr unsigned int kVisible = 30;
 constexpr Key32 kEmpty{""};
@@ -64,8 +64,7 @@ void AlignLongTextWithFewLinesVisible(benchmark::State& state) {
   }
   state.counters["pieces"] =
       static_cast<double>(static_cast<const Detail::TextEditLayer::ObjectState&>(*layerState).pieces.GetSize());
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Benchmarks::SetTickShare(state);
 }
 
 BENCHMARK(AlignLongTextWithFewLinesVisible)->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,13 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Value.h"
+#include "framework/gui/layers/tests/AttachedLocator.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/render/PNG.h"
+#include "framework/gui/render/tests/BitmapRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,42 @@ TEST_F(ImageLayerTest, ImageBindingShowsTheObjectsImageOrNothing) {
   EXPECT_EQ(Bound(layer, *object), frames[1]);
   const ImageLayer& fixed = Make("Image(bitmap: logo; idx: 2)");
   EXPECT_EQ(Bound(fixed, *object), frames[2]);
+}
+
+/// A sheet whose "@Bitmap logo" rule reads a PNG the pool serves by name, read over the recording
+/// renderer, whose bitmaps keep what they are given.
+class ImageSheetTest : public HeldLibraryTest {
+ protected:
+  static constexpr char kSheet[] = R"sheet(
+@Bitmap logo: { path: "logo.png"; };
+Panel: { Label: { size: 1; }; };
+)sheet";
+
+  void SetUp() override {
+    HeldLibraryTest::SetUp();
+    mNamed->files = {
+        {L"logo.png", AsString(Detail::EncodePNG({10, 6, 2, 1}, Bytes(std::string(10 * 6 * 4, '\x7f')), false))}};
+  }
+
+  Reference<NamedBytes, false> mNamed{new (Heap{}) NamedBytes()};
+  AttachedLocator mAttached{*mPool, *mNamed};
+};
+
+TEST_F(ImageSheetTest, IdFindsTheSetOfTheSheetsBitmapRuleFromAStyleBelowIt) {
+  const Reference<StyleSheet> sheet =
+      HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1}, L"sheet.txt");
+  Style& label = *sheet->FindChild(Key32("Panel"))->FindChild(Key32("Label"));
+  const Detail::ImageSet& logo = label.FindResource<Detail::ImageSet>(Key32("logo"));
+  ASSERT_EQ(logo.GetValue().GetSize(), 1u) << "the rule's set";
+  const Reference<const Detail::Layer> layer =
+      MakeLayer("Image(indent: 28,0; align: right; id: logo; size: 24; fill: stretch; colour: 255,192)", label);
+  ASSERT_TRUE(layer->IsA<ImageLayer>());
+  const ImageLayer& image = static_cast<const ImageLayer&>(*layer);
+  EXPECT_EQ(image.GetRecord().set.Get(), &logo);
+  EXPECT_EQ(image.GetRecord().image.Get(), logo.GetValue()[0].value.Get());
+  // "fill" is no property of the kind: the fit stays none.
+  EXPECT_EQ(image.GetRecord().fit, 0u);
+  EXPECT_EQ(image.GetIndex(), 0x07u);
 }
 
 }  // namespace

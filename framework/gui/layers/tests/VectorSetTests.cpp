@@ -1,6 +1,7 @@
 #include "framework/gui/layers/VectorSet.h"
 
 #include "framework/core/file/FileLocator.h"
+#include "framework/gui/layers/tests/AttachedLocator.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/render/tests/BitmapRenderer.h"
 
@@ -208,22 +209,10 @@ class VectorRuleTest : public HeldLibraryTest {
     using CodecTest::Run;
   };
 
-  void SetUp() override {
-    HeldLibraryTest::SetUp();
-    const File::FileSystem::Lock lock(mPool->GetFileSystem());
-    disk->Attach(lock, false);
-  }
-  void TearDown() override {
-    {
-      const File::FileSystem::Lock lock(mPool->GetFileSystem());
-      disk->Detach(lock);
-    }
-    HeldLibraryTest::TearDown();
-  }
-
   /// Removes its folder as it goes.
   Folder folder;
   Reference<File::FileSystem::Locator> disk = File::CreateStandardLocator();
+  AttachedLocator attached{*mPool, *disk};
 };
 
 TEST_F(VectorRuleTest, EveryRuleReadsTheFileAgainWithTheOneCompilerOfTheLibrary) {
