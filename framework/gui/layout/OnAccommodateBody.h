@@ -80,7 +80,8 @@ void OnAccommodate(Core::Object& node, Vantor::Object& layoutData) {
   record.flex_sum = 0;
   record.measured_size = {0, 0};
   node.GetRenderer().OnAccommodate(node, record);
-  Core::Object::Internal::ForEachChild(node, [&record](Core::Object& child) { Measure::AddChild<kAlongY>(record, child); });
+  Core::Object::Internal::ForEachChild(node,
+                                       [&record](Core::Object& child) { Measure::AddChild<kAlongY>(record, child); });
   Size& size = record.measured_size;
   if constexpr (kAlongY)
     size.height = Measure::Larger(size.height, record.flow_sum);

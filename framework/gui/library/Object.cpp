@@ -97,7 +97,8 @@ void Object::SetAxis(bool b0, bool b1, bool b2, bool b3) {
 }
 
 void Object::EnableAutoFit(bool x, bool y, bool) {
-  mLayoutData.layout_flags = static_cast<unsigned char>((mLayoutData.layout_flags & ~0x30u) | (x ? 0x10u : 0u) | (y ? 0x20u : 0u));
+  mLayoutData.layout_flags =
+      static_cast<unsigned char>((mLayoutData.layout_flags & ~0x30u) | (x ? 0x10u : 0u) | (y ? 0x20u : 0u));
   mAutoFit = x || y;
   Relayout();
 }

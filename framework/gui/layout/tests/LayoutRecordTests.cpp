@@ -75,7 +75,8 @@ TEST_F(LayoutRecordTest, TheStylesPaddingAndLimitsGiveBits6And7OfTheIndex) {
     std::initializer_list<float> values;
     unsigned int index;
   };
-  const Case cases[] = {{"padding", {2}, 0x70}, {"max", {100, 100}, 0xB0}, {"margin", {2}, 0x30}, {"size", {5, 5}, 0x30}};
+  const Case cases[] = {
+      {"padding", {2}, 0x70}, {"max", {100, 100}, 0xB0}, {"margin", {2}, 0x30}, {"size", {5, 5}, 0x30}};
   for (const Case& test : cases) {
     Reference<Style> style = MakeStyle();
     PutNumbers(*style, test.key, test.values);

@@ -104,7 +104,11 @@ TEST_F(MeasureTest, EdgeCases) {
   const Case cases[] = {
       {"padding around the content", kFitXY, {30, 12}, kPadding2, {}, {34, 16}},
       {"scaled 1.5", kFitXY | kHasMaxOrScale, {30, 12}, {.padding = {2, 2, 2, 2}, .scale = 1.5f}, {}, {51, 24}},
-      {"a maximum rounds up", kFitXY | kHasMaxOrScale, {30.2f, 12}, {.padding = {2, 2, 2, 2}, .maximum = {100, 100}}, {},
+      {"a maximum rounds up",
+       kFitXY | kHasMaxOrScale,
+       {30.2f, 12},
+       {.padding = {2, 2, 2, 2}, .maximum = {100, 100}},
+       {},
        {35, 16}},
       {"nothing rounded without bit 7", kFitXY, {10.25f, 3.5f}, {.maximum = {5, 1}, .scale = 2}, {}, {10.25f, 3.5f}},
       {"inline children along x", kFitXY, {}, {}, kThreeInline, {60.5f, 8}, 60.5f},
@@ -120,7 +124,11 @@ TEST_F(MeasureTest, EdgeCases) {
       {"inline children along y", kFitXY | kFlowY, {}, {}, kThreeInline, {30, 19}, 19},
       {"the renderer's content above the children", kFitXY, {200, 100}, {}, kThreeInline, {200, 100}, 60.5f},
       {"without fit in x the width is the padding", 0x20, {}, kPadding2, kThreeInline, {4, 12}, 60.5f},
-      {"the maximum wins over the minimum", kFitXY | kHasMaxOrScale, {}, {.minimum = {50, 50}, .maximum = {40, 40}}, {},
+      {"the maximum wins over the minimum",
+       kFitXY | kHasMaxOrScale,
+       {},
+       {.minimum = {50, 50}, .maximum = {40, 40}},
+       {},
        {40, 40}},
       {"the minimum applies without bit 7", kFitXY, {10, 10}, {.minimum = {50, 60}}, {}, {50, 60}},
       {"a float child's reflow", kFitXY, {}, {}, {{{1, 1}, kFloat, true}}, {1, 1}, 0, 0, true},
@@ -160,7 +168,8 @@ LayoutData MeasuredByFlags(unsigned int index, Probe& node) {
     } else {
       expected.flex_sum += (its.align_flags >> 2 & 3) == kOrientationFit ? 1.0f : 0.0f;
       expected.flow_sum += alongY ? outer.height : outer.width;
-      (alongY ? size.width : size.height) = std::fmax(alongY ? size.width : size.height, alongY ? outer.width : outer.height);
+      (alongY ? size.width : size.height) =
+          std::fmax(alongY ? size.width : size.height, alongY ? outer.width : outer.height);
     }
     expected.reflow = expected.reflow || its.reflow;
   });
@@ -197,8 +206,8 @@ std::ostream& operator<<(std::ostream& out, const Bits& bits) {
 // Every flag changes this record: wrap alone sets reflow, padding, minimum,
 // maximum and scale all bind on some axis.
 TEST_F(MeasureTest, EveryEntryMeasuresAsItsFlagsSay) {
-  Probe& node = Make(0, {30.3f, 12.6f},
-                     {.padding = {1.5f, 2, 2.5f, 3}, .minimum = {5, 70}, .maximum = {80, 90}, .scale = 1.25f});
+  Probe& node =
+      Make(0, {30.3f, 12.6f}, {.padding = {1.5f, 2, 2.5f, 3}, .minimum = {5, 70}, .maximum = {80, 90}, .scale = 1.25f});
   MakeChild(node, {10, 5}, kInline);
   MakeChild(node, {20.5f, 8.25f}, kInlineFit, {.margin = {1, 2, 3, 4}});
   MakeChild(node, {12, 33}, kFloat);
