@@ -2,6 +2,7 @@
 #include "framework/gui/layout/OnAccommodate.h"
 #include "framework/gui/layout/tests/LayoutProbe.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/UniformTable.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Context.h"
@@ -92,6 +93,47 @@ TEST_F(LayoutRecordTest, TheStylesPaddingAndLimitsGiveBits6And7OfTheIndex) {
   EXPECT_EQ(scaled->GetBlock().layoutFlags, 0);
 }
 
+unsigned int gMarkedAligns = 0;
+
+/// The align routine a test tells apart from every other.
+void MarkedAlign(Core::Object&, Vantor::Object&) { ++gMarkedAligns; }
+
+/// Puts table in the library's unrounded align slot while it lives.
+class UnroundedAlignSlot {
+ public:
+  explicit UnroundedAlignSlot(const Core::Object::LayoutFn* table) noexcept : mSaved(Detail::st_unroundedalignfns) {
+    Detail::st_unroundedalignfns = table;
+  }
+  ~UnroundedAlignSlot() { Detail::st_unroundedalignfns = mSaved; }
+  UnroundedAlignSlot(const UnroundedAlignSlot&) = delete;
+  UnroundedAlignSlot& operator=(const UnroundedAlignSlot&) = delete;
+
+ private:
+  const Core::Object::LayoutFn* mSaved;
+};
+
+TEST_F(LayoutRecordTest, TheProviderSwitchTakesEffectAtTheNextRebuildAndMarksNothing) {
+  static constexpr Detail::UniformTable<Core::Object::LayoutFn, 256> kMarked(&MarkedAlign);
+  const Core::Object::LayoutFn* const rounded = Detail::st_alignfns;
+  const UnroundedAlignSlot slot(kMarked.entries);
+  Reference<Object> object(new (Heap{}) Object());
+  BringUpToDate(*object);
+  ObjectOf<Key32> unrounded(kUnroundedLayout);
+  (*object)(kLayoutRounding, unrounded);
+  EXPECT_EQ(object->GetDirtyBits(), 0);
+  EXPECT_EQ(object->GetAlignFunction(), rounded[0x30]) << "not before the next rebuild";
+  object->RebuildLayout(true);
+  BringUpToDate(*object);
+  EXPECT_EQ(object->GetAlignFunction(), &MarkedAlign);
+  EXPECT_EQ(gMarkedAligns, 1u);
+  EXPECT_EQ(object->GetAccommodateFunction(), Detail::kAccommodateTable[0x30]) << "both providers measure alike";
+  ObjectOf<Key32> other(Key32("other"));
+  (*object)(kLayoutRounding, other);
+  object->RebuildLayout(true);
+  BringUpToDate(*object);
+  EXPECT_EQ(object->GetAlignFunction(), rounded[0x30]);
+}
+
 TEST_F(LayoutRecordTest, NestedBringUpToDateOpensGraphicsAccessOnceAlsoWhenAStepThrows) {
   Reference<Detail::CStyleImpl, false> style = MakeCStyle();
   Reference<Probe, false> root(new (Heap{}) Probe(*style));
@@ -122,6 +164,17 @@ TEST_F(LayoutRecordTest, AChildWhoseStepIsRunningIsNotStartedAgain) {
   EXPECT_EQ(probe->GetDirtyBits(), 0);
 }
 
+/// A root, its child and its grandchild, with the standard layout.
+struct ThreeLevels {
+  ThreeLevels() {
+    middle.SetParent(*root);
+    leaf.SetParent(middle);
+  }
+  Reference<Object> root{new (Heap{}) Object()};
+  Object& middle = *new (Heap{}) Object();
+  Object& leaf = *new (Heap{}) Object();
+};
+
 /// The desktop's frame counters set to 0.
 void ResetCounters() {
   Core::Desktop::st_onaccommodatecount = 0;
@@ -130,18 +183,14 @@ void ResetCounters() {
 }
 
 TEST_F(LayoutRecordTest, EachObjectMeasuresOnceInAFirstFrameAndNeverInAnIdleOne) {
-  Reference<Object> root(new (Heap{}) Object());
-  Object& middle = *new (Heap{}) Object();
-  Object& leaf = *new (Heap{}) Object();
-  middle.SetParent(*root);
-  leaf.SetParent(middle);
+  ThreeLevels tree;
   ResetCounters();
-  BringUpToDate(*root);
+  BringUpToDate(*tree.root);
   EXPECT_EQ(Core::Desktop::st_onsetlayoutcount, 3u);
   EXPECT_EQ(Core::Desktop::st_onaccommodatecount, 3u);
   EXPECT_EQ(Core::Desktop::st_onaligncount, 3u);
   ResetCounters();
-  BringUpToDate(*root);
+  BringUpToDate(*tree.root);
   EXPECT_EQ(Core::Desktop::st_onaccommodatecount, 0u);
   EXPECT_EQ(Core::Desktop::st_onaligncount, 0u);
 }
@@ -149,17 +198,13 @@ TEST_F(LayoutRecordTest, EachObjectMeasuresOnceInAFirstFrameAndNeverInAnIdleOne)
 // A realign alone left the parent's flex count at 0, so its align pass shared
 // the spare room out by 0.
 TEST_F(LayoutRecordTest, FlexAfterTheParentsMeasureReMeasuresTheParentNextFrame) {
-  Reference<Object> root(new (Heap{}) Object());
-  Object& parent = *new (Heap{}) Object();
-  Object& child = *new (Heap{}) Object();
-  parent.SetParent(*root);
-  child.SetParent(parent);
-  BringUpToDate(*root);
-  ASSERT_EQ(parent.GetLayoutData().flex_sum, 0);
+  ThreeLevels tree;
+  BringUpToDate(*tree.root);
+  ASSERT_EQ(tree.middle.GetLayoutData().flex_sum, 0);
   ResetCounters();
-  EnableFlex(child, true);
-  BringUpToDate(*root);
-  EXPECT_EQ(parent.GetLayoutData().flex_sum, 1);
+  EnableFlex(tree.leaf, true);
+  BringUpToDate(*tree.root);
+  EXPECT_EQ(tree.middle.GetLayoutData().flex_sum, 1);
   EXPECT_EQ(Core::Desktop::st_onaccommodatecount, 2u) << "the parent and, as its size may change, the root";
   EXPECT_EQ(Core::Desktop::st_onsetlayoutcount, 0u);
 }

@@ -28,13 +28,8 @@ constexpr unsigned char kInlineFar = kInline | kOrientationFar << 2;
 constexpr unsigned char kFloat = kPositioningFloat;
 constexpr unsigned char kFloatFit = kPositioningFloat | kOrientationFit << 2;
 
-struct Limits {
-  Margin margin{};
-  Margin padding{};
-  Size minimum = kSmall;
-  Size maximum = kLarge;
-  float scale = 1;
-};
+/// The margin, padding, minimum, maximum and scale a probe's compiled style is given.
+using Limits = CStyle::Block;
 
 /// Builds trees of probes and holds them until the library goes.
 class MeasureTest : public HeldLibraryTest {
@@ -46,12 +41,7 @@ class MeasureTest : public HeldLibraryTest {
 
   Probe& Make(unsigned int index, Size content, const Limits& limits = {}, bool reflow = false) {
     Reference<CStyleImpl, false> style = MakeCStyle();
-    CStyle::Block& block = style->Edit();
-    block.margin = limits.margin;
-    block.padding = limits.padding;
-    block.minimum = limits.minimum;
-    block.maximum = limits.maximum;
-    block.scale = limits.scale;
+    style->Edit() = limits;
     Probe& probe = *new (Heap{}) Probe(*style);
     mHeld.emplace_back(&probe);
     probe.SetIndex(index);
