@@ -87,8 +87,8 @@ void OnAccommodate(Core::Object& node, Vantor::Object& layoutData) {
     size.height = Measure::Larger(size.height, record.flow_sum);
   else
     size.width = Measure::Larger(size.width, record.flow_sum);
-  // Read after the children: bringing them up to date never restyles the
-  // node, but the record is the one place its style lives.
+  // Read after the children, whose steps run any hook: a style taken before
+  // them could have been released meanwhile.
   const CStyle::Block& style = record.cstyle->GetBlock();
   size.width = (kFitX ? size.width : 0.0f) + style.padding.left + style.padding.right;
   size.height = (kFitY ? size.height : 0.0f) + style.padding.top + style.padding.bottom;
