@@ -178,6 +178,7 @@ class RendererTest : public HeldLibraryTest {
     gEvents.clear();
   }
 
+ public:
   /// A recording layer, held by the test.
   RecordingLayer& MakeLayer(const std::string& name, bool stateful) {
     return *layers.emplace_back(new (Heap{}) RecordingLayer(name, stateful));
