@@ -9,9 +9,9 @@
 #include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
+#include "framework/gui/style/tests/QuietCanvas.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
-#include "framework/system/Canvas.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -30,27 +30,6 @@ class QuietLayer final : public Detail::Layer {
   explicit QuietLayer(bool stateful) : Layer(stateful) {}
   Vantor::Object& CreateState(GLX::Object&) const override { return *new (Heap{}) ObjectOf<int>(0); }
   void OnDraw(Core::Matrix&, const Size&, Vantor::Object&, bool) const override {}
-};
-
-/// A canvas that keeps no clip.
-class QuietCanvas final : public System::Canvas {
- public:
-  bool SetSize(const System::Size<int>&, int) override { return true; }
-  const System::Size<int>& GetSize() const override { return mSize; }
-  int GetPixelDensity() const override { return 1; }
-  void Write(const System::BitmapInfo&, const ArrayViewOfType<const unsigned char>&) override {}
-  void SetCurrent() override {}
-  void Flush() override {}
-  void SetClip(int, int, int, int) override {}
-  System::Graphic& CreateTextures(const Rect*, const Rect*, unsigned int) const override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  System::ExportedBitmap ExportBitmap() const override { return {}; }
-  const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
-
- private:
-  System::Size<int> mSize{1280, 800};
-  System::Size<float> mPixelSize{1, 1};
 };
 
 /// A styled object whose layout applies no style: it keeps what it was given.
@@ -116,7 +95,7 @@ class Scene {
 
   Reference<Detail::CStyleImpl> mStyles[2];
   Reference<GLX::Object> mRoot{new (Heap{}) Leaf()};
-  Reference<QuietCanvas> mCanvas{new (Heap{}) QuietCanvas()};
+  Reference<Testing::QuietCanvas> mCanvas{new (Heap{}) Testing::QuietCanvas({1280, 800})};
   Core::Matrix mMatrix;
 };
 

@@ -8,9 +8,9 @@
 #include "framework/gui/library/SharedPrimitives.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
+#include "framework/gui/style/tests/QuietCanvas.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
-#include "framework/system/Canvas.h"
 
 #include <map>
 #include <sstream>
@@ -49,33 +49,19 @@ struct Thrown : std::runtime_error {
   Thrown() : std::runtime_error("thrown by a recorder") {}
 };
 
-/// A canvas that writes down its clips; it throws at the clip call numbered
-/// throwAt (1 is the first), if any.
-class RecordingCanvas final : public System::Canvas {
+/// A canvas of 800 x 600 that writes down its clips; it throws at the clip
+/// call numbered throwAt (1 is the first), if any.
+class RecordingCanvas final : public QuietCanvas {
  public:
-  bool SetSize(const System::Size<int>&, int) override { return true; }
-  const System::Size<int>& GetSize() const override { return mSize; }
-  int GetPixelDensity() const override { return 1; }
-  void Write(const System::BitmapInfo&, const ArrayViewOfType<const unsigned char>&) override {}
-  void SetCurrent() override {}
-  void Flush() override {}
+  RecordingCanvas() noexcept : QuietCanvas({800, 600}) {}
   void SetClip(int x, int y, int width, int height) override {
     if (++clips == throwAt) throw Thrown();
     gEvents.push_back("clip " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
                       std::to_string(height));
   }
-  System::Graphic& CreateTextures(const Rect*, const Rect*, unsigned int) const override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  System::ExportedBitmap ExportBitmap() const override { return {}; }
-  const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
 
   unsigned int clips = 0;
   unsigned int throwAt = 0;
-
- private:
-  System::Size<int> mSize{800, 600};
-  System::Size<float> mPixelSize{1, 1};
 };
 
 /// The unit square: writes down where it is drawn and in which colour.

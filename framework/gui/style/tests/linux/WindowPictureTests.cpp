@@ -49,30 +49,17 @@ struct XWindow {
 };
 
 /// The window as the draw state's canvas: SetClip becomes the GC's clip.
-class XCanvas final : public System::Canvas {
+class XCanvas final : public QuietCanvas {
  public:
-  explicit XCanvas(XWindow& window) : mWindow(window) {}
-  bool SetSize(const System::Size<int>&, int) override { return true; }
-  const System::Size<int>& GetSize() const override { return mSize; }
-  int GetPixelDensity() const override { return 1; }
-  void Write(const System::BitmapInfo&, const ArrayViewOfType<const unsigned char>&) override {}
-  void SetCurrent() override {}
-  void Flush() override {}
+  explicit XCanvas(XWindow& window) noexcept : QuietCanvas({kWidth, kHeight}), mWindow(window) {}
   void SetClip(int x, int y, int width, int height) override {
     XRectangle clip{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width < 0 ? 0 : width),
                     static_cast<unsigned short>(height < 0 ? 0 : height)};
     XSetClipRectangles(mWindow.display, mWindow.gc, 0, 0, &clip, 1, Unsorted);
   }
-  System::Graphic& CreateTextures(const Rect*, const Rect*, unsigned int) const override {
-    return *Vantor::Detail::NullInstance<System::Graphic>::instance;
-  }
-  System::ExportedBitmap ExportBitmap() const override { return {}; }
-  const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
 
  private:
   XWindow& mWindow;
-  System::Size<int> mSize{kWidth, kHeight};
-  System::Size<float> mPixelSize{1, 1};
 };
 
 /// The unit square filled on the window through the GC and its clip.
