@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Allocator.h"
+#include "framework/core/Assert.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
@@ -60,13 +61,19 @@ class RendererWithState : public StandardRenderer {
     /// std::bad_alloc when the standard allocator has none.
     void Reserve(unsigned int capacity);
     /// Within the reserved room.
-    T& Append(T&& element) noexcept { return *new (mData + mSize++) T(static_cast<T&&>(element)); }
+    T& Append(T&& element) noexcept {
+      VANTOR_ASSERT(mSize < mCapacity);
+      return *new (mData + mSize++) T(static_cast<T&&>(element));
+    }
 
     unsigned int GetSize() const noexcept { return mSize; }
     unsigned int GetCapacity() const noexcept { return mCapacity; }
     T* begin() const noexcept { return mData; }
     T* end() const noexcept { return mData + mSize; }
-    T& operator[](unsigned int position) const noexcept { return mData[position]; }
+    T& operator[](unsigned int position) const noexcept {
+      VANTOR_ASSERT(position < mSize);
+      return mData[position];
+    }
 
    private:
     Vantor::Detail::Allocator* mAllocator = nullptr;
@@ -171,6 +178,7 @@ RendererWithState::FixedList<T>::~FixedList() {
 
 template <class T>
 void RendererWithState::FixedList<T>::Reserve(unsigned int capacity) {
+  VANTOR_ASSERT(mCapacity == 0);
   if (capacity == 0) return;
   Vantor::Detail::Allocator& allocator = Vantor::Detail::GetGlobalAllocator();
   void* block = allocator.Allocate(static_cast<std::uint64_t>(capacity) * sizeof(T), {});

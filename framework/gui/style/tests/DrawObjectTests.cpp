@@ -89,6 +89,7 @@ TEST_F(DrawObjectTest, AnUnchangedClipIsSetAgain) {
 TEST_F(DrawObjectTest, OpacitiesMultiplyAndTheSquareStretchesByTheScale) {
   RecordingLayer& back = MakeLayer("bg", false);
   Reference<Detail::CStyleImpl> style = MakeStyle({&back}, {}, 0.5f);
+  style->Edit().hasColour = 0;  // the variant's colour bit draws; the presence flag is not read
   Reference<GLX::Object> object = MakeObject("O");
   object->SetSize({10, 10});
   object->SetScale({2, 2});
