@@ -36,9 +36,9 @@ void RendererWithState::OnAccommodate(Core::Object& node, Vantor::Object& layout
     Size needed{};
     bool remeasure = false;
     entry.layer->OnAccommodate(object, entry.state, needed, remeasure);
-    if (needed.width > layout.content.width) layout.content.width = needed.width;
-    if (needed.height > layout.content.height) layout.content.height = needed.height;
-    if (remeasure) layout.flags |= 1;
+    if (needed.width > layout.measured_size.width) layout.measured_size.width = needed.width;
+    if (needed.height > layout.measured_size.height) layout.measured_size.height = needed.height;
+    if (remeasure) layout.reflow = true;
   }
 }
 
@@ -48,7 +48,7 @@ void RendererWithState::Align(Core::Object& node, Vantor::Object& layoutData, Dr
   for (Stateful& entry : mStates) {
     float height = 0;
     entry.layer->OnAlign(object, entry.state, height);
-    if (height > layout.content.height) layout.content.height = height;
+    if (height > layout.measured_size.height) layout.measured_size.height = height;
   }
   if ((node.GetDisplayFlags() & Core::Object::kDisplayZOrdered) == 0) {
     mDraw = siblings;

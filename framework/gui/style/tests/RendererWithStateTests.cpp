@@ -203,17 +203,17 @@ TEST_F(RendererWithStateTest, MeasuringRaisesTheContentToTheLargestNeed) {
   } cases[] = {{{0, 0}, {20, 30}}, {{25, 40}, {25, 40}}};
   for (const auto& test : cases) {
     Detail::LayoutData layout;
-    layout.content = test.content;
+    layout.measured_size = test.content;
     renderer.OnAccommodate(*object, layout);
-    EXPECT_EQ(layout.content.width, test.expected.width);
-    EXPECT_EQ(layout.content.height, test.expected.height);
-    EXPECT_EQ(layout.flags, 1) << "one layer asks to be measured again";
+    EXPECT_EQ(layout.measured_size.width, test.expected.width);
+    EXPECT_EQ(layout.measured_size.height, test.expected.height);
+    EXPECT_TRUE(layout.reflow) << "one layer asks to be measured again";
   }
   wide.remeasure = tall.remeasure = false;
   Detail::LayoutData layout;
-  layout.flags = 1;
+  layout.reflow = true;
   renderer.OnAccommodate(*object, layout);
-  EXPECT_EQ(layout.flags, 1) << "never cleared";
+  EXPECT_TRUE(layout.reflow) << "never cleared";
 }
 
 TEST_F(RendererWithStateTest, AligningRaisesTheHeightToTheLargestNeed) {
@@ -227,11 +227,11 @@ TEST_F(RendererWithStateTest, AligningRaisesTheHeightToTheLargestNeed) {
   Core::Renderer& renderer = Apply(*style, *object);
   for (const auto& [height, expected] : {std::pair{25.0f, 40.0f}, std::pair{50.0f, 50.0f}}) {
     Detail::LayoutData layout;
-    layout.content = {7, height};
+    layout.measured_size = {7, height};
     gEvents.clear();
     renderer.OnAlign(*object, layout);
-    EXPECT_EQ(layout.content.height, expected);
-    EXPECT_EQ(layout.content.width, 7);
+    EXPECT_EQ(layout.measured_size.height, expected);
+    EXPECT_EQ(layout.measured_size.width, 7);
   }
   EXPECT_EQ(gEvents, (std::vector<std::string>{"align low low1", "align silent silent1", "align high high1"}));
 }
