@@ -12,6 +12,8 @@ namespace Vantor::GLX::Detail {
 /// into what every root shares.
 class WeakObject {
  public:
+  /// Shows the null object.
+  WeakObject() noexcept = default;
   explicit WeakObject(Object& object) noexcept : mObject(object) {}
 
   /// The living object, or null.
