@@ -50,12 +50,12 @@ void ClipFrame::LiftLimits() {
   for (Core::Object* child = GetLast(); child; child = child->GetPrevious()) {
     if (!child->IsA<Object>()) continue;
     Object& content = static_cast<Object&>(*child);
-    const Detail::CStyle& mod = content.SearchMod(kFrameModifier);
+    const Detail::CStyle& mod = content.SearchMod(kID);
     if (&mod == &none) continue;
     if ((mod.GetBlock().present & 0xFFu & ~kBoundsBits) == 0)
-      content.ClearMod(kFrameModifier);
+      content.ClearMod(kID);
     else
-      SetBounds(content, kFrameModifier, kSmall, kLarge);
+      SetBounds(content, kID, kSmall, kLarge);
   }
 }
 

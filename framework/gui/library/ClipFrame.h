@@ -6,7 +6,7 @@
 namespace Vantor::GLX {
 
 /// The modifier key under which the frames limit or scale their content.
-inline constexpr Key32 kFrameModifier{0x00597832u};
+inline constexpr Key32 kID{0x00597832u};
 
 /// A frame that clips or holds its content inside it while the content
 /// enters, exits or resizes. Its measure is the standard one of its layout

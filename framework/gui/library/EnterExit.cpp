@@ -23,14 +23,8 @@ constexpr Key32 kHideOpacity{Detail::kHide.GetValue() + 1};
 constexpr float kFadeSeconds = 0.25f;
 constexpr float kSizeSeconds = 0.5f;
 
-/// The flow axis of the object's parent: 0 horizontal, 1 vertical.
-unsigned char FlowAxis(const GLX::Object& object) {
-  const Core::Object& parent = object.GetParent();
-  if (!parent.IsA<GLX::Object>()) return 0;
-  return static_cast<const GLX::Object&>(parent).GetLayoutData().layout & 1u;
-}
-
-float OnAxis(const Size& size, unsigned char axis) noexcept { return axis ? size.height : size.width; }
+using Detail::FlowAxis;
+using Detail::OnAxis;
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 
@@ -137,6 +131,22 @@ void AddExitScenes(GLX::Object& object, EnterExitData& data, bool detach, Scenes
     scenes.list.AddScene(Finisher([weak] { Finish::Unreachable(weak); }));
 }
 
+/// Moves data into phase and stops the running entry or exit, where it
+/// stops; false when data is in phase already (nothing restarts).
+bool Turn(GLX::Object& object, EnterExitData& data, unsigned int phase) {
+  if (data.phase == phase) return false;
+  data.phase = phase;
+  Stop(object, kEntering);
+  return true;
+}
+
+/// The entering data with the mode of this entry.
+EnterExitData& AquireEntering(GLX::Object& object, unsigned char mode) {
+  EnterExitData& data = EnterExitData::Aquire(object, true);
+  data.mode = mode;
+  return data;
+}
+
 void DetachNow(GLX::Object& object) {
   object.GetParent().Accommodate();
   object.Detach();
@@ -186,11 +196,8 @@ void EnterExitData::ClipAnimatedAxis(GLX::Object& object, unsigned char axis) co
 }
 
 void Enter(GLX::Object& object, unsigned char mode) {
-  EnterExitData& data = EnterExitData::Aquire(object, true);
-  data.mode = mode;
-  if (data.phase == EnterExitData::kEntered) return;
-  data.phase = EnterExitData::kEntered;
-  Stop(object, kEntering);
+  EnterExitData& data = AquireEntering(object, mode);
+  if (!Turn(object, data, EnterExitData::kEntered)) return;
   Scenes scenes;
   const Reference<Animation> held(scenes.list);
   Detail::Show(object);
@@ -202,9 +209,7 @@ void Enter(GLX::Object& object, unsigned char mode) {
 
 void Exit(GLX::Object& object, bool detach) {
   EnterExitData& data = EnterExitData::Aquire(object, false);
-  if (data.phase == EnterExitData::kExited) return;
-  data.phase = EnterExitData::kExited;
-  Stop(object, kEntering);
+  if (!Turn(object, data, EnterExitData::kExited)) return;
   Scenes scenes;
   const Reference<Animation> held(scenes.list);
   MeasureNow(object);
@@ -213,11 +218,8 @@ void Exit(GLX::Object& object, bool detach) {
 }
 
 void SkipEnter(GLX::Object& object, unsigned char mode) {
-  EnterExitData& data = EnterExitData::Aquire(object, true);
-  data.mode = mode;
-  if (data.phase == EnterExitData::kEntered) return;
-  data.phase = EnterExitData::kEntered;
-  Stop(object, kEntering);
+  EnterExitData& data = AquireEntering(object, mode);
+  if (!Turn(object, data, EnterExitData::kEntered)) return;
   object.ClearMod(kEntering);
   data.RestoreClip(object);
   Detail::Show(object);
@@ -225,9 +227,7 @@ void SkipEnter(GLX::Object& object, unsigned char mode) {
 
 void SkipExit(GLX::Object& object, bool detach) {
   EnterExitData& data = EnterExitData::Aquire(object, false);
-  if (data.phase == EnterExitData::kExited) return;
-  data.phase = EnterExitData::kExited;
-  Stop(object, kEntering);
+  if (!Turn(object, data, EnterExitData::kExited)) return;
   data.RestoreClip(object);
   SetOpacity(object, kEntering, 0, CStyle::kRenderFalse);
   if (data.mode & kEnterSize)

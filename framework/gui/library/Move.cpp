@@ -109,7 +109,10 @@ class MoveBetween final : public NormalisedScene<MoveBetween> {
     if (mTo.x == 0 && mTo.y == 0 && HasParent(*mPlaceholder)) GiveBack();
   }
   void GiveBack() {
-    if (GLX::Object* object = mObject.Get()) {
+    // Only from the placeholder: an object taken elsewhere (or dying, when
+    // the scene goes with its property bag) stays where it is.
+    GLX::Object* object = mObject.Get();
+    if (object && &object->GetParent() == mPlaceholder.Get()) {
       object->SetAlignFlags(mPlaceholder->GetLayoutData().alignment);
       object->InsertAfter(*mPlaceholder);
       object->SetPosition(mPlaceholder->GetPosition());

@@ -226,6 +226,12 @@ bool InsideTriangle(const Point& a, const Point& b, const Point& c, const Point&
 
 float GetPixelSize(unsigned int density) { return kHalfPixelDensityToSize[(density >> 1) & 7u]; }
 
+unsigned char FlowAxis(const Object& object) {
+  const Core::Object& parent = object.GetParent();
+  if (!parent.IsA<Object>()) return 0;
+  return static_cast<const Object&>(parent).GetLayoutData().layout & 1u;
+}
+
 }  // namespace Detail
 
 }  // namespace Vantor::GLX

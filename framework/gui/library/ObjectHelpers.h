@@ -125,6 +125,13 @@ bool IsHidden(const Object& object);
 bool InsideTriangle(const Point& a, const Point& b, const Point& c, const Point& p);
 float GetPixelSize(unsigned int density);
 
+/// The flow axis of the object's parent, bit 0 of its layout byte: 0
+/// horizontal, 1 vertical.
+unsigned char FlowAxis(const Object& object);
+/// The extent of size on an axis.
+inline float& OnAxis(Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
+inline float OnAxis(const Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
+
 /// The delegate to set on from that forwards messages of id to target and
 /// on up target's ancestors, sent from from; a forwarding cycle ends with
 /// false instead of recursing.

@@ -15,12 +15,10 @@ constexpr float kLeastScale = 1.0f / 1024;
 /// Scales this close to 1 are left alone.
 constexpr float kFullScale = 0.9999f;
 
-float OnAxis(const Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
-
 }  // namespace
 
 ZoomFit::~ZoomFit() {
-  if (Object* content = GetContent()) content->ClearMod(kFrameModifier);
+  if (Object* content = GetContent()) content->ClearMod(kID);
 }
 
 void ZoomFit::OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) {
@@ -33,7 +31,7 @@ void ZoomFit::OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, Lay
 void ZoomFit::Measure(Core::Object& node, Vantor::Object& layoutData) {
   ZoomFit& frame = static_cast<ZoomFit&>(node);
   Detail::LayoutData& data = frame.GetLayoutData();
-  if (Object* content = frame.GetContent()) content->ClearMod(kFrameModifier);
+  if (Object* content = frame.GetContent()) content->ClearMod(kID);
   Core::Object* newest = frame.GetFirst();
   if (newest && newest->IsA<Object>()) {
     Object& content = static_cast<Object&>(*newest);
@@ -50,13 +48,13 @@ void ZoomFit::Measure(Core::Object& node, Vantor::Object& layoutData) {
 void ZoomFit::Align(Core::Object& node, Vantor::Object& layoutData) {
   ZoomFit& frame = static_cast<ZoomFit&>(node);
   if (Object* content = frame.GetContent()) {
-    content->ClearMod(kFrameModifier);
+    content->ClearMod(kID);
     Core::Object::Internal::Refresh(*content);
     const unsigned int axis = frame.GetLayoutData().layout & 1u;
-    const float room = OnAxis(frame.GetSize(), axis);
+    const float room = Detail::OnAxis(frame.GetSize(), axis);
     if (room != 0) {
-      const float scale = std::max(room / OnAxis(content->GetLayoutData().content, axis), kLeastScale);
-      if (scale < kFullScale) SetMagnification(*content, kFrameModifier, scale, Detail::CStyle::kRenderAuto);
+      const float scale = std::max(room / Detail::OnAxis(content->GetLayoutData().content, axis), kLeastScale);
+      if (scale < kFullScale) SetMagnification(*content, kID, scale, Detail::CStyle::kRenderAuto);
     }
   }
   frame.mStandard.align(node, layoutData);

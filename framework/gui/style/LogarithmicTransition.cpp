@@ -14,14 +14,8 @@ using Detail::CStyle;
 
 float Rounded(float value) noexcept { return std::rint(value); }
 
-/// The flow axis of the object's parent: bit 0 of its layout byte.
-unsigned char FlowAxis(const GLX::Object& object) {
-  const Core::Object& parent = object.GetParent();
-  if (!parent.IsA<GLX::Object>()) return 0;
-  return static_cast<const GLX::Object&>(parent).GetLayoutData().layout & 1u;
-}
-
-float& OnAxis(Size& size, unsigned char axis) noexcept { return axis ? size.height : size.width; }
+using Detail::FlowAxis;
+using Detail::OnAxis;
 
 template <bool kZoom>
 Animation& Make(GLX::Object& object, Key32 key, float start, float target, float duration) {
@@ -87,8 +81,7 @@ bool LogarithmicTransition<kZoom>::Finish(GLX::Object& object) {
     // Measured without the pin: an object that reached its natural size
     // follows its content from now on.
     Core::Object::Internal::Refresh(object);
-    Size measured = object.GetLayoutData().content;
-    if (mTarget < OnAxis(measured, mAxis)) Pin(object, Rounded(mTarget));
+    if (mTarget < OnAxis(object.GetLayoutData().content, mAxis)) Pin(object, Rounded(mTarget));
   }
   return false;
 }

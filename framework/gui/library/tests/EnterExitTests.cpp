@@ -60,6 +60,16 @@ TEST_F(EnterExitTest, AnExitWithAnimationsOffDetachesInsideTheCall) {
   EXPECT_TRUE(HasExited(*view));
 }
 
+TEST_F(EnterExitTest, AnExitThatDetachesTheLastHoldLetsTheViewDieAfterItsFinishingStep) {
+  SkipEnter(*view, kEnterFade);
+  Vantor::Detail::WeakReference<Core::Object> weak(*view);
+  Exit(*view, true);
+  view = nullptr;
+  RunUntil([&] { return weak.Get() == &Null(); });
+  EXPECT_EQ(weak.Get(), &Null()) << "the parent held it last";
+  EXPECT_EQ(parent->GetLast(), nullptr);
+}
+
 TEST_F(EnterExitTest, AReversalContinuesFromTheOpacityShown) {
   Enter(*view, kEnterFade);
   RunUntil([&] { return Opacity() >= 0.5f; });

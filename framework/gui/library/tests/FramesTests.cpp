@@ -40,18 +40,18 @@ TEST_F(FramesTest, DestroyingAClipFrameLiftsTheLimitsItPutOnItsChildren) {
   {
     Reference<ClipFrame> frame(&CreateClipFrame(2));
     for (Object* child : {boundedOnly.Get(), alsoTranslucent.Get(), untouched.Get()}) child->SetParent(*frame);
-    SetBounds(*boundedOnly, kFrameModifier, kSmall, {30, 1e9f});
+    SetBounds(*boundedOnly, kID, kSmall, {30, 1e9f});
     // Only bounds: without the render mode a modifier made by a helper carries.
     Reference<Style> limited = MakeStyle();
     PutNumbers(*limited, "max", {30, 1e9f});
-    boundedOnly->SetMod(kFrameModifier, *Compile(*limited));
-    SetOpacity(*alsoTranslucent, kFrameModifier, 0.5f, Detail::CStyle::kRenderAuto);
-    SetBounds(*alsoTranslucent, kFrameModifier, kSmall, {30, 1e9f});
+    boundedOnly->SetMod(kID, *Compile(*limited));
+    SetOpacity(*alsoTranslucent, kID, 0.5f, Detail::CStyle::kRenderAuto);
+    SetBounds(*alsoTranslucent, kID, kSmall, {30, 1e9f});
   }
-  EXPECT_EQ(&boundedOnly->SearchMod(kFrameModifier), &NullModifier());
-  EXPECT_EQ(GetBounds(*alsoTranslucent, kFrameModifier).second, kLarge);
-  EXPECT_EQ(GetOpacity(*alsoTranslucent, kFrameModifier), 0.5f);
-  EXPECT_EQ(&untouched->SearchMod(kFrameModifier), &NullModifier()) << "no modifier is made";
+  EXPECT_EQ(&boundedOnly->SearchMod(kID), &NullModifier());
+  EXPECT_EQ(GetBounds(*alsoTranslucent, kID).second, kLarge);
+  EXPECT_EQ(GetOpacity(*alsoTranslucent, kID), 0.5f);
+  EXPECT_EQ(&untouched->SearchMod(kID), &NullModifier()) << "no modifier is made";
 }
 
 struct FitCase {
@@ -71,9 +71,9 @@ TEST_P(ZoomFrame, ScalesItsContentDownOnly) {
   RunPasses(*frame);
   EXPECT_EQ(frame->GetContent(), &content);
   EXPECT_EQ(frame->GetLayoutData().content, (Size{100, 40})) << "measured as its content";
-  EXPECT_FLOAT_EQ(GetMagnification(content, kFrameModifier), GetParam().scale) << GetParam().room;
+  EXPECT_FLOAT_EQ(GetMagnification(content, kID), GetParam().scale) << GetParam().room;
   frame = nullptr;
-  EXPECT_EQ(&content.SearchMod(kFrameModifier), &NullModifier()) << "its end lets the content go";
+  EXPECT_EQ(&content.SearchMod(kID), &NullModifier()) << "its end lets the content go";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, ZoomFrame,
