@@ -140,6 +140,16 @@ TEST_F(StockAnimationsTest, ATwoPointMoveAwayStaysDisplacedUntilTheSceneGoes) {
   EXPECT_EQ(&view->GetParent(), parent.Get());
 }
 
+TEST_F(StockAnimationsTest, ATwoPointMoveLeavesAViewTakenOutOfItsPlaceholderWhereItIs) {
+  Reference<Animation> move = Start(CreateMove(*view, 0.2f, {0, 0}, {0, 40}, kLinear));
+  Object elsewhere;
+  view->SetParent(elsewhere);
+  move = nullptr;
+  EXPECT_EQ(&view->GetParent(), &elsewhere);
+  EXPECT_EQ(parent->GetLast(), nullptr) << "the placeholder left the slot";
+  view->Detach();
+}
+
 TEST_F(StockAnimationsTest, CallbacksPassTheirStartAndSkipRaw) {
   std::vector<float> calls;
   const auto record = [&calls](float v) { calls.push_back(v); };
