@@ -1,9 +1,11 @@
 #include "framework/gui/opengl/Bitmap.h"
 
+#include "framework/gui/opengl/tests/BitmapRig.h"
 #include "framework/gui/opengl/tests/GLContext.h"
 #include "framework/gui/opengl/tests/LogCapture.h"
 #include "framework/gui/opengl/tests/ReferencePicture.h"
 #include "framework/gui/opengl/tests/TestRenderer.h"
+#include "framework/gui/opengl/tests/linux/GLTrace.h"
 #include "framework/gui/opengl/tests/linux/PrimitivesScene.h"
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
 
@@ -415,8 +417,185 @@ TEST_F(BitmapPixelTest, AnEmptyDescriptionUploadsNothingYetSetsTheParametersRebu
   }
 }
 
+int Binding(GLenum name) {
+  int bound = 0;
+  glGetIntegerv(name, &bound);
+  return bound;
+}
+
+TEST_F(BitmapPixelTest, FlushCopiesTheDrawnPixelsAndLeavesTheCopyFramebufferDrawingIntoTheTexture) {
+  const Texel red{255, 0, 0, 255};
+  for (const unsigned char flags : {2, 3}) {
+    SCOPED_TRACE(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path");
+    Start(flags);
+    const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
+    bitmap->SetCurrent();
+    const OpenGL::RenderBuffer& entry = mRenderer->renderBuffers[0];
+    mRenderer->Clear(Colour{1, 0, 0, 1});
+    bitmap->Flush();
+    const unsigned int texture = bitmap->GetTexture();
+    EXPECT_EQ(Binding(GL_TEXTURE_BINDING_2D), static_cast<int>(texture));
+    EXPECT_EQ(Binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<int>(entry.framebuffer)) << "the entry given back";
+    EXPECT_EQ(Binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<int>(mRenderer->ownFramebuffer));
+    int attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    EXPECT_EQ(attached, static_cast<int>(texture)) << "the texture stays attached";
+    EXPECT_FALSE(entry.inuse);
+    EXPECT_EQ(Testing::HeldFramebufferOf(*bitmap), 0u);
+    EXPECT_EQ(mRenderer->GetCurrent(), nullptr);
+    EXPECT_EQ(bitmap->GetClip(), OpenGL::Canvas::kUnclipped);
+    const Texels texels = ReadTexture(texture);
+    ASSERT_EQ(texels.width, 256);
+    ASSERT_EQ(texels.height, 128);
+    EXPECT_EQ(CountOther(texels, 0, 100, 200, red), 0) << "the size times the density";
+    int padding = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 256; ++x) padding += (x >= 200 || y >= 100) && texels.At(x, y) != kTransparentWhite;
+    EXPECT_EQ(padding, 0) << "the rest of the texture keeps what SetSize gave it";
+  }
+}
+
+TEST_F(BitmapPixelTest, TheCopyIntoTheTextureRunsUnderTheScissorInForce) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
+  bitmap->SetCurrent();
+  mRenderer->Clear(Colour{0, 0, 1, 1});
+  bitmap->SetClip(0, 0, 10, 10);
+  bitmap->Flush();
+  const Texels texels = ReadTexture(bitmap->GetTexture());
+  int wrong = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x)
+      wrong += texels.At(x, y) != (x < 20 && y < 20 ? Texel{0, 0, 255, 255} : kTransparentWhite);
+  EXPECT_EQ(wrong, 0) << "only the clip's 20 x 20 pixels were copied";
+}
+
+TEST_F(BitmapPixelTest, SetClipOfABitmapThatIsNotCurrentChangesTheScissorOfTheBoundTarget) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference current = Make(true, false, {64, 64}, 1);
+  const BitmapReference other = Make(true, false, {64, 64}, 2);
+  current->SetCurrent();
+  other->SetClip(1, 2, 3, 4);
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{2, 4, 6, 8}));
+  EXPECT_EQ(current->GetClip(), (Rect<int>{0, 0, 64, 64}));
+  current->SetCurrent();
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 64, 64}));
+  other->SetCurrent();
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{2, 4, 6, 8})) << "its own box from its SetCurrent on";
+  other->Flush();
+  current->Flush();
+}
+
 /// Renderers made by Renderer::Create, as the programs make them.
 class BitmapOfCreatedRendererTest : public Testing::RendererTest {};
+
+/// The pixel at (0, 0) of the window's framebuffer.
+Texel WindowPixel() {
+  unsigned char pixel[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+TEST_F(BitmapOfCreatedRendererTest, ATraceOfAPassShowsTheRenderBufferMadeAndTheCopyIntoTheTexture) {
+  bool traced = false;
+  const std::vector<std::string> calls = Testing::TraceCalls(
+      {KERF_BITMAP_PASS},
+      "^gl(Gen|Bind|Delete)(Frame|Render)buffers?$|^glRenderbufferStorage$|^glFramebuffer|^glBlitFramebuffer$|"
+      "^glFlush$|^glClear$",
+      traced);
+  ASSERT_TRUE(traced) << "the tool drew through framebuffer objects";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       // The renderer's copy framebuffer and its first clear.
+                       "glGenFramebuffers(n = 1, framebuffers = &1)",
+                       "glClear(mask = GL_COLOR_BUFFER_BIT)",
+                       // SetCurrent takes a new render buffer of the texture's 256 x 128 pixels.
+                       "glGenFramebuffers(n = 1, framebuffers = &2)",
+                       "glGenRenderbuffers(n = 1, renderbuffers = &1)",
+                       "glGenRenderbuffers(n = 1, renderbuffers = &2)",
+                       "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = 2)",
+                       "glBindRenderbuffer(target = GL_RENDERBUFFER, renderbuffer = 1)",
+                       "glRenderbufferStorage(target = GL_RENDERBUFFER, internalformat = GL_RGBA8, width = 256, "
+                       "height = 128)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_COLOR_ATTACHMENT0, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 1)",
+                       "glBindRenderbuffer(target = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glRenderbufferStorage(target = GL_RENDERBUFFER, internalformat = GL_DEPTH24_STENCIL8, width "
+                       "= 256, height = 128)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_DEPTH_ATTACHMENT, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_STENCIL_ATTACHMENT, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glClear(mask = GL_COLOR_BUFFER_BIT)",
+                       // Flush copies the 200 x 100 pixels of the size into the texture.
+                       "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = 1)",
+                       "glFramebufferTexture2D(target = GL_FRAMEBUFFER, attachment = GL_COLOR_ATTACHMENT0, textarget "
+                       "= GL_TEXTURE_2D, texture = 1, level = 0)",
+                       "glBindFramebuffer(target = GL_READ_FRAMEBUFFER, framebuffer = 2)",
+                       "glBindFramebuffer(target = GL_DRAW_FRAMEBUFFER, framebuffer = 1)",
+                       "glFlush()",
+                       "glBlitFramebuffer(srcX0 = 0, srcY0 = 0, srcX1 = 200, srcY1 = 100, dstX0 = 0, dstY0 = 0, dstX1 "
+                       "= 200, dstY1 = 100, mask = GL_COLOR_BUFFER_BIT, filter = GL_NEAREST)",
+                       "glFlush()",
+                       // The renderer's end deletes them.
+                       "glDeleteRenderbuffers(n = 1, renderbuffers = &2)",
+                       "glDeleteRenderbuffers(n = 1, renderbuffers = &1)",
+                       "glDeleteFramebuffers(n = 1, framebuffers = &2)",
+                       "glDeleteFramebuffers(n = 1, framebuffers = &1)",
+                   }));
+}
+
+TEST_F(BitmapOfCreatedRendererTest,
+       WithoutFramebufferObjectsAMipmapBitmapSetsItsViewportAndScissorAndDrawsIntoTheWindow) {
+  const Texel green{0, 255, 0, 255};
+  for (const unsigned int shaders : {0u, 1u}) {
+    SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
+    Create({{kRenderToTextureOption, 0}, {kAntiAliasingOption, 0}, {kShadersOption, shaders}});
+    Linux::OpenGL* renderer = GetOpenGL();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->flags & OpenGL::kFramebufferFlag, 0);
+    renderer->BeginAccess();
+    Testing::LogCapture log;
+    {
+      const BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer->CreateBitmap(true, true)));
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 1, 1})) << "before any SetSize";
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 32767, 32767}));
+      bitmap->Flush();
+
+      bitmap->SetSize({100, 30}, 2);
+      const unsigned int texture = bitmap->GetTexture();
+      const std::vector<unsigned char> blue = Solid(256, {0, 0, 255, 255});
+      bitmap->Write(BitmapInfo{128, 32, 2, 2}, {blue.data(), 256 * 64 * 4});
+      // Level 0 changed behind the bitmap's back: only a rebuild brings level 1 to it.
+      const std::vector<unsigned char> pixels = Solid(256, green);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      log.lines.clear();
+
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 256, 64}));
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 256, 64}));
+      EXPECT_EQ(renderer->GetCurrent(), bitmap.Get());
+      renderer->Clear(Colour{1, 0, 0, 1});
+      EXPECT_EQ(WindowPixel(), (Texel{255, 0, 0, 255})) << "the drawing lands in the window";
+      bitmap->SetClip(10, 5, 20, 8);
+      glEnable(0x1234);  // no such capability: an error left for the next check
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{20, 10, 40, 16})) << "unflipped";
+      EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>{"SetCurrent GL_INVALID_ENUM"});
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(2, "Bitmap RB not supported"));
+      bitmap->Flush();
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(3, "Bitmap RB not supported"));
+      EXPECT_EQ(CountOther(ReadTexture(texture), 0, 64, 256, green), 0) << "level 0 as written";
+      EXPECT_EQ(CountOther(ReadTexture(texture, 1), 0, 32, 128, green), 0) << "level 1 rebuilt";
+      EXPECT_EQ(renderer->GetCurrent(), nullptr);
+    }
+    EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>{"SetCurrent GL_INVALID_ENUM"}) << "only that";
+    renderer->EndAccess();
+  }
+}
 
 TEST_F(BitmapOfCreatedRendererTest, WithRenderToTextureOffAPassLogsTwiceAndLeavesTheTextureAsItWas) {
   for (const unsigned int shaders : {0u, 1u}) {
