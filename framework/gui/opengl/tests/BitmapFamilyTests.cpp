@@ -391,6 +391,26 @@ TEST(BitmapFamily, SetClipOfEveryMemberScissorsThePixelsUnflipped) {
   }
 }
 
+TEST(BitmapFamily, SetCurrentHoldingARenderBufferReportsAtItsFourChecksInOrder) {
+  // The bind of the held render buffer lies between the opening checks of SetCurrent and ApplySetCurrent.
+  const char* const lines[] = {"SetCurrent GL_INVALID_OPERATION", "ApplySetCurrent GL_INVALID_OPERATION",
+                               "ApplySetCurrent GL_INVALID_OPERATION", "SetCurrent GL_INVALID_OPERATION"};
+  for (const unsigned int entry : {2u, 3u, 6u, 7u}) {
+    for (unsigned int position = 0; position < std::size(lines); ++position) {
+      SCOPED_TRACE(Member{entry}.Name() + ", check " + std::to_string(position));
+      Made made(Member{entry});
+      made.bitmap->SetCurrent();
+      made.rig.lines.lines.clear();
+      made.rig.recording.errors.assign(position, 0u);
+      made.rig.recording.errors.push_back(0x0502);
+      made.bitmap->SetCurrent();
+      EXPECT_EQ(made.rig.lines.Of(Debug::kLogFailure), std::vector<std::string>{lines[position]});
+      EXPECT_TRUE(made.rig.recording.errors.empty()) << "one read per check";
+      made.bitmap->Flush();
+    }
+  }
+}
+
 TEST(BitmapFamily, SetCurrentWithoutFramebufferObjectsReportsAtItsFourChecksInOrder) {
   const char* const lines[] = {"SetCurrent GL_INVALID_ENUM", "ApplySetCurrent GL_INVALID_ENUM",
                                "ApplySetCurrent GL_INVALID_ENUM", "SetCurrent GL_INVALID_ENUM"};
