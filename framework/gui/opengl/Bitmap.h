@@ -24,7 +24,8 @@
 //
 //   operation   steps                                                      flag
 //   SetSize     the held render buffer given back                          Framebuffer
-//               size, power-of-two size, clip; texture storage, filters    always (Specify)
+//               size, power-of-two size, clip; texture storage, clamped    always (Specify)
+//               to the edges, filters
 //   Write       pixels uploaded at (0, 0), clamped to the edges, filters   always (Upload)
 //               mipmaps rebuilt                                            Mipmap
 //               glFlushRender                                              always

@@ -209,12 +209,15 @@ TEST(BitmapFamily, EndingTheCurrentBitmapLeavesNoCanvasCurrent) {
 // The calls of each operation, a row per member, from the member's flags: a 100 × 30 RGBA bitmap at
 // density 2 (power-of-two size 128 × 32, texture 256 × 64).
 
-Calls FiltersOf(Member m) {
-  return {Call("glTexParameteri", kTexture2D, 0x2801u, m.MinFilter()),
+/// Both sides clamped to the edges, then the member's filters.
+Calls SamplingOf(Member m) {
+  return {Call("glTexParameteri", kTexture2D, 0x2802u, 0x812F), Call("glTexParameteri", kTexture2D, 0x2803u, 0x812F),
+          Call("glTexParameteri", kTexture2D, 0x2801u, m.MinFilter()),
           Call("glTexParameteri", kTexture2D, 0x2800u, m.MagFilter())};
 }
 
-TEST(BitmapFamily, SetSizeOfEveryMemberSpecifiesTheTextureWithItsFilters) {
+// SetSize used to set no wrap modes, so a texture kept its name's last ones or GL_REPEAT.
+TEST(BitmapFamily, SetSizeOfEveryMemberSpecifiesTheTextureClampedWithItsFilters) {
   for (unsigned int entry = 0; entry < kMembers; ++entry) {
     const Member m{entry};
     SCOPED_TRACE(m.Name());
@@ -223,7 +226,7 @@ TEST(BitmapFamily, SetSizeOfEveryMemberSpecifiesTheTextureWithItsFilters) {
     const unsigned int texture = made.bitmap->GetTexture();
     const Calls expected = Calls{Call("glGetError"), Call("glBindTexture", kTexture2D, texture),
                                  Call("glTexImage2D", kTexture2D, 0, 0x1908, 256, 64, 0, 0x1908u, 0x1401u, kPointer)} +
-                           FiltersOf(m) + Calls{Call("glGetError")};
+                           SamplingOf(m) + Calls{Call("glGetError")};
     EXPECT_EQ(made.rig.TakeCalls(), expected);
   }
 }
@@ -238,13 +241,9 @@ TEST(BitmapFamily, WriteOfEveryMemberUploadsClampsFiltersAndRebuildsMipmapsOnlyW
     made.rig.TakeCalls();
     made.bitmap->Write(BitmapInfo{100, 30, 2, 2}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
     const unsigned int texture = made.bitmap->GetTexture();
-    Calls expected = {Call("glGetError"),
-                      Call("glBindTexture", kTexture2D, texture),
-                      Call("glPixelStorei", 0x0CF5u, 1),
-                      Call("glTexSubImage2D", kTexture2D, 0, 0, 0, 200, 60, 0x1908u, 0x1401u, kPointer),
-                      Call("glTexParameteri", kTexture2D, 0x2802u, 0x812F),
-                      Call("glTexParameteri", kTexture2D, 0x2803u, 0x812F)};
-    expected = expected + FiltersOf(m);
+    Calls expected = {Call("glGetError"), Call("glBindTexture", kTexture2D, texture), Call("glPixelStorei", 0x0CF5u, 1),
+                      Call("glTexSubImage2D", kTexture2D, 0, 0, 0, 200, 60, 0x1908u, 0x1401u, kPointer)};
+    expected = expected + SamplingOf(m);
     if (m.Mipmap()) expected.push_back(Call("glGenerateMipmap", kTexture2D));
     expected = expected + Calls{Call("glFlushRender"), Call("glGetError")};
     EXPECT_EQ(made.rig.TakeCalls(), expected);

@@ -60,11 +60,13 @@ TEST(BitmapStorage, SetSizeStoresThePowerOfTwoSizeAndGivesOnlyPaddedRGBATextures
     EXPECT_EQ(bitmap->GetClip(), (Rect<int>{0, 0, width, height}));
     const int format = c.alpha ? 0x1908 : 0x1907;
     const Calls calls = rig.TakeCalls();
-    ASSERT_EQ(calls.size(), 6u);
+    ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[2], c.image ? Call("glTexImage2D", kTexture2D, 0, format, width, height, 0,
                                        static_cast<unsigned int>(format), 0x1401u, kPointer)
                                 : Call("glTexImage2D", kTexture2D, 0, format, width, height, 0,
                                        static_cast<unsigned int>(format), 0x1401u, kNoImage));
+    EXPECT_EQ(calls[3], Call("glTexParameteri", kTexture2D, 0x2802u, 0x812F)) << "clamped to the edges";
+    EXPECT_EQ(calls[4], Call("glTexParameteri", kTexture2D, 0x2803u, 0x812F));
     EXPECT_EQ(rig.renderer.blankPixels.GetSize(), c.image ? static_cast<unsigned int>(width * height) : 0u);
   }
 }

@@ -257,6 +257,39 @@ TEST_F(BitmapPixelTest, ABandDrawnAtTheTopFillsTheFirstTexelRowsOnEitherPath) {
   }
 }
 
+/// The texels of rows [top, top + 4) and columns [left, left + 4), as a count of those that are white.
+int WhiteSquare(const Texels& texels, int left, int top) {
+  int white = 0;
+  for (int y = top; y < top + 4; ++y)
+    for (int x = left; x < left + 4; ++x) white += texels.At(x, y) == Texel{255, 255, 255, 255};
+  return white;
+}
+
+TEST_F(BitmapPixelTest, TheCanvasOriginIsTheLowerLeftCornerWithoutFlipAndTheUpperLeftWithIt) {
+  // Two squares of 4 points: at the origin and at the opposite corner (32, 32).
+  const Point<float> squares[] = {{0, 0},   {4, 0},   {0, 4},   {4, 0},   {4, 4},   {0, 4},
+                                  {28, 28}, {32, 28}, {28, 32}, {32, 28}, {32, 32}, {28, 32}};
+  for (const unsigned char flags : {2, 3}) {
+    for (const bool flip : {false, true}) {
+      SCOPED_TRACE(std::string(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path") +
+                   (flip ? ", flipped" : ""));
+      Start(flags);
+      const BitmapReference bitmap = Make(false, false, {32, 32}, 1);
+      const Reference<Graphic, false> list(&mRenderer->CreatePrimitives(kPrimitiveTriangles, {squares, 12}, 0, 1));
+      bitmap->SetCurrent();
+      if (flip) mRenderer->viewportTopLeft(*mRenderer, Size<int>{32, 32}, 1);
+      mRenderer->Clear(Colour{0, 0, 0, 1});
+      list->Render(Transform{}, Colour{1, 1, 1, 1});
+      bitmap->Flush();
+      // Texel row 0 is the framebuffer's first row, the bottom edge of GL's viewport.
+      const Texels texels = ReadTexture(bitmap->GetTexture());
+      EXPECT_EQ(WhiteSquare(texels, 0, flip ? 28 : 0), 16) << "the origin";
+      EXPECT_EQ(WhiteSquare(texels, 28, flip ? 0 : 28), 16) << "the opposite corner";
+      EXPECT_EQ(WhiteSquare(texels, 0, flip ? 0 : 28), 0);
+    }
+  }
+}
+
 TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
   const Picture reference = Testing::ReadPPM(std::string(KERF_OPENGL_TEST_DATA) + "/PrimitivesScene.ppm");
   ASSERT_EQ(reference.width, Testing::Scene::kSceneSize.width) << "the reference picture is missing";
