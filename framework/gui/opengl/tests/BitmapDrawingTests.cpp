@@ -92,6 +92,8 @@ TEST(BitmapDrawing, TheListServesTheFirstFreeEntryThatFitsOrAppendsOneOfExactlyT
       {"first fit, not best fit", {{512, 512, false}, {256, 256, false}}, {8, 8}, 25, 0, {}},
       {"each axis on its own", {{1024, 64, false}}, {128, 128}, 1, -1, {128, 128}},
       {"entries in use are skipped", {{512, 512, true}, {64, 64, false}}, {64, 64}, 1, 1, {}},
+      {"a larger entry keeps its size", {{256, 128, false}}, {128, 128}, 1, 0, {}},
+      {"a tall entry serves no wide need", {{256, 512, false}}, {512, 256}, 1, -1, {512, 256}},
       {"all in use", {{512, 512, true}, {512, 512, true}}, {64, 64}, 1, -1, {64, 64}},
       {"before any SetSize the need is 1 x 1", {}, {}, kUnsized, -1, {1, 1}},
       // Read as unsigned, a negative need is beyond the limit.
@@ -294,6 +296,17 @@ TEST(BitmapDrawing, RenderBuffersStopAt16384AndTheCopyAtTheirEdge) {
     EXPECT_TRUE(Contains(rig.TakeCalls(), Call("glBlitFramebuffer", 0, 0, c.copiedWidth, c.copiedHeight, 0, 0,
                                                c.copiedWidth, c.copiedHeight, 0x4000u, 0x2600u)));
   }
+}
+
+TEST(BitmapDrawing, ARenderBufferStopsAt16384PixelsWhileTheViewportSpansTheWholeTexture) {
+  BitmapRig rig(OpenGL::kFramebufferFlag, 65536, true);
+  const BitmapReference bitmap = Sized(rig, {16384, 16384}, 2);
+  rig.TakeCalls();
+  bitmap->SetCurrent();
+  const Calls calls = rig.TakeCalls();
+  EXPECT_TRUE(Contains(calls, Call("glRenderbufferStorage", 0x8D41u, 0x8058u, 16384, 16384)));
+  EXPECT_TRUE(Contains(calls, Call("glViewport", 0, 0, 32768, 32768)));
+  bitmap->Flush();
 }
 
 TEST(BitmapDrawing, ARenderBufferOfABitmapThatEndedMidPassGoesToTheNext) {

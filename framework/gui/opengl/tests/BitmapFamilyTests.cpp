@@ -524,6 +524,14 @@ TEST(BitmapFamily, AnEndingBitmapAppendsItsNameToTheFreeListGrowingItOnlyWhenFul
   }
 }
 
+TEST(BitmapFamily, TenThousandBitmapsMadeAndEndedInTurnGenerateOneTextureName) {
+  BitmapRig rig(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  for (unsigned int cycle = 0; cycle < 10000; ++cycle) const BitmapReference made = rig.Make(cycle % 2 == 0, false);
+  const Calls calls = rig.TakeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), Call("glGenTextures", 1)), 1);
+  EXPECT_EQ(rig.renderer.textureNames.freeNames.GetSize(), 1u);
+}
+
 TEST(BitmapFamily, EndingAnotherBitmapLeavesTheCurrentCanvasAlone) {
   for (unsigned int entry = 0; entry < kMembers; ++entry) {
     SCOPED_TRACE(Member{entry}.Name());

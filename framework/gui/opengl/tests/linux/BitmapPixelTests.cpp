@@ -63,6 +63,13 @@ Texels ReadTexture(unsigned int texture, int level = 0) {
   return texels;
 }
 
+int TextureParameter(unsigned int texture, GLenum name) {
+  int value = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+  return value;
+}
+
 /// How many texels of rows [top, bottom) and columns [0, width) differ from the texel.
 int CountOther(const Texels& texels, int top, int bottom, int width, const Texel& texel) {
   int other = 0;
@@ -224,6 +231,49 @@ TEST_F(BitmapPixelTest, EveryFormatCodeUploadsUnskewedAtAnOddWidth) {
   }
 }
 
+TEST_F(BitmapPixelTest, BGRAPixelsWrittenIntoAnRGBBitmapKeepTheirColoursOnly) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(false, false, {2, 2}, 1);
+  const std::vector<unsigned char> pixels = {10, 20, 30, 40, 11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43};
+  bitmap->Write(BitmapInfo{2, 2, 3, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+  const Texels texels = ReadTexture(bitmap->GetTexture());
+  EXPECT_EQ(texels.At(0, 0), (Texel{30, 20, 10, 255}));
+  EXPECT_EQ(texels.At(1, 1), (Texel{33, 23, 13, 255}));
+}
+
+TEST_F(BitmapPixelTest, ASecondEqualSetSizeDiscardsWhatWasDrawn) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {65, 64}, 1);
+  bitmap->SetCurrent();
+  mRenderer->Clear(Colour{1, 0, 0, 1});
+  bitmap->Flush();
+  ASSERT_EQ(ReadTexture(bitmap->GetTexture()).At(3, 3), (Texel{255, 0, 0, 255}));
+  EXPECT_TRUE(bitmap->SetSize({65, 64}, 1));
+  EXPECT_EQ(CountOther(ReadTexture(bitmap->GetTexture()), 0, 64, 128, kTransparentWhite), 0);
+}
+
+// SetSize used to leave the wrap modes alone: GL_REPEAT on a new name, the last user's on a recycled one.
+TEST_F(BitmapPixelTest, SetSizeClampsANewAndARecycledTextureToItsEdges) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  unsigned int name = 0;
+  {
+    BitmapReference fresh(&dynamic_cast<OpenGL::AbstractBitmap&>(mRenderer->CreateBitmap(true, false)));
+    name = fresh->GetTexture();
+    glBindTexture(GL_TEXTURE_2D, name);
+    ASSERT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_REPEAT) << "a new texture's default";
+    EXPECT_TRUE(fresh->SetSize({5, 5}, 1));
+    EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  const BitmapReference recycled = Make(true, true, {9, 3}, 2);
+  ASSERT_EQ(recycled->GetTexture(), name);
+  EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+}
+
 TEST_F(BitmapPixelTest, WriteAndFlushRebuildTheMipmapsOfAMipmapBitmap) {
   Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
   const BitmapReference bitmap = Make(true, true, {4, 4}, 1);
@@ -310,13 +360,6 @@ TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
     EXPECT_TRUE(Differences(drawn, reference, 1).empty()) << Testing::Lines(Differences(drawn, reference, 1));
     EXPECT_EQ(CountOther(texels, 48, 64, 64, kTransparentWhite), 0) << "only the size is copied, not the padding";
   }
-}
-
-int TextureParameter(unsigned int texture, GLenum name) {
-  int value = 0;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-  return value;
 }
 
 int BoundTexture() {
