@@ -14,7 +14,7 @@
 // main-thread tick, in real time. After the first pass the pool holds the render buffer, so a pass makes
 // no GL object.
 //
-// Cycle: 10,000 bitmaps made and ended in turn; "texture_names_made" counts the GL's glGenTextures names, 1
+// BitmapCycle: 10,000 bitmaps made and ended in turn; "texture_names_made" counts the GL's glGenTextures names, 1
 // when only the first bitmap found the pool empty.
 
 namespace {
@@ -64,7 +64,7 @@ BENCHMARK(Snapshot)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-void Cycle(benchmark::State& state) {
+void BitmapCycle(benchmark::State& state) {
   const Common::Benchmarks::BenchmarkRenderer drawing(state, true);
   if (!drawing.started) return;
   const Common::Benchmarks::NameCounter names(static_cast<Common::OpenGL&>(*drawing.renderer).textureNames);
@@ -74,6 +74,6 @@ void Cycle(benchmark::State& state) {
   }
   state.counters["texture_names_made"] = names.GetMade();
 }
-BENCHMARK(Cycle)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BitmapCycle)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,7 +14,7 @@
 //   share of the 25 ms main-thread tick one frame takes, in real time (llvmpipe draws on threads of its own).
 // - Create: CreatePrimitives of a triangle list of 10k vertices and its end, whose buffer name the next
 //   one takes again; vertices per second.
-// - Cycle: 10,000 lists of one triangle made and ended in turn; "buffer_names_made" counts the GL's
+// - ListCycle: 10,000 lists of one triangle made and ended in turn; "buffer_names_made" counts the GL's
 //   glGenBuffers names, 1 when only the first list found the pool empty.
 
 namespace {
@@ -100,7 +100,7 @@ void Create(benchmark::State& state) {
 }
 BENCHMARK(Create)->ArgName("shaders")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void Cycle(benchmark::State& state) {
+void ListCycle(benchmark::State& state) {
   const Drawing drawing(state);
   if (!drawing.started) return;
   const Point<float> triangle[] = {{0, 0}, {1, 0}, {0, 1}};
@@ -111,6 +111,6 @@ void Cycle(benchmark::State& state) {
   }
   state.counters["buffer_names_made"] = names.GetMade();
 }
-BENCHMARK(Cycle)->ArgName("shaders")->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListCycle)->ArgName("shaders")->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
