@@ -17,7 +17,8 @@
 //   2     4    options bit 0       multisample even with framebuffer objects
 //   3     8    options bit 1       dotted lines
 //
-// The capability list, enabled around every draw in this order:
+// The capability list, put together in OpenGL::st_options_buffer and copied into the list, enabled around
+// every draw in this order:
 //
 //   GL_MULTISAMPLE   when flag 1 is clear or flag 2 set
 //   GL_LINE_STIPPLE  when flag 3 is set (the renderer's pattern 0x5555)

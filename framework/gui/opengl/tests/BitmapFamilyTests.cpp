@@ -390,41 +390,28 @@ TEST(BitmapFamily, SetClipOfEveryMemberScissorsThePixelsUnflipped) {
   }
 }
 
-TEST(BitmapFamily, SetCurrentHoldingARenderBufferReportsAtItsFourChecksInOrder) {
-  // The bind of the held render buffer lies between the opening checks of SetCurrent and ApplySetCurrent.
-  const char* const lines[] = {"SetCurrent GL_INVALID_OPERATION", "ApplySetCurrent GL_INVALID_OPERATION",
-                               "ApplySetCurrent GL_INVALID_OPERATION", "SetCurrent GL_INVALID_OPERATION"};
-  for (const unsigned int entry : {2u, 3u, 6u, 7u}) {
-    for (unsigned int position = 0; position < std::size(lines); ++position) {
-      SCOPED_TRACE(Member{entry}.Name() + ", check " + std::to_string(position));
-      Made made(Member{entry});
-      made.bitmap->SetCurrent();
+TEST(BitmapFamily, SetCurrentThatTakesNoRenderBufferReportsAtItsFourChecksInOrder) {
+  // A member with framebuffer objects holds its render buffer already: its bind lies between the opening
+  // checks of SetCurrent and ApplySetCurrent, where the others log their notice.
+  const char* const labels[] = {"SetCurrent", "ApplySetCurrent", "ApplySetCurrent", "SetCurrent"};
+  for (unsigned int entry = 0; entry < kMembers; ++entry) {
+    const Member m{entry};
+    for (unsigned int position = 0; position < std::size(labels); ++position) {
+      SCOPED_TRACE(m.Name() + ", check " + std::to_string(position));
+      Made made(m);
+      if (m.Framebuffer()) made.bitmap->SetCurrent();
       made.rig.lines.lines.clear();
-      made.rig.recording.errors.assign(position, 0u);
-      made.rig.recording.errors.push_back(0x0502);
-      made.bitmap->SetCurrent();
-      EXPECT_EQ(made.rig.lines.Of(Debug::kLogFailure), std::vector<std::string>{lines[position]});
-      EXPECT_TRUE(made.rig.recording.errors.empty()) << "one read per check";
-      made.bitmap->Flush();
-    }
-  }
-}
-
-TEST(BitmapFamily, SetCurrentWithoutFramebufferObjectsReportsAtItsFourChecksInOrder) {
-  const char* const lines[] = {"SetCurrent GL_INVALID_ENUM", "ApplySetCurrent GL_INVALID_ENUM",
-                               "ApplySetCurrent GL_INVALID_ENUM", "SetCurrent GL_INVALID_ENUM"};
-  for (const unsigned int entry : {0u, 1u, 4u, 5u}) {
-    for (unsigned int position = 0; position < std::size(lines); ++position) {
-      SCOPED_TRACE(Member{entry}.Name() + ", check " + std::to_string(position));
-      Made made(Member{entry});
       made.rig.recording.errors.assign(position, 0u);
       made.rig.recording.errors.push_back(0x0500);
       made.bitmap->SetCurrent();
-      EXPECT_EQ(made.rig.lines.Of(Debug::kLogFailure), std::vector<std::string>{lines[position]});
-      EXPECT_EQ(made.rig.lines.Of(Debug::kLogDeprecated), std::vector<std::string>{"Bitmap RB not supported"})
+      EXPECT_EQ(made.rig.lines.Of(Debug::kLogFailure),
+                std::vector<std::string>{std::string(labels[position]) + " GL_INVALID_ENUM"});
+      EXPECT_EQ(made.rig.lines.Of(Debug::kLogDeprecated),
+                std::vector<std::string>(m.Framebuffer() ? 0 : 1, "Bitmap RB not supported"))
           << "the notice comes whatever the GL reports";
       EXPECT_EQ(made.rig.renderer.GetCurrent(), made.bitmap.Get());
       EXPECT_TRUE(made.rig.recording.errors.empty()) << "one read per check";
+      made.bitmap->Flush();
     }
   }
 }

@@ -139,9 +139,8 @@ class CheckGLErrorLineTest : public ::testing::Test {
 };
 
 TEST_F(CheckGLErrorLineTest, EveryCodeUnderEveryLabelIsHandedOverAtItsExactLengthWithAZeroBehind) {
-  const char* const labels[] = {
-      "WritableBitmap::SetSize", "Write",   "SetCurrent",  "AquireRenderBuffer", "ApplySetCurrent", "Flush", "SetClip",
-      "CreateTextures",          "~Bitmap", "CreateBitmap"};
+  const char* const labels[] = {"WritableBitmap::SetSize", "Write", "SetCurrent", "AquireRenderBuffer",
+                                "ApplySetCurrent", "Flush", "SetClip", "CreateTextures", "~Bitmap", "CreateBitmap"};
   const struct {
     unsigned int error;
     const char* suffix;
@@ -168,7 +167,8 @@ TEST_F(CheckGLErrorLineTest, EveryCodeUnderEveryLabelIsHandedOverAtItsExactLengt
       mGL.errors = {code.error};
       CheckGLError::Check(CStringView(label));
       const std::string line = std::string(label) + code.suffix;
-      EXPECT_EQ(mHanded.lines, (std::vector<HandedLine>{{line, static_cast<unsigned int>(line.size()), true, 1}}));
+      EXPECT_EQ(mHanded.lines,
+                (std::vector<HandedLine>{{line, static_cast<unsigned int>(line.size()), true, 1}}));
     }
   }
 }
@@ -193,8 +193,8 @@ TEST_F(CheckGLErrorLineTest, TheOutputIsReadAnewForEveryLine) {
     CheckGLError check("Flush");
     log.SetOutput(&HandedLines::Second);
   }
-  EXPECT_EQ(mHanded.lines,
-            (std::vector<HandedLine>{{"Flush GL_INVALID_ENUM", 21, true, 1}, {"Flush GL_INVALID_VALUE", 22, true, 2}}));
+  EXPECT_EQ(mHanded.lines, (std::vector<HandedLine>{{"Flush GL_INVALID_ENUM", 21, true, 1},
+                                                    {"Flush GL_INVALID_VALUE", 22, true, 2}}));
 }
 
 TEST_F(CheckGLErrorLineTest, AnOpeningReportThatThrowsLeavesBeforeTheWorkAndRunsNoClosingCheck) {

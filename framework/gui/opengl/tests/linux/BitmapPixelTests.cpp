@@ -507,6 +507,8 @@ TEST_F(BitmapPixelTest, FlushCopiesTheDrawnPixelsAndLeavesTheCopyFramebufferDraw
     const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
     bitmap->SetCurrent();
     const OpenGL::RenderBuffer& entry = mRenderer->renderBuffers[0];
+    EXPECT_EQ(Binding(GL_RENDERBUFFER_BINDING), static_cast<int>(entry.depthStencil)) << "left by a new entry";
+    EXPECT_EQ(Binding(GL_FRAMEBUFFER_BINDING), static_cast<int>(entry.framebuffer));
     mRenderer->Clear(Colour{1, 0, 0, 1});
     bitmap->Flush();
     const unsigned int texture = bitmap->GetTexture();
