@@ -4,6 +4,7 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/ObjectHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vantor::GLX::Detail {
@@ -74,7 +75,7 @@ void CachedRenderer::Recheck(GLX::Object& object) {
 }
 
 void CachedRenderer::Resize(CachedBitmap& cache, const Size& size) const {
-  const Rect source{0, 0, size.width + mPadSize.width, size.height + mPadSize.height};
+  const Rect source{0, 0, std::max(0.0f, size.width + mPadSize.width), std::max(0.0f, size.height + mPadSize.height)};
   const System::Size<int> points{CacheSide(source.width), CacheSide(source.height)};
   if (points.width > kMaxSide || points.height > kMaxSide) {
     cache.size = CachedBitmap::kUncached;
