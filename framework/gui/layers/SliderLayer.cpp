@@ -45,7 +45,7 @@ Vantor::Object& SliderLayer::CreateState(GLX::Object& object) const {
 }
 
 void SliderLayer::Build(GLX::Object& object, ObjectData& state, const Rect& rect) const {
-  const bool yAxis = (object.GetLayoutData().layout & 1) != 0;
+  const bool yAxis = (object.GetLayoutData().layout_flags & 1) != 0;
   float origin = state.value->normalisedOrigin, value = state.value->normalisedValue;
   if (yAxis) origin = 1 - origin, value = 1 - value;
   const float axisStart = yAxis ? rect.y : rect.x, axisLength = yAxis ? rect.height : rect.width;

@@ -73,6 +73,9 @@ class Library : public Vantor::Object {
   const Detail::LayerFactory& GetLayerFactory() const noexcept { return mLayerFactory; }
   /// The player that clocks every playing animation.
   Detail::GlobalPlayer& GetPlayer() noexcept { return mPlayer; }
+  /// The state cell of every layer that keeps no per-object state: it holds
+  /// the shared empty object while the library lives.
+  Reference<Vantor::Object>& GetNullState() noexcept { return mNullState; }
 
   /// Scratch storage of resource builders, kept as long as the library.
   struct Cache {
@@ -116,6 +119,7 @@ class Library : public Vantor::Object {
   Detail::GlobalPlayer mPlayer;
   Cache mCache;
   MouseEnterList mMouseEnter;
+  Reference<Vantor::Object> mNullState{Vantor::Detail::gNullObject};
 };
 
 /// Takes every message, so a walk past a root ends here. Its input hooks

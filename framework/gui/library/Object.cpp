@@ -88,7 +88,7 @@ void Object::EnableMouse(bool first, bool second) noexcept {
 Core::Return Object::OnMouseOver(Core::MouseOver, unsigned char) { return st_mouseover[mMouseMode & 3u]; }
 
 void Object::SetFlow(unsigned char flow) {
-  mLayoutData.layout = static_cast<unsigned char>((mLayoutData.layout & 0xF0u) | flow);
+  mLayoutData.layout_flags = static_cast<unsigned char>((mLayoutData.layout_flags & 0xF0u) | flow);
   Relayout();
 }
 
@@ -97,19 +97,27 @@ void Object::SetAxis(bool b0, bool b1, bool b2, bool b3) {
 }
 
 void Object::EnableAutoFit(bool x, bool y, bool) {
-  mLayoutData.layout = static_cast<unsigned char>((mLayoutData.layout & ~0x30u) | (x ? 0x10u : 0u) | (y ? 0x20u : 0u));
+  mLayoutData.layout_flags =
+      static_cast<unsigned char>((mLayoutData.layout_flags & ~0x30u) | (x ? 0x10u : 0u) | (y ? 0x20u : 0u));
   mAutoFit = x || y;
   Relayout();
 }
 
-void Object::SetAlignment(Positioning positioning, Orientation horizontal, Orientation vertical) {
-  SetAlignFlags(static_cast<unsigned char>((mLayoutData.alignment & 0xC0u) | (positioning & 3u) |
-                                           (horizontal & 3u) << 2 | (vertical & 3u) << 4));
+void Object::SetAlignment(Positioning positioning, Orientation first, Orientation second) {
+  SetAlignFlags(static_cast<unsigned char>((mLayoutData.align_flags & 0xC0u) | positioning | first << 2 | second << 4));
 }
 
 void Object::SetAlignFlags(unsigned char flags) {
-  mLayoutData.alignment = flags;
+  mLayoutData.align_flags = flags;
   Realign();
+  // The parent's sums and flex count were measured with the old byte: a
+  // realign alone would share its spare room out by stale counts.
+  GetParent().Accommodate();
+}
+
+void EnableFlex(Object& object, bool flex) {
+  const auto second = static_cast<Orientation>((object.GetLayoutData().align_flags >> 4) & 3u);
+  object.SetAlignment(kPositioningInline, flex ? kOrientationFit : kOrientationNear, second);
 }
 
 void Object::OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) {
@@ -204,10 +212,10 @@ unsigned int Object::ApplyStyle() {
   if (const Mods* mods = Search<Mods>())
     for (const auto& entry : mods->GetValue())
       compiled = Reference<const Detail::CStyle>(&Detail::CStyle::Create(*compiled, *entry.value));
-  mLayoutData.style = compiled;
+  mLayoutData.cstyle = compiled;
   const Reference<Core::Renderer> renderer(compiled->CreateRenderer(*this));
   SetRenderer(*renderer, static_cast<signed char>(compiled->GetBlock().zIndex));
-  return compiled->GetBlock().layoutFlags | mLayoutData.layout;
+  return compiled->GetBlock().layoutFlags | mLayoutData.layout_flags;
 }
 
 void Object::SetMod(Key32 key, const Detail::CStyle& mod) {

@@ -15,11 +15,14 @@ namespace Vantor::GLX {
 class Style;
 class Msg;
 
-/// How the parent's align pass places an object.
+/// How the parent's align pass places an object: in its flow, or outside
+/// it by its orientations, at the position it was given, or against its
+/// anchor point.
 enum Positioning : unsigned char {
-  kPositionInline = 0,
-  kPositionFloat = 1,
-  kPositionAbsolute = 2,
+  kPositioningInline = 0,
+  kPositioningFloat = 1,
+  kPositioningAbsolute = 2,
+  kPositioningAnchored = 3,
 };
 
 /// A state: its key and its order in the object's state list.
@@ -130,8 +133,9 @@ class Object : public Core::Object {
   /// Layout bits 4 (x) and 5 (y); the third flag does nothing.
   void EnableAutoFit(bool x, bool y, bool unused = false);
   bool AutoFitEnabled() const noexcept { return mAutoFit != 0; }
-  /// Alignment bits 0-5; bits 6 and 7 stay.
-  void SetAlignment(Positioning positioning, Orientation horizontal, Orientation vertical);
+  /// Alignment bits 0-5 (each value 0 to 3, not masked); bits 6 and 7
+  /// stay. Like SetAlignFlags, realigns the object and re-measures its parent.
+  void SetAlignment(Positioning positioning, Orientation first, Orientation second);
   void SetAlignFlags(unsigned char flags);
   Detail::LayoutProvider GetLayoutProvider() const noexcept { return mLayoutProvider; }
   /// Compiles the style and asks the provider for the functions of its layout index.
@@ -225,7 +229,7 @@ class Object : public Core::Object {
   };
 
  private:
-  void Relayout() { RebuildLayout(mLayoutData.propagate != 0); }
+  void Relayout() { RebuildLayout(mLayoutData.propagate); }
   /// The style the states lead to from the base style.
   Style& DeriveStateStyle() const;
   /// After the state list changed.
@@ -251,6 +255,10 @@ class Object : public Core::Object {
   Detail::LayoutData mLayoutData;
   Token mToken{*this};
 };
+
+/// Makes object an inline child that stretches along its parent's flow
+/// (first orientation fit) or not (near), keeping its second orientation.
+void EnableFlex(Object& object, bool flex);
 
 namespace Detail {
 

@@ -77,7 +77,7 @@ bool OpenGL::AbstractBitmap::Specify(const Size<int>& size, int density, unsigne
   gl.glBindTexture(GL::kTexture2D, mTexture);
   gl.glTexImage2D(GL::kTexture2D, 0, static_cast<int>(format), static_cast<int>(width), static_cast<int>(height), 0,
                   format, GL::kUnsignedByte, image);
-  SetFilters(filters);
+  SetSampling(filters);
   return true;
 }
 
@@ -105,13 +105,15 @@ bool OpenGL::AbstractBitmap::Upload(const BitmapInfo& info, const ArrayViewOfTyp
   gl.glPixelStorei(GL::kUnpackAlignment, 1);
   gl.glTexSubImage2D(GL::kTexture2D, 0, 0, 0, info.width * info.density, info.height * info.density,
                      Private::kImageFormats[info.format], GL::kUnsignedByte, pixels.GetData());
-  gl.glTexParameteri(GL::kTexture2D, GL::kTextureWrapS, GL::kClampToEdge);
-  gl.glTexParameteri(GL::kTexture2D, GL::kTextureWrapT, GL::kClampToEdge);
-  SetFilters(filters);
+  SetSampling(filters);
   return true;
 }
 
-void OpenGL::AbstractBitmap::SetFilters(Filters filters) {
+// A recycled name keeps its last user's wrap modes and a new one has GL_REPEAT, under which filtering at an
+// edge of the texture would blend in the opposite edge: SetSize clamps as Write does.
+void OpenGL::AbstractBitmap::SetSampling(Filters filters) {
+  gl.glTexParameteri(GL::kTexture2D, GL::kTextureWrapS, GL::kClampToEdge);
+  gl.glTexParameteri(GL::kTexture2D, GL::kTextureWrapT, GL::kClampToEdge);
   gl.glTexParameteri(GL::kTexture2D, GL::kTextureMinFilter, filters.minification);
   gl.glTexParameteri(GL::kTexture2D, GL::kTextureMagFilter, filters.magnification);
 }

@@ -57,7 +57,7 @@ class OpenGL::AbstractBitmap : public OpenGL::Canvas {
  protected:
   /// SetSize's shared body: stores the size (each side at most kMaxSide) and
   /// density, the power-of-two size and the whole texture as the clip, then
-  /// gives the texture its storage in format with the filters. A texture
+  /// gives the texture its storage in format, clamped, with the filters. A texture
   /// side outside 1 to the GL's largest is given no storage: false.
   bool Specify(const Size<int>& size, int density, unsigned int format, Filters filters);
   /// Write's shared upload: binds the texture and uploads the pixels the info
@@ -77,8 +77,8 @@ class OpenGL::AbstractBitmap : public OpenGL::Canvas {
   void ReleaseRenderBuffer(unsigned int& held) noexcept;
 
  private:
-  /// Sets the filters of the bound texture.
-  static void SetFilters(Filters filters);
+  /// Clamps the bound texture to its edges on both axes and sets its filters.
+  static void SetSampling(Filters filters);
   /// The pool's entry of the framebuffer; null when none has it.
   RenderBuffer* FindRenderBuffer(unsigned int framebuffer) const noexcept;
   /// The first free entry that fits the need, else a new one.

@@ -5,7 +5,6 @@
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
 #include "framework/gui/opengl/Texture.h"
-#include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
 
 // The bitmap family: one template over three flags, each instance a class of
@@ -25,7 +24,8 @@
 //
 //   operation   steps                                                      flag
 //   SetSize     the held render buffer given back                          Framebuffer
-//               size, power-of-two size, clip; texture storage, filters    always (Specify)
+//               size, power-of-two size, clip; texture storage, clamped    always (Specify)
+//               to the edges, filters
 //   Write       pixels uploaded at (0, 0), clamped to the edges, filters   always (Upload)
 //               mipmaps rebuilt                                            Mipmap
 //               glFlushRender                                              always
@@ -82,7 +82,11 @@ class OpenGL::Bitmap final : public OpenGL::AbstractBitmap {
   unsigned int GetHeldFramebuffer() const noexcept { return mHeldFramebuffer; }
 
  private:
-  static void LogNoRenderBuffer() { Debug::Detail::Print(log, Debug::kLogDeprecated, "Bitmap RB not supported"); }
+  /// Handed over as a view of the constant text, so that every call logs it without a heap call.
+  static void LogNoRenderBuffer() noexcept {
+    static constexpr char kNotice[] = "Bitmap RB not supported";
+    log.GetOutput()(log.GetKey(), Debug::kLogDeprecated, CStringView(kNotice, sizeof kNotice - 1));
+  }
 
   const unsigned int mFormat;
   unsigned int mHeldFramebuffer = 0;

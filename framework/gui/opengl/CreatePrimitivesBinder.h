@@ -8,7 +8,6 @@
 
 #include <iterator>
 #include <type_traits>
-#include <utility>
 
 // The builders of primitive lists, 16 per vertex type, over four flags:
 //
@@ -18,7 +17,8 @@
 //   2     4    options bit 0       multisample even with framebuffer objects
 //   3     8    options bit 1       dotted lines
 //
-// The capability list, enabled around every draw in this order:
+// The capability list, put together in OpenGL::st_options_buffer and copied into the list, enabled around
+// every draw in this order:
 //
 //   GL_MULTISAMPLE   when flag 1 is clear or flag 2 set
 //   GL_LINE_STIPPLE  when flag 3 is set (the renderer's pattern 0x5555)
@@ -42,11 +42,10 @@ struct OpenGL::Private::CreatePrimitivesBinder {
                        float lineWidth) {
     constexpr bool kMultisample = !Framebuffer || Multisample;
     constexpr unsigned int kCapabilities = (kMultisample ? 1u : 0u) + (Dotted ? 1u : 0u);
-    Array<unsigned int> options(kCapabilities);
-    if constexpr (kMultisample) options[0] = GL::kMultisample;
-    if constexpr (Dotted) options[kCapabilities - 1] = GL::kLineStipple;
+    if constexpr (kMultisample) st_options_buffer[0] = GL::kMultisample;
+    if constexpr (Dotted) st_options_buffer[kCapabilities - 1] = GL::kLineStipple;
     using List = Primitives<Vertex, Shader, (kCapabilities > 0)>;
-    List& list = *new (Heap{}) List(renderer, vertices.GetSize(), mode, std::move(options), lineWidth);
+    List& list = *new (Heap{}) List(renderer, vertices.GetSize(), mode, {st_options_buffer, kCapabilities}, lineWidth);
     list.Upload(vertices.GetData(), std::size_t{vertices.GetSize()} * sizeof(Vertex));
     if constexpr (!Shader && List::kColoured) LegacyMatrix::PrepareTint(renderer);
     return list;

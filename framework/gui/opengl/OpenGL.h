@@ -92,6 +92,9 @@ class OpenGL : public Renderer {
   /// of the process shares: the identity, with the scale and offset elements
   /// rewritten by each fixed-function draw.
   static inline float st_matrixcache[16] = {};
+  /// Where a primitive list's capabilities are put together before the list
+  /// copies them, for the whole process; GUI thread only.
+  static inline unsigned int st_options_buffer[2] = {};
 
   /// Makes Renderer::Create build this platform's OpenGL renderer. The
   /// programs call it at start-up, so that a static link keeps the platform

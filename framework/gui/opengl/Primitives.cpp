@@ -21,12 +21,12 @@ const void* const kColourOffset = reinterpret_cast<const void*>(std::uintptr_t{8
 }  // namespace
 
 OpenGL::PrimitivesBase::PrimitivesBase(OpenGL& renderer, unsigned int count, unsigned int mode,
-                                       Array<unsigned int>&& options, float lineWidth)
-    : renderer(&renderer),
+                                       ArrayViewOfType<const unsigned int> options, float lineWidth)
+    : options(options),
+      renderer(&renderer),
       buffer(renderer.bufferNames.Take()),
       count(count),
       mode(mode),
-      options(std::move(options)),
       lineWidth(lineWidth) {}
 
 OpenGL::PrimitivesBase::~PrimitivesBase() { renderer->bufferNames.Give(buffer); }

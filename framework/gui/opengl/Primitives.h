@@ -51,24 +51,26 @@ class OpenGL::PrimitivesBase : public Graphic {
   /// shader path, which the draw colour multiplies.
   static constexpr Colour kWhite{1, 1, 1, 1};
 
-  /// Retains the renderer and takes a buffer name from its pool (glGenBuffers
-  /// when the pool is empty); options lists the capabilities each draw
-  /// enables and disables again.
-  PrimitivesBase(OpenGL& renderer, unsigned int count, unsigned int mode, Array<unsigned int>&& options,
+  /// Copies options, the capabilities each draw enables and disables again,
+  /// into a list of exactly their number, then retains the renderer and
+  /// takes a buffer name from its pool (glGenBuffers when the pool is empty).
+  PrimitivesBase(OpenGL& renderer, unsigned int count, unsigned int mode, ArrayViewOfType<const unsigned int> options,
                  float lineWidth);
   /// Gives the buffer name back to the pool (the buffer keeps its storage
-  /// until the name's next user replaces it) and releases the renderer,
-  /// which may end it.
+  /// until the name's next user replaces it), releases the renderer, which
+  /// may end it, and then frees the capability list.
   ~PrimitivesBase() override;
 
   /// Binds the buffer and fills it with the bytes of vertices.
   void Upload(const void* vertices, std::size_t bytes) const;
 
+  // The capability list comes first: a failed allocation of it leaves the renderer unretained and no buffer
+  // name taken, and it is freed only after the renderer's release.
+  const Array<unsigned int> options;
   const Reference<OpenGL, false> renderer;
   const unsigned int buffer;
   const unsigned int count;
   const unsigned int mode;
-  const Array<unsigned int> options;
   const float lineWidth;
 
  protected:

@@ -30,11 +30,11 @@ enum Alignment : unsigned char {
 
 /// Where a part sits along one axis of its box.
 enum Orientation : unsigned char {
-  kOrientNear = 0,
-  kOrientCentre = 1,
-  kOrientFar = 2,
+  kOrientationNear = 0,
+  kOrientationCenter = 1,
+  kOrientationFar = 2,
   /// Stretched over the whole axis.
-  kOrientFit = 3
+  kOrientationFit = 3
 };
 
 }  // namespace Vantor::GLX

@@ -1,5 +1,6 @@
 #include "framework/core/TBinder.h"
 #include "framework/gui/library/CStyleImpl.h"
+#include "framework/gui/style/RendererWithState.h"
 #include "framework/gui/style/StandardRenderer.h"
 #include "framework/gui/style/StyleTables.h"
 
@@ -16,17 +17,27 @@
 //   6    stateful layers
 //   7    render to texture
 //
-// The indices without bits 6 and 7 give the standard renderer of their
-// variant, shared by the objects of one compiled style; the others give
-// the standard renderer of their low six bits too, as long as there is no
-// stateful or off-screen renderer to give.
+//   indices                     renderer of the low six bits
+//   --------------------------  -----------------------------------------------
+//   0-63, even 128-190          standard, shared by the objects of the style
+//   64-127, even 192-254        stateful, one per object, reused while the
+//                               object's renderer is it for this style
+//   odd 129-255                 standard, as long as there is no off-screen
+//                               renderer to give
+//
+// Without visible, render to texture makes no difference.
 
 namespace Vantor::GLX::Detail {
 
 template <bool... kFlags>
-Core::Renderer& CStyleImpl::ApplyCreateRenderer(const CStyleImpl& style, GLX::Object&) {
-  constexpr unsigned int kVariant = Vantor::Detail::FlagIndex<kFlags...>() % StandardRenderer::kVariantCount;
-  return StandardRenderer::Share<kVariant>(style);
+Core::Renderer& CStyleImpl::ApplyCreateRenderer(const CStyleImpl& style, GLX::Object& object) {
+  constexpr unsigned int kIndex = Vantor::Detail::FlagIndex<kFlags...>();
+  constexpr unsigned int kVariant = kIndex % StandardRenderer::kVariantCount;
+  constexpr bool kCached = (kIndex & kRendererTexture) != 0 && (kIndex & kRendererVisible) != 0;
+  if constexpr ((kIndex & kRendererState) != 0 && !kCached)
+    return RendererWithState::Share<kVariant>(style, object);
+  else
+    return StandardRenderer::Share<kVariant>(style);
 }
 
 const CStyleImpl::CreateRendererFn* const kCreateRendererTable =

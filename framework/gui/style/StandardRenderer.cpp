@@ -1,18 +1,23 @@
 #include "framework/gui/style/StandardRenderer.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Object.h"
+#include "framework/gui/style/ZOrder.h"
 
 namespace Vantor::GLX::Detail {
 
-StandardRenderer::StandardRenderer(const CStyle& style, unsigned int variant) noexcept
-    : mKind(kKind), mVariant(variant), mStyle(style) {}
+namespace {
 
-// Another renderer may have taken the slot since: that one stays shared.
+void DrawLayers(const CStyle::Layers& layers, Core::Matrix& matrix, const Size& size, bool changed) {
+  for (const Reference<const Layer>& layer : layers) layer->OnDraw(matrix, size, Vantor::Detail::gNullObject, changed);
+}
+
+}  // namespace
+
+StandardRenderer::StandardRenderer(const CStyle& style, Key32 kind, unsigned int variant) noexcept
+    : mKind(kind), mVariant(variant), mStyle(style) {}
+
 StandardRenderer::~StandardRenderer() {
-  if (&mStyle->GetSharedRenderer() == this)
-    mStyle->SetSharedRenderer(*Vantor::Detail::NullInstance<Core::Renderer>::instance);
+  mStyle->SetSharedRenderer(*Vantor::Detail::NullInstance<Core::Renderer>::instance);
 }
 
 Core::BackgroundColour StandardRenderer::GetBackgroundColour() const {
@@ -20,28 +25,29 @@ Core::BackgroundColour StandardRenderer::GetBackgroundColour() const {
   return {block.hasColour != 0, block.colour};
 }
 
-void StandardRenderer::DrawChildren(Core::Matrix& matrix, Core::Object& node) const {
-  const Point offset = matrix.offset;
-  const Scale scale = matrix.scale;
-  const float opacity = matrix.opacity;
-  const Point& position = node.GetPosition();
-  const Scale& own = node.GetScale();
-  matrix.offset = {position.x * scale.x + offset.x, position.y * scale.y + offset.y};
-  matrix.scale = {scale.x * own.x, scale.y * own.y};
-  matrix.opacity = opacity * mStyle->GetBlock().opacity;
-  for (Core::Object* child = node.GetLast(); child; child = child->GetPrevious()) {
-    child->GetRenderer().OnDraw(matrix, *child, (child->GetDisplayFlags() & Core::Object::kDisplayChanged) != 0);
-    child->ClearChanged();
-  }
-  matrix.offset = offset;
-  matrix.scale = scale;
-  matrix.opacity = opacity;
-}
-
-bool StandardRenderer::IsShared(const Core::Renderer& renderer, unsigned int variant) noexcept {
+bool StandardRenderer::Matches(const Core::Renderer& renderer, Key32 kind, unsigned int variant,
+                               const CStyle* style) noexcept {
   if (!renderer.IsA<StandardRenderer>()) return false;
   const auto& standard = static_cast<const StandardRenderer&>(renderer);
-  return standard.mKind == kKind && standard.mVariant == variant;
+  return standard.mKind == kind && standard.mVariant == variant && (!style || standard.mStyle.Get() == style);
+}
+
+void StandardRenderer::Parts::Background(Core::Matrix& matrix, const Size& size, bool changed) const {
+  DrawLayers(style.GetBackgroundLayers(), matrix, size, changed);
+}
+
+void StandardRenderer::Parts::Foreground(Core::Matrix& matrix, const Size& size, bool changed) const {
+  DrawLayers(style.GetForegroundLayers(), matrix, size, changed);
+}
+
+void StandardRenderer::Parts::Children(Core::Matrix& matrix, Core::Object& node, bool changed) const {
+  if ((node.GetDisplayFlags() & Core::Object::kDisplayZOrdered) == 0) return DrawSiblings(matrix, node);
+  bool made = false;
+  ZOrderList& list = AquireZOrder(node, Key32(), made);
+  // A new list is filled at once: left empty, it would hide the children
+  // until a frame that happens to redraw the object.
+  if (changed || made) FillZOrder(list, node);
+  DrawZOrder(matrix, list);
 }
 
 }  // namespace Vantor::GLX::Detail

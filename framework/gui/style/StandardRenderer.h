@@ -3,6 +3,7 @@
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/library/CStyle.h"
+#include "framework/gui/style/DrawObject.h"
 #include "framework/gui/tree/Renderer.h"
 
 namespace Vantor::GLX::Detail {
@@ -12,20 +13,14 @@ namespace Vantor::GLX::Detail {
 /// every object of that style and variant through the style's shared
 /// renderer slot (Share), which it empties again as it ends.
 ///
-/// Variants by six flags, the low bits of the renderer index:
+/// Variants by the six low renderer flags (DrawObject.h tells what each
+/// adds). Every layer draws with the shared empty object as its state. The
+/// children come oldest first, or, while one has a z-index, in the order of
+/// the object's z-order list under the empty key, filled again whenever the
+/// object is drawn with its changed mark and when the list is new.
 ///
-///   bit  flag                 drawing
-///   ---  -------------------  ------------------------------------------------
-///   0    visible              the children, oldest first, each with its
-///                             changed mark, cleared after it is drawn, at the
-///                             object's place and scale and the style's opacity
-///   1    clip x               -
-///   2    clip y               -
-///   3    background colour    - (answered by GetBackgroundColour)
-///   4    background layers    -
-///   5    foreground layers    -
-///
-/// Without the visible flag nothing is drawn.
+/// Its kind and variant, with the style, tell a renderer apart for reuse;
+/// the stateful renderers derive from it and share its teardown.
 class StandardRenderer : public Core::Renderer {
   VANTOR_OBJECT_CLASS(StandardRenderer, Core::Renderer, "GLX::Detail::StandardRenderer")
  public:
@@ -44,7 +39,11 @@ class StandardRenderer : public Core::Renderer {
 
   Key32 GetKind() const noexcept { return mKind; }
   unsigned int GetVariant() const noexcept { return mVariant; }
+  /// What the renderer was made from, which it draws.
   const CStyle& GetStyle() const noexcept { return *mStyle; }
+
+  /// Whether renderer is one of kind and variant made from style.
+  static bool Matches(const Core::Renderer& renderer, Key32 kind, unsigned int variant, const CStyle* style) noexcept;
 
   /// The style's background colour.
   Core::BackgroundColour GetBackgroundColour() const override;
@@ -52,16 +51,19 @@ class StandardRenderer : public Core::Renderer {
   void OnAlign(Core::Object&, Vantor::Object&) override {}
 
  protected:
-  StandardRenderer(const CStyle& style, unsigned int variant) noexcept;
-  /// Empties the style's slot when it still holds this renderer.
+  StandardRenderer(const CStyle& style, Key32 kind, unsigned int variant) noexcept;
+  /// Empties the style's shared slot, whatever it holds by now: the next
+  /// request of the style makes a fresh shared renderer.
   ~StandardRenderer() override;
 
-  /// What the visible variants draw.
-  void DrawChildren(Core::Matrix& matrix, Core::Object& node) const;
-
  private:
-  /// Whether renderer is a standard renderer of variant.
-  static bool IsShared(const Core::Renderer& renderer, unsigned int variant) noexcept;
+  /// What the family hands to DrawObject.
+  struct Parts {
+    const CStyle& style;
+    void Background(Core::Matrix& matrix, const Size& size, bool changed) const;
+    void Foreground(Core::Matrix& matrix, const Size& size, bool changed) const;
+    void Children(Core::Matrix& matrix, Core::Object& node, bool changed) const;
+  };
 
   Key32 mKind;
   unsigned int mVariant;
@@ -71,12 +73,10 @@ class StandardRenderer : public Core::Renderer {
 template <unsigned int kVariant>
 class StandardRenderer::Variant final : public StandardRenderer {
  public:
-  static constexpr bool kVisible = (kVariant & CStyle::kRendererVisible) != 0;
+  explicit Variant(const CStyle& style) noexcept : StandardRenderer(style, kKind, kVariant) {}
 
-  explicit Variant(const CStyle& style) noexcept : StandardRenderer(style, kVariant) {}
-
-  void OnDraw(Core::Matrix& matrix, Core::Object& node, bool) override {
-    if constexpr (kVisible) DrawChildren(matrix, node);
+  void OnDraw(Core::Matrix& matrix, Core::Object& node, bool changed) override {
+    DrawObject<kVariant>(matrix, node, changed, GetStyle(), Parts{GetStyle()});
   }
 };
 
@@ -84,7 +84,7 @@ template <unsigned int kVariant>
 Core::Renderer& StandardRenderer::Share(const CStyle& style) {
   static_assert(kVariant < kVariantCount);
   Core::Renderer& shared = style.GetSharedRenderer();
-  if (IsShared(shared, kVariant)) return shared;
+  if (Matches(shared, kKind, kVariant, nullptr)) return shared;
   Core::Renderer& made = *new (Heap{}) Variant<kVariant>(style);
   style.SetSharedRenderer(made);
   return made;

@@ -1,5 +1,7 @@
 #include "framework/gui/style/StyleTables.h"
 
+#include "framework/gui/style/LogarithmicTransition.h"
+
 namespace Vantor::GLX::Detail {
 
 namespace {
@@ -10,6 +12,8 @@ struct Installation {
     CStyleImpl::st_createrendererfns = kCreateRendererTable;
     CStyleImpl::st_modifybyfns = kModifyByTable;
     CStyleTransitionImpl::st_morphfns = kMorphTable;
+    st_transitionmakers[0] = kTransitionMakers[0];
+    st_transitionmakers[1] = kTransitionMakers[1];
   }
 };
 

@@ -60,7 +60,7 @@ void Window::AutoFit() {
   } release{*mContainer};
   GLX::Object& content = GetContent();
   RunPasses(content);
-  const Size& measured = content.GetLayoutData().content;
+  const Size& measured = content.GetLayoutData().measured_size;
   const Rect& rect = GetRect();
   SetRect({rect.x, rect.y, measured.width, measured.height});
 }

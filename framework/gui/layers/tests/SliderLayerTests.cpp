@@ -61,7 +61,7 @@ TEST_F(SliderLayerTest, AlignBuildsTheBarAndThumbOfTheValue) {
     const Reference<const Detail::Layer> layer = Make(c.text);
     Reference<GLX::Object> object(new (Heap{}) GLX::Object());
     object->SetSize(c.size);
-    object->GetLayoutData().layout = static_cast<unsigned char>((object->GetLayoutData().layout & ~1) | c.yAxis);
+    object->GetLayoutData().layout_flags = static_cast<unsigned char>((object->GetLayoutData().layout_flags & ~1) | c.yAxis);
     Reference<Vantor::Object> state(layer->CreateState(*object));
     Value* value = Data::Detail::Setter<Value>::Get(*object, Key32());
     ASSERT_NE(value, nullptr) << c.name;

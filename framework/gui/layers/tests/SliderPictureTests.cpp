@@ -69,7 +69,7 @@ class SliderPictureTest : public LibraryTest, public ::testing::WithParamInterfa
       Aligned aligned{MakeLayer(slider.text, *mStyle), Reference<GLX::Object>(new (Heap{}) GLX::Object()), {}};
       aligned.object->SetSize(slider.size);
       Detail::LayoutData& layout = aligned.object->GetLayoutData();
-      layout.layout = static_cast<unsigned char>((layout.layout & ~1) | slider.yAxis);
+      layout.layout_flags = static_cast<unsigned char>((layout.layout_flags & ~1) | slider.yAxis);
       aligned.state = &aligned.layer->CreateState(*aligned.object);
       Value& value = *Data::Detail::Setter<Value>::Get(*aligned.object, Key32());
       value.normalisedOrigin = slider.origin;

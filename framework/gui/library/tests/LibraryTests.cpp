@@ -184,8 +184,8 @@ TEST_F(ObjectTest, FreshObjectAsksForItsLayoutAndCountsItself) {
     EXPECT_EQ(object.GetDirtyBits(), Core::Object::kDirtyRebuildLayout | Core::Object::kDirtyAccommodate);
     EXPECT_EQ(Null().GetDirtyBits() & 0x09, 0x09) << "the null parent is marked for accommodation";
     EXPECT_EQ(object.GetPropagationMask(), 0xFF);
-    EXPECT_EQ(object.GetLayoutData().alignment, 0x30);
-    EXPECT_EQ(object.GetLayoutData().layout, 0x30);
+    EXPECT_EQ(object.GetLayoutData().align_flags, 0x30);
+    EXPECT_EQ(object.GetLayoutData().layout_flags, 0x30);
     EXPECT_EQ(&object.Core::Object::GetLayoutData(), &object.GetLayoutData()) << "the passes get the layout data";
     EXPECT_EQ(Library::st_num_objects, living + 1);
     EXPECT_EQ(&Object::st_tokens.GetFirst()->GetOwner(), &object) << "the newest object";

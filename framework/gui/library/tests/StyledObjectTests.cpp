@@ -73,8 +73,8 @@ TEST_F(StyledObjectTest, AFreshObjectHasTheNullStylesAndTheDefaultLayout) {
   EXPECT_EQ(&fresh->GetAppliedStyle(), null);
   EXPECT_FALSE(fresh->CheckState(kHover));
   EXPECT_EQ(&fresh->SearchMod(Key32("any")), Vantor::Detail::NullInstance<Detail::CStyle>::instance);
-  EXPECT_EQ(fresh->GetLayoutData().layout, 0x30);
-  EXPECT_EQ(fresh->GetLayoutData().alignment, 0x30);
+  EXPECT_EQ(fresh->GetLayoutData().layout_flags, 0x30);
+  EXPECT_EQ(fresh->GetLayoutData().align_flags, 0x30);
   EXPECT_EQ(fresh->OnMouseOver(Core::MouseOver{}, 0), Core::kReturnTake);
   EXPECT_EQ(fresh->GetDirtyBits() & 0x0C, 0x0C) << "a new object asks for its layout";
   fresh = nullptr;
@@ -150,18 +150,18 @@ TEST_F(StyledObjectTest, WithAnimationsOffATransitionTimeSwitchesAtOnce) {
 
 TEST_F(StyledObjectTest, LayoutSettersKeepTheirNeighbouringBits) {
   object->EnableAutoFit(false, false);
-  EXPECT_EQ(object->GetLayoutData().layout, 0x00);
+  EXPECT_EQ(object->GetLayoutData().layout_flags, 0x00);
   EXPECT_FALSE(object->AutoFitEnabled());
   object->EnableAutoFit(true, true);
   object->SetFlow(1);
-  EXPECT_EQ(object->GetLayoutData().layout, 0x31);
+  EXPECT_EQ(object->GetLayoutData().layout_flags, 0x31);
   object->SetAxis(false, true, true, false);
-  EXPECT_EQ(object->GetLayoutData().layout, 0x36);
+  EXPECT_EQ(object->GetLayoutData().layout_flags, 0x36);
   object->SetAlignFlags(0xC0);
-  object->SetAlignment(kPositionFloat, kOrientCentre, kOrientFar);
-  EXPECT_EQ(object->GetLayoutData().alignment, 0xC0 | 1 | 1 << 2 | 2 << 4) << "SetAlignment keeps bits 6-7";
+  object->SetAlignment(kPositioningFloat, kOrientationCenter, kOrientationFar);
+  EXPECT_EQ(object->GetLayoutData().align_flags, 0xC0 | 1 | 1 << 2 | 2 << 4) << "SetAlignment keeps bits 6-7";
   object->SetAlignFlags(0x01);
-  EXPECT_EQ(object->GetLayoutData().alignment, 0x01) << "SetAlignFlags writes all eight";
+  EXPECT_EQ(object->GetLayoutData().align_flags, 0x01) << "SetAlignFlags writes all eight";
 }
 
 TEST_F(StyledObjectTest, TheRoundingSettingChoosesTheLayoutProvider) {
@@ -197,7 +197,7 @@ TEST_F(StyledObjectTest, OnSetLayoutCompilesTheAppliedStyleAndReturnsItsLayoutIn
   Testing::PutNumbers(*hover, "padding", {2});
   object->SetState(kHoverState);
   EXPECT_EQ(object->ApplyStyle() & 0xFFu, 0x30u | Detail::CStyle::kLayoutPadding);
-  EXPECT_EQ(object->GetLayoutData().style.Get(), &Detail::CompiledStyleOf(*hover)) << "cached in the style";
+  EXPECT_EQ(object->GetLayoutData().cstyle.Get(), &Detail::CompiledStyleOf(*hover)) << "cached in the style";
 }
 
 }  // namespace

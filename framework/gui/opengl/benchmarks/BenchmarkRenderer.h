@@ -51,6 +51,33 @@ struct BenchmarkRenderer {
   bool started = false;
 };
 
+/// While it lives, counts the names the pool generates (the GL's glGen* calls); one at a time.
+class NameCounter {
+ public:
+  explicit NameCounter(OpenGL::Objects& pool) : mPool(pool), mSaved(pool.generateNames) {
+    st_generate = mSaved;
+    st_made = 0;
+    pool.generateNames = &Generate;
+  }
+  ~NameCounter() { mPool.generateNames = mSaved; }
+  NameCounter(const NameCounter&) = delete;
+  NameCounter& operator=(const NameCounter&) = delete;
+
+  /// The names generated so far.
+  static unsigned int GetMade() noexcept { return st_made; }
+
+ private:
+  static void Generate(int count, unsigned int* names) {
+    st_made += static_cast<unsigned int>(count);
+    st_generate(count, names);
+  }
+
+  static inline OpenGL::Objects::GenerateRoutine st_generate = nullptr;
+  static inline unsigned int st_made = 0;
+  OpenGL::Objects& mPool;
+  const OpenGL::Objects::GenerateRoutine mSaved;
+};
+
 /// A fan of count / 3 triangles around the origin.
 inline std::vector<Point<float>> Fan(unsigned int count, float radius) {
   std::vector<Point<float>> points;

@@ -13,6 +13,9 @@
 // (256 or 1024), range(1) the pixel density (1 or 2); "tick_share" is one pass's share of the 25 ms
 // main-thread tick, in real time. After the first pass the pool holds the render buffer, so a pass makes
 // no GL object.
+//
+// BitmapCycle: 10,000 bitmaps made and ended in turn; "texture_names_made" counts the GL's glGenTextures names, 1
+// when only the first bitmap found the pool empty.
 
 namespace {
 
@@ -60,5 +63,17 @@ BENCHMARK(Snapshot)
     ->ArgsProduct({{256, 1024}, {1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+void BitmapCycle(benchmark::State& state) {
+  const Common::Benchmarks::BenchmarkRenderer drawing(state, true);
+  if (!drawing.started) return;
+  const Common::Benchmarks::NameCounter names(static_cast<Common::OpenGL&>(*drawing.renderer).textureNames);
+  for (auto _ : state) {
+    const Reference<Canvas> bitmap(&drawing.renderer->CreateBitmap(true, false));
+    benchmark::DoNotOptimize(bitmap.Get());
+  }
+  state.counters["texture_names_made"] = names.GetMade();
+}
+BENCHMARK(BitmapCycle)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

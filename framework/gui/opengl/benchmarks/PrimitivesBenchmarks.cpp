@@ -14,6 +14,8 @@
 //   share of the 25 ms main-thread tick one frame takes, in real time (llvmpipe draws on threads of its own).
 // - Create: CreatePrimitives of a triangle list of 10k vertices and its end, whose buffer name the next
 //   one takes again; vertices per second.
+// - ListCycle: 10,000 lists of one triangle made and ended in turn; "buffer_names_made" counts the GL's
+//   glGenBuffers names, 1 when only the first list found the pool empty.
 
 namespace {
 
@@ -97,5 +99,18 @@ void Create(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * view.GetSize());
 }
 BENCHMARK(Create)->ArgName("shaders")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void ListCycle(benchmark::State& state) {
+  const Drawing drawing(state);
+  if (!drawing.started) return;
+  const Point<float> triangle[] = {{0, 0}, {1, 0}, {0, 1}};
+  const Common::Benchmarks::NameCounter names(static_cast<Common::OpenGL&>(*drawing.renderer).bufferNames);
+  for (auto _ : state) {
+    const Reference<Graphic> list(&drawing.renderer->CreatePrimitives(kPrimitiveTriangles, {triangle, 3}, 0, 1));
+    benchmark::DoNotOptimize(list.Get());
+  }
+  state.counters["buffer_names_made"] = names.GetMade();
+}
+BENCHMARK(ListCycle)->ArgName("shaders")->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

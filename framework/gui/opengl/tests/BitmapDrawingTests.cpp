@@ -69,6 +69,117 @@ TEST(BitmapDrawing, RenderBuffersAreMadeByNeedAndTakenFirstFit) {
   small->Flush();
 }
 
+/// An entry of the list before the request: its size and whether a bitmap holds it.
+struct Entry {
+  unsigned int width;
+  unsigned int height;
+  bool inuse;
+};
+
+TEST(BitmapDrawing, TheListServesTheFirstFreeEntryThatFitsOrAppendsOneOfExactlyTheNeed) {
+  constexpr int kUnsized = 0;
+  const struct {
+    const char* name;
+    std::vector<Entry> list;
+    /// The bitmap's size and density; a density of kUnsized leaves it as made.
+    Size<int> size;
+    int density;
+    /// The entry taken, or the size of the entry appended.
+    int taken;
+    std::pair<unsigned int, unsigned int> appended;
+  } cases[] = {
+      {"an empty list", {}, {100, 50}, 2, -1, {256, 128}},
+      {"first fit, not best fit", {{512, 512, false}, {256, 256, false}}, {8, 8}, 25, 0, {}},
+      {"each axis on its own", {{1024, 64, false}}, {128, 128}, 1, -1, {128, 128}},
+      {"entries in use are skipped", {{512, 512, true}, {64, 64, false}}, {64, 64}, 1, 1, {}},
+      {"a larger entry keeps its size", {{256, 128, false}}, {128, 128}, 1, 0, {}},
+      {"a tall entry serves no wide need", {{256, 512, false}}, {512, 256}, 1, -1, {512, 256}},
+      {"all in use", {{512, 512, true}, {512, 512, true}}, {64, 64}, 1, -1, {64, 64}},
+      {"before any SetSize the need is 1 x 1", {}, {}, kUnsized, -1, {1, 1}},
+      // Read as unsigned, a negative need is beyond the limit.
+      {"a negative need", {}, {10, 10}, -1, -1, {16384, 16384}},
+      {"a need past 32 bits", {}, {1 << 30, 3}, 4, -1, {16384, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapRig rig(OpenGL::kFramebufferFlag);
+    for (unsigned int i = 0; i < c.list.size(); ++i)
+      rig.renderer.renderBuffers.Append(
+          {c.list[i].width, c.list[i].height, 100 + 3 * i, 101 + 3 * i, 102 + 3 * i, c.list[i].inuse});
+    BitmapReference bitmap = rig.Make(true, false);
+    if (c.density != kUnsized) bitmap->SetSize(c.size, c.density);
+    const unsigned int next = rig.recording.nextName;
+    rig.TakeCalls();
+    bitmap->SetCurrent();
+    const Calls calls = rig.TakeCalls();
+    EXPECT_EQ(Count(calls, "glClear"), 0) << "nothing is cleared";
+    Array<OpenGL::RenderBuffer>& list = rig.renderer.renderBuffers;
+    if (c.taken >= 0) {
+      ASSERT_EQ(list.GetSize(), c.list.size());
+      const unsigned int framebuffer = list[static_cast<unsigned int>(c.taken)].framebuffer;
+      EXPECT_EQ(HeldFramebufferOf(*bitmap), framebuffer);
+      EXPECT_TRUE(list[static_cast<unsigned int>(c.taken)].inuse);
+      ASSERT_GE(calls.size(), 4u);
+      EXPECT_EQ((Calls(calls.begin(), calls.begin() + 4)),
+                (Calls{Call("glGetError"), Call("glGetError"), Call("glBindFramebuffer", kFramebuffer, framebuffer),
+                       Call("glGetError")}))
+          << "the taken entry is bound inside its own check";
+    } else {
+      ASSERT_EQ(list.GetSize(), c.list.size() + 1);
+      const OpenGL::RenderBuffer& made = list.GetLast();
+      EXPECT_EQ(std::make_pair(made.width, made.height), c.appended);
+      EXPECT_TRUE(made.inuse);
+      EXPECT_EQ(made.framebuffer, next);
+      EXPECT_EQ(HeldFramebufferOf(*bitmap), next);
+      EXPECT_EQ(Count(calls, "glGenFramebuffers"), 1);
+      EXPECT_EQ(Count(calls, "glGetError"), 6) << "the eleven calls of the new entry are checked as one";
+    }
+    for (unsigned int i = 0; i < c.list.size(); ++i)
+      if (static_cast<int>(i) != c.taken) EXPECT_EQ(list[i].inuse, c.list[i].inuse) << "entry " << i;
+    bitmap->Flush();
+  }
+}
+
+TEST(BitmapDrawing, FlushFreesOnlyTheEntryOfItsOwnNameAmongEntriesOfOneSize) {
+  BitmapRig rig(OpenGL::kFramebufferFlag);
+  const BitmapReference first = Sized(rig, {64, 64}, 1);
+  const BitmapReference second = Sized(rig, {64, 64}, 1);
+  first->SetCurrent();
+  second->SetCurrent();
+  ASSERT_EQ(PoolSizes(rig.renderer), (std::vector<std::pair<unsigned int, unsigned int>>{{64, 64}, {64, 64}}));
+  second->Flush();
+  EXPECT_TRUE(rig.renderer.renderBuffers[0].inuse);
+  EXPECT_FALSE(rig.renderer.renderBuffers[1].inuse);
+  first->Flush();
+  EXPECT_FALSE(rig.renderer.renderBuffers[0].inuse);
+}
+
+/// The calls made before each line reached System::log.
+struct CallsAtLog {
+  static void Hook(Key32, Debug::LogType, CStringView text) {
+    lines.emplace_back(std::string(text.GetData(), text.GetSize()), RecordingGL::current->calls.size());
+  }
+  static inline std::vector<std::pair<std::string, std::size_t>> lines;
+};
+
+TEST(BitmapDrawing, AnErrorLeftBeforeSetCurrentIsReportedUnderItBeforeAnyFramebufferCall) {
+  BitmapRig rig(OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Sized(rig, {100, 30}, 2);
+  rig.TakeCalls();
+  rig.recording.errors = {0x0500};
+  const Debug::OutputRoutine saved = log.GetOutput();
+  CallsAtLog::lines.clear();
+  log.SetOutput(&CallsAtLog::Hook);
+  bitmap->SetCurrent();
+  log.SetOutput(saved);
+  const Calls calls = rig.TakeCalls();
+  ASSERT_EQ(CallsAtLog::lines.size(), 1u);
+  EXPECT_EQ(CallsAtLog::lines[0].first, "SetCurrent GL_INVALID_ENUM");
+  EXPECT_EQ(CallsAtLog::lines[0].second, 1u) << "only the opening check had run";
+  EXPECT_EQ(Count(Calls(calls.begin(), calls.begin() + 2), "glGenFramebuffers"), 0);
+  bitmap->Flush();
+}
+
 TEST(BitmapDrawing, BitmapsOfOneSizeFlushedInTurnShareOneRenderBuffer) {
   BitmapRig rig(OpenGL::kFramebufferFlag);
   const BitmapReference first = Sized(rig, {100, 30}, 1);
@@ -185,6 +296,17 @@ TEST(BitmapDrawing, RenderBuffersStopAt16384AndTheCopyAtTheirEdge) {
     EXPECT_TRUE(Contains(rig.TakeCalls(), Call("glBlitFramebuffer", 0, 0, c.copiedWidth, c.copiedHeight, 0, 0,
                                                c.copiedWidth, c.copiedHeight, 0x4000u, 0x2600u)));
   }
+}
+
+TEST(BitmapDrawing, ARenderBufferStopsAt16384PixelsWhileTheViewportSpansTheWholeTexture) {
+  BitmapRig rig(OpenGL::kFramebufferFlag, 65536, true);
+  const BitmapReference bitmap = Sized(rig, {16384, 16384}, 2);
+  rig.TakeCalls();
+  bitmap->SetCurrent();
+  const Calls calls = rig.TakeCalls();
+  EXPECT_TRUE(Contains(calls, Call("glRenderbufferStorage", 0x8D41u, 0x8058u, 16384, 16384)));
+  EXPECT_TRUE(Contains(calls, Call("glViewport", 0, 0, 32768, 32768)));
+  bitmap->Flush();
 }
 
 TEST(BitmapDrawing, ARenderBufferOfABitmapThatEndedMidPassGoesToTheNext) {

@@ -60,11 +60,13 @@ TEST(BitmapStorage, SetSizeStoresThePowerOfTwoSizeAndGivesOnlyPaddedRGBATextures
     EXPECT_EQ(bitmap->GetClip(), (Rect<int>{0, 0, width, height}));
     const int format = c.alpha ? 0x1908 : 0x1907;
     const Calls calls = rig.TakeCalls();
-    ASSERT_EQ(calls.size(), 6u);
+    ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[2], c.image ? Call("glTexImage2D", kTexture2D, 0, format, width, height, 0,
                                        static_cast<unsigned int>(format), 0x1401u, kPointer)
                                 : Call("glTexImage2D", kTexture2D, 0, format, width, height, 0,
                                        static_cast<unsigned int>(format), 0x1401u, kNoImage));
+    EXPECT_EQ(calls[3], Call("glTexParameteri", kTexture2D, 0x2802u, 0x812F)) << "clamped to the edges";
+    EXPECT_EQ(calls[4], Call("glTexParameteri", kTexture2D, 0x2803u, 0x812F));
     EXPECT_EQ(rig.renderer.blankPixels.GetSize(), c.image ? static_cast<unsigned int>(width * height) : 0u);
   }
 }
@@ -134,16 +136,19 @@ TEST(BitmapStorage, WriteReadsEachFormatCodeInItsGLFormat) {
   const unsigned int formats[] = {0x1907, 0x80E0, 0x1908, 0x80E1, 0x1906, 0x190A};
   static_assert(std::size(OpenGL::Private::kImageFormats) == std::size(formats));
   BitmapRig rig(0);
-  const BitmapReference bitmap = rig.Make(true, false);
-  bitmap->SetSize({7, 3}, 1);
-  for (int code = 0; code < 6; ++code) {
-    const std::vector<unsigned char> pixels(7u * 3u * kBPP[code]);
-    rig.TakeCalls();
-    bitmap->Write(BitmapInfo{7, 3, code, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
-    const Calls calls = rig.TakeCalls();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[3], Call("glTexSubImage2D", kTexture2D, 0, 0, 0, 7, 3, formats[code], 0x1401u, kPointer))
-        << "code " << code;
+  // The bitmap's own format does not change what is read: code 3 into an RGB bitmap is read as GL_BGRA.
+  for (const bool alpha : {true, false}) {
+    const BitmapReference bitmap = rig.Make(alpha, false);
+    bitmap->SetSize({7, 3}, 1);
+    for (int code = 0; code < 6; ++code) {
+      const std::vector<unsigned char> pixels(7u * 3u * kBPP[code]);
+      rig.TakeCalls();
+      bitmap->Write(BitmapInfo{7, 3, code, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+      const Calls calls = rig.TakeCalls();
+      ASSERT_GE(calls.size(), 4u);
+      EXPECT_EQ(calls[3], Call("glTexSubImage2D", kTexture2D, 0, 0, 0, 7, 3, formats[code], 0x1401u, kPointer))
+          << "code " << code << (alpha ? " into RGBA" : " into RGB");
+    }
   }
 }
 

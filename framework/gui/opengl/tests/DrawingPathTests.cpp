@@ -4,11 +4,14 @@
 
 #include "framework/gui/opengl/tests/GLContext.h"
 #include "framework/gui/opengl/tests/LogCapture.h"
+#include "framework/gui/opengl/tests/RecordingGL.h"
 #include "framework/gui/opengl/tests/TestRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace Vantor::System::Common {
 namespace {
@@ -125,12 +128,79 @@ TEST_F(DrawingPathTest, AWindowCanvasOnTheShaderPathMapsItsTopLeftCornerToTheFir
 
 TEST_F(DrawingPathTest, ABitmapOnTheShaderPathKeepsYGrowingUpAndOddSidesKeepTheirHalves) {
   Init(OpenGL::kShaderFlag);
-  mRenderer.viewportBottomLeft(mRenderer, Size<int>{101, 64}, 1);
-  EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 101, 64}));
-  for (const OpenGL::ProgramRecord* record : {&mRenderer.untexturedProgram, &mRenderer.texturedProgram}) {
-    EXPECT_EQ(Testing::ReadUniform2(record->program, "g_viewport_origin"), (Vec2{-50.5f, -32}));
-    EXPECT_EQ(Testing::ReadUniform2(record->program, "g_viewport_size"), (Vec2{50.5f, 32}));
+  const struct {
+    Size<int> size;
+    int density;
+    std::array<int, 4> viewport;
+    Vec2 origin;
+    Vec2 half;
+  } cases[] = {
+      {{101, 64}, 1, {0, 0, 101, 64}, {-50.5f, -32}, {50.5f, 32}},
+      // The uniforms carry points; the density reaches the viewport alone.
+      {{800, 600}, 2, {0, 0, 1600, 1200}, {-400, -300}, {400, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+    mRenderer.viewportBottomLeft(mRenderer, c.size, c.density);
+    EXPECT_EQ(Testing::ReadViewport(), c.viewport);
+    for (const OpenGL::ProgramRecord* record : {&mRenderer.untexturedProgram, &mRenderer.texturedProgram}) {
+      EXPECT_EQ(Testing::ReadUniform2(record->program, "g_viewport_origin"), c.origin);
+      EXPECT_EQ(Testing::ReadUniform2(record->program, "g_viewport_size"), c.half);
+    }
+    EXPECT_EQ(ReadInteger(Testing::kCurrentProgram), static_cast<int>(mRenderer.texturedProgram.program));
   }
+}
+
+TEST(ViewPortSetUp, TheShaderPathSetsTheViewportFirstAndTheFixedFunctionPathLast) {
+  Testing::RecordingGL recording;
+  Testing::TestRenderer renderer;
+  renderer.untexturedProgram = {7, 1, 2, 3, 4, 5};
+  renderer.texturedProgram = {8, 11, 12, 13, 14, 15};
+  using Testing::Call;
+  using Testing::Floats;
+  const struct {
+    const char* name;
+    OpenGL::ViewPortSetUp setUp;
+    Size<int> size;
+    int density;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"shader path, y up",
+       &OpenGL::ShaderMatrix::InitViewPort<false>,
+       {800, 600},
+       2,
+       {Call("glViewport", 0, 0, 1600, 1200), Call("glUseProgram", 7u),
+        Call("glUniform2fv", 1, 1, Floats{{-400, -300}}), Call("glUniform2fv", 2, 1, Floats{{400, 300}}),
+        Call("glUseProgram", 8u), Call("glUniform2fv", 11, 1, Floats{{-400, -300}}),
+        Call("glUniform2fv", 12, 1, Floats{{400, 300}})}},
+      {"shader path, y down",
+       &OpenGL::ShaderMatrix::InitViewPort<true>,
+       {800, 600},
+       2,
+       {Call("glViewport", 0, 0, 1600, 1200), Call("glUseProgram", 7u),
+        Call("glUniform2fv", 1, 1, Floats{{-400, -300}}), Call("glUniform2fv", 2, 1, Floats{{400, -300}}),
+        Call("glUseProgram", 8u), Call("glUniform2fv", 11, 1, Floats{{-400, -300}}),
+        Call("glUniform2fv", 12, 1, Floats{{400, -300}})}},
+      {"fixed-function path, y up",
+       &OpenGL::LegacyMatrix::InitViewPort<false>,
+       {128, 64},
+       1,
+       {Call("glMatrixMode", 0x1701u), Call("glLoadIdentity"), Call("glOrtho", 0.0, 128.0, 0.0, 64.0, 0.0, 1.0),
+        Call("glMatrixMode", 0x1700u), Call("glLoadIdentity"), Call("glViewport", 0, 0, 128, 64)}},
+      {"fixed-function path, y down",
+       &OpenGL::LegacyMatrix::InitViewPort<true>,
+       {128, 64},
+       1,
+       {Call("glMatrixMode", 0x1701u), Call("glLoadIdentity"), Call("glOrtho", 0.0, 128.0, 64.0, 0.0, 0.0, 1.0),
+        Call("glMatrixMode", 0x1700u), Call("glLoadIdentity"), Call("glViewport", 0, 0, 128, 64)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording.calls.clear();
+    c.setUp(renderer, c.size, c.density);
+    EXPECT_EQ(recording.calls, c.calls);
+  }
+  EXPECT_EQ(renderer.currentProgram, &renderer.texturedProgram);
 }
 
 TEST_F(DrawingPathTest, OnTheFixedFunctionPathTheProjectionIsAnOrthographicOneOfTheLogicalSize) {

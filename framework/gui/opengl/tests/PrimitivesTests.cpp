@@ -404,6 +404,43 @@ TEST_F(PrimitivesTest, ShaderPathListsMakeNoTintTexture) {
   EXPECT_EQ(renderer.whiteTexture, 0u);
 }
 
+// A gate once left fixed-function lists of colours per vertex undrawn below an opacity of 0.75, and
+// drew them unfaded above it.
+TEST_F(PrimitivesTest, FixedFunctionListsAreDrawnAndFadedAtEveryOpacity) {
+  Testing::TestRenderer renderer;
+  Start(renderer, OpenGL::kFramebufferFlag);
+  const Reference<Graphic, false> plain(
+      &renderer.CreatePrimitives(kPrimitiveTriangles, Vertices<Point<float>>(), 0, 1));
+  const Reference<Graphic, false> coloured(
+      &renderer.CreatePrimitives(kPrimitiveTriangles, Vertices<ColouredPoint>(), 0, 1));
+  const Colour red{1, 0, 0, 1};
+  for (const float opacity : {0.74f, 0.75f, 0.5f, 0.0f}) {
+    SCOPED_TRACE("opacity " + std::to_string(opacity));
+    const Floats faded{{1, 0, 0, opacity}};
+    TakeCalls();
+    plain->Render(Transform{0, 0, 1, 1, 0, opacity}, red);
+    Calls calls = TakeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call("glColor4fv", faded)), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call("glDrawArrays", 4u, 0, 3)), calls.end());
+    coloured->Render(Transform{0, 0, 1, 1, 0, opacity}, red);
+    calls = TakeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call("glTexEnvfv", kTextureEnv, 0x2201u, faded)), calls.end())
+        << "the vertices' colours times the faded colour";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), Call("glDrawArrays", 4u, 0, 3)), calls.end());
+  }
+}
+
+TEST_F(PrimitivesTest, TenThousandListsMadeAndEndedInTurnGenerateOneBufferName) {
+  Testing::TestRenderer renderer;
+  Start(renderer, OpenGL::kShaderFlag);
+  for (unsigned int cycle = 0; cycle < 10000; ++cycle)
+    const Reference<Graphic, false> made(
+        &renderer.CreatePrimitives(kPrimitiveTriangles, Vertices<Point<float>>(), 0, 1));
+  const Calls calls = TakeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), Call("glGenBuffers", 1)), 1);
+  EXPECT_EQ(renderer.bufferNames.freeNames.GetSize(), 1u);
+}
+
 TEST_F(PrimitivesTest, RenderMakesNoHeapCallOnEitherPath) {
   for (const unsigned char flags : {0, 1, 2, 3}) {
     SCOPED_TRACE("flags " + std::to_string(flags));

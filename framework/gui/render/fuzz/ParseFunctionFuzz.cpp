@@ -32,7 +32,7 @@ void ReadValues(CStringView text) {
   Parse::ParseBool(text);
   Parse::ParseAxis(text);
   Parse::ParseInt(text);
-  Parse::ParseOrientation(text, kOrientNear);
+  Parse::ParseOrientation(text, kOrientationNear);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST(AlignTest, OffsetIsTheFreeRoomTimesTheOrientationsShare) {
   const struct {
     Orientation orientation;
     float offset;
-  } cases[] = {{kOrientNear, 0}, {kOrientCentre, 15}, {kOrientFar, 30}, {kOrientFit, 0}};
+  } cases[] = {{kOrientationNear, 0}, {kOrientationCenter, 15}, {kOrientationFar, 30}, {kOrientationFit, 0}};
   for (const auto& c : cases) EXPECT_EQ(Detail::Align(50, 20, c.orientation), c.offset) << int(c.orientation);
-  EXPECT_EQ(Detail::Align(20, 50, kOrientCentre), -15);
+  EXPECT_EQ(Detail::Align(20, 50, kOrientationCenter), -15);
 }
 
 struct AlignTextCase {

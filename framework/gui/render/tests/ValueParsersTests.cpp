@@ -187,9 +187,9 @@ TEST(ParseEnum, GivesTheFirstMatchOrTheDefault) {
 
 TEST(ParseOrientation, KnowsOnlyTheAmericanSpellingOfCenter) {
   const std::pair<const char*, Orientation> cases[] = {
-      {"near", kOrientNear},  {"center", kOrientCentre}, {"far", kOrientFar}, {"fit", kOrientFit},
-      {"centre", kOrientFit}, {"Far", kOrientFit},       {"", kOrientFit}};
-  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseOrientation(View(text), kOrientFit), expected) << text;
+      {"near", kOrientationNear},  {"center", kOrientationCenter}, {"far", kOrientationFar}, {"fit", kOrientationFit},
+      {"centre", kOrientationFit}, {"Far", kOrientationFit},       {"", kOrientationFit}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseOrientation(View(text), kOrientationFit), expected) << text;
 }
 
 /// The keys of the word tables, computed by python3 from the words: djb2 over

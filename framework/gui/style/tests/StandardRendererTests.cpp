@@ -1,6 +1,9 @@
 #include "framework/gui/style/StandardRenderer.h"
 
 #include "framework/gui/library/CStyleImpl.h"
+#include "framework/gui/style/RendererWithState.h"
+#include "framework/gui/style/ZOrder.h"
+#include "framework/gui/style/tests/RendererRecorder.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
@@ -25,7 +28,7 @@ using Detail::StandardRenderer;
 std::vector<std::string> gDrawn;
 
 /// A child's renderer that writes down the matrix it draws with.
-class RecordingChildRenderer final : public Core::Renderer {
+class WidthRecordingRenderer final : public Core::Renderer {
  public:
   Core::BackgroundColour GetBackgroundColour() const override { return {}; }
   void OnAccommodate(Core::Object&, Vantor::Object&) override {}
@@ -73,17 +76,24 @@ TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
   EXPECT_NE(its.Get(), shared.Get()) << "each compiled style shares its own";
 }
 
-// Until there are stateful and off-screen renderers, their indices give the
-// standard renderer of their low six bits.
-TEST_F(StandardRendererTest, StatefulAndTextureIndicesGiveTheStandardRendererOfTheirLowBits) {
+// Until there is an off-screen renderer, the visible texture indices give
+// the standard renderer of their low six bits; the stateful indices give a
+// stateful renderer of theirs.
+TEST_F(StandardRendererTest, EachIndexGivesTheFamilyOfItsBits) {
   Reference<Style> style = MakeStyle();
   Reference<const CStyle> compiled = Compile(*style);
   const auto& impl = static_cast<const Detail::CStyleImpl&>(*compiled);
   Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-  for (unsigned int index : {0x40u, 0x81u, 0xC7u, 0xFFu}) {
-    Reference<Core::Renderer> renderer(Detail::kCreateRendererTable[index](impl, *object));
-    ASSERT_TRUE(renderer->IsA<StandardRenderer>()) << index;
-    EXPECT_EQ(static_cast<const StandardRenderer&>(*renderer).GetVariant(), index & 0x3Fu) << index;
+  const struct {
+    unsigned int index;
+    bool stateful;
+  } cases[] = {{0x3F, false}, {0x80, false}, {0x81, false}, {0xC7, false}, {0xFF, false},
+               {0x40, true},  {0x7F, true},  {0xC0, true},  {0xFE, true}};
+  for (const auto& test : cases) {
+    Reference<Core::Renderer> renderer(Detail::kCreateRendererTable[test.index](impl, *object));
+    ASSERT_TRUE(renderer->IsA<StandardRenderer>()) << test.index;
+    EXPECT_EQ(renderer->IsA<Detail::RendererWithState>(), test.stateful) << test.index;
+    EXPECT_EQ(static_cast<const StandardRenderer&>(*renderer).GetVariant(), test.index & 0x3Fu) << test.index;
   }
 }
 
@@ -100,6 +110,21 @@ TEST_F(StandardRendererTest, TheRendererHoldsItsStyleAndEmptiesTheSlotAsItEnds) 
   EXPECT_EQ(&compiled->GetSharedRenderer(), Vantor::Detail::NullInstance<Core::Renderer>::instance);
 }
 
+TEST_F(StandardRendererTest, AnEndingRendererEmptiesTheSlotEvenWhenAnotherHoldsIt) {
+  Reference<Style> style = MakeStyle();
+  Reference<const CStyle> compiled = Compile(*style);
+  Reference<GLX::Object> plain(new (Heap{}) GLX::Object());
+  Reference<GLX::Object> clipped(new (Heap{}) GLX::Object());
+  clipped->EnableClip(true);
+  Reference<Core::Renderer> first(compiled->CreateRenderer(*plain));
+  Reference<Core::Renderer> second(compiled->CreateRenderer(*clipped));
+  ASSERT_EQ(&compiled->GetSharedRenderer(), second.Get());
+  first = Reference<Core::Renderer>();
+  EXPECT_EQ(&compiled->GetSharedRenderer(), Vantor::Detail::NullInstance<Core::Renderer>::instance);
+  Reference<Core::Renderer> third(compiled->CreateRenderer(*clipped));
+  EXPECT_NE(third.Get(), second.Get()) << "the next request makes a fresh shared renderer";
+}
+
 TEST_F(StandardRendererTest, TheBackgroundColourIsTheStyles) {
   Reference<Style> style = MakeStyle();
   PutNumbers(*style, "bg-colour", {255, 0, 0});
@@ -112,12 +137,6 @@ TEST_F(StandardRendererTest, TheBackgroundColourIsTheStyles) {
   Reference<Core::Renderer> plain(Compile(*MakeStyle())->CreateRenderer(*object));
   EXPECT_FALSE(plain->GetBackgroundColour().set);
 }
-
-/// A child that keeps the renderer it was given: its layout compiles no style.
-class FixedRendererObject final : public GLX::Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
 
 /// A parent at (10, 20), scaled by 2, in a style of opacity 0.5, with three
 /// children of widths 1, 2 and 3 in list order, the middle one unchanged.
@@ -136,7 +155,7 @@ struct Family {
   }
 
   Reference<GLX::Object> parent{new (Heap{}) GLX::Object()};
-  Reference<Core::Renderer> childRenderer{new (Heap{}) RecordingChildRenderer()};
+  Reference<Core::Renderer> childRenderer{new (Heap{}) WidthRecordingRenderer()};
   Reference<Core::Renderer> renderer;
   std::vector<GLX::Object*> children;
 };
@@ -176,6 +195,54 @@ TEST_F(StandardRendererTest, AnInvisibleStyleDrawsNoChild) {
   Core::Matrix matrix;
   family.renderer->OnDraw(matrix, *family.parent, true);
   EXPECT_TRUE(gDrawn.empty());
+}
+
+using StandardZOrderTest = RendererTest;
+
+/// A parent named O with children A, B, C, D at z-indices 0, 2, 1, 0, drawn
+/// by the standard renderer of a plain visible style.
+struct ZFamily {
+  explicit ZFamily(RendererTest& test, Reference<Detail::CStyleImpl> plain)
+      : style(std::move(plain)), parent(test.MakeObject("O")) {
+    const signed char zIndices[] = {0, 2, 1, 0};
+    for (unsigned int i = 0; i < 4; ++i)
+      children.push_back(&test.AddChild(*parent, std::string(1, static_cast<char>('A' + i)), zIndices[i]));
+    renderer = &style->CreateRenderer(*parent);
+  }
+  std::vector<std::string> Draw(RendererTest& test, bool changed) {
+    Core::Matrix matrix = test.MakeMatrix();
+    gEvents.clear();
+    renderer->OnDraw(matrix, *parent, changed);
+    std::vector<std::string> drawn;
+    for (const std::string& event : gEvents)
+      if (event.rfind("child ", 0) == 0) drawn.push_back(event.substr(6, 1));
+    return drawn;
+  }
+
+  Reference<Detail::CStyleImpl> style;
+  Reference<GLX::Object> parent;
+  std::vector<GLX::Object*> children;
+  Reference<Core::Renderer> renderer;
+};
+
+// A list made by a draw without the changed mark used to stay empty, so the
+// children were missing until some later frame redrew the object.
+TEST_F(StandardZOrderTest, TheFirstDrawFillsTheNewListEvenUnchanged) {
+  ZFamily family(*this, MakeStyle({}, {}));
+  EXPECT_EQ(family.Draw(*this, false), (std::vector<std::string>{"A", "D", "C", "B"}));
+  const Detail::ZOrderList* list = Detail::FindZOrder(*family.parent, Key32());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSize(), 4u);
+}
+
+TEST_F(StandardZOrderTest, UnchangedDrawsKeepTheListAsLastFilled) {
+  ZFamily family(*this, MakeStyle({}, {}));
+  family.Draw(*this, true);
+  AddChild(*family.parent, "E", -1);
+  family.children[1]->Detach();
+  EXPECT_EQ(family.Draw(*this, false), (std::vector<std::string>{"A", "D", "C"})) << "B died, E waits";
+  EXPECT_EQ(family.Draw(*this, true), (std::vector<std::string>{"A", "D", "C", "E"}));
+  EXPECT_EQ(family.Draw(*this, true).size(), 4u) << "no child listed twice";
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ class FittingObject final : public GLX::Object {
   static void Measure(Core::Object& node, Vantor::Object&) {
     FittingObject& self = static_cast<FittingObject&>(node);
     ++self.measures;
-    self.GetLayoutData().content = self.mNatural;
+    self.GetLayoutData().measured_size = self.mNatural;
     self.mWindow.AutoFit();
   }
 

@@ -1,9 +1,11 @@
 #include "framework/gui/opengl/Bitmap.h"
 
+#include "framework/gui/opengl/tests/BitmapRig.h"
 #include "framework/gui/opengl/tests/GLContext.h"
 #include "framework/gui/opengl/tests/LogCapture.h"
 #include "framework/gui/opengl/tests/ReferencePicture.h"
 #include "framework/gui/opengl/tests/TestRenderer.h"
+#include "framework/gui/opengl/tests/linux/GLTrace.h"
 #include "framework/gui/opengl/tests/linux/PrimitivesScene.h"
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
 
@@ -59,6 +61,13 @@ Texels ReadTexture(unsigned int texture, int level = 0) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.bytes.data());
   return texels;
+}
+
+int TextureParameter(unsigned int texture, GLenum name) {
+  int value = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+  return value;
 }
 
 /// How many texels of rows [top, bottom) and columns [0, width) differ from the texel.
@@ -222,6 +231,49 @@ TEST_F(BitmapPixelTest, EveryFormatCodeUploadsUnskewedAtAnOddWidth) {
   }
 }
 
+TEST_F(BitmapPixelTest, BGRAPixelsWrittenIntoAnRGBBitmapKeepTheirColoursOnly) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(false, false, {2, 2}, 1);
+  const std::vector<unsigned char> pixels = {10, 20, 30, 40, 11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43};
+  bitmap->Write(BitmapInfo{2, 2, 3, 1}, {pixels.data(), static_cast<unsigned int>(pixels.size())});
+  const Texels texels = ReadTexture(bitmap->GetTexture());
+  EXPECT_EQ(texels.At(0, 0), (Texel{30, 20, 10, 255}));
+  EXPECT_EQ(texels.At(1, 1), (Texel{33, 23, 13, 255}));
+}
+
+TEST_F(BitmapPixelTest, ASecondEqualSetSizeDiscardsWhatWasDrawn) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {65, 64}, 1);
+  bitmap->SetCurrent();
+  mRenderer->Clear(Colour{1, 0, 0, 1});
+  bitmap->Flush();
+  ASSERT_EQ(ReadTexture(bitmap->GetTexture()).At(3, 3), (Texel{255, 0, 0, 255}));
+  EXPECT_TRUE(bitmap->SetSize({65, 64}, 1));
+  EXPECT_EQ(CountOther(ReadTexture(bitmap->GetTexture()), 0, 64, 128, kTransparentWhite), 0);
+}
+
+// SetSize used to leave the wrap modes alone: GL_REPEAT on a new name, the last user's on a recycled one.
+TEST_F(BitmapPixelTest, SetSizeClampsANewAndARecycledTextureToItsEdges) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  unsigned int name = 0;
+  {
+    BitmapReference fresh(&dynamic_cast<OpenGL::AbstractBitmap&>(mRenderer->CreateBitmap(true, false)));
+    name = fresh->GetTexture();
+    glBindTexture(GL_TEXTURE_2D, name);
+    ASSERT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_REPEAT) << "a new texture's default";
+    EXPECT_TRUE(fresh->SetSize({5, 5}, 1));
+    EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  const BitmapReference recycled = Make(true, true, {9, 3}, 2);
+  ASSERT_EQ(recycled->GetTexture(), name);
+  EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+}
+
 TEST_F(BitmapPixelTest, WriteAndFlushRebuildTheMipmapsOfAMipmapBitmap) {
   Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
   const BitmapReference bitmap = Make(true, true, {4, 4}, 1);
@@ -255,6 +307,39 @@ TEST_F(BitmapPixelTest, ABandDrawnAtTheTopFillsTheFirstTexelRowsOnEitherPath) {
   }
 }
 
+/// The texels of rows [top, top + 4) and columns [left, left + 4), as a count of those that are white.
+int WhiteSquare(const Texels& texels, int left, int top) {
+  int white = 0;
+  for (int y = top; y < top + 4; ++y)
+    for (int x = left; x < left + 4; ++x) white += texels.At(x, y) == Texel{255, 255, 255, 255};
+  return white;
+}
+
+TEST_F(BitmapPixelTest, TheCanvasOriginIsTheLowerLeftCornerWithoutFlipAndTheUpperLeftWithIt) {
+  // Two squares of 4 points: at the origin and at the opposite corner (32, 32).
+  const Point<float> squares[] = {{0, 0},   {4, 0},   {0, 4},   {4, 0},   {4, 4},   {0, 4},
+                                  {28, 28}, {32, 28}, {28, 32}, {32, 28}, {32, 32}, {28, 32}};
+  for (const unsigned char flags : {2, 3}) {
+    for (const bool flip : {false, true}) {
+      SCOPED_TRACE(std::string(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path") +
+                   (flip ? ", flipped" : ""));
+      Start(flags);
+      const BitmapReference bitmap = Make(false, false, {32, 32}, 1);
+      const Reference<Graphic, false> list(&mRenderer->CreatePrimitives(kPrimitiveTriangles, {squares, 12}, 0, 1));
+      bitmap->SetCurrent();
+      if (flip) mRenderer->viewportTopLeft(*mRenderer, Size<int>{32, 32}, 1);
+      mRenderer->Clear(Colour{0, 0, 0, 1});
+      list->Render(Transform{}, Colour{1, 1, 1, 1});
+      bitmap->Flush();
+      // Texel row 0 is the framebuffer's first row, the bottom edge of GL's viewport.
+      const Texels texels = ReadTexture(bitmap->GetTexture());
+      EXPECT_EQ(WhiteSquare(texels, 0, flip ? 28 : 0), 16) << "the origin";
+      EXPECT_EQ(WhiteSquare(texels, 28, flip ? 0 : 28), 16) << "the opposite corner";
+      EXPECT_EQ(WhiteSquare(texels, 0, flip ? 0 : 28), 0);
+    }
+  }
+}
+
 TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
   const Picture reference = Testing::ReadPPM(std::string(KERF_OPENGL_TEST_DATA) + "/PrimitivesScene.ppm");
   ASSERT_EQ(reference.width, Testing::Scene::kSceneSize.width) << "the reference picture is missing";
@@ -275,13 +360,6 @@ TEST_F(BitmapPixelTest, TheSceneDrawnIntoABitmapIsTheWindowsReferencePicture) {
     EXPECT_TRUE(Differences(drawn, reference, 1).empty()) << Testing::Lines(Differences(drawn, reference, 1));
     EXPECT_EQ(CountOther(texels, 48, 64, 64, kTransparentWhite), 0) << "only the size is copied, not the padding";
   }
-}
-
-int TextureParameter(unsigned int texture, GLenum name) {
-  int value = 0;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-  return value;
 }
 
 int BoundTexture() {
@@ -415,8 +493,187 @@ TEST_F(BitmapPixelTest, AnEmptyDescriptionUploadsNothingYetSetsTheParametersRebu
   }
 }
 
+int Binding(GLenum name) {
+  int bound = 0;
+  glGetIntegerv(name, &bound);
+  return bound;
+}
+
+TEST_F(BitmapPixelTest, FlushCopiesTheDrawnPixelsAndLeavesTheCopyFramebufferDrawingIntoTheTexture) {
+  const Texel red{255, 0, 0, 255};
+  for (const unsigned char flags : {2, 3}) {
+    SCOPED_TRACE(flags & OpenGL::kShaderFlag ? "shader path" : "fixed-function path");
+    Start(flags);
+    const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
+    bitmap->SetCurrent();
+    const OpenGL::RenderBuffer& entry = mRenderer->renderBuffers[0];
+    EXPECT_EQ(Binding(GL_RENDERBUFFER_BINDING), static_cast<int>(entry.depthStencil)) << "left by a new entry";
+    EXPECT_EQ(Binding(GL_FRAMEBUFFER_BINDING), static_cast<int>(entry.framebuffer));
+    mRenderer->Clear(Colour{1, 0, 0, 1});
+    bitmap->Flush();
+    const unsigned int texture = bitmap->GetTexture();
+    EXPECT_EQ(Binding(GL_TEXTURE_BINDING_2D), static_cast<int>(texture));
+    EXPECT_EQ(Binding(GL_READ_FRAMEBUFFER_BINDING), static_cast<int>(entry.framebuffer)) << "the entry given back";
+    EXPECT_EQ(Binding(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<int>(mRenderer->ownFramebuffer));
+    int attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+    EXPECT_EQ(attached, static_cast<int>(texture)) << "the texture stays attached";
+    EXPECT_FALSE(entry.inuse);
+    EXPECT_EQ(Testing::HeldFramebufferOf(*bitmap), 0u);
+    EXPECT_EQ(mRenderer->GetCurrent(), nullptr);
+    EXPECT_EQ(bitmap->GetClip(), OpenGL::Canvas::kUnclipped);
+    const Texels texels = ReadTexture(texture);
+    ASSERT_EQ(texels.width, 256);
+    ASSERT_EQ(texels.height, 128);
+    EXPECT_EQ(CountOther(texels, 0, 100, 200, red), 0) << "the size times the density";
+    int padding = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 256; ++x) padding += (x >= 200 || y >= 100) && texels.At(x, y) != kTransparentWhite;
+    EXPECT_EQ(padding, 0) << "the rest of the texture keeps what SetSize gave it";
+  }
+}
+
+TEST_F(BitmapPixelTest, TheCopyIntoTheTextureRunsUnderTheScissorInForce) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
+  bitmap->SetCurrent();
+  mRenderer->Clear(Colour{0, 0, 1, 1});
+  bitmap->SetClip(0, 0, 10, 10);
+  bitmap->Flush();
+  const Texels texels = ReadTexture(bitmap->GetTexture());
+  int wrong = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x)
+      wrong += texels.At(x, y) != (x < 20 && y < 20 ? Texel{0, 0, 255, 255} : kTransparentWhite);
+  EXPECT_EQ(wrong, 0) << "only the clip's 20 x 20 pixels were copied";
+}
+
+TEST_F(BitmapPixelTest, SetClipOfABitmapThatIsNotCurrentChangesTheScissorOfTheBoundTarget) {
+  Start(OpenGL::kShaderFlag | OpenGL::kFramebufferFlag);
+  const BitmapReference current = Make(true, false, {64, 64}, 1);
+  const BitmapReference other = Make(true, false, {64, 64}, 2);
+  current->SetCurrent();
+  other->SetClip(1, 2, 3, 4);
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{2, 4, 6, 8}));
+  EXPECT_EQ(current->GetClip(), (Rect<int>{0, 0, 64, 64}));
+  current->SetCurrent();
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 64, 64}));
+  other->SetCurrent();
+  EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{2, 4, 6, 8})) << "its own box from its SetCurrent on";
+  other->Flush();
+  current->Flush();
+}
+
 /// Renderers made by Renderer::Create, as the programs make them.
 class BitmapOfCreatedRendererTest : public Testing::RendererTest {};
+
+/// The pixel at (0, 0) of the window's framebuffer.
+Texel WindowPixel() {
+  unsigned char pixel[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+TEST_F(BitmapOfCreatedRendererTest, ATraceOfAPassShowsTheRenderBufferMadeAndTheCopyIntoTheTexture) {
+  bool traced = false;
+  const std::vector<std::string> calls = Testing::TraceCalls(
+      {KERF_BITMAP_PASS},
+      "^gl(Gen|Bind|Delete)(Frame|Render)buffers?$|^glRenderbufferStorage$|^glFramebuffer|^glBlitFramebuffer$|"
+      "^glFlush$|^glClear$",
+      traced);
+  ASSERT_TRUE(traced) << "the tool drew through framebuffer objects";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       // The renderer's copy framebuffer and its first clear.
+                       "glGenFramebuffers(n = 1, framebuffers = &1)",
+                       "glClear(mask = GL_COLOR_BUFFER_BIT)",
+                       // SetCurrent takes a new render buffer of the texture's 256 x 128 pixels.
+                       "glGenFramebuffers(n = 1, framebuffers = &2)",
+                       "glGenRenderbuffers(n = 1, renderbuffers = &1)",
+                       "glGenRenderbuffers(n = 1, renderbuffers = &2)",
+                       "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = 2)",
+                       "glBindRenderbuffer(target = GL_RENDERBUFFER, renderbuffer = 1)",
+                       "glRenderbufferStorage(target = GL_RENDERBUFFER, internalformat = GL_RGBA8, width = 256, "
+                       "height = 128)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_COLOR_ATTACHMENT0, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 1)",
+                       "glBindRenderbuffer(target = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glRenderbufferStorage(target = GL_RENDERBUFFER, internalformat = GL_DEPTH24_STENCIL8, width "
+                       "= 256, height = 128)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_DEPTH_ATTACHMENT, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_STENCIL_ATTACHMENT, "
+                       "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glClear(mask = GL_COLOR_BUFFER_BIT)",
+                       // Flush copies the 200 x 100 pixels of the size into the texture.
+                       "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = 1)",
+                       "glFramebufferTexture2D(target = GL_FRAMEBUFFER, attachment = GL_COLOR_ATTACHMENT0, textarget "
+                       "= GL_TEXTURE_2D, texture = 1, level = 0)",
+                       "glBindFramebuffer(target = GL_READ_FRAMEBUFFER, framebuffer = 2)",
+                       "glBindFramebuffer(target = GL_DRAW_FRAMEBUFFER, framebuffer = 1)",
+                       "glFlush()",
+                       "glBlitFramebuffer(srcX0 = 0, srcY0 = 0, srcX1 = 200, srcY1 = 100, dstX0 = 0, dstY0 = 0, dstX1 "
+                       "= 200, dstY1 = 100, mask = GL_COLOR_BUFFER_BIT, filter = GL_NEAREST)",
+                       "glFlush()",
+                       // The renderer's end deletes them.
+                       "glDeleteRenderbuffers(n = 1, renderbuffers = &2)",
+                       "glDeleteRenderbuffers(n = 1, renderbuffers = &1)",
+                       "glDeleteFramebuffers(n = 1, framebuffers = &2)",
+                       "glDeleteFramebuffers(n = 1, framebuffers = &1)",
+                   }));
+}
+
+TEST_F(BitmapOfCreatedRendererTest,
+       WithoutFramebufferObjectsAMipmapBitmapSetsItsViewportAndScissorAndDrawsIntoTheWindow) {
+  const Texel green{0, 255, 0, 255};
+  for (const unsigned int shaders : {0u, 1u}) {
+    SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");
+    Create({{kRenderToTextureOption, 0}, {kAntiAliasingOption, 0}, {kShadersOption, shaders}});
+    Linux::OpenGL* renderer = GetOpenGL();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->flags & OpenGL::kFramebufferFlag, 0);
+    renderer->BeginAccess();
+    Testing::LogCapture log;
+    {
+      const BitmapReference bitmap(&dynamic_cast<OpenGL::AbstractBitmap&>(renderer->CreateBitmap(true, true)));
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 1, 1})) << "before any SetSize";
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 32767, 32767}));
+      bitmap->Flush();
+
+      bitmap->SetSize({100, 30}, 2);
+      const unsigned int texture = bitmap->GetTexture();
+      const std::vector<unsigned char> blue = Solid(256, {0, 0, 255, 255});
+      bitmap->Write(BitmapInfo{128, 32, 2, 2}, {blue.data(), 256 * 64 * 4});
+      // Level 0 changed behind the bitmap's back: only a rebuild brings level 1 to it.
+      const std::vector<unsigned char> pixels = Solid(256, green);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      log.lines.clear();
+
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadViewport(), (std::array<int, 4>{0, 0, 256, 64}));
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{0, 0, 256, 64}));
+      EXPECT_EQ(renderer->GetCurrent(), bitmap.Get());
+      renderer->Clear(Colour{1, 0, 0, 1});
+      EXPECT_EQ(WindowPixel(), (Texel{255, 0, 0, 255})) << "the drawing lands in the window";
+      bitmap->SetClip(10, 5, 20, 8);
+      glEnable(0x1234);  // no such capability: an error left for the next check
+      bitmap->SetCurrent();
+      EXPECT_EQ(Testing::ReadScissorBox(), (std::array<int, 4>{20, 10, 40, 16})) << "unflipped";
+      EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>{"SetCurrent GL_INVALID_ENUM"});
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(2, "Bitmap RB not supported"));
+      bitmap->Flush();
+      EXPECT_EQ(log.Of(Debug::kLogDeprecated), std::vector<std::string>(3, "Bitmap RB not supported"));
+      EXPECT_EQ(CountOther(ReadTexture(texture), 0, 64, 256, green), 0) << "level 0 as written";
+      EXPECT_EQ(CountOther(ReadTexture(texture, 1), 0, 32, 128, green), 0) << "level 1 rebuilt";
+      EXPECT_EQ(renderer->GetCurrent(), nullptr);
+    }
+    EXPECT_EQ(log.Of(Debug::kLogFailure), std::vector<std::string>{"SetCurrent GL_INVALID_ENUM"}) << "only that";
+    renderer->EndAccess();
+  }
+}
 
 TEST_F(BitmapOfCreatedRendererTest, WithRenderToTextureOffAPassLogsTwiceAndLeavesTheTextureAsItWas) {
   for (const unsigned int shaders : {0u, 1u}) {

@@ -88,6 +88,43 @@ TEST_F(PrimitivesPixelTest, BothPathsDrawTheReferenceScene) {
   }
 }
 
+TEST_F(PrimitivesPixelTest, EveryOpacityFadesPlainAndColouredListsAlikeOnBothPaths) {
+  const Size<int> size{8, 8};
+  const Point<float> square[] = {{0, 0}, {8, 0}, {0, 8}, {8, 0}, {8, 8}, {0, 8}};
+  std::vector<ColouredPoint> colouredSquare;
+  for (const Point<float>& corner : square) colouredSquare.emplace_back(corner, kRed);
+  const struct {
+    float opacity;
+    int red;
+  } cases[] = {{0.74f, 189}, {0.75f, 191}, {0.5f, 128}, {0.0f, 0}};
+  for (const bool shaders : {false, true}) {
+    Linux::OpenGL& renderer = StartDrawing(shaders);
+    System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, size.width, size.height});
+    const Reference<System::Canvas, false> canvas(&renderer.CreateCanvas(window.GetSystemWindow()));
+    ASSERT_TRUE(canvas->SetSize(size, 1));
+    const Reference<Graphic, false> plain(&renderer.CreatePrimitives(kPrimitiveTriangles, {square, 6}, 0, 3));
+    const Reference<Graphic, false> coloured(
+        &renderer.CreatePrimitives(kPrimitiveTriangles, {colouredSquare.data(), 6}, 0, 3));
+    for (const auto& c : cases) {
+      for (const Graphic* list : {plain.Get(), coloured.Get()}) {
+        SCOPED_TRACE(std::string(shaders ? "shader path, " : "fixed-function path, ") +
+                     (list == plain.Get() ? "plain" : "coloured") + ", opacity " + std::to_string(c.opacity));
+        canvas->SetCurrent();
+        renderer.Clear(Colour{0, 0, 0, 1});
+        list->Render(Transform{0, 0, 1, 1, 0, c.opacity}, kRed);
+        float width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_EQ(width, 3.0f) << "the line width is set for triangles too";
+        canvas->Flush();
+        const Picture drawn = PictureOf(canvas->ExportBitmap());
+        ASSERT_EQ(drawn.bytes.size(), 8u * 8 * 3);
+        EXPECT_NEAR(drawn.bytes[3 * (4 * 8 + 4)], c.red, 1);
+        EXPECT_EQ(drawn.bytes[3 * (4 * 8 + 4) + 1], 0);
+      }
+    }
+  }
+}
+
 TEST_F(PrimitivesPixelTest, AfterADrawTheListsLeaveNoArrayOrCapabilityOn) {
   for (const bool shaders : {false, true}) {
     SCOPED_TRACE(shaders ? "shader path" : "fixed-function path");

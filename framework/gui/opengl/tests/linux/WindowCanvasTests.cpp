@@ -2,18 +2,17 @@
 
 #include "framework/gui/opengl/tests/GLContext.h"
 #include "framework/gui/opengl/tests/RecordingGL.h"
+#include "framework/gui/opengl/tests/linux/GLTrace.h"
 #include "framework/gui/opengl/tests/linux/RendererFixture.h"
 #include "framework/system/tests/DesktopPrograms.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -186,28 +185,11 @@ TEST_P(WindowCanvasTest, SetClipStoresPixelsAndScissorsFromTheBottomEdge) {
 }
 
 TEST_P(WindowCanvasTest, ATraceOfAFrameShowsTheGLTheSameScissors) {
-  char folder[] = "/tmp/kerf-canvas-trace-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string trace = std::string(folder) + "/frame.trace";
-  // The tracer goes in ahead of the sanitizer's runtime, and the tool's connection closes at its end.
-  const char* saved = getenv("ASAN_OPTIONS");
-  const std::string options = saved ? saved : "";
-  setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
-  std::vector<std::string> tool = {KERF_APITRACE, "trace", "--output=" + trace, KERF_CANVAS_FRAME};
+  std::vector<std::string> tool = {KERF_CANVAS_FRAME};
   if (GetParam()) tool.push_back("shaders");
-  const bool traced = DesktopProgram::Run(tool);
-  setenv("ASAN_OPTIONS", options.c_str(), 1);
-  DesktopProgram dump;
-  ASSERT_TRUE(dump.Start({KERF_APITRACE, "dump", "--grep=glScissor", "--call-nos=no", trace}));
-  const std::string output = dump.ReadOutput();
-  dump.Wait();
-  std::remove(trace.c_str());
-  rmdir(folder);
+  bool traced = false;
+  const std::vector<std::string> scissors = Testing::TraceCalls(tool, "glScissor", traced);
   ASSERT_TRUE(traced);
-  // The tracer adds calls of its own where a context becomes current, marked "// fake".
-  std::vector<std::string> scissors;
-  for (const std::string& line : Lines(output))
-    if (line.find("// fake") == std::string::npos) scissors.push_back(line);
   EXPECT_EQ(scissors, (std::vector<std::string>{"glScissor(x = 0, y = -32367, width = 32767, height = 32767)",
                                                 "glScissor(x = 20, y = 280, width = 60, height = 80)"}));
 }
