@@ -5,8 +5,8 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Window.h"
 
 namespace Vantor::GLX::Detail {
 
@@ -20,7 +20,7 @@ bool IsNull(const Core::Object& object) noexcept {
 
 MouseTracker::MouseTracker(GLX::Object& object, MoveCallback move, ReleaseCallback release)
     : mObject(static_cast<Core::Object&>(object)), mMove(std::move(move)), mRelease(std::move(release)),
-      mListener([this](float) { mMove(LocalMousePosition(*mObject)); }) {
+      mListener([this](float) { mMove(GetMousePosition(static_cast<GLX::Object&>(*mObject))); }) {
   object.SetDelegate(MsgID::kMouseEnter, [this](GLX::Object&, Msg& msg) { return OnMessage(msg); });
   if (&Core::desktop->GetMouseOver() == &static_cast<Core::Object&>(object)) mListener.Join();
 }
@@ -28,20 +28,6 @@ MouseTracker::MouseTracker(GLX::Object& object, MoveCallback move, ReleaseCallba
 MouseTracker::~MouseTracker() {
   mListener.Leave();
   if (!IsNull(*mObject)) static_cast<GLX::Object&>(*mObject).ClearDelegate(MsgID::kMouseEnter);
-}
-
-Point MouseTracker::LocalMousePosition(const Core::Object& object) noexcept {
-  Scale scale = object.GetScale();
-  Point origin = object.GetPosition();
-  for (const Core::Object* at = &object.GetParent(); !IsNull(*at); at = &at->GetParent()) {
-    const Scale& by = at->GetScale();
-    scale.x *= by.x;
-    scale.y *= by.y;
-    origin.x = origin.x * by.x + at->GetPosition().x;
-    origin.y = origin.y * by.y + at->GetPosition().y;
-  }
-  const Point& mouse = object.GetWindow().GetMousePosition();
-  return {(mouse.x - origin.x) / scale.x, (mouse.y - origin.y) / scale.y};
 }
 
 bool MouseTracker::OnMessage(Msg& msg) {

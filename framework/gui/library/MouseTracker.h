@@ -31,8 +31,6 @@ class MouseTracker : public Vantor::Object {
   ~MouseTracker() override;
 
   bool IsTracking() const noexcept { return mListener.IsJoined(); }
-  /// The pointer of the object's window in the object's coordinates.
-  static Point LocalMousePosition(const Core::Object& object) noexcept;
 
  private:
   bool OnMessage(Msg& msg);

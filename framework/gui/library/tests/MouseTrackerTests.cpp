@@ -6,7 +6,6 @@
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -82,27 +81,6 @@ TEST_F(MouseTrackerTest, ATrackerThatOutlivesItsObjectTouchesNothingOfItWhenItGo
   // The sanitizer build catches any use of the dead object here.
   held = nullptr;
   SUCCEED();
-}
-
-// The pointer of the window in the coordinates of a leaf two levels down,
-// each level moved and scaled.
-TEST_F(MouseTrackerTest, ThePointIsInTheObjectsOwnCoordinates) {
-  Reference<Object, false> root(new (Vantor::Heap{}) Object());
-  auto* middle = new (Vantor::Heap{}) Object();
-  middle->SetParent(*root);
-  object->SetParent(*middle);
-  root->SetRect({10, 20, 400, 400});
-  root->SetScale({2, 2});
-  middle->SetRect({5, 6, 100, 100});
-  middle->SetScale({1, 0.5f});
-  object->SetRect({3, 4, 50, 50});
-  const Point mouse = object->GetWindow().GetMousePosition();
-  // origin = ((3, 4) x (1, 0.5) + (5, 6)) x 2 + (10, 20); scale (2, 1).
-  const Point expected{(mouse.x - 26) / 2, (mouse.y - 36) / 1};
-  const Point local = MouseTracker::LocalMousePosition(*object);
-  EXPECT_FLOAT_EQ(local.x, expected.x);
-  EXPECT_FLOAT_EQ(local.y, expected.y);
-  object->Detach();
 }
 
 }  // namespace
