@@ -35,7 +35,7 @@ void ClipFrame::OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, L
 void ClipFrame::Measure(Core::Object& node, Vantor::Object& layoutData) {
   ClipFrame& frame = static_cast<ClipFrame&>(node);
   frame.mStandard.accommodate(node, layoutData);
-  frame.mVariant = static_cast<unsigned char>(frame.mClip | (frame.GetLayoutData().layout & 1u) << 2 |
+  frame.mVariant = static_cast<unsigned char>(frame.mClip | (frame.GetLayoutData().layout_flags & 1u) << 2 |
                                               (CountChildren(frame) != 1 ? 8u : 0u));
 }
 

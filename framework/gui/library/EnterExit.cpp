@@ -100,7 +100,7 @@ void AddEnterScenes(GLX::Object& object, EnterExitData& data, Scenes& scenes) {
   if (data.mode & kEnterSize) {
     const unsigned char axis = FlowAxis(object);
     MeasureNow(object);
-    const float natural = OnAxis(object.GetLayoutData().content, axis);
+    const float natural = OnAxis(object.GetLayoutData().measured_size, axis);
     scenes.together.AddScene(CreateResize(object, kEntering, OnAxis(data.size, axis), natural, kSizeSeconds));
     scenes.list.AddScene(Finisher([weak, held] { Finish::Size(weak, *held); }));
     data.ClipAnimatedAxis(object, axis);

@@ -33,7 +33,7 @@ class MoveTo final : public NormalisedScene<MoveTo> {
   MoveTo(GLX::Object& object, float duration, const Point& target, TransferFn transfer)
       : NormalisedScene(duration, transfer),
         mObject(object),
-        mAlignFlags(object.GetLayoutData().alignment),
+        mAlignFlags(object.GetLayoutData().align_flags),
         mStart(object.GetPosition()),
         mTarget(target) {}
 
@@ -94,12 +94,12 @@ class MoveBetween final : public NormalisedScene<MoveBetween> {
 
  private:
   void Lift(GLX::Object& object) {
-    mPlaceholder->SetAlignFlags(object.GetLayoutData().alignment);
+    mPlaceholder->SetAlignFlags(object.GetLayoutData().align_flags);
     if (!HasParent(object)) return;
     mPlaceholder->InsertAfter(object);
     mPlaceholder->SetPosition(object.GetPosition());
     object.SetPosition(mFrom);
-    object.SetAlignFlags(static_cast<unsigned char>((object.GetLayoutData().alignment & kOtherAlignFlags) | kFillSlot));
+    object.SetAlignFlags(static_cast<unsigned char>((object.GetLayoutData().align_flags & kOtherAlignFlags) | kFillSlot));
     object.SetParent(*mPlaceholder);
   }
   void Place(const Point& position) const {
@@ -113,7 +113,7 @@ class MoveBetween final : public NormalisedScene<MoveBetween> {
     // the scene goes with its property bag) stays where it is.
     GLX::Object* object = mObject.Get();
     if (object && &object->GetParent() == mPlaceholder.Get()) {
-      object->SetAlignFlags(mPlaceholder->GetLayoutData().alignment);
+      object->SetAlignFlags(mPlaceholder->GetLayoutData().align_flags);
       object->InsertAfter(*mPlaceholder);
       object->SetPosition(mPlaceholder->GetPosition());
     }

@@ -229,7 +229,7 @@ float GetPixelSize(unsigned int density) { return kHalfPixelDensityToSize[(densi
 unsigned char FlowAxis(const Object& object) {
   const Core::Object& parent = object.GetParent();
   if (!parent.IsA<Object>()) return 0;
-  return static_cast<const Object&>(parent).GetLayoutData().layout & 1u;
+  return static_cast<const Object&>(parent).GetLayoutData().layout_flags & 1u;
 }
 
 }  // namespace Detail

@@ -37,12 +37,12 @@ void ZoomFit::Measure(Core::Object& node, Vantor::Object& layoutData) {
     Object& content = static_cast<Object&>(*newest);
     frame.mContent = Detail::WeakObject(content);
     Core::Object::Internal::Refresh(content);
-    data.content = content.GetLayoutData().content;
+    data.measured_size = content.GetLayoutData().measured_size;
   } else {
-    data.content = kSmall;
+    data.measured_size = kSmall;
   }
   frame.GetRenderer().OnAccommodate(node, layoutData);
-  data.flags = 1;
+  data.reflow = true;
 }
 
 void ZoomFit::Align(Core::Object& node, Vantor::Object& layoutData) {
@@ -50,10 +50,10 @@ void ZoomFit::Align(Core::Object& node, Vantor::Object& layoutData) {
   if (Object* content = frame.GetContent()) {
     content->ClearMod(kID);
     Core::Object::Internal::Refresh(*content);
-    const unsigned int axis = frame.GetLayoutData().layout & 1u;
+    const unsigned int axis = frame.GetLayoutData().layout_flags & 1u;
     const float room = Detail::OnAxis(frame.GetSize(), axis);
     if (room != 0) {
-      const float scale = std::max(room / Detail::OnAxis(content->GetLayoutData().content, axis), kLeastScale);
+      const float scale = std::max(room / Detail::OnAxis(content->GetLayoutData().measured_size, axis), kLeastScale);
       if (scale < kFullScale) SetMagnification(*content, kID, scale, Detail::CStyle::kRenderAuto);
     }
   }

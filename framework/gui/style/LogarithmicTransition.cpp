@@ -81,7 +81,7 @@ bool LogarithmicTransition<kZoom>::Finish(GLX::Object& object) {
     // Measured without the pin: an object that reached its natural size
     // follows its content from now on.
     Core::Object::Internal::Refresh(object);
-    if (mTarget < OnAxis(object.GetLayoutData().content, mAxis)) Pin(object, Rounded(mTarget));
+    if (mTarget < OnAxis(object.GetLayoutData().measured_size, mAxis)) Pin(object, Rounded(mTarget));
   }
   return false;
 }

@@ -70,7 +70,7 @@ TEST_P(ZoomFrame, ScalesItsContentDownOnly) {
   frame->Realign();
   RunPasses(*frame);
   EXPECT_EQ(frame->GetContent(), &content);
-  EXPECT_EQ(frame->GetLayoutData().content, (Size{100, 40})) << "measured as its content";
+  EXPECT_EQ(frame->GetLayoutData().measured_size, (Size{100, 40})) << "measured as its content";
   EXPECT_FLOAT_EQ(GetMagnification(content, kID), GetParam().scale) << GetParam().room;
   frame = nullptr;
   EXPECT_EQ(&content.SearchMod(kID), &NullModifier()) << "its end lets the content go";
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, ZoomFrame,
 TEST_F(FramesTest, AZoomFrameWithoutChildrenMeasuresSmall) {
   Reference<ZoomFit> frame(&CreateZoomFrame());
   RunPasses(*frame);
-  EXPECT_EQ(frame->GetLayoutData().content, kSmall);
-  EXPECT_EQ(frame->GetLayoutData().flags, 1);
+  EXPECT_EQ(frame->GetLayoutData().measured_size, kSmall);
+  EXPECT_TRUE(frame->GetLayoutData().reflow);
   EXPECT_EQ(frame->GetContent(), nullptr);
 }
 

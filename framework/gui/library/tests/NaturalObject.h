@@ -23,8 +23,8 @@ class NaturalObject final : public Object {
   static void Measure(Core::Object& node, Vantor::Object& layoutData) {
     auto& data = static_cast<Detail::LayoutData&>(layoutData);
     const Size natural = static_cast<NaturalObject&>(node).mNatural;
-    const Detail::CStyle::Block& style = data.style->GetBlock();
-    data.content = natural;
+    const Detail::CStyle::Block& style = data.cstyle->GetBlock();
+    data.measured_size = natural;
     node.SetSize({std::clamp(natural.width, style.minimum.width, std::max(style.minimum.width, style.maximum.width)),
                   std::clamp(natural.height, style.minimum.height,
                              std::max(style.minimum.height, style.maximum.height))});

@@ -93,13 +93,13 @@ TEST_F(StockAnimationsTest, TheStateFlashCarriesTheOvershootAndTogglesOncePerTic
 }
 
 TEST_F(StockAnimationsTest, AOnePointMoveEndsAtItsTargetAndHandsTheViewBackToItsLayout) {
-  view->SetAlignment(kPositionInline, kOrientCentre, kOrientFar);
-  const unsigned char flags = view->GetLayoutData().alignment;
+  view->SetAlignment(kPositioningInline, kOrientationCenter, kOrientationFar);
+  const unsigned char flags = view->GetLayoutData().align_flags;
   Reference<Animation> move = Start(CreateMove(*view, 0.2f, {30, 41}, kEaseInOut));
   Core::Object::st_refreshfns[view->GetDirtyBits() & ~view->GetBusyBits()](*view);
   while (move->Process(0.05f)) EXPECT_EQ(view->GetDirtyBits() & Core::Object::kDirtyRealign, 0);
   EXPECT_EQ(view->GetPosition(), (Point{30, 41}));
-  EXPECT_EQ(view->GetLayoutData().alignment, flags);
+  EXPECT_EQ(view->GetLayoutData().align_flags, flags);
   EXPECT_NE(view->GetDirtyBits() & Core::Object::kDirtyRealign, 0) << "the layout takes it over again";
 }
 
@@ -117,11 +117,11 @@ TEST_F(StockAnimationsTest, ATwoPointMoveToTheOriginGivesTheSlotBack) {
   ASSERT_NE(&placeholder, parent.Get()) << "lifted into a placeholder";
   EXPECT_EQ(&placeholder.GetParent(), parent.Get());
   EXPECT_EQ(view->GetPosition(), (Point{0, 40}));
-  EXPECT_EQ(view->GetLayoutData().alignment & 0x3F, 0x3E) << "absolute, filling the slot";
+  EXPECT_EQ(view->GetLayoutData().align_flags & 0x3F, 0x3E) << "absolute, filling the slot";
   while (move->Process(0.05f)) {
   }
   EXPECT_EQ(&view->GetParent(), parent.Get());
-  EXPECT_EQ(view->GetLayoutData().alignment, 0x30) << "its own flags again";
+  EXPECT_EQ(view->GetLayoutData().align_flags, 0x30) << "its own flags again";
   unsigned int children = 0;
   for (Core::Object* child = parent->GetLast(); child; child = child->GetPrevious()) ++children;
   EXPECT_EQ(children, 2u) << "the placeholder is gone";
