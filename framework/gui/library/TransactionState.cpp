@@ -2,6 +2,7 @@
 
 #include "framework/core/Address.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
@@ -48,9 +49,11 @@ void EndTransaction(Object& object, bool cancel) {
   TransactionState* state = Setter<TransactionState>::Get(object, Key32());
   if (state && state->state == TransactionState::kOpen) {
     state->state = cancel ? TransactionState::kCancelled : TransactionState::kEnded;
-    // Held: a handler of the end may remove the state itself.
+    // Held: a handler of the end may remove the state, or let the object go.
     const Reference<TransactionState> held(state);
+    const Vantor::Detail::WeakReference<Core::Object> alive(static_cast<Core::Object&>(object));
     Announce(object, cancel ? kTransactionCancel : kTransactionEnd, held->index);
+    if (&*alive != &static_cast<Core::Object&>(object)) return;
   }
   object.OnRemoveObject(Address::Of<TransactionState>(Key32()));
 }

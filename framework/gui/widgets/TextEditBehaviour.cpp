@@ -105,7 +105,9 @@ bool TextEditBehaviour::OnKey(unsigned int key) {
       Deactivate(true);
       return true;
     default:
-      return false;
+      // Taken, so the platform delivers the key's character; Tab goes on to
+      // the focus cycle.
+      return key != System::kKeyTab;
   }
 }
 
