@@ -11,6 +11,7 @@
 #include "framework/gui/library/Timer.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/widgets/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,10 @@ void ReportTickShare(benchmark::State& state) {
 
 void FrameWithTimersAndATracker(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
+  // The tracker reads the pointer of the window its object is in.
+  Reference<Window> window(new (Vantor::Heap{}) Window());
   Reference<Object> root(new (Vantor::Heap{}) Object());
+  window->SetContent(*root);
   int calls = 0;
   for (int i = 0; i < kTimers; ++i) {
     auto* owner = new (Vantor::Heap{}) Object();
