@@ -20,7 +20,7 @@ bool IsNull(const Core::Object& object) noexcept {
 
 MouseTracker::MouseTracker(GLX::Object& object, MoveCallback move, ReleaseCallback release)
     : mObject(static_cast<Core::Object&>(object)), mMove(std::move(move)), mRelease(std::move(release)),
-      mListener([this](float) { mMove(GetMousePosition(static_cast<GLX::Object&>(*mObject))); }) {
+      mListener([this](float) { OnClock(); }) {
   object.SetDelegate(MsgID::kMouseEnter, [this](GLX::Object&, Msg& msg) { return OnMessage(msg); });
   if (&Core::desktop->GetMouseOver() == &static_cast<Core::Object&>(object)) mListener.Join();
 }
@@ -28,6 +28,12 @@ MouseTracker::MouseTracker(GLX::Object& object, MoveCallback move, ReleaseCallba
 MouseTracker::~MouseTracker() {
   mListener.Leave();
   if (!IsNull(*mObject)) static_cast<GLX::Object&>(*mObject).ClearDelegate(MsgID::kMouseEnter);
+}
+
+void MouseTracker::OnClock() {
+  // A tracker someone else holds may outlive its object.
+  if (IsNull(*mObject)) return;
+  mMove(GetMousePosition(static_cast<GLX::Object&>(*mObject)));
 }
 
 bool MouseTracker::OnMessage(Msg& msg) {

@@ -33,6 +33,7 @@ class MouseTracker : public Vantor::Object {
   bool IsTracking() const noexcept { return mListener.IsJoined(); }
 
  private:
+  void OnClock();
   bool OnMessage(Msg& msg);
 
   Vantor::Detail::WeakReference<Core::Object> mObject;

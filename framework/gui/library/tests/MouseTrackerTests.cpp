@@ -78,9 +78,11 @@ TEST_F(MouseTrackerTest, ATrackerThatOutlivesItsObjectTouchesNothingOfItWhenItGo
   Reference<MouseTracker> held(Tracker());
   Deliver(MsgID::kMouseEnter);
   object = nullptr;
-  // The sanitizer build catches any use of the dead object here.
+  ASSERT_TRUE(held->IsTracking());
+  // The sanitizer build catches any use of the dead object in the frame and the end.
+  Core::Desktop::OnClock(nullptr);
+  EXPECT_EQ(moves.GetSize(), 0u) << "no moves for a dead object";
   held = nullptr;
-  SUCCEED();
 }
 
 }  // namespace
