@@ -1,10 +1,13 @@
 #include "framework/gui/layout/Aligner.h"
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/layout/tests/LayoutProbe.h"
+#include "framework/gui/layout/tests/ModelPipe.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
@@ -274,6 +277,68 @@ TEST_F(AlignTest, ASettledWrapAlignWritesOnlyWhereLinesBreak) {
   const bool marked[] = {false, false, true, false};
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ((children[i]->GetDirtyBits() & Core::Object::kDirtyRealign) != 0, marked[i]) << i;
+}
+
+/// A node's position, size and scale as bits.
+struct Geometry {
+  std::uint32_t x, y, width, height, scaleX, scaleY;
+  bool operator==(const Geometry&) const = default;
+};
+
+Geometry GeometryOf(const Probe& probe) {
+  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return {b(probe.GetPosition().x), b(probe.GetPosition().y), b(probe.GetSize().width),
+          b(probe.GetSize().height),  b(probe.GetScale().x),    b(probe.GetScale().y)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  const auto f = [](std::uint32_t v) { return std::bit_cast<float>(v); };
+  return out << "(" << f(g.x) << ", " << f(g.y) << ") " << f(g.width) << " x " << f(g.height) << " scale "
+             << f(g.scaleX) << ", " << f(g.scaleY);
+}
+
+TEST_F(AlignTest, RandomTreesAlignAsTheModelSays) {
+  const std::string model = RunModel("align_model.py", "7602 300");
+  std::istringstream lines(model);
+  struct Expected {
+    Probe* probe;
+    Bits record;
+    Geometry geometry;
+  };
+  std::vector<Probe*> path;
+  std::vector<Expected> expected;
+  unsigned int trees = 0;
+  const auto check = [&] {
+    if (path.empty()) return;
+    BringUpToDate(*path.front());
+    for (const Expected& node : expected) {
+      EXPECT_EQ(BitsOf(node.probe->Record()), node.record) << "tree " << trees;
+      EXPECT_EQ(GeometryOf(*node.probe), node.geometry) << "tree " << trees;
+    }
+    expected.clear();
+    ++trees;
+  };
+  for (std::string text; std::getline(lines, text);) {
+    std::istringstream line(text);
+    const ModelNode node = ReadNode(line);
+    std::string colon;
+    line >> colon;
+    const Geometry geometry{Hex(line), Hex(line), Hex(line), Hex(line), Hex(line), Hex(line)};
+    ASSERT_TRUE(line && colon == ":") << text;
+    if (node.depth == 0) check();
+    Probe& probe = Make(node.index, {}, node.limits, node.creflow);
+    probe.Content().content = node.content;
+    probe.GetLayoutData().align_flags = node.align;
+    path.resize(node.depth);
+    if (node.depth == 0)
+      probe.SetSize({std::bit_cast<float>(geometry.width), std::bit_cast<float>(geometry.height)});
+    else
+      probe.SetParent(*path.back());
+    path.push_back(&probe);
+    expected.push_back({&probe, node.record, geometry});
+  }
+  check();
+  EXPECT_EQ(trees, 300u);
 }
 
 }  // namespace
