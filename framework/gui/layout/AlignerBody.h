@@ -196,9 +196,8 @@ const LayoutData& Aligner<kRound>::AlignItem(const Rect& box, InlineData& line, 
   constexpr unsigned int kPositioning = kFlag[2] + 2u * kFlag[3];
   constexpr unsigned int kFirst = kFlag[4] + 2u * kFlag[5];
   constexpr unsigned int kSecond = kFlag[6] + 2u * kFlag[7];
-  constexpr unsigned int kAnchored = 3;
   Point anchor{};
-  if constexpr (kPositioning == kAnchored) anchor = Align::AnchorOf(child);
+  if constexpr (kPositioning == kPositioningAnchored) anchor = Align::AnchorOf(child);
   BringUpToDate(child);
   const LayoutData& its = Align::RecordOf(child);
   const CStyle::Block& style = its.cstyle->GetBlock();
@@ -209,7 +208,7 @@ const LayoutData& Aligner<kRound>::AlignItem(const Rect& box, InlineData& line, 
   if constexpr (kPositioning == kPositioningAbsolute) {
     child.SetSize({measured.width * k, measured.height * k});
   } else {
-    const Rect& area = kPositioning == kAnchored ? Rect{anchor.x, anchor.y, 0, 0} : box;
+    const Rect& area = kPositioning == kPositioningAnchored ? Rect{anchor.x, anchor.y, 0, 0} : box;
     const Align::Axis x{area.x, area.width, measured.width, margin.left, margin.right, style.maximum.width, k};
     const Align::Axis y{area.y, area.height, measured.height, margin.top, margin.bottom, style.maximum.height, k};
     Rect rect;

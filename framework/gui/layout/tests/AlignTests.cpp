@@ -24,7 +24,7 @@ constexpr unsigned char kInline = 0x00;
 constexpr unsigned char kInlineFit = kOrientationFit << 2;
 constexpr unsigned char kFloatCentre = kPositioningFloat | kOrientationCenter << 2 | kOrientationCenter << 4;
 constexpr unsigned char kAbsolute = kPositioningAbsolute;
-constexpr unsigned char kAnchored = 3;
+constexpr unsigned char kAnchored = kPositioningAnchored;
 constexpr unsigned char kCentredAcross = kOrientationCenter << 4;
 constexpr unsigned char kFlexAcross = kOrientationFit << 2 | kOrientationFit << 4;
 
