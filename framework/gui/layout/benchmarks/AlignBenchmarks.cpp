@@ -5,11 +5,11 @@
 // main-thread tick a pass takes, "aligned" the align steps one pass runs, "heap_calls" its heap calls.
 
 #include "framework/gui/layout/BringUpToDate.h"
+#include "framework/gui/layout/benchmarks/LayoutBenchmarking.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/testing/AudioThreadCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,9 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
+using Benchmarking::Report;
+using Benchmarking::SetTickShare;
+
 constexpr unsigned int kRows = 100;
 constexpr unsigned int kColumns = 100;
 constexpr unsigned int kChainDepth = 200;
@@ -59,22 +61,6 @@ struct Rows {
   std::vector<Object*> leaves;
 };
 
-/// Runs pass once under the heap counter and reports the counters.
-template <class Pass>
-void Report(benchmark::State& state, Pass pass) {
-  Core::Desktop::st_onaligncount = 0;
-  Vantor::Testing::AudioThreadCounter counter;
-  pass();
-  counter.Stop();
-  state.counters["heap_calls"] = counter.GetHeapCalls();
-  state.counters["aligned"] = Core::Desktop::st_onaligncount;
-}
-
-void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void LayOutWholeTree(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   Rows tree;
@@ -89,7 +75,7 @@ void LayOutWholeTree(benchmark::State& state) {
   }
   SetTickShare(state);
   markAll();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.page); });
+  Report(state, "aligned", Core::Desktop::st_onaligncount, [&tree] { Detail::BringUpToDate(*tree.page); });
 }
 
 void RealignSettledRows(benchmark::State& state) {
@@ -104,7 +90,7 @@ void RealignSettledRows(benchmark::State& state) {
   }
   SetTickShare(state);
   markRows();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.page); });
+  Report(state, "aligned", Core::Desktop::st_onaligncount, [&tree] { Detail::BringUpToDate(*tree.page); });
 }
 
 void RealignReflowChain(benchmark::State& state) {
@@ -127,7 +113,7 @@ void RealignReflowChain(benchmark::State& state) {
   }
   SetTickShare(state);
   top->Realign();
-  Report(state, [&top] { Detail::BringUpToDate(*top); });
+  Report(state, "aligned", Core::Desktop::st_onaligncount, [&top] { Detail::BringUpToDate(*top); });
 }
 
 BENCHMARK(LayOutWholeTree)->Unit(benchmark::kMillisecond);

@@ -4,11 +4,11 @@
 // takes, "measured" the objects one pass measures, "heap_calls" the heap calls of one pass.
 
 #include "framework/gui/layout/BringUpToDate.h"
+#include "framework/gui/layout/benchmarks/LayoutBenchmarking.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/testing/AudioThreadCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,9 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
+using Benchmarking::Report;
+using Benchmarking::SetTickShare;
+
 constexpr unsigned int kRows = 5000;
 constexpr unsigned int kColumns = 3;
 
@@ -51,22 +53,6 @@ struct List {
   std::vector<Object*> leaves;
 };
 
-/// Runs pass once under the heap counter and reports the counters.
-template <class Pass>
-void Report(benchmark::State& state, Pass pass) {
-  Core::Desktop::st_onaccommodatecount = 0;
-  Vantor::Testing::AudioThreadCounter counter;
-  pass();
-  counter.Stop();
-  state.counters["heap_calls"] = counter.GetHeapCalls();
-  state.counters["measured"] = Core::Desktop::st_onaccommodatecount;
-}
-
-void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void MeasureWholeList(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   List tree;
@@ -81,7 +67,7 @@ void MeasureWholeList(benchmark::State& state) {
   }
   SetTickShare(state);
   markAll();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Report(state, "measured", Core::Desktop::st_onaccommodatecount, [&tree] { Detail::BringUpToDate(*tree.list); });
 }
 
 void MeasureAfterOneLeafChanged(benchmark::State& state) {
@@ -99,7 +85,7 @@ void MeasureAfterOneLeafChanged(benchmark::State& state) {
   }
   SetTickShare(state);
   change();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Report(state, "measured", Core::Desktop::st_onaccommodatecount, [&tree] { Detail::BringUpToDate(*tree.list); });
 }
 
 BENCHMARK(MeasureWholeList)->Unit(benchmark::kMillisecond);

@@ -14,8 +14,6 @@ does not reflow, so every child keeps its measured size and is aligned once at i
 """
 
 import math
-import random
-import sys
 
 import measure_model as mm
 from measure_model import add, bits, f32, larger, smaller
@@ -247,18 +245,13 @@ class Node(mm.Node):
             yield from child.lines()
 
 
-def main():
-    rng = random.Random(int(sys.argv[1]))
-    for _ in range(int(sys.argv[2])):
-        root = Node(rng, 0)
-        root.measure()
-        root.reset()
-        root.width = float(rng.randrange(300)) if rng.random() < 0.7 else f32(rng.uniform(0.0, 300.0))
-        root.height = float(rng.randrange(300))
-        root.arrange()
-        for line in root.lines():
-            print(line)
+def lay_out(root, rng):
+    """The root at a random size, aligned with its tree."""
+    root.reset()
+    root.width = float(rng.randrange(300)) if rng.random() < 0.7 else f32(rng.uniform(0.0, 300.0))
+    root.height = float(rng.randrange(300))
+    root.arrange()
 
 
 if __name__ == "__main__":
-    main()
+    mm.main(Node, lay_out)
