@@ -216,10 +216,10 @@ const LayoutData& Aligner<kRound>::AlignItem(const Rect& box, InlineData& line, 
       Align::PlaceFloat<kRound, kFirst, kSecond>(area, x, y, rect);
     else if constexpr (kAlongY)
       Align::PlaceInline<kRound, kAlongY, kInvert, kFirst, kSecond>(y, x, line, rect.y, rect.height, rect.x,
-                                                                     rect.width);
+                                                                    rect.width);
     else
       Align::PlaceInline<kRound, kAlongY, kInvert, kFirst, kSecond>(x, y, line, rect.x, rect.width, rect.y,
-                                                                     rect.height);
+                                                                    rect.height);
     child.SetRect(rect);
   }
   child.SetScale({scale, scale});

@@ -55,8 +55,7 @@ void ClipFrame::Align(ClipFrame& frame, Detail::LayoutData& record) {
       const Margin& padding = record.cstyle->GetBlock().padding;
       const Margin& margin = static_cast<const Detail::LayoutData&>(child.GetLayoutData()).cstyle->GetBlock().margin;
       const Point& now = child.GetPosition();
-      child.SetPosition(
-          {Clamped(now.x, margin.left + padding.left), Clamped(now.y, margin.top + padding.top)});
+      child.SetPosition({Clamped(now.x, margin.left + padding.left), Clamped(now.y, margin.top + padding.top)});
     });
   }
 }

@@ -18,8 +18,7 @@
 namespace Vantor::GLX {
 namespace {
 
-using Benchmarking::Report;
-using Benchmarking::SetTickShare;
+using Benchmarking::Repeat;
 
 constexpr unsigned int kRows = 100;
 constexpr unsigned int kColumns = 100;
@@ -67,15 +66,8 @@ void LayOutWholeTree(benchmark::State& state) {
   const auto markAll = [&tree] {
     for (Object* leaf : tree.leaves) leaf->Accommodate();
   };
-  for (auto _ : state) {
-    state.PauseTiming();
-    markAll();
-    state.ResumeTiming();
-    Detail::BringUpToDate(*tree.page);
-  }
-  SetTickShare(state);
-  markAll();
-  Report(state, "aligned", Core::Desktop::st_onaligncount, [&tree] { Detail::BringUpToDate(*tree.page); });
+  Repeat(
+      state, markAll, [&] { Detail::BringUpToDate(*tree.page); }, false, "aligned", Core::Desktop::st_onaligncount);
 }
 
 void RealignSettledRows(benchmark::State& state) {
@@ -84,13 +76,8 @@ void RealignSettledRows(benchmark::State& state) {
   const auto markRows = [&tree] {
     for (Object* row : tree.rows) row->Realign();
   };
-  for (auto _ : state) {
-    markRows();
-    Detail::BringUpToDate(*tree.page);
-  }
-  SetTickShare(state);
-  markRows();
-  Report(state, "aligned", Core::Desktop::st_onaligncount, [&tree] { Detail::BringUpToDate(*tree.page); });
+  Repeat(
+      state, markRows, [&] { Detail::BringUpToDate(*tree.page); }, true, "aligned", Core::Desktop::st_onaligncount);
 }
 
 void RealignReflowChain(benchmark::State& state) {
@@ -107,13 +94,9 @@ void RealignReflowChain(benchmark::State& state) {
   }
   inner->SetStyle(*style);
   Detail::BringUpToDate(*top);
-  for (auto _ : state) {
-    top->Realign();
-    Detail::BringUpToDate(*top);
-  }
-  SetTickShare(state);
-  top->Realign();
-  Report(state, "aligned", Core::Desktop::st_onaligncount, [&top] { Detail::BringUpToDate(*top); });
+  Repeat(
+      state, [&top] { top->Realign(); }, [&top] { Detail::BringUpToDate(*top); }, true, "aligned",
+      Core::Desktop::st_onaligncount);
 }
 
 BENCHMARK(LayOutWholeTree)->Unit(benchmark::kMillisecond);

@@ -28,4 +28,20 @@ void Report(benchmark::State& state, const char* name, unsigned int& steps, Pass
   state.counters[name] = steps;
 }
 
+/// The benchmark loop of a pass after a change: each iteration makes the
+/// change (outside the timing when timeChange is false) and runs the pass;
+/// then the tick share, and the report of one more change and pass.
+template <class Change, class Pass>
+void Repeat(benchmark::State& state, Change change, Pass pass, bool timeChange, const char* name, unsigned int& steps) {
+  for (auto _ : state) {
+    if (!timeChange) state.PauseTiming();
+    change();
+    if (!timeChange) state.ResumeTiming();
+    pass();
+  }
+  SetTickShare(state);
+  change();
+  Report(state, name, steps, pass);
+}
+
 }  // namespace Vantor::GLX::Benchmarking

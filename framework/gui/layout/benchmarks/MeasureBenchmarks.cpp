@@ -17,8 +17,7 @@
 namespace Vantor::GLX {
 namespace {
 
-using Benchmarking::Report;
-using Benchmarking::SetTickShare;
+using Benchmarking::Repeat;
 
 constexpr unsigned int kRows = 5000;
 constexpr unsigned int kColumns = 3;
@@ -59,15 +58,9 @@ void MeasureWholeList(benchmark::State& state) {
   const auto markAll = [&tree] {
     for (Object* leaf : tree.leaves) leaf->Accommodate();
   };
-  for (auto _ : state) {
-    state.PauseTiming();
-    markAll();
-    state.ResumeTiming();
-    Detail::BringUpToDate(*tree.list);
-  }
-  SetTickShare(state);
-  markAll();
-  Report(state, "measured", Core::Desktop::st_onaccommodatecount, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Repeat(
+      state, markAll, [&] { Detail::BringUpToDate(*tree.list); }, false, "measured",
+      Core::Desktop::st_onaccommodatecount);
 }
 
 void MeasureAfterOneLeafChanged(benchmark::State& state) {
@@ -79,13 +72,9 @@ void MeasureAfterOneLeafChanged(benchmark::State& state) {
     wide = !wide;
     leaf.SetStyle(wide ? *tree.wide : *tree.narrow);
   };
-  for (auto _ : state) {
-    change();
-    Detail::BringUpToDate(*tree.list);
-  }
-  SetTickShare(state);
-  change();
-  Report(state, "measured", Core::Desktop::st_onaccommodatecount, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Repeat(
+      state, change, [&] { Detail::BringUpToDate(*tree.list); }, true, "measured",
+      Core::Desktop::st_onaccommodatecount);
 }
 
 BENCHMARK(MeasureWholeList)->Unit(benchmark::kMillisecond);

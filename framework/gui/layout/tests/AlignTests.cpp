@@ -3,6 +3,7 @@
 #include "framework/gui/layout/tests/LayoutProbe.h"
 #include "framework/gui/layout/tests/ModelPipe.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/tree/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,7 @@ void ExpectAt(const Probe& probe, Point at, const char* what) {
   EXPECT_EQ(probe.GetPosition().y, at.y) << what;
 }
 
-TEST_F(AlignTest, TheTablesFillTheLibrarysAlignSlot) {
-  EXPECT_EQ(Detail::st_alignfns, Aligner<true>::kAlignTable);
-}
+TEST_F(AlignTest, TheTablesFillTheLibrarysAlignSlot) { EXPECT_EQ(Detail::st_alignfns, Aligner<true>::kAlignTable); }
 
 TEST_F(AlignTest, ACentredRunStartsHalfItsSpareInRoundedHalfToEven) {
   struct RunCase {
@@ -76,13 +75,13 @@ TEST_F(AlignTest, ACentredRunStartsHalfItsSpareInRoundedHalfToEven) {
     float childWidth;
     float x;
   } const cases[] = {
-      {kFlowCenter, 95, 2},                   // spare 5: 2.5 goes to 2
-      {kFlowCenter, 93, 4},                   // spare 7: 3.5 goes to 4
-      {kFlowCenter, 105, -2},                 // spare -5
-      {kFlowCenter, 97, 2},                   // spare 3: 1.5 goes to 2
-      {kFlowCenter, 99, 0},                   // spare 1: 0.5 goes to 0
-      {kFlowCenter | kFlowInvert, 95, 3},     // 2 in from the far edge, 100 - 2 - 95
-      {kFlowCenter | kFlowWrap, 95, 0},       // wrapping does not centre
+      {kFlowCenter, 95, 2},                // spare 5: 2.5 goes to 2
+      {kFlowCenter, 93, 4},                // spare 7: 3.5 goes to 4
+      {kFlowCenter, 105, -2},              // spare -5
+      {kFlowCenter, 97, 2},                // spare 3: 1.5 goes to 2
+      {kFlowCenter, 99, 0},                // spare 1: 0.5 goes to 0
+      {kFlowCenter | kFlowInvert, 95, 3},  // 2 in from the far edge, 100 - 2 - 95
+      {kFlowCenter | kFlowWrap, 95, 0},    // wrapping does not centre
       {kFlowCenter | kFlowY | kFlowWrap, 95, 0},
       {kFlowInvert, 95, 5},
   };
@@ -200,9 +199,9 @@ TEST_F(AlignTest, CentringRoundsDownAfterANudge) {
   struct CentreCase {
     float box, child, x;
   } const cases[] = {
-      {100, 95, 2},        // 2.5
-      {4, 2.00002f, 1},    // 0.99999 reaches 1 with the nudge
-      {100, 103, -2},      // 3 over: 2 before the box
+      {100, 95, 2},      // 2.5
+      {4, 2.00002f, 1},  // 0.99999 reaches 1 with the nudge
+      {100, 103, -2},    // 3 over: 2 before the box
   };
   for (const CentreCase& test : cases) {
     Probe& parent = Make(kFitXY, {test.box, test.box});
@@ -269,14 +268,42 @@ TEST_F(AlignTest, APlacementWritesAndMarksOnlyWhatChanged) {
 
 TEST_F(AlignTest, ASettledWrapAlignWritesOnlyWhereLinesBreak) {
   Probe& parent = Make(kFitXY | kFlowWrap, {100, 50});
-  Probe* children[] = {&Add(parent, {40, 10}), &Add(parent, {40, 20}), &Add(parent, {30, 10}),
-                       &Add(parent, {20, 10})};
+  Probe* children[] = {&Add(parent, {40, 10}), &Add(parent, {40, 20}), &Add(parent, {30, 10}), &Add(parent, {20, 10})};
   BringUpToDate(parent);
   for (Probe* child : children) ASSERT_EQ(child->GetDirtyBits() & Core::Object::kDirtyRealign, 0);
   parent.GetAlignFunction()(parent, parent.GetLayoutData());
   const bool marked[] = {false, false, true, false};
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ((children[i]->GetDirtyBits() & Core::Object::kDirtyRealign) != 0, marked[i]) << i;
+}
+
+TEST_F(AlignTest, AFlexChildWithNoWeightLeftTakesNoShare) {
+  Probe& parent = Make(kFitXY, {100, 50});
+  Probe& child = Add(parent, {30, 10}, kInlineFit);
+  BringUpToDate(parent);
+  for (const float weight : {0.0f, -1.0f}) {
+    InlineData line{0, 10, weight, 0};
+    Aligner<true>::kItemTable[kInlineFit * 4](Rect{0, 0, 100, 50}, line, child);
+    EXPECT_EQ(child.GetSize().width, 30) << weight;
+    EXPECT_EQ(line.spare, 10) << weight;
+    EXPECT_EQ(line.flex_left, weight - 1) << weight;
+  }
+}
+
+TEST_F(AlignTest, AReflowingChildIsRealignedOncePerCall) {
+  for (const unsigned int flow : {0x08u, 0x09u}) {  // wrap path, reflow path (wrap along y)
+    Probe& parent = Make(kFitXY | flow, {100, 50});
+    Add(parent, {10, 10});
+    Probe& wrapping = Make(kFitXY | kFlowWrap, {});
+    wrapping.SetParent(parent);
+    Add(wrapping, {5, 5});
+    BringUpToDate(parent);
+    ASSERT_TRUE(parent.Record().reflow);
+    Core::Desktop::st_onaligncount = 0;
+    parent.GetAlignFunction()(parent, parent.GetLayoutData());
+    EXPECT_EQ(Core::Desktop::st_onaligncount, 1u) << "flow " << flow;
+    EXPECT_TRUE(parent.Record().reflow) << "set back after the nested run";
+  }
 }
 
 /// A node's position, size and scale as bits.
@@ -287,8 +314,8 @@ struct Geometry {
 
 Geometry GeometryOf(const Probe& probe) {
   const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  return {b(probe.GetPosition().x), b(probe.GetPosition().y), b(probe.GetSize().width),
-          b(probe.GetSize().height),  b(probe.GetScale().x),    b(probe.GetScale().y)};
+  return {b(probe.GetPosition().x),  b(probe.GetPosition().y), b(probe.GetSize().width),
+          b(probe.GetSize().height), b(probe.GetScale().x),    b(probe.GetScale().y)};
 }
 
 std::ostream& operator<<(std::ostream& out, const Geometry& g) {
