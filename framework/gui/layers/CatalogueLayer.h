@@ -91,6 +91,18 @@ struct CreateImplementationBinder {
   }
 };
 
+/// The creation entries of a kind's own implementations, for TBinder: Owner
+/// makes implementation kFlags from a record with CreateImplementation<kFlags...>.
+template <class Owner, class Record>
+struct ImplementationBinder {
+  using Function = const Layer& (*)(const Record& record);
+
+  template <bool... kFlags>
+  static constexpr Function Bind() noexcept {
+    return &Owner::template CreateImplementation<kFlags...>;
+  }
+};
+
 /// The binder of Kind's table kTable: the kind's own (Kind::Binder<kTable>)
 /// once its implementations draw, else the catalogue's placeholder.
 template <class Kind, unsigned int kTable>

@@ -40,13 +40,7 @@ class FillLayer : public CatalogueLayer<FillProperties> {
   template <bool... kFlags>
   static const Layer& CreateImplementation(const Record& record);
 
-  struct CreateImplementationBinder {
-    using Function = const Layer& (*)(const Record& record);
-    template <bool... kFlags>
-    static constexpr Function Bind() noexcept {
-      return &CreateImplementation<kFlags...>;
-    }
-  };
+  using CreateImplementationBinder = ImplementationBinder<FillLayer, Record>;
   template <unsigned int kTable>
   using Binder = CreateImplementationBinder;
 

@@ -97,13 +97,7 @@ struct LineLayer::OrientationWrapper {
   template <bool... kFlags>
   static const Layer& CreateImplementation(const Record& record);
 
-  struct CreateImplementationBinder {
-    using Function = const Layer& (*)(const Record& record);
-    template <bool... kFlags>
-    static constexpr Function Bind() noexcept {
-      return &CreateImplementation<kFlags...>;
-    }
-  };
+  using CreateImplementationBinder = ImplementationBinder<OrientationWrapper, Record>;
 };
 
 }  // namespace Vantor::GLX::Detail

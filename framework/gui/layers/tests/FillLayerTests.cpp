@@ -3,6 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/DynamicDataEx.h"
 #include "framework/gui/layers/MakeRect.h"
+#include "framework/gui/layers/tests/DrawExpectations.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/layers/tests/UnitGraphics.h"
 #include "framework/gui/library/Object.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -24,36 +24,6 @@ namespace {
 using Detail::FillLayer;
 using Detail::FillProperties;
 using FillState = Detail::DynamicDataEx<System::Graphic>;
-
-void ExpectTransform(const System::Transform& actual, const System::Transform& expected) {
-  EXPECT_FLOAT_EQ(actual.offsetX, expected.offsetX);
-  EXPECT_FLOAT_EQ(actual.offsetY, expected.offsetY);
-  EXPECT_FLOAT_EQ(actual.scaleX, expected.scaleX);
-  EXPECT_FLOAT_EQ(actual.scaleY, expected.scaleY);
-  EXPECT_FLOAT_EQ(actual.opacity, expected.opacity);
-}
-
-void ExpectColour(const Colour& actual, const Colour& expected) {
-  EXPECT_FLOAT_EQ(actual.red, expected.red);
-  EXPECT_FLOAT_EQ(actual.green, expected.green);
-  EXPECT_FLOAT_EQ(actual.blue, expected.blue);
-  EXPECT_FLOAT_EQ(actual.alpha, expected.alpha);
-}
-
-Core::Matrix PlacedMatrix() {
-  Core::Matrix matrix;
-  matrix.offset = {7, 9};
-  matrix.scale = {1.5f, 2};
-  matrix.reserved = 3;
-  matrix.opacity = 0.5f;
-  return matrix;
-}
-
-bool SameTransformBits(const Core::Matrix& a, const Core::Matrix& b) {
-  return std::memcmp(&a.offset, &b.offset, sizeof a.offset) == 0 &&
-         std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0 && a.reserved == b.reserved &&
-         std::memcmp(&a.opacity, &b.opacity, sizeof a.opacity) == 0;
-}
 
 class FillLayerTest : public HeldLibraryTest {
  protected:
@@ -98,12 +68,7 @@ TEST_F(FillLayerTest, EveryEntryKeepsStateAndDrawsAsItsFlagsSay) {
   for (unsigned int index = 0; index < 32; ++index) {
     SCOPED_TRACE("entry " + std::to_string(index));
     FillProperties record;
-    record.flags = static_cast<unsigned char>(index);
-    record.alignment = kAlignBottom;
-    record.width = 30, record.height = 8;
-    record.indent = {3, 2, 5, 4};
-    record.colour = {0.1f, 0.2f, 0.3f, 0.4f};
-    record.colourKey = Key32("tint");
+    SetSampleProperties(record, index, kAlignBottom);
     record.corners = {2, 3, 4, 1};
     const Reference<const Detail::Layer> layer(Detail::kImplementations<FillLayer>[index](record));
     EXPECT_EQ(Fill(layer).GetIndex(), index);

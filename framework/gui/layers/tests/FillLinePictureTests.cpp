@@ -1,6 +1,7 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layers/tests/LayerPictureTest.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Matrix.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,6 @@ namespace {
 using System::Common::Testing::Differences;
 using System::Common::Testing::Lines;
 using System::Common::Testing::Picture;
-using System::Common::Testing::PictureRenderer;
 
 /// Edges may round a level either way on llvmpipe.
 constexpr int kTolerance = 1;
@@ -34,20 +33,13 @@ Picture Expected(int width, int height, const std::function<int(int, int)>& grey
   return picture;
 }
 
-/// The GUI library drawing through the OpenGL renderer of the parameter's path (true for shaders), anti-aliasing
-/// off, on the display DISPLAY names.
-class FillLinePictureTest : public LibraryTest, public ::testing::WithParamInterface<bool> {
+/// Fills and lines on both drawing paths, at display scale 1.
+class FillLinePictureTest : public LayerPictureTest {
  protected:
   void SetUp() override {
-    mDrawing = std::make_unique<PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    mLibrary = &Aquire();
+    LayerPictureTest::SetUp();
+    if (IsSkipped()) return;
     if (library->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-  }
-  void TearDown() override {
-    mLibrary = nullptr;
-    mDrawing = nullptr;
   }
 
   /// The layer of text over an object of size at place, aligned as its renderer aligns it, on a black canvas.
@@ -68,9 +60,6 @@ class FillLinePictureTest : public LibraryTest, public ::testing::WithParamInter
     });
   }
 
-  std::unique_ptr<PictureRenderer> mDrawing;
-  Reference<Library, false> mLibrary;
-  Reference<Style> mStyle = MakeStyle();
 };
 
 TEST_P(FillLinePictureTest, ATranslucentRoundedFillShowsOneEvenTone) {
@@ -107,10 +96,7 @@ TEST_P(FillLinePictureTest, AFarBarLightsTheLastColumnsOfItsWidth) {
   EXPECT_TRUE(differences.empty()) << Lines(differences);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, FillLinePictureTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& path) {
-                           return std::string(path.param ? "Shaders" : "FixedFunction");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothPaths, FillLinePictureTest, ::testing::Bool(), PathName);
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing

@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/MakeRect.h"
+#include "framework/gui/layers/tests/DrawExpectations.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/layers/tests/UnitGraphics.h"
 #include "framework/gui/library/Library.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -25,36 +25,6 @@ namespace {
 using Detail::LayerProperties;
 using Detail::LineLayer;
 using Detail::LineProperties;
-
-void ExpectTransform(const System::Transform& actual, const System::Transform& expected) {
-  EXPECT_FLOAT_EQ(actual.offsetX, expected.offsetX);
-  EXPECT_FLOAT_EQ(actual.offsetY, expected.offsetY);
-  EXPECT_FLOAT_EQ(actual.scaleX, expected.scaleX);
-  EXPECT_FLOAT_EQ(actual.scaleY, expected.scaleY);
-  EXPECT_FLOAT_EQ(actual.opacity, expected.opacity);
-}
-
-void ExpectColour(const Colour& actual, const Colour& expected) {
-  EXPECT_FLOAT_EQ(actual.red, expected.red);
-  EXPECT_FLOAT_EQ(actual.green, expected.green);
-  EXPECT_FLOAT_EQ(actual.blue, expected.blue);
-  EXPECT_FLOAT_EQ(actual.alpha, expected.alpha);
-}
-
-/// Whether the transform fields of two matrices are the same bits.
-bool SameTransformBits(const Core::Matrix& a, const Core::Matrix& b) {
-  return std::memcmp(&a.offset, &b.offset, sizeof a.offset) == 0 &&
-         std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0 && a.reserved == b.reserved &&
-         std::memcmp(&a.opacity, &b.opacity, sizeof a.opacity) == 0;
-}
-
-Core::Matrix PlacedMatrix() {
-  Core::Matrix matrix;
-  matrix.offset = {7, 9};
-  matrix.scale = {1.5f, 2};
-  matrix.opacity = 0.5f;
-  return matrix;
-}
 
 class LineLayerTest : public HeldLibraryTest {
  protected:
@@ -232,12 +202,7 @@ TEST_F(LineLayerTest, EveryEntryOfTheThreeTablesDrawsAsItsFlagsSay) {
     for (unsigned int index = 0; index < 256; ++index) {
       SCOPED_TRACE("table " + std::to_string(table) + " entry " + std::to_string(index));
       LineProperties record;
-      record.flags = static_cast<unsigned char>(index);
-      record.alignment = kAlignRight;
-      record.width = 30, record.height = 8;
-      record.indent = {3, 2, 5, 4};
-      record.colour = {0.1f, 0.2f, 0.3f, 0.4f};
-      record.colourKey = Key32("tint");
+      SetSampleProperties(record, index, kAlignRight);
       record.offsetKey = Key32("across");
       record.lineWidth = 3;
       record.shift = table == LineLayer::kFar ? -0.25f : 0.25f;
