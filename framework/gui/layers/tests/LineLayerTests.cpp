@@ -149,6 +149,29 @@ TEST_F(LineLayerTest, WorkedExamplesPlaceTheUnitGraphicsAtDisplayScaleTwo) {
   ExpectTransform(graphics.draws[1].transform, {7 + 3 * 1.5f, 9 + 5 * 2, 2 * 1.5f, 10 * 2, 0, 0.5f});
 }
 
+struct EdgeCase {
+  const char* text;
+  System::Transform expected;
+};
+
+TEST_F(LineLayerTest, LengthsAndThicknessesReachTheGraphicUnclamped) {
+  const EdgeCase cases[] = {
+      {"Line(indent: 0,15; colour: 1)", {7 + 0.25f * 1.5f, 9 + 15 * 2, 1.5f, -10 * 2, 0, 0.5f}},
+      {"Line(width: 0; colour: 1)", {7, 9, 0, 20 * 2, 0, 0.5f}},
+      {"Line(position: far; size: 10; align: center; colour: 1)", {7 + 54.75f * 1.5f, 9 + 5 * 2, 1.5f, 10 * 2, 0, 0.5f}},
+      {"Line(position: far; width: 3; offset: 4; colour: 1)", {7 + 101 * 1.5f, 9 + 4 * 2, 3 * 1.5f, 20 * 2, 0, 0.5f}},
+      {"Line(position: center; axis: y; colour: 1)", {7, 9 + 10.25f * 2, 100 * 1.5f, 2, 0, 0.5f}},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    LoggedUnitGraphics graphics;
+    Core::Matrix matrix = PlacedMatrix();
+    MakeAtScaleTwo(c.text)->OnDraw(matrix, {100, 20}, Vantor::Detail::gNullObject, false);
+    ASSERT_EQ(graphics.draws.size(), 1u);
+    ExpectTransform(graphics.draws[0].transform, c.expected);
+  }
+}
+
 /// What entry index of table draws, worked out from its flags as they run.
 struct ReferenceDraw {
   const System::Graphic* graphic;
