@@ -28,15 +28,15 @@
 namespace Vantor::GLX::Detail {
 
 template <Orientation kOrientation>
-template <bool kIndent, bool kWidth, bool kHeight, bool kColourBound, bool kAxisY, bool kBar, bool kDotted,
-          bool kOffsetBound>
+template <bool kIndent, bool kWidth, bool kHeight, bool kColourBound, bool kOnY, bool kBar, bool kDots,
+          bool kOffsetIsBound>
 class LineLayer::OrientationWrapper<kOrientation>::Implementation final
-    : public DynamicLineLayer<kColourBound, kOffsetBound> {
-  using Base = DynamicLineLayer<kColourBound, kOffsetBound>;
+    : public DynamicLineLayer<kColourBound, kOffsetIsBound> {
+  using Base = DynamicLineLayer<kColourBound, kOffsetIsBound>;
 
  public:
   static constexpr unsigned int kIndex =
-      Vantor::Detail::FlagIndex<kIndent, kWidth, kHeight, kColourBound, kAxisY, kBar, kDotted, kOffsetBound>();
+      Vantor::Detail::FlagIndex<kIndent, kWidth, kHeight, kColourBound, kOnY, kBar, kDots, kOffsetIsBound>();
 
   explicit Implementation(const Record& record)
       : Base(record, kOrientation, kIndex, LineLayer::NeedsState(kIndex)) {}
@@ -45,10 +45,10 @@ class LineLayer::OrientationWrapper<kOrientation>::Implementation final
     const Record& line = this->GetRecord();
     const LayerProperties& properties = PropertiesIn(state);
     const Rect rect = MakeRect<kIndent, kWidth, kHeight>(size, properties);
-    const float start = kAxisY ? rect.y : rect.x, extent = kAxisY ? rect.height : rect.width;
+    const float start = kOnY ? rect.y : rect.x, extent = kOnY ? rect.height : rect.width;
     const float at = Position(start, extent, line, BoundOffset(state));
     const float across = kBar ? line.lineWidth : 1.0f;
-    const System::Transform transform = kAxisY ? StretchedTransform(matrix, rect.x, at, rect.width, across)
+    const System::Transform transform = kOnY ? StretchedTransform(matrix, rect.x, at, rect.width, across)
                                                : StretchedTransform(matrix, at, rect.y, across, rect.height);
     Shape().Render(transform, properties.colour);
   }
@@ -61,7 +61,7 @@ class LineLayer::OrientationWrapper<kOrientation>::Implementation final
   }
 
   static float BoundOffset(const Vantor::Object& state) noexcept {
-    if constexpr (kOffsetBound) return static_cast<const DynamicProperties&>(state).offset->GetValue();
+    if constexpr (kOffsetIsBound) return static_cast<const DynamicProperties&>(state).offset->GetValue();
     return 0;
   }
 
@@ -75,8 +75,8 @@ class LineLayer::OrientationWrapper<kOrientation>::Implementation final
 
   static const System::Graphic& Shape() noexcept {
     if constexpr (kBar) return *kSolidRectangle;
-    if constexpr (kAxisY) return kDotted ? *kHlineDotted : *kHline;
-    return kDotted ? *kVlineDotted : *kVline;
+    if constexpr (kOnY) return kDots ? *kHlineDotted : *kHline;
+    return kDots ? *kVlineDotted : *kVline;
   }
 };
 

@@ -74,8 +74,8 @@ class LineLayer : public CatalogueLayer<LineProperties> {
 };
 
 /// The align step of the lines whose bits 3 and 7 (colour bound, offset
-/// bound) are kColourBound and kOffsetBound; all four bind the same way.
-template <bool kColourBound, bool kOffsetBound>
+/// bound) are kColourBound and kOffsetIsBound; all four bind the same way.
+template <bool kColourBound, bool kOffsetIsBound>
 class DynamicLineLayer : public LineLayer {
  public:
   void OnAlign(GLX::Object& object, Reference<Vantor::Object>& state, float&) const override {
@@ -90,8 +90,8 @@ class DynamicLineLayer : public LineLayer {
 /// LineDrawing.h; each position's source file instantiates its own.
 template <Orientation kOrientation>
 struct LineLayer::OrientationWrapper {
-  template <bool kIndent, bool kWidth, bool kHeight, bool kColourBound, bool kAxisY, bool kBar, bool kDotted,
-            bool kOffsetBound>
+  template <bool kIndent, bool kWidth, bool kHeight, bool kColourBound, bool kOnY, bool kBar, bool kDots,
+            bool kOffsetIsBound>
   class Implementation;
 
   template <bool... kFlags>
