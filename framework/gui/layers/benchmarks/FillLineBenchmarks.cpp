@@ -60,7 +60,7 @@ void DrawFillsAndLines(benchmark::State& state) {
                                         (2.0 * kDrawnObjects * static_cast<double>(state.iterations()));
   Detail::kSolidRectangle = kept[0];
   Detail::kHline = kept[1];
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 struct RoundedFill {
@@ -91,7 +91,7 @@ void AlignRoundedFills(benchmark::State& state) {
   const std::size_t inUse = Benchmarks::HeapInUse();
   for (auto _ : state) AlignAll(*layer, fills);
   state.counters["heap_growth"] = static_cast<double>(Benchmarks::HeapInUse()) - static_cast<double>(inUse);
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(DrawFillsAndLines)->Unit(benchmark::kMicrosecond);

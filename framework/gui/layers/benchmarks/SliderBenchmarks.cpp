@@ -75,7 +75,7 @@ void AlignSliders(benchmark::State& state) {
   for (auto _ : state) Frame(sliders, frame++);
   state.counters["heap_growth"] =
       static_cast<double>(Benchmarks::HeapInUse()) - static_cast<double>(inUse);
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(AlignSliders)->ArgName("opengl")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,13 +9,6 @@
 // a pass takes, and of one more pass its heap calls and the steps it ran.
 
 namespace Vantor::GLX::Benchmarking {
-
-inline constexpr double kTickSeconds = 0.025;
-
-inline void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 /// Runs pass once under the heap counter; steps is the desktop's count of the
 /// steps named, reported under that name.
@@ -39,7 +33,7 @@ void Repeat(benchmark::State& state, Change change, Pass pass, bool timeChange, 
     if (!timeChange) state.ResumeTiming();
     pass();
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
   change();
   Report(state, name, steps, pass);
 }

@@ -12,20 +12,15 @@
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr int kTimers = 200;
 constexpr int kStops = 1000;
-
-void ReportTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void FrameWithTimersAndATracker(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
@@ -47,7 +42,7 @@ void FrameWithTimersAndATracker(benchmark::State& state) {
   benchmark::DoNotOptimize(last);
   Detail::EndMouseTracking(*root);
   Core::desktop->SetMouseOver(*Vantor::Detail::NullInstance<Core::Object>::instance);
-  ReportTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(FrameWithTimersAndATracker)->Unit(benchmark::kMicrosecond);
 
@@ -64,7 +59,7 @@ void TabThroughStops(benchmark::State& state) {
   Data::Detail::Setter<System::KeyCode>::Set(tab, Property::kKeycode, System::kKeyTab);
   for (auto _ : state) container->Emit(tab);
   Core::desktop->ResetFocus();
-  ReportTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(TabThroughStops)->Unit(benchmark::kMicrosecond);
 
