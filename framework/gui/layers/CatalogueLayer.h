@@ -91,10 +91,34 @@ struct CreateImplementationBinder {
   }
 };
 
+/// The creation entries of a kind's own implementations, for TBinder: Owner
+/// makes implementation kFlags from a record with CreateImplementation<kFlags...>.
+template <class Owner, class Record>
+struct ImplementationBinder {
+  using Function = const Layer& (*)(const Record& record);
+
+  template <bool... kFlags>
+  static constexpr Function Bind() noexcept {
+    return &Owner::template CreateImplementation<kFlags...>;
+  }
+};
+
+/// The binder of Kind's table kTable: the kind's own (Kind::Binder<kTable>)
+/// once its implementations draw, else the catalogue's placeholder.
+template <class Kind, unsigned int kTable>
+struct BinderOf {
+  using Type = CreateImplementationBinder<Kind, kTable>;
+};
+template <class Kind, unsigned int kTable>
+  requires requires { typename Kind::template Binder<kTable>; }
+struct BinderOf<Kind, kTable> {
+  using Type = typename Kind::template Binder<kTable>;
+};
+
 /// The entries of Kind's table kTable.
 template <class Kind, unsigned int kTable = 0>
 inline constexpr const auto& kImplementations =
-    Vantor::Detail::TBinder<CreateImplementationBinder<Kind, kTable>, Kind::kFlags>::kFunctions;
+    Vantor::Detail::TBinder<typename BinderOf<Kind, kTable>::Type, Kind::kFlags>::kFunctions;
 
 /// Makes the implementation of record's features from Kind's table kTable.
 template <class Kind, unsigned int kTable = 0>

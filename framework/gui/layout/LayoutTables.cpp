@@ -1,19 +1,35 @@
 #include "framework/core/TBinder.h"
+#include "framework/gui/layout/Aligner.h"
+#include "framework/gui/layout/ClipFrameAlign.h"
 #include "framework/gui/layout/OnAccommodate.h"
 
-// The measure family's table, installed in the GUI library's slot at program
-// start. OnAccommodate0.cpp and OnAccommodate1.cpp instantiate the members;
-// only their addresses are taken here.
+// The measure and align families' tables, installed in the GUI library's
+// slots at program start. The numbered sources instantiate the members; only
+// their addresses are taken here.
 
 namespace Vantor::GLX::Detail {
 
 const Core::Object::LayoutFn* const kAccommodateTable =
     Vantor::Detail::TBinder<OnAccommodateBinder, kAccommodateFlagCount>::kFunctions;
 
+template <>
+const Core::Object::LayoutFn* const Aligner<true>::kAlignTable =
+    Vantor::Detail::TBinder<Aligner<true>::OnAlignBinder, kAlignFlagCount>::kFunctions;
+template <>
+const Aligner<true>::ItemFn* const Aligner<true>::kItemTable =
+    Vantor::Detail::TBinder<Aligner<true>::AlignItemBinder, kItemFlagCount>::kFunctions;
+template <>
+const Aligner<true>::ItemFn* const Aligner<true>::kWrapTable =
+    Vantor::Detail::TBinder<Aligner<true>::WrapInlineItemBinder, kWrapFlagCount>::kFunctions;
+
 namespace {
 
 struct Installation {
-  Installation() noexcept { st_accommodatefns = kAccommodateTable; }
+  Installation() noexcept {
+    st_accommodatefns = kAccommodateTable;
+    st_alignfns = Aligner<true>::kAlignTable;
+    st_clipframealignfns = kClipFrameAlignTable;
+  }
 };
 
 const Installation gInstallation;

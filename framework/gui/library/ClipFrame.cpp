@@ -2,6 +2,7 @@
 
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/UniformTable.h"
 
 namespace Vantor::GLX {
 
@@ -27,9 +28,11 @@ bool ClipFrame::OnReleaseData(void* context) {
 
 void ClipFrame::OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) {
   Object::OnSetLayout(layoutData, accommodate, align);
-  mStandard = {accommodate, align};
+  // The pixel-rounded align function of the index, whatever the provider.
+  const auto& record = static_cast<const Detail::LayoutData&>(layoutData);
+  mStandard = {accommodate, Detail::st_alignfns[record.layout_flags | record.cstyle->GetBlock().layoutFlags]};
   accommodate = &Measure;
-  align = &Align;
+  align = &OnAlign;
 }
 
 void ClipFrame::Measure(Core::Object& node, Vantor::Object& layoutData) {
@@ -39,11 +42,12 @@ void ClipFrame::Measure(Core::Object& node, Vantor::Object& layoutData) {
                                               (CountChildren(frame) != 1 ? 8u : 0u));
 }
 
-// The variants' own steps belong to the layout group; until it lands each
-// variant aligns as the standard function does.
-void ClipFrame::Align(Core::Object& node, Vantor::Object& layoutData) {
-  static_cast<ClipFrame&>(node).mStandard.align(node, layoutData);
+void ClipFrame::OnAlign(Core::Object& node, Vantor::Object& layoutData) {
+  ClipFrame& frame = static_cast<ClipFrame&>(node);
+  Detail::st_clipframealignfns[frame.mVariant & 15u](frame, static_cast<Detail::LayoutData&>(layoutData));
 }
+
+void ClipFrame::AlignStandard(ClipFrame& frame, Detail::LayoutData& record) { frame.mStandard.align(frame, record); }
 
 void ClipFrame::LiftLimits() {
   const Detail::CStyle& none = *Vantor::Detail::NullInstance<Detail::CStyle>::instance;
@@ -58,6 +62,18 @@ void ClipFrame::LiftLimits() {
       SetBounds(content, kID, kSmall, kLarge);
   }
 }
+
+namespace Detail {
+
+namespace {
+
+constexpr UniformTable<ClipFrame::AlignFn, 16> kStandardVariants(&ClipFrame::AlignStandard);
+
+}  // namespace
+
+const ClipFrame::AlignFn* st_clipframealignfns = kStandardVariants.entries;
+
+}  // namespace Detail
 
 ClipFrame& CreateClipFrame(unsigned char clip) { return *new (Vantor::Heap{}) ClipFrame(clip); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Key.h"
+#include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/Object.h"
 
 namespace Vantor::GLX {
@@ -29,15 +30,38 @@ class ClipFrame final : public Object {
 
   unsigned char GetVariant() const noexcept { return mVariant; }
 
+  /// The alignment variant of the four flags (bit i of the variant is flag i).
+  template <bool kClampToPadding, bool kBoundAlongFlow, bool kFlowAlongY, bool kNotSingleChild>
+  static void Align(ClipFrame& frame, Detail::LayoutData& record);
+
+  using AlignFn = void (*)(ClipFrame& frame, Detail::LayoutData& record);
+  struct AlignBinder {
+    using Function = AlignFn;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &Align<kFlags...>;
+    }
+  };
+  /// What every variant does until the layout group installs its table.
+  static void AlignStandard(ClipFrame& frame, Detail::LayoutData& record);
+
  private:
   static void Measure(Core::Object& node, Vantor::Object& layoutData);
-  static void Align(Core::Object& node, Vantor::Object& layoutData);
+  static void OnAlign(Core::Object& node, Vantor::Object& layoutData);
   void LiftLimits();
 
   unsigned char mClip;
   unsigned char mVariant = 0;
   Detail::LayoutPair mStandard{};
 };
+
+namespace Detail {
+
+/// The 16 alignment variants by variant: the layout group installs its
+/// table here; until then each aligns as the standard function does.
+extern const ClipFrame::AlignFn* st_clipframealignfns;
+
+}  // namespace Detail
 
 /// A new clip frame; only bits 0 and 1 of clip are used.
 ClipFrame& CreateClipFrame(unsigned char clip);

@@ -41,7 +41,7 @@ void CompileStylesWithLayers(benchmark::State& state) {
   std::vector<Reference<const Detail::CStyle>> compiled(kStyles);
   for (auto _ : state)
     for (unsigned int i = 0; i < kStyles; ++i) compiled[i] = Testing::Compile(*styles[i]);
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(CompileStylesWithLayers)->Unit(benchmark::kMicrosecond);

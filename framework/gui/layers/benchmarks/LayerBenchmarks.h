@@ -3,6 +3,7 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/system/Renderer.h"
+#include "framework/testing/TickShare.h"
 #include "framework/testing/picture/PictureRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -16,14 +17,6 @@
 // the layers' geometry goes to, and the heap in use.
 
 namespace Vantor::GLX::Benchmarks {
-
-inline constexpr double kTickSeconds = 0.025;
-
-/// "tick_share": the share of the 25 ms main-thread tick one iteration takes, in the benchmark's time.
-inline void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 /// Bytes of the C heap in use.
 inline std::size_t HeapInUse() { return mallinfo2().uordblks; }

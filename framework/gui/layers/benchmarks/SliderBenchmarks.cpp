@@ -45,7 +45,7 @@ std::vector<Slider> MakeSliders(const Style& style) {
     const bool vertical = i % 2 != 0;
     slider.object->SetSize(vertical ? Size{18, 120} : Size{160, 18});
     Detail::LayoutData& layout = slider.object->GetLayoutData();
-    layout.layout = static_cast<unsigned char>((layout.layout & ~1) | (vertical ? 1 : 0));
+    layout.layout_flags = static_cast<unsigned char>((layout.layout_flags & ~1) | (vertical ? 1 : 0));
     slider.state = &slider.layer->CreateState(*slider.object);
     slider.value = Data::Detail::Setter<Value>::Get(*slider.object, Key32());
     slider.value->normalisedOrigin = i % 3 == 0 ? 0.5f : 0;
@@ -75,7 +75,7 @@ void AlignSliders(benchmark::State& state) {
   for (auto _ : state) Frame(sliders, frame++);
   state.counters["heap_growth"] =
       static_cast<double>(Benchmarks::HeapInUse()) - static_cast<double>(inUse);
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(AlignSliders)->ArgName("opengl")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

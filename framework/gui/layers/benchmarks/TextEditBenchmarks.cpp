@@ -64,7 +64,7 @@ void AlignLongTextWithFewLinesVisible(benchmark::State& state) {
   }
   state.counters["pieces"] =
       static_cast<double>(static_cast<const Detail::TextEditLayer::ObjectState&>(*layerState).pieces.GetSize());
-  Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(AlignLongTextWithFewLinesVisible)->Unit(benchmark::kMicrosecond);

@@ -102,7 +102,15 @@ const CatalogueCase kCatalogueCases[] = {
                                                    EXPECT_EQ(r.shift, r.lineWidth / 2);
                                                  })},
     {"Line(position: center; dotted: no; offset: &shift)",
-     Is<LineLayer>(LineLayer::kCentre, 0xC0, [](const LineProperties& r) { EXPECT_EQ(r.offsetKey, Key32("shift")); })},
+     Is<LineLayer>(LineLayer::kCentre, 0xC1,
+                   [](const LineProperties& r) {
+                     EXPECT_EQ(r.offsetKey, Key32("shift"));
+                     ExpectMargin(r.indent, 0, 0, 0, 0);
+                   })},
+    {"Line(offset: &bar2)", Is<LineLayer>(LineLayer::kNear, 0x81,
+                                          [](const LineProperties& r) {
+                                            ExpectMargin(r.indent, 0, 0, 0, 0);
+                                          })},
     {"Line(position: far)", Is<LineLayer>(LineLayer::kFar, 0,
                                           [](const LineProperties& r) {
                                             EXPECT_EQ(r.shift, -r.lineWidth / 2)

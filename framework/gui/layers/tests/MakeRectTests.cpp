@@ -31,6 +31,11 @@ const RectCase kRectCases[] = {
      {-12, 1, 30, 18}},
     {"oversized width at the left overhangs", {20, 20}, kIndent | kWidth, kAlignLeft, 30, 0, {2, 1, 2, 1},
      {2, 1, 30, 18}},
+    {"indent, size and right alignment", {100, 20}, kIndent | kWidth | kHeight, kAlignRight, 6, 6, {10, 3, 10, 3},
+     {84, 7, 6, 6}},
+    {"no alignment name sits top-left", {100, 20}, kIndent | kWidth | kHeight, kAlignTopLeft, 6, 6, {10, 3, 10, 3},
+     {10, 3, 6, 6}},
+    {"oversized height at the bottom", {20, 20}, kHeight, kAlignBottom, 0, 30, {}, {0, -10, 20, 30}},
     {"all three", {40, 40}, kIndent | kWidth | kHeight, kAlignCentre, 10, 6, {4, 2, 8, 6}, {13, 15, 10, 6}},
 };
 

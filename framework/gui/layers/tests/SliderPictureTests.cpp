@@ -3,6 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layers/tests/LayerPictureTest.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Matrix.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,6 @@ namespace {
 using System::Common::Testing::Differences;
 using System::Common::Testing::Lines;
 using System::Common::Testing::Picture;
-using System::Common::Testing::PictureRenderer;
 
 /// Read-back channels may differ from the reference by this much: llvmpipe rounds the gradient's
 /// interpolated colours its own way.
@@ -42,21 +41,9 @@ const PlacedSlider kScene[] = {
     {"Slider(fill-colour: 255,128,0; colour: 255,255,255,0)", {40, 34}, {80, 10}, false, 0.5f, 0.25f},
 };
 
-/// The GUI library on a desktop whose renderer is the OpenGL renderer of the parameter's path (true for
-/// shaders), on the display DISPLAY names.
-class SliderPictureTest : public LibraryTest, public ::testing::WithParamInterface<bool> {
+/// The scene on both drawing paths.
+class SliderPictureTest : public LayerPictureTest {
  protected:
-  void SetUp() override {
-    mDrawing = std::make_unique<PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    mLibrary = &Aquire();
-  }
-  void TearDown() override {
-    mLibrary = nullptr;
-    mDrawing = nullptr;
-  }
-
   /// The scene's sliders aligned and drawn, each at its place, as read back.
   Picture DrawScene() {
     struct Aligned {
@@ -87,9 +74,6 @@ class SliderPictureTest : public LibraryTest, public ::testing::WithParamInterfa
     });
   }
 
-  std::unique_ptr<PictureRenderer> mDrawing;
-  Reference<Library, false> mLibrary;
-  Reference<Style> mStyle = MakeStyle();
 };
 
 TEST_P(SliderPictureTest, BarsAndThumbsDrawAsTheReferencePicture) {
@@ -100,10 +84,7 @@ TEST_P(SliderPictureTest, BarsAndThumbsDrawAsTheReferencePicture) {
   EXPECT_TRUE(differences.empty()) << Lines(differences);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, SliderPictureTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& path) {
-                           return std::string(path.param ? "Shaders" : "FixedFunction");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothPaths, SliderPictureTest, ::testing::Bool(), PathName);
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing

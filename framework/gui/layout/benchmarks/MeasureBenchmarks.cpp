@@ -4,11 +4,11 @@
 // takes, "measured" the objects one pass measures, "heap_calls" the heap calls of one pass.
 
 #include "framework/gui/layout/BringUpToDate.h"
+#include "framework/gui/layout/benchmarks/LayoutBenchmarking.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/testing/AudioThreadCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,8 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
+using Benchmarking::Repeat;
+
 constexpr unsigned int kRows = 5000;
 constexpr unsigned int kColumns = 3;
 
@@ -51,37 +52,15 @@ struct List {
   std::vector<Object*> leaves;
 };
 
-/// Runs pass once under the heap counter and reports the counters.
-template <class Pass>
-void Report(benchmark::State& state, Pass pass) {
-  Core::Desktop::st_onaccommodatecount = 0;
-  Vantor::Testing::AudioThreadCounter counter;
-  pass();
-  counter.Stop();
-  state.counters["heap_calls"] = counter.GetHeapCalls();
-  state.counters["measured"] = Core::Desktop::st_onaccommodatecount;
-}
-
-void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void MeasureWholeList(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   List tree;
   const auto markAll = [&tree] {
     for (Object* leaf : tree.leaves) leaf->Accommodate();
   };
-  for (auto _ : state) {
-    state.PauseTiming();
-    markAll();
-    state.ResumeTiming();
-    Detail::BringUpToDate(*tree.list);
-  }
-  SetTickShare(state);
-  markAll();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Repeat(
+      state, markAll, [&] { Detail::BringUpToDate(*tree.list); }, false, "measured",
+      Core::Desktop::st_onaccommodatecount);
 }
 
 void MeasureAfterOneLeafChanged(benchmark::State& state) {
@@ -93,13 +72,9 @@ void MeasureAfterOneLeafChanged(benchmark::State& state) {
     wide = !wide;
     leaf.SetStyle(wide ? *tree.wide : *tree.narrow);
   };
-  for (auto _ : state) {
-    change();
-    Detail::BringUpToDate(*tree.list);
-  }
-  SetTickShare(state);
-  change();
-  Report(state, [&tree] { Detail::BringUpToDate(*tree.list); });
+  Repeat(
+      state, change, [&] { Detail::BringUpToDate(*tree.list); }, true, "measured",
+      Core::Desktop::st_onaccommodatecount);
 }
 
 BENCHMARK(MeasureWholeList)->Unit(benchmark::kMillisecond);

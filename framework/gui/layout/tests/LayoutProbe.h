@@ -49,15 +49,18 @@ inline Reference<Detail::CStyleImpl, false> MakeCStyle() {
 }
 
 /// An object whose measure routine is entry (layout_flags | the style's
-/// layout bits) of the library's measure slot.
+/// layout bits) of the library's measure slot, and whose align routine is
+/// that entry of the align table it is given.
 class Probe final : public Object {
  public:
   explicit Probe(Detail::CStyleImpl& style) : mStyle(style) { SetRenderer(*mRenderer, 0); }
 
-  void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn&) override {
+  void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) override {
     auto& record = static_cast<Detail::LayoutData&>(layoutData);
     record.cstyle = Reference<const Detail::CStyle>(mStyle.Get());
-    accommodate = Detail::st_accommodatefns[record.layout_flags | mStyle->GetBlock().layoutFlags];
+    const unsigned int index = record.layout_flags | mStyle->GetBlock().layoutFlags;
+    accommodate = Detail::st_accommodatefns[index];
+    if (aligns) align = aligns[index];
   }
 
   /// Sets the layout index: bits 0-5 into the record, 6-7 into the style.
@@ -68,6 +71,10 @@ class Probe final : public Object {
   }
 
   ContentRenderer& Content() noexcept { return *mRenderer; }
+  Detail::CStyleImpl& Style() noexcept { return *mStyle; }
+
+  /// The align table the probe takes its align routine from; none aligns nothing.
+  const LayoutFn* aligns = nullptr;
   const Detail::LayoutData& Record() const noexcept { return GetLayoutData(); }
 
  private:

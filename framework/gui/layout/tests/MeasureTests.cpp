@@ -1,6 +1,7 @@
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/layout/OnAccommodate.h"
 #include "framework/gui/layout/tests/LayoutProbe.h"
+#include "framework/gui/layout/tests/ModelPipe.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -174,25 +175,6 @@ LayoutData MeasuredByFlags(unsigned int index, Probe& node) {
   return expected;
 }
 
-/// The record's results as bits, so a test compares them exactly.
-struct Bits {
-  std::uint32_t flow, flex, width, height;
-  bool reflow;
-  bool operator==(const Bits&) const = default;
-};
-
-Bits BitsOf(const LayoutData& record) {
-  return {std::bit_cast<std::uint32_t>(record.flow_sum), std::bit_cast<std::uint32_t>(record.flex_sum),
-          std::bit_cast<std::uint32_t>(record.measured_size.width),
-          std::bit_cast<std::uint32_t>(record.measured_size.height), record.reflow};
-}
-
-std::ostream& operator<<(std::ostream& out, const Bits& bits) {
-  return out << std::bit_cast<float>(bits.flow) << " " << std::bit_cast<float>(bits.flex) << " "
-             << std::bit_cast<float>(bits.width) << " x " << std::bit_cast<float>(bits.height) << " reflow "
-             << bits.reflow;
-}
-
 // Every flag changes this record: wrap alone sets reflow, padding, minimum,
 // maximum and scale all bind on some axis.
 TEST_F(MeasureTest, EveryEntryMeasuresAsItsFlagsSay) {
@@ -215,28 +197,8 @@ TEST_F(MeasureTest, EveryEntryMeasuresAsItsFlagsSay) {
         << "bits 1, 2 and 6 do not measure: entry " << index;
 }
 
-std::uint32_t Hex(std::istream& in) {
-  std::uint32_t value = 0;
-  in >> std::hex >> value >> std::dec;
-  return value;
-}
-
-float Float(std::istream& in) { return std::bit_cast<float>(Hex(in)); }
-
-/// The output of the model script with its arguments.
-std::string RunModel(const std::string& arguments) {
-  const std::string command = "/usr/bin/python3 '" KERF_LAYOUT_TEST_DATA "/measure_model.py' " + arguments;
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;) output.append(buffer, read);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return output;
-}
-
 TEST_F(MeasureTest, RandomTreesMeasureAsTheModelSays) {
-  const std::string model = RunModel("7601 300");
+  const std::string model = RunModel("measure_model.py", "7601 300");
   std::istringstream lines(model);
   std::vector<Probe*> path;
   std::vector<std::pair<Probe*, Bits>> expected;
@@ -250,28 +212,15 @@ TEST_F(MeasureTest, RandomTreesMeasureAsTheModelSays) {
   };
   for (std::string text; std::getline(lines, text);) {
     std::istringstream line(text);
-    unsigned int depth = 0, index = 0, align = 0, creflow = 0, reflow = 0;
-    line >> depth >> index >> align >> creflow;
-    const Size content{Float(line), Float(line)};
-    Limits limits;
-    limits.margin = {Float(line), Float(line), Float(line), Float(line)};
-    limits.padding = {Float(line), Float(line), Float(line), Float(line)};
-    limits.minimum = {Float(line), Float(line)};
-    limits.maximum = {Float(line), Float(line)};
-    limits.scale = Float(line);
-    std::string equals;
-    line >> equals;
-    Bits bits{Hex(line), Hex(line), Hex(line), Hex(line), false};
-    line >> reflow;
-    bits.reflow = reflow != 0;
-    ASSERT_TRUE(line && equals == "=") << text;
-    if (depth == 0) check();
-    Probe& probe = Make(index, content, limits, creflow != 0);
-    probe.GetLayoutData().align_flags = static_cast<unsigned char>(align);
-    path.resize(depth);
-    if (depth != 0) probe.SetParent(*path.back());
+    const ModelNode node = ReadNode(line);
+    ASSERT_TRUE(line) << text;
+    if (node.depth == 0) check();
+    Probe& probe = Make(node.index, node.content, node.limits, node.creflow);
+    probe.GetLayoutData().align_flags = node.align;
+    path.resize(node.depth);
+    if (node.depth != 0) probe.SetParent(*path.back());
     path.push_back(&probe);
-    expected.emplace_back(&probe, bits);
+    expected.emplace_back(&probe, node.record);
   }
   check();
   EXPECT_EQ(trees, 300u);

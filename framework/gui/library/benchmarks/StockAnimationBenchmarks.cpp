@@ -9,6 +9,7 @@
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kObjects = 50;
 /// Long enough that nothing ends while measured.
 constexpr float kSceneSeconds = 1e6f;
@@ -42,8 +42,7 @@ void FadeAndMove(benchmark::State& state) {
   }
   Frame(library, objects);
   for (auto _ : state) Frame(library, objects);
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Vantor::Testing::SetTickShare(state);
   parent->Clear();
 }
 

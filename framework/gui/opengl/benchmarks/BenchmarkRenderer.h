@@ -4,6 +4,7 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/opengl/OpenGL.h"
 #include "framework/system/Renderer.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,14 +16,6 @@
 // repetition takes.
 
 namespace Vantor::System::Common::Benchmarks {
-
-inline constexpr double kTickSeconds = 0.025;
-
-/// "tick_share": the share of the 25 ms main-thread tick one iteration takes, in the benchmark's time.
-inline void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 /// The renderer of the path, with its context current for the whole run; the benchmark is skipped when that
 /// renderer does not start, or lacks framebuffer objects where they are needed.

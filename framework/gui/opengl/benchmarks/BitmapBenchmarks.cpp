@@ -56,7 +56,7 @@ void Snapshot(benchmark::State& state) {
     Common::gl.glReadPixels(0, 0, 1, 1, Common::GL::kRGBA, Common::GL::kUnsignedByte, pixel);
     benchmark::DoNotOptimize(pixel);
   }
-  Common::Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(Snapshot)
     ->ArgNames({"side", "density"})

@@ -78,7 +78,7 @@ void Frame(benchmark::State& state) {
     Common::gl.glReadPixels(kScreen.width - 1, 0, 1, 1, Common::GL::kRGB, Common::GL::kUnsignedByte, pixel);
     benchmark::DoNotOptimize(pixel);
   }
-  Common::Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(Frame)->ArgName("shaders")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

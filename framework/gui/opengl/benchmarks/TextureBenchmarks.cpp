@@ -81,7 +81,7 @@ void Glyphs(benchmark::State& state) {
     Common::gl.glReadPixels(kScreen.width - 1, 0, 1, 1, Common::GL::kRGB, Common::GL::kUnsignedByte, pixel);
     benchmark::DoNotOptimize(pixel);
   }
-  Common::Benchmarks::SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(Glyphs)
     ->ArgNames({"shaders", "one_graphic"})

@@ -10,6 +10,7 @@
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/render/WrapText.h"
 #include "framework/gui/tree/NullInstances.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,6 @@ using namespace Vantor;
 using namespace Vantor::GLX;
 using namespace Vantor::GLX::Detail;
 
-constexpr double kTickSeconds = 0.025;
 const std::string kFont = std::string(KERF_RENDER_TEST_DATA) + "/DejaVuSans.ttf";
 constexpr unsigned int kGlyphs = 500;
 constexpr float kSize = 12;
@@ -73,12 +73,6 @@ WString DistinctGlyphs() {
   for (wchar_t c = 0x21; text.GetSize() < kGlyphs; ++c)
     if ((c < 0x7F || c > 0xA0) && c != 0xAD) text.Append(c);
   return text;
-}
-
-/// Seconds an iteration takes, as a share of the tick.
-void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /// FreeType alone on the same glyphs: each loaded, copied and rendered as
@@ -141,7 +135,7 @@ void FirstBuildOfDistinctGlyphs(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.counters["peer_ratio"] = ours > 0 ? theirs / ours : 0;
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(FirstBuildOfDistinctGlyphs)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -158,7 +152,7 @@ void WrapTwoKilobytes(benchmark::State& state) {
     const Array<WString> lines = WrapText(font, width, text.GetView());
     benchmark::DoNotOptimize(lines.GetData());
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(WrapTwoKilobytes)->Unit(benchmark::kMicrosecond);
 
@@ -177,7 +171,7 @@ void TruncatePathOf200(benchmark::State& state) {
     TruncatePath(font, 150, shortened);
     benchmark::DoNotOptimize(shortened.GetData());
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(TruncatePathOf200)->Unit(benchmark::kMicrosecond);
 

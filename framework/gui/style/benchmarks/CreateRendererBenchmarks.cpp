@@ -7,6 +7,7 @@
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Renderer.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kStyles = 300;
 constexpr unsigned int kObjectsPerStyle = 4;
 
@@ -38,8 +38,7 @@ void CreateRenderers(benchmark::State& state) {
       for (unsigned int o = 0; o < kObjectsPerStyle; ++o)
         renderers[s * kObjectsPerStyle + o] = compiled[s]->CreateRenderer(*objects[o]);
   }
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(CreateRenderers)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/NaturalObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kViews = 20;
 constexpr float kFrameSeconds = 0.001f;
 
@@ -46,8 +46,7 @@ void EnterWithResize(benchmark::State& state) {
     EnterAll(views);
     state.ResumeTiming();
   }
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Vantor::Testing::SetTickShare(state);
   parent->Clear();
 }
 

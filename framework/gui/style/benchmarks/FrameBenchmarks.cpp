@@ -13,6 +13,7 @@
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kLeavesPerPanel = 9;
 
 /// A layer that draws nothing, with or without a state per object.
@@ -109,8 +109,7 @@ void SteadyFrame(benchmark::State& state) {
     counter.Stop();
     state.counters["heap_calls"] = counter.GetHeapCalls();
   }
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Vantor::Testing::SetTickShare(state);
 }
 
 BENCHMARK(SteadyFrame)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

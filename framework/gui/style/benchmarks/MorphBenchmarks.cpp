@@ -9,6 +9,7 @@
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 namespace Vantor::GLX {
 namespace {
 
-constexpr double kTickSeconds = 0.025;
 constexpr unsigned int kObjects = 50;
 /// Long enough that no fade ends while measured.
 constexpr float kFadeSeconds = 1e6f;
@@ -55,8 +55,7 @@ void OpacityMorph(benchmark::State& state) {
   Frame(library, one);
   counter.Stop();
   state.counters["heap_calls"] = counter.GetHeapCalls();
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Vantor::Testing::SetTickShare(state);
   objects.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/tests/TreeFixture.h"
+#include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +14,6 @@ namespace {
 
 using namespace Vantor::GLX;
 using namespace Vantor::GLX::Core::Testing;
-
-constexpr double kTickSeconds = 0.025;
-
-void SetTickShare(benchmark::State& state) {
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTickSeconds,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 /// A chain of depth nodes under a root; the last is the leaf.
 std::vector<TestNode*> Chain(TreeWorld& world, unsigned int depth) {
@@ -56,7 +50,7 @@ void BM_MarkDeepLeafFirst(benchmark::State& state) {
     chain.back()->Realign();
     Clean(chain);
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_MarkDeepLeafFirst);
 
@@ -66,7 +60,7 @@ void BM_MarkDeepLeafRepeated(benchmark::State& state) {
   const std::vector<TestNode*> chain = Chain(world, 20);
   chain.back()->Realign();
   for (auto _ : state) chain.back()->Realign();
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_MarkDeepLeafRepeated);
 
@@ -80,7 +74,7 @@ void BM_PassesOneDirtyLeaf(benchmark::State& state) {
     leaf.Realign();
     Core::Object::Internal::Visit(*nodes.front());
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_PassesOneDirtyLeaf);
 
@@ -94,7 +88,7 @@ void BM_PassesAllDirty(benchmark::State& state) {
     for (TestNode* node : nodes) DirtyOf(*node) = node->GetFirst() ? kInner : Core::Object::kDirtyAccommodate;
     Core::Object::Internal::Visit(*nodes.front());
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_PassesAllDirty);
 
@@ -110,7 +104,7 @@ void BM_HitTestTenThousand(benchmark::State& state) {
   }
   Core::Matrix matrix;
   for (auto _ : state) benchmark::DoNotOptimize(&root.FindMouseOver(matrix, Core::kMouseOverMove, 0, {5, 5}));
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_HitTestTenThousand);
 
@@ -146,7 +140,7 @@ class FrameWorld {
 void BM_FrameIdle(benchmark::State& state) {
   FrameWorld world;
   for (auto _ : state) Core::Desktop::OnClock(nullptr);
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_FrameIdle);
 
@@ -161,7 +155,7 @@ void BM_FrameHover(benchmark::State& state) {
     window.OnMouseMove(far ? 995 : 5, far ? 495 : 5);
     Core::Desktop::OnClock(nullptr);
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_FrameHover);
 
@@ -180,7 +174,7 @@ void BM_FramePressDragRelease(benchmark::State& state) {
     window.OnMouseUp(false);
     Core::Desktop::OnClock(nullptr);
   }
-  SetTickShare(state);
+  Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(BM_FramePressDragRelease);
 

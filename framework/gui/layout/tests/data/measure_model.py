@@ -124,11 +124,13 @@ class Node:
             yield from child.lines()
 
 
-def main():
+def main(make=Node, lay_out=lambda root, rng: None):
+    """Prints the trees of seed and count from the arguments: made by make, measured, then handed to lay_out."""
     rng = random.Random(int(sys.argv[1]))
     for _ in range(int(sys.argv[2])):
-        root = Node(rng, 0)
+        root = make(rng, 0)
         root.measure()
+        lay_out(root, rng)
         for line in root.lines():
             print(line)
 

@@ -1,9 +1,6 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/widgets/WindowHelpers.h"
-#include "framework/system/tests/WindowFixture.h"
+#include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <vector>
 
@@ -27,41 +24,22 @@ class FocusedView final : public GLX::Object {
   std::vector<bool> answers;
 };
 
-class HotKeyTest : public System::Linux::WindowTest {
+class HotKeyTest : public Testing::GuiWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    mFiles = &File::AquireLibrary(Vantor::AquireLibrary());
-    mPool = File::ResourcePool::Create("Hot key tests", *File::FileSystem::Create(true)).Get();
-    mLibrary = &AquireLibrary(*mPool, System::Renderer::Configuration());
-    mPlatform = &MakeWindow(System::kWindowStyleTitled, {50, 60, 300, 200}, false);
-    mWindow = new (Heap{}) Window(*mPlatform, Vantor::Detail::gNullObject);
-    mPlatform->SetDisplayMode(System::kWindowNormal);
-    ASSERT_TRUE(RunUntil([&] { return GetView(*mPlatform).IsMapped(); }));
     mView = new (Heap{}) FocusedView();
-    mWindow->SetContent(*mView);
+    Show(*mView);
     mView->Focus();
-    XSetInputFocus(mPeer, GetXWindow(*mPlatform), RevertToPointerRoot, CurrentTime);
-    XSync(mPeer, False);
-  }
-  void TearDown() override {
-    mView = nullptr;
-    mWindow = nullptr;
-    mWindows.clear();
-    mLibrary = nullptr;
-    mPool = nullptr;
-    mFiles = nullptr;
-    WindowTest::TearDown();
   }
 
-  Reference<Vantor::Object, false> mFiles;
-  Reference<File::ResourcePool, false> mPool;
+  void TearDown() override {
+    mView = nullptr;
+    GuiWindowTest::TearDown();
+  }
+
   Testing::MessageBoxCounter mBoxes;
-  Reference<Library, false> mLibrary;
-  System::Window* mPlatform = nullptr;
-  Reference<Window, false> mWindow;
   Reference<FocusedView, false> mView;
 };
 

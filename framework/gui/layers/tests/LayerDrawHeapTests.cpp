@@ -1,0 +1,51 @@
+#include "framework/core/Dynamic.h"
+#include "framework/gui/layers/tests/LayerString.h"
+#include "framework/gui/layers/tests/UnitGraphics.h"
+#include "framework/gui/library/Object.h"
+#include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/testing/AudioThreadCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+class LayerDrawHeapTest : public HeldLibraryTest {
+ protected:
+  Reference<Style> mStyle = MakeStyle();
+};
+
+TEST_F(LayerDrawHeapTest, PlainFillsAndLinesDrawWithoutTouchingTheHeap) {
+  LoggedUnitGraphics graphics;
+  graphics.draws.reserve(64);
+  const Reference<const Detail::Layer> layers[] = {
+      MakeLayer("Fill(indent: 2; colour: 242)", *mStyle),
+      MakeLayer("Line(axis: y; position: far; dotted: true; colour: 224)", *mStyle),
+      MakeLayer("Line(width: 2; position: center; offset: &o; colour: &c)", *mStyle),
+      MakeLayer("Fill(colour: &c; size: 4; align: center)", *mStyle),
+  };
+  const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetSize({50, 20});
+  std::vector<Reference<Vantor::Object>> states;
+  for (const auto& layer : layers) {
+    states.emplace_back(layer->NeedsState() ? layer->CreateState(*object) : Vantor::Detail::gNullObject);
+    float overdraw = 0;
+    if (layer->NeedsState()) layer->OnAlign(*object, states.back(), overdraw);
+  }
+  Vantor::Testing::AudioThreadCounter counter;
+  for (unsigned int frame = 0; frame < 8; ++frame) {
+    Core::Matrix matrix;
+    for (unsigned int i = 0; i < 4; ++i) layers[i]->OnDraw(matrix, object->GetSize(), *states[i], false);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(graphics.draws.size(), 32u) << "one render per layer and draw";
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/gui/library/SharedPrimitives.h"
+#include "framework/system/Graphic.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace Vantor::GLX::Testing {
+
+/// A graphic that writes down every Render, and throws from it when told.
+class RenderLog final : public System::Graphic {
+ public:
+  struct Draw {
+    const System::Graphic* graphic;
+    System::Transform transform;
+    Colour colour;
+  };
+
+  explicit RenderLog(std::vector<Draw>& draws) noexcept : mDraws(draws) {}
+
+  void Render(const System::Transform& transform, const Colour& colour) const override {
+    mDraws.push_back({this, transform, colour});
+    if (throws) throw std::runtime_error("render failed");
+  }
+
+  bool throws = false;
+
+ private:
+  std::vector<Draw>& mDraws;
+};
+
+/// Points the library's five shared unit graphics at render logs for its
+/// lifetime; make it after the library, which publishes its own.
+class LoggedUnitGraphics {
+ public:
+  LoggedUnitGraphics() noexcept
+      : mKept{Detail::kSolidRectangle, Detail::kHline, Detail::kVline, Detail::kHlineDotted, Detail::kVlineDotted} {
+    Detail::kSolidRectangle = &rectangle;
+    Detail::kHline = &hline;
+    Detail::kVline = &vline;
+    Detail::kHlineDotted = &hlineDotted;
+    Detail::kVlineDotted = &vlineDotted;
+  }
+  ~LoggedUnitGraphics() {
+    Detail::kSolidRectangle = mKept[0];
+    Detail::kHline = mKept[1];
+    Detail::kVline = mKept[2];
+    Detail::kHlineDotted = mKept[3];
+    Detail::kVlineDotted = mKept[4];
+  }
+  LoggedUnitGraphics(const LoggedUnitGraphics&) = delete;
+  LoggedUnitGraphics& operator=(const LoggedUnitGraphics&) = delete;
+
+  std::vector<RenderLog::Draw> draws;
+  RenderLog rectangle{draws}, hline{draws}, vline{draws}, hlineDotted{draws}, vlineDotted{draws};
+
+ private:
+  System::Graphic* mKept[5];
+};
+
+}  // namespace Vantor::GLX::Testing

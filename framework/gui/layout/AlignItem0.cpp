@@ -1,0 +1,11 @@
+#include "framework/gui/layout/AlignerBody.h"
+
+// Members 0 to 127 of the rounded placement family.
+
+namespace Vantor::GLX::Detail::Align {
+
+extern const std::array<Aligner<true>::ItemFn, 128> kRoundedItemMembers0;
+const std::array<Aligner<true>::ItemFn, 128> kRoundedItemMembers0 =
+    Members<Aligner<true>::AlignItemBinder, kItemFlagCount, 0>(std::make_index_sequence<128>{});
+
+}  // namespace Vantor::GLX::Detail::Align

@@ -1,0 +1,20 @@
+#include "framework/gui/layout/AlignerBody.h"
+
+// The rounded wrapping placements, and the anchor point the placements read.
+
+namespace Vantor::GLX::Detail::Align {
+
+extern const std::array<Aligner<true>::ItemFn, 16> kRoundedWrapMembers;
+const std::array<Aligner<true>::ItemFn, 16> kRoundedWrapMembers =
+    Members<Aligner<true>::WrapInlineItemBinder, kWrapFlagCount, 0>(std::make_index_sequence<16>{});
+
+Point AnchorOf(Core::Object& child) {
+  Vantor::Object* found = nullptr;
+  child.OnQueryObject(AnchorAddress(), found);
+  if (found) return static_cast<const ObjectOf<Point>&>(*found).GetValue();
+  Reference<Vantor::Object> stored(*new (Heap{}) ObjectOf<Point>(Point{0, 0}));
+  child.OnStoreObject(AnchorAddress(), stored);
+  return {0, 0};
+}
+
+}  // namespace Vantor::GLX::Detail::Align

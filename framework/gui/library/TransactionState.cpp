@@ -1,0 +1,61 @@
+#include "framework/gui/library/TransactionState.h"
+
+#include "framework/core/Address.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/Object.h"
+
+namespace Vantor::GLX::Detail {
+
+namespace {
+
+using Data::Detail::Setter;
+
+TransactionState& Retrieve(Object& object) {
+  if (TransactionState* state = Setter<TransactionState>::Get(object, Key32())) return *state;
+  Reference<Vantor::Object> made(new (Vantor::Heap{}) TransactionState());
+  auto& state = static_cast<TransactionState&>(*made);
+  object.OnStoreObject(Address::Of<TransactionState>(Key32()), made);
+  return state;
+}
+
+void Announce(Object& object, Transaction stage, unsigned int index) {
+  Data::Dynamic properties;
+  Setter<Transaction>::Set(properties, Property::kStage, stage);
+  Setter<unsigned int>::Set(properties, Property::kIndex, index);
+  Event::Emit(object, MsgID::kTransaction, std::move(properties));
+}
+
+}  // namespace
+
+bool BeginTransaction(Object& object, unsigned int index) {
+  TransactionState& state = Retrieve(object);
+  if (state.state == TransactionState::kOpen) return false;
+  state.state = TransactionState::kOpen;
+  state.index = index;
+  Announce(object, kTransactionBegin, index);
+  return true;
+}
+
+void PerformTransaction(Object& object, unsigned int index) {
+  BeginTransaction(object, index);
+  Announce(object, kTransactionPerform, index);
+}
+
+void EndTransaction(Object& object, bool cancel) {
+  TransactionState* state = Setter<TransactionState>::Get(object, Key32());
+  if (state && state->state == TransactionState::kOpen) {
+    state->state = cancel ? TransactionState::kCancelled : TransactionState::kEnded;
+    // Held: a handler of the end may remove the state, or let the object go.
+    const Reference<TransactionState> held(state);
+    const Vantor::Detail::WeakReference<Core::Object> alive(static_cast<Core::Object&>(object));
+    Announce(object, cancel ? kTransactionCancel : kTransactionEnd, held->index);
+    if (&*alive != &static_cast<Core::Object&>(object)) return;
+  }
+  object.OnRemoveObject(Address::Of<TransactionState>(Key32()));
+}
+
+}  // namespace Vantor::GLX::Detail
