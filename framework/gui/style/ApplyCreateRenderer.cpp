@@ -1,5 +1,6 @@
 #include "framework/core/TBinder.h"
 #include "framework/gui/library/CStyleImpl.h"
+#include "framework/gui/style/CachedRenderer.h"
 #include "framework/gui/style/RendererWithState.h"
 #include "framework/gui/style/StandardRenderer.h"
 #include "framework/gui/style/StyleTables.h"
@@ -17,15 +18,17 @@
 //   6    stateful layers
 //   7    render to texture
 //
-//   indices                     renderer of the low six bits
-//   --------------------------  -----------------------------------------------
-//   0-63, even 128-190          standard, shared by the objects of the style
-//   64-127, even 192-254        stateful, one per object, reused while the
-//                               object's renderer is it for this style
-//   odd 129-255                 standard, as long as there is no off-screen
-//                               renderer to give
+//   indices                     renderer                               one per
+//   --------------------------  -------------------------------------  -------
+//   odd 129-255                 cached, of bits 4 and 5                object
+//   64-127, even 192-254        stateful, of the low six bits          object
+//   0-63, even 128-190          standard, of the low six bits          style
 //
-// Without visible, render to texture makes no difference.
+// A per-object renderer is reused while it is the object's renderer, of its
+// kind and variant, made from this style; the standard one while it is in
+// the style's shared slot, of its variant. Without visible, render to
+// texture makes no difference; a cached renderer ignores the clip flags,
+// the background colour (it clears its bitmap with it) and the stateful bit.
 
 namespace Vantor::GLX::Detail {
 
@@ -34,7 +37,10 @@ Core::Renderer& CStyleImpl::ApplyCreateRenderer(const CStyleImpl& style, GLX::Ob
   constexpr unsigned int kIndex = Vantor::Detail::FlagIndex<kFlags...>();
   constexpr unsigned int kVariant = kIndex % StandardRenderer::kVariantCount;
   constexpr bool kCached = (kIndex & kRendererTexture) != 0 && (kIndex & kRendererVisible) != 0;
-  if constexpr ((kIndex & kRendererState) != 0 && !kCached)
+  if constexpr (kCached)
+    return CachedRenderer::Share<(kIndex & kRendererBackground) != 0, (kIndex & kRendererForeground) != 0>(style,
+                                                                                                         object);
+  else if constexpr ((kIndex & kRendererState) != 0)
     return RendererWithState::Share<kVariant>(style, object);
   else
     return StandardRenderer::Share<kVariant>(style);

@@ -43,6 +43,9 @@ inline System::Transform TransformOf(const Core::Matrix& matrix) noexcept {
           matrix.opacity};
 }
 
+/// Both axes: left, top, right and bottom.
+inline constexpr Core::Matrix::LaneMask kClipXY{{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+
 /// An edge truncated toward zero, saturating; NaN gives 0.
 std::int32_t TruncateEdge(float edge) noexcept;
 
@@ -105,10 +108,9 @@ void DrawObject(Core::Matrix& matrix, Core::Object& node, bool changed, const CS
     matrix.scale = {matrix.scale.x * own.x, matrix.scale.y * own.y};
     matrix.opacity = matrix.opacity * style.GetBlock().opacity;
     if constexpr (kClipX || kClipY) {
-      static constexpr Core::Matrix::LaneMask kBoth{{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
       const ClipRect keptClip{{matrix.clip[0], matrix.clip[1], matrix.clip[2], matrix.clip[3]}};
       NarrowClip(matrix, node.GetSize(), keptClip,
-                 kClipX && kClipY ? kBoth : (kClipX ? Core::Matrix::kClipX : Core::Matrix::kClipY));
+                 kClipX && kClipY ? kClipXY : (kClipX ? Core::Matrix::kClipX : Core::Matrix::kClipY));
       try {
         DrawContent<kVariant>(matrix, node, changed, style, parts);
       } catch (...) {

@@ -1,14 +1,12 @@
 #include "framework/gui/style/StandardRenderer.h"
 
 #include "framework/gui/library/CStyleImpl.h"
-#include "framework/gui/style/RendererWithState.h"
 #include "framework/gui/style/ZOrder.h"
 #include "framework/gui/style/tests/RendererRecorder.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/style/StyleTables.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 
@@ -70,31 +68,15 @@ TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
   EXPECT_NE(other.Get(), shared.Get());
   EXPECT_EQ(static_cast<const StandardRenderer&>(*other).GetVariant(), 0x03u);
   EXPECT_EQ(&compiled->GetSharedRenderer(), other.Get()) << "the newest variant takes the slot";
+  Reference<GLX::Object> later(new (Heap{}) GLX::Object());
+  Reference<Core::Renderer> third(compiled->CreateRenderer(*later));
+  EXPECT_NE(third.Get(), shared.Get()) << "the slot no longer holds the first variant";
+  EXPECT_NE(third.Get(), other.Get());
+  EXPECT_EQ(static_cast<const StandardRenderer&>(*third).GetVariant(), CStyle::kRendererVisible);
 
   Reference<const CStyle> another = Compile(*style);
   Reference<Core::Renderer> its(another->CreateRenderer(*first));
   EXPECT_NE(its.Get(), shared.Get()) << "each compiled style shares its own";
-}
-
-// Until there is an off-screen renderer, the visible texture indices give
-// the standard renderer of their low six bits; the stateful indices give a
-// stateful renderer of theirs.
-TEST_F(StandardRendererTest, EachIndexGivesTheFamilyOfItsBits) {
-  Reference<Style> style = MakeStyle();
-  Reference<const CStyle> compiled = Compile(*style);
-  const auto& impl = static_cast<const Detail::CStyleImpl&>(*compiled);
-  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-  const struct {
-    unsigned int index;
-    bool stateful;
-  } cases[] = {{0x3F, false}, {0x80, false}, {0x81, false}, {0xC7, false}, {0xFF, false},
-               {0x40, true},  {0x7F, true},  {0xC0, true},  {0xFE, true}};
-  for (const auto& test : cases) {
-    Reference<Core::Renderer> renderer(Detail::kCreateRendererTable[test.index](impl, *object));
-    ASSERT_TRUE(renderer->IsA<StandardRenderer>()) << test.index;
-    EXPECT_EQ(renderer->IsA<Detail::RendererWithState>(), test.stateful) << test.index;
-    EXPECT_EQ(static_cast<const StandardRenderer&>(*renderer).GetVariant(), test.index & 0x3Fu) << test.index;
-  }
 }
 
 TEST_F(StandardRendererTest, TheRendererHoldsItsStyleAndEmptiesTheSlotAsItEnds) {

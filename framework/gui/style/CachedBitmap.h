@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/core/Key.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/library/Object.h"
+#include "framework/system/Canvas.h"
+#include "framework/system/Geometry.h"
+#include "framework/system/Graphic.h"
+
+namespace Vantor::GLX::Detail {
+
+/// The off-screen cache of one object's drawing: the bitmap canvas, the
+/// graphic that draws it back and what the canvas was made and sized with.
+/// It lives in the drawn object's property bag, never attached to a tree,
+/// so that a renderer rebuilt after a style or state change finds the
+/// canvas and texture of its predecessor.
+class CachedBitmap final : public GLX::Object {
+  VANTOR_OBJECT_CLASS(CachedBitmap, GLX::Object, "GLX::Detail::CachedBitmap")
+ public:
+  /// hasAlpha before the first canvas: neither class, so the first check makes one.
+  static constexpr unsigned char kNoCanvas = 0xFF;
+  /// size while the object is too large to cache: no size fits it, so the
+  /// next check that finds one sizes the canvas again.
+  static constexpr System::Size<int> kUncached{-1, -1};
+
+  /// The cache under key in object's bag, made empty and stored there when
+  /// there is none.
+  static CachedBitmap& Aquire(GLX::Object& object, Key32 key);
+
+  /// Whether the canvas holds the drawing: false while the object is too
+  /// large to cache.
+  bool IsSized() const noexcept { return size.width >= 0; }
+
+  // Declared canvas first: the graphic, which holds the bitmap too, ends first.
+  Reference<System::Canvas> canvas{*Vantor::Detail::NullInstance<System::Canvas>::instance};
+  Reference<System::Graphic> graphic{*Vantor::Detail::NullInstance<System::Graphic>::instance};
+  unsigned char hasAlpha = kNoCanvas;
+  /// In points, as last given to the canvas.
+  System::Size<int> size{0, 0};
+};
+
+}  // namespace Vantor::GLX::Detail
