@@ -47,7 +47,7 @@ class AlignTest : public HeldLibraryTest {
     return probe;
   }
   /// A child measuring content plus its padding.
-  Probe& Add(Probe& parent, Size content, unsigned char align = kInline, const Limits& limits = {}) {
+  Probe& Add(Object& parent, Size content, unsigned char align = kInline, const Limits& limits = {}) {
     Probe& child = Make(kFitXY | (limits.scale != 1 ? unsigned{kHasMaxOrScale} : 0u), {}, limits);
     child.Content().content = content;
     child.GetLayoutData().align_flags = align;
