@@ -201,6 +201,34 @@ TEST_F(UnroundedAlignTest, APlacementFollowsItsPositioningAndOrientations) {
   ExpectAt(pinned, {10, 35}, "far of and centred on its point");
 }
 
+TEST_F(UnroundedAlignTest, BothBuildsAgreeWhereNothingRounds) {
+  constexpr unsigned char kFarNear = kPositioningFloat | kOrientationFar << 2;
+  constexpr unsigned char kFitBoth = kPositioningFloat | kOrientationFit << 2 | kOrientationFit << 4;
+  unsigned int compared = 0;
+  for (unsigned int index = 0; index < 256; ++index) {
+    const bool centred = (index & kFlowCenter) != 0 && (index & kFlowWrap) == 0;
+    if (centred || (index & kHasMaxOrScale) != 0) continue;
+    std::vector<Geometry> placed[2];
+    for (const bool round : {true, false}) {
+      mAligns = round ? Aligner<true>::kAlignTable : Unrounded::kAlignTable;
+      Probe& parent = Make(index, {101.5f, 63.25f}, {.padding = {2.5f, 1.25f, 3, 0.5f}}, true);
+      const Limits margins{.margin = {0.5f, 1.5f, 2.25f, 0.75f}};
+      std::vector<Probe*> children{&Add(parent, {20.5f, 7.25f}, kFarAcross, margins),
+                                   &Add(parent, {33.5f, 11}, kFarNear, margins),
+                                   &Add(parent, {41.25f, 9.5f}, kInline, margins),
+                                   &Add(parent, {12, 5.5f}, kFitBoth, margins),
+                                   &Add(parent, {9.5f, 3.25f}, kAbsolute, margins),
+                                   &Add(parent, {7.5f, 6}, kAnchored | kOrientationFar << 4, margins)};
+      BringUpToDate(parent);
+      for (const Probe* child : children) placed[round].push_back(GeometryOf(*child));
+      placed[round].push_back({std::bit_cast<std::uint32_t>(parent.Record().measured_size.height)});
+    }
+    EXPECT_EQ(placed[true], placed[false]) << "index " << index;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 96u);
+}
+
 TEST_F(UnroundedAlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
   struct WrapCase {
     const char* what;
