@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/layout/Aligner.h"
+#include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/layout/tests/LayoutProbe.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 
@@ -55,6 +56,16 @@ class AlignTest : public HeldLibraryTest {
     return child;
   }
 
+  /// Inline children of the sizes given in a wrapping flow 100 x 50: where each lands, and the height.
+  struct WrapCase {
+    const char* what;
+    unsigned int flow;
+    std::vector<Size> children;
+    std::vector<Point> at;
+    float height = 0;
+  };
+  void ExpectLines(const WrapCase& test);
+
   const Core::Object::LayoutFn* mAligns = Detail::Aligner<true>::kAlignTable;
   std::vector<Reference<Probe, false>> mHeld;
 };
@@ -62,6 +73,15 @@ class AlignTest : public HeldLibraryTest {
 inline void ExpectAt(const Probe& probe, Point at, const char* what) {
   EXPECT_EQ(probe.GetPosition().x, at.x) << what;
   EXPECT_EQ(probe.GetPosition().y, at.y) << what;
+}
+
+inline void AlignTest::ExpectLines(const WrapCase& test) {
+  Probe& parent = Make(kFitXY | kFlowWrap | test.flow, {100, 50});
+  std::vector<Probe*> children;
+  for (const Size& size : test.children) children.push_back(&Add(parent, size));
+  Detail::BringUpToDate(parent);
+  for (std::size_t i = 0; i < children.size(); ++i) ExpectAt(*children[i], test.at[i], test.what);
+  EXPECT_EQ(parent.Record().measured_size.height, test.height) << test.what;
 }
 
 /// A node's position, size and scale as bits.

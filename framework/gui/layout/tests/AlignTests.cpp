@@ -69,14 +69,6 @@ TEST_F(AlignTest, AReflowingObjectSettlesItsHeightFromItsContent) {
   }
 }
 
-struct WrapCase {
-  const char* what;
-  unsigned int flow;
-  std::vector<Size> children;
-  std::vector<Point> at;
-  float height = 0;
-};
-
 TEST_F(AlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
   const WrapCase cases[] = {
       {"the third breaks", 0, {{40, 10}, {40, 20}, {30, 10}}, {{0, 0}, {40, 0}, {0, 20}}, 30},
@@ -91,14 +83,7 @@ TEST_F(AlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
        55},
       {"a lower line after a higher one", 0, {{60, 20}, {50, 10}}, {{0, 0}, {0, 20}}, 30},
   };
-  for (const WrapCase& test : cases) {
-    Probe& parent = Make(kFitXY | kFlowWrap | test.flow, {100, 50});
-    std::vector<Probe*> children;
-    for (const Size& size : test.children) children.push_back(&Add(parent, size));
-    BringUpToDate(parent);
-    for (std::size_t i = 0; i < children.size(); ++i) ExpectAt(*children[i], test.at[i], test.what);
-    EXPECT_EQ(parent.Record().measured_size.height, test.height) << test.what;
-  }
+  for (const WrapCase& test : cases) ExpectLines(test);
 }
 
 TEST_F(AlignTest, AWrappedChildTakesItsMarginsAndScale) {

@@ -230,13 +230,7 @@ TEST_F(UnroundedAlignTest, BothBuildsAgreeWhereNothingRounds) {
 }
 
 TEST_F(UnroundedAlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
-  struct WrapCase {
-    const char* what;
-    unsigned int flow;
-    std::vector<Size> children;
-    std::vector<Point> at;
-    float height;
-  } const cases[] = {
+  const WrapCase cases[] = {
       {"five children",
        0,
        {{60, 20}, {30, 10}, {40, 15}, {120, 10}, {10, 10}},
@@ -244,14 +238,7 @@ TEST_F(UnroundedAlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
        55},
       {"from the far end", kFlowInvert, {{60, 20}, {50, 10}}, {{40, 0}, {50, 20}}, 30},
   };
-  for (const WrapCase& test : cases) {
-    Probe& parent = Make(kFitXY | kFlowWrap | test.flow, {100, 50});
-    std::vector<Probe*> children;
-    for (const Size& size : test.children) children.push_back(&Add(parent, size));
-    BringUpToDate(parent);
-    for (std::size_t i = 0; i < children.size(); ++i) ExpectAt(*children[i], test.at[i], test.what);
-    EXPECT_EQ(parent.Record().measured_size.height, test.height) << test.what;
-  }
+  for (const WrapCase& test : cases) ExpectLines(test);
 }
 
 TEST_F(UnroundedAlignTest, ASettledRealignCountsOnlyTheWritesWhereLinesBreak) {
