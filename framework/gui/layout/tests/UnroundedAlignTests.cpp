@@ -221,7 +221,7 @@ TEST_F(UnroundedAlignTest, BothBuildsAgreeWhereNothingRounds) {
                                    &Add(parent, {7.5f, 6}, kAnchored | kOrientationFar << 4, margins)};
       BringUpToDate(parent);
       for (const Probe* child : children) placed[round].push_back(GeometryOf(*child));
-      placed[round].push_back({std::bit_cast<std::uint32_t>(parent.Record().measured_size.height)});
+      placed[round].push_back({std::bit_cast<std::uint32_t>(parent.Record().measured_size.height), 0, 0, 0, 0, 0});
     }
     EXPECT_EQ(placed[true], placed[false]) << "index " << index;
     ++compared;
