@@ -25,6 +25,8 @@
 //   5     reflow/wrap: final height from the content height, raised to  f5 (fit y),
 //         the minimum, limited, scaled and pixel-rounded                f7 (limits or scale)
 //
+// Sums are grouped as written: the writers compare bit for bit, so a
+// regrouping would move a settled child by an ulp and mark it again.
 // Comparisons keep the running value where either side is NaN, as the
 // measure pass does.
 
@@ -96,14 +98,14 @@ void PlaceAxis(const Axis& a, float& position, float& size) noexcept {
     position = a.origin + a.near;
     size = a.measured * a.k;
   } else if constexpr (kOrientation == kOrientationCenter) {
-    position = a.origin + a.near - a.far + Share<kRound>((a.length - a.measured) * 0.5f);
+    position = ((a.origin + a.near) + Share<kRound>((a.length - a.measured) * 0.5f)) - a.far;
     size = a.measured * a.k;
   } else if constexpr (kOrientation == kOrientationFar) {
     position = a.origin + a.length - (a.measured + a.far);
     size = a.measured * a.k;
   } else {
     size = Smaller(a.length - (a.near + a.far), a.maximum) * a.k;
-    position = a.origin + a.near - a.far + Share<kRound>((a.length - size) * 0.5f);
+    position = ((a.near - a.far) + a.origin) + Share<kRound>((a.length - size) * 0.5f);
   }
 }
 
@@ -155,7 +157,7 @@ void PlaceInline(const Axis& along, const Axis& across, InlineData& line, float&
   } else {
     line.cursor += along.near;
     position = line.cursor;
-    line.cursor += length + along.far;
+    line.cursor = (line.cursor + length) + along.far;
   }
   size = length * along.k;
   PlaceAcross<kRound, kSecond>(across, acrossPosition, acrossSize);

@@ -22,12 +22,23 @@ template <>
 const Aligner<true>::ItemFn* const Aligner<true>::kWrapTable =
     Vantor::Detail::TBinder<Aligner<true>::WrapInlineItemBinder, kWrapFlagCount>::kFunctions;
 
+template <>
+const Core::Object::LayoutFn* const Aligner<false>::kAlignTable =
+    Vantor::Detail::TBinder<Aligner<false>::OnAlignBinder, kAlignFlagCount>::kFunctions;
+template <>
+const Aligner<false>::ItemFn* const Aligner<false>::kItemTable =
+    Vantor::Detail::TBinder<Aligner<false>::AlignItemBinder, kItemFlagCount>::kFunctions;
+template <>
+const Aligner<false>::ItemFn* const Aligner<false>::kWrapTable =
+    Vantor::Detail::TBinder<Aligner<false>::WrapInlineItemBinder, kWrapFlagCount>::kFunctions;
+
 namespace {
 
 struct Installation {
   Installation() noexcept {
     st_accommodatefns = kAccommodateTable;
     st_alignfns = Aligner<true>::kAlignTable;
+    st_unroundedalignfns = Aligner<false>::kAlignTable;
     st_clipframealignfns = kClipFrameAlignTable;
   }
 };

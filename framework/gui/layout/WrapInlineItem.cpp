@@ -1,12 +1,15 @@
 #include "framework/gui/layout/AlignerBody.h"
 
-// The rounded wrapping placements, and the anchor point the placements read.
+// Both wrapping placement families, and the anchor point the placements read.
 
 namespace Vantor::GLX::Detail::Align {
 
 extern const std::array<Aligner<true>::ItemFn, 16> kRoundedWrapMembers;
 const std::array<Aligner<true>::ItemFn, 16> kRoundedWrapMembers =
     Members<Aligner<true>::WrapInlineItemBinder, kWrapFlagCount, 0>(std::make_index_sequence<16>{});
+extern const std::array<Aligner<false>::ItemFn, 16> kUnroundedWrapMembers;
+const std::array<Aligner<false>::ItemFn, 16> kUnroundedWrapMembers =
+    Members<Aligner<false>::WrapInlineItemBinder, kWrapFlagCount, 0>(std::make_index_sequence<16>{});
 
 Point AnchorOf(Core::Object& child) {
   Vantor::Object* found = nullptr;

@@ -23,7 +23,7 @@ namespace Vantor::GLX::Core {
 /// drop target) as weak references, so none ever dangles, and publishes six
 /// signals about them. Its State is the change counter: every dirty mark,
 /// every finished input and window handler counts one change. Main thread.
-class Desktop : public Vantor::Object, public State {
+class Desktop : public Vantor::Object, public Vantor::State {
   VANTOR_OBJECT_CLASS(Desktop, Vantor::Object, "GLX::Core::Desktop")
  public:
   /// The nodes whose clock enable bit is set while attached, by address.

@@ -36,11 +36,7 @@ Picture Expected(int width, int height, const std::function<int(int, int)>& grey
 /// Fills and lines on both drawing paths, at display scale 1.
 class FillLinePictureTest : public LayerPictureTest {
  protected:
-  void SetUp() override {
-    LayerPictureTest::SetUp();
-    if (IsSkipped()) return;
-    if (library->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-  }
+  FillLinePictureTest() : LayerPictureTest(true) {}
 
   /// The layer of text over an object of size at place, aligned as its renderer aligns it, on a black canvas.
   Picture DrawLayer(const char* text, Size size, Point place, int width, int height) {

@@ -3,7 +3,11 @@
 // every row, which writes only the children where lines break; and a chain of 200 wrapping objects, one
 // inside the next, whose align calls grow with its depth alone. "tick_share" is the share of the 25 ms
 // main-thread tick a pass takes, "aligned" the align steps one pass runs, "heap_calls" its heap calls.
+// A page of 2,001 objects (40 rows of 49: centred runs with flexible and centred children, every fourth
+// row wrapping) laid out whole and realigned settled, in the rounded build (round:1) and the unrounded
+// one (round:0), which every object of the page asks for through its provider switch.
 
+#include "framework/core/ObjectOf.h"
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/layout/benchmarks/LayoutBenchmarking.h"
 #include "framework/gui/library/Object.h"
@@ -99,7 +103,68 @@ void RealignReflowChain(benchmark::State& state) {
       Core::Desktop::st_onaligncount);
 }
 
+/// The page of either build.
+struct Page {
+  static constexpr unsigned int kLines = 40;
+  static constexpr unsigned int kLeaves = 49;
+
+  explicit Page(bool round) {
+    Adopt(*page, round);
+    page->SetFlow(kFlowY);
+    page->SetSize({801, 600});
+    for (unsigned int row = 0; row < kLines; ++row) {
+      Object& line = Adopt(*new (Heap{}) Object(), round);
+      line.SetFlow(row % 4 == 3 ? kFlowWrap : kFlowCenter);
+      line.SetAlignment(kPositioningInline, kOrientationNear, kOrientationFit);
+      line.SetParent(*page);
+      rows.push_back(&line);
+      for (unsigned int column = 0; column < kLeaves; ++column) {
+        Object& leaf = Adopt(*new (Heap{}) Object(), round);
+        leaf.SetStyle(*style);
+        if (column % 7 == 3) leaf.SetAlignment(kPositioningInline, kOrientationFit, kOrientationCenter);
+        if (column % 7 == 5) leaf.SetAlignment(kPositioningFloat, kOrientationCenter, kOrientationCenter);
+        leaf.SetParent(line);
+        leaves.push_back(&leaf);
+      }
+    }
+    Detail::BringUpToDate(*page);
+  }
+
+  static Object& Adopt(Object& object, bool round) {
+    ObjectOf<Key32> request(round ? Key32("rounded") : kUnroundedLayout);
+    object(kLayoutRounding, request);
+    return object;
+  }
+
+  Reference<Style> style = MakeLeafStyle();
+  Reference<Object> page{new (Heap{}) Object()};
+  std::vector<Object*> rows;
+  std::vector<Object*> leaves;
+};
+
+void LayOutPage(benchmark::State& state) {
+  Testing::HeadlessLibrary headless;
+  Page tree(state.range(0) != 0);
+  const auto markAll = [&tree] {
+    for (Object* leaf : tree.leaves) leaf->Accommodate();
+  };
+  Repeat(
+      state, markAll, [&] { Detail::BringUpToDate(*tree.page); }, false, "aligned", Core::Desktop::st_onaligncount);
+}
+
+void RealignSettledPage(benchmark::State& state) {
+  Testing::HeadlessLibrary headless;
+  Page tree(state.range(0) != 0);
+  const auto markRows = [&tree] {
+    for (Object* row : tree.rows) row->Realign();
+  };
+  Repeat(
+      state, markRows, [&] { Detail::BringUpToDate(*tree.page); }, true, "aligned", Core::Desktop::st_onaligncount);
+}
+
 BENCHMARK(LayOutWholeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayOutPage)->ArgName("round")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RealignSettledPage)->ArgName("round")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealignSettledRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RealignReflowChain)->Unit(benchmark::kMicrosecond);
 

@@ -1,14 +1,10 @@
 #include "framework/gui/layout/Aligner.h"
 #include "framework/gui/layout/BringUpToDate.h"
-#include "framework/gui/layout/tests/LayoutProbe.h"
-#include "framework/gui/layout/tests/ModelPipe.h"
-#include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/layout/tests/AlignFixture.h"
 #include "framework/gui/tree/Desktop.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
@@ -16,56 +12,8 @@ namespace {
 
 using Detail::Aligner;
 using Detail::BringUpToDate;
-using Detail::CStyleImpl;
 using Detail::InlineData;
 using Detail::LayoutData;
-
-constexpr unsigned int kFitXY = kAutoFitX | kAutoFitY;
-constexpr unsigned char kInline = 0x00;
-constexpr unsigned char kInlineFit = kOrientationFit << 2;
-constexpr unsigned char kFloatCentre = kPositioningFloat | kOrientationCenter << 2 | kOrientationCenter << 4;
-constexpr unsigned char kAbsolute = kPositioningAbsolute;
-constexpr unsigned char kAnchored = kPositioningAnchored;
-constexpr unsigned char kCentredAcross = kOrientationCenter << 4;
-constexpr unsigned char kFlexAcross = kOrientationFit << 2 | kOrientationFit << 4;
-
-using Limits = Detail::CStyle::Block;
-
-/// Trees of probes that measure and align with the rounded tables.
-class AlignTest : public HeldLibraryTest {
- protected:
-  void TearDown() override {
-    mHeld.clear();
-    HeldLibraryTest::TearDown();
-  }
-
-  Probe& Make(unsigned int index, Size size, const Limits& limits = {}, bool reflow = false) {
-    Reference<CStyleImpl, false> style = MakeCStyle();
-    style->Edit() = limits;
-    Probe& probe = *new (Heap{}) Probe(*style);
-    mHeld.emplace_back(&probe);
-    probe.aligns = Aligner<true>::kAlignTable;
-    probe.SetIndex(index);
-    probe.SetSize(size);
-    probe.Content().reflow = reflow;
-    return probe;
-  }
-  /// A child measuring content plus its padding.
-  Probe& Add(Probe& parent, Size content, unsigned char align = kInline, const Limits& limits = {}) {
-    Probe& child = Make(kFitXY | (limits.scale != 1 ? unsigned{kHasMaxOrScale} : 0u), {}, limits);
-    child.Content().content = content;
-    child.GetLayoutData().align_flags = align;
-    child.SetParent(parent);
-    return child;
-  }
-
-  std::vector<Reference<Probe, false>> mHeld;
-};
-
-void ExpectAt(const Probe& probe, Point at, const char* what) {
-  EXPECT_EQ(probe.GetPosition().x, at.x) << what;
-  EXPECT_EQ(probe.GetPosition().y, at.y) << what;
-}
 
 TEST_F(AlignTest, TheTablesFillTheLibrarysAlignSlot) { EXPECT_EQ(Detail::st_alignfns, Aligner<true>::kAlignTable); }
 
@@ -121,14 +69,6 @@ TEST_F(AlignTest, AReflowingObjectSettlesItsHeightFromItsContent) {
   }
 }
 
-struct WrapCase {
-  const char* what;
-  unsigned int flow;
-  std::vector<Size> children;
-  std::vector<Point> at;
-  float height = 0;
-};
-
 TEST_F(AlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
   const WrapCase cases[] = {
       {"the third breaks", 0, {{40, 10}, {40, 20}, {30, 10}}, {{0, 0}, {40, 0}, {0, 20}}, 30},
@@ -143,14 +83,7 @@ TEST_F(AlignTest, InlineChildrenOfAWrappingFlowBreakIntoLines) {
        55},
       {"a lower line after a higher one", 0, {{60, 20}, {50, 10}}, {{0, 0}, {0, 20}}, 30},
   };
-  for (const WrapCase& test : cases) {
-    Probe& parent = Make(kFitXY | kFlowWrap | test.flow, {100, 50});
-    std::vector<Probe*> children;
-    for (const Size& size : test.children) children.push_back(&Add(parent, size));
-    BringUpToDate(parent);
-    for (std::size_t i = 0; i < children.size(); ++i) ExpectAt(*children[i], test.at[i], test.what);
-    EXPECT_EQ(parent.Record().measured_size.height, test.height) << test.what;
-  }
+  for (const WrapCase& test : cases) ExpectLines(test);
 }
 
 TEST_F(AlignTest, AWrappedChildTakesItsMarginsAndScale) {
@@ -304,68 +237,6 @@ TEST_F(AlignTest, AReflowingChildIsRealignedOncePerCall) {
     EXPECT_EQ(Core::Desktop::st_onaligncount, 1u) << "flow " << flow;
     EXPECT_TRUE(parent.Record().reflow) << "set back after the nested run";
   }
-}
-
-/// A node's position, size and scale as bits.
-struct Geometry {
-  std::uint32_t x, y, width, height, scaleX, scaleY;
-  bool operator==(const Geometry&) const = default;
-};
-
-Geometry GeometryOf(const Probe& probe) {
-  const auto b = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-  return {b(probe.GetPosition().x),  b(probe.GetPosition().y), b(probe.GetSize().width),
-          b(probe.GetSize().height), b(probe.GetScale().x),    b(probe.GetScale().y)};
-}
-
-std::ostream& operator<<(std::ostream& out, const Geometry& g) {
-  const auto f = [](std::uint32_t v) { return std::bit_cast<float>(v); };
-  return out << "(" << f(g.x) << ", " << f(g.y) << ") " << f(g.width) << " x " << f(g.height) << " scale "
-             << f(g.scaleX) << ", " << f(g.scaleY);
-}
-
-TEST_F(AlignTest, RandomTreesAlignAsTheModelSays) {
-  const std::string model = RunModel("align_model.py", "7602 300");
-  std::istringstream lines(model);
-  struct Expected {
-    Probe* probe;
-    Bits record;
-    Geometry geometry;
-  };
-  std::vector<Probe*> path;
-  std::vector<Expected> expected;
-  unsigned int trees = 0;
-  const auto check = [&] {
-    if (path.empty()) return;
-    BringUpToDate(*path.front());
-    for (const Expected& node : expected) {
-      EXPECT_EQ(BitsOf(node.probe->Record()), node.record) << "tree " << trees;
-      EXPECT_EQ(GeometryOf(*node.probe), node.geometry) << "tree " << trees;
-    }
-    expected.clear();
-    ++trees;
-  };
-  for (std::string text; std::getline(lines, text);) {
-    std::istringstream line(text);
-    const ModelNode node = ReadNode(line);
-    std::string colon;
-    line >> colon;
-    const Geometry geometry{Hex(line), Hex(line), Hex(line), Hex(line), Hex(line), Hex(line)};
-    ASSERT_TRUE(line && colon == ":") << text;
-    if (node.depth == 0) check();
-    Probe& probe = Make(node.index, {}, node.limits, node.creflow);
-    probe.Content().content = node.content;
-    probe.GetLayoutData().align_flags = node.align;
-    path.resize(node.depth);
-    if (node.depth == 0)
-      probe.SetSize({std::bit_cast<float>(geometry.width), std::bit_cast<float>(geometry.height)});
-    else
-      probe.SetParent(*path.back());
-    path.push_back(&probe);
-    expected.push_back({&probe, node.record, geometry});
-  }
-  check();
-  EXPECT_EQ(trees, 300u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""A model of the pixel-rounded align pass in 32-bit floats, for the align tests.
+"""A model of the align pass in 32-bit floats, for the align tests.
 
-    align_model.py <seed> <trees>
+    align_model.py <seed> <trees> [unrounded]
+
+The pixel-rounded build, or with "unrounded" the build that rounds nothing.
 
 Prints random trees as measure_model.py does (the same fields, the record as the measure and then the align pass
 leave it), each line followed by what the align pass gives the node:
@@ -14,11 +16,13 @@ does not reflow, so every child keeps its measured size and is aligned once at i
 """
 
 import math
+import sys
 
 import measure_model as mm
 from measure_model import add, bits, f32, larger, smaller
 
 NUDGE = f32(0.0001)
+ROUND = sys.argv[3:4] != ["unrounded"]
 NEAR, CENTRE, FAR, FIT = range(4)
 
 
@@ -36,24 +40,24 @@ def div(a, b):
 
 def pixel(v):
     """Nearest whole number, halves to even; 2^23 and beyond (and NaN) pass."""
-    if not abs(v) < 8388608.0:
+    if not ROUND or not abs(v) < 8388608.0:
         return v
     return float(round(v))
 
 
 def share(v):
-    return float(math.floor(add(v, NUDGE)))
+    return float(math.floor(add(v, NUDGE))) if ROUND else v
 
 
 def place_axis(orientation, o, e, m, near, far, maximum, k):
     if orientation == NEAR:
         return add(o, near), mul(m, k)
     if orientation == CENTRE:
-        return add(sub(add(o, near), far), share(mul(sub(e, m), 0.5))), mul(m, k)
+        return sub(add(add(o, near), share(mul(sub(e, m), 0.5))), far), mul(m, k)
     if orientation == FAR:
         return sub(add(o, e), add(m, far)), mul(m, k)
     size = mul(smaller(sub(e, add(near, far)), maximum), k)
-    return add(sub(add(o, near), far), share(mul(sub(e, size), 0.5))), size
+    return add(add(sub(near, far), o), share(mul(sub(e, size), 0.5))), size
 
 
 class Line:
@@ -127,7 +131,7 @@ class Node(mm.Node):
             else:
                 line.cursor = add(line.cursor, near)
                 position = line.cursor
-                line.cursor = add(line.cursor, add(length, far))
+                line.cursor = add(add(line.cursor, length), far)
             o, e = box[across], box[across + 2]
             cnear, cfar = child.margin[across], child.margin[across + 2]
             if second == FIT:

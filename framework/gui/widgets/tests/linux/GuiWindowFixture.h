@@ -53,9 +53,13 @@ class GuiWindowTest : public System::Linux::WindowTest {
   }
 
   /// Shows content over the whole window. Its children keep the places the
-  /// test gives them: objects without a layout are never placed.
+  /// test gives them: objects without a layout are never placed. The content
+  /// itself is the container's child, placed absolutely at the size it claims
+  /// to measure, so the container's align pass keeps it where the test puts it.
   void Show(Object& content) {
     mContent = &content;
+    content.SetAlignment(kPositioningAbsolute, kOrientationNear, kOrientationNear);
+    content.GetLayoutData().measured_size = {300, 200};
     mWindow->SetContent(content);
     content.SetRect({0, 0, 300, 200});
   }
