@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/core/Dynamic.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/library/Object.h"
 #include "framework/gui/render/LayerProperties.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/system/Graphic.h"
@@ -41,6 +44,17 @@ inline Core::Matrix PlacedMatrix() {
   matrix.reserved = 3;
   matrix.opacity = 0.5f;
   return matrix;
+}
+
+/// The colour objects hold under "tint" for SetSampleProperties' binding.
+inline constexpr Colour kSampleTint{0.9f, 0.8f, 0.7f, 0.6f};
+
+/// An object of size holding kSampleTint under "tint".
+inline Reference<GLX::Object> TintedObject(Size size) {
+  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetSize(size);
+  Data::Detail::Setter<Colour>::Set(*object, Key32("tint"), kSampleTint);
+  return object;
 }
 
 /// Common properties for entry index of a layer table, each field set so

@@ -249,11 +249,12 @@ TEST_F(ShadowGlowLayerTest, ParsersGiveWidthsAndRoundnessAsWrittenOrZeroForAList
 TEST_F(ShadowGlowLayerTest, EveryEntryKeepsStateAndRingsTheRectangleOfItsFlags) {
   static_assert(std::size(Detail::kImplementations<ShadowGlowLayer>) == 16);
   const Size size{100, 40};
-  const Reference<GLX::Object> object = NewObject(size);
+  const Reference<GLX::Object> object = TintedObject(size);
   for (unsigned int index = 0; index < 16; ++index) {
     SCOPED_TRACE("entry " + std::to_string(index));
     ShadowGlowProperties record;
     SetSampleProperties(record, index, kAlignBottomRight);
+    record.edge = {record.colour.red, record.colour.green, record.colour.blue, 0};
     record.widths = {1, 2, 3, 2};
     const Reference<const Detail::Layer> layer(Detail::kImplementations<ShadowGlowLayer>[index](record));
     EXPECT_EQ(Shadow(layer).GetIndex(), index);
@@ -266,6 +267,9 @@ TEST_F(ShadowGlowLayerTest, EveryEntryKeepsStateAndRingsTheRectangleOfItsFlags) 
     const std::vector<ColouredPoint> mesh = Align(*layer, *object, state);
     ASSERT_EQ(mesh.size(), 108u);
     EXPECT_EQ(Bounds(mesh), Detail::MakeRectOf(size, record));
+    const Colour& inner = (index & 8) ? kSampleTint : record.colour;
+    ExpectColour(ColourOf(mesh[2]), inner);
+    ExpectColour(ColourOf(mesh[0]), {inner.red, inner.green, inner.blue, 0});
     const System::Graphic* built = renderer.colouredCalls[0].graphic;
     if (index & 8)
       EXPECT_EQ(static_cast<const ShadowGlowLayer::ObjectData&>(*state).graphic.Get(), built);

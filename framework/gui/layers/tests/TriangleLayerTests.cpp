@@ -100,9 +100,7 @@ TEST_F(TriangleLayerTest, EveryEntryDrawsAsItsFlagsSayAndOnlyFilledOnesShowTheTr
   std::vector<RenderLog::Draw> draws;
   RenderLog log(draws);
   const Size size{100, 20};
-  const Colour bound{0.9f, 0.8f, 0.7f, 0.6f};
-  const Reference<GLX::Object> object = NewObject(size);
-  Data::Detail::Setter<Colour>::Set(*object, Key32("tint"), bound);
+  const Reference<GLX::Object> object = TintedObject(size);
   for (unsigned int index = 0; index < 32; ++index) {
     SCOPED_TRACE("entry " + std::to_string(index));
     TriangleProperties record;
@@ -130,7 +128,7 @@ TEST_F(TriangleLayerTest, EveryEntryDrawsAsItsFlagsSayAndOnlyFilledOnesShowTheTr
     const Rect rect = Detail::MakeRectOf(size, record);
     ExpectTransform(draws[0].transform,
                     {7 + rect.x * 1.5f, 9 + rect.y * 2, rect.width * 1.5f, rect.height * 2, 3, 0.5f});
-    ExpectColour(draws[0].colour, (index & 8) ? bound : record.colour);
+    ExpectColour(draws[0].colour, (index & 8) ? kSampleTint : record.colour);
   }
 }
 
