@@ -113,11 +113,14 @@ void AddCornerFan(Array<ColouredPoint>& out, Point centre, Size radii, float sta
                          outer);
   };
   float angle = start;
+  ColouredPoint from = rim(angle);
   for (unsigned int step = 0; step < kFanSteps; ++step) {
-    out.Append(rim(angle));
-    out.Append(ColouredPoint(centre, inner));
     angle += kFanStep;
-    out.Append(rim(angle));
+    const ColouredPoint to = rim(angle);
+    out.Append(from);
+    out.Append(ColouredPoint(centre, inner));
+    out.Append(to);
+    from = to;
   }
 }
 

@@ -3,8 +3,9 @@
 // AlignShadowedButtons: one frame's align pass over 500 buttons, each with a filled drop shadow and an inner
 // shadow that rebuild their meshes into new primitive lists in place of the last. After the first frame the
 // coloured-point workspaces have grown, so the heap is called only for the new graphics and the ones they
-// replace: "heap_calls_per_graphic" counts the heap calls of one more frame per graphic made (0 for the
-// null renderer, which makes none). "heap_growth" is the C heap in use after the timed frames less what was
+// replace: "heap_calls_per_graphic" and "framework_calls_per_graphic" count the C heap and standard-allocator
+// calls of one more frame per graphic made (0 for the null renderer, which makes none; this build sees the
+// C heap only through operators new and delete). "heap_growth" is the C heap in use after the timed frames less what was
 // in use after the first. range(0): 0 the lists made for the null renderer (the layers' own work alone), 1
 // made and uploaded by the OpenGL renderer on the display.
 
@@ -62,9 +63,10 @@ void AlignShadowedButtons(benchmark::State& state) {
   AlignAll(*shadow, *inner, buttons);
   counter.Stop();
   state.counters["heap_calls_per_graphic"] = counter.GetHeapCalls() / (2.0 * kButtons);
+  state.counters["framework_calls_per_graphic"] = counter.GetFrameworkCalls() / (2.0 * kButtons);
 }
 
-BENCHMARK(AlignShadowedButtons)->ArgName("opengl")->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AlignShadowedButtons)->ArgName("opengl")->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Vantor::GLX
