@@ -43,7 +43,7 @@ const Layer& CreateInner(const PropertyTable& table, float width, const Colour& 
   ParseSize(table, inner, kAlignmentKeys);
   inner.colour = colour;
   ParseColour(table, inner);
-  inner.edge = {inner.colour.red, inner.colour.green, inner.colour.blue, 0};
+  inner.edge = Transparent(inner.colour);
   return CreateImplementation<InnerShadowLayer>(inner, inner.flags);
 }
 

@@ -98,7 +98,7 @@ const Layer& CreateShadowGlow(const PropertyTable& table, const Defaults& defaul
   ParseIndent(table, shadow);
   shadow.colour = defaults.colour;
   ParseColour(table, shadow);
-  shadow.edge = {shadow.colour.red, shadow.colour.green, shadow.colour.blue, 0};
+  shadow.edge = Transparent(shadow.colour);
   return CreateImplementation<ShadowGlowLayer>(shadow, shadow.flags);
 }
 
@@ -143,7 +143,7 @@ class ShadowGlowLayer::Implementation final : public ShadowGlowLayer {
       ObjectData& data = static_cast<ObjectData&>(*state);
       // A missing colour reads white and stores nothing on the object.
       data.colour = Data::Detail::Setter<Colour>::Get(object, GetRecord().colourKey, kWhite);
-      data.edge = {data.colour.red, data.colour.green, data.colour.blue, 0};
+      data.edge = Transparent(data.colour);
       data.graphic = &CreateGraphic(GetRecord(), rect, data.colour, data.edge);
     } else {
       state = &CreateGraphic(GetRecord(), rect, GetRecord().colour, GetRecord().edge);

@@ -95,4 +95,7 @@ class ShadowGlowLayer : public CatalogueLayer<ShadowGlowProperties> {
 inline constexpr Colour kShadowColour{0, 0, 0, 128.0f / 255.0f};
 inline constexpr Colour kGlowColour{1, 1, 1, 128.0f / 255.0f};
 
+/// colour with alpha 0: what a rim or band fades to.
+constexpr Colour Transparent(const Colour& colour) noexcept { return {colour.red, colour.green, colour.blue, 0}; }
+
 }  // namespace Vantor::GLX::Detail
