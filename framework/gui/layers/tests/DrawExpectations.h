@@ -49,10 +49,16 @@ inline Core::Matrix PlacedMatrix() {
 /// The colour objects hold under "tint" for SetSampleProperties' binding.
 inline constexpr Colour kSampleTint{0.9f, 0.8f, 0.7f, 0.6f};
 
-/// An object of size holding kSampleTint under "tint".
-inline Reference<GLX::Object> TintedObject(Size size) {
+/// A new object of size.
+inline Reference<GLX::Object> SizedObject(Size size) {
   Reference<GLX::Object> object(new (Heap{}) GLX::Object());
   object->SetSize(size);
+  return object;
+}
+
+/// An object of size holding kSampleTint under "tint".
+inline Reference<GLX::Object> TintedObject(Size size) {
+  Reference<GLX::Object> object = SizedObject(size);
   Data::Detail::Setter<Colour>::Set(*object, Key32("tint"), kSampleTint);
   return object;
 }

@@ -50,8 +50,7 @@ class InnerShadowLayerTest : public HeldLibraryTest {
   /// The bands of text aligned once in a 50 x 30 object, and the state that holds them.
   std::vector<ColouredPoint> BandsOf(const std::string& text, Reference<Vantor::Object>& state) {
     const Reference<const Detail::Layer> layer = Make(text);
-    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-    object->SetSize({50, 30});
+    const Reference<GLX::Object> object = SizedObject({50, 30});
     state = &layer->CreateState(*object);
     EXPECT_EQ(state.Get(), &Vantor::Detail::gNullObject) << "no state before the first align";
     renderer.colouredCalls.clear();
@@ -143,8 +142,7 @@ TEST_F(InnerShadowLayerTest, ABoundColourIsNotReadAndTheKindsDefaultIsDrawn) {
 TEST_F(InnerShadowLayerTest, EveryEntryKeepsItsBandsAsItsStateInsideTheRectangleOfItsFlags) {
   static_assert(std::size(Detail::kImplementations<InnerShadowLayer>) == 8);
   const Size size{100, 40};
-  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-  object->SetSize(size);
+  const Reference<GLX::Object> object = SizedObject(size);
   for (unsigned int index = 0; index < 8; ++index) {
     SCOPED_TRACE("entry " + std::to_string(index));
     InnerShadowProperties record;

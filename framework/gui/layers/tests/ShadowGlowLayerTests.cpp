@@ -68,12 +68,6 @@ class ShadowGlowLayerTest : public HeldLibraryTest {
     return static_cast<const ShadowGlowLayer&>(*layer);
   }
 
-  Reference<GLX::Object> NewObject(Size size) {
-    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-    object->SetSize(size);
-    return object;
-  }
-
   /// The coloured points of the one triangle list the align pass made, as the renderer was handed them.
   std::vector<ColouredPoint> LastMesh() {
     EXPECT_EQ(renderer.colouredCalls.size(), 1u);
@@ -97,7 +91,7 @@ class ShadowGlowLayerTest : public HeldLibraryTest {
   /// The mesh of text aligned once in an object of size.
   std::vector<ColouredPoint> MeshOf(const std::string& text, Size size) {
     const Reference<const Detail::Layer> layer = Make(text);
-    const Reference<GLX::Object> object = NewObject(size);
+    const Reference<GLX::Object> object = SizedObject(size);
     Reference<Vantor::Object> state(layer->CreateState(*object));
     return Align(*layer, *object, state);
   }
@@ -281,7 +275,7 @@ TEST_F(ShadowGlowLayerTest, EveryEntryKeepsStateAndRingsTheRectangleOfItsFlags) 
 TEST_F(ShadowGlowLayerTest, ABoundColourIsReadAtEveryAlignWhiteWhenMissingAndNeverStored) {
   const Reference<const Detail::Layer> layer = Make("Shadow(colour: &c; fill: true)");
   EXPECT_EQ(Shadow(layer).GetIndex(), 8u);
-  const Reference<GLX::Object> object = NewObject({50, 30});
+  const Reference<GLX::Object> object = SizedObject({50, 30});
   Reference<Vantor::Object> state(layer->CreateState(*object));
   const auto& data = static_cast<const ShadowGlowLayer::ObjectData&>(*state);
   EXPECT_EQ(data.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
@@ -303,7 +297,7 @@ TEST_F(ShadowGlowLayerTest, ARealignLetsTheOldMeshGoAndTheStateLetsTheLastGo) {
   for (const char* text : {"Shadow()", "Glow(colour: &c)"}) {
     SCOPED_TRACE(text);
     const Reference<const Detail::Layer> layer = Make(text);
-    const Reference<GLX::Object> object = NewObject({50, 30});
+    const Reference<GLX::Object> object = SizedObject({50, 30});
     Reference<Vantor::Object> state(layer->CreateState(*object));
     Align(*layer, *object, state);
     const System::Graphic* first = renderer.colouredCalls[0].graphic;
@@ -322,7 +316,7 @@ TEST_F(ShadowGlowLayerTest, ADrawRendersTheMeshInWhiteAndNothingBeforeTheFirstAl
   RenderLog mesh(draws);
   const Reference<const Detail::Layer> plain = Make("Shadow()");
   const Reference<const Detail::Layer> bound = Make("Shadow(colour: &c)");
-  const Reference<GLX::Object> object = NewObject({50, 30});
+  const Reference<GLX::Object> object = SizedObject({50, 30});
   Core::Matrix matrix = PlacedMatrix();
   plain->OnDraw(matrix, object->GetSize(), plain->CreateState(*object), false);
   Reference<Vantor::Object> data(bound->CreateState(*object));
@@ -349,7 +343,7 @@ TEST_F(ShadowGlowLayerTest, RealigningTouchesTheHeapOnlyForItsNewGraphics) {
   std::vector<Reference<GLX::Object>> objects;
   std::vector<Reference<Vantor::Object>> states;
   for (unsigned int i = 0; i < 12; ++i) {
-    objects.push_back(NewObject({40.0f + i, 20}));
+    objects.push_back(SizedObject({40.0f + i, 20}));
     states.emplace_back(layers[i % 3]->CreateState(*objects.back()));
   }
   const auto frame = [&] {

@@ -40,12 +40,6 @@ class TriangleLayerTest : public HeldLibraryTest {
     return Reference<const Detail::Layer>(Detail::kImplementations<TriangleLayer>[layer.GetIndex()](record));
   }
 
-  Reference<GLX::Object> NewObject(Size size) {
-    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-    object->SetSize(size);
-    return object;
-  }
-
   Reference<Style> mStyle = MakeStyle();
 };
 
@@ -137,7 +131,7 @@ TEST_F(TriangleLayerTest, AMissingBoundColourIsStoredAsOpaqueBlackWhichLaterSets
   RenderLog log(draws);
   const Reference<const Detail::Layer> layer = Logged(Triangle(Make("TriFill(colour: &c; size: 4)")), log);
   ASSERT_TRUE(layer->NeedsState());
-  const Reference<GLX::Object> object = NewObject({10, 10});
+  const Reference<GLX::Object> object = SizedObject({10, 10});
   Reference<Vantor::Object> state(layer->CreateState(*object));
   Core::Matrix matrix;
   layer->OnDraw(matrix, object->GetSize(), *state, false);
@@ -161,7 +155,7 @@ TEST_F(TriangleLayerTest, AMissingBoundColourIsStoredAsOpaqueBlackWhichLaterSets
 
 TEST_F(TriangleLayerTest, ALoneAmpersandBindsTheObjectsUnnamedColour) {
   const Reference<const Detail::Layer> layer = Make("TriFill(colour: &)");
-  const Reference<GLX::Object> object = NewObject({10, 10});
+  const Reference<GLX::Object> object = SizedObject({10, 10});
   Data::Detail::Setter<Colour>::Set(*object, Key32(), {0, 1, 0, 1});
   Reference<Vantor::Object> state(layer->CreateState(*object));
   float overdraw = 0;
