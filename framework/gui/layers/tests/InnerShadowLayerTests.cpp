@@ -35,18 +35,6 @@ class InnerShadowLayerTest : public HeldLibraryTest {
     return static_cast<const InnerShadowLayer&>(*layer);
   }
 
-  /// The coloured points of the one triangle list made since the last call.
-  std::vector<ColouredPoint> LastBands() {
-    EXPECT_EQ(renderer.colouredCalls.size(), 1u);
-    if (renderer.colouredCalls.empty()) return {};
-    const RecordingRenderer::ColouredCall call = renderer.colouredCalls.back();
-    renderer.colouredCalls.clear();
-    EXPECT_EQ(call.kind, System::kPrimitiveTriangles);
-    EXPECT_EQ(call.options, 0) << "no multisampling";
-    EXPECT_EQ(call.lineWidth, 1.0f);
-    return {call.data, call.data + call.count};
-  }
-
   /// The bands of text aligned once in a 50 x 30 object, and the state that holds them.
   std::vector<ColouredPoint> BandsOf(const std::string& text, Reference<Vantor::Object>& state) {
     const Reference<const Detail::Layer> layer = Make(text);
@@ -57,7 +45,7 @@ class InnerShadowLayerTest : public HeldLibraryTest {
     float overdraw = 7;
     layer->OnAlign(*object, state, overdraw);
     EXPECT_EQ(overdraw, 7);
-    return LastBands();
+    return OnlyColouredTriangles(renderer);
   }
   std::vector<ColouredPoint> BandsOf(const std::string& text) {
     Reference<Vantor::Object> state;
@@ -126,7 +114,7 @@ TEST_F(InnerShadowLayerTest, ANegativeWidthLaysItsBandOutsideAndANanWidthNone) {
   record.widths = {std::numeric_limits<float>::quiet_NaN(), 2, 0, std::numeric_limits<float>::quiet_NaN()};
   renderer.colouredCalls.clear();
   Reference<System::Graphic> graphic(InnerShadowLayer::CreateGraphic(record, {0, 0, 50, 30}));
-  const std::vector<ColouredPoint> top = LastBands();
+  const std::vector<ColouredPoint> top = OnlyColouredTriangles(renderer);
   ASSERT_EQ(top.size(), 6u);
   EXPECT_EQ(At(top[4]), (Point{50, 2}));
 }
@@ -156,7 +144,7 @@ TEST_F(InnerShadowLayerTest, EveryEntryKeepsItsBandsAsItsStateInsideTheRectangle
     float overdraw = 0;
     layer->OnAlign(*object, state, overdraw);
     const System::Graphic* built = renderer.colouredCalls.empty() ? nullptr : renderer.colouredCalls[0].graphic;
-    const std::vector<ColouredPoint> bands = LastBands();
+    const std::vector<ColouredPoint> bands = OnlyColouredTriangles(renderer);
     ASSERT_EQ(bands.size(), 24u);
     const Rect rect = Detail::MakeRectOf(size, record);
     EXPECT_EQ(At(bands[0]), (Point{rect.x, rect.y}));

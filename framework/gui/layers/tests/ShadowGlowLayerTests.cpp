@@ -68,24 +68,13 @@ class ShadowGlowLayerTest : public HeldLibraryTest {
     return static_cast<const ShadowGlowLayer&>(*layer);
   }
 
-  /// The coloured points of the one triangle list the align pass made, as the renderer was handed them.
-  std::vector<ColouredPoint> LastMesh() {
-    EXPECT_EQ(renderer.colouredCalls.size(), 1u);
-    if (renderer.colouredCalls.empty()) return {};
-    const RecordingRenderer::ColouredCall& call = renderer.colouredCalls.back();
-    EXPECT_EQ(call.kind, System::kPrimitiveTriangles);
-    EXPECT_EQ(call.options, 0) << "no multisampling";
-    EXPECT_EQ(call.lineWidth, 1.0f);
-    return {call.data, call.data + call.count};
-  }
-
   /// The mesh layer aligns in object.
   std::vector<ColouredPoint> Align(const Detail::Layer& layer, GLX::Object& object, Reference<Vantor::Object>& state) {
     renderer.colouredCalls.clear();
     float overdraw = 7;
     layer.OnAlign(object, state, overdraw);
     EXPECT_EQ(overdraw, 7);
-    return LastMesh();
+    return OnlyColouredTriangles(renderer);
   }
 
   /// The mesh of text aligned once in an object of size.
