@@ -1,12 +1,17 @@
 #pragma once
 
+#include "framework/core/Dynamic.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/library/Object.h"
 #include "framework/gui/render/LayerProperties.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/system/Graphic.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace Vantor::GLX::Testing {
 
@@ -41,6 +46,36 @@ inline Core::Matrix PlacedMatrix() {
   matrix.reserved = 3;
   matrix.opacity = 0.5f;
   return matrix;
+}
+
+/// The colour objects hold under "tint" for SetSampleProperties' binding.
+inline constexpr Colour kSampleTint{0.9f, 0.8f, 0.7f, 0.6f};
+
+/// The points of the one coloured list renderer was handed since its calls
+/// were cleared, checked to be a triangle list of line width 1 drawn without
+/// multisampling.
+inline std::vector<System::ColouredPoint> OnlyColouredTriangles(const RecordingRenderer& renderer) {
+  EXPECT_EQ(renderer.colouredCalls.size(), 1u);
+  if (renderer.colouredCalls.empty()) return {};
+  const RecordingRenderer::ColouredCall& call = renderer.colouredCalls.back();
+  EXPECT_EQ(call.kind, System::kPrimitiveTriangles);
+  EXPECT_EQ(call.options, 0) << "no multisampling";
+  EXPECT_EQ(call.lineWidth, 1.0f);
+  return {call.data, call.data + call.count};
+}
+
+/// A new object of size.
+inline Reference<GLX::Object> SizedObject(Size size) {
+  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetSize(size);
+  return object;
+}
+
+/// An object of size holding kSampleTint under "tint".
+inline Reference<GLX::Object> TintedObject(Size size) {
+  Reference<GLX::Object> object = SizedObject(size);
+  Data::Detail::Setter<Colour>::Set(*object, Key32("tint"), kSampleTint);
+  return object;
 }
 
 /// Common properties for entry index of a layer table, each field set so

@@ -307,7 +307,7 @@ TEST_F(LayerCatalogueTest, ALayerListKeepsItsOrderSkipsUnnamedStringsAndHidesUnk
   EXPECT_TRUE(layers[0]->IsA<FillLayer>());
   EXPECT_EQ(layers[1].Get(), &g_nulllayer);
   EXPECT_TRUE(layers[2]->IsA<ShadowGlowLayer>());
-  EXPECT_EQ(compiled->GetBlock().rendererFlags & CStyle::kRendererState, 0);
+  EXPECT_NE(compiled->GetBlock().rendererFlags & CStyle::kRendererState, 0) << "a shadow keeps its mesh per object";
 }
 
 TEST_F(LayerCatalogueTest, ALayerThatReadsObjectDataAsksForPerObjectState) {

@@ -12,6 +12,10 @@
 
 namespace Vantor::GLX::Testing {
 
+using System::Common::Testing::Differences;
+using System::Common::Testing::Lines;
+using System::Common::Testing::Picture;
+
 /// The GUI library on a desktop whose renderer is the OpenGL renderer of the parameter's path (true for
 /// shaders), anti-aliasing off, on the display DISPLAY names; skipped where that renderer does not start,
 /// and, for pictures drawn pixel for pixel, where the display scale is not 1.

@@ -41,6 +41,8 @@ class RecordingRenderer final : public System::Renderer {
     const System::ColouredPoint* data;
     unsigned int count;
     const System::Graphic* graphic;
+    unsigned char options;
+    float lineWidth;
   };
 
   std::vector<Call> calls;
@@ -75,9 +77,9 @@ class RecordingRenderer final : public System::Renderer {
     return graphic;
   }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
-                                    unsigned char, float) override {
+                                    unsigned char options, float lineWidth) override {
     System::Graphic& graphic = mGraphics.emplace_back();
-    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic});
+    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic, options, lineWidth});
     return graphic;
   }
   void Clear(const Colour&) override {}
