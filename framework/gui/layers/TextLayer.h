@@ -35,6 +35,8 @@ struct TextProperties : TextLayerProperties {
 ///
 /// The clip of a laid-out text is the text's own, or the layer's when the
 /// text's is none: a text that asks for a cut keeps it whatever the style.
+/// A one-line text whose clip so found is wrap tells the measure pass that
+/// its height depends on the width it gets; a multi-line text never does.
 class TextLayer : public CatalogueLayer<TextProperties> {
   VANTOR_OBJECT_CLASS(TextLayer, Layer, "GLX::Detail::TextLayer")
  public:

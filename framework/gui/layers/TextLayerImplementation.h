@@ -13,6 +13,7 @@
 #include "framework/gui/render/WrapText.h"
 #include "framework/gui/tree/Matrix.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -62,8 +63,10 @@ void ForEachLine(WStringView text, LineFn&& line) {
 /// above 255 stay as they are.
 inline WStringView UpperCase(WStringView text) {
   WString cased(text);
-  for (wchar_t& c : cased)
-    if (static_cast<std::uint32_t>(c) < 256) c = static_cast<wchar_t>(Vantor::Detail::kUpperCase[c]);
+  for (wchar_t& c : cased) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 256) c = static_cast<wchar_t>(Vantor::Detail::kUpperCase[code]);
+  }
   // The old characters go with cased.
   library->caseBuffer.Swap(cased);
   return library->caseBuffer.GetView();

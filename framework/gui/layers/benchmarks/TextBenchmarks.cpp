@@ -45,13 +45,8 @@ std::vector<Shown> Show(const Detail::Layer& layer, unsigned int count, Size siz
     GLX::Text& kept = multiLine ? *new (Heap{}) MultiLineText() : *new (Heap{}) GLX::Text();
     kept.SetValue(Testing::Wide(text + std::to_wstring(i)));
     Data::Detail::Setter<GLX::Text>::Set(*item.object, Key32(), kept);
-    item.object->SetSize(size);
     item.state = &layer.CreateState(*item.object);
-    Size needed{0, 0};
-    bool flag = false;
-    layer.OnAccommodate(*item.object, item.state, needed, flag);
-    float request = 0;
-    layer.OnAlign(*item.object, item.state, request);
+    Testing::MeasureAndAlign(layer, *item.object, item.state, size);
     shown.push_back(item);
   }
   return shown;

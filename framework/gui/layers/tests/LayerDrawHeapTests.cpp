@@ -59,15 +59,10 @@ TEST_F(LayerDrawHeapTest, TextLayersReplayTheirLinesWithoutTouchingTheHeap) {
   MultiLineText& text = *new (Heap{}) MultiLineText();
   text.SetValue(Wide(L"two\nlines"));
   Data::Detail::Setter<GLX::Text>::Set(*object, Key32(), text);
-  object->SetSize({50, 40});
   std::vector<Reference<Vantor::Object>> states;
   for (const auto& layer : layers) {
     states.emplace_back(layer->CreateState(*object));
-    Size needed{0, 0};
-    bool flag = false;
-    layer->OnAccommodate(*object, states.back(), needed, flag);
-    float request = 0;
-    layer->OnAlign(*object, states.back(), request);
+    MeasureAndAlign(*layer, *object, states.back(), {50, 40});
   }
   Vantor::Testing::AudioThreadCounter counter;
   for (unsigned int frame = 0; frame < 8; ++frame) {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -338,16 +338,11 @@ TEST_F(TextLayerPassTest, MeasureAndAlignGiveTheSizeLinesAndHeightRequest) {
     const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
     Keep(*object, c.text, c.multiLine, c.clip);
     Reference<Vantor::Object> state(layer->CreateState(*object));
-    Size measured{0, 0};
-    bool flag = false;
-    layer->OnAccommodate(*object, state, measured, flag);
-    EXPECT_EQ(measured, c.measured);
-    EXPECT_EQ(flag, c.dependsOnWidth);
-    object->SetSize(c.object);
-    float request = 0;
-    layer->OnAlign(*object, state, request);
+    const Passes passes = MeasureAndAlign(*layer, *object, state, c.object);
+    EXPECT_EQ(passes.measured, c.measured);
+    EXPECT_EQ(passes.dependsOnWidth, c.dependsOnWidth);
     EXPECT_EQ(Lines(state), c.lines);
-    EXPECT_EQ(request, c.heightRequest);
+    EXPECT_EQ(passes.heightRequest, c.heightRequest);
   }
 }
 
@@ -356,11 +351,7 @@ TEST_F(TextLayerPassTest, WithoutAFontEveryLineIsStillAnEntry) {
   const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
   Keep(*object, L"a\nb", true);
   Reference<Vantor::Object> state(layer->CreateState(*object));
-  Size measured{0, 0};
-  bool flag = false;
-  layer->OnAccommodate(*object, state, measured, flag);
-  float request = 0;
-  layer->OnAlign(*object, state, request);
+  MeasureAndAlign(*layer, *object, state, {100, 30});
   EXPECT_EQ(State(state).lines.GetSize(), 2u);
 }
 
@@ -382,12 +373,7 @@ TEST_F(TextLayerPassTest, TheTextComesFromItsKeyThenTheLiteral) {
     SCOPED_TRACE(c.layer);
     const Reference<const Detail::Layer> layer = Make(c.layer);
     Reference<Vantor::Object> state(layer->CreateState(*object));
-    Size measured{0, 0};
-    bool flag = false;
-    layer->OnAccommodate(*object, state, measured, flag);
-    object->SetSize({100, 30});
-    float request = 0;
-    layer->OnAlign(*object, state, request);
+    MeasureAndAlign(*layer, *object, state, {100, 30});
     ASSERT_EQ(Lines(state).size(), 1u);
     EXPECT_EQ(Lines(state)[0].text, c.shown);
   }
@@ -461,12 +447,7 @@ class TextLayerDrawTest : public TextLayerPassTest {
     Drawn drawn{Make(layerText), Reference<GLX::Object>(new (Heap{}) GLX::Object()), {}};
     Keep(*drawn.object, text, multiLine);
     drawn.state = &drawn.layer->CreateState(*drawn.object);
-    Size measured{0, 0};
-    bool flag = false;
-    drawn.layer->OnAccommodate(*drawn.object, drawn.state, measured, flag);
-    drawn.object->SetSize({100, 40});
-    float request = 0;
-    drawn.layer->OnAlign(*drawn.object, drawn.state, request);
+    MeasureAndAlign(*drawn.layer, *drawn.object, drawn.state, {100, 40});
     mFont->renders.clear();
     return drawn;
   }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,12 +106,7 @@ class TextPictureTest : public LayerPictureTest {
     shown.SetValue(Wide(text));
     Data::Detail::Setter<GLX::Text>::Set(*mObject, Key32(), shown);
     mState = &mLayer->CreateState(*mObject);
-    Size needed{0, 0};
-    bool flag = false;
-    mLayer->OnAccommodate(*mObject, mState, needed, flag);
-    mObject->SetSize(size);
-    float request = 0;
-    mLayer->OnAlign(*mObject, mState, request);
+    MeasureAndAlign(*mLayer, *mObject, mState, size);
   }
   const Detail::TextLayer::ObjectProperties& State() const {
     return static_cast<const Detail::TextLayer::ObjectProperties&>(*mState);

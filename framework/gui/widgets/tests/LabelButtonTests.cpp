@@ -62,10 +62,7 @@ TEST_F(LabelButtonTest, ATextLayerMeasuresTheLabelsOwnText) {
   const Reference<const Detail::Layer> layer = MakeLayer("Text(font: Grid)", *style);
   Reference<Label> label(*new (Heap{}) Label(Wide(L"abcd"), GLX::Text::kClipNone));
   Reference<Vantor::Object> state(layer->CreateState(*label));
-  Size needed{0, 0};
-  bool flag = false;
-  layer->OnAccommodate(*label, state, needed, flag);
-  EXPECT_EQ(needed, (Size{4 * kAdvance, 14}));
+  EXPECT_EQ(MeasureAndAlign(*layer, *label, state, {100, 20}).measured, (Size{4 * kAdvance, 14}));
 }
 
 TEST_F(LabelButtonTest, AButtonShowsThePointerAndHasTextOnlyWhenMadeWithOne) {
