@@ -80,7 +80,7 @@ class MaskString final : public Vantor::Detail::AutoNull<kLibraryKey> {
 MaskString gMask;
 
 Text& TextOf(GLX::Object& object, const TextLayerProperties& properties) {
-  if (properties.valueKey == TextLayerProperties::kLiteralKey) return *properties.literal;
+  if (properties.valueKey == TextLayerProperties::kLiteralKey) return *properties.value;
   return *Data::Detail::Setter<Text>::Get(object, properties.valueKey, Vantor::Detail::NullInstance<Text>::instance);
 }
 
@@ -123,7 +123,7 @@ const Layer& TextEditLayer::Create(const Style& style, const PropertyTable& tabl
   if (const CStringView* colour = FindProperty(table, "selected-text-colour"))
     ParseColour(*colour, layer.mSelectedTextColour);
   const Font::HeightAndTail metrics = layer.mProperties.font->GetHeightAndTail();
-  const float quarter = std::rint((layer.mProperties.lineSpacing + metrics.height) * 0.25f / pixel) * pixel;
+  const float quarter = std::rint((layer.mProperties.lineSpace + metrics.height) * 0.25f / pixel) * pixel;
   layer.mCaretTop = -(quarter + metrics.height);
   layer.mCaretHeight = metrics.tail + quarter + layer.mProperties.lineHeight;
   return layer;
@@ -149,7 +149,7 @@ void TextEditLayer::OnAccommodate(GLX::Object& object, Reference<Vantor::Object>
   if (text.IsA<MultiLineText>()) {
     ForEachLine(value, [&](unsigned int start, unsigned int length) {
       needed.width = std::max(needed.width, std::ceil(measure.GetTextWidth(Part(value, start, start + length))));
-      needed.height += mProperties.lineHeight + mProperties.lineSpacing;
+      needed.height += mProperties.lineHeight + mProperties.lineSpace;
     });
   } else {
     if (text.GetClip() == Text::kClipWrap) flag = true;
@@ -172,7 +172,7 @@ void TextEditLayer::OnAlign(GLX::Object& object, Reference<Vantor::Object>& refe
   const Point aligned =
       AlignText(*mProperties.font, shown, {state.box.width, state.box.height}, mProperties.textAlignment);
   state.origin = {aligned.x + state.box.x, aligned.y + state.box.y};
-  const float advance = mProperties.lineHeight + mProperties.lineSpacing;
+  const float advance = mProperties.lineHeight + mProperties.lineSpace;
   const float top = state.view->GetOffset().y + 0.0001f;
   const float bottom = top + advance + state.view->GetViewRange().height;
   float baseline = state.origin.y;
@@ -213,7 +213,7 @@ void TextEditLayer::AddLine(ObjectState& state, WStringView line, unsigned int s
 void TextEditLayer::AddCaret(ObjectState& state, WStringView shown) const {
   const EditableTextState& editing = *state.editing;
   if (!editing.caretShown) return;
-  const float advance = mProperties.lineHeight + mProperties.lineSpacing;
+  const float advance = mProperties.lineHeight + mProperties.lineSpace;
   float baseline = state.origin.y;
   bool found = false;
   Rect caret{};

@@ -40,23 +40,23 @@ Text& MakeLiteral(CStringView value) {
 
 void ParseValue(CStringView value, TextLayerProperties& properties) {
   if (ParseBinding(value, properties.valueKey)) return;
-  properties.literal = MakeLiteral(value);
+  properties.value = MakeLiteral(value);
   properties.valueKey = TextLayerProperties::kLiteralKey;
 }
 
 void ParseSpacing(const PropertyTable& table, TextLayerProperties& properties, float density) {
   if (const CStringView* factor = FindProperty(table, "line-height")) {
     const float snapped = std::rint(ToFloat(*factor) * properties.lineHeight * density) / density;
-    properties.lineSpacing = snapped - properties.lineHeight;
+    properties.lineSpace = snapped - properties.lineHeight;
   } else if (const CStringView* space = FindProperty(table, "line-space")) {
-    properties.lineSpacing = ToFloat(*space);
+    properties.lineSpace = ToFloat(*space);
   }
 }
 
 }  // namespace
 
 TextLayerProperties::TextLayerProperties()
-    : literal(*Vantor::Detail::NullInstance<Text>::instance), font(NullFont()), measureFont(NullFont()) {}
+    : value(*Vantor::Detail::NullInstance<Text>::instance), font(NullFont()), measureFont(NullFont()) {}
 
 float TextLayerProperties::Parse(const Style& style, const PropertyTable& table) {
   ParseIndent(table, *this);

@@ -21,9 +21,9 @@ namespace Detail {
 ///   autofit       measureFont: the font when absent or "true", else null
 ///   text-align    textAlignment by alignment word (0 for another word);
 ///                 absent: the layer alignment
-///   line-height   lineSpacing from a factor of the line height, snapped to
+///   line-height   lineSpace from a factor of the line height, snapped to
 ///                 screen pixels
-///   line-space    lineSpacing in units, without "line-height"
+///   line-space    lineSpace in units, without "line-height"
 ///   value         "&name" the object's text under name; any other text a
 ///                 literal ("$spc" a space) with valueKey kLiteralKey
 struct TextLayerProperties : LayerProperties {
@@ -37,13 +37,13 @@ struct TextLayerProperties : LayerProperties {
 
   /// The empty key: the object's own text.
   Key32 valueKey{};
-  Reference<Text> literal;
+  Reference<Text> value;
   Reference<Font> font;
   /// The font the natural width is measured with.
   Reference<Font> measureFont;
   Alignment textAlignment = kAlignTopLeft;
   float lineHeight = 0;
-  float lineSpacing = 0;
+  float lineSpace = 0;
 };
 
 }  // namespace Detail

@@ -90,6 +90,12 @@ class Library : public Vantor::Object {
   using MouseEnterList = Array<Vantor::Detail::WeakReference<Core::Object>>;
   MouseEnterList& GetMouseEnterList() noexcept { return mMouseEnter; }
 
+  /// The upper-cased text of the latest upper-casing text layer step, which
+  /// measures or lays out from here. One buffer for every layer: those steps
+  /// run one at a time on the main thread, each between its own upper-casing
+  /// and its own use.
+  WString caseBuffer;
+
   /// Living GLX::Objects.
   static unsigned int st_num_objects;
   /// The density an off-screen cache asks for, by render mode: auto, true

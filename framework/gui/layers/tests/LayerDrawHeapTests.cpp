@@ -1,5 +1,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/tests/LayerString.h"
+#include "framework/gui/layers/tests/TextLayerTesting.h"
+#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/layers/tests/UnitGraphics.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
@@ -45,6 +47,31 @@ TEST_F(LayerDrawHeapTest, PlainFillsAndLinesDrawWithoutTouchingTheHeap) {
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
   EXPECT_EQ(graphics.draws.size(), 32u) << "one render per layer and draw";
+}
+
+TEST_F(LayerDrawHeapTest, TextLayersReplayTheirLinesWithoutTouchingTheHeap) {
+  PutFont(*mStyle, "Grid", *new (Heap{}) GridFont(12, 3));
+  const Reference<const Detail::Layer> layers[] = {
+      MakeLayer("Text(font: Grid; clip: wrap)", *mStyle),
+      MakeLayer("Text(font: Grid; blur: 0.125; colour: &c; uppercase: true)", *mStyle),
+  };
+  const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  MultiLineText& text = *new (Heap{}) MultiLineText();
+  text.SetValue(Wide(L"two\nlines"));
+  Data::Detail::Setter<GLX::Text>::Set(*object, Key32(), text);
+  std::vector<Reference<Vantor::Object>> states;
+  for (const auto& layer : layers) {
+    states.emplace_back(layer->CreateState(*object));
+    MeasureAndAlign(*layer, *object, states.back(), {50, 40});
+  }
+  Vantor::Testing::AudioThreadCounter counter;
+  for (unsigned int frame = 0; frame < 8; ++frame) {
+    Core::Matrix matrix;
+    for (unsigned int i = 0; i < 2; ++i) layers[i]->OnDraw(matrix, object->GetSize(), *states[i], false);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/Reference.h"
+#include "framework/gui/library/Layer.h"
+#include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/render/Font.h"
@@ -88,6 +90,23 @@ class RecordingView final : public ViewPortView {
  private:
   Inversion mInversion;
 };
+
+/// What the measure and align passes of one layer gave.
+struct Passes {
+  Size measured{0, 0};
+  bool dependsOnWidth = false;
+  float heightRequest = 0;
+};
+
+/// Measures object through layer and state, gives it size and aligns it, as the stateful renderer does.
+inline Passes MeasureAndAlign(const Detail::Layer& layer, GLX::Object& object, Reference<Vantor::Object>& state,
+                              Size size) {
+  Passes passes;
+  layer.OnAccommodate(object, state, passes.measured, passes.dependsOnWidth);
+  object.SetSize(size);
+  layer.OnAlign(object, state, passes.heightRequest);
+  return passes;
+}
 
 /// font filed in style as a font block would file it, under name.
 inline void PutFont(Style& style, const char* name, Detail::Font& font) {

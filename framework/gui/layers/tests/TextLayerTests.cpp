@@ -157,12 +157,12 @@ const PropertiesCase kPropertiesCases[] = {
        EXPECT_EQ(p.font.Get(), &grid);
        EXPECT_EQ(p.measureFont.Get(), &grid);
        EXPECT_EQ(p.lineHeight, 14);
-       EXPECT_EQ(p.lineSpacing, 0);
+       EXPECT_EQ(p.lineSpace, 0);
      }},
-    {"TextEdit(font: Grid; line-height: 1.5)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpacing, 7); }},
+    {"TextEdit(font: Grid; line-height: 1.5)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpace, 7); }},
     {"TextEdit(font: Grid; line-height: 1.5; line-space: 3)",
-     [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpacing, 7) << "line-height wins"; }},
-    {"TextEdit(font: Grid; line-space: 3)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpacing, 3); }},
+     [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpace, 7) << "line-height wins"; }},
+    {"TextEdit(font: Grid; line-space: 3)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.lineSpace, 3); }},
     {"TextEdit(font: Grid; autofit: false)",
      [](const TextLayerProperties& p, const Font& grid) {
        EXPECT_EQ(p.font.Get(), &grid);
@@ -184,8 +184,8 @@ const PropertiesCase kPropertiesCases[] = {
     {"TextEdit(value: two$spcwords)",
      [](const TextLayerProperties& p, const Font&) {
        EXPECT_EQ(p.valueKey, TextLayerProperties::kLiteralKey);
-       EXPECT_EQ(std::wstring(p.literal->GetValue().begin(), p.literal->GetValue().end()), L"two words");
-       EXPECT_EQ(p.literal->GetClip(), GLX::Text::kClipNone);
+       EXPECT_EQ(std::wstring(p.value->GetValue().begin(), p.value->GetValue().end()), L"two words");
+       EXPECT_EQ(p.value->GetClip(), GLX::Text::kClipNone);
      }},
     {"TextEdit(value: &)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.valueKey, kEmpty); }},
     {"TextEdit(value: &label)", [](const TextLayerProperties& p, const Font&) { EXPECT_EQ(p.valueKey, Key32("label")); }},

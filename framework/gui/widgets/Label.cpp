@@ -1,0 +1,33 @@
+#include "framework/gui/widgets/Label.h"
+
+#include "framework/core/Dynamic.h"
+
+#include <utility>
+
+namespace Vantor::GLX {
+
+Label::Label(const WStringView& text, Text::Clip clip) {
+  mText.SetValue(WString(text));
+  Register(clip);
+}
+
+Label::Label(WString&& text, Text::Clip clip) {
+  mText.SetValue(std::move(text));
+  Register(clip);
+}
+
+Label::~Label() {
+  // The text dies before the bag the base clears: take it out first.
+  OnRemoveObject(Data::Detail::Setter<Text>::AddressOf(Key32()));
+}
+
+void Label::OnClearValue() {}
+
+void Label::OnSetValue(const WString&) {}
+
+void Label::Register(Text::Clip clip) {
+  mText.SetClip(clip);
+  Data::Detail::Setter<Text>::Set(*this, Key32(), mText);
+}
+
+}  // namespace Vantor::GLX
