@@ -35,12 +35,15 @@ class RecordingRenderer final : public System::Renderer {
     const System::Graphic* graphic;
   };
 
-  /// A list of coloured points: where they were read from and how many.
+  /// A list of coloured points: where they were read from, how many, and a
+  /// copy of them.
   struct ColouredCall {
     System::Primitive kind;
     const System::ColouredPoint* data;
     unsigned int count;
     const System::Graphic* graphic;
+    unsigned char options;
+    std::vector<System::ColouredPoint> points;
   };
 
   std::vector<Call> calls;
@@ -75,9 +78,10 @@ class RecordingRenderer final : public System::Renderer {
     return graphic;
   }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
-                                    unsigned char, float) override {
+                                    unsigned char options, float) override {
     System::Graphic& graphic = mGraphics.emplace_back();
-    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic});
+    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic, options,
+                             std::vector<System::ColouredPoint>(points.begin(), points.end())});
     return graphic;
   }
   void Clear(const Colour&) override {}
