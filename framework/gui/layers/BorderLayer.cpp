@@ -27,16 +27,15 @@ class BorderLayer::Implementation final : public BorderLayer {
     BorderState& data = static_cast<BorderState&>(*state);
     Array<Point>& points = TakePointWorkspace();
     // A missing colour reads white and stores nothing on the object.
-    if constexpr (kColourBound)
-      data.colour = Data::Detail::Setter<Colour>::Get(object, GetRecord().colourKey, kWhite);
+    if constexpr (kColourBound) data.colour = Data::Detail::Setter<Colour>::Get(object, GetRecord().colourKey, kWhite);
     const Rect rect = MakeRect<kIndent, kWidth, kHeight>(object.GetSize(), GetRecord());
     const bool rounded = (GetRecord().flags & kCornersGiven) != 0;
     if (rounded)
       AddRoundedOutline(points, rect, GetRecord().widths, GetRecord().corners, kNormal);
     else
       AddRectOutline(points, rect, GetRecord().widths, kNormal);
-    data.graphic = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(),
-                                                           rounded ? 1 : 0, 1.0f);
+    data.graphic =
+        &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), rounded ? 1 : 0, 1.0f);
   }
 };
 

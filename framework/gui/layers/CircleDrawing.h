@@ -48,8 +48,7 @@ class CircleLayer::Implementation final : public CircleLayer {
           AddPieFill(points, rect, GetRecord().start, range);
         else
           AddPieOutline(points, rect, GetRecord().lineWidth, GetRecord().start, range, kNormal);
-        data.graphic =
-            &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 1, 1.0f);
+        data.graphic = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 1, 1.0f);
       }
     }
   }
@@ -57,8 +56,7 @@ class CircleLayer::Implementation final : public CircleLayer {
   void OnDraw(Core::Matrix& matrix, const Size& size, Vantor::Object& state, bool) const override {
     if constexpr (kPlainDisc) {
       const Rect rect = MakeRect<kIndent, kWidth, kHeight>(size, GetRecord());
-      kSolidCircle[1]->Render(StretchedTransform(matrix, rect.x, rect.y, rect.width, rect.height),
-                              ColourIn(state));
+      kSolidCircle[1]->Render(StretchedTransform(matrix, rect.x, rect.y, rect.width, rect.height), ColourIn(state));
     } else {
       static_cast<const State&>(state).graphic->Render(TransformOf(matrix), ColourIn(state));
     }

@@ -45,12 +45,9 @@ class CircleLayer : public CatalogueLayer<CircleProperties> {
   static constexpr bool IsPlainDisc(unsigned int index) noexcept {
     return (index & (kFilled | kArcGiven | kArcBound)) == kFilled;
   }
-  static constexpr bool NeedsState(unsigned int index) noexcept {
-    return !IsPlainDisc(index) || BindsColour(index);
-  }
+  static constexpr bool NeedsState(unsigned int index) noexcept { return !IsPlainDisc(index) || BindsColour(index); }
 
-  template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kFilledDisc, bool kRanged,
-            bool kModulated>
+  template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kFilledDisc, bool kRanged, bool kModulated>
   class Implementation;
 
   /// Implementation kFlags, made from record; its instances are built in

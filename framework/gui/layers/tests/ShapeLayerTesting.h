@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/Reference.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 
@@ -69,9 +69,7 @@ class ShapeLayerTest : public HeldLibraryTest {
   /// Builds as a library of that display scale would, and back.
   class Density {
    public:
-    explicit Density(unsigned int scale) noexcept {
-      Detail::InitGeometry(Detail::GetGeometryRenderer(), scale);
-    }
+    explicit Density(unsigned int scale) noexcept { Detail::InitGeometry(Detail::GetGeometryRenderer(), scale); }
     ~Density() {
       Detail::InitGeometry(Detail::GetGeometryRenderer(), static_cast<unsigned int>(library->GetMaxDensityFactor()));
     }

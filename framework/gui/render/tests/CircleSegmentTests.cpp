@@ -132,7 +132,7 @@ TEST_F(CircleSegmentTest, NonFiniteAnglesOrStepsAppendNothing) {
     float start;
     float sweep;
     float step;
-  } cases[] = {{0, kInfinity, 0.1f}, {0, -kInfinity, 0.1f}, {0, kNaN, 0.1f},      {kInfinity, 1, 0.1f},
+  } cases[] = {{0, kInfinity, 0.1f}, {0, -kInfinity, 0.1f}, {0, kNaN, 0.1f},   {kInfinity, 1, 0.1f},
                {kNaN, 1, 0.1f},      {0, 1, kNaN},          {0, 1, kInfinity}, {-kInfinity, kInfinity, 0.1f}};
   const Rect rect{0, 0, 10, 10};
   for (const auto& c : cases) {
@@ -152,8 +152,8 @@ TEST_F(CircleSegmentTest, OneCallAppendsAtMost8192Segments) {
     float sweep;
     unsigned int least;
     unsigned int most;
-  } cases[] = {{2 * kPi * 1000, 8192, 8192}, {-2 * kPi * 1000, 8192, 8192}, {2 * kPi * 1e9f, 1, 8192},
-               {2 * kPi * 10, 800, 801}};
+  } cases[] = {
+      {2 * kPi * 1000, 8192, 8192}, {-2 * kPi * 1000, 8192, 8192}, {2 * kPi * 1e9f, 1, 8192}, {2 * kPi * 10, 800, 801}};
   const Rect rect{0, 0, 256, 256};
   for (const auto& c : cases) {
     Array<Point> fan;
@@ -186,8 +186,8 @@ TEST_F(CircleSegmentTest, PieStepsCutEveryPieIntoAtLeastFourSegments) {
     float size;
     float length;
     float step;
-  } cases[] = {{100, 0.1f, kPi / 40},  {100, 0.01f, 0.005f * kPi}, {100, -0.01f, 0.005f * kPi},
-               {100, 1, kPi / 40},    {400, 1, kPi / 125},         {100, 0, 0}};
+  } cases[] = {{100, 0.1f, kPi / 40}, {100, 0.01f, 0.005f * kPi}, {100, -0.01f, 0.005f * kPi},
+               {100, 1, kPi / 40},    {400, 1, kPi / 125},        {100, 0, 0}};
   for (const auto& c : cases)
     EXPECT_NEAR(Detail::PieStep(c.size, c.size, c.length), c.step, 1e-6f) << c.size << " " << c.length;
 }
