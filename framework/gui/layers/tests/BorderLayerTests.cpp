@@ -128,21 +128,9 @@ TEST_F(BorderLayerTest, AMissingBoundColourDrawsWhiteAndStoresNothing) {
 
 TEST_F(BorderLayerTest, EachAlignRebuildsTheOutlineAndLetsTheOldOneGo) {
   const Reference<const Detail::Layer> layer = Make("Border(width: 2)");
-  const Reference<GLX::Object> object = NewObject({40, 20});
-  Reference<Vantor::Object> state(layer->CreateState(*object));
-  const BorderState& data = static_cast<const BorderState&>(*state);
-  EXPECT_EQ(data.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
-  renderer.calls.clear();
-  float overdraw = 0;
-  layer->OnAlign(*object, state, overdraw);
-  object->SetSize({60, 30});
-  layer->OnAlign(*object, state, overdraw);
+  ExpectRebuiltAtEachAlign(*layer, *NewObject({40, 20}), {60, 30});
   ASSERT_EQ(renderer.calls.size(), 2u);
   EXPECT_EQ(QuadBoxes(renderer.calls[1].points)[1], (Box{58, 0, 60, 30})) << "the second follows the new size";
-  EXPECT_EQ(renderer.calls[0].graphic->GetRetainCount(), 0u);
-  EXPECT_EQ(data.graphic.Get(), renderer.calls[1].graphic);
-  state = Reference<Vantor::Object>(Vantor::Detail::gNullObject);
-  EXPECT_EQ(renderer.calls[1].graphic->GetRetainCount(), 0u) << "the state lets its graphic go";
 }
 
 }  // namespace

@@ -24,14 +24,7 @@ using System::Common::Testing::Picture;
 constexpr int kTolerance = 1;
 
 /// Fills and lines on both drawing paths, at display scale 1.
-class FillLinePictureTest : public LayerPictureTest {
- protected:
-  void SetUp() override {
-    LayerPictureTest::SetUp();
-    if (IsSkipped()) return;
-    if (library->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-  }
-};
+class FillLinePictureTest : public ScaleOnePictureTest {};
 
 TEST_P(FillLinePictureTest, ATranslucentRoundedFillShowsOneEvenTone) {
   const Picture drawn = DrawLayer("Fill(corner: 2; colour: 255,128)", {40, 20}, {10, 10}, 64, 40);

@@ -67,6 +67,16 @@ inline System::Common::Testing::Picture Expected(int width, int height, const st
   return picture;
 }
 
+/// A LayerPictureTest whose pictures are drawn at display scale 1: skipped on a display of another scale.
+class ScaleOnePictureTest : public LayerPictureTest {
+ protected:
+  void SetUp() override {
+    LayerPictureTest::SetUp();
+    if (IsSkipped()) return;
+    if (library->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+  }
+};
+
 /// The test name of a drawing path.
 inline std::string PathName(const ::testing::TestParamInfo<bool>& path) {
   return path.param ? "Shaders" : "FixedFunction";

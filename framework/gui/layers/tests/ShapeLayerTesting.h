@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Reference.h"
+#include "framework/gui/layers/DynamicDataEx.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
@@ -64,6 +65,26 @@ class ShapeLayerTest : public HeldLibraryTest {
     layer.OnAlign(object, state, overdraw);
     EXPECT_EQ(overdraw, 7) << "the overdraw is left alone";
     return state;
+  }
+
+  /// Two align passes of one new state of layer, over object's size and then
+  /// over resized; their builds are in renderer.calls. The state starts with
+  /// the null graphic, keeps only the latest build, and lets it go with itself.
+  void ExpectRebuiltAtEachAlign(const Detail::Layer& layer, GLX::Object& object, Size resized) {
+    Reference<Vantor::Object> state(layer.CreateState(object));
+    const auto& data = static_cast<const Detail::DynamicDataEx<System::Graphic>&>(*state);
+    EXPECT_EQ(data.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
+    renderer.calls.clear();
+    float overdraw = 0;
+    layer.OnAlign(object, state, overdraw);
+    object.SetSize(resized);
+    layer.OnAlign(object, state, overdraw);
+    ASSERT_EQ(renderer.calls.size(), 2u);
+    EXPECT_EQ(renderer.calls[0].graphic->GetRetainCount(), 0u) << "the first build is released";
+    EXPECT_EQ(renderer.calls[1].graphic->GetRetainCount(), 1u);
+    EXPECT_EQ(data.graphic.Get(), renderer.calls[1].graphic);
+    state = Reference<Vantor::Object>(Vantor::Detail::gNullObject);
+    EXPECT_EQ(renderer.calls[1].graphic->GetRetainCount(), 0u) << "the state lets its graphic go";
   }
 
   /// Builds as a library of that display scale would, and back.

@@ -19,14 +19,7 @@ using System::Common::Testing::Picture;
 constexpr int kTolerance = 1;
 
 /// Borders, circles and gradients on both drawing paths, at display scale 1.
-class ShapePictureTest : public LayerPictureTest {
- protected:
-  void SetUp() override {
-    LayerPictureTest::SetUp();
-    if (IsSkipped()) return;
-    if (library->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-  }
-};
+class ShapePictureTest : public ScaleOnePictureTest {};
 
 TEST_P(ShapePictureTest, AHorizontalGradientRisesOneLevelAPixel) {
   const Picture drawn = DrawLayer("Gradient(from: 0; to: 255)", {256, 1}, {0, 0}, 256, 1);
