@@ -22,8 +22,9 @@ struct ClassOf {
   T value;
 };
 
-/// The key every boxed type shares; boxed types differ by type index only.
-inline constexpr Key32 kBoxedObjectKey{"Detail::GetTypeName< ObjectOf <TYPE> >()"};
+/// The key every boxed type shares, that of the empty name (no key): boxed
+/// types differ by type index only.
+inline constexpr Key32 kBoxedObjectKey{};
 
 }  // namespace Detail
 

@@ -4,7 +4,9 @@ namespace Vantor::Detail {
 
 /// Base of objects that register themselves during static initialisation:
 /// one singly linked list per T, in the order the items were constructed.
-/// The lists are built before any thread starts and only read afterwards.
+/// An item made Unlisted joins when it is linked instead, so that a program
+/// decides the order of items spread over several files. The lists are built
+/// before any thread starts and only read afterwards.
 template <class T>
 class StaticItem {
  public:
@@ -12,16 +14,23 @@ class StaticItem {
   T* GetNext() const noexcept { return static_cast<T*>(mNext); }
 
  protected:
-  StaticItem() noexcept {
+  struct Unlisted {};
+
+  StaticItem() noexcept { Link(); }
+  explicit StaticItem(Unlisted) noexcept {}
+  StaticItem(const StaticItem&) = delete;
+  StaticItem& operator=(const StaticItem&) = delete;
+  ~StaticItem() = default;
+
+  /// Appends the item to the list; an item already listed stays where it is.
+  void Link() noexcept {
+    if (mNext || st_previous == this) return;
     if (st_previous)
       st_previous->mNext = this;
     else
       st_first = this;
     st_previous = this;
   }
-  StaticItem(const StaticItem&) = delete;
-  StaticItem& operator=(const StaticItem&) = delete;
-  ~StaticItem() = default;
 
  private:
   StaticItem* mNext = nullptr;

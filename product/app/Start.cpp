@@ -1,6 +1,7 @@
 #include "product/app/Start.h"
 
 #include "framework/gui/opengl/OpenGL.h"
+#include "framework/gui/widgets/ToolkitSetUp.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/ApplicationViews.h"
 #include "product/engine/Product.h"
@@ -11,6 +12,8 @@ void Start() noexcept {
   Vantor::System::Common::OpenGL::Register();
   Plexa::RegisterCallback(&Callback);
   Plexa::ApplicationViews::Register();
+  // Last: the toolkit's layer kinds follow those the instrument appends.
+  Vantor::GLX::SetUpToolkit();
 }
 
 namespace {

@@ -25,6 +25,24 @@ TEST(StaticItem, ListKeepsStaticInitialisationOrder) {
   EXPECT_EQ(order, "ABC");
 }
 
+struct Deferred : StaticItem<Deferred> {
+  explicit Deferred(const char* name) : StaticItem(Unlisted{}), name(name) {}
+  void Append() noexcept { Link(); }
+  const char* name;
+};
+
+Deferred gFirstMade("1");
+Deferred gSecondMade("2");
+Deferred gThirdMade("3");
+
+TEST(StaticItem, UnlistedItemsJoinInTheOrderTheyAreLinkedAndOnlyOnce) {
+  EXPECT_EQ(Deferred::GetFirst(), nullptr) << "nothing is listed before it is linked";
+  for (Deferred* item : {&gThirdMade, &gFirstMade, &gThirdMade, &gSecondMade, &gFirstMade}) item->Append();
+  std::string order;
+  for (Deferred* item = Deferred::GetFirst(); item; item = item->GetNext()) order += item->name;
+  EXPECT_EQ(order, "312");
+}
+
 struct Widget {
   Widget() { ++alive; }
   ~Widget() { --alive; }

@@ -1,31 +1,33 @@
 #include "framework/gui/layers/CircleLayer.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/gui/layers/DynamicDataEx.h"
+#include "framework/gui/render/LayerProperties.h"
 
 namespace Vantor::GLX::Detail {
 
-namespace {
-
-const Layer& CreateCircle(const PropertyTable& table, unsigned char preset) {
+template <bool kFilledDisc>
+const Layer& CircleLayer::Create(const Style&, const PropertyTable& table) {
   CircleProperties circle;
-  circle.flags = preset;
+  circle.flags = kFilledDisc ? kFilled : 0;
   if (const CStringView* range = FindProperty(table, "range")) {
     circle.range = ToFloat(*range);
-    circle.flags |= CircleLayer::kArcGiven;
+    circle.flags |= kArcGiven;
     if (const CStringView* start = FindProperty(table, "start")) circle.start = ToFloat(*start);
   }
   if (const CStringView* mod = FindProperty(table, "range-mod"); mod && ParseBinding(*mod, circle.rangeKey))
-    circle.flags |= CircleLayer::kArcBound;
-  if (!(preset & CircleLayer::kFilled))
+    circle.flags |= kArcBound;
+  if constexpr (!kFilledDisc)
     if (const CStringView* width = FindProperty(table, "width")) circle.lineWidth = ToFloat(*width);
   ParseCommon(table, circle);
-  return CreateImplementation<CircleLayer>(circle, circle.flags);
+  return Detail::CreateImplementation<CircleLayer>(circle, circle.flags);
 }
 
-}  // namespace
+template const Layer& CircleLayer::Create<false>(const Style&, const PropertyTable&);
+template const Layer& CircleLayer::Create<true>(const Style&, const PropertyTable&);
 
-const Layer& CircleLayer::Create(const Style&, const PropertyTable& table) { return CreateCircle(table, 0); }
-
-const Layer& CircleLayer::CreateFill(const Style&, const PropertyTable& table) { return CreateCircle(table, kFilled); }
+Vantor::Object& CircleLayer::CreateState(GLX::Object&) const {
+  return *new (Heap{}) DynamicDataEx<System::Graphic>(GetRecord());
+}
 
 }  // namespace Vantor::GLX::Detail

@@ -1,3 +1,5 @@
+#include "framework/gui/layers/LayerKinds.h"
+
 #include "framework/gui/layers/BarGraphLayer.h"
 #include "framework/gui/layers/BorderLayer.h"
 #include "framework/gui/layers/BoxGridLayer.h"
@@ -18,7 +20,7 @@
 
 // The kinds of the catalogue by the names layer strings give them. The
 // records refer to every kind's creation function, so linking this file
-// links the kinds.
+// links the kinds; they are listed when appended, in the toolkit's order.
 
 namespace Vantor::GLX::Detail {
 
@@ -28,8 +30,8 @@ Layer::Class gLine("Line", &LineLayer::Create);
 Layer::Class gFill("Fill", &FillLayer::Create);
 Layer::Class gGradient("Gradient", &GradientLayer::Create);
 Layer::Class gBorder("Border", &BorderLayer::Create);
-Layer::Class gCircle("Circle", &CircleLayer::Create);
-Layer::Class gCircleFill("CircleFill", &CircleLayer::CreateFill);
+Layer::Class gCircle("Circle", &CircleLayer::Create<false>);
+Layer::Class gCircleFill("CircleFill", &CircleLayer::Create<true>);
 Layer::Class gTriFill("TriFill", &TriangleLayer::Create);
 Layer::Class gShadow("Shadow", &ShadowGlowLayer::CreateShadow);
 Layer::Class gGlow("Glow", &ShadowGlowLayer::CreateGlow);
@@ -45,12 +47,27 @@ Layer::Class gImage("Image", &ImageLayer::Create);
 Layer::Class gText("Text", &TextLayer::Create);
 Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 
+Layer::Class* const kToolkitKinds[] = {
+    &gLine,        &gFill,      &gGradient, &gBorder,  &gCircle, &gCircleFill, &gTriFill, &gImage, &gShadow, &gGlow,
+    &gInnerShadow, &gInnerGlow, &gBarGraph, &gBoxGrid, &gText,   &gTextEdit,   &gGraphic, &gGrid,  &gSlider, &gPoti};
+
+/// Lets the first GUI library append the kinds when the program has not.
+struct Installation {
+  Installation() noexcept { gAppendToolkitLayerKinds = &AppendLayerKinds; }
+};
+
+const Installation gInstallation;
+
 }  // namespace
+
+void AppendLayerKinds() noexcept {
+  for (Layer::Class* kind : kToolkitKinds) kind->Append();
+}
 
 }  // namespace Vantor::GLX::Detail
 
-// Nothing refers to the records; every program that links this group asks
-// the linker for this symbol (kerf_unit_registrations), which brings them in.
+// Nothing refers to the installation; every program that links this group
+// asks the linker for this symbol (kerf_unit_registrations), which brings it in.
 extern "C" {
 extern const unsigned char kerf_glx_layer_kinds;
 const unsigned char kerf_glx_layer_kinds = 1;

@@ -1,7 +1,7 @@
 #include "framework/gui/layers/LineLayer.h"
 
 #include "framework/core/Conversions.h"
-#include "framework/core/Dynamic.h"
+#include "framework/gui/layers/BoundData.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/render/ValueParsers.h"
@@ -39,17 +39,6 @@ void ReadCommon(const PropertyTable& table, LineProperties& line) {
   line.flags |= LayerProperties::kIndentGiven;
 }
 
-/// The boxed T under key in object's data; a box holding fallback is made
-/// and stored there first when there is none.
-template <class T>
-Reference<ObjectOf<T>> FindOrStore(GLX::Object& object, Key32 key, const T& fallback) {
-  using Setter = Data::Detail::Setter<ObjectOf<T>>;
-  if (ObjectOf<T>* found = Setter::Get(object, key)) return Reference<ObjectOf<T>>(found);
-  Reference<ObjectOf<T>> made(new (Heap{}) ObjectOf<T>(fallback));
-  Setter::Set(object, key, *made);
-  return made;
-}
-
 }  // namespace
 
 const Layer& LineLayer::Create(const Style&, const PropertyTable& table) {
@@ -73,8 +62,8 @@ Vantor::Object& LineLayer::CreateState(GLX::Object&) const {
 }
 
 void LineLayer::Bind(GLX::Object& object, DynamicProperties& state) const {
-  state.colour = FindOrStore<Colour>(object, GetRecord().colourKey, Colour{0, 0, 0, 1})->GetValue();
-  state.offset = FindOrStore<float>(object, GetRecord().offsetKey, 0.0f);
+  state.colour = FindOrStore<ObjectOf<Colour>>(object, GetRecord().colourKey, Colour{0, 0, 0, 1})->GetValue();
+  state.offset = FindOrStore<ObjectOf<float>>(object, GetRecord().offsetKey, 0.0f);
 }
 
 }  // namespace Vantor::GLX::Detail

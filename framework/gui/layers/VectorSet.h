@@ -15,7 +15,7 @@
 //
 //   offset  size  field
 //   ------  ----  ----------------------------------------------------------
-//   0       8     "GLX0", then 0x2557F704 (the key of "VectorSet")
+//   0       8     "GLX", a zero byte, then 0x2557F704 (the key of "VectorSet")
 //   8       4     not read
 //   12      rest  a compressed LZO frame (32-bit unpacked size, LZO1X block)
 //
@@ -35,8 +35,9 @@
 
 namespace Vantor::GLX::Detail {
 
-/// "GLX0" and the key of "VectorSet", as one little-endian 64-bit value.
-inline constexpr std::uint64_t kVectorFileHeader = 0x2557F704'30584C47ull;
+/// 47 4C 58 00 04 F7 57 25: "GLX", a zero byte and the key of "VectorSet",
+/// as one little-endian 64-bit value.
+inline constexpr std::uint64_t kVectorFileHeader = 0x2557F704'00584C47ull;
 
 /// The set of the rule's "path", read and compiled anew each time with the
 /// library's compiler (made on first use); an empty path gives the null set.

@@ -23,7 +23,16 @@ void Layer::OnAlign(GLX::Object&, Reference<Vantor::Object>&, float&) const {}
 
 const Layer& NullLayer::Create(const Style&, const PropertyTable&) { return g_nulllayer; }
 
+namespace {
+
+void AppendNoKinds() noexcept {}
+
+}  // namespace
+
+void (*gAppendToolkitLayerKinds)() noexcept = &AppendNoKinds;
+
 void BuildLayerFactory(LayerFactory& factory) {
+  gAppendToolkitLayerKinds();
   for (const Layer::Class* kind = Layer::Class::GetFirst(); kind; kind = kind->GetNext())
     if (kind->enabled) factory.Retrieve(Key32(kind->GetName())) = kind->GetCreate();
 }

@@ -78,10 +78,11 @@ class NullLayer final : public Layer {
 /// The one null layer; never freed.
 extern constinit NullLayer g_nulllayer;
 
-/// The registration of one layer kind, listed at program start; declare one
-/// as a static beside the kind. Each GUI library builds its name lookup from
-/// the enabled records (a later record of a name wins), so switching a kind
-/// off takes effect with the next library.
+/// The registration of one layer kind; declare one as a static beside the
+/// kind and Append it at start-up, before the first GUI library: the list
+/// keeps the order of appending. Each GUI library builds its name lookup
+/// from the enabled records (a later record of a name wins), so switching a
+/// kind off takes effect with the next library.
 ///
 ///   | field   | meaning                                    |
 ///   |---------|--------------------------------------------|
@@ -91,7 +92,10 @@ extern constinit NullLayer g_nulllayer;
 ///   | enabled | 1 at start; 0 leaves the kind out          |
 class Layer::Class : public Vantor::Detail::StaticItem<Class> {
  public:
-  Class(CStringView name, CreateFn create) noexcept : mName(name), mCreate(create) {}
+  Class(CStringView name, CreateFn create) noexcept : StaticItem(Unlisted{}), mName(name), mCreate(create) {}
+
+  /// Lists the kind after those appended before it; once only.
+  void Append() noexcept { Link(); }
 
   CStringView GetName() const noexcept { return mName; }
   CreateFn GetCreate() const noexcept { return mCreate; }
@@ -106,7 +110,12 @@ class Layer::Class : public Vantor::Detail::StaticItem<Class> {
 /// The creation functions of the enabled kinds by the key of their names.
 using LayerFactory = Sequence<Key32, Layer::CreateFn, StandardCompare, true>;
 
-/// Fills factory from the registered kinds that are enabled.
+/// Appends the toolkit's own kinds after those listed so far, once; the
+/// layer catalogue sets it as it loads (appending nothing until then).
+extern void (*gAppendToolkitLayerKinds)() noexcept;
+
+/// Fills factory from the registered kinds that are enabled, the toolkit's
+/// own appended first where the program has not yet done so.
 void BuildLayerFactory(LayerFactory& factory);
 
 }  // namespace Detail

@@ -7,7 +7,7 @@ namespace Vantor::GLX {
 /// Scenes together: running while any of them runs. Finished scenes are
 /// clocked on until all have finished, so each must keep its end state.
 class Multi : public Animation, public AbstractSceneContainer {
-  VANTOR_OBJECT_CLASS(Multi, Animation, "GLX::Multi")
+  VANTOR_OBJECT_CLASS(Multi, Animation, "Multi")
  public:
   Multi() = default;
 

@@ -8,7 +8,7 @@ namespace Vantor::GLX {
 /// drop every carriage return (a CR LF pair keeps its line feed). Code that
 /// lays texts out by lines tests for this class (IsA<MultiLineText>).
 class MultiLineText : public Text {
-  VANTOR_OBJECT_CLASS(MultiLineText, Text, "GLX::MultiLineText")
+  VANTOR_OBJECT_CLASS(MultiLineText, Text, "MultiLineText")
  public:
   /// A copy of value without its carriage returns.
   void SetValue(const WString& value) override;

@@ -7,7 +7,7 @@ namespace Vantor::GLX {
 /// Scenes one after another, from the first, optionally starting over. The
 /// next scene starts on the tick after the one that ended the previous.
 class PlayList : public Animation, public AbstractSceneContainer {
-  VANTOR_OBJECT_CLASS(PlayList, Animation, "GLX::PlayList")
+  VANTOR_OBJECT_CLASS(PlayList, Animation, "PlayList")
  public:
   PlayList() = default;
 

@@ -44,7 +44,7 @@ namespace Vantor::GLX {
 /// Sheets come from the resource pool, one per file name, read at the scale
 /// of their first retrieval (Detail::RetrieveStyleSheet). Main thread only.
 class StyleSheet : public Style {
-  VANTOR_OBJECT_CLASS(StyleSheet, Style, "GLX::StyleSheet")
+  VANTOR_OBJECT_CLASS(StyleSheet, Style, "StyleSheet")
  public:
   using Includes = Array<Reference<StyleSheet>>;
 

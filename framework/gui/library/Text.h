@@ -10,7 +10,7 @@ namespace Vantor::GLX {
 /// the text layers draw it. A new text is empty, with room for 16
 /// characters, and not cut.
 class Text : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(Text, Vantor::Object, "GLX::Text")
+  VANTOR_OBJECT_CLASS(Text, Vantor::Object, "Text")
  public:
   /// How a text too wide for its box is shortened.
   enum Clip : unsigned char {

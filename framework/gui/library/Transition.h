@@ -22,7 +22,7 @@ namespace Detail {
 /// object gets the target style. Stored on the object under kKey, so a later
 /// change replaces it; a replaced one applies nothing when it ends.
 class Transition final : public Animation {
-  VANTOR_OBJECT_CLASS(Transition, Animation, "GLX::Detail::Transition")
+  VANTOR_OBJECT_CLASS(Transition, Animation, "Transition")
  public:
   using RefreshFn = void (*)(GLX::Object& object);
   using ApplyFn = void (*)(GLX::Object& object, Style& style);

@@ -14,6 +14,10 @@ inline constexpr float kOrientationToAlign[4] = {0, 0.5f, 1, 0};
 inline constexpr Point kAlignOrigin[9] = {{0, 0},   {0.5f, 0},   {1, 0},   {0, 0.5f}, {0.5f, 0.5f},
                                           {1, 0.5f}, {0, 1},     {0.5f, 1}, {1, 1}};
 
+/// The sign per axis that turns an offset inwards from the alignment's edge:
+/// -1 for the right column and the bottom row.
+inline constexpr Point kAlignInvert[9] = {{1, 1}, {1, 1}, {-1, 1}, {1, 1}, {1, 1}, {-1, 1}, {1, -1}, {1, -1}, {-1, -1}};
+
 /// The offset of inner in outer along one axis; not rounded.
 float Align(float outer, float inner, Orientation orientation) noexcept;
 

@@ -13,6 +13,10 @@ namespace {
 /// a sliver by the rounding of the angles summed before it.
 constexpr float kEndTolerance = 0.0001f;
 constexpr float kEllipseStep = kPi / 40;
+/// The most segments one arc appends: a long range ("range: 1e9") would
+/// otherwise ask for billions of triangles. A 256-unit circle at scale 2
+/// needs 320 a turn.
+constexpr unsigned int kMaxSegments = 8192;
 
 struct Ellipse {
   explicit Ellipse(const Rect& rect) noexcept
@@ -44,14 +48,18 @@ template <bool kFan>
 void MakeCircleSegment(Array<Point>& out, const Rect& rect, float start, float sweep, float step) {
   const float area = rect.width * rect.height;
   if (area == 0 || std::isnan(area)) return;
+  // A range bound to a Value of zero width turns infinite or NaN; it draws
+  // nothing rather than stepping towards an end it never reaches.
+  if (!std::isfinite(start) || !std::isfinite(sweep) || !std::isfinite(step)) return;
   const float end = start + sweep;
   const float lo = std::min(start, end);
   const float hi = std::max(start, end);
   const float limit = hi - kEndTolerance;
   const Ellipse ellipse(rect);
   Point rim = ellipse.At(lo);
+  unsigned int segments = 0;
   if constexpr (kFan) {
-    for (float a = lo; a < limit;) {
+    for (float a = lo; a < limit && segments < kMaxSegments; ++segments) {
       a = StepOn(a, step, hi);
       Point* triangle = Extend(out, 3);
       triangle[0] = ellipse.centre;
@@ -60,7 +68,7 @@ void MakeCircleSegment(Array<Point>& out, const Rect& rect, float start, float s
     }
   } else {
     out.Append(rim);
-    for (float a = lo; a < limit;) {
+    for (float a = lo; a < limit && segments < kMaxSegments; ++segments) {
       a = StepOn(a, step, hi);
       *Extend(out, 1) = ellipse.At(a);
     }

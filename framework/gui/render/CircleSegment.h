@@ -16,8 +16,9 @@ inline constexpr float kCornerStep = kPi / 14;
 /// Appends the arc from start to start + sweep in steps of at most step,
 /// always from the smaller angle to the larger. kFan: the sector as triangles
 /// (centre, P(a), P(b)); otherwise the rim points P(a) in order, so a zero
-/// sweep gives the single point P(start). A rect of zero (or NaN) area gives
-/// nothing.
+/// sweep gives the single point P(start). A rect of zero (or NaN) area, or a
+/// start, sweep or step that is not finite, gives nothing; one call appends
+/// at most 8192 segments.
 template <bool kFan>
 void MakeCircleSegment(Array<Point>& out, const Rect& rect, float start, float sweep, float step);
 

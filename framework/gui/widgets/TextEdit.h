@@ -17,7 +17,7 @@ inline constexpr Key32 kTextMask{"text-mask"};
 /// content its "content" child style. Named calls to the field go to the
 /// content's behaviours.
 class TextEdit : public Object {
-  VANTOR_OBJECT_CLASS(TextEdit, Object, "GLX::TextEdit")
+  VANTOR_OBJECT_CLASS(TextEdit, Object, "TextEdit")
  public:
   explicit TextEdit(bool multiLine);
 

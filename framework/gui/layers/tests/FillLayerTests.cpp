@@ -5,6 +5,7 @@
 #include "framework/gui/layers/MakeRect.h"
 #include "framework/gui/layers/tests/DrawExpectations.h"
 #include "framework/gui/layers/tests/LayerString.h"
+#include "framework/gui/layers/tests/ShapeLayerTesting.h"
 #include "framework/gui/layers/tests/UnitGraphics.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
@@ -25,22 +26,12 @@ using Detail::FillLayer;
 using Detail::FillProperties;
 using FillState = Detail::DynamicDataEx<System::Graphic>;
 
-class FillLayerTest : public HeldLibraryTest {
+class FillLayerTest : public ShapeLayerTest {
  protected:
-  Reference<const Detail::Layer> Make(const std::string& text) { return MakeLayer(text, *mStyle); }
-
-  Reference<GLX::Object> NewObject(Size size) {
-    Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-    object->SetSize(size);
-    return object;
-  }
-
   static const FillLayer& Fill(const Reference<const Detail::Layer>& layer) {
     EXPECT_TRUE(layer->IsA<FillLayer>());
     return static_cast<const FillLayer&>(*layer);
   }
-
-  Reference<Style> mStyle = MakeStyle();
 };
 
 TEST_F(FillLayerTest, APlainFillIsVariantZeroAndPaintsTheObjectWhite) {
@@ -122,15 +113,7 @@ TEST_F(FillLayerTest, AMissingBoundColourDrawsWhiteAndStoresNothing) {
 TEST_F(FillLayerTest, ARoundedFillIsRebuiltAtEveryAlignAndLetsTheOldGraphicGo) {
   const Reference<const Detail::Layer> layer = Make("Fill(corner: 2; colour: 255,128)");
   EXPECT_EQ(Fill(layer).GetIndex(), 0x10u);
-  const Reference<GLX::Object> object = NewObject({40, 20});
-  Reference<Vantor::Object> state(layer->CreateState(*object));
-  const FillState& data = static_cast<const FillState&>(*state);
-  EXPECT_EQ(data.graphic.Get(), Vantor::Detail::NullInstance<System::Graphic>::instance);
-  renderer.calls.clear();
-  float overdraw = 0;
-  layer->OnAlign(*object, state, overdraw);
-  object->SetSize({60, 30});
-  layer->OnAlign(*object, state, overdraw);
+  ExpectRebuiltAtEachAlign(*layer, *NewObject({40, 20}), {60, 30});
   ASSERT_EQ(renderer.calls.size(), 2u);
   for (unsigned int i = 0; i < 2; ++i) {
     const auto& call = renderer.calls[i];
@@ -141,11 +124,6 @@ TEST_F(FillLayerTest, ARoundedFillIsRebuiltAtEveryAlignAndLetsTheOldGraphicGo) {
     Detail::AddRoundedFill(expected, {0, 0, i ? 60.0f : 40.0f, i ? 30.0f : 20.0f}, {2, 2, 2, 2}, kNormal);
     EXPECT_EQ(call.points, std::vector<Point>(expected.begin(), expected.end()));
   }
-  EXPECT_EQ(renderer.calls[0].graphic->GetRetainCount(), 0u) << "the first build is released";
-  EXPECT_EQ(renderer.calls[1].graphic->GetRetainCount(), 1u);
-  EXPECT_EQ(data.graphic.Get(), renderer.calls[1].graphic);
-  state = Reference<Vantor::Object>(Vantor::Detail::gNullObject);
-  EXPECT_EQ(renderer.calls[1].graphic->GetRetainCount(), 0u) << "the state lets its graphic go";
 }
 
 TEST_F(FillLayerTest, AThrowingGraphicLeavesTheMatrixAsItWasAndPassesTheErrorOn) {

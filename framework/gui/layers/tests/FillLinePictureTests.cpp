@@ -1,8 +1,8 @@
+#include "framework/gui/layers/tests/LayerPictureTest.h"
+#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
-#include "framework/gui/layers/tests/LayerPictureTest.h"
-#include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/testing/picture/PictureRenderer.h"
@@ -23,40 +23,8 @@ using System::Common::Testing::Picture;
 /// Edges may round a level either way on llvmpipe.
 constexpr int kTolerance = 1;
 
-/// A picture of width by height whose pixel (x, y) has the grey level grey(x, y).
-Picture Expected(int width, int height, const std::function<int(int, int)>& grey) {
-  Picture picture{width, height, std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c)
-        picture.bytes[(static_cast<std::size_t>(y) * width + x) * 3 + c] = static_cast<unsigned char>(grey(x, y));
-  return picture;
-}
-
 /// Fills and lines on both drawing paths, at display scale 1.
-class FillLinePictureTest : public LayerPictureTest {
- protected:
-  FillLinePictureTest() : LayerPictureTest(true) {}
-
-  /// The layer of text over an object of size at place, aligned as its renderer aligns it, on a black canvas.
-  Picture DrawLayer(const char* text, Size size, Point place, int width, int height) {
-    const Reference<const Detail::Layer> layer = MakeLayer(text, *mStyle);
-    const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
-    object->SetSize(size);
-    Reference<Vantor::Object> state(Vantor::Detail::gNullObject);
-    if (layer->NeedsState()) {
-      state = &layer->CreateState(*object);
-      float overdraw = 0;
-      layer->OnAlign(*object, state, overdraw);
-    }
-    return mDrawing->Draw(width, height, {0, 0, 0, 1}, [&](System::Canvas&) {
-      Core::Matrix matrix;
-      matrix.offset = place;
-      layer->OnDraw(matrix, size, *state, false);
-    });
-  }
-
-};
+class FillLinePictureTest : public ScaleOnePictureTest {};
 
 TEST_P(FillLinePictureTest, ATranslucentRoundedFillShowsOneEvenTone) {
   const Picture drawn = DrawLayer("Fill(corner: 2; colour: 255,128)", {40, 20}, {10, 10}, 64, 40);

@@ -162,6 +162,8 @@ TEST_F(VectorSetTest, ShortForeignOrDamagedFilesGiveAnEmptySet) {
   const DamagedCase cases[] = {
       {"sixteen bytes", R"({"icons": []})", 16},
       {"foreign header", R"({"header": "474c583104f75725", "icons": [)" + fill + "]}", 0},
+      // The fourth byte is a zero, not the digit 0 the reader once took.
+      {"digit zero header", R"({"header": "474c583004f75725", "icons": [)" + fill + "]}", 0},
       {"bitmap magic", R"({"header": "10eb870b04f75725", "icons": [)" + fill + "]}", 0},
       {"icon count past the data", R"({"count": 1000000, "icons": [)" + fill + "]}", 0},
       {"element count past the data", R"({"raw": "0100000000000000000000000000804000008040ffffff7f"})", 0},

@@ -107,12 +107,12 @@ TEST_F(CircleSegmentTest, RimStepsAreAtMostTheStepAndEndOnTheLastAngle) {
 }
 
 TEST_F(CircleSegmentTest, AStepThatCannotMoveTheAngleStillEnds) {
-  // These used to loop for ever: a step of 0 or NaN, or one below the
-  // precision of the angle, never reached the end.
+  // These used to loop for ever: a step of 0, or one below the precision of
+  // the angle, never reached the end.
   const struct {
     float start;
     float step;
-  } cases[] = {{0, 0}, {0, kNaN}, {1e7f, 1e-6f}};
+  } cases[] = {{0, 0}, {0, -1}, {1e7f, 1e-6f}};
   const Rect rect{0, 0, 10, 10};
   for (const auto& c : cases) {
     Array<Point> fan;
@@ -121,6 +121,48 @@ TEST_F(CircleSegmentTest, AStepThatCannotMoveTheAngleStillEnds) {
     MakeCircleSegment<false>(rim, rect, c.start, 1.0f, c.step);
     EXPECT_EQ(fan.GetSize(), 3u) << c.step << ": one triangle to the end";
     EXPECT_EQ(rim.GetSize(), 2u) << c.step;
+  }
+}
+
+TEST_F(CircleSegmentTest, NonFiniteAnglesOrStepsAppendNothing) {
+  // A range bound to a Value over a range of zero width is infinite or NaN;
+  // an infinite end used to be stepped towards for ever.
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const struct {
+    float start;
+    float sweep;
+    float step;
+  } cases[] = {{0, kInfinity, 0.1f}, {0, -kInfinity, 0.1f}, {0, kNaN, 0.1f},   {kInfinity, 1, 0.1f},
+               {kNaN, 1, 0.1f},      {0, 1, kNaN},          {0, 1, kInfinity}, {-kInfinity, kInfinity, 0.1f}};
+  const Rect rect{0, 0, 10, 10};
+  for (const auto& c : cases) {
+    Array<Point> fan;
+    Array<Point> rim;
+    MakeCircleSegment<true>(fan, rect, c.start, c.sweep, c.step);
+    MakeCircleSegment<false>(rim, rect, c.start, c.sweep, c.step);
+    EXPECT_EQ(fan.GetSize(), 0u) << c.start << " " << c.sweep << " " << c.step;
+    EXPECT_EQ(rim.GetSize(), 0u) << c.start << " " << c.sweep << " " << c.step;
+  }
+}
+
+TEST_F(CircleSegmentTest, OneCallAppendsAtMost8192Segments) {
+  // "range: 1e9" used to ask for billions of triangles; a thousand turns of
+  // 80 segments stop at the cap, ten turns are all there.
+  const struct {
+    float sweep;
+    unsigned int least;
+    unsigned int most;
+  } cases[] = {
+      {2 * kPi * 1000, 8192, 8192}, {-2 * kPi * 1000, 8192, 8192}, {2 * kPi * 1e9f, 1, 8192}, {2 * kPi * 10, 800, 801}};
+  const Rect rect{0, 0, 256, 256};
+  for (const auto& c : cases) {
+    Array<Point> fan;
+    Array<Point> rim;
+    MakeCircleSegment<true>(fan, rect, 0, c.sweep, kPi / 40);
+    MakeCircleSegment<false>(rim, rect, 0, c.sweep, kPi / 40);
+    EXPECT_GE(fan.GetSize(), 3 * c.least) << c.sweep;
+    EXPECT_LE(fan.GetSize(), 3 * c.most) << c.sweep;
+    EXPECT_EQ(rim.GetSize(), fan.GetSize() / 3 + 1) << c.sweep << ": one rim point a segment, and the first";
   }
 }
 
@@ -144,8 +186,8 @@ TEST_F(CircleSegmentTest, PieStepsCutEveryPieIntoAtLeastFourSegments) {
     float size;
     float length;
     float step;
-  } cases[] = {{100, 0.1f, kPi / 40},  {100, 0.01f, 0.005f * kPi}, {100, -0.01f, 0.005f * kPi},
-               {100, 1, kPi / 40},    {400, 1, kPi / 125},         {100, 0, 0}};
+  } cases[] = {{100, 0.1f, kPi / 40}, {100, 0.01f, 0.005f * kPi}, {100, -0.01f, 0.005f * kPi},
+               {100, 1, kPi / 40},    {400, 1, kPi / 125},        {100, 0, 0}};
   for (const auto& c : cases)
     EXPECT_NEAR(Detail::PieStep(c.size, c.size, c.length), c.step, 1e-6f) << c.size << " " << c.length;
 }

@@ -35,7 +35,8 @@ class RecordingRenderer final : public System::Renderer {
     const System::Graphic* graphic;
   };
 
-  /// A list of coloured points: where they were read from and how many.
+  /// A list of coloured points: where they were read from, how many, and a
+  /// copy of them.
   struct ColouredCall {
     System::Primitive kind;
     const System::ColouredPoint* data;
@@ -43,6 +44,7 @@ class RecordingRenderer final : public System::Renderer {
     const System::Graphic* graphic;
     unsigned char options;
     float lineWidth;
+    std::vector<System::ColouredPoint> points;
   };
 
   std::vector<Call> calls;
@@ -79,7 +81,8 @@ class RecordingRenderer final : public System::Renderer {
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
                                     unsigned char options, float lineWidth) override {
     System::Graphic& graphic = mGraphics.emplace_back();
-    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic, options, lineWidth});
+    colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic, options, lineWidth,
+                             std::vector<System::ColouredPoint>(points.begin(), points.end())});
     return graphic;
   }
   void Clear(const Colour&) override {}

@@ -40,7 +40,7 @@ def icons(spec):
 
 def main(path, text):
     spec = json.loads(text)
-    header = bytes.fromhex(spec["header"]) if "header" in spec else b"GLX0" + struct.pack("<I", 0x2557F704)
+    header = bytes.fromhex(spec["header"]) if "header" in spec else b"GLX\x00" + struct.pack("<I", 0x2557F704)
     data = bytes.fromhex(spec["raw"]) if "raw" in spec else icons(spec)
     with open(path, "wb") as f:
         f.write(header + struct.pack("<I", 0) + struct.pack("<I", len(data)) + lzo.compress(data, 1, False))
