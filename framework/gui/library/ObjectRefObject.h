@@ -11,12 +11,12 @@ namespace Vantor::GLX::Detail {
 class ObjectRefObject final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(ObjectRefObject, Vantor::Object, "GLX::Detail::ObjectRefObject")
  public:
-  explicit ObjectRefObject(Object& object) : mObject(object) {}
+  explicit ObjectRefObject(GLX::Object& object) : mObject(object) {}
 
-  Object& Get() const noexcept { return *mObject; }
+  GLX::Object& Get() const noexcept { return *mObject; }
 
  private:
-  Reference<Object> mObject;
+  Reference<GLX::Object> mObject;
 };
 
 }  // namespace Vantor::GLX::Detail
