@@ -2,6 +2,7 @@
 
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/WeakObject.h"
+#include "framework/gui/library/SelfDrawnRenderer.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
@@ -20,17 +21,6 @@ bool SameBits(float a, float b) noexcept { return std::bit_cast<unsigned int>(a)
 class CloneView final : public Object {
   VANTOR_OBJECT_CLASS(CloneView, Object, "GLX::Detail::CloneView")
  public:
-  /// Draws the source in the clone view's stead; no background, no layout work.
-  class Renderer final : public Core::Renderer {
-   public:
-    Core::BackgroundColour GetBackgroundColour() const override { return {}; }
-    void OnAccommodate(Core::Object&, Vantor::Object&) override {}
-    void OnAlign(Core::Object&, Vantor::Object&) override {}
-    void OnDraw(Core::Matrix& matrix, Core::Object& node, bool) override {
-      static_cast<CloneView&>(node).DrawSource(matrix);
-    }
-  };
-
   explicit CloneView(Object& source) : mSource(source) { EnableOnClock(true); }
 
   void OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) override {
@@ -57,6 +47,8 @@ class CloneView final : public Object {
     Redraw();
   }
 
+  using Renderer = SelfDrawnRenderer<CloneView>;
+  friend Renderer;
   static Renderer st_renderer;
 
  private:
@@ -73,7 +65,7 @@ class CloneView final : public Object {
                                                           std::ceil(measured.height * l * (1 / g))};
   }
 
-  void DrawSource(Core::Matrix& matrix) const {
+  void Draw(Core::Matrix& matrix) const {
     Object* source = mSource.Get();
     if (!source) return;
     const Point offset = matrix.offset;

@@ -4,6 +4,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/library/SelfDrawnRenderer.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
@@ -25,17 +26,6 @@ constexpr float kMeasureEpsilon = 0.0002f;
 class Snapshot final : public Object {
   VANTOR_OBJECT_CLASS(Snapshot, Object, "GLX::Detail::Snapshot")
  public:
-  /// Draws the captured texture; no background, no layout work.
-  class Renderer final : public Core::Renderer {
-   public:
-    Core::BackgroundColour GetBackgroundColour() const override { return {}; }
-    void OnAccommodate(Core::Object&, Vantor::Object&) override {}
-    void OnAlign(Core::Object&, Vantor::Object&) override {}
-    void OnDraw(Core::Matrix& matrix, Core::Object& node, bool) override {
-      static_cast<const Snapshot&>(node).DrawGraphic(matrix);
-    }
-  };
-
   explicit Snapshot(bool mipmap) : mBitmap(&Core::desktop->GetRenderer().CreateBitmap(true, mipmap)) {}
 
   void OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) override {
@@ -47,6 +37,8 @@ class Snapshot final : public Object {
 
   void Capture(Object& source);
 
+  using Renderer = SelfDrawnRenderer<Snapshot>;
+  friend Renderer;
   static Renderer st_renderer;
 
  private:
@@ -62,7 +54,7 @@ class Snapshot final : public Object {
     snapshot.mColour.alpha = snapshot.GetLayoutData().cstyle->GetBlock().opacity;
   }
 
-  void DrawGraphic(const Core::Matrix& matrix) const {
+  void Draw(const Core::Matrix& matrix) const {
     const System::Transform transform{matrix.offset.x + GetPosition().x * matrix.scale.x,
                                       matrix.offset.y + GetPosition().y * matrix.scale.y,
                                       matrix.scale.x * mScale.x,

@@ -1,15 +1,13 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Snapshot.h"
-#include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/PictureLibraryTest.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/system/Services.h"
-#include "framework/testing/picture/PictureRenderer.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,24 +61,15 @@ class BarObject final : public Object {
   Core::Renderer& mRenderer;
 };
 
-/// The GUI library on the OpenGL renderer of the parameter's path, on the display DISPLAY names.
-class SnapshotPictureTest : public LibraryTest, public ::testing::WithParamInterface<bool> {
+/// Captures at density 1, where the renderer draws into bitmaps.
+class SnapshotPictureTest : public PictureLibraryTest {
  protected:
   void SetUp() override {
-    mDrawing = std::make_unique<System::Common::Testing::PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    mLibrary = &Aquire();
+    PictureLibraryTest::SetUp();
+    if (IsSkipped()) return;
     if (!g_canrendertotexture) GTEST_SKIP() << "the renderer cannot draw into bitmaps";
     if (System::GetMaxDpiFactor() != 1) GTEST_SKIP() << "the picture is captured at density 1";
   }
-  void TearDown() override {
-    mLibrary = nullptr;
-    mDrawing = nullptr;
-  }
-
-  std::unique_ptr<System::Common::Testing::PictureRenderer> mDrawing;
-  Reference<Library, false> mLibrary;
 };
 
 TEST_P(SnapshotPictureTest, TheCapturedPictureShowsTheSourceOverItsParentsColourWhereTheSnapshotStands) {
@@ -123,8 +112,7 @@ TEST_P(SnapshotPictureTest, TheCapturedPictureShowsTheSourceOverItsParentsColour
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels differ, the first " << (wrong.empty() ? "" : wrong[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SnapshotPictureTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Shaders" : "FixedFunction"; });
+INSTANTIATE_TEST_SUITE_P(Paths, SnapshotPictureTest, ::testing::Bool(), PathName);
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing

@@ -10,7 +10,6 @@
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/library/tests/NaturalObject.h"
 #include "framework/gui/library/tests/SizedObject.h"
-#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Window.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +25,23 @@ std::vector<Core::Object*> Children(const Core::Object& parent) {
   return children;
 }
 
-class SetContentTest : public ::testing::TestWithParam<unsigned char> {
+/// The GUI library and a container.
+class ContentTest : public ::testing::Test {
  protected:
-  Object* Recorded() {
-    auto* record = Data::Detail::Setter<Detail::ObjectRefObject>::Get(*container, Key32());
-    return record ? &record->Get() : nullptr;
-  }
-
   Reference<Vantor::Object, false> mCore{&Vantor::AquireLibrary()};
   Reference<Vantor::Object, false> mFiles{&File::AquireLibrary(Vantor::AquireLibrary())};
   Reference<File::ResourcePool> mPool{File::ResourcePool::Create("Widget tests", *File::FileSystem::Create(true))};
   Testing::MessageBoxCounter mBoxes;
   Reference<Library> mLibrary{AquireLibrary(*mPool, System::Renderer::Configuration())};
   Reference<Object> container{*new (Heap{}) Object()};
+};
+
+class SetContentTest : public ContentTest, public ::testing::WithParamInterface<unsigned char> {
+ protected:
+  Object* Recorded() {
+    auto* record = Data::Detail::Setter<Detail::ObjectRefObject>::Get(*container, Key32());
+    return record ? &record->Get() : nullptr;
+  }
 };
 
 TEST_P(SetContentTest, TheFirstChildIsPlacedAndRecordedTheNextSlidesInAlongTheFlow) {
@@ -67,16 +70,10 @@ TEST_P(SetContentTest, TheFirstChildIsPlacedAndRecordedTheNextSlidesInAlongTheFl
 INSTANTIATE_TEST_SUITE_P(Flows, SetContentTest, ::testing::Values(kFlowX, kFlowY),
                          [](const auto& info) { return info.param == kFlowY ? "AlongY" : "AlongX"; });
 
-TEST(StyleReloadFit, TheToolkitsWindowIsSizedToItsContent) {
-  Reference<Vantor::Object, false> core{&Vantor::AquireLibrary()};
-  Reference<Vantor::Object, false> files{&File::AquireLibrary(Vantor::AquireLibrary())};
-  Reference<File::ResourcePool> pool{File::ResourcePool::Create("Widget tests", *File::FileSystem::Create(true))};
-  Testing::MessageBoxCounter boxes;
-  Reference<Library> library{AquireLibrary(*pool, System::Renderer::Configuration())};
+TEST_F(ContentTest, AStyleReloadSizesTheToolkitsWindowToItsContent) {
   System::NullWindow platform;
   Reference<Window> window(new (Heap{}) Window(platform, Vantor::Detail::gNullObject));
   const Reference<Object> content(*new (Heap{}) Testing::NaturalObject({120, 80}));
-  content->EnableAutoFit(true, true);
   window->SetContent(*content);
   Detail::st_fitwindow(*window);
   EXPECT_EQ(window->GetRect().width, 120);
