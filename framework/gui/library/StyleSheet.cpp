@@ -72,25 +72,30 @@ Reference<Vantor::Object> StyleSheet::Open(File::ResourcePool::Token& token, Fil
   Reference<StyleSheet> sheet(new (Vantor::Heap{}) StyleSheet(ScaleOf(token)));
   sheet->mFileName = token.name;
   sheet->OnRemoveObject(Address::Of<IDE::ErrorRecord>(kErrorKey));
-  File::ResourcePool& pool = Core::desktop->GetResourcePool();
-  {
-    const File::FileSystem::Lock lock(pool.GetFileSystem());
-    // A plain name in an include is looked for next to this file first.
-    Reference<File::FileSystem::Locator> here =
-        File::CreateSearchPath(File::SplitFilename(sheet->mFileName).Get<0>(), Key32());
-    here->Attach(lock, true);
-    const File::FileSystem::ScopedLocator attached(*here, lock);
-    const Array<unsigned char> bytes = File::ReadToEnd(stream);
-    const File::PropertySheet::FormatImpl& format = library->GetStyleSheetFormat();
-    format.OnReset(*sheet);
-    format.OnUnpack(bytes.GetView(), *sheet, ErrorHandler(*sheet));
-  }
+  sheet->Read(stream);
   // Live reload rides on this listener; it lives exactly as long as the sheet.
   if (IDE::Global::IsEnabled()) {
-    Reference<Vantor::Object> listener(new (Vantor::Heap{}) File::ResourcePool::Listener(pool, {}));
+    StyleSheet* reloaded = sheet.Get();
+    Reference<Vantor::Object> listener(new (Vantor::Heap{}) File::ResourcePool::Listener(
+        Core::desktop->GetResourcePool(),
+        [reloaded](File::ResourcePoolNotification notification, WStringView name, WStringView) {
+          reloaded->OnLocated(notification, name);
+        }));
     sheet->OnStoreObject(Address::Of<File::ResourcePool::Listener>(Key32()), listener);
   }
   return Reference<Vantor::Object>(std::move(sheet));
+}
+
+void StyleSheet::Read(File::InStream& stream) {
+  const File::FileSystem::Lock lock(Core::desktop->GetResourcePool().GetFileSystem());
+  // A plain name in an include is looked for next to this file first.
+  Reference<File::FileSystem::Locator> here = File::CreateSearchPath(File::SplitFilename(mFileName).Get<0>(), Key32());
+  here->Attach(lock, true);
+  const File::FileSystem::ScopedLocator attached(*here, lock);
+  const Array<unsigned char> bytes = File::ReadToEnd(stream);
+  const File::PropertySheet::FormatImpl& format = library->GetStyleSheetFormat();
+  format.OnReset(*this);
+  format.OnUnpack(bytes.GetView(), *this, ErrorHandler(*this));
 }
 
 Vantor::Object& StyleSheet::operator()(Key32 key, Vantor::Object&) {

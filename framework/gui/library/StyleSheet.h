@@ -5,6 +5,7 @@
 #include "framework/core/file/InStream.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/tree/Window.h"
 #include "framework/ide/client/Client.h"
 
 // The style-sheet language, in the property-sheet text format:
@@ -82,16 +83,40 @@ class StyleSheet : public Style {
   /// The error record of the last read, or null.
   const IDE::ErrorRecord* GetError();
 
+  /// Reads the sheet again from stream into the same nodes: every value
+  /// goes (the nodes stay, with their ids, order and flags), the text is
+  /// read as Open reads it, every object of every window whose style comes
+  /// from this sheet takes its style anew, each window is sized to its
+  /// content again unless its content carries kWindowFixedSize or
+  /// kWindowUserSized, and the keyboard focus stays where it was. Blocks
+  /// that are gone leave empty nodes. The old includes go last, so a sheet
+  /// still included is kept.
+  void Refresh(File::InStream& stream);
+
  private:
   class ErrorHandler;
 
   void Include(CStringView name);
+  /// Open's read of stream into this sheet, under the file system's lock.
+  void Read(File::InStream& stream);
+  /// The live-reload listener's call: the pool found this sheet's file again.
+  void OnLocated(File::ResourcePoolNotification notification, WStringView name);
 
   WString mFileName;
   Includes mIncludes;
 };
 
+/// Boolean flags of a window's content object; either keeps the window's
+/// size when a style sheet is read again.
+inline constexpr Key32 kWindowFixedSize{0x23AFF5BCu};
+inline constexpr Key32 kWindowUserSized{0x23AFF5BDu};
+
 namespace Detail {
+
+/// Sizes a window to its content after a style sheet was read again: the
+/// widgets install their window's AutoFit; until then it does nothing.
+using WindowFitter = void (*)(Core::Window& window);
+extern WindowFitter st_fitwindow;
 
 /// The sheet of name from pool, made and read at scale when the pool holds
 /// none (a sheet it holds is returned whatever the scale), after which the

@@ -2,6 +2,7 @@
 
 #include "framework/core/AutoNull.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -26,6 +27,12 @@ void RunPasses(GLX::Object& object) {
   Core::Context scope;
   Core::Object::Internal::Visit(object);
 }
+
+/// A style sheet read again sizes the toolkit's windows to their content.
+void FitAfterReload(Core::Window& window) {
+  if (window.IsA<Window>()) static_cast<Window&>(window).AutoFit();
+}
+[[maybe_unused]] const bool gFitsAfterReload = (Detail::st_fitwindow = &FitAfterReload, true);
 
 }  // namespace
 

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "framework/gui/layers/tests/LayerString.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
-#include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/PictureLibraryTest.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Matrix.h"
-#include "framework/testing/picture/PictureRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
@@ -22,28 +18,21 @@ using System::Common::Testing::Differences;
 using System::Common::Testing::Lines;
 using System::Common::Testing::Picture;
 
-/// The GUI library on a desktop whose renderer is the OpenGL renderer of the parameter's path (true for
-/// shaders), anti-aliasing off, on the display DISPLAY names; skipped where that renderer does not start,
-/// and, for pictures drawn pixel for pixel, where the display scale is not 1.
-class LayerPictureTest : public LibraryTest, public ::testing::WithParamInterface<bool> {
+/// The GUI library on the OpenGL renderer of the parameter's path, with a plain style for the layers;
+/// for pictures drawn pixel for pixel, skipped where the display scale is not 1.
+class LayerPictureTest : public PictureLibraryTest {
  protected:
   explicit LayerPictureTest(bool scaleOne = false) : mScaleOne(scaleOne) {}
 
   void SetUp() override {
-    mDrawing = std::make_unique<System::Common::Testing::PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    mLibrary = &Aquire();
+    PictureLibraryTest::SetUp();
+    if (IsSkipped()) return;
     if (mScaleOne && mLibrary->GetMaxDensityFactor() != 1)
       GTEST_SKIP() << "the pictures are drawn at display scale 1";
   }
-  void TearDown() override {
-    mLibrary = nullptr;
-    mDrawing = nullptr;
-  }
 
   /// The layer of text over an object of size at place, aligned as its renderer aligns it, on a black canvas.
-  System::Common::Testing::Picture DrawLayer(const char* text, Size size, Point place, int width, int height) {
+  Picture DrawLayer(const char* text, Size size, Point place, int width, int height) {
     const Reference<const Detail::Layer> layer = MakeLayer(text, *mStyle);
     const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
     object->SetSize(size);
@@ -60,8 +49,6 @@ class LayerPictureTest : public LibraryTest, public ::testing::WithParamInterfac
     });
   }
 
-  std::unique_ptr<System::Common::Testing::PictureRenderer> mDrawing;
-  Reference<Library, false> mLibrary;
   Reference<Style> mStyle = MakeStyle();
 
  private:
@@ -69,9 +56,8 @@ class LayerPictureTest : public LibraryTest, public ::testing::WithParamInterfac
 };
 
 /// A picture of width by height whose pixel (x, y) has the grey level grey(x, y).
-inline System::Common::Testing::Picture Expected(int width, int height, const std::function<int(int, int)>& grey) {
-  System::Common::Testing::Picture picture{width, height,
-                                           std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3)};
+inline Picture Expected(int width, int height, const std::function<int(int, int)>& grey) {
+  Picture picture{width, height, std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 3)};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c)
@@ -84,10 +70,5 @@ class ScaleOnePictureTest : public LayerPictureTest {
  protected:
   ScaleOnePictureTest() : LayerPictureTest(true) {}
 };
-
-/// The test name of a drawing path.
-inline std::string PathName(const ::testing::TestParamInfo<bool>& path) {
-  return path.param ? "Shaders" : "FixedFunction";
-}
 
 }  // namespace Vantor::GLX::Testing

@@ -6,6 +6,8 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleTesting.h"
 #include "framework/ide/client/Client.h"
+#include "framework/ide/client/Global.h"
+#include "framework/system/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,25 @@ class StyleSheetTest : public LibraryTest {
   std::optional<StandInResources> mResources;
   Reference<Library, false> mLibrary;
   std::string mFolder;
+};
+
+/// The same with the IDE switched on, and a client of its own.
+class StyleSheetIdeTest : public StyleSheetTest {
+ protected:
+  void SetUp() override {
+    StyleSheetTest::SetUp();
+    mClient = IDE::Client::Create(IDE::Global::Enable(mSettings, *mPool, WStringView()), WStringView(L"Styles"));
+  }
+  void TearDown() override {
+    mClient = Reference<IDE::Client>();
+    EXPECT_FALSE(IDE::Global::IsEnabled());
+    StyleSheetTest::TearDown();
+  }
+
+  /// The IDE binds the platform library's debug log.
+  Reference<Vantor::Object, false> mPlatform{&System::AquireLibrary()};
+  Data::Dynamic mSettings;
+  Reference<IDE::Client> mClient;
 };
 
 }  // namespace Vantor::GLX::Testing

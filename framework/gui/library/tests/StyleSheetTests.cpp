@@ -369,25 +369,6 @@ TEST_F(StyleSheetTest, TheLibraryReadsSheetsWithTheStyleBuilderAndRefusesOtherRo
   EXPECT_EQ(&null.QueryChildByID(Key32("any"), *fallback), fallback.Get());
 }
 
-/// The same with the IDE switched on, and a client of its own.
-class StyleSheetIdeTest : public StyleSheetTest {
- protected:
-  void SetUp() override {
-    StyleSheetTest::SetUp();
-    mClient = IDE::Client::Create(IDE::Global::Enable(mSettings, *mPool, WStringView()), WStringView(L"Styles"));
-  }
-  void TearDown() override {
-    mClient = Reference<IDE::Client>();
-    EXPECT_FALSE(IDE::Global::IsEnabled());
-    StyleSheetTest::TearDown();
-  }
-
-  /// The IDE binds the platform library's debug log.
-  Reference<Vantor::Object, false> mPlatform{&System::AquireLibrary()};
-  Data::Dynamic mSettings;
-  Reference<IDE::Client> mClient;
-};
-
 TEST_F(StyleSheetIdeTest, TheClientFindsTheErrorRecordAndTheSheetCarriesItsReloadListener) {
   const WString path = Write("broken.txt", "A: { size: 1; };\n\n\nB: { size: -x; };\n");
   const Reference<StyleSheet> sheet = Detail::RetrieveStyleSheet(*mPool, path.GetView(), 1.0f, *mClient);

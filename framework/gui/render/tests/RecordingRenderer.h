@@ -51,6 +51,11 @@ class RecordingRenderer final : public System::Renderer {
   std::vector<ColouredCall> colouredCalls;
   std::vector<Reference<MemoryBitmap, false>> bitmaps;
   mutable std::vector<std::string> events;
+  /// With trackCanvases set: "CreateBitmap <alpha> <mipmap>", "Clear <r> <g> <b> <a>" (levels 0 to 255) and
+  /// the calls of the bitmaps made since (MemoryBitmap::Track), in order, and GetCurrent answers current.
+  bool trackCanvases = false;
+  std::vector<std::string> canvasCalls;
+  System::Canvas* current = nullptr;
   bool status = true;
   Configuration configuration;
 
@@ -67,7 +72,11 @@ class RecordingRenderer final : public System::Renderer {
   void EndAccess() override { events.emplace_back("EndAccess"); }
   System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
   System::Canvas& CreateBitmap(bool alpha, bool mipmap) override {
-    return *bitmaps.emplace_back(new (Heap{}) MemoryBitmap(alpha, mipmap));
+    MemoryBitmap& bitmap = *bitmaps.emplace_back(new (Heap{}) MemoryBitmap(alpha, mipmap));
+    if (!trackCanvases) return bitmap;
+    canvasCalls.push_back("CreateBitmap " + std::to_string(alpha) + " " + std::to_string(mipmap));
+    bitmap.Track(canvasCalls, current);
+    return bitmap;
   }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const Point>& points,
                                     unsigned char options, float lineWidth) override {
@@ -85,11 +94,15 @@ class RecordingRenderer final : public System::Renderer {
                              std::vector<System::ColouredPoint>(points.begin(), points.end())});
     return graphic;
   }
-  void Clear(const Colour&) override {}
+  void Clear(const Colour& colour) override {
+    if (!trackCanvases) return;
+    canvasCalls.push_back("Clear " + Level(colour.red) + " " + Level(colour.green) + " " + Level(colour.blue) + " " +
+                          Level(colour.alpha));
+  }
   void EnableBlend(bool) override {}
   void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
   void ClearMask() override {}
-  System::Canvas* GetCurrent() override { return nullptr; }
+  System::Canvas* GetCurrent() override { return trackCanvases ? current : nullptr; }
   System::Canvas& CreateBitmap(const System::BitmapInfo& info, const unsigned char* pixels, unsigned int byteCount,
                                bool mipmap) override {
     MemoryBitmap& bitmap = *bitmaps.emplace_back(new (Heap{}) MemoryBitmap(info.format >= 2, mipmap));
@@ -99,6 +112,7 @@ class RecordingRenderer final : public System::Renderer {
   }
 
  private:
+  static std::string Level(float level) { return std::to_string(static_cast<int>(level * 255 + 0.5f)); }
   static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
 
   std::deque<RecordedGraphic> mGraphics;

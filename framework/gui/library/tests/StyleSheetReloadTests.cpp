@@ -1,0 +1,175 @@
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/Object.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/library/tests/StyleSheetFixture.h"
+#include "framework/gui/render/tests/LogCapture.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Window.h"
+#include "framework/system/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+/// A window without a platform window behind it.
+class QuietWindow final : public Core::Window {
+ public:
+  QuietWindow() : Core::Window(*Vantor::Detail::NullInstance<System::Window>::instance, Vantor::Detail::gNullObject) {}
+  void OnRefresh() override {}
+  void OnClose() override {}
+};
+
+/// The windows sized to their content, in order, while it lives.
+class FittedWindows {
+ public:
+  FittedWindows() : mSaved(Detail::st_fitwindow) {
+    st_fitted.clear();
+    Detail::st_fitwindow = [](Core::Window& window) { st_fitted.push_back(&window); };
+  }
+  ~FittedWindows() { Detail::st_fitwindow = mSaved; }
+  FittedWindows(const FittedWindows&) = delete;
+  FittedWindows& operator=(const FittedWindows&) = delete;
+
+  static inline std::vector<const Core::Window*> st_fitted;
+
+ private:
+  Detail::WindowFitter mSaved;
+};
+
+constexpr char kSheet[] = "Panel: { opacity: 0.5; };\nButton: { opacity: 0.25; };\n";
+
+/// Two windows whose contents hold a panel and a button styled by one sheet
+/// in the test's folder; the sheet is rewritten and the pool's Reload run.
+template <class Base>
+class ReloadScene : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    mPath = this->Write("styles.txt", kSheet);
+    mSheet = this->Read(mPath).Get();
+    for (auto& window : mWindows) {
+      window = new (Heap{}) QuietWindow();
+      Reference<Object> content(new (Heap{}) Object());
+      window->SetContent(*content);
+    }
+    Object& content = Content(0);
+    mPanel = new (Heap{}) Object();
+    mButton = new (Heap{}) Object();
+    mPanel->SetParent(content);
+    mButton->SetParent(*mPanel);
+    mPanel->SetStyle(Node("Panel"));
+    mButton->SetStyle(Node("Button"));
+    mButton->EnableAutoFit(true, false);
+  }
+  void TearDown() override {
+    mPanel = nullptr;
+    mButton = nullptr;
+    for (auto& window : mWindows) window = nullptr;
+    mSheet = nullptr;
+    Base::TearDown();
+  }
+
+  Object& Content(unsigned int window) const { return static_cast<Object&>(mWindows[window]->GetContent()); }
+  Style& Node(const char* id) const { return mSheet->QueryChildByID(Key32(id), *mSheet); }
+  float Opacity(Object& object) const {
+    Core::Object::Internal::Refresh(object);
+    return object.GetLayoutData().cstyle->GetBlock().opacity;
+  }
+  /// Rewrites the sheet with a later file time, so that the pool sees a change, and reloads the pool.
+  void Rewrite(const std::string& text) {
+    const std::filesystem::path path = this->mFolder + "/styles.txt";
+    const auto time = std::filesystem::last_write_time(path);
+    this->Write("styles.txt", text);
+    std::filesystem::last_write_time(path, time + std::chrono::seconds(++mRewrites * 2));
+    this->mPool->Reload();
+  }
+
+  WString mPath;
+  Reference<StyleSheet, false> mSheet;
+  Reference<Core::Window, false> mWindows[2];
+  Reference<Object, false> mPanel;
+  Reference<Object, false> mButton;
+  FittedWindows mFitted;
+  int mRewrites = 0;
+};
+
+using LiveReloadTest = ReloadScene<StyleSheetIdeTest>;
+
+TEST_F(LiveReloadTest, StylesFollowTheFileAndRemovedBlocksLeaveEmptyNodes) {
+  ASSERT_EQ(Opacity(*mPanel), 0.5f);
+  ASSERT_EQ(Opacity(*mButton), 0.25f);
+  Style* panel = &Node("Panel");
+  Style* button = &Node("Button");
+  Core::desktop->SetFocus(*mButton);
+  LogCapture log;
+
+  Rewrite("Panel: { opacity: 0.75; };\n");
+
+  EXPECT_EQ(&Node("Panel"), panel) << "the nodes keep their identity";
+  EXPECT_EQ(&Node("Button"), button);
+  EXPECT_EQ(Opacity(*mPanel), 0.75f);
+  EXPECT_TRUE(Floats(*button, "opacity").empty()) << "the removed block's node holds nothing";
+  EXPECT_EQ(Opacity(*mButton), 1.0f) << "default values";
+  EXPECT_EQ(ChildIds(*mSheet), KeysOf({"Button", "Panel"})) << "the gone block stays in front";
+  EXPECT_EQ(&Core::desktop->GetFocus(), mButton.Get()) << "the focus stays";
+  std::vector<const Core::Window*> fitted = FittedWindows::st_fitted;
+  std::sort(fitted.begin(), fitted.end());
+  std::vector<const Core::Window*> windows{mWindows[0].Get(), mWindows[1].Get()};
+  std::sort(windows.begin(), windows.end());
+  EXPECT_EQ(fitted, windows) << "every window is fitted again, once";
+  EXPECT_TRUE((mButton->GetLayoutData().layout_flags & kAutoFitX) != 0) << "the auto-fit flags stay";
+  EXPECT_NE(std::find_if(log.GetLines().begin(), log.GetLines().end(),
+                         [](const std::string& line) { return line.find("Refresh") != std::string::npos &&
+                                                              line.find("styles.txt") != std::string::npos; }),
+            log.GetLines().end());
+}
+
+TEST_F(LiveReloadTest, AnErrorRecordComesWithASyntaxErrorAndGoesWithAGoodRead) {
+  EXPECT_EQ(mSheet->GetError(), nullptr);
+  Rewrite("Panel: { opacity: 0.75; };\nButton: { size: -x; };\n");
+  ASSERT_NE(mSheet->GetError(), nullptr);
+  EXPECT_EQ(mSheet->GetError()->GetValue().Get<1>(), 2u);
+  EXPECT_EQ(Opacity(*mPanel), 0.75f) << "what was read before the error";
+  Rewrite(kSheet);
+  EXPECT_EQ(mSheet->GetError(), nullptr);
+  EXPECT_EQ(Opacity(*mButton), 0.25f);
+}
+
+TEST_F(LiveReloadTest, WindowsWhoseContentIsFlaggedKeepTheirSize) {
+  SetFlag(Content(0), kWindowFixedSize, true);
+  SetFlag(Content(1), kWindowUserSized, true);
+  Rewrite("Panel: { opacity: 0.75; };\n");
+  EXPECT_EQ(Opacity(*mPanel), 0.75f) << "restyled all the same";
+  EXPECT_TRUE(FittedWindows::st_fitted.empty());
+}
+
+TEST_F(LiveReloadTest, NotificationsAboutOtherNamesChangeNothing) {
+  this->Write("styles.txt", "Panel: { opacity: 0.75; };\n");
+  mPool->Notify(File::kLocated, WStringView(L"styles.txt"), WStringView(L"styles.txt"));
+  const WString longer = Path("styles.txt2");
+  mPool->Notify(File::kLocated, longer.GetView(), longer.GetView());
+  mPool->Notify(File::kDiscarded, mPath.GetView(), WStringView());
+  EXPECT_EQ(Opacity(*mPanel), 0.5f);
+  EXPECT_TRUE(FittedWindows::st_fitted.empty());
+}
+
+using ReloadWithoutIdeTest = ReloadScene<StyleSheetTest>;
+
+TEST_F(ReloadWithoutIdeTest, ChangesNothing) {
+  Rewrite("Panel: { opacity: 0.75; };\n");
+  EXPECT_EQ(Opacity(*mPanel), 0.5f);
+  EXPECT_EQ(Opacity(*mButton), 0.25f);
+  EXPECT_TRUE(FittedWindows::st_fitted.empty());
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
