@@ -150,6 +150,9 @@ unsigned int OpenGL::AbstractBitmap::AquireRenderBuffer() {
   gl.glRenderbufferStorage(GL::kRenderbuffer, GL::kDepth24Stencil8, static_cast<int>(width), static_cast<int>(height));
   gl.glFramebufferRenderbuffer(GL::kFramebuffer, GL::kDepthAttachment, GL::kRenderbuffer, entry.depthStencil);
   gl.glFramebufferRenderbuffer(GL::kFramebuffer, GL::kStencilAttachment, GL::kRenderbuffer, entry.depthStencil);
+  // The record is usually made while a window's context is current, and that context goes before the renderer
+  // deletes the record: a binding left in it keeps the depth-stencil storage alive for good.
+  gl.glBindRenderbuffer(GL::kRenderbuffer, 0);
   pool.Append(entry);
   return entry.framebuffer;
 }

@@ -266,6 +266,7 @@ Calls NewRenderBufferCalls(unsigned int first, int width, int height) {
           Call("glRenderbufferStorage", kRenderbuffer, 0x88F0u, width, height),
           Call("glFramebufferRenderbuffer", kFramebuffer, 0x8D00u, kRenderbuffer, depthStencil),
           Call("glFramebufferRenderbuffer", kFramebuffer, 0x8D20u, kRenderbuffer, depthStencil),
+          Call("glBindRenderbuffer", kRenderbuffer, 0u),
           Call("glGetError")};
 }
 

@@ -185,6 +185,17 @@ TEST_F(CachedRendererTest, AnIdleFrameIsOneRender) {
   EXPECT_EQ(matrix.scale.y, 3);
 }
 
+TEST_F(CachedRendererTest, TheCompositeScalesThePadByTheCallerOnlyAndStretchesItByTheObject) {
+  Reference<Detail::CStyleImpl> style = MakeCachedStyle({}, {});
+  style->Edit().renderPad = {2, 3, 4, 5};
+  Reference<GLX::Object> object = MakeCachedObject(*style);
+  object->SetScale({2, 0.5f});
+  Frame(*object);
+  matrix.offset = {1, 2};
+  matrix.scale = {2, 3};
+  EXPECT_EQ(Draw(*object, false), (Events{"render b1 at 17,8 scale 424,42 opacity 1 alpha 0.5"}));
+}
+
 TEST_F(CachedRendererTest, ACacheWithAlphaBlendsOnlyAfterItsFirstBackgroundLayer) {
   RecordingLayer& first = MakeLayer("first", false);
   RecordingLayer& second = MakeLayer("second", false);

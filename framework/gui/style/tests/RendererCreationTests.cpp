@@ -107,6 +107,18 @@ TEST_F(RendererCreationTest, ACachedRendererIsReusedOnlyForItsOwnKindVariantAndS
   EXPECT_EQ(static_cast<const StandardRenderer&>(second).GetVariant(), 1u);
 }
 
+TEST_F(RendererCreationTest, AnEndingCachedRendererEmptiesTheStylesStandardSlot) {
+  Reference<Detail::CStyleImpl> style = MakeStyle({}, {}, 0.5f);
+  Reference<GLX::Object> object = MakeObject("O");
+  Reference<Core::Renderer> standard(Detail::kCreateRendererTable[CStyle::kRendererVisible](*style, *object));
+  Reference<Core::Renderer> cached(
+      Detail::kCreateRendererTable[CStyle::kRendererVisible | CStyle::kRendererTexture](*style, *object));
+  ASSERT_TRUE(cached->IsA<CachedRenderer>());
+  ASSERT_EQ(&style->GetSharedRenderer(), standard.Get()) << "a cached renderer leaves the slot alone";
+  cached = Reference<Core::Renderer>();
+  EXPECT_EQ(&style->GetSharedRenderer(), Vantor::Detail::NullInstance<Core::Renderer>::instance);
+}
+
 TEST_F(RendererCreationTest, AnInvisibleStyleNeverGetsACachedRenderer) {
   for (const float opacity : {0.0f, std::nanf("")}) {
     Reference<Detail::CStyleImpl> style = MakeCachedStyle();

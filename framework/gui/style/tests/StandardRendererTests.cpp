@@ -68,6 +68,11 @@ TEST_F(StandardRendererTest, OneRendererServesEveryObjectOfAStyleAndVariant) {
   EXPECT_NE(other.Get(), shared.Get());
   EXPECT_EQ(static_cast<const StandardRenderer&>(*other).GetVariant(), 0x03u);
   EXPECT_EQ(&compiled->GetSharedRenderer(), other.Get()) << "the newest variant takes the slot";
+  Reference<GLX::Object> later(new (Heap{}) GLX::Object());
+  Reference<Core::Renderer> third(compiled->CreateRenderer(*later));
+  EXPECT_NE(third.Get(), shared.Get()) << "the slot no longer holds the first variant";
+  EXPECT_NE(third.Get(), other.Get());
+  EXPECT_EQ(static_cast<const StandardRenderer&>(*third).GetVariant(), CStyle::kRendererVisible);
 
   Reference<const CStyle> another = Compile(*style);
   Reference<Core::Renderer> its(another->CreateRenderer(*first));

@@ -507,7 +507,7 @@ TEST_F(BitmapPixelTest, FlushCopiesTheDrawnPixelsAndLeavesTheCopyFramebufferDraw
     const BitmapReference bitmap = Make(true, false, {100, 50}, 2);
     bitmap->SetCurrent();
     const OpenGL::RenderBuffer& entry = mRenderer->renderBuffers[0];
-    EXPECT_EQ(Binding(GL_RENDERBUFFER_BINDING), static_cast<int>(entry.depthStencil)) << "left by a new entry";
+    EXPECT_EQ(Binding(GL_RENDERBUFFER_BINDING), 0) << "a new entry leaves no renderbuffer bound";
     EXPECT_EQ(Binding(GL_FRAMEBUFFER_BINDING), static_cast<int>(entry.framebuffer));
     mRenderer->Clear(Colour{1, 0, 0, 1});
     bitmap->Flush();
@@ -605,6 +605,7 @@ TEST_F(BitmapOfCreatedRendererTest, ATraceOfAPassShowsTheRenderBufferMadeAndTheC
                        "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
                        "glFramebufferRenderbuffer(target = GL_FRAMEBUFFER, attachment = GL_STENCIL_ATTACHMENT, "
                        "renderbuffertarget = GL_RENDERBUFFER, renderbuffer = 2)",
+                       "glBindRenderbuffer(target = GL_RENDERBUFFER, renderbuffer = 0)",
                        "glClear(mask = GL_COLOR_BUFFER_BIT)",
                        // Flush copies the 200 x 100 pixels of the size into the texture.
                        "glBindFramebuffer(target = GL_FRAMEBUFFER, framebuffer = 1)",
