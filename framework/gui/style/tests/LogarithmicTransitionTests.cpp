@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"half a second", 0.5f, 23},
                       EndCase{"zero ends in the starting call", 0, 1},
                       // A negative duration used to make the share left grow every tick: it never ended.
-                      EndCase{"negative counts as zero", -0.5f, 1}));
+                      EndCase{"negative counts as zero", -0.5f, 1},
+                      EndCase{"NaN ends in the starting call", std::nanf(""), 1}));
 
 TEST_F(LogarithmicTransitionTest, TicksShorterThanAMillisecondCountAsOne) {
   Reference<Animation> a = Start(CreateZoom(*view, kKey, 2, 1, 0.5f));
