@@ -5,6 +5,7 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/style/StyleTables.h"
+#include "framework/gui/style/tests/BlockFields.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +93,6 @@ Block ReferenceMerge(Block b, const Block& m, unsigned int groups) {
                                                         : b.rendererFlags & ~CStyle::kRendererTexture);
   }
   return b;
-}
-
-/// Every field, for one comparison that names what differs.
-std::vector<float> Fields(const Block& b) {
-  return {b.margin.left,    b.margin.top,     b.margin.right,    b.margin.bottom,   b.padding.left,
-          b.padding.top,    b.padding.right,  b.padding.bottom,  b.minimum.width,   b.minimum.height,
-          b.maximum.width,  b.maximum.height, b.opacity,         b.scale,           float(b.zIndex),
-          float(b.render),  b.renderPad.left, b.renderPad.top,   b.renderPad.right, b.renderPad.bottom,
-          b.transition,     float(b.hasColour), b.colour.red,    b.colour.alpha,    float(b.present),
-          float(b.layoutFlags), float(b.rendererFlags), float(b.renderPending)};
 }
 
 Reference<CStyleImpl> StyleOf(const Block& block) {
