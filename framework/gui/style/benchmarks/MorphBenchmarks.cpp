@@ -64,24 +64,34 @@ void Frame(Library& library, const std::vector<Reference<Object>>& objects) {
   for (const Reference<Object>& object : objects) Core::Object::Internal::Refresh(*object);
 }
 
+/// count objects in base, each entering its hover state.
+std::vector<Reference<Object>> StartFades(Style& base, unsigned int count) {
+  std::vector<Reference<Object>> objects;
+  for (unsigned int i = 0; i < count; ++i) {
+    objects.emplace_back(new (Heap{}) Object());
+    objects.back()->SetStyle(base);
+    objects.back()->SetState(kHoverState);
+  }
+  return objects;
+}
+
+/// The heap calls of one frame of objects, and the tick share.
+void CountFrame(benchmark::State& state, Library& library, const std::vector<Reference<Object>>& objects) {
+  Vantor::Testing::AudioThreadCounter counter;
+  Frame(library, objects);
+  counter.Stop();
+  state.counters["heap_calls"] = counter.GetHeapCalls();
+  Vantor::Testing::SetTickShare(state);
+}
+
 void OpacityMorph(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   Library& library = *GLX::library;
   const Reference<Style> base = MakeFade();
-  std::vector<Reference<Object>> objects;
-  for (unsigned int i = 0; i < kObjects; ++i) {
-    objects.emplace_back(new (Heap{}) Object());
-    objects.back()->SetStyle(*base);
-    objects.back()->SetState(kHoverState);
-  }
+  std::vector<Reference<Object>> objects = StartFades(*base, kObjects);
   Frame(library, objects);
   for (auto _ : state) Frame(library, objects);
-  const std::vector<Reference<Object>> one(objects.begin(), objects.begin() + 1);
-  Vantor::Testing::AudioThreadCounter counter;
-  Frame(library, one);
-  counter.Stop();
-  state.counters["heap_calls"] = counter.GetHeapCalls();
-  Vantor::Testing::SetTickShare(state);
+  CountFrame(state, library, {objects.begin(), objects.begin() + 1});
   objects.clear();
 }
 
@@ -91,12 +101,7 @@ void StatefulOpacityMorph(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   Library& library = *GLX::library;
   const Reference<Style> base = MakeFade(true);
-  std::vector<Reference<Object>> objects;
-  for (unsigned int i = 0; i < kStatefulObjects; ++i) {
-    objects.emplace_back(new (Heap{}) Object());
-    objects.back()->SetStyle(*base);
-    objects.back()->SetState(kHoverState);
-  }
+  std::vector<Reference<Object>> objects = StartFades(*base, kStatefulObjects);
   Frame(library, objects);
   const unsigned int before = StatefulLayer::st_states;
   std::int64_t frames = 0;
@@ -105,11 +110,7 @@ void StatefulOpacityMorph(benchmark::State& state) {
     ++frames;
   }
   state.counters["create_state"] = double(StatefulLayer::st_states - before) / double(frames);
-  Vantor::Testing::AudioThreadCounter counter;
-  Frame(library, objects);
-  counter.Stop();
-  state.counters["heap_calls"] = counter.GetHeapCalls();
-  Vantor::Testing::SetTickShare(state);
+  CountFrame(state, library, objects);
   objects.clear();
 }
 
