@@ -42,7 +42,6 @@ void SetBit(unsigned char& bits, unsigned char bit, bool on) noexcept {
 
 const CStyleImpl::CreateRendererFn* CStyleImpl::st_createrendererfns = kNoRenderers.entries;
 const CStyleImpl::ModifyByFn* CStyleImpl::st_modifybyfns = kNoMerges.entries;
-unsigned char CStyleImpl::kRenderEnable[8] = {0, 1, 1, 1, 1, 1, 1, 0};
 const Style* CStyleImpl::st_current_style = nullptr;
 bool CStyleImpl::st_layer_state = false;
 
@@ -145,8 +144,7 @@ void CStyleImpl::SetLayers(unsigned int list, const Array<CString>& strings) {
 
 void CStyleImpl::FinaliseRender() noexcept {
   mBlock.renderPending = 0;
-  kRenderEnable[kRenderAuto] = (mBlock.present & (kPresentOpacity | kPresentScale)) != 0 ? 1 : 0;
-  SetBit(mBlock.rendererFlags, kRendererTexture, kRenderEnable[mBlock.render & 7u] != 0);
+  SetBit(mBlock.rendererFlags, kRendererTexture, RendersToTexture(mBlock.render, mBlock.present));
 }
 
 void CStyleImpl::Compile(const Style& style) {

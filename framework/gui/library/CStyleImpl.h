@@ -63,9 +63,17 @@ class CStyleImpl : public CStyle {
   static const CreateRendererFn* st_createrendererfns;
   static const ModifyByFn* st_modifybyfns;
 
-  /// Whether each render mode draws through an off-screen texture; the auto
-  /// entry is rewritten by every FinaliseRender.
-  static unsigned char kRenderEnable[8];
+  /// Whether each render mode draws through an off-screen texture; auto
+  /// does while translucent or scaled (RendersToTexture).
+  static constexpr unsigned char kRenderEnable[8] = {0, 1, 1, 1, 1, 1, 1, 0};
+  /// The render enable of a render mode under the presence bits, the one
+  /// rule of compilation, merge and morph. Pure: nothing shared is written,
+  /// so any thread may ask.
+  static constexpr bool RendersToTexture(Render render, unsigned int present) noexcept {
+    const unsigned int mode = render & 7u;
+    if (mode == kRenderAuto) return (present & (kPresentOpacity | kPresentScale)) != 0;
+    return kRenderEnable[mode] != 0;
+  }
   /// The style being compiled: the string setters read its scale, the layer
   /// creators get it.
   static const Style* st_current_style;
@@ -99,9 +107,8 @@ class CStyleImpl : public CStyle {
   /// (foreground), replacing what it held: strings without a name are left
   /// out, unknown names give the null layer.
   void SetLayers(unsigned int list, const Array<CString>& strings);
-  /// Render enable: clears the pending flag, works out the auto entry of
-  /// kRenderEnable from the opacity and scale bits, and sets renderer bit 7
-  /// from the entry of the render mode.
+  /// Render enable: clears the pending flag and sets renderer bit 7 by
+  /// RendersToTexture.
   void FinaliseRender() noexcept;
 
  private:

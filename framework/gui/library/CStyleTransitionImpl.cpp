@@ -31,9 +31,14 @@ const Vantor::Object* RawLayers(const Style& style, unsigned int list) {
   return found;
 }
 
+Core::Renderer& OrdinaryRenderer(const CStyleTransitionImpl& morph, GLX::Object& object) {
+  return morph.CStyleImpl::CreateRenderer(object);
+}
+
 }  // namespace
 
 const CStyleTransitionImpl::MorphFn* CStyleTransitionImpl::st_morphfns = kNoMorphs.entries;
+CStyleTransitionImpl::CachedRendererFn CStyleTransitionImpl::st_cachedrenderer = &OrdinaryRenderer;
 
 CStyleTransitionImpl::CStyleTransitionImpl(const Style& fromStyle, const CStyle& from, const Style& toStyle,
                                            const CStyle& to)
@@ -77,11 +82,9 @@ void CStyleTransitionImpl::Morph(float t, GLX::Object& object) {
                    a.alpha * s + b.alpha * t};
 }
 
-// The cross-fade of two off-screen caches needs the cached renderer; until
-// then the morph draws through the ordinary family, its stateful layers
-// cross-fading the lists.
 Core::Renderer& CStyleTransitionImpl::CreateRenderer(GLX::Object& object) const {
-  return CStyleImpl::CreateRenderer(object);
+  if (mCached == 0) return CStyleImpl::CreateRenderer(object);
+  return st_cachedrenderer(*this, object);
 }
 
 }  // namespace Vantor::GLX::Detail

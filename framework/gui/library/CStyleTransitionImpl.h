@@ -38,11 +38,17 @@ class CStyleTransitionImpl final : public CStyleImpl {
   /// The 256 routines in use: until the style renderers install theirs, a
   /// blend changes nothing and marks the object for redraw.
   static const MorphFn* st_morphfns;
+  using CachedRendererFn = Core::Renderer& (*)(const CStyleTransitionImpl& morph, GLX::Object& object);
+  /// The renderer of a cached cross-fade: until the style renderers install
+  /// theirs, the ordinary family's, its stateful layers cross-fading the lists.
+  static CachedRendererFn st_cachedrenderer;
 
   /// The morph of fromStyle into toStyle (whose raw layer lists decide
   /// where layers cross-fade), with the compiled forms of both.
   CStyleTransitionImpl(const Style& fromStyle, const CStyle& from, const Style& toStyle, const CStyle& to);
 
+  /// With cached, one renderer over two cached renderers of the ends
+  /// (st_cachedrenderer); else as any compiled style.
   Core::Renderer& CreateRenderer(GLX::Object& object) const override;
 
   const CStyleImpl& GetFrom() const noexcept { return *mFrom; }

@@ -15,6 +15,7 @@
 #include "framework/gui/tree/Log.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/gui/tree/Renderer.h"
+#include "framework/gui/tree/Window.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Services.h"
 
@@ -27,6 +28,39 @@ using NullObjects = Vantor::Detail::AutoLibrary<kLibraryKey>;
 // The null object is the library's: it serves the tree's slot and the
 // styled object's.
 Vantor::Detail::AutoNullInPlace<kLibraryKey, Library::NullObject, Object, Core::Object> gNullObject(kNullRankObject);
+
+/// The null window of a program without the widgets, which register the
+/// top-level one: an object outside every window still has a window to ask
+/// for the mouse position.
+class FallbackWindow final : public Core::Window {
+ public:
+  void OnRefresh() override {}
+  void OnClose() override {}
+};
+
+/// Makes the fallback only when no group registered a null window.
+class FallbackNullWindow final : public Vantor::Detail::AutoNull<kLibraryKey> {
+ public:
+  FallbackNullWindow() noexcept : AutoNull(kNullRankWindow) {}
+
+  void OnInit() override {
+    if (Vantor::Detail::NullInstance<Core::Window>::instance) return;
+    Vantor::Detail::NullInstance<Core::Window>::instance = ::new (static_cast<void*>(mStorage)) FallbackWindow();
+    mMade = true;
+  }
+  void OnDeinit() override {
+    if (!mMade) return;
+    Vantor::Detail::NullInstance<Core::Window>::instance->~Window();
+    Vantor::Detail::NullInstance<Core::Window>::instance = nullptr;
+    mMade = false;
+  }
+
+ private:
+  alignas(FallbackWindow) unsigned char mStorage[sizeof(FallbackWindow)];
+  bool mMade = false;
+};
+
+FallbackNullWindow gFallbackNullWindow;
 
 /// The null colour: white.
 struct NullColour : Colour {

@@ -31,6 +31,10 @@ class Library : public Vantor::Object {
  public:
   /// The null object: the parent of every root, its own parent.
   class NullObject;
+  /// The null window, the window of every object outside a real one: a
+  /// top-level window of the widgets, which define it, over no platform
+  /// window.
+  class Window;
   /// The null compiled style: the defaults, never drawn through a texture,
   /// answering the null renderer.
   class NullCStyle;
@@ -128,11 +132,16 @@ class Library : public Vantor::Object {
   Reference<Vantor::Object> mNullState{Vantor::Detail::gNullObject};
 };
 
-/// Takes every message, so a walk past a root ends here. Its input hooks
-/// do nothing: it is shared, so it carries no state and accepts no drop.
+/// Takes every message, so a walk past a root ends here: being its own
+/// parent, a refusal would leave the walk without an end. It applies no
+/// style and chooses no layout functions. Its input hooks do nothing: it is
+/// shared, so it carries no state and accepts no drop.
 class Library::NullObject final : public GLX::Object {
+  VANTOR_OBJECT_CLASS(NullObject, GLX::Object, "GLX::Library::NullObject")
  public:
   bool OnMessage(GLX::Object&, Msg&) override { return true; }
+  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
+  void OnSetStyle(const Style&) override {}
   void OnFocus() override {}
   void OnLoseFocus() override {}
   void OnMouseEnter() override {}

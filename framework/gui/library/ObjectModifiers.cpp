@@ -1,5 +1,8 @@
 #include "framework/gui/library/ObjectHelpers.h"
 
+#include "framework/core/NullInstance.h"
+#include "framework/gui/library/CStyleImpl.h"
+
 #include <cstring>
 
 // The keyed-modifier helpers: each stores a new compiled style only when the
@@ -74,7 +77,12 @@ float GetMagnification(const Object& object, Key32 key) { return object.SearchMo
 void SetBounds(Object& object, Key32 key, const Size& minimum, const Size& maximum) {
   const CStyle& mod = object.SearchMod(key);
   if (SameBits(minimum, mod.GetBlock().minimum) && SameBits(maximum, mod.GetBlock().maximum)) return;
-  StoreBounds(object, key, mod, minimum, maximum);
+  if (&mod != Vantor::Detail::NullInstance<CStyle>::instance) return StoreBounds(object, key, mod, minimum, maximum);
+  // A first bounds modifier starts from the defaults: the null style's render
+  // group ("false") would keep the object out of its cache, and ClearBounds
+  // could then never remove the modifier.
+  const Detail::CStyleImpl defaults;
+  StoreBounds(object, key, defaults, minimum, maximum);
 }
 
 void ClearBounds(Object& object, Key32 key) {

@@ -86,6 +86,14 @@ class KeptTransform {
   float mOpacity;
 };
 
+/// Step 2's offset and scale: matrix in node's own units.
+inline void EnterNode(Core::Matrix& matrix, const Core::Object& node) noexcept {
+  const Point& position = node.GetPosition();
+  const Scale& own = node.GetScale();
+  matrix.offset = {position.x * matrix.scale.x + matrix.offset.x, position.y * matrix.scale.y + matrix.offset.y};
+  matrix.scale = {matrix.scale.x * own.x, matrix.scale.y * own.y};
+}
+
 /// Steps 4 to 7.
 template <unsigned int kVariant, class Parts>
 void DrawContent(Core::Matrix& matrix, Core::Object& node, bool changed, const CStyle& style, const Parts& parts) {
@@ -102,10 +110,7 @@ void DrawObject(Core::Matrix& matrix, Core::Object& node, bool changed, const CS
   constexpr bool kClipY = (kVariant & CStyle::kRendererClipY) != 0;
   if constexpr ((kVariant & CStyle::kRendererVisible) != 0) {
     const KeptTransform kept(matrix);
-    const Point& position = node.GetPosition();
-    const Scale& own = node.GetScale();
-    matrix.offset = {position.x * matrix.scale.x + matrix.offset.x, position.y * matrix.scale.y + matrix.offset.y};
-    matrix.scale = {matrix.scale.x * own.x, matrix.scale.y * own.y};
+    EnterNode(matrix, node);
     matrix.opacity = matrix.opacity * style.GetBlock().opacity;
     if constexpr (kClipX || kClipY) {
       const ClipRect keptClip{{matrix.clip[0], matrix.clip[1], matrix.clip[2], matrix.clip[3]}};

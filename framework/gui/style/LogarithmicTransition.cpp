@@ -65,8 +65,13 @@ void LogarithmicTransition<kZoom>::OnSkip() {
   if (!object) return;
   if constexpr (kZoom)
     SetMagnification(*object, mKey, mTarget, CStyle::kRenderAuto);
-  else
+  else {
+    // Pinned first, so that the end step releases a pin of this key (a
+    // clear of none would store one), then ended as after the last tick: a
+    // pin kept for ever would leave the object deaf to its content.
     Pin(*object, Rounded(mTarget));
+    Finish(*object);
+  }
 }
 
 template <bool kZoom>

@@ -19,8 +19,9 @@ inline constexpr float kShortestTick = 0.001f;
 /// at first, ending once less than 1/512 is left (after about 1.074 times
 /// the duration). kZoom animates the magnification; otherwise the size
 /// along the parent's flow axis, pinned to whole pixels, which is let go at
-/// the end when the target is not below the object's natural size. Made by
-/// CreateResize and CreateZoom (the forms without a transfer function).
+/// the end, and when skipped, while the target is not below the object's
+/// natural size. Made by CreateResize and CreateZoom (the forms without a
+/// transfer function).
 ///
 ///   field      meaning
 ///   ---------  ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "framework/gui/style/StyleTables.h"
 
+#include "framework/gui/style/CachedMorphRenderer.h"
 #include "framework/gui/style/LogarithmicTransition.h"
 
 namespace Vantor::GLX::Detail {
@@ -12,6 +13,7 @@ struct Installation {
     CStyleImpl::st_createrendererfns = kCreateRendererTable;
     CStyleImpl::st_modifybyfns = kModifyByTable;
     CStyleTransitionImpl::st_morphfns = kMorphTable;
+    CStyleTransitionImpl::st_cachedrenderer = &CachedMorphRenderer::Share;
     st_transitionmakers[0] = kTransitionMakers[0];
     st_transitionmakers[1] = kTransitionMakers[1];
   }

@@ -12,7 +12,7 @@ namespace Vantor::GLX {
 namespace {
 
 // The null window is the widgets': it serves the tree's slot and the top-level window's.
-Vantor::Detail::AutoNullInPlace<kLibraryKey, Window, Core::Window> gNullWindow(kNullRankWindow);
+Vantor::Detail::AutoNullInPlace<kLibraryKey, Library::Window, Window, Core::Window> gNullWindow(kNullRankWindow);
 
 GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
 

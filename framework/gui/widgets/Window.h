@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/tree/Window.h"
 
@@ -66,5 +67,9 @@ class Window::Container : public GLX::Object {
   /// Never takes the pointer itself; its children do.
   GLX::Object mForeground;
 };
+
+/// The null window: a top-level window with nothing of its own, made by
+/// the library after the null object and destroyed before it.
+class Library::Window final : public GLX::Window {};
 
 }  // namespace Vantor::GLX

@@ -3,6 +3,8 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/RecycleAlloc.h"
 #include "framework/core/Singleton.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
 #include "framework/gui/render/Workspaces.h"
@@ -73,6 +75,44 @@ TEST_F(LibraryTest, TheNullObjectIsItsOwnParentInTheNullWindow) {
   EXPECT_TRUE(null.IsA<Library::NullObject>());
   null.Accommodate();
   EXPECT_TRUE(null.GetDirtyBits() & Core::Object::kDirtyAccommodate) << "marking stops at the null object";
+}
+
+void MeasureNothing(Core::Object&, Vantor::Object&) {}
+void AlignNothing(Core::Object&, Vantor::Object&) {}
+
+TEST_F(LibraryTest, TheNullObjectHasItsOwnRecordAndAppliesNoStyle) {
+  Reference<Library> held(Aquire());
+  Object& null = *Vantor::Detail::NullInstance<Object>::instance;
+  const ObjectClass& record = null.GetClass();
+  EXPECT_STREQ(record.GetName(), "GLX::Library::NullObject");
+  EXPECT_EQ(record.GetKey(), Key32("GLX::Library::NullObject"));
+  EXPECT_EQ(record.GetParent(), &Object::kObjectType);
+  EXPECT_NE(record.GetTypeIndex(), Object::kObjectType.GetTypeIndex());
+  null.SetStyle(*new (Heap{}) Style(1, Key32("Probe")));
+  Core::Object::LayoutFn accommodate = &MeasureNothing;
+  Core::Object::LayoutFn align = &AlignNothing;
+  null.OnSetLayout(null.GetLayoutData(), accommodate, align);
+  EXPECT_EQ(accommodate, &MeasureNothing) << "both functions stay as passed in";
+  EXPECT_EQ(align, &AlignNothing);
+  EXPECT_EQ(&null.GetRenderer(), Vantor::Detail::NullInstance<Core::Renderer>::instance) << "no style applied";
+}
+
+TEST_F(LibraryTest, WithoutARegisteredNullWindowTheLibraryMakesOneSoTheMouseCanBeRead) {
+  // As in a program that links no top-level window: once this used to crash.
+  Core::Window*& slot = Vantor::Detail::NullInstance<Core::Window>::instance;
+  Core::Window* const registered = slot;
+  slot = nullptr;
+  {
+    Reference<Library> held(Aquire());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot, registered);
+    Reference<Object> object(new (Heap{}) Object());
+    EXPECT_EQ(&object->GetWindow(), slot);
+    EXPECT_FALSE(object->HasWindow());
+    EXPECT_EQ(GetMousePosition(*object), (Point{-1024, -1024}));
+  }
+  EXPECT_EQ(slot, nullptr) << "the library's own window went with it";
+  slot = registered;
 }
 
 TEST_F(LibraryTest, TheNullColourIsWhite) {

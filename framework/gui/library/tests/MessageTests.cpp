@@ -231,6 +231,19 @@ TEST_F(MessageTest, SendToTheNullObjectIsTaken) {
   EXPECT_TRUE(leaf->Send(ping, *Vantor::Detail::NullInstance<Object>::instance));
 }
 
+TEST_F(MessageTest, TheNullObjectTakesWhatNobodyTookWithoutAskingItsHandlerOrDelegates) {
+  Object& null = *Vantor::Detail::NullInstance<Object>::instance;
+  null.SetHandler(kPing, Recorder("null.handler", true));
+  null.SetDelegate(Key32("Probe"), Recorder("null.delegate", true));
+  Event emitted(kPing);
+  EXPECT_EQ(&leaf->Emit(emitted), &null);
+  Event sent(kPing);
+  EXPECT_TRUE(leaf->Send(sent, null));
+  null.ClearHandler(kPing);
+  null.ClearDelegate(Key32("Probe"));
+  EXPECT_EQ(log, (Log{"leaf.msg", "mid.msg", "root.msg"})) << "the null object's own answer ends both";
+}
+
 TEST_F(MessageTest, EmitFromTheNullObjectReachesNoHandler) {
   Event ping(kPing);
   EXPECT_EQ(&Vantor::Detail::NullInstance<Object>::instance->Emit(ping), &Null());

@@ -153,6 +153,17 @@ TEST_F(ObjectHelpersTest, ClearingTheOpacityOfABoundedModifierKeepsTheBounds) {
   EXPECT_EQ(GetBounds(child, kMod).first, (Size{10, 0}));
 }
 
+TEST_F(ObjectHelpersTest, AFirstBoundsModifierCarriesNoRenderModeSoItsClearRemovesIt) {
+  // Made from the null style, it used to carry its "false" render mode: the
+  // object stayed uncached, and the modifier stayed after ClearBounds.
+  SetBounds(child, kMod, {10, 0}, {10, 1e9f});
+  const Detail::CStyle::Block& bounds = child.SearchMod(kMod).GetBlock();
+  EXPECT_EQ(bounds.present, Detail::CStyle::kPresentMinimum | Detail::CStyle::kPresentMaximum);
+  EXPECT_EQ(bounds.render, Detail::CStyle::kRenderAuto);
+  ClearBounds(child, kMod);
+  EXPECT_EQ(&child.SearchMod(kMod), &NullModifier());
+}
+
 TEST(ObjectHelpers, DragStartsOnlyBeyondTheThreshold) {
   const struct {
     Point offset;

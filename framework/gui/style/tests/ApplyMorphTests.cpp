@@ -2,9 +2,11 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/style/tests/BlockFields.h"
 #include "framework/gui/tree/ObjectInternal.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 namespace Vantor::GLX::Testing {
@@ -163,6 +165,100 @@ TEST_P(ApplyMorph, BlendsTheGroupsEitherEndGivesAndMarksThePassTheyNeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyMorph, ::testing::ValuesIn(kMorphCases));
+
+using ApplyMorphTest = HeldLibraryTest;
+
+/// The blend rules, one run-time test per group, and the pass each needs.
+Block ReferenceMorph(Block m, const Block& a, const Block& b, float t, unsigned int groups) {
+  if (groups == 0) return m;
+  const auto formA = [t](float from, float to) { return from * (1 - t) + to * t; };
+  const auto formB = [t](float from, float to) { return from + (to - from) * t; };
+  if (groups & 0x01) {
+    m.zIndex = b.zIndex;
+    m.present |= CStyle::kPresentZIndex;
+  }
+  if (groups & 0x02) {
+    m.margin = {formA(a.margin.left, b.margin.left), formA(a.margin.top, b.margin.top),
+                formA(a.margin.right, b.margin.right), formA(a.margin.bottom, b.margin.bottom)};
+    m.present |= CStyle::kPresentMargin;
+  }
+  if (groups & 0x04) {
+    m.padding = {formA(a.padding.left, b.padding.left), formA(a.padding.top, b.padding.top),
+                 formA(a.padding.right, b.padding.right), formA(a.padding.bottom, b.padding.bottom)};
+    m.present |= CStyle::kPresentPadding;
+    m.layoutFlags |= CStyle::kLayoutPadding;
+  }
+  if (groups & 0x08) {
+    m.minimum = {formB(a.minimum.width, b.minimum.width), formB(a.minimum.height, b.minimum.height)};
+    m.present |= CStyle::kPresentMinimum;
+  }
+  if (groups & 0x10) {
+    m.maximum = {formB(a.maximum.width, b.maximum.width), formB(a.maximum.height, b.maximum.height)};
+    m.present |= CStyle::kPresentMaximum;
+    m.layoutFlags |= CStyle::kLayoutBounds;
+  }
+  if (groups & 0x20) {
+    const float v = formB(a.opacity, b.opacity);
+    m.opacity = std::isnan(v) ? 0 : (v >= 1 ? 1 : std::max(v, 0.0f));
+    m.present |= CStyle::kPresentOpacity;
+    m.renderPending = 1;
+  }
+  if (groups & 0x40) {
+    const float v = formB(a.scale, b.scale);
+    m.scale = v == 1 || std::isnan(v) ? 1 : std::max(v, 0.0001f);
+    m.present |= CStyle::kPresentScale;
+    const bool bounded = m.scale != 1 || (m.present & CStyle::kPresentMaximum) != 0;
+    m.layoutFlags = static_cast<unsigned char>(bounded ? m.layoutFlags | CStyle::kLayoutBounds
+                                                       : m.layoutFlags & ~CStyle::kLayoutBounds);
+    m.renderPending = 1;
+  }
+  if (m.renderPending) {
+    m.renderPending = 0;
+    const bool cached = CStyleImpl::RendersToTexture(m.render, m.present);
+    m.rendererFlags = static_cast<unsigned char>(cached ? m.rendererFlags | CStyle::kRendererTexture
+                                                        : m.rendererFlags & ~CStyle::kRendererTexture);
+  }
+  return m;
+}
+
+unsigned char ReferenceMark(unsigned int groups) {
+  if (groups & 0x5F) return Core::Object::kDirtyAccommodate;
+  return groups & 0x20 ? Core::Object::kDirtyRealign : Core::Object::kDirtyRedraw;
+}
+
+Block End(float value, CStyle::Render render) {
+  Block b;
+  b.zIndex = static_cast<unsigned char>(value);
+  b.margin = {value, 2 * value, 3 * value, 4 * value};
+  b.padding = {value, value, 0, 1};
+  b.minimum = {value, 10};
+  b.maximum = {100 * value, 50};
+  b.opacity = value / 4;
+  b.scale = value / 2;
+  b.render = render;
+  b.colour = {value / 8, 0, 0, 1};
+  return b;
+}
+
+TEST_F(ApplyMorphTest, EveryRoutineBlendsAndMarksAsTheRunTimeReference) {
+  Reference<CStyleImpl> from(new (Vantor::Heap{}) CStyleImpl());
+  Reference<CStyleImpl> to(new (Vantor::Heap{}) CStyleImpl());
+  from->Edit() = End(1, CStyle::kRenderAuto);
+  to->Edit() = End(3, CStyle::kRenderX2);
+  Reference<GLX::Object> object(new (Vantor::Heap{}) GLX::Object());
+  for (unsigned int groups = 0; groups < 256; ++groups) {
+    Block start = from->GetBlock();
+    start.present = static_cast<unsigned short>(groups | CStyle::kPresentBackground);
+    start.renderPending = groups & 1;
+    Reference<CStyleImpl> morph(new (Vantor::Heap{}) CStyleImpl());
+    morph->Edit() = start;
+    Core::Object::Internal::Refresh(*object);
+    CStyleTransitionImpl::st_morphfns[groups](*morph, *from, *to, 0.3f, *object);
+    ASSERT_EQ(Fields(morph->GetBlock()), Fields(ReferenceMorph(start, from->GetBlock(), to->GetBlock(), 0.3f, groups)))
+        << "groups 0x" << std::hex << groups;
+    ASSERT_EQ(object->GetDirtyBits(), ReferenceMark(groups)) << "groups 0x" << std::hex << groups;
+  }
+}
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing

@@ -4,6 +4,9 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/NaturalObject.h"
+#include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/style/CachedRenderer.h"
+#include "framework/gui/tree/ObjectInternal.h"
 
 #include <cmath>
 #include <vector>
@@ -117,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"half a second", 0.5f, 23},
                       EndCase{"zero ends in the starting call", 0, 1},
                       // A negative duration used to make the share left grow every tick: it never ended.
-                      EndCase{"negative counts as zero", -0.5f, 1}));
+                      EndCase{"negative counts as zero", -0.5f, 1},
+                      EndCase{"NaN ends in the starting call", std::nanf(""), 1}));
 
 TEST_F(LogarithmicTransitionTest, TicksShorterThanAMillisecondCountAsOne) {
   Reference<Animation> a = Start(CreateZoom(*view, kKey, 2, 1, 0.5f));
@@ -144,11 +148,41 @@ TEST_F(LogarithmicTransitionTest, ZoomToOneEndsWithTheMagnificationCleared) {
 TEST_F(LogarithmicTransitionTest, StartedWithAnimationsOffJumpsToTheTargetInTheCall) {
   const AnimationScope still(false);
   Reference<Animation> resize = Start(CreateResize(*view, kKey, 0, 100, 0.5f));
-  EXPECT_EQ(PinnedMaximum().width, 100) << "pinned, though the target is the natural size";
+  // A skipped resize used to stay pinned at its target, so that an entered
+  // object stopped following its content.
+  EXPECT_EQ(&view->SearchMod(kKey), &NullModifier()) << "the natural size reached: no pin is left";
+  Reference<Animation> exit = Start(CreateResize(*view, Key32("exit"), 100, 0, 0.5f));
+  EXPECT_EQ(GetBounds(*view, Key32("exit")).second.width, 0) << "below the natural size the target stays pinned";
+  SetBounds(*view, Key32("exit"), {3, 0}, {3, 1e9f});
+  EXPECT_FALSE(exit->Process(0.025f));
+  EXPECT_EQ(GetBounds(*view, Key32("exit")).second.width, 3) << "a skipped transition does nothing more";
   Reference<Animation> zoom = Start(CreateZoom(*view, Key32("zoom"), 0, 1, 0.5f));
   EXPECT_EQ(GetMagnification(*view, Key32("zoom")), 1);
   EXPECT_NE(&view->SearchMod(Key32("zoom")), &NullModifier()) << "skipping sets the target even when it is 1";
   EXPECT_FALSE(zoom->Process(0.025f));
+}
+
+TEST_F(LogarithmicTransitionTest, AnObjectRenderedToATextureIsCachedWhileAndAfterItIsResized) {
+  // The pins used to carry the null style's render mode "false": uncached
+  // while resizing, and, as the cleared modifier stayed, for ever after.
+  const unsigned char flags = kCreateRendererFlags;
+  kCreateRendererFlags = 255;
+  Reference<Style> style = MakeStyle();
+  Put(*style, "render", Key32("x2"));
+  view->SetStyle(*style);
+  Core::Object::Internal::Refresh(*view);
+  EXPECT_TRUE(view->GetRenderer().IsA<Detail::CachedRenderer>());
+  Reference<Animation> resize = Start(CreateResize(*view, kKey, 0, 100, 0.5f));
+  std::vector<bool> cached;
+  do {
+    Core::Object::Internal::Refresh(*view);
+    cached.push_back(view->GetRenderer().IsA<Detail::CachedRenderer>());
+  } while (resize->Process(0.025f));
+  Core::Object::Internal::Refresh(*view);
+  cached.push_back(view->GetRenderer().IsA<Detail::CachedRenderer>());
+  kCreateRendererFlags = flags;
+  EXPECT_EQ(cached, std::vector<bool>(cached.size(), true));
+  EXPECT_EQ(&view->SearchMod(kKey), &NullModifier());
 }
 
 TEST_F(LogarithmicTransitionTest, AStoppedTransitionKeepsItsLastValue) {

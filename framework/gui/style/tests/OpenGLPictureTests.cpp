@@ -1,6 +1,7 @@
 // The style renderers drawing through the OpenGL renderer on the display
 // DISPLAY names, on both drawing paths, read back from the window canvas.
 
+#include "framework/gui/style/CachedMorphRenderer.h"
 #include "framework/gui/style/CachedRenderer.h"
 
 #include "framework/gui/library/LayoutData.h"
@@ -9,6 +10,7 @@
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/style/tests/RendererRecorder.h"
 #include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/testing/picture/PictureRenderer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vantor::GLX::Testing {
 namespace {
@@ -27,6 +30,20 @@ using Rgb = std::array<int, 3>;
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kBlue{0, 0, 255};
+
+/// Fills its object's box in one colour: the layer kinds "PictureRed" and
+/// "PictureBlue" of these tests.
+template <int kRedChannel, int kBlueChannel>
+class SolidLayer final : public Detail::Layer {
+ public:
+  static const Detail::Layer& Create(const Style&, const Detail::PropertyTable&) { return *new (Heap{}) SolidLayer(); }
+  void OnDraw(Core::Matrix& matrix, const Size& size, Vantor::Object&, bool) const override {
+    Detail::FillBackground(matrix, size, {kRedChannel / 255.0f, 0, kBlueChannel / 255.0f, 1});
+  }
+};
+
+Detail::Layer::Class gPictureRed("PictureRed", &SolidLayer<255, 0>::Create);
+Detail::Layer::Class gPictureBlue("PictureBlue", &SolidLayer<0, 255>::Create);
 
 /// The GUI library on a desktop whose renderer is the OpenGL renderer of the
 /// parameter's path (true for shaders).
@@ -117,6 +134,52 @@ TEST_P(OpenGLPictureTest, AHalfOpaqueCacheBlendsItsContentOnceOverTheWindow) {
   }
   EXPECT_EQ(picture.At(10, 10), (Rgb{255, 255, 255})) << "outside the object the window shows";
   EXPECT_EQ(picture.At(121, 71), (Rgb{255, 255, 255}));
+}
+
+TEST_P(OpenGLPictureTest, AHoverCrossFadeOfLayerListsDrawsThroughTwoCachesOfItsOwn) {
+  if (kCreateRendererFlags != 255) GTEST_SKIP() << "the renderer has no framebuffer objects";
+  Reference<Style> base = MakeStyle();
+  PutLayers(*base, "bg", {"PictureRed()"});
+  Put(*base, "render", Key32("true"));
+  PutNumbers(*base, "size", {100, 50});
+  Style& hover = AddState(*base, kHover);
+  PutLayers(hover, "bg", {"PictureBlue()"});
+  PutNumbers(hover, "transition", {0.2f});
+  Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetStyle(*base);
+  Core::Object::Internal::Refresh(*object);
+  object->SetRect({20, 20, 100, 50});
+  ASSERT_TRUE(object->GetRenderer().IsA<Detail::CachedRenderer>());
+  const Detail::CachedBitmap& own = Detail::CachedBitmap::Aquire(*object, Key32());
+
+  object->SetState(kHoverState);
+  std::vector<Rgb> pixels;
+  for (int frame = 0; frame < 20; ++frame) {
+    Core::Object::Internal::Refresh(*object);
+    const Core::Renderer& renderer = object->GetRenderer();
+    if (!renderer.IsA<Detail::CachedMorphRenderer>()) break;
+    const auto& morph = static_cast<const Detail::CachedMorphRenderer&>(renderer);
+    const auto& from = static_cast<const Detail::CachedRenderer&>(morph.GetFrom());
+    const auto& to = static_cast<const Detail::CachedRenderer&>(morph.GetTo());
+    EXPECT_EQ(&from.GetCache(), &Detail::CachedBitmap::Aquire(*object, Key32(0x7C96F1D9u)));
+    EXPECT_EQ(&to.GetCache(), &Detail::CachedBitmap::Aquire(*object, Key32(0x005979A8u)));
+    EXPECT_NE(&from.GetCache(), &own);
+    EXPECT_NE(&to.GetCache(), &own);
+    const Picture picture = DrawWindow(*object, kBlack);
+    ASSERT_EQ(picture.width, 200) << "the window could not be read back";
+    pixels.push_back(picture.At(70, 45));
+    mLibrary->GetPlayer().Tick(0.025f);
+  }
+  ASSERT_GE(pixels.size(), 5u) << "the cross-fade drew through the cached morph renderer";
+  ASSERT_LT(pixels.size(), 20u) << "and ended";
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    EXPECT_LE(pixels[i][0], pixels[i - 1][0]) << "red fades out, frame " << i;
+    EXPECT_GE(pixels[i][2], pixels[i - 1][2]) << "blue fades in, frame " << i;
+  }
+  EXPECT_GT(pixels.front()[0], pixels.back()[0]);
+  EXPECT_LT(pixels.front()[2], pixels.back()[2]);
+  Core::Object::Internal::Refresh(*object);
+  EXPECT_EQ(DrawWindow(*object, kBlack).At(70, 45), kBlue) << "the entered style at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, OpenGLPictureTest, ::testing::Bool(),

@@ -8,9 +8,13 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
+#include "framework/gui/render/tests/LogCapture.h"
 #include "framework/gui/tree/Desktop.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Vantor::GLX {
 namespace {
@@ -52,6 +56,31 @@ TEST_F(WindowTest, TheNullWindowIsATopLevelWindowWithAnEmptyContainer) {
   EXPECT_TRUE(null.Core::Window::GetContent().IsA<Window::Container>());
   EXPECT_EQ(Core::Desktop::GetNumWindow(), 0u);
   EXPECT_EQ(&Null().GetWindow(), static_cast<Core::Window*>(&null));
+}
+
+/// Notes its end in a shared list: the library's teardown order.
+template <class Base>
+class EndProbe final : public Base {
+ public:
+  EndProbe(std::vector<std::string>& ends, std::string name) : mEnds(ends), mName(std::move(name)) {}
+  ~EndProbe() override { mEnds.push_back(mName); }
+
+ private:
+  std::vector<std::string>& mEnds;
+  std::string mName;
+};
+
+TEST_F(WindowTest, TheLibraryEndsTheNullWindowBeforeTheNullObjectAndBothBeforeItsLeakReport) {
+  ASSERT_TRUE(NullWindow().IsA<Library::Window>());
+  std::vector<std::string> ends;
+  NullWindow().SetContent(*new (Heap{}) EndProbe<GLX::Object>(ends, "null window's content"));
+  Reference<Vantor::Object> property(new (Heap{}) EndProbe<Vantor::Object>(ends, "null object's property"));
+  Null().OnStoreObject(Address::Of<Vantor::Object>(Key32("Probe")), property);
+  property = nullptr;
+  Testing::LogCapture log;
+  mLibrary = nullptr;
+  EXPECT_EQ(ends, (std::vector<std::string>{"null window's content", "null object's property"}));
+  EXPECT_TRUE(log.GetLines().empty()) << "neither is reported as outliving the library";
 }
 
 TEST_F(WindowTest, GetContentBeforeSetContentIsTheNullObject) {
