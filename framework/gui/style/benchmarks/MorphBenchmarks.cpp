@@ -47,6 +47,7 @@ class StatefulLayer final : public Detail::Layer {
 };
 
 Detail::Layer::Class gStatefulLayer("BenchmarkState", &StatefulLayer::Create);
+const bool kStatefulLayerAppended = (gStatefulLayer.Append(), true);
 
 /// A base style and its hover state, fading from opaque to half over kFadeSeconds.
 Reference<Style> MakeFade(bool stateful = false) {

@@ -44,6 +44,7 @@ class SolidLayer final : public Detail::Layer {
 
 Detail::Layer::Class gPictureRed("PictureRed", &SolidLayer<255, 0>::Create);
 Detail::Layer::Class gPictureBlue("PictureBlue", &SolidLayer<0, 255>::Create);
+const bool kPictureKindsAppended = (gPictureRed.Append(), gPictureBlue.Append(), true);
 
 /// The GUI library on a desktop whose renderer is the OpenGL renderer of the
 /// parameter's path (true for shaders).
