@@ -16,10 +16,6 @@
 namespace Vantor::GLX::Testing {
 namespace {
 
-using System::Common::Testing::Differences;
-using System::Common::Testing::Lines;
-using System::Common::Testing::Picture;
-
 /// Edges may round a level either way on llvmpipe.
 constexpr int kTolerance = 1;
 

@@ -11,10 +11,6 @@
 namespace Vantor::GLX::Testing {
 namespace {
 
-using System::Common::Testing::Differences;
-using System::Common::Testing::Lines;
-using System::Common::Testing::Picture;
-
 /// Interpolated and edge levels may round either way on llvmpipe.
 constexpr int kTolerance = 1;
 

@@ -17,10 +17,6 @@
 namespace Vantor::GLX::Testing {
 namespace {
 
-using System::Common::Testing::Differences;
-using System::Common::Testing::Lines;
-using System::Common::Testing::Picture;
-
 /// Read-back channels may differ from the reference by this much: llvmpipe rounds the gradient's
 /// interpolated colours its own way.
 constexpr int kTolerance = 2;

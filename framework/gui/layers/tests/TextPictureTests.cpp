@@ -28,8 +28,6 @@ namespace Vantor::GLX::Testing {
 namespace {
 
 using Detail::Font;
-using System::Common::Testing::Differences;
-using System::Common::Testing::Picture;
 
 /// Edges may round a level either way on llvmpipe.
 constexpr int kTolerance = 1;
