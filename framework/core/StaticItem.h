@@ -5,7 +5,9 @@ namespace Vantor::Detail {
 /// Base of objects that register themselves during static initialisation:
 /// one singly linked list per T, in the order the items were constructed.
 /// An item made Unlisted joins when it is linked instead, so that a program
-/// decides the order of items spread over several files. The lists are built
+/// decides the order of items spread over several files; such an item is
+/// best constant-initialised, so that linking it from another file's static
+/// initialisation cannot come before its constructor. The lists are built
 /// before any thread starts and only read afterwards.
 template <class T>
 class StaticItem {
@@ -17,7 +19,7 @@ class StaticItem {
   struct Unlisted {};
 
   StaticItem() noexcept { Link(); }
-  explicit StaticItem(Unlisted) noexcept {}
+  constexpr explicit StaticItem(Unlisted) noexcept {}
   StaticItem(const StaticItem&) = delete;
   StaticItem& operator=(const StaticItem&) = delete;
   ~StaticItem() = default;

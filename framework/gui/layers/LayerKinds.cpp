@@ -26,26 +26,26 @@ namespace Vantor::GLX::Detail {
 
 namespace {
 
-Layer::Class gLine("Line", &LineLayer::Create);
-Layer::Class gFill("Fill", &FillLayer::Create);
-Layer::Class gGradient("Gradient", &GradientLayer::Create);
-Layer::Class gBorder("Border", &BorderLayer::Create);
-Layer::Class gCircle("Circle", &CircleLayer::Create<false>);
-Layer::Class gCircleFill("CircleFill", &CircleLayer::Create<true>);
-Layer::Class gTriFill("TriFill", &TriangleLayer::Create);
-Layer::Class gShadow("Shadow", &ShadowGlowLayer::CreateShadow);
-Layer::Class gGlow("Glow", &ShadowGlowLayer::CreateGlow);
-Layer::Class gInnerShadow("InnerShadow", &InnerShadowLayer::CreateShadow);
-Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
-Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
-Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
-Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
-Layer::Class gGrid("Grid", &Grid::Layer::Create);
-Layer::Class gSlider("Slider", &SliderLayer::Create);
-Layer::Class gPoti("Poti", &PotiLayer::Create);
-Layer::Class gImage("Image", &ImageLayer::Create);
-Layer::Class gText("Text", &TextLayer::Create);
-Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
+constinit Layer::Class gLine("Line", &LineLayer::Create);
+constinit Layer::Class gFill("Fill", &FillLayer::Create);
+constinit Layer::Class gGradient("Gradient", &GradientLayer::Create);
+constinit Layer::Class gBorder("Border", &BorderLayer::Create);
+constinit Layer::Class gCircle("Circle", &CircleLayer::Create<false>);
+constinit Layer::Class gCircleFill("CircleFill", &CircleLayer::Create<true>);
+constinit Layer::Class gTriFill("TriFill", &TriangleLayer::Create);
+constinit Layer::Class gShadow("Shadow", &ShadowGlowLayer::CreateShadow);
+constinit Layer::Class gGlow("Glow", &ShadowGlowLayer::CreateGlow);
+constinit Layer::Class gInnerShadow("InnerShadow", &InnerShadowLayer::CreateShadow);
+constinit Layer::Class gInnerGlow("InnerGlow", &InnerShadowLayer::CreateGlow);
+constinit Layer::Class gBarGraph("BarGraph", &BarGraphLayer::Create);
+constinit Layer::Class gBoxGrid("BoxGrid", &BoxGridLayer::Create);
+constinit Layer::Class gGraphic("Graphic", &GraphicLayer::Create);
+constinit Layer::Class gGrid("Grid", &Grid::Layer::Create);
+constinit Layer::Class gSlider("Slider", &SliderLayer::Create);
+constinit Layer::Class gPoti("Poti", &PotiLayer::Create);
+constinit Layer::Class gImage("Image", &ImageLayer::Create);
+constinit Layer::Class gText("Text", &TextLayer::Create);
+constinit Layer::Class gTextEdit("TextEdit", &TextEditLayer::Create);
 
 Layer::Class* const kToolkitKinds[] = {
     &gLine,        &gFill,      &gGradient, &gBorder,  &gCircle, &gCircleFill, &gTriFill, &gImage, &gShadow, &gGlow,

@@ -93,6 +93,11 @@ extern constinit NullLayer g_nulllayer;
 class Layer::Class : public Vantor::Detail::StaticItem<Class> {
  public:
   Class(CStringView name, CreateFn create) noexcept : StaticItem(Unlisted{}), mName(name), mCreate(create) {}
+  /// A record made before any dynamic initialisation (constinit), so that a
+  /// start-up running in another file's static initialisation finds it.
+  template <unsigned int kLength>
+  constexpr Class(const char (&name)[kLength], CreateFn create) noexcept
+      : StaticItem(Unlisted{}), mName(name, kLength - 1), mCreate(create) {}
 
   /// Lists the kind after those appended before it; once only.
   void Append() noexcept { Link(); }
