@@ -1,6 +1,6 @@
 #include "product/app/Start.h"
 
-#include "framework/gui/library/Layer.h"
+#include "framework/gui/library/tests/ListedLayerKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,15 @@
 namespace Kerf {
 namespace {
 
-using Vantor::GLX::Detail::Layer;
-
-std::vector<std::string> ListedKinds() {
-  std::vector<std::string> names;
-  for (const Layer::Class* kind = Layer::Class::GetFirst(); kind; kind = kind->GetNext())
-    names.emplace_back(kind->GetName().GetData(), kind->GetName().GetSize());
-  return names;
-}
+using Vantor::GLX::Testing::ListedLayerKinds;
 
 // The application and both plug-ins run this start-up as they load (the plug-ins link it whole), so they all
 // build one layer factory: the toolkit's twenty kinds in their order, after any the instrument appends.
 TEST(ProductStart, ListsTheToolkitsLayerKindsInOrderOnceHoweverOftenItRuns) {
   Start();
-  const std::vector<std::string> once = ListedKinds();
+  const std::vector<std::string> once = ListedLayerKinds();
   Start();
-  EXPECT_EQ(ListedKinds(), once);
+  EXPECT_EQ(ListedLayerKinds(), once);
   const std::vector<std::string> toolkit{"Line",      "Fill",        "Gradient", "Border",   "Circle",
                                          "CircleFill", "TriFill",    "Image",    "Shadow",   "Glow",
                                          "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid",  "Text",

@@ -20,6 +20,7 @@
 #include "framework/gui/library/Transition.h"
 #include "framework/gui/library/Value.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/library/tests/ListedLayerKinds.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/render/AlignText.h"
 #include "framework/gui/render/Builder.h"
@@ -60,20 +61,13 @@ constexpr const char* kToolkitKinds[] = {
     "Line",        "Fill",      "Gradient", "Border",  "Circle", "CircleFill", "TriFill", "Image", "Shadow", "Glow",
     "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid", "Text",   "TextEdit",   "Graphic", "Grid",  "Slider", "Poti"};
 
-std::vector<std::string> ListedKinds() {
-  std::vector<std::string> names;
-  for (const Layer::Class* kind = Layer::Class::GetFirst(); kind; kind = kind->GetNext())
-    names.emplace_back(kind->GetName().GetData(), kind->GetName().GetSize());
-  return names;
-}
-
 TEST(ToolkitSetUp, AppendsTheTwentyKindsInOrderAfterThoseAppendedBeforeAndOnlyOnce) {
   ASSERT_TRUE(kStandInAppended);
   SetUpToolkit();
   SetUpToolkit();
   std::vector<std::string> expected{"XYPad"};
   expected.insert(expected.end(), std::begin(kToolkitKinds), std::end(kToolkitKinds));
-  EXPECT_EQ(ListedKinds(), expected);
+  EXPECT_EQ(ListedLayerKinds(), expected);
 }
 
 class ToolkitFactoryTest : public HeldLibraryTest {};
