@@ -1,6 +1,7 @@
 #include "framework/gui/layers/ImageLayer.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/gui/layers/LayerTransform.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
@@ -14,8 +15,6 @@ namespace Vantor::GLX::Detail {
 namespace {
 
 constexpr Key32 kFitWords[4] = {"stretch", "contain", "cover", "repeat"};
-
-const Image& NullImage() { return *Vantor::Detail::NullInstance<Image>::instance; }
 
 /// The set of the name, as fonts are found; the null set for none.
 Reference<ImageSet> FindSet(const Style& style, CStringView name) {
@@ -43,7 +42,7 @@ void PickImage(const PropertyTable& table, ImageProperties& image) {
   const auto& images = image.set->GetValue();
   if (const CStringView* frame = FindProperty(table, "frame")) {
     const Reference<const Image>* found = images.SearchValue(Key32(*frame), nullptr);
-    image.image = found ? *found : Reference<const Image>(NullImage());
+    image.image = found ? *found : Reference<const Image>(ImageLayer::NullImage());
   } else if (const CStringView* index = FindProperty(table, "idx")) {
     if (ParseBinding(*index, image.boundKey)) {
       image.bind = &ImageLayer::BindImage<true>;
@@ -51,7 +50,7 @@ void PickImage(const PropertyTable& table, ImageProperties& image) {
     } else {
       const int n = ParseInt(*index);
       image.image = n >= 0 && static_cast<unsigned int>(n) < images.GetSize() ? images[n].value
-                                                                              : Reference<const Image>(NullImage());
+                                                                              : Reference<const Image>(ImageLayer::NullImage());
     }
   } else {
     image.image = images[0].value;
@@ -95,14 +94,14 @@ void ReadPlacement(const PropertyTable& table, ImageProperties& image) {
 const Layer& ImageLayer::Create(const Style& style, const PropertyTable& table) {
   Record image;
   image.bind = &BindImageDefault;
-  image.image = NullImage();
+  image.image = ImageLayer::NullImage();
   ReadSource(style, table, image);
   const CStringView* autofit = FindProperty(table, "autofit");
   if (autofit && ParseBool(*autofit)) image.flags |= kAutofit;
   ParseIndent(table, image);
   ParseColour(table, image);
   ReadPlacement(table, image);
-  return CreateImplementation<ImageLayer>(image, image.flags);
+  return Detail::CreateImplementation<ImageLayer>(image, image.flags);
 }
 
 void ImageLayer::BindImageDefault(const GLX::Object&, const Record& properties, ObjectData& state) {
@@ -112,28 +111,39 @@ void ImageLayer::BindImageDefault(const GLX::Object&, const Record& properties, 
 template <>
 void ImageLayer::BindImage<false>(const GLX::Object& object, const Record& properties, ObjectData& state) {
   const Image* held = Held<Image>(object, properties.boundKey);
-  state.image = held ? *held : NullImage();
+  state.image = held ? *held : ImageLayer::NullImage();
 }
 
 template <>
 void ImageLayer::BindImage<true>(const GLX::Object& object, const Record& properties, ObjectData& state) {
   const auto& images = properties.set->GetValue();
   if (images.Empty()) {
-    state.image = NullImage();
+    state.image = ImageLayer::NullImage();
     return;
   }
   const Value* value = Held<Value>(object, properties.boundKey);
   state.image = images[IndexOf(value ? value->normalisedValue : 0, images.GetSize())].value;
 }
 
-Vantor::Object& ImageLayer::CreateState(GLX::Object&) const {
-  ObjectData& state = *new (Heap{}) ObjectData();
-  state.image = NullImage();
-  return state;
+void ImageLayer::DrawImage(const Core::Matrix& matrix, const Image& image, Point position, Size size,
+                           const Colour& colour) {
+  image.GetGraphic().Render(StretchedTransform(matrix, position.x, position.y, size.width, size.height), colour);
 }
 
-void ImageLayer::OnAlign(GLX::Object& object, Reference<Vantor::Object>& state, float&) const {
-  GetRecord().bind(object, GetRecord(), static_cast<ObjectData&>(*state));
+ImageObjectData::ImageObjectData(const LayerProperties& properties)
+    : ObjectOf<LayerProperties>(properties), image(ImageLayer::NullImage()) {}
+
+void ImageObjectData::Reset(const LayerProperties& properties) {
+  GetValue() = properties;
+  image = ImageLayer::NullImage();
+  position = kOrigin;
+  size = {};
+}
+
+void ImageFitData::Reset(const LayerProperties& properties) {
+  ImageObjectData::Reset(properties);
+  boxPosition = kOrigin;
+  boxSize = {};
 }
 
 }  // namespace Vantor::GLX::Detail
