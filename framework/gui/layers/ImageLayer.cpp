@@ -1,8 +1,8 @@
 #include "framework/gui/layers/ImageLayer.h"
 
 #include "framework/core/Conversions.h"
-#include "framework/gui/layers/LayerTransform.h"
 #include "framework/core/Dynamic.h"
+#include "framework/gui/layers/LayerTransform.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/Value.h"
@@ -49,8 +49,9 @@ void PickImage(const PropertyTable& table, ImageProperties& image) {
       image.flags |= ImageLayer::kBound;
     } else {
       const int n = ParseInt(*index);
-      image.image = n >= 0 && static_cast<unsigned int>(n) < images.GetSize() ? images[n].value
-                                                                              : Reference<const Image>(ImageLayer::NullImage());
+      image.image = n >= 0 && static_cast<unsigned int>(n) < images.GetSize()
+                        ? images[n].value
+                        : Reference<const Image>(ImageLayer::NullImage());
     }
   } else {
     image.image = images[0].value;
@@ -86,7 +87,8 @@ void ReadPlacement(const PropertyTable& table, ImageProperties& image) {
   if (!fit) return;
   const unsigned char word = ParseEnum(Key32(*fit), {kFitWords, 4}, 4);
   image.fit = word < 4 ? word + 1u : 0u;
-  image.flags = static_cast<unsigned char>(word < 4 ? image.flags | ImageLayer::kFitted : image.flags & ~ImageLayer::kFitted);
+  image.flags =
+      static_cast<unsigned char>(word < 4 ? image.flags | ImageLayer::kFitted : image.flags & ~ImageLayer::kFitted);
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ void ReadPlacement(const PropertyTable& table, ImageProperties& image) {
 const Layer& ImageLayer::Create(const Style& style, const PropertyTable& table) {
   Record image;
   image.bind = &BindImageDefault;
-  image.image = ImageLayer::NullImage();
+  image.image = NullImage();
   ReadSource(style, table, image);
   const CStringView* autofit = FindProperty(table, "autofit");
   if (autofit && ParseBool(*autofit)) image.flags |= kAutofit;
@@ -111,14 +113,14 @@ void ImageLayer::BindImageDefault(const GLX::Object&, const Record& properties, 
 template <>
 void ImageLayer::BindImage<false>(const GLX::Object& object, const Record& properties, ObjectData& state) {
   const Image* held = Held<Image>(object, properties.boundKey);
-  state.image = held ? *held : ImageLayer::NullImage();
+  state.image = held ? *held : NullImage();
 }
 
 template <>
 void ImageLayer::BindImage<true>(const GLX::Object& object, const Record& properties, ObjectData& state) {
   const auto& images = properties.set->GetValue();
   if (images.Empty()) {
-    state.image = ImageLayer::NullImage();
+    state.image = NullImage();
     return;
   }
   const Value* value = Held<Value>(object, properties.boundKey);

@@ -21,7 +21,9 @@ struct PlacedCase {
 TEST_F(ImageDrawTest, FastAndCommonLayersDrawTheImageIntoTheirRect) {
   const PlacedCase cases[] = {
       {"Image(id: icons; frame: play; align: center)", {40, 20}, {12, 2, 16, 16}, true},
-      {"Image(id: icons; frame: submenu; indent: 10,0; align: right; size: 8; colour: 40)", {100, 20}, {82, 6, 8, 8},
+      {"Image(id: icons; frame: submenu; indent: 10,0; align: right; size: 8; colour: 40)",
+       {100, 20},
+       {82, 6, 8, 8},
        true},
       {"Image(id: icons; frame: play; size: auto,10; align: center)", {50, 30}, {0, 10, 50, 10}, true},
       {"Image(id: icons; frame: play; size: 20,auto; align: bottom)", {50, 30}, {15, 0, 20, 30}, true},

@@ -46,7 +46,9 @@ TEST_F(ImageDrawTest, FittedLayersStretchContainAndCoverTheirBox) {
       {"Image(id: icons; frame: square; fit: stretch)", {100, 20}, {0, 0, 100, 20}, kNoClip},
       {"Image(id: icons; frame: square; fit: contain; align: center)", {100, 50}, {25, 0, 50, 50}, kNoClip},
       {"Image(id: icons; frame: square; fit: cover; align: center)", {100, 50}, {0, -25, 100, 100}, kNoClip},
-      {"Image(id: icons; frame: square; fit: cover; align: center; indent: 10)", {100, 50}, {10, -15, 80, 80},
+      {"Image(id: icons; frame: square; fit: cover; align: center; indent: 10)",
+       {100, 50},
+       {10, -15, 80, 80},
        {10, 10, 80, 30}},
       // Equal aspects: contain by the height, cover by the width, both at scale 2.
       {"Image(id: icons; frame: flat; fit: contain)", {40, 20}, {0, 0, 40, 20}, kNoClip},
@@ -62,18 +64,24 @@ TEST_F(ImageDrawTest, FittedLayersStretchContainAndCoverTheirBox) {
       {"Image(id: icons; frame: square; fit: stretch; indent: 10)", {20, 20}, {10, 10, 0, 0}, kNoClip},
       {"Image(id: icons; frame: empty; fit: contain; align: center)", {100, 50}, {50, 25, 0, 0}, kNoClip},
       // A width alone: the box spans the height, the image is aligned on both axes inside it.
-      {"Image(id: icons; frame: square; size: 20,auto; fit: contain; align: bottom-right)", {100, 50},
-       {80, 30, 20, 20}, kNoClip},
+      {"Image(id: icons; frame: square; size: 20,auto; fit: contain; align: bottom-right)",
+       {100, 50},
+       {80, 30, 20, 20},
+       kNoClip},
       {"Image(id: icons; frame: play; size: 16; fit: stretch; align: center)", {40, 20}, {12, 2, 16, 16}, kNoClip},
       {"Image(id: icons; frame: play; size: 16; fit: stretch; align: center)", {10, 20}, {-3, 2, 16, 16}, kNoClip},
       {"Image(id: icons; frame: square; size: auto; indent: 5)", {100, 50}, {5, 5, 90, 40}, kNoClip},
       {"Image(id: icons; frame: wide; size: 40; fit: contain; align: center)", {40, 40}, {0, 10, 40, 20}, kNoClip},
       {"Image(id: icons; frame: wide; size: 40; fit: cover; align: center)", {40, 40}, {-20, 0, 80, 40}, kNoClip},
-      {"Image(id: icons; frame: wide; fit: cover; align: center; indent: 2)", {44, 44}, {-18, 2, 80, 40},
+      {"Image(id: icons; frame: wide; fit: cover; align: center; indent: 2)",
+       {44, 44},
+       {-18, 2, 80, 40},
        {2, 2, 40, 40}},
       // Cover clips only with an indent, whatever the size.
-      {"Image(id: icons; frame: wide; size: 40; fit: cover; align: center; autofit: true)", {40, 40},
-       {-20, 0, 80, 40}, kNoClip},
+      {"Image(id: icons; frame: wide; size: 40; fit: cover; align: center; autofit: true)",
+       {40, 40},
+       {-20, 0, 80, 40},
+       kNoClip},
   };
   for (const FitCase& c : cases) {
     canvas.clips.clear();
@@ -108,7 +116,8 @@ TEST_F(ImageDrawTest, CoverOfAnImageOfWidthZeroDrawsNothing) {
     EXPECT_EQ(drawn.scaleY, 0) << text;
     EXPECT_TRUE(std::isfinite(drawn.offsetX) && std::isfinite(drawn.offsetY)) << text;
   }
-  const System::Transform centred = DrawnOnce("Image(id: icons; frame: zero-width; fit: cover; align: center)", {100, 50});
+  const System::Transform centred =
+      DrawnOnce("Image(id: icons; frame: zero-width; fit: cover; align: center)", {100, 50});
   ExpectRect(centred, {50, 25, 0, 0}, "at the box's aligned point");
 }
 

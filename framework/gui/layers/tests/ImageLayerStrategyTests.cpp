@@ -27,8 +27,7 @@ std::string Flag(unsigned int index, unsigned int bit) { return (index >> bit) &
 
 /// The five flags the strategies share, as template arguments.
 std::string FiveFlags(unsigned int index) {
-  return Flag(index, 0) + ", " + Flag(index, 1) + ", " + Flag(index, 2) + ", " + Flag(index, 3) + ", " +
-         Flag(index, 4);
+  return Flag(index, 0) + ", " + Flag(index, 1) + ", " + Flag(index, 2) + ", " + Flag(index, 3) + ", " + Flag(index, 4);
 }
 
 /// The class the strategy table gives entry index with fit, the repeated one

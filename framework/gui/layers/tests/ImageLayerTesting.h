@@ -44,18 +44,18 @@ class ImageDrawTest : public HeldLibraryTest {
     const char* name;
     Size size;
   };
-  static constexpr Frame kFrames[] = {{"play", {16, 16}},   {"submenu", {8, 8}},  {"trim", {12, 10}},
-                                      {"arrow-n", {7, 5}},  {"wide", {100, 50}},  {"square", {40, 40}},
-                                      {"flat", {20, 10}},   {"thin", {10, 0.5f}}, {"empty", {0, 0}},
+  static constexpr Frame kFrames[] = {{"play", {16, 16}},      {"submenu", {8, 8}},  {"trim", {12, 10}},
+                                      {"arrow-n", {7, 5}},     {"wide", {100, 50}},  {"square", {40, 40}},
+                                      {"flat", {20, 10}},      {"thin", {10, 0.5f}}, {"empty", {0, 0}},
                                       {"zero-width", {0, 10}}, {"ten", {10, 10}}};
 
   void SetUp() override {
     HeldLibraryTest::SetUp();
     Reference<Detail::ImageSet> set(new (Heap{}) Detail::ImageSet());
     for (const Frame& frame : kFrames)
-      set->GetValue().Insert(Key32(frame.name), Reference<const Detail::Image>(new (Heap{}) Detail::Image(
-                                                    *Vantor::Detail::NullInstance<System::Canvas>::instance, graphic,
-                                                    frame.size)));
+      set->GetValue().Insert(Key32(frame.name),
+                             Reference<const Detail::Image>(new (Heap{}) Detail::Image(
+                                 *Vantor::Detail::NullInstance<System::Canvas>::instance, graphic, frame.size)));
     Reference<Vantor::Object> stored(std::move(set));
     mStyle->OnStoreObject(Address(RunTimeTypeIndex<Detail::ImageSet>::value, Key32("icons")), stored);
     matrix.canvas = &canvas;
