@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
@@ -181,6 +182,32 @@ TEST_F(ImageDrawTest, TheFitStateStartsEmptyAndABoundLayerRenewsItAtEachAlign) {
   ASSERT_EQ(drawn.size(), 1u);
   ExpectRect(drawn[0].transform, {0, 0, 100, 50}, "the held image");
   ExpectColour(drawn[0].colour, kSampleTint);
+}
+
+TEST_F(ImageDrawTest, AutoFitChangesNeitherTheAlignNorTheDrawOfAnyPlacedOrFittedEntry) {
+  Reference<GLX::Object> object = TintedObject({100, 50});
+  for (unsigned int fit = 0; fit <= ImageLayer::kCover; ++fit) {
+    for (unsigned int flags = 0; flags < 16; ++flags) {
+      // The placed entries through Aligned, the fitted ones through Fitted.
+      const unsigned int index = flags | (fit == 0 ? ImageLayer::kAligned : ImageLayer::kFitted);
+      std::vector<RenderLog::Draw> drawn[2];
+      for (unsigned int autofit = 0; autofit < 2; ++autofit) {
+        ImageLayer::Record record;
+        SetSampleProperties(record, index | (autofit ? ImageLayer::kAutofit : 0u), kAlignBottomRight);
+        record.bind = &ImageLayer::BindImageDefault;
+        record.image = Icon("wide");
+        record.fit = fit;
+        const Reference<const Detail::Layer> layer(Detail::CreateImplementation<ImageLayer>(record, record.flags));
+        mState = Reference<Vantor::Object>();
+        drawn[autofit] = Draw(*layer, *object);
+      }
+      const std::string what = "entry " + std::to_string(index) + ", fit " + std::to_string(fit);
+      ASSERT_EQ(drawn[0].size(), 1u) << what;
+      ASSERT_EQ(drawn[1].size(), 1u) << what;
+      ExpectTransform(drawn[1][0].transform, drawn[0][0].transform);
+      ExpectColour(drawn[1][0].colour, drawn[0][0].colour);
+    }
+  }
 }
 
 TEST(LayerClipTest, AnEdgeARoundingErrorShortOfAPixelReachesIt) {
