@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 // What the layers' benchmarks share: the share of the main thread's tick a repetition takes, the renderer
@@ -43,6 +44,13 @@ class GeometryRenderer {
   ~GeometryRenderer() { Detail::InitGeometry(Null(), 1); }
   GeometryRenderer(const GeometryRenderer&) = delete;
   GeometryRenderer& operator=(const GeometryRenderer&) = delete;
+
+  /// Runs body with a small window canvas of the OpenGL renderer current, so that what it renders is drawn;
+  /// with the null renderer, as it is.
+  void Drawing(const std::function<void()>& body) {
+    if (!mDrawing) return body();
+    mDrawing->Draw(64, 64, {0, 0, 0, 1}, [&](System::Canvas&) { body(); });
+  }
 
   bool started = true;
 
