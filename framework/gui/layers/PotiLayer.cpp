@@ -120,8 +120,8 @@ void PotiLayer::Build(ObjectProperties& state, const Size& size, const Colour& t
                 kNormal);
   state.arc = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
 
-  // Half a turn on from the track's convention, so that sin and cos of the
-  // angle give the dot's place with y down.
+  // The turn runs half a turn ahead of the track's, so that the sine and the
+  // cosine of the angle are the track convention's -sin and cos.
   float turn = 0.625f + kTrackSweep * at;
   if (turn > 1) turn -= 1;
   const float angle = kHalfTurnRadians - kTurnRadians * turn;

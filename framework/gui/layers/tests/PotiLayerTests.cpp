@@ -164,6 +164,22 @@ TEST_F(PotiLayerTest, TheDotTakesTheTrackColourOnTheOriginAndTheArcColourOffIt) 
   }
 }
 
+TEST_F(PotiLayerTest, NonFiniteOrHugePositionsBuildBoundedArcs) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const struct {
+    float origin, value;
+  } cases[] = {{0, kNaN}, {kNaN, 0.5f}, {0, kInfinity}, {-kInfinity, 0}, {0, 1e9f}, {-1e9f, 1e9f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.origin) + " to " + std::to_string(c.value));
+    // Values written straight into the fields, as a Value of a broken range holds them.
+    const Reference<GLX::Object> object = KnobObject({40, 40}, c.origin, c.value);
+    const Reference<Vantor::Object> state = Aligned(kKnob, *object);
+    ASSERT_EQ(renderer.calls.size(), 2u);
+    EXPECT_EQ(renderer.calls[0].points.size(), 360u);
+    EXPECT_LE(renderer.calls[1].points.size(), 6u * 8192) << "one arc stops at 8192 segments";
+  }
+}
+
 TEST_F(PotiLayerTest, WithoutAValueTheKnobShowsTheNullValueAndStoresNothing) {
   const Reference<GLX::Object> object = NewObject({40, 40});
   Data::Detail::Setter<Value>::Set(*object, Key32("other"), *new (Heap{}) Value());
