@@ -1,6 +1,7 @@
 // AlignAndDrawKnobs: one frame of 200 animated knobs, as a share of the 25 ms main-thread tick ("tick_share"):
 // each knob's Value moves, its align pass rebuilds the track and the value arc into two new primitive lists
-// in place of the last two and places the dot, and its draw renders track, arc and dot. After the timed
+// in place of the last two and places the dot, and its draw renders track, arc and dot; the OpenGL path
+// flushes a small window canvas after each frame, as a window presents its frames. After the timed
 // frames one more frame is watched: "graphics_made_per_frame" counts the lists the knobs hold afterwards that
 // they did not hold before, "graphics_freed_per_frame" those they held before and let go (two each per knob;
 // 0 for the null renderer, which makes none), "framework_calls_per_knob" and "heap_calls_per_knob" the
@@ -129,11 +130,16 @@ void AlignAndDrawKnobs(benchmark::State& state) {
   const DrawnDot dot(state.range(0) != 0);
   const Reference<Style> style = Testing::MakeStyle();
   std::vector<Knob> knobs = MakeKnobs(*style);
-  geometry.Drawing([&] {
+  geometry.Drawing([&](System::Canvas& canvas) {
     unsigned int frame = 0;
     Frame(knobs, frame++);
     const std::size_t inUse = Benchmarks::HeapInUse();
-    for (auto _ : state) Frame(knobs, frame++);
+    for (auto _ : state) {
+      canvas.SetCurrent();
+      Frame(knobs, frame++);
+      canvas.Flush();
+    }
+    canvas.SetCurrent();
     state.counters["heap_growth"] = static_cast<double>(Benchmarks::HeapInUse()) - static_cast<double>(inUse);
     Vantor::Testing::SetTickShare(state);
     WatchFrame(state, knobs, frame);

@@ -2,6 +2,7 @@
 
 #include "framework/core/Reference.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/system/Canvas.h"
 #include "framework/system/Renderer.h"
 #include "framework/testing/TickShare.h"
 #include "framework/testing/picture/PictureRenderer.h"
@@ -45,11 +46,12 @@ class GeometryRenderer {
   GeometryRenderer(const GeometryRenderer&) = delete;
   GeometryRenderer& operator=(const GeometryRenderer&) = delete;
 
-  /// Runs body with a small window canvas of the OpenGL renderer current, so that what it renders is drawn;
-  /// with the null renderer, as it is.
-  void Drawing(const std::function<void()>& body) {
-    if (!mDrawing) return body();
-    mDrawing->Draw(64, 64, {0, 0, 0, 1}, [&](System::Canvas&) { body(); });
+  /// Runs body with a small window canvas of the OpenGL renderer current, so that what it renders is drawn
+  /// (a body that draws frames makes the canvas current and flushes it for each, and leaves it current);
+  /// with the null renderer, over the null canvas.
+  void Drawing(const std::function<void(System::Canvas&)>& body) {
+    if (!mDrawing) return body(*Vantor::Detail::NullInstance<System::Canvas>::instance);
+    mDrawing->Draw(64, 64, {0, 0, 0, 1}, body);
   }
 
   bool started = true;
