@@ -116,10 +116,18 @@ void BoxGridLayer::Build(DynamicData& record, const Size& size, const Size& cell
   const Margin inset = indented ? margin : Margin{0, 0, 0, 0};
   // Indented lines stop half a unit inside the far edge, plain ones half a unit past it.
   const float overrun = indented ? -0.5f : 0.5f;
-  const Axis columns{inset.left + 0.5f,  size.width - inset.right + 0.5f, cell.width, inset.top + 0.5f,
-                     size.height - inset.bottom + overrun, true};
-  const Axis rows{inset.top + 0.5f,   size.height - inset.bottom + 0.5f, cell.height, inset.left + 0.5f,
-                  size.width - inset.right + overrun, false};
+  const Axis columns{.start = inset.left + 0.5f,
+                     .limit = size.width - inset.right + 0.5f,
+                     .cell = cell.width,
+                     .from = inset.top + 0.5f,
+                     .to = size.height - inset.bottom + overrun,
+                     .vertical = true};
+  const Axis rows{.start = inset.top + 0.5f,
+                  .limit = size.height - inset.bottom + 0.5f,
+                  .cell = cell.height,
+                  .from = inset.left + 0.5f,
+                  .to = size.width - inset.right + overrun,
+                  .vertical = false};
   const bool dotted = GetRecord().dotted;
   const LineFn add = dotted ? &AddDottedLine : &AddLine;
   Array<Point>& points = TakePointWorkspace();

@@ -57,7 +57,8 @@ class PotiLayer : public CatalogueLayer<PotiProperties> {
   /// dot's box and colour.
   class ObjectProperties final : public ObjectOf<PotiProperties> {
    public:
-    ObjectProperties(const Record& record, GLX::Value& value) noexcept : ObjectOf<PotiProperties>(record), value(value) {}
+    ObjectProperties(const Record& record, GLX::Value& value) noexcept
+        : ObjectOf<PotiProperties>(record), value(value) {}
 
     Reference<GLX::Value> value;
     Reference<System::Graphic> track;

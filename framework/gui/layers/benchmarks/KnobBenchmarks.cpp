@@ -112,11 +112,11 @@ void WatchFrame(benchmark::State& state, std::vector<Knob>& knobs, unsigned int 
   const System::Graphic* none = Vantor::Detail::NullInstance<System::Graphic>::instance;
   double made = 0, freed = 0;
   for (const Reference<System::Graphic>& graphic : after)
-    made += graphic.Get() != none && std::none_of(before.begin(), before.end(), [&](const auto& old) {
-      return old.Get() == graphic.Get();
-    });
+    made += graphic.Get() != none &&
+            std::none_of(before.begin(), before.end(), [&](const auto& old) { return old.Get() == graphic.Get(); });
   // Held here only: the knob let it go, and it ends with this list.
-  for (const Reference<System::Graphic>& graphic : before) freed += graphic.Get() != none && graphic->GetRetainCount() == 1;
+  for (const Reference<System::Graphic>& graphic : before)
+    freed += graphic.Get() != none && graphic->GetRetainCount() == 1;
   state.counters["graphics_made_per_frame"] = made;
   state.counters["graphics_freed_per_frame"] = freed;
   state.counters["framework_calls_per_knob"] = counter.GetFrameworkCalls() / static_cast<double>(kKnobs);

@@ -79,9 +79,7 @@ TEST_F(BoxGridLayerTest, InnerLinesLieOneCellApartOnPixelCentresWithoutABorder) 
     Size size;
     std::vector<Segment> lines;
   } cases[] = {
-      {"BoxGrid()",
-       {96, 64},
-       {{32.5f, 0.5f, 32.5f, 64.5f}, {64.5f, 0.5f, 64.5f, 64.5f}, {0.5f, 32.5f, 96.5f, 32.5f}}},
+      {"BoxGrid()", {96, 64}, {{32.5f, 0.5f, 32.5f, 64.5f}, {64.5f, 0.5f, 64.5f, 64.5f}, {0.5f, 32.5f, 96.5f, 32.5f}}},
       {"BoxGrid(colour: 200)",
        {100, 50},
        {{32.5f, 0.5f, 32.5f, 50.5f},
@@ -168,11 +166,10 @@ TEST_F(BoxGridLayerTest, ABoundCellComesFromTheObjectsRecordAndIsNoCellUntilSet)
   float overdraw = 0;
   layer->OnAlign(*object, state, overdraw);
   ASSERT_EQ(renderer.calls.size(), 1u) << "a new cell rebuilds at the same size";
-  EXPECT_EQ(SegmentsOf(renderer.calls[0].points),
-            (std::vector<Segment>{{20.5f, 0.5f, 20.5f, 64.5f},
-                                  {40.5f, 0.5f, 40.5f, 64.5f},
-                                  {60.5f, 0.5f, 60.5f, 64.5f},
-                                  {0.5f, 40.5f, 64.5f, 40.5f}}));
+  EXPECT_EQ(SegmentsOf(renderer.calls[0].points), (std::vector<Segment>{{20.5f, 0.5f, 20.5f, 64.5f},
+                                                                        {40.5f, 0.5f, 40.5f, 64.5f},
+                                                                        {60.5f, 0.5f, 60.5f, 64.5f},
+                                                                        {0.5f, 40.5f, 64.5f, 40.5f}}));
 }
 
 TEST_F(BoxGridLayerTest, ACellSetBeforeTheFirstMeasureIsTheOneTheGridFinds) {
@@ -184,9 +181,9 @@ TEST_F(BoxGridLayerTest, ACellSetBeforeTheFirstMeasureIsTheOneTheGridFinds) {
   MeasureAndAlign(*layer, *object, state);
   EXPECT_EQ(object->GetEntries().GetSize(), 1u) << "the measure pass finds the record";
   ASSERT_EQ(renderer.calls.size(), 1u);
-  EXPECT_EQ(SegmentsOf(renderer.calls[0].points),
-            (std::vector<Segment>{
-                {26.5f, 2.5f, 26.5f, 27.5f}, {2.5f, 14.5f, 47.5f, 14.5f}, {2.5f, 26.5f, 47.5f, 26.5f}}));
+  EXPECT_EQ(
+      SegmentsOf(renderer.calls[0].points),
+      (std::vector<Segment>{{26.5f, 2.5f, 26.5f, 27.5f}, {2.5f, 14.5f, 47.5f, 14.5f}, {2.5f, 26.5f, 47.5f, 26.5f}}));
 }
 
 TEST_F(BoxGridLayerTest, LinesAreRebuiltOnlyForANewSizeOrAfterAMeasure) {

@@ -139,7 +139,8 @@ TEST_F(PotiLayerTest, TheIndentIsNeverApplied) {
   const Reference<GLX::Object> object = KnobObject({40, 30}, 0.2f, 0.6f);
   const Reference<Vantor::Object> plain = Aligned(kKnob, *object);
   const std::vector<RecordingRenderer::Call> built = renderer.calls;
-  const Reference<Vantor::Object> indented = Aligned("Poti(indent: 6; colour: 230,255,4; bg-colour: 98,97,94)", *object);
+  const Reference<Vantor::Object> indented =
+      Aligned("Poti(indent: 6; colour: 230,255,4; bg-colour: 98,97,94)", *object);
   ASSERT_EQ(renderer.calls.size(), 2u);
   EXPECT_EQ(renderer.calls[0].points, built[0].points);
   EXPECT_EQ(renderer.calls[1].points, built[1].points);
@@ -152,9 +153,14 @@ TEST_F(PotiLayerTest, TheDotTakesTheTrackColourOnTheOriginAndTheArcColourOffIt) 
     float origin, value;
     bool onTrack;
   } cases[] = {
-      {0, 0, true}, {0.5f, 0.5f, true}, {0, 0.01f, false}, {0.5f, 0.25f, false},
+      {0, 0, true},
+      {0.5f, 0.5f, true},
+      {0, 0.01f, false},
+      {0.5f, 0.25f, false},
       // A NaN on either side counts as sitting on the origin.
-      {kNaN, 0.5f, true}, {0.5f, kNaN, true}, {kNaN, kNaN, true},
+      {kNaN, 0.5f, true},
+      {0.5f, kNaN, true},
+      {kNaN, kNaN, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.origin) + " to " + std::to_string(c.value));
