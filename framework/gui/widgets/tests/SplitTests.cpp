@@ -57,17 +57,17 @@ class SplitTest : public Testing::HeldLibraryTest {
   }
   Core::Return Hover() { return split->OnMouseOver(Core::kMouseOverMove, 0); }
   Core::Object& Pane() { return Private::GetPane(*split); }
-  static Core::Object& Null() { return *Vantor::Detail::NullInstance<Core::Object>::instance; }
   Size Minimum(const Object& pane) const { return GetBounds(pane, kPaneKey).first; }
   Size Maximum(const Object& pane) const { return GetBounds(pane, kPaneKey).second; }
 
-  /// The standard scene: A (resizable, natural 40, split size 100) and B (fit).
-  std::pair<Object*, Object*> AddStandardPanes() {
+  /// The standard scene, laid out: A (resizable, natural 40, split size 100),
+  /// then B (fit). Returns A.
+  Object* AddStandardPanes() {
     Object& a = Add({.natural = 40, .resizable = true});
-    Object& b = Add({.fit = true});
+    Add({.fit = true});
     split->SetSplitSize(a, 100);
     Layout();
-    return {&a, &b};
+    return &a;
   }
 
   System::NullWindow platform;
@@ -119,7 +119,7 @@ TEST_F(SplitTest, ASplitWithoutChildrenAnswers0WithTheArrowAndRemembersNothing) 
 }
 
 TEST_F(SplitTest, TheBandIsSixteenUnitsWideAndHalfOpen) {
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   struct Case {
     float at;
     Core::Return answer;
@@ -150,7 +150,7 @@ TEST_F(SplitTest, OnlyHoverAndPressSearch) {
 }
 
 TEST_F(SplitTest, AFloatChildUnderThePointerAnswers1AndKeepsThePane) {
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   PointAt(100);
   ASSERT_EQ(Hover(), Core::kReturnTakeAlone);
   AddOverlay(*split, false, 95, 10);
@@ -220,7 +220,7 @@ TEST_F(SplitTest, TheFarEndMirrorsTheDividersAndInvertsTheDirection) {
 }
 
 TEST_F(SplitTest, ADragIsBoundedByTheNaturalSizeAndThenByStMax) {
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   PointAt(100);
   ASSERT_EQ(Hover(), Core::kReturnTakeAlone);
   struct Case {
@@ -264,7 +264,7 @@ TEST_F(SplitTest, AScaledSplitFollowsThePointer) {
   // Before, the window offset was taken as the split's units: under a scale
   // of 2 the divider ran away at twice the pointer's speed.
   owner->SetScale({2, 2});
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   window->SetMousePosition({200, 100});
   ASSERT_EQ(Hover(), Core::kReturnTakeAlone);
   Private::kMouseDragFns[0](*split, {60, 0});
@@ -273,7 +273,7 @@ TEST_F(SplitTest, AScaledSplitFollowsThePointer) {
 
 TEST_F(SplitTest, ADividerPressBeginsDragPerformsAndReleaseEnds) {
   AddOverlay(*split, false, 250, 10);
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   PointAt(100);
   ASSERT_EQ(split->OnMouseOver(Core::kMouseOverPress, 0), Core::kReturnTakeAlone);
   EXPECT_EQ(split->OnMouseClick(0), Core::kMouseCaptureDrag);
@@ -286,8 +286,20 @@ TEST_F(SplitTest, ADividerPressBeginsDragPerformsAndReleaseEnds) {
   EXPECT_EQ(&Pane(), &Null()) << "the release forgets the pane";
 }
 
+TEST_F(SplitTest, APressOnTheDividerOfAnEmptyPaneBeginsTheDragToo) {
+  auto* empty = new (Heap{}) Object();
+  empty->SetParent(*split);
+  SetFlag(*empty, kResizeX, true);
+  split->SetSplitSize(*empty, 100);
+  Layout();
+  PointAt(100);
+  ASSERT_EQ(split->OnMouseOver(Core::kMouseOverPress, 0), Core::kReturnTakeAlone);
+  EXPECT_EQ(split->OnMouseClick(0), Core::kMouseCaptureDrag);
+  EXPECT_EQ(log, "0:0 ");
+}
+
 TEST_F(SplitTest, ARightPressOnADividerIsAnOrdinaryPress) {
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   int downs = 0;
   owner->SetHandler(MsgID::kMouseDown, [&downs](Object&, Msg&) {
     ++downs;
@@ -305,7 +317,7 @@ TEST_F(SplitTest, ARightPressOnADividerIsAnOrdinaryPress) {
 }
 
 TEST_F(SplitTest, APaneDestroyedDuringTheDragChangesNothingAndTheEndStillComes) {
-  auto [a, b] = AddStandardPanes();
+  Object* a = AddStandardPanes();
   PointAt(100);
   ASSERT_EQ(Hover(), Core::kReturnTakeAlone);
   split->OnMouseClick(0);
