@@ -38,12 +38,14 @@ class SplitOnXServerTest : public Testing::GuiWindowTest {
     GuiWindowTest::TearDown();
   }
 
-  void AddStandardPanes(unsigned char flow) {
+  /// True once the next frames laid the panes out.
+  bool AddStandardPanes(unsigned char flow) {
     split->SetFlow(flow);
     const bool y = (flow & kFlowY) != 0;
     a = &Testing::AddPane(*split, y, {.natural = 40, .resizable = true});
     Testing::AddPane(*split, y, {.fit = true});
     split->SetSplitSize(*a, 100);
+    return RunUntil([&] { return (y ? a->GetSize().height : a->GetSize().width) == 100; });
   }
 
   bool MoveTo(int x, int y) {
@@ -51,19 +53,21 @@ class SplitOnXServerTest : public Testing::GuiWindowTest {
     return XDoTool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   }
   bool ShowsCursor(System::MouseCursor cursor) {
-    return RunUntil([&] { return mPlatform->GetMouseCursor() == cursor; }, 3000);
+    return RunUntil([&] { return mPlatform->GetMouseCursor() == cursor; });
   }
-  /// Presses at from, moves to to, releases; true once the end arrived.
-  bool Drag(System::Point<int> from, System::Point<int> to) {
+  /// Presses at from, moves to to and releases: the step that did not
+  /// happen, or nothing once the end arrived.
+  std::string Drag(System::Point<int> from, System::Point<int> to) {
     if (!MoveTo(from.x, from.y) || !RunUntil([&] { return &Core::desktop->GetMouseOver() == split.Get(); }))
-      return false;
-    if (!XDoTool({"mousedown", "1"}) || !RunUntil([&] { return log.starts_with("0:0 "); })) return false;
-    const Point offset{static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y)};
-    if (!XDoTool({"mousemove_relative", "--", std::to_string(to.x - from.x), std::to_string(to.y - from.y)}) ||
-        !RunUntil([&] { return mWindow->GetMousePosition() == Point{from.x + offset.x, from.y + offset.y}; }))
-      return false;
+      return "hover";
+    if (!XDoTool({"mousedown", "1"}) || !RunUntil([&] { return log.starts_with("0:0 "); })) return "press";
+    const std::string dx = std::to_string(to.x - from.x), dy = std::to_string(to.y - from.y);
+    const Point at{static_cast<float>(to.x), static_cast<float>(to.y)};
+    if (!XDoTool({"mousemove_relative", "--", dx, dy}) || !RunUntil([&] { return mWindow->GetMousePosition() == at; }))
+      return "move";
     RunFor(100);
-    return XDoTool({"mouseup", "1"}) && RunUntil([&] { return log.ends_with("2:0 "); });
+    if (!XDoTool({"mouseup", "1"}) || !RunUntil([&] { return log.ends_with("2:0 "); })) return "release";
+    return "";
   }
 
   Reference<Object, false> owner;
@@ -73,7 +77,7 @@ class SplitOnXServerTest : public Testing::GuiWindowTest {
 };
 
 TEST_F(SplitOnXServerTest, TheResizeCursorShowsOnlyInTheBandAroundTheDivider) {
-  AddStandardPanes(kFlowX);
+  ASSERT_TRUE(AddStandardPanes(kFlowX));
   for (const int x : {92, 100, 107}) {
     ASSERT_TRUE(MoveTo(x, 100));
     EXPECT_TRUE(ShowsCursor(System::kMouseCursorResizeLeftRight)) << x;
@@ -87,8 +91,8 @@ TEST_F(SplitOnXServerTest, TheResizeCursorShowsOnlyInTheBandAroundTheDivider) {
 }
 
 TEST_F(SplitOnXServerTest, ADragReportsTheTransactionAndFixesThePanesSize) {
-  AddStandardPanes(kFlowX);
-  ASSERT_TRUE(Drag({100, 100}, {130, 100})) << log;
+  ASSERT_TRUE(AddStandardPanes(kFlowX));
+  ASSERT_EQ(Drag({100, 100}, {130, 100}), "") << log;
   const std::string performs = log.substr(4, log.size() - 8);
   EXPECT_FALSE(performs.empty());
   for (std::size_t at = 0; at < performs.size(); at += 4) EXPECT_EQ(performs.substr(at, 4), "1:0 ") << log;
@@ -103,16 +107,16 @@ TEST_F(SplitOnXServerTest, ADragStopsAtTheNaturalSizeAndAtTheRoomLeft) {
     float size;
   };
   for (const Case test : {Case{0, 40}, Case{400, 300}}) {
-    AddStandardPanes(kFlowX);
+    ASSERT_TRUE(AddStandardPanes(kFlowX));
     log.clear();
-    ASSERT_TRUE(Drag({100, 100}, {test.to, 100})) << log;
+    ASSERT_EQ(Drag({100, 100}, {test.to, 100}), "") << log;
     EXPECT_EQ(split->GetSplitSize(*a), test.size) << test.to;
     split->Clear();
   }
 }
 
 TEST_F(SplitOnXServerTest, AFloatChildOverTheDividerAnswers1) {
-  AddStandardPanes(kFlowX);
+  ASSERT_TRUE(AddStandardPanes(kFlowX));
   Object& overlay = Testing::AddOverlay(*split, false, 96, 8);
   ASSERT_TRUE(MoveTo(100, 100));
   ASSERT_TRUE(RunUntil([&] { return &Core::desktop->GetMouseOver() == &overlay; }));
@@ -134,11 +138,11 @@ TEST_F(SplitOnXServerTest, FarEndAndVerticalSplitsMirrorTheDivider) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    AddStandardPanes(test.flow);
+    ASSERT_TRUE(AddStandardPanes(test.flow));
     log.clear();
     ASSERT_TRUE(MoveTo(test.divider.x, test.divider.y));
     EXPECT_TRUE(ShowsCursor(test.cursor));
-    ASSERT_TRUE(Drag(test.divider, test.to)) << log;
+    ASSERT_EQ(Drag(test.divider, test.to), "") << log;
     EXPECT_EQ(split->GetSplitSize(*a), 130);
     split->Clear();
     ASSERT_TRUE(MoveTo(20, 20));
