@@ -89,6 +89,39 @@ struct Walk {
   Reference<Core::Object, false> found;
 };
 
+/// One child of the divider search.
+template <bool kY, bool kFarEnd>
+void Visit(Walk& walk, Core::Object& child, const Point& local, float pointer) {
+  if (walk.overOverlay) return;
+  if (!IsInline(child)) {
+    walk.overOverlay = Contains(child, local);
+    return;
+  }
+  Detail::BringUpToDate(child);
+  const LayoutData& its = RecordOf(child);
+  const Margins margins = MarginsOf<kY, kFarEnd>(its);
+  const float outer = margins.lead + margins.trail;
+  const float size = Along<kY>(child.GetSize());
+  const float measured = Along<kY>(its.measured_size);
+  const bool fit = IsFit(its);
+  walk.fitSeen = walk.fitSeen || fit;
+  const bool resizable = !fit && GetFlag(static_cast<Object&>(child), Split::Private::kResizeAxis[kY], false);
+  if (walk.found.Get() || !resizable) {
+    walk.position += outer + size;
+    walk.room += outer + measured;
+    return;
+  }
+  walk.room = outer + measured;
+  const bool leading = Split::Private::IsLastInline(child) && walk.fitSeen;
+  const float edge = leading ? walk.position + margins.lead : walk.position + margins.lead + size;
+  constexpr float kBand = Split::Private::kBand;
+  if (edge - kBand <= pointer && pointer < edge + kBand) {
+    walk.found = &child;
+    Split::Private::st_dir = leading != kFarEnd ? -1.0f : 1.0f;
+  }
+  walk.position += outer + size;
+}
+
 }  // namespace
 
 float Split::Private::st_initsize = 0;
@@ -102,35 +135,8 @@ Core::Return Split::Private::OnMouseOver(Split& split) {
   const float extent = Along<kY>(split.GetSize());
   const float pointer = kFarEnd ? extent - Along<kY>(local) : Along<kY>(local);
   Walk walk;
-  Core::Object::Internal::ForEachChild(split, [&](Core::Object& child) {
-    if (walk.overOverlay) return;
-    if (!IsInline(child)) {
-      walk.overOverlay = Contains(child, local);
-      return;
-    }
-    Detail::BringUpToDate(child);
-    const LayoutData& its = RecordOf(child);
-    const Margins margins = MarginsOf<kY, kFarEnd>(its);
-    const float outer = margins.lead + margins.trail;
-    const float size = Along<kY>(child.GetSize());
-    const float measured = Along<kY>(its.measured_size);
-    const bool fit = IsFit(its);
-    walk.fitSeen = walk.fitSeen || fit;
-    const bool resizable = !fit && GetFlag(static_cast<Object&>(child), kResizeAxis[kY], false);
-    if (walk.found.Get() || !resizable) {
-      walk.position += outer + size;
-      walk.room += outer + measured;
-      return;
-    }
-    walk.room = outer + measured;
-    const bool leading = IsLastInline(child) && walk.fitSeen;
-    const float edge = leading ? walk.position + margins.lead : walk.position + margins.lead + size;
-    if (edge - kBand <= pointer && pointer < edge + kBand) {
-      walk.found = &child;
-      st_dir = leading != kFarEnd ? -1.0f : 1.0f;
-    }
-    walk.position += outer + size;
-  });
+  Core::Object::Internal::ForEachChild(split,
+                                       [&](Core::Object& child) { Visit<kY, kFarEnd>(walk, child, local, pointer); });
   if (walk.overOverlay) return Core::kReturnTake;
   if (!walk.found.Get()) {
     Forget(split);

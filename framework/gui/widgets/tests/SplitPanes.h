@@ -17,26 +17,26 @@
 namespace Vantor::GLX::Testing {
 
 /// One pane, along the split's axis.
-struct PaneSpec {
-  float natural = 0;     ///< the content's length
+struct PaneShape {
+  float natural = 0;  ///< the content's length
   bool resizable = false;
-  bool fit = false;      ///< stretches into the remaining space
-  float lead = 0;        ///< margin at the axis's near end (left or top)
-  float trail = 0;       ///< margin at the far end (right or bottom)
+  bool fit = false;  ///< stretches into the remaining space
+  float lead = 0;    ///< margin at the axis's near end (left or top)
+  float trail = 0;   ///< margin at the far end (right or bottom)
   float maximum = kLarge.width;
 };
 
-/// A pane for a split along y (or x) made from spec, the newest child of split.
-inline Object& AddPane(Split& split, bool y, const PaneSpec& spec) {
+/// A pane for a split along y (or x) made from shape, the newest child of split.
+inline Object& AddPane(Split& split, bool y, const PaneShape& shape) {
   Reference<Style> style = MakeStyle();
-  PutNumbers(*style, "margin", {spec.lead, spec.lead, spec.trail, spec.trail});
-  if (spec.maximum < kLarge.width) PutNumbers(*style, "max", {spec.maximum, spec.maximum});
+  PutNumbers(*style, "margin", {shape.lead, shape.lead, shape.trail, shape.trail});
+  if (shape.maximum < kLarge.width) PutNumbers(*style, "max", {shape.maximum, shape.maximum});
   Object& pane = *new (Vantor::Heap{}) Object();
   pane.SetStyle(*style);
-  auto& content = *new (Vantor::Heap{}) NaturalObject(y ? Size{10, spec.natural} : Size{spec.natural, 10});
+  auto& content = *new (Vantor::Heap{}) NaturalObject(y ? Size{10, shape.natural} : Size{shape.natural, 10});
   content.SetParent(pane);
-  if (spec.resizable) SetFlag(pane, y ? kResizeY : kResizeX, true);
-  EnableFlex(pane, spec.fit);
+  if (shape.resizable) SetFlag(pane, y ? kResizeY : kResizeX, true);
+  EnableFlex(pane, shape.fit);
   pane.SetParent(split);
   return pane;
 }

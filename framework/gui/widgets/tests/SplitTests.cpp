@@ -20,7 +20,7 @@ namespace {
 
 using Testing::AddOverlay;
 using Testing::AddPane;
-using Testing::PaneSpec;
+using Testing::PaneShape;
 using Private = Split::Private;
 
 constexpr Key32 kPaneKey = Split::kObjectType.GetKey();
@@ -49,7 +49,7 @@ class SplitTest : public Testing::HeldLibraryTest {
   }
 
   bool IsY() const { return (split->GetLayoutData().layout_flags & kFlowY) != 0; }
-  Object& Add(const PaneSpec& spec) { return AddPane(*split, IsY(), spec); }
+  Object& Add(const PaneShape& shape) { return AddPane(*split, IsY(), shape); }
   void Layout() { Detail::BringUpToDate(*split); }
   /// The pointer at along (and across) in the split's terms.
   void PointAt(float along, float across = 50) {
@@ -124,8 +124,11 @@ TEST_F(SplitTest, TheBandIsSixteenUnitsWideAndHalfOpen) {
     float at;
     Core::Return answer;
   };
-  const Case cases[] = {{91.5f, Core::kReturnChildren}, {92, Core::kReturnTakeAlone}, {100, Core::kReturnTakeAlone},
-                        {107.5f, Core::kReturnTakeAlone}, {108, Core::kReturnChildren}};
+  const Case cases[] = {{91.5f, Core::kReturnChildren},
+                        {92, Core::kReturnTakeAlone},
+                        {100, Core::kReturnTakeAlone},
+                        {107.5f, Core::kReturnTakeAlone},
+                        {108, Core::kReturnChildren}};
   for (const Case& test : cases) {
     PointAt(test.at);
     EXPECT_EQ(Hover(), test.answer) << test.at;
@@ -333,7 +336,7 @@ TEST_F(SplitTest, APaneDestroyedDuringTheDragChangesNothingAndTheEndStillComes) 
 
 struct Scene {
   const char* name;
-  std::vector<PaneSpec> panes;
+  std::vector<PaneShape> panes;
   /// An overlay child before the panes at this place along the axis (< 0: none).
   float overlay = -1;
 };
@@ -382,7 +385,7 @@ class SplitTableTest : public SplitTest, public ::testing::WithParamInterface<un
     split->SetFlow(static_cast<unsigned char>(GetParam()));
     if (scene.overlay >= 0) AddOverlay(*split, IsY(), scene.overlay, 10);
     panes.clear();
-    for (const PaneSpec& spec : scene.panes) panes.emplace_back(&Add(spec), &spec);
+    for (const PaneShape& shape : scene.panes) panes.emplace_back(&Add(shape), &shape);
     Layout();
   }
 
@@ -400,9 +403,9 @@ class SplitTableTest : public SplitTest, public ::testing::WithParamInterface<un
     }
     const float extent = Along(y, split->GetSize());
     bool fitBefore = false;
-    for (const auto& [pane, spec] : panes) {
-      fitBefore = fitBefore || spec->fit;
-      if (spec->fit || !spec->resizable) continue;
+    for (const auto& [pane, shape] : panes) {
+      fitBefore = fitBefore || shape->fit;
+      if (shape->fit || !shape->resizable) continue;
       bool last = true;
       float later = 0;
       for (const Core::Object* at = pane->GetPrevious(); at; at = at->GetPrevious()) {
@@ -417,17 +420,21 @@ class SplitTableTest : public SplitTest, public ::testing::WithParamInterface<un
       // band [edge - 8, edge + 8) from the far end opens toward the near end.
       const float edge = leading != farEnd ? start : end;
       const float pointer = Along(y, p);
-      const bool inside = farEnd ? edge - 8 < pointer && pointer <= edge + 8 : edge - 8 <= pointer && pointer < edge + 8;
+      const bool inside =
+          farEnd ? edge - 8 < pointer && pointer <= edge + 8 : edge - 8 <= pointer && pointer < edge + 8;
       if (!inside) continue;
-      const float room = extent - (spec->lead + spec->trail) - later;
-      return {Core::kReturnTakeAlone, pane,
+      const float room = extent - (shape->lead + shape->trail) - later;
+      return {Core::kReturnTakeAlone,
+              pane,
               y ? System::kMouseCursorResizeTopBottom : System::kMouseCursorResizeLeftRight,
-              leading != farEnd ? -1.0f : 1.0f, Along(y, pane->GetSize()), room < spec->maximum ? room : spec->maximum};
+              leading != farEnd ? -1.0f : 1.0f,
+              Along(y, pane->GetSize()),
+              room < shape->maximum ? room : shape->maximum};
     }
     return {Core::kReturnChildren, &Null(), System::kMouseCursorArrow};
   }
 
-  std::vector<std::pair<Object*, const PaneSpec*>> panes;
+  std::vector<std::pair<Object*, const PaneShape*>> panes;
 };
 
 TEST_P(SplitTableTest, EachHoverMemberFindsWhatTheReferenceFinds) {
@@ -463,11 +470,11 @@ TEST_P(SplitTableTest, EachDragMemberClampsWhatTheReferenceClamps) {
     PointAt(along);
     if (Private::kMouseOverFns[GetParam()](*split) != Core::kReturnTakeAlone) continue;
     auto& pane = static_cast<Object&>(Pane());
-    const PaneSpec* spec = nullptr;
+    const PaneShape* shape = nullptr;
     for (const auto& [at, its] : panes)
-      if (at == &pane) spec = its;
-    ASSERT_NE(spec, nullptr);
-    const float natural = spec->natural < spec->maximum ? spec->natural : spec->maximum;
+      if (at == &pane) shape = its;
+    ASSERT_NE(shape, nullptr);
+    const float natural = shape->natural < shape->maximum ? shape->natural : shape->maximum;
     for (float offset = -120; offset <= 120; offset += 7.5f) {
       float size = Private::st_initsize + Private::st_dir * offset;
       size = size < natural ? natural : size;

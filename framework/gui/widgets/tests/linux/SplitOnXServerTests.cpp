@@ -13,8 +13,6 @@
 namespace Vantor::GLX {
 namespace {
 
-using Testing::PaneSpec;
-
 constexpr Key32 kPaneKey = Split::kObjectType.GetKey();
 
 /// A split over the whole 300 x 200 window with pane A (resizable, natural
