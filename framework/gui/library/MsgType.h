@@ -156,7 +156,7 @@ class MsgType : public Msg {
     if (!complete) return false;
     const bool handled = std::apply(
         [&](auto&... found) {
-          Self typed(Arguments::PassLocal(found)...);
+          Self typed{Arguments::PassLocal(found)...};
           return handler(source, typed);
         },
         locals);
