@@ -34,10 +34,17 @@ AbstractBehaviour::AbstractBehaviour(Key32 key, GLX::Object& target) : mKey(key)
 AbstractBehaviour::~AbstractBehaviour() {
   GLX::Object& target = GetTarget();
   if (IsNull(target)) return;
+  const Address address = Address::Of<AbstractBehaviour>(mKey);
   Vantor::Object* filed = nullptr;
-  target.OnQueryObject(Address::Of<AbstractBehaviour>(mKey), filed);
+  target.OnQueryObject(address, filed);
   // Another behaviour under the key has put its own delegate there.
   if (filed && filed != this) return;
+  if (filed == this) {
+    // Still filed only when a derived constructor threw: the entry goes
+    // without its release, as the new expression frees the memory.
+    Retain();
+    target.OnRemoveObject(address);
+  }
   target.ClearDelegate(mKey);
 }
 

@@ -183,6 +183,23 @@ TEST_F(AbstractBehaviourTest, AThrowingCallReleasesTheTargetAndTheBehaviour) {
   EXPECT_EQ(parent->GetCount(), 0u);
 }
 
+/// A behaviour whose own constructor fails after the base attached it.
+class FailingBehaviour final : public AbstractBehaviour {
+ public:
+  explicit FailingBehaviour(GLX::Object& target) : AbstractBehaviour(kBehaviourKey, target) {
+    throw std::runtime_error("failed");
+  }
+  bool OnMessage(GLX::Object&, Msg&) override { return true; }
+};
+
+TEST_F(AbstractBehaviourTest, AFailedConstructionLeavesNeitherEntryNorDelegate) {
+  // The bag kept the freed behaviour and the delegate pointed at it.
+  EXPECT_THROW(new (Vantor::Heap{}) FailingBehaviour(*target), std::runtime_error);
+  EXPECT_EQ(Filed(*target), nullptr);
+  EXPECT_EQ(target->SearchDelegate(kBehaviourKey), nullptr);
+  EXPECT_FALSE(Ping(*target));
+}
+
 TEST_F(AbstractBehaviourTest, ABehaviourOutlivingItsTargetDeliversNothingAndEndsQuietly) {
   Reference<ProbeBehaviour> held(Attach("behaviour", *target));
   target->Detach();
