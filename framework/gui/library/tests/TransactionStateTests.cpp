@@ -58,6 +58,13 @@ TEST_F(TransactionTest, EndAnnouncesItsKindAndTheNextBeginStartsAfresh) {
   EXPECT_EQ(Data::Detail::Setter<TransactionState>::Get(*child, Key32()), nullptr);
 }
 
+TEST_F(TransactionTest, AnEndNeverBegunEmitsNothingAndStoresNothing) {
+  const unsigned int entries = child->GetEntries().GetSize();
+  EndTransaction(*child, true);
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(child->GetEntries().GetSize(), entries);
+}
+
 TEST_F(TransactionTest, APerformWhoseBeginDestroysTheObjectReachesNobody) {
   // The perform used to be emitted from the destroyed object.
   Object* other = new (Vantor::Heap{}) Object();
