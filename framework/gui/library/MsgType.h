@@ -118,10 +118,8 @@ class MsgType : public Msg {
   /// The bag keys, in argument order.
   static constexpr Key32 kKeys[sizeof...(Arguments) + 1] = {Arguments::kKey..., Key32()};
 
-  explicit MsgType(typename Arguments::Parameter... arguments)
-      : Msg(kID), mMembers(Arguments::Keep(arguments)...) {
-    std::apply([this](const auto&... members) { (Arguments::Copy(*this, Arguments::kKey, members), ...); },
-               mMembers);
+  explicit MsgType(typename Arguments::Parameter... arguments) : Msg(kID), mMembers(Arguments::Keep(arguments)...) {
+    std::apply([this](const auto&... members) { (Arguments::Copy(*this, Arguments::kKey, members), ...); }, mMembers);
   }
   MsgType(const MsgType&) = delete;
   MsgType& operator=(const MsgType&) = delete;

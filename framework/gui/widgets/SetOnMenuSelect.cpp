@@ -15,7 +15,8 @@ void SetOnMenuSelect(Object& menu, const MenuSelectHandler& handler) {
   }
   menu.SetDelegate(MsgID::kMenuSelect, [handler](Object&, Msg& msg) {
     if (msg.GetID() != MsgID::kMenuSelect) return false;
-    Object& item = *Data::Detail::Setter<Object>::Get(msg, Property::kItem, Vantor::Detail::NullInstance<Object>::instance);
+    Object& item =
+        *Data::Detail::Setter<Object>::Get(msg, Property::kItem, Vantor::Detail::NullInstance<Object>::instance);
     handler(item, Data::Detail::Setter<unsigned int>::Get(msg, Property::kIndex, 0));
     return true;
   });

@@ -16,9 +16,9 @@ namespace {
 using Data::Detail::Setter;
 
 /// All three kinds of argument: an object, an answer and a value.
-class ProbeMsg final : public MsgType<ProbeMsg, Key32("Probe").GetValue(), MsgArg<Object&, Property::kItem.GetValue()>,
-                                      MsgArg<bool&, Property::kAllow.GetValue()>,
-                                      MsgArg<unsigned int, Property::kIndex.GetValue()>> {
+class ProbeMsg final
+    : public MsgType<ProbeMsg, Key32("Probe").GetValue(), MsgArg<Object&, Property::kItem.GetValue()>,
+                     MsgArg<bool&, Property::kAllow.GetValue()>, MsgArg<unsigned int, Property::kIndex.GetValue()>> {
   VANTOR_OBJECT_CLASS(ProbeMsg, Msg, "GLX::ProbeMsg")
  public:
   using MsgType::MsgType;

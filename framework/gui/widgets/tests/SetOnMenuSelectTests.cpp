@@ -30,10 +30,13 @@ class MenuSelectTest : public Testing::HeldLibraryTest {
     entry = nullptr;
     HeldLibraryTest::TearDown();
   }
+  std::string NameOf(const Object& item) const {
+    if (&item == entry.Get()) return "entry";
+    return &item == &Null() ? "null" : "other";
+  }
   MenuSelectHandler Recorder(const std::string& name) {
     return [this, name](Object& item, unsigned int index) {
-      log += name + (&item == entry.Get() ? " entry " : &item == &Null() ? " null " : " other ") +
-             std::to_string(index) + " ";
+      log += name + " " + NameOf(item) + " " + std::to_string(index) + " ";
     };
   }
   bool Select(bool withItem, bool withIndex, Key32 id = MsgID::kMenuSelect) {
