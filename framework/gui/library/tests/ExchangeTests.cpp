@@ -210,10 +210,13 @@ class ExchangeCompletionTest : public HeldLibraryTest {
   void SetUp() override {
     HeldLibraryTest::SetUp();
     container = new (Heap{}) Object();
-    for (Object* child : {&*outgoing, &*content, &*incoming}) child->SetParent(*container);
+    for (Reference<Object, false>* child : {&outgoing, &content, &incoming}) {
+      *child = new (Heap{}) Object();
+      (*child)->SetParent(*container);
+    }
   }
   void TearDown() override {
-    container = nullptr;
+    for (Reference<Object, false>* held : {&outgoing, &content, &incoming, &container}) *held = nullptr;
     HeldLibraryTest::TearDown();
   }
   void Hide() { SetOpacity(*content, Key32(), 0, Detail::CStyle::kRenderFalse); }
@@ -225,10 +228,7 @@ class ExchangeCompletionTest : public HeldLibraryTest {
     completion();
   }
 
-  Reference<Object, false> container;
-  Reference<Object> outgoing{*new (Heap{}) Object()};
-  Reference<Object> content{*new (Heap{}) Object()};
-  Reference<Object> incoming{*new (Heap{}) Object()};
+  Reference<Object, false> container, outgoing, content, incoming;
 };
 
 TEST_F(ExchangeCompletionTest, TheContentShowsInItsOwnStyleAndBothSnapshotsLeave) {
@@ -269,7 +269,7 @@ TEST_F(ExchangeCompletionTest, ACopyHoldsWeakReferencesOfItsOwn) {
 TEST_F(ExchangeCompletionTest, DeadObjectsAreSkipped) {
   Hide();
   const Detail::ExchangeCompletion completion = Completion();
-  for (Reference<Object>* held : {&outgoing, &content, &incoming}) {
+  for (Reference<Object, false>* held : {&outgoing, &content, &incoming}) {
     (*held)->Detach();
     *held = nullptr;
   }
