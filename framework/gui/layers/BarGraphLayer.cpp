@@ -55,7 +55,8 @@ class BarGraphLayer::Implementation : public BarGraphLayer {
   void OnAlign(GLX::Object& object, Reference<Vantor::Object>& state, float&) const override {
     ObjectData* data = DataOf(*state);
     if (!data) return;
-    if constexpr (kDynamic) data->colour = FindOrStore<ObjectOf<Colour>>(object, GetRecord().colourKey, kBlack)->GetValue();
+    if constexpr (kDynamic)
+      data->colour = FindOrStore<ObjectOf<Colour>>(object, GetRecord().colourKey, kBlack)->GetValue();
     SetPitch(object.GetSize(), *data);
   }
 
@@ -85,7 +86,8 @@ class BarGraphLayer::Implementation : public BarGraphLayer {
     float position = kAxis ? box.y : box.x;
     for (const float bar : bars) {
       const float length = std::rint(bar * (kAxis ? box.width : box.height));
-      if (std::isfinite(length)) kSolidRectangle->Render(BarTransform(matrix, box, position, length, thickness), colour);
+      if (std::isfinite(length))
+        kSolidRectangle->Render(BarTransform(matrix, box, position, length, thickness), colour);
       position += data.pitch;
     }
   }
@@ -115,8 +117,8 @@ class BarGraphLayer::Implementation : public BarGraphLayer {
   Size NaturalSize(float count) const noexcept {
     const Record& record = GetRecord();
     const float row = (record.gap + record.barWidth) * count;
-    Size size = kAxis ? Size{record.width, std::max(row, record.height)}
-                      : Size{std::max(row, record.width), record.height};
+    Size size =
+        kAxis ? Size{record.width, std::max(row, record.height)} : Size{std::max(row, record.width), record.height};
     if constexpr (kIndent) {
       size.width += record.indent.left + record.indent.right;
       size.height += record.indent.top + record.indent.bottom;
@@ -129,8 +131,7 @@ template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kAxis>
 class BarGraphLayer::ColourImplementation final
     : public BarGraphLayer::Implementation<kIndent, kWidth, kHeight, kDynamic, kAxis> {
   using Base = Implementation<kIndent, kWidth, kHeight, kDynamic, kAxis>;
-  static constexpr unsigned int kIndex =
-      Vantor::Detail::FlagIndex<kIndent, kWidth, kHeight, kDynamic, kAxis, true>();
+  static constexpr unsigned int kIndex = Vantor::Detail::FlagIndex<kIndent, kWidth, kHeight, kDynamic, kAxis, true>();
 
  public:
   explicit ColourImplementation(const Record& record) : Base(record, kIndex) {}
@@ -138,7 +139,8 @@ class BarGraphLayer::ColourImplementation final
   void OnAlign(GLX::Object& object, Reference<Vantor::Object>& state, float&) const override {
     ObjectData* data = Base::DataOf(*state);
     if (!data) return;
-    if constexpr (kDynamic) data->colour = Data::Detail::Setter<Colour>::Get(object, this->GetRecord().colourKey, kWhite);
+    if constexpr (kDynamic)
+      data->colour = Data::Detail::Setter<Colour>::Get(object, this->GetRecord().colourKey, kWhite);
     Base::SetPitch(object.GetSize(), *data);
     BuildSlots(object.GetSize(), *data);
   }
@@ -158,8 +160,8 @@ class BarGraphLayer::ColourImplementation final
     Array<Point>& points = TakePointWorkspace();
     float position = kAxis ? box.y : box.x;
     for (unsigned int i = 0, n = data.values->GetValue().GetSize(); i < n; ++i, position += data.pitch)
-      AddRectFill(points, kAxis ? Rect{box.x, position, box.width, thickness}
-                                : Rect{position, box.y, thickness, box.height});
+      AddRectFill(points,
+                  kAxis ? Rect{box.x, position, box.width, thickness} : Rect{position, box.y, thickness, box.height});
     data.background = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
   }
 };

@@ -278,8 +278,8 @@ TEST_P(BarGraphColourTest, TheBoundColourIsReadAtEachAlign) {
 INSTANTIATE_TEST_SUITE_P(
     Colours, BarGraphColourTest,
     ::testing::Values(ColourCase{"AbsentIsStoredBlack", "BarGraph(colour: &tint)", false, kBlack, true},
-                      ColourCase{"AbsentWithABackgroundIsWhiteAndNotStored",
-                                 "BarGraph(colour: &tint; bg-colour: 20)", false, kWhite, false},
+                      ColourCase{"AbsentWithABackgroundIsWhiteAndNotStored", "BarGraph(colour: &tint; bg-colour: 20)",
+                                 false, kWhite, false},
                       ColourCase{"Found", "BarGraph(colour: &tint)", true, kSampleTint, true},
                       ColourCase{"FoundWithABackground", "BarGraph(colour: &tint; bg-colour: 20)", true, kSampleTint,
                                  true},
@@ -300,7 +300,8 @@ TEST_F(BarGraphLayerTest, ABackgroundSlotPerBarIsBuiltAtAlignAndDrawnFirst) {
   EXPECT_EQ(slots.options, 0);
   EXPECT_EQ(slots.lineWidth, 1.0f);
   EXPECT_EQ(slots.points.size(), 24u) << "six points per bar";
-  EXPECT_EQ(QuadBoxes(slots.points), (std::vector<Box>{{0, 0, 23, 40}, {25, 0, 48, 40}, {50, 0, 73, 40}, {75, 0, 98, 40}}));
+  EXPECT_EQ(QuadBoxes(slots.points),
+            (std::vector<Box>{{0, 0, 23, 40}, {25, 0, 48, 40}, {50, 0, 73, 40}, {75, 0, 98, 40}}));
 
   RenderLog logged(graphics->draws);
   auto& data = const_cast<BarGraphLayer::ObjectData&>(DataOf(state));
@@ -352,7 +353,8 @@ TEST_F(BarGraphLayerTest, AStateNotMadeByTheMeasurePassBuildsAndDrawsNothing) {
     const Reference<const Detail::Layer> layer = Make(text);
     const Reference<GLX::Object> object = NewObject({20, 10});
     SetBars(*object, {1, 1});
-    const Reference<Vantor::Object> other(new (Heap{}) Detail::DynamicDataEx<System::Graphic>(Detail::LayerProperties()));
+    const Reference<Vantor::Object> other(new (Heap{})
+                                              Detail::DynamicDataEx<System::Graphic>(Detail::LayerProperties()));
     for (const Reference<Vantor::Object>& start : {Reference<Vantor::Object>(layer->CreateState(*object)), other}) {
       Reference<Vantor::Object> state = start;
       renderer.calls.clear();

@@ -192,7 +192,8 @@ TEST_P(ExchangeTest, TheNextExchangeReleasesTheContentRecordOfTheLast) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(&record->Get(), third.Get());
   for (int tick = 0; tick < 40 && Children(*container).size() > 1; ++tick) mLibrary->GetPlayer().Tick(Step());
-  EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{third.Get()})) << "the first completion skipped its dead content";
+  EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{third.Get()}))
+      << "the first completion skipped its dead content";
   EXPECT_TRUE(Unmodified(*third));
 }
 
