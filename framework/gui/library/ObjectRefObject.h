@@ -19,15 +19,16 @@ template <>
 class ObjectRefObject<true> final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(ObjectRefObject, Vantor::Object, "GLX::Detail::ObjectRefObject")
  public:
-  explicit ObjectRefObject(GLX::Object& object) : mListed(object), mObject(object) {}
+  explicit ObjectRefObject(GLX::Object& object) : mObject(object), mRetained(object) {}
 
-  GLX::Object& Get() const noexcept { return *mObject; }
+  /// Alive as long as the box is.
+  GLX::Object& Get() const noexcept { return static_cast<GLX::Object&>(*mObject); }
 
  private:
   // Ends in reverse: the retain goes first (deleting the object when it was
   // the last), then the weak reference, by then repointed, unlinks.
-  Vantor::Detail::WeakReference<Core::Object> mListed;
-  Reference<GLX::Object> mObject;
+  Vantor::Detail::WeakReference<Core::Object> mObject;
+  Reference<GLX::Object> mRetained;
 };
 
 }  // namespace Vantor::GLX::Detail
