@@ -40,14 +40,10 @@ struct CreateBinder {
 /// 1 / ln 2, as a float: log2 as the natural logarithm times it.
 constexpr float kInverseLn2 = 1.44269502f;
 
-/// An axis's component of a point or a size: Axis's own, or the one across it.
+/// A point's component on Axis, and a size's on Axis or across it.
 template <class Axis>
 float Along(const Point& point) noexcept {
   return Axis::kAxis ? point.y : point.x;
-}
-template <class Axis>
-float Across(const Point& point) noexcept {
-  return Axis::kAxis ? point.x : point.y;
 }
 template <class Axis>
 float Along(const Size& size) noexcept {
@@ -81,8 +77,9 @@ Spacing SpacingOf(float minimum, float pixel, float unit) noexcept {
   return {unit * std::max(power, 1.0f), fade * fade};
 }
 
-/// The first line at or below start on which (value + origin) is a multiple
-/// of period, the value of the line.
+/// The last position at or below start whose value (position + origin) is a
+/// multiple of period. Taken from the value, not from start alone, so that a
+/// non-zero origin neither starts the lines early nor drops the first ones.
 float FirstLine(float start, float origin, float period) noexcept {
   const float value = start + origin;
   float rest = value - std::floor(value / period) * period;
@@ -96,16 +93,6 @@ Reference<Detail::Font> FindFont(const Style& style, CStringView name) {
   Vantor::Object* found = const_cast<Style&>(style).FindResource(RunTimeTypeIndex<Detail::Font>::value, Key32(name));
   return Reference<Detail::Font>(found ? Cast<Detail::Font>(found) : nullptr);
 }
-
-}  // namespace
-
-Grid::Layer::ObjectData::~ObjectData() { ClearLabels(); }
-
-void Grid::Layer::ObjectData::ClearLabels() noexcept {
-  while (!labels.Empty()) labels.Pop();
-}
-
-namespace {
 
 /// The label of the line at x (snapped to the pixel grid at snapped) along
 /// the bottom of the view, upright also in a view whose y axis is inverted.
@@ -127,6 +114,12 @@ void AddLabel(const Grid::Layer::Properties& properties, Grid::Layer::ObjectData
 }
 
 }  // namespace
+
+Grid::Layer::ObjectData::~ObjectData() { ClearLabels(); }
+
+void Grid::Layer::ObjectData::ClearLabels() noexcept {
+  while (!labels.Empty()) labels.Pop();
+}
 
 template <bool kLabels>
 class Grid::Layer::ImplementationBase : public Grid::Layer {
