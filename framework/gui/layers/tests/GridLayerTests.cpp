@@ -198,6 +198,35 @@ TEST_F(GridBuildTest, LinesStepInPowersOfTwoOfTheUnitSnappedToPixelCentres) {
   }
 }
 
+TEST_F(GridBuildTest, ZoomingOutFadesTheMinorLinesThenTheFormerMajorsBecomeFullMinors) {
+  const Reference<const Detail::Layer> layer = Make("Grid()");
+  Reference<Vantor::Object> state(layer->CreateState(*mObject));
+  const auto align = [&](float pixel) {
+    mView->pixel = {pixel, 1};
+    mView->range = {1000 * pixel, 50};
+    renderer.calls.clear();
+    float overdraw = 0;
+    layer->OnAlign(*mObject, state, overdraw);
+    EXPECT_EQ(renderer.calls.size(), 2u);
+  };
+  float weight = 1;
+  for (float pixel = 1.1f; pixel < 1.95f; pixel += 0.1f) {
+    SCOPED_TRACE(pixel);
+    align(pixel);
+    EXPECT_LT(Data(state).minorWeight, weight) << "minors 256 units apart fade as they near 128 pixels";
+    weight = Data(state).minorWeight;
+    EXPECT_FLOAT_EQ(renderer.calls[1].points[0].x, std::nearbyint(256 / pixel) * pixel + 0.5f * pixel);
+  }
+  EXPECT_LT(weight, 0.01f);
+  const std::vector<Point> majors = renderer.calls[0].points;
+  align(2.02f);
+  EXPECT_GT(Data(state).minorWeight, 0.95f) << "the step doubled";
+  // Every second former major line, at odd multiples of 512, is now a minor one.
+  ASSERT_GE(renderer.calls[1].points.size(), 2u);
+  EXPECT_FLOAT_EQ(renderer.calls[1].points[0].x, std::nearbyint(512 / 2.02f) * 2.02f + 0.5f * 2.02f);
+  EXPECT_NEAR(majors[2].x, 512, 1) << "a major line before";
+}
+
 TEST_F(GridBuildTest, LinesStopShortByTheIndentInPixelsAndMoveDownAPixelOnAnInvertedView) {
   const Reference<const Detail::Layer> layer = Make("Grid(indent: 4; minpx: 500)");
   mView->pixel = {1, 0.5f};
