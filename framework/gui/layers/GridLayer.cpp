@@ -171,7 +171,7 @@ class Grid::Layer::Implementation final : public ImplementationBase<kLabelled> {
 template <bool kLabelled, bool kDots>
 template <class Axis>
 void Grid::Layer::Implementation<kLabelled, kDots>::OnAlignAxis(const Implementation& layer, GLX::Object& object,
-                                                                  ObjectData& state, const Grid& grid) {
+                                                                ObjectData& state, const Grid& grid) {
   constexpr bool kAlongX = kLabelled && Axis::kAxis == 0;
   ViewPort::View& view = GetContainingView(object);
   // The null view's size: no view port, so no grid (both axes ask along x).
