@@ -309,6 +309,24 @@ TEST_F(GridBuildTest, WithAnOriginTheLinesFallOnMultiplesOfTheStepFromTheOrigin)
   EXPECT_EQ(static_cast<const GridText&>(*Data(state).labels[1].text).shown, L"128");
 }
 
+TEST_F(GridBuildTest, WhatTheProgramChangesInTheGridShowsAtTheNextAlign) {
+  const Reference<const Detail::Layer> layer = Make("Grid(font: Grid)");
+  Reference<Vantor::Object> state = Aligned(*layer, *mObject);
+  const auto labelText = [&](unsigned int i) { return static_cast<const GridText&>(*Data(state).labels[i].text).shown; };
+  ASSERT_EQ(Data(state).labels.GetSize(), 8u);
+  EXPECT_EQ(labelText(1), L"128");
+  Grid* grid = Data::Detail::Setter<Grid>::Get(*mObject, Key32());
+  ASSERT_NE(grid, nullptr);
+  grid->SetUnit(3, 1u);
+  renderer.calls.clear();
+  float overdraw = 0;
+  layer->OnAlign(*mObject, state, overdraw);
+  // Units of 3: the step is 3 x 64 = 192.
+  ExpectLines({0.5f, 384.5f, 768.5f}, {192.5f, 576.5f, 960.5f});
+  ASSERT_EQ(Data(state).labels.GetSize(), 6u);
+  EXPECT_EQ(labelText(1), L"192.0");
+}
+
 TEST_F(GridBuildTest, OutsideAViewPortNothingIsBuiltAndTheStateStays) {
   const Reference<const Detail::Layer> layer = Make("Grid(font: Grid)");
   const Reference<GLX::Object> outside(new (Heap{}) GLX::Object());
