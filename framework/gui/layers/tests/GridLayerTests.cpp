@@ -312,7 +312,9 @@ TEST_F(GridBuildTest, WithAnOriginTheLinesFallOnMultiplesOfTheStepFromTheOrigin)
 TEST_F(GridBuildTest, WhatTheProgramChangesInTheGridShowsAtTheNextAlign) {
   const Reference<const Detail::Layer> layer = Make("Grid(font: Grid)");
   Reference<Vantor::Object> state = Aligned(*layer, *mObject);
-  const auto labelText = [&](unsigned int i) { return static_cast<const GridText&>(*Data(state).labels[i].text).shown; };
+  const auto labelText = [&](unsigned int i) {
+    return static_cast<const GridText&>(*Data(state).labels[i].text).shown;
+  };
   ASSERT_EQ(Data(state).labels.GetSize(), 8u);
   EXPECT_EQ(labelText(1), L"128");
   Grid* grid = Data::Detail::Setter<Grid>::Get(*mObject, Key32());
