@@ -6,6 +6,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/ToolkitSetUp.h"
 
@@ -16,7 +17,8 @@
 //
 //   when        what
 //   ----------  ---------------------------------------------------------------
-//   start       record on the list; list up to date; each child up to date and
+//   start       record on the list; list up to date; the view port's edge
+//               auto-scroll on; each child up to date and
 //               kept with its start; the dragged item on top in "reorder"; the
 //               hand cursor; a layout rebuild (which now installs nothing);
 //               the frame clock in the list's bag
@@ -26,8 +28,8 @@
 //   frame       each item keeps the share r of its distance to its slot,
 //               floored, written directly with a redraw mark
 //   end         clock out; state off; the children back in their order; the
-//               cursor back; the report (end, or cancel when in place); the
-//               list's style and layout back
+//               auto-scroll off; the cursor back; the report (end, or cancel
+//               when in place); the list's style and layout back
 
 namespace Vantor::GLX {
 
@@ -43,6 +45,9 @@ class FrameClock final : public Vantor::Object {
 };
 
 const Address kClockAddress = Address::Of<FrameClock>(Key32());
+
+/// The share of the view range an edge auto-scroll step moves while an item is dragged.
+constexpr float kAutoScrollStep = 0.25f;
 
 float& Along(Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
 float Along(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
@@ -60,9 +65,11 @@ const float List::AxisReorderContainer<Axis>::st_logfloor = kOnePercentLogFloor;
 
 template <class Axis>
 List::AxisReorderContainer<Axis>::AxisReorderContainer(List& list, unsigned int index)
-    : mList(list), mSource(index), mTarget(index), mCursor(list.GetMouseCursor()) {
+    : mList(list), mViewPort(GetContainingViewPort(list)), mSource(index), mTarget(index), mCursor(list.GetMouseCursor()) {
   Record(list, this);
   Core::Object::Internal::Refresh(list);
+  // The null view port keeps no auto-scroll: a list outside any scrolls nothing.
+  static_cast<ViewPort&>(*mViewPort).StartAutoScroll(kAutoScrollStep, false);
   const float edge = ContentEdge();
   mHome.Reserve(list.OnGetSize());
   Core::Object::Internal::ForEachChild(list, [this, edge](Core::Object& child) {
@@ -88,9 +95,10 @@ List::AxisReorderContainer<Axis>::~AxisReorderContainer() {
   mHome[mSource].item->ClearState(kReorderState.key);
   for (const Home& home : mHome)
     if (home.item->GetList() == &node) home.item->SendTop();
+  if (alive) node.SetMouseCursor(mCursor);
+  if (!IsNull(*mViewPort)) static_cast<ViewPort&>(*mViewPort).StopAutoScroll();
   if (!alive) return;
   List& list = static_cast<List&>(node);
-  list.SetMouseCursor(mCursor);
   Event::Emit(list, MsgID::kListReorder,
               Arguments(mTarget == mSource ? kTransactionCancel : kTransactionEnd, mSource, mTarget));
   // The owner may have let the list go, or started another reorder.

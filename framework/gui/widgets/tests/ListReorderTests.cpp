@@ -4,7 +4,9 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -322,6 +324,23 @@ TEST_F(ListReorderTest, PaddingIsLeftOutOfEveryPosition) {
   EXPECT_EQ(Y(0), 30);
   EXPECT_EQ(Y(1), 10);
   items[0]->OnMouseRelease();
+}
+
+TEST_F(ListReorderTest, AReorderAutoScrollsTheEnclosingViewPortWhileItRuns) {
+  Reference<ViewPort> port(new (Vantor::Heap{}) ViewPort(*Vantor::Detail::NullInstance<ViewPort::View>::instance));
+  port->SetParent(*owner);
+  list->SetParent(*port);
+  Refresh();
+  using AutoScroll = ViewPort::Private::AutoScroll;
+  list->Select(0);
+  Grab(0);
+  const AutoScroll* scroll = Setter<AutoScroll>::Get(*port, Key32());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FLOAT_EQ(scroll->step, 0.25f);
+  EXPECT_FALSE(scroll->always);
+  items[0]->OnMouseRelease();
+  EXPECT_EQ((Setter<AutoScroll>::Get(*port, Key32())), nullptr);
+  port->Detach();
 }
 
 TEST_F(ListReorderTest, LettingTheListGoMidDragEndsTheReorder) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "framework/gui/library/ViewPort.h"
+
+namespace Vantor::GLX {
+
+/// The view port's own animation and clock objects, each in a file of its own.
+struct ViewPort::Private {
+  class AutoScroll;
+};
+
+}  // namespace Vantor::GLX
