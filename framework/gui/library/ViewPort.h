@@ -18,6 +18,13 @@ class ViewPort : public Object {
   using View = ViewPortView;
   struct Private;
 
+  /// By axis (0 x, 1 y): start the smooth scroll of that axis towards an
+  /// offset, replacing the one running on it; stop it where it is.
+  using ScrollFn = void (*)(ViewPort& viewPort, float offset);
+  using StopScrollFn = void (*)(ViewPort& viewPort);
+  static const ScrollFn kScrollTo[2];
+  static const StopScrollFn kStopScrollTo[2];
+
   /// A view port showing through view, which it retains.
   explicit ViewPort(View& view);
 

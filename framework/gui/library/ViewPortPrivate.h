@@ -7,6 +7,8 @@ namespace Vantor::GLX {
 /// The view port's own animation and clock objects, each in a file of its own.
 struct ViewPort::Private {
   class AutoScroll;
+  template <class Axis>
+  class ScrollTo;
 };
 
 }  // namespace Vantor::GLX
