@@ -104,11 +104,14 @@ bool List::OnListDrag(unsigned int index) {
   Vantor::Detail::WeakReference<Core::Object> self(this);
   if (!Detail::EmitRequest(self, MsgID::kListReorder, ReorderContainer::Arguments(kTransactionBegin, index, index)))
     return true;
+  // A running reorder ends before the next starts: its end puts the children
+  // back, takes its clock from the bag and lifts the item's state.
+  OnRemoveObject(kReorderAddress);
+  if (&*self != this) return true;
   Reference<Vantor::Object> container(
       (GetLayoutData().layout_flags & kFlowY)
           ? static_cast<Vantor::Object*>(new (Vantor::Heap{}) AxisReorderContainer<Detail::YAxis>(*this, index))
           : new (Vantor::Heap{}) AxisReorderContainer<Detail::XAxis>(*this, index));
-  // A container stored before is let go, which ends its reorder.
   OnStoreObject(kReorderAddress, container);
   return true;
 }

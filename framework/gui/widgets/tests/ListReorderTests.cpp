@@ -343,6 +343,33 @@ TEST_F(ListReorderTest, AReorderAutoScrollsTheEnclosingViewPortWhileItRuns) {
   port->Detach();
 }
 
+// A reorder replaced by another used to end after the new one began: its end
+// made the list forget the new one (the layout came back under it), took the
+// new one's frame clock and lifted its item's state.
+TEST_F(ListReorderTest, ASecondReorderEndsTheFirstAndKeepsTheLayoutOut) {
+  list->Select(0);
+  Grab(0);
+  List::ReorderContainer* first = Container();
+  Data::Dynamic index;
+  Setter<unsigned int>::Set(index, Property::kIndex, 0);
+  Event::Emit(*list, MsgID::kListDrag, std::move(index));
+  EXPECT_EQ(log, "0:0>0 0:0>0 3:0>0") << "the first reported its end";
+  EXPECT_NE(Container(), first);
+  EXPECT_TRUE(list->IsReordering());
+  EXPECT_TRUE(items[0]->CheckState(List::kReorderState.key));
+  EXPECT_EQ(list->GetFirst(), items[0]);
+  DragTo(0, 45);
+  Running().OnClock(0.025f);
+  EXPECT_EQ(Y(0), 12) << "the second slides";
+  list->RebuildLayout(true);
+  Refresh();
+  EXPECT_EQ(list->GetAlignFunction(), list->GetAccommodateFunction()) << "both do nothing while the second runs";
+  items[0]->OnMouseRelease();
+  EXPECT_FALSE(list->IsReordering());
+  Refresh();
+  EXPECT_NE(list->GetAlignFunction(), list->GetAccommodateFunction()) << "the standard layout is back";
+}
+
 TEST_F(ListReorderTest, LettingTheListGoMidDragEndsTheReorder) {
   list->Select(0);
   Grab(0);
