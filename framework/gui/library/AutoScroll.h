@@ -19,8 +19,7 @@ class ViewPort::Private::AutoScroll final : public Vantor::Object {
   /// The zone before the first look: none yet (4 is the middle).
   static constexpr unsigned char kNoZone = 9;
 
-  AutoScroll(ViewPort& viewPort, float step, bool always) noexcept
-      : viewPort(viewPort), step(step), always(always) {}
+  AutoScroll(ViewPort& viewPort, float step, bool always) noexcept : viewPort(viewPort), step(step), always(always) {}
 
   ViewPort& viewPort;
   /// The share of the view range one step moves.

@@ -55,6 +55,8 @@ ViewPort& GetContainingViewPort(const Core::Object& object) noexcept {
   return *Vantor::Detail::NullInstance<ViewPort>::instance;
 }
 
-ViewPort::View& GetContainingView(const Core::Object& object) noexcept { return GetContainingViewPort(object).GetView(); }
+ViewPort::View& GetContainingView(const Core::Object& object) noexcept {
+  return GetContainingViewPort(object).GetView();
+}
 
 }  // namespace Vantor::GLX

@@ -65,7 +65,11 @@ const float List::AxisReorderContainer<Axis>::st_logfloor = kOnePercentLogFloor;
 
 template <class Axis>
 List::AxisReorderContainer<Axis>::AxisReorderContainer(List& list, unsigned int index)
-    : mList(list), mViewPort(GetContainingViewPort(list)), mSource(index), mTarget(index), mCursor(list.GetMouseCursor()) {
+    : mList(list),
+      mViewPort(GetContainingViewPort(list)),
+      mSource(index),
+      mTarget(index),
+      mCursor(list.GetMouseCursor()) {
   Record(list, this);
   Core::Object::Internal::Refresh(list);
   // The null view port keeps no auto-scroll: a list outside any scrolls nothing.

@@ -61,7 +61,8 @@ void Range::Private::OnAlign(Core::Object& node, Vantor::Object& layoutData) {
   const float across = Detail::OnAxis(size, 1 - kAxis);
   range.mScale = along / range.mTotal;
   Core::Object::Internal::Refresh(range.mBar);
-  const float length = std::max(range.mScale * range.mLength, Detail::OnAxis(CompiledStyle(range.mBar).GetBlock().minimum, kAxis));
+  const float length =
+      std::max(range.mScale * range.mLength, Detail::OnAxis(CompiledStyle(range.mBar).GetBlock().minimum, kAxis));
   const float start = kFromFar ? (along - length) - range.mOffset * range.mScale : range.mOffset * range.mScale;
   if constexpr (!kDragging) {
     const Rect thumb = OnAxes(kAxis, start, 0, length, across);

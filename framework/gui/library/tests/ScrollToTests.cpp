@@ -64,8 +64,9 @@ TEST_P(ScrollTarget, IsClampedIntoTheContentAndRoundedHalvesToEven) {
 }
 
 const TargetCase kTargets[] = {
-    {"BeyondTheEnd", 2000, 1000, 800},    {"BelowZero", -5, 1000, 0},       {"HalfToEvenDown", 500.5f, 1000, 500},
-    {"HalfToEvenUp", 501.5f, 1000, 502}, {"EndRounded", 900, 1000.5f, 800}, {"ContentNarrowerThanTheView", 50, 150, -50},
+    {"BeyondTheEnd", 2000, 1000, 800},     {"BelowZero", -5, 1000, 0},
+    {"HalfToEvenDown", 500.5f, 1000, 500}, {"HalfToEvenUp", 501.5f, 1000, 502},
+    {"EndRounded", 900, 1000.5f, 800},     {"ContentNarrowerThanTheView", 50, 150, -50},
 };
 
 INSTANTIATE_TEST_SUITE_P(ScrollTo, ScrollTarget, ::testing::ValuesIn(kTargets),

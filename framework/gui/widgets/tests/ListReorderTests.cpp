@@ -1,10 +1,10 @@
 #include "framework/gui/widgets/AxisReorderContainer.h"
 #include "framework/gui/widgets/List.h"
 
+#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
-#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
@@ -172,12 +172,14 @@ TEST_P(ListCandidate, IsTheLastItemStartingStrictlyAboveThePointer) {
 }
 
 const CandidateCase kCandidates[] = {
-    {"AboveTheFirstItem", -10, 0},  {"OnTheFirstStart", 0, 0},        {"JustBelowTheFirstStart", 0.5f, 0},
-    {"OnTheThirdStart", 40, 1},     {"InsideTheThird", 45, 2},       {"BelowTheLastStart", 190, 3},
+    {"AboveTheFirstItem", -10, 0}, {"OnTheFirstStart", 0, 0}, {"JustBelowTheFirstStart", 0.5f, 0},
+    {"OnTheThirdStart", 40, 1},    {"InsideTheThird", 45, 2}, {"BelowTheLastStart", 190, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(List, ListCandidate, ::testing::ValuesIn(kCandidates),
-                         [](const ::testing::TestParamInfo<CandidateCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CandidateCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ListReorderTest, OnlyAListOfSeveralItemsWithExactlyOneSelectedReorders) {
   struct Case {
@@ -234,7 +236,9 @@ const ThresholdCase kThresholds[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(List, ListDragThreshold, ::testing::ValuesIn(kThresholds),
-                         [](const ::testing::TestParamInfo<ThresholdCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ThresholdCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ListReorderTest, APressOnAnUnselectedItemSelectsItAlone) {
   list->Select(2);

@@ -79,7 +79,7 @@ const RangeCase kPlacements[] = {
     {"AlongX", kFlowX, {200, 10}, 1000, 250, 100, 0, {50, 0, 20, 10}, {50, 0, 20, 10}},
     {"AlongY", kFlowY, {10, 200}, 1000, 250, 100, 0, {0, 50, 10, 20}, {0, 50, 10, 20}},
     {"ShortVisiblePartTakesTheBarsMinimum", kFlowX, {200, 10}, 1000, 250, 100, 30, {50, 0, 30, 10}, {50, 0, 30, 10}},
-    {"FarEndAtOffsetZeroIsAgainstTheRight", kFlowInvert, {200, 10}, 1000, 0, 100, 0, {180, 0, 20, 10}, {180, 0, 20, 10}},
+    {"FarEndAtOffsetZeroIsAtTheRight", kFlowInvert, {200, 10}, 1000, 0, 100, 0, {180, 0, 20, 10}, {180, 0, 20, 10}},
     {"FarEndAlongY", kFlowY | kFlowInvert, {10, 200}, 1000, 250, 100, 0, {0, 130, 10, 20}, {0, 130, 10, 20}},
     // 10.5 rounds to 10 (ties to even); the length takes the half, 21.5, and rounds to 22.
     {"HalfPixelStartKeepsTheFarEdge", kFlowX, {200, 10}, 200, 10.5f, 21, 0, {10.5f, 0, 21, 10}, {10, 0, 22, 10}},
@@ -146,9 +146,9 @@ TEST_F(RangeTest, TheThumbMovesAlongTheAxisAndResizesOnlyWhenEnabled) {
     bool resize;
     unsigned char flags;
   };
-  for (const Step step : {Step{kFlowX, false, Zone::kMoveX}, Step{kFlowY, false, Zone::kMoveY},
-                          Step{kFlowX, true, Zone::kMoveX | Zone::kResizeX},
-                          Step{kFlowY, true, Zone::kMoveY | Zone::kResizeY}}) {
+  for (const Step step :
+       {Step{kFlowX, false, Zone::kMoveX}, Step{kFlowY, false, Zone::kMoveY},
+        Step{kFlowX, true, Zone::kMoveX | Zone::kResizeX}, Step{kFlowY, true, Zone::kMoveY | Zone::kResizeY}}) {
     range->SetFlow(step.flow);
     range->EnableResize(step.resize);
     Refresh();

@@ -60,11 +60,12 @@ class ListReorderOnXServerTest : public Testing::GuiWindowTest, public ::testing
   }
 
   bool MoveTo(int x, int y) {
-    return XDoTool({"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), std::to_string(x),
-                    std::to_string(y)});
+    return XDoTool(
+        {"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), std::to_string(x), std::to_string(y)});
   }
   bool Logged(const std::string& text) {
-    return RunUntil([&] { return log.size() >= text.size() && log.compare(log.size() - text.size(), text.size(), text) == 0; });
+    return RunUntil(
+        [&] { return log.size() >= text.size() && log.compare(log.size() - text.size(), text.size(), text) == 0; });
   }
 
   List* list = nullptr;
