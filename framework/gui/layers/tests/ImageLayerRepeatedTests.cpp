@@ -161,6 +161,15 @@ TEST_F(ImageRepeatTest, TheNullImageTakesNoHeapAtAlign) {
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u) << "no tile block";
   EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  // What the counter sees of a tiled align: the block, the mesh and its image.
+  Data::Detail::Setter<Detail::Image>::Set(
+      *object, "missing",
+      const_cast<Detail::Image&>(**mStyle->FindResource<Detail::ImageSet>(Key32("tiles")).GetValue().SearchValue(
+          Key32("t32"), nullptr)));
+  Vantor::Testing::AudioThreadCounter tiled;
+  layer.OnAlign(*object, mState, unused);
+  tiled.Stop();
+  EXPECT_GT(tiled.GetFrameworkCalls(), 0u);
 }
 
 TEST_F(ImageRepeatTest, TheBoundImageIsRepeatedAndTheBoundColourStoredBlack) {
