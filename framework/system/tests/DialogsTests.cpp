@@ -192,9 +192,8 @@ TEST_F(DesktopTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
   chmod(path.c_str(), 0755);
   std::ofstream(mFolder + "/take.wav") << "kept";
   const std::wstring existing = std::wstring(mFolder.begin(), mFolder.end()) + L"/take.wav";
-  const std::string question =
-      "--question|--no-markup|--title=Save|--text=A file named \xE2\x80\x9Ctake.wav\xE2\x80\x9D "
-      "already exists. Do you want to replace it?";
+  const std::string question = "--question|--no-markup|--title=Save|--text=A file named \xE2\x80\x9Ctake.wav\xE2\x80\x9D "
+                               "already exists. Do you want to replace it?";
   const std::string chooser = "--file-selection|--save|--confirm-overwrite|--title=Save|--filename=";
   const std::string filter = "|--file-filter=wav | *.[wW][aA][vV]";
   struct Case {
@@ -211,16 +210,10 @@ TEST_F(DesktopTest, SaveChooserAsksBeforeTheAddedExtensionReplacesAFile) {
        "1",
        L"",
        {chooser + "/tmp/x" + filter, question, chooser + mFolder + "/take.wav" + filter}},
-      {"typed with its extension: zenity asked already",
-       mFolder + "/take.wav\n",
-       "1",
-       existing,
+      {"typed with its extension: zenity asked already", mFolder + "/take.wav\n", "1", existing,
        {chooser + "/tmp/x" + filter}},
-      {"a new file: nothing to ask",
-       mFolder + "/new\n",
-       "1",
-       std::wstring(mFolder.begin(), mFolder.end()) + L"/new.wav",
-       {chooser + "/tmp/x" + filter}},
+      {"a new file: nothing to ask", mFolder + "/new\n", "1",
+       std::wstring(mFolder.begin(), mFolder.end()) + L"/new.wav", {chooser + "/tmp/x" + filter}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(mFolder + "/record");
