@@ -260,7 +260,9 @@ TEST_F(FileDialogTest, TheRememberedFolderWinsOverTheGivenPath) {
   std::filesystem::create_directories(root + "/a/b");
   const std::wstring b = FromUTF8(root) + L"/a/b/";
   panel.answers = {b};
+  const long accesses = BeginAccesses();
   EXPECT_EQ(Text(ShowFolderDialog(places, kImport, L"Folder", Make(folder + L"gone/x"), panel)), b);
+  EXPECT_EQ(BeginAccesses(), accesses + 1) << "the renderer's access begins again once";
   EXPECT_EQ(panel.calls.back(), (Call{"folder", folder, L"", L""})) << "first use: the nearest folder of the path";
   ShowFolderDialog(places, kImport, L"Folder", Make(folder), panel);
   EXPECT_EQ(panel.calls.back(), (Call{"folder", b, L"", L""}));
