@@ -41,8 +41,11 @@ bool BeginTransaction(Object& object, unsigned int index) {
 }
 
 void PerformTransaction(Object& object, unsigned int index) {
+  const Vantor::Detail::WeakReference<Core::Object> alive(static_cast<Core::Object&>(object));
   BeginTransaction(object, index);
-  Announce(object, kTransactionPerform, index);
+  // A handler of the begin may have destroyed the object: the perform then
+  // comes from the null object and reaches nobody.
+  Announce(static_cast<Object&>(*alive), kTransactionPerform, index);
 }
 
 void EndTransaction(Object& object, bool cancel) {
