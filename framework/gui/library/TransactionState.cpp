@@ -6,6 +6,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/Object.h"
 
 namespace Vantor::GLX::Detail {
@@ -22,12 +23,7 @@ TransactionState& Retrieve(Object& object) {
   return state;
 }
 
-void Announce(Object& object, Transaction stage, unsigned int index) {
-  Data::Dynamic properties;
-  Setter<Transaction>::Set(properties, Property::kStage, stage);
-  Setter<unsigned int>::Set(properties, Property::kIndex, index);
-  Event::Emit(object, MsgID::kTransaction, std::move(properties));
-}
+void Announce(Object& object, Transaction stage, unsigned int index) { TransactionMsg::Emit(object, stage, index); }
 
 }  // namespace
 

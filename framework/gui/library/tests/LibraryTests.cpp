@@ -119,6 +119,9 @@ TEST_F(LibraryTest, TheNullColourIsWhite) {
   Reference<Library> held(Aquire());
   const Colour& null = *Vantor::Detail::NullInstance<Colour>::instance;
   EXPECT_EQ((std::vector<float>{null.red, null.green, null.blue, null.alpha}), (std::vector<float>{1, 1, 1, 1}));
+  // A bound colour nobody stored is read through the boxed one.
+  const ObjectOf<Colour>& boxed = *Vantor::Detail::NullInstance<ObjectOf<Colour>>::instance;
+  EXPECT_EQ(&boxed.GetValue(), &null);
 }
 
 TEST_F(LibraryTest, InitDesktopLeavesItsAccessOpenForTheCaller) {
