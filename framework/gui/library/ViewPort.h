@@ -16,15 +16,36 @@ class ViewPort : public Object {
   VANTOR_OBJECT_CLASS(ViewPort, Object, "GLX::ViewPort")
  public:
   using View = ViewPortView;
+  struct Private;
+
+  /// By axis (0 x, 1 y): start the smooth scroll of that axis towards an
+  /// offset, replacing the one running on it; stop it where it is.
+  using ScrollFn = void (*)(ViewPort& viewPort, float offset);
+  using StopScrollFn = void (*)(ViewPort& viewPort);
+  static const ScrollFn kScrollTo[2];
+  static const StopScrollFn kStopScrollTo[2];
 
   /// A view port showing through view, which it retains.
   explicit ViewPort(View& view);
 
   View& GetView() const noexcept { return *mView; }
 
+  /// Keeps the edge auto-scroll in the bag under (its type, the empty key),
+  /// replacing one there: while the pointer rests near an edge it is to
+  /// scroll step (a share of the view range) at a time; always also while
+  /// the pointer is outside. The dragged object being inside the view port
+  /// counts as always.
+  void StartAutoScroll(float step, bool always);
+  /// Lets the edge auto-scroll go.
+  void StopAutoScroll();
+
  private:
   Reference<View> mView;
 };
+
+/// The nearest view port from object up through its parents (object itself
+/// when it is one); the null view port, which keeps nothing, when there is none.
+ViewPort& GetContainingViewPort(const Core::Object& object) noexcept;
 
 /// The view of the nearest view port from object up through its parents
 /// (object itself when it is one); the null view when there is none.
