@@ -33,7 +33,7 @@ using Weak = Vantor::Detail::WeakReference<Core::Object>;
 /// The value modulo the step at the press: snapped values keep that phase.
 float g_poti_offset = 0;
 
-/// max then min, as Value clamps; a NaN step falls to the minimum.
+/// max then min, as Value clamps.
 float Clamp(float x, float lo, float hi) noexcept { return std::fmin(std::fmax(x, lo), hi); }
 
 bool IsNull(const Core::Object& object) noexcept {
@@ -104,8 +104,9 @@ void Poti::Drag(const Point& delta) {
   const unsigned int axis = GetLayoutData().layout_flags & 1u;
   const float along = axis ? delta.y : delta.x;
   const float minimum = mValue.minimum, maximum = mValue.maximum;
-  st_value =
-      Clamp(st_value + (maximum - minimum) * st_direction[axis] * (st_dragz - along) / sensitivity, minimum, maximum);
+  const float moved = (maximum - minimum) * st_direction[axis] * (st_dragz - along) / sensitivity;
+  // A sensitivity of 0 makes a step without movement 0 / 0: it moves nothing.
+  if (!std::isnan(moved)) st_value = Clamp(st_value + moved, minimum, maximum);
   // The first message of a gesture is never snapped.
   const bool snap = mStep != 0 && !fine && st_dragz != 0;
   const float target = snap ? std::nearbyint(st_value / mStep) * mStep + g_poti_offset : st_value;

@@ -174,6 +174,20 @@ TEST_F(PotiTest, TransactionsAndGesturesEmitTheirStages) {
   }
 }
 
+TEST_F(PotiTest, ASensitivityOf0NeverMakesTheValueNotANumber) {
+  // A drag step without movement at sensitivity 0 divided 0 by 0, and the knob took the NaN.
+  poti->SetSensitivity(0);
+  poti->SetValue(0.5f);
+  poti->OnMouseClick(0);
+  poti->OnMouseDrag({0, 0});
+  EXPECT_EQ(poti->GetValue(), 0.5f);
+  EXPECT_EQ(log, "");
+  poti->OnMouseDrag({0, -1});
+  EXPECT_EQ(poti->GetValue(), 1) << "any movement crosses the whole range";
+  poti->OnMouseRelease();
+  EXPECT_EQ(log, "0:0 1:0 2:0 ");
+}
+
 TEST_F(PotiTest, TheRightClickCopyCarriesTheFieldsOfThePress) {
   bool rmb = false;
   owner->SetHandler(MsgID::kMouseDown, [&rmb](Object& source, Msg& msg) {
