@@ -224,6 +224,12 @@ bool InsideTriangle(const Point& a, const Point& b, const Point& c, const Point&
   return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
 }
 
+bool InsideCircle(const Rect& rect, const Point& point) {
+  const float radius = rect.width * 0.5f;
+  const float dx = point.x - radius, dy = point.y - radius;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
 float GetPixelSize(unsigned int density) { return kHalfPixelDensityToSize[(density >> 1) & 7u]; }
 
 unsigned char FlowAxis(const Object& object) {

@@ -123,6 +123,9 @@ Object* GetChildAtPoint(Object& object, const Point& point, Object* fallback);
 bool IsHidden(const Object& object);
 /// Inside or on the border of a triangle in positive order.
 bool InsideTriangle(const Point& a, const Point& b, const Point& c, const Point& p);
+/// Inside or on the circle of diameter rect.width at (width / 2, width / 2):
+/// point is taken relative to rect's corner, whose position is not used.
+bool InsideCircle(const Rect& rect, const Point& point);
 float GetPixelSize(unsigned int density);
 
 /// The flow axis of the object's parent, bit 0 of its layout byte: 0

@@ -1,6 +1,9 @@
 #include "framework/gui/widgets/Zone.h"
 
+#include "framework/core/Dynamic.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/widgets/ZonePrivate.h"
 
 namespace Vantor::GLX {
 
@@ -31,6 +34,16 @@ void Zone::SetRect(const Rect& rect) {
 void Zone::SetSize(const Size& size) { SetBounds(*this, kSizeKey, size, kLarge); }
 
 const Size& Zone::GetSize() const { return GetBounds(*this, kSizeKey).first; }
+
+void Zone::OnStoreObject(Address address, Reference<Vantor::Object>& object) {
+  if (object->IsA<ObjectOf<bool>>()) {
+    const bool on = static_cast<ObjectOf<bool>&>(*object).GetValue();
+    for (unsigned int bit = 0; bit < 5; ++bit)
+      if (address == Data::Detail::Setter<bool>::AddressOf(Private::kPropertyMap[bit]))
+        SetFlag(static_cast<Flag>(1u << bit), on);
+  }
+  Object::OnStoreObject(address, object);
+}
 
 void Zone::SetFlag(Flag flag, bool on) noexcept {
   mFlags = static_cast<unsigned char>(on ? mFlags | flag : mFlags & ~flag);

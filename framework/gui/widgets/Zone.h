@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/core/Address.h"
+#include "framework/core/Reference.h"
 #include "framework/gui/library/Object.h"
+#include "framework/system/Window.h"
 
 namespace Vantor::GLX {
 
@@ -10,6 +13,13 @@ namespace Vantor::GLX {
 /// stored under the class's key, which the layout then honours. The flags
 /// say which degrees of freedom are open. A new Zone is 1 x 1 and only
 /// keeps itself inside its parent.
+///
+/// Hovering picks the part a press would grab (Alignment order: 0 top-left
+/// ... 4 centre ... 8 bottom-right; 9 none) and shows its cursor. A drag of
+/// parts 0-8 is reported as "Transaction" begin, perform per step and end,
+/// emitted from the zone with the part as index; it never cancels. A
+/// secondary press, or one on no part, is an ordinary object's press.
+/// Main thread only; one zone drag at a time.
 class Zone : public Object {
   VANTOR_OBJECT_CLASS(Zone, Object, "GLX::Zone")
  public:
@@ -23,6 +33,11 @@ class Zone : public Object {
   };
   /// The key of the size modifier.
   static constexpr Key32 kSizeKey = kObjectType.GetKey();
+  /// No part: the press and drag are an ordinary object's.
+  static constexpr unsigned char kNoPart = 9;
+
+  /// The hit test and drag families and the drag's shared state (ZonePrivate.h).
+  struct Private;
 
   Zone();
 
@@ -40,10 +55,31 @@ class Zone : public Object {
   void SetSize(const Size& size);
   const Size& GetSize() const;
 
+  /// The cursor over the centre and over parts that do nothing.
+  void SetMouseCursor(System::MouseCursor cursor) noexcept { mCursor = cursor; }
+  /// The part the last hit test found, 9 for none.
+  unsigned char GetGrabbed() const noexcept { return mGrabbed; }
+
+  /// A bool stored under a flag's name ("move-x", "move-y", "resize-x",
+  /// "resize-y", "bounds") sets that flag too.
+  void OnStoreObject(Address address, Reference<Vantor::Object>& object) override;
+  /// 0 with the mouse off; else 2 over an edge or corner, 1 elsewhere.
+  Core::Return OnMouseOver(Core::MouseOver reason, unsigned char buttons) override;
+  /// A primary press on a part begins the transaction, hides the pointer and captures.
+  Core::Return OnMouseClick(unsigned char buttons) override;
+  void OnMouseDrag(const Point& offset) override;
+  void OnMouseRelease() override;
+
  private:
   void SetFlag(Flag flag, bool on) noexcept;
 
+  /// The thickness of the edge strips that resize, in the parent's units.
+  float mHandle = 8;
   unsigned char mFlags = kBounds;
+  System::MouseCursor mCursor = System::kMouseCursorArrow;
+  /// The cursor the last hit test chose, shown again after a drag.
+  System::MouseCursor mHoverCursor = System::kMouseCursorArrow;
+  unsigned char mGrabbed = 4;
 };
 
 }  // namespace Vantor::GLX

@@ -195,6 +195,17 @@ TEST(ObjectHelpers, TrianglesInPositiveOrderHoldTheirBorderAndReversedOnesNothin
   }
 }
 
+TEST(ObjectHelpers, TheCircleOfTheWidthHoldsItsBorderWhereverTheRectIs) {
+  // A 40 x 60 rect at (100, 100): the circle of radius 20 about (20, 20); the height and position are unused.
+  const Rect rect{100, 100, 40, 60};
+  const struct {
+    Point p;
+    bool inside;
+  } kCases[] = {{{20, 20}, true},  {{20, 0}, true},   {{40, 20}, true},    {{2, 2}, false},
+                {{20, 41}, false}, {{20, 50}, false}, {{120, 120}, false}, {{34.1f, 34.1f}, true}};
+  for (const auto& k : kCases) EXPECT_EQ(Detail::InsideCircle(rect, k.p), k.inside) << k.p.x << ", " << k.p.y;
+}
+
 TEST_F(ObjectHelpersTest, SelectAllSelectsTheChildrenOnly) {
   Object grandchild;
   grandchild.SetParent(child);

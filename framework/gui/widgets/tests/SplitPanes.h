@@ -8,6 +8,7 @@
 #include "framework/gui/library/tests/NaturalObject.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/widgets/Split.h"
+#include "framework/gui/widgets/tests/TransactionLog.h"
 
 #include <string>
 
@@ -48,14 +49,6 @@ inline Object& AddOverlay(Split& split, bool y, float along, float length) {
   overlay.SetParent(split);
   overlay.SetPosition(y ? Point{0, along} : Point{along, 0});
   return overlay;
-}
-
-/// Writes each transaction stage and index that reaches owner as "stage:index ".
-inline void LogTransactions(Object& owner, std::string& log) {
-  SetDelegate<TransactionMsg>(owner, [&log](Object&, TransactionMsg& msg) {
-    log += std::to_string(msg.GetStage()) + ":" + std::to_string(static_cast<int>(msg.GetIndex())) + " ";
-    return true;
-  });
 }
 
 /// An owner that places nothing: its children keep the rectangles a test gives them.
