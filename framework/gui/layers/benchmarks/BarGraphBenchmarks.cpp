@@ -14,6 +14,7 @@
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/gui/layers/benchmarks/LayerBenchmarks.h"
 #include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
@@ -23,19 +24,9 @@ namespace {
 
 constexpr unsigned int kBars = 1024;
 
-/// A unit graphic that counts its renders.
-class CountedGraphic final : public System::Graphic {
- public:
-  void Render(const System::Transform& transform, const Colour&) const override {
-    benchmark::DoNotOptimize(transform);
-    ++renders;
-  }
-  mutable unsigned long renders = 0;
-};
-
 void DrawBarGraph(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
-  CountedGraphic rectangle;
+  Benchmarks::CountedGraphic rectangle;
   System::Graphic* const kept = Detail::kSolidRectangle;
   Detail::kSolidRectangle = &rectangle;
   const Reference<Style> style = Testing::MakeStyle();

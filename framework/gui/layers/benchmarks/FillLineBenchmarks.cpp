@@ -27,19 +27,9 @@ namespace {
 constexpr unsigned int kDrawnObjects = 5000;
 constexpr unsigned int kRoundedFills = 1000;
 
-/// A unit graphic that counts its renders.
-class CountedGraphic final : public System::Graphic {
- public:
-  void Render(const System::Transform& transform, const Colour&) const override {
-    benchmark::DoNotOptimize(transform);
-    ++renders;
-  }
-  mutable unsigned long renders = 0;
-};
-
 void DrawFillsAndLines(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
-  CountedGraphic rectangle, hline;
+  Benchmarks::CountedGraphic rectangle, hline;
   System::Graphic* const kept[2] = {Detail::kSolidRectangle, Detail::kHline};
   Detail::kSolidRectangle = &rectangle;
   Detail::kHline = &hline;

@@ -14,6 +14,7 @@
 #include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/gui/layers/benchmarks/LayerBenchmarks.h"
 #include "framework/testing/TickShare.h"
 
 #include <benchmark/benchmark.h>
@@ -25,16 +26,6 @@ namespace {
 
 constexpr unsigned int kObjects = 2000;
 
-/// An image's graphic that counts its renders.
-class CountedGraphic final : public System::Graphic {
- public:
-  void Render(const System::Transform& transform, const Colour&) const override {
-    benchmark::DoNotOptimize(transform);
-    ++renders;
-  }
-  mutable unsigned long renders = 0;
-};
-
 struct Drawn {
   Reference<Object> object;
   Reference<Vantor::Object> icon;
@@ -43,7 +34,7 @@ struct Drawn {
 
 void AlignAndDrawImages(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
-  CountedGraphic graphic;
+  Benchmarks::CountedGraphic graphic;
   Testing::MemoryBitmap canvas(true, false);
   {
     const Reference<Style> style = Testing::MakeStyle();

@@ -16,9 +16,19 @@
 #include <memory>
 
 // What the layers' benchmarks share: the share of the main thread's tick a repetition takes, the renderer
-// the layers' geometry goes to, and the heap in use.
+// the layers' geometry goes to, the heap in use and a graphic that counts its renders.
 
 namespace Vantor::GLX::Benchmarks {
+
+/// A unit graphic that counts its renders, in place of a shared one.
+class CountedGraphic final : public System::Graphic {
+ public:
+  void Render(const System::Transform& transform, const Colour&) const override {
+    benchmark::DoNotOptimize(transform);
+    ++renders;
+  }
+  mutable unsigned long renders = 0;
+};
 
 /// Bytes of the C heap in use.
 inline std::size_t HeapInUse() { return mallinfo2().uordblks; }

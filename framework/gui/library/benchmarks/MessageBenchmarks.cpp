@@ -3,6 +3,7 @@
 // clear "hover" on 21 objects each.
 
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/benchmarks/ObjectChain.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 
@@ -13,20 +14,7 @@ namespace {
 
 constexpr int kDepth = 20;
 
-/// A root with a chain of kDepth objects below it; the deepest is the leaf.
-struct Chain {
-  Chain() {
-    Object* parent = root.Get();
-    for (int i = 0; i < kDepth; ++i) {
-      Object* child = new (Vantor::Heap{}) Object();
-      child->SetParent(*parent);
-      parent = child;
-    }
-    leaf = parent;
-  }
-  Reference<Object> root{new (Vantor::Heap{}) Object()};
-  Object* leaf = nullptr;
-};
+using Chain = Benchmarks::ObjectChain<kDepth>;
 
 void EmitThroughAncestors(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
