@@ -90,7 +90,7 @@ class MenuImpl : public Menu {
 class MenuImpl::CStyle final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(CStyle, Vantor::Object, "GLX::MenuImpl::CStyle")
  public:
-  using EntryFn = void (*)(Object& object, unsigned char mode);
+  using EntryFn = void (*)(GLX::Object& object, unsigned char mode);
   static constexpr Key32 kKey{"CStyle"};
 
   explicit CStyle(Style& style);

@@ -25,7 +25,7 @@ class PopupBehaviour : public Detail::AbstractBehaviour {
   virtual void Close() = 0;
 
  protected:
-  PopupBehaviour(Key32 key, Object& target) : AbstractBehaviour(key, target) {}
+  PopupBehaviour(Key32 key, GLX::Object& target) : AbstractBehaviour(key, target) {}
 };
 
 /// Attaches a popup behaviour to object under kPopupKey (its bag owns it) and

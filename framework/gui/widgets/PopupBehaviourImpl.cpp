@@ -91,16 +91,16 @@ const PopupBehaviourImpl::CStyle& PopupBehaviourImpl::CStyle::Of(Style& style) {
   return made;
 }
 
-PopupBehaviourImpl::PopupBehaviourImpl(Object& target) : PopupBehaviour(kPopupKey, target) {}
+PopupBehaviourImpl::PopupBehaviourImpl(GLX::Object& target) : PopupBehaviour(kPopupKey, target) {}
 
 Vantor::Object& PopupBehaviourImpl::operator()(Key32 key, Vantor::Object& argument) {
   if (key == kOpen) Open();
   if (key == kClose) Close();
-  if (key == kOpen || key == kClose) return *Vantor::Detail::NullInstance<Object>::instance;
+  if (key == kOpen || key == kClose) return *Vantor::Detail::NullInstance<GLX::Object>::instance;
   return PopupBehaviour::operator()(key, argument);
 }
 
-bool PopupBehaviourImpl::OnMessage(Object&, Msg& msg) {
+bool PopupBehaviourImpl::OnMessage(GLX::Object&, Msg& msg) {
   const Key32 id = msg.GetID();
   if (id == MsgID::kMouseDown) {
     const bool right = Setter<bool>::Get(msg, Property::kRmb, false);
@@ -121,19 +121,19 @@ bool PopupBehaviourImpl::OnMessage(Object&, Msg& msg) {
 }
 
 void PopupBehaviourImpl::Open() {
-  Object& popup = GetTarget();
+  GLX::Object& popup = GetTarget();
   if (IsNull(popup) || OpenMenuOf(popup)) return;
   const Reference<Menu> menu = Menu::Create();
-  Setter<Object>::Set(popup, Property::kMenu, *menu);
+  Setter<GLX::Object>::Set(popup, Property::kMenu, *menu);
   const CStyle& style = CStyle::Of(popup.GetAppliedStyle());
   menu->SetStyle(*style.menu);
   const Vantor::Detail::WeakReference<Core::Object> weak(&popup);
-  SetEventHandler(*menu, MsgID::kMenuClose, [weak](Object&, Msg&) {
-    if (!IsNull(*weak)) Forget(static_cast<Object&>(*weak));
+  SetEventHandler(*menu, MsgID::kMenuClose, [weak](GLX::Object&, Msg&) {
+    if (!IsNull(*weak)) Forget(static_cast<GLX::Object&>(*weak));
     return false;
   });
   Data::Dynamic fields;
-  Setter<Object>::Set(fields, Property::kMenu, *menu);
+  Setter<GLX::Object>::Set(fields, Property::kMenu, *menu);
   Event::Emit(popup, MsgID::kMenuOpen, std::move(fields));
   // The owner may have let the popup go.
   if (IsNull(*weak)) return;
@@ -154,7 +154,7 @@ void PopupBehaviourImpl::Close() {
   if (Menu* menu = OpenMenuOf(GetTarget())) menu->Detach();
 }
 
-void PopupBehaviourImpl::Place(Object& popup, Menu& menu, const CStyle& style) {
+void PopupBehaviourImpl::Place(GLX::Object& popup, Menu& menu, const CStyle& style) {
   const AbsolutePosition abs = GetAbs(popup);
   const Margin& p = style.padding;
   const Margin& g = style.margin;
@@ -172,7 +172,7 @@ void PopupBehaviourImpl::Place(Object& popup, Menu& menu, const CStyle& style) {
   }
   const Point below{x0 + (available - size.width) * kPlacementShare[placement],
                     abs.position.y + height - g.bottom - p.bottom};
-  const Size room = static_cast<Object&>(menu.GetParent()).GetSize();
+  const Size room = static_cast<GLX::Object&>(menu.GetParent()).GetSize();
   const Size m{std::min(size.width, room.width), std::min(size.height, room.height)};
   Point at = KeepInside(below, m, room);
   // No room below: above the popup instead.
@@ -180,7 +180,7 @@ void PopupBehaviourImpl::Place(Object& popup, Menu& menu, const CStyle& style) {
   menu.SetPosition({std::nearbyint(at.x), std::nearbyint(at.y)});
 }
 
-PopupBehaviour& CreatePopupBehaviour(Object& object) {
+PopupBehaviour& CreatePopupBehaviour(GLX::Object& object) {
   auto& behaviour = *new (Vantor::Heap{}) PopupBehaviourImpl(object);
   object.SetMouseCursor(System::kMouseCursorPointer);
   return behaviour;
@@ -188,7 +188,7 @@ PopupBehaviour& CreatePopupBehaviour(Object& object) {
 
 Menu* GetPopupMenu(Msg& msg) {
   if (msg.GetID() != MsgID::kMenuOpen) return nullptr;
-  Object* carried = Setter<Object>::Get(msg, Property::kMenu);
+  GLX::Object* carried = Setter<GLX::Object>::Get(msg, Property::kMenu);
   // Any object may send a MenuOpen; only a menu is answered as one.
   return carried && carried->IsA<Menu>() ? static_cast<Menu*>(carried) : nullptr;
 }

@@ -21,11 +21,11 @@ class PopupBehaviourImpl final : public PopupBehaviour {
  public:
   class CStyle;
 
-  explicit PopupBehaviourImpl(Object& target);
+  explicit PopupBehaviourImpl(GLX::Object& target);
 
   /// "Open" and "Close" call Open and Close.
   Vantor::Object& operator()(Key32 key, Vantor::Object& argument) override;
-  bool OnMessage(Object& source, Msg& msg) override;
+  bool OnMessage(GLX::Object& source, Msg& msg) override;
   void Open() override;
   void Close() override;
 
@@ -34,7 +34,7 @@ class PopupBehaviourImpl final : public PopupBehaviour {
 
  private:
   /// Moves the open menu below (or above) the popup.
-  void Place(Object& popup, Menu& menu, const CStyle& style);
+  void Place(GLX::Object& popup, Menu& menu, const CStyle& style);
 };
 
 /// What placing a menu reads of a popup style, kept in the style's bag
