@@ -1,6 +1,7 @@
 #include "framework/gui/widgets/Menu.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -40,7 +41,7 @@ class MenuTest : public Testing::HeldLibraryTest {
  protected:
   void SetUp() override {
     HeldLibraryTest::SetUp();
-    style = Testing::MakeStyle();
+    style = Testing::MakeStyle().Get();
     section = AddChild(*style, "section");
     option = AddChild(*style, "option");
     menu = new (Vantor::Heap{}) WatchedMenu();
@@ -70,7 +71,7 @@ class MenuTest : public Testing::HeldLibraryTest {
     entry.Emit(msg);
   }
 
-  Reference<Style> style;
+  Reference<Style, false> style;
   Style* section = nullptr;
   Style* option = nullptr;
   Reference<WatchedMenu, false> menu;
@@ -132,9 +133,10 @@ TEST_F(MenuTest, AClickedSubMenuEntryReportsNothing) {
 }
 
 TEST_F(MenuTest, ClearRemovesEveryEntry) {
+  const Vantor::Detail::WeakReference<Core::Object> weak(header);
   menu->Clear();
   EXPECT_EQ(menu->GetContent().GetFirst(), nullptr);
-  EXPECT_EQ(&header->GetParent(), &Null());
+  EXPECT_EQ(weak.Get(), &Null()) << "the menu held it alone";
 }
 
 TEST_F(MenuTest, GetPopupMenuAnswersOnlyAMenuCarriedByMenuOpen) {
