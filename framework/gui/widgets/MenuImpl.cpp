@@ -87,8 +87,7 @@ void PlaceEntry(Object& entry, Object& content) {
 /// decides whether the focus left the cascade.
 class MenuImpl::FocusListener final : public Vantor::Object {
  public:
-  explicit FocusListener(MenuImpl& root)
-      : mRoot(&root), mListener(mUnconnected, [this](Core::Object&) { OnFocus(); }) {
+  explicit FocusListener(MenuImpl& root) : mRoot(&root), mListener(mUnconnected, [this](Core::Object&) { OnFocus(); }) {
     Core::desktop->ConnectOnFocus(mListener);
   }
 
@@ -199,9 +198,7 @@ Menu& MenuImpl::AddSubMenu(Object& item, Menu& submenu) {
   return submenu;
 }
 
-Object& MenuImpl::GetParentItem() const {
-  return static_cast<Object&>(*mParentItem);
-}
+Object& MenuImpl::GetParentItem() const { return static_cast<Object&>(*mParentItem); }
 
 void MenuImpl::Open(Window& window, const Point& position) {
   SetPosition(position);

@@ -56,7 +56,7 @@ class MenuOnXServerTest : public Testing::GuiWindowTest {
     Show(*owner);
     style = Testing::MakeStyle().Get();
     Setter<Key32>::Set(*style, Key32("animate"), Key32("false"));
-    for (const char* id : {"section", "option", "item"}) AddChild(*style, id, {100, 20});
+    for (const char* id : {"section", "option", "item", "folder"}) AddChild(*style, id, {100, 20});
     AddChild(*style, "separator", {100, 4});
     focused = AddObject({200, 150, 50, 30});
     other = AddObject({200, 20, 50, 30});
