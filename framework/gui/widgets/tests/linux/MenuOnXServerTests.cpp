@@ -216,6 +216,16 @@ TEST_F(MenuOnXServerTest, AClosingContextMenusMenuCloseGoesNoFurther) {
   EXPECT_EQ(heard, "");
 }
 
+TEST_F(MenuOnXServerTest, AMenuClosedWhileItHoldsTheFocusGivesItBack) {
+  ContextMenu& context = OpenContextMenu({10, 10}, *style);
+  context.AddItem(L"One", Text::kClipNone);
+  ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
+  ASSERT_EQ(&Core::desktop->GetFocus(), &context);
+  // Only a focused entry used to count: the focus stayed on the closed menu.
+  CloseContextMenu();
+  EXPECT_EQ(&Core::desktop->GetFocus(), focused);
+}
+
 /// A popup at (40, 50), 120 x 24, whose owner fills its menu with two
 /// entries unless told not to.
 class PopupOnXServerTest : public MenuOnXServerTest {
@@ -261,6 +271,14 @@ TEST_F(PopupOnXServerTest, AClickOpensAFreshMenuBelowThePopupAtLeastAsWide) {
   popup->GetBehaviour().Close();
   EXPECT_EQ(OpenMenu(), nullptr) << "kept only while open";
   EXPECT_EQ(popup->GetFirst(), nullptr) << "the click catcher went with it";
+}
+
+TEST_F(PopupOnXServerTest, NearTheBottomTheMenuOpensAboveThePopupAndFarAlignsItsRightEdge) {
+  Setter<Key32>::Set(*popupStyle, Key32("align"), Key32("far"));
+  popup->SetRect({40, 170, 120, 24});
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenMenu()->GetPosition(), (Point{60, 130}));
 }
 
 TEST_F(PopupOnXServerTest, ARightPressNeverOpens) {
