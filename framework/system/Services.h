@@ -52,6 +52,14 @@ enum MessageBoxKind : unsigned int { kMessageWarning = 0, kMessageInformation = 
 /// goes back to the chooser).
 WString GetSavePath(WStringView title, WStringView type, WStringView folder, WStringView name);
 
+/// GetSavePath's chooser alone: the path comes back as the user typed it,
+/// and only a file of that very name was asked about. For callers that
+/// repair the name themselves and ask with ConfirmReplace.
+WString ChooseSavePath(WStringView title, WStringView type, WStringView folder, WStringView name);
+
+/// Asks whether the existing file at path may be replaced; true only for a yes.
+bool ConfirmReplace(WStringView title, WStringView path);
+
 /// Asks for one existing file of one of types (extensions without the dot;
 /// none allows every file), starting in folder with name selected.
 WString GetOpenPath(WStringView title, ArrayViewOfType<const WString> types, WStringView folder, WStringView name);

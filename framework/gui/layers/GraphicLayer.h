@@ -1,13 +1,15 @@
 #pragma once
 
 #include "framework/core/Function.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/layers/CatalogueLayer.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/system/Graphic.h"
 
 namespace Vantor::GLX {
-
-class StyleSheet;
 
 namespace Detail {
 
@@ -30,6 +32,10 @@ class PropertyCopy final : public Vantor::Object {
 /// What a "Graphic" string gives its implementation.
 struct GraphicProperties {
   unsigned char flags = 0;
+  /// The sheet of the style the layer was made for, handed to the init
+  /// function; the null sheet when the style is in none. Weak: the sheet
+  /// holds the style, which caches the compiled style that holds the layer.
+  Vantor::Detail::WeakReference<StyleSheet> sheet;
   /// The whole table, for the init function to read (with "oninit" only).
   Reference<const PropertyCopy> properties;
   /// The object data holding the init and the redraw function.
@@ -44,9 +50,11 @@ struct GraphicProperties {
   Reference<System::Graphic> gradient;
 };
 
-/// "Graphic": a graphic the object provides, made by functions stored in
-/// the object (SetGraphicLayerInitFn, SetGraphicLayerRedrawFn). It reads
-/// none of the common properties:
+/// "Graphic": a graphic the object provides, drawn as it is, shifted by
+/// screen pixels, or as the mask a gradient shows through. The graphic is
+/// the one stored in the object under "id", or, with callbacks, the one the
+/// object's redraw function (SetGraphicLayerRedrawFn) makes at the first
+/// draw after each align or refresh. It reads none of the common properties:
 ///
 ///   property          value                       index bit
 ///   ----------------  --------------------------  ---------------------------
@@ -57,7 +65,10 @@ struct GraphicProperties {
 ///   colour            "&name" bound, else a tint  3 when bound (no gradient)
 ///   id                "&name"                     -
 ///
-/// One table of 16.
+/// One table of 16; with bit 2 bits 1 and 3 change nothing (and an offset
+/// is logged as unsupported when the layer is made). Every entry keeps
+/// per-object state: the nearest view port's view, the graphic and the
+/// bound colour (DynamicData).
 class GraphicLayer : public CatalogueLayer<GraphicProperties> {
   VANTOR_OBJECT_CLASS(GraphicLayer, Layer, "GLX::Detail::GraphicLayer")
  public:
@@ -74,12 +85,55 @@ class GraphicLayer : public CatalogueLayer<GraphicProperties> {
   /// What an "onredraw" binding names: the graphic to draw for the object.
   using RedrawFn = FnOfType<System::Graphic&(GLX::Object&)>;
 
-  static constexpr bool NeedsState(unsigned int index) noexcept { return (index & (kCallbacks | kColourBound)) != 0; }
+  static constexpr bool NeedsState(unsigned int) noexcept { return true; }
+
+  /// The per-object state; <true> with callbacks.
+  template <bool kRedrawn>
+  class DynamicData;
+
+  template <bool kRedrawn, bool kShifted, bool kMasked, bool kBound>
+  class Implementation;
+
+  /// Implementation kFlags, made from record.
+  template <bool... kFlags>
+  static const Layer& CreateImplementation(const Record& record);
+
+  using CreateImplementationBinder = ImplementationBinder<GraphicLayer, Record>;
+  template <unsigned int kTable>
+  using Binder = CreateImplementationBinder;
 
   static const Layer& Create(const Style& style, const PropertyTable& properties);
 
  protected:
   using CatalogueLayer::CatalogueLayer;
+};
+
+/// What every graphic layer keeps per object.
+template <>
+class GraphicLayer::DynamicData<false> : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(DynamicData, Vantor::Object, "GLX::Detail::GraphicLayer::DynamicData")
+ public:
+  /// The object the redraw function is called for; set with callbacks only.
+  GLX::Object* object = nullptr;
+  /// The view of the nearest view port, whose pixel size scales the offset.
+  Reference<ViewPort::View> view;
+  /// What a draw renders.
+  Reference<System::Graphic> graphic;
+  /// The bound colour, read at each draw.
+  Reference<ObjectOf<Colour>> colour;
+};
+
+/// With callbacks: the object's redraw function, copied when the state is
+/// made, and whether the next draw must call it.
+template <>
+class GraphicLayer::DynamicData<true> final : public DynamicData<false> {
+  VANTOR_OBJECT_CLASS(DynamicData, DynamicData<false>, "GLX::Detail::GraphicLayer::DynamicData<true>")
+ public:
+  /// The null graphic, whatever the object.
+  static System::Graphic& Null(GLX::Object& object) noexcept;
+
+  RedrawFn redraw{&Null};
+  bool redrawPending = true;
 };
 
 }  // namespace Detail

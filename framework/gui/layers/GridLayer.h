@@ -10,7 +10,11 @@
 
 namespace Vantor::GLX {
 
-/// "Grid": the lines and labels of the Grid the object holds under "id".
+/// "Grid": ruler lines across an object inside a view port, at multiples of
+/// the unit of the Grid the object holds under "id", the step doubled until
+/// lines lie at least "minpx" screen pixels apart; every second line (the
+/// minor ones) fades out as the zoom brings them closer than twice that.
+/// Vertical-line grids label their lines along the bottom of the view.
 ///
 ///   property     value                             index bit
 ///   -----------  --------------------------------  ---------------------
@@ -24,14 +28,18 @@ namespace Vantor::GLX {
 ///   text-colour  only with a font                  -
 ///   dotted       exactly "true"                    1
 ///
-/// One table of 4. The implementations keep their records; what they draw
-/// comes with the layer bodies.
+/// One table of 4. The align pass builds every line of one kind into one
+/// graphic (major and minor: two draw calls) and the labels' texts; the draw
+/// only renders them. Outside a view port nothing is built.
 class Grid::Layer : public Detail::Layer {
   VANTOR_OBJECT_CLASS(Layer, Detail::Layer, "GLX::Grid::Layer")
  public:
   static constexpr unsigned int kFlags = 2;
   static constexpr unsigned char kLabels = 0x01;
   static constexpr unsigned char kDotted = 0x02;
+  /// The most lines one build makes: a zero spacing or a view wider than
+  /// its pixels could otherwise ask for millions.
+  static constexpr unsigned int kMaxLines = 4096;
 
   struct Properties {
     Key32 gridKey{};
@@ -43,20 +51,35 @@ class Grid::Layer : public Detail::Layer {
     Point textOffset{};
   };
 
-  /// The per-object state: the shared grid, the two line graphics and the
-  /// labels (two references each).
+  /// The per-object state: the shared grid, the major and the minor lines,
+  /// the minor lines' alpha factor and the labels.
   class ObjectData final : public Vantor::Object {
     VANTOR_OBJECT_CLASS(ObjectData, Vantor::Object, "GLX::Grid::Layer::ObjectData")
    public:
+    /// One labelled line's text.
+    struct Label {
+      /// 0 on a major line, 1 on a minor one.
+      unsigned int parity = 0;
+      Reference<Detail::Font::Text> text;
+      Reference<System::Graphic> graphic;
+    };
+
     explicit ObjectData(Grid& grid) noexcept : grid(grid) {}
     ~ObjectData() override;
 
+    /// Lets every label go, the last first.
+    void ClearLabels() noexcept;
+
     Reference<Grid> grid;
+    /// Lines at even multiples of the step, then at odd ones.
     Reference<System::Graphic> lines[2];
-    Array<Tuple<Reference<Vantor::Object>, Reference<Vantor::Object>>> labels;
+    float minorWeight = 1;
+    Array<Label> labels;
   };
 
-  template <unsigned int kIndex>
+  template <bool kLabelled>
+  class ImplementationBase;
+  template <bool kLabelled, bool kDots>
   class Implementation;
 
   static const Detail::Layer& Create(const Style& style, const Detail::PropertyTable& properties);
@@ -75,13 +98,6 @@ class Grid::Layer : public Detail::Layer {
  private:
   Properties mProperties;
   unsigned int mIndex;
-};
-
-template <unsigned int kIndex>
-class Grid::Layer::Implementation final : public Grid::Layer {
- public:
-  explicit Implementation(const Properties& properties) : Layer(properties, kIndex) {}
-  void OnDraw(Core::Matrix&, const Size&, Vantor::Object&, bool) const override {}
 };
 
 }  // namespace Vantor::GLX

@@ -76,17 +76,19 @@ struct ImageProperties : LayerProperties {
 /// One table of 128, each entry making one of four strategies, each a
 /// family over the first five bits:
 ///
-///   Fitted  fit      Width, Height, Bound  strategy            state
+///   Fitted  fit      Width, Height, Bound  strategy               state
 ///           or Aligned
-///   ------  -------  --------------------  ------------------  ---------------
-///   off     -        none                  FastImplementation  with AutoFit
-///   off     -        any                   Common              ObjectData
-///   on      1 to 3   -                     FitImplementation   FitData
-///   on      4        -                     MakeRepeated's      its own
+///   ------  -------  --------------------  ---------------------  ----------
+///   off     -        none                  FastImplementation     with AutoFit
+///   off     -        any                   Common                 ObjectData
+///   on      1 to 3   -                     FitImplementation      FitData
+///   on      4        -                     TextureImplementation  ObjectData
 ///
 /// Aligned only moves a would-be fast layer to the common strategy, which
 /// aligns whatever its flags; AutoFit only changes the measure pass. Every
-/// strategy draws its image by stretching its unit square onto one rect.
+/// strategy but the repeated one draws its image by stretching its unit
+/// square onto one rect; the repeated one draws a mesh of tiles it builds
+/// in object units.
 class ImageLayer : public CatalogueLayer<ImageProperties> {
   VANTOR_OBJECT_CLASS(ImageLayer, Layer, "GLX::Detail::ImageLayer")
  public:
@@ -106,6 +108,8 @@ class ImageLayer : public CatalogueLayer<ImageProperties> {
   class CommonImplementation;
   template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kAutoFit, Fit kFit>
   class FitImplementation;
+  template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kAutoFit>
+  class TextureImplementation;
 
   /// Entry kFlags of the table: the strategy its flags and record's fit
   /// choose.
@@ -124,8 +128,7 @@ class ImageLayer : public CatalogueLayer<ImageProperties> {
   static const Layer& MakeCommon(const Record& record);
   template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kAutoFit, Fit kFit>
   static const Layer& MakeFitted(const Record& record);
-  /// The repeated ("fit: repeat") layer of those flags: the one place that
-  /// chooses its class (ImageLayerRepeated.cpp).
+  /// The repeated ("fit: repeat") layer of those flags.
   template <bool kIndent, bool kWidth, bool kHeight, bool kDynamic, bool kAutoFit>
   static const Layer& MakeRepeated(const Record& record);
 

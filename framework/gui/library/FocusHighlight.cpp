@@ -40,29 +40,27 @@ FactoryBox* NearestFactory(Object& object) {
   return Find<FactoryBox>(NullObject());
 }
 
-void PlayHighlight(Object& found, FocusHighlightState& state) {
+void PlayHighlight(Object& found, FocusHighlightTarget& target) {
   FactoryBox* factory = NearestFactory(found);
   if (!factory) return;
-  const Key32 key(state.Get<1>()++);
+  const Key32 key(target.Get<1>()++);
   Play(found, key, static_cast<const FocusHighlightFactory&>(*factory)(found));
 }
 
-bool OnFocusMessage(Object& holder, Object& source, Msg& msg) {
+}  // namespace
+
+bool TrackFocusHighlight(FocusHighlightTarget& target, Object& source, Msg& msg) {
   if (msg.GetID() != MsgID::kFocus) return false;
-  FocusHighlightState* state = Find<FocusHighlightState>(holder);
-  if (!state) return false;
   Object* found = FirstWantingFocus(source);
   if (!found) {
-    state->Get<0>() = Vantor::Detail::WeakReference<Core::Object>(*Vantor::Detail::NullInstance<Core::Object>::instance);
+    target.Get<0>() = Vantor::Detail::WeakReference<Core::Object>(*Vantor::Detail::NullInstance<Core::Object>::instance);
     return false;
   }
-  if (&*state->Get<0>() == found) return true;
-  state->Get<0>() = Vantor::Detail::WeakReference<Core::Object>(static_cast<Core::Object&>(*found));
-  if (InheritsFrom(msg, MsgID::kKeyDown)) PlayHighlight(*found, *state);
+  if (&*target.Get<0>() == found) return true;
+  target.Get<0>() = Vantor::Detail::WeakReference<Core::Object>(static_cast<Core::Object&>(*found));
+  if (InheritsFrom(msg, MsgID::kKeyDown)) PlayHighlight(*found, target);
   return true;
 }
-
-}  // namespace
 
 void EnableFocusHighlight(Object& object) {
   if (!Find<FocusHighlightState>(object)) {
@@ -71,8 +69,10 @@ void EnableFocusHighlight(Object& object) {
   }
   Object* holder = &object;
   // The delegate lives in the holder's bag, so the holder outlives it.
-  object.SetDelegate(kWantsFocus,
-                     [holder](Object& source, Msg& msg) { return OnFocusMessage(*holder, source, msg); });
+  object.SetDelegate(kWantsFocus, [holder](Object& source, Msg& msg) {
+    FocusHighlightState* state = Find<FocusHighlightState>(*holder);
+    return state && TrackFocusHighlight(*state, source, msg);
+  });
 }
 
 void DisableFocusHighlight(Object& object) {

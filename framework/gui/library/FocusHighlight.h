@@ -11,13 +11,22 @@ namespace Core {
 class Object;
 }
 class Animation;
+class Msg;
 class Object;
 
 /// The holder of the highlight (the null object when none) and the key of the
-/// next highlight animation, kept under kWantsFocus where it was enabled.
-using FocusHighlightState = ObjectOf<Tuple<Vantor::Detail::WeakReference<Core::Object>, unsigned int>>;
+/// next highlight animation.
+using FocusHighlightTarget = Tuple<Vantor::Detail::WeakReference<Core::Object>, unsigned int>;
+/// A highlight's target kept under kWantsFocus where it was enabled.
+using FocusHighlightState = ObjectOf<FocusHighlightTarget>;
 /// Makes the highlight animation of the object that got the focus.
 using FocusHighlightFactory = FnOfType<Animation&(Object&)>;
+
+/// Moves target to the first WantsFocus ancestor of the Focus message's
+/// source, playing the nearest factory's animation on it when a key moved
+/// the focus there; true when the message is taken (a holder was found).
+/// Any other message is left alone.
+bool TrackFocusHighlight(FocusHighlightTarget& target, Object& source, Msg& msg);
 
 /// Marks the objects under object that take the keyboard focus from a key
 /// (the Tab of a focus cycle): the first WantsFocus ancestor of the focused

@@ -18,15 +18,21 @@ class Flag final : public Vantor::Object {};
 using FlagSetter = Data::Detail::Setter<Flag>;
 
 /// Forwards messages of id from the object it is set on, from, to target,
-/// then up target's ancestors, one send per level, until one takes the copy.
+/// then up target's ancestors, one send per level, until one takes the copy
+/// or the walk comes back to from. A message that came up through target
+/// is not forwarded.
 class Forwarding {
  public:
   Forwarding(Object& from, Object& target, Key32 id) : mFrom(from), mTarget(target), mID(id) {}
 
-  bool operator()(Object&, Msg& msg) const {
+  bool operator()(Object& source, Msg& msg) const {
     if (msg.GetID() != mID || IsNull(mTarget.Get()) || IsNull(mFrom.Get())) return false;
+    if (PassedTarget(source)) return false;
     const Reference<Msg> copy = msg.Clone();
     for (Weak at(mTarget); !IsNull(at.Get()); at = &at->GetParent()) {
+      // from had the message already, and its ancestors get it as it bubbles
+      // on: walking into them would hand each the message twice.
+      if (at.Get() == mFrom.Get()) return false;
       Object& target = static_cast<Object&>(*at);
       // Already forwarding this id through target: a cycle, which ends here.
       if (FlagSetter::Get(target, mID)) return false;
@@ -36,6 +42,14 @@ class Forwarding {
   }
 
  private:
+  /// A message from target or from inside it was offered to target as it
+  /// bubbled up; forwarded, target would have it twice.
+  bool PassedTarget(const Core::Object& source) const {
+    for (const Core::Object* at = &source; !IsNull(at); at = &at->GetParent())
+      if (at == mTarget.Get()) return true;
+    return false;
+  }
+
   bool SendMarked(Object& target, Msg& copy) const {
     const Weak held(target);
     const Reference<Flag> flag(new (Vantor::Heap{}) Flag());

@@ -62,12 +62,13 @@ class FallbackNullWindow final : public Vantor::Detail::AutoNull<kLibraryKey> {
 
 FallbackNullWindow gFallbackNullWindow;
 
-/// The null colour: white.
-struct NullColour : Colour {
-  NullColour() noexcept : Colour(kWhite) {}
+/// The null colour, plain and boxed: white. A bound colour nobody stored
+/// reads as this.
+struct NullColour : ObjectOf<Colour> {
+  NullColour() noexcept : ObjectOf<Colour>(kWhite) {}
 };
 
-Vantor::Detail::AutoNullInPlace<kLibraryKey, NullColour, Colour> gNullColour(kNullRankRenderer);
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullColour, ObjectOf<Colour>, Colour> gNullColour(kNullRankRenderer);
 
 /// The null text: an empty multi-line text, shared by every holder, so
 /// nothing may change it.

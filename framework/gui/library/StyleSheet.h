@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Reference.h"
+#include "framework/core/WeakReference.h"
 #include "framework/core/file/InStream.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Style.h"
@@ -43,8 +44,10 @@ namespace Vantor::GLX {
 /// name, its id, the sheets it includes (flattened: each include's own
 /// includes first, then the include) and the first error of its last read.
 /// Sheets come from the resource pool, one per file name, read at the scale
-/// of their first retrieval (Detail::RetrieveStyleSheet). Main thread only.
-class StyleSheet : public Style {
+/// of their first retrieval (Detail::RetrieveStyleSheet). What its own
+/// styles' layers keep of it is a weak reference, as the sheet holds them.
+/// Main thread only.
+class StyleSheet : public Style, public Vantor::Detail::WeakReferenceTarget<StyleSheet> {
   VANTOR_OBJECT_CLASS(StyleSheet, Style, "StyleSheet")
  public:
   using Includes = Array<Reference<StyleSheet>>;

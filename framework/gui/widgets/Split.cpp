@@ -3,6 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
 #include "framework/core/WeakReference.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/TransactionState.h"
@@ -16,6 +17,10 @@ Key32 PaneKey() noexcept { return Split::kObjectType.GetKey(); }
 
 bool IsNull(const Core::Object& object) noexcept {
   return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
+}
+
+bool IsNullStyle(const Detail::CStyle& style) noexcept {
+  return &style == Vantor::Detail::NullInstance<Detail::CStyle>::instance;
 }
 
 /// The split's axis: 0 horizontal, 1 vertical.
@@ -38,7 +43,10 @@ void Split::SetSplitSize(Object& pane, float size) {
 }
 
 float Split::GetSplitSize(const Object& pane) const {
-  return Detail::OnAxis(GetBounds(pane, PaneKey()).first, AxisOf(*this));
+  const Detail::CStyle& modifier = pane.SearchMod(PaneKey());
+  // Without a modifier the pane's own style says how small it may be.
+  const Detail::CStyle& sized = IsNullStyle(modifier) ? Detail::CompiledStyleOf(pane.GetAppliedStyle()) : modifier;
+  return Detail::OnAxis(sized.GetBlock().minimum, AxisOf(*this));
 }
 
 void Split::ClearSplitSize(Object& pane) { pane.ClearMod(PaneKey()); }

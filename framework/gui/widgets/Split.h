@@ -26,7 +26,8 @@ class Split : public Object {
   /// Gives pane at least size along the split's axis (nothing across); a
   /// repeated size stores nothing.
   void SetSplitSize(Object& pane, float size);
-  /// The smallest size along the axis the pane's modifier gives; 0 without one.
+  /// The smallest size along the axis the pane's modifier gives; without
+  /// one, the smallest its own style gives.
   float GetSplitSize(const Object& pane) const;
   /// Removes the pane's modifier, so the layout gives it its natural size again.
   void ClearSplitSize(Object& pane);

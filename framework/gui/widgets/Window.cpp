@@ -1,11 +1,17 @@
 #include "framework/gui/widgets/Window.h"
 
 #include "framework/core/AutoNull.h"
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/WindowHelpers.h"
+
+#include <cmath>
 
 namespace Vantor::GLX {
 
@@ -18,6 +24,13 @@ GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::O
 
 /// The largest side an axis with its resize flag may grow to.
 constexpr int kMaxClipSize = 32767;
+
+/// As the core window rounds the rectangle it gives the platform: to the
+/// nearest whole point, halves to even.
+int Round(float value) noexcept { return static_cast<int>(std::nearbyint(value)); }
+
+/// Afloat over the whole container, out of any flow.
+void FillContainer(GLX::Object& child) { child.SetAlignment(kPositioningFloat, kOrientationFit, kOrientationFit); }
 
 /// Runs object's pending update and refresh passes, as the frame would, so
 /// that its style is compiled and its size measured; measuring may make
@@ -44,6 +57,8 @@ Window::Window(System::Window& platform, Vantor::Object& owner)
 }
 
 Window::~Window() {
+  // A menu open in any window would outlive the tree it was placed in.
+  CloseContextMenu();
   mContainer->Clear();
   Core::Window::SetContent(NullObject());
 }
@@ -51,7 +66,11 @@ Window::~Window() {
 void Window::SetContent(GLX::Object& content) {
   // Before the content shows.
   RunPasses(content);
+  SetBackgroundColour(content.GetLayoutData().cstyle->GetBlock().colour);
   mContainer->Place(content);
+  // Stored under the message id, so the next content's forwarding replaces this one.
+  Detail::BeginForwarding(*mContainer, content, MsgID::kKeyDown);
+  AutoFit();
 }
 
 void Window::MeasureContent() { RunPasses(GetContent()); }
@@ -72,14 +91,23 @@ void Window::AutoFit() {
   SetRect({rect.x, rect.y, measured.width, measured.height});
 }
 
+void Window::SetPosition(const Point& position) {
+  const Rect& rect = GetRect();
+  SetRect({position.x, position.y, rect.width, rect.height});
+}
+
 void Window::OnClipSize(System::Size<int>& minimum, System::Size<int>& maximum) {
   MeasureContent();
-  const GLX::Object& content = GetContent();
-  const Size& measured = content.GetSize();
-  minimum = {static_cast<int>(measured.width), static_cast<int>(measured.height)};
+  GLX::Object& content = GetContent();
+  // Rounded as AutoFit rounds the window's own size: cut toward zero, the
+  // least would forbid the size the window fits itself to.
+  const Size& measured = content.GetLayoutData().measured_size;
+  minimum = {Round(measured.width), Round(measured.height)};
   maximum = {GetFlag(content, kResizeX, false) ? kMaxClipSize : minimum.width,
              GetFlag(content, kResizeY, false) ? kMaxClipSize : minimum.height};
 }
+
+void Window::OnClose() { Event::Emit(GetContent(), MsgID::kClose, Data::Dynamic()); }
 
 GLX::Object& Window::GetContent() const noexcept { return mContainer->GetContent(); }
 
@@ -87,17 +115,44 @@ GLX::Object& Window::GetForeground() noexcept { return mContainer->GetForeground
 
 Window::Container::Container() : mContent(&NullObject()) {
   mForeground.EnableMouse(false, false);
+  mForeground.EnableAutoFit(false, false);
+  FillContainer(mForeground);
   mForeground.SetParent(*this);
 }
 
+Window::Container::~Container() {
+  // The embedded foreground must not stay a child of a container that is going.
+  if (&mForeground.GetParent() == this) mForeground.Detach();
+}
+
 void Window::Container::Place(GLX::Object& content) {
-  // Held: the content may be the child the container lets go below.
-  const Reference<GLX::Object> held(content);
+  // Held by the slot first: content may be the child Clear lets go.
   mContent = &content;
   Clear();
   // The shared null object would get a parent and a window.
-  if (&content != &NullObject()) content.SetParent(*this);
+  if (&content != &NullObject()) {
+    FillContainer(content);
+    content.SetParent(*this);
+  }
+  FillContainer(mForeground);
   mForeground.SetParent(*this);
+}
+
+bool Window::Container::OnMessage(GLX::Object& source, Msg& msg) {
+  if (msg.GetID() == MsgID::kRequestAutoFit) {
+    EnableOnClock(true);
+    return true;
+  }
+  return TrackFocusHighlight(mHighlight, source, msg);
+}
+
+void Window::Container::OnClock(float) {
+  EnableOnClock(false);
+  if (GetWindow().IsA<Window>()) static_cast<Window&>(GetWindow()).AutoFit();
+}
+
+void Window::Container::OnUpdate() {
+  if (mContent.Get() != &NullObject()) mContent->Update();
 }
 
 }  // namespace Vantor::GLX

@@ -124,22 +124,10 @@ bool EndsWithExtension(const WString& path, WStringView type) {
 }
 
 /// The last part of a path.
-WStringView FileName(const WString& path) {
+WStringView FileName(WStringView path) {
   unsigned int start = path.GetSize();
   while (start > 0 && path[start - 1] != L'/') --start;
   return WStringView(path.GetData() + start, path.GetSize() - start);
-}
-
-/// Asks whether the existing file at path may be replaced, as zenity asks
-/// about a name it was given; true only for a yes.
-bool ConfirmReplace(WStringView title, const WString& path) {
-  WString question(L"A file named \u201C");
-  question.Append(FileName(path));
-  question.Append(WStringView(L"\u201D already exists. Do you want to replace it?"));
-  const CString arguments[] = {CString(kZenity), CString("--question"), CString("--no-markup"),
-                               Option("--title=", title), Option("--text=", question.GetView())};
-  const Linux::ChildOutcome outcome = Linux::RunChild({arguments, 5});
-  return outcome.end == Linux::kChildExited && outcome.exitCode == 0;
 }
 
 /// A path for the opener: relative paths are made absolute, so that no path
@@ -162,22 +150,36 @@ bool MakeAbsolute(WStringView path, CString& platformPath) {
 
 }  // namespace
 
+WString ChooseSavePath(WStringView title, WStringView type, WStringView folder, WStringView name) {
+  Array<CString> arguments{CString(kZenity), CString("--file-selection"), CString("--save"),
+                           CString("--confirm-overwrite"), Option("--title=", title)};
+  CString startOption;
+  if (MakeStartPath(folder, name, startOption)) arguments.Append(startOption);
+  const WString types[1] = {WString(type)};
+  if (!type.Empty()) arguments.Append(MakeFilter({types, 1}));
+  return Choose(arguments.GetView());
+}
+
+bool ConfirmReplace(WStringView title, WStringView path) {
+  WString question(L"A file named \u201C");
+  question.Append(FileName(path));
+  question.Append(WStringView(L"\u201D already exists. Do you want to replace it?"));
+  const CString arguments[] = {CString(kZenity), CString("--question"), CString("--no-markup"),
+                               Option("--title=", title), Option("--text=", question.GetView())};
+  const Linux::ChildOutcome outcome = Linux::RunChild({arguments, 5});
+  return outcome.end == Linux::kChildExited && outcome.exitCode == 0;
+}
+
 WString GetSavePath(WStringView title, WStringView type, WStringView folder, WStringView name) {
   WString start(name);
   for (;;) {
-    Array<CString> arguments{CString(kZenity), CString("--file-selection"), CString("--save"),
-                             CString("--confirm-overwrite"), Option("--title=", title)};
-    CString startOption;
-    if (MakeStartPath(folder, start.GetView(), startOption)) arguments.Append(startOption);
-    const WString types[1] = {WString(type)};
-    if (!type.Empty()) arguments.Append(MakeFilter({types, 1}));
-    WString path = Choose(arguments.GetView());
+    WString path = ChooseSavePath(title, type, folder, start.GetView());
     if (!path || type.Empty() || EndsWithExtension(path, type)) return path;
     // zenity confirmed the name as typed; the one with the extension is
     // asked about here, or an existing file would be replaced unasked.
     path.Append(L'.');
     path.Append(type);
-    if (!Exists(path.GetView()) || ConfirmReplace(title, path)) return path;
+    if (!Exists(path.GetView()) || ConfirmReplace(title, path.GetView())) return path;
     // As the chooser itself does when the user declines: back to choosing.
     folder = WStringView();
     start = path;

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -147,7 +148,7 @@ void View::SetSizeHints() {
   XSizeHints* hints = XAllocSizeHints();
   if (!hints) return;
   // Static gravity: the position names the content's corner, not the frame's.
-  hints->flags = USPosition | USSize | PWinGravity | PMinSize;
+  hints->flags = USPosition | USSize | PWinGravity | PMinSize | PMaxSize;
   hints->win_gravity = StaticGravity;
   hints->x = ToPixels(mXYWH.x, mDpiFactor, -kMaxPixels);
   hints->y = ToPixels(mXYWH.y, mDpiFactor, -kMaxPixels);
@@ -156,8 +157,10 @@ void View::SetSizeHints() {
   if (mStyle & kWindowStyleResizable) {
     hints->min_width = ToPixels(mMinimumSize.width, mDpiFactor, 1);
     hints->min_height = ToPixels(mMinimumSize.height, mDpiFactor, 1);
+    // A maximum below the minimum would leave the manager no size at all.
+    hints->max_width = std::max(ToPixels(mMaximumSize.width, mDpiFactor, 1), hints->min_width);
+    hints->max_height = std::max(ToPixels(mMaximumSize.height, mDpiFactor, 1), hints->min_height);
   } else {
-    hints->flags |= PMaxSize;
     hints->min_width = hints->max_width = hints->width;
     hints->min_height = hints->max_height = hints->height;
   }
@@ -434,14 +437,19 @@ void View::SetDisplayMode(WindowDisplay mode) {
   mGlobal->GetConnection().Flush();
 }
 
-void View::Show() {
-  // The limits the client sets for resizing apply from now on.
+void View::AskSizeLimits() {
   Size<int> minimum{0, 0};
   Size<int> maximum{kMaxPixels, kMaxPixels};
   const Reference<System::Window::Client> client(mClient);
   client->OnClipSize(minimum, maximum);
-  if (!mXWindow) return;
   mMinimumSize = minimum;
+  mMaximumSize = maximum;
+}
+
+void View::Show() {
+  // The limits the client sets for resizing apply from now on.
+  AskSizeLimits();
+  if (!mXWindow) return;
   SetSizeHints();
   XMapRaised(GetDisplay(), mXWindow);
 }
@@ -537,6 +545,8 @@ void View::SetRect(int x, int y, int width, int height) {
   } else {
     mXYWH = {x, y, width, height};
     if (!mXWindow) return;
+    // A new size may come with new content, whose limits differ.
+    AskSizeLimits();
     SetSizeHints();
     XMoveResizeWindow(GetDisplay(), mXWindow, ToPixels(x, mDpiFactor, -kMaxPixels),
                       ToPixels(y, mDpiFactor, -kMaxPixels), static_cast<unsigned int>(ToPixels(width, mDpiFactor, 1)),

@@ -71,6 +71,8 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   void CreateTopLevel(unsigned int style, bool onTop);
   void CreateChild();
   void SetWindowManagerHints(unsigned int style, bool onTop);
+  /// Asks the client for the sizes it accepts now.
+  void AskSizeLimits();
   void SetSizeHints();
   void OnEvent(_XEvent& event) override;
   void OnConfigure(_XEvent& event);
@@ -148,7 +150,9 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   Rect<int> mReportedFrame{-1, -1, -1, -1};
   /// The frame to return to when full screen ends without a window manager.
   Rect<int> mSavedFrame;
+  /// The sizes the client last said it accepts, in points.
   Size<int> mMinimumSize;
+  Size<int> mMaximumSize{32767, 32767};
   ClickCounter mClicks;
   PointerTracker mPointer;
   /// Per X key code, the key code its press reported plus 1 (0: not down),

@@ -38,6 +38,12 @@ using Arguments = std::vector<std::string>;
 
 std::wstring Text(const WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
+std::string Narrow(const WString& text) {
+  CString bytes;
+  EncodeUTF8(text.GetView(), bytes);
+  return std::string(bytes.GetData(), bytes.GetSize());
+}
+
 /// A fresh App and a folder with the fake desktop programs, the only folder
 /// on PATH.
 class DesktopTest : public AppTest {
@@ -146,6 +152,24 @@ TEST_F(DesktopTest, SaveChooserAddsTheMissingExtension) {
   }
   EXPECT_EQ(Recorded(), (Arguments{"--file-selection", "--save", "--confirm-overwrite", "--title=Save Loop",
                                    "--filename=/tmp/out/loop", "--file-filter=wav | *.[wW][aA][vV]"}));
+}
+
+TEST_F(DesktopTest, TheBareSaveChooserAnswersTheNameAsTypedAndTheQuestionAnswersItsButton) {
+  Install("zenity");
+  for (const char* typed : {"/tmp/out/loop.mp3", "/tmp/out/loop", "/tmp/out/loop.aif"}) {
+    Answer(std::string(typed) + "\n");
+    const std::string chosen = Narrow(ChooseSavePath(L"Save Loop", L"wav", L"/tmp/out/", L"loop.wav"));
+    EXPECT_EQ(chosen, typed) << "no extension put in place";
+  }
+  EXPECT_EQ(Recorded(), (Arguments{"--file-selection", "--save", "--confirm-overwrite", "--title=Save Loop",
+                                   "--filename=/tmp/out/loop.wav", "--file-filter=wav | *.[wW][aA][vV]"}));
+  Answer("", 0);
+  EXPECT_TRUE(ConfirmReplace(L"Save", L"/tmp/out/take.wav"));
+  EXPECT_EQ(Recorded(), (Arguments{"--question", "--no-markup", "--title=Save",
+                                   "--text=A file named \xE2\x80\x9Ctake.wav\xE2\x80\x9D already exists. Do you "
+                                   "want to replace it?"}));
+  Answer("", 1);
+  EXPECT_FALSE(ConfirmReplace(L"Save", L"/tmp/out/take.wav"));
 }
 
 /// Stands in for zenity over several runs: each run's arguments go on one

@@ -44,8 +44,9 @@ namespace Vantor::System::Linux {
 /// "move 10 20", "down 0 1", "key 44 0", "char 97"...
 class RecordingClient final : public System::Window::Client {
  public:
-  void OnClipSize(Size<int>& minimum, Size<int>&) override {
+  void OnClipSize(Size<int>& minimum, Size<int>& maximum) override {
     minimum = this->minimum;
+    maximum = this->maximum;
     Add("clip");
   }
   void OnSetRect(WindowDisplay mode, const Rect<int>& rect, int density) override {
@@ -116,6 +117,7 @@ class RecordingClient final : public System::Window::Client {
   std::vector<std::string> events;
   bool takeKeys = true;
   Size<int> minimum{0, 0};
+  Size<int> maximum{32767, 32767};
   WindowDisplay lastMode = kWindowMinimised;
   Rect<int> lastRect{-1, -1, -1, -1};
   Point<int> lastMove{-1, -1};

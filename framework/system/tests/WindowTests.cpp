@@ -101,6 +101,36 @@ TEST_F(WindowLifeTest, ShowingAsksTheClientForItsMinimumSize) {
   EXPECT_EQ(hints.min_height, 80);
 }
 
+// Asked only when the window showed, the limits stayed those of the first
+// content, and a resizable window's maximum never reached the manager.
+TEST_F(WindowLifeTest, EverySetRectAsksTheClientAgainAndTellsBothLimits) {
+  System::Window& window = MakeWindow(kTitledResizable, {10, 10, 300, 200});
+  mClient.minimum = {301, 200};
+  mClient.maximum = {32767, 200};
+  const std::size_t asked = mClient.Count("clip");
+  window.SetRect(10, 10, 301, 200);
+  EXPECT_EQ(mClient.Count("clip"), asked + 1);
+  SyncServer();
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(mPeer, GetXWindow(window), &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_TRUE(hints.flags & PMaxSize);
+  EXPECT_EQ((Size<int>{hints.min_width, hints.min_height}), (Size<int>{301, 200}));
+  EXPECT_EQ((Size<int>{hints.max_width, hints.max_height}), (Size<int>{32767, 200}));
+}
+
+TEST_F(WindowLifeTest, AFixedWindowsLimitsAreItsSize) {
+  mClient.minimum = {120, 80};
+  System::Window& window = MakeWindow(kWindowStyleTitled, {10, 10, 300, 200});
+  SyncServer();
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(mPeer, GetXWindow(window), &hints, &supplied));
+  EXPECT_EQ((Size<int>{hints.min_width, hints.min_height}), (Size<int>{300, 200}));
+  EXPECT_EQ((Size<int>{hints.max_width, hints.max_height}), (Size<int>{300, 200}));
+}
+
 TEST_F(WindowLifeTest, TitleIsStoredAsUTF8) {
   System::Window& window = MakeWindow(kWindowStyleTitled, {10, 10, 100, 100}, false);
   window.SetTitle(L"Kerf \u00e9\u4e2d");

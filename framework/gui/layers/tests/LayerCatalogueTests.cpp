@@ -192,7 +192,7 @@ const CatalogueCase kCatalogueCases[] = {
                          EXPECT_EQ(r.gap, 2);
                          EXPECT_EQ(r.barWidth, 1);
                          EXPECT_TRUE(r.autofit);
-                         ExpectColour(r.background, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
+                         ExpectColour(r.bgColour, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
                        })},
     {"BoxGrid(indent: 2; cell: &u; dotted: true; colour: 9; size: 4)",
      Is<BoxGridLayer>(0, 3,

@@ -5,7 +5,7 @@
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
-#include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/library/tests/RecordingView.h"
 #include "framework/gui/render/Font.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 
@@ -30,6 +30,7 @@ class GridText final : public Detail::Font::Text {
 
   std::wstring shown;
   Point origin;
+  Size scale = kNormal;
 
  private:
   class Drawn final : public System::Graphic {
@@ -51,8 +52,10 @@ class GridFont final : public Detail::Font {
 
   HeightAndTail GetHeightAndTail() const override { return mMetrics; }
   float GetTextWidth(WStringView text) const override { return kAdvance * static_cast<float>(text.GetSize()); }
-  Text& CreateText(WStringView text, Point origin, Size) const override {
-    return *new (Heap{}) GridText(text, origin, throwing);
+  Text& CreateText(WStringView text, Point origin, Size scale) const override {
+    GridText& made = *new (Heap{}) GridText(text, origin, throwing);
+    made.scale = scale;
+    return made;
   }
 
   /// Makes the graphics of later texts throw when drawn.
@@ -60,35 +63,6 @@ class GridFont final : public Detail::Font {
 
  private:
   HeightAndTail mMetrics;
-};
-
-/// A scroll view that answers what the test set; it records the last view.
-class RecordingView final : public ViewPortView {
- public:
-  void SetMinRange(const Size&) override {}
-  const Size& GetMinRange() const override { return range; }
-  const Size& GetMaxRange() override { return range; }
-  void SetView(const Point& at, const Size& visible) override {
-    offset = at;
-    range = visible;
-  }
-  void SetOffset(const Point& at) override { offset = at; }
-  const Point& GetOffset() const override { return offset; }
-  void SetViewRange(const Size& visible) override { range = visible; }
-  const Size& GetViewRange() const override { return range; }
-  void SetViewSize(const Size&) override {}
-  const Size& GetViewSize() const override { return range; }
-  const Inversion& GetInversion() const override { return mInversion; }
-  const Size& GetPixelScale() const override { return kNormal; }
-  const Size& GetPixelSize() const override { return kNormal; }
-  void SetOrigin(const Point&) override {}
-  const Point& GetOrigin() const override { return kOrigin; }
-
-  Point offset = kOrigin;
-  Size range{0, 0};
-
- private:
-  Inversion mInversion;
 };
 
 /// What the measure and align passes of one layer gave.

@@ -63,7 +63,7 @@ TEST_F(LibraryTest, ReleasingTheLastReferenceEndsTheLibraryAndTheNextOneIsFresh)
   held = &Aquire();
   EXPECT_EQ(NullSlots(), slots) << "the null slots keep their addresses";
   EXPECT_FALSE(Null().GetDirtyBits() & Core::Object::kDirtyRedraw) << "a fresh null object";
-  EXPECT_EQ(Library::st_num_objects, 1u) << "the null object is a living object";
+  EXPECT_EQ(Library::st_num_objects, 2u) << "the null object and the null view port are living objects";
 }
 
 TEST_F(LibraryTest, TheNullObjectIsItsOwnParentInTheNullWindow) {
@@ -119,6 +119,9 @@ TEST_F(LibraryTest, TheNullColourIsWhite) {
   Reference<Library> held(Aquire());
   const Colour& null = *Vantor::Detail::NullInstance<Colour>::instance;
   EXPECT_EQ((std::vector<float>{null.red, null.green, null.blue, null.alpha}), (std::vector<float>{1, 1, 1, 1}));
+  // A bound colour nobody stored is read through the boxed one.
+  const ObjectOf<Colour>& boxed = *Vantor::Detail::NullInstance<ObjectOf<Colour>>::instance;
+  EXPECT_EQ(&boxed.GetValue(), &null);
 }
 
 TEST_F(LibraryTest, InitDesktopLeavesItsAccessOpenForTheCaller) {

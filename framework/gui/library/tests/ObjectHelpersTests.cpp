@@ -280,5 +280,42 @@ TEST_F(ForwardingTest, TheCopyBubblesUpFromTheTargetUntilTaken) {
   EXPECT_FALSE(source.Send(other, source)) << "other ids are not forwarded";
 }
 
+// A forward into a child walked on into the forwarding parent, whose
+// handlers (a window's hot keys) then ran twice for one message.
+TEST_F(ForwardingTest, TheWalkStopsAtTheForwardingObject) {
+  unsigned int reachedParent = 0;
+  parent.SetHandler(kPing, [&](Object&, Msg&) {
+    ++reachedParent;
+    return false;
+  });
+  parent.SetDelegate(kPing, Detail::CreateForwarding(parent, child, kPing));
+  Event ping(kPing);
+  EXPECT_EQ(&child.Emit(ping), Vantor::Detail::NullInstance<Object>::instance) << "nobody took it";
+  EXPECT_EQ(reachedParent, 1u);
+}
+
+// A window forwards its keys to its content: a key from inside the content
+// used to reach the content a second time, forwarded after it had bubbled up.
+TEST_F(ForwardingTest, AMessageThatCameUpThroughTheTargetIsNotForwarded) {
+  Object grandchild;
+  grandchild.SetParent(child);
+  unsigned int reachedChild = 0;
+  child.SetHandler(kPing, [&](Object&, Msg&) {
+    ++reachedChild;
+    return false;
+  });
+  parent.SetDelegate(kPing, Detail::CreateForwarding(parent, child, kPing));
+  Event ping(kPing);
+  grandchild.Emit(ping);
+  EXPECT_EQ(reachedChild, 1u);
+  Object outside;
+  outside.SetParent(parent);
+  Event again(kPing);
+  outside.Emit(again);
+  EXPECT_EQ(reachedChild, 2u) << "from beside the target, forwarded";
+  outside.Detach();
+  grandchild.Detach();
+}
+
 }  // namespace
 }  // namespace Vantor::GLX::Testing

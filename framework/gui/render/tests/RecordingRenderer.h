@@ -47,8 +47,17 @@ class RecordingRenderer final : public System::Renderer {
     std::vector<System::ColouredPoint> points;
   };
 
+  /// A SetMask: the mask, its transform and whether it was inverted.
+  struct MaskCall {
+    const System::Graphic* mask;
+    System::Transform transform;
+    bool invert;
+  };
+
   std::vector<Call> calls;
   std::vector<ColouredCall> colouredCalls;
+  /// Every SetMask; it and ClearMask also go to events ("SetMask <invert>", "ClearMask").
+  std::vector<MaskCall> masks;
   std::vector<Reference<MemoryBitmap, false>> bitmaps;
   mutable std::vector<std::string> events;
   /// With trackCanvases set: "CreateBitmap <alpha> <mipmap>", "Clear <r> <g> <b> <a>" (levels 0 to 255) and
@@ -100,8 +109,11 @@ class RecordingRenderer final : public System::Renderer {
                           Level(colour.alpha));
   }
   void EnableBlend(bool) override {}
-  void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
-  void ClearMask() override {}
+  void SetMask(const System::Graphic& mask, const System::Transform& transform, bool invert) override {
+    masks.push_back({&mask, transform, invert});
+    events.push_back(std::string("SetMask ") + (invert ? "1" : "0"));
+  }
+  void ClearMask() override { events.emplace_back("ClearMask"); }
   System::Canvas* GetCurrent() override { return trackCanvases ? current : nullptr; }
   System::Canvas& CreateBitmap(const System::BitmapInfo& info, const unsigned char* pixels, unsigned int byteCount,
                                bool mipmap) override {

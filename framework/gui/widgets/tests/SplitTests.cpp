@@ -319,6 +319,89 @@ TEST_F(SplitTest, ARightPressOnADividerIsAnOrdinaryPress) {
   EXPECT_EQ(Minimum(*a).width, 100) << "the captured drag of someone else's press moves no divider";
 }
 
+TEST_F(SplitTest, WithoutAModifierGetSplitSizeIsThePanesOwnMinimum) {
+  // Before, a pane without a modifier answered 0 whatever its style said.
+  for (const bool y : {false, true}) {
+    split->SetFlow(y ? kFlowY : kFlowX);
+    Object& pane = Add({.natural = 10});
+    Testing::PutNumbers(pane.GetAppliedStyle(), "size", {55, 33});
+    EXPECT_EQ(split->GetSplitSize(pane), y ? 33 : 55);
+    split->SetSplitSize(pane, 70);
+    EXPECT_EQ(split->GetSplitSize(pane), 70);
+    split->ClearSplitSize(pane);
+    EXPECT_EQ(split->GetSplitSize(pane), y ? 33 : 55);
+  }
+}
+
+TEST_F(SplitTest, TheTransactionIndexCountsEveryChildBeforeThePane) {
+  struct Case {
+    const char* children;  ///< o a float child, p a plain pane of 20, A the dragged pane, f a fit pane
+    int index;
+  };
+  const Case cases[] = {{"Af", 0}, {"oAf", 1}, {"ooAf", 2}, {"Aof", 0}, {"pAf", 1}, {"opoAf", 3}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.children);
+    split->Clear();
+    log.clear();
+    float divider = 0;
+    Object* dragged = nullptr;
+    for (const char* c = test.children; *c; ++c) {
+      if (*c == 'o') AddOverlay(*split, false, 250, 10);
+      if (*c == 'p') {
+        Add({.natural = 20});
+        divider += 20;
+      }
+      if (*c == 'f') Add({.fit = true});
+      if (*c == 'A') dragged = &Add({.natural = 40, .resizable = true});
+    }
+    split->SetSplitSize(*dragged, 100);
+    Layout();
+    PointAt(divider + 100);
+    ASSERT_EQ(split->OnMouseOver(Core::kMouseOverPress, 0), Core::kReturnTakeAlone);
+    EXPECT_EQ(split->OnMouseClick(0), Core::kMouseCaptureDrag);
+    split->OnMouseDrag({10, 0});
+    split->OnMouseRelease();
+    const std::string index = std::to_string(test.index);
+    EXPECT_EQ(log, "0:" + index + " 1:" + index + " 2:" + index + " ");
+  }
+}
+
+TEST_F(SplitTest, APressThatBeganNoTransactionDragsNoPaneAndEmitsNothing) {
+  // The press goes to the owner, which captures it; the pointer then comes
+  // over a divider while the owner drags.
+  std::string heard;
+  for (const Key32 id : {MsgID::kMouseDown, MsgID::kMouseDrag, MsgID::kMouseUp})
+    owner->SetHandler(id, [&heard, id](Object&, Msg&) {
+      heard += id == MsgID::kMouseDown ? "down " : id == MsgID::kMouseDrag ? "drag " : "up ";
+      return true;
+    });
+  struct Case {
+    const char* name;
+    float pressAt;
+    unsigned char buttons;
+  };
+  const Case cases[] = {{"a right press on a divider", 100, 1}, {"a left press off the dividers", 200, 0}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    split->Clear();
+    log.clear();
+    heard.clear();
+    Object* a = AddStandardPanes();
+    PointAt(test.pressAt);
+    split->OnMouseOver(Core::kMouseOverPress, test.buttons);
+    EXPECT_EQ(split->OnMouseClick(test.buttons), Core::kMouseCaptureDrag) << "the owner's capture";
+    EXPECT_EQ(Private::st_idx, -1);
+    PointAt(100);
+    ASSERT_EQ(Hover(), Core::kReturnTakeAlone);
+    split->OnMouseDrag({30, 0});
+    split->OnMouseRelease();
+    EXPECT_EQ(log, "") << "no Perform or End without a Begin";
+    EXPECT_EQ(heard, "down drag up ") << "the drag and release went to the press's taker";
+    EXPECT_EQ(Minimum(*a).width, 100);
+    EXPECT_EQ(&Pane(), &Null());
+  }
+}
+
 TEST_F(SplitTest, APaneDestroyedDuringTheDragChangesNothingAndTheEndStillComes) {
   Object* a = AddStandardPanes();
   PointAt(100);

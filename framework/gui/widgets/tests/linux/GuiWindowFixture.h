@@ -30,7 +30,7 @@ class GuiWindowTest : public System::Linux::WindowTest {
     Core::Desktop::Aquire(*mPool, mRenderer);
     mLibrary = &AquireLibrary(*mPool, System::Renderer::Configuration());
     Core::Window::Processor::self = Core::Window::Processor();
-    mPlatform = &MakeWindow(System::kWindowStyleTitled, {50, 60, 300, 200}, false);
+    mPlatform = &MakeWindow(GetWindowStyle(), {50, 60, 300, 200}, false);
     mWindow = new (Vantor::Heap{}) Window(*mPlatform, Vantor::Detail::gNullObject);
     mPlatform->SetDisplayMode(System::kWindowNormal);
     ASSERT_TRUE(RunUntil([&] { return GetView(*mPlatform).IsMapped() && mWindow->GetRect().width == 300; }));
@@ -52,15 +52,18 @@ class GuiWindowTest : public System::Linux::WindowTest {
     WindowTest::TearDown();
   }
 
+  /// The platform window's style bits.
+  virtual unsigned int GetWindowStyle() const { return System::kWindowStyleTitled; }
+
   /// Shows content over the whole window. Its children keep the places the
   /// test gives them: objects without a layout are never placed. The content
-  /// itself is the container's child, placed absolutely at the size it claims
-  /// to measure, so the container's align pass keeps it where the test puts it.
+  /// itself fills the container, and claims to measure the window's size.
   void Show(Object& content) {
     mContent = &content;
-    content.SetAlignment(kPositioningAbsolute, kOrientationNear, kOrientationNear);
     content.GetLayoutData().measured_size = {300, 200};
     mWindow->SetContent(content);
+    // The window fits a content whose own measure pass sizes it otherwise.
+    mWindow->SetRect({50, 60, 300, 200});
     content.SetRect({0, 0, 300, 200});
   }
 
