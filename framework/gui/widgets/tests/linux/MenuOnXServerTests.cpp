@@ -62,10 +62,6 @@ class MenuOnXServerTest : public Testing::GuiWindowTest {
     other = AddObject({200, 20, 50, 30});
     Core::desktop->SetFocus(*focused);
     Core::Window::st_current = mWindow.Get();
-    // Afloat over the whole container, the foreground has the window's size.
-    Object& foreground = mWindow->GetForeground();
-    foreground.EnableAutoFit(false, false);
-    foreground.SetAlignment(kPositioningFloat, kOrientationFit, kOrientationFit);
     ASSERT_TRUE(RunUntil([&] { return mWindow->GetForeground().GetSize() == (Size{300, 200}); }));
   }
   void TearDown() override {
