@@ -238,6 +238,7 @@ class PopupOnXServerTest : public MenuOnXServerTest {
     popup->SetRect({40, 50, 120, 24});
     SetEventHandler(*owner, MsgID::kMenuOpen, [this](Object&, Msg& msg) {
       opened = GetPopupMenu(msg);
+      ++openings;
       if (fill && opened) {
         opened->AddItem(L"One", Text::kClipNone);
         opened->AddItem(L"Two", Text::kClipNone);
@@ -255,6 +256,7 @@ class PopupOnXServerTest : public MenuOnXServerTest {
   Popup* popup = nullptr;
   Menu* opened = nullptr;
   bool fill = true;
+  int openings = 0;
 };
 
 TEST_F(PopupOnXServerTest, AClickOpensAFreshMenuBelowThePopupAtLeastAsWide) {
@@ -275,6 +277,17 @@ TEST_F(PopupOnXServerTest, NearTheBottomTheMenuOpensAboveThePopupAndFarAlignsIts
   popup->GetBehaviour().Open();
   ASSERT_NE(OpenMenu(), nullptr);
   EXPECT_EQ(OpenMenu()->GetPosition(), (Point{60, 130}));
+}
+
+TEST_F(PopupOnXServerTest, AClickOnThePopupWhileItsMenuIsOpenOnlyClosesTheMenu) {
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ASSERT_NE(popup->GetFirst(), nullptr);
+  ASSERT_TRUE(ClickOn(*popup->GetFirst(), 100, 60)) << "the click catcher covers the popup";
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() == nullptr; })) << "the focus left the menu";
+  RunFor(200);
+  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(openings, 1);
 }
 
 TEST_F(PopupOnXServerTest, ARightPressNeverOpens) {
