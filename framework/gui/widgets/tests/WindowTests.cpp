@@ -5,13 +5,14 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 #include "framework/gui/library/Library.h"
-#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/render/tests/LogCapture.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/MenuImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,10 @@ TEST_F(WindowTest, TheClipSizeIsTheMeasuredContentRoundedAsAutoFitAndGrowsOnlyAl
     bool resizeY;
     System::Size<int> maximum;
   };
-  const Case cases[] = {
-      {false, false, {301, 200}}, {true, false, {32767, 200}}, {false, true, {301, 32767}}, {true, true, {32767, 32767}}};
+  const Case cases[] = {{false, false, {301, 200}},
+                        {true, false, {32767, 200}},
+                        {false, true, {301, 32767}},
+                        {true, true, {32767, 32767}}};
   for (const Case& test : cases) {
     Window& window = MakeWindow();
     Reference<MeasuredObject> content(new (Heap{}) MeasuredObject({300.7f, 200.2f}));
@@ -396,7 +399,7 @@ TEST_F(WindowTest, UpdatingTheContainerUpdatesTheContent) {
 }
 
 /// A menu of the test's own, which notes its end.
-class ProbeMenu final : public Menu {
+class ProbeMenu final : public MenuImpl {
  public:
   explicit ProbeMenu(bool& ended) noexcept : mEnded(ended) {}
   ~ProbeMenu() override { mEnded = true; }

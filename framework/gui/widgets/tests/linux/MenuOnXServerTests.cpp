@@ -1,0 +1,323 @@
+#include "framework/core/Dynamic.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/library/tests/NaturalObject.h"
+#include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/render/tests/LogCapture.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/widgets/ContextMenu.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/MenuImpl.h"
+#include "framework/gui/widgets/Popup.h"
+#include "framework/gui/widgets/SetOnMenuSelect.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
+#include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
+
+#include <string>
+
+// Menus, context menus and popups in a window of the X11 layer: xdotool
+// clicks on entries, outside menus and on popups, and presses keys.
+
+namespace Vantor::GLX {
+namespace {
+
+using Data::Detail::Setter;
+
+/// Writes down the presses that reach the menu itself.
+class WatchedMenu final : public MenuImpl {
+ public:
+  bool OnMessage(Object& source, Msg& msg) override {
+    if (msg.GetID() == MsgID::kMouseDown) log += "menu-press ";
+    return MenuImpl::OnMessage(source, msg);
+  }
+  std::string log;
+};
+
+Style& AddChild(Style& parent, const char* id, Size size) {
+  Reference<Vantor::Object> child(Testing::MakeStyle());
+  Style& made = static_cast<Style&>(*child);
+  Testing::PutNumbers(made, "size", {size.width, size.height});
+  parent.OnStoreObject(Address::Of<Style>(Key32(id)), child);
+  return made;
+}
+
+/// A 300 x 200 window showing an owner that places nothing, a menu style
+/// whose entries are 100 x 20 (separators 100 x 4) and shown at once, and
+/// an object of the content that holds the focus.
+class MenuOnXServerTest : public Testing::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    GuiWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner = new (Vantor::Heap{}) Testing::Holder();
+    Show(*owner);
+    style = Testing::MakeStyle().Get();
+    Setter<Key32>::Set(*style, Key32("animate"), Key32("false"));
+    for (const char* id : {"section", "option", "item", "folder"}) AddChild(*style, id, {100, 20});
+    AddChild(*style, "separator", {100, 4});
+    focused = AddObject({200, 150, 50, 30});
+    other = AddObject({200, 20, 50, 30});
+    Core::desktop->SetFocus(*focused);
+    Core::Window::st_current = mWindow.Get();
+    ASSERT_TRUE(RunUntil([&] { return mWindow->GetForeground().GetSize() == (Size{300, 200}); }));
+  }
+  void TearDown() override {
+    CloseContextMenu();
+    menu = nullptr;
+    style = nullptr;
+    owner = nullptr;
+    GuiWindowTest::TearDown();
+  }
+
+  Object* AddObject(const Rect& rect) {
+    Object& object = *new (Vantor::Heap{}) Testing::NaturalObject({rect.width, rect.height});
+    object.SetParent(*owner);
+    object.SetRect(rect);
+    return &object;
+  }
+
+  /// A header, two options and a trailing separator in a watched menu,
+  /// opened at (20, 30); choices are logged.
+  bool OpenStandardMenu() {
+    menu = new (Vantor::Heap{}) WatchedMenu();
+    menu->SetStyle(*style);
+    header = &AddMenuSection(*menu, L"Header");
+    AddMenuOption(*menu, L"First", true);
+    second = &AddMenuOption(*menu, L"Second", false);
+    menu->AddSeparator();
+    SetOnMenuSelect(*menu, [this](Object&, unsigned int index) { log += "select " + std::to_string(index) + " "; });
+    menu->Open(*mWindow, {20, 30});
+    return RunUntil([&] { return menu->IsOpen() && menu->GetSize() == (Size{100, 60}); });
+  }
+
+  /// Clicks at (x, y) of the window, on whatever is there.
+  bool ClickAt(int x, int y) {
+    const std::string id = std::to_string(GetXWindow(*mPlatform));
+    if (!XDoTool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)})) return false;
+    RunFor(100);
+    return XDoTool({"click", "1"});
+  }
+  static Core::Object& Null() { return *Vantor::Detail::NullInstance<Core::Object>::instance; }
+
+  Reference<Object, false> owner;
+  Reference<Style, false> style;
+  Object* focused = nullptr;
+  Object* other = nullptr;
+  Reference<WatchedMenu, false> menu;
+  Object* header = nullptr;
+  Object* second = nullptr;
+  std::string log;
+};
+
+TEST_F(MenuOnXServerTest, ATrailingSeparatorIsDroppedWhenTheMenuOpens) {
+  ASSERT_TRUE(OpenStandardMenu());
+  EXPECT_EQ(menu->GetContent().GetFirst(), second);
+  EXPECT_EQ(menu->GetPosition(), (Point{20, 30}));
+  EXPECT_EQ(&Core::desktop->GetFocus(), menu.Get()) << "the menu takes the focus";
+}
+
+TEST_F(MenuOnXServerTest, TheSecondOptionReportsIndex2AndTheMenuClosesGivingTheFocusBack) {
+  ASSERT_TRUE(OpenStandardMenu());
+  ASSERT_TRUE(ClickOn(*second, 70, 80));
+  ASSERT_TRUE(RunUntil([&] { return !menu->IsOpen(); })) << log;
+  EXPECT_EQ(log, "select 2 ");
+  EXPECT_EQ(menu->log, "menu-press ");
+  EXPECT_EQ(&menu->GetParent(), &Null());
+  EXPECT_EQ(&Core::desktop->GetFocus(), focused);
+}
+
+TEST_F(MenuOnXServerTest, TheHeaderReportsIndex0ClosesTheMenuAndThePressStopsAtIt) {
+  ASSERT_TRUE(OpenStandardMenu());
+  ASSERT_TRUE(ClickOn(*header, 70, 40));
+  ASSERT_TRUE(RunUntil([&] { return !menu->IsOpen(); })) << log;
+  EXPECT_EQ(log, "select 0 ");
+  EXPECT_EQ(menu->log, "") << "the menu never sees the press";
+}
+
+TEST_F(MenuOnXServerTest, AClickOutsideClosesTheMenuWithoutAChoice) {
+  ASSERT_TRUE(OpenStandardMenu());
+  ASSERT_TRUE(ClickOn(*other, 220, 30));
+  ASSERT_TRUE(RunUntil([&] { return !menu->IsOpen(); }));
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(&Core::desktop->GetFocus(), other) << "the focus stays where the click put it";
+}
+
+TEST_F(MenuOnXServerTest, AClickedSubMenuEntryOpensItsSubMenuBesideIt) {
+  ASSERT_TRUE(OpenStandardMenu());
+  Menu& submenu = menu->AddSubMenu(L"More", Text::kClipNone);
+  submenu.AddItem(L"Inner", Text::kClipNone);
+  Object& entry = submenu.GetParentItem();
+  ASSERT_TRUE(RunUntil([&] { return menu->GetSize().height == 80; }));
+  const float y = 30 + 60;  // below the second option
+  ASSERT_TRUE(ClickAt(70, static_cast<int>(y) + 5));
+  ASSERT_TRUE(RunUntil([&] { return submenu.IsOpen(); }));
+  EXPECT_EQ(submenu.GetPosition(), (Point{20 + 100 - 8, y}));
+  EXPECT_TRUE(entry.CheckState(kSelected));
+  EXPECT_TRUE(menu->IsOpen()) << "the focus moved inside the cascade";
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(MenuOnXServerTest, AContextMenuNearTheBottomRightCornerEndsAtTheWindowsEdges) {
+  Testing::LogCapture trace;
+  ContextMenu& context = OpenContextMenu({280, 190}, *style);
+  for (const wchar_t* text : {L"One", L"Two", L"Three"}) context.AddItem(text, Text::kClipNone);
+  EXPECT_FALSE(context.IsOpen()) << "not before the next frame";
+  ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
+  EXPECT_EQ(context.GetPosition(), (Point{200, 140}));
+  EXPECT_EQ(context.GetSize(), (Size{100, 60}));
+  EXPECT_EQ(trace.GetLines(), std::vector<std::string>{"OpenContextMenu"});
+}
+
+TEST_F(MenuOnXServerTest, AContextMenuLargerThanTheWindowFillsItFromTheOrigin) {
+  ContextMenu& context = OpenContextMenu({150, 100}, *style);
+  for (int i = 0; i < 12; ++i) context.AddItem(*new (Vantor::Heap{}) Testing::NaturalObject({400, 20}));
+  ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
+  EXPECT_EQ(context.GetPosition(), kOrigin);
+  EXPECT_EQ(context.GetSize(), (Size{300, 200}));
+}
+
+TEST_F(MenuOnXServerTest, ASecondContextMenuInTheSameFrameDestroysTheFirstAtOnce) {
+  ContextMenu& first = OpenContextMenu({10, 10}, *style);
+  first.AddItem(L"First", Text::kClipNone);
+  const Vantor::Detail::WeakReference<Core::Object> weak(&first);
+  ContextMenu& second = OpenContextMenu({40, 40}, *style);
+  EXPECT_EQ(weak.Get(), &Null());
+  EXPECT_EQ(ContextMenu::st_self, &second);
+  second.AddItem(L"Second", Text::kClipNone);
+  ASSERT_TRUE(RunUntil([&] { return second.IsOpen(); }));
+  EXPECT_EQ(second.GetPosition(), (Point{40, 40}));
+}
+
+TEST_F(MenuOnXServerTest, AnEmptyContextMenuIsNeverShownAndGoesAtTheNextFrame) {
+  std::string closes;
+  SetEventHandler(mWindow->GetForeground(), MsgID::kMenuOpen, [&](Object&, Msg&) { return closes += "open ", true; });
+  const Vantor::Detail::WeakReference<Core::Object> weak(&OpenContextMenu({10, 10}, *style));
+  ASSERT_TRUE(RunUntil([&] { return weak.Get() == &Null(); }));
+  EXPECT_EQ(ContextMenu::st_self, nullptr);
+  EXPECT_EQ(closes, "");
+  EXPECT_EQ(mWindow->GetForeground().GetFirst(), nullptr);
+}
+
+TEST_F(MenuOnXServerTest, AClosingContextMenusMenuCloseGoesNoFurther) {
+  std::string heard;
+  SetEventHandler(mWindow->GetForeground(), MsgID::kMenuClose, [&](Object&, Msg&) { return heard += "close ", true; });
+  ContextMenu& context = OpenContextMenu({10, 10}, *style);
+  context.AddItem(L"One", Text::kClipNone);
+  ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
+  CloseContextMenu();
+  EXPECT_EQ(ContextMenu::st_self, nullptr);
+  EXPECT_EQ(heard, "");
+}
+
+TEST_F(MenuOnXServerTest, AMenuClosedWhileItHoldsTheFocusGivesItBack) {
+  ContextMenu& context = OpenContextMenu({10, 10}, *style);
+  context.AddItem(L"One", Text::kClipNone);
+  ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
+  ASSERT_EQ(&Core::desktop->GetFocus(), &context);
+  // Only a focused entry used to count: the focus stayed on the closed menu.
+  CloseContextMenu();
+  EXPECT_EQ(&Core::desktop->GetFocus(), focused);
+}
+
+/// A popup at (40, 50), 120 x 24, whose owner fills its menu with two
+/// entries unless told not to.
+class PopupOnXServerTest : public MenuOnXServerTest {
+ protected:
+  void SetUp() override {
+    MenuOnXServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    popupStyle = Testing::MakeStyle().Get();
+    Reference<Vantor::Object> child(style.Get());
+    popupStyle->OnStoreObject(Address::Of<Style>(Property::kMenu), child);
+    popup = new (Vantor::Heap{}) Popup();
+    popup->SetStyle(*popupStyle);
+    popup->SetParent(*owner);
+    popup->SetRect({40, 50, 120, 24});
+    SetEventHandler(*owner, MsgID::kMenuOpen, [this](Object&, Msg& msg) {
+      opened = GetPopupMenu(msg);
+      ++openings;
+      if (fill && opened) {
+        opened->AddItem(L"One", Text::kClipNone);
+        opened->AddItem(L"Two", Text::kClipNone);
+      }
+      return true;
+    });
+  }
+  void TearDown() override {
+    popupStyle = nullptr;
+    MenuOnXServerTest::TearDown();
+  }
+  Menu* OpenMenu() const { return static_cast<Menu*>(Setter<Object>::Get(*popup, Property::kMenu)); }
+
+  Reference<Style, false> popupStyle;
+  Popup* popup = nullptr;
+  Menu* opened = nullptr;
+  bool fill = true;
+  int openings = 0;
+};
+
+TEST_F(PopupOnXServerTest, AClickOpensAFreshMenuBelowThePopupAtLeastAsWide) {
+  EXPECT_EQ(popup->GetMouseCursor(), System::kMouseCursorPointer);
+  ASSERT_TRUE(ClickOn(*popup, 100, 60));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() && OpenMenu()->IsOpen(); }));
+  EXPECT_EQ(OpenMenu(), opened);
+  EXPECT_EQ(OpenMenu()->GetPosition(), (Point{40, 74}));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu()->GetSize() == (Size{120, 40}); }));
+  popup->GetBehaviour().Close();
+  EXPECT_EQ(OpenMenu(), nullptr) << "kept only while open";
+  EXPECT_EQ(popup->GetFirst(), nullptr) << "the click catcher went with it";
+}
+
+TEST_F(PopupOnXServerTest, NearTheBottomTheMenuOpensAboveThePopupAndFarAlignsItsRightEdge) {
+  Setter<Key32>::Set(*popupStyle, Key32("align"), Key32("far"));
+  popup->SetRect({40, 170, 120, 24});
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenMenu()->GetPosition(), (Point{60, 130}));
+}
+
+TEST_F(PopupOnXServerTest, AClickOnThePopupWhileItsMenuIsOpenOnlyClosesTheMenu) {
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ASSERT_NE(popup->GetFirst(), nullptr);
+  ASSERT_TRUE(ClickOn(*popup->GetFirst(), 100, 60)) << "the click catcher covers the popup";
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() == nullptr; })) << "the focus left the menu";
+  RunFor(200);
+  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(openings, 1);
+}
+
+TEST_F(PopupOnXServerTest, ARightPressNeverOpens) {
+  const std::string id = std::to_string(GetXWindow(*mPlatform));
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "100", "60"}));
+  ASSERT_TRUE(RunUntil([&] { return &Core::desktop->GetMouseOver() == popup; }));
+  ASSERT_TRUE(XDoTool({"click", "3"}));
+  RunFor(300);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(OpenMenu(), nullptr);
+}
+
+TEST_F(PopupOnXServerTest, ReturnAndDownOpenTheMenu) {
+  for (const char* key : {"Return", "Down"}) {
+    Core::desktop->SetFocus(*popup);
+    ASSERT_TRUE(Key(key, [&] { return OpenMenu() != nullptr; })) << key;
+    popup->GetBehaviour().Close();
+  }
+}
+
+TEST_F(PopupOnXServerTest, AnOwnerThatFillsNothingGetsNoMenuAndCanOpenAgain) {
+  fill = false;
+  popup->GetBehaviour().Open();
+  EXPECT_NE(opened, nullptr);
+  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(mWindow->GetForeground().GetFirst(), nullptr);
+  fill = true;
+  popup->GetBehaviour().Open();
+  EXPECT_NE(OpenMenu(), nullptr);
+}
+
+}  // namespace
+}  // namespace Vantor::GLX
