@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/CoordinatesImpl.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/ViewPortPrivate.h"
