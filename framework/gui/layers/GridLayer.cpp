@@ -121,7 +121,7 @@ void Grid::Layer::ObjectData::ClearLabels() noexcept {
   while (!labels.Empty()) labels.Pop();
 }
 
-template <bool kLabels>
+template <bool kLabelled>
 class Grid::Layer::ImplementationBase : public Grid::Layer {
  public:
   void OnDraw(Core::Matrix& matrix, const Size&, Vantor::Object& held, bool) const override {
@@ -130,7 +130,7 @@ class Grid::Layer::ImplementationBase : public Grid::Layer {
     const Properties& properties = GetProperties();
     state.lines[0]->Render(transform, properties.colour);
     state.lines[1]->Render(transform, Faded(properties.colour, state.minorWeight));
-    if constexpr (kLabels) {
+    if constexpr (kLabelled) {
       const Colour minor = Faded(properties.textColour, state.minorWeight);
       for (const ObjectData::Label& label : state.labels)
         label.graphic->Render(transform, label.parity ? minor : properties.textColour);
@@ -147,13 +147,13 @@ class Grid::Layer::ImplementationBase : public Grid::Layer {
   }
 };
 
-template <bool kLabels, bool kDotted>
-class Grid::Layer::Implementation final : public ImplementationBase<kLabels> {
+template <bool kLabelled, bool kDots>
+class Grid::Layer::Implementation final : public ImplementationBase<kLabelled> {
   using AlignFn = void (*)(const Implementation& layer, GLX::Object& object, ObjectData& state, const Grid& grid);
 
  public:
   explicit Implementation(const Properties& properties)
-      : ImplementationBase<kLabels>(properties, Vantor::Detail::FlagIndex<kLabels, kDotted>()) {}
+      : ImplementationBase<kLabelled>(properties, Vantor::Detail::FlagIndex<kLabelled, kDots>()) {}
 
   void OnAlign(GLX::Object& object, Reference<Vantor::Object>& held, float&) const override {
     ObjectData& state = static_cast<ObjectData&>(*held);
@@ -168,11 +168,11 @@ class Grid::Layer::Implementation final : public ImplementationBase<kLabels> {
   static constexpr AlignFn st_onalign[2] = {&OnAlignAxis<Detail::XAxis>, &OnAlignAxis<Detail::YAxis>};
 };
 
-template <bool kLabels, bool kDotted>
+template <bool kLabelled, bool kDots>
 template <class Axis>
-void Grid::Layer::Implementation<kLabels, kDotted>::OnAlignAxis(const Implementation& layer, GLX::Object& object,
-                                                                  ObjectData& state, const Grid& grid) {
-  constexpr bool kLabelled = kLabels && Axis::kAxis == 0;
+void Grid::Layer::Implementation<kLabelled, kDots>::OnAlignAxis(const Implementation& layer, GLX::Object& object,
+                                                                ObjectData& state, const Grid& grid) {
+  constexpr bool kAlongX = kLabelled && Axis::kAxis == 0;
   ViewPort::View& view = GetContainingView(object);
   // The null view's size: no view port, so no grid (both axes ask along x).
   if (view.GetViewSize().width >= kLarge.width) return;
@@ -202,14 +202,14 @@ void Grid::Layer::Implementation<kLabels, kDotted>::OnAlignAxis(const Implementa
     if (!(x < end)) break;
     const float snapped = std::nearbyint(x / along) * along;
     const float at = snapped + 0.5f * along;
-    if constexpr (kDotted)
+    if constexpr (kDots)
       Detail::AddDottedLine(*lines[k & 1], On<Axis>(at, start), On<Axis>(at, stop), pixel);
     else
       Detail::AddLine(*lines[k & 1], On<Axis>(at, start), On<Axis>(at, stop), pixel);
-    if constexpr (kLabelled) AddLabel(properties, state, grid, view, k & 1, x, snapped);
+    if constexpr (kAlongX) AddLabel(properties, state, grid, view, k & 1, x, snapped);
   }
 
-  constexpr System::Primitive kKind = kDotted ? System::kPrimitivePoints : System::kPrimitiveLines;
+  constexpr System::Primitive kKind = kDots ? System::kPrimitivePoints : System::kPrimitiveLines;
   System::Renderer& renderer = Detail::GetGeometryRenderer();
   for (unsigned int parity = 0; parity < 2; ++parity)
     state.lines[parity] = &renderer.CreatePrimitives(kKind, lines[parity]->GetView(), 0, 1.0f);

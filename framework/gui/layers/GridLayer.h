@@ -77,9 +77,9 @@ class Grid::Layer : public Detail::Layer {
     Array<Label> labels;
   };
 
-  template <bool kLabels>
+  template <bool kLabelled>
   class ImplementationBase;
-  template <bool kLabels, bool kDotted>
+  template <bool kLabelled, bool kDots>
   class Implementation;
 
   static const Detail::Layer& Create(const Style& style, const Detail::PropertyTable& properties);

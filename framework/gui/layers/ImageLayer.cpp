@@ -2,6 +2,7 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
+#include "framework/gui/layers/LayerTransform.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/Value.h"
@@ -14,8 +15,6 @@ namespace Vantor::GLX::Detail {
 namespace {
 
 constexpr Key32 kFitWords[4] = {"stretch", "contain", "cover", "repeat"};
-
-const Image& NullImage() { return *Vantor::Detail::NullInstance<Image>::instance; }
 
 /// The set of the name, as fonts are found; the null set for none.
 Reference<ImageSet> FindSet(const Style& style, CStringView name) {
@@ -43,15 +42,16 @@ void PickImage(const PropertyTable& table, ImageProperties& image) {
   const auto& images = image.set->GetValue();
   if (const CStringView* frame = FindProperty(table, "frame")) {
     const Reference<const Image>* found = images.SearchValue(Key32(*frame), nullptr);
-    image.image = found ? *found : Reference<const Image>(NullImage());
+    image.image = found ? *found : Reference<const Image>(ImageLayer::NullImage());
   } else if (const CStringView* index = FindProperty(table, "idx")) {
     if (ParseBinding(*index, image.boundKey)) {
       image.bind = &ImageLayer::BindImage<true>;
       image.flags |= ImageLayer::kBound;
     } else {
       const int n = ParseInt(*index);
-      image.image = n >= 0 && static_cast<unsigned int>(n) < images.GetSize() ? images[n].value
-                                                                              : Reference<const Image>(NullImage());
+      image.image = n >= 0 && static_cast<unsigned int>(n) < images.GetSize()
+                        ? images[n].value
+                        : Reference<const Image>(ImageLayer::NullImage());
     }
   } else {
     image.image = images[0].value;
@@ -87,7 +87,8 @@ void ReadPlacement(const PropertyTable& table, ImageProperties& image) {
   if (!fit) return;
   const unsigned char word = ParseEnum(Key32(*fit), {kFitWords, 4}, 4);
   image.fit = word < 4 ? word + 1u : 0u;
-  image.flags = static_cast<unsigned char>(word < 4 ? image.flags | ImageLayer::kFitted : image.flags & ~ImageLayer::kFitted);
+  image.flags =
+      static_cast<unsigned char>(word < 4 ? image.flags | ImageLayer::kFitted : image.flags & ~ImageLayer::kFitted);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ const Layer& ImageLayer::Create(const Style& style, const PropertyTable& table) 
   ParseIndent(table, image);
   ParseColour(table, image);
   ReadPlacement(table, image);
-  return CreateImplementation<ImageLayer>(image, image.flags);
+  return Detail::CreateImplementation<ImageLayer>(image, image.flags);
 }
 
 void ImageLayer::BindImageDefault(const GLX::Object&, const Record& properties, ObjectData& state) {
@@ -126,14 +127,25 @@ void ImageLayer::BindImage<true>(const GLX::Object& object, const Record& proper
   state.image = images[IndexOf(value ? value->normalisedValue : 0, images.GetSize())].value;
 }
 
-Vantor::Object& ImageLayer::CreateState(GLX::Object&) const {
-  ObjectData& state = *new (Heap{}) ObjectData();
-  state.image = NullImage();
-  return state;
+void ImageLayer::DrawImage(const Core::Matrix& matrix, const Image& image, Point position, Size size,
+                           const Colour& colour) {
+  image.GetGraphic().Render(StretchedTransform(matrix, position.x, position.y, size.width, size.height), colour);
 }
 
-void ImageLayer::OnAlign(GLX::Object& object, Reference<Vantor::Object>& state, float&) const {
-  GetRecord().bind(object, GetRecord(), static_cast<ObjectData&>(*state));
+ImageObjectData::ImageObjectData(const LayerProperties& properties)
+    : ObjectOf<LayerProperties>(properties), image(ImageLayer::NullImage()) {}
+
+void ImageObjectData::Reset(const LayerProperties& properties) {
+  GetValue() = properties;
+  image = ImageLayer::NullImage();
+  position = kOrigin;
+  size = {};
+}
+
+void ImageFitData::Reset(const LayerProperties& properties) {
+  ImageObjectData::Reset(properties);
+  boxPosition = kOrigin;
+  boxSize = {};
 }
 
 }  // namespace Vantor::GLX::Detail

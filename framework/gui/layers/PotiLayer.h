@@ -1,6 +1,10 @@
 #pragma once
 
+#include "framework/core/ObjectOf.h"
+#include "framework/core/Reference.h"
 #include "framework/gui/layers/CatalogueLayer.h"
+#include "framework/gui/library/Value.h"
+#include "framework/system/Graphic.h"
 
 namespace Vantor::GLX::Detail {
 
@@ -28,7 +32,14 @@ struct PotiProperties : LayerProperties {
 ///   dot-size      (0.125)                             -
 ///   dot-position  (twice the dot size)                -
 ///
-/// One table of 8.
+/// One table of 8. The knob always fills the whole object, so bit 0 changes
+/// nothing: entries i and i + 1 behave alike. A bound colour is read at each
+/// align (white where the object holds none; nothing is stored).
+///
+/// Angles are turns clockwise on screen from straight down: the track is the
+/// ring from 0.125 (lower left) over the top to 0.875 (lower right), the arc
+/// runs along it from the Value's normalised origin to its normalised value,
+/// and a dot (the shared unit disc) sits at the value.
 class PotiLayer : public CatalogueLayer<PotiProperties> {
   VANTOR_OBJECT_CLASS(PotiLayer, Layer, "GLX::Detail::PotiLayer")
  public:
@@ -40,10 +51,47 @@ class PotiLayer : public CatalogueLayer<PotiProperties> {
   /// Every knob reads its value from the object.
   static constexpr bool NeedsState(unsigned int) noexcept { return true; }
 
+  /// The state per object, boxing a copy of the layer's properties (whose
+  /// colours the bound entries refresh at each align): the Value bound when
+  /// the state was made, the track and the arc of the last align, and the
+  /// dot's box and colour.
+  class ObjectProperties final : public ObjectOf<PotiProperties> {
+   public:
+    ObjectProperties(const Record& record, GLX::Value& value) noexcept
+        : ObjectOf<PotiProperties>(record), value(value) {}
+
+    Reference<GLX::Value> value;
+    Reference<System::Graphic> track;
+    Reference<System::Graphic> arc;
+    Point pointerPosition{0, 0};
+    Size pointerSize{0, 0};
+    Colour pointerColour = kBlack;
+  };
+
+  template <bool kIndent, bool kBackgroundBinding, bool kColourBinding>
+  class Implementation;
+
+  template <bool... kFlags>
+  static const Layer& CreateImplementation(const Record& record);
+
+  using CreateImplementationBinder = ImplementationBinder<PotiLayer, Record>;
+  template <unsigned int kTable>
+  using Binder = CreateImplementationBinder;
+
   static const Layer& Create(const Style& style, const PropertyTable& properties);
+
+  /// Binds the object's Value under the value key, once: later aligns keep
+  /// it. An object without one shows the null Value, and nothing is stored.
+  Vantor::Object& CreateState(GLX::Object& object) const override;
 
  protected:
   using CatalogueLayer::CatalogueLayer;
+
+  /// The track, the arc and the dot of state over an object of size, in
+  /// the colours already in effect.
+  void Build(ObjectProperties& state, const Size& size, const Colour& track, const Colour& arc) const;
+  /// Track, arc and dot, three renders.
+  static void Draw(Core::Matrix& matrix, const ObjectProperties& state, const Colour& track, const Colour& arc);
 };
 
 }  // namespace Vantor::GLX::Detail

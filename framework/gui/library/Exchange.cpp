@@ -3,6 +3,7 @@
 #include "framework/core/Address.h"
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/Animation.h"
+#include "framework/gui/library/ExchangeCompletion.h"
 #include "framework/gui/library/Multi.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ObjectRefObject.h"
@@ -10,7 +11,6 @@
 #include "framework/gui/library/Snapshot.h"
 #include "framework/gui/library/StockAnimations.h"
 #include "framework/gui/library/TransferFunctions.h"
-#include "framework/gui/library/WeakObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
 
 #include <algorithm>
@@ -50,33 +50,6 @@ void Hide(Object& child) {
   child.SetMod(Key32(), CStyle::Create(mod, mod.GetBlock().scale, 0, CStyle::kRenderFalse));
 }
 
-/// The modifier keeps what it carries besides its opacity, now 1; one that
-/// carried nothing else goes.
-void Restore(Object& child) {
-  const CStyle& mod = child.SearchMod(Key32());
-  if (&mod == Vantor::Detail::NullInstance<CStyle>::instance) return;
-  if ((mod.GetBlock().present & 0xFFu & ~static_cast<unsigned int>(CStyle::kPresentOpacity)) != 0)
-    return child.SetMod(Key32(), CStyle::Create(mod, mod.GetBlock().scale, 1, CStyle::kRenderAuto));
-  child.ClearMod(Key32());
-}
-
-void Remove(Core::Object& child) {
-  Core::Object& parent = child.GetParent();
-  if (IsNull(parent)) return;
-  parent.Accommodate();
-  Core::Object::Internal::CountChange();
-  child.Detach();
-}
-
-/// The end of an exchange; objects that died meanwhile are skipped.
-FnOfType<void()> Finish(Object& outgoing, Object& incoming, Object& newChild) {
-  return [outgoing = WeakObject(outgoing), incoming = WeakObject(incoming), child = WeakObject(newChild)] {
-    if (Object* alive = child.Get()) Restore(*alive);
-    if (Object* alive = outgoing.Get()) Remove(*alive);
-    if (Object* alive = incoming.Get()) Remove(*alive);
-  };
-}
-
 }  // namespace
 
 template <class Axis>
@@ -95,7 +68,7 @@ void Exchange(Object& container, Object& oldChild, Object& newChild, bool forwar
   Animation& outMove = CreateMove(outgoing, t, Shifted(oldChild.GetPosition(), axis, forward ? -a : a), kEaseOut);
   Animation& outFade = CreateFade(outgoing, Key32(), 1, 0, t, kLinear);
 
-  Remove(oldChild);
+  RemoveFromParent(oldChild);
 
   newChild.SetAlignment(kPositioningFloat, kOrientationFit, kOrientationFit);
   newChild.Realign();
@@ -114,10 +87,10 @@ void Exchange(Object& container, Object& oldChild, Object& newChild, bool forwar
   for (Animation* scene : {&outMove, &outFade, &inMove, &inFade}) together.AddScene(*scene);
   PlayList& list = *new (Vantor::Heap{}) PlayList();
   list.AddScene(together);
-  list.AddScene(CreateCallback(Finish(outgoing, incoming, newChild)));
+  list.AddScene(CreateCallback(ExchangeCompletion(outgoing, incoming, newChild)));
 
-  Reference<Vantor::Object> record(new (Vantor::Heap{}) ObjectRefObject(newChild));
-  container.OnStoreObject(Address::Of<ObjectRefObject>(Key32()), record);
+  Reference<Vantor::Object> record(new (Vantor::Heap{}) ObjectRefObject<true>(newChild));
+  container.OnStoreObject(Address::Of<ObjectRefObject<true>>(Key32()), record);
   Play(container, Key32(++g_setcontentid), list);
 }
 

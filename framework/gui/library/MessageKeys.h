@@ -23,6 +23,9 @@ inline constexpr Key32 kAllow{0x0F175C24u};      ///< bool, true when absent
 inline constexpr Key32 kStage{0x10614859u};      ///< Transaction
 inline constexpr Key32 kIndex{0x0FA9159Du};      ///< unsigned int, 0xFFFFFFFF when absent
 inline constexpr Key32 kItem{0x7C989E34u};       ///< GLX::Object
+inline constexpr Key32 kNode{0x7C9B46ABu};       ///< Tree::Node
+inline constexpr Key32 kSource{0x1C3AFF76u};     ///< Tree::Node: where a node is to move
+inline constexpr Key32 kAfter{0x0F143297u};      ///< bool: after the source, else before it
 }  // namespace Property
 
 namespace MsgID {
@@ -43,6 +46,13 @@ inline constexpr Key32 kDragLeave{0x39280DD0u};
 inline constexpr Key32 kDragDrop{0x6E526218u};
 inline constexpr Key32 kDropExternal{0x4C9BF9FDu};
 inline constexpr Key32 kTransaction{0x9FE8BEEBu};
+inline constexpr Key32 kMenuSelect{0xDD98235Au};
+inline constexpr Key32 kNodeSelect{0x644901ABu};
+inline constexpr Key32 kNodeDeselect{0xD30D7874u};
+inline constexpr Key32 kNodeOpen{0xC8D743DDu};
+inline constexpr Key32 kNodeClose{0xE2E49381u};
+inline constexpr Key32 kNodeRequestInsert{0xC67B2469u};
+inline constexpr Key32 kNodeRequestRemove{0xDAD39642u};
 /// The message of the null object: an Event with the empty key.
 inline constexpr Key32 kNull{5381u};
 }  // namespace MsgID

@@ -16,7 +16,7 @@ class Msg;
 class Object;
 
 /// The stage of an edit handshake message; kNoTransaction for any other message.
-enum Transaction : unsigned char {
+enum Transaction : unsigned int {
   kTransactionBegin = 0,
   kTransactionPerform = 1,
   kTransactionEnd = 2,

@@ -97,7 +97,7 @@ class Object : public Core::Object {
    private:
     Object& mObject;
   };
-  using TokenList = List<Token, ListPolicy<false, true>>;
+  using TokenList = Vantor::List<Token, ListPolicy<false, true>>;
 
   Object();
   ~Object() override;

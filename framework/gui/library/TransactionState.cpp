@@ -6,6 +6,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/Object.h"
 
 namespace Vantor::GLX::Detail {
@@ -22,12 +23,7 @@ TransactionState& Retrieve(Object& object) {
   return state;
 }
 
-void Announce(Object& object, Transaction stage, unsigned int index) {
-  Data::Dynamic properties;
-  Setter<Transaction>::Set(properties, Property::kStage, stage);
-  Setter<unsigned int>::Set(properties, Property::kIndex, index);
-  Event::Emit(object, MsgID::kTransaction, std::move(properties));
-}
+void Announce(Object& object, Transaction stage, unsigned int index) { TransactionMsg::Emit(object, stage, index); }
 
 }  // namespace
 
@@ -41,8 +37,11 @@ bool BeginTransaction(Object& object, unsigned int index) {
 }
 
 void PerformTransaction(Object& object, unsigned int index) {
+  const Vantor::Detail::WeakReference<Core::Object> alive(static_cast<Core::Object&>(object));
   BeginTransaction(object, index);
-  Announce(object, kTransactionPerform, index);
+  // A handler of the begin may have destroyed the object: the perform then
+  // comes from the null object and reaches nobody.
+  Announce(static_cast<Object&>(*alive), kTransactionPerform, index);
 }
 
 void EndTransaction(Object& object, bool cancel) {

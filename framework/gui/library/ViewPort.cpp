@@ -1,22 +1,47 @@
 #include "framework/gui/library/ViewPort.h"
 
+#include "framework/core/Address.h"
+#include "framework/core/AutoNull.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
+#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/CoordinatesImpl.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPortPrivate.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/NullInstances.h"
 
 namespace Vantor::GLX {
 
 namespace {
 
+/// The view port of objects outside every view port: it shows the null view
+/// and, being shared, keeps nothing stored in it.
+class NullViewPort final : public ViewPort {
+ public:
+  NullViewPort() : ViewPort(*Vantor::Detail::NullInstance<View>::instance, Bodiless{}) {}
+  void OnStoreObject(Address, Reference<Vantor::Object>&) override {}
+};
+
+// After the null window's rank: it is a styled object that holds the null
+// bar, so it is made after both and let go before them.
+Vantor::Detail::AutoNullInPlace<kLibraryKey, NullViewPort, ViewPort> gNullViewPort(kNullRankWindow + 1);
+
+const Address kAutoScrollAddress = Address::Of<ViewPort::Private::AutoScroll>(Key32());
+
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 AbstractViewBar& NullBar() noexcept { return *Vantor::Detail::NullInstance<AbstractViewBar>::instance; }
 bool IsNull(const Core::Object& object) noexcept {
   return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
+}
+
+/// Whether object is within, or is, ancestor.
+bool IsWithin(const Core::Object& object, const Core::Object& ancestor) noexcept {
+  for (const Core::Object* node = &object; !IsNull(*node); node = &node->GetParent())
+    if (node == &ancestor) return true;
+  return false;
 }
 
 Reference<AbstractViewBar> CreateNullBar(ViewPort&) { return Reference<AbstractViewBar>(NullBar()); }
@@ -65,6 +90,16 @@ ViewPort::ViewPort(bool zoomable, bool invertX, bool invertY)
                                           (invertY ? kModeInvertY : 0))) {}
 
 ViewPort::ViewPort(View& view) : ViewPort(view, 0) {}
+
+ViewPort::ViewPort(View& view, Bodiless)
+    : mView(view),
+      mCStyle(CStyle::Of(NullStyle())),
+      mModeFlags(0),
+      mBody(*Vantor::Detail::NullInstance<Object>::instance),
+      mContent(*Vantor::Detail::NullInstance<Object>::instance),
+      mAlignFunction(Detail::GetStandardLayout(0).align),
+      mFactories{&CreateNullBar, &CreateNullBar},
+      mBars{Reference<AbstractViewBar>(NullBar()), Reference<AbstractViewBar>(NullBar())} {}
 
 ViewPort::ViewPort(View& view, unsigned char modeFlags)
     : mView(view),
@@ -174,10 +209,23 @@ Vantor::Object& ViewPort::operator()(Key32 key, Vantor::Object& value) {
 
 void ViewPort::OnFocus() { Core::desktop->SetFocus(*mContent); }
 
-ViewPort::View& GetContainingView(const Core::Object& object) noexcept {
+void ViewPort::StartAutoScroll(float step, bool always) {
+  always = always || IsWithin(Core::desktop->GetDragSource(), *this);
+  Reference<Vantor::Object> scroll(new (Vantor::Heap{}) Private::AutoScroll(*this, step, always));
+  OnStoreObject(kAutoScrollAddress, scroll);
+}
+
+void ViewPort::StopAutoScroll() { OnRemoveObject(kAutoScrollAddress); }
+
+ViewPort& GetContainingViewPort(const Core::Object& object) noexcept {
+  // The null object is its own parent, so every walk ends there.
   for (const Core::Object* node = &object; !IsNull(*node); node = &node->GetParent())
-    if (node->IsA<ViewPort>()) return static_cast<const ViewPort*>(node)->GetView();
-  return *Vantor::Detail::NullInstance<ViewPort::View>::instance;
+    if (node->IsA<ViewPort>()) return const_cast<ViewPort&>(static_cast<const ViewPort&>(*node));
+  return *Vantor::Detail::NullInstance<ViewPort>::instance;
+}
+
+ViewPort::View& GetContainingView(const Core::Object& object) noexcept {
+  return GetContainingViewPort(object).GetView();
 }
 
 void SetStyle(ViewPort& viewPort, const Style& style) {

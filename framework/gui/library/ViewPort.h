@@ -28,6 +28,13 @@ class ViewPort : public Object {
   /// Makes a bar for the view port; the null bar means none on that axis.
   using BarFactory = Reference<AbstractViewBar> (*)(ViewPort& viewPort);
 
+  /// By axis (0 x, 1 y): start the smooth scroll of that axis towards an
+  /// offset, replacing the one running on it; stop it where it is.
+  using ScrollFn = void (*)(ViewPort& viewPort, float offset);
+  using StopScrollFn = void (*)(ViewPort& viewPort);
+  static const ScrollFn kScrollTo[2];
+  static const StopScrollFn kStopScrollTo[2];
+
   /// The stock factories; until the bars are built each gives the null bar.
   static const BarFactory kCreateScrollBar;
   static const BarFactory kCreatePaginator;
@@ -66,8 +73,7 @@ class ViewPort : public Object {
   /// Swaps the axis the wheel and the keys scroll.
   void FlipScrollAxis(bool flip) noexcept { mFlipScrollAxis = flip; }
 
-  /// The content's offset on an axis, moved there at once until the smooth
-  /// scroll exists.
+  /// The smooth scroll of an axis towards offset (kScrollTo), and its stop.
   void StartScroll(bool axis, float offset);
   void StopScroll(bool axis);
 
@@ -77,6 +83,21 @@ class ViewPort : public Object {
   void OnFocus() override;
   bool OnMessage(Object& source, Msg& msg) override;
   void OnSetStyle(const Style& style) override;
+
+  /// Keeps the edge auto-scroll in the bag under (its type, the empty key),
+  /// replacing one there: while the pointer rests near an edge it is to
+  /// scroll step (a share of the view range) at a time; always also while
+  /// the pointer is outside. The dragged object being inside the view port
+  /// counts as always.
+  void StartAutoScroll(float step, bool always);
+  /// Lets the edge auto-scroll go.
+  void StopAutoScroll();
+
+ protected:
+  /// The shared stand-in's form: no body, content or bars of its own, so
+  /// nothing of the tree is touched when the null instances are made.
+  struct Bodiless {};
+  ViewPort(View& view, Bodiless);
 
  private:
   enum : unsigned char { kModeZoomable = 0x02, kModeInvertX = 0x04, kModeInvertY = 0x08 };
@@ -125,6 +146,10 @@ class ViewPort::CStyle final : public Vantor::Object {
   Reference<Style> y;
   unsigned char floatFlags = 2;
 };
+
+/// The nearest view port from object up through its parents (object itself
+/// when it is one); the null view port, which keeps nothing, when there is none.
+ViewPort& GetContainingViewPort(const Core::Object& object) noexcept;
 
 /// The view of the nearest view port from object up through its parents
 /// (object itself when it is one); the null view when there is none.

@@ -4,10 +4,14 @@
 
 namespace Vantor::GLX {
 
-/// The view port's inner parts: its body and the layout families of the view
-/// port and of the body (ViewPortLayout.cpp).
+/// The view port's inner parts: its body, its animation and clock objects
+/// (each in a file of its own) and the layout families of the view port and
+/// of the body (ViewPortLayout.cpp).
 struct ViewPort::Private {
   class Body;
+  class AutoScroll;
+  template <class Axis>
+  class ScrollTo;
 
   /// The zoom bar's factory; the null bar until the zoom bar is built.
   static Reference<AbstractViewBar> CreateZoomBar(ViewPort& viewPort);

@@ -1,10 +1,10 @@
 #include "framework/gui/library/ViewPortScrolling.h"
 
-#include "framework/core/WeakReference.h"
 #include "framework/gui/library/Animation.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StockAnimations.h"
 #include "framework/gui/library/TransferFunctions.h"
+#include "framework/gui/library/ZoomStep.h"
 
 #include <algorithm>
 
@@ -20,38 +20,11 @@ float OnAxis(const Point& point, bool axis) noexcept { return axis ? point.y : p
 
 float Clamp(float value, float max, float range) noexcept { return std::min(std::max(value, 0.0f), max - range); }
 
-/// One tick of a zoom: offset and range of the axis at t between from and to.
-class ZoomStep {
- public:
-  ZoomStep(ViewPort& viewPort, bool axis, float offset, float range, float toOffset, float toRange)
-      : mViewPort(viewPort), mAxis(axis), mOffset(offset), mRange(range), mToOffset(toOffset), mToRange(toRange) {}
-
-  void operator()(float t) const {
-    Core::Object& target = *mViewPort;
-    if (target.IsA<ViewPort>() == false) return;
-    ViewPort::View& view = static_cast<ViewPort&>(target).GetView();
-    Point offset = view.GetOffset();
-    Size range = view.GetViewRange();
-    OnAxis(offset, mAxis) = mOffset + (mToOffset - mOffset) * t;
-    Detail::OnAxis(range, mAxis) = mRange + (mToRange - mRange) * t;
-    view.SetView(offset, range);
-  }
-
- private:
-  Vantor::Detail::WeakReference<Core::Object> mViewPort;
-  bool mAxis;
-  float mOffset, mRange, mToOffset, mToRange;
-};
-
 }  // namespace
 
-void ViewPort::StartScroll(bool axis, float offset) {
-  Point at = mView->GetOffset();
-  OnAxis(at, axis) = offset;
-  mView->SetOffset(at);
-}
+void ViewPort::StartScroll(bool axis, float offset) { kScrollTo[axis](*this, offset); }
 
-void ViewPort::StopScroll(bool axis) { Stop(*this, AnimationKey(axis)); }
+void ViewPort::StopScroll(bool axis) { kStopScrollTo[axis](*this); }
 
 void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float range, float margin) {
   ViewPort::View& view = viewPort.GetView();
@@ -59,11 +32,8 @@ void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float ran
   const float spare = margin * range / Detail::OnAxis(view.GetViewSize(), axis);
   const float toRange = std::min(range + 2 * spare, max);
   const float toOffset = std::min(offset - spare, max - toRange);
-  const float fromOffset = OnAxis(view.GetOffset(), axis);
-  const float fromRange = Detail::OnAxis(view.GetViewRange(), axis);
   Stop(viewPort, AnimationKey(axis));
-  Play(viewPort, AnimationKey(axis),
-       CreateCallback(duration, ZoomStep(viewPort, axis, fromOffset, fromRange, toOffset, toRange), kLinear));
+  Play(viewPort, AnimationKey(axis), CreateCallback(duration, Detail::ZoomStep(viewPort, axis, toOffset, toRange), kLinear));
 }
 
 void Reveal(ViewPort& viewPort, bool axis, float start, float length, float margin) {

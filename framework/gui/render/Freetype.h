@@ -51,7 +51,7 @@ class Freetype : public Vantor::Object {
   void PutBack(Buffer& buffer) noexcept;
 
  private:
-  using BufferList = List<Buffer, ListPolicy<true, false>>;
+  using BufferList = Vantor::List<Buffer, ListPolicy<true, false>>;
 
   FT_LibraryRec_* mLibrary = nullptr;
   BufferList mBuffers;

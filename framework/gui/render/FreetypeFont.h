@@ -30,7 +30,7 @@ class Freetype::Font final : public Detail::Font {
   using GlyphCache = Sequence<unsigned int, Glyph>;
   /// A cache entry: the key a glyph is cached under, and the glyph.
   using Entry = GlyphCache::Item;
-  using TextList = List<TextureToken, ListPolicy<false, true>>;
+  using TextList = Vantor::List<TextureToken, ListPolicy<false, true>>;
 
   /// A luminance-alpha pixel of the atlas.
   struct Pixel {

@@ -29,7 +29,7 @@ class Desktop : public Vantor::Object, public Vantor::State {
   /// The nodes whose clock enable bit is set while attached, by address.
   using ClockList = Sequence<Core::Object*, Vantor::Detail::Null>;
   /// Newest window first.
-  using WindowList = List<Window::WindowRef, ListPolicy<false, true>>;
+  using WindowList = Vantor::List<Window::WindowRef, ListPolicy<false, true>>;
 
   /// The desktop, built in its static storage when there is none, with the
   /// renderer the options make; counted from 0 like a heap object, so the

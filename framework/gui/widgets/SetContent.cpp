@@ -12,7 +12,7 @@ namespace {
 
 /// The recorded content child while it is still the container's child.
 Object* RecordedChild(Object& container) {
-  ObjectRefObject* record = Data::Detail::Setter<ObjectRefObject>::Get(container, Key32());
+  ObjectRefObject<true>* record = Data::Detail::Setter<ObjectRefObject<true>>::Get(container, Key32());
   if (!record || &record->Get().GetParent() != &container) return nullptr;
   return &record->Get();
 }
@@ -26,8 +26,8 @@ void SetContent(Object& container, Object& child, bool forward) {
   }
   child.SetAlignment(kPositioningFloat, kOrientationFit, kOrientationFit);
   child.SetParent(container);
-  Reference<Vantor::Object> record(new (Vantor::Heap{}) ObjectRefObject(child));
-  container.OnStoreObject(Address::Of<ObjectRefObject>(Key32()), record);
+  Reference<Vantor::Object> record(new (Vantor::Heap{}) ObjectRefObject<true>(child));
+  container.OnStoreObject(Address::Of<ObjectRefObject<true>>(Key32()), record);
 }
 
 }  // namespace Vantor::GLX::Detail

@@ -1,6 +1,5 @@
 #include "framework/gui/widgets/TextEditBehaviour.h"
 
-#include "framework/core/Address.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -26,11 +25,7 @@ bool IsMultiLine(const EditableTextState& state) noexcept { return state.multiLi
 }  // namespace
 
 TextEditBehaviour::TextEditBehaviour(GLX::Object& object, Text& text, EditableTextState& state)
-    : mObject(object), mText(text), mState(state) {
-  TextEditBehaviour* self = this;
-  // The delegate and the behaviour live in the same bag and go together.
-  object.SetDelegate(kTextEditKey, [self](GLX::Object&, Msg& msg) { return self->OnMessage(msg); });
-}
+    : AbstractBehaviour(kTextEditKey, object), mText(text), mState(state) {}
 
 Vantor::Object& TextEditBehaviour::operator()(Key32 key, Vantor::Object& argument) {
   if (key != kUpdateCall || !argument.IsA<CallState>()) return AbstractBehaviour::operator()(key, argument);
@@ -43,9 +38,9 @@ void TextEditBehaviour::Activate() {
   mActive = true;
   mStartText = mText->GetValue();
   EditableTextState* state = mState.Get();
-  Detail::StartTimer(mObject, kBlinkSeconds, [state] { state->caretShown ^= 1u; }, Key32());
+  Detail::StartTimer(GetTarget(), kBlinkSeconds, [state] { state->caretShown ^= 1u; }, Key32());
   mState->caretShown = 1;
-  if (!Detail::BeginTransaction(mObject, 0) || IsMultiLine(*mState)) return;
+  if (!Detail::BeginTransaction(GetTarget(), 0) || IsMultiLine(*mState)) return;
   // A single-line edit starts with its whole text selected: typing replaces it.
   const auto length = static_cast<unsigned short>(mText->GetValue().GetSize());
   mState->caret = length;
@@ -56,7 +51,7 @@ void TextEditBehaviour::Activate() {
 void TextEditBehaviour::Deactivate(bool cancel) {
   if (!mActive) return;
   mActive = false;
-  Detail::StopTimer(mObject, Key32());
+  Detail::StopTimer(GetTarget(), Key32());
   mState->caretShown = 0;
   if (!IsMultiLine(*mState)) {
     mState->caret = static_cast<unsigned short>(mText->GetValue().GetSize());
@@ -64,10 +59,10 @@ void TextEditBehaviour::Deactivate(bool cancel) {
   }
   // Held: the end's handlers may take the object out of its tree.
   const Reference<TextEditBehaviour> held(this);
-  Detail::EndTransaction(mObject, cancel);
+  Detail::EndTransaction(GetTarget(), cancel);
 }
 
-bool TextEditBehaviour::OnMessage(Msg& msg) {
+bool TextEditBehaviour::OnMessage(GLX::Object&, Msg& msg) {
   const Key32 id = msg.GetID();
   if (id == MsgID::kFocus) {
     Activate();
@@ -145,8 +140,8 @@ void TextEditBehaviour::EraseBeforeCaret() {
 
 void TextEditBehaviour::Changed() {
   Update();
-  mObject.Accommodate();
-  Detail::PerformTransaction(mObject, 0);
+  GetTarget().Accommodate();
+  Detail::PerformTransaction(GetTarget(), 0);
 }
 
 void TextEditBehaviour::Update() {
@@ -155,9 +150,9 @@ void TextEditBehaviour::Update() {
   mState->selectionStart = mState->caret;
   mState->selectionLength = 0;
   if (length != 0)
-    mObject.SetState(kUsed);
+    GetTarget().SetState(kUsed);
   else
-    mObject.ClearState(kUsed.key);
+    GetTarget().ClearState(kUsed.key);
 }
 
 TextEditBehaviour& CreateTextEditBehaviour(GLX::Object& object) {
@@ -172,8 +167,6 @@ TextEditBehaviour& CreateTextEditBehaviour(GLX::Object& object) {
     Setter<EditableTextState>::Set(object, Key32(), *state);
   }
   auto* behaviour = new (Vantor::Heap{}) TextEditBehaviour(object, *text, *state);
-  Reference<Vantor::Object> stored(behaviour);
-  object.OnStoreObject(Address::Of<Detail::AbstractBehaviour>(kTextEditKey), stored);
   if (&Core::desktop->GetFocus() == &static_cast<Core::Object&>(object)) behaviour->Activate();
   return *behaviour;
 }

@@ -30,6 +30,8 @@ class TextEditBehaviour : public Detail::AbstractBehaviour {
   /// selection, "used" as the text says.
   Vantor::Object& operator()(Key32 key, Vantor::Object& argument) override;
 
+  bool OnMessage(GLX::Object& source, Msg& msg) override;
+
   bool IsActive() const noexcept { return mActive; }
   /// As when the object gets the focus: blink and begin the transaction.
   void Activate();
@@ -38,7 +40,6 @@ class TextEditBehaviour : public Detail::AbstractBehaviour {
   void Deactivate(bool cancel);
 
  private:
-  bool OnMessage(Msg& msg);
   bool OnKey(unsigned int key);
   /// Takes the selected characters out of value; false when none were.
   bool EraseSelection(WString& value);
@@ -47,7 +48,6 @@ class TextEditBehaviour : public Detail::AbstractBehaviour {
   void Changed();
   void Update();
 
-  GLX::Object& mObject;
   Reference<Text> mText;
   Reference<EditableTextState> mState;
   /// The text when the edit began, which Escape puts back.

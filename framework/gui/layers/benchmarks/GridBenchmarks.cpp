@@ -51,8 +51,8 @@ void ZoomingGridBuild(benchmark::State& state) {
   float unused = 0;
   for (auto _ : state) {
     const unsigned int phase = step++ % (2 * kZoomSteps);
-    const float zoom = std::exp2(-12.0f * static_cast<float>(phase < kZoomSteps ? phase : 2 * kZoomSteps - phase) /
-                                 kZoomSteps);
+    const float zoom =
+        std::exp2(-12.0f * static_cast<float>(phase < kZoomSteps ? phase : 2 * kZoomSteps - phase) / kZoomSteps);
     const float range = kUnits * zoom;
     view->range = {range, kPixels.height};
     view->offset = {(kUnits - range) * 0.37f, 0};

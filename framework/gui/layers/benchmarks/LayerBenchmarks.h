@@ -2,6 +2,7 @@
 
 #include "framework/core/Reference.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/system/Canvas.h"
 #include "framework/system/Renderer.h"
 #include "framework/testing/TickShare.h"
 #include "framework/testing/picture/PictureRenderer.h"
@@ -11,6 +12,7 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 // What the layers' benchmarks share: the share of the main thread's tick a repetition takes, the renderer
@@ -43,6 +45,14 @@ class GeometryRenderer {
   ~GeometryRenderer() { Detail::InitGeometry(Null(), 1); }
   GeometryRenderer(const GeometryRenderer&) = delete;
   GeometryRenderer& operator=(const GeometryRenderer&) = delete;
+
+  /// Runs body with a small window canvas of the OpenGL renderer current, so that what it renders is drawn
+  /// (a body that draws frames makes the canvas current and flushes it for each, and leaves it current);
+  /// with the null renderer, over the null canvas.
+  void Drawing(const std::function<void(System::Canvas&)>& body) {
+    if (!mDrawing) return body(*Vantor::Detail::NullInstance<System::Canvas>::instance);
+    mDrawing->Draw(64, 64, {0, 0, 0, 1}, body);
+  }
 
   bool started = true;
 

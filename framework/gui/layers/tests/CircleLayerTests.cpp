@@ -25,27 +25,6 @@ using Detail::CircleLayer;
 using Detail::CircleProperties;
 using CircleState = Detail::DynamicDataEx<System::Graphic>;
 
-/// The shared unit discs pointed at render logs while it lives.
-class LoggedDiscs {
- public:
-  LoggedDiscs() noexcept : mKept{Detail::kSolidCircle[0], Detail::kSolidCircle[1]} {
-    Detail::kSolidCircle[0] = &plain;
-    Detail::kSolidCircle[1] = &multisampled;
-  }
-  ~LoggedDiscs() {
-    Detail::kSolidCircle[0] = mKept[0];
-    Detail::kSolidCircle[1] = mKept[1];
-  }
-  LoggedDiscs(const LoggedDiscs&) = delete;
-  LoggedDiscs& operator=(const LoggedDiscs&) = delete;
-
-  std::vector<RenderLog::Draw> draws;
-  RenderLog plain{draws}, multisampled{draws};
-
- private:
-  System::Graphic* mKept[2];
-};
-
 class CircleLayerTest : public ShapeLayerTest {
  protected:
   static const CircleLayer& Circle(const Reference<const Detail::Layer>& layer) {

@@ -96,6 +96,37 @@ TEST_F(GraphicLayerTest, EveryEntryKeepsStateAndCallbacksKeepTheRedrawFunctionTo
   }
 }
 
+TEST_F(GraphicLayerTest, EachOfTheSixteenEntriesDrawsAsItsFlagsSay) {
+  EventGraphic gradient(renderer);
+  GraphicProperties record;
+  record.colour = {0.1f, 0.2f, 0.3f, 0.4f};
+  record.colourKey = Key32("tint");
+  record.offset = {4, -2};
+  record.gradient = &gradient;
+  const Reference<GLX::Object> object = TintedObject({40, 20});
+  Data::Detail::Setter<System::Graphic>::Set(*object, Key32(), picture);
+  SetGraphicLayerRedrawFn(
+      *object, [this](GLX::Object&) -> System::Graphic& { return picture; }, Key32());
+  for (unsigned int index = 0; index < 16; ++index) {
+    SCOPED_TRACE(index);
+    const bool masked = index & GraphicLayer::kGradient;
+    const Reference<const Detail::Layer> layer = Entry(record, index);
+    Reference<Vantor::Object> state = Aligned(*layer, *object);
+    draws.clear();
+    renderer.events.clear();
+    Core::Matrix matrix = PlacedMatrix();
+    Draw(*layer, matrix, {40, 20}, *state);
+    const std::vector<std::string> maskCalls = {"SetMask 0", "Render", "ClearMask"};
+    EXPECT_EQ(renderer.events, masked ? maskCalls : std::vector<std::string>());
+    EXPECT_EQ(draws.size(), masked ? 0u : 1u);
+    if (masked) continue;
+    const bool shifted = index & GraphicLayer::kOffsetGiven;
+    ExpectTransform(draws[0].transform,
+                    {7 + (shifted ? 4 * 1.5f : 0), 9 + (shifted ? -2 * 2.0f : 0), 1.5f, 2, 3, 0.5f});
+    ExpectColour(draws[0].colour, index & GraphicLayer::kColourBound ? kSampleTint : record.colour);
+  }
+}
+
 TEST_F(GraphicLayerTest, NothingStoredDrawsNothingAndAStoredGraphicDrawsInTheLayersColour) {
   const struct {
     const char* text;
@@ -189,8 +220,7 @@ TEST_F(GraphicLayerTest, ABoundColourIsTheObjectsOwnReadAtEachDraw) {
   Draw(*layer, matrix, {40, 20}, *state);
   ASSERT_EQ(draws.size(), 3u);
   ExpectColour(draws[2].colour, kWhite);
-  EXPECT_EQ(Data::Detail::Setter<Colour>::Find(*bare, Data::Detail::Setter<Colour>::AddressOf(Key32("tint"))),
-            nullptr)
+  EXPECT_EQ(Data::Detail::Setter<Colour>::Find(*bare, Data::Detail::Setter<Colour>::AddressOf(Key32("tint"))), nullptr)
       << "nothing is stored";
 }
 
@@ -234,7 +264,8 @@ TEST_F(GraphicLayerTest, TheRedrawFunctionRunsAtTheFirstDrawAfterAnAlignOrARefre
   EXPECT_EQ(calledFor, object.Get());
 
   // A function stored after the state was made is not seen by that state.
-  SetGraphicLayerRedrawFn(*object, [](GLX::Object&) -> System::Graphic& { return *NullGraphic(); }, Key32());
+  SetGraphicLayerRedrawFn(
+      *object, [](GLX::Object&) -> System::Graphic& { return *NullGraphic(); }, Key32());
   Draw(*layer, matrix, {40, 20}, *state, true);
   EXPECT_EQ(calls, 4u);
   state = Reference<Vantor::Object>(Vantor::Detail::gNullObject);

@@ -198,6 +198,35 @@ TEST_F(GridBuildTest, LinesStepInPowersOfTwoOfTheUnitSnappedToPixelCentres) {
   }
 }
 
+TEST_F(GridBuildTest, ZoomingOutFadesTheMinorLinesThenTheFormerMajorsBecomeFullMinors) {
+  const Reference<const Detail::Layer> layer = Make("Grid()");
+  Reference<Vantor::Object> state(layer->CreateState(*mObject));
+  const auto align = [&](float pixel) {
+    mView->pixel = {pixel, 1};
+    mView->range = {1000 * pixel, 50};
+    renderer.calls.clear();
+    float overdraw = 0;
+    layer->OnAlign(*mObject, state, overdraw);
+    EXPECT_EQ(renderer.calls.size(), 2u);
+  };
+  float weight = 1;
+  for (float pixel = 1.1f; pixel < 1.95f; pixel += 0.1f) {
+    SCOPED_TRACE(pixel);
+    align(pixel);
+    EXPECT_LT(Data(state).minorWeight, weight) << "minors 256 units apart fade as they near 128 pixels";
+    weight = Data(state).minorWeight;
+    EXPECT_FLOAT_EQ(renderer.calls[1].points[0].x, std::nearbyint(256 / pixel) * pixel + 0.5f * pixel);
+  }
+  EXPECT_LT(weight, 0.01f);
+  const std::vector<Point> majors = renderer.calls[0].points;
+  align(2.02f);
+  EXPECT_GT(Data(state).minorWeight, 0.95f) << "the step doubled";
+  // Every second former major line, at odd multiples of 512, is now a minor one.
+  ASSERT_GE(renderer.calls[1].points.size(), 2u);
+  EXPECT_FLOAT_EQ(renderer.calls[1].points[0].x, std::nearbyint(512 / 2.02f) * 2.02f + 0.5f * 2.02f);
+  EXPECT_NEAR(majors[2].x, 512, 1) << "a major line before";
+}
+
 TEST_F(GridBuildTest, LinesStopShortByTheIndentInPixelsAndMoveDownAPixelOnAnInvertedView) {
   const Reference<const Detail::Layer> layer = Make("Grid(indent: 4; minpx: 500)");
   mView->pixel = {1, 0.5f};
@@ -278,6 +307,26 @@ TEST_F(GridBuildTest, WithAnOriginTheLinesFallOnMultiplesOfTheStepFromTheOrigin)
   ExpectLines({200.5f, 456.5f, 712.5f, 968.5f, 1224.5f}, {328.5f, 584.5f, 840.5f, 1096.5f});
   ASSERT_GE(Data(state).labels.GetSize(), 2u);
   EXPECT_EQ(static_cast<const GridText&>(*Data(state).labels[1].text).shown, L"128");
+}
+
+TEST_F(GridBuildTest, WhatTheProgramChangesInTheGridShowsAtTheNextAlign) {
+  const Reference<const Detail::Layer> layer = Make("Grid(font: Grid)");
+  Reference<Vantor::Object> state = Aligned(*layer, *mObject);
+  const auto labelText = [&](unsigned int i) {
+    return static_cast<const GridText&>(*Data(state).labels[i].text).shown;
+  };
+  ASSERT_EQ(Data(state).labels.GetSize(), 8u);
+  EXPECT_EQ(labelText(1), L"128");
+  Grid* grid = Data::Detail::Setter<Grid>::Get(*mObject, Key32());
+  ASSERT_NE(grid, nullptr);
+  grid->SetUnit(3, 1u);
+  renderer.calls.clear();
+  float overdraw = 0;
+  layer->OnAlign(*mObject, state, overdraw);
+  // Units of 3: the step is 3 x 64 = 192.
+  ExpectLines({0.5f, 384.5f, 768.5f}, {192.5f, 576.5f, 960.5f});
+  ASSERT_EQ(Data(state).labels.GetSize(), 6u);
+  EXPECT_EQ(labelText(1), L"192.0");
 }
 
 TEST_F(GridBuildTest, OutsideAViewPortNothingIsBuiltAndTheStateStays) {

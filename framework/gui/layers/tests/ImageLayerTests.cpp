@@ -99,7 +99,10 @@ TEST_F(ImageLayerTest, LayerStringsPickSetImageFitAndVariant) {
     const Detail::Image* expected = c.frame < 0 ? Null() : c.frame == 5 ? star : frames[c.frame];
     EXPECT_EQ(layer.GetRecord().image.Get(), expected) << c.text;
     EXPECT_EQ(layer.GetRecord().fit, c.fit) << c.text;
-    EXPECT_TRUE(static_cast<const Detail::Layer&>(layer).NeedsState()) << c.text;
+    // Only the fast strategy (no Width, Height, Bound, Aligned or Fitted) goes without state, unless it autofits.
+    const bool fast = (c.index & 0x6E) == 0;
+    EXPECT_EQ(static_cast<const Detail::Layer&>(layer).NeedsState(), !fast || (c.index & ImageLayer::kAutofit) != 0)
+        << c.text;
   }
 }
 
@@ -128,7 +131,7 @@ TEST_F(ImageLayerTest, ImageBindingShowsTheObjectsImageOrNothing) {
   EXPECT_EQ(Bound(layer, *object), Null());
   Data::Detail::Setter<Detail::Image>::Set(*object, "picture", *frames[1]);
   EXPECT_EQ(Bound(layer, *object), frames[1]);
-  const ImageLayer& fixed = Make("Image(bitmap: logo; idx: 2)");
+  const ImageLayer& fixed = Make("Image(bitmap: logo; idx: 2; align: center)");
   EXPECT_EQ(Bound(fixed, *object), frames[2]);
 }
 

@@ -192,15 +192,16 @@ const CatalogueCase kCatalogueCases[] = {
                          EXPECT_EQ(r.gap, 2);
                          EXPECT_EQ(r.barWidth, 1);
                          EXPECT_TRUE(r.autofit);
-                         ExpectColour(r.background, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
+                         ExpectColour(r.bgColour, 10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1);
                        })},
-    {"BoxGrid(indent: 2; unit: &u; dotted: true; colour: 9; size: 4)",
-     Is<BoxGridLayer>(0, 1,
+    {"BoxGrid(indent: 2; cell: &u; dotted: true; colour: 9; size: 4)",
+     Is<BoxGridLayer>(0, 3,
                       [](const BoxGridProperties& r) {
-                        EXPECT_EQ(r.unitKey, Key32("u"));
-                        EXPECT_EQ(r.unit.width, 32);
+                        EXPECT_EQ(r.cellKey, Key32("u"));
+                        EXPECT_EQ(r.cell.width, 0) << "a bound grid takes the object's cell";
+                        EXPECT_EQ(r.cell.height, 0);
                         EXPECT_TRUE(r.dotted);
-                        EXPECT_EQ(r.flags, LayerProperties::kIndentGiven | BoxGridLayer::kUnitBound)
+                        EXPECT_EQ(r.flags, LayerProperties::kIndentGiven | BoxGridLayer::kCellBound)
                             << "no size is read";
                       })},
     {"Poti(colour: 230,255,4; bg-colour: 98,97,94)", Is<PotiLayer>(0, 0,
@@ -227,12 +228,23 @@ const CatalogueCase kCatalogueCases[] = {
                                                                     EXPECT_EQ(r.valueKey, Key32());
                                                                     EXPECT_FLOAT_EQ(r.dotPosition, 0.1f);
                                                                   })},
-    {"BoxGrid(unit: 8,16; offset: 3)", Is<BoxGridLayer>(0, 0,
+    {"BoxGrid(cell: 8,16; offset: 3)", Is<BoxGridLayer>(0, 0,
                                                         [](const BoxGridProperties& r) {
-                                                          EXPECT_EQ(r.unit.width, 8);
-                                                          EXPECT_EQ(r.unit.height, 16);
+                                                          EXPECT_EQ(r.cell.width, 8);
+                                                          EXPECT_EQ(r.cell.height, 16);
+                                                          EXPECT_EQ(r.cellKey, Key32());
                                                           ExpectMargin(r.indent, 0, 0, 0, 0);
                                                         })},
+    {"BoxGrid(cell: 8,16,4)", Is<BoxGridLayer>(0, 0,
+                                               [](const BoxGridProperties& r) {
+                                                 EXPECT_EQ(r.cell.width, 0) << "three numbers are no cell";
+                                                 EXPECT_EQ(r.cell.height, 0);
+                                               })},
+    {"BoxGrid(unit: 8)", Is<BoxGridLayer>(0, 0,
+                                          [](const BoxGridProperties& r) {
+                                            EXPECT_EQ(r.cell.width, 32) << "the cell is called cell";
+                                            EXPECT_EQ(r.cell.height, 32);
+                                          })},
     {"Graphic(onredraw: &draw; offset: 3,4; colour: &tint; indent: 5)",
      Is<GraphicLayer>(0, 0x0B,
                       [](const GraphicProperties& r) {

@@ -1,7 +1,10 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/tests/LayerString.h"
 #include "framework/gui/layers/tests/TextLayerTesting.h"
+#include "framework/gui/layers/GraphicLayer.h"
 #include "framework/gui/library/MultiLineText.h"
+#include "framework/gui/library/ViewPort.h"
+#include "framework/gui/library/tests/RecordingView.h"
 #include "framework/gui/layers/tests/UnitGraphics.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
@@ -72,6 +75,45 @@ TEST_F(LayerDrawHeapTest, TextLayersReplayTheirLinesWithoutTouchingTheHeap) {
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+}
+
+// The masked gradient is left out: the recording renderer writes its masks down.
+TEST_F(LayerDrawHeapTest, GraphicAndGridLayersDrawWithoutTouchingTheHeap) {
+  PutFont(*mStyle, "Grid", *new (Heap{}) GridFont(12, 3));
+  std::vector<RenderLog::Draw> draws;
+  draws.reserve(64);
+  RenderLog picture(draws);
+  const Reference<const Detail::Layer> layers[] = {
+      MakeLayer("Graphic(offset: 1,2; colour: &c)", *mStyle),
+      MakeLayer("Graphic(onredraw: &)", *mStyle),
+      MakeLayer("Grid(font: Grid; dotted: true)", *mStyle),
+  };
+  Reference<RecordingView> view(new (Heap{}) RecordingView());
+  view->size = view->range = {500, 20};
+  Reference<ViewPort> port(new (Heap{}) ViewPort(*view));
+  const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetSize({500, 20});
+  object->SetParent(*port);
+  Data::Detail::Setter<System::Graphic>::Set(*object, Key32(), picture);
+  SetGraphicLayerRedrawFn(*object, [&picture](GLX::Object&) -> System::Graphic& { return picture; }, Key32());
+  std::vector<Reference<Vantor::Object>> states;
+  for (const auto& layer : layers) {
+    states.emplace_back(layer->CreateState(*object));
+    float overdraw = 0;
+    layer->OnAlign(*object, states.back(), overdraw);
+  }
+  Vantor::Testing::AudioThreadCounter counter;
+  for (unsigned int frame = 0; frame < 8; ++frame) {
+    Core::Matrix matrix;
+    // Refreshed every frame, so the redraw function runs at every draw.
+    for (unsigned int i = 0; i < 3; ++i) layers[i]->OnDraw(matrix, object->GetSize(), *states[i], true);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(draws.size(), 16u) << "the offset and the redrawn graphic, once a frame each";
+  states.clear();
+  object->Detach();
 }
 
 }  // namespace

@@ -59,4 +59,25 @@ class LoggedUnitGraphics {
   System::Graphic* mKept[5];
 };
 
+/// The shared unit discs pointed at render logs while it lives.
+class LoggedDiscs {
+ public:
+  LoggedDiscs() noexcept : mKept{Detail::kSolidCircle[0], Detail::kSolidCircle[1]} {
+    Detail::kSolidCircle[0] = &plain;
+    Detail::kSolidCircle[1] = &multisampled;
+  }
+  ~LoggedDiscs() {
+    Detail::kSolidCircle[0] = mKept[0];
+    Detail::kSolidCircle[1] = mKept[1];
+  }
+  LoggedDiscs(const LoggedDiscs&) = delete;
+  LoggedDiscs& operator=(const LoggedDiscs&) = delete;
+
+  std::vector<RenderLog::Draw> draws;
+  RenderLog plain{draws}, multisampled{draws};
+
+ private:
+  System::Graphic* mKept[2];
+};
+
 }  // namespace Vantor::GLX::Testing

@@ -1,26 +1,30 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Exchange.h"
+#include "framework/gui/library/ExchangeCompletion.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ObjectRefObject.h"
+#include "framework/gui/library/WeakObject.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/tree/ObjectInternal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
 namespace {
 
-/// The new child's empty-key modifier after an exchange: hiding it gave it a
-/// render mode, so the end keeps a copy, opaque and drawn as usual.
-::testing::AssertionResult Restored(const Object& child) {
-  const Detail::CStyle::Block& mod = child.SearchMod(Key32()).GetBlock();
-  if (mod.opacity == 1 && mod.render == Detail::CStyle::kRenderAuto &&
-      (mod.present & Detail::CStyle::kPresentOpacity) == 0)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "opacity " << mod.opacity << ", render " << int(mod.render);
+/// Whether the child is back in its own style: no empty-key modifier left.
+// The render mode the exchange hid the child with used to count as one of
+// its own settings, so every exchanged child kept a modifier of the exchange's.
+::testing::AssertionResult Unmodified(const Object& child) {
+  const Detail::CStyle& mod = child.SearchMod(Key32());
+  if (&mod == Vantor::Detail::NullInstance<Detail::CStyle>::instance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a modifier of opacity " << mod.GetBlock().opacity << ", render "
+                                       << int(mod.GetBlock().render) << ", presence " << mod.GetBlock().present;
 }
 
 float EaseOut(float x) { return 1 - (1 - x) * (1 - x) * (1 - x); }
@@ -105,7 +109,7 @@ TEST_P(ExchangeTest, SnapshotsSlideAndFadeOverTheHiddenNewChildThenGo) {
   EXPECT_EQ(Along(incoming), Along(*newChild) + Sign() * slide.d) << "the incoming snapshot starts a slide away";
   EXPECT_EQ(GetOpacity(*newChild, Key32()), 0) << "hidden under its snapshot";
   EXPECT_EQ(newChild->SearchMod(Key32()).GetBlock().render, Detail::CStyle::kRenderFalse);
-  auto* record = Data::Detail::Setter<Detail::ObjectRefObject>::Get(*container, Key32());
+  auto* record = Data::Detail::Setter<Detail::ObjectRefObject<true>>::Get(*container, Key32());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(&record->Get(), newChild.Get()) << "the new content is recorded";
 
@@ -125,7 +129,8 @@ TEST_P(ExchangeTest, SnapshotsSlideAndFadeOverTheHiddenNewChildThenGo) {
   EXPECT_GE(ticks, 8) << "the exchange lasts d / 768 s";
   EXPECT_LE(ticks, 10);
   EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{newChild.Get()}));
-  EXPECT_TRUE(Restored(*newChild));
+  EXPECT_TRUE(Unmodified(*newChild));
+  EXPECT_TRUE(container->GetDirtyBits() & Core::Object::kDirtyAccommodate) << "the container measures again";
 }
 
 TEST_P(ExchangeTest, TheNewChildsOwnModifierComesBackOpaque) {
@@ -145,7 +150,7 @@ TEST_P(ExchangeTest, ANewChildAlreadyTransparentIsNotTouchedAtTheStart) {
   Exchange(*oldChild, *newChild);
   EXPECT_EQ(&newChild->SearchMod(Key32()), transparent);
   for (int tick = 0; tick < 20; ++tick) mLibrary->GetPlayer().Tick(Step());
-  EXPECT_TRUE(Restored(*newChild)) << "replaced at the end all the same";
+  EXPECT_TRUE(Unmodified(*newChild)) << "and cleared at the end all the same";
 }
 
 TEST_P(ExchangeTest, OverlappingExchangesEachRemoveTheirOwnSnapshots) {
@@ -159,8 +164,8 @@ TEST_P(ExchangeTest, OverlappingExchangesEachRemoveTheirOwnSnapshots) {
   EXPECT_EQ(Children(*container).size(), 5u) << "two pairs of snapshots and the newest child";
   for (int tick = 0; tick < 40 && Children(*container).size() > 1; ++tick) mLibrary->GetPlayer().Tick(Step());
   EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{third.Get()}));
-  EXPECT_TRUE(Restored(*third));
-  EXPECT_TRUE(Restored(*newChild)) << "the first callback restored the detached child too";
+  EXPECT_TRUE(Unmodified(*third));
+  EXPECT_TRUE(Unmodified(*newChild)) << "the first callback restored the detached child too";
 }
 
 TEST_P(ExchangeTest, ACallbackAfterItsObjectsDiedWritesNothing) {
@@ -173,12 +178,106 @@ TEST_P(ExchangeTest, ACallbackAfterItsObjectsDiedWritesNothing) {
   EXPECT_EQ(Children(*container).size(), 0u);
 }
 
+TEST_P(ExchangeTest, TheNextExchangeReleasesTheContentRecordOfTheLast) {
+  const Reference<Object> third(new (Heap{}) Object());
+  third->SetRect({0, 0, 50, 50});
+  const Detail::WeakObject first(*newChild);
+  Exchange(*oldChild, *newChild);
+  newChild = nullptr;
+  mLibrary->GetPlayer().Tick(Step());
+  ASSERT_NE(first.Get(), nullptr) << "the record and the tree hold the first new content";
+  Exchange(*first.Get(), *third);
+  EXPECT_EQ(first.Get(), nullptr) << "out of the tree and no longer recorded, nothing holds it";
+  auto* record = Data::Detail::Setter<Detail::ObjectRefObject<true>>::Get(*container, Key32());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(&record->Get(), third.Get());
+  for (int tick = 0; tick < 40 && Children(*container).size() > 1; ++tick) mLibrary->GetPlayer().Tick(Step());
+  EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{third.Get()}))
+      << "the first completion skipped its dead content";
+  EXPECT_TRUE(Unmodified(*third));
+}
+
 INSTANTIATE_TEST_SUITE_P(AxesDirectionsAndSides, ExchangeTest,
                          ::testing::Values(Slide{1, true, 600, 192, 24}, Slide{1, false, 600, 192, 24},
                                            Slide{1, true, 100, 50, 6}, Slide{1, false, 100, 50, 6},
                                            Slide{0, true, 600, 192, 24}, Slide{0, false, 600, 192, 24},
                                            Slide{0, true, 100, 50, 6}, Slide{0, false, 100, 50, 6}),
                          SlideName);
+
+/// A container holding two snapshots around a content hidden as an exchange
+/// hides it, and the completion of that exchange.
+class ExchangeCompletionTest : public HeldLibraryTest {
+ protected:
+  void SetUp() override {
+    HeldLibraryTest::SetUp();
+    container = new (Heap{}) Object();
+    for (Reference<Object, false>* child : {&outgoing, &content, &incoming}) {
+      *child = new (Heap{}) Object();
+      (*child)->SetParent(*container);
+    }
+  }
+  void TearDown() override {
+    for (Reference<Object, false>* held : {&outgoing, &content, &incoming, &container}) *held = nullptr;
+    HeldLibraryTest::TearDown();
+  }
+  void Hide() { SetOpacity(*content, Key32(), 0, Detail::CStyle::kRenderFalse); }
+  Detail::ExchangeCompletion Completion() { return Detail::ExchangeCompletion(*outgoing, *incoming, *content); }
+  /// The completion run with the container's layout up to date before.
+  void Complete(const Detail::ExchangeCompletion& completion) {
+    Core::Object::Internal::Refresh(*container);
+    ASSERT_FALSE(container->GetDirtyBits() & Core::Object::kDirtyAccommodate);
+    completion();
+  }
+
+  Reference<Object, false> container, outgoing, content, incoming;
+};
+
+TEST_F(ExchangeCompletionTest, TheContentShowsInItsOwnStyleAndBothSnapshotsLeave) {
+  Hide();
+  Complete(Completion());
+  EXPECT_TRUE(Unmodified(*content));
+  EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{content.Get()}));
+  EXPECT_TRUE(container->GetDirtyBits() & Core::Object::kDirtyAccommodate);
+}
+
+TEST_F(ExchangeCompletionTest, AModifierWithSettingsOfItsOwnStaysOpaqueAndDrawnAsUsual) {
+  SetMagnification(*content, Key32(), 2, Detail::CStyle::kRenderX4);
+  SetBounds(*content, Key32(), {10, 10}, {90, 90});
+  Hide();
+  Complete(Completion());
+  const Detail::CStyle::Block& mod = content->SearchMod(Key32()).GetBlock();
+  EXPECT_EQ(mod.scale, 2);
+  EXPECT_EQ(mod.opacity, 1);
+  EXPECT_EQ(mod.render, Detail::CStyle::kRenderAuto);
+  EXPECT_EQ(mod.minimum, (Size{10, 10}));
+  EXPECT_EQ(mod.maximum, (Size{90, 90}));
+  EXPECT_EQ(mod.present & Detail::CStyle::kPresentOpacity, 0);
+}
+
+TEST_F(ExchangeCompletionTest, ACopyHoldsWeakReferencesOfItsOwn) {
+  Hide();
+  std::optional<Detail::ExchangeCompletion> original(Completion());
+  const Detail::ExchangeCompletion copy(*original);
+  { const Detail::ExchangeCompletion dropped(*original); }
+  original.reset();
+  outgoing->Detach();
+  outgoing = nullptr;  // dies with the dropped copies' references already unlinked
+  Complete(copy);
+  EXPECT_TRUE(Unmodified(*content));
+  EXPECT_EQ(Children(*container), (std::vector<Core::Object*>{content.Get()}));
+}
+
+TEST_F(ExchangeCompletionTest, DeadObjectsAreSkipped) {
+  Hide();
+  const Detail::ExchangeCompletion completion = Completion();
+  for (Reference<Object, false>* held : {&outgoing, &content, &incoming}) {
+    (*held)->Detach();
+    *held = nullptr;
+  }
+  Complete(completion);
+  EXPECT_EQ(Children(*container).size(), 0u);
+  EXPECT_FALSE(container->GetDirtyBits() & Core::Object::kDirtyAccommodate) << "no parent was left to mark";
+}
 
 /// A tree as text: each parent's name and its children's, oldest first.
 struct SwapCase {

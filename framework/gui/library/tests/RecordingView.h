@@ -4,14 +4,14 @@
 
 namespace Vantor::GLX::Testing {
 
-/// A scroll view that answers what the test set: offset, range, size in
+/// A scroll view that answers what the test set: offset, range, max range, size in
 /// pixels, inversion and pixel size; SetView and SetOffset record the last
 /// view.
 class RecordingView final : public ViewPortView {
  public:
   void SetMinRange(const Size&) override {}
   const Size& GetMinRange() const override { return range; }
-  const Size& GetMaxRange() override { return range; }
+  const Size& GetMaxRange() override { return maxRange; }
   void SetView(const Point& at, const Size& visible) override {
     offset = at;
     range = visible;
@@ -30,6 +30,7 @@ class RecordingView final : public ViewPortView {
 
   Point offset = kOrigin;
   Size range{0, 0};
+  Size maxRange{0, 0};
   Size size{0, 0};
   Size pixel = kNormal;
   Inversion inversion;

@@ -58,6 +58,26 @@ TEST_F(TransactionTest, EndAnnouncesItsKindAndTheNextBeginStartsAfresh) {
   EXPECT_EQ(Data::Detail::Setter<TransactionState>::Get(*child, Key32()), nullptr);
 }
 
+TEST_F(TransactionTest, AnEndNeverBegunEmitsNothingAndStoresNothing) {
+  const unsigned int entries = child->GetEntries().GetSize();
+  EndTransaction(*child, true);
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(child->GetEntries().GetSize(), entries);
+}
+
+TEST_F(TransactionTest, APerformWhoseBeginDestroysTheObjectReachesNobody) {
+  // The perform used to be emitted from the destroyed object.
+  Object* other = new (Vantor::Heap{}) Object();
+  other->SetParent(*parent);
+  GLX::SetDelegate<TransactionMsg>(*parent, [this, other](Object&, TransactionMsg& msg) {
+    log += std::to_string(msg.GetStage()) + " ";
+    if (msg.GetStage() == kTransactionBegin) other->Detach();
+    return true;
+  });
+  PerformTransaction(*other, 3);
+  EXPECT_EQ(log, "0 ");
+}
+
 TEST_F(TransactionTest, TheTypedDelegateLetsOtherMessagesPass) {
   Event other(MsgID::kKeyDown);
   EXPECT_EQ(&child->Emit(other), Vantor::Detail::NullInstance<Core::Object>::instance);

@@ -1,6 +1,7 @@
 #include "framework/gui/library/ViewPort.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/RecordingView.h"
 
@@ -61,6 +62,50 @@ TEST_F(ViewPortTest, TheNullViewIsUnboundedAtTheOriginOnePixelAUnit) {
   EXPECT_EQ(view.GetPixelSize(), kNormal);
   EXPECT_FALSE(view.GetInversion().x);
   EXPECT_FALSE(view.GetInversion().y);
+}
+
+TEST_F(ViewPortTest, TheContainingViewPortIsTheObjectOrItsNearestAncestorElseTheNullOne) {
+  Reference<ViewPort> port(new (Heap{}) ViewPort(*mView));
+  Reference<Object> inside(new (Heap{}) Object());
+  Reference<Object> outside(new (Heap{}) Object());
+  inside->SetParent(*port);
+  EXPECT_EQ(&GetContainingViewPort(*port), port.Get());
+  EXPECT_EQ(&GetContainingViewPort(*inside), port.Get());
+  ViewPort& none = GetContainingViewPort(*outside);
+  EXPECT_EQ(&none, Vantor::Detail::NullInstance<ViewPort>::instance);
+  EXPECT_EQ(&none.GetView(), &NullView());
+  inside->Detach();
+}
+
+using AutoScroll = ViewPort::Private::AutoScroll;
+
+AutoScroll* StoredAutoScroll(ViewPort& port) { return Data::Detail::Setter<AutoScroll>::Get(port, Key32()); }
+
+TEST_F(ViewPortTest, StartAutoScrollKeepsItsSettingsUntilStoppedOrReplaced) {
+  Reference<ViewPort> port(new (Heap{}) ViewPort(*mView));
+  port->StartAutoScroll(0.25f, false);
+  AutoScroll* first = StoredAutoScroll(*port);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(&first->viewPort, port.Get());
+  EXPECT_FLOAT_EQ(first->step, 0.25f);
+  EXPECT_FALSE(first->always);
+  EXPECT_EQ(first->zone, AutoScroll::kNoZone);
+  port->StartAutoScroll(0.5f, true);
+  AutoScroll* second = StoredAutoScroll(*port);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FLOAT_EQ(second->step, 0.5f);
+  EXPECT_TRUE(second->always);
+  port->StopAutoScroll();
+  EXPECT_EQ(StoredAutoScroll(*port), nullptr);
+}
+
+// Shared by every object outside a view port, the null one would otherwise
+// carry one list's auto-scroll into the next test and the next list.
+TEST_F(ViewPortTest, TheNullViewPortKeepsNoAutoScroll) {
+  ViewPort& none = *Vantor::Detail::NullInstance<ViewPort>::instance;
+  none.StartAutoScroll(0.25f, false);
+  EXPECT_EQ(StoredAutoScroll(none), nullptr);
+  none.StopAutoScroll();
 }
 
 }  // namespace

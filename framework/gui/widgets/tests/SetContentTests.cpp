@@ -39,7 +39,7 @@ class ContentTest : public ::testing::Test {
 class SetContentTest : public ContentTest, public ::testing::WithParamInterface<unsigned char> {
  protected:
   Object* Recorded() {
-    auto* record = Data::Detail::Setter<Detail::ObjectRefObject>::Get(*container, Key32());
+    auto* record = Data::Detail::Setter<Detail::ObjectRefObject<true>>::Get(*container, Key32());
     return record ? &record->Get() : nullptr;
   }
 };
