@@ -66,7 +66,11 @@ bool ViewPort::OnWheel(const Point& delta) {
     view.SetOffset({offset.x - kWheelX * scale.x * Axis(delta, 1 - s) * pixel.width,
                     offset.y - kWheelY * scale.y * Axis(delta, s) * pixel.height});
   } else {
-    if (&GetBar(false) == Vantor::Detail::NullInstance<AbstractViewBar>::instance) return false;
+    // A view port that follows another zooms by the bar of the one it follows.
+    AbstractViewBar* bar = &GetBar(false);
+    if (MasterLink* link = Data::Detail::Setter<MasterLink>::Get(*this, kMaster); link && link->source->IsA<ViewPort>())
+      bar = &static_cast<ViewPort&>(*link->source).GetBar(false);
+    if (bar == Vantor::Detail::NullInstance<AbstractViewBar>::instance) return false;
     const float range = view.GetViewRange().width;
     const float newRange = std::exp2(kWheelZoom * delta.y) * range;
     const float mouse = GetWindow().GetMousePosition().x;

@@ -1,7 +1,10 @@
 #include "framework/gui/library/ViewPortScrolling.h"
 
 #include "framework/gui/library/Animation.h"
+#include "framework/core/Signal.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/library/StockAnimations.h"
 #include "framework/gui/library/TransferFunctions.h"
 #include "framework/gui/library/ZoomStep.h"
@@ -19,6 +22,40 @@ float& OnAxis(Point& point, bool axis) noexcept { return axis ? point.y : point.
 float OnAxis(const Point& point, bool axis) noexcept { return axis ? point.y : point.x; }
 
 float Clamp(float value, float max, float range) noexcept { return std::min(std::max(value, 0.0f), max - range); }
+
+/// A listener of a view, kept in an object's bag.
+class ViewListener final : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(ViewListener, Vantor::Object, "GLX::ViewPort::ViewListener")
+ public:
+  ViewListener(ViewPort::View& view, FnOfType<void()> callback) : mListener(view, std::move(callback)) {}
+
+ private:
+  SignalListener<> mListener;
+};
+
+const Key32 kAutoReveal("AutoRevealAll");
+
+/// Source's value on the synced axes, the target's own on the others.
+Size Pick(const Size& source, const Size& target, bool x, bool y) noexcept {
+  return {x ? source.width : target.width, y ? source.height : target.height};
+}
+
+void FollowSource(ViewPort& source, ViewPort& target, bool x, bool y) {
+  Core::Object::Internal::Refresh(source.GetContent());
+  Core::Object::Internal::Refresh(target.GetContent());
+  Object& content = target.GetContent();
+  const Size size = Pick(source.GetContent().GetLayoutData().measured_size, content.GetLayoutData().measured_size, x, y);
+  const Detail::CStyle::Block& self = content.SearchMod(Key32("self")).GetBlock();
+  if (self.minimum != size || self.maximum != kLarge) {
+    const Reference<const Detail::CStyle> bounded(
+        &Detail::CStyle::Create(content.SearchMod(Key32("self")), Detail::CStyle::Bounds(size, kLarge)));
+    content.SetMod(Key32("self"), *bounded);
+  }
+  ViewPort::View& from = source.GetView();
+  ViewPort::View& to = target.GetView();
+  const Point offset{x ? from.GetOffset().x : to.GetOffset().x, y ? from.GetOffset().y : to.GetOffset().y};
+  to.SetView(offset, Pick(from.GetViewRange(), to.GetViewRange(), x, y));
+}
 
 }  // namespace
 
@@ -47,6 +84,39 @@ void Reveal(ViewPort& viewPort, bool axis, float start, float length, float marg
   const float spare = margin * range / Detail::OnAxis(view.GetViewSize(), axis);
   const float to = offset >= start ? start - spare : start - range + spare + std::min(range - spare, length);
   Zoom(viewPort, axis, kRevealSeconds, Clamp(to, max, range), range, 0);
+}
+
+void RevealAll(ViewPort& viewPort) {
+  ViewPort::View& view = viewPort.GetView();
+  view.SetViewRange(view.GetMaxRange());
+}
+
+void EnableAutoRevealAll(ViewPort& viewPort, bool enable) {
+  const Address address = Address::Of<ViewListener>(kAutoReveal);
+  viewPort.OnRemoveObject(address);
+  if (!enable) return;
+  ViewPort::View& view = viewPort.GetView();
+  Reference<Vantor::Object> listener(new (Vantor::Heap{}) ViewListener(view, [&view, seen = Size{0, 0}]() mutable {
+    const Size max = view.GetMaxRange();
+    if (max == seen) return;
+    seen = max;
+    view.SetViewRange(max);
+  }));
+  viewPort.OnStoreObject(address, listener);
+  RevealAll(viewPort);
+}
+
+void SyncViewports(ViewPort& source, ViewPort& target, bool x, bool y) {
+  Reference<Vantor::Object> link(new (Vantor::Heap{}) MasterLink(static_cast<Core::Object&>(source)));
+  target.OnStoreObject(Address::Of<MasterLink>(kMaster), link);
+  const Vantor::Detail::WeakReference<Core::Object> from(source), to(target);
+  Reference<Vantor::Object> listener(new (Vantor::Heap{}) ViewListener(source.GetView(), [from, to, x, y] {
+    Core::Object& s = *from;
+    Core::Object& t = *to;
+    if (!s.IsA<ViewPort>() || !t.IsA<ViewPort>()) return;
+    FollowSource(static_cast<ViewPort&>(s), static_cast<ViewPort&>(t), x, y);
+  }));
+  target.OnStoreObject(Address::Of<ViewListener>(kMaster), listener);
 }
 
 namespace Detail {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/ViewPort.h"
 
 // Moving a view port's view on request or over time: zooms, reveals and
@@ -15,6 +16,25 @@ void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float ran
 /// Over 0.25 s, shows [start, start + length): zoomed out to it when longer
 /// than the view range, else scrolled to it with margin pixels to spare.
 void Reveal(ViewPort& viewPort, bool axis, float start, float length, float margin);
+
+/// The view range becomes the max range: all the content shows.
+void RevealAll(ViewPort& viewPort);
+/// While on, every change of the content's size shows all of it again.
+void EnableAutoRevealAll(ViewPort& viewPort, bool enable);
+/// Makes target follow source's offset and range on the chosen axes, its
+/// content at least as large as source's there. Called both ways, the two
+/// follow each other: a view that does not change does not notify.
+void SyncViewports(ViewPort& source, ViewPort& target, bool x, bool y);
+
+/// The key target keeps its link to source under: a weak reference, and
+/// the listener to source's view.
+inline constexpr Key32 kMaster("Master");
+class MasterLink final : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(MasterLink, Vantor::Object, "GLX::ViewPort::MasterLink")
+ public:
+  explicit MasterLink(Core::Object& source) noexcept : source(source) {}
+  Vantor::Detail::WeakReference<Core::Object> source;
+};
 
 namespace Detail {
 

@@ -1,0 +1,85 @@
+#include "framework/gui/library/ViewPortScrolling.h"
+#include "framework/gui/library/tests/ViewPortFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+class ViewPortScrollingTest : public ViewPortTestBase {};
+
+struct RevealCase {
+  const char* name;
+  float max, offset, range, start, length, margin, result;
+};
+
+const RevealCase kRevealCases[] = {
+    {"visible: stays", 1000, 100, 200, 150, 50, 10, 100},
+    {"after the view: its end comes margin inside", 1000, 100, 200, 400, 50, 10, 260},
+    {"before the view: its start margin inside", 1000, 100, 200, 50, 20, 10, 40},
+    {"longer than the view, after the offset: its start at the near edge", 1000, 100, 200, 400, 500, 10, 400},
+    {"clamped to the far bound", 1000, 100, 200, 1200, 5, 0, 800},
+    {"clamped to zero", 1000, 100, 200, 5, 5, 20, 0},
+    {"content shorter than the view: max - range", 100, 0, 200, 250, 5, 0, -100},
+};
+
+TEST_F(ViewPortScrollingTest, CalculateRevealKeepsTheSpansStartInView) {
+  for (const RevealCase& c : kRevealCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Detail::CalculateReveal(c.max, c.offset, c.range, c.start, c.length, c.margin), c.result);
+  }
+}
+
+TEST_F(ViewPortScrollingTest, AutoRevealAllKeepsAZoomableViewZoomedOutAsTheContentGrows) {
+  Reference<ViewPort> port = MakePort(true, {1000, 500}, {300, 200});
+  Layout(*port);
+  port->GetView().SetViewRange({100, 100});
+  EnableAutoRevealAll(*port, true);
+  EXPECT_EQ(port->GetView().GetViewRange(), (Size{1000, 500}));
+  mContent->Resize({3000, 800});
+  Refresh(*port);
+  EXPECT_EQ(port->GetView().GetMaxRange(), (Size{3000, 800}));
+  EXPECT_EQ(port->GetView().GetViewRange(), (Size{3000, 800}));
+  EnableAutoRevealAll(*port, false);
+  port->GetView().SetViewRange({100, 100});
+  mContent->Resize({4000, 800});
+  Refresh(*port);
+  EXPECT_EQ(port->GetView().GetViewRange(), (Size{4000.0f / 30, 100})) << "the share stays without it";
+}
+
+TEST_F(ViewPortScrollingTest, SyncingXCopiesTheSourcesXAndWidensTheTarget) {
+  Reference<ViewPort> source = MakePort(true, {2000, 500}, {300, 200});
+  Reference<SizedContent> sourceContent(mContent.Get());
+  Reference<ViewPort> target = MakePort(true, {1000, 400}, {300, 200});
+  Layout(*source);
+  Layout(*target);
+  SyncViewports(*source, *target, true, false);
+  source->GetView().SetView({500, 100}, {400, 200});
+  EXPECT_EQ(target->GetView().GetOffset().x, 500);
+  EXPECT_EQ(target->GetView().GetViewRange().width, 400);
+  EXPECT_NE(target->GetView().GetOffset().y, 100) << "y stays the target's own";
+  EXPECT_EQ(mContent->SearchMod(Key32("self")).GetBlock().minimum, (Size{2000, 400}))
+      << "the target's content at least the source's width";
+  EXPECT_EQ(mContent->SearchMod(Key32("self")).GetBlock().maximum, kLarge);
+}
+
+TEST_F(ViewPortScrollingTest, ATwoWayLinkSettles) {
+  Reference<ViewPort> a = MakePort(true, {1000, 1000}, {300, 200});
+  Reference<ViewPort> b = MakePort(true, {1000, 1000}, {300, 200});
+  Layout(*a);
+  Layout(*b);
+  SyncViewports(*a, *b, true, true);
+  SyncViewports(*b, *a, true, true);
+  int changes = 0;
+  const SignalListener<> count(a->GetView(), [&changes] { ++changes; });
+  // Offsets on whole pixels of the 0.75-unit pixel of a 150-unit range.
+  b->GetView().SetView({120, 30}, {300, 150});
+  EXPECT_EQ(a->GetView().GetOffset(), (Point{120, 30}));
+  EXPECT_EQ(a->GetView().GetViewRange(), (Size{300, 150}));
+  EXPECT_EQ(changes, 1);
+  a->GetView().SetOffset({200, 60});
+  EXPECT_EQ(b->GetView().GetOffset(), (Point{200, 60}));
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
