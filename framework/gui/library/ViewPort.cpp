@@ -127,9 +127,11 @@ void ViewPort::SetContent(Object& content) {
   const Reference<Object> old(mContent);
   old->OnRemoveObject(Data::Detail::Setter<View>::AddressOf(Key32()));
   if (!IsNull(*old)) old->Detach();
-  Data::Detail::Setter<View>::Set(content, Key32(), *mView);
-  mView->SetContent(content);
   mContent = &content;
+  mView->SetContent(content);
+  // The shared null object is never put in a tree: no content is left.
+  if (IsNull(content)) return;
+  Data::Detail::Setter<View>::Set(content, Key32(), *mView);
   if (mCStyle->content.Get() != &NullStyle()) content.SetStyle(*mCStyle->content);
   content.SetAlignment(kPositioningAbsolute, kOrientationFit, kOrientationFit);
   content.SetParent(*mBody);
