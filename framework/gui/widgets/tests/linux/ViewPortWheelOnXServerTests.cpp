@@ -18,8 +18,13 @@ class ViewPortWheelOnXServerTest : public Testing::GuiWindowTest {
   void SetUp() override {
     GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    mLarge = new (Vantor::Heap{}) Style(1.0f, Key32("Large"));
+    mWhole = new (Vantor::Heap{}) Style(1.0f, Key32("Whole"));
     Data::Detail::Setter<Size>::Set(*mLarge, Key32("size"), Size{2000, 2000});
+    // The view port measures its own size: at least the window's.
+    Data::Detail::Setter<Size>::Set(*mWhole, Key32("size"), Size{300, 200});
     mPort = new (Vantor::Heap{}) ViewPort(false, false, false);
+    mPort->SetStyle(*mWhole);
     Reference<Object> content(new (Vantor::Heap{}) Object());
     content->SetStyle(*mLarge);
     content->SetFlow(kFlowY);
@@ -34,13 +39,18 @@ class ViewPortWheelOnXServerTest : public Testing::GuiWindowTest {
     ASSERT_TRUE(RunUntil([&] { return &Core::desktop->GetMouseOver() != Vantor::Detail::NullInstance<Core::Object>::instance; }));
   }
   void TearDown() override {
+    if (mPort.Get()) mPort->Detach();
     mPort = nullptr;
+    mLarge = nullptr;
+    mWhole = nullptr;
     GuiWindowTest::TearDown();
   }
 
   const Point& Offset() const { return mPort->GetView().GetOffset(); }
 
-  Reference<Style> mLarge{new (Vantor::Heap{}) Style(1.0f, Key32("Large"))};
+  // Made once the library runs, let go before it ends.
+  Reference<Style, false> mLarge;
+  Reference<Style, false> mWhole;
   Reference<ViewPort, false> mPort;
 };
 
