@@ -1,4 +1,6 @@
+#include "framework/gui/library/AutoScroll.h"
 #include "framework/gui/library/ViewPortScrolling.h"
+#include "framework/gui/tree/Window.h"
 #include "framework/gui/library/tests/ViewPortFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,80 @@ TEST_F(ViewPortScrollingTest, ATwoWayLinkSettles) {
   EXPECT_EQ(changes, 1);
   a->GetView().SetOffset({200, 60});
   EXPECT_EQ(b->GetView().GetOffset(), (Point{200, 60}));
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+using AutoScroll = ViewPort::Private::AutoScroll;
+
+/// A laid-out view port 300 × 200 over content, the pointer put at a point
+/// of its (null) window, and the view port's auto-scroll, ticked by the test.
+class AutoScrollTest : public ViewPortTestBase {
+ protected:
+  void TearDown() override {
+    PointAt({-1, -1});
+    ViewPortTestBase::TearDown();
+  }
+  Reference<ViewPort> Make(const Size& natural, const Point& offset) {
+    Reference<ViewPort> port = MakePort(false, natural, {300, 200});
+    Layout(*port);
+    port->GetView().SetOffset(offset);
+    return port;
+  }
+  static AutoScroll& Start(ViewPort& port, bool always) {
+    port.StartAutoScroll(0.5f, always);
+    return *Data::Detail::Setter<AutoScroll>::Get(port, Key32());
+  }
+  static void PointAt(const Point& at) {
+    Vantor::Detail::NullInstance<Core::Window>::instance->SetMousePosition(at);
+  }
+};
+
+TEST_F(AutoScrollTest, TheFirstStepComesThreeQuartersOfASecondIntoTheZoneThenEveryThreeQuarters) {
+  Reference<ViewPort> port = Make({1000, 1000}, {500, 500});
+  PointAt({290, 100});
+  AutoScroll& scroll = Start(*port, false);
+  scroll.OnClock(0.5f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 500) << "not yet";
+  scroll.OnClock(0.3f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 650) << "towards the end by the step, half the range";
+  scroll.OnClock(0.7f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 650);
+  scroll.OnClock(0.1f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 700) << "at the far bound";
+}
+
+TEST_F(AutoScrollTest, TowardsTheStartAStepMovesTheMarginFurther) {
+  Reference<ViewPort> port = Make({1000, 1000}, {500, 500});
+  PointAt({150, 10});
+  AutoScroll& scroll = Start(*port, false);
+  scroll.OnClock(0.8f);
+  EXPECT_EQ(port->GetView().GetOffset(), (Point{500, 500 - 100 - 48}));
+  EXPECT_EQ(scroll.zone, 1) << "the top";
+}
+
+TEST_F(AutoScrollTest, NoStepAlongAnAxisTheViewAlreadyCovers) {
+  Reference<ViewPort> port = Make({300, 1000}, {0, 500});
+  PointAt({10, 100});
+  AutoScroll& scroll = Start(*port, false);
+  scroll.OnClock(1.0f);
+  EXPECT_EQ(port->GetView().GetOffset(), (Point{0, 500}));
+  EXPECT_EQ(scroll.zone, 4);
+}
+
+TEST_F(AutoScrollTest, OutsideTheViewPortOnlyWhenAlways) {
+  Reference<ViewPort> port = Make({1000, 1000}, {500, 500});
+  PointAt({-20, 100});
+  AutoScroll& scroll = Start(*port, false);
+  scroll.OnClock(1.0f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 500);
+  AutoScroll& always = Start(*port, true);
+  always.OnClock(1.0f);
+  EXPECT_EQ(port->GetView().GetOffset().x, 500 - 150 - 48);
 }
 
 }  // namespace
