@@ -76,6 +76,13 @@ class ViewPort : public Object {
   /// The smooth scroll of an axis towards offset (kScrollTo), and its stop.
   void StartScroll(bool axis, float offset);
   void StopScroll(bool axis);
+  /// Scrolls so that [start, start + length) shows, margin (content units)
+  /// inside the edge it comes in at; smoothly when animate, also when it
+  /// shows already (which stops a scroll running elsewhere).
+  void Reveal(bool axis, float start, float length, float margin, bool animate);
+  /// While on, every drag and drop on the desktop auto-scrolls the view
+  /// port by half its range a step.
+  void EnableDragDropAutoScroll(bool enable);
 
   Vantor::Object& operator()(Key32 key, Vantor::Object& value) override;
   void OnStoreObject(Address address, Reference<Vantor::Object>& object) override;

@@ -34,6 +34,9 @@ class ViewListener final : public Vantor::Object {
 };
 
 const Key32 kAutoReveal("AutoRevealAll");
+const Key32 kDragDropAutoScroll("DragDropAutoScroll");
+/// The share of the view range a drag's auto-scroll moves per step.
+constexpr float kDragDropStep = 0.5f;
 
 /// Source's value on the synced axes, the target's own on the others.
 Size Pick(const Size& source, const Size& target, bool x, bool y) noexcept {
@@ -62,6 +65,33 @@ void FollowSource(ViewPort& source, ViewPort& target, bool x, bool y) {
 void ViewPort::StartScroll(bool axis, float offset) { kScrollTo[axis](*this, offset); }
 
 void ViewPort::StopScroll(bool axis) { kStopScrollTo[axis](*this); }
+
+void ViewPort::Reveal(bool axis, float start, float length, float margin, bool animate) {
+  View& view = *mView;
+  const float to = Detail::CalculateReveal(Detail::OnAxis(view.GetMaxRange(), axis), OnAxis(view.GetOffset(), axis),
+                                           Detail::OnAxis(view.GetViewRange(), axis), start, length, margin);
+  if (animate) return StartScroll(axis, to);
+  Point offset = view.GetOffset();
+  OnAxis(offset, axis) = to;
+  view.SetOffset(offset);
+}
+
+void ViewPort::EnableDragDropAutoScroll(bool enable) {
+  const Address address = Address::Of<Vantor::Object>(kDragDropAutoScroll);
+  OnRemoveObject(address);
+  if (!enable) return;
+  const Vantor::Detail::WeakReference<Core::Object> self(*this);
+  Reference<Vantor::Object> listener = CreateDragListener(
+      [self](Core::Object&) {
+        Core::Object& port = *self;
+        if (port.IsA<ViewPort>() && port.HasWindow()) static_cast<ViewPort&>(port).StartAutoScroll(kDragDropStep, false);
+      },
+      [self](Core::Object&) {
+        Core::Object& port = *self;
+        if (port.IsA<ViewPort>()) static_cast<ViewPort&>(port).StopAutoScroll();
+      });
+  OnStoreObject(address, listener);
+}
 
 void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float range, float margin) {
   ViewPort::View& view = viewPort.GetView();

@@ -159,3 +159,22 @@ TEST_F(AutoScrollTest, OutsideTheViewPortOnlyWhenAlways) {
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+class ViewPortRevealTest : public ViewPortTestBase {};
+
+TEST_F(ViewPortRevealTest, RevealMovesTheViewToTheSpanAtOnceOrSmoothly) {
+  Reference<ViewPort> port = MakePort(false, {300, 1000}, {300, 200});
+  Layout(*port);
+  port->Reveal(true, 500, 50, 10, false);
+  EXPECT_EQ(port->GetView().GetOffset().y, 360) << "the span's end 10 inside the far edge";
+  port->Reveal(true, 400, 50, 10, false);
+  EXPECT_EQ(port->GetView().GetOffset().y, 360) << "shown already";
+  port->Reveal(true, 100, 50, 10, true);
+  EXPECT_EQ(port->GetView().GetOffset().y, 90) << "outside a window the scroll lands at once";
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
