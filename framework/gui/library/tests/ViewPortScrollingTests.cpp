@@ -178,3 +178,48 @@ TEST_F(ViewPortRevealTest, RevealMovesTheViewToTheSpanAtOnceOrSmoothly) {
 
 }  // namespace
 }  // namespace Vantor::GLX::Testing
+
+namespace Vantor::GLX::Testing {
+namespace {
+
+class ZoomTest : public ViewPortTestBase {
+ protected:
+  static Animation& Running(ViewPort& port, const char* axis) {
+    return *Data::Detail::Setter<Animation>::Get(port, Key32(axis));
+  }
+};
+
+TEST_F(ZoomTest, AZoomWidensByItsMarginAndMovesLinearly) {
+  Reference<ViewPort> port = MakePort(true, {1000, 1000}, {300, 200});
+  port->EnableViewBars(false, false);
+  Layout(*port);
+  port->GetView().SetView({300, 0}, {600, 1000});
+  ASSERT_EQ(port->GetView().GetViewSize().width, 300);
+  // 15 pixels of a 200-unit range on 300 pixels are 10 units: range 220 from 90.
+  Zoom(*port, false, 0.5f, 100, 200, 15);
+  Animation& zoom = Running(*port, "x");
+  zoom.Process(0);
+  zoom.Process(0.25f);
+  EXPECT_NEAR(port->GetView().GetViewRange().width, 410, 1);
+  EXPECT_NEAR(port->GetView().GetOffset().x, 195, 1);
+  zoom.Process(0.5f);
+  EXPECT_EQ(port->GetView().GetViewRange().width, 220);
+  // 90 on the nearest whole pixel of the new range (220 / 300 units).
+  EXPECT_FLOAT_EQ(port->GetView().GetOffset().x, 123 * (220.0f / 300));
+}
+
+TEST_F(ZoomTest, RevealZoomsOutToASpanLongerThanTheView) {
+  Reference<ViewPort> port = MakePort(true, {1000, 1000}, {300, 200});
+  port->EnableViewBars(false, false);
+  Layout(*port);
+  port->GetView().SetView({0, 0}, {300, 1000});
+  Reveal(*port, false, 400, 500, 0);
+  Animation& zoom = Running(*port, "x");
+  zoom.Process(0);
+  zoom.Process(1);
+  EXPECT_EQ(port->GetView().GetViewRange().width, 500);
+  EXPECT_EQ(port->GetView().GetOffset().x, 400);
+}
+
+}  // namespace
+}  // namespace Vantor::GLX::Testing
