@@ -6,6 +6,8 @@
 
 namespace Vantor::GLX {
 
+class Object;
+
 /// The coordinates of a scrolling view, in content units: what part of the
 /// content shows (offset and view range), how large the content is (max
 /// range) and the view in pixels (view size), with the pixel scale between
@@ -43,6 +45,9 @@ class ViewPortView : public ObjectOf<Signal<>> {
   virtual const Size& GetPixelSize() const = 0;
   virtual void SetOrigin(const Point& origin) = 0;
   virtual const Point& GetOrigin() const = 0;
+  /// Follows content's measured size from now on; views that measure no
+  /// content ignore it.
+  virtual void SetContent(GLX::Object&) {}
 };
 
 }  // namespace Vantor::GLX

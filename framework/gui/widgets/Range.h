@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/gui/library/LayoutData.h"
-#include "framework/gui/widgets/AbstractViewBar.h"
+#include "framework/gui/library/AbstractViewBar.h"
 #include "framework/gui/widgets/Zone.h"
 
 namespace Vantor::GLX {

@@ -63,7 +63,7 @@ TEST_F(LibraryTest, ReleasingTheLastReferenceEndsTheLibraryAndTheNextOneIsFresh)
   held = &Aquire();
   EXPECT_EQ(NullSlots(), slots) << "the null slots keep their addresses";
   EXPECT_FALSE(Null().GetDirtyBits() & Core::Object::kDirtyRedraw) << "a fresh null object";
-  EXPECT_EQ(Library::st_num_objects, 2u) << "the null object and the null view port are living objects";
+  EXPECT_EQ(Library::st_num_objects, 3u) << "the null object, the null view port and the null bar are living objects";
 }
 
 TEST_F(LibraryTest, TheNullObjectIsItsOwnParentInTheNullWindow) {
