@@ -9,6 +9,7 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/SetContent.h"
 #include "framework/gui/widgets/StyleRecord.h"
 
