@@ -89,9 +89,11 @@ void TabGroup::OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, La
 }
 
 bool TabGroup::OnMessage(Object& source, Msg& msg) {
+  // The Tab key first: a pressed tab holds the focus, and its keys would
+  // otherwise stop at the tab check below.
+  if (IsKey(msg, MsgID::kKeyDown) == System::kKeyTab) return OnTabKey();
   if (&source.GetParent() == &mTabBar) return OnTabMessage(source, msg);
   if (&source == &mPages && msg.GetID() == MsgID::kSelect) return OnPageSelected(msg);
-  if (IsKey(msg, MsgID::kKeyDown) == System::kKeyTab) return OnTabKey();
   return Object::OnMessage(source, msg);
 }
 

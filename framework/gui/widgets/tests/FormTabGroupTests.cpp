@@ -238,6 +238,17 @@ INSTANTIATE_TEST_SUITE_P(Pages, TabGroupKeyTest,
                                            TabKeyCase{"WithoutAPageNothing", Selector::kNone, Selector::kNone}),
                          [](const auto& info) { return info.param.name; });
 
+// A press on a tab gives it the focus; its Tab key used to be swallowed as
+// one more message from a tab, so the key did nothing after any tab press.
+TEST_F(TabGroupTest, TheTabKeyFromAFocusedTabStillStepsThePages) {
+  group->GetPages().SetIndex(2);
+  EXPECT_TRUE(group->GetTab(2).OnKeyPress(System::kKeyTab, false));
+  EXPECT_EQ(group->GetPages().GetIndex(), 0u);
+  group->GetTab(0).OnKeyPress(System::kKeyReturn, false);
+  EXPECT_EQ(group->GetPages().GetIndex(), 0u);
+  EXPECT_EQ(owner->others, 0) << "other keys from a tab still stop at the group";
+}
+
 TEST_F(TabGroupTest, OtherKeysGoOn) {
   group->GetPages().SetIndex(0);
   group->OnKeyPress(System::kKeyReturn, false);
