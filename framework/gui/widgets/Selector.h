@@ -70,7 +70,7 @@ class Selector : public Object {
   /// shown one. The null object, and no change, for a position past the pages.
   Object& SetIndex(unsigned int position);
   unsigned int GetIndex() const noexcept { return static_cast<unsigned int>(mIndex); }
-  unsigned int GetSize() const noexcept { return mItems.GetSize(); }
+  unsigned int GetItemCount() const noexcept { return mItems.GetSize(); }
   /// The page at position; the null object past the pages.
   Object& GetItem(unsigned int position) const noexcept;
   /// Sizes the selector to its largest page plus its padding within its

@@ -118,7 +118,7 @@ bool TabGroup::OnPageSelected(Msg& msg) {
 bool TabGroup::OnTabKey() {
   const unsigned int current = mPages.GetIndex();
   if (current == Selector::kNone) return true;
-  const unsigned int count = mPages.GetSize();
+  const unsigned int count = mPages.GetItemCount();
   const bool backwards = (System::GetModifierKeys() & kShiftBit) != 0;
   mPages.SetIndex(backwards ? (current + count - 1) % count : (current + 1) % count);
   return true;

@@ -153,7 +153,7 @@ TEST_F(TabGroupTest, TabsArePointingButtonsInTheBarAndThePagesGoToTheSelector) {
   EXPECT_EQ(AlignmentOf(group->GetTabBar()), Alignment(kPositioningInline, kOrientationNear, kOrientationFit));
   EXPECT_EQ(AlignmentOf(group->GetPages()), Alignment(kPositioningInline, kOrientationFit, kOrientationFit));
   ASSERT_EQ(group->GetTabCount(), 3u);
-  EXPECT_EQ(group->GetPages().GetSize(), 3u);
+  EXPECT_EQ(group->GetPages().GetItemCount(), 3u);
   for (unsigned int i = 0; i < 3; ++i) {
     Object& tab = group->GetTab(i);
     ASSERT_TRUE(tab.IsA<Button>());
@@ -286,7 +286,7 @@ TEST_F(TabGroupTest, ClearRemovesEveryTabAndPage) {
   group->Clear();
   EXPECT_TRUE(Children(group->GetTabBar()).empty());
   EXPECT_EQ(group->GetTabCount(), 0u);
-  EXPECT_EQ(group->GetPages().GetSize(), 0u);
+  EXPECT_EQ(group->GetPages().GetItemCount(), 0u);
   EXPECT_EQ(group->GetPages().GetIndex(), Selector::kNone);
   EXPECT_EQ(tab.Get(), Vantor::Detail::NullInstance<Core::Object>::instance) << "the bar held the button";
 }

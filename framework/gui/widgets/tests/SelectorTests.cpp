@@ -116,7 +116,7 @@ TEST_P(SelectorRemoveTest, RemovingAPageMovesTheIndexDownWhenItWasAtOrAfterIt) {
   owner->seen.clear();
   selector->RemoveItem(c.position);
   EXPECT_EQ(selector->GetIndex(), c.index);
-  EXPECT_EQ(selector->GetSize(), c.size);
+  EXPECT_EQ(selector->GetItemCount(), c.size);
   const std::vector<Core::Object*> expected =
       c.shown < 0 ? std::vector<Core::Object*>{} : std::vector<Core::Object*>{pages[c.shown].Get()};
   EXPECT_EQ(Children(*selector), expected);
@@ -153,7 +153,7 @@ TEST_F(SelectorTest, APageTheSelectorAloneHeldDiesWhenRemovedOrCleared) {
   EXPECT_EQ(shown.Get(), &static_cast<Core::Object&>(Null())) << "detached and let go";
   selector->Clear();
   EXPECT_EQ(hidden.Get(), &static_cast<Core::Object&>(Null()));
-  EXPECT_EQ(selector->GetSize(), 0u);
+  EXPECT_EQ(selector->GetItemCount(), 0u);
   EXPECT_EQ(selector->GetIndex(), Selector::kNone);
 }
 
@@ -276,9 +276,9 @@ TEST_F(SelectorTest, KeysSelectClearAndAddPages) {
   ObjectOf<int> past(7);
   EXPECT_EQ(&(*selector)(Key32("Select"), past), &static_cast<Vantor::Object&>(Null()));
   EXPECT_EQ(&(*selector)(Key32("AddItem"), *stranger), stranger.Get());
-  EXPECT_EQ(selector->GetSize(), 4u);
+  EXPECT_EQ(selector->GetItemCount(), 4u);
   EXPECT_EQ(&(*selector)(Key32("Clear"), *stranger), stranger.Get());
-  EXPECT_EQ(selector->GetSize(), 0u);
+  EXPECT_EQ(selector->GetItemCount(), 0u);
   EXPECT_EQ(selector->GetIndex(), Selector::kNone);
 }
 
