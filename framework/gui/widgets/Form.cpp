@@ -1,0 +1,40 @@
+#include "framework/gui/widgets/Form.h"
+
+#include "framework/core/NullInstance.h"
+#include "framework/gui/widgets/StyleRecord.h"
+
+namespace Vantor::GLX {
+
+namespace {
+
+constexpr Key32 kHeaderStyle{"header"};
+constexpr Key32 kBodyStyle{"body"};
+
+Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
+
+}  // namespace
+
+Form::CStyle::CStyle(Style& style)
+    : header(style.QueryChildByID(kHeaderStyle, NullStyle())), body(style.QueryChildByID(kBodyStyle, NullStyle())) {}
+
+Form::Form() : mHeader(WStringView(), Text::kClipNone) {
+  SetFlow(kFlowY);
+  mBody.SetFlow(kFlowY);
+  mHeader.SetAlignment(kPositioningInline, kOrientationNear, kOrientationFit);
+  mBody.SetAlignment(kPositioningInline, kOrientationFit, kOrientationFit);
+  mHeader.SetParent(*this);
+  mBody.SetParent(*this);
+}
+
+Form::Form(const WString& title) : Form() {
+  mHeader.GetText().SetValue(title);
+  mHeader.Accommodate();
+}
+
+void Form::OnSetStyle(const Style& style) {
+  const CStyle& compiled = Detail::StyleRecordOf<CStyle>(const_cast<Style&>(style));
+  mHeader.SetStyle(*compiled.header);
+  mBody.SetStyle(*compiled.body);
+}
+
+}  // namespace Vantor::GLX
