@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct SelectionCase {
   std::vector<unsigned int> after;
   const char* log;  ///< +i / -i granted requests, L i loads, R i removals
 };
+
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 
 class ListSelectionTest : public Testing::HeldLibraryTest {
  protected:
@@ -96,7 +99,7 @@ class ListSelectionTest : public Testing::HeldLibraryTest {
   bool Press(System::KeyCode key) {
     Event msg(MsgID::kKeyDown);
     Setter<System::KeyCode>::Set(msg, Property::kKeycode, key);
-    return !IsNull(list->Emit(msg));
+    return &list->Emit(msg) != &Null();
   }
   void Play(const Step& step) {
     if (step.gesture == kKey) {
