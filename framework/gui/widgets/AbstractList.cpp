@@ -102,33 +102,20 @@ void AbstractList::SelectAll() {
 
 bool AbstractList::SelectNext(bool range) {
   const unsigned int size = OnGetSize();
-  Selection selection;
-  OnGetSelection(selection);
   // Without items there is nowhere to step, whatever is still selected.
   if (size == 0) return false;
-  unsigned int next = 0;
-  if (selection.GetSize() > 0) next = (selection[selection.GetSize() - 1].key + 1) % size;
-  const Vantor::Detail::WeakReference<Core::Object> self(this);
-  OnReveal(next);
-  if (&*self != this) return false;
-  if (range) return SelectRange(next);
-  if (selection.GetSize() > 0) SelectNone();
-  return &*self == this && Select(next);
+  Selection selection;
+  OnGetSelection(selection);
+  const unsigned int count = selection.GetSize();
+  return StepTo(count > 0 ? (selection[count - 1].key + 1) % size : 0, range);
 }
 
 bool AbstractList::SelectPrev(bool range) {
   const unsigned int size = OnGetSize();
+  if (size == 0) return false;
   Selection selection;
   OnGetSelection(selection);
-  if (size == 0) return false;
-  unsigned int prev = size - 1;
-  if (selection.GetSize() > 0) prev = (selection[0].key % size + size - 1) % size;
-  const Vantor::Detail::WeakReference<Core::Object> self(this);
-  OnReveal(prev);
-  if (&*self != this) return false;
-  if (range) return SelectRange(prev);
-  if (selection.GetSize() > 0) SelectNone();
-  return &*self == this && Select(prev);
+  return StepTo(selection.GetSize() > 0 ? (selection[0].key % size + size - 1) % size : size - 1, range);
 }
 
 bool AbstractList::OnMessage(Object& source, Msg& msg) {
@@ -165,6 +152,15 @@ bool AbstractList::SelectRange(unsigned int index) {
   OnGetSelection(selection);
   if (selection.GetSize() == 0) return Select(index);
   return SelectSpan(std::min(index, selection[0].key), std::max(selection[selection.GetSize() - 1].key, index));
+}
+
+bool AbstractList::StepTo(unsigned int index, bool range) {
+  const Vantor::Detail::WeakReference<Core::Object> self(this);
+  OnReveal(index);
+  if (&*self != this) return false;
+  if (range) return SelectRange(index);
+  SelectNone();
+  return &*self == this && Select(index);
 }
 
 bool AbstractList::SelectSpan(unsigned int first, unsigned int last) {

@@ -85,6 +85,8 @@ class AbstractList : public Object {
   /// Selects index alone when nothing is selected, else from the
   /// selection's ends to index; true when any selection was granted.
   bool SelectRange(unsigned int index);
+  /// Reveals index, then selects it alone or, with range, from the selection's ends.
+  bool StepTo(unsigned int index, bool range);
   /// Selects first to last, ascending, while the list lives.
   bool SelectSpan(unsigned int first, unsigned int last);
   bool ProcessKey(System::KeyCode key);

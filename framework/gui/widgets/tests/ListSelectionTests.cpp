@@ -224,8 +224,8 @@ TEST_F(ListSelectionTest, TheStyleKeySetsTheMode) {
     const char* value;
     AbstractList::Mode mode;
   };
-  for (const Case& c : {Case{"toggle", kToggle}, Case{"nonsense", kToggle}, Case{"multi", kMulti},
-                        Case{"single", kSingle}}) {
+  for (const Case& c :
+       {Case{"toggle", kToggle}, Case{"nonsense", kToggle}, Case{"multi", kMulti}, Case{"single", kSingle}}) {
     ObjectOf<Key32> value{Key32(c.value)};
     (*list)(Key32("SetMode"), value);
     EXPECT_EQ(list->GetSelectionMode(), c.mode) << c.value;
@@ -302,6 +302,33 @@ TEST_F(ListSelectionTest, AListDestroyedWhileSteppingStops) {
   destroyInHandler = true;
   EXPECT_FALSE(list->SelectNext(false));
   EXPECT_EQ(log, "-1");
+}
+
+/// A list whose selection outlives its items, as a virtual list's index set
+/// does when its count drops to 0.
+class EmptiedList final : public AbstractList {
+ public:
+  unsigned int OnGetSize() override { return 0; }
+  unsigned int OnGetIndex(Object&) override { return 0xFFFFFFFFu; }
+  bool OnIsSelected(unsigned int index) override { return index == 2; }
+  void OnGetSelection(Selection& out) override {
+    out.Clear();
+    out.Push(2u);
+  }
+  void OnSelect(unsigned int) override { ++changes; }
+  void OnDeselect(unsigned int) override { ++changes; }
+  void OnReveal(unsigned int) override { ++changes; }
+  unsigned int changes = 0;
+};
+
+// Stepping took the next index modulo the item count, dividing by zero.
+TEST_F(ListSelectionTest, SteppingAListWithoutItemsButWithASelectionChangesNothing) {
+  Reference<EmptiedList, false> emptied(new (Vantor::Heap{}) EmptiedList());
+  emptied->SetParent(*owner);
+  EXPECT_FALSE(emptied->SelectNext(false));
+  EXPECT_FALSE(emptied->SelectPrev(true));
+  EXPECT_EQ(emptied->changes, 0u);
+  EXPECT_EQ(log, "");
 }
 
 }  // namespace

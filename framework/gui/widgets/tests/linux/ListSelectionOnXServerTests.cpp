@@ -42,8 +42,7 @@ struct ModifierCase {
 
 void PrintTo(const ModifierCase& c, std::ostream* out) { *out << c.name; }
 
-class ListSelectionOnXServerTest : public Testing::GuiWindowTest,
-                                   public ::testing::WithParamInterface<ModifierCase> {
+class ListSelectionOnXServerTest : public Testing::GuiWindowTest, public ::testing::WithParamInterface<ModifierCase> {
  protected:
   void SetUp() override {
     GuiWindowTest::SetUp();
@@ -89,10 +88,11 @@ class ListSelectionOnXServerTest : public Testing::GuiWindowTest,
     const std::string gesture = c.gesture;
     const std::string held = c.modifiers;
     const bool right = gesture.rfind("rclick ", 0) == 0;
-    if (!right && gesture.rfind("click ", 0) != 0) return XDoTool({"key", held.empty() ? gesture : held + "+" + gesture});
+    if (!right && gesture.rfind("click ", 0) != 0)
+      return XDoTool({"key", held.empty() ? gesture : held + "+" + gesture});
     const int item = std::stoi(gesture.substr(gesture.find(' ') + 1));
-    if (!XDoTool({"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), "10",
-                  std::to_string(item * 20 + 10)}) ||
+    if (!XDoTool(
+            {"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), "10", std::to_string(item * 20 + 10)}) ||
         !RunUntil([&] { return &Core::desktop->GetMouseOver() == items[item]; }))
       return false;
     std::vector<std::string> arguments;
