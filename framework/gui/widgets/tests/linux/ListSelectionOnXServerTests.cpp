@@ -26,6 +26,9 @@ class Owner final : public Object {
   void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
 };
 
+/// The owner's answer to every ListSelect.
+enum Answer : unsigned char { kGrant, kRefuse, kDestroy };
+
 struct ModifierCase {
   const char* name;
   AbstractList::Mode mode;
@@ -34,7 +37,7 @@ struct ModifierCase {
   const char* modifiers;
   /// A key name, or "click N" / "rclick N" on item N.
   const char* gesture;
-  bool refuse;
+  Answer answer;
   std::vector<unsigned int> after;
   /// +i / -i requests, K a key and M a press the list passed on.
   const char* log;
@@ -51,7 +54,8 @@ class ListSelectionOnXServerTest : public Testing::GuiWindowTest, public ::testi
     owner->SetHandler(MsgID::kListSelect, [this](Object&, Msg& msg) {
       Write((Setter<bool>::Get(msg, Property::kState, false) ? "+" : "-") +
             std::to_string(Setter<unsigned int>::Get(msg, Property::kIndex, 99)));
-      if (GetParam().refuse) AllowEvent(msg, false);
+      if (GetParam().answer == kRefuse) AllowEvent(msg, false);
+      if (GetParam().answer == kDestroy) list->Detach();
       return true;
     });
     // A modifier's own key comes as key code 0.
@@ -112,6 +116,13 @@ TEST_P(ListSelectionOnXServerTest, ModifiersShapeWhatAGestureSelects) {
   list->SetSelectionMode(c.mode);
   for (unsigned int i : c.before) items[i]->SetState(kSelectedState);
   ASSERT_TRUE(Play(c));
+  if (c.answer == kDestroy) {
+    // The focus went with the list, so no key marks the end.
+    EXPECT_TRUE(RunUntil([&] { return mContent->GetFirst() == nullptr; }));
+    RunFor(100);
+    EXPECT_EQ(log, c.log);
+    return;
+  }
   ASSERT_TRUE(XDoTool({"key", "Escape"}));
   const std::string expected = std::string(c.log) + (*c.log ? " K" : "K");
   EXPECT_TRUE(RunUntil([&] { return log.size() >= expected.size() && log.back() == 'K'; })) << log;
@@ -122,24 +133,26 @@ TEST_P(ListSelectionOnXServerTest, ModifiersShapeWhatAGestureSelects) {
 using enum AbstractList::Mode;
 
 const ModifierCase kModifierCases[] = {
-    {"MultiShiftClickSelectsTheSpan", kMulti, {1}, "shift", "click 3", false, {1, 2, 3}, "+1 +2 +3"},
-    {"MultiShiftClickUnitesWithTheEnds", kMulti, {0, 3}, "shift", "click 1", false, {0, 1, 2, 3}, "+0 +1 +2 +3"},
-    {"MultiCommandClickDeselects", kMulti, {1, 2}, "ctrl", "click 2", false, {1}, "-2"},
-    {"MultiCommandClickAdds", kMulti, {1}, "ctrl", "click 3", false, {1, 3}, "+3"},
-    {"ToggleCommandClickDeselects", kToggle, {1}, "ctrl", "click 1", false, {}, "-1"},
-    {"SingleIgnoresShiftOnAClick", kSingle, {1}, "shift", "click 3", false, {3}, "-1 +3"},
-    {"ShiftRightClickChangesNothingAndPassesOn", kMulti, {1}, "shift", "rclick 3", false, {1}, "M"},
-    {"RightClickSelectsAndPassesOn", kMulti, {1}, "", "rclick 3", false, {3}, "-1 +3 M"},
-    {"SingleCommandAIsTakenButSelectsNothing", kSingle, {1}, "ctrl", "a", false, {1}, ""},
-    {"MultiCommandASelectsAll", kMulti, {1}, "ctrl", "a", false, {0, 1, 2, 3}, "-1 +0 +1 +2 +3"},
-    {"PlainAPassesOn", kMulti, {1}, "", "a", false, {1}, "K"},
-    {"CommandDSelectsNone", kMulti, {1, 2}, "ctrl", "d", false, {}, "-2 -1"},
-    {"SingleShiftDownMovesOn", kSingle, {1}, "shift", "Down", false, {2}, "-1 +1 -1 +2"},
-    {"SingleShiftUpStaysWhereItWas", kSingle, {2}, "shift", "Up", false, {2}, "-2 +1 -1 +2"},
-    {"MultiShiftDownExtends", kMulti, {1}, "shift", "Down", false, {1, 2}, "+1 +2"},
-    {"MultiShiftUpOnTheFirstWrapsToEverything", kMulti, {0}, "shift", "Up", false, {0, 1, 2, 3}, "+0 +1 +2 +3"},
-    {"RefusedShiftClickKeepsTheSelection", kMulti, {1}, "shift", "click 3", true, {1}, "+1 +2 +3"},
-    {"RefusedCommandAKeepsTheSelection", kMulti, {1}, "ctrl", "a", true, {1}, "-1 +0 +1 +2 +3"},
+    {"MultiShiftClickSelectsTheSpan", kMulti, {1}, "shift", "click 3", kGrant, {1, 2, 3}, "+1 +2 +3"},
+    {"MultiShiftClickUnitesWithTheEnds", kMulti, {0, 3}, "shift", "click 1", kGrant, {0, 1, 2, 3}, "+0 +1 +2 +3"},
+    {"MultiCommandClickDeselects", kMulti, {1, 2}, "ctrl", "click 2", kGrant, {1}, "-2"},
+    {"MultiCommandClickAdds", kMulti, {1}, "ctrl", "click 3", kGrant, {1, 3}, "+3"},
+    {"ToggleCommandClickDeselects", kToggle, {1}, "ctrl", "click 1", kGrant, {}, "-1"},
+    {"SingleIgnoresShiftOnAClick", kSingle, {1}, "shift", "click 3", kGrant, {3}, "-1 +3"},
+    {"ShiftRightClickChangesNothingAndPassesOn", kMulti, {1}, "shift", "rclick 3", kGrant, {1}, "M"},
+    {"RightClickSelectsAndPassesOn", kMulti, {1}, "", "rclick 3", kGrant, {3}, "-1 +3 M"},
+    {"SingleCommandAIsTakenButSelectsNothing", kSingle, {1}, "ctrl", "a", kGrant, {1}, ""},
+    {"MultiCommandASelectsAll", kMulti, {1}, "ctrl", "a", kGrant, {0, 1, 2, 3}, "-1 +0 +1 +2 +3"},
+    {"PlainAPassesOn", kMulti, {1}, "", "a", kGrant, {1}, "K"},
+    {"CommandDSelectsNone", kMulti, {1, 2}, "ctrl", "d", kGrant, {}, "-2 -1"},
+    {"SingleShiftDownMovesOn", kSingle, {1}, "shift", "Down", kGrant, {2}, "-1 +1 -1 +2"},
+    {"SingleShiftUpStaysWhereItWas", kSingle, {2}, "shift", "Up", kGrant, {2}, "-2 +1 -1 +2"},
+    {"MultiShiftDownExtends", kMulti, {1}, "shift", "Down", kGrant, {1, 2}, "+1 +2"},
+    {"MultiShiftUpOnTheFirstWrapsToEverything", kMulti, {0}, "shift", "Up", kGrant, {0, 1, 2, 3}, "+0 +1 +2 +3"},
+    {"RefusedShiftClickKeepsTheSelection", kMulti, {1}, "shift", "click 3", kRefuse, {1}, "+1 +2 +3"},
+    {"RefusedCommandAKeepsTheSelection", kMulti, {1}, "ctrl", "a", kRefuse, {1}, "-1 +0 +1 +2 +3"},
+    {"DestroyedOnTheFirstRequestOfACommandA", kMulti, {1}, "ctrl", "a", kDestroy, {}, "-1"},
+    {"DestroyedOnTheFirstRequestOfAShiftClick", kMulti, {1}, "shift", "click 3", kDestroy, {}, "+1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(List, ListSelectionOnXServerTest, ::testing::ValuesIn(kModifierCases),
