@@ -48,9 +48,10 @@ BENCHMARK(HundredRangesRealigned)->Unit(benchmark::kMicrosecond);
 void ThumbDragStep(benchmark::State& state) {
   Testing::HeadlessLibrary headless;
   Reference<Object> root(new (Vantor::Heap{}) Object());
+  root->Core::Object::SetSize({400, 12});
   auto* range = new (Vantor::Heap{}) Range();  // held by the root
   range->SetParent(*root);
-  range->Core::Object::SetSize({400, 12});
+  EnableFlex(*range, true);
   range->SetRange(10000, 0, 900);
   range->SetSnap(100);
   Core::Object::Internal::Refresh(*root);
