@@ -162,13 +162,18 @@ bool Range::OnMessage(Object& source, Msg& msg) {
 void Range::ForwardThumb(Transaction stage, unsigned int handle) {
   const unsigned int bits = AxisBits(*this);
   const unsigned int axis = bits & kFlowY;
-  const float unit = 1 / mScale;
-  Core::Object::Internal::Refresh(mThumb);
-  const float length = unit * Detail::OnAxis(mThumb.GetLayoutData().measured_size, axis);
-  float offset = OnAxis(mThumb.GetPosition(), axis) * unit;
-  if (bits & kFlowInvert) offset = (mTotal - length) - offset;
-  offset = Snap(offset);
-  SetRange(mTotal, offset, length);
+  float offset = mOffset;
+  float length = mLength;
+  // Before the first align there is no scale to read the thumb with; the values stand.
+  if (mScale > 0) {
+    const float unit = 1 / mScale;
+    Core::Object::Internal::Refresh(mThumb);
+    length = unit * Detail::OnAxis(mThumb.GetLayoutData().measured_size, axis);
+    offset = OnAxis(mThumb.GetPosition(), axis) * unit;
+    if (bits & kFlowInvert) offset = (mTotal - length) - offset;
+    offset = Snap(offset);
+    SetRange(mTotal, offset, length);
+  }
   Data::Dynamic properties;
   Data::Detail::Setter<Transaction>::Set(properties, Property::kStage, stage);
   Data::Detail::Setter<unsigned int>::Set(properties, Property::kIndex, 0u);

@@ -282,6 +282,20 @@ TEST_F(RangeTest, AThumbDragIsOneBeginPerformsAndOneEndFromTheRange) {
   }
 }
 
+TEST_F(RangeTest, AThumbStepBeforeTheFirstAlignKeepsTheValues) {
+  std::vector<Forwarded> log;
+  LogForwarded(*range, log);
+  range->SetRange(10, 2, 3);
+  TransactionMsg::Emit(range->GetThumb(), kTransactionPerform, kAlignCentre);
+  // With no scale yet the thumb's place used to turn into not-a-number values.
+  EXPECT_EQ(range->GetTotal(), 10);
+  EXPECT_EQ(range->GetOffset(), 2);
+  EXPECT_EQ(range->GetLength(), 3);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].offset, 2);
+  EXPECT_EQ(log[0].length, 3);
+}
+
 TEST_F(RangeTest, OtherMessagesFromTheThumbAreNotTaken) {
   Layout(kBarX);
   Event msg(MsgID::kMouseDown);
