@@ -1,10 +1,15 @@
 #include "framework/gui/widgets/Range.h"
 
+#include "framework/core/NullInstance.h"
 #include "framework/core/TBinder.h"
 #include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
+#include "framework/gui/tree/Window.h"
+#include "framework/gui/widgets/Align.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +44,13 @@ struct Range::Private {
   using Table = Vantor::Detail::TBinder<OnAlignBinder, 3>;
 
   static void Measure(Core::Object& node, Vantor::Object& layoutData);
+
+  /// The alignment whose corner is the track's origin, by layout bits 0-1:
+  /// x from the left, y from the top, x from the right, y from the bottom.
+  static constexpr Alignment kJumpOrigin[4] = {kAlignLeft, kAlignTop, kAlignRight, kAlignBottom};
 };
+
+float Range::st_ortholockpos = 0;
 
 namespace {
 
@@ -49,6 +60,18 @@ Rect OnAxes(unsigned int axis, float along, float across, float length, float br
 }
 
 const Detail::CStyle& CompiledStyle(const Object& object) noexcept { return *object.GetLayoutData().cstyle; }
+
+constexpr Key32 kBarStyle{"bar"};
+
+float OnAxis(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
+
+/// Layout bits 0 (the axis) and 1 (runs from the far end).
+unsigned int AxisBits(const Object& object) noexcept { return object.GetLayoutData().layout_flags & 3u; }
+
+/// The orientation, on axis, of a grabbed handle; a part that is no handle counts as the whole thumb.
+Orientation EdgeOf(unsigned int handle, unsigned int axis) noexcept {
+  return handle < 9 ? Detail::kAlignmentToOrientation[handle][axis] : kOrientationCenter;
+}
 
 }  // namespace
 
@@ -109,6 +132,13 @@ void Range::SetRange(float total, float offset, float length) {
   Realign();
 }
 
+void Range::OnSetStyle(const Style& style) {
+  const Style* bar = style.FindChild(kBarStyle);
+  const Style& chosen = bar ? *bar : *Vantor::Detail::NullInstance<Style>::instance;
+  mThumb.SetStyle(chosen);
+  mBar.SetStyle(chosen);
+}
+
 void Range::OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) {
   const unsigned int layout = ApplyStyle();
   const bool alongY = (layout & kFlowY) != 0;
@@ -119,13 +149,77 @@ void Range::OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align)
 }
 
 bool Range::OnMessage(Object& source, Msg& msg) {
-  if (&source != &mThumb) return AbstractViewBar::OnMessage(source, msg);
   const Transaction stage = IsTransaction(msg);
-  if (stage == kTransactionBegin || stage == kTransactionEnd || stage == kTransactionCancel) {
+  if (&source != &mThumb || stage == kNoTransaction) return AbstractViewBar::OnMessage(source, msg);
+  if (stage != kTransactionPerform) {
     mDragState = stage == kTransactionBegin ? kDragging : 0;
     RebuildLayout(GetLayoutData().propagate);
   }
-  return AbstractViewBar::OnMessage(source, msg);
+  ForwardThumb(stage, GetEventIndex(msg, MsgID::kTransaction));
+  return true;
+}
+
+void Range::ForwardThumb(Transaction stage, unsigned int handle) {
+  const unsigned int bits = AxisBits(*this);
+  const unsigned int axis = bits & kFlowY;
+  float offset = mOffset;
+  float length = mLength;
+  // Before the first align there is no scale to read the thumb with; the values stand.
+  if (mScale > 0) {
+    const float unit = 1 / mScale;
+    Core::Object::Internal::Refresh(mThumb);
+    length = unit * Detail::OnAxis(mThumb.GetLayoutData().measured_size, axis);
+    offset = OnAxis(mThumb.GetPosition(), axis) * unit;
+    if (bits & kFlowInvert) offset = (mTotal - length) - offset;
+    offset = Snap(offset);
+    SetRange(mTotal, offset, length);
+  }
+  Data::Dynamic properties;
+  Data::Detail::Setter<Transaction>::Set(properties, Property::kStage, stage);
+  Data::Detail::Setter<unsigned int>::Set(properties, Property::kIndex, 0u);
+  Data::Detail::Setter<float>::Set(properties, kOffset, offset);
+  Data::Detail::Setter<float>::Set(properties, kRange, length);
+  Data::Detail::Setter<Orientation>::Set(properties, kEdge, EdgeOf(handle, axis));
+  Event::Emit(*this, MsgID::kTransaction, std::move(properties));
+}
+
+float Range::Snap(float offset) const noexcept {
+  if (mSnap == 0) return offset;
+  const float rest = offset - std::floor(offset / mSnap) * mSnap;
+  // The zone is 8 pixels of the bar when the thumb shows the stored length.
+  const float zone = 8 * mLength / Detail::OnAxis(Core::Object::GetSize(), AxisBits(*this) & kFlowY);
+  if (rest >= zone && rest <= mSnap - zone) return offset;
+  return mSnap * std::rint(offset / mSnap);
+}
+
+Core::Return Range::OnMouseClick(unsigned char buttons) {
+  // A bar not laid out yet has no scale to turn the pointer into an offset.
+  if ((buttons & 1u) != 0 || !(mScale > 0)) return AbstractViewBar::OnMouseClick(buttons);
+  const unsigned int bits = AxisBits(*this);
+  const unsigned int axis = bits & kFlowY;
+  const Point track = Detail::Align(Core::Object::GetSize(), GetMousePosition(*this), Private::kJumpOrigin[bits]);
+  const float target = std::clamp(OnAxis(track, axis) / mScale - 0.5f * mLength, 0.0f, mTotal - mLength);
+  Data::Dynamic properties;
+  Data::Detail::Setter<float>::Set(properties, kOffset, target);
+  if (!Event::Emit(*this, kJumpID, std::move(properties))) return AbstractViewBar::OnMouseClick(buttons);
+  SetMouseCursor(System::kMouseCursorNone);
+  mThumb.SetMouseCursor(System::kMouseCursorNone);
+  st_ortholockpos = OnAxis(GetWindow().GetMousePosition(), 1 - axis);
+  mJumpHeld = true;
+  return Core::kMouseCaptureDrag;
+}
+
+void Range::OnMouseRelease() {
+  // Only a held jump hid the pointer; any other press ends as usual.
+  if (!mJumpHeld) return AbstractViewBar::OnMouseRelease();
+  mJumpHeld = false;
+  const unsigned int axis = AxisBits(*this) & kFlowY;
+  Core::Window& window = GetWindow();
+  const float along = std::trunc(OnAxis(window.GetMousePosition(), axis));
+  const float across = std::trunc(st_ortholockpos);
+  window.SetMousePosition(axis ? Point{across, along} : Point{along, across});
+  SetMouseCursor(System::kMouseCursorArrow);
+  mThumb.SetMouseCursor(System::kMouseCursorPointer);
 }
 
 }  // namespace Vantor::GLX

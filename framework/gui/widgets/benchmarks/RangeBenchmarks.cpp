@@ -3,8 +3,13 @@
 // places 100 thumbs and 100 bar objects. "tick_share" is the share of the
 // 25 ms main-thread tick a pass takes, "aligned" its align steps,
 // "heap_calls" its heap calls.
+//
+// A thumb drag step: the thumb moves, its Perform reaches the range, which
+// snaps, sets its values and emits its own "Transaction"; the tree is then
+// brought up to date as the next frame would.
 
 #include "framework/gui/layout/benchmarks/LayoutBenchmarking.h"
+#include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -39,6 +44,32 @@ void HundredRangesRealigned(benchmark::State& state) {
   Benchmarking::Repeat(state, scroll, pass, true, "aligned", Core::Desktop::st_onaligncount);
 }
 BENCHMARK(HundredRangesRealigned)->Unit(benchmark::kMicrosecond);
+
+void ThumbDragStep(benchmark::State& state) {
+  Testing::HeadlessLibrary headless;
+  Reference<Object> root(new (Vantor::Heap{}) Object());
+  root->Core::Object::SetSize({400, 12});
+  auto* range = new (Vantor::Heap{}) Range();  // held by the root
+  range->SetParent(*root);
+  EnableFlex(*range, true);
+  range->SetRange(10000, 0, 900);
+  range->SetSnap(100);
+  Core::Object::Internal::Refresh(*root);
+  Zone& thumb = range->GetThumb();
+  TransactionMsg::Emit(thumb, kTransactionBegin, 4);
+  float x = 0;
+  const auto move = [&] {
+    x = x >= 300 ? 0 : x + 1.5f;
+    thumb.SetRect({x, 0, 36, 12});
+  };
+  const auto step = [&] {
+    TransactionMsg::Emit(thumb, kTransactionPerform, 4);
+    Core::Object::Internal::Refresh(*root);
+  };
+  Benchmarking::Repeat(state, move, step, false, "aligned", Core::Desktop::st_onaligncount);
+  TransactionMsg::Emit(thumb, kTransactionEnd, 4);
+}
+BENCHMARK(ThumbDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace Vantor::GLX
