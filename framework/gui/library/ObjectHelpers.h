@@ -131,9 +131,11 @@ float GetPixelSize(unsigned int density);
 /// The flow axis of the object's parent, bit 0 of its layout byte: 0
 /// horizontal, 1 vertical.
 unsigned char FlowAxis(const Object& object);
-/// The extent of size on an axis.
+/// The extent of size, or the coordinate of point, on an axis (0 x, 1 y).
 inline float& OnAxis(Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
 inline float OnAxis(const Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
+inline float& OnAxis(Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
+inline float OnAxis(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
 
 /// The delegate to set on from that forwards messages of id to target and
 /// on up target's ancestors, sent from from; a forwarding cycle ends with

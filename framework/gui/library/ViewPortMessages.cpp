@@ -30,8 +30,6 @@ constexpr Key32 kOffset("offset");
 constexpr Key32 kRange("range");
 
 
-float Axis(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
-float& Axis(Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
 
 }  // namespace
 
@@ -63,8 +61,8 @@ bool ViewPort::OnWheel(const Point& delta) {
     const Scale scale = Data::Detail::Setter<Scale>::Get(*mContent, MsgID::kMouseWheel, Scale{});
     const Point& offset = view.GetOffset();
     const Size& pixel = view.GetPixelSize();
-    view.SetOffset({offset.x - kWheelX * scale.x * Axis(delta, 1 - s) * pixel.width,
-                    offset.y - kWheelY * scale.y * Axis(delta, s) * pixel.height});
+    view.SetOffset({offset.x - kWheelX * scale.x * Detail::OnAxis(delta, 1 - s) * pixel.width,
+                    offset.y - kWheelY * scale.y * Detail::OnAxis(delta, s) * pixel.height});
   } else {
     // A view port that follows another zooms by the bar of the one it follows.
     AbstractViewBar* bar = &GetBar(false);
@@ -90,7 +88,7 @@ bool ViewPort::OnKey(System::KeyCode key) {
   const unsigned int s = ScrollAxis();
   const bool inverted = s ? view.GetInversion().y : view.GetInversion().x;
   const float sign = IsZoomable() && inverted ? -1.0f : 1.0f;
-  const float offset = Axis(view.GetOffset(), s);
+  const float offset = Detail::OnAxis(view.GetOffset(), s);
   const float range = Detail::OnAxis(view.GetViewRange(), s);
   const float page = IsZoomable() ? range * 0.5f : range + 1;
   const float max = Detail::OnAxis(view.GetMaxRange(), s);
@@ -112,7 +110,7 @@ bool ViewPort::OnBarTransaction(Object& bar, Msg& msg) {
     StopScroll(axis);
   }
   Point at = view.GetOffset();
-  Axis(at, axis) = offset;
+  Detail::OnAxis(at, axis) = offset;
   view.SetOffset(at);
   return true;
 }

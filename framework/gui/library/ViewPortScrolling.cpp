@@ -18,8 +18,6 @@ namespace {
 constexpr float kRevealSeconds = 0.25f;
 
 Key32 AnimationKey(bool axis) noexcept { return axis ? Key32("y") : Key32("x"); }
-float& OnAxis(Point& point, bool axis) noexcept { return axis ? point.y : point.x; }
-float OnAxis(const Point& point, bool axis) noexcept { return axis ? point.y : point.x; }
 
 float Clamp(float value, float max, float range) noexcept { return std::min(std::max(value, 0.0f), max - range); }
 
@@ -68,11 +66,12 @@ void ViewPort::StopScroll(bool axis) { kStopScrollTo[axis](*this); }
 
 void ViewPort::Reveal(bool axis, float start, float length, float margin, bool animate) {
   View& view = *mView;
-  const float to = Detail::CalculateReveal(Detail::OnAxis(view.GetMaxRange(), axis), OnAxis(view.GetOffset(), axis),
+  const float to = Detail::CalculateReveal(Detail::OnAxis(view.GetMaxRange(), axis),
+                                           Detail::OnAxis(view.GetOffset(), axis),
                                            Detail::OnAxis(view.GetViewRange(), axis), start, length, margin);
   if (animate) return StartScroll(axis, to);
   Point offset = view.GetOffset();
-  OnAxis(offset, axis) = to;
+  Detail::OnAxis(offset, axis) = to;
   view.SetOffset(offset);
 }
 
@@ -106,7 +105,7 @@ void Zoom(ViewPort& viewPort, bool axis, float duration, float offset, float ran
 void Reveal(ViewPort& viewPort, bool axis, float start, float length, float margin) {
   ViewPort::View& view = viewPort.GetView();
   const float max = Detail::OnAxis(view.GetMaxRange(), axis);
-  const float offset = OnAxis(view.GetOffset(), axis);
+  const float offset = Detail::OnAxis(view.GetOffset(), axis);
   const float range = Detail::OnAxis(view.GetViewRange(), axis);
   if (length > range) return Zoom(viewPort, axis, kRevealSeconds, start, length, margin);
   const float end = start + length;

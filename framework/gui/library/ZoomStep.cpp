@@ -1,22 +1,16 @@
 #include "framework/gui/library/ZoomStep.h"
 
 #include "framework/core/NullInstance.h"
+#include "framework/gui/library/ObjectHelpers.h"
 
 namespace Vantor::GLX::Detail {
-
-namespace {
-
-float& Along(Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
-float& Along(Size& size, unsigned int axis) noexcept { return axis ? size.height : size.width; }
-
-}  // namespace
 
 ZoomStep::ZoomStep(ViewPort& viewPort, unsigned int axis, float endOffset, float endRange)
     : mViewPort(viewPort), mAxis(axis), mEndOffset(endOffset), mEndRange(endRange) {
   Point offset = viewPort.GetView().GetOffset();
   Size range = viewPort.GetView().GetViewRange();
-  mStartOffset = Along(offset, axis);
-  mStartRange = Along(range, axis);
+  mStartOffset = Detail::OnAxis(offset, axis);
+  mStartRange = Detail::OnAxis(range, axis);
 }
 
 void ZoomStep::operator()(float t) const {
@@ -25,8 +19,8 @@ void ZoomStep::operator()(float t) const {
   ViewPort::View& view = static_cast<ViewPort&>(port).GetView();
   Point offset = view.GetOffset();
   Size range = view.GetViewRange();
-  Along(offset, mAxis) = mStartOffset + (mEndOffset - mStartOffset) * t;
-  Along(range, mAxis) = mStartRange + (mEndRange - mStartRange) * t;
+  Detail::OnAxis(offset, mAxis) = mStartOffset + (mEndOffset - mStartOffset) * t;
+  Detail::OnAxis(range, mAxis) = mStartRange + (mEndRange - mStartRange) * t;
   view.SetView(offset, range);
 }
 

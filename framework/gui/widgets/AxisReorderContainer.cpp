@@ -49,8 +49,6 @@ const Address kClockAddress = Address::Of<FrameClock>(Key32());
 /// The share of the view range an edge auto-scroll step moves while an item is dragged.
 constexpr float kAutoScrollStep = 0.25f;
 
-float& Along(Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
-float Along(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
 float Leading(const Margin& margin, unsigned int axis) noexcept { return axis ? margin.top : margin.left; }
 float Trailing(const Margin& margin, unsigned int axis) noexcept { return axis ? margin.bottom : margin.right; }
 
@@ -78,7 +76,8 @@ List::AxisReorderContainer<Axis>::AxisReorderContainer(List& list, unsigned int 
   mHome.Reserve(list.OnGetSize());
   Core::Object::Internal::ForEachChild(list, [this, edge](Core::Object& child) {
     Core::Object::Internal::Refresh(child);
-    mHome.Append({Reference<GLX::Object>(static_cast<GLX::Object&>(child)), Along(child.GetPosition(), kAxis) - edge});
+    mHome.Append({Reference<GLX::Object>(static_cast<GLX::Object&>(child)),
+                  Detail::OnAxis(child.GetPosition(), kAxis) - edge});
   });
   mOrder.Reserve(mHome.GetSize());
   for (const Home& home : mHome) mOrder.Append({home.item.Get(), home.position});
@@ -115,7 +114,7 @@ List::AxisReorderContainer<Axis>::~AxisReorderContainer() {
 template <class Axis>
 void List::AxisReorderContainer<Axis>::OnMouseDrag(const Point&) {
   if (IsNull(*mList)) return;
-  const float coordinate = Along(GetMousePosition(static_cast<GLX::Object&>(*mList)), kAxis) - ContentEdge();
+  const float coordinate = Detail::OnAxis(GetMousePosition(static_cast<GLX::Object&>(*mList)), kAxis) - ContentEdge();
   const unsigned int granted = Ask(Candidate(coordinate));
   if (granted != mTarget) Reorder(granted);
 }
@@ -126,7 +125,7 @@ void List::AxisReorderContainer<Axis>::OnClock(float seconds) {
   const float edge = ContentEdge();
   for (const Slot& slot : mOrder) {
     Point at = slot.item->GetPosition();
-    float& along = Along(at, kAxis);
+    float& along = Detail::OnAxis(at, kAxis);
     const float d = along - edge - slot.position;
     const float step = std::floor(std::fabs(d) * r);
     const float next = std::floor(slot.position + (d < 0 ? -step : d > 0 ? step : 0.0f)) + edge;

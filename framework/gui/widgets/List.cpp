@@ -4,6 +4,9 @@
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/ViewPort.h"
+#include "framework/gui/library/ViewPortScrolling.h"
 #include "framework/gui/widgets/AxisReorderContainer.h"
 
 namespace Vantor::GLX {
@@ -60,7 +63,19 @@ void List::OnDeselect(unsigned int index) {
   if (Object* item = GetItem(index)) item->ClearState(kSelected);
 }
 
-void List::OnReveal(unsigned int) {}
+void List::OnReveal(unsigned int index) {
+  ViewPort& port = GetContainingViewPort(*this);
+  const Object* child = GetItem(index);
+  if (&port.GetContent() != this || !child) return;
+  const unsigned int axis = GetLayoutData().layout_flags & kFlowY;
+  ViewPort::View& view = port.GetView();
+  // The child's own length as margin keeps one more item in view beside it.
+  const float length = Detail::OnAxis(child->GetSize(), axis);
+  port.StartScroll(axis, Detail::CalculateReveal(Detail::OnAxis(view.GetMaxRange(), axis),
+                                                 Detail::OnAxis(view.GetOffset(), axis),
+                                                 Detail::OnAxis(view.GetViewRange(), axis),
+                                                 Detail::OnAxis(child->GetPosition(), axis), length, length));
+}
 
 void List::OnSetLayout(Vantor::Object&, LayoutFn& accommodate, LayoutFn& align) {
   if (mReorder) return;

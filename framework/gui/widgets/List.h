@@ -66,8 +66,8 @@ class List : public AbstractList {
   void OnGetSelection(Selection& out) override;
   void OnSelect(unsigned int index) override;
   void OnDeselect(unsigned int index) override;
-  /// Scrolling an item into view comes with the view port's reveal; until
-  /// then nothing scrolls.
+  /// When the list is its view port's content, scrolls the flow axis
+  /// smoothly until the item shows with one item's length to spare.
   void OnReveal(unsigned int index) override;
   /// The standard, pixel-rounded layout; none while a reorder runs, so the
   /// layout leaves the items where the reorder puts them.

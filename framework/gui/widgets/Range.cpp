@@ -63,8 +63,6 @@ const Detail::CStyle& CompiledStyle(const Object& object) noexcept { return *obj
 
 constexpr Key32 kBarStyle{"bar"};
 
-float OnAxis(const Point& point, unsigned int axis) noexcept { return axis ? point.y : point.x; }
-
 /// Layout bits 0 (the axis) and 1 (runs from the far end).
 unsigned int AxisBits(const Object& object) noexcept { return object.GetLayoutData().layout_flags & 3u; }
 
@@ -169,7 +167,7 @@ void Range::ForwardThumb(Transaction stage, unsigned int handle) {
     const float unit = 1 / mScale;
     Core::Object::Internal::Refresh(mThumb);
     length = unit * Detail::OnAxis(mThumb.GetLayoutData().measured_size, axis);
-    offset = OnAxis(mThumb.GetPosition(), axis) * unit;
+    offset = Detail::OnAxis(mThumb.GetPosition(), axis) * unit;
     if (bits & kFlowInvert) offset = (mTotal - length) - offset;
     offset = Snap(offset);
     SetRange(mTotal, offset, length);
@@ -198,13 +196,13 @@ Core::Return Range::OnMouseClick(unsigned char buttons) {
   const unsigned int bits = AxisBits(*this);
   const unsigned int axis = bits & kFlowY;
   const Point track = Detail::Align(Core::Object::GetSize(), GetMousePosition(*this), Private::kJumpOrigin[bits]);
-  const float target = std::clamp(OnAxis(track, axis) / mScale - 0.5f * mLength, 0.0f, mTotal - mLength);
+  const float target = std::clamp(Detail::OnAxis(track, axis) / mScale - 0.5f * mLength, 0.0f, mTotal - mLength);
   Data::Dynamic properties;
   Data::Detail::Setter<float>::Set(properties, kOffset, target);
   if (!Event::Emit(*this, kJumpID, std::move(properties))) return AbstractViewBar::OnMouseClick(buttons);
   SetMouseCursor(System::kMouseCursorNone);
   mThumb.SetMouseCursor(System::kMouseCursorNone);
-  st_ortholockpos = OnAxis(GetWindow().GetMousePosition(), 1 - axis);
+  st_ortholockpos = Detail::OnAxis(GetWindow().GetMousePosition(), 1 - axis);
   mJumpHeld = true;
   return Core::kMouseCaptureDrag;
 }
@@ -215,7 +213,7 @@ void Range::OnMouseRelease() {
   mJumpHeld = false;
   const unsigned int axis = AxisBits(*this) & kFlowY;
   Core::Window& window = GetWindow();
-  const float along = std::trunc(OnAxis(window.GetMousePosition(), axis));
+  const float along = std::trunc(Detail::OnAxis(window.GetMousePosition(), axis));
   const float across = std::trunc(st_ortholockpos);
   window.SetMousePosition(axis ? Point{across, along} : Point{along, across});
   SetMouseCursor(System::kMouseCursorArrow);

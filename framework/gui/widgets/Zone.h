@@ -57,6 +57,7 @@ class Zone : public Object {
 
   /// The cursor over the centre and over parts that do nothing.
   void SetMouseCursor(System::MouseCursor cursor) noexcept { mCursor = cursor; }
+  System::MouseCursor GetCentreCursor() const noexcept { return mCursor; }
   /// The part the last hit test found, 9 for none.
   unsigned char GetGrabbed() const noexcept { return mGrabbed; }
 

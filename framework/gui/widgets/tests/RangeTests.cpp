@@ -178,7 +178,7 @@ TEST_F(RangeTest, TheThumbTakesInputButDrawsNothing) {
   const Detail::CStyle::Block& mod = range->GetThumb().SearchMod(Key32()).GetBlock();
   EXPECT_EQ(mod.opacity, 0);
   EXPECT_EQ(mod.render, Detail::CStyle::kRenderFalse);
-  EXPECT_EQ(range->GetThumb().GetMouseCursor(), System::kMouseCursorPointer);
+  EXPECT_EQ(range->GetThumb().GetCentreCursor(), System::kMouseCursorPointer);
 }
 
 /// What the range passed on of one thumb step.
@@ -371,13 +371,13 @@ TEST_F(RangeClickTest, ATakenJumpHidesThePointerUntilTheReleasePutsItBackOnTheBa
   PointAt({100, 6.5f});
   ASSERT_EQ(range->OnMouseClick(0), Core::kMouseCaptureDrag);
   EXPECT_EQ(range->GetMouseCursor(), System::kMouseCursorNone);
-  EXPECT_EQ(range->GetThumb().GetMouseCursor(), System::kMouseCursorNone);
+  EXPECT_EQ(range->GetThumb().GetCentreCursor(), System::kMouseCursorNone);
   EXPECT_FLOAT_EQ(Range::st_ortholockpos, 6.5f);
   PointAt({130.7f, 40});
   range->OnMouseRelease();
   EXPECT_EQ(range->GetWindow().GetMousePosition(), (Point{130, 6})) << "truncated, across back on the bar";
   EXPECT_EQ(range->GetMouseCursor(), System::kMouseCursorArrow);
-  EXPECT_EQ(range->GetThumb().GetMouseCursor(), System::kMouseCursorPointer);
+  EXPECT_EQ(range->GetThumb().GetCentreCursor(), System::kMouseCursorPointer);
 }
 
 TEST_F(RangeClickTest, AYBarHoldsThePointersX) {
