@@ -174,6 +174,18 @@ TEST_F(DialogTest, HidingADetachedOverlayOnlyGivesTheHostTheFocus) {
   EXPECT_FALSE(dialog->IsVisible());
 }
 
+TEST_F(DialogTest, AFocusNotificationBringsTheObjectHoldingTheFocusToTheFront) {
+  ShowAndTick();
+  Object& sibling = *new (Heap{}) Object();
+  sibling.SetParent(*host);
+  ASSERT_EQ(host->GetFirst(), &sibling);
+  Core::desktop->SetFocus(dialog->GetFooter());
+  Dialog::OnFocusNotification(sibling);
+  EXPECT_EQ(host->GetFirst(), &sibling) << "the focus is not in the sibling";
+  Dialog::OnFocusNotification(*dialog);
+  EXPECT_EQ(host->GetFirst(), dialog.Get());
+}
+
 TEST_F(DialogTest, TheStylesChildrenStyleThePartsAndAMissingOneIsTheNullStyle) {
   Reference<Style> style = Testing::MakeStyle();
   Style* children[2] = {};
