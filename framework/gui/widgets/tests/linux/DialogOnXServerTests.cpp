@@ -1,8 +1,11 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/WeakReference.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Dialog.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
+#include "framework/gui/widgets/tests/TransactionLog.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <cstdio>
@@ -101,6 +104,52 @@ TEST_F(DialogOnXServerTest, LettingTheDialogGoTakesItsWindowAndThenThePlatformWi
   dialog = nullptr;
   EXPECT_EQ(window.Get(), Vantor::Detail::NullInstance<Core::Window>::instance);
   EXPECT_EQ(platform.Get(), Vantor::Detail::NullInstance<System::Window>::instance);
+}
+
+/// A 120 x 80 overlay dialog with a header 24 high, over a host laid out by
+/// the standard layout over the whole 300 x 200 window; the host logs the transactions.
+class OverlayDialogOnXServerTest : public Testing::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    GuiWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    owner = new (Vantor::Heap{}) Testing::Holder();
+    Show(*owner);
+    host = new (Vantor::Heap{}) Object();
+    host->SetParent(*owner);
+    host->SetRect({0, 0, 300, 200});
+    dialog = new (Vantor::Heap{}) Dialog(*host, L"Find");
+    dialog->SetSize({120, 80});
+    SetBounds(dialog->GetHeader(), Key32("test"), {0, 24}, kLarge);
+    Testing::LogTransactions(*host, log);
+  }
+  void TearDown() override {
+    dialog = nullptr;
+    host = nullptr;
+    owner = nullptr;
+    GuiWindowTest::TearDown();
+  }
+
+  Reference<Object, false> owner;
+  Reference<Object, false> host;
+  Reference<Dialog, false> dialog;
+  std::string log;
+};
+
+TEST_F(OverlayDialogOnXServerTest, DraggingTheTitleMovesTheDialog) {
+  dialog->Show();
+  ASSERT_TRUE(RunUntil([&] { return dialog->GetPosition() == Point{90, 60}; })) << "placed at the centre";
+  const std::string id = std::to_string(GetXWindow(*mPlatform));
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "150", "75"}));
+  ASSERT_TRUE(RunUntil([&] { return &Core::desktop->GetMouseOver() == dialog.Get(); }))
+      << "the header lets the pointer through";
+  ASSERT_TRUE(XDoTool({"mousedown", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return log.starts_with("0:4 "); })) << log;
+  ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "-30", "20"}));
+  ASSERT_TRUE(RunUntil([&] { return dialog->GetPosition() == Point{60, 80}; }));
+  ASSERT_TRUE(XDoTool({"mouseup", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return log.ends_with("2:4 "); })) << log;
+  EXPECT_TRUE(log.starts_with("0:4 1:4 ")) << log;
 }
 
 }  // namespace
