@@ -183,6 +183,14 @@ TEST_F(DragEditTest, TypedTextIsCommittedAsOneTransaction) {
   }
 }
 
+TEST_F(DragEditTest, APointCanBeTyped) {
+  // Keys without a code of their own, like ".", were left untaken, so the platform never sent their character.
+  Type(L"");
+  Event msg(MsgID::kKeyDown);
+  Setter<System::KeyCode>::Set(msg, Property::kKeycode, System::kKeyNone);
+  EXPECT_EQ(&edit->Emit(msg), edit.Get());
+}
+
 TEST_F(DragEditTest, LettersOnlyGiveZeroWhenTheRangeHoldsIt) {
   edit->SetRange(-5, 5, 0);
   Type(L"x");
