@@ -47,11 +47,10 @@ Array<wchar_t> DragEdit::Private::Value2Text(float value) {
 
 float DragEdit::Private::Text2Value(const Array<wchar_t>& text) { return ToFloat(ToCString(text)); }
 
-const DragEdit::Private::Value2TextFn DragEdit::Private::kValue2Text[] = {
-    &Value2Text<0>, &Value2Text<1>, &Value2Text<2>, &Value2Text<3>};
+const DragEdit::Private::Value2TextFn DragEdit::Private::kValue2Text[] = {&Value2Text<0>, &Value2Text<1>,
+                                                                          &Value2Text<2>, &Value2Text<3>};
 
-DragEdit::DragEdit()
-    : Poti(Key32()), mToText(Private::kValue2Text[0]), mToValue(&Private::Text2Value) {
+DragEdit::DragEdit() : Poti(Key32()), mToText(Private::kValue2Text[0]), mToValue(&Private::Text2Value) {
   mText.SetClip(Text::kClipNone);
   Setter<Text>::Set(*this, Key32(), mText);
   Update();

@@ -10,6 +10,7 @@
 #include "framework/gui/library/TransactionState.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/TextEditBehaviour.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/gui/widgets/tests/TransactionLog.h"
@@ -58,8 +59,9 @@ class DragEditTest : public Testing::HeldLibraryTest {
     HeldLibraryTest::TearDown();
   }
 
+  /// The text after the update pass, which runs only where marked.
   std::string Shown() {
-    edit->OnUpdate();
+    Core::Object::Internal::Visit(*edit);
     return Narrow(edit->GetText().GetValue());
   }
   /// Focus, a double click, then the characters.
@@ -114,11 +116,10 @@ TEST_F(DragEditTest, ThePrecisionConvertersRoundTiesToEven) {
     float value;
     const char* text;
   } const cases[] = {
-      {1, 2.25f, "2.2"},  // 22.5 rounds to the even 22
-      {1, 2.35f, "2.4"},  // the float 2.35 times 10 is 23.5, to 24
+      {1, 2.25f, "2.2"},      // 22.5 rounds to the even 22
+      {1, 2.35f, "2.4"},      // the float 2.35 times 10 is 23.5, to 24
       {3, 0.0015f, "0.001"},  // just under 1000 makes it 1.4999999, to 1
-      {7, 0.0015f, "0.001"},  {0, 2.5f, "2"},     {0, 3.5f, "4"},       {2, -1.234f, "-1.23"},
-      {2, 7, "7.00"},
+      {7, 0.0015f, "0.001"}, {0, 2.5f, "2"}, {0, 3.5f, "4"}, {2, -1.234f, "-1.23"}, {2, 7, "7.00"},
   };
   edit->SetRange(-10, 10, 0);
   for (const Case& test : cases) {
@@ -214,7 +215,7 @@ TEST_F(DragEditTest, OwnConvertersShowAndReadTheText) {
         text.Append(WStringView(L" Hz"));
         return text;
       },
-                         [](const Array<wchar_t>&) { return 440.0f; });
+      [](const Array<wchar_t>&) { return 440.0f; });
   EXPECT_EQ(Shown(), "5 Hz");
   Type(L"anything");
   Press(System::kKeyReturn);
