@@ -27,8 +27,8 @@ struct Scaling {
   float down;
 };
 
-// Just below 1000 for three decimals: 0.0015 then shows as 0.001, as it would
-// with exact decimal arithmetic, instead of float noise rounding it up.
+// Just below 1000 for three decimals, so a float a hair above a half
+// thousandth still rounds down: 0.0015 shows as 0.001.
 constexpr Scaling kScales[] = {{1, 1}, {10, 0.1f}, {100, 0.01f}, {std::bit_cast<float>(0x4479FFFFu), 0.001f}};
 
 Detail::AbstractBehaviour* TypingOf(Object& object) {

@@ -192,6 +192,16 @@ TEST_F(DragEditTest, APointCanBeTyped) {
   EXPECT_EQ(&edit->Emit(msg), edit.Get());
 }
 
+TEST_F(DragEditTest, AFieldDestroyedWhileTypingReleasesTheEditorBeforeItsText) {
+  // The editor and its state hold the field's own text, which used to die before them.
+  Type(L"12");
+  ASSERT_TRUE(Typing());
+  Core::desktop->ResetFocus();
+  edit->Detach();
+  edit = nullptr;
+  EXPECT_EQ(log, "");
+}
+
 TEST_F(DragEditTest, LettersOnlyGiveZeroWhenTheRangeHoldsIt) {
   edit->SetRange(-5, 5, 0);
   Type(L"x");
