@@ -77,8 +77,8 @@ bool TextEditBehaviour::OnMessage(GLX::Object&, Msg& msg) {
     Insert(character);
     return true;
   }
-  const System::KeyCode key = IsKey(msg, MsgID::kKeyDown);
-  return key != System::kKeyNone && OnKey(key);
+  // Keys without a code of their own (".", ",") still type: taken, their character follows.
+  return id == MsgID::kKeyDown && OnKey(IsKey(msg, MsgID::kKeyDown));
 }
 
 bool TextEditBehaviour::OnKey(unsigned int key) {
