@@ -6,17 +6,11 @@
 // step: the text adds the standard allocator's calls of a new string.
 
 #include "framework/gui/library/MsgType.h"
-#include "framework/gui/library/tests/HeadlessLibrary.h"
+#include "framework/gui/widgets/benchmarks/DragSteps.h"
 #include "framework/gui/widgets/DragEdit.h"
-#include "framework/testing/AudioThreadCounter.h"
-#include "framework/testing/TickShare.h"
-
-#include <benchmark/benchmark.h>
 
 namespace Vantor::GLX {
 namespace {
-
-constexpr int kWatchedSteps = 100;
 
 /// A pressed drag edit in [0, 100] under an owner that takes its transactions.
 class Scene {
@@ -45,18 +39,7 @@ class Scene {
   bool up = false;
 };
 
-void DragAndTextStep(benchmark::State& state) {
-  Testing::HeadlessLibrary headless;
-  Scene scene;
-  for (auto _ : state) scene.Step();
-  if (scene.heard < static_cast<long>(state.iterations())) state.SkipWithError("a step reported no change");
-  Vantor::Testing::SetTickShare(state);
-  Vantor::Testing::AudioThreadCounter counter;
-  for (int i = 0; i < kWatchedSteps; ++i) scene.Step();
-  counter.Stop();
-  state.counters["heap_calls_per_step"] = counter.GetHeapCalls() / static_cast<double>(kWatchedSteps);
-  state.counters["framework_calls_per_step"] = counter.GetFrameworkCalls() / static_cast<double>(kWatchedSteps);
-}
+void DragAndTextStep(benchmark::State& state) { Benchmarks::MeasureDragSteps<Scene>(state); }
 BENCHMARK(DragAndTextStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
