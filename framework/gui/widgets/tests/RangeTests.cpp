@@ -393,11 +393,13 @@ TEST_F(RangeClickTest, AYBarHoldsThePointersX) {
 TEST_F(RangeClickTest, AnUntakenJumpOrARightClickIsAnOrdinaryPress) {
   Layout(kUnitX);
   std::string log;
-  for (const auto& [id, word] : {std::pair{MsgID::kMouseDown, "down "}, std::pair{MsgID::kMouseUp, "up "}})
-    range->SetHandler(id, [&log, word](Object&, Msg&) {
+  for (const auto& entry : {std::pair{MsgID::kMouseDown, "down "}, std::pair{MsgID::kMouseUp, "up "}}) {
+    const char* const word = entry.second;
+    range->SetHandler(entry.first, [&log, word](Object&, Msg&) {
       log += word;
       return true;
     });
+  }
   HearJumps(false);
   for (const unsigned char buttons : {0, 1}) {
     log.clear();
