@@ -4,6 +4,7 @@
 #include "framework/system/linux/Connection.h"
 #include "framework/system/linux/View.h"
 #include "framework/system/tests/AppFixture.h"
+#include "framework/system/tests/HangWatch.h"
 #include "framework/system/tests/PrivateServer.h"
 
 // The tests play the other programs (a plug-in host, a drag peer, the user's
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +191,8 @@ class WindowTest : public AppTest {
     if (done()) return true;
     Until until{done, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), this};
     Reference<Common::Callback, false> listener(CreateListener(kNotifyTick, &until, Until::Check));
+    // Ends the wait on time also when no tick comes.
+    const Deadline deadline(*mApp, milliseconds);
     mApp->Run();
     return done();
   }
@@ -263,6 +267,35 @@ class WindowTest : public AppTest {
     }
   };
 
+  /// A timer of its own that quits the main loop once, after a time.
+  class Deadline {
+   public:
+    Deadline(App& app, int milliseconds) : mApp(app), mFD(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+      if (mFD < 0) return;
+      itimerspec when{};
+      when.it_value.tv_sec = milliseconds / 1000;
+      when.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L + 1;
+      timerfd_settime(mFD, 0, &when, nullptr);
+      mApp.AddWatch(mFD, this, OnExpired);
+    }
+    ~Deadline() {
+      if (mFD < 0) return;
+      mApp.RemoveWatch(mFD);
+      close(mFD);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+   private:
+    static void OnExpired(void* user) {
+      auto& deadline = *static_cast<Deadline*>(user);
+      deadline.mApp.RemoveWatch(deadline.mFD);
+      deadline.mApp.Quit();
+    }
+    App& mApp;
+    int mFD;
+  };
+
   static void OnPeerReadable(void* user) {
     auto& test = *static_cast<WindowTest*>(user);
     while (XPending(test.mPeer)) {
@@ -295,6 +328,8 @@ class WindowTest : public AppTest {
 
   int mTurn = -1;
   std::unique_ptr<PrivateServer> mServer;
+  // Below the test runner's limit of 120 s.
+  HangWatch mHangWatch{std::chrono::seconds(100)};
 };
 
 }  // namespace Vantor::System::Linux
