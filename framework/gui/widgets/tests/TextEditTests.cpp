@@ -202,6 +202,7 @@ TEST_F(TextFieldTest, TheFieldIsAPlainViewPortWhoseContentCarriesTheBehaviour) {
     EXPECT_TRUE(field->IsA<ViewPort>());
     EXPECT_FALSE(field->IsZoomable());
     EXPECT_EQ(&content.GetParent(), &field->GetBody());
+    EXPECT_EQ(&GetContainingViewPort(content), field.Get());
     EXPECT_EQ(Setter<ViewPort::View>::Get(content, Key32()), &field->GetView());
     EXPECT_EQ(content.GetLayoutData().layout_flags & 0x0Fu, multiLine ? 1u : 0u) << "the flow bits";
     EXPECT_EQ(Setter<Detail::AbstractBehaviour>::Get(content, kTextEditKey), &field->GetBehaviour());
