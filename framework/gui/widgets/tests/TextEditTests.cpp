@@ -51,6 +51,12 @@ std::string MaskOf(GLX::Object& object) {
 
 Reference<TextEdit> MakeField(bool multiLine) { return Reference<TextEdit>(new (Heap{}) TextEdit(multiLine)); }
 Reference<GLX::Object> MakeObject() { return Reference<GLX::Object>(new (Heap{}) GLX::Object()); }
+/// A new "content" child of parent, which holds it.
+Style& AddContentStyle(Style& parent) {
+  Reference<Vantor::Object> child(*new (Heap{}) Style(1.0f, Key32("content")));
+  parent.OnStoreObject(Address::Of<Style>(Key32("content")), child);
+  return static_cast<Style&>(*child);
+}
 
 /// One edge case: what it does, told as the line the table expects.
 struct EdgeCase {
@@ -140,11 +146,10 @@ const EdgeCase kEdgeCases[] = {
      [] {
        Reference<TextEdit> field = MakeField(false);
        Reference<Style> with = MakeStyle();
-       Reference<Vantor::Object> child(*new (Heap{}) Style(1.0f, Key32("content")));
-       with->OnStoreObject(Address::Of<Style>(Key32("content")), child);
+       const Style& child = AddContentStyle(*with);
        Reference<Style> without = MakeStyle();
        field->SetStyle(*with);
-       const bool styled = &field->GetContent().GetBaseStyle() == child.Get();
+       const bool styled = &field->GetContent().GetBaseStyle() == &child;
        field->SetStyle(*without);
        const bool null = &field->GetContent().GetBaseStyle() == Vantor::Detail::NullInstance<Style>::instance;
        return std::string("child ") + (styled ? "given" : "missed") + ", then " + (null ? "null" : "kept");
@@ -170,9 +175,7 @@ class TextFieldTest : public HeldLibraryTest {
   /// each character 6 wide, each line 14 high.
   Reference<Style> GridStyle() {
     Reference<Style> style = MakeStyle();
-    Reference<Vantor::Object> child(*new (Heap{}) Style(1.0f, Key32("content")));
-    style->OnStoreObject(Address::Of<Style>(Key32("content")), child);
-    Style& content = static_cast<Style&>(*child);
+    Style& content = AddContentStyle(*style);
     PutFont(content, "Grid", *new (Heap{}) GridFont(11, 3));
     PutLayers(content, "fg", {"TextEdit(font: Grid; text-align: top-left)"});
     return style;
