@@ -223,6 +223,18 @@ TEST_F(TextFieldTest, FocusingTheFieldFocusesAndActivatesItsContent) {
   EXPECT_EQ(StateOf(field->GetContent()).selectionLength, 3u) << "a single line starts all selected";
 }
 
+TEST_F(TextFieldTest, TheFieldsStyleStylesItsContentAlone) {
+  Reference<TextEdit> field = MakeField(false);
+  Reference<Style> style = MakeStyle();
+  const Style& content = AddContentStyle(*style);
+  Reference<Vantor::Object> body(*new (Heap{}) Style(1.0f, Key32("body")));
+  style->OnStoreObject(Address::Of<Style>(Key32("body")), body);
+  field->SetStyle(*style);
+  EXPECT_EQ(&field->GetContent().GetBaseStyle(), &content);
+  EXPECT_EQ(&field->GetBody().GetBaseStyle(), Vantor::Detail::NullInstance<Style>::instance) << "the body is left as it was";
+  EXPECT_EQ(field->GetBody().ClipEnabled(), std::make_pair(true, true));
+}
+
 // The field used to keep a pointer to its first behaviour, which the second
 // one, taking its key, freed.
 TEST_F(TextFieldTest, ASecondBehaviourOnTheContentIsTheOneTheFieldAnswers) {
