@@ -153,11 +153,14 @@ TEST_F(VectorTest, AfterClearThePopulateCallbackGetsCountZeroAndTheCreateCallbac
   List().Clear();
   Layout();
   EXPECT_TRUE(created.empty());
-  EXPECT_TRUE(Children(List()).empty());
+  EXPECT_TRUE(Children(List()).empty()) << "the old window went";
   std::vector<std::pair<int, int>> populated;
   List().SetPopulateCallback([&populated](int first, int count, Object**) { populated.emplace_back(first, count); });
+  List().SetNumItem(5);
   Layout();
-  EXPECT_EQ(populated, (std::vector<std::pair<int, int>>{{0, 0}}));
+  List().Clear();
+  Layout();
+  EXPECT_EQ(populated, (std::vector<std::pair<int, int>>{{0, 5}, {0, 0}}));
 }
 
 TEST_F(VectorTest, APopulateCallbackFillsTheWholeWindowAtOnceWithObjectsItMayKeep) {
@@ -323,7 +326,7 @@ TEST_F(VectorTest, TheSelectionShowsOnTheObjectsAsTheyComeAndGo) {
   ScrollTo(40);
   std::vector<Object*> children = Children(List());
   for (unsigned int i = 0; i < children.size(); ++i)
-    EXPECT_EQ(children[i]->CheckState(kSelected), i + 2 == 13) << i + 2;
+    EXPECT_EQ(children[i]->CheckState(kSelected), i + 2 == 2 || i + 2 == 13) << i + 2;
   List().Deselect(13);
   EXPECT_FALSE(children[11]->CheckState(kSelected));
   EXPECT_EQ(Selected(), (std::vector<unsigned int>{2}));
