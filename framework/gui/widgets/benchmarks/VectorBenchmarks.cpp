@@ -3,9 +3,10 @@
 // scroller, and the list drops its window and has the callback make the new
 // one. "tick_share" is the share of the 25 ms main-thread tick a frame takes;
 // "made_per_frame" the most objects one of 1,000 counted frames made;
-// "heap_calls" the heap calls of those frames (each made object and its
-// state are heap blocks); "heap_growth" the bytes in use after them less
-// those before: the dropped objects are freed.
+// "framework_calls" the allocations and frees of those frames on the
+// standard allocator (each made object is one, and so is its end);
+// "heap_calls" the C heap calls the counter sees besides; "heap_growth" the
+// bytes in use after them less those before: the dropped objects are freed.
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Style.h"
@@ -65,6 +66,7 @@ void ScrollAMillionItemsOneItemAFrame(benchmark::State& state) {
   }
   counter.Stop();
   state.counters["made_per_frame"] = mostMade;
+  state.counters["framework_calls"] = counter.GetFrameworkCalls();
   state.counters["heap_calls"] = counter.GetHeapCalls();
   state.counters["heap_growth"] = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
 }

@@ -5,6 +5,8 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ScrollTo.h"
 #include "framework/gui/library/ViewPort.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/RecordingView.h"
 #include "framework/gui/library/tests/StyleValues.h"
@@ -219,6 +221,20 @@ TEST_F(VectorTest, TheItemSizeIsTheFirstValueOfItemSizeAndTwentyWhenThatIsNotAbo
     Core::Object::Internal::Refresh(*list);
     EXPECT_EQ(list->GetItemSize(), expected) << (values.empty() ? -1 : values.front());
   }
+}
+
+TEST_F(VectorTest, ASheetsItemSizeGivesTheLengthOfTheItems) {
+  static constexpr char kSheet[] = "Rows: { item-size: 32, 8; };\nBroken: { item-size: -4; };\n";
+  const Reference<StyleSheet> sheet =
+      Testing::HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1}, L"list.txt");
+  ASSERT_NE(sheet->FindChild(Key32("Rows")), nullptr);
+  List().SetStyle(*sheet->FindChild(Key32("Rows")));
+  Layout();
+  EXPECT_EQ(List().GetItemSize(), 32);
+  EXPECT_EQ(List().GetLayoutData().measured_size.height, kMillion * 32.0f);
+  List().SetStyle(*sheet->FindChild(Key32("Broken")));
+  Layout();
+  EXPECT_EQ(List().GetItemSize(), 20);
 }
 
 TEST_F(VectorTest, AZeroItemSizeLaysOutItemsTwentyLongInAView) {
