@@ -144,7 +144,9 @@ void Vector::Clear() {
 }
 
 unsigned int Vector::OnGetIndex(Object& child) {
-  if (!child.GetList()) return kNoItem;
+  // After a reset the children still shown belong to the old count and
+  // window until the next layout: none of them stands for an index now.
+  if (!child.GetList() || mCachedCount < 0) return kNoItem;
   unsigned int position = 0;
   for (const Core::Object* older = child.GetNext(); older; older = older->GetNext()) ++position;
   return static_cast<unsigned int>(mCachedFirst) + position;

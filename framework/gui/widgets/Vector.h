@@ -65,6 +65,7 @@ class Vector : public AbstractList {
   int GetCachedCount() const noexcept { return mCachedCount; }
 
   unsigned int OnGetSize() override { return mItemCount; }
+  /// None while the window waits to be made again.
   unsigned int OnGetIndex(Object& child) override;
   bool OnIsSelected(unsigned int index) override;
   void OnGetSelection(Selection& out) override;

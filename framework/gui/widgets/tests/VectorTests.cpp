@@ -334,6 +334,24 @@ TEST_F(VectorTest, AListFlowingAlongXLaysItsItemsOutSideBySide) {
   EXPECT_EQ(RectOf(*children[0]), (Rect{20, 0, 20, 50}));
 }
 
+// A reset leaves the old objects shown until the next layout; a press on
+// one used to select the index its place gives from 0, not the one it shows.
+TEST_F(VectorTest, APressOnAnObjectLeftFromBeforeAResetSelectsNothing) {
+  ScrollTo(100 * 20.0f);
+  List().Rebuild();
+  Object& stale = *Children(List())[3];
+  EXPECT_EQ(List().OnGetIndex(stale), 0xFFFFFFFFu);
+  stale.OnMouseClick(0);
+  stale.OnMouseRelease();
+  EXPECT_TRUE(Selected().empty());
+  Layout();
+  Object& fresh = *Children(List())[3];
+  EXPECT_EQ(List().OnGetIndex(fresh), 103u);
+  fresh.OnMouseClick(0);
+  fresh.OnMouseRelease();
+  EXPECT_EQ(Selected(), (std::vector<unsigned int>{103}));
+}
+
 TEST_F(VectorTest, TheSelectionShowsOnTheObjectsAsTheyComeAndGo) {
   List().SetSelectionMode(AbstractList::kToggle);
   ASSERT_TRUE(List().Select(2));
