@@ -100,9 +100,11 @@ Vector::CreateCallback Vector::kDefaultVectorCallback{&MakePlainItem};
 
 Vector::CStyle::CStyle(Style& style) : itemSize(kDefaultItemSize) {
   const auto* values = Setter<Array<float>>::Find(style, Setter<Array<float>>::AddressOf(kItemSizeKey));
-  // A length of 0 or less would divide the view by nothing.
-  if (values && !values->GetValue().Empty() && values->GetValue().GetFirst() > 0)
-    itemSize = values->GetValue().GetFirst();
+  if (!values || values->GetValue().Empty()) return;
+  const float first = values->GetValue().GetFirst();
+  // A length of 0 or less would divide the view by nothing, an endless one
+  // place the items at no number.
+  if (first > 0 && std::isfinite(first)) itemSize = first;
 }
 
 Vector::Vector()

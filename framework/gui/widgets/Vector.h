@@ -101,8 +101,8 @@ class Vector : public AbstractList {
 };
 
 /// The list's reading of its style: the length of every item, the first
-/// value of "item-size", or kDefaultItemSize when there is none or it is
-/// not above 0. Kept in the style under (this type, "CStyle").
+/// value of "item-size", or kDefaultItemSize when there is none or it is no
+/// finite length above 0. Kept in the style under (this type, "CStyle").
 class Vector::CStyle final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(CStyle, Vantor::Object, "GLX::Vector::CStyle")
  public:

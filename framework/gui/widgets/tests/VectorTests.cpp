@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,7 +209,7 @@ TEST_F(VectorTest, AnEntryLeftEmptyOrHoldingTheNullObjectGetsAPlainStandIn) {
 TEST_F(VectorTest, TheItemSizeIsTheFirstValueOfItemSizeAndTwentyWhenThatIsNotAboveZero) {
   // 0 and below used to reach the division of the view by the item size.
   const std::pair<std::vector<float>, float> cases[] = {
-      {{}, 20}, {{35, 5}, 35}, {{0}, 20}, {{-5}, 20}, {{0.5f}, 0.5f}};
+      {{}, 20}, {{35, 5}, 35}, {{0}, 20}, {{-5}, 20}, {{0.5f}, 0.5f}, {{INFINITY}, 20}, {{NAN}, 20}};
   for (const auto& [values, expected] : cases) {
     Reference<Style> given = Testing::MakeStyle();
     if (!values.empty()) {
