@@ -135,6 +135,13 @@ TEST_F(VectorTest, ScrollingWithinAnItemMovesTheObjectsAndAcrossOneMakesTheWindo
   EXPECT_EQ(RectOf(*Children(List()).front()), (Rect{0, 20, 300, 20}));
 }
 
+TEST_F(VectorTest, ScrollingOnItemByItemKeepsTwelveObjectsAlive) {
+  const unsigned int living = Object::st_tokens.GetCount();
+  for (unsigned int item = 1; item <= 50; ++item) ScrollTo(item * 20.0f);
+  EXPECT_EQ(created.size(), 50u * 12u);
+  EXPECT_EQ(Object::st_tokens.GetCount(), living) << "each dropped window was freed";
+}
+
 TEST_F(VectorTest, TheLastWindowHoldsOnlyTheItemsThereAre) {
   ScrollTo(kMillion * 20.0f);
   EXPECT_EQ(ShownIndices(), Span(kMillion - 10, 10));
