@@ -388,6 +388,29 @@ TEST_F(VectorTest, AnItemSelectedOutOfViewKeepsTheFocusOnTheListAndShowsSelected
   Core::desktop->SetFocus(Null());
 }
 
+TEST_F(VectorTest, ASelectionPullsAFocusHeldAroundTheListOntoTheListAndLeavesOneElsewhere) {
+  Reference<Holder> elsewhere(new (Vantor::Heap{}) Holder());
+  struct Case {
+    const char* name;
+    Core::Object* focus;
+    unsigned int index;
+    Core::Object* expected;
+  };
+  const Case cases[] = {
+      {"the scroller, an item in view", scroller.Get(), 3, &List()},
+      {"the scroller, an item out of view", scroller.Get(), 300, &List()},
+      {"elsewhere, an item in view", elsewhere.Get(), 3, elsewhere.Get()},
+      {"elsewhere, an item out of view", elsewhere.Get(), 300, elsewhere.Get()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core::desktop->SetFocus(*c.focus);
+    ASSERT_TRUE(List().Select(c.index));
+    EXPECT_EQ(&Core::desktop->GetFocus(), c.expected);
+  }
+  Core::desktop->SetFocus(Null());
+}
+
 TEST_F(VectorTest, AFocusAnItemTakesIsHandedToTheList) {
   Object& item = *Children(List())[3];
   Core::desktop->SetFocus(item);
