@@ -271,7 +271,10 @@ void Vector::Private::Align(Core::Object& node, Vantor::Object& layoutData) {
   vector.Core::Object::Clear();
   vector.mItems.SetSize(static_cast<unsigned int>(n));
   vector.mItems.Wipe();
-  if (Obtain<kPopulate>(vector, first, n)) Attach<Axis>(vector, style, first, n);
+  if (Obtain<kPopulate>(vector, first, n))
+    Attach<Axis>(vector, style, first, n);
+  else
+    vector.ResetCache();  // the entries stay empty: the next layout makes them
 }
 
 template <bool kPopulate>
