@@ -6,6 +6,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/LayoutData.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/render/ValueParsers.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Renderer.h"
