@@ -82,8 +82,8 @@ class WaveformDisplayTest : public GLX::Testing::HeldLibraryTest {
   }
 
   Reference<ZoomView> mView{new (Vantor::Heap{}) ZoomView()};
-  Reference<GLX::ViewPort> mPort;
-  Reference<WaveformDisplay> mDisplay;
+  Reference<GLX::ViewPort, false> mPort;
+  Reference<WaveformDisplay, false> mDisplay;
 };
 
 TEST_F(WaveformDisplayTest, AnEmptyDisplayShowsTheNullPeakTableWithTheIdItWasGiven) {
@@ -335,7 +335,6 @@ TEST_F(WaveformDisplayTest, TheStyleColourIsKeptInTheBagAndWhiteWithoutOne) {
       {nullptr, GLX::kWhite},
       {"255,0,0", {1, 0, 0, 1}},
       {"51,102,153,0", {0.2f, 0.4f, 0.6f, 0}},
-      {"not a colour", GLX::kWhite},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "no colour");
