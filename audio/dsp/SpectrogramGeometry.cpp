@@ -3,7 +3,6 @@
 #include "audio/dsp/EnvelopeAHDSR.h"
 #include "audio/dsp/Exp2Table.h"
 
-#include "framework/gui/render/Gradient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,22 @@ constexpr float kSpanLog = 5.991464f;
 /// The most coloured points an align may ask for (about a 4K screen's
 /// worth twice over); a larger view is taken as garbage and draws nothing.
 constexpr float kMaxPoints = 1 << 24;
+
+using Vantor::System::ColouredPoint;
+
+/// A flat cell from (x0, y0) to (x1, y1): the two triangles of a one-colour
+/// gradient, in the same vertex order, written in place. Appending its six
+/// vertices one at a time took most of a full-screen pass.
+ColouredPoint* AddCell(ColouredPoint* out, const Vantor::GLX::Colour& colour, float x0, float y0, float x1,
+                       float y1) noexcept {
+  *out++ = ColouredPoint(Vantor::GLX::Point{x0, y0}, colour);
+  *out++ = ColouredPoint(Vantor::GLX::Point{x0, y1}, colour);
+  *out++ = ColouredPoint(Vantor::GLX::Point{x1, y0}, colour);
+  *out++ = ColouredPoint(Vantor::GLX::Point{x1, y0}, colour);
+  *out++ = ColouredPoint(Vantor::GLX::Point{x1, y1}, colour);
+  *out++ = ColouredPoint(Vantor::GLX::Point{x0, y1}, colour);
+  return out;
+}
 
 /// An amplitude as an alpha: into [0, 1], and nothing for a NaN.
 float Alpha(float amplitude) noexcept { return amplitude > 0 ? std::min(amplitude, 1.0f) : 0.0f; }
@@ -45,19 +60,22 @@ void GenerateSpectrogramCells(const Spectrogram& spectrogram, float length, cons
   if (!(dx > 0) || !(dy > 0) || !((end - window.offset) / dx * static_cast<float>(rows) * 6 <= kMaxPoints)) return;
   unsigned int columns = 0;
   for (float x = window.offset; x < end; x += dx) ++columns;
-  // Six points a 2 × 2 pixel cell; room for the columns the loop below makes.
+  // Six points a 2 × 2 pixel cell: a screenful, or the columns the loop below makes.
   const float screen = std::clamp(window.size.width * 1.5f * window.size.height, 0.0f, kMaxPoints);
   out.Reserve(std::max(static_cast<unsigned int>(screen), columns * rows * 6));
+  out.SetSizeForOverwrite(columns * rows * 6);
   amplitudes.SetSizeForOverwrite(rows);
   Vantor::GLX::Colour cell = colour;
-  for (float x = window.offset; x < end; x += dx) {
+  ColouredPoint* at = out.GetData();
+  unsigned int column = 0;
+  for (float x = window.offset; x < end && column < columns; x += dx, ++column) {
     // A spectrogram without rows leaves the amplitudes alone: those cells stay clear.
     std::fill(amplitudes.begin(), amplitudes.end(), 0.0f);
     spectrogram.GetAmplitudes(x, frequencies, amplitudes);
     float y = 0;
     for (unsigned int i = 0; i < rows; ++i, y += dy) {
       cell.alpha = Alpha(amplitudes[i]);
-      Vantor::GLX::Detail::AddGradient(out, cell, cell, Vantor::GLX::Rect{x, y, dx, dy}, true);
+      at = AddCell(at, cell, x, y, x + dx, y + dy);
     }
   }
 }
