@@ -251,6 +251,31 @@ TEST_F(WaveformDisplayTest, TheNaturalSizeIsTheLengthByTwoOrByOneForASpectrogram
   EXPECT_EQ(mDisplay->GetLayoutData().measured_size, (Size{1, 2}));
 }
 
+// Clearing only realigned: the layout functions chosen for a spectrogram then read the null peak table as a
+// spectrogram (a crash), and after a waveform the display kept the old length as its natural width.
+TEST_F(WaveformDisplayTest, ClearingASpectrogramDrawsTheNullPeakTableAsABand) {
+  Reference<ScriptedSpectrogram> spectrogram(new (Vantor::Heap{}) ScriptedSpectrogram());
+  mDisplay->SetContent(*spectrogram);
+  mView->Show(0, 1000, {100, 40}, 1);
+  Align({100, 40});
+  ASSERT_NE(DrawnCells(), nullptr);
+  mDisplay->ClearContent();
+  Align({100, 40});
+  EXPECT_EQ(DrawnCells(), nullptr);
+  EXPECT_EQ(Drawn().kind, Vantor::System::kPrimitiveTriangles);
+}
+
+TEST_F(WaveformDisplayTest, ClearingAWaveformMeasuresTheDisplayAgain) {
+  Reference<FixedWaveform> waveform(new (Vantor::Heap{}) FixedWaveform(44100, Frames(3000, Silence), {}));
+  mDisplay->SetContent(*waveform, 0);
+  mView->Show(0, 3000, {300, 100});
+  Align({300, 100});
+  ASSERT_EQ(mDisplay->GetLayoutData().measured_size, (Size{3000, 2}));
+  mDisplay->ClearContent();
+  Align({300, 100});
+  EXPECT_EQ(mDisplay->GetLayoutData().measured_size, (Size{1, 2}));
+}
+
 // The spectrogram state and the clock follow the content; the clock polls until the analysis is ready.
 TEST_F(WaveformDisplayTest, ASpectrogramIsPolledUntilReadyThenDrawnWithoutFurtherInput) {
   Reference<ScriptedSpectrogram> spectrogram(new (Vantor::Heap{}) ScriptedSpectrogram());
