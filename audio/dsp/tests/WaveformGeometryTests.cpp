@@ -42,6 +42,30 @@ TEST(WaveformGeometry, EachColumnJoinsThePreviousTopAndBottomThenFillsTheBody) {
                      });
 }
 
+// Columns are scanned four values at a time and the rest one by one: the extremes count wherever they lie.
+TEST(WaveformGeometry, AColumnFindsItsExtremesAtEveryPlace) {
+  for (unsigned int at = 0; at < 7; ++at) {
+    SCOPED_TRACE(at);
+    std::vector<float> frames(7, 0.1f);
+    frames[at] = 0.9f;
+    frames[6 - at] = at == 3 ? 0.9f : -0.7f;
+    const std::vector<Point> band = Band(frames, 7, {0, 7, 1.0f / 7, 1, 100});
+    ASSERT_EQ(band.size(), 12u);
+    EXPECT_FLOAT_EQ(band[1].y, 1.9f);
+    EXPECT_FLOAT_EQ(band[5].y, at == 3 ? 1.0f : 0.3f);
+
+    std::vector<Waveform::Peak> peaks(3, Waveform::Peak(0.1f, -0.1f));
+    peaks[at % 3] = Waveform::Peak(0.8f, -0.1f);
+    peaks[(at + 1) % 3].Get<1>() = -0.6f;
+    Vantor::Array<Point> out;
+    GeneratePolygons(Vantor::ArrayViewOfType<const Waveform::Peak>(peaks.data(), 3), 0, 3, {0, 3, 1.0f / 3, 1, 100},
+                     out);
+    ASSERT_EQ(out.GetSize(), 12u);
+    EXPECT_FLOAT_EQ(out[1].y, 1.8f) << "the largest maximum";
+    EXPECT_FLOAT_EQ(out[5].y, 0.4f) << "the smallest minimum";
+  }
+}
+
 // A view past the channel's end reads nothing: columns with no values sit on the zero line.
 TEST(WaveformGeometry, ColumnsBeyondTheChannelAreEmpty) {
   const std::vector<Point> band = Band({0.5f, 0.5f}, 2, {10, 2, 1, 2, 50});
