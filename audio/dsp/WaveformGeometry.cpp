@@ -82,8 +82,7 @@ void ColumnRange(const float* data, unsigned int first, unsigned int end, float&
 }
 
 /// A column of (max, min) peaks: the maxima sit in the even lanes, the minima in the odd ones.
-void ColumnRange(const Waveform::Peak* data, unsigned int first, unsigned int end, float& top,
-                 float& bottom) noexcept {
+void ColumnRange(const Waveform::Peak* data, unsigned int first, unsigned int end, float& top, float& bottom) noexcept {
   static_assert(sizeof(Waveform::Peak) == 2 * sizeof(float));
   __m128 high = _mm_set1_ps(top), low = _mm_set1_ps(bottom);
   const float* floats = reinterpret_cast<const float*>(data);
@@ -157,7 +156,8 @@ void GenerateLines(Vantor::ArrayViewOfType<const float> frames, float start, con
   const unsigned int whole = static_cast<unsigned int>(blocks);
   const unsigned int rest = static_cast<unsigned int>((blocks - static_cast<float>(whole)) * kBlock);
   const float step = 1 / scale;
-  const unsigned int span = static_cast<unsigned int>(std::ceil(step));
+  // Never wider than the channel, so the window always fits its integer.
+  const unsigned int span = static_cast<unsigned int>(std::min(std::ceil(step), static_cast<float>(frames.GetSize())));
   const float first = window.offset + start;
   out.SetSizeForOverwrite(whole * kBlock + rest);
   Point* at = out.GetData();

@@ -104,8 +104,8 @@ TEST_F(WaveformDisplayTest, TheShapeSwitchesAtAFixedTimePerPixel) {
     float framesPerPixel;
     Vantor::System::Primitive kind;
   } cases[] = {
-      {44100, 1, Vantor::System::kPrimitiveLineStrip},  {44100, 5.9f, Vantor::System::kPrimitiveLineStrip},
-      {44100, 6.1f, Vantor::System::kPrimitiveTriangles}, {44100, 100, Vantor::System::kPrimitiveTriangles},
+      {44100, 1, Vantor::System::kPrimitiveLineStrip},     {44100, 5.9f, Vantor::System::kPrimitiveLineStrip},
+      {44100, 6.1f, Vantor::System::kPrimitiveTriangles},  {44100, 100, Vantor::System::kPrimitiveTriangles},
       {96000, 13.0f, Vantor::System::kPrimitiveLineStrip}, {96000, 13.1f, Vantor::System::kPrimitiveTriangles},
   };
   for (const auto& c : cases) {
@@ -147,8 +147,8 @@ TEST_F(WaveformDisplayTest, ALinePointIsTheFrameOfLargerMagnitude) {
   } cases[] = {{-0.5f, 0.4f, -0.5f}, {0.4f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.3f, 0.4f, 0.4f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " against " << c.b);
-    Reference<FixedWaveform> waveform(new (Vantor::Heap{}) FixedWaveform(
-        44100, Frames(400, [&](unsigned int i) { return i % 2 ? c.b : c.a; }), {}));
+    Reference<FixedWaveform> waveform(
+        new (Vantor::Heap{}) FixedWaveform(44100, Frames(400, [&](unsigned int i) { return i % 2 ? c.b : c.a; }), {}));
     Show(*waveform, 2, 100, 100);
     const auto& call = Drawn();
     ASSERT_EQ(call.kind, Vantor::System::kPrimitiveLineStrip);

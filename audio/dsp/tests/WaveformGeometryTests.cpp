@@ -9,11 +9,10 @@ namespace {
 
 using Vantor::GLX::Point;
 
-std::vector<Point> Band(const std::vector<float>& values, float length, const WaveformWindow& window,
-                        float start = 0) {
+std::vector<Point> Band(const std::vector<float>& values, float length, const WaveformWindow& window, float start = 0) {
   Vantor::Array<Point> out;
-  GeneratePolygons(Vantor::ArrayViewOfType<const float>(values.data(), static_cast<unsigned int>(values.size())),
-                   start, length, window, out);
+  GeneratePolygons(Vantor::ArrayViewOfType<const float>(values.data(), static_cast<unsigned int>(values.size())), start,
+                   length, window, out);
   return {out.begin(), out.end()};
 }
 
@@ -31,14 +30,14 @@ void ExpectPoints(const std::vector<Point>& actual, const std::vector<Point>& ex
 TEST(WaveformGeometry, EachColumnJoinsThePreviousTopAndBottomThenFillsTheBody) {
   const std::vector<Point> band = Band({0.5f, -0.25f, 0.1f, 0.2f}, 4, {0, 4, 0.5f, 2, 100});
   ExpectPoints(band, {
-                         {0, 1.02f}, {2, 1.5f}, {2, 1.02f},           // top: the floor 1 + 2 / h up to 1.5
-                         {0, 1}, {2, 1}, {2, 0.75f},                  // bottom: 1 down to 0.75
-                         {0, 1.02f}, {2, 1.02f}, {2, 1},              // body
-                         {0, 1.02f}, {0, 1}, {2, 1},                  //
-                         {2, 1.5f}, {2, 1.2f}, {4, 1.2f},             // top: 1.5 down to 1.2
-                         {2, 0.75f}, {2, 1}, {4, 1},                  // bottom: 0.75 up to 1
-                         {2, 1.2f}, {4, 1.2f}, {4, 1},                //
-                         {2, 1.2f}, {2, 1}, {4, 1},                   //
+                         {0, 1.02f}, {2, 1.5f},  {2, 1.02f},  // top: the floor 1 + 2 / h up to 1.5
+                         {0, 1},     {2, 1},     {2, 0.75f},  // bottom: 1 down to 0.75
+                         {0, 1.02f}, {2, 1.02f}, {2, 1},      // body
+                         {0, 1.02f}, {0, 1},     {2, 1},      //
+                         {2, 1.5f},  {2, 1.2f},  {4, 1.2f},   // top: 1.5 down to 1.2
+                         {2, 0.75f}, {2, 1},     {4, 1},      // bottom: 0.75 up to 1
+                         {2, 1.2f},  {4, 1.2f},  {4, 1},      //
+                         {2, 1.2f},  {2, 1},     {4, 1},      //
                      });
 }
 

@@ -136,8 +136,7 @@ TEST_P(WaveformPictureTest, ASineShowsAsABandFromEachColumnsMinimumToItsMaximum)
       lit += on;
       if (centre > upper + 1 && centre < lower - 1)
         EXPECT_TRUE(on) << "(" << x << ", " << y << ") inside the column's band";
-      if (centre < highest - 1 || centre > lowest + 1)
-        EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
+      if (centre < highest - 1 || centre > lowest + 1) EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
     }
     previousTop = top;
     previousBottom = bottom;
