@@ -236,3 +236,9 @@ void SetStyle(ViewPort& viewPort, const Style& style) {
 }
 
 }  // namespace Vantor::GLX
+
+// Brought in by every program that links the library (see Value.cpp).
+extern "C" {
+extern const unsigned char kerf_glx_null_view_port;
+const unsigned char kerf_glx_null_view_port = 1;
+}
