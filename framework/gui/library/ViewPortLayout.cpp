@@ -113,7 +113,7 @@ void ViewPort::Private::Body::OnSetLayout(Vantor::Object&, LayoutFn& accommodate
 }
 
 Reference<AbstractViewBar> ViewPort::Private::CreateZoomBar(ViewPort& viewPort) {
-  return kCreateNullBar(viewPort);
+  return st_barmakers[2](viewPort);
 }
 
 void ViewPort::Private::EnsureBar(ViewPort& viewPort, bool y, Object& parent) {
