@@ -63,6 +63,8 @@ ViewPort::Private::ZoomBar::ZoomBar() : mAlignFunction(Detail::GetStandardLayout
 }
 
 void ViewPort::Private::ZoomBar::SetRange(float total, float offset, float length) {
+  // An empty content has a total of 0, which would place the thumb at 0 × (length ÷ 0).
+  total = std::max(total, kLeastTotal);
   if (total != mTotal) mSavedOffset = mSavedLength = 0;
   mTotal = total;
   mOffset = offset;
@@ -155,7 +157,8 @@ void ViewPort::Private::ZoomBar::OnMouseDrag(const Point& offset) {
   const float anchor = command ? st_vo : st_zoompos;
   const float range = std::max(st_vr * length / std::max(zoom + length, 1.0f), mMinimumRange);
   const float panScale = panOnly ? st_range : range;
-  const float share = std::clamp((anchor - st_vo) / st_vr, 0.0f, 1.0f);
+  // Over a view of no range the zoom point has no share; 0 / 0 would reach the view as its offset.
+  const float share = st_vr > 0 ? std::clamp((anchor - st_vo) / st_vr, 0.0f, 1.0f) : 0.0f;
   const float pan = zoomOnly ? 0.0f : panScale * Detail::OnAxis(d, axis) / length;
   st_vo -= share * (range - st_vr) + pan;
   st_vr = range;
@@ -163,7 +166,9 @@ void ViewPort::Private::ZoomBar::OnMouseDrag(const Point& offset) {
   Report(kTransactionPerform, st_vo, range);
 }
 
-void ViewPort::Private::ZoomBar::OnMouseRelease() { Report(kTransactionEnd, mOffset, mLength); }
+// The bar hears what the view shows only at the next frame's layout; a release
+// before it would send the view back to where the step before the last left it.
+void ViewPort::Private::ZoomBar::OnMouseRelease() { Report(kTransactionEnd, st_vo, st_vr); }
 
 void ViewPort::Private::ZoomBar::Report(Transaction stage, float offset, float range) {
   Data::Dynamic properties;

@@ -23,6 +23,8 @@ class ViewPort::Private::ZoomBar final : public AbstractViewBar {
   /// Seconds of the right-click zoom, and with Shift.
   static constexpr float kToggleSeconds = 0.25f;
   static constexpr float kSlowToggleSeconds = 4.0f;
+  /// The least total kept, as a range bar keeps it.
+  static constexpr float kLeastTotal = 0.0001f;
 
   // The drag in progress, shared by every zoom bar.
 
@@ -38,7 +40,8 @@ class ViewPort::Private::ZoomBar final : public AbstractViewBar {
 
   ZoomBar();
 
-  /// A new total forgets the toggle's memory.
+  /// A new total forgets the toggle's memory; a total below kLeastTotal
+  /// counts as kLeastTotal.
   void SetRange(float total, float offset, float length) override;
 
   float GetTotal() const noexcept { return mTotal; }

@@ -5,6 +5,10 @@
 // "heap_calls_per_step" and "framework_calls_per_step" count the C heap
 // calls and the standard allocator's calls of 100 watched steps, per step.
 
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/benchmarks/DragSteps.h"
@@ -17,6 +21,8 @@ namespace {
 class Scene {
  public:
   Scene() {
+    Data::Detail::Setter<Size>::Set(*size, Key32("size"), Size{1000, 1000});
+    content->SetStyle(*size);
     port->EnableViewBars(true, false);
     port->SetContent(*content);
     port->Core::Object::SetSize({300, 200});
@@ -36,6 +42,7 @@ class Scene {
     Core::Object::Internal::Refresh(*port);
   }
 
+  Reference<Style> size{new (Vantor::Heap{}) Style(1.0f, Key32("Content"))};
   Reference<ViewPort> port{new (Vantor::Heap{}) ViewPort(true, false, false)};
   Reference<Object> content{new (Vantor::Heap{}) Object()};
   ViewPort::Private::ZoomBar* bar = nullptr;

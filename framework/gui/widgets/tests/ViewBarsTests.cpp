@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ class ViewBarsTest : public ViewPortTestBase {
   /// Records the bar's transactions as its view port sees them, then lets it carry them out.
   void LogSteps(AbstractViewBar& bar) {
     bar.SetDelegate(MsgID::kTransaction, [this](Object&, Msg& msg) {
+      if (msg.GetID() != MsgID::kTransaction) return false;
       steps.push_back({Data::Detail::Setter<Transaction>::Get(msg, Property::kStage, kNoTransaction),
                        Data::Detail::Setter<float>::Get(msg, Range::kOffset, -1),
                        Data::Detail::Setter<float>::Get(msg, Range::kRange, -1)});
@@ -62,8 +64,10 @@ class ViewBarsTest : public ViewPortTestBase {
     zoom->Process(10);
     Refresh(port);
   }
-  static std::pair<float, float> ViewX(ViewPort& port) {
-    return {port.GetView().GetOffset().x, port.GetView().GetViewRange().width};
+  /// The view's x offset and range, which it keeps on whole pixels of the range.
+  static void ExpectViewX(ViewPort& port, float offset, float range) {
+    EXPECT_NEAR(port.GetView().GetOffset().x, offset, 1e-3f);
+    EXPECT_NEAR(port.GetView().GetViewRange().width, range, 1e-3f);
   }
 
   std::vector<Step> steps;
@@ -71,9 +75,10 @@ class ViewBarsTest : public ViewPortTestBase {
 
 // The edge cases of the three bars, each a scene on the zoomable view port
 // of MakeZooming or on a paginator of its own.
+class ViewBarsEdgeCases;
 struct EdgeCase {
   const char* name;
-  std::function<void(ViewBarsTest&)> run;
+  std::function<void(ViewBarsEdgeCases&)> run;
 };
 
 class ViewBarsEdgeCases : public ViewBarsTest, public ::testing::WithParamInterface<EdgeCase> {
@@ -81,8 +86,10 @@ class ViewBarsEdgeCases : public ViewBarsTest, public ::testing::WithParamInterf
   using ViewBarsTest::FinishZoom;
   using ViewBarsTest::MakeZooming;
   using ViewBarsTest::Refresh;
-  using ViewBarsTest::ViewX;
+  using ViewBarsTest::ExpectViewX;
   using ViewBarsTest::ZoomBarOf;
+  using ViewBarsTest::MakeStyle;
+  using ViewBarsTest::AddChild;
 };
 
 /// Whether a paginator over (total, offset, length) shows its previous and next arrows.
@@ -95,30 +102,28 @@ std::pair<bool, bool> ArrowsShown(float total, float offset, float length) {
 
 const EdgeCase kEdgeCases[] = {
     {"PaginatorAtTheStartShowsOnlyNext",
-     [](ViewBarsTest&) { EXPECT_EQ(ArrowsShown(1000, 0, 300), std::make_pair(false, true)); }},
+     [](ViewBarsEdgeCases&) { EXPECT_EQ(ArrowsShown(1000, 0, 300), std::make_pair(false, true)); }},
     {"PaginatorAtTheEndShowsOnlyPrevious",
-     [](ViewBarsTest&) { EXPECT_EQ(ArrowsShown(1000, 700, 300), std::make_pair(true, false)); }},
+     [](ViewBarsEdgeCases&) { EXPECT_EQ(ArrowsShown(1000, 700, 300), std::make_pair(true, false)); }},
     {"PaginatorOverAShortTotalShowsNeither",
-     [](ViewBarsTest&) { EXPECT_EQ(ArrowsShown(200, 0, 300), std::make_pair(false, false)); }},
+     [](ViewBarsEdgeCases&) { EXPECT_EQ(ArrowsShown(200, 0, 300), std::make_pair(false, false)); }},
     {"PaginatorInTheMiddleShowsBoth",
-     [](ViewBarsTest&) { EXPECT_EQ(ArrowsShown(1000, 300, 300), std::make_pair(true, true)); }},
+     [](ViewBarsEdgeCases&) { EXPECT_EQ(ArrowsShown(1000, 300, 300), std::make_pair(true, true)); }},
     {"RightClicksToggleMiddleHalfWholeMiddleHalf",
-     [](ViewBarsTest& test) {
-       auto& t = static_cast<ViewBarsEdgeCases&>(test);
+     [](ViewBarsEdgeCases& t) {
        Reference<ViewPort> port = t.MakeZooming();
        port->GetView().SetViewRange({1000, 1000});
        t.Refresh(*port);
        ZoomBar& bar = t.ZoomBarOf(*port);
        const std::pair<float, float> expected[] = {{250, 500}, {0, 1000}, {250, 500}};
-       for (const auto& view : expected) {
+       for (const auto& [offset, range] : expected) {
          EXPECT_EQ(bar.OnMouseClick(1), Core::kMouseCaptureClick);
          t.FinishZoom(*port);
-         EXPECT_EQ(t.ViewX(*port), view);
+         t.ExpectViewX(*port, offset, range);
        }
      }},
     {"ANewTotalForgetsTheRememberedZoom",
-     [](ViewBarsTest& test) {
-       auto& t = static_cast<ViewBarsEdgeCases&>(test);
+     [](ViewBarsEdgeCases& t) {
        Reference<ViewPort> port = t.MakeZooming();
        port->GetView().SetView({100, 0}, {200, 1000});
        t.Refresh(*port);
@@ -131,8 +136,7 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_EQ(bar.GetSaved(), std::make_pair(0.0f, 0.0f));
      }},
     {"ADragAlongXPansWithoutZooming",
-     [](ViewBarsTest& test) {
-       auto& t = static_cast<ViewBarsEdgeCases&>(test);
+     [](ViewBarsEdgeCases& t) {
        Reference<ViewPort> port = t.MakeZooming();
        port->GetView().SetView({100, 0}, {200, 1000});
        t.Refresh(*port);
@@ -141,13 +145,13 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_EQ(bar.OnMouseClick(0), Core::kMouseCaptureIncremental);
        // 30 pixels right of a 300-pixel bar: a tenth of the view range, 20 units.
        bar.OnMouseDrag({30, 0});
-       EXPECT_EQ(t.ViewX(*port), std::make_pair(120.0f, 200.0f));
-       bar.OnMouseDrag({30, 1});
-       EXPECT_EQ(t.ViewX(*port), std::make_pair(120.0f, 200.0f)) << "a cross step of 1 with no move along: 8 pixels of zoom";
+       t.ExpectViewX(*port, 120, 200);
+       // Mostly along x: 30 along and 1 across still only pans.
+       bar.OnMouseDrag({60, 1});
+       t.ExpectViewX(*port, 140, 200);
      }},
     {"TheThumbIsNeverShorterThanSixteen",
-     [](ViewBarsTest& test) {
-       auto& t = static_cast<ViewBarsEdgeCases&>(test);
+     [](ViewBarsEdgeCases& t) {
        Reference<ViewPort> port = t.MakeZooming();
        ZoomBar& bar = t.ZoomBarOf(*port);
        bar.SetRange(1000, 500, 1);
@@ -156,10 +160,9 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_EQ(bar.GetThumb().GetPosition().x, 150);
      }},
     {"WithoutABarChildTheMinimumThumbStaysSixteen",
-     [](ViewBarsTest& test) {
-       auto& t = static_cast<ViewBarsEdgeCases&>(test);
-       Reference<Style> style = ViewBarsTest::MakeStyle("Zooming");
-       ViewBarsTest::AddChild(*style, "x");
+     [](ViewBarsEdgeCases& t) {
+       Reference<Style> style = t.MakeStyle("Zooming");
+       t.AddChild(*style, "x");
        Reference<ViewPort> port = t.MakeZooming();
        port->SetStyle(*style);
        t.Refresh(*port);
@@ -198,7 +201,7 @@ TEST_F(ViewBarsTest, APlainViewPortsScrollBarFollowsTheViewAndItsJumpScrolls) {
   EXPECT_EQ(bar->GetLength(), 200);
 }
 
-TEST_F(ViewBarsTest, AZoomBarDragIsOneTransactionTheViewFollows) {
+TEST_F(ViewBarsTest, AZoomBarDragIsOneTransactionAndTheViewStaysWhereItsLastStepLeftIt) {
   Reference<ViewPort> port = MakeZooming();
   port->GetView().SetView({100, 0}, {200, 1000});
   Refresh(*port);
@@ -210,7 +213,10 @@ TEST_F(ViewBarsTest, AZoomBarDragIsOneTransactionTheViewFollows) {
   bar.OnMouseDrag({0, -30});
   const float range = 200.0f * 300 / 540;
   EXPECT_FLOAT_EQ(port->GetView().GetViewRange().width, range);
+  // No frame between the step and the release: the end used to report the
+  // bar's values from before the step, and the view went back there.
   bar.OnMouseRelease();
+  EXPECT_FLOAT_EQ(port->GetView().GetViewRange().width, range);
   const std::vector<Step> expected = {{kTransactionBegin, 100, 200}, {kTransactionPerform, 100, range},
                                       {kTransactionEnd, 100, range}};
   ASSERT_EQ(steps.size(), 3u);
@@ -232,6 +238,25 @@ TEST_F(ViewBarsTest, AZoomNeverGoesBelowTheViewsMinimumRange) {
   EXPECT_EQ(port->GetView().GetViewRange().width, 50);
 }
 
+// An empty content gives a total of 0: the thumb used to be placed at
+// 0 × (bar length ÷ 0), and a drag over a view of no range sent 0 ÷ 0 to the
+// view as its offset.
+TEST_F(ViewBarsTest, OverAnEmptyContentTheThumbAndADragStayFinite) {
+  Reference<ViewPort> port = MakePort(true, {0, 0}, {300, 200});
+  port->EnableViewBars(true, false);
+  Layout(*port);
+  ZoomBar& bar = ZoomBarOf(*port);
+  bar.SetRange(0, 0, 0);
+  Refresh(*port);
+  EXPECT_EQ(RectOf(bar.GetThumb()), (Rect{0, 0, 16, bar.GetSize().height}));
+  bar.OnMouseClick(0);
+  bar.OnMouseDrag({10, -10});
+  bar.OnMouseRelease();
+  EXPECT_TRUE(std::isfinite(port->GetView().GetOffset().x));
+  EXPECT_TRUE(std::isfinite(port->GetView().GetViewRange().width));
+  EXPECT_TRUE(std::isfinite(ZoomBar::st_vo));
+}
+
 TEST_F(ViewBarsTest, AZoomBarOutsideAViewPortIgnoresClicks) {
   Reference<ZoomBar> bar(new (Heap{}) ZoomBar());
   LogSteps(*bar);
@@ -244,7 +269,7 @@ TEST_F(ViewBarsTest, TheBarChildsMinimumLengthensTheThumb) {
   for (const auto& [minimum, thumb] : {std::pair{24.0f, 24.0f}, std::pair{4.0f, 16.0f}}) {
     Reference<Style> style = MakeStyle("Zooming");
     Style& bar = AddChild(AddChild(*style, "x"), "bar");
-    Data::Detail::Setter<Size>::Set(bar, Key32("minimum"), Size{minimum, minimum});
+    Data::Detail::Setter<Size>::Set(bar, Key32("size"), Size{minimum, minimum});
     Reference<ViewPort> port = MakeZooming();
     port->SetStyle(*style);
     Refresh(*port);
@@ -258,7 +283,7 @@ class PaginatorTest : public ViewBarsTest {
  protected:
   void SetUp() override {
     ViewBarsTest::SetUp();
-    pageStyle = MakeStyle("Page");
+    pageStyle = MakeStyle("Page").Get();
     Data::Detail::Setter<Size>::Set(*pageStyle, Key32("size"), Size{100, 50});
     SetMargin(*pageStyle, 5);
     port = new (Heap{}) ViewPort(false, false, false);

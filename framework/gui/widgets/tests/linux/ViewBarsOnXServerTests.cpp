@@ -5,7 +5,10 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/widgets/Paginator.h"
+#include "framework/gui/widgets/Range.h"
 #include "framework/gui/widgets/ZoomBar.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <cmath>
@@ -24,7 +27,7 @@ class ViewBarsOnXServerTest : public Testing::GuiWindowTest {
   void SetUp() override {
     GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    portStyle = MakeStyle("Port", {300, 200});
+    portStyle = MakeStyle("Port", {300, 200}).Get();
     Reference<Vantor::Object> bar(*MakeStyle("x", {300, 20}));
     portStyle->OnStoreObject(Address::Of<Style>(Key32("x")), bar);
     xStyle = static_cast<Style*>(bar.Get());
@@ -53,7 +56,7 @@ class ViewBarsOnXServerTest : public Testing::GuiWindowTest {
     const std::string window = std::to_string(GetXWindow(*mPlatform));
     return XDoTool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   }
-  const ViewPort::View& View() const { return port->GetView(); }
+  ViewPort::View& View() { return port->GetView(); }
 
   Reference<Style, false> portStyle;
   Reference<Style, false> xStyle;
@@ -66,7 +69,7 @@ class ZoomBarOnXServerTest : public ViewBarsOnXServerTest {
   void SetUp() override {
     ViewBarsOnXServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    contentStyle = MakeStyle("Content", {1000, 1000});
+    contentStyle = MakeStyle("Content", {1000, 1000}).Get();
     Reference<Object> content(new (Vantor::Heap{}) Object());
     content->SetStyle(*contentStyle);
     ShowPort(true, *content);
@@ -74,6 +77,13 @@ class ZoomBarOnXServerTest : public ViewBarsOnXServerTest {
     ASSERT_TRUE(RunUntil([&] { return bar() && bar()->GetSize().width == 300 && View().GetViewSize().width == 300; }));
     ASSERT_TRUE(MoveTo(150, 190));
     ASSERT_TRUE(RunUntil([&] { return &Core::desktop->GetMouseOver() == bar(); }));
+    // Heard on the way to the view port, which carries each step out.
+    bar()->SetDelegate(MsgID::kTransaction, [this](Object&, Msg& msg) {
+      if (msg.GetID() != MsgID::kTransaction) return false;
+      log += std::to_string(Data::Detail::Setter<Transaction>::Get(msg, Property::kStage, kNoTransaction)) + "@" +
+             std::to_string(Data::Detail::Setter<float>::Get(msg, Range::kOffset, -1)) + " ";
+      return false;
+    });
   }
   void TearDown() override {
     ViewBarsOnXServerTest::TearDown();
@@ -101,6 +111,7 @@ class ZoomBarOnXServerTest : public ViewBarsOnXServerTest {
   }
 
   Reference<Style, false> contentStyle;
+  std::string log;
 };
 
 TEST_F(ZoomBarOnXServerTest, ARightClickTogglesTheMiddleHalfAndTheWhole) {
@@ -133,6 +144,7 @@ TEST_F(ZoomBarOnXServerTest, AnAltDragPansByTheTotalPerBarLength) {
   // 60 of 300 pixels are a fifth of the total; the cross movement zooms nothing.
   EXPECT_NEAR(View().GetOffset().x, 400, 0.01);
   EXPECT_EQ(View().GetViewRange().width, 400);
+  EXPECT_EQ(log, "0@200.000000 1@400.000000 2@400.000000 ") << "one edit, ending where its step went";
 }
 
 TEST_F(ZoomBarOnXServerTest, APlainDragAlongTheBarPansByTheViewRangePerBarLength) {
@@ -149,7 +161,7 @@ class PaginatorOnXServerTest : public ViewBarsOnXServerTest {
   void SetUp() override {
     ViewBarsOnXServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    pageStyle = MakeStyle("Page", {150, 100});
+    pageStyle = MakeStyle("Page", {150, 100}).Get();
     Reference<Vantor::Object> prev(*MakeStyle("prev", {20, 20}));
     Reference<Vantor::Object> next(*MakeStyle("next", {20, 20}));
     xStyle->OnStoreObject(Address::Of<Style>(Key32("prev")), prev);
