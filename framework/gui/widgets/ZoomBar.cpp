@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
+#include "framework/core/TBinder.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -25,11 +26,20 @@
 //   Command    8 × d across, about the view start   0
 //   Option     0                                    total × d along ÷ L
 //
-// "Mostly along x" is |d.x| more than twice |d.y|. The new range is the
+// "Mostly along x" is |d.x| more than twice |d.y|. On a bar that runs from
+// the far end the movement along it counts the other way. The new range is the
 // working range × L ÷ (z + L), never below the view's minimum; the offset
 // moves so the zoom point keeps its share of the view, then by the pan.
 
 namespace Vantor::GLX {
+
+struct ViewPort::Private::ZoomBar::OnAlignBinder {
+  using Function = Core::Object::LayoutFn;
+  template <bool... kFlags>
+  static constexpr Function Bind() noexcept {
+    return &OnAlign<kFlags...>;
+  }
+};
 
 float ViewPort::Private::ZoomBar::st_zoompos = 0;
 Point ViewPort::Private::ZoomBar::st_dragz{};
@@ -85,11 +95,12 @@ void ViewPort::Private::ZoomBar::OnSetLayout(Vantor::Object&, LayoutFn& accommod
   const Detail::LayoutPair standard = Detail::GetStandardLayout(static_cast<unsigned char>(ApplyStyle()));
   accommodate = standard.accommodate;
   mAlignFunction = standard.align;
-  align = Axis() ? &OnAlign<1> : &OnAlign<0>;
+  align = Vantor::Detail::TBinder<OnAlignBinder, 2>::kFunctions[GetLayoutData().layout_flags & 3u];
 }
 
-template <unsigned int kAxis>
+template <bool kAlongY, bool kFromFar>
 void ViewPort::Private::ZoomBar::OnAlign(Core::Object& node, Vantor::Object& layoutData) {
+  constexpr unsigned int kAxis = kAlongY ? 1 : 0;
   auto& bar = static_cast<ZoomBar&>(node);
   bar.mAlignFunction(node, layoutData);
   const Size& size = bar.Core::Object::GetSize();
@@ -97,7 +108,8 @@ void ViewPort::Private::ZoomBar::OnAlign(Core::Object& node, Vantor::Object& lay
   const float start = std::nearbyint(bar.mOffset * scale);
   const float end = std::nearbyint(start + bar.mLength * scale);
   const float length = std::max(end - start, bar.mMinimumThumb);
-  const Rect place = OnAxes(kAxis, start, length, Detail::OnAxis(size, 1 - kAxis));
+  const float along = kFromFar ? Detail::OnAxis(size, kAxis) - start - length : start;
+  const Rect place = OnAxes(kAxis, along, length, Detail::OnAxis(size, 1 - kAxis));
   Object& thumb = bar.mThumb;
   if (place == Rect{thumb.GetPosition().x, thumb.GetPosition().y, thumb.GetSize().width, thumb.GetSize().height})
     return;
@@ -133,7 +145,8 @@ void ViewPort::Private::ZoomBar::BeginDrag() {
   Report(kTransactionBegin, mOffset, mLength);
   const unsigned int axis = Axis();
   const float length = Detail::OnAxis(Core::Object::GetSize(), axis);
-  const float at = std::clamp(Detail::OnAxis(GetMousePosition(*this), axis), 0.0f, length);
+  float at = std::clamp(Detail::OnAxis(GetMousePosition(*this), axis), 0.0f, length);
+  if (FromFar()) at = length - at;
   st_zoompos = mOffset + at * mLength / length;
   st_dragz = {0, 0};
   st_range = mTotal;
@@ -159,7 +172,8 @@ void ViewPort::Private::ZoomBar::OnMouseDrag(const Point& offset) {
   const float panScale = panOnly ? st_range : range;
   // Over a view of no range the zoom point has no share; 0 / 0 would reach the view as its offset.
   const float share = st_vr > 0 ? std::clamp((anchor - st_vo) / st_vr, 0.0f, 1.0f) : 0.0f;
-  const float pan = zoomOnly ? 0.0f : panScale * Detail::OnAxis(d, axis) / length;
+  const float along = FromFar() ? -Detail::OnAxis(d, axis) : Detail::OnAxis(d, axis);
+  const float pan = zoomOnly ? 0.0f : panScale * along / length;
   st_vo -= share * (range - st_vr) + pan;
   st_vr = range;
   st_zoompos = std::min(std::max(st_zoompos - pan, st_vo), st_vo + range);

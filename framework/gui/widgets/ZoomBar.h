@@ -14,7 +14,8 @@ namespace Vantor::GLX {
 /// right click toggles between the whole range and the part shown before
 /// (the middle half when nothing was shown before), slowly with Shift.
 /// Every drag is one value transaction with "offset" and "range", which the
-/// view port carries out. The axis is bit 0 of the layout byte.
+/// view port carries out. The axis is bit 0 of the layout byte; with bit 1
+/// the bar runs from the far end, as its inverted view shows the content.
 /// Main thread only; one drag at a time.
 class ViewPort::Private::ZoomBar final : public AbstractViewBar {
  public:
@@ -60,10 +61,14 @@ class ViewPort::Private::ZoomBar final : public AbstractViewBar {
   void OnMouseRelease() override;
 
  private:
-  template <unsigned int kAxis>
+  /// By axis and by running from the far end (bit 1 of the layout byte,
+  /// set over a view inverted on the axis).
+  template <bool kAlongY, bool kFromFar>
   static void OnAlign(Core::Object& node, Vantor::Object& layoutData);
+  struct OnAlignBinder;
 
   unsigned int Axis() const noexcept { return GetLayoutData().layout_flags & 1u; }
+  bool FromFar() const noexcept { return (GetLayoutData().layout_flags & 2u) != 0; }
   void ToggleZoom(ViewPort& viewPort);
   void BeginDrag();
   /// Emits a "Transaction" of stage with the offset and range, edge centre.

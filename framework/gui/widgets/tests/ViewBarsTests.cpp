@@ -257,6 +257,25 @@ TEST_F(ViewBarsTest, OverAnEmptyContentTheThumbAndADragStayFinite) {
   EXPECT_TRUE(std::isfinite(ZoomBar::st_vo));
 }
 
+// Over a view inverted on x the content's start shows at the right: the
+// thumb used to be placed from the left all the same, and a drag to the
+// right moved the view towards the content's end, away from the thumb.
+TEST_F(ViewBarsTest, OverAnInvertedViewTheThumbAndTheDragRunFromTheFarEnd) {
+  Reference<ViewPort> port = MakePort(true, {1000, 1000}, {300, 200}, true, false);
+  port->EnableViewBars(true, false);
+  Layout(*port);
+  port->GetView().SetView({100, 0}, {500, 1000});
+  Refresh(*port);
+  ZoomBar& bar = ZoomBarOf(*port);
+  ASSERT_EQ(bar.GetLayoutData().layout_flags & 3u, 2u) << "x, from the far end";
+  EXPECT_EQ(RectOf(bar.GetThumb()), (Rect{120, 0, 150, bar.GetSize().height}));
+  bar.OnMouseClick(0);
+  // 30 pixels right, towards the content's start: a tenth of the view range.
+  bar.OnMouseDrag({30, 0});
+  ExpectViewX(*port, 50, 500);
+  bar.OnMouseRelease();
+}
+
 TEST_F(ViewBarsTest, AZoomBarOutsideAViewPortIgnoresClicks) {
   Reference<ZoomBar> bar(new (Heap{}) ZoomBar());
   LogSteps(*bar);
