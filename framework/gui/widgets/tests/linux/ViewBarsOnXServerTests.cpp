@@ -11,12 +11,14 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
 // View bars in a window of the X11 layer, played by xdotool: a zoom bar
-// under a zoomable view port, right-clicked and dragged with Shift, Alt or
-// nothing held; a paginator whose arrows come and go as the view moves.
+// under a zoomable view port, right-clicked and dragged with Shift, Control
+// (Command), Alt (Option) or nothing held; a paginator whose arrows come and
+// go as the view moves.
 
 namespace Vantor::GLX {
 namespace {
@@ -123,12 +125,28 @@ TEST_F(ZoomBarOnXServerTest, ARightClickTogglesTheMiddleHalfAndTheWhole) {
   EXPECT_TRUE(RunUntil([&] { return View().GetViewRange().width == 1000 && View().GetOffset().x == 0; }));
 }
 
+TEST_F(ZoomBarOnXServerTest, WithShiftTheRightClickZoomsOverFourSeconds) {
+  ASSERT_TRUE(XDoTool({"keydown", "shift", "click", "3", "keyup", "shift"}));
+  ASSERT_TRUE(RunUntil([&] { return View().GetViewRange().width < 1000; }));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil([&] { return View().GetViewRange().width == 500; }));
+  // The frames advance the zoom by the time that passed, so it takes no less, however loaded the machine.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
 TEST_F(ZoomBarOnXServerTest, AShiftDragUpZoomsInAboutThePressOnly) {
   ASSERT_TRUE(Drag("shift", 40, -30));
   const float range = View().GetViewRange().width;
   EXPECT_LT(range, 1000);
   // The press was at the middle of the bar: 500 keeps its place in the view.
   EXPECT_NEAR(View().GetOffset().x + range / 2, 500, 1);
+}
+
+TEST_F(ZoomBarOnXServerTest, AControlDragUpZoomsInAboutTheViewsStart) {
+  ASSERT_TRUE(ZoomedIn());
+  ASSERT_TRUE(Drag("ctrl", 40, -30));
+  EXPECT_LT(View().GetViewRange().width, 400);
+  EXPECT_NEAR(View().GetOffset().x, 200, 1) << "the start stays; no pan";
 }
 
 TEST_F(ZoomBarOnXServerTest, AShiftDragAlongTheBarNeitherPansNorZooms) {
