@@ -89,7 +89,8 @@ bool ViewPort::Private::Paginator::OnMessage(Object& source, Msg& msg) {
   const Margin& margin = static_cast<const Detail::LayoutData&>(page->GetLayoutData()).cstyle->GetBlock().margin;
   const float length = size + NearSide(margin, axis) + FarSide(margin, axis);
   Data::Dynamic properties;
-  Data::Detail::Setter<float>::Set(properties, Range::kOffset, &source == &mPrevious ? mOffset - length : mOffset + length);
+  Data::Detail::Setter<float>::Set(properties, Range::kOffset,
+                                   &source == &mPrevious ? mOffset - length : mOffset + length);
   Event::Emit(*this, Range::kJumpID, std::move(properties));
   return true;
 }

@@ -11,8 +11,8 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/widgets/benchmarks/DragSteps.h"
 #include "framework/gui/widgets/ZoomBar.h"
+#include "framework/gui/widgets/benchmarks/DragSteps.h"
 
 namespace Vantor::GLX {
 namespace {

@@ -26,7 +26,6 @@ using Paginator = ViewPort::Private::Paginator;
 struct Step {
   unsigned int stage;
   float offset, range;
-  bool operator==(const Step&) const = default;
 };
 
 class ViewBarsTest : public ViewPortTestBase {
@@ -83,13 +82,13 @@ struct EdgeCase {
 
 class ViewBarsEdgeCases : public ViewBarsTest, public ::testing::WithParamInterface<EdgeCase> {
  public:
+  using ViewBarsTest::AddChild;
+  using ViewBarsTest::ExpectViewX;
   using ViewBarsTest::FinishZoom;
+  using ViewBarsTest::MakeStyle;
   using ViewBarsTest::MakeZooming;
   using ViewBarsTest::Refresh;
-  using ViewBarsTest::ExpectViewX;
   using ViewBarsTest::ZoomBarOf;
-  using ViewBarsTest::MakeStyle;
-  using ViewBarsTest::AddChild;
 };
 
 /// Whether a paginator over (total, offset, length) shows its previous and next arrows.
@@ -217,8 +216,8 @@ TEST_F(ViewBarsTest, AZoomBarDragIsOneTransactionAndTheViewStaysWhereItsLastStep
   // bar's values from before the step, and the view went back there.
   bar.OnMouseRelease();
   EXPECT_FLOAT_EQ(port->GetView().GetViewRange().width, range);
-  const std::vector<Step> expected = {{kTransactionBegin, 100, 200}, {kTransactionPerform, 100, range},
-                                      {kTransactionEnd, 100, range}};
+  const std::vector<Step> expected = {
+      {kTransactionBegin, 100, 200}, {kTransactionPerform, 100, range}, {kTransactionEnd, 100, range}};
   ASSERT_EQ(steps.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(steps[i].stage, expected[i].stage) << i;
@@ -373,7 +372,8 @@ TEST_F(PaginatorTest, TheArrowsTakeTheirChildStylesAndFloatAtTheEnds) {
   Refresh(*port);
   Paginator& bar = Bar();
   EXPECT_EQ(&bar.GetNext().GetBaseStyle(), &next);
-  EXPECT_EQ(bar.GetNext().GetLayoutData().align_flags & 0x3Fu, kPositioningFloat | kOrientationFar << 2 | kOrientationFit << 4);
+  EXPECT_EQ(bar.GetNext().GetLayoutData().align_flags & 0x3Fu,
+            kPositioningFloat | kOrientationFar << 2 | kOrientationFit << 4);
   EXPECT_EQ(bar.GetPrevious().GetLayoutData().align_flags & 0x3Fu,
             kPositioningFloat | kOrientationNear << 2 | kOrientationFit << 4);
 }

@@ -1,5 +1,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/Desktop.h"
@@ -7,8 +9,6 @@
 #include "framework/gui/widgets/Paginator.h"
 #include "framework/gui/widgets/Range.h"
 #include "framework/gui/widgets/ZoomBar.h"
-#include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <chrono>
@@ -103,11 +103,13 @@ class ZoomBarOnXServerTest : public ViewBarsOnXServerTest {
   bool Drag(const char* keys, int dx, int dy) {
     const std::string held = keys;
     if (!held.empty() && !XDoTool({"keydown", held})) return false;
-    const bool dragged = XDoTool({"mousedown", "1"}) &&
-                         XDoTool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)}) &&
-                         RunUntil([&] { return Core::Window::Processor::self.lastDragOffset == Point{float(dx), float(dy)}; }) &&
-                         XDoTool({"mouseup", "1"}) &&
-                         RunUntil([&] { return Core::Window::Processor::self.mouseMode == Core::Window::Processor::kMouseFree; });
+    const bool dragged =
+        XDoTool({"mousedown", "1"}) && XDoTool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)}) &&
+        RunUntil([&] {
+          return Core::Window::Processor::self.lastDragOffset == Point{float(dx), float(dy)};
+        }) &&
+        XDoTool({"mouseup", "1"}) &&
+        RunUntil([&] { return Core::Window::Processor::self.mouseMode == Core::Window::Processor::kMouseFree; });
     if (!held.empty() && !XDoTool({"keyup", held})) return false;
     return dragged;
   }
@@ -202,7 +204,8 @@ class PaginatorOnXServerTest : public ViewBarsOnXServerTest {
 
   ViewPort::Private::Paginator* bar() { return dynamic_cast<ViewPort::Private::Paginator*>(&port->GetBar(false)); }
   bool Shows(bool previous, bool next) {
-    return RunUntil([&] { return HasEntered(bar()->GetPrevious()) == previous && HasEntered(bar()->GetNext()) == next; });
+    return RunUntil(
+        [&] { return HasEntered(bar()->GetPrevious()) == previous && HasEntered(bar()->GetNext()) == next; });
   }
 
   Reference<Style, false> pageStyle;
