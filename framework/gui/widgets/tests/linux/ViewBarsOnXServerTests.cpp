@@ -2,6 +2,7 @@
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/Desktop.h"
@@ -172,6 +173,39 @@ TEST_F(ZoomBarOnXServerTest, APlainDragAlongTheBarPansByTheViewRangePerBarLength
   ASSERT_TRUE(Drag("", 60, 0));
   EXPECT_NEAR(View().GetOffset().x, 280, 0.01);
   EXPECT_EQ(View().GetViewRange().width, 400);
+}
+
+/// A plain view port over content 1000 high, its stock scroll bar 10 wide
+/// floating at the right of the body.
+class ScrollBarOnXServerTest : public ViewBarsOnXServerTest {
+ protected:
+  void SetUp() override {
+    ViewBarsOnXServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Reference<Vantor::Object> y(*MakeStyle("y", {10, 10}));
+    portStyle->OnStoreObject(Address::Of<Style>(Key32("y")), y);
+    contentStyle = MakeStyle("Content", {300, 1000}).Get();
+    Reference<Object> content(new (Vantor::Heap{}) Object());
+    content->SetStyle(*contentStyle);
+    ShowPort(false, *content);
+    ASSERT_TRUE(RunUntil([&] { return bar() && bar()->GetScale() == 0.2f; }));
+  }
+  void TearDown() override {
+    ViewBarsOnXServerTest::TearDown();
+    contentStyle = nullptr;
+  }
+
+  Range* bar() { return dynamic_cast<Range*>(&port->GetBar(true)); }
+
+  Reference<Style, false> contentStyle;
+};
+
+TEST_F(ScrollBarOnXServerTest, AClickOnTheTrackScrollsTheThumbUnderThePointer) {
+  EXPECT_EQ(GetAbsRect(*bar()), (Rect{290, 0, 10, 200}));
+  ASSERT_TRUE(ClickOn(*bar(), 295, 150));
+  // 150 pixels down at 0.2 a unit is 750; the thumb of 200 centred there starts at 650.
+  EXPECT_TRUE(RunUntil([&] { return View().GetOffset().y == 650; })) << View().GetOffset().y;
+  EXPECT_TRUE(RunUntil([&] { return bar()->GetOffset() == 650; }));
 }
 
 /// A plain view port over three pages 150 wide in a row, paged along x by
