@@ -1,0 +1,159 @@
+#include "audio/dsp/SampleDisplay.h"
+#include "audio/dsp/SampleDisplayMessages.h"
+#include "audio/dsp/SampleRef.h"
+#include "framework/core/NullInstance.h"
+#include "framework/core/Tuple.h"
+#include "framework/core/TypeIndex.h"
+#include "framework/core/file/Path.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/widgets/ContextMenu.h"
+#include "framework/gui/widgets/FileDialogs.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/system/KeyCode.h"
+#include "framework/system/Services.h"
+
+// The display's input: clicks, keys, drops and the context menu become
+// messages to the owner or changes of the view mode.
+
+namespace DSP {
+
+using namespace Vantor::GLX;
+using Vantor::Key32;
+
+namespace {
+
+constexpr Key32 kSpectrogramStyle{"spectrogram"};
+/// The click bits of IsClick.
+constexpr unsigned char kRightButton = 2;
+constexpr unsigned char kDoubleClick = 4;
+
+Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
+
+bool IsWithin(const Core::Object& object, const Core::Object& ancestor) {
+  const Core::Object* null = Vantor::Detail::NullInstance<Core::Object>::instance;
+  for (const Core::Object* at = &object; at != null; at = &at->GetParent()) {
+    if (at == &ancestor) return true;
+    if (&at->GetParent() == at) break;
+  }
+  return false;
+}
+
+/// The samples a dragged object carries: its payload under the empty key, a
+/// (type index, object) pair naming a boxed array of sample references.
+const SampleRefs* DraggedSamples(Object& dragged) {
+  using Payload = Vantor::ObjectOf<Vantor::Tuple<Key32, Vantor::Reference<Vantor::Object>>>;
+  const Payload* payload = Vantor::Data::Detail::Setter<Payload>::Get(dragged, Key32());
+  if (!payload) return nullptr;
+  const Key32 type = payload->GetValue().Get<0>();
+  const Vantor::Reference<Vantor::Object>& object = payload->GetValue().Get<1>();
+  if (type.GetValue() != Vantor::RunTimeTypeIndex<SampleRefs>::value || !object->IsA<SampleRefs>()) return nullptr;
+  return static_cast<const SampleRefs*>(object.Get());
+}
+
+}  // namespace
+
+bool SampleDisplay::OnMessage(Object& source, Msg& msg) {
+  if (const unsigned char click = IsClick(msg)) return OnClick(source, click);
+  if (IsKey(msg, MsgID::kKeyDown) != Vantor::System::kKeyNone) return OnKey(msg) || ViewPort::OnMessage(source, msg);
+  if (msg.GetID() == MsgID::kDragOver || msg.GetID() == MsgID::kDragDrop)
+    return OnDrop(msg, msg.GetID() == MsgID::kDragDrop) || ViewPort::OnMessage(source, msg);
+  if (msg.GetID() == ContentClickMsg::kID) return OnContentClick(source, msg);
+  return ViewPort::OnMessage(source, msg);
+}
+
+bool SampleDisplay::OnClick(Object& source, unsigned char click) {
+  if ((click & kRightButton) != 0) return ShowContextMenu();
+  if (&source == mChannelButton.Get()) {
+    const std::uint8_t next = static_cast<std::uint8_t>(((mViewMode & kChannelMask) + 1) % 3);
+    if (mSample->GetChannels() >= 2) SetView(static_cast<std::uint8_t>((mViewMode & kSpectrogram) | next));
+    return true;
+  }
+  if ((click & kDoubleClick) != 0) {
+    OpenSample();
+    return true;
+  }
+  if (IsWithin(source, *mContentObject)) {
+    const float x = GetMousePosition(*mRows[0]).x;
+    ContentClickMsg::Emit(*this, false, false, x > 0.0f ? static_cast<unsigned int>(x) : 0u);
+    return true;
+  }
+  return false;
+}
+
+bool SampleDisplay::OnKey(Msg& msg) {
+  // Shift with the digit 1, the key the spectrogram has always been on.
+  if (IsKey(msg, MsgID::kKeyDown) != Vantor::System::kKey1) return false;
+  if ((Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) == 0) return false;
+  if (!HasSpectrogramStyle()) return false;
+  SetView(mViewMode ^ kSpectrogram);
+  return true;
+}
+
+bool SampleDisplay::OnDrop(Msg& msg, bool drop) {
+  Object* dragged = IsDragDrop(msg, msg.GetID());
+  const SampleRefs* samples = dragged ? DraggedSamples(*dragged) : nullptr;
+  if (!samples) return false;
+  if (!drop) return true;
+  if (samples->Empty()) return false;
+  SampleMsg::Emit(*this, *(*samples)[0].sample);
+  return true;
+}
+
+bool SampleDisplay::OnContentClick(Object& source, Msg& msg) {
+  const auto* position = Vantor::Data::Detail::Setter<unsigned int>::Find(
+      msg, Vantor::Data::Detail::Setter<unsigned int>::AddressOf(Property::kPosition));
+  if (position && PositionMsg::Emit(*this, position->GetValue())) return true;
+  return ViewPort::OnMessage(source, msg);
+}
+
+bool SampleDisplay::HasSpectrogramStyle() const {
+  return &mRows[0]->GetBaseStyle().QueryChildByID(kSpectrogramStyle, NullStyle()) != &NullStyle();
+}
+
+bool SampleDisplay::ShowContextMenu(Markers* markers) {
+  ContextMenu& menu = OpenContextMenu(GetAppliedStyle().QueryChildByID(kMenu, NullStyle()));
+  const Vantor::Reference<SampleDisplay> display(*this);
+  const auto command = [](Object& item, Vantor::FnOfType<void()> run) {
+    SetEventHandlerVoid(item, MsgID::kMouseDown, run);
+  };
+  command(menu.AddItem(L"Open Sample", Text::kClipNone), [display] { display->OpenSample(); });
+  Sample& sample = *mSample;
+  if (markers && sample.GetFrames() > 1) {
+    const Vantor::Reference<Markers> held(*markers);
+    const bool trimmed = markers->GetTrim().length < sample.GetFrames();
+    menu.AddSeparator();
+    command(menu.AddItem(L"Zoom To Trim", Text::kClipNone), [held] { held->ZoomToTrim(); });
+    command(menu.AddItem(L"Zoom Out", Text::kClipNone), [display] { display->ZoomOut(); });
+    menu.AddSeparator();
+    command(Enable(menu.AddItem(L"Reset Trim", Text::kClipNone), trimmed), [held] { held->ResetTrim(); });
+    command(Enable(menu.AddItem(L"Apply Trim", Text::kClipNone), trimmed), [held] { held->ApplyTrim(); });
+  }
+  const std::uint8_t choice = mViewMode & kChannelMask;
+  if (sample.GetChannels() >= 2) {
+    menu.AddSeparator();
+    const wchar_t* const names[3] = {L"Left", L"Right", L"Both"};
+    for (std::uint8_t i = 0; i < 3; ++i)
+      command(AddMenuOption(menu, names[i], choice == i), [display, i] { display->SetView(i); });
+  }
+  if (HasSpectrogramStyle()) {
+    menu.AddSeparator();
+    command(AddMenuOption(menu, L"Spectrogram", (mViewMode & kSpectrogram) != 0),
+            [display] { display->SetView(display->mViewMode ^ kSpectrogram); });
+  }
+  return true;
+}
+
+void SampleDisplay::OpenSample() {
+  const Vantor::Array<Vantor::WString> formats = Sample::GetFormats();
+  const Vantor::WString folder(Vantor::File::SplitFilename(mSample->GetName()).Get<0>());
+  const Vantor::WString path = ShowFileDialog(false, L"Load Sample", formats, folder);
+  if (path.Empty()) return;
+  const Vantor::Reference<Sample> sample = Sample::Retrieve(path);
+  // A file that did not load is the one-frame sample at rate 1.
+  if (sample->GetRate() != 1.0f) SampleMsg::Emit(*this, *sample);
+}
+
+}  // namespace DSP

@@ -1,0 +1,241 @@
+#include "audio/dsp/SampleDisplay.h"
+
+#include "audio/dsp/NameDisplay.h"
+#include "audio/dsp/SampleDisplayMessages.h"
+#include "audio/dsp/tests/SampleDisplayFixture.h"
+
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Style.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace DSP {
+namespace {
+
+using namespace Vantor::GLX;
+using Testing::SampleDisplayTest;
+using Vantor::Key32;
+
+std::wstring Wide(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
+
+Vantor::Array<unsigned char> Bytes(const SampleViewState& state) {
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Encoder encoder(bytes);
+  state.Encode(encoder);
+  return bytes;
+}
+
+void DecodeInto(SampleDisplay& display, const Vantor::Array<unsigned char>& bytes) {
+  Vantor::Decoder decoder(bytes);
+  display.Decode(decoder);
+}
+
+Vantor::Array<unsigned char> Encoded(const SampleDisplay& display) {
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Encoder encoder(bytes);
+  display.Encode(encoder);
+  return bytes;
+}
+
+bool IsChildOf(const Core::Object& child, const Core::Object& parent) { return &child.GetParent() == &parent; }
+
+TEST_F(SampleDisplayTest, TheSameSampleAndRangeChangeNothingANewRangeBoundsTheRows) {
+  const auto sample = MakeSample(L"a.wav", 1, 20000);
+  EXPECT_TRUE(display->SetSample(*sample, {0, SampleDisplay::kWhole}));
+  EXPECT_FALSE(display->SetSample(*sample, {0, SampleDisplay::kWhole}));
+  EXPECT_TRUE(display->SetSample(*sample, {100, 5000}));
+  EXPECT_EQ(display->GetRange(), (SampleDisplay::Range{100, 5000}));
+  const auto bounds = GetBounds(display->GetContentObject().GetRows(), Key32());
+  EXPECT_EQ(bounds.first, (Size{0, 0}));
+  EXPECT_EQ(bounds.second, (Size{5000, 1e9f}));
+}
+
+TEST_F(SampleDisplayTest, ADecodedViewWaitsForTheStereoSampleAndShowsBothChannels) {
+  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 2}));
+  Layout();
+  const auto sample = MakeSample(L"stereo.wav", 2, 20000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  const ViewPort::View& view = display->GetView();
+  EXPECT_EQ(view.GetOffset().x, 1000.0f);
+  EXPECT_EQ(view.GetViewRange().width, 5000.0f);
+  EXPECT_EQ(view.GetViewRange().height, 4.0f);
+  EXPECT_TRUE(IsChildOf(display->GetRow(1), display->GetContentObject().GetRows()));
+  EXPECT_TRUE(IsChildOf(display->GetChannelButton(), display->GetOverlay()));
+  EXPECT_EQ(display->GetViewMode(), 2);
+}
+
+TEST_F(SampleDisplayTest, ANewSampleOpensZoomedOutAndKeepsItsViewAcrossUpdates) {
+  const auto sample = MakeSample(L"a.wav", 1, 20000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  EXPECT_EQ(display->GetView().GetOffset().x, 0.0f);
+  EXPECT_EQ(display->GetView().GetViewRange().width, 20000.0f);
+  display->GetView().SetView({300, 0}, {1000, 2});
+  display->Update();
+  Layout();
+  EXPECT_EQ(display->GetView().GetOffset().x, 300.0f);
+  EXPECT_EQ(display->GetView().GetViewRange().width, 1000.0f);
+}
+
+TEST_F(SampleDisplayTest, TheRowsAndHeightFollowChannelsAndForm) {
+  struct Case {
+    const char* name;
+    unsigned int channels;
+    std::uint8_t mode;
+    float height;
+    bool secondRow, button;
+  };
+  const Case cases[] = {
+      {"mono asking for both", 1, 2, 2.0f, false, false},
+      {"stereo left", 2, 0, 2.0f, false, true},
+      {"stereo right", 2, 1, 2.0f, false, true},
+      {"stereo both", 2, 2, 4.0f, true, true},
+      {"stereo both as spectrograms", 2, 0x82, 2.0f, true, true},
+      {"mono spectrogram", 1, 0x80, 1.0f, false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto sample = MakeSample(L"a.wav", test.channels, 20000);
+    DecodeInto(*display, Bytes({0.0f, 20000.0f, test.mode}));
+    display->SetSample(*sample, {0, SampleDisplay::kWhole});
+    Layout();
+    EXPECT_EQ(display->GetView().GetViewRange().height, test.height);
+    EXPECT_EQ(IsChildOf(display->GetRow(1), display->GetContentObject().GetRows()), test.secondRow);
+    EXPECT_EQ(IsChildOf(display->GetChannelButton(), display->GetOverlay()), test.button);
+    EXPECT_EQ(display->GetRow(0).ShowsSpectrogram(), (test.mode & 0x80) != 0);
+  }
+}
+
+TEST_F(SampleDisplayTest, TheRightChannelAloneShowsInTheFirstRow) {
+  const auto sample = MakeSample(L"a.wav", 2, 20000);
+  DecodeInto(*display, Bytes({0.0f, 20000.0f, 1}));
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  EXPECT_EQ(&display->GetRow(0).GetContent(), Waveform::Aquire(*sample, 1).Get());
+}
+
+/// The floats and the byte as Python's struct module reads them.
+std::string UnpackedByPython(const std::string& folder, const Vantor::Array<unsigned char>& bytes) {
+  const std::string file = folder + "/state";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+  const std::string command = "python3 -c \"import struct,sys; print(struct.unpack('<ffB', open(sys.argv[1], "
+                              "'rb').read()))\" '" + file + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  for (int c; pipe && (c = fgetc(pipe)) != EOF;) text += static_cast<char>(c);
+  if (pipe) pclose(pipe);
+  return text;
+}
+
+TEST_F(SampleDisplayTest, AMissingSampleEncodesNoViewButItsMode) {
+  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 1}));
+  const auto missing = Retrieve("Drums/Loop 1.wav");
+  ASSERT_TRUE(missing->IsMissing());
+  display->SetSample(*missing, {0, SampleDisplay::kWhole});
+  Layout();
+  const Vantor::Array<unsigned char> bytes = Encoded(*display);
+  ASSERT_EQ(bytes.GetSize(), SampleViewState::kSize);
+  EXPECT_EQ(UnpackedByPython(Native(""), bytes), "(0.0, 1000000000.0, 1)\n");
+}
+
+TEST_F(SampleDisplayTest, AStateDecodedButNotYetShownIsTheOneEncoded) {
+  // Before, the view's own (0, 0) was written: a save right after a restore lost the zoom.
+  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 2}));
+  EXPECT_EQ(UnpackedByPython(Native(""), Encoded(*display)), "(1000.0, 5000.0, 2)\n");
+}
+
+TEST_F(SampleDisplayTest, ADamagedStateLeavesTheViewAlone) {
+  // Before, a not-a-number range went into the view and every layer read it.
+  const auto sample = MakeSample(L"a.wav", 1, 20000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  const float nan = std::nanf("");
+  for (const SampleViewState& damaged :
+       {SampleViewState{nan, 100.0f, 0x80}, SampleViewState{0.0f, nan, 0x80}, SampleViewState{0.0f, -5.0f, 0x80},
+        SampleViewState{0.0f, 1.0f / 0.0f, 0x80}}) {
+    DecodeInto(*display, Bytes(damaged));
+    Layout();
+    EXPECT_EQ(display->GetView().GetOffset().x, 0.0f);
+    EXPECT_EQ(display->GetView().GetViewRange().width, 20000.0f);
+    EXPECT_EQ(display->GetViewMode(), 0);
+  }
+  Vantor::Array<unsigned char> shorter = Bytes({10.0f, 300.0f, 0x80});
+  shorter.Pop();
+  DecodeInto(*display, shorter);
+  EXPECT_EQ(display->GetViewMode(), 0) << "a short state is no state";
+}
+
+TEST_F(SampleDisplayTest, TheMissingNoticeNamesTheFileWithoutItsFolder) {
+  const auto missing = Retrieve("Drums/Loop 1.wav");
+  display->SetSample(*missing, {0, SampleDisplay::kWhole});
+  Layout();
+  Object* notice = nullptr;
+  for (Core::Object* child = display->GetFirst(); child; child = child->GetNext())
+    if (static_cast<Object*>(child)->GetID() == SampleDisplay::kMissing) notice = static_cast<Object*>(child);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(Wide(GetText(*notice, Key32())), L"'Loop 1.wav' not found");
+
+  // Before, a notice kept from the first missing file went on naming it.
+  const auto other = Retrieve("Drums/Kick.wav");
+  display->SetSample(*other, {0, SampleDisplay::kWhole});
+  Layout();
+  EXPECT_EQ(Wide(GetText(*notice, Key32())), L"'Kick.wav' not found");
+
+  notice->OnMouseClick(0);
+  ASSERT_EQ(Heard(MissingPathMsg::kID), 1u);
+  EXPECT_EQ(Wide(static_cast<MissingPathMsg&>(*last).GetPath()), Wide(Path("Drums/Kick.wav")));
+}
+
+TEST_F(SampleDisplayTest, TheRulerLabelsFramesAsMillisecondsWithOneDecimal) {
+  const auto sample = MakeSample(L"a.wav", 1, 20000, 44100.0f);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  const Grid& grid = display->GetGrid();
+  EXPECT_EQ(Wide(grid.GetLabel()(44100.0f)), L"1000.0 ms");
+  EXPECT_EQ(Wide(grid.GetLabel()(441.0f)), L"10.0 ms");
+}
+
+TEST_F(SampleDisplayTest, TheSnapDistanceIsSixPixels) {
+  const auto sample = MakeSample(L"a.wav", 1, 100000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  display->GetView().SetView({0, 0}, {100.0f * display->GetView().GetViewSize().width, 2});
+  EXPECT_EQ(display->GetSnapSensitivity(), 600);
+}
+
+TEST_F(SampleDisplayTest, ASampleStoredUnderTheContentAddressIsShownWhole) {
+  const auto sample = MakeSample(L"a.wav", 1, 1000);
+  display->SetSample(*sample, {10, 20});
+  const auto other = MakeSample(L"b.wav", 1, 1000);
+  Vantor::Reference<Vantor::Object> stored(*other);
+  display->OnStoreObject(Vantor::Address(Vantor::RunTimeTypeIndex<Sample>::value, SampleDisplay::kContent), stored);
+  EXPECT_EQ(&display->GetSample(), other.Get());
+  EXPECT_EQ(display->GetRange(), (SampleDisplay::Range{}));
+}
+
+TEST_F(SampleDisplayTest, TheNameLabelShowsTheFileNameAndLocatesTheFullPath) {
+  auto* label = new (Vantor::Heap{}) SampleDisplay::NameDisplay(*display);
+  Layout();
+  EXPECT_EQ(Wide(GetText(label->GetLabel(), Key32())), L"No Sample");
+  EXPECT_TRUE(label->GetLocateButton().CheckState(kDisabled));
+  EXPECT_EQ(label->GetLocateButton().MouseEnabled(), 0);
+
+  const auto sample = MakeSample(L"/loops/Drums/Loop 1.wav", 1, 1000);
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  Layout();
+  EXPECT_EQ(Wide(GetText(label->GetLabel(), Key32())), L"Loop 1.wav");
+  EXPECT_FALSE(label->GetLocateButton().CheckState(kDisabled));
+  label->GetLocateButton().OnMouseClick(0);
+  ASSERT_EQ(Heard(kLocateEvent), 1u);
+  EXPECT_EQ(Wide(Vantor::Data::Detail::Setter<Vantor::WString>::Get(*last, Property::kPath, Vantor::WString())),
+            L"/loops/Drums/Loop 1.wav");
+}
+
+}  // namespace
+}  // namespace DSP
