@@ -117,6 +117,7 @@ SampleDisplay::SampleDisplay()
       mOverlay(new (Vantor::Heap{}) Detail::Overlay()),
       mSample(NullSample()),
       mRange{0, 0},
+      mZoomListener(GetView(), [this] { OnZoom(); }),
       mGrid(new (Vantor::Heap{}) Grid(false)),
       mContentObject(new (Vantor::Heap{}) Content()),
       mRows{Reference<WaveformDisplay>(new (Vantor::Heap{}) WaveformDisplay(WaveformDisplay::kID)),
@@ -144,7 +145,12 @@ SampleDisplay::~SampleDisplay() = default;
 bool SampleDisplay::SetSample(Sample& sample, Range range) {
   if (range == mRange && &sample == mSample.Get()) return false;
   mRange = range;
-  mSample = sample;
+  if (&sample != mSample.Get()) {
+    // The rows' peak tables and spectrograms read the old sample's planes,
+    // which go with it: a row must not show them past that.
+    for (const Reference<WaveformDisplay>& row : mRows) row->ClearContent();
+    mSample = sample;
+  }
   SetBounds(mContentObject->GetRows(), Key32(), {0, 0}, {static_cast<float>(range.length), 1e9f});
   RemoveAll(Vantor::RunTimeTypeIndex<Animation>::value);
   const float rate = sample.GetRate();
@@ -165,7 +171,7 @@ void SampleDisplay::ZoomOut() {
   Zoom(*this, false, 0.25f, 0.0f, static_cast<float>(mSample->GetFrames()), 0.0f);
 }
 
-void SampleDisplay::Encode(Vantor::Encoder& encoder) const {
+void SampleDisplay::Encode(Vantor::Data::Encoder& encoder) const {
   SampleViewState state{GetView().GetOffset().x, GetView().GetViewRange().width, mViewMode};
   // A view decoded but not applied yet is still the one to keep.
   if (mPending.range > kNothingPending) state.offset = mPending.offset, state.range = mPending.range;
@@ -173,7 +179,7 @@ void SampleDisplay::Encode(Vantor::Encoder& encoder) const {
   state.Encode(encoder);
 }
 
-void SampleDisplay::Decode(Vantor::Decoder& decoder) {
+void SampleDisplay::Decode(Vantor::Data::Decoder& decoder) {
   SampleViewState state;
   if (!state.Decode(decoder)) return;
   mPending = state;
@@ -205,13 +211,27 @@ void SampleDisplay::OnUpdate() {
   if (Object* info = FindByID(*this, kInfo)) info->Update();
   Stop(*this, Key32("x"));
   View& view = GetView();
-  if (mPending.range <= kNothingPending) {
+  if (CanApplyPending())
+    ApplyPending(height);
+  else
     view.SetView({view.GetOffset().x, 0.0f}, {view.GetViewRange().width, height});
-  } else {
-    view.SetView({mPending.offset, 0.0f}, {mPending.range, height});
-    mPending.range = 0.0f;
-  }
   ShowMissingNotice();
+}
+
+bool SampleDisplay::CanApplyPending() const {
+  // A view port not laid out yet is one pixel wide.
+  return mPending.range > kNothingPending && mSample.Get() != &NullSample() && GetView().GetViewSize().width > 1.0f;
+}
+
+void SampleDisplay::OnZoom() {
+  if (CanApplyPending()) ApplyPending(GetView().GetViewRange().height);
+}
+
+void SampleDisplay::ApplyPending(float height) {
+  // Taken first: the view's notification comes back here.
+  const SampleViewState pending = mPending;
+  mPending.range = 0.0f;
+  GetView().SetView({pending.offset, 0.0f}, {pending.range, height});
 }
 
 float SampleDisplay::ShowChannels() {

@@ -8,6 +8,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
+#include "framework/core/Signal.h"
 #include "framework/gui/library/Grid.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/widgets/Button.h"
@@ -89,8 +90,8 @@ class SampleDisplay : public Vantor::GLX::ViewPort {
 
   /// The view state (SampleViewState.h); a decoded one is applied at the
   /// next update, so it waits for the sample to arrive.
-  void Encode(Vantor::Encoder& encoder) const;
-  void Decode(Vantor::Decoder& decoder);
+  void Encode(Vantor::Data::Encoder& encoder) const;
+  void Decode(Vantor::Data::Decoder& decoder);
   void Reset();
 
   /// How near, in frames, a dragged marker snaps: six pixels; 0 while Shift
@@ -115,11 +116,19 @@ class SampleDisplay : public Vantor::GLX::ViewPort {
   bool OnDrop(Vantor::GLX::Msg& msg, bool drop);
   bool OnContentClick(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
   bool HasSpectrogramStyle() const;
+  /// Whether the pending view can be applied now: there is a sample to show
+  /// and the view port has been laid out (before, its view is one pixel wide
+  /// and every offset snaps to 0).
+  bool CanApplyPending() const;
+  /// A view that got its size takes a waiting pending view.
+  void OnZoom();
+  void ApplyPending(float height);
 
   Vantor::Reference<Detail::Overlay> mOverlay;
   Vantor::Reference<Sample> mSample;
   Range mRange;
   std::uint8_t mViewMode = 0;
+  Vantor::SignalListener<> mZoomListener;
   Vantor::Reference<Vantor::GLX::Grid> mGrid;
   Vantor::Reference<Content> mContentObject;
   Vantor::Reference<WaveformDisplay> mRows[2];

@@ -4,17 +4,17 @@
 
 namespace DSP {
 
-void SampleViewState::Encode(Vantor::Encoder& encoder) const {
-  Vantor::Encode(encoder, offset);
-  Vantor::Encode(encoder, range);
-  Vantor::Encode(encoder, mode);
+void SampleViewState::Encode(Vantor::Data::Encoder& encoder) const {
+  Vantor::Data::Encode(encoder, offset);
+  Vantor::Data::Encode(encoder, range);
+  Vantor::Data::Encode(encoder, mode);
 }
 
-bool SampleViewState::Decode(Vantor::Decoder& decoder) {
+bool SampleViewState::Decode(Vantor::Data::Decoder& decoder) {
   SampleViewState read;
-  Vantor::Decode(decoder, read.offset);
-  Vantor::Decode(decoder, read.range);
-  Vantor::Decode(decoder, read.mode);
+  Vantor::Data::Decode(decoder, read.offset);
+  Vantor::Data::Decode(decoder, read.range);
+  Vantor::Data::Decode(decoder, read.mode);
   if (decoder.IsFailed() || !std::isfinite(read.offset) || !std::isfinite(read.range) || read.range < 0.0f)
     return false;
   *this = read;

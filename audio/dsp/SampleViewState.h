@@ -23,11 +23,11 @@ struct SampleViewState {
   float range = 0.0f;
   std::uint8_t mode = 0;
 
-  void Encode(Vantor::Encoder& encoder) const;
+  void Encode(Vantor::Data::Encoder& encoder) const;
   /// Reads one state; false, leaving this one as it was, when the bytes run
   /// short or hold a view no display can take (not a number, infinite, a
   /// negative range), as a damaged saved state would.
-  bool Decode(Vantor::Decoder& decoder);
+  bool Decode(Vantor::Data::Decoder& decoder);
 };
 
 }  // namespace DSP

@@ -35,7 +35,7 @@ class SampleDisplayTest : public SampleTest {
     display->SetParent(*parent);
     parent->SetDelegate(Vantor::Key32(), [this](Vantor::GLX::Object&, Vantor::GLX::Msg& msg) {
       heard.push_back(msg.GetID().GetValue());
-      last = msg.Clone();
+      last = msg.Clone().Get();
       return take;
     });
   }

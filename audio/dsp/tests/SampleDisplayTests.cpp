@@ -22,23 +22,23 @@ using namespace Vantor::GLX;
 using Testing::SampleDisplayTest;
 using Vantor::Key32;
 
-std::wstring Wide(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
+std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
-Vantor::Array<unsigned char> Bytes(const SampleViewState& state) {
+Vantor::Array<unsigned char> StateBytes(const SampleViewState& state) {
   Vantor::Array<unsigned char> bytes;
-  Vantor::Encoder encoder(bytes);
+  Vantor::Data::Encoder encoder(bytes);
   state.Encode(encoder);
   return bytes;
 }
 
 void DecodeInto(SampleDisplay& display, const Vantor::Array<unsigned char>& bytes) {
-  Vantor::Decoder decoder(bytes);
+  Vantor::Data::Decoder decoder(bytes);
   display.Decode(decoder);
 }
 
 Vantor::Array<unsigned char> Encoded(const SampleDisplay& display) {
   Vantor::Array<unsigned char> bytes;
-  Vantor::Encoder encoder(bytes);
+  Vantor::Data::Encoder encoder(bytes);
   display.Encode(encoder);
   return bytes;
 }
@@ -57,18 +57,24 @@ TEST_F(SampleDisplayTest, TheSameSampleAndRangeChangeNothingANewRangeBoundsTheRo
 }
 
 TEST_F(SampleDisplayTest, ADecodedViewWaitsForTheStereoSampleAndShowsBothChannels) {
-  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 2}));
-  Layout();
-  const auto sample = MakeSample(L"stereo.wav", 2, 20000);
-  display->SetSample(*sample, {0, SampleDisplay::kWhole});
-  Layout();
-  const ViewPort::View& view = display->GetView();
-  EXPECT_EQ(view.GetOffset().x, 1000.0f);
-  EXPECT_EQ(view.GetViewRange().width, 5000.0f);
-  EXPECT_EQ(view.GetViewRange().height, 4.0f);
-  EXPECT_TRUE(IsChildOf(display->GetRow(1), display->GetContentObject().GetRows()));
-  EXPECT_TRUE(IsChildOf(display->GetChannelButton(), display->GetOverlay()));
-  EXPECT_EQ(display->GetViewMode(), 2);
+  for (const bool updatedBetween : {false, true}) {
+    SCOPED_TRACE(updatedBetween ? "a frame between" : "at once");
+    display->ClearSample();
+    DecodeInto(*display, StateBytes({1000.0f, 5000.0f, 2}));
+    // Before, a frame before the sample came applied the view to the null
+    // sample and the stereo one opened zoomed out.
+    if (updatedBetween) Layout();
+    const auto sample = MakeSample(L"stereo.wav", 2, 20000);
+    display->SetSample(*sample, {0, SampleDisplay::kWhole});
+    Layout();
+    const ViewPort::View& view = display->GetView();
+    EXPECT_EQ(view.GetOffset().x, 1000.0f);
+    EXPECT_EQ(view.GetViewRange().width, 5000.0f);
+    EXPECT_EQ(view.GetViewRange().height, 4.0f);
+    EXPECT_TRUE(IsChildOf(display->GetRow(1), display->GetContentObject().GetRows()));
+    EXPECT_TRUE(IsChildOf(display->GetChannelButton(), display->GetOverlay()));
+    EXPECT_EQ(display->GetViewMode(), 2);
+  }
 }
 
 TEST_F(SampleDisplayTest, ANewSampleOpensZoomedOutAndKeepsItsViewAcrossUpdates) {
@@ -103,7 +109,7 @@ TEST_F(SampleDisplayTest, TheRowsAndHeightFollowChannelsAndForm) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto sample = MakeSample(L"a.wav", test.channels, 20000);
-    DecodeInto(*display, Bytes({0.0f, 20000.0f, test.mode}));
+    DecodeInto(*display, StateBytes({0.0f, 20000.0f, test.mode}));
     display->SetSample(*sample, {0, SampleDisplay::kWhole});
     Layout();
     EXPECT_EQ(display->GetView().GetViewRange().height, test.height);
@@ -115,7 +121,7 @@ TEST_F(SampleDisplayTest, TheRowsAndHeightFollowChannelsAndForm) {
 
 TEST_F(SampleDisplayTest, TheRightChannelAloneShowsInTheFirstRow) {
   const auto sample = MakeSample(L"a.wav", 2, 20000);
-  DecodeInto(*display, Bytes({0.0f, 20000.0f, 1}));
+  DecodeInto(*display, StateBytes({0.0f, 20000.0f, 1}));
   display->SetSample(*sample, {0, SampleDisplay::kWhole});
   Layout();
   EXPECT_EQ(&display->GetRow(0).GetContent(), Waveform::Aquire(*sample, 1).Get());
@@ -135,7 +141,7 @@ std::string UnpackedByPython(const std::string& folder, const Vantor::Array<unsi
 }
 
 TEST_F(SampleDisplayTest, AMissingSampleEncodesNoViewButItsMode) {
-  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 1}));
+  DecodeInto(*display, StateBytes({1000.0f, 5000.0f, 1}));
   const auto missing = Retrieve("Drums/Loop 1.wav");
   ASSERT_TRUE(missing->IsMissing());
   display->SetSample(*missing, {0, SampleDisplay::kWhole});
@@ -147,7 +153,7 @@ TEST_F(SampleDisplayTest, AMissingSampleEncodesNoViewButItsMode) {
 
 TEST_F(SampleDisplayTest, AStateDecodedButNotYetShownIsTheOneEncoded) {
   // Before, the view's own (0, 0) was written: a save right after a restore lost the zoom.
-  DecodeInto(*display, Bytes({1000.0f, 5000.0f, 2}));
+  DecodeInto(*display, StateBytes({1000.0f, 5000.0f, 2}));
   EXPECT_EQ(UnpackedByPython(Native(""), Encoded(*display)), "(1000.0, 5000.0, 2)\n");
 }
 
@@ -160,13 +166,13 @@ TEST_F(SampleDisplayTest, ADamagedStateLeavesTheViewAlone) {
   for (const SampleViewState& damaged :
        {SampleViewState{nan, 100.0f, 0x80}, SampleViewState{0.0f, nan, 0x80}, SampleViewState{0.0f, -5.0f, 0x80},
         SampleViewState{0.0f, 1.0f / 0.0f, 0x80}}) {
-    DecodeInto(*display, Bytes(damaged));
+    DecodeInto(*display, StateBytes(damaged));
     Layout();
     EXPECT_EQ(display->GetView().GetOffset().x, 0.0f);
     EXPECT_EQ(display->GetView().GetViewRange().width, 20000.0f);
     EXPECT_EQ(display->GetViewMode(), 0);
   }
-  Vantor::Array<unsigned char> shorter = Bytes({10.0f, 300.0f, 0x80});
+  Vantor::Array<unsigned char> shorter = StateBytes({10.0f, 300.0f, 0x80});
   shorter.Pop();
   DecodeInto(*display, shorter);
   EXPECT_EQ(display->GetViewMode(), 0) << "a short state is no state";
@@ -180,25 +186,25 @@ TEST_F(SampleDisplayTest, TheMissingNoticeNamesTheFileWithoutItsFolder) {
   for (Core::Object* child = display->GetFirst(); child; child = child->GetNext())
     if (static_cast<Object*>(child)->GetID() == SampleDisplay::kMissing) notice = static_cast<Object*>(child);
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(Wide(GetText(*notice, Key32())), L"'Loop 1.wav' not found");
+  EXPECT_EQ(Str(GetText(*notice, Key32())), L"'Loop 1.wav' not found");
 
   // Before, a notice kept from the first missing file went on naming it.
   const auto other = Retrieve("Drums/Kick.wav");
   display->SetSample(*other, {0, SampleDisplay::kWhole});
   Layout();
-  EXPECT_EQ(Wide(GetText(*notice, Key32())), L"'Kick.wav' not found");
+  EXPECT_EQ(Str(GetText(*notice, Key32())), L"'Kick.wav' not found");
 
   notice->OnMouseClick(0);
   ASSERT_EQ(Heard(MissingPathMsg::kID), 1u);
-  EXPECT_EQ(Wide(static_cast<MissingPathMsg&>(*last).GetPath()), Wide(Path("Drums/Kick.wav")));
+  EXPECT_EQ(Str(static_cast<MissingPathMsg&>(*last).GetPath()), Str(Path("Drums/Kick.wav")));
 }
 
 TEST_F(SampleDisplayTest, TheRulerLabelsFramesAsMillisecondsWithOneDecimal) {
   const auto sample = MakeSample(L"a.wav", 1, 20000, 44100.0f);
   display->SetSample(*sample, {0, SampleDisplay::kWhole});
   const Grid& grid = display->GetGrid();
-  EXPECT_EQ(Wide(grid.GetLabel()(44100.0f)), L"1000.0 ms");
-  EXPECT_EQ(Wide(grid.GetLabel()(441.0f)), L"10.0 ms");
+  EXPECT_EQ(Str(grid.GetLabel()(44100.0f)), L"1000.0 ms");
+  EXPECT_EQ(Str(grid.GetLabel()(441.0f)), L"10.0 ms");
 }
 
 TEST_F(SampleDisplayTest, TheSnapDistanceIsSixPixels) {
@@ -222,18 +228,18 @@ TEST_F(SampleDisplayTest, ASampleStoredUnderTheContentAddressIsShownWhole) {
 TEST_F(SampleDisplayTest, TheNameLabelShowsTheFileNameAndLocatesTheFullPath) {
   auto* label = new (Vantor::Heap{}) SampleDisplay::NameDisplay(*display);
   Layout();
-  EXPECT_EQ(Wide(GetText(label->GetLabel(), Key32())), L"No Sample");
+  EXPECT_EQ(Str(GetText(label->GetLabel(), Key32())), L"No Sample");
   EXPECT_TRUE(label->GetLocateButton().CheckState(kDisabled));
   EXPECT_EQ(label->GetLocateButton().MouseEnabled(), 0);
 
   const auto sample = MakeSample(L"/loops/Drums/Loop 1.wav", 1, 1000);
   display->SetSample(*sample, {0, SampleDisplay::kWhole});
   Layout();
-  EXPECT_EQ(Wide(GetText(label->GetLabel(), Key32())), L"Loop 1.wav");
+  EXPECT_EQ(Str(GetText(label->GetLabel(), Key32())), L"Loop 1.wav");
   EXPECT_FALSE(label->GetLocateButton().CheckState(kDisabled));
   label->GetLocateButton().OnMouseClick(0);
   ASSERT_EQ(Heard(kLocateEvent), 1u);
-  EXPECT_EQ(Wide(Vantor::Data::Detail::Setter<Vantor::WString>::Get(*last, Property::kPath, Vantor::WString())),
+  EXPECT_EQ(Str(Vantor::Data::Detail::Setter<Vantor::WString>::Get(*last, Property::kPath, Vantor::WString())),
             L"/loops/Drums/Loop 1.wav");
 }
 
