@@ -140,7 +140,11 @@ SampleDisplay::SampleDisplay()
   SetSample(NullSample(), Range{});
 }
 
-SampleDisplay::~SampleDisplay() = default;
+SampleDisplay::~SampleDisplay() {
+  // The view port's tree keeps the rows past the sample this display holds
+  // last: they must not read its planes after it.
+  for (const Reference<WaveformDisplay>& row : mRows) row->ClearContent();
+}
 
 bool SampleDisplay::SetSample(Sample& sample, Range range) {
   if (range == mRange && &sample == mSample.Get()) return false;

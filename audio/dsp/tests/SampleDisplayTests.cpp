@@ -243,5 +243,23 @@ TEST_F(SampleDisplayTest, TheNameLabelShowsTheFileNameAndLocatesTheFullPath) {
             L"/loops/Drums/Loop 1.wav");
 }
 
+TEST_F(SampleDisplayTest, ARowLetsGoOfTheSpectrogramOfASampleTheDisplayDrops) {
+  // Before, the row kept the old sample's spectrogram until the next frame
+  // while the sample went with the display's hold, and the analysis read
+  // freed frames.
+  DecodeInto(*display, StateBytes({0.0f, 1e6f, 0x80}));
+  auto first = MakeSample(L"a.wav", 1, 400000);
+  display->SetSample(*first, {0, SampleDisplay::kWhole});
+  Layout();
+  const Vantor::Object* shown = &display->GetRow(0).GetContent();
+  ASSERT_TRUE(display->GetRow(0).ShowsSpectrogram());
+  first = nullptr;
+  const auto second = MakeSample(L"b.wav", 1, 1000);
+  display->SetSample(*second, {0, SampleDisplay::kWhole});
+  EXPECT_NE(&display->GetRow(0).GetContent(), shown);
+  Layout();
+  EXPECT_TRUE(display->GetRow(0).ShowsSpectrogram());
+}
+
 }  // namespace
 }  // namespace DSP
