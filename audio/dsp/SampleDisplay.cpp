@@ -28,8 +28,6 @@ using Vantor::WString;
 
 namespace {
 
-/// A whole view: y spans the rows, never less than this.
-constexpr float kMinHeight = 1.0f;
 /// The encoded view of a missing sample: nothing to come back to.
 constexpr float kMissingRange = 1e9f;
 /// Nothing is pending while the pending range is this or less.

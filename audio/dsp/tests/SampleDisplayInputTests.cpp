@@ -6,6 +6,7 @@
 
 #include "framework/core/Tuple.h"
 #include "framework/core/TypeIndex.h"
+#include "framework/gui/library/Animation.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/widgets/ContextMenu.h"
@@ -237,6 +238,34 @@ TEST_F(SampleDisplayInputTest, MarkersAddTheTrimCommandsEnabledOnlyForAPartialTr
     MenuEntry(command).OnMouseClick(0);
   }
   EXPECT_EQ(part->log, "zoom reset apply ");
+
+  display->ShowContextMenu(part.Get());
+  MenuEntry(L"Zoom Out").OnMouseClick(0);
+  EXPECT_NE(Vantor::Data::Detail::Setter<Animation>::Get(*display, Key32("x")), nullptr) << "a zoom runs on x";
+  const auto other = MakeSample(L"b.wav", 1, 1000);
+  display->SetSample(*other, {0, SampleDisplay::kWhole});
+  EXPECT_EQ(Vantor::Data::Detail::Setter<Animation>::Get(*display, Key32("x")), nullptr) << "a new sample stops it";
+}
+
+TEST_F(SampleDisplayInputTest, TheChannelButtonTakesASubStylePerChannelAndTheWholeStyleForBoth) {
+  style = MakeDisplayStyle(false).Get();
+  Reference<Vantor::Object> channel(new (Vantor::Heap{}) Style(1.0f, SampleDisplay::kChannel));
+  style->OnStoreObject(Vantor::Address::Of<Style>(SampleDisplay::kChannel), channel);
+  Reference<Vantor::Object> first(new (Vantor::Heap{}) Style(1.0f, Key32("left")));
+  static_cast<Style&>(*channel).OnStoreObject(Vantor::Address::Of<Style>(Key32("left")), first);
+  display->SetStyle(*style);
+  sample = MakeSample(L"a.wav", 2, 20000).Get();
+  display->SetSample(*sample, {0, SampleDisplay::kWhole});
+  std::vector<const Style*> styles;
+  for (int i = 0; i < 3; ++i) {
+    Layout();
+    styles.push_back(&display->GetChannelButton().GetBaseStyle());
+    display->GetChannelButton().OnMouseClick(0);
+  }
+  EXPECT_EQ(styles[0], first.Get());
+  EXPECT_NE(styles[1], first.Get());
+  EXPECT_NE(styles[1], Vantor::Detail::NullInstance<Style>::instance) << "a missing second sub-style is an empty one";
+  EXPECT_EQ(styles[2], channel.Get());
 }
 
 TEST_F(SampleDisplayInputTest, ChoosingRightFromASpectrogramShowsTheRightWaveform) {
