@@ -176,8 +176,8 @@ void SampleDisplay::ZoomOut() {
 void SampleDisplay::Encode(Vantor::Data::Encoder& encoder) const {
   SampleViewState state{GetView().GetOffset().x, GetView().GetViewRange().width, mViewMode};
   // A view decoded but not applied yet is still the one to keep.
-  if (mPending.range > kNothingPending) state.offset = mPending.offset, state.range = mPending.range;
-  if (mSample->IsMissing()) state.offset = 0.0f, state.range = kMissingRange;
+  if (mPending.range > kNothingPending) state = {mPending.offset, mPending.range, mViewMode};
+  if (mSample->IsMissing()) state = {0.0f, kMissingRange, mViewMode};
   state.Encode(encoder);
 }
 
