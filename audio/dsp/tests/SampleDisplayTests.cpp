@@ -21,6 +21,7 @@ namespace {
 using namespace Vantor::GLX;
 using Testing::SampleDisplayTest;
 using Vantor::Key32;
+using Vantor::Reference;
 
 std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
@@ -205,6 +206,32 @@ TEST_F(SampleDisplayTest, TheRulerLabelsFramesAsMillisecondsWithOneDecimal) {
   const Grid& grid = display->GetGrid();
   EXPECT_EQ(Str(grid.GetLabel()(44100.0f)), L"1000.0 ms");
   EXPECT_EQ(Str(grid.GetLabel()(441.0f)), L"10.0 ms");
+  EXPECT_EQ(Vantor::Data::Detail::Setter<Grid>::Get(display->GetContentObject(), Key32()), &grid)
+      << "the content's style draws it";
+}
+
+TEST_F(SampleDisplayTest, TheStyleReachesTheMarkersAndTheLabelByTheirIds) {
+  Reference<Style> style(new (Vantor::Heap{}) Style(1.0f, Key32("display")));
+  const auto add = [](Style& parent, Key32 id) -> Style& {
+    Reference<Vantor::Object> child(new (Vantor::Heap{}) Style(1.0f, id));
+    parent.OnStoreObject(Vantor::Address::Of<Style>(id), child);
+    return static_cast<Style&>(*child);
+  };
+  Style& content = add(*style, SampleDisplay::kContent);
+  Style& markers = add(content, SampleDisplay::kMarkers);
+  Style& waveform = add(content, WaveformDisplay::kID);
+  Style& info = add(*style, SampleDisplay::kInfo);
+  Reference<Object> marker(new (Vantor::Heap{}) Object());
+  marker->SetID(SampleDisplay::kMarkers);
+  marker->SetParent(display->GetContentObject());
+  auto* label = new (Vantor::Heap{}) SampleDisplay::NameDisplay(*display);
+  display->SetStyle(*style);
+  Layout();
+  EXPECT_EQ(&display->GetContentObject().GetBaseStyle(), &content);
+  EXPECT_EQ(&display->GetRow(0).GetBaseStyle(), &waveform);
+  EXPECT_EQ(&display->GetRow(1).GetBaseStyle(), &waveform);
+  EXPECT_EQ(&marker->GetBaseStyle(), &markers);
+  EXPECT_EQ(&label->GetBaseStyle(), &info);
 }
 
 TEST_F(SampleDisplayTest, TheSnapDistanceIsSixPixels) {
