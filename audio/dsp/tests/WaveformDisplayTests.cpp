@@ -359,5 +359,31 @@ TEST_F(WaveformDisplayTest, ChildrenCoverTheDisplay) {
   EXPECT_EQ(child->GetSize(), (Size{120, 60}));
 }
 
+// In a zoomable view port laid out by itself: the band follows the view it shows, a column a pixel.
+TEST_F(WaveformDisplayTest, InAZoomableViewPortTheBandCoversTheVisibleFrames) {
+  Reference<GLX::ViewPort> port(new (Vantor::Heap{}) GLX::ViewPort(true, false, false));
+  Reference<WaveformDisplay> display(new (Vantor::Heap{}) WaveformDisplay(WaveformDisplay::kID));
+  port->SetContent(*display);
+  Reference<FixedWaveform> waveform(new (Vantor::Heap{}) FixedWaveform(44100, Frames(30000, Silence), {}));
+  display->SetContent(*waveform, 0);
+  port->SetSize({300, 100});
+  for (int pass = 0; pass < 2; ++pass) {
+    GLX::Core::Object::Internal::Refresh(*port);
+    port->GetBody().SetSize(port->GetSize());
+  }
+  port->GetView().SetView({3000, 0}, {3000, 2});
+  GLX::Core::Object::Internal::Refresh(*port);
+  const GLX::ViewPort::View& view = port->GetView();
+  ASSERT_LT(view.GetViewSize().width, GLX::kLarge.width);
+  const auto* graphic = Setter<Vantor::System::Graphic>::Get(*display, Vantor::Key32(), nullptr);
+  ASSERT_NE(graphic, nullptr);
+  const auto& call = renderer.calls.back();
+  ASSERT_EQ(call.graphic, graphic);
+  const unsigned int columns = static_cast<unsigned int>(view.GetViewSize().width);
+  ASSERT_EQ(call.points.size(), 12u * columns);
+  EXPECT_FLOAT_EQ(call.points.front().x, view.GetOffset().x);
+  EXPECT_NEAR(call.points.back().x, view.GetOffset().x + view.GetViewRange().width, 0.01f);
+}
+
 }  // namespace
 }  // namespace DSP
