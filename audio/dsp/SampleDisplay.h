@@ -111,10 +111,12 @@ class SampleDisplay : public Vantor::GLX::ViewPort {
   void PlaceChannelButton();
   void ShowMissingNotice();
   void SetView(std::uint8_t mode);
+  /// The display's own handling; false leaves msg to the view port.
+  bool Handle(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
   bool OnClick(Vantor::GLX::Object& source, unsigned char click);
   bool OnKey(Vantor::GLX::Msg& msg);
   bool OnDrop(Vantor::GLX::Msg& msg, bool drop);
-  bool OnContentClick(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
+  bool OnContentClick(Vantor::GLX::Msg& msg);
   bool HasSpectrogramStyle() const;
   /// Whether the pending view can be applied now: there is a sample to show
   /// and the view port has been laid out (before, its view is one pixel wide

@@ -56,12 +56,16 @@ const SampleRefs* DraggedSamples(Object& dragged) {
 }  // namespace
 
 bool SampleDisplay::OnMessage(Object& source, Msg& msg) {
+  return Handle(source, msg) || ViewPort::OnMessage(source, msg);
+}
+
+bool SampleDisplay::Handle(Object& source, Msg& msg) {
   if (const unsigned char click = IsClick(msg)) return OnClick(source, click);
-  if (IsKey(msg, MsgID::kKeyDown) != Vantor::System::kKeyNone) return OnKey(msg) || ViewPort::OnMessage(source, msg);
+  if (IsKey(msg, MsgID::kKeyDown) != Vantor::System::kKeyNone) return OnKey(msg);
   if (msg.GetID() == MsgID::kDragOver || msg.GetID() == MsgID::kDragDrop)
-    return OnDrop(msg, msg.GetID() == MsgID::kDragDrop) || ViewPort::OnMessage(source, msg);
-  if (msg.GetID() == ContentClickMsg::kID) return OnContentClick(source, msg);
-  return ViewPort::OnMessage(source, msg);
+    return OnDrop(msg, msg.GetID() == MsgID::kDragDrop);
+  if (msg.GetID() == ContentClickMsg::kID) return OnContentClick(msg);
+  return false;
 }
 
 bool SampleDisplay::OnClick(Object& source, unsigned char click) {
@@ -102,11 +106,11 @@ bool SampleDisplay::OnDrop(Msg& msg, bool drop) {
   return true;
 }
 
-bool SampleDisplay::OnContentClick(Object& source, Msg& msg) {
+bool SampleDisplay::OnContentClick(Msg& msg) {
+  // The position goes first; a click nobody took as one goes on up as it is.
   const auto* position = Vantor::Data::Detail::Setter<unsigned int>::Find(
       msg, Vantor::Data::Detail::Setter<unsigned int>::AddressOf(Property::kPosition));
-  if (position && PositionMsg::Emit(*this, position->GetValue())) return true;
-  return ViewPort::OnMessage(source, msg);
+  return position && PositionMsg::Emit(*this, position->GetValue());
 }
 
 bool SampleDisplay::HasSpectrogramStyle() const {
