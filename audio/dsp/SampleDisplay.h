@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+namespace Vantor::GLX {
+class Menu;
+}  // namespace Vantor::GLX
+
 namespace DSP {
 
 /// The zoomable view of one sample: a column of one or two channel rows
@@ -118,6 +122,8 @@ class SampleDisplay : public Vantor::GLX::ViewPort {
   bool OnDrop(Vantor::GLX::Msg& msg, bool drop);
   bool OnContentClick(Vantor::GLX::Msg& msg);
   bool HasSpectrogramStyle() const;
+  void AddTrimCommands(Vantor::GLX::Menu& menu, Markers& markers);
+  void AddViewOptions(Vantor::GLX::Menu& menu);
   /// Whether the pending view can be applied now: there is a sample to show
   /// and the view port has been laid out (before, its view is one pixel wide
   /// and every offset snaps to 0).

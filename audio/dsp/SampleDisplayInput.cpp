@@ -117,37 +117,49 @@ bool SampleDisplay::HasSpectrogramStyle() const {
   return &mRows[0]->GetBaseStyle().QueryChildByID(kSpectrogramStyle, NullStyle()) != &NullStyle();
 }
 
+namespace {
+
+/// Runs run when item is chosen.
+void SetCommand(Object& item, Vantor::FnOfType<void()> run) { SetEventHandlerVoid(item, MsgID::kMouseDown, run); }
+
+}  // namespace
+
 bool SampleDisplay::ShowContextMenu(Markers* markers) {
   ContextMenu& menu = OpenContextMenu(GetAppliedStyle().QueryChildByID(kMenu, NullStyle()));
   const Vantor::Reference<SampleDisplay> display(*this);
-  const auto command = [](Object& item, Vantor::FnOfType<void()> run) {
-    SetEventHandlerVoid(item, MsgID::kMouseDown, run);
-  };
-  command(menu.AddItem(L"Open Sample", Text::kClipNone), [display] { display->OpenSample(); });
-  Sample& sample = *mSample;
-  if (markers && sample.GetFrames() > 1) {
-    const Vantor::Reference<Markers> held(*markers);
-    const bool trimmed = markers->GetTrim().length < sample.GetFrames();
-    menu.AddSeparator();
-    command(menu.AddItem(L"Zoom To Trim", Text::kClipNone), [held] { held->ZoomToTrim(); });
-    command(menu.AddItem(L"Zoom Out", Text::kClipNone), [display] { display->ZoomOut(); });
-    menu.AddSeparator();
-    command(Enable(menu.AddItem(L"Reset Trim", Text::kClipNone), trimmed), [held] { held->ResetTrim(); });
-    command(Enable(menu.AddItem(L"Apply Trim", Text::kClipNone), trimmed), [held] { held->ApplyTrim(); });
-  }
-  const std::uint8_t choice = mViewMode & kChannelMask;
-  if (sample.GetChannels() >= 2) {
-    menu.AddSeparator();
-    const wchar_t* const names[3] = {L"Left", L"Right", L"Both"};
-    for (std::uint8_t i = 0; i < 3; ++i)
-      command(AddMenuOption(menu, names[i], choice == i), [display, i] { display->SetView(i); });
-  }
-  if (HasSpectrogramStyle()) {
-    menu.AddSeparator();
-    command(AddMenuOption(menu, L"Spectrogram", (mViewMode & kSpectrogram) != 0),
-            [display] { display->SetView(display->mViewMode ^ kSpectrogram); });
-  }
+  SetCommand(menu.AddItem(L"Open Sample", Text::kClipNone), [display] { display->OpenSample(); });
+  if (markers && mSample->GetFrames() > 1) AddTrimCommands(menu, *markers);
+  AddViewOptions(menu);
   return true;
+}
+
+void SampleDisplay::AddTrimCommands(Menu& menu, Markers& markers) {
+  const Vantor::Reference<SampleDisplay> display(*this);
+  const Vantor::Reference<Markers> held(markers);
+  const bool trimmed = markers.GetTrim().length < mSample->GetFrames();
+  menu.AddSeparator();
+  SetCommand(menu.AddItem(L"Zoom To Trim", Text::kClipNone), [held] { held->ZoomToTrim(); });
+  SetCommand(menu.AddItem(L"Zoom Out", Text::kClipNone), [display] { display->ZoomOut(); });
+  menu.AddSeparator();
+  // Shown but off while the trim already covers the whole sample.
+  SetCommand(Enable(menu.AddItem(L"Reset Trim", Text::kClipNone), trimmed), [held] { held->ResetTrim(); });
+  SetCommand(Enable(menu.AddItem(L"Apply Trim", Text::kClipNone), trimmed), [held] { held->ApplyTrim(); });
+}
+
+void SampleDisplay::AddViewOptions(Menu& menu) {
+  const Vantor::Reference<SampleDisplay> display(*this);
+  if (mSample->GetChannels() >= 2) {
+    // Each sets the whole mode, so a spectrogram turns back into a waveform.
+    const wchar_t* const names[3] = {L"Left", L"Right", L"Both"};
+    const std::uint8_t choice = mViewMode & kChannelMask;
+    menu.AddSeparator();
+    for (std::uint8_t i = 0; i < 3; ++i)
+      SetCommand(AddMenuOption(menu, names[i], choice == i), [display, i] { display->SetView(i); });
+  }
+  if (!HasSpectrogramStyle()) return;
+  menu.AddSeparator();
+  SetCommand(AddMenuOption(menu, L"Spectrogram", (mViewMode & kSpectrogram) != 0),
+             [display] { display->SetView(display->mViewMode ^ kSpectrogram); });
 }
 
 void SampleDisplay::OpenSample() {
