@@ -13,9 +13,7 @@ struct Pixel {
   unsigned char bytes[4];
 };
 
-unsigned char Level(float value) noexcept {
-  return static_cast<unsigned char>(std::clamp(value * 255, 0.0f, 255.0f));
-}
+unsigned char Level(float value) noexcept { return static_cast<unsigned char>(std::clamp(value * 255, 0.0f, 255.0f)); }
 
 Pixel PixelOf(const Vantor::System::Colour& colour) noexcept {
   return {{Level(colour.red), Level(colour.green), Level(colour.blue), Level(colour.alpha)}};

@@ -3,7 +3,6 @@
 #include "audio/dsp/EnvelopeAHDSR.h"
 #include "audio/dsp/Exp2Table.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -57,10 +57,10 @@ struct WaveformDisplay::Private {
     WaveformDisplay& display = static_cast<WaveformDisplay&>(node);
     const GLX::ViewPort::View& view = *display.mView;
     if (display.GetSize().height <= 4 || view.GetViewSize().width >= GLX::kLarge.width)
-      GraphicSetter::Set(display, Vantor::Key32(), Renderer().CreatePrimitives(
-                                                       Vantor::System::kPrimitiveTriangles,
-                                                       Vantor::ArrayViewOfType<const Vantor::System::ColouredPoint>(),
-                                                       0, 1.0f));
+      GraphicSetter::Set(
+          display, Vantor::Key32(),
+          Renderer().CreatePrimitives(Vantor::System::kPrimitiveTriangles,
+                                      Vantor::ArrayViewOfType<const Vantor::System::ColouredPoint>(), 0, 1.0f));
     else
       GraphicSetter::Set(display, Vantor::Key32(), BuildSpectrogram(display, view));
     node.GetRenderer().OnAlign(node, layoutData);
@@ -103,8 +103,8 @@ struct WaveformDisplay::Private {
     Vantor::Array<Vantor::System::ColouredPoint>& points = GLX::Detail::TakeColourPointWorkspace();
     RowFrequencies(window.size.height, display.mFrequencies);
     const GLX::Colour colour = ColourSetter::Get(display, kSpectrogramColour, GLX::kBlack);
-    GenerateSpectrogramCells(spectrogram, display.mLength, window, display.mFrequencies.GetView(),
-                             display.mAmplitudes, colour, points);
+    GenerateSpectrogramCells(spectrogram, display.mLength, window, display.mFrequencies.GetView(), display.mAmplitudes,
+                             colour, points);
     return Renderer().CreatePrimitives(Vantor::System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
   }
 };

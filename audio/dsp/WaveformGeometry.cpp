@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace DSP {
 
 namespace {
@@ -49,11 +51,50 @@ Point* LineBlock(Vantor::ArrayViewOfType<const float> frames, float at, float st
   return out;
 }
 
-/// The largest and smallest value a column reads: frames are both, peaks are (max, min) pairs.
-float High(float value) noexcept { return value; }
-float Low(float value) noexcept { return value; }
-float High(const Waveform::Peak& peak) noexcept { return peak.Get<0>(); }
-float Low(const Waveform::Peak& peak) noexcept { return peak.Get<1>(); }
+/// Widens the lanes of high and low over the floats from at, four at a time
+/// while four are left: the first float not scanned. The operands are ordered
+/// so that a NaN leaves the extremes as they are.
+const float* Scan(const float* at, const float* end, __m128& high, __m128& low) noexcept {
+  for (; at + 4 <= end; at += 4) {
+    const __m128 values = _mm_loadu_ps(at);
+    high = _mm_max_ps(values, high);
+    low = _mm_min_ps(values, low);
+  }
+  return at;
+}
+
+float Lane(__m128 vector, int lane) noexcept {
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, vector);
+  return lanes[lane];
+}
+
+/// A column of frames: each frame counts as both a maximum and a minimum.
+void ColumnRange(const float* data, unsigned int first, unsigned int end, float& top, float& bottom) noexcept {
+  __m128 high = _mm_set1_ps(top), low = _mm_set1_ps(bottom);
+  const float* rest = Scan(data + first, data + end, high, low);
+  top = std::max({Lane(high, 0), Lane(high, 1), Lane(high, 2), Lane(high, 3)});
+  bottom = std::min({Lane(low, 0), Lane(low, 1), Lane(low, 2), Lane(low, 3)});
+  for (; rest < data + end; ++rest) {
+    top = std::max(top, *rest);
+    bottom = std::min(bottom, *rest);
+  }
+}
+
+/// A column of (max, min) peaks: the maxima sit in the even lanes, the minima in the odd ones.
+void ColumnRange(const Waveform::Peak* data, unsigned int first, unsigned int end, float& top, float& bottom) noexcept {
+  static_assert(sizeof(Waveform::Peak) == 2 * sizeof(float));
+  __m128 high = _mm_set1_ps(top), low = _mm_set1_ps(bottom);
+  const float* floats = reinterpret_cast<const float*>(data);
+  const float* rest = Scan(floats + 2 * first, floats + 2 * end, high, low);
+  top = std::max(Lane(high, 0), Lane(high, 2));
+  bottom = std::min(Lane(low, 1), Lane(low, 3));
+  // At most one pair is left.
+  if (rest < floats + 2 * end) {
+    top = std::max(top, rest[0]);
+    bottom = std::min(bottom, rest[1]);
+  }
+}
 
 template <class T>
 void Polygons(Vantor::ArrayViewOfType<const T> values, float start, float length, const WaveformWindow& window,
@@ -78,10 +119,8 @@ void Polygons(Vantor::ArrayViewOfType<const T> values, float start, float length
     const float begin = first + static_cast<float>(c) * perColumn;
     const unsigned int end = std::max(index, IndexAt(std::floor((begin + perColumn) * toIndex), count));
     float top = minimumTop, bottom = 0;
-    for (; index < end; ++index) {
-      top = std::max(top, High(data[index]));
-      bottom = std::min(bottom, Low(data[index]));
-    }
+    ColumnRange(data, index, end, top, bottom);
+    index = end;
     top += 1;
     bottom += 1;
     const float x0 = begin - start, x1 = x0 + perColumn;
@@ -117,7 +156,8 @@ void GenerateLines(Vantor::ArrayViewOfType<const float> frames, float start, con
   const unsigned int whole = static_cast<unsigned int>(blocks);
   const unsigned int rest = static_cast<unsigned int>((blocks - static_cast<float>(whole)) * kBlock);
   const float step = 1 / scale;
-  const unsigned int span = static_cast<unsigned int>(std::ceil(step));
+  // Never wider than the channel, so the window always fits its integer.
+  const unsigned int span = static_cast<unsigned int>(std::min(std::ceil(step), static_cast<float>(frames.GetSize())));
   const float first = window.offset + start;
   out.SetSizeForOverwrite(whole * kBlock + rest);
   Point* at = out.GetData();

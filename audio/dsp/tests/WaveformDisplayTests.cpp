@@ -104,8 +104,8 @@ TEST_F(WaveformDisplayTest, TheShapeSwitchesAtAFixedTimePerPixel) {
     float framesPerPixel;
     Vantor::System::Primitive kind;
   } cases[] = {
-      {44100, 1, Vantor::System::kPrimitiveLineStrip},  {44100, 5.9f, Vantor::System::kPrimitiveLineStrip},
-      {44100, 6.1f, Vantor::System::kPrimitiveTriangles}, {44100, 100, Vantor::System::kPrimitiveTriangles},
+      {44100, 1, Vantor::System::kPrimitiveLineStrip},     {44100, 5.9f, Vantor::System::kPrimitiveLineStrip},
+      {44100, 6.1f, Vantor::System::kPrimitiveTriangles},  {44100, 100, Vantor::System::kPrimitiveTriangles},
       {96000, 13.0f, Vantor::System::kPrimitiveLineStrip}, {96000, 13.1f, Vantor::System::kPrimitiveTriangles},
   };
   for (const auto& c : cases) {
@@ -147,8 +147,8 @@ TEST_F(WaveformDisplayTest, ALinePointIsTheFrameOfLargerMagnitude) {
   } cases[] = {{-0.5f, 0.4f, -0.5f}, {0.4f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.3f, 0.4f, 0.4f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " against " << c.b);
-    Reference<FixedWaveform> waveform(new (Vantor::Heap{}) FixedWaveform(
-        44100, Frames(400, [&](unsigned int i) { return i % 2 ? c.b : c.a; }), {}));
+    Reference<FixedWaveform> waveform(
+        new (Vantor::Heap{}) FixedWaveform(44100, Frames(400, [&](unsigned int i) { return i % 2 ? c.b : c.a; }), {}));
     Show(*waveform, 2, 100, 100);
     const auto& call = Drawn();
     ASSERT_EQ(call.kind, Vantor::System::kPrimitiveLineStrip);
@@ -246,6 +246,31 @@ TEST_F(WaveformDisplayTest, TheNaturalSizeIsTheLengthByTwoOrByOneForASpectrogram
   mDisplay->SetContent(*spectrogram);
   Align({300, 100});
   EXPECT_EQ(mDisplay->GetLayoutData().measured_size, (Size{5000, 1}));
+  mDisplay->ClearContent();
+  Align({300, 100});
+  EXPECT_EQ(mDisplay->GetLayoutData().measured_size, (Size{1, 2}));
+}
+
+// Clearing only realigned: the layout functions chosen for a spectrogram then read the null peak table as a
+// spectrogram (a crash), and after a waveform the display kept the old length as its natural width.
+TEST_F(WaveformDisplayTest, ClearingASpectrogramDrawsTheNullPeakTableAsABand) {
+  Reference<ScriptedSpectrogram> spectrogram(new (Vantor::Heap{}) ScriptedSpectrogram());
+  mDisplay->SetContent(*spectrogram);
+  mView->Show(0, 1000, {100, 40}, 1);
+  Align({100, 40});
+  ASSERT_NE(DrawnCells(), nullptr);
+  mDisplay->ClearContent();
+  Align({100, 40});
+  EXPECT_EQ(DrawnCells(), nullptr);
+  EXPECT_EQ(Drawn().kind, Vantor::System::kPrimitiveTriangles);
+}
+
+TEST_F(WaveformDisplayTest, ClearingAWaveformMeasuresTheDisplayAgain) {
+  Reference<FixedWaveform> waveform(new (Vantor::Heap{}) FixedWaveform(44100, Frames(3000, Silence), {}));
+  mDisplay->SetContent(*waveform, 0);
+  mView->Show(0, 3000, {300, 100});
+  Align({300, 100});
+  ASSERT_EQ(mDisplay->GetLayoutData().measured_size, (Size{3000, 2}));
   mDisplay->ClearContent();
   Align({300, 100});
   EXPECT_EQ(mDisplay->GetLayoutData().measured_size, (Size{1, 2}));

@@ -3,12 +3,17 @@
 #include "audio/dsp/tests/DisplayTesting.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/PictureLibraryTest.h"
+#include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,12 +62,29 @@ class WaveformPictureTest : public GLX::Testing::PictureLibraryTest {
     return Sample::Retrieve(Vantor::WString(wide.c_str()));
   }
 
-  /// The display's graphic over the whole canvas: x across the view range, y inverted as the sample display
-  /// shows it (0 at the bottom), over rangeY content units.
-  Picture Draw(float rangeY, const GLX::Colour& tint) {
+  /// The display laid out at the canvas size.
+  void Align() {
     mDisplay->SetSize({kWidth, kHeight});
     mDisplay->Realign();
     GLX::Core::Object::Internal::Refresh(*mDisplay);
+  }
+
+  /// The display drawn by its own style renderer, content x across the view range and y inverted over rangeY.
+  Picture DrawStyled(float rangeY) {
+    Align();
+    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {
+      mDrawing->Get().EnableBlend(true);
+      GLX::Core::Matrix matrix;
+      matrix.offset = {0, kHeight};
+      matrix.scale = {kWidth / mView->range.width, -kHeight / rangeY};
+      mDisplay->GetRenderer().OnDraw(matrix, *mDisplay, true);
+    });
+  }
+
+  /// The display's graphic over the whole canvas: x across the view range, y inverted as the sample display
+  /// shows it (0 at the bottom), over rangeY content units.
+  Picture Draw(float rangeY, const GLX::Colour& tint) {
+    Align();
     Vantor::System::Graphic* graphic =
         Vantor::Data::Detail::Setter<Vantor::System::Graphic>::Get(*mDisplay, Vantor::Key32(), nullptr);
     EXPECT_NE(graphic, nullptr);
@@ -114,8 +136,7 @@ TEST_P(WaveformPictureTest, ASineShowsAsABandFromEachColumnsMinimumToItsMaximum)
       lit += on;
       if (centre > upper + 1 && centre < lower - 1)
         EXPECT_TRUE(on) << "(" << x << ", " << y << ") inside the column's band";
-      if (centre < highest - 1 || centre > lowest + 1)
-        EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
+      if (centre < highest - 1 || centre > lowest + 1) EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
     }
     previousTop = top;
     previousBottom = bottom;
@@ -143,6 +164,47 @@ TEST_P(WaveformPictureTest, ASineShowsAsOneBrightRowOfTheSpectrogram) {
     for (int y = 0; y < 28; ++y) EXPECT_LT(picture.At(x, y)[0], 20) << "(" << x << ", " << y << ") above 3.7 kHz";
     for (int y = 70; y < kHeight; ++y) EXPECT_LT(picture.At(x, y)[0], 20) << "(" << x << ", " << y << ") below 340 Hz";
   }
+}
+
+// The product's sheets draw the rows through "Graphic" layers bound to the kept colour, with a sub-style for
+// the spectrogram form: the style path lights the same pixels as the graphic itself, in the style's colours.
+TEST_P(WaveformPictureTest, TheStyleDrawsTheStoredGraphicInItsColourAndTheSpectrogramInItsSubStyle) {
+  static const char kSheet[] =
+      "Wave: { colour: \"255,0,0\"; bg: [ \"Graphic(colour: &colour)\" ];"
+      " @State spectrogram: { bg: [ \"Graphic(colour: 0,255,0)\" ]; }; };";
+  const Reference<GLX::StyleSheet> sheet = GLX::Testing::HeadlessLibrary::Read(
+      {reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1}, L"waveform-picture.txt");
+  GLX::Style* wave = sheet->FindChild(Vantor::Key32("Wave"));
+  ASSERT_NE(wave, nullptr);
+  mDisplay->SetStyle(*wave);
+
+  const Reference<Sample> sine = Sox("styled.wav", 8000, "0.1 sine 250 vol 0.8");
+  mDisplay->SetContent(*Waveform::Aquire(*sine, 0), 0);
+  mView->Show(0, 800, {kWidth, kHeight});
+  const Picture plain = Draw(2, GLX::kWhite);
+  const Picture styled = DrawStyled(2);
+  ASSERT_EQ(styled.width, kWidth);
+  unsigned int lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool on = plain.At(x, y)[0] > 128;
+      lit += on;
+      const std::array<int, 3> expected = on ? std::array<int, 3>{255, 0, 0} : std::array<int, 3>{0, 0, 0};
+      ASSERT_EQ(styled.At(x, y), expected) << "(" << x << ", " << y << ")";
+    }
+  EXPECT_GT(lit, 1000u);
+
+  const Reference<Spectrogram> spectrogram = Spectrogram::Aquire(*Sox("tone.wav", 44100, "1 sine 1000 vol 0.9"), 0);
+  for (int wait = 0; wait < 3000 && !spectrogram->IsReady(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  mDisplay->SetContent(*spectrogram);
+  Vantor::Data::Detail::Setter<GLX::Colour>::Set(*mDisplay, WaveformDisplay::kSpectrogramColour, GLX::kWhite);
+  mView->Show(0, 44100, {kWidth, kHeight}, 1);
+  const Picture cells = DrawStyled(1);
+  ASSERT_EQ(cells.width, kWidth);
+  EXPECT_EQ(cells.At(100, 50)[0], 0);
+  EXPECT_GT(cells.At(100, 50)[1], 200) << "the 1 kHz row in the sub-style's green";
+  EXPECT_EQ(cells.At(100, 10)[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, WaveformPictureTest, ::testing::Bool(), GLX::Testing::PathName);
