@@ -169,9 +169,7 @@ void SampleDisplay::ClearSample() {
   mPending.range = kZoomedOut;
 }
 
-void SampleDisplay::ZoomOut() {
-  Zoom(*this, false, 0.25f, 0.0f, static_cast<float>(mSample->GetFrames()), 0.0f);
-}
+void SampleDisplay::ZoomOut() { Zoom(*this, false, 0.25f, 0.0f, static_cast<float>(mSample->GetFrames()), 0.0f); }
 
 void SampleDisplay::Encode(Vantor::Data::Encoder& encoder) const {
   SampleViewState state{GetView().GetOffset().x, GetView().GetViewRange().width, mViewMode};

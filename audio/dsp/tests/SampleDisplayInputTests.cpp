@@ -180,7 +180,8 @@ TEST_F(SampleDisplayInputTest, DropsOfAnythingElseAreLeftToTheViewPort) {
     bool over;
   };
   const Case cases[] = {
-      {"an empty list is accepted but drops nothing", MakeDragged(Vantor::RunTimeTypeIndex<SampleRefs>::value, *empty), true},
+      {"an empty list is accepted but drops nothing", MakeDragged(Vantor::RunTimeTypeIndex<SampleRefs>::value, *empty),
+       true},
       {"a list of paths", MakeDragged(Vantor::RunTimeTypeIndex<Paths>::value, *paths), false},
       // A payload naming one type and holding another must not be read as the first.
       {"a mislabelled payload", MakeDragged(Vantor::RunTimeTypeIndex<SampleRefs>::value, *paths), false},
@@ -335,7 +336,8 @@ TEST_F(LoadSampleTest, ADoubleClickLoadsTheChosenFileAndSendsItWithoutAClick) {
   Answer(Native("take.wav"));
   display->GetRow(0).OnMouseClick(2);
   EXPECT_NE(Log().find("Load Sample"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("--filename=" + Native("loops/")), std::string::npos) << "opens in the sample's folder: " << Log();
+  EXPECT_NE(Log().find("--filename=" + Native("loops/")), std::string::npos)
+      << "opens in the sample's folder: " << Log();
   ASSERT_EQ(heard, (std::vector<unsigned int>{SampleMsg::kID.GetValue()}));
   Sample& loaded = static_cast<SampleMsg&>(*last).GetSample();
   EXPECT_EQ(Str(loaded.GetName()), Str(Path("take.wav")));

@@ -63,8 +63,8 @@ TEST_F(OverlayTest, APointerOverADescendantOfTheDisplayKeepsItShown) {
   Layout();
   EXPECT_EQ(Overlay().OnMouseOver(Core::kMouseOverMove, 0), Core::kReturnChildren) << "the pointer goes through";
   EXPECT_TRUE(Overlay().IsShown());
-  for (Core::Object* over : {static_cast<Core::Object*>(&display->GetChannelButton()),
-                             static_cast<Core::Object*>(&display->GetRow(0))}) {
+  for (Core::Object* over :
+       {static_cast<Core::Object*>(&display->GetChannelButton()), static_cast<Core::Object*>(&display->GetRow(0))}) {
     Core::desktop->SetMouseOver(*over);
     Overlay().OnClock(0.016f);
     EXPECT_TRUE(Overlay().IsShown());

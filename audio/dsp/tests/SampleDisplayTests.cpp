@@ -132,8 +132,10 @@ TEST_F(SampleDisplayTest, TheRightChannelAloneShowsInTheFirstRow) {
 std::string UnpackedByPython(const std::string& folder, const Vantor::Array<unsigned char>& bytes) {
   const std::string file = folder + "/state";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
-  const std::string command = "python3 -c \"import struct,sys; print(struct.unpack('<ffB', open(sys.argv[1], "
-                              "'rb').read()))\" '" + file + "'";
+  const std::string command =
+      "python3 -c \"import struct,sys; print(struct.unpack('<ffB', open(sys.argv[1], "
+      "'rb').read()))\" '" +
+      file + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::string text;
   for (int c; pipe && (c = fgetc(pipe)) != EOF;) text += static_cast<char>(c);
