@@ -5,6 +5,9 @@
 
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/widgets/ContextMenu.h"
+#include "framework/gui/widgets/MenuImpl.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 #include "framework/system/KeyCode.h"
 #include "framework/system/Services.h"
@@ -44,18 +47,24 @@ class SampleDisplayOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     };
     Style& waveform = add(add(*style, SampleDisplay::kContent), WaveformDisplay::kID);
     if (WithSpectrogram()) add(waveform, Key32("spectrogram"));
+    // Menu entries 100 x 20, separators 100 x 4, shown at once.
+    Style& menu = add(*style, SampleDisplay::kMenu);
+    Vantor::Data::Detail::Setter<Key32>::Set(menu, Key32("animate"), Key32("false"));
+    for (const char* id : {"item", "option"}) Vantor::GLX::Testing::PutNumbers(add(menu, Key32(id)), "size", {100, 20});
+    Vantor::GLX::Testing::PutNumbers(add(menu, Key32("separator")), "size", {100, 4});
     display = new (Vantor::Heap{}) SampleDisplay();
     display->SetStyle(*style);
     display->SetDelegate(Key32(), [this](Object&, Msg& msg) {
       if (msg.GetID() == ContentClickMsg::kID) positions.push_back(static_cast<ContentClickMsg&>(msg).GetPosition());
       return false;
     });
-    sample = new (Vantor::Heap{}) Sample(Vantor::WString(L"long.wav"), 44100.0f, 1, 100000);
+    sample = new (Vantor::Heap{}) Sample(Vantor::WString(L"long.wav"), 44100.0f, Channels(), 100000);
     display->SetSample(*sample, {0, SampleDisplay::kWhole});
     Show(*display);
     ASSERT_TRUE(RunUntil([&] { return display->GetView().GetViewSize().width > 100; }));
   }
   void TearDown() override {
+    CloseContextMenu();
     if (display.Get()) display->Detach();
     display = nullptr;
     sample = nullptr;
@@ -63,6 +72,7 @@ class SampleDisplayOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     GuiWindowTest::TearDown();
   }
   virtual bool WithSpectrogram() const { return false; }
+  virtual unsigned int Channels() const { return 1; }
 
   Reference<SampleDisplay, false> display;
   Reference<Sample, false> sample;
@@ -73,6 +83,7 @@ class SampleDisplayOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
 class SpectrogramOnXServerTest : public SampleDisplayOnXServerTest {
  protected:
   bool WithSpectrogram() const override { return true; }
+  unsigned int Channels() const override { return 2; }
 };
 
 TEST_F(SampleDisplayOnXServerTest, APlainClickSendsTheFrameUnderThePointerTruncated) {
@@ -132,6 +143,29 @@ TEST_F(SampleDisplayOnXServerTest, TheOverlayFadesInOverTheDisplayAndOutWhenTheP
   ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "380", "80"}));
   ASSERT_TRUE(RunUntil([&] { return GetOpacity(display->GetOverlay(), Key32()) == 0.0f; }));
   EXPECT_FALSE(display->GetOverlay().IsShown());
+}
+
+TEST_F(SpectrogramOnXServerTest, ARightClickOffersTheChannelsAndRightShowsTheRightWaveform) {
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Data::Encoder encoder(bytes);
+  SampleViewState{0.0f, 100000.0f, 0x82}.Encode(encoder);
+  Vantor::Data::Decoder decoder(bytes);
+  display->Decode(decoder);
+  ASSERT_TRUE(RunUntil([&] { return display->GetRow(1).ShowsSpectrogram(); }));
+  const std::string id = std::to_string(GetXWindow(*mPlatform));
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "40", "40"}));
+  ASSERT_TRUE(RunUntil([&] { return Vantor::GLX::Detail::HasMouseOver(*display); }));
+  ASSERT_TRUE(XDoTool({"click", "3"}));
+  ASSERT_TRUE(RunUntil([&] { return ContextMenu::st_self && ContextMenu::st_self->IsOpen(); }));
+  // Open Sample, a separator, Left, Right: Right's middle is 20 + 4 + 20 + 10 below the menu's top.
+  const Rect menu = GetAbsRect(*ContextMenu::st_self);
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, std::to_string(static_cast<int>(menu.x + 50)),
+                       std::to_string(static_cast<int>(menu.y + 54))}));
+  RunFor(100);
+  ASSERT_TRUE(XDoTool({"click", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return display->GetViewMode() == 1; })) << static_cast<int>(display->GetViewMode());
+  ASSERT_TRUE(RunUntil([&] { return !display->GetRow(0).ShowsSpectrogram(); }));
+  EXPECT_EQ(&display->GetRow(0).GetContent(), Waveform::Aquire(*sample, 1).Get());
 }
 
 }  // namespace
