@@ -1,4 +1,9 @@
 #include "framework/gui/library/Style.h"
+
+#include "framework/core/Node.h"
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/Layer.h"
+#include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/StyleTesting.h"
 #include "framework/gui/render/Font.h"
 #include "framework/gui/render/ImageSet.h"
@@ -192,6 +197,25 @@ TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {
                           "Busy > Logo"};
   for (const char* path : states) EXPECT_NE(At(*sheet, path), nullptr) << path;
   EXPECT_TRUE(At(*sheet, "Menu > option > selected")->IsState());
+}
+
+TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
+  const Reference<StyleSheet> sheet = Read(kSheet);
+  const Vantor::GLX::Core::Context access;
+  unsigned int blocks = 0;
+  unsigned int layers = 0;
+  Vantor::NodeBranchIterator<Style> walk(*sheet);
+  for (Style* style = walk.Next(); style; style = walk.Next(), ++blocks) {
+    const Vantor::GLX::Detail::CStyle& compiled = Vantor::GLX::Detail::CompiledStyleOf(*style);
+    for (const auto* list : {&compiled.GetBackgroundLayers(), &compiled.GetForegroundLayers()})
+      for (const Reference<const Vantor::GLX::Detail::Layer>& layer : *list) {
+        ++layers;
+        EXPECT_FALSE(layer->IsA<Vantor::GLX::Detail::NullLayer>()) << "a layer of an unknown kind";
+      }
+  }
+  EXPECT_GT(blocks, 100u);
+  EXPECT_GT(layers, 100u);
+  EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
 }
 
 TEST_F(ShellSheet, AnEmptyTextFieldShowsTheHintText) {
