@@ -1,7 +1,6 @@
 #include "framework/core/file/ResourceLocator.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/library/tests/PictureLibraryTest.h"
-#include "framework/gui/opengl/tests/ReferencePicture.h"
 #include "framework/gui/render/Font.h"
 
 #include <gtest/gtest.h>
