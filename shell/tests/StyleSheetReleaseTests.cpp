@@ -1,7 +1,11 @@
 #include "shell/Library.h"
 
 #include "framework/core/ObjectOf.h"
+#include "framework/gui/library/Library.h"
 #include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Desktop.h"
+#include "shell/Graphics.h"
 #include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +52,23 @@ TEST_F(StyleSheetRelease, SheetsKeepTheirNamesWithTheNullObjectAndOtherFilesStay
   EXPECT_EQ(files.at(L"panel.txt"), notASheet.Get()) << "a style that is no sheet stays";
   EXPECT_EQ(files.at(L"main.script"), script.Get());
   EXPECT_EQ(sheet->GetRetainCount(), held - 1) << "the client let the sheet go";
+  global->EnableIDE(false);
+}
+
+TEST_F(StyleSheetRelease, TheShellSheetIsEditedLiveUntilTheIDELetsItGo) {
+  Open();
+  global->EnableIDE(true);
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(global->GetResourcePool(), renderer);
+  Reference<Vantor::GLX::Library, false> gui(
+      &Vantor::GLX::AquireLibrary(global->GetResourcePool(), Vantor::System::Renderer::Configuration()));
+  Reference<Graphics, false> shell(&Graphics::Aquire());
+  EXPECT_EQ(Files(global->GetIDEClient()).at(L"orv-styles.txt"), shell->sheet.Get()) << "read through the IDE";
+
+  global->ReleaseStyleSheets();
+  EXPECT_EQ(Files(global->GetIDEClient()).at(L"orv-styles.txt"), &Vantor::Detail::gNullObject);
+  shell = nullptr;
+  gui = nullptr;
   global->EnableIDE(false);
 }
 
