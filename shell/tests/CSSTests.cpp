@@ -101,8 +101,7 @@ TEST_F(Registry, AnUnknownTypeIsLoggedByItsClassNameAndKeepsItsStyle) {
 }
 
 TEST_F(Registry, AStylerThatThrowsLeavesNoObjectBehind) {
-  mRegistry->Register<Option>(
-      CSS::Styler([](Vantor::GLX::Object&) { throw std::runtime_error("no look"); }));
+  mRegistry->Register<Option>(CSS::Styler([](Vantor::GLX::Object&) { throw std::runtime_error("no look"); }));
   const unsigned int before = LiveObjects();
   EXPECT_THROW((void)new (Heap{}) Option(*mRegistry, L"Broken"), std::runtime_error);
   EXPECT_EQ(LiveObjects(), before);

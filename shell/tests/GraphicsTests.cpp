@@ -120,7 +120,8 @@ TEST_F(ShellGraphics, EachShellTypeTakesItsStyle) {
     const Style& style;
   };
   const Case cases[] = {
-      {"Form 1", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Form, 1>(g, L"Audio")); }, g.section},
+      {"Form 1", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Form, 1>(g, L"Audio")); },
+       g.section},
       {"Form 2", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Form, 2>(g, L"MIDI")); },
        g.propertySection},
       {"Form 3", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Form, 3>(g, L"Login")); },
@@ -133,7 +134,8 @@ TEST_F(ShellGraphics, EachShellTypeTakesItsStyle) {
        g.propertyOption},
       {"Button 5", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Button, 5>(g, L"Reset")); },
        g.propertyAction},
-      {"Object 29", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<GLXObject, 29>(g)); }, g.buttonBar},
+      {"Object 29", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<GLXObject, 29>(g)); },
+       g.buttonBar},
       {"Button 29", [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Button, 29>(g, L"Add")); },
        g.buttonBarButton},
       {"ViewPort 0",
@@ -228,7 +230,8 @@ class ShellGraphicsOfAPartSheet : public ShellSheetTest {
  protected:
   void SetUp() override {
     ShellSheetTest::SetUp();
-    Write("orv-styles.txt", "id: orv;\nDialog: { size: 1; header: { size: 2; }; };\nWizard: { Option: { size: 3; }; };\n");
+    Write("orv-styles.txt",
+          "id: orv;\nDialog: { size: 1; header: { size: 2; }; };\nWizard: { Option: { size: 3; }; };\n");
     const Vantor::File::FileSystem::Lock lock(mPool->GetFileSystem());
     Vantor::File::CreateSearchPath(Wide(mFolder + "/").GetView(), Key32())->Attach(lock, true);
   }

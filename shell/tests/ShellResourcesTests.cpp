@@ -25,8 +25,9 @@ struct FontFile {
 };
 
 constexpr FontFile kFonts[] = {
-    {"roboto-regular.ttf", "DejaVu Sans"}, {"roboto-bold.ttf", "DejaVu Sans"}, {"roboto-light.ttf", "DejaVu Sans"},
-    {"arialbd.ttf", "DejaVu Sans"},        {"japanese-regular.ttf", "MotoyaLCedar"},
+    {"roboto-regular.ttf", "DejaVu Sans"},    {"roboto-bold.ttf", "DejaVu Sans"},
+    {"roboto-light.ttf", "DejaVu Sans"},      {"arialbd.ttf", "DejaVu Sans"},
+    {"japanese-regular.ttf", "MotoyaLCedar"},
 };
 
 std::string Source(const std::string& name) { return kResourceFolder + "/" + name; }
@@ -84,8 +85,7 @@ TEST_F(ShellResourcesInPool, TheIconSetReadsThroughAVectorSetRule) {
   ASSERT_NE(found, nullptr);
   const auto& icons = static_cast<const Vantor::GLX::Detail::ImageSet&>(*found).GetValue();
   ASSERT_EQ(icons.GetSize(), 3u);
-  for (const char* name : {"close", "next", "busy"})
-    EXPECT_NE(icons.Search(Key32(name)), icons.kNotFound) << name;
+  for (const char* name : {"close", "next", "busy"}) EXPECT_NE(icons.Search(Key32(name)), icons.kNotFound) << name;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class ShellSheetTest : public Vantor::GLX::Testing::LibraryTest {
   /// The sheet of name as the GUI library hands it out, at scale 1.
   Vantor::Reference<Vantor::GLX::StyleSheet> Read(Vantor::WStringView name) const {
     return Vantor::GLX::Detail::RetrieveStyleSheet(*mPool, name, 1.0f,
-                                                    *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance);
+                                                   *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance);
   }
   /// Writes text to name inside the test's folder; its path.
   Vantor::WString Write(const std::string& name, const std::string& text) const {

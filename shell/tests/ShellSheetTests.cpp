@@ -65,8 +65,8 @@ TEST_F(ShellSheet, ReadsWithItsIdAndNoErrorAndItsBlocksInOrder) {
   const Reference<StyleSheet> sheet = Read(kSheet);
   EXPECT_EQ(sheet->GetID(), Key32("orv"));
   EXPECT_EQ(sheet->GetError(), nullptr);
-  EXPECT_EQ(ChildIds(*sheet), KeysOf({"DragOver", "Menu", "Dialog", "LargeDialog", "Section", "PropertySection", "Prefs",
-                                      "Overlay", "Wizard", "Paragraph", "Message", "Busy", "Notifications"}));
+  EXPECT_EQ(ChildIds(*sheet), KeysOf({"DragOver", "Menu", "Dialog", "LargeDialog", "Section", "PropertySection",
+                                      "Prefs", "Overlay", "Wizard", "Paragraph", "Message", "Busy", "Notifications"}));
   EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
 }
 
@@ -220,7 +220,8 @@ TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
 
 TEST_F(ShellSheet, AnEmptyTextFieldShowsTheHintText) {
   const Reference<StyleSheet> sheet = Read(kSheet);
-  const std::vector<std::string> empty = Strings(*At(*sheet, "PropertySection > body > TextEdit > value > content"), "fg");
+  const std::vector<std::string> empty =
+      Strings(*At(*sheet, "PropertySection > body > TextEdit > value > content"), "fg");
   ASSERT_EQ(empty.size(), 1u);
   EXPECT_NE(empty[0].find("value: [Enter$spcValue];"), std::string::npos) << empty[0];
   const std::vector<std::string> used =
@@ -268,7 +269,8 @@ TEST_F(ShellSheet, AGlyphTheRegularFaceLacksComesFromTheFallbackFace) {
   EXPECT_GT(boldOnly, 0);
   EXPECT_FLOAT_EQ(large, boldOnly);
   EXPECT_NE(regularOnly, boldOnly) << "the regular face shows its missing glyph";
-  EXPECT_FLOAT_EQ(FontOf(*sheet, "RobotoRegularLarge")->GetTextWidth(L"A"), Font::Retrieve({&regular, 1})->GetTextWidth(L"A"))
+  EXPECT_FLOAT_EQ(FontOf(*sheet, "RobotoRegularLarge")->GetTextWidth(L"A"),
+                  Font::Retrieve({&regular, 1})->GetTextWidth(L"A"))
       << "what the regular face has comes from it";
 }
 
