@@ -10,6 +10,7 @@
 #include "framework/gui/widgets/Label.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "shell/Library.h"
 #include "shell/PropertyDeclarations.h"
 #include "shell/StyledType.h"
 #include "shell/tests/ShellSheetFixture.h"
@@ -62,7 +63,10 @@ class ShellGraphics : public ShellSheetTest {
   Reference<Graphics, false> mGraphics;
 };
 
+// Made here without a shell library: reading the IDE client of a library
+// that does not exist used to read unbuilt storage; the sheet now goes to no IDE.
 TEST_F(ShellGraphics, OneInstanceLivesInTheStorageUntilItsLastReferenceGoes) {
+  ASSERT_FALSE(Library::Exists());
   EXPECT_EQ(mGraphics.Get(), graphics);
   EXPECT_EQ(&Graphics::Aquire(), graphics) << "a second call makes no other";
   EXPECT_EQ(graphics->sheet->GetID(), Key32("orv"));
