@@ -63,8 +63,8 @@ class ShellGraphics : public ShellSheetTest {
   Reference<Graphics, false> mGraphics;
 };
 
-// Made here without a shell library: reading the IDE client of a library
-// that does not exist used to read unbuilt storage; the sheet now goes to no IDE.
+// Made here without a shell library, whose IDE client would be read from
+// unbuilt storage: the sheet goes to no IDE instead.
 TEST_F(ShellGraphics, OneInstanceLivesInTheStorageUntilItsLastReferenceGoes) {
   ASSERT_FALSE(Library::Exists());
   EXPECT_EQ(mGraphics.Get(), graphics);
