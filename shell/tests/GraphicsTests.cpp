@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 // The shell's registry over its embedded sheet: the one instance, its
@@ -40,12 +39,9 @@ using Vantor::GLX::Testing::SameFloats;
 
 Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
 
-/// The style at path ("Dialog > footer > Button") below root, or the null style.
+/// The style at path below root, or the null style.
 const Style& At(const Style& root, const std::string& path) {
-  std::istringstream steps(path);
-  const Style* at = &root;
-  for (std::string step; steps >> step;)
-    if (step != ">") at = at->FindChild(Key32(step.c_str()));
+  const Style* at = FindStyle(root, path);
   return at ? *at : NullStyle();
 }
 

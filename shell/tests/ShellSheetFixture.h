@@ -14,12 +14,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace ORV::Testing {
 
 /// The source folder of the shell's embedded files.
 inline const std::string kResourceFolder = ORV_RESOURCE_DIR;
+
+/// The style at path ("Dialog > footer > Button") below root, found by
+/// plain child lookup; null when a step is missing.
+inline Vantor::GLX::Style* FindStyle(const Vantor::GLX::Style& root, const std::string& path) {
+  std::istringstream steps(path);
+  Vantor::GLX::Style* at = const_cast<Vantor::GLX::Style*>(&root);
+  for (std::string step; at && steps >> step;)
+    if (step != ">") at = at->FindChild(Vantor::Key32(step.c_str()));
+  return at;
+}
 
 /// A GUI library whose pool finds the embedded files by name, and plain
 /// paths, with a folder of its own for the sheets a test writes. The GLX log

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +34,6 @@ using Vantor::GLX::Testing::SameFloats;
 using Vantor::GLX::Testing::Strings;
 
 constexpr Vantor::WStringView kSheet{L"orv-styles.txt", 14};
-
-/// The style at path ("Dialog > footer > Button") below root, or null.
-Style* At(Style& root, const std::string& path) {
-  std::istringstream steps(path);
-  Style* at = &root;
-  for (std::string step; at && steps >> step;)
-    if (step != ">") at = at->FindChild(Key32(step.c_str()));
-  return at;
-}
 
 class ShellSheet : public ShellSheetTest {
  protected:
@@ -98,7 +88,7 @@ TEST_F(ShellSheet, TheLogoRuleMakesOneImageOfTheLogo) {
   const ImageSet& logo = static_cast<const ImageSet&>(*found);
   ASSERT_EQ(logo.GetValue().GetSize(), 1u);
   EXPECT_EQ(logo.GetValue()[0].key, Key32("logo.png"));
-  const std::vector<std::string> header = Strings(*At(*sheet, "Dialog > header"), "fg");
+  const std::vector<std::string> header = Strings(*FindStyle(*sheet, "Dialog > header"), "fg");
   ASSERT_EQ(header.size(), 2u);
   EXPECT_NE(header[1].find("Image(bitmap: logo; size: auto,24; align: right"), std::string::npos) << header[1];
 }
@@ -175,7 +165,7 @@ TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {
       {"Notifications > Item", "margin", {0, 0, 0, 1}},
   };
   for (const Case& c : cases) {
-    Style* style = At(*sheet, c.path);
+    Style* style = FindStyle(*sheet, c.path);
     ASSERT_NE(style, nullptr) << c.path;
     EXPECT_TRUE(SameFloats(Floats(*style, c.property), c.values)) << c.path << " " << c.property;
   }
@@ -195,8 +185,8 @@ TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {
                           "Wizard > InputSection > value > focused",
                           "Wizard > ActionButton > value > disabled",
                           "Busy > Logo"};
-  for (const char* path : states) EXPECT_NE(At(*sheet, path), nullptr) << path;
-  EXPECT_TRUE(At(*sheet, "Menu > option > selected")->IsState());
+  for (const char* path : states) EXPECT_NE(FindStyle(*sheet, path), nullptr) << path;
+  EXPECT_TRUE(FindStyle(*sheet, "Menu > option > selected")->IsState());
 }
 
 TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
@@ -221,11 +211,11 @@ TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
 TEST_F(ShellSheet, AnEmptyTextFieldShowsTheHintText) {
   const Reference<StyleSheet> sheet = Read(kSheet);
   const std::vector<std::string> empty =
-      Strings(*At(*sheet, "PropertySection > body > TextEdit > value > content"), "fg");
+      Strings(*FindStyle(*sheet, "PropertySection > body > TextEdit > value > content"), "fg");
   ASSERT_EQ(empty.size(), 1u);
   EXPECT_NE(empty[0].find("value: [Enter$spcValue];"), std::string::npos) << empty[0];
   const std::vector<std::string> used =
-      Strings(*At(*sheet, "PropertySection > body > TextEdit > value > content > used"), "fg");
+      Strings(*FindStyle(*sheet, "PropertySection > body > TextEdit > value > content > used"), "fg");
   ASSERT_EQ(used.size(), 1u);
   EXPECT_EQ(used[0].find("value:"), std::string::npos) << "the text itself: " << used[0];
 }
@@ -246,12 +236,12 @@ Panel:
   EXPECT_EQ(product->GetError(), nullptr);
   ASSERT_EQ(product->GetIncludes().GetSize(), 1u);
   EXPECT_EQ(product->GetIncludes()[0], shell) << "the one sheet of the pool";
-  Style* panel = At(*product, "Panel");
+  Style* panel = FindStyle(*product, "Panel");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(SameFloats(Floats(*panel, "size"), {320}));
-  ASSERT_NE(At(*panel, "footer > Button"), nullptr);
-  EXPECT_TRUE(SameFloats(Floats(*At(*panel, "footer > Button"), "size"), {72, 28}));
-  EXPECT_TRUE(SameFloats(Floats(*At(*panel, "Choice"), "padding"), {3}));
+  ASSERT_NE(FindStyle(*panel, "footer > Button"), nullptr);
+  EXPECT_TRUE(SameFloats(Floats(*FindStyle(*panel, "footer > Button"), "size"), {72, 28}));
+  EXPECT_TRUE(SameFloats(Floats(*FindStyle(*panel, "Choice"), "padding"), {3}));
   EXPECT_EQ(FontOf(*panel, "RobotoSmall"), FontOf(*shell, "RobotoSmall"));
   EXPECT_NE(FontOf(*panel, "RobotoSmall"), Vantor::Detail::NullInstance<Font>::instance);
 }
