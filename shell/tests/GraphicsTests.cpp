@@ -10,6 +10,7 @@
 #include "framework/gui/widgets/Label.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "shell/DialogTexts.h"
 #include "shell/Library.h"
 #include "shell/PropertyDeclarations.h"
 #include "shell/StyledType.h"
@@ -110,6 +111,8 @@ TEST_F(ShellGraphics, EveryHandleIsTheSheetBlockAtItsPath) {
     EXPECT_EQ(held, &At(*g.sheet, path)) << path;
   }
 }
+
+TEST_F(ShellGraphics, ShellOverlaysTakeTheIdOfTheirBlock) { EXPECT_EQ(mGraphics->overlay.GetID(), kOverlayID); }
 
 TEST_F(ShellGraphics, EachShellTypeTakesItsStyle) {
   const Graphics& g = *mGraphics;
