@@ -1,6 +1,7 @@
 #include "framework/gui/library/Style.h"
 
 #include "framework/core/Node.h"
+#include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
@@ -208,16 +209,26 @@ TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
   EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
 }
 
-TEST_F(ShellSheet, AnEmptyTextFieldShowsTheHintText) {
+/// The record of the only foreground layer of style, a text layer; null otherwise.
+const Vantor::GLX::Detail::TextProperties* ForegroundText(Style& style) {
+  const auto& layers = Vantor::GLX::Detail::CompiledStyleOf(style).GetForegroundLayers();
+  if (layers.GetSize() != 1 || !layers[0]->IsA<Vantor::GLX::Detail::TextLayer>()) return nullptr;
+  return &static_cast<const Vantor::GLX::Detail::TextLayer&>(*layers[0]).GetRecord();
+}
+
+TEST_F(ShellSheet, AnEmptyTextFieldShowsTheHintTextAndAUsedOneItsOwn) {
   const Reference<StyleSheet> sheet = Read(kSheet);
-  const std::vector<std::string> empty =
-      Strings(*FindStyle(*sheet, "PropertySection > body > TextEdit > value > content"), "fg");
-  ASSERT_EQ(empty.size(), 1u);
-  EXPECT_NE(empty[0].find("value: [Enter$spcValue];"), std::string::npos) << empty[0];
-  const std::vector<std::string> used =
-      Strings(*FindStyle(*sheet, "PropertySection > body > TextEdit > value > content > used"), "fg");
-  ASSERT_EQ(used.size(), 1u);
-  EXPECT_EQ(used[0].find("value:"), std::string::npos) << "the text itself: " << used[0];
+  const Vantor::GLX::Core::Context access;
+  Style* content = FindStyle(*sheet, "PropertySection > body > TextEdit > value > content");
+  ASSERT_NE(content, nullptr);
+  const Vantor::GLX::Detail::TextProperties* empty = ForegroundText(*content);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->valueKey, Vantor::GLX::Detail::TextLayerProperties::kLiteralKey);
+  EXPECT_EQ(empty->value->GetValue(), Vantor::WString(L"[Enter Value]"));
+  const Vantor::GLX::Detail::TextProperties* used = ForegroundText(*FindStyle(*content, "used"));
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(used->valueKey, Key32()) << "the field's own text";
+  EXPECT_EQ(used->font.Get(), FontOf(*sheet, "RobotoMedium"));
 }
 
 TEST_F(ShellSheet, ASheetThatIncludesItUsesItsFontsAndInheritsItsBlocks) {
