@@ -8,8 +8,11 @@
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Form.h"
 #include "framework/gui/widgets/Label.h"
+#include "framework/gui/widgets/List.h"
+#include "framework/gui/widgets/ScrollerType.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "framework/gui/widgets/Vector.h"
 #include "shell/Library.h"
 #include "shell/PropertyDeclarations.h"
 #include "shell/StyledType.h"
@@ -145,6 +148,8 @@ void Graphics::RegisterStylers() {
   Register<StyledType<Object, 29>>(buttonBar);
   Register<StyledType<Button, 29>>(buttonBarButton);
   Register<StyledType<GLX::ViewPort, 0>>(list);
+  Register<StyledType<GLX::ScrollerType<GLX::Vector>, 0>>(list);
+  Register<StyledType<GLX::ScrollerType<GLX::List>, 0>>(list);
   Register<StyledType<Label, 6>>(listItem);
   Register<StyledType<Label, 7>>(Private::Bind(&Private::InitListPathItem, listItem));
 }

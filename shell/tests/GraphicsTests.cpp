@@ -8,8 +8,11 @@
 #include "framework/gui/widgets/DragEdit.h"
 #include "framework/gui/widgets/Form.h"
 #include "framework/gui/widgets/Label.h"
+#include "framework/gui/widgets/List.h"
+#include "framework/gui/widgets/ScrollerType.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "framework/gui/widgets/Vector.h"
 #include "shell/DialogTexts.h"
 #include "shell/Library.h"
 #include "shell/PropertyDeclarations.h"
@@ -145,6 +148,12 @@ TEST_F(ShellGraphics, EachShellTypeTakesItsStyle) {
        [&] {
          return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Vantor::GLX::ViewPort, 0>(g, false, false, false));
        },
+       g.list},
+      {"ScrollerType<Vector> 0",
+       [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Vantor::GLX::ScrollerType<Vantor::GLX::Vector>, 0>(g)); },
+       g.list},
+      {"ScrollerType<List> 0",
+       [&] { return Reference<GLXObject>(new (Vantor::Heap{}) StyledType<Vantor::GLX::ScrollerType<Vantor::GLX::List>, 0>(g)); },
        g.list},
       {"Label 6",
        [&] {
