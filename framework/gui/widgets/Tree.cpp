@@ -222,13 +222,15 @@ void Tree::Clear() {
 
 void Tree::SelectNone() {
   const Weak self(this);
-  for (unsigned int i = mSelection.GetSize(); i > 0 && Lives(self, this);) {
+  for (unsigned int i = mSelection.GetSize(); i > 0;) {
     Node& node = *mSelection[--i];
     // Only a node that shows "selected" is asked; one that was refused stays, once.
-    if (!node.Selected())
+    if (!node.Selected()) {
       mSelection.Remove(i);
-    else
-      node.Deselect();
+      continue;
+    }
+    node.Deselect();
+    if (!Lives(self, this)) return;
     // The owner's answer may have changed the selection below this point too.
     i = std::min(i, mSelection.GetSize());
   }

@@ -1,6 +1,8 @@
 #include "framework/gui/widgets/Tree.h"
 
 #include "framework/core/Address.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/Style.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,49 @@ TEST_F(TreeTest, NodesThatOutliveTheirTreeAndParentTouchNeither) {
   EXPECT_EQ(child->GetParentNode(), nullptr) << "the parent died";
   child = nullptr;
 }
+
+struct DestroyCase {
+  const char* name;
+  void (*play)(Tree& tree);
+};
+
+void PrintTo(const DestroyCase& c, std::ostream* out) { *out << c.name; }
+
+void PressKey(Tree& tree, System::KeyCode code) {
+  Event key(MsgID::kKeyDown);
+  Data::Detail::Setter<System::KeyCode>::Set(key, Property::kKeycode, code);
+  tree.Emit(key);
+}
+
+class TreeDestroyedTest : public TreeTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+// Run under the address sanitizer: a step that went on after the owner let
+// the tree go on its first request would touch freed memory.
+TEST_P(TreeDestroyedTest, ATreeDestroyedOnItsFirstRequestStopsThere) {
+  ASSERT_TRUE(nodes[1]->Select(false));
+  const auto destroy = [this](Object&, auto&) { return tree->Detach(), true; };
+  SetDelegate<NodeSelectMsg>(*owner, destroy);
+  SetDelegate<NodeDeselectMsg>(*owner, destroy);
+  SetDelegate<NodeRequestRemoveMsg>(*owner, destroy);
+  const Vantor::Detail::WeakReference<Core::Object> watch(*tree);
+  // They die with the tree.
+  nodes.clear();
+  GetParam().play(*tree);
+  EXPECT_EQ(watch.Get(), &Null());
+}
+
+const DestroyCase kDestroyCases[] = {
+    {"SelectNext", [](Tree& tree) { tree.SelectNext(); }},
+    {"SelectPrev", [](Tree& tree) { tree.SelectPrev(); }},
+    {"SelectFirst", [](Tree& tree) { tree.SelectFirst(); }},
+    {"SelectLast", [](Tree& tree) { tree.SelectLast(); }},
+    {"SelectNone", [](Tree& tree) { tree.SelectNone(); }},
+    {"Backspace", [](Tree& tree) { PressKey(tree, System::kKeyBackspace); }},
+    {"Left", [](Tree& tree) { PressKey(tree, System::kKeyLeft); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tree, TreeDestroyedTest, ::testing::ValuesIn(kDestroyCases),
+                         [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Vantor::GLX

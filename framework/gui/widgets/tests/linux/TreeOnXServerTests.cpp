@@ -91,16 +91,21 @@ class TreeWindowTest : public Testing::GuiWindowTest {
     const auto found = names.find(&node);
     return found == names.end() ? "?" : found->second;
   }
-  bool Refused(char kind, const Tree::Node& node) const {
-    return refuse.find(std::string(1, kind) + ":" + Name(node)) != std::string::npos ||
-           refuse.find(std::string(1, kind) + ":*") != std::string::npos;
+  /// Whether the case's answers hold the token, whole.
+  bool Says(const std::string& token) const {
+    return (" " + refuse + " ").find(" " + token + " ") != std::string::npos;
   }
+  bool Refused(char kind, const Tree::Node& node) const {
+    return Says(std::string(1, kind) + ":" + Name(node)) || Says(std::string(1, kind) + ":*");
+  }
+  bool Destroys(char kind, const Tree::Node& node) const { return Says(std::string(1, kind) + "!" + Name(node)); }
 
   template <class M>
   void Answer(char kind) {
     SetDelegate<M>(*owner, [this, kind](Object&, M& msg) {
       Write(std::string(1, kind) + ":" + Name(msg.GetNode()));
       if (Refused(kind, msg.GetNode())) msg.SetAllow(false);
+      if (Destroys(kind, msg.GetNode())) msg.GetNode().Detach();
       return true;
     });
   }
@@ -110,7 +115,9 @@ class TreeWindowTest : public Testing::GuiWindowTest {
     Answer<NodeOpenMsg>('O');
     Answer<NodeCloseMsg>('C');
     SetDelegate<NodeRequestRemoveMsg>(*owner, [this](Object&, NodeRequestRemoveMsg& msg) {
-      return Write("R:" + Name(msg.GetNode())), true;
+      Write("R:" + Name(msg.GetNode()));
+      if (Destroys('R', msg.GetNode())) msg.GetNode().Detach();
+      return true;
     });
     SetDelegate<NodeRequestInsertMsg>(*owner, [this](Object&, NodeRequestInsertMsg& msg) {
       return Write("I:" + Name(msg.GetNode()) + (msg.IsAfter() ? ">" : "<") + Name(msg.GetSource())), true;
@@ -172,7 +179,9 @@ struct KeyCase {
   /// Selected in this order before the case (the first alone); empty keeps
   /// the root, "-" selects nothing.
   std::vector<const char*> before;
-  /// Refused requests: "S:b" refuses NodeSelect for b, "O:*" every NodeOpen.
+  /// Refused requests: "S:b" refuses NodeSelect for b, "O:*" every NodeOpen;
+  /// "O!c" destroys c while its NodeOpen is asked, "R!a" while its removal
+  /// is (run under the address sanitizer).
   const char* refuse;
   std::vector<const char*> gestures;
   /// S select, D deselect, O open, C close, R remove, I insert (node < or >
@@ -262,6 +271,12 @@ const KeyCase kKeyCases[] = {
     // A refused deselection used to leave the node "selected" but out of the selection.
     {"ARefusedDeselectionKeepsTheNodeInTheSelection", {"a"}, "D:a", {"Down"}, "D:a S:a1 D:a", "a a1", "a a1",
      "root a"},
+    // Nodes the owner destroys while it is asked.
+    {"ANodeDestroyedWhileItsOpeningIsAskedIsLeftAlone", {"c"}, "O!c", {"click c"}, "O:c", "", "", "root a"},
+    {"ANodeDestroyedWhileItsClosingIsAskedIsLeftAlone", {"a"}, "C!a", {"Return"}, "C:a", "", "", "root"},
+    {"ANodeDestroyedAsItIsSteppedToEndsTheStepAtTheTop", {"a1"}, "S!a2", {"Down"}, "D:a1 S:a2 S:a", "a", "a",
+     "root a"},
+    {"ANodeRemovedWithItsParentIsNotAskedAbout", {"a1", "a"}, "R!a", {"BackSpace"}, "R:a", "", "", "root"},
     {"ARefusedDeselectionLeavesTheNodeCurrent", {"b"}, "D:b", {"Left", "Return"}, "D:b O:b", "b", "b", "root a b"},
 };
 
