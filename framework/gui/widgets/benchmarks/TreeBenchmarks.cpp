@@ -35,7 +35,7 @@ void SelectNextIn10000Nodes(benchmark::State& state) {
     for (unsigned int j = 0; j < kChildren; ++j) node.AddNode();
     node.Accordion::Open(false, false);
   }
-  Detail::BringUpToDate(*window);
+  Detail::BringUpToDate(*tree);
   for (auto _ : state) tree->SelectNext();
   Vantor::Testing::SetTickShare(state);
   asked = 0;
