@@ -67,14 +67,16 @@ Tree::Node* NodeFrom(Core::Object* at) noexcept {
   return nullptr;
 }
 
-// The keys. Modifier bits as the keys see them: Shift 1, Command 2, Option 4.
+// The keys. Modifier bits as the key table reads them; Control is not one.
 
+constexpr unsigned char kShift = 1;
+constexpr unsigned char kCommand = 2;
 constexpr unsigned char kOption = 4;
 
 unsigned char ModifiersOf(Msg& msg) {
   const unsigned char held = Setter<Flags<std::uint8_t>>::Get(msg, Property::kModifiers, Flags<std::uint8_t>()).GetBits();
-  return static_cast<unsigned char>(((held & System::kModifierShift) ? 1 : 0) |
-                                    ((held & System::kModifierCommand) ? 2 : 0) |
+  return static_cast<unsigned char>(((held & System::kModifierShift) ? kShift : 0) |
+                                    ((held & System::kModifierCommand) ? kCommand : 0) |
                                     ((held & System::kModifierAlternate) ? kOption : 0));
 }
 
@@ -132,7 +134,7 @@ struct KeyAction {
   void (*act)(Tree& tree);
 };
 
-///   key         mods    action
+/// The key table of Tree.h, row by row.
 constexpr KeyAction kKeyActions[] = {
     {System::kKeyReturn, 0, &ToggleCurrent},
     {System::kKeyBackspace, 0, &RequestRemoveSelected},
