@@ -1,4 +1,5 @@
 #include "framework/core/Address.h"
+#include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
@@ -64,6 +65,12 @@ class TreeWindowTest : public Testing::GuiWindowTest {
   void SetUp() override {
     GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // On a loaded machine xdotool may hold a key past the repeat delay, and
+    // every repeat would step the selection again.
+    XKeyboardControl control{};
+    control.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(mPeer, KBAutoRepeatMode, &control);
+    XSync(mPeer, False);
     owner = new (Vantor::Heap{}) Owner();
     Listen();
     Show(*owner);
@@ -284,12 +291,14 @@ INSTANTIATE_TEST_SUITE_P(Tree, TreeOnXServerTest, ::testing::ValuesIn(kKeyCases)
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 /// Twenty top-level nodes, one row each: 400 of content in a 200 view.
+/// The last row in view, n9, holds five closed children.
 class TreeRevealOnXServerTest : public TreeWindowTest {
  protected:
   void SetUp() override {
     TreeWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (int i = 0; i < 20; ++i) Add(tree->GetRoot(), "n" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) Add(*byName["n9"], "n9." + std::to_string(i));
     ASSERT_TRUE(RunUntil([&] { return tree->GetView().GetMaxRange().height == 20 * kRow; })) << "laid out";
     Core::desktop->SetFocus(*tree);
   }
@@ -311,6 +320,16 @@ TEST_F(TreeRevealOnXServerTest, SteppingScrollsWithOneHeaderOfContextToSpare) {
   ASSERT_TRUE(byName["n0"]->Select(false));
   ASSERT_TRUE(Play("Up"));
   EXPECT_TRUE(ScrolledTo(10 * kRow)) << "wrapped to n19, at the end";
+}
+
+TEST_F(TreeRevealOnXServerTest, TheSecondPressOpensWithTheEntryAndScrollsTheWholeNodeIntoView) {
+  ASSERT_TRUE(Play("click n9"));
+  ASSERT_TRUE(RunUntil([&] { return byName["n9"]->Selected(); }));
+  EXPECT_FALSE(byName["n9"]->IsOpen()) << "the first press only selects";
+  ASSERT_TRUE(Play("click n9"));
+  ASSERT_TRUE(RunUntil([&] { return byName["n9"]->IsOpen(); }));
+  EXPECT_TRUE(byName["n9"]->GetBody().CheckState(kEntering)) << "animated";
+  EXPECT_TRUE(ScrolledTo(5 * kRow)) << "open, n9 spans 180 to 300, which ends at the far edge";
 }
 
 }  // namespace
