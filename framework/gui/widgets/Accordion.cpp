@@ -21,8 +21,8 @@ namespace {
 
 using Weak = Vantor::Detail::WeakReference<Core::Object>;
 
-/// Whatever the entry mode, SkipEnter runs with fade and size so the body
-/// leaves nothing of an earlier animation behind.
+/// The mode an unanimated entry records, which the next animated exit
+/// plays: fade and size, whatever the entry mode.
 constexpr unsigned char kSkipMode = kEnterFade | kEnterSize;
 constexpr unsigned short kSizeBounds = Detail::CStyle::kPresentMinimum | Detail::CStyle::kPresentMaximum;
 
