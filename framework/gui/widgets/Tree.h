@@ -22,10 +22,11 @@ namespace Vantor::GLX {
 ///
 ///   key                   mods  action on the current (last selected) node
 ///   --------------------  ----  -------------------------------------------
-///   Return                0     close it when open, else open it
+///   Return                0     close it when open, else open it; not the root
 ///   Backspace, Delete     0     NodeRequestRemove per selected node, last first
 ///   Up, Down              0     SelectPrev, SelectNext
 ///   Left                  0     close it when open, else select its parent
+///                               (nothing for a top-level node)
 ///   Right                 0     select and open it
 ///   Up, Down              4     NodeRequestInsert before / after the sibling
 ///
