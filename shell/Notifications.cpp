@@ -1,0 +1,111 @@
+#include "shell/Notifications.h"
+
+#include "framework/core/Dynamic.h"
+#include "framework/core/NullInstance.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/Multi.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/PlayList.h"
+#include "framework/gui/library/StockAnimations.h"
+#include "framework/gui/library/TransferFunctions.h"
+#include "framework/gui/library/WeakObject.h"
+#include "framework/gui/tree/ObjectInternal.h"
+
+namespace ORV {
+
+using namespace Vantor;
+using Data::Detail::Setter;
+using GLX::Detail::CStyle;
+
+namespace {
+
+constexpr Key32 kNotificationsStyle{"Notifications"};
+constexpr Key32 kItemStyle{"Item"};
+
+GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
+
+/// An object that stacks its children downwards and lets the mouse through.
+GLX::Object& MakeColumn() {
+  GLX::Object& column = *new (Vantor::Heap{}) GLX::Object();
+  column.EnableMouse(false, false);
+  column.SetAxis(true, false, false, false);
+  return column;
+}
+
+Notifications* FindNotifications(GLX::Object& host) {
+  for (GLX::Core::Object* child = host.GetLast(); child; child = child->GetPrevious())
+    if (child->IsA<Notifications>()) return static_cast<Notifications*>(child);
+  return nullptr;
+}
+
+/// Grow and fade in, stay, fade out, then leave the list.
+GLX::Animation& MakeLifetime(GLX::Object& row, float height) {
+  auto& entry = *new (Vantor::Heap{}) GLX::Multi();
+  entry.AddScene(GLX::CreateResize(row, Key32(), 0, height, Notifications::kEnter));
+  entry.AddScene(GLX::CreateFade(row, Key32(), 0, 1, Notifications::kEnter, GLX::kLinear));
+  auto& lifetime = *new (Vantor::Heap{}) GLX::PlayList();
+  lifetime.AddScene(entry);
+  lifetime.AddScene(GLX::CreateWait(Notifications::kStay));
+  lifetime.AddScene(GLX::CreateFade(row, Key32(), 1, 0, Notifications::kLeave, GLX::kLinear));
+  // Weak: the row holds its play list.
+  const GLX::Detail::WeakObject weak(row);
+  lifetime.AddScene(GLX::CreateCallback([weak] {
+    if (GLX::Object* living = weak.Get()) living->Detach();
+  }));
+  return lifetime;
+}
+
+}  // namespace
+
+Notifications::Notifications(GLX::Style& style)
+    : mItemStyle(style.QueryChildByID(kItemStyle, NullStyle())), mList(&MakeColumn()) {
+  EnableMouse(false, false);
+  EnableAutoFit(false, false, true);
+  SetStyle(style);
+  mList->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationNear, GLX::kOrientationFar);
+  mList->SetParent(*this);
+  EnableOnClock(true);
+}
+
+Notifications::~Notifications() = default;
+
+void Notifications::AddItem(WStringView text) {
+  GLX::Object& row = MakeColumn();
+  row.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationNear);
+  GLX::Object& shown = *new (Vantor::Heap{}) GLX::Object();
+  shown.SetStyle(*mItemStyle);
+  GLX::SetText(shown, WString(text), Key32());
+  GLX::SetTextClip(shown, GLX::Text::kClipNone, Key32());
+  shown.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+  shown.EnableMouse(false, false);
+  shown.SetParent(row);
+  row.SetParent(*mList);
+  GLX::SetOpacity(row, Key32(), 0, CStyle::kRenderFalse);
+  GLX::Core::Object::Internal::Refresh(row);
+  const float height = row.GetLayoutData().measured_size.height;
+  GLX::SetBounds(row, Key32(), GLX::kSmall, GLX::kLarge);
+  GLX::Play(row, Key32(), MakeLifetime(row, height));
+}
+
+void Notifications::OnClock(float) {
+  if (!mList->GetLast()) Detach();
+}
+
+bool EmitNotification(GLX::Object& source, WStringView text, Key32 key) {
+  Data::Dynamic data;
+  Setter<Key32>::Set(data, kNotificationKey, key);
+  Setter<WString>::Set(data, Key32(), WString(text));
+  return GLX::Event::Emit(source, kNotification, std::move(data));
+}
+
+void ShowNotification(GLX::Object& host, WStringView text, GLX::Style& sheet) {
+  Notifications* list = FindNotifications(host);
+  if (!list) {
+    list = new (Vantor::Heap{}) Notifications(sheet.QueryChildByID(kNotificationsStyle, NullStyle()));
+    list->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
+    list->SetParent(host);
+  }
+  list->AddItem(text);
+}
+
+}  // namespace ORV
