@@ -137,6 +137,7 @@ TEST_F(NotificationsTest, ARowGrowsAndFadesInStaysAndFadesOut) {
     Run(moment.at - now);
     now = moment.at;
     SCOPED_TRACE(moment.at);
+    ASSERT_NE(List(), nullptr);
     ASSERT_EQ(&row.GetParent(), &List()->GetList()) << "still listed";
     EXPECT_GE(GLX::GetOpacity(row, Key32()), moment.faintest);
     EXPECT_LE(GLX::GetOpacity(row, Key32()), moment.clearest);
