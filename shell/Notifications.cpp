@@ -10,6 +10,7 @@
 #include "framework/gui/library/TransferFunctions.h"
 #include "framework/gui/library/WeakObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "shell/Graphics.h"
 
 namespace ORV {
 
@@ -107,5 +108,7 @@ void ShowNotification(GLX::Object& host, WStringView text, GLX::Style& sheet) {
   }
   list->AddItem(text);
 }
+
+void ShowNotification(GLX::Object& host, WStringView text) { ShowNotification(host, text, *graphics->sheet); }
 
 }  // namespace ORV

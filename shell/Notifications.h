@@ -53,5 +53,7 @@ bool EmitNotification(Vantor::GLX::Object& source, Vantor::WStringView text, Van
 /// Adds text to host's list of notifications, made from sheet's block
 /// "Notifications" when host has none.
 void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text, Vantor::GLX::Style& sheet);
+/// The same in the shell's look (Graphics::Aquire has run).
+void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text);
 
 }  // namespace ORV
