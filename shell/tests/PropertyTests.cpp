@@ -6,8 +6,10 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
+#include "shell/CSS.h"
 #include "shell/CStyle.h"
 #include "shell/Popup.h"
+#include "shell/StyledType.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,20 @@ TEST_F(PropertyTest, AnEmptyFieldIsUnusedAndAFieldMadeWithAValueIsUsedFromTheSta
   const Reference<FieldRow> filled(*new (Heap{}) FieldRow(L"Name", L"Kerf"));
   EXPECT_FALSE(empty->value.GetContent().CheckState(GLX::kUsed.key));
   EXPECT_TRUE(filled->value.GetContent().CheckState(GLX::kUsed.key));
+}
+
+TEST_F(PropertyTest, ChoosersMadeAsShellStyledTypesTakeTheirRoleStyleAndShareItsReading) {
+  using Chooser = StyledType<ChooserRow, 4>;
+  CSS registry;
+  registry.Register<Chooser>(*style);
+  const Reference<Chooser> size(*new (Heap{}) Chooser(registry, L"Size", L"Medium"));
+  const Reference<Chooser> rate(*new (Heap{}) Chooser(registry, L"Rate", L"44100"));
+  EXPECT_EQ(&size->GetBaseStyle(), style.Get());
+  EXPECT_EQ(&rate->key.GetBaseStyle(), keyStyle);
+  EXPECT_EQ(&rate->value.GetBaseStyle(), valueStyle);
+  EXPECT_EQ(Shown(rate->value.GetText()), L"44100");
+  ASSERT_NE(Record(*style), nullptr);
+  EXPECT_EQ(Record(*style)->GetRetainCount(), 1u) << "one reading, held by the style alone";
 }
 
 }  // namespace
