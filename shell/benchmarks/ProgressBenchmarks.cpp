@@ -1,9 +1,10 @@
 // IndicatorFrame: one frame of four busy indicators, as a share of the 25 ms main-thread tick
 // ("tick_share"): each builds its emblem again at its phase (seven triangles, turned) and moves its phase
-// on. The emblems go to the null renderer, so this is the shell's own work; a real renderer adds the upload
-// of 21 vertices per indicator.
+// on. The emblems go to a renderer that makes nothing, so this is the shell's own work; a real renderer adds
+// the upload of 21 vertices per indicator.
 
 #include "framework/core/Library.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/file/ResourcePool.h"
@@ -26,14 +27,45 @@ using namespace Vantor;
 constexpr unsigned int kIndicators = 4;
 constexpr float kFrameSeconds = 0.025f;
 
+/// Answers every creation with the null object of its kind.
+class EmptyRenderer final : public System::Renderer {
+ public:
+  Key32 GetType() const override { return Key32(0u); }
+  Configuration GetConfiguration() const override { return {}; }
+  bool Status() const override { return true; }
+  void BeginAccess() override {}
+  void EndAccess() override {}
+  System::Canvas& CreateCanvas(void*) override { return NullCanvas(); }
+  System::Canvas& CreateBitmap(bool, bool) override { return NullCanvas(); }
+  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::Point<float>>&,
+                                    unsigned char, float) override {
+    return NullGraphic();
+  }
+  System::Graphic& CreatePrimitives(System::Primitive, const ArrayViewOfType<const System::ColouredPoint>&,
+                                    unsigned char, float) override {
+    return NullGraphic();
+  }
+  void Clear(const System::Colour&) override {}
+  void EnableBlend(bool) override {}
+  void SetMask(const System::Graphic&, const System::Transform&, bool) override {}
+  void ClearMask() override {}
+  System::Canvas* GetCurrent() override { return nullptr; }
+  System::Canvas& CreateBitmap(const System::BitmapInfo&, const unsigned char*, unsigned int, bool) override {
+    return NullCanvas();
+  }
+
+ private:
+  static System::Canvas& NullCanvas() { return *Vantor::Detail::NullInstance<System::Canvas>::instance; }
+  static System::Graphic& NullGraphic() { return *Vantor::Detail::NullInstance<System::Graphic>::instance; }
+};
+
 void IndicatorFrame(benchmark::State& state) {
   Reference<Vantor::Object, false> core(&AquireLibrary());
   Reference<Vantor::Object, false> files(&File::AquireLibrary(AquireLibrary()));
   Reference<File::ResourcePool> pool(File::ResourcePool::Create("Indicators", *File::FileSystem::Create(true)));
-  System::Renderer::Configuration options;
-  options.Retrieve(System::kNoRendererOption) = 1;
-  GLX::Core::Desktop::Aquire(*pool, options);
-  Reference<GLX::Library, false> library(&GLX::AquireLibrary(*pool, options));
+  EmptyRenderer renderer;
+  GLX::Core::Desktop::Aquire(*pool, renderer);
+  Reference<GLX::Library, false> library(&GLX::AquireLibrary(*pool, System::Renderer::Configuration()));
   {
     const Reference<GLX::Style> style(new (Heap{}) GLX::Style(1.0f, Key32("Logo")));
     std::vector<Reference<Progress>> indicators;
