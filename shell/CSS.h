@@ -8,6 +8,8 @@
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
 
+#include <utility>
+
 namespace ORV {
 
 /// A style registry: the look of widget types, so that code building a

@@ -35,7 +35,8 @@ const Style& Child(const Style& parent, const char* name) {
 /// The sheet, read once per pool. Before any shell library there is no IDE
 /// to tell of it.
 Reference<GLX::StyleSheet> RetrieveSheet() {
-  IDE::Client& client = Library::Exists() ? global->GetIDEClient() : *Vantor::Detail::NullInstance<IDE::Client>::instance;
+  IDE::Client& client =
+      Library::Exists() ? global->GetIDEClient() : *Vantor::Detail::NullInstance<IDE::Client>::instance;
   return GLX::Detail::RetrieveStyleSheet(GLX::Core::desktop->GetResourcePool(), kSheetName, 1.0f, client);
 }
 
@@ -53,7 +54,8 @@ T* FindChild(GLX::Object& object) {
 struct Graphics::Private {
   /// A wizard page lays its body out on the first and third axis bits.
   static void InitWizardPage(GLX::Object& object, const Reference<Style>& style) {
-    static_cast<GLX::Form&>(object).GetBody().SetAxis(true, false, true, false);
+    // Only a form has a body; Apply takes any object.
+    if (object.IsA<GLX::Form>()) static_cast<GLX::Form&>(object).GetBody().SetAxis(true, false, true, false);
     object.SetStyle(*style);
   }
   static void InitWizardSection(GLX::Object& object, const Reference<Style>& style) {
