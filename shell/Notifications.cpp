@@ -3,10 +3,12 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/Multi.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/PlayList.h"
 #include "framework/gui/library/StockAnimations.h"
+#include "framework/gui/library/Timer.h"
 #include "framework/gui/library/TransferFunctions.h"
 #include "framework/gui/library/WeakObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -39,6 +41,14 @@ Notifications* FindNotifications(GLX::Object& host) {
   return nullptr;
 }
 
+/// Leaves the list, from a scene or a timer that the row holds.
+FnOfType<void()> MakeLeave(GLX::Object& row) {
+  const GLX::Detail::WeakObject weak(row);
+  return [weak] {
+    if (GLX::Object* living = weak.Get()) living->Detach();
+  };
+}
+
 /// Grow and fade in, stay, fade out, then leave the list.
 GLX::Animation& MakeLifetime(GLX::Object& row, float height) {
   auto& entry = *new (Vantor::Heap{}) GLX::Multi();
@@ -48,12 +58,18 @@ GLX::Animation& MakeLifetime(GLX::Object& row, float height) {
   lifetime.AddScene(entry);
   lifetime.AddScene(GLX::CreateWait(Notifications::kStay));
   lifetime.AddScene(GLX::CreateFade(row, Key32(), 1, 0, Notifications::kLeave, GLX::kLinear));
-  // Weak: the row holds its play list.
-  const GLX::Detail::WeakObject weak(row);
-  lifetime.AddScene(GLX::CreateCallback([weak] {
-    if (GLX::Object* living = weak.Get()) living->Detach();
-  }));
+  lifetime.AddScene(GLX::CreateCallback(MakeLeave(row)));
   return lifetime;
+}
+
+/// Plays the row's lifetime from nothing: invisible, and grown from no
+/// height to the height it measures now.
+void PlayLifetime(GLX::Object& row) {
+  GLX::SetOpacity(row, Key32(), 0, CStyle::kRenderFalse);
+  GLX::Core::Object::Internal::Refresh(row);
+  const float height = row.GetLayoutData().measured_size.height;
+  GLX::SetBounds(row, Key32(), GLX::kSmall, GLX::kLarge);
+  GLX::Play(row, Key32(), MakeLifetime(row, height));
 }
 
 }  // namespace
@@ -81,11 +97,12 @@ void Notifications::AddItem(WStringView text) {
   shown.EnableMouse(false, false);
   shown.SetParent(row);
   row.SetParent(*mList);
-  GLX::SetOpacity(row, Key32(), 0, CStyle::kRenderFalse);
-  GLX::Core::Object::Internal::Refresh(row);
-  const float height = row.GetLayoutData().measured_size.height;
-  GLX::SetBounds(row, Key32(), GLX::kSmall, GLX::kLarge);
-  GLX::Play(row, Key32(), MakeLifetime(row, height));
+  if (GLX::AnimationScope::st_enabled)
+    PlayLifetime(row);
+  else
+    // A play list would skip to its end at once and the text would never be
+    // seen: it shows as it stands after its entry, for the same time.
+    GLX::Detail::StartTimer(row, kEnter + kStay + kLeave, MakeLeave(row), Key32());
 }
 
 void Notifications::OnClock(float) {

@@ -1,10 +1,12 @@
 #include "shell/Notifications.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/Timer.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -146,6 +148,26 @@ TEST_F(NotificationsTest, ARowGrowsAndFadesInStaysAndFadesOut) {
   }
   Run(0.25f);
   EXPECT_EQ(List(), nullptr) << "the row went after its fade, and its empty list with it";
+  EXPECT_FALSE(row.HasWindow());
+}
+
+// With animations off the row's play list skipped to its end as it started,
+// so the row left its list before anyone saw it.
+TEST_F(NotificationsTest, WithAnimationsOffARowShowsAtOnceForItsWholeTimeAndThenGoes) {
+  const GLX::AnimationScope still;
+  ShowNotification(*host, L"Saved", *sheet);
+  ASSERT_EQ(Rows(), 1u);
+  GLX::Object& row = Row(0);
+  const Reference<GLX::Object> held(row);
+  EXPECT_EQ(GLX::GetOpacity(row, Key32()), 1);
+  EXPECT_EQ(Height(row), kRowHeight);
+  GLX::Detail::Timer* timer = Setter<GLX::Detail::Timer>::Get(row, Key32());
+  ASSERT_NE(timer, nullptr);
+  for (int frame = 0; frame < 139; ++frame) timer->OnClock(kTick);
+  EXPECT_EQ(Rows(), 1u) << "still there after 3.475 s";
+  timer->OnClock(kTick);
+  timer->OnClock(kTick);
+  EXPECT_EQ(Rows(), 0u) << "gone after 3.5 s";
   EXPECT_FALSE(row.HasWindow());
 }
 
