@@ -1,6 +1,7 @@
 // IndicatorFrame: one frame of four busy indicators, as a share of the 25 ms main-thread tick
 // ("tick_share"): each builds its emblem again at its phase (seven triangles, turned) and moves its phase
-// on. The emblems go to a renderer that makes nothing, so this is the shell's own work; a real renderer adds
+// on. One more frame after the timed ones is counted: "heap_calls_per_indicator" and
+// "framework_calls_per_indicator" are its C heap and standard-allocator calls per indicator. The emblems go to a renderer that makes nothing, so this is the shell's own work; a real renderer adds
 // the upload of 21 vertices per indicator.
 
 #include "framework/core/Library.h"
@@ -12,6 +13,7 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/TickShare.h"
 #include "shell/Progress.h"
 
@@ -74,6 +76,11 @@ void IndicatorFrame(benchmark::State& state) {
     for (auto _ : state)
       for (const Reference<Progress>& indicator : indicators) indicator->OnClock(kFrameSeconds);
     Testing::SetTickShare(state);
+    Testing::AudioThreadCounter counter;
+    for (const Reference<Progress>& indicator : indicators) indicator->OnClock(kFrameSeconds);
+    counter.Stop();
+    state.counters["heap_calls_per_indicator"] = counter.GetHeapCalls() / static_cast<double>(kIndicators);
+    state.counters["framework_calls_per_indicator"] = counter.GetFrameworkCalls() / static_cast<double>(kIndicators);
   }
   library = nullptr;
 }
