@@ -15,6 +15,7 @@
 #include "framework/gui/widgets/Vector.h"
 #include "shell/DialogTexts.h"
 #include "shell/Library.h"
+#include "shell/Property.h"
 #include "shell/PropertyDeclarations.h"
 #include "shell/StyledType.h"
 #include "shell/tests/ShellSheetFixture.h"
@@ -231,10 +232,9 @@ TEST_F(ShellGraphics, RowsOfEveryKindTakeTheirPropertyStyle) {
 }
 
 TEST_F(ShellGraphics, TheShellRegistryDoesNotStyleDragEditRows) {
-  GLXObject row;
-  mGraphics->Apply<StyledType<Property<GLXObject, Vantor::GLX::DragEdit, Label>, 4>>(row);
+  const StyledType<Property<GLXObject, Vantor::GLX::DragEdit, Label>, 4> row(*mGraphics, L"Gain", L"");
   ASSERT_EQ(mLog.GetLines().size(), 1u);
-  EXPECT_EQ(mLog.GetLines()[0], "Vantor::GLX::Object not styled!");
+  EXPECT_EQ(mLog.GetLines()[0], "ORV::StyledType<ORV::Property<Vantor::GLX::Object, Vantor::GLX::DragEdit, Vantor::GLX::Label>, 4u> not styled!");
 }
 
 /// A sheet of the shell's name that the pool finds before the embedded one.
