@@ -11,6 +11,7 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/widgets/ContextMenu.h"
 #include "framework/gui/widgets/Menu.h"
+#include "framework/system/tests/ScriptedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,44 +288,26 @@ TEST_F(SampleDisplayInputTest, ChoosingRightFromASpectrogramShowsTheRightWavefor
 // "Load Sample": zenity is a script first on PATH that logs its arguments
 // and prints the next line of its answers ("exit N" exits with N instead).
 
-constexpr char kStubZenity[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$@\" >> \"$STUB/log\"\n"
-    "n=$(( $(cat \"$STUB/count\" 2>/dev/null || echo 0) + 1 )); echo $n > \"$STUB/count\"\n"
-    "line=$(sed -n \"${n}p\" \"$STUB/answers\")\n"
-    "case \"$line\" in exit*) exit \"${line#exit }\";; esac\n"
-    "printf '%s\\n' \"$line\"\n";
-
 class LoadSampleTest : public SampleDisplayInputTest {
  protected:
   void SetUp() override {
     SampleDisplayInputTest::SetUp();
-    stub = Native("stub");
-    std::filesystem::create_directories(stub + "/bin");
-    std::ofstream(stub + "/bin/zenity") << kStubZenity;
-    chmod((stub + "/bin/zenity").c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    savedPath = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (stub + "/bin:" + savedPath).c_str(), 1);
-    setenv("STUB", stub.c_str(), 1);
+    zenity = std::make_unique<Vantor::System::Testing::ScriptedProgram>(Native("stub"), "zenity");
   }
   void TearDown() override {
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("STUB");
+    zenity.reset();
     SampleDisplayInputTest::TearDown();
   }
-  void Answer(const std::string& line) const {
-    std::filesystem::remove(stub + "/count");
-    std::filesystem::remove(stub + "/log");
-    std::ofstream(stub + "/answers") << line << "\n";
-  }
+  void Answer(const std::string& line) const { zenity->Script({line}); }
+  /// Every argument of every run, a line each.
   std::string Log() const {
-    std::ifstream in(stub + "/log");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string log;
+    for (const auto& run : zenity->Runs())
+      for (const std::string& argument : run) log += argument + "\n";
+    return log;
   }
 
-  std::string stub;
-  std::string savedPath;
+  std::unique_ptr<Vantor::System::Testing::ScriptedProgram> zenity;
 };
 
 TEST_F(LoadSampleTest, ADoubleClickLoadsTheChosenFileAndSendsItWithoutAClick) {

@@ -8,6 +8,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/render/tests/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -136,11 +137,7 @@ std::string UnpackedByPython(const std::string& folder, const Vantor::Array<unsi
       "python3 -c \"import struct,sys; print(struct.unpack('<ffB', open(sys.argv[1], "
       "'rb').read()))\" '" +
       file + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string text;
-  for (int c; pipe && (c = fgetc(pipe)) != EOF;) text += static_cast<char>(c);
-  if (pipe) pclose(pipe);
-  return text;
+  return Vantor::GLX::Testing::CommandOutput(command);
 }
 
 TEST_F(SampleDisplayTest, AMissingSampleEncodesNoViewButItsMode) {
