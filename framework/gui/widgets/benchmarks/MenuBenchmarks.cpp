@@ -20,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace Vantor::GLX {
 namespace {
 
