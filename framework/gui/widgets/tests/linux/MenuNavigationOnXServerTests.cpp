@@ -129,6 +129,7 @@ TEST_F(MenuNavigationTest, TheMenuIsAViewPortThatHandsTheFocusToItsContentAndBou
   EXPECT_TRUE(menu->IsA<ViewPort>());
   EXPECT_EQ(&GetContainingViewPort(*entries[1]), menu.Get());
   EXPECT_EQ(&Core::desktop->GetFocus(), &menu->GetContent());
+  // Used to be kept under the implementation's class name, "GLX::MenuImpl".
   const auto bounds = GetBounds(*menu, Key32(0x65C0AE39u));
   EXPECT_EQ(bounds.first, kSmall);
   EXPECT_EQ(bounds.second, (Size{300, 200}));
