@@ -20,7 +20,7 @@ bool IsNull(const Core::Object& object) noexcept {
 
 }  // namespace
 
-void MenuImpl::OnMouseOver(Core::Object& over) {
+void MenuImpl::HoverOver(Core::Object& over) {
   Object* entry = FindEntry(over);
   if (!entry) return;
   MenuImpl& root = GetRoot();

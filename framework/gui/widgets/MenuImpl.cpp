@@ -291,7 +291,7 @@ void MenuImpl::OnAttachWindow() {
   Place(foreground);
   TakeFocus();
   mHoverListener = new (Vantor::Heap{}) DesktopListener(&Core::Desktop::ConnectOnMouseOver,
-                                                        [this](Core::Object& over) { OnMouseOver(over); });
+                                                        [this](Core::Object& over) { HoverOver(over); });
   SendTop();
   BringUpToDate(foreground);
   mStyle->enter(*this, kEnterFade);

@@ -95,7 +95,7 @@ class MenuImpl : public Menu {
   // Hovering (MenuHover.cpp).
 
   /// Rests on over's entry: the root's hover timer restarts for it.
-  void OnMouseOver(Core::Object& over);
+  void HoverOver(Core::Object& over);
   void StopHoverTimer();
 
   // Navigation (MenuNavigation.cpp).
@@ -112,8 +112,8 @@ class MenuImpl : public Menu {
   /// Home and End.
   void FocusEnd(bool last);
   void TypeAhead(wchar_t character);
-  bool OnDragOver();
-  void OnDragDrop();
+  bool ShowDragOver();
+  void ChooseDropped();
   /// The content child under the pointer; null outside the content.
   Object* EntryUnderMouse() const;
   /// Scrolls entry into view with one more entry's height beside it, and focuses it.

@@ -84,9 +84,9 @@ bool MenuImpl::OnMessage(Object& source, Msg& msg) {
     TypeAhead(character);
     return true;
   }
-  if (IsDragOf(msg, *this) && OnDragOver()) return true;
+  if (IsDragOf(msg, *this) && ShowDragOver()) return true;
   if (id == MsgID::kDragDrop) {
-    OnDragDrop();
+    ChooseDropped();
     return true;
   }
   return Menu::OnMessage(source, msg);
@@ -172,7 +172,7 @@ void MenuImpl::TypeAhead(wchar_t character) {
   }
 }
 
-bool MenuImpl::OnDragOver() {
+bool MenuImpl::ShowDragOver() {
   for (NodeBranchIterator<Core::Object> walk(GetContent()); Core::Object* node = walk.Next();)
     if (node->IsA<Object>()) AsObject(*node).ClearState(kHover);
   Object* entry = EntryUnderMouse();
@@ -181,7 +181,7 @@ bool MenuImpl::OnDragOver() {
   return true;
 }
 
-void MenuImpl::OnDragDrop() {
+void MenuImpl::ChooseDropped() {
   if (Object* entry = EntryUnderMouse()) {
     const Reference<Object> held(this);
     Event press(MsgID::kMouseDown);

@@ -381,9 +381,13 @@ TEST_F(MenuHoverTest, AnEntryOfTheSubMenuRestartsTheRootsTimer) {
   EXPECT_EQ(Setter<Detail::Timer>::Get(SubMenuOf(1), Key32()), nullptr) << "kept by the root alone";
 }
 
-TEST_F(MenuHoverTest, ClosingTheMenuStopsItsHoverTimer) {
+TEST_F(MenuHoverTest, ClosingOrClearingTheMenuStopsItsHoverTimer) {
   PointAt(*entries[1]);
   menu->Detach();
+  EXPECT_FALSE(Tick(1));
+  ASSERT_TRUE(Open({20, 20}));
+  PointAt(*entries[2]);
+  menu->Clear();
   EXPECT_FALSE(Tick(1));
 }
 
