@@ -100,7 +100,6 @@ class HintFile : public ::testing::Test {
     return found != nullptr;
   }
 
-  Vantor::Reference<Vantor::Object, false> mFiles{&Vantor::File::AquireLibrary(Vantor::AquireLibrary())};
   Vantor::Data::Dynamic mRoot;
   std::vector<Block> mBlocks;
 };

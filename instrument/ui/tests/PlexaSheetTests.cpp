@@ -1,4 +1,5 @@
 #include "framework/core/Node.h"
+#include "framework/core/file/PropertySheetText.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Style.h"
@@ -9,6 +10,7 @@
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
 #include "framework/system/Library.h"
+#include "instrument/ui/tests/ViewResourcesTesting.h"
 #include "shell/tests/ShellSheetFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +44,10 @@ class PlexaSheet : public ORV::Testing::ShellSheetTest {
     ShellSheetTest::SetUp();
     mClient = Vantor::IDE::Client::Create(Vantor::IDE::Global::Enable(mSettings, *mPool, Vantor::WStringView()),
                                           Vantor::WStringView(L"Styles"));
-    mSheet = Vantor::GLX::Detail::RetrieveStyleSheet(*mPool, kSheet, kScale, *mClient);
+    mSheet = Vantor::GLX::Detail::RetrieveStyleSheet(*mPool, kSheet, kScale, *mClient).Get();
   }
   void TearDown() override {
-    mSheet = Reference<StyleSheet>();
+    mSheet = nullptr;
     mClient = Reference<Vantor::IDE::Client>();
     ShellSheetTest::TearDown();
   }
@@ -59,7 +61,8 @@ class PlexaSheet : public ORV::Testing::ShellSheetTest {
   Reference<Vantor::Object, false> mPlatform{&Vantor::System::AquireLibrary()};
   Vantor::Data::Dynamic mSettings;
   Reference<Vantor::IDE::Client> mClient;
-  Reference<StyleSheet> mSheet;
+  /// Held only between SetUp and TearDown, while the GUI library lives.
+  Reference<StyleSheet, false> mSheet;
 };
 
 TEST_F(PlexaSheet, ReadsWithoutAnErrorAfterTheShellSheetItIncludes) {
@@ -82,9 +85,12 @@ TEST_F(PlexaSheet, TheHeadMakesItsFontsIconsAndBitmap) {
     EXPECT_NE(&mSheet->FindResource<Font>(Key32(font)), Vantor::Detail::NullInstance<Font>::instance) << font;
   const ImageSet& icons = mSheet->FindResource<ImageSet>(Key32("icons"));
   EXPECT_EQ(icons.GetValue().GetSize(), 44u);
-  const ImageSet& bitmap = mSheet->FindResource<ImageSet>(Key32(0x06000000u));
-  ASSERT_EQ(bitmap.GetValue().GetSize(), 1u);
-  EXPECT_EQ(bitmap.GetValue()[0].key, Key32("images.png"));
+  for (Key32 name : {Vantor::File::PropertySheet::KeyFromHex(Vantor::CStringView("06000000", 8)), Key32("player")}) {
+    const ImageSet& bitmap = mSheet->FindResource<ImageSet>(name);
+    ASSERT_EQ(bitmap.GetValue().GetSize(), 1u) << name.GetValue();
+    EXPECT_EQ(bitmap.GetValue()[0].key, Key32("images.png"));
+  }
+  EXPECT_NE(Vantor::GLX::Testing::Strings(At("Header > Player"), "fg")[0].find("bitmap: player"), std::string::npos);
 }
 
 struct Sized {
@@ -143,7 +149,6 @@ TEST_F(PlexaSheet, EveryBlockTheViewsNameHasItsSize) {
       {"Header > Popup > menu", "padding", {4, 6}},
       {"Header > ValueDisplay", "size", {120, 24}},
       {"Header > ValueDisplay > value", "margin", {8, 0, 0, 0}},
-      {"Browser", "size", {261, 0}},
       {"Browser", "max", {448}},
       {"Browser > resizable", "size", {256, 0}},
       {"Browser > header", "size", {40}},
@@ -184,6 +189,10 @@ TEST_F(PlexaSheet, EveryBlockTheViewsNameHasItsSize) {
   };
   for (const Sized& c : cases)
     EXPECT_TRUE(SameFloats(Floats(At(c.path), c.property), c.values)) << c.path << " " << c.property;
+  // Kept as text, the pane's width follows the interface scale when the style compiles.
+  const Vantor::CString* width = Vantor::GLX::Testing::Find<Vantor::CString>(At("Browser"), "size");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(std::string(width->GetData(), width->GetSize()), "@232,0");
 }
 
 TEST_F(PlexaSheet, EveryStateTheViewsSetIsThere) {

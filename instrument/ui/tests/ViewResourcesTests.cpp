@@ -71,7 +71,9 @@ TEST(ViewResources, EachNameOpensToTheBytesOfItsSourceFile) {
     const Vantor::Resources::Item* item = Vantor::Resources::Item::Retrieve(Vantor::Key32(name.c_str()));
     ASSERT_NE(item, nullptr) << name;
     EXPECT_EQ(item->IsPacked(), file.packed) << name;
-    if (file.packed) EXPECT_LT(item->GetData().GetSize(), source.size()) << name;
+    if (file.packed) {
+      EXPECT_LT(item->GetData().GetSize(), source.size()) << name;
+    }
     EXPECT_FALSE(item->IsScrambled()) << name;
   }
 }
@@ -149,7 +151,8 @@ TEST(ViewResources, EveryFontIsATrueTypeFace) {
   for (const char* name :
        {"arial.ttf", "OpenSans-Light.ttf", "OpenSans-Regular.ttf", "OpenSans-Bold.ttf", "OpenSans-Italic.ttf"}) {
     const std::string scan = RunTool("fc-scan --format '%{family}|%{fontformat}' '" + kResourceFolder + "/" + name + "'");
-    EXPECT_NE(scan.find("DejaVu Sans|TrueType"), std::string::npos) << name << ": " << scan;
+    EXPECT_EQ(scan.rfind("DejaVu Sans", 0), 0u) << name << ": " << scan;
+    EXPECT_NE(scan.find("|TrueType"), std::string::npos) << name << ": " << scan;
   }
   EXPECT_FALSE(SourceBytes("DejaVu-LICENSE").empty());
 }
