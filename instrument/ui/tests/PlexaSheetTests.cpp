@@ -261,5 +261,48 @@ TEST_F(PlexaSheet, TheSheetGivesTheTextsOfItsButtons) {
   }
 }
 
+TEST_F(PlexaSheet, TheIconSetHoldsEveryFrameTheSheetNamesAtItsDesignSize) {
+  const auto& icons = mSheet->FindResource<ImageSet>(Key32("icons")).GetValue();
+  ASSERT_EQ(icons.GetSize(), 44u);
+  struct Frame {
+    const char* name;
+    float size;
+  };
+  const Frame frames[] = {
+      {"add", 20},      {"arrow-e", 24},  {"arrow-n", 24},     {"arrow-ne", 24},    {"arrow-nw", 24},
+      {"arrow-s", 24},  {"arrow-se", 24}, {"arrow-sw", 24},    {"arrow-w", 24},     {"audition", 20},
+      {"back", 20},     {"browse", 20},   {"cancel", 20},      {"cloud", 20},       {"control", 20},
+      {"cycle", 20},    {"file", 16},     {"filebrowser", 20}, {"filter", 20},      {"folder", 16},
+      {"fullscreen", 24}, {"history", 20}, {"info", 20},       {"menu", 20},        {"more", 20},
+      {"next", 20},     {"ok", 20},       {"play", 20},        {"prev", 20},        {"redo", 20},
+      {"restart", 20},  {"sample", 16},   {"save", 20},        {"shop", 20},        {"star", 20},
+      {"submenu", 16},  {"undo", 20},     {"warning", 64},
+  };
+  ASSERT_EQ(std::size(frames), 38u);
+  for (const Frame& frame : frames) {
+    const unsigned int at = icons.Search(Key32(frame.name));
+    ASSERT_NE(at, icons.kNotFound) << frame.name;
+    const Vantor::GLX::Size& size = icons[at].value->GetSize();
+    EXPECT_FLOAT_EQ(size.width, frame.size) << frame.name;
+    EXPECT_FLOAT_EQ(size.height, frame.size) << frame.name;
+  }
+}
+
+TEST_F(PlexaSheet, EveryBlockCompilesIntoLayersOfKnownKinds) {
+  const Vantor::GLX::Core::Context access;
+  unsigned int layers = 0;
+  Vantor::NodeBranchIterator<Style> walk(*mSheet);
+  for (Style* style = walk.Next(); style; style = walk.Next()) {
+    const Vantor::GLX::Detail::CStyle& compiled = Vantor::GLX::Detail::CompiledStyleOf(*style);
+    for (const auto* list : {&compiled.GetBackgroundLayers(), &compiled.GetForegroundLayers()})
+      for (const Reference<const Vantor::GLX::Detail::Layer>& layer : *list) {
+        ++layers;
+        EXPECT_FALSE(layer->IsA<Vantor::GLX::Detail::NullLayer>()) << "a layer of an unknown kind";
+      }
+  }
+  EXPECT_GT(layers, 150u);
+  EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
+}
+
 }  // namespace
 }  // namespace Plexa::Testing
