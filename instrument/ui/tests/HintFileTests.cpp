@@ -132,14 +132,7 @@ TEST_F(HintFile, OneWordTitlesAreWrittenBare) {
 TEST_F(HintFile, InKeyOrderTheAssignmentManagerComesBeforeTheMainMenu) {
   std::string names;
   for (const Block& block : mBlocks) names += block.name + " ";
-  const std::string fixture = RunTool(
-      "python3 -c 'import sys\n"
-      "def key(s):\n"
-      "  h = 5381\n"
-      "  for b in s.encode(): h = (h * 33 + b) & 0xFFFFFFFF\n"
-      "  return h\n"
-      "for n in sorted(sys.argv[1:], key=key): print(\"%s %08X\" % (n, key(n)))' " +
-      names);
+  const std::string fixture = RunPython(kDjb2Program, names);
   std::vector<std::pair<unsigned int, std::string>> keyed;
   for (const Block& block : mBlocks) keyed.emplace_back(Vantor::Key32(block.name.c_str()).GetValue(), block.name);
   std::sort(keyed.begin(), keyed.end());

@@ -22,10 +22,8 @@ using Vantor::ObjectClass;
 
 /// djb2 of name by an independent tool.
 unsigned int Djb2(const std::string& name) {
-  const std::string out = RunTool(
-      "python3 -c 'import sys\nh = 5381\nfor b in sys.argv[1].encode(): h = (h * 33 + b) & 0xFFFFFFFF\nprint(h)' '" +
-      name + "'");
-  return static_cast<unsigned int>(std::stoul(out));
+  const std::string out = RunPython(kDjb2Program, "'" + name + "'");
+  return static_cast<unsigned int>(std::stoul(out.substr(out.rfind(' ') + 1), nullptr, 16));
 }
 
 struct Record {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/ArrayView.h"
+#include "shell/tests/ShellTesting.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,15 +25,19 @@ inline std::string Narrow(Vantor::WStringView text) {
   return narrow;
 }
 
-/// What a shell command prints.
-inline std::string RunTool(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-  }
-  return output;
-}
+using ORV::Testing::RunPython;
+using ORV::Testing::RunTool;
+
+/// djb2 in python, the fixture the framework's keys are checked against:
+/// each argument and its key in hexadecimal, one a line, in ascending key order.
+inline const char* const kDjb2Program = R"(import sys
+def key(s):
+    h = 5381
+    for b in s.encode():
+        h = (h * 33 + b) & 0xFFFFFFFF
+    return h
+for n in sorted(sys.argv[1:], key=key):
+    print("%s %08X" % (n, key(n)))
+)";
 
 }  // namespace Plexa::Testing
