@@ -14,14 +14,10 @@ struct ShortName {
 };
 
 inline constexpr ShortName kShortNames[10] = {
-    {Vantor::Key32("Attack"), {L"A", 1}},
-    {Vantor::Key32("Hold"), {L"H", 1}},
-    {Vantor::Key32("Decay"), {L"D", 1}},
-    {Vantor::Key32("Sustain"), {L"S", 1}},
-    {Vantor::Key32("Release"), {L"R", 1}},
-    {Vantor::Key32("Velocity"), {L"Vel", 3}},
-    {Vantor::Key32("Cutoff"), {L"Cut", 3}},
-    {Vantor::Key32("Resonance"), {L"Res", 3}},
+    {Vantor::Key32("Attack"), {L"A", 1}},       {Vantor::Key32("Hold"), {L"H", 1}},
+    {Vantor::Key32("Decay"), {L"D", 1}},        {Vantor::Key32("Sustain"), {L"S", 1}},
+    {Vantor::Key32("Release"), {L"R", 1}},      {Vantor::Key32("Velocity"), {L"Vel", 3}},
+    {Vantor::Key32("Cutoff"), {L"Cut", 3}},     {Vantor::Key32("Resonance"), {L"Res", 3}},
     {Vantor::Key32(0x70439AB7u), {L"Freq", 4}},  // the frequency parameter
     {Vantor::Key32(0xB7DB9DB1u), {L"Comp", 4}},  // the compression parameter
 };

@@ -39,7 +39,8 @@ const Hint kHints[] = {
     {"BPM", "BPM", {"Set the playback tempo"}, nullptr},
     {"WaveformZoombar",
      "Zoombar",
-     {"Drag to zoom and scroll", "Drag with Ctrl/Cmd or Alt for x/y axis lock", "Right/Cmd-click to toggle zoom in/out"},
+     {"Drag to zoom and scroll", "Drag with Ctrl/Cmd or Alt for x/y axis lock",
+      "Right/Cmd-click to toggle zoom in/out"},
      ""},
     {"Shop", "Shop", {"Show demo content from expansion SoundPacks"}, nullptr},
     {"Cycle", "Cycle", {"Enable Cycle mode to quickly exchange presets and samples"}, nullptr},
@@ -82,7 +83,8 @@ class HintFile : public ::testing::Test {
     Sheet::Format::ForEach(mRoot, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value,
                            [&](Vantor::Key32, Vantor::Object& value) {
                              auto& block = static_cast<Vantor::Data::Dynamic&>(value);
-                             if (&block != keyMap) mBlocks.push_back({Text(Sheet::Format::GetString(block, Sheet::kIdKey)), &block});
+                             if (&block != keyMap)
+                               mBlocks.push_back({Text(Sheet::Format::GetString(block, Sheet::kIdKey)), &block});
                            });
   }
 
@@ -122,8 +124,7 @@ TEST_F(HintFile, OneWordTitlesAreWrittenBare) {
   const std::string text = SourceBytes("plexa-hints.txt");
   for (const Hint& hint : kHints) {
     const bool word = hint.title.find(' ') == std::string::npos;
-    EXPECT_NE(text.find("title: " + (word ? hint.title : '"' + hint.title + '"') + ";"), std::string::npos)
-        << hint.id;
+    EXPECT_NE(text.find("title: " + (word ? hint.title : '"' + hint.title + '"') + ";"), std::string::npos) << hint.id;
   }
 }
 

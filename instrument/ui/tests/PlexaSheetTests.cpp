@@ -69,12 +69,12 @@ TEST_F(PlexaSheet, ReadsWithoutAnErrorAfterTheShellSheetItIncludes) {
   EXPECT_EQ(mSheet->GetID(), Key32("Plexa"));
   EXPECT_EQ(mSheet->GetError(), nullptr);
   std::vector<std::wstring> files;
-  mClient->EnumerateFiles([&](const Vantor::WString& path, const Vantor::Object&) {
-    files.emplace_back(path.GetData(), path.GetSize());
-  });
+  mClient->EnumerateFiles(
+      [&](const Vantor::WString& path, const Vantor::Object&) { files.emplace_back(path.GetData(), path.GetSize()); });
   ASSERT_FALSE(files.empty());
   for (const std::wstring& file : files)
-    EXPECT_EQ(mClient->GetError(Vantor::WStringView(file.c_str())), nullptr) << Narrow(Vantor::WStringView(file.c_str()));
+    EXPECT_EQ(mClient->GetError(Vantor::WStringView(file.c_str())), nullptr)
+        << Narrow(Vantor::WStringView(file.c_str()));
   ASSERT_EQ(mSheet->GetIncludes().GetSize(), 1u);
   EXPECT_EQ(mSheet->GetIncludes()[0]->GetID(), Key32("orv"));
   EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
@@ -233,14 +233,14 @@ TEST_F(PlexaSheet, EveryStateTheViewsSetIsThere) {
     ASSERT_NE(style, nullptr) << path;
     EXPECT_TRUE(style->IsState()) << path;
   }
-  for (const char* direction :
-       {"NorthWest", "North", "NorthEast", "West", "East", "SouthWest", "South", "SouthEast"})
+  for (const char* direction : {"NorthWest", "North", "NorthEast", "West", "East", "SouthWest", "South", "SouthEast"})
     EXPECT_NE(FindStyle(At("Tutorial > Frame > Arrow"), direction), nullptr) << direction;
-  for (const char* block : {"DragOver", "DragCursor", "Tutorial > Circle", "Tutorial > OK", "Browser > selector",
-                            "Browser > popup > menu", "Browser > break", "Browser > footer > button",
-                            "Browser > footer > volume", "Browser > footer > Options > menu", "locate", "debug",
-                            "SampleDisplay > Missing", "Nimbus > DownloadOverlay", "Header > Params",
-                            "Header > History", "Header > Redo"})
+  for (const char* block :
+       {"DragOver", "DragCursor", "Tutorial > Frame > Text > Title", "Tutorial > Frame > Text > Content",
+        "Tutorial > Circle", "Tutorial > OK", "Browser > selector", "Browser > popup > menu", "Browser > break",
+        "Browser > footer > button", "Browser > footer > volume", "Browser > footer > Options > menu", "locate",
+        "debug", "SampleDisplay > Missing", "Nimbus > DownloadOverlay", "Header > Params", "Header > History",
+        "Header > Redo"})
     EXPECT_NE(FindStyle(*mSheet, block), nullptr) << block;
 }
 
@@ -272,14 +272,13 @@ TEST_F(PlexaSheet, TheIconSetHoldsEveryFrameTheSheetNamesAtItsDesignSize) {
     float size;
   };
   const Frame frames[] = {
-      {"add", 20},      {"arrow-e", 24},  {"arrow-n", 24},     {"arrow-ne", 24},    {"arrow-nw", 24},
-      {"arrow-s", 24},  {"arrow-se", 24}, {"arrow-sw", 24},    {"arrow-w", 24},     {"audition", 20},
-      {"back", 20},     {"browse", 20},   {"cancel", 20},      {"cloud", 20},       {"control", 20},
-      {"cycle", 20},    {"file", 16},     {"filebrowser", 20}, {"filter", 20},      {"folder", 16},
-      {"fullscreen", 24}, {"history", 20}, {"info", 20},       {"menu", 20},        {"more", 20},
-      {"next", 20},     {"ok", 20},       {"play", 20},        {"prev", 20},        {"redo", 20},
-      {"restart", 20},  {"sample", 16},   {"save", 20},        {"shop", 20},        {"star", 20},
-      {"submenu", 16},  {"undo", 20},     {"warning", 64},
+      {"add", 20},      {"arrow-e", 24},  {"arrow-n", 24},    {"arrow-ne", 24}, {"arrow-nw", 24}, {"arrow-s", 24},
+      {"arrow-se", 24}, {"arrow-sw", 24}, {"arrow-w", 24},    {"audition", 20}, {"back", 20},     {"browse", 20},
+      {"cancel", 20},   {"cloud", 20},    {"control", 20},    {"cycle", 20},    {"file", 16},     {"filebrowser", 20},
+      {"filter", 20},   {"folder", 16},   {"fullscreen", 24}, {"history", 20},  {"info", 20},     {"menu", 20},
+      {"more", 20},     {"next", 20},     {"ok", 20},         {"play", 20},     {"prev", 20},     {"redo", 20},
+      {"restart", 20},  {"sample", 16},   {"save", 20},       {"shop", 20},     {"star", 20},     {"submenu", 16},
+      {"undo", 20},     {"warning", 64},
   };
   ASSERT_EQ(std::size(frames), 38u);
   for (const Frame& frame : frames) {

@@ -75,9 +75,9 @@ TEST(ViewTexts, ShortNamesAreFoundByTheKeyOfTheParameter) {
     const char* label;
   };
   const Case cases[] = {
-      {Key32("Attack"), "A"},    {Key32("Hold"), "H"},       {Key32("Decay"), "D"},    {Key32("Sustain"), "S"},
-      {Key32("Release"), "R"},   {Key32("Velocity"), "Vel"}, {Key32("Cutoff"), "Cut"}, {Key32("Resonance"), "Res"},
-      {Key32(0x70439AB7u), "Freq"}, {Key32(0xB7DB9DB1u), "Comp"}, {Key32("Gain"), ""},   {Key32("attack"), ""},
+      {Key32("Attack"), "A"},       {Key32("Hold"), "H"},         {Key32("Decay"), "D"},    {Key32("Sustain"), "S"},
+      {Key32("Release"), "R"},      {Key32("Velocity"), "Vel"},   {Key32("Cutoff"), "Cut"}, {Key32("Resonance"), "Res"},
+      {Key32(0x70439AB7u), "Freq"}, {Key32(0xB7DB9DB1u), "Comp"}, {Key32("Gain"), ""},      {Key32("attack"), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Of(Detail::FindShortName(c.parameter)), c.label) << c.label;
   EXPECT_FLOAT_EQ(Detail::kTableEditorSmall[0], 0.0001f);

@@ -34,10 +34,10 @@ struct Embedded {
 
 // In the order they are registered.
 constexpr Embedded kEmbedded[] = {
-    {L"arial.ttf", true},         {L"OpenSans-Light.ttf", true}, {L"OpenSans-Regular.ttf", true},
-    {L"OpenSans-Bold.ttf", true}, {L"OpenSans-Italic.ttf", true}, {L"images.png", false},
-    {L"icons.dat", false},        {L"plexa-styles.txt", false},  {L"nimbus.dat", false},
-    {L"nimbus-editor.txt", false}, {L"plexa-hints.txt", false},  {L"documentation-styles.txt", false},
+    {L"arial.ttf", true},          {L"OpenSans-Light.ttf", true},  {L"OpenSans-Regular.ttf", true},
+    {L"OpenSans-Bold.ttf", true},  {L"OpenSans-Italic.ttf", true}, {L"images.png", false},
+    {L"icons.dat", false},         {L"plexa-styles.txt", false},   {L"nimbus.dat", false},
+    {L"nimbus-editor.txt", false}, {L"plexa-hints.txt", false},    {L"documentation-styles.txt", false},
 };
 
 struct Opened {
@@ -150,7 +150,8 @@ TEST(ViewResources, ThePlayerBitmapIsA40By40RGBAPicture) {
 TEST(ViewResources, EveryFontIsATrueTypeFace) {
   for (const char* name :
        {"arial.ttf", "OpenSans-Light.ttf", "OpenSans-Regular.ttf", "OpenSans-Bold.ttf", "OpenSans-Italic.ttf"}) {
-    const std::string scan = RunTool("fc-scan --format '%{family}|%{fontformat}' '" + kResourceFolder + "/" + name + "'");
+    const std::string scan =
+        RunTool("fc-scan --format '%{family}|%{fontformat}' '" + kResourceFolder + "/" + name + "'");
     EXPECT_EQ(scan.rfind("DejaVu Sans", 0), 0u) << name << ": " << scan;
     EXPECT_NE(scan.find("|TrueType"), std::string::npos) << name << ": " << scan;
   }
