@@ -290,6 +290,60 @@ TEST_F(PlexaSheet, TheIconSetHoldsEveryFrameTheSheetNamesAtItsDesignSize) {
   }
 }
 
+TEST_F(PlexaSheet, EachButtonShowsItsIconFrame) {
+  struct Shown {
+    const char* path;
+    const char* frame;
+  };
+  const Shown cases[] = {
+      {"Tutorial > Frame > Arrow > NorthWest", "arrow-nw"},
+      {"Tutorial > Frame > Arrow > North", "arrow-n"},
+      {"Tutorial > Frame > Arrow > NorthEast", "arrow-ne"},
+      {"Tutorial > Frame > Arrow > West", "arrow-w"},
+      {"Tutorial > Frame > Arrow > East", "arrow-e"},
+      {"Tutorial > Frame > Arrow > SouthWest", "arrow-sw"},
+      {"Tutorial > Frame > Arrow > South", "arrow-s"},
+      {"Tutorial > Frame > Arrow > SouthEast", "arrow-se"},
+      {"menu > folder", "submenu"},
+      {"Header > Transport > Restart", "restart"},
+      {"Header > Transport > Play", "play"},
+      {"Header > Browser", "browse"},
+      {"Header > Cloud", "cloud"},
+      {"Header > Files", "filebrowser"},
+      {"Header > Params", "control"},
+      {"Header > History", "history"},
+      {"Header > Undo", "undo"},
+      {"Header > Redo", "redo"},
+      {"Header > FullScreen", "fullscreen"},
+      {"Header > Info", "info"},
+      {"Header > Popup", "menu"},
+      {"Browser > up", "back"},
+      {"Browser > favourite", "star"},
+      {"Browser > filter", "filter"},
+      {"Browser > folder-item", "folder"},
+      {"Browser > file-item", "file"},
+      {"Browser > sample-item", "sample"},
+      {"Browser > sndpak-item", "file"},
+      {"Browser > footer > add", "add"},
+      {"Browser > footer > cycle", "cycle"},
+      {"Browser > footer > audition", "audition"},
+      {"Browser > footer > Prev", "prev"},
+      {"Browser > footer > Next", "next"},
+      {"Browser > footer > Options", "more"},
+      {"presetmenu > prev", "prev"},
+      {"presetmenu > next", "next"},
+      {"presetmenu > save", "save"},
+      {"presetmenu > embed", "sample"},
+      {"presetmenu > folderbar", "submenu"},
+  };
+  for (const Shown& c : cases) {
+    std::string layers;
+    for (const std::string& layer : Vantor::GLX::Testing::Strings(At(c.path), "fg")) layers += layer;
+    EXPECT_NE(layers.find("id: icons; frame: " + std::string(c.frame) + ";"), std::string::npos)
+        << c.path << ": " << layers;
+  }
+}
+
 TEST_F(PlexaSheet, EveryBlockCompilesIntoLayersOfKnownKinds) {
   const Vantor::GLX::Core::Context access;
   unsigned int layers = 0;
