@@ -39,9 +39,9 @@ def element(properties):
 
 
 ICONS = [
-    ("close", [{"type": "Fill", "size": "2,14", "align": "center", "rotate": "45"},
-               {"type": "Fill", "size": "2,14", "align": "center", "rotate": "-45"}]),
-    ("next", [{"type": "TriangleFill", "size": "8,12", "align": "center", "direction": "right"}]),
+    ("close", [{"type": "Fill", "size": "2,14", "align": "centre", "rotate": "45"},
+               {"type": "Fill", "size": "2,14", "align": "centre", "rotate": "-45"}]),
+    ("next", [{"type": "TriangleFill", "size": "8,12", "align": "centre", "direction": "right"}]),
     ("busy", [{"type": "Circle", "indent": "2", "width": "2", "start": "0", "sweep": "0.75"}]),
 ]
 
