@@ -30,6 +30,13 @@ constexpr float kBlinkSeconds = 0.5f;
 /// next clock tick: the press that focused the edit keeps the text selected.
 constexpr Key32 kFocusPressMarker{0xBBEB6C0Du};
 
+void Blink(GLX::Object& object) {
+  EditableTextState* state = Setter<EditableTextState>::Get(object, Key32());
+  if (!state) return;
+  state->caretShown ^= 1u;
+  object.Realign();
+}
+
 void SetInputMode(GLX::Object& object, System::WindowInput mode) {
   object.GetWindow().GetPlatformWindow().SetInputMode(mode);
 }
@@ -58,13 +65,8 @@ Vantor::Object& TextEditBehaviour::operator()(Key32 key, Vantor::Object& argumen
 
 void TextEditBehaviour::Activate() {
   GLX::Object& object = GetTarget();
-  Detail::StartTimer(
-      object, kBlinkSeconds,
-      [state = Reference<EditableTextState>(mState), &object] {
-        state->caretShown ^= 1u;
-        object.Realign();
-      },
-      Key32());
+  // The state is looked up at each tick: it and the timer go with the bag in any order.
+  Detail::StartTimer(object, kBlinkSeconds, [&object] { Blink(object); }, Key32());
   mState->caretShown = 1;
   Clamp();
   object.Realign();
@@ -116,9 +118,25 @@ bool TextEditBehaviour::OnMessage(GLX::Object&, Msg& msg) {
   if (id == MsgID::kMouseDown) return OnMouseDown(msg);
   if (id == MsgID::kMouseDrag) return IsDrag(msg) && OnMouseDrag();
   if (id == MsgID::kMouseUp) return true;
+  if (!TakesKeys()) return false;
   if (id == MsgID::kKeyDown) return OnKeyDown(msg);
   if (id == MsgID::kKeyCharacter) return OnKeyCharacter(msg);
   return false;
+}
+
+bool TextEditBehaviour::TakesKeys() const {
+  if (mActive) return true;
+  const GLX::Object& object = GetTarget();
+  if (&Core::desktop->GetFocus() != &static_cast<const Core::Object&>(object)) return false;
+  // A field taken away after its edit ended may keep the focus: its keys begin no other edit.
+  return &GetView().GetParent() != Vantor::Detail::NullInstance<Core::Object>::instance;
+}
+
+Core::Object& TextEditBehaviour::GetView() const {
+  GLX::Object& object = GetTarget();
+  ViewPort& port = GetContainingViewPort(object);
+  if (&port.GetContent() == &object) return port;
+  return object;
 }
 
 void TextEditBehaviour::SetCaret(unsigned int position, bool extend) {

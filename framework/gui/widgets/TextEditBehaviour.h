@@ -14,6 +14,10 @@ namespace Vantor::GLX {
 class Msg;
 class Object;
 
+namespace Core {
+class Object;
+}
+
 /// The key of the text-editing behaviour and of its message delegate.
 inline constexpr Key32 kTextEditKey{"TextEdit"};
 /// The state set on the edited object, and on the view port showing it,
@@ -85,6 +89,10 @@ class TextEditBehaviour : public Detail::AbstractBehaviour, public Data::History
   unsigned int GetCharacterAtPoint() const;
 
  private:
+  /// Keys begin an edit only on the focused object, while its view is in a tree.
+  bool TakesKeys() const;
+  /// The view port whose content the object is, else the object.
+  Core::Object& GetView() const;
   bool OnKeyDown(Msg& msg);
   bool OnKeyCharacter(Msg& msg);
   void OnCommandKey(unsigned int key, bool shift);

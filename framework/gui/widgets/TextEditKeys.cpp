@@ -53,10 +53,8 @@ bool IsShortcutLetter(unsigned int key) noexcept {
   }
 }
 
-/// The nearest ancestors of object's view, parent first, as weak references.
-Array<Vantor::Detail::WeakReference<Core::Object>> AncestorsOf(GLX::Object& object) {
-  ViewPort& port = GetContainingViewPort(object);
-  const Core::Object& view = &port.GetContent() == &object ? static_cast<Core::Object&>(port) : object;
+/// The ancestors of view, parent first, as weak references.
+Array<Vantor::Detail::WeakReference<Core::Object>> AncestorsOf(const Core::Object& view) {
   Array<Vantor::Detail::WeakReference<Core::Object>> ancestors;
   for (Core::Object* at = &view.GetParent(); at != Vantor::Detail::NullInstance<Core::Object>::instance;
        at = &at->GetParent())
@@ -290,7 +288,7 @@ void TextEditBehaviour::Complete() {
 void TextEditBehaviour::Cancel() {
   while (CanUndo()) Undo();
   mState->caret = mState->selectionStart = mState->selectionLength = 0;
-  const Array<Vantor::Detail::WeakReference<Core::Object>> ancestors = AncestorsOf(GetTarget());
+  const Array<Vantor::Detail::WeakReference<Core::Object>> ancestors = AncestorsOf(GetView());
   Deactivate(true);
   for (const Vantor::Detail::WeakReference<Core::Object>& ancestor : ancestors) {
     if (ancestor.Get() == Vantor::Detail::NullInstance<Core::Object>::instance) continue;

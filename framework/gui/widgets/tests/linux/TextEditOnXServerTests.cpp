@@ -6,7 +6,11 @@
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/TextEdit.h"
+#include "framework/gui/widgets/TextEditBehaviour.h"
+#include "framework/gui/widgets/tests/TransactionLog.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
+#include "framework/system/linux/Clipboard.h"
+#include "framework/system/tests/DesktopPrograms.h"
 
 #include <algorithm>
 #include <string>
@@ -51,6 +55,12 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
     Testing::PutLayers(content, "fg", {"TextEdit(font: Grid; text-align: top-left)"});
   }
   void TearDown() override {
+    if (mPeer && System::Linux::Clipboard::IsAwake()) {
+      // Another program taking the clipboard is what lets ours go.
+      XSetSelectionOwner(mPeer, XInternAtom(mPeer, "CLIPBOARD", False), None, CurrentTime);
+      XSync(mPeer, False);
+      RunUntil([] { return !System::Linux::Clipboard::IsAwake(); });
+    }
     if (mField.Get()) mField->Detach();
     mField = nullptr;
     mFont = nullptr;
@@ -78,6 +88,37 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
     return &Core::desktop->GetFocus() == &static_cast<Core::Object&>(Content());
   }
 
+  /// Logs the field's transactions and its Complete into mLog.
+  void Probe() {
+    Testing::LogTransactions(*mField, mLog);
+    mField->SetHandler(Key32("Complete"), [this](Object&, Msg&) {
+      mLog += "complete ";
+      return true;
+    });
+  }
+  /// What xclip reads from the clipboard while the main loop serves it.
+  std::string ReadClipboard() {
+    System::Linux::DesktopProgram xclip;
+    if (!xclip.Start({"xclip", "-selection", "clipboard", "-o"})) return "(xclip did not start)";
+    EXPECT_TRUE(RunUntil([&] { return xclip.HasExited(); })) << "xclip never got its answer";
+    return xclip.ReadOutput();
+  }
+  /// xclip owning the clipboard with text, serving it once per loop.
+  bool Offer(System::Linux::DesktopProgram& xclip, const std::string& text) {
+    const Atom clipboard = XInternAtom(mPeer, "CLIPBOARD", False);
+    const ::Window before = XGetSelectionOwner(mPeer, clipboard);
+    if (!xclip.Start({"xclip", "-selection", "clipboard", "-i", "-quiet", "-loops", "3"}, text)) return false;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      const ::Window owner = XGetSelectionOwner(mPeer, clipboard);
+      if (owner != None && owner != before) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  const EditableTextState& State() const {
+    return *Data::Detail::Setter<EditableTextState>::Get(Content(), Key32());
+  }
+
   Object& Content() const { return mField->GetContent(); }
   const Size& MaxRange() const { return mField->GetView().GetMaxRange(); }
   const Point& Offset() const { return mField->GetView().GetOffset(); }
@@ -93,6 +134,7 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
   Reference<Style, false> mStyle;
   Reference<RecordingFont, false> mFont;
   Reference<TextEdit, false> mField;
+  std::string mLog;
 };
 
 // Button 5 turns the wheel one unit down, a delta of (0, -1).
@@ -138,6 +180,78 @@ TEST_F(TextEditOnXServerTest, TheMaskShowsACircleACharacterUntilItIsOff) {
   EnableMask(*mField, false);
   EXPECT_TRUE(RunUntil([&] { return Showed(L"de"); }));
   EXPECT_FALSE(Showed(L"\u25CF\u25CF"));
+}
+
+TEST_F(TextEditOnXServerTest, ASingleLineReportsItsStagesAndCompleteAndEscapePutsTheTextBack) {
+  ASSERT_TRUE(ShowField(false, L"hello"));
+  Probe();
+  ASSERT_TRUE(Focus());
+  EXPECT_EQ(State().selectionLength, 5u) << "the focus selects it all";
+  ASSERT_TRUE(XDoTool({"type", "x"}));
+  ASSERT_TRUE(RunUntil([&] { return Value() == L"x"; }));
+  ASSERT_TRUE(Key("ctrl+z", [&] { return Value() == L"hello"; }));
+  ASSERT_TRUE(Key("Return", [&] { return mLog.find("2:0") != std::string::npos; }));
+  EXPECT_EQ(mLog, "0:0 1:0 1:0 complete 2:0 ");
+  mLog.clear();
+  ASSERT_TRUE(XDoTool({"type", "ab"}));
+  ASSERT_TRUE(RunUntil([&] { return Value() == L"ab"; }));
+  ASSERT_TRUE(Key("Escape", [&] { return mLog.find("3:0") != std::string::npos; }));
+  EXPECT_EQ(Value(), L"hello");
+  EXPECT_EQ(mLog, "0:0 1:0 1:0 1:0 1:0 3:0 ") << "one perform per change taken back";
+  EXPECT_NE(&Core::desktop->GetFocus(), &static_cast<Core::Object&>(Content())) << "the focus went up";
+}
+
+TEST_F(TextEditOnXServerTest, APasteAndATypedCharacterUndoAndRedoWithTheirCarets) {
+  ASSERT_TRUE(ShowField(true, L""));
+  System::Linux::DesktopProgram xclip;
+  ASSERT_TRUE(Offer(xclip, "ab"));
+  ASSERT_TRUE(Focus());
+  ASSERT_TRUE(Key("ctrl+v", [&] { return Value() == L"ab"; }));
+  ASSERT_TRUE(XDoTool({"type", "c"}));
+  ASSERT_TRUE(RunUntil([&] { return Value() == L"abc"; }));
+  ASSERT_TRUE(Key("ctrl+z", [&] { return Value() == L"ab"; }));
+  EXPECT_EQ(State().caret, 2u);
+  ASSERT_TRUE(Key("ctrl+shift+z", [&] { return Value() == L"abc"; }));
+  EXPECT_EQ(State().caret, 3u);
+  ASSERT_TRUE(Key("ctrl+y", [] { return true; }));
+  RunFor(100);
+  EXPECT_EQ(Value(), L"abc") << "Ctrl+Y does nothing";
+}
+
+TEST_F(TextEditOnXServerTest, CommandACCopiesTheTextButNotFromAMaskedField) {
+  ASSERT_TRUE(ShowField(false, L"secret"));
+  ASSERT_TRUE(Focus());
+  ASSERT_TRUE(Key("ctrl+a", [&] { return State().selectionLength == 6; }));
+  ASSERT_TRUE(Key("ctrl+c", [] { return System::Linux::Clipboard::IsAwake(); }));
+  EXPECT_EQ(ReadClipboard(), "secret");
+  EXPECT_EQ(Value(), L"secret") << "the c of Ctrl+C typed nothing";
+  System::Linux::DesktopProgram theirs;
+  ASSERT_TRUE(Offer(theirs, "theirs"));
+  EnableMask(*mField, true);
+  ASSERT_TRUE(Key("ctrl+a", [&] { return State().selectionLength == 6; }));
+  ASSERT_TRUE(Key("ctrl+c", [] { return true; }));
+  ASSERT_TRUE(Key("ctrl+x", [] { return true; }));
+  RunFor(200);
+  EXPECT_EQ(Value(), L"secret") << "nothing cut from a masked field";
+  EXPECT_EQ(ReadClipboard(), "theirs") << "a password never reaches the clipboard";
+}
+
+TEST_F(TextEditOnXServerTest, APressPlacesTheCaretUnderThePointerAndADragSelects) {
+  ASSERT_TRUE(ShowField(true, L"abcdef\nghij"));
+  ASSERT_TRUE(Focus());
+  // Each character is 6 wide and each line 14 high, from the field's top left.
+  ASSERT_TRUE(PointAt(2 * 6 + 3, 14 + 5));
+  ASSERT_TRUE(XDoTool({"click", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return State().caret == 9; })) << State().caret;
+  RunFor(700);  // not a double click
+  ASSERT_TRUE(PointAt(4 * 6 + 1, 3));
+  ASSERT_TRUE(XDoTool({"mousedown", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return State().caret == 4; })) << State().caret;
+  ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "-18", "0"}));
+  ASSERT_TRUE(RunUntil([&] { return State().selectionLength == 3; })) << State().selectionLength << " " << State().caret;
+  ASSERT_TRUE(XDoTool({"mouseup", "1"}));
+  EXPECT_EQ(State().selectionStart, 1u);
+  EXPECT_EQ(State().caret, 4u) << "the caret at the starting point, the right end";
 }
 
 }  // namespace
