@@ -284,6 +284,18 @@ TEST_F(TextEditBehaviourTest, ASingleLineBeginsOnceSelectsAllAndReportsEveryChan
   EXPECT_EQ(State().caret, 5u);
 }
 
+TEST_F(TextEditBehaviourTest, TheFocusingPressKeepsTheTextSelectedUntilTheNextTick) {
+  Make(L"hello", false);
+  Event press(MsgID::kMouseDown);
+  EXPECT_EQ(&object->Emit(press), object.Get());
+  EXPECT_EQ(State().selectionLength, 5u) << "the press that focused the edit moved nothing";
+  Core::Desktop::OnClock(nullptr);
+  Event later(MsgID::kMouseDown);
+  EXPECT_EQ(&object->Emit(later), object.Get());
+  EXPECT_EQ(State().selectionLength, 0u) << "after the tick a press places the caret";
+  EXPECT_EQ(State().caret, 0u) << "without a text layer, at the text start";
+}
+
 TEST_F(TextEditBehaviourTest, EscapeTakesEveryChangeBackThenCancelsAndFocusesTheOwner) {
   Make(L"hello", false);
   Send(Character(L'a'));
