@@ -66,7 +66,8 @@ Vantor::Object& TextEditBehaviour::operator()(Key32 key, Vantor::Object& argumen
 void TextEditBehaviour::Activate() {
   GLX::Object& object = GetTarget();
   // The state is looked up at each tick: it and the timer go with the bag in any order.
-  Detail::StartTimer(object, kBlinkSeconds, [&object] { Blink(object); }, Key32());
+  Detail::StartTimer(
+      object, kBlinkSeconds, [&object] { Blink(object); }, Key32());
   mState->caretShown = 1;
   Clamp();
   object.Realign();

@@ -48,8 +48,9 @@ Array<unsigned char> MakeTextEditRecord(const TextEditSide& before, const TextEd
 }
 
 bool ReadTextEditRecord(Data::Decoder& record, bool redo, TextEditSnapshot& snapshot) {
-  const Array<unsigned char> bytes =
-      Data::Decompress(Data::kLZO, ArrayViewOfType<const unsigned char>(record.GetCursor(), static_cast<unsigned int>(record.GetRemaining())));
+  const Array<unsigned char> bytes = Data::Decompress(
+      Data::kLZO,
+      ArrayViewOfType<const unsigned char>(record.GetCursor(), static_cast<unsigned int>(record.GetRemaining())));
   record.Skip(record.GetRemaining());
   Data::Decoder decoder(bytes.GetView());
   TextEditSnapshot side;

@@ -33,8 +33,7 @@ constexpr wchar_t kTabText[] = L"\t";
 constexpr wchar_t kCommentText[] = L"//";
 
 bool IsFunctionKey(unsigned int key) noexcept {
-  return (key >= System::kKeyF1 && key <= System::kKeyF12) || key == System::kKeyPageUp ||
-         key == System::kKeyPageDown;
+  return (key >= System::kKeyF1 && key <= System::kKeyF12) || key == System::kKeyPageUp || key == System::kKeyPageDown;
 }
 
 bool IsShortcutLetter(unsigned int key) noexcept {
@@ -66,7 +65,8 @@ Array<Vantor::Detail::WeakReference<Core::Object>> AncestorsOf(const Core::Objec
 
 bool TextEditBehaviour::OnKeyDown(Msg& msg) {
   Activate();
-  const std::uint8_t modifiers = Setter<Flags<std::uint8_t>>::Get(msg, Property::kModifiers, Flags<std::uint8_t>(0)).GetBits();
+  const std::uint8_t modifiers =
+      Setter<Flags<std::uint8_t>>::Get(msg, Property::kModifiers, Flags<std::uint8_t>(0)).GetBits();
   const unsigned int key = IsKey(msg, MsgID::kKeyDown);
   st_charflags = false;
   const bool shift = (modifiers & System::kModifierShift) != 0;
@@ -189,8 +189,8 @@ bool TextEditBehaviour::OnKeyCharacter(Msg& msg) {
 void TextEditBehaviour::Copy() const {
   if (IsMasked()) return;
   const EditableTextState& state = *mState;
-  System::SetClipboard(Slice<wchar_t>(GetValue().GetView(), state.selectionStart,
-                                      state.selectionStart + state.selectionLength));
+  System::SetClipboard(
+      Slice<wchar_t>(GetValue().GetView(), state.selectionStart, state.selectionStart + state.selectionLength));
 }
 
 bool TextEditBehaviour::IsMasked() const { return Setter<bool>::Get(GetTarget(), kTextMask, false); }

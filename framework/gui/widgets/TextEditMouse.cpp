@@ -125,10 +125,9 @@ void TextEditBehaviour::Reveal() {
   const Detail::TextLayerProperties& properties = layer->GetProperties();
   const WStringView text = GetValue().GetView();
   const Detail::TextLine line = LineOf(mState->caret);
-  const float q[2] = {
-      properties.indent.left +
-          properties.font->GetTextWidth(WStringView(text.GetData() + line.start, mState->caret - line.start)),
-      properties.indent.top + static_cast<float>(line.index) * Pitch(properties)};
+  const float q[2] = {properties.indent.left + properties.font->GetTextWidth(WStringView(text.GetData() + line.start,
+                                                                                         mState->caret - line.start)),
+                      properties.indent.top + static_cast<float>(line.index) * Pitch(properties)};
   ViewPort::View& view = port.GetView();
   const float offset[2] = {view.GetOffset().x, view.GetOffset().y};
   const float range[2] = {view.GetViewRange().width, view.GetViewRange().height};

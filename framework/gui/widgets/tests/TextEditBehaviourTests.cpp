@@ -3,15 +3,15 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Flags.h"
 #include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/TextEditCalls.h"
 #include "framework/gui/widgets/TextEditTransactionScope.h"
-#include "framework/system/Services.h"
 #include "framework/gui/widgets/tests/TransactionLog.h"
+#include "framework/system/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +130,8 @@ struct EdgeCase {
   bool handled;
 };
 
+// One case a line, as the table reads.
+// clang-format off
 const EdgeCase kEdgeCases[] = {
     // Typing and deleting.
     {"TypingReplacesTheSelection", L"abc", false, 3, 0, 3, {Character(L'x')}, "x", 1, 0, 0, true},
@@ -225,6 +227,7 @@ const EdgeCase kEdgeCases[] = {
     {"ADoubleClickInTheFirstWordTakesTheSpaceAfter", L"ab cd", false, 1, 0, 0, {DoubleClick()}, "ab cd", 0, 0, 3,
      true},
 };
+// clang-format on
 
 class TextEditEdgeCaseTest : public TextEditBehaviourTest, public ::testing::WithParamInterface<EdgeCase> {};
 

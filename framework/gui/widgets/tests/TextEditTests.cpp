@@ -6,8 +6,8 @@
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/EditableTextState.h"
 #include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ScrollTo.h"
 #include "framework/gui/library/Style.h"
@@ -76,8 +76,8 @@ const EdgeCase kEdgeCases[] = {
        CreateTextEditBehaviour(*object);
        const EditableTextState& state = StateOf(*object);
        const bool same = Setter<GLX::Text>::Get(*object, Key32()) == before && state.text.Get() == before;
-       return "'" + Shown(GetText(*object, Key32())) + "' " + (same ? "same text" : "new text") +
-              " multi-line " + std::to_string(state.multiLine);
+       return "'" + Shown(GetText(*object, Key32())) + "' " + (same ? "same text" : "new text") + " multi-line " +
+              std::to_string(state.multiLine);
      },
      "'kept' same text multi-line 0"},
     {"AnObjectWithoutTextGetsAnEmptyUnclippedOne",
@@ -233,7 +233,8 @@ TEST_F(TextFieldTest, TheFieldsStyleStylesItsContentAlone) {
   style->OnStoreObject(Address::Of<Style>(Key32("body")), body);
   field->SetStyle(*style);
   EXPECT_EQ(&field->GetContent().GetBaseStyle(), &content);
-  EXPECT_EQ(&field->GetBody().GetBaseStyle(), Vantor::Detail::NullInstance<Style>::instance) << "the body is left as it was";
+  EXPECT_EQ(&field->GetBody().GetBaseStyle(), Vantor::Detail::NullInstance<Style>::instance)
+      << "the body is left as it was";
   EXPECT_EQ(field->GetBody().ClipEnabled(), std::make_pair(true, true));
 }
 

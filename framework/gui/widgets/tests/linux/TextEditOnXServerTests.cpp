@@ -28,9 +28,7 @@ namespace {
 class RecordingFont final : public Detail::Font {
  public:
   HeightAndTail GetHeightAndTail() const override { return {11, 3}; }
-  float GetTextWidth(WStringView text) const override {
-    return Testing::kAdvance * static_cast<float>(text.GetSize());
-  }
+  float GetTextWidth(WStringView text) const override { return Testing::kAdvance * static_cast<float>(text.GetSize()); }
   Text& CreateText(WStringView text, Point origin, Size) const override {
     shown.emplace_back(text.begin(), text.end());
     return *new (Vantor::Heap{}) Testing::GridText(text, origin, false);
@@ -80,8 +78,9 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
   bool PointAt(int x, int y) {
     const std::string id = std::to_string(GetXWindow(*mPlatform));
     return XDoTool({"mousemove", "--window", id, std::to_string(x - 10), std::to_string(y - 10)}) &&
-           XDoTool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)}) &&
-           RunUntil([&] { return &Core::desktop->GetMouseOver() != Vantor::Detail::NullInstance<Core::Object>::instance; });
+           XDoTool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)}) && RunUntil([&] {
+             return &Core::desktop->GetMouseOver() != Vantor::Detail::NullInstance<Core::Object>::instance;
+           });
   }
   bool Focus() {
     Core::desktop->SetFocus(*mField);
@@ -115,9 +114,7 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
     }
     return false;
   }
-  const EditableTextState& State() const {
-    return *Data::Detail::Setter<EditableTextState>::Get(Content(), Key32());
-  }
+  const EditableTextState& State() const { return *Data::Detail::Setter<EditableTextState>::Get(Content(), Key32()); }
 
   Object& Content() const { return mField->GetContent(); }
   const Size& MaxRange() const { return mField->GetView().GetMaxRange(); }
@@ -248,10 +245,22 @@ TEST_F(TextEditOnXServerTest, APressPlacesTheCaretUnderThePointerAndADragSelects
   ASSERT_TRUE(XDoTool({"mousedown", "1"}));
   ASSERT_TRUE(RunUntil([&] { return State().caret == 4; })) << State().caret;
   ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "-18", "0"}));
-  ASSERT_TRUE(RunUntil([&] { return State().selectionLength == 3; })) << State().selectionLength << " " << State().caret;
+  ASSERT_TRUE(RunUntil([&] { return State().selectionLength == 3; }))
+      << State().selectionLength << " " << State().caret;
   ASSERT_TRUE(XDoTool({"mouseup", "1"}));
   EXPECT_EQ(State().selectionStart, 1u);
   EXPECT_EQ(State().caret, 4u) << "the caret at the starting point, the right end";
+}
+
+TEST_F(TextEditOnXServerTest, ADoubleClickSelectsTheWordUnderThePointer) {
+  ASSERT_TRUE(ShowField(false, L"ab cd"));
+  ASSERT_TRUE(Focus());
+  RunFor(100);  // the press after the focusing tick places the caret
+  ASSERT_TRUE(PointAt(4 * 6 + 3, 5));
+  ASSERT_TRUE(XDoTool({"click", "--repeat", "2", "--delay", "50", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return State().selectionLength == 2; })) << State().selectionLength;
+  EXPECT_EQ(State().selectionStart, 3u);
+  EXPECT_EQ(State().caret, 3u) << "the caret at the left end";
 }
 
 }  // namespace
