@@ -2,7 +2,6 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/StringHelpers.h"
-#include "framework/core/WeakReference.h"
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
@@ -78,12 +77,9 @@ void TextEditBehaviour::Activate() {
     mState->caret = length;
     mState->selectionStart = 0;
     mState->selectionLength = length;
+    // Kept in the object's bag, the marker never outlives the object it removes itself from.
     Detail::StartTimer(
-        object, 0,
-        [target = Vantor::Detail::WeakReference<Core::Object>(object)] {
-          Detail::StopTimer(static_cast<GLX::Object&>(*target), kFocusPressMarker);
-        },
-        kFocusPressMarker);
+        object, 0, [&object] { Detail::StopTimer(object, kFocusPressMarker); }, kFocusPressMarker);
   }
   SetInputMode(object, System::kWindowInputText);
 }

@@ -12,13 +12,6 @@ namespace {
 using Data::Detail::Setter;
 using ScopeState = TextEditBehaviour::TransactionScope::State;
 
-bool Same(WStringView a, WStringView b) noexcept {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (unsigned int i = 0; i < a.GetSize(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 TextEditBehaviour::TransactionScope::TransactionScope(TextEditBehaviour& behaviour) : mBehaviour(behaviour) {
@@ -48,7 +41,7 @@ void TextEditBehaviour::TransactionScope::Close(State& state) {
   const Reference<State> held(&state);
   object.OnRemoveObject(Setter<ScopeState>::AddressOf(Key32()));
   const WString& text = mBehaviour.GetValue();
-  if (!Same(state.text.GetView(), text.GetView())) {
+  if (!(state.text == text)) {
     Detail::PerformTransaction(object, 0);
     const EditableTextState& editing = *mBehaviour.mState;
     const Detail::TextEditSide before{state.text.GetView(), state.caret, state.selectionStart, state.selectionLength};
