@@ -339,6 +339,16 @@ TEST_F(TextEditBehaviourTest, APasteAndATypedCharacterUndoAndRedoWithTheirCarets
   EXPECT_EQ(log, "1:0 1:0 1:0 1:0 ");
 }
 
+// The caret moved by the length pasted, past the carriage returns a
+// multi-line text drops, so it left the text it was pasted into.
+TEST_F(TextEditBehaviourTest, APastedCRLFMovesTheCaretByWhatTheTextKept) {
+  TextEditBehaviour& behaviour = Make(L"xy", true);
+  Place(1, 0, 0);
+  behaviour.Insert(WStringView(L"a\r\nb"));
+  EXPECT_EQ(Value(), "xa\\nby");
+  EXPECT_EQ(State().caret, 4u);
+}
+
 TEST_F(TextEditBehaviourTest, AnEmptyPasteWithoutASelectionRecordsNothing) {
   TextEditBehaviour& behaviour = Make(L"ab", true);
   behaviour.Insert(WStringView());
