@@ -13,6 +13,7 @@
 #include "framework/system/tests/DesktopPrograms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
     Reference<Vantor::Object> child(*new (Vantor::Heap{}) Style(1.0f, Key32("content")));
     mStyle->OnStoreObject(Address::Of<Style>(Key32("content")), child);
     Style& content = static_cast<Style&>(*child);
+    mContentStyle = &content;
     mFont = new (Vantor::Heap{}) RecordingFont();
     Testing::PutFont(content, "Grid", *mFont);
     Testing::PutLayers(content, "fg", {"TextEdit(font: Grid; text-align: top-left)"});
@@ -77,7 +79,7 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
   /// Points into the window: twice, the pointer may rest where the first move puts it.
   bool PointAt(int x, int y) {
     const std::string id = std::to_string(GetXWindow(*mPlatform));
-    return XDoTool({"mousemove", "--window", id, std::to_string(x - 10), std::to_string(y - 10)}) &&
+    return XDoTool({"mousemove", "--window", id, std::to_string(x + 10), std::to_string(y + 10)}) &&
            XDoTool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)}) && RunUntil([&] {
              return &Core::desktop->GetMouseOver() != Vantor::Detail::NullInstance<Core::Object>::instance;
            });
@@ -130,6 +132,8 @@ class TextEditOnXServerTest : public Testing::GuiWindowTest {
   // Made once the library runs, let go before it ends.
   Reference<Style, false> mStyle;
   Reference<RecordingFont, false> mFont;
+  /// The field style's "content" child, which mStyle holds.
+  Style* mContentStyle = nullptr;
   Reference<TextEdit, false> mField;
   std::string mLog;
 };
@@ -261,6 +265,26 @@ TEST_F(TextEditOnXServerTest, ADoubleClickSelectsTheWordUnderThePointer) {
   ASSERT_TRUE(RunUntil([&] { return State().selectionLength == 2; })) << State().selectionLength;
   EXPECT_EQ(State().selectionStart, 3u);
   EXPECT_EQ(State().caret, 3u) << "the caret at the left end";
+}
+
+TEST_F(TextEditOnXServerTest, TheHitTestFollowsACentredText) {
+  Testing::PutLayers(*mContentStyle, "fg", {"TextEdit(font: Grid; text-align: center)"});
+  ASSERT_TRUE(ShowField(true, L"abcdef\nghij"));
+  ASSERT_TRUE(Focus());
+  // The content fills the field, 300 by 200, and the hit test centres the
+  // whole text there, 11 characters wide, rounding as it goes: the first
+  // line's top is 95 (105.5 rounds up) and the text's left edge 117.
+  const Size& size = Content().GetSize();
+  ASSERT_TRUE(RunUntil([&] { return size == Size{300, 200}; })) << size.width << " " << size.height;
+  ASSERT_EQ(GetAbsRect(Content()).x, 0);
+  const float top = -11 + std::round((size.height - 11) * 0.5f + 11);
+  const float left = std::round((size.width - 11 * 6) * 0.5f);
+  ASSERT_EQ(top, 95);
+  ASSERT_EQ(left, 117);
+  // The middle of the second line, over its third character (top-left would give its first).
+  ASSERT_TRUE(PointAt(static_cast<int>(left + 2 * 6 + 4), static_cast<int>(top + 14 + 2)));
+  ASSERT_TRUE(XDoTool({"click", "1"}));
+  EXPECT_TRUE(RunUntil([&] { return State().caret == 9; })) << State().caret;
 }
 
 }  // namespace
