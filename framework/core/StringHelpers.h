@@ -203,4 +203,18 @@ inline WString Replace(WStringView text, WStringView find, WStringView replaceme
   return Replace<ExactMatch, wchar_t>(text, find, replacement);
 }
 
+/// A copy of text with the count elements at position replaced by insert;
+/// position and count are kept inside text.
+template <class C>
+Array<C> Splice(TextView<C> text, unsigned int position, unsigned int count, TextView<C> insert) {
+  const unsigned int from = position < text.GetSize() ? position : text.GetSize();
+  const unsigned int to = count < text.GetSize() - from ? from + count : text.GetSize();
+  Array<C> result;
+  result.Reserve(text.GetSize() - (to - from) + insert.GetSize());
+  result.Append(Slice(text, 0, from));
+  result.Append(insert);
+  result.Append(Slice(text, to, text.GetSize()));
+  return result;
+}
+
 }  // namespace Vantor

@@ -21,9 +21,10 @@ class EditableTextState : public Vantor::Object {
   Reference<Text> text;
   unsigned char multiLine = 0;
   unsigned char caretShown = 0;
-  unsigned short caret = 0;
-  unsigned short selectionStart = 0;
-  unsigned short selectionLength = 0;
+  /// 32-bit: a paste past 65535 characters must not wrap them.
+  unsigned int caret = 0;
+  unsigned int selectionStart = 0;
+  unsigned int selectionLength = 0;
   unsigned int reserved = 0;
 };
 

@@ -110,7 +110,8 @@ TEST_F(TextEditTest, EscapeAfterChangesCancelsOnly) {
   Begin(L"q");
   Type(L"rs");
   Press(System::kKeyEscape);
-  EXPECT_EQ(log, "change 'r' change 'rs' cancel ") << "the start text was selected";
+  // Each change is taken back, and the owner hears each, before the cancel.
+  EXPECT_EQ(log, "change 'r' change 'rs' change 'r' change 'q' cancel ") << "the start text was selected";
   EXPECT_EQ(Children(), "label ");
 }
 

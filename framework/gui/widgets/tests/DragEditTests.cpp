@@ -161,7 +161,8 @@ TEST_F(DragEditTest, TypedTextIsCommittedAsOneTransaction) {
     const char* shown;
   } const cases[] = {
       {"a number and Return", L"12.5", System::kKeyReturn, "0:0 1:0 2:0 ", 12.5f, "12.5"},
-      {"Escape gives nothing", L"12.5", System::kKeyEscape, "", 5, "5.0"},
+      // Escape hands the focus back to the owner.
+      {"Escape gives no transaction", L"12.5", System::kKeyEscape, "focus ", 5, "5.0"},
       {"letters only give 0, clamped to the range", L"abc", System::kKeyReturn, "0:0 1:0 2:0 ", 1, "1.0"},
       {"past the end is clamped", L"5000", System::kKeyReturn, "0:0 1:0 2:0 ", 999, "999.0"},
       // The field kept showing the typed text when the value did not change.

@@ -6,15 +6,17 @@
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/EditableTextState.h"
 #include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/MultiLineText.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/ScrollTo.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/TextEditBehaviour.h"
+#include "framework/gui/widgets/TextEditCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +76,8 @@ const EdgeCase kEdgeCases[] = {
        CreateTextEditBehaviour(*object);
        const EditableTextState& state = StateOf(*object);
        const bool same = Setter<GLX::Text>::Get(*object, Key32()) == before && state.text.Get() == before;
-       return "'" + Shown(GetText(*object, Key32())) + "' " + (same ? "same text" : "new text") +
-              " multi-line " + std::to_string(state.multiLine);
+       return "'" + Shown(GetText(*object, Key32())) + "' " + (same ? "same text" : "new text") + " multi-line " +
+              std::to_string(state.multiLine);
      },
      "'kept' same text multi-line 0"},
     {"AnObjectWithoutTextGetsAnEmptyUnclippedOne",
@@ -231,7 +233,8 @@ TEST_F(TextFieldTest, TheFieldsStyleStylesItsContentAlone) {
   style->OnStoreObject(Address::Of<Style>(Key32("body")), body);
   field->SetStyle(*style);
   EXPECT_EQ(&field->GetContent().GetBaseStyle(), &content);
-  EXPECT_EQ(&field->GetBody().GetBaseStyle(), Vantor::Detail::NullInstance<Style>::instance) << "the body is left as it was";
+  EXPECT_EQ(&field->GetBody().GetBaseStyle(), Vantor::Detail::NullInstance<Style>::instance)
+      << "the body is left as it was";
   EXPECT_EQ(field->GetBody().ClipEnabled(), std::make_pair(true, true));
 }
 
@@ -295,6 +298,81 @@ TEST_F(TextFieldTest, CRLFLinesMeasureAsManyLinesAsLineFeeds) {
   Reference<TextEdit> field = Laid(true, L"ab\r\ncd\r\n", {60, 60});
   EXPECT_EQ(Shown(GetText(field->GetContent(), Key32())), "ab\\ncd\\n");
   EXPECT_EQ(field->GetContent().GetLayoutData().measured_size, (Size{12, 42})) << "three lines, the last empty";
+}
+
+/// Where the field's x scroll is headed; -1 when none plays.
+float ScrollTarget(TextEdit& field) {
+  auto* scroll = Setter<Animation>::Get(field, Key32("x"));
+  if (!scroll) return -1;
+  return static_cast<ViewPort::Private::ScrollTo<Detail::XAxis>&>(*scroll).GetTarget();
+}
+
+TEST_F(TextFieldTest, RevealScrollsTheCaretThirtyTwoUnitsInsideTheEdgeItCameIn) {
+  // 40 characters 6 wide: 240 units of text in a field 60 wide.
+  struct Case {
+    unsigned int caret;
+    float offset;
+    float target;
+  } const cases[] = {
+      {15, 100, 58},   // 10 left of the view: 32 inside its left edge
+      {5, 40, 0},      // the same, clamped at 0
+      {30, 100, 152},  // past the right edge: 32 inside it
+      {39, 100, 180},  // the end, clamped at the last offset
+      {20, 100, 100},  // inside: no movement
+  };
+  Reference<TextEdit> field = Laid(false, L"abcdefghijklmnopqrstuvwxyzabcdefghijklmn", {60, 14});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.caret);
+    field->GetView().SetOffset({test.offset, 0});
+    StateOf(field->GetContent()).caret = test.caret;
+    CallState reveal(kRevealCall);
+    (*field)(kRevealCall, reveal);
+    EXPECT_EQ(ScrollTarget(*field), test.target);
+  }
+}
+
+TEST_F(TextFieldTest, TheLineAndHighlightCallsMeasureWithTheLayer) {
+  Reference<TextEdit> field = Laid(true, L"ab\ncd\nef", {60, 60});
+  LineCallState line(2);
+  (*field)(kLineCall, line);
+  EXPECT_TRUE(line.answered);
+  EXPECT_EQ(line.top, 28);
+  EXPECT_EQ(line.height, 14);
+  HighlightCallState highlight(4, 0);
+  (*field)(kHighlightCall, highlight);
+  EXPECT_TRUE(highlight.answered);
+  EXPECT_EQ(highlight.rect, (Rect{0, 14, 1, 14}));
+  Reference<TextEdit> bare = MakeField(true);
+  LineCallState unanswered(0);
+  (*bare)(kLineCall, unanswered);
+  EXPECT_FALSE(unanswered.answered) << "no layer, no answer";
+}
+
+TEST_F(TextFieldTest, UpdateAfterTheOwnerShortenedTheTextPullsTheCaretBack) {
+  Reference<TextEdit> field = MakeField(false);
+  GLX::Object& content = field->GetContent();
+  SetText(content, WString(L"abcdef"), Key32());
+  StateOf(content).caret = 6;
+  StateOf(content).selectionStart = 2;
+  StateOf(content).selectionLength = 3;
+  SetText(content, WString(L"ab"), Key32());
+  CallState update(kUpdateCall);
+  (*field)(kUpdateCall, update);
+  EXPECT_EQ(StateOf(content).caret, 2u);
+  EXPECT_EQ(StateOf(content).selectionLength, 0u);
+}
+
+TEST_F(TextFieldTest, ActiveAndUsedAreSetOnTheContentAndTheField) {
+  Reference<TextEdit> field = MakeField(false);
+  Core::desktop->SetFocus(*field);
+  EXPECT_TRUE(field->CheckState(kActiveState.key));
+  EXPECT_TRUE(field->GetContent().CheckState(kActiveState.key));
+  field->GetBehaviour().Insert(WStringView(L"a"));
+  EXPECT_TRUE(field->CheckState(kUsed.key));
+  Reference<GLX::Object> elsewhere = MakeObject();
+  Core::desktop->SetFocus(*elsewhere);
+  EXPECT_FALSE(field->CheckState(kActiveState.key));
+  EXPECT_FALSE(field->GetContent().CheckState(kActiveState.key));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(InPlaceEditOnXServerTest, EscapeAfterTwoCharactersCancelsOnly) {
   ASSERT_TRUE(XDoTool({"key", "r", "s"}));
   ASSERT_TRUE(RunUntil([&] { return log == "change 'r' change 'rs' "; })) << log;
   ASSERT_TRUE(Key("Escape", [&] { return Ended(); }));
-  EXPECT_EQ(log, "change 'r' change 'rs' cancel ");
+  // Each change is taken back, and heard, before the cancel.
+  EXPECT_EQ(log, "change 'r' change 'rs' change 'r' change 'q' cancel ");
   EXPECT_TRUE(FieldGone());
 }
 
