@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/Overlay.h"
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/SampleViewState.h"
@@ -193,6 +194,19 @@ class SampleDisplay::Markers : public Vantor::GLX::Object {
   virtual void ZoomToTrim() = 0;
   virtual void ResetTrim() = 0;
   virtual void ApplyTrim() = 0;
+
+  /// What the marker drawables read.
+  const MarkersCStyle& GetStyle() const noexcept { return *mStyle; }
+  /// x of the trim start, trim end, loop start and loop end in content units.
+  const float (&GetEdges() const noexcept)[4] { return mEdges; }
+  float GetCursorX() const noexcept { return mCursorX; }
+
+ protected:
+  /// The sample library's default until the layer is styled.
+  Vantor::Reference<const MarkersCStyle> mStyle;
+  float mEdges[4] = {};
+  /// Far left of any view until the first position arrives.
+  float mCursorX = -1e9f;
 };
 
 }  // namespace DSP
