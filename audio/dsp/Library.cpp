@@ -1,5 +1,6 @@
 #include "audio/dsp/Library.h"
 
+#include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/SampleReaders.h"
 
 #include "framework/core/Compare.h"
@@ -70,6 +71,7 @@ class LibraryImpl final : public Vantor::Object {
   Vantor::Reference<ResourcePool> mPool;
   NullSample mNullSample;
   Formats mFormats;
+  MarkersCStyle mMarkerStyle;
 };
 
 using Storage = Vantor::Detail::StaticStorage<LibraryImpl>;
@@ -77,6 +79,7 @@ using Storage = Vantor::Detail::StaticStorage<LibraryImpl>;
 LibraryImpl::LibraryImpl(ResourcePool& pool) : mPool(pool) {
   SetOnHeap(Vantor::Detail::GetGlobalAllocator());
   Vantor::Detail::NullInstance<Sample>::instance = &mNullSample;
+  Vantor::Detail::NullInstance<MarkersCStyle>::instance = &mMarkerStyle;
   mPool->InsertToken(Vantor::WStringView(), 0, Vantor::Detail::TypeIndexOf<Sample>(), mNullSample);
   {
     const std::lock_guard lock(gFormatsLock);
@@ -98,6 +101,7 @@ LibraryImpl::~LibraryImpl() {
     mPool->Clear(lock, Vantor::Detail::TypeIndexOf<Sample>());
   }
   Vantor::Detail::NullInstance<Sample>::instance = nullptr;
+  Vantor::Detail::NullInstance<MarkersCStyle>::instance = nullptr;
 }
 
 void LibraryImpl::OnDelete() const {

@@ -3,6 +3,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPortScrolling.h"
 
 #include <cmath>
@@ -76,7 +77,10 @@ void SampleDisplay::Markers::OnAlign(Core::Object& node, Vantor::Object&) {
   markers.mEdges[1] = std::ceil(end(markers.mTrim) * inv) * px;
   markers.mEdges[2] = std::floor(start(markers.mLoop) * inv) * px;
   markers.mEdges[3] = std::ceil(end(markers.mLoop) * inv) * px;
+  markers.SetRenderer(MarkersCStyle::GetDrawable(markers.mStyle->flags & markers.mFlags), 0);
 }
+
+void SampleDisplay::Markers::OnSetStyle(const Style& style) { mStyle = MarkersCStyle::Of(const_cast<Style&>(style)); }
 
 Core::Return SampleDisplay::Markers::OnMouseOver(Core::MouseOver reason, unsigned char buttons) {
   if (Object::OnMouseOver(reason, buttons) == Core::kReturnChildren) return Core::kReturnChildren;

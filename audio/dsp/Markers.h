@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/SampleDisplay.h"
 #include "framework/core/Tuple.h"
@@ -83,9 +84,12 @@ class SampleDisplay::Markers : public Vantor::GLX::Object {
 
   std::int32_t GetPart() const noexcept { return mPart; }
   std::uint8_t GetFlags() const noexcept { return mFlags; }
+  /// The compiled marker style in use: the sample library's default until
+  /// the layer is styled.
+  const MarkersCStyle& GetStyle() const noexcept { return *mStyle; }
   /// x of trim start, trim end, loop start and loop end, widened outwards to
   /// whole pixels at the last align.
-  const float* GetEdges() const noexcept { return mEdges; }
+  const float (&GetEdges() const noexcept)[4] { return mEdges; }
   float GetCursorX() const noexcept { return mCursorX; }
 
   /// "Zoom To Trim": the trim range with 16 pixels to spare on both sides.
@@ -118,6 +122,16 @@ class SampleDisplay::Markers : public Vantor::GLX::Object {
   Vantor::GLX::Core::Return OnMouseClick(unsigned char buttons) override;
   /// Press, drag and release of a part (MarkersDrag.cpp).
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
+  /// Takes the style node's compiled marker style; the standard style
+  /// handling is not wanted.
+  void OnSetStyle(const Vantor::GLX::Style& style) override;
+
+ protected:
+  // What the drawables read.
+  Vantor::Reference<const MarkersCStyle> mStyle{MarkersCStyle::GetDefault()};
+  float mEdges[4] = {};
+  /// Far left of any view until the first position arrives.
+  float mCursorX = -1e30f;
 
  private:
   /// The align function: the edges on whole pixels, then the renderer.
@@ -141,9 +155,6 @@ class SampleDisplay::Markers : public Vantor::GLX::Object {
   std::int32_t mPart = kPartNone;
   /// Nothing may show while the layer is being attached.
   std::uint8_t mFlags = 0;
-  float mEdges[4] = {};
-  /// Far left of any view until the first position arrives.
-  float mCursorX = -1e30f;
 };
 
 }  // namespace DSP
