@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/Overlay.h"
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/SampleViewState.h"
@@ -34,7 +33,8 @@ namespace DSP {
 ///   display.SetSample(sample, {0, SampleDisplay::kWhole});
 ///   display.Decode(decoder);  // before or after: a decoded view waits for its sample
 ///
-/// The embedding editor adds a NameDisplay and a Markers object on it.
+/// The embedding editor adds a NameDisplay and a Markers object on it
+/// (NameDisplay.h, Markers.h).
 /// Main thread only.
 class SampleDisplay : public Vantor::GLX::ViewPort {
   VANTOR_OBJECT_CLASS(SampleDisplay, Vantor::GLX::ViewPort, "DSP::SampleDisplay")
@@ -184,29 +184,8 @@ class SampleDisplay::Content final : public Vantor::GLX::Object {
   LayoutFn mStandardAlign = nullptr;
 };
 
-/// What the context menu asks of the markers that opened it: their trim
-/// range and the trim commands. The marker layers derive from it.
-class SampleDisplay::Markers : public Vantor::GLX::Object {
-  VANTOR_OBJECT_CLASS(Markers, Vantor::GLX::Object, "DSP::SampleDisplay::Markers")
- public:
-  /// (start, length) in frames.
-  virtual Range GetTrim() const = 0;
-  virtual void ZoomToTrim() = 0;
-  virtual void ResetTrim() = 0;
-  virtual void ApplyTrim() = 0;
-
-  /// What the marker drawables read.
-  const MarkersCStyle& GetStyle() const noexcept { return *mStyle; }
-  /// x of the trim start, trim end, loop start and loop end in content units.
-  const float (&GetEdges() const noexcept)[4] { return mEdges; }
-  float GetCursorX() const noexcept { return mCursorX; }
-
- protected:
-  /// The sample library's default until the layer is styled.
-  Vantor::Reference<const MarkersCStyle> mStyle;
-  float mEdges[4] = {};
-  /// Far left of any view until the first position arrives.
-  float mCursorX = -1e9f;
-};
-
 }  // namespace DSP
+
+// The marker layer completes the display's interface for whoever includes
+// this header (Markers.h includes it back; both are guarded).
+#include "audio/dsp/Markers.h"  // IWYU pragma: export
