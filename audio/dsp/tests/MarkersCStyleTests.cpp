@@ -186,7 +186,8 @@ class MarkersDrawTest : public MarkersCStyleTest {
     // GUI objects are made once the GUI library runs.
     port = new (Vantor::Heap{}) GLX::ViewPort(*view);
     content = new (Vantor::Heap{}) GLX::Object();
-    layer = new (Vantor::Heap{}) Testing::PaintedMarkers();
+    // Moved from the display's content into a view the test sets.
+    layer = new (Vantor::Heap{}) Testing::PaintedMarkers(*display);
     logs.emplace();
     port->SetContent(*content);
     layer->SetParent(*content);
@@ -205,11 +206,13 @@ class MarkersDrawTest : public MarkersCStyleTest {
   }
 
   /// Lays the port out, then puts back the view and the content's height
-  /// its layout chose.
+  /// its layout chose. Paint after it.
   void Settle() {
     GLX::Core::Object::Internal::Refresh(*port);
     view->Show(50, 400, {200, 100}, 2);
     content->SetSize({1000, kHeight});
+    // The layer's own align runs now, so the edges painted next stay.
+    GLX::Core::Object::Internal::Refresh(*content);
   }
 
   /// The product's blocks merged, so every piece is defined, with a trim
@@ -299,10 +302,10 @@ TEST_F(MarkersDrawTest, EachOfTheSixteenMembersDrawsItsPiecesInOrderThenTheTrimL
 }
 
 TEST_F(MarkersDrawTest, TheMatrixComesBackAsItWasAndTheLayersOpacityScalesTheDraw) {
-  const Reference<MarkersCStyle> style = FullStyle();
-  layer->Paint(*style, {100, 300, 150, 250}, 200);
   layer->SetStyle(*StyleOf({{"opacity", {0.5f}}}));
   Settle();
+  const Reference<MarkersCStyle> style = FullStyle();
+  layer->Paint(*style, {100, 300, 150, 250}, 200);
   ASSERT_FLOAT_EQ(layer->GetLayoutData().cstyle->GetBlock().opacity, 0.5f);
   Draw(15);
   EXPECT_EQ(matrix.offset, (GLX::Point{10, 20}));

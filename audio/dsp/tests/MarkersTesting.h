@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/dsp/MarkersCStyle.h"
-#include "audio/dsp/SampleDisplay.h"
+#include "audio/dsp/Markers.h"
 
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
@@ -16,13 +16,10 @@
 namespace DSP::Testing {
 
 /// A marker layer whose style, edges and cursor the test sets, as the
-/// layer's own align step and SetPosition would.
+/// layer's own style, align step and SetPosition would.
 class PaintedMarkers final : public SampleDisplay::Markers {
  public:
-  SampleDisplay::Range GetTrim() const override { return {}; }
-  void ZoomToTrim() override {}
-  void ResetTrim() override {}
-  void ApplyTrim() override {}
+  using Markers::Markers;
 
   void Paint(const MarkersCStyle& style, const std::array<float, 4>& edges, float cursorX) {
     mStyle = &style;
