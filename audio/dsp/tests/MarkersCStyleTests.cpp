@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ TEST_F(MarkersCStyleTest, ColoursTakeTheLow8BitsOfOneToFourNumbers) {
       // A cast to int would overflow on these; they still cut to their low bits
       // (the second is 2^32 + 256 as a float).
       {{1e10f, 4294967551.0f}, {0, 0, 0, 0}},
+      {{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}, {0, 0, 0, 0}},
       {{1, 2, 3, 4, 5}, {0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
