@@ -1,5 +1,6 @@
 #include "audio/dsp/Library.h"
 
+#include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/SampleReaders.h"
 
 #include "framework/core/Compare.h"
@@ -70,6 +71,7 @@ class LibraryImpl final : public Vantor::Object {
   Vantor::Reference<ResourcePool> mPool;
   NullSample mNullSample;
   Formats mFormats;
+  MarkersCStyle mMarkerStyle;
 };
 
 using Storage = Vantor::Detail::StaticStorage<LibraryImpl>;
@@ -77,6 +79,7 @@ using Storage = Vantor::Detail::StaticStorage<LibraryImpl>;
 LibraryImpl::LibraryImpl(ResourcePool& pool) : mPool(pool) {
   SetOnHeap(Vantor::Detail::GetGlobalAllocator());
   Vantor::Detail::NullInstance<Sample>::instance = &mNullSample;
+  Vantor::Detail::NullInstance<MarkersCStyle>::instance = &mMarkerStyle;
   mPool->InsertToken(Vantor::WStringView(), 0, Vantor::Detail::TypeIndexOf<Sample>(), mNullSample);
   {
     const std::lock_guard lock(gFormatsLock);
@@ -98,6 +101,7 @@ LibraryImpl::~LibraryImpl() {
     mPool->Clear(lock, Vantor::Detail::TypeIndexOf<Sample>());
   }
   Vantor::Detail::NullInstance<Sample>::instance = nullptr;
+  Vantor::Detail::NullInstance<MarkersCStyle>::instance = nullptr;
 }
 
 void LibraryImpl::OnDelete() const {
@@ -130,6 +134,22 @@ bool IsMpegHeader(const unsigned char (&head)[4]) noexcept {
          (head[3] == 0x44 || head[3] == 0x64);
 }
 
+/// The sample of the file at path as it is now, made the pool's entry of
+/// path unless the file is missing; holders of the old entry keep theirs.
+Vantor::Reference<Sample> LoadAnew(ResourcePool& pool, const Vantor::File::FileSystem::Lock& lock,
+                                   Sample::CreateFn create, Vantor::WStringView path) {
+  ResourcePool::Token token;
+  token.type = Vantor::Detail::TypeIndexOf<Sample>();
+  token.name = path;
+  token.path = path;
+  Sample::InStream stream = pool.GetFileSystem().Open(lock, token.path, token.time, token.locator);
+  token.missing = !stream.file->Status();
+  if (token.missing) stream = Sample::InStream();
+  Vantor::Reference<Sample> sample = create(token, stream);
+  if (!token.missing) pool.InsertToken(path, token.time, token.type, *sample);
+  return sample;
+}
+
 }  // namespace
 
 Vantor::Reference<Vantor::Object> AquireLibrary(ResourcePool& pool, Sample::CreateFn create) {
@@ -144,7 +164,13 @@ Vantor::Reference<Vantor::Object> AquireLibrary(ResourcePool& pool, Sample::Crea
   return Vantor::Reference<Vantor::Object>(*Storage::Get());
 }
 
-Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
+namespace {
+
+/// The sample of path from the library's pool: the pooled one, or with
+/// written, the file as it is now, which takes the place of an older entry
+/// without a word to the pool's listeners (they would take the path for a
+/// discarded resource and drop the users of the file).
+Vantor::Reference<Sample> RetrievePooled(Vantor::WStringView path, bool written) {
   // The locators refuse names that climb with "..", which must not lead a
   // preset's name out of a search folder; a plain path is first made the
   // path of the file it names. One that climbs above the root stays refused.
@@ -154,7 +180,7 @@ Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
   if (!resolved.Empty()) path = resolved.GetView();
   // Declared before the pool's lock, so the library is let go after it.
   Vantor::Reference<Vantor::Object, false> library;
-  CreateFn create = nullptr;
+  Sample::CreateFn create = nullptr;
   {
     const std::lock_guard lock(gLibraryLock);
     if (gAwake) library = Storage::Get();
@@ -163,16 +189,23 @@ Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) {
   if (!library.Get()) return new (Vantor::Heap{}) Sample(path, 1.0f, 0, 0);
 
   ResourcePool& pool = static_cast<LibraryImpl&>(*library).GetPool();
+  const unsigned int type = Vantor::Detail::TypeIndexOf<Sample>();
   const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+  if (written && pool.Query(lock, type, path)) return LoadAnew(pool, lock, create, path);
   const ResourcePool::Factory factory(
-      [create](ResourcePool::Token& token, InStream& stream) -> Vantor::Reference<Vantor::Object> {
+      [create](ResourcePool::Token& token, Sample::InStream& stream) -> Vantor::Reference<Vantor::Object> {
         return create(token, stream);
       });
-  ResourcePool::Token& token =
-      pool.RetrieveToken(lock, factory, Vantor::Detail::TypeIndexOf<Sample>(), path, {});
+  ResourcePool::Token& token = pool.RetrieveToken(lock, factory, type, path, {});
   // Retained while the pool is locked: a worker's Flush could free a bare pointer.
   return Vantor::Reference<Sample>(Vantor::Cast<Sample>(token.object.Get()));
 }
+
+}  // namespace
+
+Vantor::Reference<Sample> Sample::Retrieve(Vantor::WStringView path) { return RetrievePooled(path, false); }
+
+Vantor::Reference<Sample> Sample::RetrieveWritten(Vantor::WStringView path) { return RetrievePooled(path, true); }
 
 void Sample::RegisterFormat(Vantor::WStringView extension, Loader loader) {
   const std::lock_guard lock(gFormatsLock);

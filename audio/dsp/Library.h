@@ -11,14 +11,15 @@
 // it owns the null sample (empty name, 44100 Hz, one zero frame, the null
 // instance of DSP::Sample) and the table of loaders by file extension,
 // which starts with "aif", "aiff", "flac" and "wav" (content decides for
-// WAV and AIFF; FLAC is listed but not read).
+// WAV and AIFF; FLAC is listed but not read), and the default marker
+// style (MarkersCStyle::GetDefault).
 //
 //   Vantor::Reference<Vantor::Object> library = DSP::AquireLibrary(*pool, &DSP::Sample::Create);
 //   DSP::Sample::RegisterFormat(L"mp3", &LoadMP3);
 //   Vantor::Reference<DSP::Sample> loop = DSP::Sample::Retrieve(path);
 //
-// The library lives while a reference returned here does; the null sample
-// and the extension table exist only meanwhile.
+// The library lives while a reference returned here does; the null sample,
+// the default marker style and the extension table exist only meanwhile.
 
 namespace DSP {
 

@@ -90,6 +90,11 @@ class Sample : public Vantor::Data::Dynamic {
   /// "../loops/a.wav" and the same file's plain path give one sample. Needs
   /// the library (AquireLibrary). Any thread.
   static Vantor::Reference<Sample> Retrieve(Vantor::WStringView path);
+  /// Retrieve for a file just written at path: a pooled sample of path (the
+  /// file as it was) gives way to the file as it is, without telling the
+  /// pool's listeners; whoever holds the old sample keeps it. Needs the
+  /// library. Any thread.
+  static Vantor::Reference<Sample> RetrieveWritten(Vantor::WStringView path);
   /// Sets the loader of an extension (without its dot, any case: "MP3"
   /// replaces "mp3"). Needs the library. Any thread.
   static void RegisterFormat(Vantor::WStringView extension, Loader loader);

@@ -33,7 +33,8 @@ namespace DSP {
 ///   display.SetSample(sample, {0, SampleDisplay::kWhole});
 ///   display.Decode(decoder);  // before or after: a decoded view waits for its sample
 ///
-/// The embedding editor adds a NameDisplay and a Markers object on it.
+/// The embedding editor adds a NameDisplay and a Markers object on it
+/// (NameDisplay.h, Markers.h).
 /// Main thread only.
 class SampleDisplay : public Vantor::GLX::ViewPort {
   VANTOR_OBJECT_CLASS(SampleDisplay, Vantor::GLX::ViewPort, "DSP::SampleDisplay")
@@ -183,16 +184,8 @@ class SampleDisplay::Content final : public Vantor::GLX::Object {
   LayoutFn mStandardAlign = nullptr;
 };
 
-/// What the context menu asks of the markers that opened it: their trim
-/// range and the trim commands. The marker layers derive from it.
-class SampleDisplay::Markers : public Vantor::GLX::Object {
-  VANTOR_OBJECT_CLASS(Markers, Vantor::GLX::Object, "DSP::SampleDisplay::Markers")
- public:
-  /// (start, length) in frames.
-  virtual Range GetTrim() const = 0;
-  virtual void ZoomToTrim() = 0;
-  virtual void ResetTrim() = 0;
-  virtual void ApplyTrim() = 0;
-};
-
 }  // namespace DSP
+
+// The marker layer completes the display's interface for whoever includes
+// this header (Markers.h includes it back; both are guarded).
+#include "audio/dsp/Markers.h"  // IWYU pragma: export

@@ -1,3 +1,4 @@
+#include "audio/dsp/Markers.h"
 #include "audio/dsp/SampleDisplay.h"
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "audio/dsp/SampleRef.h"
@@ -136,7 +137,7 @@ bool SampleDisplay::ShowContextMenu(Markers* markers) {
 void SampleDisplay::AddTrimCommands(Menu& menu, Markers& markers) {
   const Vantor::Reference<SampleDisplay> display(*this);
   const Vantor::Reference<Markers> held(markers);
-  const bool trimmed = markers.GetTrim().length < mSample->GetFrames();
+  const bool trimmed = markers.GetRange(false).Get<1>() < mSample->GetFrames();
   menu.AddSeparator();
   SetCommand(menu.AddItem(L"Zoom To Trim", Text::kClipNone), [held] { held->ZoomToTrim(); });
   SetCommand(menu.AddItem(L"Zoom Out", Text::kClipNone), [display] { display->ZoomOut(); });

@@ -17,6 +17,8 @@
 //   PositionMsg      0x1FC41EA3  position ("position")                 display   its own content click
 //   MissingPathMsg   0x8294FC17  path ("path")                         display   a click on the missing notice
 //   kLocateEvent     0xB7B2043A  path ("path"), an untyped event       label     a click on the locate button
+//   TrimAppliedMsg   0xA032AAF6  sample ("sample"), start ("start"),   markers   "Apply Trim" wrote a file
+//                                length ("length")
 //
 // Positions are frames from the start of the display's range.
 
@@ -26,6 +28,8 @@ namespace Property {
 inline constexpr Vantor::Key32 kSample{"sample"};
 inline constexpr Vantor::Key32 kPosition{"position"};
 inline constexpr Vantor::Key32 kPath{"path"};
+inline constexpr Vantor::Key32 kStart{"start"};
+inline constexpr Vantor::Key32 kLength{"length"};
 }  // namespace Property
 
 /// A sample the user asked to see; the owner decides whether to show it.
@@ -69,6 +73,20 @@ class MissingPathMsg final
  public:
   using MsgType::MsgType;
   const Vantor::WString& GetPath() const { return Get<0>(); }
+};
+
+/// The sample of a written trim: frames start to start + length - 1 of the
+/// displayed sample. Nobody taking it makes the display show the sample.
+class TrimAppliedMsg final
+    : public Vantor::GLX::MsgType<TrimAppliedMsg, 0xA032AAF6u, Vantor::GLX::MsgArg<Sample&, Property::kSample.GetValue()>,
+                                  Vantor::GLX::MsgArg<unsigned int, Property::kStart.GetValue()>,
+                                  Vantor::GLX::MsgArg<unsigned int, Property::kLength.GetValue()>> {
+  VANTOR_OBJECT_CLASS(TrimAppliedMsg, Vantor::GLX::Msg, "DSP::TrimAppliedMsg")
+ public:
+  using MsgType::MsgType;
+  Sample& GetSample() const { return Get<0>(); }
+  unsigned int GetStart() const { return Get<1>(); }
+  unsigned int GetLength() const { return Get<2>(); }
 };
 
 /// The name label's request to locate the sample's file; the full name is

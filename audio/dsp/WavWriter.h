@@ -37,6 +37,9 @@
 
 namespace DSP {
 
+/// The extension of the files written here.
+inline constexpr wchar_t kWav[] = L"wav";
+
 /// Encodes every float of samples (after the gain, clamped to 1e-6..1) and
 /// appends the words to chunk. The buffer is consumed: it is gained and the
 /// words are packed into it from its start, so pass a scratch copy.

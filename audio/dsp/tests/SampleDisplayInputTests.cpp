@@ -1,5 +1,7 @@
 #include "audio/dsp/SampleDisplay.h"
 
+#include "audio/dsp/Markers.h"
+
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "audio/dsp/SampleRef.h"
 #include "audio/dsp/tests/SampleDisplayFixture.h"
@@ -46,18 +48,6 @@ Reference<Style> MakeDisplayStyle(bool spectrogram) {
   if (spectrogram) add(waveform, Key32("spectrogram"));
   return root;
 }
-
-/// Markers of a fixed trim that write down the commands they get.
-class TestMarkers final : public SampleDisplay::Markers {
- public:
-  explicit TestMarkers(SampleDisplay::Range trim) : trim(trim) {}
-  SampleDisplay::Range GetTrim() const override { return trim; }
-  void ZoomToTrim() override { log += "zoom "; }
-  void ResetTrim() override { log += "reset "; }
-  void ApplyTrim() override { log += "apply "; }
-  SampleDisplay::Range trim;
-  std::string log;
-};
 
 class SampleDisplayInputTest : public SampleDisplayTest {
  protected:
@@ -228,26 +218,29 @@ TEST_F(SampleDisplayInputTest, TheContextMenuOffersWhatTheSampleAndStyleAllow) {
 
 TEST_F(SampleDisplayInputTest, MarkersAddTheTrimCommandsEnabledOnlyForAPartialTrim) {
   Show(1, 0, false);
-  const Reference<TestMarkers> whole(new (Vantor::Heap{}) TestMarkers({0, 20000}));
-  const Reference<TestMarkers> part(new (Vantor::Heap{}) TestMarkers({100, 5000}));
-  display->ShowContextMenu(whole.Get());
+  const Reference<SampleDisplay::Markers> markers(new (Vantor::Heap{}) SampleDisplay::Markers(*display));
+  markers->SetRange(false, 0, 20000);
+  display->ShowContextMenu(markers.Get());
   EXPECT_EQ(MenuEntries(), (std::vector<std::wstring>{L"Open Sample", L"-", L"Zoom To Trim", L"Zoom Out", L"-",
                                                       L"Reset Trim~", L"Apply Trim~"}));
-  display->ShowContextMenu(part.Get());
+  markers->SetRange(false, 100, 5000);
+  display->ShowContextMenu(markers.Get());
   EXPECT_EQ(MenuEntries(), (std::vector<std::wstring>{L"Open Sample", L"-", L"Zoom To Trim", L"Zoom Out", L"-",
                                                       L"Reset Trim", L"Apply Trim"}));
-  for (const wchar_t* command : {L"Zoom To Trim", L"Reset Trim", L"Apply Trim"}) {
-    display->ShowContextMenu(part.Get());
-    MenuEntry(command).OnMouseClick(0);
-  }
-  EXPECT_EQ(part->log, "zoom reset apply ");
+  // "Apply Trim" runs a save dialog: its tests stub zenity.
+  MenuEntry(L"Reset Trim").OnMouseClick(0);
+  EXPECT_EQ(Heard(MsgID::kTransaction), 3u);
+  EXPECT_EQ(markers->GetRange(false), (SampleDisplay::Markers::FrameRange{0.0, 20000.0}));
 
-  display->ShowContextMenu(part.Get());
+  display->ShowContextMenu(markers.Get());
   MenuEntry(L"Zoom Out").OnMouseClick(0);
   EXPECT_NE(Vantor::Data::Detail::Setter<Animation>::Get(*display, Key32("x")), nullptr) << "a zoom runs on x";
   const auto other = MakeSample(L"b.wav", 1, 1000);
   display->SetSample(*other, {0, SampleDisplay::kWhole});
   EXPECT_EQ(Vantor::Data::Detail::Setter<Animation>::Get(*display, Key32("x")), nullptr) << "a new sample stops it";
+  display->ShowContextMenu(markers.Get());
+  MenuEntry(L"Zoom To Trim").OnMouseClick(0);
+  EXPECT_NE(Vantor::Data::Detail::Setter<Animation>::Get(*display, Key32("x")), nullptr) << "so does Zoom To Trim";
 }
 
 TEST_F(SampleDisplayInputTest, TheChannelButtonTakesASubStylePerChannelAndTheWholeStyleForBoth) {
