@@ -27,6 +27,8 @@ class AbstractSelection : public Vantor::Object,
                           public Vantor::State {
   VANTOR_OBJECT_CLASS(AbstractSelection, Vantor::Object, "Plexa::AbstractSelection")
  public:
+  using Vantor::Object::operator new;
+  using Vantor::Object::operator delete;
   using ChangeFlags = Vantor::Flags<std::uint32_t>;
   using ChangeSignal = Vantor::Signal<ChangeFlags>;
   using Objects = Vantor::ArrayViewOfType<const Vantor::Reference<Vantor::Object>>;

@@ -1,7 +1,7 @@
 #include "instrument/ui/ShortNames.h"
 
 #include "audio/network/ParamProperties.h"
-#include "audio/network/tests/DocumentTesting.h"
+#include "instrument/ui/tests/ControlTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace Plexa {
 namespace {
 
-class ShortNamesTest : public Nodal::Testing::DocumentTest {};
+class ShortNamesTest : public Testing::ControlTest {};
 
 TEST_F(ShortNamesTest, KnownNamesShortenAndOthersStayWhole) {
   const struct {
