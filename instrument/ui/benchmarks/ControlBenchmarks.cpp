@@ -1,6 +1,7 @@
 // A frame of 1,000 idle parameter controls (knobs, drag fields, popups and
-// switches on one module) as a share of the 25 ms tick ("tick_share"): each
-// widget's poll of its value cell, then the windows' refresh. The counters
+// switches on one module) as a share of the 25 ms tick ("tick_share"): what
+// the desktop's clock list does (each widget polls its value cell), then the
+// refresh pass over the tree that holds them. The counters
 // "heap_calls_per_frame" and "marks_per_frame" count the C heap calls and
 // the desktop's dirty marks of 100 watched frames, per frame; an idle frame
 // has neither (no re-layout, no redraw).
@@ -15,12 +16,15 @@
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/widgets/Window.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Poti.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/TickShare.h"
 #include "instrument/ui/Control.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace Plexa {
 namespace {
@@ -53,28 +57,33 @@ void IdleControls(benchmark::State& state) {
   Nodal::Core::Access access(*Vantor::Detail::NullInstance<Nodal::Module>::instance);
   Nodal::Param::Component& component = MakeComponent(access);
   {
-    Vantor::Reference<Vantor::GLX::Window> window(new (Vantor::Heap{}) Vantor::GLX::Window());
     Vantor::Reference<Vantor::GLX::Object> root(new (Vantor::Heap{}) Vantor::GLX::Object());
-    window->SetContent(*root);
+    std::vector<Control*> controls;
     for (int i = 0; i < kControls; ++i) {
       auto* control = new (Vantor::Heap{}) Control();
       control->SetParent(*root);
       control->Connect(component, static_cast<unsigned int>(i));
+      controls.push_back(control);
     }
-    // The first frames build the widgets and their first values.
-    for (int i = 0; i < 3; ++i) Vantor::GLX::Core::Desktop::OnClock(nullptr);
-    for (auto _ : state) Vantor::GLX::Core::Desktop::OnClock(nullptr);
+    const auto frame = [&] {
+      for (Control* control : controls) control->GetWidget().OnClock(0.025f);
+      Vantor::GLX::Core::Object::Internal::Refresh(*root);
+    };
+    // The first frames build the widgets and show their first values.
+    for (int i = 0; i < 3; ++i) frame();
+    if (!controls.front()->GetWidget().IsA<Vantor::GLX::Poti>()) state.SkipWithError("no widget was built");
+    for (auto _ : state) frame();
     Vantor::Testing::SetTickShare(state);
     const unsigned int marks = Vantor::GLX::Core::desktop->GetChangeCount();
     Vantor::Testing::AudioThreadCounter counter;
-    for (int i = 0; i < kWatchedFrames; ++i) Vantor::GLX::Core::Desktop::OnClock(nullptr);
+    for (int i = 0; i < kWatchedFrames; ++i) frame();
     counter.Stop();
     state.counters["heap_calls_per_frame"] = counter.GetHeapCalls() / static_cast<double>(kWatchedFrames);
     state.counters["marks_per_frame"] =
         (Vantor::GLX::Core::desktop->GetChangeCount() - marks) / static_cast<double>(kWatchedFrames);
     root->Clear();
   }
-  component.Detach(access);
+  component.Nodal::Component::Detach(access);
 }
 BENCHMARK(IdleControls)->Unit(benchmark::kMicrosecond);
 
