@@ -79,6 +79,7 @@ void Control::Disconnect() {
 
 void Control::Enable(bool enable) {
   const unsigned int count = mComponent->GetAllocation().GetCount();
+  // A component that lost its parameters leaves nothing to bind either.
   if (!IsConnected() || count == 0) {
     Unbind();
     return;

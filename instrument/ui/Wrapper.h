@@ -62,7 +62,8 @@ class Wrapper : public Widget {
  private:
   Control& mControl;
   Engine::ParamRef mParameter;
-  /// No value has these bits before the first poll that matters.
+  /// All bits set until the first poll; the update the widget is built
+  /// with shows what the poll found, whatever its bits.
   std::uint32_t mLast = 0xFFFFFFFFu;
 };
 

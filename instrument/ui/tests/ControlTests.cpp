@@ -162,6 +162,22 @@ TEST_F(ControlFixture, AComponentWithoutParametersLeavesTheControlUnconnected) {
   EXPECT_EQ(Wide(control->GetLabel().GetValue()), L"");
   control->Enable(true);
   EXPECT_FALSE(control->IsConnected());
+
+  // The same for Enable, when the bound component loses its parameters.
+  Reference<Control> emptied = Built(full, kLoop);
+  full.Populate(module.Edit(), *new (Vantor::Heap{}) Nodal::Param::Allocation(0));
+  emptied->Enable(false);
+  Frame(*emptied);
+  EXPECT_FALSE(emptied->IsConnected());
+}
+
+TEST_F(ControlFixture, AValueWhoseBitsAreAllSetShowsAtOnce) {
+  Nodal::Param::Component& component = AddModule();
+  component.GetAllocation().SetValueMT(kSteps, DSP::Integral32(-1));
+  Reference<Control> control = Built(component, kSteps);
+  auto& field = static_cast<Vantor::GLX::DragEdit&>(control->GetWidget());
+  EXPECT_EQ(field.GetValue(), -1.0f);
+  EXPECT_EQ(Wide(field.GetText().GetValue()), L"-1");
 }
 
 TEST_F(ControlFixture, DisconnectAndConnectWithoutASelectionDropIt) {
