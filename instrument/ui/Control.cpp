@@ -29,7 +29,9 @@ bool IsNull(const Vantor::GLX::Core::Object& object) noexcept {
   return &object == Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance;
 }
 
-bool FirstAxisBit(const Vantor::GLX::Object& object) noexcept { return (object.GetLayoutData().layout_flags & 1u) != 0; }
+bool FirstAxisBit(const Vantor::GLX::Object& object) noexcept {
+  return (object.GetLayoutData().layout_flags & 1u) != 0;
+}
 
 /// Sets the axis bits (flow, 0, 0, 0) only when they differ: setting them
 /// asks for a new layout.

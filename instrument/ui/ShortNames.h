@@ -17,9 +17,8 @@ struct ShortName {
 
 /// By the key of the full name (djb2 over its 32-bit characters), tried in order.
 inline constexpr ShortName kShortNames[] = {
-    {L"Attack", L"A"},    {L"Hold", L"H"},       {L"Decay", L"D"},      {L"Sustain", L"S"},
-    {L"Release", L"R"},   {L"Velocity", L"Vel"}, {L"Cutoff", L"Cut"},   {L"Resonance", L"Res"},
-    {L"Frequency", L"Freq"}, {L"Compress", L"Comp"},
+    {L"Attack", L"A"},     {L"Hold", L"H"},     {L"Decay", L"D"},       {L"Sustain", L"S"},      {L"Release", L"R"},
+    {L"Velocity", L"Vel"}, {L"Cutoff", L"Cut"}, {L"Resonance", L"Res"}, {L"Frequency", L"Freq"}, {L"Compress", L"Comp"},
 };
 
 /// The short label of the parameter's name, or the full name when it has none.

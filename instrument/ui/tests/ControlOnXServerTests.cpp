@@ -91,8 +91,8 @@ class ControlOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     return control;
   }
   bool MoveTo(int x, int y) {
-    return XDoTool({"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), std::to_string(x),
-                    std::to_string(y)});
+    return XDoTool(
+        {"mousemove", "--window", std::to_string(GetXWindow(*mPlatform)), std::to_string(x), std::to_string(y)});
   }
   Vantor::GLX::Poti& Knob() const { return static_cast<Vantor::GLX::Poti&>(knob->GetWidget()); }
   float Attack() const { return component->GetAllocation().GetValue(kAttack).GetFloat(); }

@@ -13,12 +13,12 @@ namespace Plexa::Detail {
 namespace {
 
 using Vantor::Reference;
-using Vantor::GLX::Orientation;
-using Vantor::GLX::Style;
 using Vantor::GLX::kOrientationCenter;
 using Vantor::GLX::kOrientationFar;
 using Vantor::GLX::kOrientationFit;
 using Vantor::GLX::kOrientationNear;
+using Vantor::GLX::Orientation;
+using Vantor::GLX::Style;
 
 class ControlStyleTest : public Vantor::GLX::Testing::HeldLibraryTest {
  protected:
@@ -53,7 +53,8 @@ TEST_F(ControlStyleTest, WithoutAlignTheKnobIsCentredAtTheTopAndTheOthersFollowT
   AlignList(button, {"far", "fit"});
   const Reference<ControlStyle> followed(new (Vantor::Heap{}) ControlStyle(*style));
   EXPECT_EQ(Row(*followed, 0), std::make_pair(kOrientationCenter, kOrientationNear));
-  for (unsigned int kind : {1u, 2u, 3u}) EXPECT_EQ(Row(*followed, kind), std::make_pair(kOrientationFar, kOrientationFit));
+  for (unsigned int kind : {1u, 2u, 3u})
+    EXPECT_EQ(Row(*followed, kind), std::make_pair(kOrientationFar, kOrientationFit));
 }
 
 TEST_F(ControlStyleTest, AlignIsOneAlignmentWordOrAListOfOrientations) {
@@ -64,10 +65,10 @@ TEST_F(ControlStyleTest, AlignIsOneAlignmentWordOrAListOfOrientations) {
   } cases[] = {
       {{"bottom-right"}, kOrientationFar, kOrientationFar},  // one word: an alignment
       {{"left"}, kOrientationNear, kOrientationCenter},
-      {{"nowhere"}, kOrientationCenter, kOrientationNear},    // not an alignment: "top"
+      {{"nowhere"}, kOrientationCenter, kOrientationNear},  // not an alignment: "top"
       {{"far", "fit"}, kOrientationFar, kOrientationFit},
       {{"near", "center", "far"}, kOrientationNear, kOrientationFar},  // first and last
-      {{"sideways", "near"}, kOrientationFit, kOrientationNear},      // not an orientation: fit
+      {{"sideways", "near"}, kOrientationFit, kOrientationNear},       // not an orientation: fit
       {{}, kOrientationCenter, kOrientationNear},                      // empty: the default
   };
   for (const auto& test : cases) {

@@ -79,8 +79,8 @@ TEST_F(ControlFixture, EachParameterTypeGetsItsWidget) {
   const struct {
     unsigned int index;
     const char* widget;
-  } cases[] = {{kAttack, "GLX::Poti"}, {kSteps, "GLX::DragEdit"}, {kMode, "Plexa::Detail::EnumWrapper"},
-               {kLoop, "GLX::Button"}};
+  } cases[] = {
+      {kAttack, "GLX::Poti"}, {kSteps, "GLX::DragEdit"}, {kMode, "Plexa::Detail::EnumWrapper"}, {kLoop, "GLX::Button"}};
   for (const auto& test : cases) {
     Reference<Control> control = Built(component, test.index);
     EXPECT_STREQ(control->GetWidget().GetClass().GetName(), test.widget);
@@ -95,8 +95,8 @@ TEST_F(ControlFixture, AWidgetAtMost48PixelsWideShowsTheShortName) {
     const wchar_t* name;
     const wchar_t* label;
   } cases[] = {
-      {48, L"Attack", L"A"},     {49, L"Attack", L"Attack"}, {48, L"Resonance", L"Res"},
-      {48, L"Gain", L"Gain"},    {20, L"Compress", L"Comp"}, {200, L"Compress", L"Compress"},
+      {48, L"Attack", L"A"},  {49, L"Attack", L"Attack"}, {48, L"Resonance", L"Res"},
+      {48, L"Gain", L"Gain"}, {20, L"Compress", L"Comp"}, {200, L"Compress", L"Compress"},
   };
   for (const auto& test : cases) {
     Reference<Style> style = KnobStyle(test.width);

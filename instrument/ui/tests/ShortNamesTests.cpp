@@ -17,9 +17,18 @@ TEST_F(ShortNamesTest, KnownNamesShortenAndOthersStayWhole) {
     const wchar_t* name;
     const wchar_t* label;
   } cases[] = {
-      {L"Attack", L"A"},      {L"Hold", L"H"},          {L"Decay", L"D"},       {L"Sustain", L"S"},
-      {L"Release", L"R"},     {L"Velocity", L"Vel"},    {L"Cutoff", L"Cut"},    {L"Resonance", L"Res"},
-      {L"Frequency", L"Freq"}, {L"Compress", L"Comp"},  {L"attack", L"attack"}, {L"Gain", L"Gain"},
+      {L"Attack", L"A"},
+      {L"Hold", L"H"},
+      {L"Decay", L"D"},
+      {L"Sustain", L"S"},
+      {L"Release", L"R"},
+      {L"Velocity", L"Vel"},
+      {L"Cutoff", L"Cut"},
+      {L"Resonance", L"Res"},
+      {L"Frequency", L"Freq"},
+      {L"Compress", L"Comp"},
+      {L"attack", L"attack"},
+      {L"Gain", L"Gain"},
       {L"", L""},
   };
   for (const auto& test : cases) {
