@@ -1,35 +1,34 @@
 #pragma once
 
-#include "framework/core/ArrayView.h"
+#include "framework/core/Array.h"
 #include "framework/core/Key.h"
 
-// The short labels the controls give envelope, filter and dynamics
-// parameters, and the table editor's tolerance.
-
-namespace Plexa::Detail {
-
-struct ShortName {
-  Vantor::Key32 parameter;
-  Vantor::WStringView label;
-};
-
-inline constexpr ShortName kShortNames[10] = {
-    {Vantor::Key32("Attack"), {L"A", 1}},       {Vantor::Key32("Hold"), {L"H", 1}},
-    {Vantor::Key32("Decay"), {L"D", 1}},        {Vantor::Key32("Sustain"), {L"S", 1}},
-    {Vantor::Key32("Release"), {L"R", 1}},      {Vantor::Key32("Velocity"), {L"Vel", 3}},
-    {Vantor::Key32("Cutoff"), {L"Cut", 3}},     {Vantor::Key32("Resonance"), {L"Res", 3}},
-    {Vantor::Key32(0x70439AB7u), {L"Freq", 4}},  // the frequency parameter
-    {Vantor::Key32(0xB7DB9DB1u), {L"Comp", 4}},  // the compression parameter
-};
-
-/// The short label of a parameter, or an empty view when it has none.
-constexpr Vantor::WStringView FindShortName(Vantor::Key32 parameter) noexcept {
-  for (const ShortName& name : kShortNames)
-    if (name.parameter == parameter) return name.label;
-  return {};
+namespace Nodal::Param {
+class Properties;
 }
+
+namespace Plexa {
+
+/// A parameter name and the label a narrow control shows instead.
+struct ShortName {
+  Vantor::Key32 name;
+  const wchar_t* label;
+};
+
+/// By the key of the full name (djb2 over its 32-bit characters), tried in order.
+inline constexpr ShortName kShortNames[] = {
+    {L"Attack", L"A"},     {L"Hold", L"H"},     {L"Decay", L"D"},       {L"Sustain", L"S"},      {L"Release", L"R"},
+    {L"Velocity", L"Vel"}, {L"Cutoff", L"Cut"}, {L"Resonance", L"Res"}, {L"Frequency", L"Freq"}, {L"Compress", L"Comp"},
+};
+
+/// The short label of the parameter's name, or the full name when it has none.
+Vantor::WString GetShortName(const Nodal::Param::Properties& properties);
+
+namespace Detail {
 
 /// The table editor's tolerance on each axis.
 inline constexpr float kTableEditorSmall[2] = {0.0001f, 0.0001f};
 
-}  // namespace Plexa::Detail
+}  // namespace Detail
+
+}  // namespace Plexa

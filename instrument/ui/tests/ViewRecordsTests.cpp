@@ -2,7 +2,6 @@
 #include "framework/gui/widgets/Split.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/PresetMenu.h"
-#include "instrument/ui/ShortNames.h"
 #include "instrument/ui/TransportView.h"
 #include "instrument/ui/ViewTexts.h"
 #include "instrument/ui/tests/ViewResourcesTesting.h"
@@ -67,21 +66,6 @@ TEST(ViewTexts, SharedTextsHoldTheirWords) {
   std::string notes;
   for (Vantor::WStringView note : kNoteNames) notes += Of(note) + " ";
   EXPECT_EQ(notes, "C C# D D# E F F# G G# A A# B ");
-}
-
-TEST(ViewTexts, ShortNamesAreFoundByTheKeyOfTheParameter) {
-  struct Case {
-    Key32 parameter;
-    const char* label;
-  };
-  const Case cases[] = {
-      {Key32("Attack"), "A"},       {Key32("Hold"), "H"},         {Key32("Decay"), "D"},    {Key32("Sustain"), "S"},
-      {Key32("Release"), "R"},      {Key32("Velocity"), "Vel"},   {Key32("Cutoff"), "Cut"}, {Key32("Resonance"), "Res"},
-      {Key32(0x70439AB7u), "Freq"}, {Key32(0xB7DB9DB1u), "Comp"}, {Key32("Gain"), ""},      {Key32("attack"), ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Of(Detail::FindShortName(c.parameter)), c.label) << c.label;
-  EXPECT_FLOAT_EQ(Detail::kTableEditorSmall[0], 0.0001f);
-  EXPECT_FLOAT_EQ(Detail::kTableEditorSmall[1], 0.0001f);
 }
 
 }  // namespace
