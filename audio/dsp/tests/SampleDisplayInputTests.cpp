@@ -1,10 +1,10 @@
 #include "audio/dsp/SampleDisplay.h"
 
 #include "audio/dsp/Markers.h"
-
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "audio/dsp/SampleRef.h"
 #include "audio/dsp/tests/SampleDisplayFixture.h"
+#include "audio/dsp/tests/ZenityStub.h"
 
 #include "framework/core/Tuple.h"
 #include "framework/core/TypeIndex.h"
@@ -16,11 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,47 +274,21 @@ TEST_F(SampleDisplayInputTest, ChoosingRightFromASpectrogramShowsTheRightWavefor
   EXPECT_EQ(display->GetViewMode(), 0x81) << "the form changes, the channel stays";
 }
 
-// "Load Sample": zenity is a script first on PATH that logs its arguments
-// and prints the next line of its answers ("exit N" exits with N instead).
-
-constexpr char kStubZenity[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$@\" >> \"$STUB/log\"\n"
-    "n=$(( $(cat \"$STUB/count\" 2>/dev/null || echo 0) + 1 )); echo $n > \"$STUB/count\"\n"
-    "line=$(sed -n \"${n}p\" \"$STUB/answers\")\n"
-    "case \"$line\" in exit*) exit \"${line#exit }\";; esac\n"
-    "printf '%s\\n' \"$line\"\n";
-
+// "Load Sample" with zenity stubbed.
 class LoadSampleTest : public SampleDisplayInputTest {
  protected:
   void SetUp() override {
     SampleDisplayInputTest::SetUp();
-    stub = Native("stub");
-    std::filesystem::create_directories(stub + "/bin");
-    std::ofstream(stub + "/bin/zenity") << kStubZenity;
-    chmod((stub + "/bin/zenity").c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    savedPath = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (stub + "/bin:" + savedPath).c_str(), 1);
-    setenv("STUB", stub.c_str(), 1);
+    zenity.emplace(Native("stub"));
   }
   void TearDown() override {
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("STUB");
+    zenity.reset();
     SampleDisplayInputTest::TearDown();
   }
-  void Answer(const std::string& line) const {
-    std::filesystem::remove(stub + "/count");
-    std::filesystem::remove(stub + "/log");
-    std::ofstream(stub + "/answers") << line << "\n";
-  }
-  std::string Log() const {
-    std::ifstream in(stub + "/log");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  void Answer(const std::string& line) const { zenity->Answer(line); }
+  std::string Log() const { return zenity->Log(); }
 
-  std::string stub;
-  std::string savedPath;
+  std::optional<Testing::ZenityStub> zenity;
 };
 
 TEST_F(LoadSampleTest, ADoubleClickLoadsTheChosenFileAndSendsItWithoutAClick) {
