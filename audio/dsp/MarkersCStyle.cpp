@@ -23,14 +23,14 @@ constexpr Key32 kCursorWidthKey{"cursor-width"};
 constexpr Key32 kCursorIndentKey{"cursor-indent"};
 constexpr Key32 kExcludeFromKey{"exclude-from"};
 constexpr Key32 kExcludeToKey{"exclude-to"};
-constexpr Key32 kExcludeKey{0x81A152CFu};
+constexpr Key32 kExcludeKey{"exclude"};
 constexpr Key32 kLoopColourKey{"loop-colour"};
 constexpr Key32 kLoopFillKey{"loop-fill"};
 constexpr Key32 kLoopWidthKey{"loop-width"};
 constexpr Key32 kLoopIndentKey{"loop-indent"};
 constexpr Key32 kTrimColourKey{"trim-colour"};
 constexpr Key32 kTrimWidthKey{"trim-width"};
-constexpr Key32 kTrimIndentKey{0x0A1BF8D0u};
+constexpr Key32 kTrimIndentKey{"trim-indent"};
 
 /// The numbers style holds under key; none when it holds no number array.
 Vantor::ArrayViewOfType<const float> Read(GLX::Style& style, Key32 key) {
