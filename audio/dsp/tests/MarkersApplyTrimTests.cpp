@@ -1,5 +1,6 @@
 #include "audio/dsp/Markers.h"
 
+#include "audio/dsp/Log.h"
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "audio/dsp/tests/SampleDisplayFixture.h"
 #include "audio/dsp/tests/SampleTesting.h"
@@ -26,12 +27,21 @@ namespace {
 using Markers = SampleDisplay::Markers;
 using Vantor::Reference;
 
+/// The failures printed to the DSP log while the test runs.
+std::vector<std::string> gFailures;
+void CollectFailures(Vantor::Key32, Vantor::Debug::LogType type, Vantor::CStringView text) {
+  if (type == Vantor::Debug::kLogFailure) gFailures.emplace_back(text.GetData(), text.GetSize());
+}
+
 class ApplyTrimTest : public Testing::SampleDisplayTest {
  protected:
   static constexpr unsigned int kFrames = 3000;
 
   void SetUp() override {
     SampleDisplayTest::SetUp();
+    gFailures.clear();
+    savedOutput = log.GetOutput();
+    log.SetOutput(&CollectFailures);
     zenity.emplace(Native("stub"));
     source = MakeStereo(Path("loop.wav")).Get();
     display->SetSample(*source, {0, SampleDisplay::kWhole});
@@ -42,6 +52,7 @@ class ApplyTrimTest : public Testing::SampleDisplayTest {
     markers = nullptr;
     source = nullptr;
     zenity.reset();
+    log.SetOutput(savedOutput);
     SampleDisplayTest::TearDown();
   }
 
@@ -79,6 +90,7 @@ class ApplyTrimTest : public Testing::SampleDisplayTest {
   }
 
   std::optional<Testing::ZenityStub> zenity;
+  Vantor::Debug::OutputRoutine savedOutput = nullptr;
   Reference<Sample, false> source;
   Reference<Markers, false> markers;
 };
@@ -149,19 +161,21 @@ TEST_F(ApplyTrimTest, WhatCannotBeWrittenOrHoldsNoFrameSendsNothingAndChangesNot
     const char* name;
     Markers::FrameRange trim;
     std::string answer;
+    bool failure;
   };
   std::ofstream(Native("plain")) << "a file, no folder";
   // A file that could not be written used to be announced all the same, as
   // the one silent frame of a file that does not load.
   const Case cases[] = {
-      {"a folder that is a file", {1000.0, 500.0}, Native("plain/cut.wav")},
-      {"a trim wholly past the end", {5000.0, 10.0}, Native("past.wav")},
-      {"a trim of no frame", {1000.0, 0.5}, Native("empty.wav")},
-      {"the dialog cancelled", {1000.0, 500.0}, "exit 1"},
+      {"a folder that is a file", {1000.0, 500.0}, Native("plain/cut.wav"), true},
+      {"a trim wholly past the end", {5000.0, 10.0}, Native("past.wav"), true},
+      {"a trim of no frame", {1000.0, 0.5}, Native("empty.wav"), true},
+      {"the dialog cancelled", {1000.0, 500.0}, "exit 1", false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     heard.clear();
+    gFailures.clear();
     markers->SetRange(false, test.trim.Get<0>(), test.trim.Get<1>());
     zenity->Answer(test.answer);
     markers->ApplyTrim();
@@ -169,6 +183,7 @@ TEST_F(ApplyTrimTest, WhatCannotBeWrittenOrHoldsNoFrameSendsNothingAndChangesNot
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(&display->GetSample(), source.Get());
     EXPECT_EQ(markers->GetRange(false), test.trim);
+    EXPECT_EQ(gFailures.size(), test.failure ? 1u : 0u) << "a failure is logged, a cancel is none";
   }
   EXPECT_FALSE(std::filesystem::exists(Native("past.wav"))) << "nothing to write, no file";
 }
