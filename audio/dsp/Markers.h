@@ -143,9 +143,9 @@ class SampleDisplay::Markers : public Vantor::GLX::Object {
   std::uint32_t GetPartIndex() const noexcept { return IsLoopPart() ? 1u : 0u; }
   /// A "Transaction" of stage for the part's range.
   void Announce(Vantor::GLX::Transaction stage);
-  bool OnPress(Vantor::GLX::Msg& msg, unsigned char click);
-  bool OnDrag();
-  bool OnRelease();
+  bool HandlePress(Vantor::GLX::Msg& msg, unsigned char click);
+  bool HandleDrag();
+  bool HandleRelease();
 
   SampleDisplay& mDisplay;
   std::int32_t mDragMode = kPartTrim;

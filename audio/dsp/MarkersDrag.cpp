@@ -106,13 +106,13 @@ FrameRange SampleDisplay::Markers::MoveRange(const Sample& sample, const FrameRa
 }
 
 bool SampleDisplay::Markers::OnMessage(Object&, Msg& msg) {
-  if (const unsigned char click = IsClick(msg)) return OnPress(msg, click);
-  if (IsDrag(msg)) return OnDrag();
-  if (msg.GetID() == MsgID::kMouseUp) return OnRelease();
+  if (const unsigned char click = IsClick(msg)) return HandlePress(msg, click);
+  if (IsDrag(msg)) return HandleDrag();
+  if (msg.GetID() == MsgID::kMouseUp) return HandleRelease();
   return false;
 }
 
-bool SampleDisplay::Markers::OnPress(Msg& msg, unsigned char click) {
+bool SampleDisplay::Markers::HandlePress(Msg& msg, unsigned char click) {
   if ((click & kRightButton) != 0) return mDisplay.ShowContextMenu(this);
   if ((click & kDoubleClick) != 0) return false;
   // Presses reach the layer only while its hit test found a part.
@@ -124,7 +124,7 @@ bool SampleDisplay::Markers::OnPress(Msg& msg, unsigned char click) {
   return true;
 }
 
-bool SampleDisplay::Markers::OnDrag() {
+bool SampleDisplay::Markers::HandleDrag() {
   const float offset = GetMousePosition(*this).x - st_drag_init;
   if (offset == st_drag) return true;
   st_drag = offset;
@@ -160,7 +160,7 @@ bool SampleDisplay::Markers::OnDrag() {
   return true;
 }
 
-bool SampleDisplay::Markers::OnRelease() {
+bool SampleDisplay::Markers::HandleRelease() {
   Realign();
   Announce(st_drag != 0.0f ? kTransactionEnd : kTransactionCancel);
   return true;

@@ -1,3 +1,4 @@
+#include "audio/dsp/Markers.h"
 #include "audio/dsp/MarkersCStyle.h"
 #include "audio/dsp/SampleDisplay.h"
 

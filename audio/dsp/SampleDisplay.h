@@ -185,7 +185,3 @@ class SampleDisplay::Content final : public Vantor::GLX::Object {
 };
 
 }  // namespace DSP
-
-// The marker layer completes the display's interface for whoever includes
-// this header (Markers.h includes it back; both are guarded).
-#include "audio/dsp/Markers.h"  // IWYU pragma: export

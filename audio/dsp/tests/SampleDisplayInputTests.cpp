@@ -1,7 +1,6 @@
 #include "audio/dsp/SampleDisplay.h"
 
 #include "audio/dsp/Markers.h"
-
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "audio/dsp/SampleRef.h"
 #include "audio/dsp/tests/SampleDisplayFixture.h"
@@ -17,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -292,13 +288,7 @@ class LoadSampleTest : public SampleDisplayInputTest {
     SampleDisplayInputTest::TearDown();
   }
   void Answer(const std::string& line) const { zenity->Script({line}); }
-  /// Every argument of every run, a line each.
-  std::string Log() const {
-    std::string log;
-    for (const auto& run : zenity->Runs())
-      for (const std::string& argument : run) log += argument + "\n";
-    return log;
-  }
+  std::string Log() const { return zenity->Log(); }
 
   std::unique_ptr<Vantor::System::Testing::ScriptedProgram> zenity;
 };

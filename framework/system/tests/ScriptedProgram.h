@@ -64,6 +64,14 @@ class ScriptedProgram {
     return runs;
   }
 
+  /// Every argument of every run since the last Script, a line each.
+  std::string Log() const {
+    std::string log;
+    for (const Arguments& run : Runs())
+      for (const std::string& argument : run) log += argument + "\n";
+    return log;
+  }
+
   static bool Has(const Arguments& arguments, const std::string& argument) {
     return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
   }
