@@ -10,7 +10,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Library.h"
-#include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/library/tests/RecordingView.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/system/Renderer.h"
 
@@ -21,44 +21,18 @@ namespace DSP::Testing {
 /// A view that shows [offset, offset + range) of x across size.width pixels
 /// and rangeY content units of y across size.height pixels, with the pixel
 /// scale and size that follow.
-class ZoomView final : public Vantor::GLX::ViewPortView {
-  using Point = Vantor::GLX::Point;
+class ZoomView final : public Vantor::GLX::Testing::RecordingView {
   using Size = Vantor::GLX::Size;
 
  public:
+  ZoomView() { range = maxRange = {1, 1}; }
   void Show(float x, float visible, const Size& pixels, float rangeY = 2) {
     offset = {x, 0};
-    range = {visible, rangeY};
+    range = maxRange = {visible, rangeY};
     size = pixels;
     scale = {pixels.width / visible, pixels.height / rangeY};
     pixel = {visible / pixels.width, rangeY / pixels.height};
   }
-
-  void SetMinRange(const Size&) override {}
-  const Size& GetMinRange() const override { return range; }
-  const Size& GetMaxRange() override { return range; }
-  void SetView(const Point& at, const Size& visible) override {
-    offset = at;
-    range = visible;
-  }
-  void SetOffset(const Point& at) override { offset = at; }
-  const Point& GetOffset() const override { return offset; }
-  void SetViewRange(const Size& visible) override { range = visible; }
-  const Size& GetViewRange() const override { return range; }
-  void SetViewSize(const Size& pixels) override { size = pixels; }
-  const Size& GetViewSize() const override { return size; }
-  const Inversion& GetInversion() const override { return inversion; }
-  const Size& GetPixelScale() const override { return scale; }
-  const Size& GetPixelSize() const override { return pixel; }
-  void SetOrigin(const Point&) override {}
-  const Point& GetOrigin() const override { return Vantor::GLX::kOrigin; }
-
-  Point offset{};
-  Size range{1, 1};
-  Size size{};
-  Size scale{1, 1};
-  Size pixel{1, 1};
-  Inversion inversion;
 };
 
 /// A channel whose frames and peak table the test chooses, so a drawing

@@ -15,3 +15,9 @@ Vantor::Detail::AutoNullInPlace<kLibraryKey, AbstractViewBar> gNullViewBar(kNull
 }  // namespace
 
 }  // namespace Vantor::GLX
+
+// Brought in by every program that links the library (see Value.cpp).
+extern "C" {
+extern const unsigned char kerf_glx_null_view_bar;
+const unsigned char kerf_glx_null_view_bar = 1;
+}

@@ -40,3 +40,9 @@ void Grid::SetUnit(float unit, const LabelFunction& label) {
 }
 
 }  // namespace Vantor::GLX
+
+// Brought in by every program that links the library (see Value.cpp).
+extern "C" {
+extern const unsigned char kerf_glx_null_grid;
+const unsigned char kerf_glx_null_grid = 1;
+}

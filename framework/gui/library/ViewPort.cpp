@@ -45,6 +45,8 @@ bool IsWithin(const Core::Object& object, const Core::Object& ancestor) noexcept
 }
 
 Reference<AbstractViewBar> CreateNullBar(ViewPort&) { return Reference<AbstractViewBar>(NullBar()); }
+Reference<AbstractViewBar> CreateScrollBar(ViewPort& viewPort) { return ViewPort::Private::st_barmakers[0](viewPort); }
+Reference<AbstractViewBar> CreatePaginator(ViewPort& viewPort) { return ViewPort::Private::st_barmakers[1](viewPort); }
 
 ViewPort::View& MakeView(bool zoomable, bool invertX, bool invertY) {
   if (zoomable) return *new (Vantor::Heap{}) CoordinatesImpl<true>(invertX, invertY);
@@ -63,9 +65,11 @@ unsigned char FloatBit(Style& bar, unsigned char bit, unsigned char flags) {
 
 }  // namespace
 
-const ViewPort::BarFactory ViewPort::kCreateScrollBar = &CreateNullBar;
-const ViewPort::BarFactory ViewPort::kCreatePaginator = &CreateNullBar;
+// Constant addresses, so a caller's factory compares equal before and after the widgets install theirs.
+const ViewPort::BarFactory ViewPort::kCreateScrollBar = &CreateScrollBar;
+const ViewPort::BarFactory ViewPort::kCreatePaginator = &CreatePaginator;
 const ViewPort::BarFactory ViewPort::kCreateNullBar = &CreateNullBar;
+ViewPort::BarFactory ViewPort::Private::st_barmakers[3] = {&CreateNullBar, &CreateNullBar, &CreateNullBar};
 
 ViewPort::CStyle::CStyle(Style& style)
     : body(style.QueryChildByID(Key32("body"), NullStyle())),
@@ -236,3 +240,9 @@ void SetStyle(ViewPort& viewPort, const Style& style) {
 }
 
 }  // namespace Vantor::GLX
+
+// Brought in by every program that links the library (see Value.cpp).
+extern "C" {
+extern const unsigned char kerf_glx_null_view_port;
+const unsigned char kerf_glx_null_view_port = 1;
+}

@@ -35,7 +35,8 @@ class ViewPort : public Object {
   static const ScrollFn kScrollTo[2];
   static const StopScrollFn kStopScrollTo[2];
 
-  /// The stock factories; until the bars are built each gives the null bar.
+  /// The stock factories: a Range that sizes itself from its style, two
+  /// page arrows, none.
   static const BarFactory kCreateScrollBar;
   static const BarFactory kCreatePaginator;
   static const BarFactory kCreateNullBar;

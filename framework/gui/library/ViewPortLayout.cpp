@@ -112,9 +112,7 @@ void ViewPort::Private::Body::OnSetLayout(Vantor::Object&, LayoutFn& accommodate
   align = kAlignBodyTable[(mViewPort.mModeFlags & 0x1Fu) | axis | (mViewPort.mFill[axis] ? 0x10u : 0u)];
 }
 
-Reference<AbstractViewBar> ViewPort::Private::CreateZoomBar(ViewPort& viewPort) {
-  return kCreateNullBar(viewPort);
-}
+Reference<AbstractViewBar> ViewPort::Private::CreateZoomBar(ViewPort& viewPort) { return st_barmakers[2](viewPort); }
 
 void ViewPort::Private::EnsureBar(ViewPort& viewPort, bool y, Object& parent) {
   if (viewPort.mBarState[y] != kNoBar) return;

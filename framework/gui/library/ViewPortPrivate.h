@@ -12,9 +12,16 @@ struct ViewPort::Private {
   class AutoScroll;
   template <class Axis>
   class ScrollTo;
+  /// The stock bars the widgets make (framework/gui/widgets).
+  class Paginator;
+  class ZoomBar;
 
-  /// The zoom bar's factory; the null bar until the zoom bar is built.
+  /// The zoom bar's factory, the default of zoomable view ports.
   static Reference<AbstractViewBar> CreateZoomBar(ViewPort& viewPort);
+  /// What kCreateScrollBar, kCreatePaginator and CreateZoomBar call, in that
+  /// order. The bars are widgets, above this unit: the widgets install their
+  /// makers at program start; until then each makes the null bar.
+  static BarFactory st_barmakers[3];
 
   /// The view port's measure: its style again, then the standard measure.
   static void OnAccommodate(Core::Object& node, Vantor::Object& layoutData);

@@ -58,10 +58,12 @@ DragEdit::DragEdit() : Poti(Key32()), mToText(Private::kValue2Text[0]), mToValue
 
 DragEdit::~DragEdit() {
   // The text dies before the bag the base clears: take it out first, after
-  // the editor and its state, which hold it.
+  // the editor and its state, which hold it, then what else refers to it
+  // (the text layers' states).
   OnRemoveObject(Address::Of<Detail::AbstractBehaviour>(kTextEditKey));
   OnRemoveObject(Setter<EditableTextState>::AddressOf(Key32()));
   OnRemoveObject(Setter<Text>::AddressOf(Key32()));
+  Data::Dynamic::Clear();
 }
 
 void DragEdit::SetTextConverter(const ToText& toText, const ToValue& toValue) {

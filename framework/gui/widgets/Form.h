@@ -32,7 +32,9 @@ class Form : public Object {
   explicit Form(const WString& title);
 
   Label& GetHeader() noexcept { return mHeader; }
+  const Label& GetHeader() const noexcept { return mHeader; }
   Object& GetBody() noexcept { return mBody; }
+  const Object& GetBody() const noexcept { return mBody; }
 
   void OnSetStyle(const Style& style) override;
 

@@ -17,8 +17,9 @@ Label::Label(WString&& text, Text::Clip clip) {
 }
 
 Label::~Label() {
-  // The text dies before the bag the base clears: take it out first.
-  OnRemoveObject(Data::Detail::Setter<Text>::AddressOf(Key32()));
+  // The text dies before the bag the base clears, and the bag holds it and
+  // what refers to it (the text layers' states): empty it first.
+  Data::Dynamic::Clear();
 }
 
 void Label::OnClearValue() {}

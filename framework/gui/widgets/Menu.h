@@ -3,8 +3,8 @@
 #include "framework/core/ArrayView.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
-#include "framework/gui/library/Object.h"
 #include "framework/gui/library/Text.h"
+#include "framework/gui/library/ViewPort.h"
 
 namespace Vantor::GLX {
 
@@ -29,10 +29,10 @@ inline constexpr Key32 kMenu{"menu"};
 /// foreground at a point. Entries keep the order they were added in, and an
 /// entry's index (separators and section headers included, from 0) is what
 /// MenuSelect reports when it is chosen; MenuOpen and MenuClose come from
-/// the menu as it opens and closes. Make one with Create, fill it, Open it.
-/// Main thread only.
-class Menu : public Object {
-  VANTOR_OBJECT_CLASS(Menu, Object, "GLX::Menu")
+/// the menu as it opens and closes. A view port: entries that do not fit
+/// the window scroll. Make one with Create, fill it, Open it. Main thread only.
+class Menu : public ViewPort {
+  VANTOR_OBJECT_CLASS(Menu, ViewPort, "GLX::Menu")
  public:
   /// A new, empty menu; the caller holds it.
   static Reference<Menu> Create();
@@ -59,7 +59,7 @@ class Menu : public Object {
   virtual bool OpenSubMenu(Object& item) = 0;
 
  protected:
-  Menu() = default;
+  Menu(bool zoomable, bool invertX, bool invertY) : ViewPort(zoomable, invertX, invertY) {}
 };
 
 /// The name of the open context menu's entry in the null object's bag;

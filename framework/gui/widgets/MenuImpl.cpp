@@ -13,6 +13,7 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/script/String.h"
 
 #include <algorithm>
 
@@ -26,6 +27,9 @@ constexpr Key32 kSeparator{"separator"};
 constexpr Key32 kAnimate{"animate"};
 constexpr Key32 kTrue{"true"};
 constexpr Key32 kContentStyle{"content"};
+constexpr Key32 kAddItemCall{"AddItem"};
+constexpr Key32 kAddSeparatorCall{"AddSeparator"};
+constexpr Key32 kAddSubMenuCall{"AddSubMenu"};
 /// A submenu overlaps its parent menu by this much.
 constexpr float kSubMenuOverlap = 8;
 
@@ -40,10 +44,6 @@ bool IsInside(const Core::Object& object, const Core::Object& ancestor) noexcept
     if (at == &ancestor) return true;
   return false;
 }
-
-bool IsSeparator(Object& entry) { return GetFlag(entry, kSeparator, false); }
-
-MenuImpl* SubMenuOf(Object& entry) { return Setter<MenuImpl>::Get(entry, Key32()); }
 
 /// Runs the pending passes of object now, as the frame would.
 void BringUpToDate(Object& object) { Core::Object::Internal::Refresh(object); }
@@ -83,20 +83,18 @@ void PlaceEntry(Object& entry, Object& content) {
 
 }  // namespace
 
-/// Tells the root menu of every focus change, anywhere: the next frame
-/// decides whether the focus left the cascade.
-class MenuImpl::FocusListener final : public Vantor::Object {
+/// A listener of one of the desktop's object signals (focus, mouse-over),
+/// connected while it lives.
+class MenuImpl::DesktopListener final : public Vantor::Object {
  public:
-  explicit FocusListener(MenuImpl& root) : mRoot(&root), mListener(mUnconnected, [this](Core::Object&) { OnFocus(); }) {
-    Core::desktop->ConnectOnFocus(mListener);
+  using Connect = void (Core::Desktop::*)(SignalListener<Core::Object&>&);
+
+  DesktopListener(Connect connect, FnOfType<void(Core::Object&)> callback)
+      : mListener(mUnconnected, std::move(callback)) {
+    (Core::desktop->*connect)(mListener);
   }
 
  private:
-  void OnFocus() {
-    if (!IsNull(*mRoot)) mRoot->EnableOnClock(true);
-  }
-
-  Vantor::Detail::WeakReference<Core::Object> mRoot;
   Signal<Core::Object&> mUnconnected;
   SignalListener<Core::Object&> mListener;
 };
@@ -122,20 +120,22 @@ const MenuImpl::CStyle& MenuImpl::CStyle::Of(Style& style) {
   return made;
 }
 
-MenuImpl::MenuImpl() : mStyle(&CStyle::Of(NullStyle())), mContent(new (Vantor::Heap{}) Object()), mRoot(this) {
+MenuImpl::MenuImpl() : Menu(false, false, true), mStyle(&CStyle::Of(NullStyle())), mRoot(this) {
   SetAlignment(kPositioningAbsolute, kOrientationFit, kOrientationFit);
   EnableAutoFit(true, true);
-  SetFlow(kFlowY);
-  mContent->SetFlow(kFlowY);
-  mContent->SetAlignment(kPositioningInline, kOrientationNear, kOrientationFit);
-  mContent->SetParent(*this);
+  EnableBodyAutoFit(true, true);
+  // Held until the view port holds it.
+  const Reference<Object> content(new (Vantor::Heap{}) Object());
+  content->SetFlow(kFlowY);
+  SetContent(*content);
   EnableOnAttachDetachWindow(true);
 }
 
 MenuImpl::~MenuImpl() = default;
 
 void MenuImpl::Clear() {
-  while (Core::Object* newest = mContent->GetFirst()) newest->Detach();
+  StopHoverTimer();
+  while (Core::Object* newest = GetContent().GetFirst()) newest->Detach();
 }
 
 Object& MenuImpl::AddItem(WStringView text, Text::Clip clip) {
@@ -170,14 +170,14 @@ Menu& MenuImpl::AddSubMenu(WStringView text, Text::Clip clip) {
 Object& MenuImpl::AddItem(Object& item) {
   item.SetMouseCursor(System::kMouseCursorPointer);
   item.SetDelegate(Key32(), [&item](Object&, Msg& msg) { return Choose(item, msg); });
-  PlaceEntry(item, *mContent);
+  PlaceEntry(item, GetContent());
   return item;
 }
 
 Object& MenuImpl::AddSeparator(Object& separator) {
   SetEventHandler(separator, MsgID::kMouseDown, [](Object&, Msg&) { return true; });
   SetFlag(separator, kSeparator, true);
-  PlaceEntry(separator, *mContent);
+  PlaceEntry(separator, GetContent());
   return separator;
 }
 
@@ -190,12 +190,26 @@ Menu& MenuImpl::AddSubMenu(Object& item, Menu& submenu) {
     Setter<MenuImpl>::Set(item, Key32(), impl);
   }
   item.SetMouseCursor(System::kMouseCursorPointer);
-  PlaceEntry(item, *mContent);
+  PlaceEntry(item, GetContent());
   SetEventHandler(item, MsgID::kMouseDown, [&item](Object& source, Msg&) {
     if (Menu* menu = FindMenu(source)) menu->OpenSubMenu(item);
     return true;
   });
   return submenu;
+}
+
+Vantor::Object& MenuImpl::operator()(Key32 key, Vantor::Object& argument) {
+  const bool text = argument.IsA<VM::String>(), object = argument.IsA<Object>();
+  if (key == kAddSeparatorCall) return AddSeparator();
+  if (key == kAddItemCall && text) return AddItem(static_cast<VM::String&>(argument).GetText(), Text::kClipNone);
+  if (key == kAddItemCall && object) return AddItem(static_cast<Object&>(argument));
+  if (key == kAddSubMenuCall && text)
+    return AddSubMenu(static_cast<VM::String&>(argument).GetText(), Text::kClipNone);
+  if (key == kAddSubMenuCall && object) {
+    const Reference<Menu> submenu = Menu::Create();
+    return AddSubMenu(static_cast<Object&>(argument), *submenu);
+  }
+  return Vantor::Detail::gNullObject;
 }
 
 Object& MenuImpl::GetParentItem() const { return static_cast<Object&>(*mParentItem); }
@@ -210,7 +224,7 @@ bool MenuImpl::IsOpen() const { return !IsNull(GetParent()) && HasEntered(*this)
 
 bool MenuImpl::OpenSubMenu(Object& item) {
   if (!IsOpen()) return false;
-  MenuImpl* submenu = SubMenuOf(item);
+  MenuImpl* submenu = GetSubMenu(item);
   if (!submenu) {
     CloseSubMenu();
     return false;
@@ -239,9 +253,15 @@ MenuImpl* MenuImpl::GetOpenSubMenu() const noexcept {
   return IsNull(open) ? nullptr : static_cast<MenuImpl*>(&open);
 }
 
+bool MenuImpl::IsSeparator(const Core::Object& entry) {
+  return GetFlag(static_cast<const Object&>(entry), kSeparator, false);
+}
+
+MenuImpl* MenuImpl::GetSubMenu(Object& entry) { return Setter<MenuImpl>::Get(entry, Key32()); }
+
 Object* MenuImpl::FindEntry(const Core::Object& object) const noexcept {
   for (const Core::Object* at = &object; !IsNull(*at); at = &at->GetParent())
-    if (&at->GetParent() == mContent.Get()) return static_cast<Object*>(const_cast<Core::Object*>(at));
+    if (&at->GetParent() == &GetContent()) return static_cast<Object*>(const_cast<Core::Object*>(at));
   return nullptr;
 }
 
@@ -270,6 +290,8 @@ void MenuImpl::OnAttachWindow() {
   Object& foreground = static_cast<Object&>(GetParent());
   Place(foreground);
   TakeFocus();
+  mHoverListener = new (Vantor::Heap{}) DesktopListener(&Core::Desktop::ConnectOnMouseOver,
+                                                        [this](Core::Object& over) { HoverOver(over); });
   SendTop();
   BringUpToDate(foreground);
   mStyle->enter(*this, kEnterFade);
@@ -277,9 +299,11 @@ void MenuImpl::OnAttachWindow() {
 
 void MenuImpl::OnDetachWindow() {
   EnableOnClock(false);
+  StopHoverTimer();
   const Reference<Object> held(this);
   if (IsOpen()) {
     mFocusListener = nullptr;
+    mHoverListener = nullptr;
     CloseSubMenu();
   }
   GiveFocusBack();
@@ -287,15 +311,11 @@ void MenuImpl::OnDetachWindow() {
   SkipExit(*this, false);
 }
 
-bool MenuImpl::OnMessage(Object& source, Msg& msg) {
-  if (msg.GetID() == MsgID::kMouseDown) return true;
-  return Menu::OnMessage(source, msg);
-}
-
 void MenuImpl::OnSetStyle(const Style& style) {
   Style& own = const_cast<Style&>(style);
   mStyle = &CStyle::Of(own);
-  mContent->SetStyle(own.QueryChildByID(kContentStyle, NullStyle()));
+  Menu::OnSetStyle(style);
+  GetContent().SetStyle(own.QueryChildByID(kContentStyle, NullStyle()));
 }
 
 bool MenuImpl::HoldsFocus() const {
@@ -315,15 +335,15 @@ void MenuImpl::CloseSubMenu() {
 }
 
 void MenuImpl::DropTrailingSeparators() {
-  while (Core::Object* newest = mContent->GetFirst()) {
-    if (!IsSeparator(static_cast<Object&>(*newest))) return;
+  while (Core::Object* newest = GetContent().GetFirst()) {
+    if (!IsSeparator(*newest)) return;
     newest->Detach();
   }
 }
 
 void MenuImpl::Place(Object& foreground) {
   const Size room = foreground.GetSize();
-  SetBounds(*this, kObjectType.GetKey(), kSmall, room);
+  SetBounds(*this, Menu::kObjectType.GetKey(), kSmall, room);
   SetSize(room);
   BringUpToDate(*this);
   const Size& natural = GetLayoutData().measured_size;
@@ -343,7 +363,11 @@ void MenuImpl::TakeFocus() {
   }
   mFocusBefore = &Core::desktop->GetFocus();
   if (!HoldsFocus()) Core::desktop->SetFocus(*this);
-  mFocusListener = new (Vantor::Heap{}) FocusListener(*this);
+  const Vantor::Detail::WeakReference<Core::Object> self(this);
+  mFocusListener = new (Vantor::Heap{}) DesktopListener(&Core::Desktop::ConnectOnFocus, [self](Core::Object&) {
+    // Every focus change: the next frame decides whether it left the cascade.
+    if (!IsNull(*self)) self->EnableOnClock(true);
+  });
 }
 
 void MenuImpl::GiveFocusBack() {

@@ -5,9 +5,9 @@
 namespace Vantor::GLX::Testing {
 
 /// A scroll view that answers what the test set: offset, range, max range, size in
-/// pixels, inversion and pixel size; SetView and SetOffset record the last
+/// pixels, inversion, pixel scale and size; SetView and SetOffset record the last
 /// view.
-class RecordingView final : public ViewPortView {
+class RecordingView : public ViewPortView {
  public:
   void SetMinRange(const Size&) override {}
   const Size& GetMinRange() const override { return range; }
@@ -23,7 +23,7 @@ class RecordingView final : public ViewPortView {
   void SetViewSize(const Size& pixels) override { size = pixels; }
   const Size& GetViewSize() const override { return size; }
   const Inversion& GetInversion() const override { return inversion; }
-  const Size& GetPixelScale() const override { return kNormal; }
+  const Size& GetPixelScale() const override { return scale; }
   const Size& GetPixelSize() const override { return pixel; }
   void SetOrigin(const Point&) override {}
   const Point& GetOrigin() const override { return kOrigin; }
@@ -32,6 +32,7 @@ class RecordingView final : public ViewPortView {
   Size range{0, 0};
   Size maxRange{0, 0};
   Size size{0, 0};
+  Size scale = kNormal;
   Size pixel = kNormal;
   Inversion inversion;
 };

@@ -3,7 +3,9 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/UTF8.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
+#include "framework/gui/render/tests/CommandOutput.h"
 #include "framework/system/Library.h"
+#include "framework/system/tests/ScriptedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,11 +225,7 @@ std::string DecodedByPython(const std::string& folder, const std::vector<unsigne
       "python3 -c \"import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read().decode('utf-16-le')"
       ".encode('utf-8'))\" '" +
       file + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string text;
-  for (int c; pipe && (c = fgetc(pipe)) != EOF;) text += static_cast<char>(c);
-  if (pipe) pclose(pipe);
-  return text;
+  return Vantor::GLX::Testing::CommandOutput(command);
 }
 
 TEST_F(FileDialogTest, TheRememberingFileDialogStoresTheChosenFolderAsLittleEndianUnits) {
@@ -294,61 +293,26 @@ TEST_F(FileDialogTest, AnOddLastStoredByteIsIgnored) {
 // End to end: zenity is a script first on PATH that logs its arguments and
 // answers from a list, one line per run ("exit N" ends it with N instead).
 
-constexpr char kStubZenity[] =
-    "#!/bin/sh\n"
-    "printf '%s\\t' \"$@\" >> \"$STUB/log\"; printf '\\n' >> \"$STUB/log\"\n"
-    "n=$(( $(cat \"$STUB/count\" 2>/dev/null || echo 0) + 1 )); echo $n > \"$STUB/count\"\n"
-    "line=$(sed -n \"${n}p\" \"$STUB/answers\")\n"
-    "case \"$line\" in exit*) exit \"${line#exit }\";; esac\n"
-    "printf '%s\\n' \"$line\"\n";
-
-using Arguments = std::vector<std::string>;
+using Arguments = System::Testing::ScriptedProgram::Arguments;
 
 class ZenityFileDialogTest : public FileDialogTest {
  protected:
   void SetUp() override {
     FileDialogTest::SetUp();
-    stub = root + "/stub";
-    std::filesystem::create_directories(stub + "/bin");
-    std::ofstream(stub + "/bin/zenity") << kStubZenity;
-    chmod((stub + "/bin/zenity").c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    savedPath = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (stub + "/bin:" + savedPath).c_str(), 1);
-    setenv("STUB", stub.c_str(), 1);
+    zenity = std::make_unique<System::Testing::ScriptedProgram>(root + "/stub", "zenity");
   }
   void TearDown() override {
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("STUB");
+    zenity.reset();
     FileDialogTest::TearDown();
   }
 
-  /// The answers of the next runs; the log and count start afresh.
-  void Script(const std::vector<std::string>& lines) const {
-    std::filesystem::remove(stub + "/log");
-    std::filesystem::remove(stub + "/count");
-    std::ofstream answers(stub + "/answers");
-    for (const std::string& line : lines) answers << line << "\n";
-  }
-  /// The arguments of each run.
-  std::vector<Arguments> Runs() const {
-    std::ifstream in(stub + "/log");
-    std::vector<Arguments> runs;
-    for (std::string line; std::getline(in, line);) {
-      Arguments arguments;
-      std::string::size_type start = 0;
-      for (std::string::size_type end; (end = line.find('\t', start)) != std::string::npos; start = end + 1)
-        arguments.push_back(line.substr(start, end - start));
-      runs.push_back(arguments);
-    }
-    return runs;
-  }
+  void Script(const std::vector<std::string>& lines) const { zenity->Script(lines); }
+  std::vector<Arguments> Runs() const { return zenity->Runs(); }
   static bool Has(const Arguments& arguments, const std::string& argument) {
-    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+    return System::Testing::ScriptedProgram::Has(arguments, argument);
   }
 
-  std::string stub;
-  std::string savedPath;
+  std::unique_ptr<System::Testing::ScriptedProgram> zenity;
 };
 
 TEST_F(ZenityFileDialogTest, ASaveThroughZenityKeepsListedExtensionsAndAsksAboutTheRepairedName) {

@@ -6,7 +6,9 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/DragEdit.h"
 #include "framework/gui/widgets/Label.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,23 @@ TEST_F(LabelButtonTest, ATextLayerMeasuresTheLabelsOwnText) {
   Reference<Label> label(*new (Heap{}) Label(Wide(L"abcd"), GLX::Text::kClipNone));
   Reference<Vantor::Object> state(layer->CreateState(*label));
   EXPECT_EQ(MeasureAndAlign(*layer, *label, state, {100, 20}).measured, (Size{4 * kAdvance, 14}));
+}
+
+// The text layer's state holds the widget's own text; it used to be let go
+// only after that text had died, when the base emptied the bag.
+TEST_F(LabelButtonTest, WidgetsOwningTheirTextDieSafelyAfterATextLayerLaidThemOut) {
+  Reference<Style> style = MakeStyle();
+  Reference<GridFont> font(*new (Heap{}) GridFont(11, 3));
+  PutFont(*style, "Grid", *font);
+  PutLayers(*style, "fg", {"Text(font: Grid)"});
+  Reference<GLX::Object> label(*new (Heap{}) Label(Wide(L"abcd"), GLX::Text::kClipNone));
+  Reference<GLX::Object> edit(*new (Heap{}) DragEdit());
+  for (Reference<GLX::Object>* widget : {&label, &edit}) {
+    (*widget)->SetStyle(*style);
+    Core::Object::Internal::Refresh(**widget);
+    EXPECT_GT((*widget)->GetLayoutData().measured_size.width, 0) << "the text layer measured the text";
+    *widget = nullptr;
+  }
 }
 
 TEST_F(LabelButtonTest, AButtonShowsThePointerAndHasTextOnlyWhenMadeWithOne) {

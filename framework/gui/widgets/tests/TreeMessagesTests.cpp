@@ -74,11 +74,12 @@ TEST_F(TreeMessagesTest, ANodeKnowsItsTreeAndItsParentNode) {
 
 TEST_F(TreeMessagesTest, TheNodeIsFiledUnderItsOwnClass) {
   bool allow = true;
+  const unsigned int held = node->GetRetainCount();
   NodeSelectMsg msg(*node, allow);
   Vantor::Object* found = nullptr;
   msg.OnQueryObject(Address::Of<Tree::Node>(Property::kNode), found);
   EXPECT_EQ(found, node.Get());
-  EXPECT_EQ(node->GetRetainCount(), 2u);
+  EXPECT_EQ(node->GetRetainCount(), held + 1) << "the bag holds one reference";
 }
 
 TEST_F(TreeMessagesTest, NoHandlerAnswersFalseAndAllowStaysTrue) {

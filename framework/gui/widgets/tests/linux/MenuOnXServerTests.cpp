@@ -119,7 +119,7 @@ TEST_F(MenuOnXServerTest, ATrailingSeparatorIsDroppedWhenTheMenuOpens) {
   ASSERT_TRUE(OpenStandardMenu());
   EXPECT_EQ(menu->GetContent().GetFirst(), second);
   EXPECT_EQ(menu->GetPosition(), (Point{20, 30}));
-  EXPECT_EQ(&Core::desktop->GetFocus(), menu.Get()) << "the menu takes the focus";
+  EXPECT_EQ(&Core::desktop->GetFocus(), &menu->GetContent()) << "the menu takes the focus, a view port handing it to its content";
 }
 
 TEST_F(MenuOnXServerTest, TheSecondOptionReportsIndex2AndTheMenuClosesGivingTheFocusBack) {
@@ -219,7 +219,7 @@ TEST_F(MenuOnXServerTest, AMenuClosedWhileItHoldsTheFocusGivesItBack) {
   ContextMenu& context = OpenContextMenu({10, 10}, *style);
   context.AddItem(L"One", Text::kClipNone);
   ASSERT_TRUE(RunUntil([&] { return context.IsOpen(); }));
-  ASSERT_EQ(&Core::desktop->GetFocus(), &context);
+  ASSERT_EQ(&Core::desktop->GetFocus(), &context.GetContent());
   // Only a focused entry used to count: the focus stayed on the closed menu.
   CloseContextMenu();
   EXPECT_EQ(&Core::desktop->GetFocus(), focused);

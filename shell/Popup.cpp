@@ -1,0 +1,7 @@
+#include "shell/Popup.h"
+
+namespace ORV {
+
+Popup::~Popup() = default;
+
+}  // namespace ORV

@@ -1,0 +1,101 @@
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Label.h"
+#include "framework/gui/widgets/TextEdit.h"
+#include "shell/CStyle.h"
+#include "shell/Graphics.h"
+#include "shell/Notifications.h"
+#include "shell/Popup.h"
+#include "shell/Progress.h"
+#include "shell/Property.h"
+#include "shell/StyledType.h"
+#include "shell/tests/ShellSheetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Rows, notifications and busy indicators in the shell's own look: the
+// embedded sheet through the shell's registry.
+
+namespace ORV::Testing {
+namespace {
+
+using namespace Vantor;
+using GLX::Label;
+using GLX::Style;
+using GLX::TextEdit;
+using GLXObject = GLX::Object;
+
+using Chooser = StyledType<Property<Popup, Label, Label>, 4>;
+using Field = StyledType<Property<GLXObject, TextEdit, Label>, 4>;
+
+class ShellLookTest : public ShellSheetTest {
+ protected:
+  void SetUp() override {
+    ShellSheetTest::SetUp();
+    mGraphics = &Graphics::Aquire();
+  }
+  void TearDown() override {
+    mGraphics = nullptr;
+    ShellSheetTest::TearDown();
+  }
+  /// The sheet's block at path; the test fails without one.
+  const Style& Block(const std::string& path) const {
+    const Style* found = FindStyle(*graphics->sheet, path);
+    EXPECT_NE(found, nullptr) << path;
+    return found ? *found : *Vantor::Detail::NullInstance<Style>::instance;
+  }
+
+  Reference<Graphics, false> mGraphics;
+};
+
+TEST_F(ShellLookTest, TwoChoosersShareOneReadingOfTheSheetsPopupRow) {
+  const Reference<Chooser> size(*new (Heap{}) Chooser(*graphics, L"Size", L"Medium"));
+  const Reference<Chooser> renderer(*new (Heap{}) Chooser(*graphics, L"Renderer", L"OpenGL"));
+  const Style& row = Block("PropertySection > body > Popup");
+  EXPECT_EQ(&size->GetBaseStyle(), &row);
+  EXPECT_EQ(&renderer->GetBaseStyle(), &row);
+  const CStyle* shared = Data::Detail::Setter<CStyle>::Get(const_cast<Style&>(row), Style::kCompiledStyleKey);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(&size->key.GetBaseStyle(), shared->key.Get());
+  EXPECT_EQ(&renderer->key.GetBaseStyle(), shared->key.Get());
+}
+
+TEST_F(ShellLookTest, AnEmptyFieldShowsTheSheetsHintAndAFilledOneItsText) {
+  const Reference<Field> empty(*new (Heap{}) Field(*graphics, L"Name", L""));
+  const Reference<Field> filled(*new (Heap{}) Field(*graphics, L"Name", L"Kerf"));
+  const Style& content = Block("PropertySection > body > TextEdit > value > content");
+  EXPECT_EQ(&empty->value.GetContent().GetAppliedStyle(), &content) << "the block with the hint";
+  EXPECT_EQ(filled->value.GetContent().GetAppliedStyle().GetID(), GLX::kUsed.key);
+  EXPECT_EQ(filled->value.GetContent().GetAppliedStyle().GetParent(), &content);
+}
+
+TEST_F(ShellLookTest, NotificationsTakeTheSheetsListAndItemBlocks) {
+  const Reference<GLXObject> host(new (Heap{}) GLXObject());
+  ShowNotification(*host, L"Preset saved");
+  const Notifications* list = nullptr;
+  for (GLX::Core::Object* child = host->GetLast(); child && !list; child = child->GetPrevious())
+    if (child->IsA<Notifications>()) list = static_cast<Notifications*>(child);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(&list->GetBaseStyle(), &Block("Notifications"));
+  const GLX::Core::Object* row = list->GetList().GetLast();
+  ASSERT_NE(row, nullptr);
+  const GLXObject& shown = static_cast<const GLXObject&>(*row->GetLast());
+  EXPECT_EQ(&shown.GetBaseStyle(), &Block("Notifications > Item"));
+  GLX::Core::Object::Internal::Refresh(const_cast<GLXObject&>(shown));
+  EXPECT_GT(shown.GetLayoutData().measured_size.height, 0) << "the item's text has a height";
+}
+
+TEST_F(ShellLookTest, TheBusyStylesIndicatorIsItsLogoBlock) {
+  const Reference<GLXObject> target(new (Heap{}) GLXObject());
+  GLXObject& overlay = ShowProgressOverlay(*target, L"Please wait...", graphics->busy, Key32("busy"));
+  const GLX::Core::Object* indicator = overlay.GetLast();
+  ASSERT_NE(indicator, nullptr);
+  ASSERT_TRUE(indicator->IsA<Progress>());
+  EXPECT_EQ(&static_cast<const GLXObject&>(*indicator).GetBaseStyle(), &Block("Busy > Logo"));
+}
+
+}  // namespace
+}  // namespace ORV::Testing
