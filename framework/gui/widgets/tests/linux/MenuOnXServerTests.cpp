@@ -244,7 +244,7 @@ class PopupOnXServerTest : public MenuOnXServerTest {
       ++openings;
       if (fill && opened) {
         opened->AddItem(L"One", Text::kClipNone);
-        opened->AddItem(L"Two", Text::kClipNone);
+        two = &opened->AddItem(L"Two", Text::kClipNone);
         SetOnMenuSelect(*opened,
                         [this](Object&, unsigned int index) { log += "select " + std::to_string(index) + " "; });
       }
@@ -281,6 +281,8 @@ class PopupOnXServerTest : public MenuOnXServerTest {
   Reference<Style, false> popupStyle;
   Popup* popup = nullptr;
   Menu* opened = nullptr;
+  /// The second entry of the last menu filled.
+  Object* two = nullptr;
   bool fill = true;
   int openings = 0;
   /// Runs after the owner filled a menu.
@@ -471,6 +473,20 @@ TEST_F(PopupOnXServerTest, ADragCarriesTheOpenMenuAndDrawsNothingUnderThePointer
   EXPECT_EQ(Core::Window::Processor::self.noDropCursor, System::kMouseCursorArrow);
   ASSERT_TRUE(ReleaseAt(100, 64));
   ASSERT_TRUE(RunUntil([&] { return !Dragging(); }));
+}
+
+TEST_F(PopupOnXServerTest, ReleasingADragOverAnEntryChoosesItAfterHoveringIt) {
+  ASSERT_TRUE(PressAndMove(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && Dragging(); }));
+  ASSERT_NE(two, nullptr);
+  const std::string id = std::to_string(GetXWindow(*mPlatform));
+  // The menu is at (40, 74); its second entry covers y 94 to 114.
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "100", "104"}));
+  ASSERT_TRUE(RunUntil([&] { return two->CheckState(kHover); })) << "hovered while dragged over";
+  EXPECT_TRUE(Dragging());
+  ASSERT_TRUE(XDoTool({"mouseup", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return log == "select 1 "; })) << log;
+  EXPECT_TRUE(RunUntil([&] { return OpenMenu() == nullptr; })) << "a choice closes the menu";
 }
 
 TEST_F(PopupOnXServerTest, ReleasingADragAwayFromTheMenuLeavesItOpen) {
