@@ -13,8 +13,8 @@ class Style;
 /// (unless the object's bool "auto-open" is false) and the release opens;
 /// moving the pressed pointer more than 2 pixels opens at once and drags onto
 /// the menu, so releasing over an entry chooses it; Return and Down open at
-/// once; a right press never does. While the menu
-/// is open a click catcher over the object takes its clicks. Placement: below
+/// once; a right press never does. While the menu is open a click catcher
+/// over the object takes its clicks. Placement: below
 /// the object's content box, at least as wide as it unless the style's
 /// "align" is "near", "center" or "far", moved above the object when there
 /// is no room below, and kept inside the foreground.
