@@ -87,6 +87,8 @@ void AbstractViewImpl::Announce() {
 }
 
 void AbstractViewImpl::Notify() {
+  // An announcement outside a batch (SetViewSize) needs the same hold.
+  const Reference<AbstractViewImpl, false> self(this);
   Core::Object& content = *mContent;
   if (!IsNullObject(content)) content.GetParent().Realign();
   mPending = false;

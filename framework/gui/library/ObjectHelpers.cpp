@@ -3,7 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
 #include "framework/core/Signal.h"
-#include "framework/core/Tuple.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Renderer.h"
@@ -169,9 +169,8 @@ void SelectBranch(Object& object, bool on) {
 }
 
 Key32 GetDragType(const Object& object) {
-  using DragType = ObjectOf<Tuple<Key32, Reference<Vantor::Object>>>;
-  using Setter = Data::Detail::Setter<DragType>;
-  const DragType* found = Setter::Get(const_cast<Object&>(object), Key32());
+  using Setter = Data::Detail::Setter<Detail::DragData>;
+  const Detail::DragData* found = Setter::Get(const_cast<Object&>(object), Key32());
   return found ? found->GetValue().Get<0>() : kZeroKey;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/gui/library/ZoomStep.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Vantor::GLX {
 
@@ -125,12 +126,14 @@ void EnableAutoRevealAll(ViewPort& viewPort, bool enable) {
   viewPort.OnRemoveObject(address);
   if (!enable) return;
   ViewPort::View& view = viewPort.GetView();
-  Reference<Vantor::Object> listener(new (Vantor::Heap{}) ViewListener(view, [&view, seen = Size{0, 0}]() mutable {
+  // From the size shown whole now: a first zoom is no change of the content's size.
+  auto revealOnResize = [&view, seen = view.GetMaxRange()]() mutable {
     const Size max = view.GetMaxRange();
     if (max == seen) return;
     seen = max;
     view.SetViewRange(max);
-  }));
+  };
+  Reference<Vantor::Object> listener(new (Vantor::Heap{}) ViewListener(view, std::move(revealOnResize)));
   viewPort.OnStoreObject(address, listener);
   RevealAll(viewPort);
 }

@@ -9,7 +9,9 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/render/AlignText.h"
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/gui/widgets/Window.h"
 
@@ -26,11 +28,17 @@ constexpr Key32 kAutoOpen{"auto-open"};
 constexpr Key32 kAlign{"align"};
 constexpr Key32 kOpen{"Open"};
 constexpr Key32 kClose{"Close"};
+constexpr Key32 kDragCursor{"DragCursor"};
+/// Movement (|dx| + |dy|, pixels) past which a press drags onto the menu.
+constexpr float kDragThreshold = 2.0f;
+
+/// The menu a drag from the popup carries: drop targets compare it with themselves.
+using MenuPointer = ObjectOf<Object*>;
+/// Makes what a drag shows under the pointer.
+using DragImageFn = FnOfType<Object&()>;
 
 /// The horizontal placements of "align"; anything else fits.
 enum Placement : unsigned char { kNear = 0, kCenter = 1, kFar = 2, kFit = 3 };
-/// The share of the spare width left of the menu, by placement.
-constexpr float kPlacementShare[4] = {0, 0.5f, 1, 0};
 
 Placement PlacementOf(Style& style) {
   const Key32 align = Setter<Key32>::Get(style, kAlign, Key32());
@@ -108,8 +116,13 @@ bool PopupBehaviourImpl::OnMessage(GLX::Object&, Msg& msg) {
     st_opening = !right && GetFlag(GetTarget(), kAutoOpen, true);
     return st_opening;
   }
-  // Armed, a drag waits for the release.
-  if (id == MsgID::kMouseDrag) return st_opening && IsDrag(msg);
+  if (id == MsgID::kMouseDrag) {
+    const Point* delta = IsDrag(msg);
+    if (!st_opening || !delta) return false;
+    // Below the threshold the press waits for its release.
+    if (std::fabs(delta->x) + std::fabs(delta->y) > kDragThreshold) DragOntoMenu();
+    return true;
+  }
   if (id == MsgID::kMouseUp) {
     if (st_opening) Open();
     return false;
@@ -150,6 +163,25 @@ void PopupBehaviourImpl::Open() {
   AddClickCatcher(popup);
 }
 
+void PopupBehaviourImpl::DragOntoMenu() {
+  GLX::Object& popup = GetTarget();
+  Open();
+  Menu* menu = OpenMenuOf(popup);
+  // Nothing to drag onto: the release must not open it again either.
+  if (!menu) {
+    st_opening = false;
+    return;
+  }
+  // Nothing follows the pointer: the open menu is what it drags onto.
+  Setter<DragImageFn>::Set(popup, kDragCursor, DragImageFn([]() -> GLX::Object& {
+                             GLX::Object& none = *Vantor::Detail::NullInstance<GLX::Object>::instance;
+                             none.SetStyle(*Vantor::Detail::NullInstance<Style>::instance);
+                             return none;
+                           }));
+  const Reference<MenuPointer> payload(new (Vantor::Heap{}) MenuPointer(static_cast<GLX::Object*>(menu)));
+  StartDrag(popup, *payload, System::kMouseCursorArrow, System::kMouseCursorArrow);
+}
+
 void PopupBehaviourImpl::Close() {
   if (Menu* menu = OpenMenuOf(GetTarget())) menu->Detach();
 }
@@ -169,8 +201,10 @@ void PopupBehaviourImpl::Place(GLX::Object& popup, Menu& menu, const CStyle& sty
     // At least as wide as the popup's content box.
     SetBounds(menu, kPopupKey, {available, 0}, kLarge);
     size.width = std::max(size.width, available);
+  } else {
+    ClearBounds(menu, kPopupKey);
   }
-  const Point below{x0 + (available - size.width) * kPlacementShare[placement],
+  const Point below{x0 + (available - size.width) * Detail::kOrientationToAlign[placement],
                     abs.position.y + height - g.bottom - p.bottom};
   const Size room = static_cast<GLX::Object&>(menu.GetParent()).GetSize();
   const Size m{std::min(size.width, room.width), std::min(size.height, room.height)};

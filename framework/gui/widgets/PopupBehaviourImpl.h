@@ -11,8 +11,10 @@ class Style;
 
 /// The popup behaviour CreatePopupBehaviour attaches. A left press arms it
 /// (unless the object's bool "auto-open" is false) and the release opens;
-/// Return and Down open at once; a right press never does. While the menu
-/// is open a click catcher over the object takes its clicks. Placement: below
+/// moving the pressed pointer more than 2 pixels opens at once and drags onto
+/// the menu, so releasing over an entry chooses it; Return and Down open at
+/// once; a right press never does. While the menu is open a click catcher
+/// over the object takes its clicks. Placement: below
 /// the object's content box, at least as wide as it unless the style's
 /// "align" is "near", "center" or "far", moved above the object when there
 /// is no room below, and kept inside the foreground.
@@ -33,6 +35,8 @@ class PopupBehaviourImpl final : public PopupBehaviour {
   static bool st_opening;
 
  private:
+  /// Opens the menu and starts a drag of the popup that carries it.
+  void DragOntoMenu();
   /// Moves the open menu below (or above) the popup.
   void Place(GLX::Object& popup, Menu& menu, const CStyle& style);
 };

@@ -201,5 +201,54 @@ TEST_F(CoordinatesTest, AListenerMayCallBackIntoTheView) {
   EXPECT_EQ(view->GetOffset(), (Point{0, 40}));
 }
 
+struct LastReferenceCase {
+  const char* name;
+  void (*change)(ViewPortView& view, Object& content);
+};
+
+// Each change notifies once; the listener lets the test's reference, the
+// last one, go while it is told.
+const LastReferenceCase kLastReferenceCases[] = {
+    {"SetOffset",
+     [](ViewPortView& view, Object&) {
+       view.SetOffset({30, 40});
+     }},
+    {"SetViewRange",
+     [](ViewPortView& view, Object&) {
+       view.SetViewRange({50, 60});
+     }},
+    {"SetView",
+     [](ViewPortView& view, Object&) {
+       view.SetView({30, 40}, {50, 60});
+     }},
+    {"SetViewSize",
+     [](ViewPortView& view, Object&) {
+       view.SetViewSize({200, 300});
+     }},
+    {"GetMaxRange after the content grew",
+     [](ViewPortView& view, Object& content) {
+       content.GetLayoutData().measured_size = {2000, 1000};
+       view.GetMaxRange();
+     }},
+};
+
+// A listener dropping the view's last reference used to free it while the
+// operation still had its pending flag and depth to write.
+TEST_F(CoordinatesTest, TheViewOutlivesAListenerThatLetsItsLastReferenceGo) {
+  for (const LastReferenceCase& c : kLastReferenceCases) {
+    SCOPED_TRACE(c.name);
+    Reference<Plain, false> view(MakeView<Plain>({1000, 1000}, {100, 100}, {100, 100}).Get());
+    int calls = 0;
+    const SignalListener<> listener(*view, [&] {
+      ++calls;
+      view = nullptr;
+    });
+    ViewPortView& target = *view;
+    c.change(target, *mContent);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(view.Get(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace Vantor::GLX::Testing

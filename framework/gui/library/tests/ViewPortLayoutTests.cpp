@@ -126,6 +126,69 @@ TEST_F(ViewPortLayoutTest, EveryAlignShowsBothBarsTheirRange) {
   EXPECT_EQ(BarOf(*port, true)->ranges.back(), (RecordingBar::Range{500, 40, height}));
 }
 
+struct NewBarCase {
+  const char* name;
+  bool zoomable, invertX, invertY, fillX, fillY;
+  unsigned char layoutX, layoutY;  // low half of each bar's layout byte
+};
+
+const NewBarCase kNewBarCases[] = {
+    {"plain", false, false, false, false, false, 0, kFlowY},
+    {"plain, both filling", false, false, false, true, true, 0, kFlowY},
+    {"plain, inversion asked: no far start", false, true, true, false, false, 0, kFlowY},
+    {"zoomable", true, false, false, false, false, 0, kFlowY},
+    {"zoomable, x inverted", true, true, false, false, true, kFlowInvert, kFlowY},
+    {"zoomable, both inverted", true, true, true, true, false, kFlowInvert, kFlowY | kFlowInvert},
+};
+
+unsigned char AlignmentOf(bool fill) {
+  return fill ? kPositioningFloat | kOrientationFit << 2 | kOrientationFit << 4
+              : kPositioningInline | kOrientationNear << 2 | kOrientationFit << 4;
+}
+
+TEST_F(ViewPortLayoutTest, ANewBarTakesItsAxisIdSubStyleAlignmentAndFlow) {
+  for (const NewBarCase& c : kNewBarCases) {
+    SCOPED_TRACE(c.name);
+    Reference<Style> style = MakeStyle("Port");
+    Style* sub[2] = {&AddChild(*style, "x"), &AddChild(*style, "y")};
+    Reference<ViewPort> port = MakePort(c.zoomable, {400, 400}, {300, 200}, c.invertX, c.invertY);
+    port->SetViewBarCtrs(&MakeRecordingBar, &MakeRecordingBar, c.fillX, c.fillY);
+    port->SetStyle(*style);
+    Layout(*port);
+    const bool fill[2] = {c.fillX, c.fillY};
+    const unsigned char layout[2] = {c.layoutX, c.layoutY};
+    for (bool y : {false, true}) {
+      SCOPED_TRACE(y ? "y bar" : "x bar");
+      RecordingBar* bar = BarOf(*port, y);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->GetID(), Key32(y ? "y" : "x"));
+      EXPECT_EQ(&bar->GetBaseStyle(), sub[y]);
+      EXPECT_EQ(bar->GetLayoutData().align_flags & 0x3Fu, AlignmentOf(fill[y]));
+      EXPECT_EQ(bar->GetLayoutData().layout_flags & 0x0Fu, layout[y]);
+    }
+  }
+}
+
+TEST_F(ViewPortLayoutTest, BothBarsHearTheRangeOnceEveryPassPlainOrZoomable) {
+  for (bool zoomable : {false, true}) {
+    SCOPED_TRACE(zoomable ? "zoomable" : "plain");
+    Reference<ViewPort> port = MakeBarred(zoomable, {600, 500}, {300, 200});
+    Layout(*port);
+    if (zoomable) port->GetView().SetViewRange({300, 200});
+    Refresh(*port);
+    ASSERT_NE(BarOf(*port, false), nullptr);
+    ASSERT_NE(BarOf(*port, true), nullptr);
+    const std::size_t before[2] = {BarOf(*port, false)->ranges.size(), BarOf(*port, true)->ranges.size()};
+    port->GetView().SetOffset({30, 40});
+    Refresh(*port);
+    const Size range = port->GetView().GetViewRange();
+    EXPECT_EQ(BarOf(*port, false)->ranges.size(), before[0] + 1);
+    EXPECT_EQ(BarOf(*port, true)->ranges.size(), before[1] + 1);
+    EXPECT_EQ(BarOf(*port, false)->ranges.back(), (RecordingBar::Range{600, 30, range.width}));
+    EXPECT_EQ(BarOf(*port, true)->ranges.back(), (RecordingBar::Range{500, 40, range.height}));
+  }
+}
+
 struct MainBarCase {
   const char* name;
   float maxHeight;

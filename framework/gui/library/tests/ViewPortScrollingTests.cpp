@@ -49,6 +49,68 @@ TEST_F(ViewPortScrollingTest, AutoRevealAllKeepsAZoomableViewZoomedOutAsTheConte
   EXPECT_EQ(port->GetView().GetViewRange(), (Size{4000.0f / 30, 100})) << "the share stays without it";
 }
 
+struct AutoRevealStep {
+  const char* name;
+  void (*act)(ViewPort& port, SizedContent& content);
+  Size range;
+};
+
+// In order, on a zoomable view port over 1000 x 500 with auto-reveal on. The
+// listener used to start from a zero size, so it took the first zoom after
+// it was enabled for a change of the content and undid it.
+const AutoRevealStep kAutoRevealSteps[] = {
+    {"a zoom stays",
+     [](ViewPort& port, SizedContent&) {
+       port.GetView().SetViewRange({100, 100});
+     },
+     {100, 100}},
+    {"a scroll stays",
+     [](ViewPort& port, SizedContent&) {
+       port.GetView().SetOffset({50, 50});
+     },
+     {100, 100}},
+    {"a new view size stays",
+     [](ViewPort& port, SizedContent&) {
+       port.GetView().SetViewSize({400, 300});
+     },
+     {100, 100}},
+    {"the content grows: all of it",
+     [](ViewPort& port, SizedContent& content) {
+       content.Resize({2000, 500});
+       Core::Object::Internal::Refresh(port);
+     },
+     {2000, 500}},
+    {"a zoom after it stays",
+     [](ViewPort& port, SizedContent&) {
+       port.GetView().SetViewRange({200, 200});
+     },
+     {200, 200}},
+    {"the content measured again at the same size: stays",
+     [](ViewPort& port, SizedContent& content) {
+       content.Resize({2000, 500});
+       Core::Object::Internal::Refresh(port);
+     },
+     {200, 200}},
+    {"the content shrinks: all of it",
+     [](ViewPort& port, SizedContent& content) {
+       content.Resize({500, 400});
+       Core::Object::Internal::Refresh(port);
+     },
+     {500, 400}},
+};
+
+TEST_F(ViewPortScrollingTest, AutoRevealAllActsOnlyWhenTheContentsSizeChanged) {
+  Reference<ViewPort> port = MakePort(true, {1000, 500}, {300, 200});
+  Layout(*port);
+  EnableAutoRevealAll(*port, true);
+  ASSERT_EQ(port->GetView().GetViewRange(), (Size{1000, 500}));
+  for (const AutoRevealStep& step : kAutoRevealSteps) {
+    SCOPED_TRACE(step.name);
+    step.act(*port, *mContent);
+    EXPECT_EQ(port->GetView().GetViewRange(), step.range);
+  }
+}
+
 TEST_F(ViewPortScrollingTest, SyncingXCopiesTheSourcesXAndWidensTheTarget) {
   Reference<ViewPort> source = MakePort(true, {2000, 500}, {300, 200});
   Reference<SizedContent> sourceContent(mContent.Get());

@@ -2,7 +2,9 @@
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/NaturalObject.h"
 #include "framework/gui/library/tests/StyleValues.h"
@@ -16,6 +18,7 @@
 #include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
+#include <functional>
 #include <string>
 
 // Menus, context menus and popups in a window of the X11 layer: xdotool
@@ -241,8 +244,11 @@ class PopupOnXServerTest : public MenuOnXServerTest {
       ++openings;
       if (fill && opened) {
         opened->AddItem(L"One", Text::kClipNone);
-        opened->AddItem(L"Two", Text::kClipNone);
+        two = &opened->AddItem(L"Two", Text::kClipNone);
+        SetOnMenuSelect(*opened,
+                        [this](Object&, unsigned int index) { log += "select " + std::to_string(index) + " "; });
       }
+      if (opened && onOpen) onOpen(*opened);
       return true;
     });
   }
@@ -252,11 +258,35 @@ class PopupOnXServerTest : public MenuOnXServerTest {
   }
   Menu* OpenMenu() const { return static_cast<Menu*>(Setter<Object>::Get(*popup, Property::kMenu)); }
 
+  /// Presses on the popup at (100, 60) and moves the pointer, the button
+  /// held, by (dx, dy).
+  bool PressAndMove(int dx, int dy) {
+    const std::string id = std::to_string(GetXWindow(*mPlatform));
+    EXPECT_TRUE(XDoTool({"mousemove", "--window", id, "100", "60"}));
+    if (!RunUntil([&] { return &Core::desktop->GetMouseOver() == popup; })) return false;
+    if (!XDoTool({"mousedown", "1"})) return false;
+    if (!RunUntil([&] { return Core::Window::Processor::self.mouseMode == Core::Window::Processor::kMouseCaptured; }))
+      return false;
+    return XDoTool({"mousemove", "--window", id, std::to_string(100 + dx), std::to_string(60 + dy)});
+  }
+  /// Moves the pointer to (x, y) of the window and lets the button go there.
+  bool ReleaseAt(int x, int y) {
+    const std::string id = std::to_string(GetXWindow(*mPlatform));
+    if (!XDoTool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)})) return false;
+    RunFor(150);
+    return XDoTool({"mouseup", "1"});
+  }
+  static bool Dragging() { return Core::Window::Processor::self.mouseMode == Core::Window::Processor::kMouseDragging; }
+
   Reference<Style, false> popupStyle;
   Popup* popup = nullptr;
   Menu* opened = nullptr;
+  /// The second entry of the last menu filled.
+  Object* two = nullptr;
   bool fill = true;
   int openings = 0;
+  /// Runs after the owner filled a menu.
+  std::function<void(Menu&)> onOpen;
 };
 
 TEST_F(PopupOnXServerTest, AClickOpensAFreshMenuBelowThePopupAtLeastAsWide) {
@@ -317,6 +347,171 @@ TEST_F(PopupOnXServerTest, AnOwnerThatFillsNothingGetsNoMenuAndCanOpenAgain) {
   fill = true;
   popup->GetBehaviour().Open();
   EXPECT_NE(OpenMenu(), nullptr);
+}
+
+struct PlacementCase {
+  const char* name;
+  const char* align;  // nullptr: absent
+  Rect popup;
+  Margin padding;  // of the popup's style
+  Margin margin;   // of the menu's style
+  Rect menu;
+};
+
+// Entries are 100 x 20, so the menu measures 100 x 40; the window is 300 x 200.
+const PlacementCase kPlacementCases[] = {
+    {"fit: below, as wide as the popup", nullptr, {40, 50, 120, 24}, {}, {}, {40, 74, 120, 40}},
+    {"fit: inside the padding and the menu's margin",
+     nullptr,
+     {40, 50, 120, 24},
+     {4, 3, 4, 3},
+     {2, 2, 2, 2},
+     {46, 69, 108, 40}},
+    {"near", "near", {40, 50, 120, 24}, {}, {}, {40, 74, 100, 40}},
+    {"center", "center", {40, 50, 120, 24}, {}, {}, {50, 74, 100, 40}},
+    {"far: right edges line up", "far", {40, 50, 120, 24}, {}, {}, {60, 74, 100, 40}},
+    {"anything else fits", "left", {40, 50, 80, 24}, {}, {}, {40, 74, 100, 40}},
+    {"near the right edge: pushed left", nullptr, {250, 50, 40, 24}, {}, {}, {200, 74, 100, 40}},
+    {"near the bottom: above the popup", nullptr, {40, 170, 120, 24}, {}, {}, {40, 130, 120, 40}},
+    {"above, inside the padding", nullptr, {40, 170, 120, 24}, {0, 5, 0, 5}, {}, {40, 135, 120, 40}},
+    {"in the corner: above and pushed left", "near", {250, 170, 40, 24}, {}, {}, {200, 130, 100, 40}},
+};
+
+TEST_F(PopupOnXServerTest, TheMenuIsPlacedByAlignAndKeptInTheWindow) {
+  for (const PlacementCase& c : kPlacementCases) {
+    SCOPED_TRACE(c.name);
+    // A style of its own per case: a popup style keeps what it compiled.
+    Reference<Style> menuStyle(Testing::MakeStyle());
+    AddChild(*menuStyle, "item", {100, 20});
+    Setter<Key32>::Set(*menuStyle, Key32("animate"), Key32("false"));
+    Setter<Margin>::Set(*menuStyle, Key32("margin"), c.margin);
+    Reference<Style> caseStyle(Testing::MakeStyle());
+    Reference<Vantor::Object> child(menuStyle.Get());
+    caseStyle->OnStoreObject(Address::Of<Style>(Property::kMenu), child);
+    Setter<Margin>::Set(*caseStyle, Key32("padding"), c.padding);
+    if (c.align) Setter<Key32>::Set(*caseStyle, Key32("align"), Key32(c.align));
+    popup->SetStyle(*caseStyle);
+    popup->SetRect(c.popup);
+    popup->GetBehaviour().Open();
+    ASSERT_NE(OpenMenu(), nullptr);
+    EXPECT_EQ(OpenMenu()->GetPosition(), (Point{c.menu.x, c.menu.y}));
+    EXPECT_TRUE(RunUntil([&] {
+      return OpenMenu()->GetSize() == (Size{c.menu.width, c.menu.height});
+    })) << OpenMenu()->GetSize().width
+        << " x " << OpenMenu()->GetSize().height;
+    popup->GetBehaviour().Close();
+  }
+}
+
+TEST_F(PopupOnXServerTest, ANamedAlignLetsTheMenuKeepItsNaturalWidth) {
+  Setter<Key32>::Set(*popupStyle, Key32("align"), Key32("near"));
+  // What an earlier fit would have left: a "Popup" minimum wider than the entries.
+  onOpen = [](Menu& menu) { SetBounds(menu, kPopupKey, {250, 0}, kLarge); };
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(GetBounds(*OpenMenu(), kPopupKey).first, kSmall);
+  EXPECT_TRUE(RunUntil([&] { return OpenMenu()->GetSize() == (Size{100, 40}); }));
+}
+
+TEST_F(PopupOnXServerTest, TheClickCatcherIsTheNewestChildCoveringThePopup) {
+  EXPECT_EQ(kPopupKey, Key32(0x0DE57279u));
+  Object& label = *new (Vantor::Heap{}) Object();
+  label.SetParent(*popup);
+  popup->GetBehaviour().Open();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ASSERT_NE(popup->GetFirst(), &label);
+  const Object& catcher = static_cast<const Object&>(*popup->GetFirst());
+  EXPECT_EQ(catcher.GetID(), kPopupKey);
+  EXPECT_EQ(catcher.GetLayoutData().align_flags & 0x3Fu,
+            kPositioningFloat | kOrientationFit << 2 | kOrientationFit << 4);
+}
+
+struct DragCase {
+  const char* name;
+  int dx, dy;
+  bool opensAtOnce;
+};
+
+const DragCase kDragCases[] = {
+    {"|dx| + |dy| = 2: waits for the release", 1, -1, false},
+    {"|dx| + |dy| = 3: opens and drags", 2, 1, true},
+    {"straight down by 3", 0, 3, true},
+};
+
+TEST_F(PopupOnXServerTest, MovingThePressedPointerPastTwoPixelsOpensAtOnceAndDrags) {
+  for (const DragCase& c : kDragCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PressAndMove(c.dx, c.dy));
+    if (c.opensAtOnce) {
+      ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && Dragging(); }));
+      EXPECT_EQ(&Core::desktop->GetDragSource(), popup);
+    } else {
+      RunFor(300);
+      EXPECT_EQ(OpenMenu(), nullptr);
+    }
+    ASSERT_TRUE(ReleaseAt(100 + c.dx, 60 + c.dy));
+    ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && !Dragging(); })) << "the release opens in any case";
+    popup->GetBehaviour().Close();
+  }
+  EXPECT_EQ(openings, 3);
+}
+
+TEST_F(PopupOnXServerTest, ADragCarriesTheOpenMenuAndDrawsNothingUnderThePointer) {
+  ASSERT_TRUE(PressAndMove(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && Dragging(); }));
+  EXPECT_EQ(GetDragType(*popup), Key32(RunTimeTypeIndex<ObjectOf<Object*>>::value));
+  const Detail::DragData* data = Setter<Detail::DragData>::Get(*popup, Key32());
+  ASSERT_NE(data, nullptr);
+  const Vantor::Object* payload = data->GetValue().Get<1>().Get();
+  ASSERT_TRUE(payload->IsA<ObjectOf<Object*>>());
+  EXPECT_EQ(static_cast<const ObjectOf<Object*>&>(*payload).GetValue(), OpenMenu());
+  using DragImageFn = FnOfType<Object&()>;
+  const DragImageFn image = Setter<DragImageFn>::Get(*popup, Key32("DragCursor"), DragImageFn());
+  ASSERT_TRUE(image.IsSet());
+  EXPECT_EQ(&image(), Vantor::Detail::NullInstance<Object>::instance);
+  EXPECT_EQ(Core::Window::Processor::self.dragCursor, System::kMouseCursorArrow);
+  EXPECT_EQ(Core::Window::Processor::self.noDropCursor, System::kMouseCursorArrow);
+  ASSERT_TRUE(ReleaseAt(100, 64));
+  ASSERT_TRUE(RunUntil([&] { return !Dragging(); }));
+}
+
+TEST_F(PopupOnXServerTest, ReleasingADragOverAnEntryChoosesItAfterHoveringIt) {
+  ASSERT_TRUE(PressAndMove(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && Dragging(); }));
+  ASSERT_NE(two, nullptr);
+  const std::string id = std::to_string(GetXWindow(*mPlatform));
+  // The menu is at (40, 74); its second entry covers y 94 to 114.
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", id, "100", "104"}));
+  ASSERT_TRUE(RunUntil([&] { return two->CheckState(kHover); })) << "hovered while dragged over";
+  EXPECT_TRUE(Dragging());
+  ASSERT_TRUE(XDoTool({"mouseup", "1"}));
+  ASSERT_TRUE(RunUntil([&] { return log == "select 1 "; })) << log;
+  EXPECT_TRUE(RunUntil([&] { return OpenMenu() == nullptr; })) << "a choice closes the menu";
+}
+
+TEST_F(PopupOnXServerTest, ReleasingADragAwayFromTheMenuLeavesItOpen) {
+  ASSERT_TRUE(PressAndMove(0, 3));
+  ASSERT_TRUE(RunUntil([&] { return OpenMenu() != nullptr && Dragging(); }));
+  Menu* menu = OpenMenu();
+  ASSERT_TRUE(ReleaseAt(250, 20));
+  ASSERT_TRUE(RunUntil([&] { return !Dragging(); }));
+  RunFor(300);
+  EXPECT_EQ(OpenMenu(), menu);
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(openings, 1);
+}
+
+TEST_F(PopupOnXServerTest, AnOwnerThatFillsNothingStartsNoDragAndTheReleaseOpensNothing) {
+  fill = false;
+  ASSERT_TRUE(PressAndMove(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return openings == 1; }));
+  RunFor(200);
+  EXPECT_FALSE(Dragging());
+  ASSERT_TRUE(ReleaseAt(103, 60));
+  RunFor(300);
+  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(openings, 1) << "neither the further movement nor the release asks the owner again";
 }
 
 }  // namespace
