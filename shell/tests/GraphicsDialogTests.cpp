@@ -101,7 +101,7 @@ class GraphicsDialogTest : public EditorTest {
   static std::vector<std::wstring> Items(GLX::Menu& menu) {
     std::vector<std::wstring> items;
     for (GLX::Core::Object* child = menu.GetLast(); child; child = child->GetPrevious())
-      items.insert(items.begin(), Text(static_cast<GLXObject&>(*child)));
+      items.push_back(Text(static_cast<GLXObject&>(*child)));
     return items;
   }
   /// The editor openings so far, after the pending tick.
@@ -211,7 +211,7 @@ TEST_F(GraphicsDialogTest, ARendererOfTwoKindsShowsItsRowAndItsOwnTextureOption)
   EXPECT_EQ(Items(*menu), (std::vector<std::wstring>{L"OpenGL", L"Direct3D"}));
   std::vector<bool> marked;
   for (GLX::Core::Object* child = menu->GetLast(); child; child = child->GetPrevious())
-    marked.insert(marked.begin(), static_cast<GLXObject&>(*child).CheckState(GLX::kSelected));
+    marked.push_back(static_cast<GLXObject&>(*child).CheckState(GLX::kSelected));
   EXPECT_EQ(marked, (std::vector<bool>{false, true}));
 
   GraphicsDialog& opengl = Make(false, Options({{GraphicsDialog::kRenderer, GraphicsDialog::kOpenGL.GetValue()}}));

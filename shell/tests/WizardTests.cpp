@@ -6,6 +6,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Overlay.h"
 #include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
 #include "shell/DialogButton.h"
 #include "shell/DialogTexts.h"
@@ -34,10 +35,11 @@ std::wstring Shown(const GLXObject& object) {
   return std::wstring(text.begin(), text.end());
 }
 
+/// Oldest first.
 std::vector<GLXObject*> Children(GLXObject& object) {
   std::vector<GLXObject*> children;
   for (GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious())
-    children.insert(children.begin(), static_cast<GLXObject*>(child));
+    children.push_back(static_cast<GLXObject*>(child));
   return children;
 }
 
@@ -57,6 +59,7 @@ class WizardTest : public ShellSheetTest {
     owner = new (Heap{}) GLXObject();
   }
   void TearDown() override {
+    pages.clear();
     owner = nullptr;
     mGraphics = nullptr;
     ShellSheetTest::TearDown();
@@ -66,10 +69,15 @@ class WizardTest : public ShellSheetTest {
     return Wizard::Aquire(*owner, title, true, graphics->overlay);
   }
   GLXObject& Overlay() { return static_cast<GLXObject&>(Open().GetParent()); }
-  static GLXObject& NewPage() { return *new (Heap{}) GLXObject(); }
+  /// A page the test holds until its end.
+  GLXObject& NewPage() {
+    pages.emplace_back(*new (Heap{}) GLXObject());
+    return *pages.back();
+  }
 
   Reference<Graphics, false> mGraphics;
   Reference<GLXObject, false> owner;
+  std::vector<Reference<GLXObject>> pages;
 };
 
 TEST_F(WizardTest, TheKeysOfThePageButtonsAreTheirNames) {
@@ -149,7 +157,7 @@ TEST_F(WizardTest, ThePageFunctionOfAButtonShowsItsPageAndAnEmptyOneDisablesIt) 
   Wizard& wizard = Open();
   GLXObject& first = NewPage();
   GLXObject* second = nullptr;
-  const PageFunction makeSecond = [&second](Wizard&) -> GLXObject& { return *(second = &NewPage()); };
+  const PageFunction makeSecond = [this, &second](Wizard&) -> GLXObject& { return *(second = &NewPage()); };
   Button& next = SetWizardButton(wizard, first, true, kNext, makeSecond, 255);
   Button& prev = SetWizardButton(wizard, first, false, kBack, PageFunction(), 255);
   EXPECT_FALSE(Disabled(next));
