@@ -40,6 +40,7 @@ PrefsDialog::Page::~Page() = default;
 
 PrefsDialog::PrefsDialog(Object& parent, Instance& instance)
     : Dialog(parent, WStringView()),
+      mGraphics(Graphics::Aquire()),
       mInstance(&instance),
       mParent(&parent),
       mVisible(System::kApplicationType == System::kApplicationStandalone),
@@ -48,9 +49,9 @@ PrefsDialog::PrefsDialog(Object& parent, Instance& instance)
       mInstanceChanged(instance, [this](Key32) { Update(); }) {
   GLX::Core::desktop->ConnectOnClock(mInit);
   GLX::Detail::BeginForwarding(*this, mTabs, GLX::MsgID::kKeyDown);
-  SetStyle(graphics->largeDialog);
-  mTabs.SetStyle(graphics->prefs);
-  mOK.SetStyle(graphics->dialogButton);
+  SetStyle(mGraphics->largeDialog);
+  mTabs.SetStyle(mGraphics->prefs);
+  mOK.SetStyle(mGraphics->dialogButton);
   GLX::SetText(GetHeader(), WString(kTitle), Key32());
   GLX::SetText(mOK, WString(kOK), Key32());
   mTabs.GetPages().EnableAutoSize(true, true);

@@ -4,6 +4,7 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/Key.h"
+#include "framework/core/Reference.h"
 #include "framework/core/Signal.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/widgets/Button.h"
@@ -12,6 +13,7 @@
 
 namespace ORV {
 
+class Graphics;
 class Instance;
 
 /// The "Setup" dialog: one tab per topic page and "OK". It knows no topics;
@@ -62,6 +64,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
  private:
+  /// The shell's look, held while the dialog and its pages use it.
+  Vantor::Reference<Graphics> mGraphics;
   Instance* mInstance;
   Vantor::GLX::Object* mParent;
   mutable bool mVisible;

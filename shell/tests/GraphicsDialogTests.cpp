@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -27,6 +28,7 @@ using namespace Vantor;
 using Data::Detail::Setter;
 using GLXObject = GLX::Object;
 using Configuration = GraphicsDialog::Configuration;
+using Chooser = GraphicsDialog::Chooser;
 
 constexpr unsigned int kProduct = TestInstance::kProductID;
 
@@ -90,18 +92,29 @@ class GraphicsDialogTest : public EditorTest {
     Data::Dynamic data;
     return GLX::Event::Emit(target, GLX::MsgID::kMouseDown, std::move(data));
   }
-  /// Opens the row's menu the way its popup does; the menu.
-  static Reference<GLX::Menu> OpenMenu(GLXObject& row) {
-    Reference<GLX::Menu> menu = GLX::Menu::Create();
-    Data::Dynamic data;
-    Setter<GLX::Menu>::Set(data, GLX::Property::kMenu, *menu);
-    GLX::Event::Emit(row, GLX::MsgID::kMenuOpen, std::move(data));
-    return menu;
+  /// Opens the row's menu through its popup, with the dialog shown; the menu.
+  GLX::Menu& OpenMenu(Chooser& row) {
+    mDialog->Show();
+    mDialog->SetIndex(0);
+    row.GetBehaviour().Open();
+    GLXObject* menu = Setter<GLXObject>::Get(row, GLX::Property::kMenu);
+    EXPECT_TRUE(menu && menu->IsA<GLX::Menu>()) << "the menu opened";
+    if (!menu) std::abort();
+    return static_cast<GLX::Menu&>(*menu);
+  }
+  /// The texts of the entries under object, depth first.
+  static void Items(GLXObject& object, std::vector<GLXObject*>& items) {
+    for (GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious()) {
+      GLXObject& entry = static_cast<GLXObject&>(*child);
+      if (!GLX::GetText(entry, Key32()).Empty()) items.push_back(&entry);
+      Items(entry, items);
+    }
   }
   static std::vector<std::wstring> Items(GLX::Menu& menu) {
+    std::vector<GLXObject*> entries;
+    Items(menu, entries);
     std::vector<std::wstring> items;
-    for (GLX::Core::Object* child = menu.GetLast(); child; child = child->GetPrevious())
-      items.push_back(Text(static_cast<GLXObject&>(*child)));
+    for (GLXObject* entry : entries) items.push_back(Text(*entry));
     return items;
   }
   /// The editor openings so far, after the pending tick.
@@ -132,6 +145,7 @@ TEST_F(GraphicsDialogTest, LargeInTheApplicationStoresItsFourBytesUnderItsKeyOnl
   System::kApplicationType = System::kApplicationVST;
   EXPECT_EQ(GetStyleSheetScale(kProduct, 1.125f), 1.125f) << "a plug-in keeps its own";
   SetStyleSheetScale(kProduct, 1.5f);
+  Openings();
   System::kApplicationType = System::kApplicationAudioUnit;
   EXPECT_EQ(GetStyleSheetScale(kProduct, 1.125f), 1.5f) << "both plug-in kinds share theirs";
 }
@@ -168,12 +182,12 @@ TEST_F(GraphicsDialogTest, TheSizeRowShowsTheStoredSizeMediumWithoutOneAndNothin
 
 TEST_F(GraphicsDialogTest, TheSizeMenuListsTheFiveSizesAndAChoiceStoresItAndRestarts) {
   GraphicsDialog& page = Make(false, Options({}));
-  const Reference<GLX::Menu> menu = OpenMenu(page.GetSizeRow());
-  EXPECT_EQ(Items(*menu), (std::vector<std::wstring>{L"Compact", L"Medium", L"Large", L"Extra Large", L"Huge"}));
+  GLX::Menu& menu = OpenMenu(page.GetSizeRow());
+  EXPECT_EQ(Items(menu), (std::vector<std::wstring>{L"Compact", L"Medium", L"Large", L"Extra Large", L"Huge"}));
   const unsigned int before = Openings();
   Data::Dynamic choice;
   Setter<unsigned int>::Set(choice, GLX::Property::kIndex, 1);
-  GLX::Event::Emit(*menu, GLX::MsgID::kMenuSelect, std::move(choice));
+  GLX::Event::Emit(menu, GLX::MsgID::kMenuSelect, std::move(choice));
   EXPECT_EQ(Stored(ScaleKey(kProduct, "Standalone")), FloatBytes(1.125f)) << "the size in use, stored again";
   EXPECT_EQ(Openings(), before + 1);
 }
@@ -207,12 +221,20 @@ TEST_F(GraphicsDialogTest, ARendererOfTwoKindsShowsItsRowAndItsOwnTextureOption)
   EXPECT_EQ(Text(page.GetRendererRow().value), L"Direct3D");
   std::vector<std::wstring> labels = Labels(page);
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"Anti-Aliasing", L"Texture Rendering (D3D)"}));
-  const Reference<GLX::Menu> menu = OpenMenu(page.GetRendererRow());
-  EXPECT_EQ(Items(*menu), (std::vector<std::wstring>{L"OpenGL", L"Direct3D"}));
-  std::vector<bool> marked;
-  for (GLX::Core::Object* child = menu->GetLast(); child; child = child->GetPrevious())
-    marked.push_back(static_cast<GLXObject&>(*child).CheckState(GLX::kSelected));
-  EXPECT_EQ(marked, (std::vector<bool>{false, true}));
+  GLX::Menu& menu = OpenMenu(page.GetRendererRow());
+  EXPECT_EQ(Items(menu), (std::vector<std::wstring>{L"OpenGL", L"Direct3D"}));
+  std::vector<GLXObject*> entries;
+  Items(menu, entries);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_FALSE(entries[0]->CheckState(GLX::kSelected));
+  EXPECT_TRUE(entries[1]->CheckState(GLX::kSelected));
+  const unsigned int before = Openings();
+  Data::Dynamic click;
+  GLX::Event::Send(*entries[0], *entries[0], GLX::MsgID::kMouseDown, std::move(click));
+  const unsigned int off = 0;
+  EXPECT_EQ(*global->GetGraphicsConfiguration().SearchValue(GraphicsDialog::kRenderer, &off),
+            GraphicsDialog::kOpenGL.GetValue());
+  EXPECT_EQ(Openings(), before + 1);
 
   GraphicsDialog& opengl = Make(false, Options({{GraphicsDialog::kRenderer, GraphicsDialog::kOpenGL.GetValue()}}));
   EXPECT_EQ(Text(opengl.GetRendererRow().value), L"OpenGL");

@@ -143,6 +143,7 @@ TEST_F(PrefsDialogTest, ALeftPressOnOKReturnAndEscapeCloseItAndARightPressDoesNo
   EXPECT_FALSE(dialog.IsVisible());
   for (System::KeyCode key : {System::kKeyReturn, System::kKeyEscape}) {
     dialog.Show();
+    dialog.SetIndex(1);
     GLXObject& page = dialog.GetTabs().GetPages().GetItem(1);
     EXPECT_TRUE(Key(page, key)) << "from inside a page";
     EXPECT_FALSE(dialog.IsVisible()) << key;
@@ -175,8 +176,12 @@ TEST_F(PrefsDialogTest, ASettingsOrInstanceNotificationRefreshesEveryPage) {
   StoreBoolSetting(global->GetSettings(), Key32("Anything"), true);
   Frame();
   EXPECT_GT(first.updates, before[0]);
-  EXPECT_GT(second.updates, before[1]) << "also the page not shown";
+  EXPECT_EQ(second.updates, before[1]);
+  EXPECT_TRUE(second.GetDirtyBits() & GLX::Core::Object::kDirtyUpdate) << "the page not shown, once it is";
+  dialog.SetIndex(1);
+  Frame();
   const unsigned int middle = second.updates;
+  EXPECT_GT(middle, before[1]);
   mInstance->Notify(Key32("Devices"));
   Frame();
   EXPECT_GT(second.updates, middle);
