@@ -145,7 +145,8 @@ void Wizard::OnClock(float seconds) {
   Dialog::OnClock(seconds);
   Object& body = GetBody();
   GLX::Core::Object::Internal::Refresh(body);
-  GLX::Core::Object::Internal::Refresh(*mPage);
+  // Before any page there is only the body to measure.
+  if (mPage.Get() != Vantor::Detail::NullInstance<Object>::instance) GLX::Core::Object::Internal::Refresh(*mPage);
   const GLX::Margin& padding = body.GetLayoutData().cstyle->GetBlock().padding;
   const auto& page = mPage->GetLayoutData();
   const GLX::Margin& margin = page.cstyle->GetBlock().margin;

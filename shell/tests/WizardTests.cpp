@@ -234,6 +234,16 @@ TEST_F(WizardTest, TheFirstFrameSetsTheBodysMinimumOnceFromThePage) {
       << "later pages keep the minimum";
 }
 
+TEST_F(WizardTest, AFirstFrameBeforeAnyPageLeavesTheBodyItsPadding) {
+  Wizard& wizard = Open();
+  {
+    const GLX::Core::Context access;
+    wizard.OnClock(0.025f);
+  }
+  const GLX::Margin& padding = wizard.GetBody().GetLayoutData().cstyle->GetBlock().padding;
+  EXPECT_EQ(GLX::GetBounds(wizard.GetBody(), Key32()).first.width, padding.left + padding.right);
+}
+
 TEST_F(WizardTest, AProgressPageHasTwoDisabledButtonsAndABusyOverlay) {
   Wizard& wizard = Open();
   GLXObject& page = CreateProgressPage(wizard, L"Importing");
