@@ -5,9 +5,13 @@
 
 // The interface size: one of five scales of the products' style sheets,
 // stored per sheet id (as a rule the product's) and per kind of build in the
-// global settings, 4 bytes of a little-endian float. The standalone
-// application keeps its own size; the VST and the Audio Unit share one.
-// Main thread only.
+// global settings under StyleSheetScaleKey:
+//
+//   offset  size  meaning
+//   0       4     the scale, an IEEE single, little-endian
+//
+// The standalone application keeps its own size; the VST and the Audio Unit
+// share one. Main thread only.
 
 namespace ORV {
 

@@ -51,7 +51,11 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   /// Shows the page at index and remembers it.
   void SetIndex(unsigned int index);
 
-  /// Two bytes: whether the dialog is open now, and the page.
+  /// Its view state, which the owner keeps with its own:
+  ///
+  ///   offset  size  meaning
+  ///   0       1     open now: 1, else 0
+  ///   1       1     the page shown last
   void Encode(Vantor::Data::Encoder& encoder) const;
   /// Reads the two bytes; they take effect at the first frame only. A short
   /// read keeps what was there.
