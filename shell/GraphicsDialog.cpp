@@ -145,7 +145,7 @@ bool GraphicsDialog::OnMouseDown(Object& source) {
     GLX::Restart(FnOfType<void()>());
     return true;
   }
-  if (&source.GetParent() == &mEngine.GetBody() && &source != &mRendererRow) {
+  if (&source.GetParent() == &mEngine.GetBody()) {
     const unsigned int off = 0;
     const Configuration configuration = RendererConfiguration();
     SetOption(source.GetID(), *configuration.SearchValue(source.GetID(), &off) != 0 ? 0u : 1u);

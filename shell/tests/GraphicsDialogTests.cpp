@@ -240,6 +240,15 @@ TEST_F(GraphicsDialogTest, ARendererOfTwoKindsShowsItsRowAndItsOwnTextureOption)
   EXPECT_EQ(Text(opengl.GetRendererRow().value), L"OpenGL");
 }
 
+TEST_F(GraphicsDialogTest, APressOnTheRendererRowIsNoOptionToggle) {
+  // The row sits among the toggles; its popup takes the press.
+  GraphicsDialog& page = Make(false, Options({{GraphicsDialog::kRenderer, GraphicsDialog::kOpenGL.GetValue()}}));
+  const unsigned int before = Openings();
+  Press(page.GetRendererRow());
+  EXPECT_EQ(global->GetGraphicsConfiguration().Search(page.GetRendererRow().GetID()), Configuration::kNotFound);
+  EXPECT_EQ(Openings(), before);
+}
+
 TEST_F(GraphicsDialogTest, ToggleStatesFollowTheRunningConfiguration) {
   GraphicsDialog& page = Make(false, Options({{GraphicsDialog::kAA, 1}}));
   ASSERT_EQ(page.GetOptions().GetSize(), 1u);
