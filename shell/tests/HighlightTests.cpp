@@ -1,8 +1,13 @@
 #include "shell/Highlight.h"
 
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/FocusCycle.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Context.h"
 #include "shell/Graphics.h"
+#include "shell/Wizard.h"
 #include "shell/tests/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +71,25 @@ TEST_F(HighlightTest, ATargetThatLeavesItsWindowEndsThePulseAtTheNextFrame) {
   target->Detach();
   EXPECT_FALSE(pulse->OnClock(0.1f));
   EXPECT_FALSE(pulse->GetObject().HasWindow());
+}
+
+TEST_F(HighlightTest, TabInAWizardPulsesTheControlItFocuses) {
+  Wizard& wizard = Wizard::Aquire(Editor().GetForeground(), L"Import", true, graphics->overlay);
+  const Reference<GLXObject> page(*new (Heap{}) GLXObject());
+  for (int i = 0; i < 2; ++i) {
+    GLXObject& control = *new (Heap{}) GLXObject();
+    GLX::SetFlag(control, GLX::kWantsFocus, true);
+    control.SetParent(*page);
+  }
+  wizard.SetContent(*page, true);
+  Data::Dynamic tab;
+  Data::Detail::Setter<System::KeyCode>::Set(tab, GLX::Property::kKeycode, System::kKeyTab);
+  GLX::Event::Emit(*page, GLX::MsgID::kKeyDown, std::move(tab));
+  GLX::Core::Desktop::OnClock(nullptr);
+  bool pulsed = false;
+  for (GLX::Core::Object* child = Editor().GetForeground().GetLast(); child; child = child->GetPrevious())
+    pulsed |= &static_cast<GLXObject&>(*child).GetBaseStyle() == &graphics->dragOver;
+  EXPECT_TRUE(pulsed);
 }
 
 }  // namespace
