@@ -5,12 +5,12 @@
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Restart.h"
+#include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
 #include "framework/gui/widgets/SetOnMenuSelect.h"
-#include "framework/gui/library/SetEventHandler.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
 #include "shell/InterfaceSettings.h"
@@ -38,9 +38,7 @@ void PlaceIn(Object& child, Object& parent) {
 
 unsigned int ProductID() { return global->GetProduct().GetID(); }
 
-GraphicsDialog::Configuration RendererConfiguration() {
-  return GLX::Core::desktop->GetRenderer().GetConfiguration();
-}
+GraphicsDialog::Configuration RendererConfiguration() { return GLX::Core::desktop->GetRenderer().GetConfiguration(); }
 
 }  // namespace
 

@@ -31,7 +31,8 @@ const T* Find(const GLX::Style& style, Key32 key) {
 float ReadOpacity(const GLX::Style& style) {
   if (const Array<float>* number = Find<Array<float>>(style, kOpacityKey); number && number->GetSize())
     return (*number)[0];
-  if (const CString* text = Find<CString>(style, kOpacityKey)) return ToFloat(CStringView(text->GetData(), text->GetSize()));
+  if (const CString* text = Find<CString>(style, kOpacityKey))
+    return ToFloat(CStringView(text->GetData(), text->GetSize()));
   return ToFloat(kDefaultOpacity);
 }
 

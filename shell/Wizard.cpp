@@ -167,13 +167,15 @@ FnOfType<void()> BindPage(Wizard& wizard, const PageFunction& page, bool forward
 GLX::Button& SetWizardButton(Object& page, bool next, WStringView label, const FnOfType<void()>& action) {
   GLX::Button& button = StoredButton(page, next ? Wizard::kNext : Wizard::kPrev);
   button.SetStyle(graphics->dialogButton);
-  if (action) EnableButton(button, label, action);
-  else DisableButton(button, label);
+  if (action)
+    EnableButton(button, label, action);
+  else
+    DisableButton(button, label);
   return button;
 }
 
-GLX::Button& SetWizardButton(Wizard& wizard, Object& page, bool next, WStringView label,
-                             const PageFunction& function, unsigned char direction) {
+GLX::Button& SetWizardButton(Wizard& wizard, Object& page, bool next, WStringView label, const PageFunction& function,
+                             unsigned char direction) {
   const bool forward = direction == 255 ? next : direction != 0;
   return SetWizardButton(page, next, label, BindPage(wizard, function, forward));
 }

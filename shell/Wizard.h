@@ -77,9 +77,8 @@ Vantor::GLX::Button& SetWizardButton(Vantor::GLX::Object& page, bool next, Vanto
 /// The same with an action that shows the function's page: direction 255
 /// goes forward for the right button and back for the left one, any other
 /// value forward when it is non-zero.
-Vantor::GLX::Button& SetWizardButton(Wizard& wizard, Vantor::GLX::Object& page, bool next,
-                                     Vantor::WStringView label, const PageFunction& function,
-                                     unsigned char direction);
+Vantor::GLX::Button& SetWizardButton(Wizard& wizard, Vantor::GLX::Object& page, bool next, Vantor::WStringView label,
+                                     const PageFunction& function, unsigned char direction);
 
 /// A page under a busy overlay showing text, with "Back" and "Next" both
 /// disabled; ShowProgressOverlay on it with kOverlayID changes the text.

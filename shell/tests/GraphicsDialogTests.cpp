@@ -205,8 +205,8 @@ TEST_F(GraphicsDialogTest, AResizableWindowGetsFullscreenAndNoSizeRowAPlugInTheO
                                                           L"Shaders", L"Texture Rendering"}));
   GraphicsDialog& fixed = Make(false, reported);
   EXPECT_EQ(&fixed.GetSizeRow().GetParent(), &fixed.GetViewSection().GetBody());
-  EXPECT_EQ(Labels(fixed), (std::vector<std::wstring>{L"Anti-Aliasing", L"DPI Aware", L"Shaders",
-                                                      L"Texture Rendering"}));
+  EXPECT_EQ(Labels(fixed),
+            (std::vector<std::wstring>{L"Anti-Aliasing", L"DPI Aware", L"Shaders", L"Texture Rendering"}));
   EXPECT_EQ(&fixed.GetRendererRow().GetParent(), Vantor::Detail::NullInstance<GLX::Core::Object>::instance)
       << "GLX reports no renderer kind";
 }

@@ -65,9 +65,7 @@ class WizardTest : public ShellSheetTest {
     ShellSheetTest::TearDown();
   }
 
-  Wizard& Open(WStringView title = L"Import") {
-    return Wizard::Aquire(*owner, title, true, graphics->overlay);
-  }
+  Wizard& Open(WStringView title = L"Import") { return Wizard::Aquire(*owner, title, true, graphics->overlay); }
   GLXObject& Overlay() { return static_cast<GLXObject&>(Open().GetParent()); }
   /// A page the test holds until its end.
   GLXObject& NewPage() {
@@ -286,7 +284,8 @@ TEST_F(WizardTest, EnableAndDisableSetLabelStateAndActionTogether) {
 }
 
 TEST_F(WizardTest, AMessageBoxHasItsTitleAndOneWrappedLinePerLine) {
-  const Reference<MessageBoxForm> box(CreateMessageBox(*graphics, L"Login failed", Array<WString>{L"No such user.", L"Try again."}));
+  const Reference<MessageBoxForm> box(
+      CreateMessageBox(*graphics, L"Login failed", Array<WString>{L"No such user.", L"Try again."}));
   EXPECT_EQ(Shown(box->GetHeader()), L"Login failed");
   const std::vector<GLXObject*> lines = Children(box->GetBody());
   ASSERT_EQ(lines.size(), 2u);
@@ -297,7 +296,9 @@ TEST_F(WizardTest, AMessageBoxHasItsTitleAndOneWrappedLinePerLine) {
     EXPECT_EQ(line->GetLayoutData().align_flags & 0x3F,
               GLX::kPositioningInline | GLX::kOrientationNear << 2 | GLX::kOrientationFit << 4);
   }
-  const Reference<MessageBoxForm> utf8(CreateMessageBox(*graphics, L"Server", Array<CString>{"Gr\xC3\xBC\xC3\x9F" "e"}));
+  const Reference<MessageBoxForm> utf8(CreateMessageBox(*graphics, L"Server",
+                                                        Array<CString>{"Gr\xC3\xBC\xC3\x9F"
+                                                                       "e"}));
   ASSERT_EQ(Children(utf8->GetBody()).size(), 1u);
   EXPECT_EQ(Shown(*Children(utf8->GetBody())[0]), L"Gr\u00FC\u00DFe");
   const Reference<MessageBoxForm> empty(CreateMessageBox(*graphics, L"Empty", Array<WString>{}));

@@ -51,14 +51,15 @@ class SetupOnXTest : public Testing::EditorTest {
     Tick(3);
     return *mDialog;
   }
-  /// A left click at the centre of object, through the X server.
-  void Click(GLX::Object& object) {
+  /// A click of button (1 left, 3 right) at the centre of object, through the X server.
+  void Click(GLX::Object& object, int button = 1) {
     const GLX::Rect rect = GLX::GetAbsRect(object);
     const auto window = Editor().GetRect();
     const int x = window.x + static_cast<int>(std::lround(rect.x + rect.width / 2));
     const int y = window.y + static_cast<int>(std::lround(rect.y + rect.height / 2));
     XSync(ViewOf(Editor()).GetDisplay(), False);
-    Testing::RunTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    Testing::RunTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                     std::to_string(button));
   }
   /// The 16 bytes after the little-endian key in the settings file, as hex;
   /// "absent" without the key.
@@ -77,10 +78,17 @@ class SetupOnXTest : public Testing::EditorTest {
   std::unique_ptr<System::Linux::PrivateServer> mServer;
 };
 
-TEST_F(SetupOnXTest, SetupOpensAloneAtAFirstStandaloneStart) {
-  Testing::TestInstance& instance = StartHost({400, 300});
+TEST_F(SetupOnXTest, SetupOpensAloneAtAFirstStandaloneStartAndOnlyALeftClickOnOKClosesIt) {
+  Testing::TestInstance& instance = StartHost({600, 500});
   OpenEditor();
-  EXPECT_TRUE(OpenSetup(instance).IsVisible());
+  PrefsDialog& dialog = OpenSetup(instance);
+  EXPECT_TRUE(dialog.IsVisible());
+  ASSERT_TRUE(TickUntil([&] { return dialog.GetOKButton().GetSize().width > 0; }));
+  Click(dialog.GetOKButton(), 3);
+  Tick(10);
+  EXPECT_TRUE(dialog.IsVisible()) << "a right click does nothing";
+  Click(dialog.GetOKButton());
+  EXPECT_TRUE(TickUntil([&] { return !dialog.IsVisible(); }));
 }
 
 TEST_F(SetupOnXTest, ChoosingLargeStoresItForTheApplicationAndRestartsTheEditorOnce) {
