@@ -1,0 +1,191 @@
+#include "shell/PrefsDialog.h"
+
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/widgets/Selector.h"
+#include "framework/system/Platform.h"
+#include "shell/tests/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ORV::Testing {
+namespace {
+
+using namespace Vantor;
+using Data::Detail::Setter;
+using GLXObject = GLX::Object;
+
+/// A Setup dialog over the foreground of an open editor, with count pages;
+/// each test's build kind is set before the dialog is made.
+class PrefsDialogTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    mInstance = &StartHost();
+    OpenEditor();
+  }
+  void TearDown() override {
+    System::kApplicationType = System::kApplicationStandalone;
+    mDialog = nullptr;
+    EditorTest::TearDown();
+  }
+
+  PrefsDialog& Make(unsigned int pages) {
+    mDialog = new (Heap{}) PrefsDialog(Editor().GetForeground(), *mInstance);
+    for (unsigned int i = 0; i < pages; ++i) new (Heap{}) PrefsDialog::Page(*mDialog, L"Page");
+    return *mDialog;
+  }
+  static void Frame() { GLX::Core::Desktop::OnClock(nullptr); }
+  /// From source up its parents, as input arrives.
+  static bool Emit(GLXObject& source, Key32 id, Data::Dynamic&& data) {
+    return GLX::Event::Emit(source, id, std::move(data));
+  }
+  static bool Key(GLXObject& target, System::KeyCode code) {
+    Data::Dynamic data;
+    Setter<System::KeyCode>::Set(data, GLX::Property::kKeycode, code);
+    return Emit(target, GLX::MsgID::kKeyDown, std::move(data));
+  }
+  static bool Press(GLXObject& target, bool right) {
+    Data::Dynamic data;
+    Setter<bool>::Set(data, GLX::Property::kRmb, right);
+    return Emit(target, GLX::MsgID::kMouseDown, std::move(data));
+  }
+  std::vector<unsigned char> Encoded() const {
+    Array<unsigned char> bytes;
+    Data::Encoder encoder(bytes);
+    mDialog->Encode(encoder);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+  }
+  void Decode(std::vector<unsigned char> bytes) {
+    Data::Decoder decoder(bytes.data(), bytes.data() + bytes.size());
+    mDialog->Decode(decoder);
+  }
+  unsigned int Shown() { return mDialog->GetTabs().GetPages().GetIndex(); }
+
+  TestInstance* mInstance = nullptr;
+  Reference<PrefsDialog, false> mDialog;
+};
+
+TEST_F(PrefsDialogTest, AFirstStandaloneStartOpensSetupByItselfOnItsFirstPage) {
+  PrefsDialog& dialog = Make(3);
+  EXPECT_FALSE(dialog.IsVisible()) << "hidden until the first frame";
+  Frame();
+  EXPECT_TRUE(dialog.IsVisible());
+  EXPECT_EQ(Shown(), 0u);
+  EXPECT_EQ(GLX::GetText(dialog.GetHeader(), Key32()), WString(L"Setup"));
+  EXPECT_EQ(GLX::GetText(dialog.GetOKButton(), Key32()), WString(L"OK"));
+}
+
+TEST_F(PrefsDialogTest, InAPlugInSetupStaysClosed) {
+  for (unsigned char type : {System::kApplicationVST, System::kApplicationAudioUnit}) {
+    System::kApplicationType = type;
+    PrefsDialog& dialog = Make(2);
+    Frame();
+    EXPECT_FALSE(dialog.IsVisible()) << int(type);
+  }
+}
+
+TEST_F(PrefsDialogTest, AStoredPageBeyondTheCountWraps) {
+  Make(5);
+  Decode({1, 7});
+  Frame();
+  EXPECT_EQ(Shown(), 2u) << "7 mod 5";
+  EXPECT_EQ(mDialog->GetPageIndex(), 2u);
+}
+
+TEST_F(PrefsDialogTest, WithNoPagesTheFirstFrameStillShowsTheDialog) {
+  // The first frame used to wrap the page by a count of zero.
+  PrefsDialog& dialog = Make(0);
+  Decode({1, 3});
+  Frame();
+  EXPECT_TRUE(dialog.IsVisible());
+}
+
+TEST_F(PrefsDialogTest, AShortDecodeKeepsTheDefaults) {
+  Make(4);
+  Decode({0});
+  Frame();
+  EXPECT_TRUE(mDialog->IsVisible()) << "the standalone default";
+  EXPECT_EQ(Shown(), 0u);
+}
+
+TEST_F(PrefsDialogTest, ClosedOnTheThirdPageItEncodesClosedAndPageTwo) {
+  PrefsDialog& dialog = Make(4);
+  Frame();
+  dialog.SetIndex(2);
+  EXPECT_EQ(Shown(), 2u);
+  EXPECT_TRUE(Key(dialog, System::kKeyEscape));
+  EXPECT_FALSE(dialog.IsVisible());
+  EXPECT_EQ(Encoded(), (std::vector<unsigned char>{0, 2}));
+
+  // Reopened from those bytes: closed, and the third page once opened.
+  Reference<PrefsDialog, false> again(new (Heap{}) PrefsDialog(Editor().GetForeground(), *mInstance));
+  for (int i = 0; i < 4; ++i) new (Heap{}) PrefsDialog::Page(*again, L"Page");
+  std::vector<unsigned char> bytes = Encoded();
+  Data::Decoder decoder(bytes.data(), bytes.data() + bytes.size());
+  again->Decode(decoder);
+  Frame();
+  EXPECT_FALSE(again->IsVisible());
+  again->Show();
+  EXPECT_EQ(again->GetTabs().GetPages().GetIndex(), 2u);
+}
+
+TEST_F(PrefsDialogTest, ALeftPressOnOKReturnAndEscapeCloseItAndARightPressDoesNothing) {
+  PrefsDialog& dialog = Make(2);
+  Frame();
+  Press(dialog.GetOKButton(), true);
+  EXPECT_TRUE(dialog.IsVisible()) << "a right press";
+  Press(dialog.GetOKButton(), false);
+  EXPECT_FALSE(dialog.IsVisible());
+  for (System::KeyCode key : {System::kKeyReturn, System::kKeyEscape}) {
+    dialog.Show();
+    dialog.SetIndex(1);
+    GLXObject& page = dialog.GetTabs().GetPages().GetItem(1);
+    EXPECT_TRUE(Key(page, key)) << "from inside a page";
+    EXPECT_FALSE(dialog.IsVisible()) << key;
+  }
+}
+
+TEST_F(PrefsDialogTest, ChoosingATabRemembersItsPage) {
+  PrefsDialog& dialog = Make(3);
+  Frame();
+  dialog.GetTabs().GetPages().SetIndex(1);
+  EXPECT_EQ(dialog.GetPageIndex(), 1u);
+  EXPECT_EQ(Encoded(), (std::vector<unsigned char>{1, 1}));
+}
+
+/// A page that counts its update passes.
+class CountingPage final : public PrefsDialog::Page {
+ public:
+  explicit CountingPage(PrefsDialog& owner) : Page(owner, L"Counting") {}
+  void OnUpdate() override { ++updates; }
+  unsigned int updates = 0;
+};
+
+TEST_F(PrefsDialogTest, ASettingsOrInstanceNotificationRefreshesEveryPage) {
+  PrefsDialog& dialog = Make(0);
+  CountingPage& first = *new (Heap{}) CountingPage(dialog);
+  CountingPage& second = *new (Heap{}) CountingPage(dialog);
+  Frame();
+  Frame();
+  const unsigned int before[2] = {first.updates, second.updates};
+  StoreBoolSetting(global->GetSettings(), Key32("Anything"), true);
+  Frame();
+  EXPECT_GT(first.updates, before[0]);
+  EXPECT_EQ(second.updates, before[1]);
+  EXPECT_TRUE(second.GetDirtyBits() & GLX::Core::Object::kDirtyUpdate) << "the page not shown, once it is";
+  dialog.SetIndex(1);
+  Frame();
+  const unsigned int middle = second.updates;
+  EXPECT_GT(middle, before[1]);
+  mInstance->Notify(Key32("Devices"));
+  Frame();
+  EXPECT_GT(second.updates, middle);
+}
+
+}  // namespace
+}  // namespace ORV::Testing
