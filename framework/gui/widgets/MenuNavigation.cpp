@@ -3,11 +3,11 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/StringHelpers.h"
-#include "framework/core/Tuple.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/gui/library/ViewPortScrolling.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/MenuImpl.h"
@@ -31,9 +31,7 @@ namespace Vantor::GLX {
 namespace {
 
 using Data::Detail::Setter;
-/// What a typed drag keeps in the dragged object's bag under the empty key:
-/// the payload's type and the payload.
-using DragData = ObjectOf<Tuple<Key32, Reference<Vantor::Object>>>;
+using Detail::DragData;
 using MenuPointer = ObjectOf<Object*>;
 
 Object& AsObject(Core::Object& node) noexcept { return static_cast<Object&>(node); }
