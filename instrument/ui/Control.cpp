@@ -25,10 +25,6 @@ constexpr WidgetFactory kWidgetFactories[Detail::ControlStyle::kRows] = {
 
 Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
 
-bool IsNull(const Vantor::GLX::Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance;
-}
-
 bool FirstAxisBit(const Vantor::GLX::Object& object) noexcept {
   return (object.GetLayoutData().layout_flags & 1u) != 0;
 }

@@ -10,10 +10,6 @@ namespace Vantor::GLX::Detail {
 
 namespace {
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 /// The object a release can delete: object itself, or the ancestor an
 /// embedded object lives in; the null object when there is none.
 Core::Object& OwnerOf(Core::Object& object) noexcept {

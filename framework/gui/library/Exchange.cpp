@@ -28,8 +28,6 @@ constexpr float kSlideUnitsPerSecond = 768;
 /// How far the old content drifts, as a share of the slide.
 constexpr float kDriftShare = 0.125f;
 
-bool IsNull(const Core::Object& object) noexcept { return &object == Vantor::Detail::NullInstance<Core::Object>::instance; }
-
 Point Shifted(Point point, unsigned int axis, float by) noexcept {
   (axis ? point.y : point.x) += by;
   return point;

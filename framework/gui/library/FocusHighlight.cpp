@@ -17,8 +17,8 @@ namespace {
 using FactoryBox = ObjectOf<FocusHighlightFactory>;
 
 Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::instance; }
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance || &object == &NullObject();
+bool IsNullTarget(const Core::Object& object) noexcept {
+  return IsNull(object) || &object == &NullObject();
 }
 
 template <class T>
@@ -29,13 +29,13 @@ T* Find(Object& object) {
 }
 
 Object* FirstWantingFocus(Object& source) {
-  for (Core::Object* at = &source; !IsNull(*at); at = &at->GetParent())
+  for (Core::Object* at = &source; !IsNullTarget(*at); at = &at->GetParent())
     if (GetFlag(static_cast<Object&>(*at), kWantsFocus, false)) return static_cast<Object*>(at);
   return nullptr;
 }
 
 FactoryBox* NearestFactory(Object& object) {
-  for (Core::Object* at = &object; !IsNull(*at); at = &at->GetParent())
+  for (Core::Object* at = &object; !IsNullTarget(*at); at = &at->GetParent())
     if (FactoryBox* factory = Find<FactoryBox>(static_cast<Object&>(*at))) return factory;
   return Find<FactoryBox>(NullObject());
 }

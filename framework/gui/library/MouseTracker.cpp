@@ -12,10 +12,6 @@ namespace Vantor::GLX::Detail {
 
 namespace {
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 }  // namespace
 
 MouseTracker::MouseTracker(GLX::Object& object, MoveCallback move, ReleaseCallback release)

@@ -17,10 +17,6 @@ using Data::Detail::Setter;
 
 Address RememberedAt(Key32 key) noexcept { return Address(RunTimeTypeIndex<Weak>::value, key); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 Event WithSource(Key32 id, Core::Object& source) {
   Event msg(id);
   // Every object of the toolkit's trees is a styled one.

@@ -33,10 +33,6 @@ const Address kAutoScrollAddress = Address::Of<ViewPort::Private::AutoScroll>(Ke
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 AbstractViewBar& NullBar() noexcept { return *Vantor::Detail::NullInstance<AbstractViewBar>::instance; }
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 /// Whether object is within, or is, ancestor.
 bool IsWithin(const Core::Object& object, const Core::Object& ancestor) noexcept {
   for (const Core::Object* node = &object; !IsNull(*node); node = &node->GetParent())

@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/Node.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/WeakReference.h"
 #include "framework/gui/tree/Geometry.h"
 #include "framework/gui/tree/MouseOver.h"
@@ -251,5 +252,8 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
 /// Marks every leaf of branch for realignment (branch itself when it has no
 /// children); the inner nodes get the bit through propagation.
 void RealignBranch(Object& branch);
+
+/// Whether object is the null object.
+inline bool IsNull(const Object& object) noexcept { return &object == Vantor::Detail::NullInstance<Object>::instance; }
 
 }  // namespace Vantor::GLX::Core

@@ -26,10 +26,6 @@ using Weak = Vantor::Detail::WeakReference<Core::Object>;
 constexpr unsigned char kSkipMode = kEnterFade | kEnterSize;
 constexpr unsigned short kSizeBounds = Detail::CStyle::kPresentMinimum | Detail::CStyle::kPresentMaximum;
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 /// Asks the owner from accordion; false when refused or when the accordion died meanwhile.
 bool Ask(Accordion& accordion, Key32 id) {
   Weak self(accordion);

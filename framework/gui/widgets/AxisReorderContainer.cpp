@@ -52,10 +52,6 @@ constexpr float kAutoScrollStep = 0.25f;
 float Leading(const Margin& margin, unsigned int axis) noexcept { return axis ? margin.top : margin.left; }
 float Trailing(const Margin& margin, unsigned int axis) noexcept { return axis ? margin.bottom : margin.right; }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 }  // namespace
 
 template <class Axis>

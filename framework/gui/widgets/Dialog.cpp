@@ -23,10 +23,6 @@ constexpr Key32 kHeaderStyle{"header"};
 constexpr Key32 kBodyStyle{"body"};
 constexpr Key32 kFooterStyle{"footer"};
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 /// Whether object is ancestor or lies below it.
 bool Contains(const Core::Object& ancestor, const Core::Object& object) noexcept {
   for (const Core::Object* at = &object; !IsNull(*at); at = &at->GetParent())

@@ -14,10 +14,6 @@ namespace {
 
 using Weak = Vantor::Detail::WeakReference<Core::Object>;
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 }  // namespace
 
 void MenuImpl::HoverOver(Core::Object& over) {

@@ -35,10 +35,6 @@ constexpr float kSubMenuOverlap = 8;
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 bool IsInside(const Core::Object& object, const Core::Object& ancestor) noexcept {
   for (const Core::Object* at = &object; !IsNull(*at); at = &at->GetParent())
     if (at == &ancestor) return true;

@@ -48,10 +48,6 @@ Placement PlacementOf(Style& style) {
   return kFit;
 }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 Menu* OpenMenuOf(Object& popup) {
   Object* menu = Setter<Object>::Get(popup, Property::kMenu);
   return menu && menu->IsA<Menu>() ? static_cast<Menu*>(menu) : nullptr;

@@ -36,10 +36,6 @@ float g_poti_offset = 0;
 /// max then min, as Value clamps.
 float Clamp(float x, float lo, float hi) noexcept { return std::fmin(std::fmax(x, lo), hi); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 bool Handled(const Object& taker) noexcept { return !IsNull(taker); }
 
 bool IsFine() { return (System::GetModifierKeys() & System::kModifierShift) != 0; }

@@ -29,8 +29,6 @@ constexpr Key32 kAddItemKey{"AddItem"};
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 
-bool IsNull(const Core::Object& object) noexcept { return &object == Vantor::Detail::NullInstance<Core::Object>::instance; }
-
 Size Outer(Size size, const Margin& margin) noexcept {
   return {size.width + margin.left + margin.right, size.height + margin.top + margin.bottom};
 }

@@ -15,10 +15,6 @@ namespace {
 
 Key32 PaneKey() noexcept { return Split::kObjectType.GetKey(); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 bool IsNullStyle(const Detail::CStyle& style) noexcept {
   return &style == Vantor::Detail::NullInstance<Detail::CStyle>::instance;
 }

@@ -37,10 +37,6 @@ using Weak = Vantor::Detail::WeakReference<Core::Object>;
 Key32 PaneKey() noexcept { return Split::kObjectType.GetKey(); }
 Address PaneAddress() noexcept { return Address::Of<Weak>(PaneKey()); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 const LayoutData& RecordOf(const Core::Object& child) noexcept {
   return static_cast<const LayoutData&>(child.GetLayoutData());
 }

@@ -20,8 +20,6 @@ constexpr unsigned char kShiftBit = 1u;
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 
-bool IsNull(const Core::Object& object) noexcept { return &object == Vantor::Detail::NullInstance<Core::Object>::instance; }
-
 /// The position of child among its parent's children, the oldest 0.
 unsigned int PositionAmongSiblings(const Core::Object& child) noexcept {
   unsigned int position = 0;

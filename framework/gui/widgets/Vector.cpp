@@ -72,10 +72,6 @@ const Address kSelectionAddress = Address::Of<Vector::SelectionSet>(Key32());
 
 Object& MakePlainItem(unsigned int) { return *new (Vantor::Heap{}) Object(); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 /// Whether ancestor is object or one of its parents.
 bool IsSelfOrAncestor(const Core::Object& ancestor, const Core::Object& object) noexcept {
   for (const Core::Object* at = &object; !IsNull(*at); at = &at->GetParent())

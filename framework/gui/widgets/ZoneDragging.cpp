@@ -55,10 +55,6 @@ System::MouseCursor CursorOf(unsigned int part, bool mirror, System::MouseCursor
 
 const Object& ParentOf(const Zone& zone) noexcept { return static_cast<const Object&>(zone.GetParent()); }
 
-bool IsNull(const Core::Object& object) noexcept {
-  return &object == Vantor::Detail::NullInstance<Core::Object>::instance;
-}
-
 }  // namespace
 
 Rect Zone::Private::st_rect{};
