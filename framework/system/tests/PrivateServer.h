@@ -74,12 +74,24 @@ class PrivateServer {
     }
     return line;
   }
+  /// Asks the server to end, and ends it when it has not after 5 seconds:
+  /// a server busy with a client that stopped reading may never see the ask.
   void Stop() {
     if (mServer <= 0) return;
     kill(mServer, SIGTERM);
-    while (waitpid(mServer, nullptr, 0) < 0 && errno == EINTR) {
+    for (int waited = 0; waited < 500 && !HasEnded(); ++waited) usleep(10000);
+    if (!HasEnded()) {
+      kill(mServer, SIGKILL);
+      while (waitpid(mServer, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
     mServer = 0;
+  }
+  bool HasEnded() const {
+    pid_t ended = 0;
+    while ((ended = waitpid(mServer, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return ended != 0;
   }
 
   pid_t mServer = 0;

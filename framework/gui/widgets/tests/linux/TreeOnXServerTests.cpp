@@ -299,7 +299,10 @@ class TreeRevealOnXServerTest : public TreeWindowTest {
     if (IsSkipped() || HasFatalFailure()) return;
     for (int i = 0; i < 20; ++i) Add(tree->GetRoot(), "n" + std::to_string(i));
     for (int i = 0; i < 5; ++i) Add(*byName["n9"], "n9." + std::to_string(i));
-    ASSERT_TRUE(RunUntil([&] { return tree->GetView().GetMaxRange().height == 20 * kRow; })) << "laid out";
+    // Under load the window reaches its size some frames after the content.
+    ASSERT_TRUE(RunUntil([&] {
+      return tree->GetView().GetMaxRange().height == 20 * kRow && tree->GetView().GetViewRange().height == 10 * kRow;
+    })) << "laid out";
     Core::desktop->SetFocus(*tree);
   }
   bool ScrolledTo(float offset) {
