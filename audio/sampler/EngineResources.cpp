@@ -33,6 +33,15 @@ void Engine::OnRelocateResources(const RelocationMap& relocations) {
   }
 }
 
+void CollectMissingSamples(const Nodal::Module& module, Nodal::Module::ResourceMap& resources) {
+  if (!module.IsA<Engine>()) return;
+  for (const Zone& zone : static_cast<const Engine&>(module).GetComponent().GetZones()) {
+    const DSP::Sample& sample = zone.GetSample();
+    if (sample.IsMissing() && !sample.GetName().Empty())
+      resources.Retrieve(sample.GetName()) = Vantor::Detail::TypeIndexOf<DSP::Sample>();
+  }
+}
+
 void ResolveMissing(Zone& zone, DSP::Sample& sample) {
   const Vantor::Reference<Zone> held(zone);
   Zone& replacement = *new (Vantor::Heap{}) Zone(zone.GetComponent(), sample);
