@@ -34,8 +34,11 @@ void Engine::OnRelocateResources(const RelocationMap& relocations) {
 }
 
 void CollectMissingSamples(const Nodal::Module& module, Nodal::Module::ResourceMap& resources) {
-  if (!module.IsA<Engine>()) return;
-  for (const Zone& zone : static_cast<const Engine&>(module).GetComponent().GetZones()) {
+  // A C++ cast: a product's engine may name the framework's module as its
+  // class record's parent, so the record's chain need not show the sampler.
+  const Engine* engine = dynamic_cast<const Engine*>(&module);
+  if (!engine) return;
+  for (const Zone& zone : engine->GetComponent().GetZones()) {
     const DSP::Sample& sample = zone.GetSample();
     if (sample.IsMissing() && !sample.GetName().Empty())
       resources.Retrieve(sample.GetName()) = Vantor::Detail::TypeIndexOf<DSP::Sample>();
