@@ -56,18 +56,40 @@ Vantor::Sequence<WString, Vantor::Detail::Null> CollectFolders(Vantor::ArrayView
   return folders;
 }
 
-/// How many of a's components the walk from a towards b keeps: the shared
-/// ones, then, while the path so far exists, a's own, up to the shallower
-/// folder's depth.
-unsigned int WalkDepth(const Folder& a, const Folder& b, ExistsCache& disk) {
-  const unsigned int depth = a.components.GetSize() < b.components.GetSize() ? a.components.GetSize()
-                                                                                : b.components.GetSize();
-  for (unsigned int k = 0; k < depth; ++k) {
-    if (SameText(a.components[k], b.components[k])) continue;
-    if (!disk.Exists(WStringView(a.path.GetData(), PrefixLength(a, k)))) return k;
+/// The walks that start from one folder: whether each of its prefixes
+/// exists, asked of the shared cache once per depth, since every pair
+/// with that folder first asks about the same prefixes.
+class Walker {
+ public:
+  Walker(const Folder& a, ExistsCache& disk) : mA(a), mDisk(disk) {
+    mKnown.SetSize(a.components.GetSize() + 1);
+    mKnown.Fill(kUnknown);
   }
-  return depth;
-}
+
+  /// How many of a's components the walk towards b keeps: the shared ones,
+  /// then, while the path so far exists, a's own, up to the shallower
+  /// folder's depth.
+  unsigned int Depth(const Folder& b) {
+    const unsigned int depth = mA.components.GetSize() < b.components.GetSize() ? mA.components.GetSize()
+                                                                                  : b.components.GetSize();
+    for (unsigned int k = 0; k < depth; ++k)
+      if (!SameText(mA.components[k], b.components[k]) && !PrefixExists(k)) return k;
+    return depth;
+  }
+
+ private:
+  static constexpr signed char kUnknown = -1;
+
+  bool PrefixExists(unsigned int depth) {
+    if (mKnown[depth] == kUnknown)
+      mKnown[depth] = mDisk.Exists(WStringView(mA.path.GetData(), PrefixLength(mA, depth))) ? 1 : 0;
+    return mKnown[depth] == 1;
+  }
+
+  const Folder& mA;
+  ExistsCache& mDisk;
+  Array<signed char> mKnown;
+};
 
 /// candidates without every one that lies below another (a set in order
 /// holds a folder's descendants right after it).
@@ -102,7 +124,8 @@ Array<WString> FindFolders(Vantor::ArrayViewOfType<const WString> files) {
     // Many pairs end at the same depth of a: each depth is one candidate.
     depths.SetSize(a.components.GetSize() + 1);
     depths.Fill(false);
-    for (const Folder& b : folders) depths[WalkDepth(a, b, disk)] = true;
+    Walker walker(a, disk);
+    for (const Folder& b : folders) depths[walker.Depth(b)] = true;
     // Depth 0 is no folder at all: two paths without a first part in common.
     for (unsigned int depth = 1; depth < depths.GetSize(); ++depth)
       if (depths[depth]) candidates.Retrieve(WStringView(a.path.GetData(), PrefixLength(a, depth)));
