@@ -66,6 +66,7 @@ class MissingSamples : public ORV::Testing::ShellTest {
     mHosts.clear();
     unsetenv("KERF_FOLDER_SHARED_DATA");
     ShellTest::TearDown();
+    DSP::Testing::LibraryEnvironment::Hold();
   }
 
   KerfInstance& OpenKerf() {
@@ -170,6 +171,28 @@ TEST_F(MissingSamples, AMovedLoopIsListedByFileAndLocatedWithItsSlices) {
   dialog.OnUpdate();
   EXPECT_FALSE(dialog.IsVisible()) << "nothing of this instance is missing";
   EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders);
+}
+
+TEST_F(MissingSamples, AUsersTabChangeClearsTheSelectionAndTheDialogsOwnDoesNot) {
+  const std::string loop = MakeLoop("loop.wav");
+  const std::string state = StoreStateOn(loop, {});
+  std::filesystem::rename(loop, mHome + "/moved/loop.wav");
+  KerfInstance& instance = Restore(state);
+  OpenGui();
+  MissingSamplesDialog& dialog = OpenDialog(instance);
+  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFiles);
+  ASSERT_TRUE(dialog.GetList().Select(0));
+  dialog.SetMode(MissingSamplesDialog::kFolders);
+  EXPECT_EQ(dialog.GetTabs().GetPages().GetIndex(), 0u);
+  EXPECT_TRUE(dialog.GetList().OnIsSelected(0)) << "the dialog's own change is no user's choice";
+  dialog.SetMode(MissingSamplesDialog::kFiles);
+  // As a click on the first tab shows its page.
+  dialog.GetTabs().GetPages().SetIndex(MissingSamplesDialog::kFolders);
+  EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders);
+  EXPECT_FALSE(dialog.GetList().OnIsSelected(0));
+  dialog.OnUpdate();
+  EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFiles) << "without folders the files page is forced";
+  EXPECT_EQ(dialog.GetTabs().GetPages().GetIndex(), 1u);
 }
 
 TEST_F(MissingSamples, DiscardWithNothingSelectedLeavesAnotherInstancesSampleMissing) {
