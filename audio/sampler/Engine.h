@@ -119,6 +119,11 @@ class Engine : public Plexa::Engine::Module {
   ComponentImpl* mComponent;
 };
 
+/// The file of every zone of module whose sample is missing, as a sample:
+/// what the user is asked to find again, which CollectResources leaves out.
+/// None when module is no sampler engine.
+void CollectMissingSamples(const Nodal::Module& module, Nodal::Module::ResourceMap& resources);
+
 /// Replaces zone by a new zone on sample with the old one's settings (its
 /// remembered trim and loop when it had them), as the file of a missing
 /// sample is found elsewhere.

@@ -33,6 +33,18 @@ void Engine::OnRelocateResources(const RelocationMap& relocations) {
   }
 }
 
+void CollectMissingSamples(const Nodal::Module& module, Nodal::Module::ResourceMap& resources) {
+  // A C++ cast: a product's engine may name the framework's module as its
+  // class record's parent, so the record's chain need not show the sampler.
+  const Engine* engine = dynamic_cast<const Engine*>(&module);
+  if (!engine) return;
+  for (const Zone& zone : engine->GetComponent().GetZones()) {
+    const DSP::Sample& sample = zone.GetSample();
+    if (sample.IsMissing() && !sample.GetName().Empty())
+      resources.Retrieve(sample.GetName()) = Vantor::Detail::TypeIndexOf<DSP::Sample>();
+  }
+}
+
 void ResolveMissing(Zone& zone, DSP::Sample& sample) {
   const Vantor::Reference<Zone> held(zone);
   Zone& replacement = *new (Vantor::Heap{}) Zone(zone.GetComponent(), sample);

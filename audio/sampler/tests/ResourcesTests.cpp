@@ -43,6 +43,32 @@ TEST_F(Resources, OnlyFilesThatLoadedAsAudioAreCollected) {
   EXPECT_EQ(resources[0].value, Vantor::Detail::TypeIndexOf<DSP::Sample>());
 }
 
+TEST_F(Resources, TheMissingListingHoldsEveryMissingZoneFileAndNothingElse) {
+  WriteNative(Native("private.txt"), "a file of the user's that is no sample");
+  AddZone(Wav("loop.wav"));
+  AddZone(Retrieve("gone.wav"));
+  AddZone(Retrieve("private.txt"));
+  AddZone(Retrieve("also gone.wav"));
+  Nodal::Module::ResourceMap missing;
+  CollectMissingSamples(engine, missing);
+  std::vector<std::wstring> files;
+  for (const auto& entry : missing) {
+    files.push_back(Text(entry.key));
+    EXPECT_EQ(entry.value, Vantor::Detail::TypeIndexOf<DSP::Sample>());
+  }
+  EXPECT_EQ(files, (std::vector<std::wstring>{Text(Path("also gone.wav")), Text(Path("gone.wav"))}));
+  Nodal::Module::ResourceMap embedded;
+  engine.CollectResources(embedded);
+  EXPECT_EQ(embedded.GetSize(), 1u) << "embedding still leaves missing files out";
+}
+
+TEST_F(Resources, AModuleThatIsNoSamplerListsNoMissingFiles) {
+  AddZone(Retrieve("gone.wav"));
+  Nodal::Module::ResourceMap missing;
+  CollectMissingSamples(network->GetRoot(), missing);
+  EXPECT_TRUE(missing.Empty());
+}
+
 TEST_F(Resources, AMovedFilePlaysInANewZoneWithTheOldSettings) {
   Zone& old = AddZone(Wav("before.wav"));
   old.SetTrim(100, 1000);
