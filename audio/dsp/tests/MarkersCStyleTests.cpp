@@ -178,6 +178,12 @@ struct Piece {
   Colour colour;
 };
 
+/// The unit graphics a draw goes through and the shadings it logs.
+struct DrawLogs {
+  GLX::Testing::LoggedUnitGraphics graphics;
+  RenderLog shade{graphics.draws};
+};
+
 /// A marker layer in a view port whose view shows frames 50 to 450 across
 /// 200 pixels (2 frames a pixel) and y 0 to 2 across 100 (0.02 a pixel),
 /// drawn through a matrix that records every rectangle and shading.
@@ -266,12 +272,8 @@ class MarkersDrawTest : public MarkersCStyleTest {
   Reference<Testing::PaintedMarkers, false> layer;
   GLX::Core::Matrix matrix;
   /// The unit rectangle and a shading that log their draws in one list.
-  struct Logs {
-    GLX::Testing::LoggedUnitGraphics graphics;
-    RenderLog shade{graphics.draws};
-  };
   /// Made after the library, which publishes its own unit logs->graphics.
-  std::optional<Logs> logs;
+  std::optional<DrawLogs> logs;
 };
 
 TEST_F(MarkersDrawTest, EachOfTheSixteenMembersDrawsItsPiecesInOrderThenTheTrimLines) {
