@@ -1,5 +1,6 @@
 #include "product/app/TerminalReport.h"
 
+#include "audio/dsp/Log.h"
 #include "audio/dsp/Sample.h"
 #include "framework/core/TypeIndex.h"
 #include "framework/core/UTF8.h"
@@ -14,6 +15,12 @@ namespace Kerf {
 namespace {
 
 constexpr Vantor::CStringView kMissingSample{"sample file not found: ", 23};
+
+/// The logs whose failures are the user's files': the file layer's and the
+/// sample library's (a trim the display could not write out, for one).
+bool IsUsersFileLog(unsigned int key) noexcept {
+  return key == Vantor::File::log.GetKey().GetValue() || key == DSP::log.GetKey().GetValue();
+}
 
 }  // namespace
 
@@ -32,8 +39,7 @@ void TerminalReport::SayFailures() {
   if (count - mRingPosition > Vantor::Debug::kRingSize) mRingPosition = count - Vantor::Debug::kRingSize;
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
-    if (entry.type == Vantor::Debug::kLogFailure && entry.key == Vantor::File::log.GetKey().GetValue())
-      Say(entry.GetText());
+    if (entry.type == Vantor::Debug::kLogFailure && IsUsersFileLog(entry.key)) Say(entry.GetText());
   }
 }
 

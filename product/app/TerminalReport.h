@@ -8,8 +8,9 @@ namespace Kerf {
 /// What the application tells its user on standard error until its editor
 /// shows the log and the missing-samples dialog, each line "kerf: " and the
 /// text. Say prints at once; Update prints what came since the last update:
-/// the failures with the user's files that the file layer logged, and the
-/// samples the session names that are not where it says. The application
+/// the failures with the user's files that the file layer and the sample
+/// library logged, and the samples the session names that are not where it
+/// says. The application
 /// updates on every tick of its main timer and once more as it ends. Main
 /// thread.
 class TerminalReport {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "framework/core/Node.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/FileLocator.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourceLocator.h"
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/Layer.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/render/tests/LogCapture.h"
+#include "framework/gui/tree/Context.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,30 @@ inline Vantor::GLX::Style* FindStyle(const Vantor::GLX::Style& root, const std::
   for (std::string step; at && steps >> step;)
     if (step != ">") at = at->FindChild(Vantor::Key32(step.c_str()));
   return at;
+}
+
+/// What compiling every style below a sheet made.
+struct CompiledLayers {
+  unsigned int blocks = 0;
+  unsigned int layers = 0;
+  /// Layers of a kind no reader knows (the null layer).
+  unsigned int unknown = 0;
+};
+
+/// Compiles every style below sheet, inside a graphics access.
+inline CompiledLayers CompileEveryBlock(Vantor::GLX::Style& sheet) {
+  const Vantor::GLX::Core::Context access;
+  CompiledLayers counted;
+  Vantor::NodeBranchIterator<Vantor::GLX::Style> walk(sheet);
+  for (Vantor::GLX::Style* style = walk.Next(); style; style = walk.Next(), ++counted.blocks) {
+    const Vantor::GLX::Detail::CStyle& compiled = Vantor::GLX::Detail::CompiledStyleOf(*style);
+    for (const auto* list : {&compiled.GetBackgroundLayers(), &compiled.GetForegroundLayers()})
+      for (const Vantor::Reference<const Vantor::GLX::Detail::Layer>& layer : *list) {
+        ++counted.layers;
+        counted.unknown += layer->IsA<Vantor::GLX::Detail::NullLayer>() ? 1 : 0;
+      }
+  }
+  return counted;
 }
 
 /// A GUI library whose pool finds the embedded files by name, and plain

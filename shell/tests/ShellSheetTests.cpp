@@ -192,20 +192,10 @@ TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {
 
 TEST_F(ShellSheet, EveryBlockCompilesIntoLayersOfKnownKindsWithTheSheetsFonts) {
   const Reference<StyleSheet> sheet = Read(kSheet);
-  const Vantor::GLX::Core::Context access;
-  unsigned int blocks = 0;
-  unsigned int layers = 0;
-  Vantor::NodeBranchIterator<Style> walk(*sheet);
-  for (Style* style = walk.Next(); style; style = walk.Next(), ++blocks) {
-    const Vantor::GLX::Detail::CStyle& compiled = Vantor::GLX::Detail::CompiledStyleOf(*style);
-    for (const auto* list : {&compiled.GetBackgroundLayers(), &compiled.GetForegroundLayers()})
-      for (const Reference<const Vantor::GLX::Detail::Layer>& layer : *list) {
-        ++layers;
-        EXPECT_FALSE(layer->IsA<Vantor::GLX::Detail::NullLayer>()) << "a layer of an unknown kind";
-      }
-  }
-  EXPECT_GT(blocks, 100u);
-  EXPECT_GT(layers, 100u);
+  const CompiledLayers compiled = CompileEveryBlock(*sheet);
+  EXPECT_EQ(compiled.unknown, 0u) << "layers of an unknown kind";
+  EXPECT_GT(compiled.blocks, 100u);
+  EXPECT_GT(compiled.layers, 100u);
   EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
 }
 

@@ -345,18 +345,9 @@ TEST_F(PlexaSheet, EachButtonShowsItsIconFrame) {
 }
 
 TEST_F(PlexaSheet, EveryBlockCompilesIntoLayersOfKnownKinds) {
-  const Vantor::GLX::Core::Context access;
-  unsigned int layers = 0;
-  Vantor::NodeBranchIterator<Style> walk(*mSheet);
-  for (Style* style = walk.Next(); style; style = walk.Next()) {
-    const Vantor::GLX::Detail::CStyle& compiled = Vantor::GLX::Detail::CompiledStyleOf(*style);
-    for (const auto* list : {&compiled.GetBackgroundLayers(), &compiled.GetForegroundLayers()})
-      for (const Reference<const Vantor::GLX::Detail::Layer>& layer : *list) {
-        ++layers;
-        EXPECT_FALSE(layer->IsA<Vantor::GLX::Detail::NullLayer>()) << "a layer of an unknown kind";
-      }
-  }
-  EXPECT_GT(layers, 150u);
+  const ORV::Testing::CompiledLayers compiled = ORV::Testing::CompileEveryBlock(*mSheet);
+  EXPECT_EQ(compiled.unknown, 0u) << "layers of an unknown kind";
+  EXPECT_GT(compiled.layers, 150u);
   EXPECT_TRUE(mLog.GetLines().empty()) << mLog.GetLines()[0];
 }
 

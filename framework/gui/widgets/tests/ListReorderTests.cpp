@@ -11,6 +11,7 @@
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,6 @@ using Data::Detail::Setter;
 constexpr Key32 kItemSize{"item"};
 constexpr float kItemHeight = 20;
 
-/// Lays out nothing, so the list keeps the place the test gives it.
-class Owner final : public Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
-
 /// "stage:from>to" of a ListReorder.
 std::string Entry(Msg& msg) {
   const auto stage = Setter<Transaction>::Get(msg, Property::kStage, kNoTransaction);
@@ -51,7 +46,7 @@ class ListReorderTest : public Testing::HeldLibraryTest {
   void SetUp() override {
     HeldLibraryTest::SetUp();
     window = new (Vantor::Heap{}) Window();
-    owner = new (Vantor::Heap{}) Owner();
+    owner = new (Vantor::Heap{}) Testing::Holder();
     window->SetContent(*owner);
     owner->SetHandler(MsgID::kListReorder, [this](Object&, Msg& msg) {
       log += (log.empty() ? "" : " ") + Entry(msg);

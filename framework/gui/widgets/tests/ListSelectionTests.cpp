@@ -7,6 +7,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ namespace Vantor::GLX {
 namespace {
 
 using Data::Detail::Setter;
-
-/// Lays out nothing: the tests only select.
-class Owner final : public Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
 
 enum Gesture : unsigned char { kClick, kRightClick, kDoubleClick, kKey };
 
@@ -52,7 +47,7 @@ class ListSelectionTest : public Testing::HeldLibraryTest {
   void SetUp() override {
     HeldLibraryTest::SetUp();
     window = new (Vantor::Heap{}) Window();
-    owner = new (Vantor::Heap{}) Owner();
+    owner = new (Vantor::Heap{}) Testing::Holder();
     window->SetContent(*owner);
     owner->SetHandler(MsgID::kListSelect, [this](Object&, Msg& msg) {
       const bool state = Setter<bool>::Get(msg, Property::kState, false);

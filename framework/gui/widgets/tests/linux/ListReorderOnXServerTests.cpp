@@ -4,6 +4,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/List.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <string>
@@ -18,12 +19,6 @@ namespace {
 
 using Data::Detail::Setter;
 
-/// Lays out nothing, so the list keeps the place the test gives it.
-class Owner final : public Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
-
 struct DropCase {
   const char* name;
   bool grantPerform;
@@ -36,7 +31,7 @@ class ListReorderOnXServerTest : public Testing::GuiWindowTest, public ::testing
   void SetUp() override {
     GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    auto* owner = new (Vantor::Heap{}) Owner();
+    auto* owner = new (Vantor::Heap{}) Testing::Holder();
     owner->SetHandler(MsgID::kListReorder, [this](Object&, Msg& msg) {
       const auto stage = Setter<Transaction>::Get(msg, Property::kStage, kNoTransaction);
       log += (log.empty() ? "" : " ") + std::to_string(stage) + ":" +

@@ -4,6 +4,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/List.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <ostream>
@@ -19,12 +20,6 @@ namespace Vantor::GLX {
 namespace {
 
 using Data::Detail::Setter;
-
-/// Lays out nothing, so the list keeps the place the test gives it.
-class Owner final : public Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
 
 /// The owner's answer to every ListSelect.
 enum Answer : unsigned char { kGrant, kRefuse, kDestroy };
@@ -50,7 +45,7 @@ class ListSelectionOnXServerTest : public Testing::GuiWindowTest, public ::testi
   void SetUp() override {
     GuiWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    auto* owner = new (Vantor::Heap{}) Owner();
+    auto* owner = new (Vantor::Heap{}) Testing::Holder();
     owner->SetHandler(MsgID::kListSelect, [this](Object&, Msg& msg) {
       Write((Setter<bool>::Get(msg, Property::kState, false) ? "+" : "-") +
             std::to_string(Setter<unsigned int>::Get(msg, Property::kIndex, 99)));

@@ -9,6 +9,7 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Tree.h"
 #include "framework/gui/widgets/TreeMessages.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <map>
@@ -36,12 +37,6 @@ namespace Vantor::GLX {
 namespace {
 
 constexpr float kRow = 20;
-
-/// Lays out nothing, so the tree keeps the place the test gives it.
-class Owner final : public Object {
- public:
-  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
-};
 
 /// Node styles whose headers are one row tall.
 struct RowStyle {
@@ -71,7 +66,7 @@ class TreeWindowTest : public Testing::GuiWindowTest {
     control.auto_repeat_mode = AutoRepeatModeOff;
     XChangeKeyboardControl(mPeer, KBAutoRepeatMode, &control);
     XSync(mPeer, False);
-    owner = new (Vantor::Heap{}) Owner();
+    owner = new (Vantor::Heap{}) Testing::Holder();
     Listen();
     Show(*owner);
     tree = new (Vantor::Heap{}) Tree();  // held by the owner
