@@ -34,6 +34,8 @@ class Control : public Vantor::GLX::Object {
   VANTOR_OBJECT_CLASS(Control, Vantor::GLX::Object, "Plexa::Control")
  public:
   using ModuleSelection = Selection<Nodal::Module, Vantor::Object>;
+  /// What a modulation drag carries (ControlDragSource.h).
+  class DragSource;
 
   /// Drag per full range of a knob at sensitivity 1, in pixels.
   static constexpr float kKnobPixels = 128.0f;
