@@ -2,7 +2,7 @@
 
 #include "audio/sampler/Group.h"
 #include "framework/gui/library/StartDrag.h"
-#include "instrument/ui/ControlDragSource.h"
+#include "instrument/ui/Control.h"
 
 namespace Sampler {
 

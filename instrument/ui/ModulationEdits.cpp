@@ -48,12 +48,13 @@ MatrixTargets GetMatrixTargets(ModuleSelection& selection, const Nodal::Matrix::
 }
 
 void AddModulator(ModuleSelection& selection, Vantor::Key32 source, Vantor::Key32 destination) {
-  Nodal::Matrix::Component* focus = GetFocusMatrix(selection);
-  if (!focus) return;
-  const Nodal::Transaction transaction(focus->GetModule().GetNetwork(), L"Add Modulator");
-  const Nodal::Matrix::Connection connection{true, source, destination, kNewAmount};
+  MatrixTargets matrices;
   for (const Vantor::Reference<Vantor::Object>& object : selection.GetSelection())
-    if (Nodal::Matrix::Component* matrix = GetMatrix(selection, *object)) matrix->AddConnection(connection);
+    if (Nodal::Matrix::Component* matrix = GetMatrix(selection, *object)) matrices.Append(matrix);
+  if (matrices.GetSize() == 0) return;
+  const Nodal::Transaction transaction(matrices[0]->GetModule().GetNetwork(), L"Add Modulator");
+  const Nodal::Matrix::Connection connection{true, source, destination, kNewAmount};
+  for (Nodal::Matrix::Component* matrix : matrices) matrix->AddConnection(connection);
 }
 
 void SetSource(ModuleSelection& selection, unsigned int n, Vantor::Key32 source) {

@@ -6,7 +6,7 @@
 #include "framework/gui/library/StartDrag.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/WindowProcessor.h"
-#include "instrument/ui/ControlDragSource.h"
+#include "instrument/ui/Control.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
 #include <gtest/gtest.h>
