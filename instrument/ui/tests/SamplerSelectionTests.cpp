@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,13 @@ class SamplerSelectionTest : public SamplerViewTest {
 
   /// Counts the notifications and keeps the flags of the last.
   void Listen() {
-    listener = std::make_unique<Vantor::SignalListener<Plexa::AbstractSelection::ChangeFlags>>(
-        selection->GetSignal(), [this](Plexa::AbstractSelection::ChangeFlags flags) {
-          ++notifications;
-          lastFlags = flags.GetBits();
-        });
+    listener.emplace(selection->GetSignal(), [this](Plexa::AbstractSelection::ChangeFlags flags) {
+      ++notifications;
+      lastFlags = flags.GetBits();
+    });
   }
 
-  std::unique_ptr<Vantor::SignalListener<Plexa::AbstractSelection::ChangeFlags>> listener;
+  std::optional<Vantor::SignalListener<Plexa::AbstractSelection::ChangeFlags>> listener;
   unsigned int notifications = 0;
   std::uint32_t lastFlags = 0;
 };
