@@ -25,12 +25,19 @@ void Selection::OnEngineChanged(unsigned int code) {
 }
 
 bool Selection::SelectAll() {
-  const unsigned int before = GetChangeCount();
-  const BulkAction bulk(*this);
-  const Vantor::Reference<Vantor::Object> focus(GetFocus());
-  for (Group& group : mEngine->GetComponent().GetGroups()) Select(group);
-  if (focus.Get()) SetFocus(*focus);
-  return GetChangeCount() != before;
+  const Vantor::Array<Vantor::Reference<Vantor::Object>> before(GetSelection());
+  {
+    const BulkAction bulk(*this);
+    const Vantor::Reference<Vantor::Object> focus(GetFocus());
+    for (Group& group : mEngine->GetComponent().GetGroups()) Select(group);
+    if (focus.Get()) SetFocus(*focus);
+  }
+  // Selecting moves each group to the end, so compare the outcome, not the steps.
+  const Objects after = GetSelection();
+  if (after.GetSize() != before.GetSize()) return true;
+  for (unsigned int i = 0; i < after.GetSize(); ++i)
+    if (after[i].Get() != before[i].Get()) return true;
+  return false;
 }
 
 bool Selection::OnValidate(const Vantor::Object& object) const {
@@ -40,7 +47,8 @@ bool Selection::OnValidate(const Vantor::Object& object) const {
 }
 
 void Selection::OnClear() {
-  Group* first = mEngine->GetComponent().GetGroups().GetFirst();
+  // The list's last end holds index 0.
+  Group* first = mEngine->GetComponent().GetGroups().GetLast();
   if (!first) {
     Vantor::Debug::Detail::Print(Nodal::Core::log, Vantor::Debug::kLogFailure, "Sampler::Selection no groups");
     return;

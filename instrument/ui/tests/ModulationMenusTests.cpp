@@ -53,6 +53,11 @@ Class& ShapeClass() {
 
 class ModulationMenusTest : public SamplerViewTest {
  protected:
+  /// Menus go before the GUI library.
+  void TearDown() override {
+    menus.clear();
+    SamplerViewTest::TearDown();
+  }
   /// The entries' texts in order, separators as "|".
   static std::wstring Entries(const MenuImpl& menu) {
     std::wstring text;
@@ -87,7 +92,7 @@ TEST_F(ModulationMenusTest, SourceMenusAreGroupedByTheEngineClass) {
   Engine* engines[] = {&MakeEngine(ShapeClass<0>()), &MakeEngine(ShapeClass<1>()), &MakeEngine(ShapeClass<2>())};
   for (unsigned int shape = 0; shape < std::size(engines); ++shape) {
     const Vantor::Reference<Selection> shaped(new (Vantor::Heap{}) Selection(*engines[shape]));
-    shaped->Select(*engines[shape]->GetComponent().GetGroups().GetFirst());
+    shaped->Select(*engines[shape]->GetComponent().GetGroups().GetLast());
     MenuImpl& add = NewMenu();
     PopulateAddMenu(add, *shaped);
     EXPECT_EQ(Entries(add), kSourceShapes[shape].menu) << "shape " << shape;

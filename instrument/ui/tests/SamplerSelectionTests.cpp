@@ -59,8 +59,8 @@ class SamplerSelectionTest : public SamplerViewTest {
 
 TEST_F(SamplerSelectionTest, TakesTheGroupsOfItsOwnEngineOnly) {
   TestEngine& other = MakeEngine();
-  Group& own = *engine.GetComponent().GetGroups().GetFirst();
-  Group& foreign = *other.GetComponent().GetGroups().GetFirst();
+  Group& own = *engine.GetComponent().GetGroups().GetLast();
+  Group& foreign = *other.GetComponent().GetGroups().GetLast();
   EXPECT_TRUE(selection->Select(own));
   EXPECT_FALSE(selection->Select(foreign));
   EXPECT_FALSE(selection->Select(engine)) << "the engine itself is no group";
@@ -110,7 +110,7 @@ TEST_F(SamplerSelectionTest, WithoutGroupsClearingLogsAndStaysEmpty) {
 }
 
 TEST_F(SamplerSelectionTest, AGroupHandsOutItsFourComponentsByClass) {
-  Group& group = *engine.GetComponent().GetGroups().GetFirst();
+  Group& group = *engine.GetComponent().GetGroups().GetLast();
   const struct {
     const Vantor::ObjectClass& requested;
     const Vantor::Object* expected;
@@ -129,7 +129,7 @@ TEST_F(SamplerSelectionTest, AGroupHandsOutItsFourComponentsByClass) {
 }
 
 TEST_F(SamplerSelectionTest, SelectAllTakesEveryGroupInOrderAndKeepsTheFocus) {
-  Group& first = *engine.GetComponent().GetGroups().GetFirst();
+  Group& first = *engine.GetComponent().GetGroups().GetLast();
   Group& second = Group::Create(engine);
   Group& third = Group::Create(engine);
   selection->Select(second);
