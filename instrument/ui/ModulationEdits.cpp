@@ -114,8 +114,10 @@ Vantor::WString GetDestinationName(const Group& group, Vantor::Key32 destination
   const Nodal::VoiceFX::Component& effects = group.GetVoiceFX();
   const Nodal::VoiceFX::Type& type =
       effects.GetMap().GetTypeByID(Nodal::VoiceFX::GetSlot(effects, static_cast<unsigned int>(p) / 2).type);
-  const unsigned int parameter = static_cast<unsigned int>(p) % type.parameters.GetSize();
   Vantor::WString name(type.name);
+  // A map may give its types no parameters at all.
+  if (type.parameters.GetSize() == 0) return name;
+  const unsigned int parameter = static_cast<unsigned int>(p) % type.parameters.GetSize();
   name.Append(L' ');
   name.Append(type.parameters[parameter]->GetName().GetView());
   return name;
