@@ -90,6 +90,15 @@ TEST_F(SamplerSelectionTest, EngineChangesInvalidateAndSetEveryFlagButTheEncodin
   }
 }
 
+TEST_F(SamplerSelectionTest, AGoneSelectionNoLongerHearsTheEngine) {
+  Vantor::Reference<Selection> brief(new (Vantor::Heap{}) Selection(engine));
+  brief->Select(*engine.GetComponent().GetGroups().GetLast());
+  brief = nullptr;
+  Listen();
+  Nodal::Module::Notify(engine, Nodal::Module::kChanged);
+  EXPECT_EQ(notifications, 1u) << "only the fixture's selection heard it";
+}
+
 TEST_F(SamplerSelectionTest, ClearingSelectsTheFirstGroup) {
   const std::vector<Group*> groups = SelectGroups(2);
   selection->SelectNone();
