@@ -34,6 +34,7 @@ class Control : public Vantor::GLX::Object {
   VANTOR_OBJECT_CLASS(Control, Vantor::GLX::Object, "Plexa::Control")
  public:
   using ModuleSelection = Selection<Nodal::Module, Vantor::Object>;
+  class DragSource;
 
   /// Drag per full range of a knob at sensitivity 1, in pixels.
   static constexpr float kKnobPixels = 128.0f;
@@ -111,6 +112,22 @@ class Control : public Vantor::GLX::Object {
   Vantor::Reference<Vantor::GLX::Object> mWidget;
   Vantor::Reference<Detail::ControlStyle> mStyle;
   std::uint8_t mWidgetKind = 0;
+};
+
+/// What a modulation drag carries (StartDrag's payload): the dragged
+/// source's parameter component and its drag-drop id. A control takes it
+/// when the component is its own and it has a drag-drop id itself.
+class Control::DragSource final : public Vantor::GLX::Object {
+  VANTOR_OBJECT_CLASS(DragSource, Vantor::GLX::Object, "Plexa::Control::DragSource")
+ public:
+  DragSource(Nodal::Param::Component& component, Vantor::Key32 id) : mComponent(&component), mDragDropID(id) {}
+
+  Nodal::Param::Component& GetComponent() const noexcept { return *mComponent; }
+  Vantor::Key32 GetDragDropID() const noexcept { return mDragDropID; }
+
+ private:
+  Vantor::Reference<Nodal::Param::Component> mComponent;
+  Vantor::Key32 mDragDropID;
 };
 
 /// value applied to every parameter of control's open edit.
