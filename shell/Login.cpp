@@ -9,6 +9,7 @@
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/Timer.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/Context.h"
@@ -58,6 +59,7 @@ constexpr Key32 kLoginFunction{"LoginFunction"};
 constexpr Key32 kRequest{"LoginRequest"};
 constexpr Key32 kLeavingPage{"LoginLeavingPage"};
 constexpr Key32 kScrollTimer{"LoginScrollTimer"};
+constexpr Key32 kLook{"LoginLook"};
 
 /// The ids of a page's two text fields, whatever the fields mean there.
 constexpr Key32 kFieldIDs[2] = {Key32("email"), Key32("pwd")};
@@ -308,7 +310,9 @@ Object& CreateTermsPage(Wizard& wizard, unsigned int kind) {
   TermsView& view = *new (Heap{}) TermsView(*graphics, false, false, true);
   view.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   view.SetParent(form.GetBody());
-  Object& content = view.GetContent();
+  Object& content = *new (Heap{}) Object();
+  view.SetContent(content);
+  content.SetStyle(view.GetBaseStyle().QueryChildByID(Key32("content"), *Vantor::Detail::NullInstance<GLX::Style>::instance));
   content.SetAxis(true, false, false, false);
   content.EnableAutoFit(false, true, true);
   AddParagraphs(content, terms.paragraphs);
@@ -444,12 +448,15 @@ Object& CreateSubmitPage(Wizard& wizard, unsigned int page) {
 
 void ShowLoginOverlay(GLX::Window& window, const FnOfType<void()>& continuation, bool closeOnDone, const GLX::Style&,
                       const LoginFunction& login, bool startWithTerms) {
-  Wizard& wizard = Wizard::Aquire(window.GetForeground(), L"Login", false, graphics->overlay);
+  const Reference<Graphics> look(Graphics::Aquire());
+  Wizard& wizard = Wizard::Aquire(window.GetForeground(), L"Login", false, look->overlay);
   wizard.SetContent(CreateLoginFlow(wizard, continuation, closeOnDone, login, startWithTerms), true);
 }
 
 Object& CreateLoginFlow(Wizard& wizard, const FnOfType<void()>& continuation, bool closeOnDone,
                         const LoginFunction& login, bool startWithTerms) {
+  // The pages take their look from the shell's registry, kept while the wizard lives.
+  Setter<Graphics>::Set(wizard, kLook, Graphics::Aquire());
   Setter<Action>::Set(wizard, kContinuation, continuation);
   Setter<bool>::Set(wizard, kCloseOnDone, closeOnDone);
   Setter<LoginFunction>::Set(wizard, kLoginFunction, login);

@@ -19,6 +19,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The login wizard in an editor on an X server of the test's own, against
@@ -115,7 +117,6 @@ class LoginOnXTest : public Testing::EditorTest {
     UseService("api/service");
   }
   void TearDown() override {
-    mGraphics = nullptr;
     EditorTest::TearDown();
     mServer.reset();
   }
@@ -131,13 +132,13 @@ class LoginOnXTest : public Testing::EditorTest {
   Wizard& Open(bool startWithTerms, const LoginFunction& login = LoginFunction(&tether::Login)) {
     StartHost({600, 500});
     OpenEditor();
-    mGraphics = &Graphics::Aquire();
     Show(startWithTerms, login);
     return GetWizard();
   }
   void Show(bool startWithTerms, const LoginFunction& login = LoginFunction(&tether::Login)) {
     ShowLoginOverlay(
-        Editor(), [this] { ++continued; }, true, graphics->overlay, login, startWithTerms);
+        Editor(), [this] { ++continued; }, true, *Vantor::Detail::NullInstance<GLX::Style>::instance, login,
+        startWithTerms);
     Tick(3);
   }
   Wizard& GetWizard() { return Wizard::Aquire(Editor().GetForeground(), L"Login", false, graphics->overlay); }
@@ -187,7 +188,8 @@ class LoginOnXTest : public Testing::EditorTest {
   void Type(const char* id, const std::string& text) {
     GLX::TextEdit& field = Field(id);
     const std::string expected = Shown(field.GetContent()) + text;
-    Click(field);
+    // A second click soon after the first would be a double click, which selects.
+    if (&GLX::Core::desktop->GetFocus() != &field.GetContent()) Click(field);
     Testing::RunTool("xdotool type --delay 15 '" + text + "'");
     EXPECT_TRUE(TickUntil([&] { return Shown(field.GetContent()) == expected; })) << id << " " << expected;
   }
@@ -201,6 +203,14 @@ class LoginOnXTest : public Testing::EditorTest {
   void Key(const char* key) {
     Testing::RunTool(std::string("xdotool key ") + key);
     Tick(3);
+  }
+  /// Ticks for a while of real time: the desktop clock runs by it.
+  void TickFor(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   bool ShowsTitle(const std::string& title) {
     return TickUntil([&] { return Title() == title; });
@@ -217,10 +227,25 @@ class LoginOnXTest : public Testing::EditorTest {
     }
     return found;
   }
-  /// The bytes the service received, all bodies so far.
-  static std::string Bodies() {
+  /// The prefs file's bytes after the key of the last e-mail and its
+  /// 32-bit length; "absent" without the key.
+  std::string StoredUnderLastEmail() const {
+    std::ifstream in(PrefsPath(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const unsigned int key = kLastLoginEmail.GetValue();
+    const std::size_t at = content.find(std::string(reinterpret_cast<const char*>(&key), 4));
+    return at == std::string::npos ? "absent" : content.substr(at + 8, 32);
+  }
+  /// Every body the service has received so far.
+  static int BodyCount() {
+    int count = 0;
+    while (std::filesystem::exists(sService->GetFolder() + "/body-" + std::to_string(count + 1))) ++count;
+    return count;
+  }
+  /// The bodies the service received after the first skipped ones.
+  static std::string Bodies(int skipped) {
     std::string all;
-    for (int index = 1;; ++index) {
+    for (int index = skipped + 1;; ++index) {
       const std::string path = sService->GetFolder() + "/body-" + std::to_string(index);
       if (!std::filesystem::exists(path)) return all;
       std::ifstream in(path, std::ios::binary);
@@ -229,7 +254,6 @@ class LoginOnXTest : public Testing::EditorTest {
   }
 
   int continued = 0;
-  Reference<Graphics, false> mGraphics;
 
   static inline Vantor::Library* sCore = nullptr;
   static inline System::LocalServer* sService = nullptr;
@@ -308,6 +332,7 @@ TEST_F(LoginOnXTest, AFailedLoginShowsTheServersLinesAndBackKeepsTheEmailButNotT
 }
 
 TEST_F(LoginOnXTest, AnAccountCreatedShowsSuccessAndOKLeadsToTheLoginPageWithoutSendingAPassword) {
+  const int before = BodyCount();
   Open(false);
   Type("pwd", "secret99");
   Click(*FindShowing(Page(), "I don't have an account yet"));
@@ -324,7 +349,7 @@ TEST_F(LoginOnXTest, AnAccountCreatedShowsSuccessAndOKLeadsToTheLoginPageWithout
   EXPECT_FALSE(Enabled(Left()));
   Click(Right());
   ASSERT_TRUE(ShowsTitle("Please enter your account details"));
-  const std::string bodies = Bodies();
+  const std::string bodies = Bodies(before);
   EXPECT_NE(bodies.find("ann@example.org"), std::string::npos);
   EXPECT_EQ(bodies.find("secret99"), std::string::npos) << "no password goes with an account";
 }
@@ -342,16 +367,9 @@ TEST_F(LoginOnXTest, ALoginThatSucceedsClosesTheWizardRunsTheContinuationOnceAnd
                                                : Key32(),
             kOverlayID)
       << "the wizard closed";
-  CloseEditor();
-  CloseAll();
-  ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(PrefsPath()); }));
-  const std::string stored = Testing::RunPython(
-      "import struct, sys\n"
-      "data = open(sys.argv[1], 'rb').read()\n"
-      "at = data.find(struct.pack('<I', 0x03D7B8A6))\n"
-      "print('absent' if at < 0 else 'found' if b'kept@example.org' in data[at:at + 40] else 'other')\n",
-      PrefsPath());
-  EXPECT_EQ(stored, "found\n");
+  // The settings reach the file within a second of the change.
+  EXPECT_TRUE(TickUntil([&] { return StoredUnderLastEmail().find("kept@example.org") == 0; }))
+      << StoredUnderLastEmail();
   EXPECT_EQ(FilesHolding("secret77"), std::vector<std::string>());
 }
 
@@ -375,16 +393,23 @@ TEST_F(LoginOnXTest, AgreeWaitsForTheTermsToBeScrolledToTheirEndOncePerWindow) {
   ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
   EXPECT_EQ(Shown(Left()), "Cancel");
   EXPECT_EQ(Shown(Right()), "Agree");
-  Tick(30);
+  TickFor(std::chrono::milliseconds(800));
   EXPECT_FALSE(Enabled(Right())) << "not read yet";
-  Key("Return");
-  EXPECT_EQ(Title(), "Orvane Cloud Services Terms") << "Return does nothing yet";
+  EXPECT_FALSE(GLX::GetFlag(Editor().GetForeground(), kTermsRead, false));
   auto* view = Find<GLX::ViewPort>(Page());
   ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->GetView().GetMaxRange().height, view->GetView().GetViewRange().height + 1) << "a text to scroll";
   PointAt(*view);
+  view->Focus();
+  Key("Return");
+  EXPECT_EQ(Title(), "Orvane Cloud Services Terms") << "Return does nothing yet";
+  Key("Escape");
+  EXPECT_EQ(Title(), "Orvane Cloud Services Terms") << "nor does Escape close the wizard";
   Testing::RunTool("xdotool click --repeat 60 --delay 10 5");
   ASSERT_TRUE(TickUntil([&] { return Enabled(Right()); })) << "scrolled to the end";
   EXPECT_TRUE(GLX::GetFlag(Editor().GetForeground(), kTermsRead, false));
+  // The pointer's coming in gave the window's focus to the editor: back to the text, as the page had it.
+  view->Focus();
   Key("Return");
   ASSERT_TRUE(ShowsTitle("Please enter your account details"));
   Click(Left());
