@@ -89,9 +89,15 @@ Object& CreateSubmitPage(Wizard& wizard, unsigned int page);
 PageFunction TermsPage(unsigned int kind) {
   return [kind](Wizard& wizard) -> Object& { return CreateTermsPage(wizard, kind); };
 }
-PageFunction LoginPage() { return [](Wizard& wizard) -> Object& { return CreateLoginPage(wizard); }; }
-PageFunction SignUpPage1() { return [](Wizard& wizard) -> Object& { return CreateSignUpPage1(wizard); }; }
-PageFunction SignUpPage2() { return [](Wizard& wizard) -> Object& { return CreateSignUpPage2(wizard); }; }
+PageFunction LoginPage() {
+  return [](Wizard& wizard) -> Object& { return CreateLoginPage(wizard); };
+}
+PageFunction SignUpPage1() {
+  return [](Wizard& wizard) -> Object& { return CreateSignUpPage1(wizard); };
+}
+PageFunction SignUpPage2() {
+  return [](Wizard& wizard) -> Object& { return CreateSignUpPage2(wizard); };
+}
 PageFunction SubmitPage(unsigned int page) {
   return [page](Wizard& wizard) -> Object& { return CreateSubmitPage(wizard, page); };
 }
@@ -134,9 +140,8 @@ bool IsShowing(Wizard& wizard) { return static_cast<Object&>(wizard.GetParent())
 /// At least two bytes, each an ASCII letter or "-".
 bool IsName(const CString& name) {
   if (name.GetSize() < kMinNameBytes) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'; });
 }
 
 /// The page after page when its inputs allow one; the empty function otherwise.
@@ -153,9 +158,8 @@ PageFunction GetNextPage(Wizard& wizard, unsigned int page) {
       return tether::ValidateEmail(View(GetString(wizard, kSignUpPage1, 0))) ? SignUpPage2() : PageFunction();
     case kSignUpPage2: {
       const CString& last = GetString(wizard, kSignUpPage2, 1);
-      return IsName(GetString(wizard, kSignUpPage2, 0)) && (last.Empty() || IsName(last))
-                 ? TermsPage(kAccountTerms)
-                 : PageFunction();
+      return IsName(GetString(wizard, kSignUpPage2, 0)) && (last.Empty() || IsName(last)) ? TermsPage(kAccountTerms)
+                                                                                          : PageFunction();
     }
     case kAccountTermsPage:
       return SubmitPage(kSignUpPage1);
@@ -240,9 +244,8 @@ void RestoreInput(Wizard& wizard, Object& page, unsigned int pageID, InputRow& f
   StoreInput(wizard, page, pageID);
   Wizard* target = &wizard;
   Object* held = &page;
-  page.SetDelegate(Key32(), [target, held, pageID](Object&, GLX::Msg& msg) {
-    return OnMessage(*target, *held, pageID, msg);
-  });
+  page.SetDelegate(Key32(),
+                   [target, held, pageID](Object&, GLX::Msg& msg) { return OnMessage(*target, *held, pageID, msg); });
 }
 
 /// A new input page titled title; the page it replaces stops listening.
@@ -312,7 +315,8 @@ Object& CreateTermsPage(Wizard& wizard, unsigned int kind) {
   view.SetParent(form.GetBody());
   Object& content = *new (Heap{}) Object();
   view.SetContent(content);
-  content.SetStyle(view.GetBaseStyle().QueryChildByID(Key32("content"), *Vantor::Detail::NullInstance<GLX::Style>::instance));
+  content.SetStyle(
+      view.GetBaseStyle().QueryChildByID(Key32("content"), *Vantor::Detail::NullInstance<GLX::Style>::instance));
   content.SetAxis(true, false, false, false);
   content.EnableAutoFit(false, true, true);
   AddParagraphs(content, terms.paragraphs);
@@ -388,7 +392,8 @@ Object& CreateSignUpPage2(Wizard& wizard) {
 void OnMsg(const Messages& messages, Wizard& wizard, unsigned int page, bool success) {
   if (!IsShowing(wizard)) return;
   const GLX::Core::Context access;
-  MessageBoxForm& box = CreateMessageBox(*graphics, success ? WStringView(L"Success") : WStringView(L"Error"), messages);
+  MessageBoxForm& box =
+      CreateMessageBox(*graphics, success ? WStringView(L"Success") : WStringView(L"Error"), messages);
   if (success) {
     SetWizardButton(box, false, kBack, Action());
     SetWizardButton(wizard, box, true, kOK, LoginPage(), 1).Select(true);
@@ -434,8 +439,7 @@ tether::Detail::HttpRequest& SubmitAccount(Wizard& wizard, const CString& email)
 Object& CreateSubmitPage(Wizard& wizard, unsigned int page) {
   RemoveHandlers(wizard.GetContent());
   const CString email(GetString(wizard, page, 0));
-  tether::Detail::HttpRequest& request =
-      page == kLoginPage ? SubmitLogin(wizard, email) : SubmitAccount(wizard, email);
+  tether::Detail::HttpRequest& request = page == kLoginPage ? SubmitLogin(wizard, email) : SubmitAccount(wizard, email);
   Setter<tether::Detail::HttpRequest>::Set(wizard, kRequest, request);
   if (Library::Exists())
     StoreSetting(global->GetSettings(), kLastLoginEmail,

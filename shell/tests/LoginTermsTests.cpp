@@ -20,7 +20,7 @@ std::string Narrow(const WString& text) {
 
 Terms Read(const std::string& text) {
   return ReadTerms(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
-                                                          static_cast<unsigned int>(text.size())));
+                                                        static_cast<unsigned int>(text.size())));
 }
 
 std::vector<std::string> Paragraphs(const Terms& terms) {

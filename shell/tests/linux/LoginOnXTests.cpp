@@ -11,8 +11,8 @@
 #include "shell/Graphics.h"
 #include "shell/Login.h"
 #include "shell/Wizard.h"
-#include "shell/tether/Account.h"
 #include "shell/tests/EditorFixture.h"
+#include "shell/tether/Account.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -264,7 +264,9 @@ class LoginOnXTest : public Testing::EditorTest {
 };
 
 TEST_F(LoginOnXTest, APasswordOfFourBytesEnablesNextWithAValidEmail) {
-  Open(false);
+  Wizard& wizard = Open(false);
+  EXPECT_EQ(Shown(wizard.GetHeader()), "Login");
+  EXPECT_EQ(&wizard.GetParent().GetParent(), &Editor().GetForeground());
   ASSERT_EQ(Title(), "Please enter your account details");
   EXPECT_FALSE(Enabled(Right())) << "nothing typed";
   Type("email", "a@b.c");
@@ -298,8 +300,8 @@ TEST_F(LoginOnXTest, NamesOfTwoAsciiLettersOrHyphensGoOnToTheAccountTerms) {
     bool accepted;
   };
   const Case cases[] = {
-      {"A", "", false},      {"Al", "", true},       {"Jean-Luc", "", true}, {"Al B", "", false},
-      {"Al", "X", false},    {"Al", "Lee", true},
+      {"A", "", false},    {"Al", "", true},   {"Jean-Luc", "", true},
+      {"Al B", "", false}, {"Al", "X", false}, {"Al", "Lee", true},
   };
   for (const Case& c : cases) {
     Clear("email");
@@ -320,6 +322,10 @@ TEST_F(LoginOnXTest, AFailedLoginShowsTheServersLinesAndBackKeepsTheEmailButNotT
   Type("email", "a@b.c");
   Type("pwd", "secret99");
   Key("Return");
+  // The typed password used to stay in the wizard's store after it was sent.
+  const auto* password = Setter<CString>::Find(GetWizard(), Setter<CString>::AddressOf(Key32(1u * 65536u + 1u)));
+  ASSERT_NE(password, nullptr);
+  EXPECT_TRUE(password->GetValue().Empty());
   ASSERT_TRUE(ShowsTitle("Error"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Wrong password", "Try again"}));
   EXPECT_FALSE(Enabled(Right()));
@@ -363,9 +369,9 @@ TEST_F(LoginOnXTest, ALoginThatSucceedsClosesTheWizardRunsTheContinuationOnceAnd
   Tick(20);
   EXPECT_EQ(continued, 1);
   EXPECT_EQ(tether::GetUserID(), 42u);
-  EXPECT_NE(Editor().GetForeground().GetLast() ? static_cast<Object*>(Editor().GetForeground().GetLast())->GetID()
-                                               : Key32(),
-            kOverlayID)
+  EXPECT_NE(
+      Editor().GetForeground().GetLast() ? static_cast<Object*>(Editor().GetForeground().GetLast())->GetID() : Key32(),
+      kOverlayID)
       << "the wizard closed";
   // The settings reach the file within a second of the change.
   EXPECT_TRUE(TickUntil([&] { return StoredUnderLastEmail().find("kept@example.org") == 0; }))
@@ -434,6 +440,7 @@ TEST_F(LoginOnXTest, AClickOutsideDuringPleaseWaitClosesTheWizardAndTheLateReply
   Testing::RunTool("xdotool mousemove " + std::to_string(static_cast<int>(window.x) + 10) + " " +
                    std::to_string(static_cast<int>(window.y) + 10) + " click 1");
   ASSERT_TRUE(TickUntil([&] { return overlay.GetID() != kOverlayID; })) << "the overlay left";
+  // A reply after the close, while the overlay still leaves, used to show its box and run the continuation.
   login.success();
   login.failure(tether::Detail::Messages());
   Tick(5);
