@@ -1,4 +1,7 @@
 #include "framework/core/Library.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/widgets/Button.h"
@@ -193,6 +196,16 @@ class LoginOnXTest : public Testing::EditorTest {
     Testing::RunTool("xdotool type --delay 15 '" + text + "'");
     EXPECT_TRUE(TickUntil([&] { return Shown(field.GetContent()) == expected; })) << id << " " << expected;
   }
+  /// Puts text (UTF-8) into the field and tells its page, as an edit does.
+  void Put(const char* id, const std::string& text) {
+    GLX::TextEdit& field = Field(id);
+    WString wide;
+    DecodeUTF8(CStringView(text.data(), static_cast<unsigned int>(text.size())), wide);
+    GLX::SetText(field.GetContent(), std::move(wide), Key32());
+    Data::Dynamic stage;
+    Setter<GLX::Transaction>::Set(stage, GLX::Property::kStage, GLX::kTransactionPerform);
+    GLX::Event::Emit(field, GLX::MsgID::kTransaction, std::move(stage));
+  }
   /// Empties the field from its end.
   void Clear(const char* id) {
     GLX::TextEdit& field = Field(id);
@@ -310,6 +323,14 @@ TEST_F(LoginOnXTest, NamesOfTwoAsciiLettersOrHyphensGoOnToTheAccountTerms) {
     if (*c.last) Type("pwd", c.last);
     EXPECT_EQ(Enabled(Right()), c.accepted) << c.first << " / " << c.last;
   }
+  // Letters beyond ASCII and apostrophes, which xdotool cannot type alike everywhere, put as a change would.
+  for (const char* first : {"Jos\xc3\xa9", "O'Neil"}) {
+    Put("email", first);
+    EXPECT_FALSE(Enabled(Right())) << first;
+  }
+  Put("email", "Al");
+  Put("pwd", "Lee");
+  Click(Field("pwd"));
   Key("Return");
   ASSERT_TRUE(ShowsTitle("Orvane Account Terms"));
   EXPECT_TRUE(Enabled(Right())) << "the account terms need no scrolling";
