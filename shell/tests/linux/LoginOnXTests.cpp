@@ -444,6 +444,21 @@ TEST_F(LoginOnXTest, AgreeWaitsForTheTermsToBeScrolledToTheirEndOncePerWindow) {
   EXPECT_TRUE(Enabled(Right())) << "read once in this window";
 }
 
+TEST_F(LoginOnXTest, TermsThatFitTheirViewEnableAgreeAtTheFirstLook) {
+  Wizard& wizard = Open(true);
+  ASSERT_TRUE(ShowsTitle("Orvane Cloud Services Terms"));
+  // A body tall enough for the whole text.
+  GLX::SetBounds(wizard.GetBody(), Key32(), GLX::Size{368, 4000}, GLX::kLarge);
+  auto* view = Find<GLX::ViewPort>(Page());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(TickUntil([&] {
+    return view->GetView().GetViewRange().height + 1 >= view->GetView().GetMaxRange().height &&
+           view->GetView().GetMaxRange().height > 0;
+  })) << "the text fits";
+  EXPECT_TRUE(TickUntil([&] { return Enabled(Right()); }));
+  EXPECT_TRUE(GLX::GetFlag(Editor().GetForeground(), kTermsRead, false));
+}
+
 TEST_F(LoginOnXTest, AClickOutsideDuringPleaseWaitClosesTheWizardAndTheLateReplyChangesNothing) {
   HeldLogin login;
   Open(false, login.Function());
