@@ -267,7 +267,7 @@ InputRow& AddInput(GLX::Form& form, WStringView label, Key32 id) {
 }
 
 void AddLink(Object& row, WStringView label, const Action& action) {
-  Link& link = *new (Heap{}) Link(*graphics, WString(label));
+  Link& link = *new (Heap{}) Link(*graphics);
   EnableButton(link, label, action);
   link.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationNear);
   link.SetParent(row);
