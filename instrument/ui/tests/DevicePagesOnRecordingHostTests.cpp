@@ -119,14 +119,19 @@ TEST_F(DevicePagesOnRecordingHost, InAPlugInTheMenusAreEmptyAndThePageShowsTheHo
   EXPECT_TRUE(mHost->calls.empty()) << "a refresh enables and disables nothing";
 
   for (AudioDialog::Chooser* row : {&mAudio->GetDeviceRow(), &mAudio->GetSampleRateRow(), &mAudio->GetLatencyRow()}) {
-    Vantor::GLX::Object* menu = OpenMenu(*row);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(Click(*row));
+    Tick(5);
+    EXPECT_EQ(Vantor::Data::Detail::Setter<Vantor::GLX::Object>::Get(*row, Vantor::GLX::Property::kMenu), nullptr)
+        << "an empty menu does not open";
+    // What the popup asks its owners, with a menu of the test's.
+    const Vantor::Reference<Vantor::GLX::Menu> menu = Vantor::GLX::Menu::Create();
+    Vantor::Data::Dynamic fields;
+    Vantor::Data::Detail::Setter<Vantor::GLX::Object>::Set(fields, Vantor::GLX::Property::kMenu, *menu);
+    EXPECT_TRUE(Vantor::GLX::Event::Emit(*row, Vantor::GLX::MsgID::kMenuOpen, std::move(fields)));
     std::vector<Vantor::GLX::Object*> entries;
     Texts(*menu, entries);
     EXPECT_TRUE(entries.empty());
     Select(*menu, 0);
-    ORV::Testing::RunTool("xdotool key Escape");
-    Tick(3);
   }
   EXPECT_TRUE(mHost->calls.empty()) << "a choice from an empty list reaches nobody";
 

@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Menu.h"
@@ -65,7 +66,8 @@ class DeviceInstance final : public ORV::Instance {
 
 /// Setup with the "Audio" and "MIDI" pages in an editor on an X server of
 /// the test's own; xdotool opens the choosers, picks their entries and
-/// clicks list items.
+/// clicks list items. The GUI library has no renderer here, and says so
+/// into a counter, never a dialog.
 class DevicePagesTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
@@ -212,6 +214,8 @@ class DevicePagesTest : public ORV::Testing::ShellTest {
   Vantor::Reference<ORV::PrefsDialog, false> mDialog;
   Vantor::Reference<AudioDialog, false> mAudio;
   Vantor::Reference<MidiDialog, false> mMidi;
+
+  Vantor::GLX::Testing::MessageBoxCounter mBoxes;
 
  private:
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
