@@ -95,13 +95,12 @@ bool AudioDialog::OnMessage(GLX::Object& source, GLX::Msg& msg) {
     GLX::SetOnMenuSelect(*menu, [this, &source](GLX::Object&, unsigned int index) { Choose(source, index); });
     return true;
   }
-  const Vantor::Key32 id = msg.GetID();
   if (ChannelLists::Request request; mChannels.ReadRequest(source, msg, request)) {
     // The refresh's own selections only show what the host has.
     if (!mRefreshing) GetOwner().GetInstance().EnableAudioChannel(request.output, request.index, request.state);
     return true;
   }
-  if (id == GLX::MsgID::kMouseDown && &source == &mControlPanel) {
+  if (msg.GetID() == GLX::MsgID::kMouseDown && &source == &mControlPanel) {
     if (AudioPlugin* host = AudioHost(GetOwner().GetInstance())) {
       const bool show = true;
       host->OnSetProperty2(Vantor::Address::Of<bool>(kShowControlPanel), &show);

@@ -57,6 +57,15 @@ class RecordingHost final : public AudioPlugin {
   void Automate(unsigned int, float) override {}
   void EndAutomation(unsigned int) override {}
 
+  void OnGetProperty2(Vantor::Address address, void* value) override {
+    if (address == Vantor::Address::Of<bool>(AudioDialog::kHasControlPanel) && hasControlPanel)
+      *static_cast<bool*>(value) = true;
+  }
+  void OnSetProperty2(Vantor::Address address, const void* value) override {
+    if (address == Vantor::Address::Of<bool>(AudioDialog::kShowControlPanel))
+      calls.push_back(*static_cast<const bool*>(value) ? "show panel" : "hide panel");
+  }
+
   void Attach(Client& client) { mClient = &client; }
   void Detach() { mClient = Vantor::Reference<Client>(); }
 
@@ -65,6 +74,8 @@ class RecordingHost final : public AudioPlugin {
   Array<unsigned int> sizes;
   Array<WString> channels[2] = {{WString(L"In 1"), WString(L"In 2")},
                                 {WString(L"Out 1"), WString(L"Out 2"), WString(L"Out 3")}};
+  /// Answers HasControlPanel true.
+  bool hasControlPanel = false;
   std::vector<std::string> calls;
 
  private:
@@ -158,6 +169,17 @@ TEST_F(DevicePagesOnRecordingHost, EachMenuIsTheHostsListOfThatMomentAndALateCho
   EXPECT_TRUE(mHost->calls.empty()) << "past the list as it is now";
   Select(*menu, 0);
   EXPECT_EQ(mHost->calls, std::vector<std::string>{"size 64"});
+}
+
+TEST_F(DevicePagesOnRecordingHost, AHostWithAControlPanelGetsAButtonThatShowsIt) {
+  mHost->hasControlPanel = true;
+  OpenSetup(*mHost, *mInstance);
+  AudioDialog::Action& button = mAudio->GetControlPanelButton();
+  ASSERT_TRUE(button.HasWindow());
+  EXPECT_EQ(&button.GetParent(), &mAudio->GetDeviceSection().GetBody());
+  EXPECT_EQ(Text(button), L"Control Panel");
+  ASSERT_TRUE(Click(button));
+  EXPECT_TRUE(TickUntil([&] { return mHost->calls == std::vector<std::string>{"show panel"}; }));
 }
 
 }  // namespace
