@@ -72,6 +72,16 @@ TEST_F(MidiDialogOnXTest, PortsAreListedByNameAndAClickOpensOrClosesOne) {
   ASSERT_TRUE(TickUntil([&] { return !host.MidiPortEnabled(false, a); })) << "and closes";
   EXPECT_FALSE(instance.MidiPortEnabled(false, Vantor::WStringView(L"Kerf A")));
   EXPECT_TRUE(Selected(inputs).empty());
+
+  // "A" unplugged and the list not refreshed yet: its last row names no port now.
+  mDevices->RemoveMidiPort(false, 1);
+  mDevices->CheckDevices();
+  ASSERT_EQ(instance.GetMidiPorts(false).GetSize(), count - 1);
+  inputs.Select(count - 1);
+  for (const auto& port : instance.GetMidiPorts(false))
+    EXPECT_FALSE(instance.MidiPortEnabled(false, port.key.GetView())) << "no port opened in its place";
+  Tick(3);
+  EXPECT_EQ(inputs.GetNumItem(), count - 1) << "the refresh shows the ports there are";
 }
 
 }  // namespace
