@@ -4,6 +4,7 @@
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/ide/client/Client.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InterfaceSettings.h"
 #include "shell/tests/ShellFixture.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The framework views' one style object: its life across holders, the scale
 // it reads the sheet at, and the styles it keeps.
@@ -123,6 +125,22 @@ TEST_F(StylesTest, RetrieveStyleSheetReadsAProductSheetAtTheClassScale) {
   EXPECT_EQ(sheet->GetScale(), 1.25f);
   EXPECT_NE(sheet->FindChild(Key32("Page")), nullptr);
   EXPECT_EQ(sheet->GetError(), nullptr);
+}
+
+TEST_F(StylesTest, TheSheetsGoToTheShellsIDEWithoutAnError) {
+  ORV::global->EnableIDE(true);
+  Vantor::IDE::Client& client = ORV::global->GetIDEClient();
+  {
+    const Reference<Styles, false> held(&Styles::Aquire(mFirst));
+    std::vector<std::string> sheets;
+    client.EnumerateFiles([&](const Vantor::WString& path, const Vantor::Object& object) {
+      if (!object.IsA<StyleSheet>()) return;
+      sheets.emplace_back(path.begin(), path.end());
+      EXPECT_EQ(client.GetError(path.GetView()), nullptr) << sheets.back();
+    });
+    EXPECT_EQ(sheets, (std::vector<std::string>{"orv-styles.txt", "plexa-styles.txt"}));
+  }
+  ORV::global->EnableIDE(false);
 }
 
 TEST_F(StylesTest, EveryRowIsTheStyleAtItsPathTheShellsBlocksIncluded) {
