@@ -35,7 +35,8 @@ class Styles : public Vantor::Singleton<Styles> {
 
   /// The style of row id; the null style when the sheets lack it.
   const Vantor::GLX::Style& Get(StyleID id) const noexcept { return *mStyles[static_cast<unsigned int>(id)]; }
-  const Vantor::GLX::StyleSheet& GetSheet() const noexcept { return *mSheet; }
+  /// For a block outside the table (QueryChildByID with the null style).
+  Vantor::GLX::StyleSheet& GetSheet() const noexcept { return *mSheet; }
 
  private:
   friend class Vantor::Singleton<Styles>;
