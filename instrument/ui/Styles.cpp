@@ -50,9 +50,13 @@ Styles::Styles(const Engine::Class& engineClass)
 
 Styles::~Styles() = default;
 
+float Detail::DefaultStyleSheetScale(const Engine::Class& engineClass, bool frameworkHost,
+                                     const Engine::Class* product) noexcept {
+  return frameworkHost && &engineClass != product ? kDesignScale : ORV::kDefaultStyleSheetScale;
+}
+
 float GetStyleSheetScale(const Engine::Class& engineClass) {
-  const bool designSize = kIsPlexa && &engineClass != kClass.Get();
-  const float fallback = designSize ? kDesignScale : ORV::kDefaultStyleSheetScale;
+  const float fallback = Detail::DefaultStyleSheetScale(engineClass, kIsPlexa, kClass.Get());
   return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetID(), fallback) : fallback;
 }
 

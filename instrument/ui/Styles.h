@@ -59,6 +59,15 @@ extern Styles* const styles;
 /// the product's).
 float GetStyleSheetScale(const Engine::Class& engineClass);
 
+namespace Detail {
+
+/// The scale of engineClass's sheets when the user chose none, in a product
+/// (frameworkHost false) or in the framework's host, whose product is product.
+float DefaultStyleSheetScale(const Engine::Class& engineClass, bool frameworkHost,
+                             const Engine::Class* product) noexcept;
+
+}  // namespace Detail
+
 /// The sheet of name at engineClass's scale, from the desktop's pool, its
 /// errors going to the shell's IDE. The pool keeps one sheet per name, read
 /// at the scale of its first retrieval.

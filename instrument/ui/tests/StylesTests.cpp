@@ -116,6 +116,23 @@ TEST_F(StylesTest, TheSheetLoadsAtTheStoredInterfaceSizeElseAtMedium) {
   }
 }
 
+TEST_F(StylesTest, WithoutAChoiceAProductIsMediumAndTheFrameworksHostShowsOtherClassesAtDesignSize) {
+  struct Case {
+    const char* what;
+    bool frameworkHost;
+    const Engine::Class* product;
+    float expected;
+  };
+  const Case cases[] = {
+      {"a product", false, &mSecond, 1.125f},
+      {"a product that names no class", false, nullptr, 1.125f},
+      {"the framework's host, the product's class", true, &mFirst, 1.125f},
+      {"the framework's host, another class", true, &mSecond, 1.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Detail::DefaultStyleSheetScale(mFirst, c.frameworkHost, c.product), c.expected) << c.what;
+}
+
 TEST_F(StylesTest, RetrieveStyleSheetReadsAProductSheetAtTheClassScale) {
   StoreScale(mFirst.GetID(), 1.25f);
   const std::string path = mHome + "/product-styles.txt";
