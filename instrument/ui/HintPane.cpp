@@ -3,10 +3,10 @@
 #include "framework/gui/library/Animation.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StockAnimations.h"
-#include "framework/gui/library/Style.h"
 #include "framework/gui/library/TransferFunctions.h"
 #include "framework/gui/tree/Desktop.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/Styles.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 
@@ -16,25 +16,16 @@ namespace Plexa {
 
 namespace {
 
-using Vantor::GLX::Style;
-
-constexpr Vantor::Key32 kHintsStyle{"Hints"};
-constexpr Vantor::WStringView kPlexaStylesTxt{L"plexa-styles.txt", 16};
-
-Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
-
 Vantor::Data::Dynamic& Settings() { return ORV::global->GetSettings(); }
 
 }  // namespace
 
 HintPane::HintPane()
     : mMouseOverListener(mDisconnected, [this](Vantor::GLX::Core::Object& object) { OnMouseOverEvent(object); }),
-      mSettingsListener(ORV::global->GetSettings(), [this](unsigned int notification) { OnUpdateHint(notification); }),
-      mSheet(Vantor::GLX::Detail::RetrieveStyleSheet(Vantor::GLX::Core::desktop->GetResourcePool(), kPlexaStylesTxt,
-                                                     1.0f, ORV::global->GetIDEClient())) {
+      mSettingsListener(ORV::global->GetSettings(), [this](unsigned int notification) { OnUpdateHint(notification); }) {
   EnableMouse(false, false);
   SetAxis(true, false, false, false);
-  SetStyle(mSheet->QueryChildByID(kHintsStyle, NullStyle()));
+  SetStyle(styles->Get(StyleID::kHints));
   Vantor::GLX::SetOpacity(*this, Vantor::Key32(), 0.0f, Vantor::GLX::Detail::CStyle::kRenderAuto);
   mEnabled = ORV::ReadBoolSetting(Settings(), kShowHints, mEnabled);
   Update();

@@ -4,7 +4,6 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Signal.h"
 #include "framework/gui/library/Object.h"
-#include "framework/gui/library/StyleSheet.h"
 #include "instrument/ui/HintFile.h"
 
 namespace Plexa {
@@ -18,7 +17,7 @@ inline constexpr Vantor::Key32 kShowHints{"ShowHints"};
 /// ancestor, and fades out when there is none. It never takes the mouse.
 /// Enable stores the choice in the global settings, and every pane of the
 /// process follows it from there. Needs the shell library for its whole
-/// life. Main thread only.
+/// life, and the framework styles (Styles.h) when it is made. Main thread only.
 class HintPane : public Vantor::GLX::Object {
   VANTOR_OBJECT_CLASS(HintPane, Vantor::GLX::Object, "Plexa::HintPane")
  public:
@@ -55,8 +54,6 @@ class HintPane : public Vantor::GLX::Object {
   const HintFile::Entry* mHint = nullptr;
   /// Keeps mHint valid when the object that carried it goes with its file.
   Vantor::Reference<HintFile> mHintFile;
-  /// The sheet of the pane's style.
-  Vantor::Reference<Vantor::GLX::StyleSheet> mSheet;
 };
 
 }  // namespace Plexa

@@ -10,6 +10,7 @@
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/HintFile.h"
 #include "instrument/ui/HintPane.h"
+#include "instrument/ui/Styles.h"
 #include "shell/GlobalSettings.h"
 #include "shell/tests/EditorFixture.h"
 
@@ -55,6 +56,7 @@ class HintPaneOnXServerTest : public ORV::Testing::EditorTest {
   }
   void TearDown() override {
     mViews.clear();
+    mStyles = nullptr;
     EditorTest::TearDown();
     mServer.reset();
   }
@@ -72,7 +74,9 @@ class HintPaneOnXServerTest : public ORV::Testing::EditorTest {
     return view;
   }
 
+  /// As the first main view does, the first view takes the framework styles.
   Reference<Vantor::GLX::Object> MakeView(EditorView& view) {
+    if (!mStyles.Get()) mStyles = &Styles::Aquire(mClass);
     Reference<Vantor::GLX::Object> root(new (Vantor::Heap{}) Vantor::GLX::Testing::SizedObject({300, 200}));
     view.pane = Place(*root, {20, 20, 180, 160});
     SetHint(*view.pane, *mHints, Vantor::Key32("Pane"));
@@ -129,6 +133,8 @@ class HintPaneOnXServerTest : public ORV::Testing::EditorTest {
 
   Reference<HintFile> mHints;
   std::vector<std::unique_ptr<EditorView>> mViews;
+  Engine::Class mClass{0x3003u, L"Hinted", Vantor::Key32("Hinted"), 1u, 1u, L"hnt"};
+  Reference<Styles, false> mStyles;
 
  private:
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
@@ -139,6 +145,8 @@ TEST_F(HintPaneOnXServerTest, AnUnhintedButtonInAHintedPaneShowsThePanesHint) {
   EditorView& view = OpenEditorAt(100, 100);
   EXPECT_TRUE(view.hints->Enabled());
   EXPECT_TRUE(Hidden(view)) << "nothing to show yet";
+  EXPECT_EQ(&view.hints->GetBaseStyle(), &styles->Get(StyleID::kHints));
+  EXPECT_NE(&view.hints->GetBaseStyle(), Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
   ASSERT_TRUE(PointAtButton(0));
   EXPECT_TRUE(TickUntil([&] { return ShowsPaneHint(view); })) << Opacity(*view.hints);
   // The oldest child, first in the flow.
