@@ -38,13 +38,13 @@ void HintPane::Enable(bool on) {
 }
 
 void HintPane::OnUpdate() {
+  // Adding moves the listener from wherever it is, so either call may repeat.
   if (!mEnabled) {
-    if (mMouseOverListener.GetList() != &mDisconnected) mDisconnected.Add(mMouseOverListener);
+    mDisconnected.Add(mMouseOverListener);
     FadeOut();
     return;
   }
-  if (mMouseOverListener.GetList() == &mDisconnected)
-    Vantor::GLX::Core::desktop->ConnectOnMouseOver(mMouseOverListener);
+  Vantor::GLX::Core::desktop->ConnectOnMouseOver(mMouseOverListener);
   if (mHint) {
     Detail::MakeHint(*this, *mHint, kOpacity);
     return;
