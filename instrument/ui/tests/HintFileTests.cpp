@@ -182,7 +182,7 @@ const ParseCase kParseCases[] = {
     {"a single text is one line", "body: \"one, two\";", L"", {L"one, two"}, 0},
     {"quoted texts without brackets are a list", "body: \"one\", \"two\";", L"", {L"one", L"two"}, 0},
     {"bare words without brackets are one text", "body: one, two;", L"", {L"one, two"}, 0},
-    {"UTF-8 becomes wide text", "title: \"Gr\xC3\xB6\xC3\x9F\x65\";", L"Gr\u00F6\u00DF\u0065", {L""}, 0},
+    {"UTF-8 becomes wide text", "title: \"Gr\xC3\xB6\xC3\x9F\x65\";", L"Gr\u00F6\u00DFe", {L""}, 0},
     {"an empty tutorial is no step", "tutorial: \"\";", L"", {L""}, 0},
     {"mandatory in capitals", "tutorial: MANDATORY;", L"", {L""}, 3},
     {"mandatory inside other words", "tutorial: \"not mandatory\";", L"", {L""}, 3},
