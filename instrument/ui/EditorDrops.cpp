@@ -7,6 +7,7 @@
 #include "framework/core/TypeIndex.h"
 #include "framework/core/file/Path.h"
 #include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
 #include "instrument/ui/Editor.h"
 
 // What a drop on an editor opens. An in-window drag carries its payload under

@@ -96,7 +96,9 @@ void Editor::SaveAs(SaveMode mode) {
 WString ExportAs(Engine::Module& module, WStringView title, WStringView extension, const SaveFunction& save) {
   const WString label = GetLabel(module, WStringView());
   const WString& file = module.GetFileName();
-  const auto [folder, name] = Vantor::File::SplitFilename(file.GetView());
+  const auto parts = Vantor::File::SplitFilename(file.GetView());
+  const WStringView folder = parts.Get<0>();
+  const WStringView name = parts.Get<1>();
   const WStringView shownName = name.Empty() ? label.GetView() : name;
   WString proposed;
   if (!Vantor::File::CheckExtension(file.GetView(), extension) || folder.Empty() || IsFactoryFolder(folder)) {

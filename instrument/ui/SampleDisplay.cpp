@@ -1,32 +1,30 @@
 #include "instrument/ui/SampleDisplay.h"
 
-#include "framework/gui/library/AbstractViewBar.h"
 #include "framework/gui/widgets/ScrollBar.h"
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/ViewTexts.h"
 
 namespace Plexa {
 
-namespace {
-
-/// The stock zoom bar, with an update of its display to follow: the view
-/// port makes its bars in the layout pass and names them there, so the hint
-/// can only go on in the next update.
-Vantor::Reference<Vantor::GLX::AbstractViewBar> CreateHintedZoomBar(Vantor::GLX::ViewPort& viewPort) {
-  viewPort.Update();
-  return Vantor::GLX::Detail::CreateZoomBar(viewPort);
-}
-
-}  // namespace
-
 SampleDisplay::SampleDisplay() : mHints(HintFile::Retrieve(kPlexaHintsTxt)) {
-  SetViewBarCtrs(&CreateHintedZoomBar, &Vantor::GLX::Detail::CreateZoomBar, false, false);
+  SetViewBarCtrs(&SampleDisplay::CreateZoomBar, &Vantor::GLX::Detail::CreateZoomBar, false, false);
 }
 
-void SampleDisplay::OnUpdate() {
-  DSP::SampleDisplay::OnUpdate();
-  Vantor::GLX::AbstractViewBar& bar = GetBar(false);
-  if (!IsNull(bar)) SetHint(bar, *mHints, kZoombarHint);
+Vantor::Reference<Vantor::GLX::AbstractViewBar> SampleDisplay::CreateZoomBar(Vantor::GLX::ViewPort& viewPort) {
+  Vantor::Reference<Vantor::GLX::AbstractViewBar> bar = Vantor::GLX::Detail::CreateZoomBar(viewPort);
+  // Only this display installs the factory.
+  auto& display = static_cast<SampleDisplay&>(viewPort);
+  display.mUnhinted = Vantor::Detail::WeakReference<Vantor::GLX::Core::Object>(*bar);
+  display.EnableOnClock(true);
+  return bar;
+}
+
+void SampleDisplay::OnClock(float seconds) {
+  DSP::SampleDisplay::OnClock(seconds);
+  Vantor::GLX::Core::Object& bar = *mUnhinted;
+  if (bar.IsA<Vantor::GLX::AbstractViewBar>()) SetHint(static_cast<Vantor::GLX::Object&>(bar), *mHints, kZoombarHint);
+  mUnhinted = Vantor::Detail::WeakReference<Vantor::GLX::Core::Object>();
+  EnableOnClock(false);
 }
 
 }  // namespace Plexa

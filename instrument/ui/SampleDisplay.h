@@ -2,6 +2,8 @@
 
 #include "audio/dsp/SampleDisplay.h"
 #include "framework/core/Reference.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/library/AbstractViewBar.h"
 #include "instrument/ui/HintFile.h"
 
 namespace Plexa {
@@ -16,11 +18,16 @@ class SampleDisplay : public DSP::SampleDisplay {
 
   SampleDisplay();
 
-  /// The display's update, then the hint on a zoom bar made since.
-  void OnUpdate() override;
+  /// Puts the hint on a zoom bar made since the last frame.
+  void OnClock(float seconds) override;
 
  private:
+  /// The stock zoom bar, hinted at the next frame: the view port makes its
+  /// bars in the layout pass and names them after the axis there.
+  static Vantor::Reference<Vantor::GLX::AbstractViewBar> CreateZoomBar(Vantor::GLX::ViewPort& viewPort);
+
   Vantor::Reference<HintFile> mHints;
+  Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> mUnhinted;
 };
 
 }  // namespace Plexa

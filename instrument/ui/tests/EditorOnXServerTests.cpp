@@ -5,12 +5,16 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 #include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/PresetMenu.h"
 
 #include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -58,7 +62,7 @@ class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     nodal = &Nodal::AquireLibrary(*mPool);
     network = &Nodal::Testing::Make<Nodal::Network>(*mPool);
     module = &Nodal::Testing::Make<TestModule>(*network, kPresetClass);
-    module->Attach(network->GetRoot().GetAccess(module->GetAccess()));
+    module->Attach(network->GetRoot().GetAccess(module->Edit()));
     owner = new (Vantor::Heap{}) Vantor::GLX::Testing::Holder();
     Show(*owner);
     page = new (Vantor::Heap{}) TestPage(*module);
@@ -93,8 +97,13 @@ class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     ASSERT_TRUE(module->Save(Wide(std::wstring(path.begin(), path.end())).GetView(), false));
   }
   /// Types keys and gives the editor a few frames to act on them.
-  void Type(const char* keys) {
-    ASSERT_TRUE(XDoTool({"key", keys}));
+  void Type(const std::string& keys) {
+    std::vector<std::string> arguments{"key"};
+    for (std::string::size_type start = 0, end; start < keys.size(); start = end + 1) {
+      end = std::min(keys.find(' ', start), keys.size());
+      arguments.push_back(keys.substr(start, end - start));
+    }
+    ASSERT_TRUE(XDoTool(arguments));
     SyncServer();
     const unsigned int before = zenity->Runs().size();
     RunUntil([&] { return zenity->Runs().size() > before; });
@@ -195,7 +204,8 @@ TEST_F(EditorOnXServerTest, CtrlShiftSAndCtrlOAlwaysAskSuperSDoesNothing) {
   const Case cases[] = {
       {"ctrl+shift+s", "Save Kit | " + path},
       {"ctrl+o", "Open Kit | " + UserPresets()},
-      {"super+s", "runs: 0"},
+      // Typed before the one dialog that shows.
+      {"super+s ctrl+shift+s", "Save Kit | " + path},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.keys);
@@ -210,7 +220,7 @@ TEST_F(EditorOnXServerTest, CtrlNResetsAndAltArrowsStepTheHeadersPresetMenu) {
   Reference<CountingPresetMenu> presets(new (Vantor::Heap{}) CountingPresetMenu());
   presets->SetParent(page->EnableHeader().GetLeftGroup());
   const unsigned int steps = network->GetNumItem();
-  Type("ctrl+n");
+  ASSERT_TRUE(XDoTool({"key", "ctrl+n"}));
   ASSERT_TRUE(RunUntil([&] { return network->GetNumItem() == steps + 1; }));
   for (const char* keys : {"alt+Up", "alt+Up", "alt+Down"}) ASSERT_TRUE(XDoTool({"key", keys}));
   EXPECT_TRUE(RunUntil([&] { return presets->position == -1; })) << presets->position;

@@ -32,6 +32,7 @@ class TestModule final : public Engine::Module {
   VANTOR_OBJECT_CLASS(TestModule, Engine::Module, "Plexa::Testing::TestModule")
 
   TestModule(Nodal::Network& network, const Engine::Class& engineClass) : Module(network, engineClass) {}
+  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
 };
 
 /// One hook call of the page: its name, the decode reason, and whether

@@ -10,13 +10,18 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/MenuImpl.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "instrument/ui/EditorHeader.h"
+#include "instrument/ui/EditorPrivate.h"
 #include "instrument/ui/TransportView.h"
 #include "services/quarry/Request.h"
 #include "shell/DialogTexts.h"
 #include "shell/Progress.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 // The editor page without a window: the property-set notifications, the File
 // menu, drops and the header, over an engine module of a test class.
@@ -44,7 +49,7 @@ class EditorTest : public Vantor::GLX::Testing::HeldLibraryTest {
 
   TestPage& Make(const Engine::Class& engineClass = kPresetClass) {
     module = &Nodal::Testing::Make<TestModule>(*network, engineClass);
-    module->Attach(network->GetRoot().GetAccess(module->GetAccess()));
+    module->Attach(network->GetRoot().GetAccess(module->Edit()));
     page = new (Vantor::Heap{}) TestPage(*module);
     return *page;
   }
@@ -102,8 +107,9 @@ TEST_F(EditorTest, AResetAppliesUnanimatedAndItsUndoDecodesAnimated) {
   ASSERT_TRUE(Vantor::GLX::AnimationScope::st_enabled);
   editor.Reset();
   std::vector<Hook> hooks = TakeHooks();
-  ASSERT_FALSE(hooks.empty());
-  EXPECT_EQ(hooks.back(), (Hook{"reset", 0, false}));
+  // The undo step encodes the set after the reset too.
+  EXPECT_NE(std::find(hooks.begin(), hooks.end(), Hook{"reset", 0, false}), hooks.end()) << ::testing::PrintToString(hooks);
+  EXPECT_EQ(std::count_if(hooks.begin(), hooks.end(), [](const Hook& hook) { return hook.name == "reset"; }), 1);
   EXPECT_TRUE(Vantor::GLX::AnimationScope::st_enabled) << "put back";
   EXPECT_EQ(Str(Nodal::Network::GetHistoryDescription(*network->GetOlder(*network->GetCurrent()))), L"Reset");
 
@@ -265,9 +271,9 @@ TEST_F(EditorTest, AFailedOpenRecordsNothingAndAsksForNoFocus) {
 Reference<Object> Dragged(Vantor::Object& payload, unsigned int typeIndex) {
   using Payload = Vantor::ObjectOf<Vantor::Tuple<Vantor::Key32, Reference<Vantor::Object>>>;
   Reference<Object> dragged(new (Vantor::Heap{}) Object());
-  Vantor::Data::Detail::Setter<Payload>::Set(
-      *dragged, Vantor::Key32(),
-      Vantor::Tuple<Vantor::Key32, Reference<Vantor::Object>>(Vantor::Key32(typeIndex), Reference<Vantor::Object>(payload)));
+  Reference<Payload> carried(new (Vantor::Heap{}) Payload(
+      Vantor::Tuple<Vantor::Key32, Reference<Vantor::Object>>(Vantor::Key32(typeIndex), Reference<Vantor::Object>(payload))));
+  Vantor::Data::Detail::Setter<Payload, true>::Set(*dragged, Vantor::Key32(), *carried);
   return dragged;
 }
 
@@ -399,10 +405,10 @@ TEST_F(EditorTest, APreloadShowsDownloadingUntilTheFirstFrameAfterItEnds) {
   Listener* frame = Vantor::Data::Detail::Setter<Listener, true>::Get(editor, Vantor::Key32());
   ASSERT_NE(frame, nullptr);
   EXPECT_NE(frame->GetList(), nullptr) << "on the desktop's clock";
-  (*frame)(0.016f);
+  static_cast<const Vantor::FnOfType<void(float)>&>(*frame)(0.016f);
   EXPECT_EQ(Overlays(editor).size(), 1u) << "still running";
   request->End();
-  (*frame)(0.016f);
+  static_cast<const Vantor::FnOfType<void(float)>&>(*frame)(0.016f);
   EXPECT_TRUE(Overlays(editor).empty());
 }
 

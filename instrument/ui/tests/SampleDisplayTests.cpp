@@ -1,5 +1,7 @@
 #include "instrument/ui/SampleDisplay.h"
 
+#include "audio/dsp/Library.h"
+
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/AbstractViewBar.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
@@ -14,7 +16,10 @@
 namespace Plexa::Testing {
 namespace {
 
-class PlexaSampleDisplayTest : public Vantor::GLX::Testing::HeldLibraryTest {};
+class PlexaSampleDisplayTest : public Vantor::GLX::Testing::HeldLibraryTest {
+ protected:
+  Vantor::Reference<Vantor::Object> dsp{DSP::AquireLibrary(*mPool, &DSP::Sample::Create)};
+};
 
 TEST_F(PlexaSampleDisplayTest, TheZoomBarCarriesItsHintOnceTheLayoutMadeIt) {
   Vantor::Reference<Vantor::GLX::Object> parent(new (Vantor::Heap{}) Vantor::GLX::Object());
@@ -22,12 +27,13 @@ TEST_F(PlexaSampleDisplayTest, TheZoomBarCarriesItsHintOnceTheLayoutMadeIt) {
   display->SetParent(*parent);
   display->SetRect({0, 0, 400, 200});
   EXPECT_NE(display->GetBar(false).GetID(), SampleDisplay::kZoombarHint) << "no bar before the layout";
-  for (int frame = 0; frame < 3; ++frame) Vantor::GLX::Core::Object::Internal::Refresh(*parent);
+  Vantor::GLX::Core::Object::Internal::Refresh(*parent);
   Vantor::GLX::AbstractViewBar& bar = display->GetBar(false);
-  ASSERT_FALSE(IsNull(bar)) << "the layout made the zoom bar";
+  ASSERT_EQ(bar.GetID(), Vantor::Key32("x")) << "the layout made and named the zoom bar";
+  display->OnClock(0.016f);
   EXPECT_EQ(bar.GetID(), SampleDisplay::kZoombarHint);
   EXPECT_EQ(&GetHintFile(bar), HintFile::Retrieve(kPlexaHintsTxt).Get());
-  EXPECT_NE(display->GetBar(true).GetID(), SampleDisplay::kZoombarHint);
+  EXPECT_NE(display->GetBar(true).GetID(), SampleDisplay::kZoombarHint) << "the other bar and the null bar keep theirs";
 }
 
 }  // namespace
