@@ -88,6 +88,10 @@ class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     page->SetParent(*owner);
     page->SetRect({0, 0, 300, 200});
     page->Focus();
+    // Keys typed before the window has the X focus go nowhere.
+    ASSERT_TRUE(RunUntil([&] { return &Vantor::GLX::Core::desktop->GetFocus() == page.Get(); }));
+    XSetInputFocus(mPeer, GetXWindow(*mPlatform), RevertToPointerRoot, CurrentTime);
+    SyncServer();
   }
   std::string UserPresets() const { return folder + "/documents/Orvane/User Presets/"; }
   std::string Factory() const { return folder + "/shared/Orvane/Kerf/Factory Library/"; }
