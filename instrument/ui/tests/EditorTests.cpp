@@ -2,7 +2,9 @@
 
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/SampleRef.h"
+#include "framework/core/Flags.h"
 #include "framework/core/Node.h"
+#include "framework/system/KeyCode.h"
 #include "framework/core/Tuple.h"
 #include "framework/core/TypeIndex.h"
 #include "framework/gui/library/Msg.h"
@@ -366,6 +368,46 @@ TEST_F(EditorTest, TheHeaderComesFirstInTheFlowAndHoldsTheTransportOnlyWhenThere
   EXPECT_EQ(ChildClasses(withTransport), (std::vector<std::string>{"Object", "Object", "TransportView", "Object"}));
   EXPECT_EQ(&static_cast<TransportView&>(*withTransport.GetLast()->GetPrevious()->GetPrevious()).GetTransport(),
             transport.Get());
+}
+
+// Keys. The modifiers byte: 1 Shift, 2 Super here, 4 Alt, 8 Control (the
+// command modifier).
+
+bool Press(Object& editor, Vantor::System::KeyCode key, std::uint8_t modifiers) {
+  Vantor::Data::Dynamic fields;
+  Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(fields, Vantor::GLX::Property::kKeycode, key);
+  Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Set(fields, Vantor::GLX::Property::kModifiers,
+                                                                  Vantor::Flags<std::uint8_t>(modifiers));
+  return Vantor::GLX::Event::Send(editor, editor, Vantor::GLX::MsgID::kKeyDown, std::move(fields));
+}
+
+TEST_F(EditorTest, KeyCombinationsAreTheCommandModifierShiftAndAltTheOtherBitIgnored) {
+  struct Case {
+    const char* name;
+    Vantor::System::KeyCode key;
+    std::uint8_t modifiers;
+    bool handled;
+    bool resets;
+  };
+  const Case cases[] = {
+      {"Ctrl+N", Vantor::System::kKeyN, 8, true, true},
+      {"Ctrl+Super+N", Vantor::System::kKeyN, 8 | 2, true, true},
+      {"Super+N", Vantor::System::kKeyN, 2, false, false},
+      {"N", Vantor::System::kKeyN, 0, false, false},
+      {"Ctrl+Alt+N", Vantor::System::kKeyN, 8 | 4, false, false},
+      {"Alt+Up without a preset menu", Vantor::System::kKeyUp, 4, true, false},
+      {"Alt+Down without a preset menu", Vantor::System::kKeyDown, 4, true, false},
+      {"Alt+Shift+Up", Vantor::System::kKeyUp, 4 | 1, false, false},
+      {"Shift+S", Vantor::System::kKeyS, 1, false, false},
+  };
+  TestPage& editor = Make();
+  editor.EnableHeader();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const unsigned int steps = network->GetNumItem();
+    EXPECT_EQ(Press(editor, test.key, test.modifiers), test.handled);
+    EXPECT_EQ(network->GetNumItem(), steps + (test.resets ? 1 : 0));
+  }
 }
 
 // The download overlay.
