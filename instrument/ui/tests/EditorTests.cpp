@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -180,6 +182,7 @@ std::wstring Entries(Menu& menu) {
 }
 
 TEST_F(EditorTest, TheFileMenuListsTheCommandsAndTheRecentFilesNewestFirst) {
+  std::string folder;
   struct Case {
     const char* name;
     const Engine::Class* engineClass;
@@ -205,8 +208,10 @@ TEST_F(EditorTest, TheFileMenuListsTheCommandsAndTheRecentFilesNewestFirst) {
     for (const std::wstring& path : test.recent) Editor::Private::StoreRecent(*module, Wide(path).GetView());
     if (test.currentIsRecent) {
       // Saved where the history's one entry points.
-      std::filesystem::create_directories("/tmp/kerf-editor-menu");
-      ASSERT_TRUE(module->Save(L"/tmp/kerf-editor-menu/a.kf", false));
+      char pattern[] = "/tmp/kerf-editor-menu-XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      folder = pattern;
+      ASSERT_TRUE(module->Save(Wide(std::wstring(folder.begin(), folder.end()) + L"/a.kf").GetView(), false));
       ForgetRecentFiles();
       Editor::Private::StoreRecent(*module, module->GetFileName().GetView());
     }
@@ -215,7 +220,7 @@ TEST_F(EditorTest, TheFileMenuListsTheCommandsAndTheRecentFilesNewestFirst) {
     editor.PopulateFileMenu(*menu);
     EXPECT_EQ(Entries(*menu), test.expected);
   }
-  std::filesystem::remove_all("/tmp/kerf-editor-menu");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(EditorTest, ARecentEntryOpensItsFullPath) {
