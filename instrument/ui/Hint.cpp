@@ -72,9 +72,9 @@ Vantor::GLX::Object& MakeHint(Vantor::GLX::Object& box, const HintFile::Entry& h
   box.SetStyle(*style);
   const float start = box.HasWindow() ? Vantor::GLX::GetOpacity(box, Vantor::Key32()) : 0.0f;
   Vantor::GLX::SkipEnter(box, Vantor::GLX::kEnterFade);
-  Vantor::GLX::Play(box, Vantor::Key32(),
-                    Vantor::GLX::CreateFade(box, Vantor::Key32(), start, opacity, kHintFadeSeconds,
-                                            Vantor::GLX::kLinear));
+  Vantor::GLX::Play(
+      box, Vantor::Key32(),
+      Vantor::GLX::CreateFade(box, Vantor::Key32(), start, opacity, kHintFadeSeconds, Vantor::GLX::kLinear));
   return box;
 }
 

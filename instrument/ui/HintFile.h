@@ -44,8 +44,8 @@ class HintFile : public Vantor::Object {
   enum Member : unsigned int { kID, kTitle, kBody, kFlags };
   /// The bits of an entry's flags.
   enum Flag : std::uint8_t {
-    kTutorialStep = 0x01,  ///< a step of the quick-start guide
-    kMandatoryStep = 0x02, ///< a step the guide does not let the user skip
+    kTutorialStep = 0x01,   ///< a step of the quick-start guide
+    kMandatoryStep = 0x02,  ///< a step the guide does not let the user skip
   };
 
   /// The hint file of name from the shell's resource pool, opened on first

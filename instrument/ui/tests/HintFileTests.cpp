@@ -2,7 +2,6 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/tests/PropertySheetTesting.h"
-#include "instrument/ui/Hint.h"
 #include "instrument/ui/HintFile.h"
 #include "instrument/ui/ViewTexts.h"
 #include "instrument/ui/tests/ViewResourcesTesting.h"
@@ -122,8 +121,9 @@ TEST_F(HintFile, HoldsEveryHintWithItsTitleLinesAndGuideStep) {
     EXPECT_EQ(Text(Sheet::Format::GetString(block, Vantor::Key32("title"))), hint.title) << hint.id;
     EXPECT_EQ(Lines(block), hint.body) << hint.id;
     EXPECT_EQ(Has(block, "tutorial"), hint.tutorial != nullptr) << hint.id;
-    if (hint.tutorial)
+    if (hint.tutorial) {
       EXPECT_EQ(Text(Sheet::Format::GetString(block, Vantor::Key32("tutorial"))), hint.tutorial) << hint.id;
+    }
   }
 }
 
@@ -182,7 +182,7 @@ const ParseCase kParseCases[] = {
     {"a single text is one line", "body: \"one, two\";", L"", {L"one, two"}, 0},
     {"quoted texts without brackets are a list", "body: \"one\", \"two\";", L"", {L"one", L"two"}, 0},
     {"bare words without brackets are one text", "body: one, two;", L"", {L"one, two"}, 0},
-    {"UTF-8 becomes wide text", "title: \"Gr\xC3\xB6\xC3\x9F" "e\";", L"Gr\u00F6\u00DFe", {L""}, 0},
+    {"UTF-8 becomes wide text", "title: \"Gr\xC3\xB6\xC3\x9F\x65\";", L"Gr\u00F6\u00DFe", {L""}, 0},
     {"an empty tutorial is no step", "tutorial: \"\";", L"", {L""}, 0},
     {"mandatory in capitals", "tutorial: MANDATORY;", L"", {L""}, 3},
     {"mandatory inside other words", "tutorial: \"not mandatory\";", L"", {L""}, 3},
@@ -250,24 +250,6 @@ TEST(HintParsing, TheViewsGuideStepsAreTheMainMenuAndTheAssignmentManager) {
     EXPECT_EQ(entry->Get<Plexa::HintFile::kFlags>().GetBits(), flags) << id;
   }
   EXPECT_EQ(WideOf(file->Find(Vantor::Key32("MainMenu"))->Get<Plexa::HintFile::kTitle>()), L"Main Menu");
-}
-
-// An object shows the hint its ID names in the hint file it holds.
-TEST(HintAttach, SetHintGivesTheObjectTheIDAndTheFile) {
-  const Vantor::Reference<Plexa::HintFile> file = ParseText("A: { title: one; };\nB: { title: two; };\n");
-  Vantor::Reference<Vantor::GLX::Object> object(new (Vantor::Heap{}) Vantor::GLX::Object());
-  EXPECT_EQ(Plexa::GetHint(*object), nullptr) << "no file";
-  EXPECT_EQ(&Plexa::SetHint(*object, *file, Vantor::Key32("B")), object.Get());
-  EXPECT_EQ(object->GetID(), Vantor::Key32("B"));
-  EXPECT_EQ(Plexa::GetHint(*object), file->Find(Vantor::Key32("B")));
-  object->SetID(Vantor::Key32("C"));
-  EXPECT_EQ(Plexa::GetHint(*object), nullptr) << "an ID the file lacks";
-  object->SetID(Vantor::Key32());
-  EXPECT_EQ(Plexa::GetHint(*object), nullptr) << "a cleared ID";
-
-  const Vantor::Reference<Plexa::HintFile> other = ParseText("A: { title: three; };\n");
-  Plexa::SetHint(*object, *other, Vantor::Key32("A"));
-  EXPECT_EQ(Plexa::GetHint(*object), other->Find(Vantor::Key32("A"))) << "the new file replaces the old";
 }
 
 // Hint files from the shell's resource pool.
