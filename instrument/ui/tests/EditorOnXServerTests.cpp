@@ -100,7 +100,8 @@ class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(module->Save(Wide(std::wstring(path.begin(), path.end())).GetView(), false));
   }
-  /// Types keys and gives the editor a few frames to act on them.
+  /// Types keys and waits for the dialog they open, which this may cut short:
+  /// for dialogs that are cancelled anyway.
   void Type(const std::string& keys) {
     std::vector<std::string> arguments{"key"};
     for (std::string::size_type start = 0, end; start < keys.size(); start = end + 1) {
@@ -189,9 +190,10 @@ TEST_F(EditorOnXServerTest, AChosenNameWithoutExtensionIsWrittenWithItAndRecorde
   ShowPage();
   std::filesystem::create_directories(folder + "/out");
   zenity->Script({folder + "/out/Typed"});
-  Type("ctrl+s");
+  // Waiting for the dialog's run would end the wait inside it, and so the dialog.
+  ASSERT_TRUE(XDoTool({"key", "ctrl+s"}));
   const std::string written = folder + "/out/Typed.kf";
-  ASSERT_TRUE(RunUntil([&] { return !Recent().empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !Recent().empty(); })) << zenity->Log();
   EXPECT_TRUE(std::filesystem::exists(written));
   EXPECT_EQ(Recent(), (std::vector<std::string>{written}));
 }
