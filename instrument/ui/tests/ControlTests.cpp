@@ -365,6 +365,7 @@ class DisplayView final : public MainView {
  public:
   DisplayView() { display->SetParent(*this); }
   ValueDisplay& GetValueDisplay() override { return *display; }
+  Engine::Module& GetModule() const override { std::abort(); }
   const HintFile& GetHints() const override { std::abort(); }
   void AddSidePane(Vantor::GLX::Style&, Vantor::GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
   Quarry::View& GetDatabaseView() override { std::abort(); }
