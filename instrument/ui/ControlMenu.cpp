@@ -186,7 +186,7 @@ bool Control::OnMessage(GLX::Object& source, GLX::Msg& msg) {
 }
 
 Vantor::WString GetBoolTransactionString(Vantor::WStringView name, bool enable) {
-  Vantor::WString text(Vantor::WStringView(kEnable[enable ? 1 : 0]));
+  Vantor::WString text(kEnable[enable ? 1 : 0]);
   text.Append(name);
   return text;
 }

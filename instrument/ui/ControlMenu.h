@@ -6,6 +6,7 @@
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/widgets/Menu.h"
 #include "instrument/ui/Control.h"
+#include "instrument/ui/ViewTexts.h"
 
 namespace Plexa {
 
@@ -33,9 +34,6 @@ class ControlDropMsg final
   Vantor::Key32 GetSource() const { return Get<0>(); }
   Vantor::Key32 GetDestination() const { return Get<1>(); }
 };
-
-/// The undo-title prefixes of a switch, by its new state.
-inline constexpr const wchar_t* kEnable[2] = {L"Disable ", L"Enable "};
 
 /// The undo title of switching the parameter name on or off.
 Vantor::WString GetBoolTransactionString(Vantor::WStringView name, bool enable);
