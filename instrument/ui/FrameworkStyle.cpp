@@ -1,7 +1,6 @@
 #include "instrument/ui/FrameworkStyle.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/core/Reference.h"
 
 namespace Plexa::Detail {
 
@@ -9,20 +8,22 @@ namespace {
 
 Vantor::GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance; }
 
-/// Held, so a sheet set stays while the views use it.
-Vantor::Reference<Vantor::GLX::Style>& Sheet() {
-  static Vantor::Reference<Vantor::GLX::Style> sheet;
+/// Not held: the owner of the sheet keeps it while the views use it, and
+/// a static reference would outlive the null style at exit.
+Vantor::GLX::Style*& Sheet() {
+  static Vantor::GLX::Style* sheet = nullptr;
   return sheet;
 }
 
 }  // namespace
 
 Vantor::GLX::Style& FrameworkStyle(Vantor::Key32 name) {
-  return Sheet()->QueryChildByID(name, NullStyle());
+  Vantor::GLX::Style* sheet = Sheet();
+  return sheet ? sheet->QueryChildByID(name, NullStyle()) : NullStyle();
 }
 
 void SetFrameworkSheet(Vantor::GLX::Style& sheet) {
-  Sheet() = &sheet;
+  Sheet() = &sheet == &NullStyle() ? nullptr : &sheet;
 }
 
 }  // namespace Plexa::Detail

@@ -84,7 +84,7 @@ void BeginSetValue(const GLX::Style& style, GLX::Object& target, Vantor::WString
         apply(Vantor::WStringView(entered.GetData(), entered.GetSize()));
         Close(weak);
       },
-      GLX::Detail::TextCallback(), [weak] { Close(weak); });
+      [](const Vantor::Array<wchar_t>&) {}, [weak] { Close(weak); });
   editor.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   editor.SetParent(*box);
   const GLX::Size size = Measure(*box);
@@ -95,8 +95,6 @@ void BeginSetValue(const GLX::Style& style, GLX::Object& target, Vantor::WString
   box->SetAlignment(GLX::kPositioningAbsolute, GLX::kOrientationFit, GLX::kOrientationFit);
   box->SetParent(foreground);
   GLX::Enter(*box, GLX::kEnterFade);
-  // Moving the field into the box took the focus the edit began with.
-  editor.Focus();
 }
 
 }  // namespace Plexa

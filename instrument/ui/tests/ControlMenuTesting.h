@@ -52,7 +52,8 @@ class RecordingEditor final : public AssignmentEditor {
 };
 
 /// A main view of module with the editor and a value display; it notes
-/// the side pane it is asked to show.
+/// the side pane it is asked to show. It places nothing: its children keep
+/// the rectangles a test gives them.
 class MenuView final : public MainView {
  public:
   MenuView(Engine::Module& module, AssignmentEditor& editor) : mModule(&module), editor(&editor) {
@@ -63,6 +64,7 @@ class MenuView final : public MainView {
   AssignmentEditor& GetAssignmentEditor() override { return *editor; }
   ValueDisplay& GetValueDisplay() override { return *display; }
   void ShowSidePane(Vantor::GLX::Object& pane) override { shown = &pane; }
+  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
   const HintFile& GetHints() const override { std::abort(); }
   void AddSidePane(Vantor::GLX::Style&, Vantor::GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
   Quarry::View& GetDatabaseView() override { std::abort(); }
