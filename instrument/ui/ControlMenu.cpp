@@ -144,8 +144,8 @@ void AddOwnItems(GLX::Menu& menu, MainView& view, Control& control) {
   SetCommand(menu.AddItem(L"Reset", GLX::Text::kClipNone), [held] { SetToDefault(*held); });
   const Vantor::Detail::WeakReference<GLX::Core::Object> weakMenu(static_cast<GLX::Core::Object&>(menu));
   SetCommand(menu.AddItem(L"Set Value", GLX::Text::kClipNone), [held, weakMenu] { StartSetValueAfter(*weakMenu, *held); });
-  if (&control.GetComponent().GetModule() == static_cast<Nodal::Module*>(&view.GetModule()))
-    AddAssignmentRows(menu, view, control);
+  const Nodal::Module& module = control.GetComponent().GetModule();
+  if (module.IsA<Engine::Module>() && &module == &view.GetModule()) AddAssignmentRows(menu, view, control);
 }
 
 /// The parents' entries, set apart from the control's own by a separator.
