@@ -92,14 +92,6 @@ void StartSetValue(Control& control) {
                 [held, description](Vantor::WStringView entered) { Apply(entered, *held, *description); });
 }
 
-/// The press that chose the entry still moves the focus, which would end a
-/// field opened now: the box opens once the menu has closed.
-void StartSetValueAfter(GLX::Core::Object& menu, Control& control) {
-  if (!menu.IsA<GLX::Object>()) return;
-  const Vantor::Reference<Control> held(control);
-  GLX::SetEventHandlerVoid(static_cast<GLX::Object&>(menu), GLX::MsgID::kMenuClose, [held] { StartSetValue(*held); });
-}
-
 void Assign(MainView& view, Control& control, Manager::Type type) {
   AssignmentEditor& editor = view.GetAssignmentEditor();
   editor.SetView(type);
@@ -142,8 +134,7 @@ void AddOwnItems(GLX::Menu& menu, MainView& view, Control& control) {
   if (!control.IsConnected()) return;
   const Vantor::Reference<Control> held(control);
   SetCommand(menu.AddItem(L"Reset", GLX::Text::kClipNone), [held] { SetToDefault(*held); });
-  const Vantor::Detail::WeakReference<GLX::Core::Object> weakMenu(static_cast<GLX::Core::Object&>(menu));
-  SetCommand(menu.AddItem(L"Set Value", GLX::Text::kClipNone), [held, weakMenu] { StartSetValueAfter(*weakMenu, *held); });
+  SetCommand(menu.AddItem(L"Set Value", GLX::Text::kClipNone), [held] { StartSetValue(*held); });
   const Nodal::Module& module = control.GetComponent().GetModule();
   if (module.IsA<Engine::Module>() && &module == &view.GetModule()) AddAssignmentRows(menu, view, control);
 }

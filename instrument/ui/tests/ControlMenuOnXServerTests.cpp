@@ -46,6 +46,7 @@ class ControlMenuOnXServerTest : public GLX::Testing::GuiWindowTest {
     Show(*view);
     holder->SetRect({0, 0, 300, 200});
     sheet = GLX::Testing::MakeStyle().Get();
+    AddMenuStyle(*sheet);
     Detail::SetFrameworkSheet(*sheet);
     control = Add({20, 40, 60, 30});
   }
@@ -68,6 +69,16 @@ class ControlMenuOnXServerTest : public GLX::Testing::GuiWindowTest {
     GuiWindowTest::TearDown();
   }
 
+  /// Menu entries 100 x 16, so that a click can choose one.
+  static void AddMenuStyle(GLX::Style& into) {
+    Reference<GLX::Style> menu(*new (Vantor::Heap{}) GLX::Style(1.0f, Key32("menu")));
+    Reference<GLX::Style> item(*new (Vantor::Heap{}) GLX::Style(1.0f, Key32("item")));
+    GLX::Testing::PutNumbers(*item, "size", {100, 16});
+    Reference<Vantor::Object> itemChild(*item);
+    menu->OnStoreObject(Vantor::Address::Of<GLX::Style>(Key32("item")), itemChild);
+    Reference<Vantor::Object> menuChild(*menu);
+    into.OnStoreObject(Vantor::Address::Of<GLX::Style>(Key32("menu")), menuChild);
+  }
   Reference<Control, false> Add(const GLX::Rect& rect) {
     Reference<Control, false> made(new (Vantor::Heap{}) Control());
     made->SetParent(*holder);
@@ -156,6 +167,21 @@ TEST_F(ControlMenuOnXServerTest, SetValueCommitsTheTypedValueInOneStepAndShowsIt
   EXPECT_TRUE(RunUntil([&] { return FindBox() == nullptr; })) << "the box closed";
 }
 
+TEST_F(ControlMenuOnXServerTest, ClickingSetValueOpensABoxThatKeepsTheFocus) {
+  // The press on the entry and the menu's closing must leave the field its focus.
+  ASSERT_TRUE(RightClick(*control, 50, 55));
+  GLX::Object* entry = MenuEntry(L"Set Value");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return entry->GetSize().width > 0 && entry->HasWindow(); }));
+  const GLX::Rect rect = GLX::GetAbsRect(*entry);
+  ASSERT_TRUE(ClickOn(*entry, static_cast<int>(rect.x + rect.width / 2), static_cast<int>(rect.y + rect.height / 2)));
+  ASSERT_TRUE(RunUntil([&] { return FindBox() != nullptr && !GLX::ContextMenu::st_self->IsOpen(); }));
+  RunUntil([] { return false; }, 200);
+  EXPECT_NE(FindBox(), nullptr) << "still open";
+  ASSERT_TRUE(XDoTool({"type", "40"}));
+  ASSERT_TRUE(Key("Return", [&] { return Cutoff() == 40.0f; }));
+}
+
 TEST_F(ControlMenuOnXServerTest, CancellingTheValueBoxChangesNothing) {
   GLX::Object* box = OpenBox(*control, 50, 55);
   ASSERT_NE(box, nullptr);
@@ -177,6 +203,7 @@ TEST_F(ControlMenuOnXServerTest, TheBoxStaysInsideTheWindow) {
     GLX::Testing::PutNumbers(*edit, "size", {test.width, 20});
     Reference<Vantor::Object> child(*edit);
     sheet = GLX::Testing::MakeStyle().Get();
+    AddMenuStyle(*sheet);
     sheet->OnStoreObject(Vantor::Address::Of<GLX::Style>(Key32("ValueEdit")), child);
     Detail::SetFrameworkSheet(*sheet);
     GLX::Object* box = OpenBox(*edge, 285, 55);
