@@ -83,6 +83,9 @@ bool IsFactoryFolder(Vantor::WStringView path);
 void SetAudioExportFolder(tether::Product& product, Vantor::WStringView path);
 Vantor::WString GetAudioExportFolder(tether::Product& product);
 
+/// The shell library's global settings; the null property set while there
+/// is no shell library.
+Vantor::Data::Dynamic& GetGlobalSettings();
 /// The shell library's file system, where the search paths and sound packs
 /// are attached; the null file system while there is no shell library.
 Vantor::File::FileSystem& GetFileSystem();
