@@ -57,7 +57,9 @@ float Detail::DefaultStyleSheetScale(const Engine::Class& engineClass, bool fram
 
 float GetStyleSheetScale(const Engine::Class& engineClass) {
   const float fallback = Detail::DefaultStyleSheetScale(engineClass, kIsPlexa, kClass.Get());
-  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetID(), fallback) : fallback;
+  // A derived class (id 0) shares the size chosen for its root.
+  const unsigned int id = engineClass.GetRoot().GetID();
+  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(id, fallback) : fallback;
 }
 
 Vantor::Reference<Vantor::GLX::StyleSheet> RetrieveStyleSheet(const Engine::Class& engineClass,
