@@ -37,6 +37,9 @@ class Styles : public Vantor::Singleton<Styles> {
   const Vantor::GLX::Style& Get(StyleID id) const noexcept { return *mStyles[static_cast<unsigned int>(id)]; }
   /// For a block outside the table (QueryChildByID with the null style).
   Vantor::GLX::StyleSheet& GetSheet() const noexcept { return *mSheet; }
+  /// The sheet's block id, else the block of a sheet it includes (the last
+  /// first); the null style when none has it.
+  const Vantor::GLX::Style& Find(Vantor::Key32 id) const;
 
  private:
   friend class Vantor::Singleton<Styles>;

@@ -5,6 +5,7 @@
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/ide/client/Client.h"
+#include "instrument/ui/FrameworkStyle.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InterfaceSettings.h"
 #include "shell/tests/ShellFixture.h"
@@ -210,6 +211,20 @@ TEST_F(StylesTest, EveryRowIsTheStyleAtItsPathTheShellsBlocksIncluded) {
       EXPECT_EQ(held->Get(path.id).GetID(), path.child) << "row " << row;
     }
   }
+}
+
+TEST_F(StylesTest, TheFrameworkViewsTakeTheirBoxesFromTheLiveStylesUnlessASheetIsSet) {
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &NullStyle()) << "no styles alive";
+  const Reference<Styles, false> held(&Styles::Aquire(mFirst));
+  Style& edit = Detail::FrameworkStyle(Key32("ValueEdit"));
+  EXPECT_EQ(&edit, ORV::Testing::FindStyle(held->GetSheet(), "ValueEdit"));
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("menu")), &held->Get(StyleID::kMenu));
+
+  const Reference<Style> own(*new (Vantor::Heap{}) Style(1.0f, Key32("Own")));
+  Detail::SetFrameworkSheet(*own);
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &NullStyle()) << "the set sheet has none";
+  Detail::SetFrameworkSheet(NullStyle());
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &edit);
 }
 
 }  // namespace
