@@ -23,6 +23,28 @@ CallbackTable RegisterCallback(CallbackTable table) noexcept {
   return previous;
 }
 
+namespace {
+
+const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
+
+}  // namespace
+
+const Engine::Class* Detail::ProductClass::Get() const noexcept {
+  static const Engine::Class* const record =
+      static_cast<const Engine::Class*>(ReadAddress(Callback(kEngineClassRequest, kZeroWord.GetView()).GetView()));
+  return record;
+}
+
+bool Detail::FrameworkHostMode::Get() const noexcept {
+  static const bool on = [] {
+    const Vantor::Array<unsigned char> answer = Callback(kFrameworkHostRequest, kZeroWord.GetView());
+    std::uint32_t word = 0;
+    if (answer.GetSize() >= sizeof word) std::memcpy(&word, answer.GetData(), sizeof word);
+    return word != 0;
+  }();
+  return on;
+}
+
 void* ReadAddress(Vantor::ArrayViewOfType<const unsigned char> answer) noexcept {
   if (answer.GetSize() < sizeof(std::uint64_t)) return nullptr;
   std::uint64_t address = 0;
