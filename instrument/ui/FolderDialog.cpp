@@ -262,6 +262,7 @@ void FolderDialog::OnGetLocalRepositories(Vantor::ArrayViewOfType<const Quarry::
                                           const GLX::Style& tabStyle) {
   const Vantor::Key32 client = Nimbus::GetClient();
   for (const Quarry::Repository& repository : repositories) {
+    if (!repository.Get<1>().Get()) continue;
     Vantor::Data::Dynamic& record = *repository.Get<1>();
     if (!Quarry::CheckRelevance(record, client)) continue;
     const Vantor::CString name =

@@ -22,7 +22,7 @@ using DatabaseFactory = Vantor::FnOfType<Database*(Session& session, Vantor::Key
 
 /// One repository a namespace lists: its key (the class of its database) and
 /// its description, whose text properties say who may use it and for what.
-using Repository = Vantor::Tuple<Vantor::Key32, Vantor::Reference<Vantor::Data::Dynamic>>;
+using Repository = Vantor::Tuple<Vantor::Key32, Vantor::Reference<Vantor::Data::Dynamic, false>>;
 using RepositoriesCallback = Vantor::FnOfType<void(Vantor::ArrayViewOfType<const Repository> repositories)>;
 using FailureCallback = Vantor::FnOfType<void()>;
 /// Lists a namespace's repositories: answers through one of the callbacks,

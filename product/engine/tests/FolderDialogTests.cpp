@@ -20,6 +20,7 @@
 #include "instrument/ui/InfoDialog.h"
 #include "instrument/ui/VersionString.h"
 #include "product/engine/Engine.h"
+#include "services/nimbus/Client.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
@@ -463,7 +464,7 @@ TEST_F(FolderListTest, ADoubleClickReplacesThatEntryThroughTheChooser) {
 TEST_F(FolderListTest, RelevantRepositoriesGetTabsNamedWithoutMyAndEditTheirDatabasesFolders) {
   mSession = &Quarry::Session::Aquire(false);
   const auto record = [](const char* name, const std::string& relevance) {
-    Reference<Vantor::Data::Dynamic> description(new (Vantor::Heap{}) Vantor::Data::Dynamic());
+    Reference<Vantor::Data::Dynamic, false> description(new (Vantor::Heap{}) Vantor::Data::Dynamic());
     Vantor::Data::Detail::Setter<Vantor::CString>::Set(*description, Quarry::kName, Vantor::CString(name));
     Vantor::Data::Detail::Setter<Vantor::CString>::Set(
         *description, Quarry::kRelevance,
@@ -471,6 +472,7 @@ TEST_F(FolderListTest, RelevantRepositoriesGetTabsNamedWithoutMyAndEditTheirData
     return description;
   };
   const std::string kerf = Narrow(Text(WString(Engine::kClass.GetName())));
+  EXPECT_EQ(Plexa::Nimbus::GetClient(), Vantor::Key32(Engine::kClass.GetName())) << "the product's class name";
   static Vantor::Array<Quarry::Repository> listed;
   listed.Clear();
   listed.Append(Quarry::Repository(Vantor::Key32("samples"), record("My Samples", "Other;" + kerf)));
