@@ -28,7 +28,9 @@
 #include "shell/Graphics.h"
 #include "shell/PrefsDialog.h"
 #include "shell/Vendor.h"
+#include "shell/Library.h"
 #include "shell/tests/ShellFixture.h"
+#include "shell/tests/ShellTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,54 @@ TEST_F(FolderDialogTest, EmbeddingOnCarriesTheLoopInTheStateAndEightMegabytesDoN
   Vantor::Array<unsigned char> chunk;
   second.OnGetPluginChunk(chunk);
   EXPECT_LT(chunk.GetSize(), size) << "a 9 MiB loop is over the 8 mb limit";
+}
+
+/// Prints, as hex, the blob of the top level of a binary property set
+/// under each key given; "absent" for a key it does not hold.
+constexpr const char* kReadBlobs = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+def level(at):
+    assert data[at:at + 4] == bytes.fromhex('ec08902b'), 'magic'
+    children, = struct.unpack_from('<H', data, at + 4)
+    at += 6
+    for _ in range(children):
+        _, at = None, level(at + 4)[1]
+    count, = struct.unpack_from('<H', data, at)
+    at += 2
+    blobs = {}
+    for _ in range(count):
+        key, length = struct.unpack_from('<II', data, at)
+        blobs[key] = data[at + 8:at + 8 + length]
+        at += 8 + length
+    return blobs, at
+blobs = level(0)[0]
+for key in sys.argv[2:]:
+    value = blobs.get(int(key, 16))
+    print(value.hex() if value is not None else 'absent')
+)";
+
+TEST_F(FolderDialogTest, ThePressesReachThePrefsFileAsTheirBytes) {
+  FolderDialog& application = MakePage(OpenSetup());
+  Press(application.GetRecallToggle());
+  Vantor::System::kApplicationType = kVST;
+  FolderDialog& plugin = MakePage(*static_cast<KerfInstance*>(&mPrefs->GetInstance()));
+  Press(plugin.GetEmbedToggle());
+  Press(plugin.GetStoreButton());
+  mPrefs = nullptr;
+  mHostObject = nullptr;
+  mGraphics = nullptr;
+  mGui = nullptr;
+  mHosts.clear();
+  ASSERT_FALSE(ORV::Library::Exists()) << "the settings went to their file with the library";
+  const std::string read = ORV::Testing::RunPython(kReadBlobs, PrefsPath() + " fbf3509c fce93217 7c86f919");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = read.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(read.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 3u) << read;
+  EXPECT_EQ(lines[0], "00") << "recall off";
+  EXPECT_EQ(lines[1], "0100000001") << "embedding on, 16 MiB";
+  EXPECT_NE(lines[2], "absent") << "the default patch";
 }
 
 class FolderListTest : public FolderDialogTest {
