@@ -203,6 +203,8 @@ void FolderDialog::ShowPaths(PathType type, Vantor::Key32 key) {
 }
 
 void FolderDialog::ShowTab(unsigned int index) {
+  // The current tab is kept in 8 bits.
+  if (index > 0xFF) return;
   mCurrentTab = static_cast<std::uint8_t>(index);
   // Read now, not at the next update: an add or remove before it would
   // write the list of the tab before into this one.
@@ -218,6 +220,7 @@ bool FolderDialog::IsScanning() {
 }
 
 void FolderDialog::OnAttachWindow() {
+  Page::OnAttachWindow();
   EnableOnAttachDetachWindow(false);
   Attach();
 }
@@ -287,7 +290,6 @@ void FolderDialog::OnUpdate() {
   if (GLX::Object* button = FindTabButton(mCurrentTab)) GLX::Select(*button, true);
   mCurrentPaths = mCurrentTab < mTabs.GetSize() ? Private::GetPaths(mTabs[mCurrentTab]) : Paths();
   GetList().SetNumItem(mCurrentPaths.GetSize());
-  GetList().Rebuild();
   RefreshToolbar();
 }
 

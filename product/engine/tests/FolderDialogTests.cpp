@@ -549,6 +549,8 @@ TEST_F(FolderListTest, RelevantRepositoriesGetTabsNamedWithoutMyAndEditTheirData
 
   page.ShowPaths(PathType::kRepository, Vantor::Key32("other"));
   EXPECT_EQ(page.GetCurrentTab(), 0u) << "no such tab";
+  // No frame between the tab press and the add: the add used to store the
+  // favourites, still the list last read, into the repository.
   EXPECT_TRUE(Press(*Children(page.GetFoldersForm().GetHeader())[1]));
   EXPECT_EQ(page.GetCurrentTab(), 1u);
   EXPECT_EQ(Texts(page.GetCurrentPaths()), (std::vector<std::wstring>{Folder("b")}));
