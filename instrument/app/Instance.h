@@ -38,7 +38,6 @@ namespace Plexa {
 
 class SoundPack;
 
-
 /// What the framework asks of the product's answer table (Callback.h).
 inline constexpr Vantor::Key32 kConfigureRequest{2u};       ///< no bytes; answer ignored
 inline constexpr Vantor::Key32 kPluginCodeRequest{3u};      ///< 4 zero bytes; 32-bit code

@@ -11,6 +11,8 @@ Vantor::Array<unsigned char> AnswerNothing(Vantor::Key32, Vantor::ArrayViewOfTyp
 
 constinit CallbackTable gTable = &AnswerNothing;
 
+const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
+
 }  // namespace
 
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
@@ -22,12 +24,6 @@ CallbackTable RegisterCallback(CallbackTable table) noexcept {
   gTable = table ? table : &AnswerNothing;
   return previous;
 }
-
-namespace {
-
-const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
-
-}  // namespace
 
 const Engine::Class* Detail::ProductClass::Get() const noexcept {
   static const Engine::Class* const record =

@@ -62,7 +62,6 @@ inline constexpr Detail::ProductClass kClass{};
 /// Framework-host mode; false for a product that does not answer it.
 inline constexpr Detail::FrameworkHostMode kIsPlexa{};
 
-
 /// What the registered table answers; empty when it does not know the id.
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument);
 /// Makes table the product's answers and returns the one it replaces (the

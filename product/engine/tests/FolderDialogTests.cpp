@@ -318,7 +318,9 @@ TEST_F(FolderDialogTest, EachPressStoresItsBytesFromAFreshStore) {
     EXPECT_EQ(Text(page.GetSizeRow().value), test.shown);
     EXPECT_EQ(Disabled(page.GetSizeRow().value), test.greyed);
     EXPECT_EQ(Selected(page.GetEmbedToggle()), !test.greyed);
-    if (press == "recall") EXPECT_FALSE(Selected(page.GetRecallToggle()));
+    if (press == "recall") {
+      EXPECT_FALSE(Selected(page.GetRecallToggle()));
+    }
   }
 }
 
