@@ -7,7 +7,7 @@
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/Group.h"
-#include "audio/sampler/Map.h"
+#include "audio/sampler/tests/TestEngine.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "instrument/ui/SamplerSelection.h"
@@ -37,22 +37,6 @@ inline Class& TestClass() {
   static Class engineClass(43, L"Selection Sampler", Vantor::Key32("SelectionSampler"), 1, L"tss", &Configure);
   return engineClass;
 }
-
-/// A map that owns every sample and plays nothing.
-class TestMap final : public Map {
- public:
-  explicit TestMap(Component& component) : Map(component, 0) {}
-  bool CheckOwnership(const DSP::Sample*) const override { return true; }
-};
-
-class TestEngine final : public Engine {
-  VANTOR_OBJECT_CLASS(TestEngine, Engine, "Sampler::Testing::SelectionEngine")
-
-  explicit TestEngine(Nodal::Network& network, Class& engineClass) : Engine(network, engineClass) {}
-
-  Map& OnCreateMap() override { return *new (Vantor::Heap{}) TestMap(GetComponent()); }
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-};
 
 inline std::wstring Wide(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
