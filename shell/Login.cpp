@@ -181,20 +181,12 @@ void Agree(Wizard& wizard, Object& page, const PageFunction& next) {
 /// Every message handler of page goes, so that a page sliding out reacts to nothing.
 void RemoveHandlers(Object& page) { page.OnRemoveObject(Address::Of<Object::Delegates>(Key32())); }
 
-GLX::TextEdit* FindField(Object& root, Key32 id) {
-  for (GLX::Core::Object* child = root.GetLast(); child; child = child->GetPrevious()) {
-    Object& object = static_cast<Object&>(*child);
-    if (object.GetID() == id && object.IsA<GLX::TextEdit>()) return static_cast<GLX::TextEdit*>(&object);
-    if (GLX::TextEdit* found = FindField(object, id)) return found;
-  }
-  return nullptr;
-}
 
 void StoreInput(Wizard& wizard, Object& page, unsigned int pageID) {
   for (unsigned int field = 0; field < 2; ++field) {
     CString& stored = GetString(wizard, pageID, field);
     Wipe(stored);
-    if (GLX::TextEdit* edit = FindField(page, kFieldIDs[field]))
+    if (GLX::TextEdit* edit = Detail::FindField(page, kFieldIDs[field]))
       EncodeUTF8(GLX::GetText(edit->GetContent(), Key32()), stored);
   }
   const PageFunction next = GetNextPage(wizard, pageID);
@@ -449,6 +441,15 @@ Object& CreateSubmitPage(Wizard& wizard, unsigned int page) {
 }
 
 }  // namespace
+
+GLX::TextEdit* Detail::FindField(Object& root, Key32 id) {
+  for (GLX::Core::Object* child = root.GetLast(); child; child = child->GetPrevious()) {
+    Object& object = static_cast<Object&>(*child);
+    if (object.GetID() == id && object.IsA<GLX::TextEdit>()) return static_cast<GLX::TextEdit*>(&object);
+    if (GLX::TextEdit* found = FindField(object, id)) return found;
+  }
+  return nullptr;
+}
 
 void ShowLoginOverlay(GLX::Window& window, const FnOfType<void()>& continuation, bool closeOnDone, const GLX::Style&,
                       const LoginFunction& login, bool startWithTerms) {

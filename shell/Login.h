@@ -5,6 +5,7 @@
 #include "framework/core/Key.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/widgets/TextEdit.h"
 #include "framework/gui/widgets/Window.h"
 #include "shell/Wizard.h"
 #include "shell/tether/HttpRequest.h"
@@ -50,5 +51,10 @@ void ShowLoginOverlay(Vantor::GLX::Window& window, const Vantor::FnOfType<void()
 /// closes when closeOnDone, then continuation runs.
 Vantor::GLX::Object& CreateLoginFlow(Wizard& wizard, const Vantor::FnOfType<void()>& continuation, bool closeOnDone,
                                      const LoginFunction& login, bool startWithTerms);
+
+namespace Detail {
+/// The text field with id among root's descendants, the newest first; null when none.
+Vantor::GLX::TextEdit* FindField(Vantor::GLX::Object& root, Vantor::Key32 id);
+}  // namespace Detail
 
 }  // namespace ORV

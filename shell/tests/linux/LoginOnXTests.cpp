@@ -52,15 +52,6 @@ std::string Narrow(const WString& text) {
 
 std::string Shown(const Object& object) { return Narrow(GLX::GetText(object, Key32())); }
 
-GLX::TextEdit* FindField(Object& root, Key32 id) {
-  for (GLX::Core::Object* child = root.GetLast(); child; child = child->GetPrevious()) {
-    Object& object = static_cast<Object&>(*child);
-    if (object.GetID() == id && object.IsA<GLX::TextEdit>()) return static_cast<GLX::TextEdit*>(&object);
-    if (GLX::TextEdit* found = FindField(object, id)) return found;
-  }
-  return nullptr;
-}
-
 /// The object below root showing text, or null.
 Object* FindShowing(Object& root, const std::string& text) {
   for (GLX::Core::Object* child = root.GetLast(); child; child = child->GetPrevious()) {
@@ -154,7 +145,7 @@ class LoginOnXTest : public Testing::EditorTest {
   GLX::Button& Left() { return *Setter<GLX::Button>::Get(Page(), Wizard::kPrev); }
   bool Enabled(GLX::Button& button) { return !button.CheckState(GLX::kDisabled); }
   GLX::TextEdit& Field(const char* id) {
-    GLX::TextEdit* field = FindField(Page(), Key32(id));
+    GLX::TextEdit* field = Detail::FindField(Page(), Key32(id));
     EXPECT_NE(field, nullptr) << id;
     return field ? *field : *new (Heap{}) GLX::TextEdit(false);
   }
@@ -304,7 +295,7 @@ TEST_F(LoginOnXTest, NamesOfTwoAsciiLettersOrHyphensGoOnToTheAccountTerms) {
   EXPECT_EQ(FindShowing(Page(), "I already have an Orvane account") != nullptr, true);
   Click(Field("email"));
   Key("Return");
-  ASSERT_TRUE(TickUntil([&] { return FindField(Page(), Key32("pwd")) != nullptr; })) << "Return went on to 2/2";
+  ASSERT_TRUE(TickUntil([&] { return Detail::FindField(Page(), Key32("pwd")) != nullptr; })) << "Return went on to 2/2";
   EXPECT_EQ(Narrow(GLX::GetText(static_cast<GLX::Form&>(Page()).GetHeader(), Key32("step"))), "2/2");
 
   struct Case {
@@ -366,7 +357,7 @@ TEST_F(LoginOnXTest, AnAccountCreatedShowsSuccessAndOKLeadsToTheLoginPageWithout
   ASSERT_TRUE(ShowsTitle("Create Account"));
   Type("email", "ann@example.org");
   Click(Right());
-  ASSERT_TRUE(TickUntil([&] { return FindField(Page(), Key32("pwd")) != nullptr; }));
+  ASSERT_TRUE(TickUntil([&] { return Detail::FindField(Page(), Key32("pwd")) != nullptr; }));
   Type("email", "Ann");
   Click(Right());
   ASSERT_TRUE(ShowsTitle("Orvane Account Terms"));
