@@ -3,6 +3,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/Folder.h"
@@ -102,13 +103,17 @@ WString GetFactoryPresetsFolder(const tether::Product& product) {
   return Below(GetAppFolder(product, System::kFolderSharedData), kFactoryLibrary);
 }
 
-WString GetDocumentationPath(const Engine::Class& engineClass) {
+const tether::Product& GetProductOf(const Engine::Class& engineClass) {
+  if (!ORV::Library::Exists()) return *Vantor::Detail::NullInstance<tether::Product>::instance;
   const Engine::Class& root = engineClass.GetRoot();
+  return ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
+                                      Vantor::ToCString(root.GetName()).GetView());
+}
+
+WString GetDocumentationPath(const Engine::Class& engineClass) {
   WString path;
   if (!ORV::Library::Exists()) return path;
-  const tether::Product& product = ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
-                                                                Vantor::ToCString(root.GetName()).GetView());
-  path = GetAppFolder(product, System::kFolderSharedData);
+  path = GetAppFolder(GetProductOf(engineClass), System::kFolderSharedData);
   path.Append(kDocumentation);
   return path;
 }

@@ -58,6 +58,8 @@ Vantor::Array<Vantor::WString> GetUserFolders(Vantor::Data::Dynamic& settings, b
 void SetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders,
                     Vantor::ArrayViewOfType<const Vantor::WString> folders);
 
+/// The product record of engineClass's root; the null product while there is no shell library.
+const tether::Product& GetProductOf(const Engine::Class& engineClass);
 /// The product's folder under the system folder: the vendor and the product's name.
 Vantor::WString GetAppFolder(const tether::Product& product, Vantor::System::Path folder);
 Vantor::WString GetFactoryPresetsFolder(const tether::Product& product);
