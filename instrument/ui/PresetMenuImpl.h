@@ -13,6 +13,8 @@
 #include "instrument/ui/Editor.h"
 #include "instrument/ui/PresetMenu.h"
 
+#include <cstdint>
+
 // What the preset menu's sources share. Its children, oldest first:
 // previous, next, the drop-down, the embed indicator (only while shown) and
 // save, each inline in one row.

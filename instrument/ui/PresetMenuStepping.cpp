@@ -32,8 +32,9 @@ void PresetMenuImpl::Step(int step) {
   const bool loaded = Exists(file.GetView());
   const auto parts = Vantor::File::SplitFilename(file.GetView());
   const Vantor::WString folder(loaded ? parts.Get<0>() : mFolder.GetView());
+  const Directory listing(folder.GetView(), false);
   Names presets;
-  for (const auto& entry : Directory(folder.GetView(), false).files)
+  for (const auto& entry : listing.files)
     if (IsPreset(entry.key.GetView())) presets.Insert(entry.key);
   if (presets.Empty()) return;
   unsigned int target = 0;
