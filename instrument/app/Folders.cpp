@@ -3,7 +3,6 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/NullInstance.h"
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Constants.h"
 #include "framework/core/file/Folder.h"
@@ -104,10 +103,19 @@ WString GetFactoryPresetsFolder(const tether::Product& product) {
 }
 
 const tether::Product& GetProductOf(const Engine::Class& engineClass) {
-  if (!ORV::Library::Exists()) return *Vantor::Detail::NullInstance<tether::Product>::instance;
   const Engine::Class& root = engineClass.GetRoot();
   return ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
                                       Vantor::ToCString(root.GetName()).GetView());
+}
+
+WString GetProductName(const Engine::Class& engineClass) {
+  if (!ORV::Library::Exists()) return WString(engineClass.GetRoot().GetName());
+  return Vantor::ToWString(GetProductOf(engineClass).GetName().GetView());
+}
+
+WString GetFactoryPresetsFolder(const Engine::Class& engineClass) {
+  if (!ORV::Library::Exists()) return WString();
+  return GetFactoryPresetsFolder(GetProductOf(engineClass));
 }
 
 WString GetDocumentationPath(const Engine::Class& engineClass) {

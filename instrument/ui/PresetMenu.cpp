@@ -120,7 +120,7 @@ PresetMenuImpl::PresetMenuImpl(Editor& editor)
                         static_cast<Object*>(mDropDown.Get()), static_cast<Object*>(mSave.Get())})
     child->SetParent(*this);
   Vantor::GLX::SetText(*mDropDown, WString(kNew), none);
-  SetPath(GetFactoryPresetsFolder(GetProductOf(mModule->GetEngineClass())).GetView());
+  SetPath(GetFactoryPresetsFolder(mModule->GetEngineClass()).GetView());
 }
 
 PresetMenuImpl::~PresetMenuImpl() = default;

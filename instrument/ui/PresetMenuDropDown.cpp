@@ -1,4 +1,3 @@
-#include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/file/Path.h"
 #include "framework/gui/library/AnimationScope.h"
@@ -62,9 +61,13 @@ bool PresetMenuImpl::BuildDropDown(Object& source, Vantor::GLX::Msg& msg) {
   const float height = mEditor->GetSize().height - mEditor->EnableHeader().GetSize().height;
   Vantor::GLX::SetBounds(*menu, Vantor::Key32(), {0, height}, {1024, height});
   RebuildList();
-  // Attached before the focus goes to the list inside it.
+  // Attached before the focus goes to the list inside it. The null window's
+  // content is the null object, which no menu may stay in.
   Vantor::GLX::Core::Window& window = GetWindow();
-  if (window.IsA<Vantor::GLX::Window>()) menu->SetParent(static_cast<Vantor::GLX::Window&>(window).GetContent());
+  if (window.IsA<Vantor::GLX::Window>()) {
+    Object& content = static_cast<Vantor::GLX::Window&>(window).GetContent();
+    if (!Vantor::GLX::Core::IsNull(content)) menu->SetParent(content);
+  }
   FillFolderMenu();
   Vantor::GLX::SetEventHandler(GetList(), Vantor::GLX::MsgID::kListSelect,
                                [this](Object& from, Vantor::GLX::Msg& request) { return OnSelectItem(from, request); });
@@ -96,10 +99,11 @@ void PresetMenuImpl::RebuildList() {
 void PresetMenuImpl::FillFolderMenu() {
   Vantor::GLX::Menu& folders = *mFolderMenu;
   folders.Clear();
-  const tether::Product& product = GetProductOf(mModule->GetEngineClass());
-  WString factory = Vantor::ToWString(product.GetName().GetView());
+  const Engine::Class& engineClass = mModule->GetEngineClass();
+  WString factory = GetProductName(engineClass);
   factory.Append(kFactorySuffix);
-  AddFolderEntry(folders.AddItem(factory.GetView(), Vantor::GLX::Text::kClipNone), GetFactoryPresetsFolder(product));
+  AddFolderEntry(folders.AddItem(factory.GetView(), Vantor::GLX::Text::kClipNone),
+                 GetFactoryPresetsFolder(engineClass));
   for (const Vantor::Reference<SoundPack>& pack : GetSoundPacks())
     AddFolderEntry(folders.AddItem(pack->GetName().GetView(), Vantor::GLX::Text::kClipNone), pack->GetVolumeName());
   const WString user = Editor::Private::GetPresetFolder(*mModule);

@@ -114,13 +114,6 @@ class PresetMenuOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     ASSERT_TRUE(page->Open(Wide(WideOf(path)).GetView()));
     page->opened.clear();
   }
-  static std::string FactoryFolder() {
-    return Narrow(Str(GetFactoryPresetsFolder(GetProductOf(kTpClass)).GetView()));
-  }
-  static std::string ProductName() {
-    const Vantor::CString& name = GetProductOf(kTpClass).GetName();
-    return std::string(name.GetData(), name.GetSize());
-  }
   /// The display names of the drop-down's list, as its items show them.
   std::vector<std::string> Listed() const {
     std::vector<std::string> names;
@@ -368,21 +361,25 @@ TEST_F(PresetMenuOnXServerTest, BrowseCancelledReopensTheDropDownWithTheFolderMe
   EXPECT_TRUE(Opened().empty());
 }
 
-TEST_F(PresetMenuOnXServerTest, AFolderEntryMovesTheListThere) {
+TEST_F(PresetMenuOnXServerTest, AUserFolderEntryMovesTheListThereAndKeepsTheDropDownOpen) {
   const std::string presets = MakeFolder("first", {"A.tp"});
-  const std::string factory = FactoryFolder();
-  std::filesystem::create_directories(factory);
-  std::filesystem::copy_file(folder + "/seed.tp", factory + "F.tp");
+  // Without stored folders the user's are the documents folder and the desktop.
+  const std::string documents = MakeFolder("documents", {"D.tp"});
   SetPath(presets);
   menu->Open();
   ASSERT_TRUE(DropDownOpen());
-  // The oldest entry is the product's factory presets.
-  auto& entry = static_cast<Vantor::GLX::Object&>(*menu->GetFolderMenu().GetContent().GetLast());
-  EXPECT_EQ(Narrow(Str(Vantor::GLX::GetText(entry, Vantor::Key32()).GetView())), ProductName() + " Factory");
-  Press(entry, false);
+  Vantor::GLX::Object* entry = nullptr;
+  for (Vantor::GLX::Core::Object* child = menu->GetFolderMenu().GetContent().GetFirst(); child;
+       child = child->GetNext()) {
+    auto& object = static_cast<Vantor::GLX::Object&>(*child);
+    if (Narrow(Str(Vantor::GLX::GetText(object, Vantor::Key32()).GetView())) == "documents") entry = &object;
+  }
+  ASSERT_NE(entry, nullptr);
+  Press(*entry, false);
   EXPECT_TRUE(DropDownOpen());
-  EXPECT_EQ(Narrow(Str(menu->GetFolder().GetView())), factory);
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"F"}));
+  EXPECT_EQ(Narrow(Str(menu->GetFolder().GetView())), documents);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"D"}));
+  EXPECT_TRUE(zenity->Runs().empty()) << "a folder entry asks nothing";
 }
 
 TEST_F(PresetMenuOnXServerTest, EncodeWritesTheFolderAndDecodeAppliesAnExistingOne) {

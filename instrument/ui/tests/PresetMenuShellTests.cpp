@@ -1,5 +1,6 @@
 #include "instrument/ui/tests/EditorTesting.h"
 
+#include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/gui/library/Library.h"
@@ -44,6 +45,12 @@ std::string Narrow(Vantor::WStringView text) { return std::string(text.GetData()
 class PresetMenuShellTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
+    char pattern[] = "/tmp/kerf-presetshell-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mFolders = pattern;
+    // The shell takes its folders when the application starts, in the base's SetUp.
+    setenv("KERF_FOLDER_DOCUMENTS", (mFolders + "/documents").c_str(), 1);
+    setenv("KERF_FOLDER_SHARED_DATA", (mFolders + "/shared").c_str(), 1);
     ShellTest::SetUp();
     Open();
     Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
@@ -66,12 +73,16 @@ class PresetMenuShellTest : public ORV::Testing::ShellTest {
     mLibrary = nullptr;
     CloseAll();
     ShellTest::TearDown();
+    unsetenv("KERF_FOLDER_DOCUMENTS");
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    std::error_code ignored;
+    std::filesystem::remove_all(mFolders, ignored);
   }
 
   void MakeMenu() { menu = &static_cast<PresetMenuImpl&>(*PresetMenu::Create(*page)); }
   void UpdatePass() { Vantor::GLX::Core::Object::Internal::Refresh(*menu); }
   bool Indicated() const { return &menu->GetEmbedIndicator().GetParent() == menu.Get(); }
-  std::string Factory() const { return Narrow(GetFactoryPresetsFolder(GetProductOf(kTpClass)).GetView()); }
+  std::string Factory() const { return Narrow(GetFactoryPresetsFolder(kTpClass).GetView()); }
   /// What the drop-down's popup sends as it opens, from source; the menu it carried.
   Reference<Vantor::GLX::Menu> SendMenuOpen(Object& source, Object** taker = nullptr) {
     Reference<Vantor::GLX::Menu> opened = Vantor::GLX::Menu::Create();
@@ -100,10 +111,17 @@ class PresetMenuShellTest : public ORV::Testing::ShellTest {
     const Vantor::WString wide = ORV::Testing::ShellTest::Wide(path);
     Reference<Vantor::Object> collector(new (Vantor::Heap{}) Nodal::Module::ResourceCollector(
         [wide, kind](Nodal::Module::ResourceMap& resources) { resources.Insert(wide, kind); }));
-    module->OnStoreObject(Vantor::Address::Of<Nodal::Module::ResourceCollector>(Vantor::Key32(wide.GetView())),
-                          collector);
+    const Vantor::Address address = Vantor::Address::Of<Nodal::Module::ResourceCollector>(Vantor::Key32(wide.GetView()));
+    module->OnStoreObject(address, collector);
+    mCollectors.push_back(address);
+  }
+  void ClearResources() {
+    for (const Vantor::Address& address : mCollectors) module->OnRemoveObject(address);
+    mCollectors.clear();
   }
 
+  std::string mFolders;
+  std::vector<Vantor::Address> mCollectors;
   Vantor::GLX::Testing::RecordingRenderer mRenderer;
   Reference<Vantor::GLX::Library, false> mLibrary;
   Reference<Styles, false> mStyles;
@@ -151,6 +169,7 @@ TEST_F(PresetMenuShellTest, EveryPartTakesItsStyleAndHint) {
 TEST_F(PresetMenuShellTest, StartsOnTheFactoryPresetsWhenTheyExist) {
   MakeMenu();
   EXPECT_TRUE(menu->GetFolder().Empty()) << "no factory folder yet";
+  ASSERT_EQ(Factory().rfind(mFolders, 0), 0u) << Factory();
   menu = nullptr;
   std::filesystem::create_directories(Factory());
   MakeMenu();
@@ -162,7 +181,7 @@ TEST_F(PresetMenuShellTest, TheFolderMenuListsFactoryUserPresetsTheExistingUserF
   const std::string kept = mHome + "/Loops/";
   std::filesystem::create_directories(kept);
   const std::string user = Narrow(Editor::Private::GetPresetFolder(*module).GetView());
-  const std::string product = Narrow(Vantor::ToWString(GetProductOf(kTpClass).GetName().GetView()).GetView());
+  const std::string product = Narrow(GetProductName(kTpClass).GetView());
   struct Case {
     const char* name;
     std::vector<std::string> folders;
@@ -217,40 +236,42 @@ TEST_F(PresetMenuShellTest, AMenuOpenFromAnotherChildIsNotTaken) {
   EXPECT_EQ(opened->GetContent().GetFirst(), nullptr);
 }
 
-TEST_F(PresetMenuShellTest, TheIndicatorShowsWhenEveryResourceIsFoundOrTheDocumentIsAMonolith) {
-  const std::string sample = mHome + "/kick.wav";
-  std::filesystem::create_directories(mHome);
-  { std::ofstream(sample) << "RIFF"; }
-  Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();
-  const auto keep = [](Vantor::File::ResourcePool::Token&, Vantor::File::InStream&) {
-    return Reference<Vantor::Object>(*new (Vantor::Heap{}) Vantor::Object());
+TEST_F(PresetMenuShellTest, TheIndicatorShowsWhenEveryResourceWasFoundByALocatorOfOurs) {
+  struct Resource {
+    const char* path;
+    int entry;  // 0: none in the pool, 1: one no locator found, 2: one a keyed locator found
   };
+  struct Case {
+    const char* name;
+    std::vector<Resource> resources;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no resources", {}, false},
+      {"one the pool does not hold", {{"/s/a.wav", 0}}, false},
+      {"one found by a keyed locator", {{"/s/b.wav", 2}}, true},
+      {"one no locator found", {{"/s/c.wav", 1}}, false},
+      {"every one must be found", {{"/s/d.wav", 2}, {"/s/e.wav", 1}}, false},
+      {"both found", {{"/s/f.wav", 2}, {"/s/g.wav", 2}}, true},
+  };
+  Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();
   MakeMenu();
-  UpdatePass();
-  EXPECT_FALSE(Indicated()) << "no resources, no monolith";
-  AddResource(sample, 7);
-  Nodal::Module::Notify(*module, Nodal::Module::kPropertiesEncoding);
-  UpdatePass();
-  EXPECT_FALSE(Indicated()) << "a resource the pool does not hold";
-  {
-    const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
-    pool.RetrieveToken(lock, keep, 7, ORV::Testing::ShellTest::Wide(sample).GetView(), {});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ClearResources();
+    for (const Resource& resource : test.resources) {
+      AddResource(resource.path, 7);
+      if (resource.entry == 0) continue;
+      const Vantor::Reference<Vantor::Object> sample(*new (Vantor::Heap{}) Vantor::Object());
+      Vantor::File::ResourcePool::Token& token =
+          pool.InsertToken(ORV::Testing::ShellTest::Wide(resource.path).GetView(), 1, 7, *sample);
+      if (resource.entry == 2) token.locator = Vantor::Key32("Factory");
+    }
+    // Code 3, as the plug-in state is stored, asks again.
+    Nodal::Module::Notify(*module, Nodal::Module::kPropertiesEncoding);
+    UpdatePass();
+    EXPECT_EQ(Indicated(), test.shown);
   }
-  Nodal::Module::Notify(*module, Nodal::Module::kChanged);
-  UpdatePass();
-  EXPECT_FALSE(Indicated()) << "only code 3 asks again";
-  Nodal::Module::Notify(*module, Nodal::Module::kPropertiesEncoding);
-  UpdatePass();
-  EXPECT_TRUE(Indicated()) << "the pool found it";
-  const std::string missing = mHome + "/snare.wav";
-  AddResource(missing, 7);
-  {
-    const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
-    pool.RetrieveToken(lock, keep, 7, ORV::Testing::ShellTest::Wide(missing).GetView(), {});
-  }
-  Nodal::Module::Notify(*module, Nodal::Module::kPropertiesEncoding);
-  UpdatePass();
-  EXPECT_FALSE(Indicated()) << "one resource the pool could not find";
 }
 
 }  // namespace
