@@ -321,6 +321,10 @@ TEST_F(PresetMenuOnXServerTest, OpeningSelectsTheLoadedPresetAndKeysLoadWhileItS
   ASSERT_TRUE(Key("Down", [&] { return Opened().size() == 2; })) << Opened().size();
   EXPECT_EQ(Opened(), (std::vector<std::string>{presets + "B.tp", presets + "C.tp"}));
   EXPECT_TRUE(DropDownOpen());
+  // Return opens the selected item and closes the drop-down.
+  ASSERT_TRUE(Key("Return", [&] { return Opened().size() == 3; })) << Opened().size();
+  EXPECT_EQ(Opened().back(), presets + "C.tp");
+  EXPECT_TRUE(RunUntil([&] { return !DropDownOpen(); }));
 }
 
 TEST_F(PresetMenuOnXServerTest, AClickedPresetLoadsAndClosesTheDropDown) {
@@ -358,6 +362,22 @@ TEST_F(PresetMenuOnXServerTest, BrowseCancelledReopensTheDropDownWithTheFolderMe
   EXPECT_EQ(Narrow(Str(menu->GetFolder().GetView())), presets);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"A"}));
   EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(PresetMenuOnXServerTest, BrowseToAChosenFolderListsItsPresets) {
+  const std::string presets = MakeFolder("from", {"A.tp"});
+  const std::string chosen = MakeFolder("chosen", {"X.tp", "Y.tp"});
+  SetPath(presets);
+  menu->Open();
+  ASSERT_TRUE(DropDownOpen());
+  auto& browse = static_cast<Vantor::GLX::Object&>(*menu->GetFolderMenu().GetContent().GetFirst());
+  zenity->Script({chosen});
+  Press(browse, false);
+  ASSERT_EQ(zenity->Runs().size(), 1u);
+  EXPECT_NE(zenity->Log().find("--filename=" + folder + "/from"), std::string::npos) << "starts at the current folder";
+  EXPECT_EQ(Narrow(Str(menu->GetFolder().GetView())), chosen);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"X", "Y"}));
+  EXPECT_TRUE(DropDownOpen());
 }
 
 TEST_F(PresetMenuOnXServerTest, AUserFolderEntryMovesTheListThereAndKeepsTheDropDownOpen) {
