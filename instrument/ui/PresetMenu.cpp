@@ -141,9 +141,9 @@ void PresetMenuImpl::Encode(Vantor::Data::Encoder& encoder) const { Vantor::Data
 void PresetMenuImpl::Decode(Vantor::Data::Decoder& decoder) {
   WString folder;
   Vantor::Data::Detail::DecodeText(decoder, folder);
+  // Short data names no folder; one that has gone since is ignored by SetPath.
   if (decoder.IsFailed()) return;
-  // Through the slot: a folder that has gone since is ignored there.
-  static_cast<PresetMenu&>(*this).SetPath(folder.GetView());
+  SetPath(folder.GetView());
 }
 
 void PresetMenuImpl::OnNotification(unsigned int code) {
