@@ -272,6 +272,14 @@ TEST_F(PresetMenuShellTest, TheIndicatorShowsWhenEveryResourceWasFoundByALocator
     UpdatePass();
     EXPECT_EQ(Indicated(), test.shown);
   }
+  ASSERT_TRUE(Indicated());
+  ClearResources();
+  Nodal::Module::Notify(*module, Nodal::Module::kChanged);
+  UpdatePass();
+  EXPECT_TRUE(Indicated()) << "with label, edits and monolith as they were, only code 3 checks again";
+  Nodal::Module::Notify(*module, Nodal::Module::kPropertiesEncoding);
+  UpdatePass();
+  EXPECT_FALSE(Indicated());
 }
 
 }  // namespace
