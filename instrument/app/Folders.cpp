@@ -102,13 +102,26 @@ WString GetFactoryPresetsFolder(const tether::Product& product) {
   return Below(GetAppFolder(product, System::kFolderSharedData), kFactoryLibrary);
 }
 
-WString GetDocumentationPath(const Engine::Class& engineClass) {
+const tether::Product& GetProductOf(const Engine::Class& engineClass) {
   const Engine::Class& root = engineClass.GetRoot();
+  return ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
+                                      Vantor::ToCString(root.GetName()).GetView());
+}
+
+WString GetProductName(const Engine::Class& engineClass) {
+  if (!ORV::Library::Exists()) return WString(engineClass.GetRoot().GetName());
+  return Vantor::ToWString(GetProductOf(engineClass).GetName().GetView());
+}
+
+WString GetFactoryPresetsFolder(const Engine::Class& engineClass) {
+  if (!ORV::Library::Exists()) return WString();
+  return GetFactoryPresetsFolder(GetProductOf(engineClass));
+}
+
+WString GetDocumentationPath(const Engine::Class& engineClass) {
   WString path;
   if (!ORV::Library::Exists()) return path;
-  const tether::Product& product = ORV::global->RetrieveProduct(root.GetID(), Vantor::ToCString(ORV::kOrvane).GetView(),
-                                                                Vantor::ToCString(root.GetName()).GetView());
-  path = GetAppFolder(product, System::kFolderSharedData);
+  path = GetAppFolder(GetProductOf(engineClass), System::kFolderSharedData);
   path.Append(kDocumentation);
   return path;
 }

@@ -56,6 +56,12 @@ Vantor::Array<Vantor::WString> GetUserFolders(Vantor::Data::Dynamic& settings, b
 void SetUserFolders(Vantor::Data::Dynamic& settings, bool pluginFolders,
                     Vantor::ArrayViewOfType<const Vantor::WString> folders);
 
+/// The product record of engineClass's root; only while a shell library exists.
+const tether::Product& GetProductOf(const Engine::Class& engineClass);
+/// The name of that product; the root class's name while there is no shell library.
+Vantor::WString GetProductName(const Engine::Class& engineClass);
+/// The factory presets of that product; empty while there is no shell library.
+Vantor::WString GetFactoryPresetsFolder(const Engine::Class& engineClass);
 /// The product's folder under the system folder: the vendor and the product's name.
 Vantor::WString GetAppFolder(const tether::Product& product, Vantor::System::Path folder);
 Vantor::WString GetFactoryPresetsFolder(const tether::Product& product);

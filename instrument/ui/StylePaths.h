@@ -69,6 +69,8 @@ enum class StyleID : std::uint8_t {
   kPresetMenuItem,
   kPresetMenuEmbed,
   kPresetMenuSave,
+  kPresetMenuFolderBar,
+  kPresetMenuList,
   kNotifications,  ///< the shell sheet's block
   kNotificationsItem,
   kSampleDisplay,
@@ -141,6 +143,8 @@ inline constexpr StylePath kStylePaths[] = {
     {StyleID::kPresetMenuItem, StyleID::kPresetMenu, Vantor::Key32("item")},
     {StyleID::kPresetMenuEmbed, StyleID::kPresetMenu, Vantor::Key32("embed")},
     {StyleID::kPresetMenuSave, StyleID::kPresetMenu, Vantor::Key32("save")},
+    {StyleID::kPresetMenuFolderBar, StyleID::kPresetMenu, Vantor::Key32("folderbar")},
+    {StyleID::kPresetMenuList, StyleID::kPresetMenu, Vantor::Key32("list")},
     {StyleID::kNotifications, StyleID::kFromSheet, Vantor::Key32("Notifications")},
     {StyleID::kNotificationsItem, StyleID::kNotifications, Vantor::Key32("Item")},
     {StyleID::kSampleDisplay, StyleID::kFromSheet, Vantor::Key32("SampleDisplay")},
@@ -160,7 +164,7 @@ constexpr bool InLookupOrder() {
   }
   return true;
 }
-static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 61);
+static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 63);
 static_assert(InLookupOrder());
 
 }  // namespace Plexa
