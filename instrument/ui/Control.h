@@ -7,6 +7,7 @@
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Text.h"
 #include "instrument/ui/ControlStyle.h"
@@ -34,6 +35,7 @@ class Control : public Vantor::GLX::Object {
   VANTOR_OBJECT_CLASS(Control, Vantor::GLX::Object, "Plexa::Control")
  public:
   using ModuleSelection = Selection<Nodal::Module, Vantor::Object>;
+  class DragSource;
 
   /// Drag per full range of a knob at sensitivity 1, in pixels.
   static constexpr float kKnobPixels = 128.0f;
@@ -80,6 +82,9 @@ class Control : public Vantor::GLX::Object {
   void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) override;
   /// The widget takes the row of its kind.
   void OnSetStyle(const Vantor::GLX::Style& style) override;
+  /// The context menu on a right press, and the drags and drops of
+  /// modulation sources (ControlMenu.cpp).
+  bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
  private:
   /// The binding the control last built for.
@@ -111,6 +116,22 @@ class Control : public Vantor::GLX::Object {
   Vantor::Reference<Vantor::GLX::Object> mWidget;
   Vantor::Reference<Detail::ControlStyle> mStyle;
   std::uint8_t mWidgetKind = 0;
+};
+
+/// What a modulation drag carries (StartDrag's payload): the dragged
+/// source's parameter component and its drag-drop id. A control takes it
+/// when the component is its own and it has a drag-drop id itself.
+class Control::DragSource final : public Vantor::GLX::Object {
+  VANTOR_OBJECT_CLASS(DragSource, Vantor::GLX::Object, "Plexa::Control::DragSource")
+ public:
+  DragSource(Nodal::Param::Component& component, Vantor::Key32 id) : mComponent(&component), mDragDropID(id) {}
+
+  Nodal::Param::Component& GetComponent() const noexcept { return *mComponent; }
+  Vantor::Key32 GetDragDropID() const noexcept { return mDragDropID; }
+
+ private:
+  Vantor::Reference<Nodal::Param::Component> mComponent;
+  Vantor::Key32 mDragDropID;
 };
 
 /// value applied to every parameter of control's open edit.
