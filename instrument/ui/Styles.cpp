@@ -53,7 +53,7 @@ Styles::~Styles() = default;
 float GetStyleSheetScale(const Engine::Class& engineClass) {
   const bool designSize = kIsPlexa && &engineClass != kClass.Get();
   const float fallback = designSize ? kDesignScale : ORV::kDefaultStyleSheetScale;
-  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetID(), fallback) : fallback;
+  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetRoot().GetID(), fallback) : fallback;
 }
 
 Vantor::Reference<Vantor::GLX::StyleSheet> RetrieveStyleSheet(const Engine::Class& engineClass,
