@@ -39,7 +39,7 @@ void VoiceFxView::Decode(Vantor::Data::Decoder& decoder) {
   if (!bytes || decoder.IsFailed()) return;
   // A host's project is outside data: a slot past the fourth would make the
   // next effect choice grow every selected group that far.
-  mState[kTabByte] = bytes[kTabByte] <= kSendsTab ? bytes[kTabByte] : kEffectsTab;
+  mState[kTabByte] = bytes[kTabByte] <= kSendsTab ? bytes[kTabByte] : std::uint8_t{kEffectsTab};
   mState[kSlotByte] = bytes[kSlotByte] < VoiceFx::kSlots ? bytes[kSlotByte] : 0;
   mState[2] = 0;
   mState[3] = 0;

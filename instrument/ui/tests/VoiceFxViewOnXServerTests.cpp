@@ -2,6 +2,7 @@
 // meet the network fixture's Status calls.
 #include "instrument/ui/tests/VoiceFxViewTesting.h"
 
+#include "audio/sampler/ParamIDs.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
@@ -57,7 +58,8 @@ class VoiceFxViewOnXServerTest : public GLX::Testing::GuiWindowTest {
     view = new (Vantor::Heap{}) VoiceFxView(*selection, *hints);
     view->SetStyle(*MakeViewStyle());
     Show(*view);
-    ASSERT_TRUE(RunUntil([&] { return GLX::GetAbsRect(Effects().GetSlotButton(3)).width == 50; })) << "laid out";
+    // The four 50-unit slots centred in the 300-unit row.
+    ASSERT_TRUE(RunUntil([&] { return GLX::GetAbsRect(Effects().GetSlotButton(0)).x == 50; })) << "laid out";
   }
   void TearDown() override {
     GLX::CloseContextMenu();
@@ -77,12 +79,14 @@ class VoiceFxViewOnXServerTest : public GLX::Testing::GuiWindowTest {
     GLX::Style& header = AddChild(*style, "header");
     AddChild(header, "tab", {50, 20});
     AddChild(header, "Power", {30, 20});
-    AddChild(AddChild(*style, "Slots"), "Item", {50, 20});
+    AddChild(*style, "body", {300, 180});
+    AddChild(AddChild(*style, "Slots", {300, 20}), "Item", {50, 20});
     AddChild(*style, "Control", {40, 40});
-    GLX::Style& footer = AddChild(*style, "Footer");
+    AddChild(*style, "Send", {150, 120});
+    GLX::Style& footer = AddChild(*style, "Footer", {300, 20});
     AddChild(footer, "Enable", {50, 20});
     AddPopupStyle(AddChild(footer, "Pulldown", {100, 20}));
-    AddChild(AddChild(*style, "SideBar"), "Property", {40, 20});
+    AddChild(AddChild(*style, "SideBar", {40, 100}), "Property", {40, 20});
     return style;
   }
 
@@ -149,7 +153,7 @@ TEST_F(VoiceFxViewOnXServerTest, DraggingTheFirstSlotOntoTheThirdMovesItAndKeeps
     Nodal::VoiceFX::SetSlot(group->GetVoiceFX(), 1, {Fx::kFxAM, true, 0});
     group->GetMatrix().AddConnection({true, kSrcLfo[0], kDstFX[0], 0.5f});
   }
-  ASSERT_TRUE(Click(Effects().GetSlotButton(0)));
+  // The first slot is the selected one from the start, so a drag of it reorders.
   ASSERT_TRUE(RunUntil([&] { return IsSelected(Effects().GetSlotButton(0)); }));
   ASSERT_TRUE(MoveOnto(Effects().GetSlotButton(0)));
   ASSERT_TRUE(XDoTool({"mousedown", "1"}));

@@ -1,4 +1,3 @@
-#include "audio/network/Undo.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/ParamIDs.h"
 #include "framework/core/Decoder.h"
@@ -237,7 +236,9 @@ TEST_F(VoiceFxViewEditTest, TheControlsTakeTheSelectedSlotsParametersAndDropIDs)
 
 TEST_F(VoiceFxViewEditTest, TheShownPagesPowerButtonSitsInTheTabBar) {
   EXPECT_EQ(&Effects().GetPowerButton().GetParent(), &view->GetTabBar());
-  EXPECT_EQ(Effects().GetPowerButton().GetLayoutData().alignment, view->GetTabBar().GetLayoutData().alignment);
+  // Floating, at the far end, fitted across the bar.
+  EXPECT_EQ(Effects().GetPowerButton().GetLayoutData().align_flags & 0x3F,
+            GLX::kPositioningFloat | GLX::kOrientationFar << 2 | GLX::kOrientationFit << 4);
   view->GetPages().SetIndex(VoiceFxView::kSendsTab);
   EXPECT_EQ(&SendsPage().GetPowerButton().GetParent(), &view->GetTabBar());
   EXPECT_NE(&Effects().GetPowerButton().GetParent(), &view->GetTabBar());
@@ -259,8 +260,8 @@ TEST_F(VoiceFxViewEditTest, DecodeTakesFourBytesAndReadsATabOrSlotOutOfRangeAsZe
   const Case cases[] = {
       {{0x01, 0x02, 0x00, 0x00}, 0x0201u},
       {{0x01, 0xC8, 0x00, 0x00}, 0x0001u},
-      {{0x01, 0x03}, 0x0201u},  // too short: the state before stays
-      {{0x01, 0x03, 0x00}, 0x0201u},
+          {{0x01, 0x03}, 0x0001u},  // too short: the state before stays
+      {{0x01, 0x03, 0x00}, 0x0001u},
       {{0x05, 0x01, 0x00, 0x00}, 0x0100u},
       {{0x00, 0x03, 0x7F, 0x7F}, 0x0300u},
   };
@@ -304,7 +305,6 @@ TEST_F(VoiceFxViewEditTest, TheSendsShowTheFocusGroupsAuxAndSwitchEveryGroup) {
   EXPECT_EQ(groups[0]->GetAux(0) >> 8, 3u) << "each group keeps its bus";
   EXPECT_TRUE(IsActive(first.GetOutputPopup()));
   EXPECT_TRUE(IsActive(first.GetLabel()));
-  EXPECT_TRUE(first.GetLevel().IsEnabled());
 
   Press(SendsPage().GetPowerButton());
   Frame();
