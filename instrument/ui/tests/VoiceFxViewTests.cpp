@@ -353,6 +353,15 @@ TEST_F(VoiceFxViewEditTest, AnEmptySelectionShowsXAndYWithEverythingOff) {
   Effects().ToggleBypass();
   SendsPage().ToggleBypass();
   EXPECT_EQ(UndoSteps(), steps);
+
+  // The popup used to stay out of the mouse's reach once a group was selected again.
+  Group& added = Group::Create(engine);
+  Nodal::VoiceFX::SetSlot(added.GetVoiceFX(), 0, {Fx::kFxLP12, true, 0});
+  selection->Select(added);
+  Frame();
+  EXPECT_TRUE(Effects().GetPopup().MouseEnabled() & 1u);
+  EXPECT_FALSE(Effects().GetPopup().CheckState(GLX::kDisabled));
+  EXPECT_TRUE(Effects().GetControl(0).IsConnected());
 }
 
 /// A child style id of parent, made and stored there.
