@@ -27,6 +27,8 @@ namespace Sampler {
 
 namespace {
 
+using Private = VoiceFxViewPrivate;
+
 namespace GLX = Vantor::GLX;
 using Vantor::Key32;
 using Vantor::Data::Detail::Setter;
@@ -71,18 +73,6 @@ constexpr MenuEntry kEffectMenu[] = {
     {L"Stereo Width", Plexa::Engine::kFxStereoWidth},
 };
 
-template <class T>
-Vantor::Reference<T> Make() {
-  return Vantor::Reference<T>(new (Vantor::Heap{}) T());
-}
-
-/// Runs edit on every selected group, in selection order.
-template <class Edit>
-void ForEachGroup(Plexa::AbstractSelection& selection, Edit edit) {
-  for (const Vantor::Reference<Vantor::Object>& object : selection.GetSelection())
-    if (object->IsA<Group>()) edit(static_cast<Group&>(*object));
-}
-
 /// The position of child among its siblings, the oldest 0.
 unsigned int PositionAmongSiblings(const GLX::Core::Object& child) noexcept {
   unsigned int position = 0;
@@ -102,17 +92,17 @@ struct Moving {
 VoiceFxView::VoiceFx::VoiceFx(ModuleSelection& selection, std::uint8_t& selectedSlot, const Plexa::HintFile& hints)
     : mSelection(&selection),
       mSelectedSlot(&selectedSlot),
-      mPower(Make<GLX::Button>()),
-      mSlots(Make<GLX::Object>()),
-      mSlotList(Make<GLX::List>()),
-      mBody(Make<GLX::Object>()),
-      mProperties(Make<GLX::Object>()),
-      mControlBox(Make<GLX::Object>()),
-      mControlHolder(Make<GLX::Object>()),
-      mControls{Make<Plexa::Control>(), Make<Plexa::Control>()},
-      mFooter(Make<GLX::Object>()),
-      mSlotPower(Make<GLX::Button>()),
-      mPopup(Make<GLX::Popup>()) {
+      mPower(Private::Make<GLX::Button>()),
+      mSlots(Private::Make<GLX::Object>()),
+      mSlotList(Private::Make<GLX::List>()),
+      mBody(Private::Make<GLX::Object>()),
+      mProperties(Private::Make<GLX::Object>()),
+      mControlBox(Private::Make<GLX::Object>()),
+      mControlHolder(Private::Make<GLX::Object>()),
+      mControls{Private::Make<Plexa::Control>(), Private::Make<Plexa::Control>()},
+      mFooter(Private::Make<GLX::Object>()),
+      mSlotPower(Private::Make<GLX::Button>()),
+      mPopup(Private::Make<GLX::Popup>()) {
   SetFlow(GLX::kFlowY);
   Plexa::SetHint(*mPower, hints, "FxEnable");
   Plexa::SetHint(*mSlotList, hints, "FxSlots");
@@ -125,7 +115,7 @@ VoiceFxView::VoiceFx::VoiceFx(ModuleSelection& selection, std::uint8_t& selected
   mSlotList->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
   mSlotList->SetParent(*mSlots);
   for (unsigned int i = 0; i < kSlots; ++i) {
-    mSlotButtons[i] = Make<GLX::Button>();
+    mSlotButtons[i] = Private::Make<GLX::Button>();
     GLX::SetText(*mSlotButtons[i], Vantor::WString(kSlotLabels[i]), Key32());
     mSlotButtons[i]->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
     mSlotButtons[i]->SetParent(*mSlotList);
@@ -164,7 +154,7 @@ void VoiceFxView::VoiceFx::SelectFx(Key32 key) {
   if (!focus) return;
   const Nodal::Module::Transaction transaction(focus->GetVoiceFX().GetModule(), L"Set FX");
   const unsigned int slot = GetSlot();
-  ForEachGroup(*mSelection, [&](Group& group) { Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), slot, {key, true, 0}); });
+  Private::ForEachGroup(*mSelection, [&](Group& group) { Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), slot, {key, true, 0}); });
 }
 
 void VoiceFxView::VoiceFx::ToggleSlotBypass() {
@@ -173,7 +163,7 @@ void VoiceFxView::VoiceFx::ToggleSlotBypass() {
   if (!focus || slot >= focus->GetVoiceFX().GetNumSlot()) return;
   const bool enabled = focus->GetVoiceFX().GetSlot(slot).enabled;
   const Nodal::Module::Transaction transaction(focus->GetVoiceFX().GetModule(), L"Set FX");
-  ForEachGroup(*mSelection, [&](Group& group) {
+  Private::ForEachGroup(*mSelection, [&](Group& group) {
     Effects& effects = group.GetVoiceFX();
     if (slot >= effects.GetNumSlot()) return;
     Nodal::VoiceFX::Slot own = effects.GetSlot(slot);
@@ -189,7 +179,7 @@ void VoiceFxView::VoiceFx::ToggleProperty(unsigned int bit) {
   Nodal::VoiceFX::Slot changed = focus->GetVoiceFX().GetSlot(slot);
   changed.options = static_cast<std::uint16_t>(changed.options ^ (1u << bit));
   const Nodal::Module::Transaction transaction(focus->GetVoiceFX().GetModule(), L"Set FX");
-  ForEachGroup(*mSelection, [&](Group& group) {
+  Private::ForEachGroup(*mSelection, [&](Group& group) {
     if (slot < group.GetVoiceFX().GetNumSlot()) group.GetVoiceFX().SetSlot(slot, changed);
   });
 }
@@ -200,14 +190,14 @@ void VoiceFxView::VoiceFx::ToggleBypass() {
   const bool enabled = focus->GetVoiceFX().Enabled();
   const Vantor::WString title = Plexa::GetBoolTransactionString(L"FX", !enabled);
   const Nodal::Module::Transaction transaction(focus->GetVoiceFX().GetModule(), title.GetView());
-  ForEachGroup(*mSelection, [&](Group& group) { group.GetVoiceFX().Enable(!enabled); });
+  Private::ForEachGroup(*mSelection, [&](Group& group) { group.GetVoiceFX().Enable(!enabled); });
 }
 
 void VoiceFxView::VoiceFx::Reorder(unsigned int from, unsigned int to) {
   const Group* focus = GetFocusGroup();
   if (!focus || from == to || from >= kSlots || to >= kSlots) return;
   const Nodal::Module::Transaction transaction(focus->GetVoiceFX().GetModule(), L"Reorder FX");
-  ForEachGroup(*mSelection, [&](Group& group) { Reorder(group, from, to); });
+  Private::ForEachGroup(*mSelection, [&](Group& group) { Reorder(group, from, to); });
 }
 
 void VoiceFxView::VoiceFx::Reorder(Group& group, unsigned int from, unsigned int to) {
@@ -326,7 +316,7 @@ void VoiceFxView::VoiceFx::ShowProperties(const Effects& effects) {
   const Nodal::VoiceFX::Slot slot = Nodal::VoiceFX::GetSlot(effects, GetSlot());
   const Nodal::VoiceFX::Type& type = effects.GetMap().GetTypeByID(slot.type);
   for (unsigned int j = 0; j < type.optionLabels.GetSize(); ++j) {
-    const Vantor::Reference<GLX::Button> button = Make<GLX::Button>();
+    const Vantor::Reference<GLX::Button> button = Private::Make<GLX::Button>();
     button->SetStyle(*mPropertyStyle);
     GLX::SetTextClip(*button, GLX::Text::kClipNone, Key32());
     GLX::SetText(*button, Vantor::WString(type.optionLabels[j]), Key32());

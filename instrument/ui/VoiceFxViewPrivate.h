@@ -1,9 +1,13 @@
 #pragma once
 
+#include "audio/sampler/Group.h"
 #include "framework/core/Object.h"
 #include "framework/core/Reference.h"
 #include "framework/core/State.h"
 #include "framework/gui/library/Style.h"
+#include "instrument/ui/AbstractSelection.h"
+
+#include <utility>
 
 namespace Sampler {
 
@@ -35,6 +39,19 @@ struct VoiceFxViewPrivate {
     Vantor::Reference<Vantor::GLX::Style> enable;
     Vantor::Reference<Vantor::GLX::Style> pulldown;
   };
+
+  /// A new T of the heap, held.
+  template <class T, class... Args>
+  static Vantor::Reference<T> Make(Args&&... args) {
+    return Vantor::Reference<T>(new (Vantor::Heap{}) T(std::forward<Args>(args)...));
+  }
+
+  /// Runs edit on every selected group, in selection order.
+  template <class Edit>
+  static void ForEachGroup(Plexa::AbstractSelection& selection, Edit edit) {
+    for (const Vantor::Reference<Vantor::Object>& object : selection.GetSelection())
+      if (object->IsA<Group>()) edit(static_cast<Group&>(*object));
+  }
 
   /// A change counter and the value last seen of it. The counter's owner is
   /// held, so a group that goes away leaves nothing dangling.

@@ -16,17 +16,14 @@ namespace Sampler {
 
 namespace {
 
+using Private = VoiceFxViewPrivate;
+
 namespace GLX = Vantor::GLX;
 using Vantor::Key32;
 
 /// A send's on flag in the low byte, its bus in the high one.
 constexpr std::uint16_t kOnMask = 0x00FF;
 constexpr unsigned int kBusShift = 8;
-
-template <class T, class... Args>
-Vantor::Reference<T> Make(Args&&... args) {
-  return Vantor::Reference<T>(new (Vantor::Heap{}) T(static_cast<Args&&>(args)...));
-}
 
 bool SendOn(const Group& group, std::uint8_t send) { return (group.GetAux(send) & kOnMask) != 0; }
 std::uint8_t SendBus(const Group& group, std::uint8_t send) {
@@ -41,19 +38,12 @@ Vantor::WString Numbered(const wchar_t* prefix, std::uint8_t send) {
 }
 Vantor::WString SendName(std::uint8_t send) { return Numbered(L"Send ", send); }
 
-/// Runs edit on every selected group, in selection order.
-template <class Edit>
-void ForEachGroup(Plexa::AbstractSelection& selection, Edit edit) {
-  for (const Vantor::Reference<Vantor::Object>& object : selection.GetSelection())
-    if (object->IsA<Group>()) edit(static_cast<Group&>(*object));
-}
-
 }  // namespace
 
-VoiceFxView::Sends::Sends(ModuleSelection& selection) : mSelection(&selection), mPower(Make<GLX::Button>()) {
+VoiceFxView::Sends::Sends(ModuleSelection& selection) : mSelection(&selection), mPower(Private::Make<GLX::Button>()) {
   SetFlow(GLX::kFlowX);
   for (unsigned int i = 0; i < kStrips; ++i) {
-    mStrips[i] = Make<Strip>(selection, static_cast<std::uint8_t>(i));
+    mStrips[i] = Private::Make<Strip>(selection, static_cast<std::uint8_t>(i));
     mStrips[i]->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
     mStrips[i]->SetParent(*this);
   }
@@ -70,7 +60,7 @@ void VoiceFxView::Sends::ToggleBypass() {
   const bool enabled = focus->AuxesEnabled();
   const Vantor::WString title = Plexa::GetBoolTransactionString(L"Aux", !enabled);
   const Nodal::Module::Transaction transaction(focus->GetSettings().GetModule(), title.GetView());
-  ForEachGroup(*mSelection, [&](Group& group) { group.EnableAuxes(!enabled); });
+  Private::ForEachGroup(*mSelection, [&](Group& group) { group.EnableAuxes(!enabled); });
 }
 
 void VoiceFxView::Sends::ApplyStyle(const Private::CStyle& style) {
@@ -94,12 +84,12 @@ void VoiceFxView::Sends::OnUpdate() {
 VoiceFxView::Sends::Strip::Strip(ModuleSelection& selection, std::uint8_t send)
     : mSelection(&selection),
       mSend(send),
-      mLabel(Make<GLX::Label>(Numbered(L"SEND ", send), GLX::Text::kClipNone)),
-      mLevelBox(Make<GLX::Object>()),
-      mLevel(Make<Plexa::Control>()),
-      mBottom(Make<GLX::Object>()),
-      mEnable(Make<GLX::Button>()),
-      mOutput(Make<GLX::Popup>()) {
+      mLabel(Private::Make<GLX::Label>(Numbered(L"SEND ", send), GLX::Text::kClipNone)),
+      mLevelBox(Private::Make<GLX::Object>()),
+      mLevel(Private::Make<Plexa::Control>()),
+      mBottom(Private::Make<GLX::Object>()),
+      mEnable(Private::Make<GLX::Button>()),
+      mOutput(Private::Make<GLX::Popup>()) {
   SetFlow(GLX::kFlowY);
   mLabel->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   mLabel->SetParent(*this);
@@ -133,7 +123,7 @@ void VoiceFxView::Sends::Strip::ToggleEnable(ModuleSelection& selection, Group& 
   const bool on = SendOn(group, mSend);
   const Vantor::WString title = Plexa::GetBoolTransactionString(SendName(mSend).GetView(), !on);
   const Nodal::Module::Transaction transaction(group.GetSettings().GetModule(), title.GetView());
-  ForEachGroup(selection, [&](Group& target) { target.SetAux(mSend, !on, SendBus(target, mSend)); });
+  Private::ForEachGroup(selection, [&](Group& target) { target.SetAux(mSend, !on, SendBus(target, mSend)); });
 }
 
 void VoiceFxView::Sends::Strip::SelectOutput(ModuleSelection& selection, unsigned int bus) {
@@ -145,7 +135,7 @@ void VoiceFxView::Sends::Strip::SelectOutput(ModuleSelection& selection, unsigne
   title.Append(GetOutputLabel(bus));
   const Nodal::Module::Transaction transaction(focus->GetSettings().GetModule(), title.GetView());
   const auto output = static_cast<std::uint8_t>(bus);
-  ForEachGroup(selection, [&](Group& target) { target.SetAux(mSend, SendOn(target, mSend), output); });
+  Private::ForEachGroup(selection, [&](Group& target) { target.SetAux(mSend, SendOn(target, mSend), output); });
 }
 
 void VoiceFxView::Sends::Strip::ApplyStyle(const Private::CStyle& style) {
