@@ -188,6 +188,23 @@ TEST_F(VoiceFxViewOnXServerTest, ARightClickOnTheSlotPowerDoesNothingAndALeftCli
   EXPECT_FALSE(IsActive(Effects().GetPopup()));
 }
 
+TEST_F(VoiceFxViewOnXServerTest, ThePowerButtonInTheTabBarSwitchesTheSectionOfEveryGroup) {
+  for (Group* group : groups) Nodal::VoiceFX::SetSlot(group->GetVoiceFX(), 0, {Fx::kFxHP12, true, 0});
+  GLX::Button& power = Effects().GetPowerButton();
+  ASSERT_TRUE(RunUntil([&] { return IsSelected(power) && GLX::GetAbsRect(power).width == 30; }));
+  EXPECT_EQ(GLX::GetAbsRect(power).x, 270) << "at the bar's far end";
+  ASSERT_TRUE(Click(power));
+  ASSERT_TRUE(RunUntil([&] { return !IsSelected(power); }));
+  EXPECT_EQ(NewestStep(), L"Disable FX");
+  for (Group* group : groups) EXPECT_FALSE(group->GetVoiceFX().Enabled());
+  EXPECT_FALSE(IsActive(Effects().GetPopup()));
+  EXPECT_EQ(view->GetState(), VoiceFxView::kEffectsTab) << "the press is no tab's";
+  ASSERT_TRUE(Click(power));
+  ASSERT_TRUE(RunUntil([&] { return IsSelected(power); }));
+  EXPECT_EQ(NewestStep(), L"Enable FX");
+  EXPECT_TRUE(IsActive(Effects().GetPopup()));
+}
+
 TEST_F(VoiceFxViewOnXServerTest, Bus2ForTheFirstSendIsOneStepNamedAfterItsLabel) {
   groups[0]->SetAux(0, true, 6);
   ASSERT_TRUE(Click(static_cast<GLX::Object&>(view->GetTab(VoiceFxView::kSendsTab))));
