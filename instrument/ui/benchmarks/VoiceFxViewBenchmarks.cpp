@@ -14,6 +14,7 @@
 #include "audio/sampler/Engine.h"
 #include "audio/sampler/Group.h"
 #include "audio/sampler/Map.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/testing/AudioThreadCounter.h"
@@ -91,6 +92,9 @@ void VoiceFxViewFrame(benchmark::State& state) {
       view->Update();
       Vantor::GLX::Core::Object::Internal::Refresh(*view);
     });
+    const Nodal::VoiceFX::Type& shown = focus.GetVoiceFX().GetMap().GetTypeByID(Nodal::VoiceFX::GetSlot(focus.GetVoiceFX(), 2).type);
+    if (changed && !(Vantor::GLX::GetText(view->GetEffects().GetSlotButton(2), Vantor::Key32()) == Vantor::WString(shown.shortName)))
+      state.SkipWithError("the effect page did not show the change");
   }
 }
 BENCHMARK(VoiceFxViewFrame)->ArgName("slot_changed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
