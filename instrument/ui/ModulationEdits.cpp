@@ -16,13 +16,6 @@ bool SameRoute(const Nodal::Matrix::Connection& a, const Nodal::Matrix::Connecti
   return a.source == b.source && a.destination == b.destination;
 }
 
-/// The position of destination among the effect slots' destinations, or -1.
-int FindFxDestination(Vantor::Key32 destination) noexcept {
-  for (int p = 0; p < 8; ++p)
-    if (kDstFX[p] == destination) return p;
-  return -1;
-}
-
 }  // namespace
 
 Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& object) {
@@ -32,6 +25,17 @@ Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& 
 Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection) {
   Vantor::Object* focus = selection.GetFocus();
   return focus ? GetMatrix(selection, *focus) : nullptr;
+}
+
+Group* GetFocusGroup(ModuleSelection& selection) {
+  Vantor::Object* focus = selection.GetFocus();
+  return focus && focus->IsA<Group>() ? static_cast<Group*>(focus) : nullptr;
+}
+
+int FindFxDestination(Vantor::Key32 destination) noexcept {
+  for (int p = 0; p < 8; ++p)
+    if (kDstFX[p] == destination) return p;
+  return -1;
 }
 
 MatrixTargets GetMatrixTargets(ModuleSelection& selection, const Nodal::Matrix::Component& component,

@@ -28,6 +28,10 @@ inline constexpr float kNewAmount = 0.5f;
 Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& object);
 /// The focus's matrix component, or null without a focus or a matrix.
 Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection);
+/// The focus as a group, or null without a focus or when it is none.
+Group* GetFocusGroup(ModuleSelection& selection);
+/// The position (0 to 7) of destination among kDstFX, or -1 when it is none of them.
+int FindFxDestination(Vantor::Key32 destination) noexcept;
 
 /// The matrix components of the selection, in selection order, that hold a
 /// connection n from the source to the destination of component's connection n.
