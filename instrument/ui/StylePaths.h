@@ -75,6 +75,7 @@ enum class StyleID : std::uint8_t {
   kNimbus,
   kNimbusExtensions,
   kNimbusExtensionsShop,
+  kBrowserAssignedItemTextEdit,
   kCount,
   kFromSheet = kCount,  ///< the parent of a top-level block
 };
@@ -147,6 +148,7 @@ inline constexpr StylePath kStylePaths[] = {
     {StyleID::kNimbus, StyleID::kFromSheet, Vantor::Key32("Nimbus")},
     {StyleID::kNimbusExtensions, StyleID::kNimbus, Vantor::Key32("Extensions")},
     {StyleID::kNimbusExtensionsShop, StyleID::kNimbusExtensions, Vantor::Key32("Shop")},
+    {StyleID::kBrowserAssignedItemTextEdit, StyleID::kBrowserAssignedItem, Vantor::Key32("TextEdit")},
 };
 
 inline constexpr unsigned int kStyleCount = static_cast<unsigned int>(StyleID::kCount);
@@ -160,7 +162,7 @@ constexpr bool InLookupOrder() {
   }
   return true;
 }
-static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 61);
+static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 62);
 static_assert(InLookupOrder());
 
 }  // namespace Plexa
