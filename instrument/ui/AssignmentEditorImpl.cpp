@@ -407,7 +407,7 @@ void AssignmentEditorImpl::StartEdit(Node& node) {
       node.GetHeader(), StyleOf(StyleID::kBrowserAssignedItemTextEdit), text.GetView(),
       [self, address](const Vantor::Array<wchar_t>& entered) { self->CommitNumber(entered.GetView(), address); },
       [](const Vantor::Array<wchar_t>&) {}, [] {});
-  field.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationCentre);
+  field.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationCenter);
 }
 
 void AssignmentEditorImpl::CommitNumber(Vantor::WStringView text, const Address& address) {

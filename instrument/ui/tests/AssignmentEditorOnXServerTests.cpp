@@ -42,9 +42,11 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
     manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(*engine, nullptr, mState, 128);
   }
   void TearDown() override {
-    mHosts.clear();
+    // The window lets the editor go while the GUI library lives, and with it
+    // the manager and the engine before the network.
     editor = nullptr;
     mStyles = nullptr;
+    if (mOpened) CloseEditor(0);
     manager = nullptr;
     engine = nullptr;
     network = nullptr;
@@ -67,6 +69,7 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
       return root;
     };
     OpenEditor(0);
+    mOpened = true;
     ASSERT_TRUE(TickUntil([&] { return editor->GetTree().GetRoot().GetFirstNode() != nullptr; }));
     Tick(5);
   }
@@ -111,6 +114,7 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
   Vantor::File::PropertySet mState;
   Vantor::Reference<Engine::AssignmentManagerImpl> manager;
   Vantor::Reference<AssignmentEditorImpl> editor;
+  bool mOpened = false;
 
  private:
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;

@@ -70,7 +70,7 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
     Vantor::System::kApplicationType = type;
     manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(module, nullptr, mState,
                                                                   static_cast<std::uint8_t>(count));
-    editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(*manager, mHints).Get());
+    editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(*manager, *mHints).Get());
     editor->OnClock(0.025f);
     Rebuild();
     return *editor;
@@ -87,6 +87,15 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
     manager->OnClock();
     editor->OnClock(0.025f);
     Rebuild();
+  }
+
+  /// Unassigns every source of type and publishes: a new manager's automation
+  /// set starts with the default map.
+  void ClearSet(unsigned int type) {
+    std::vector<Source> sources;
+    for (const auto& item : manager->GetAssignments(type)) sources.push_back(item.key);
+    for (const Source source : sources) manager->Unassign(source);
+    manager->OnClock();
   }
 
   /// The engine's parameter sets, in order.

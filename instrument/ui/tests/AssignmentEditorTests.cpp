@@ -58,9 +58,9 @@ TEST_F(AssignmentEditorTest, ListsEveryParameterOfEachSetWithEachHeadingJustBefo
     }
   }
   EXPECT_EQ(at, nodes.size()) << "nothing else is listed";
-  // Mod Env 3 and LFO 3 are not made by a sampler of two of each.
-  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Main", L"Sample", L"Amp Envelope", L"Mod Env 1", L"Mod Env 2",
-                                              L"LFO 1", L"LFO 2", L"XY Pad", L"FX"}));
+  // A sampler of two modulation envelopes and two LFOs, without an XY pad.
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Main", L"Sample", L"FX", L"Amp Envelope", L"Mod Env 1", L"Mod Env 2",
+                                              L"LFO 1", L"LFO 2"}));
   EXPECT_EQ(&editor->GetTree().GetBaseStyle(), &StyleOf(StyleID::kBrowserList));
   EXPECT_EQ(Text(editor->GetButton(AssignmentEditorImpl::kLearnButton)), L"Learn");
 }
@@ -115,7 +115,7 @@ TEST_F(AssignmentEditorTest, AssignedRowsShowTheirControllerOrSlotInTheAssignedS
 TEST_F(AssignmentEditorTest, TheClockSchedulesARebuildOnlyWhenTheNetworkOrTheManagerCounted) {
   Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone;
   manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(*engine, nullptr, mState, 128);
-  editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(*manager, mHints).Get());
+  editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(*manager, *mHints).Get());
   EXPECT_TRUE(Nodes().empty()) << "nothing is built before the first tick";
   editor->OnClock(0.025f);
   EXPECT_TRUE(Scheduled()) << "the first tick rebuilds";
@@ -199,6 +199,7 @@ TEST_F(AssignmentEditorTest, TheLearnFlashAndLearningEndWithAnotherViewAndWithTh
 
 struct IDCase {
   const char* name;
+  unsigned int slots;
   std::vector<unsigned int> used;
   unsigned int expected;
 };
@@ -208,24 +209,41 @@ TEST_F(AssignmentEditorTest, AutomationIDsGoOnePastTheLargestElseTheSmallestFree
   for (unsigned int set = 0; set < Sets().size(); ++set)
     for (unsigned int index = 0; index < Sets()[set]->GetAllocation().GetCount(); ++index)
       parameters.push_back(At(set, index));
-  ASSERT_GE(parameters.size(), 128u);
-  std::vector<unsigned int> all;
-  for (unsigned int id = 0; id < 128; ++id) all.push_back(id);
-  const IDCase cases[] = {
-      {"none", {}, 0}, {"0, 1, 5", {0, 1, 5}, 6}, {"largest 127", {3, 127}, 0}, {"all", all, 127}};
-  MakeEditor();
+  ASSERT_GE(parameters.size(), 8u);
+  const IDCase cases[] = {{"none", 128, {}, 0},
+                          {"0, 1 and 5", 128, {0, 1, 5}, 6},
+                          {"largest 127", 128, {3, 127, 0}, 1},
+                          {"one past the last slot", 8, {0, 1, 7}, 2},
+                          {"all", 8, {0, 1, 2, 3, 4, 5, 6, 7}, 7},
+                          {"no slots", 0, {}, 0}};
   for (const IDCase& test : cases) {
     SCOPED_TRACE(test.name);
-    manager->Reset(Manager::kHostAutomation);
+    MakeEditor(test.slots, Vantor::System::kApplicationVST);
+    ClearSet(Manager::kHostAutomation);
     for (unsigned int i = 0; i < test.used.size(); ++i) manager->Assign(Source::Slot(test.used[i]), parameters[i]);
     manager->OnClock();
+    ASSERT_EQ(manager->GetAssignments(Manager::kHostAutomation).GetSize(), test.used.size());
     EXPECT_EQ(ChooseAutomationID(*manager), test.expected);
   }
 }
 
+TEST_F(AssignmentEditorTest, WhenEverySlotIsTakenTheLastSlotMovesToTheSelectedParameter) {
+  MakeEditor(2, Vantor::System::kApplicationVST);
+  ClearSet(Manager::kHostAutomation);
+  manager->Assign(Source::Slot(0), At(0, 0));
+  manager->Assign(Source::Slot(1), At(0, 1));
+  manager->OnClock();
+  editor->Select(At(0, 2));
+  editor->AssignAutomationID(false);
+  manager->OnClock();
+  EXPECT_EQ(SourceText(Manager::kHostAutomation, At(0, 2)), "P1");
+  EXPECT_EQ(SourceText(Manager::kHostAutomation, At(0, 1)), "") << "its previous parameter lost it";
+  EXPECT_TRUE(Same(Selected(), At(0, 2))) << "no advance asked";
+}
+
 TEST_F(AssignmentEditorTest, AssignGivesTheNextIdAndOnlyAdvancesOnAParameterThatHasOne) {
   MakeEditor(128, Vantor::System::kApplicationVST);
-  manager->Reset(Manager::kHostAutomation);
+  ClearSet(Manager::kHostAutomation);
   manager->Assign(Source::Slot(4), At(0, 2));
   manager->OnClock();
   editor->Select(At(0, 1));
@@ -253,23 +271,23 @@ TEST_F(AssignmentEditorTest, ANumberEditAssignsItsIntegerUpTo127) {
   for (const EditCase& test : cases) {
     for (const unsigned int view : {Manager::kMidiController, Manager::kHostAutomation}) {
       SCOPED_TRACE(std::string("view ") + std::to_string(view) + " text of " + std::to_string(std::wcslen(test.text)));
-      manager->Reset(Manager::kMidiController);
-      manager->Reset(Manager::kHostAutomation);
-      manager->OnClock();
+      ClearSet(Manager::kMidiController);
+      ClearSet(Manager::kHostAutomation);
       editor->SetView(static_cast<Manager::Type>(view));
       editor->CommitNumber(test.text, At(0, 0));
       manager->OnClock();
       const std::string expected = view == Manager::kHostAutomation ? test.automation : test.midi;
       EXPECT_EQ(SourceText(view, At(0, 0)), expected);
-      if (view == Manager::kMidiController && !expected.empty())
+      if (view == Manager::kMidiController && !expected.empty()) {
         EXPECT_EQ(manager->GetSource(view, *At(0, 0))->GetChannel(), 0u);
+      }
     }
   }
 }
 
 TEST_F(AssignmentEditorTest, ShiftClearEmptiesOnlyTheViewAndClearSelectsTheNextAssignedParameter) {
   MakeEditor(128, Vantor::System::kApplicationVST);
-  manager->Reset(Manager::kHostAutomation);
+  ClearSet(Manager::kHostAutomation);
   manager->Assign(Source(0, 1), At(0, 1));
   manager->Assign(Source(0, 2), At(0, 4));
   manager->Assign(Source::Slot(0), At(0, 1));
