@@ -1,5 +1,7 @@
 #include "instrument/ui/tests/AssignmentEditorTesting.h"
 
+#include "audio/network/tests/HostTesting.h"
+
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Decoder.h"
@@ -167,6 +169,46 @@ TEST_F(AssignmentEditorTest, LearningAssignsTheFirstControllerAndMovesOnIgnoring
   EXPECT_TRUE(Same(Selected(), At(0, 2))) << "a controller that drives nothing changes nothing";
   editor->OnMidiMsg(0x4007B0u);
   EXPECT_TRUE(Same(Selected(), At(0, 1))) << "learning off, an assigned controller selects its parameter";
+}
+
+TEST_F(AssignmentEditorTest, AControllerFromTheHostInputIsLearnedAtTheNextTick) {
+  using Nodal::Testing::Midi;
+  Nodal::Core::Access access{network->GetRoot()};
+  auto& input = *new (Vantor::Heap{}) Nodal::Testing::Hosted<Nodal::ExtIn>(*network);
+  input.Attach(access);
+  input.SetIO(access, 2);
+  auto& sink = *new (Vantor::Heap{}) Nodal::Testing::Sink(*network);
+  sink.Attach(access);
+  sink.Listen(input.GetEventPin(0));
+  std::vector<std::uint64_t> events;
+  const auto block = [&](std::vector<std::uint64_t> words) {
+    events = std::move(words);
+    input.GetHostEvents().events = events.data();
+    input.GetHostEvents().count = static_cast<unsigned int>(events.size());
+    network->Refresh();
+    const Nodal::Core::Network::Processors::Retained processor(network->GetProcessors());
+    processor->Process(128);
+    input.GetHostEvents().count = 0;
+  };
+  MakeEditor();
+  editor->OnAttachWindow();
+  editor->Select(At(0, 1));
+  editor->StartMidiLearn(false);
+  block({});
+  block({Midi(0, 0x90, 60, 100), Midi(1, 0xE0, 0, 0x40), Midi(2, 0xB0, 7, 0x40)});
+  Tick();
+  manager->OnClock();
+  EXPECT_EQ(SourceText(Manager::kMidiController, At(0, 1)), "CC7") << "the note and the bend were not learned";
+  EXPECT_TRUE(Same(Selected(), At(0, 2)));
+  block({Midi(0, 0xB0, 7, 0x41)});
+  Tick();
+  EXPECT_TRUE(Same(Selected(), At(0, 2))) << "the second message of the controller is ignored";
+  editor->OnDetachWindow();
+  block({Midi(0, 0xB0, 9, 1), Midi(1, 0xB0, 7, 2)});
+  Tick();
+  EXPECT_TRUE(Same(Selected(), At(0, 2))) << "out of its window the editor hears nothing";
+  input.Detach(access);
+  sink.Detach(access);
 }
 
 TEST_F(AssignmentEditorTest, KeptLearningOnTheLastParameterOfASetKeepsAssigningToIt) {
