@@ -1,14 +1,17 @@
-// One rebuild of the assignment editor's tree over a sampler engine's
-// parameter sets with 64 learned controllers, as a share of the 25 ms tick
+// One rebuild of the assignment editor's tree over the parameter sets of a
+// sampler engine of eight groups (a loop of eight slices), 64 of its
+// parameters with learned controllers, as a share of the 25 ms tick
 // ("tick_share"): a knob drag counts a network change every frame, and each
-// counted change rebuilds the tree once. "heap_calls_per_rebuild" counts the
-// C heap calls of 10 watched rebuilds, per rebuild; "nodes" is the size of
-// the tree.
+// counted change rebuilds the tree once. "heap_calls_per_rebuild" and
+// "allocator_calls_per_rebuild" count the C heap calls and the framework
+// allocator's calls of 10 watched rebuilds, per rebuild; "nodes" is the size
+// of the tree.
 
 #include "audio/network/DocumentNetwork.h"
 #include "audio/network/Library.h"
 #include "audio/sampler/Class.h"
 #include "audio/sampler/Engine.h"
+#include "audio/sampler/Group.h"
 #include "audio/sampler/Map.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/PropertySet.h"
@@ -29,6 +32,7 @@ namespace Plexa {
 namespace {
 
 constexpr unsigned int kAssignments = 64;
+constexpr unsigned int kGroups = 8;
 constexpr int kWatchedRebuilds = 10;
 
 void Configure(Sampler::Config& config) {
@@ -73,6 +77,8 @@ void AssignmentEditorRebuild(benchmark::State& state) {
   Vantor::Reference<Nodal::Network, false> network(new (Vantor::Heap{}) Nodal::Network(*pool));
   auto& engine = *new (Vantor::Heap{}) BenchEngine(*network);
   engine.Attach(network->GetRoot().GetAccess(engine.Edit()));
+  // The engine starts with group 0.
+  for (unsigned int group = 1; group < kGroups; ++group) Sampler::Group::Create(engine);
   Vantor::File::PropertySet instanceState;
   {
     Vantor::Reference<Engine::AssignmentManagerImpl> manager(
@@ -96,6 +102,8 @@ void AssignmentEditorRebuild(benchmark::State& state) {
     for (int i = 0; i < kWatchedRebuilds; ++i) Rebuild(editor);
     counter.Stop();
     state.counters["heap_calls_per_rebuild"] = counter.GetHeapCalls() / static_cast<double>(kWatchedRebuilds);
+    state.counters["allocator_calls_per_rebuild"] =
+        counter.GetFrameworkCalls() / static_cast<double>(kWatchedRebuilds);
     unsigned int nodes = 0;
     for (auto* node = editor.GetTree().GetRoot().GetFirstNode(); node; node = node->GetNextNode()) ++nodes;
     state.counters["nodes"] = nodes;
