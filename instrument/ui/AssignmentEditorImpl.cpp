@@ -6,6 +6,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/Animation.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
@@ -402,10 +403,16 @@ void AssignmentEditorImpl::StartEdit(Node& node) {
   const Address address(GetAddress(node));
   Vantor::WString text;
   if (const Source* source = mManager->GetSource(mView, *address)) text = Vantor::ToWString(source->GetNumber());
-  const Vantor::Reference<AssignmentEditorImpl> self(*this);
+  // Weak: the field lives inside the editor's tree, and a hold on the editor
+  // from there would keep both alive when the window closes mid-edit.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(*this);
   GLX::TextEdit& field = GLX::Detail::BeginTextEdit(
       node.GetHeader(), StyleOf(StyleID::kBrowserAssignedItemTextEdit), text.GetView(),
-      [self, address](const Vantor::Array<wchar_t>& entered) { self->CommitNumber(entered.GetView(), address); },
+      [self, address](const Vantor::Array<wchar_t>& entered) {
+        GLX::Core::Object* editor = self.Get();
+        if (editor->IsA<AssignmentEditorImpl>())
+          static_cast<AssignmentEditorImpl*>(editor)->CommitNumber(entered.GetView(), address);
+      },
       [](const Vantor::Array<wchar_t>&) {}, [] {});
   field.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationCenter);
 }

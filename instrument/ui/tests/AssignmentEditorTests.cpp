@@ -6,6 +6,7 @@
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
+#include "framework/gui/widgets/TextEdit.h"
 #include "framework/gui/widgets/TreeMessages.h"
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/ui/AssignmentEditorAutomationID.h"
@@ -325,6 +326,29 @@ TEST_F(AssignmentEditorTest, ANumberEditAssignsItsIntegerUpTo127) {
       }
     }
   }
+}
+
+// The fields are left open: the editor used to be held by its own open
+// field, and both leaked when it went mid-edit (the leak check sees it).
+TEST_F(AssignmentEditorTest, AnOpenRequestOnARowStartsItsNumberEditShowingTheSourceNumber) {
+  MakeEditor();
+  manager->Assign(Source(0, 7), At(0, 1));
+  Publish();
+  GLX::Tree::Node& node = *NodeOf(At(0, 1));
+  bool allow = true;
+  GLX::NodeOpenMsg::Emit(editor->GetTree(), node, allow);
+  EXPECT_TRUE(allow) << "the tree's answer is left alone";
+  GLX::Core::Object* field = node.GetHeader().GetFirst();
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->IsA<GLX::TextEdit>());
+  auto& edit = static_cast<GLX::TextEdit&>(*field);
+  EXPECT_EQ(Text(edit.GetContent()), L"7");
+  EXPECT_EQ(&edit.GetBaseStyle(), &StyleOf(StyleID::kBrowserAssignedItemTextEdit));
+  EXPECT_NE(&edit.GetBaseStyle(), Vantor::Detail::NullInstance<GLX::Style>::instance);
+  GLX::Tree::Node& unassigned = *NodeOf(At(0, 2));
+  GLX::NodeOpenMsg::Emit(editor->GetTree(), unassigned, allow);
+  ASSERT_NE(unassigned.GetHeader().GetFirst(), nullptr);
+  EXPECT_EQ(Text(static_cast<GLX::TextEdit&>(*unassigned.GetHeader().GetFirst()).GetContent()), L"");
 }
 
 TEST_F(AssignmentEditorTest, ShiftClearEmptiesOnlyTheViewAndClearSelectsTheNextAssignedParameter) {
