@@ -80,15 +80,6 @@ GLX::Object& AddRow(GLX::Object& parent, StyleID style) {
 
 }  // namespace
 
-// Monitor.
-
-bool AssignmentEditorImpl::Monitor::Check() noexcept {
-  const unsigned int now = state->GetChangeCount();
-  const bool moved = now != seen;
-  seen = now;
-  return moved;
-}
-
 // Construction.
 
 Vantor::Reference<AssignmentEditor> AssignmentEditor::Create(Engine::AssignmentManager& manager,
@@ -100,10 +91,11 @@ AssignmentEditorImpl::AssignmentEditorImpl(Engine::AssignmentManager& manager, c
     : mManager(manager),
       mAutomationAvailable(manager.GetNumParameter() != 0 &&
                            Vantor::System::kApplicationType != Vantor::System::kApplicationStandalone),
-      // One behind, so the first tick rebuilds.
-      mNetworkMonitor{&manager.GetModule().GetNetwork(), manager.GetModule().GetNetwork().GetChangeCount() - 1},
-      mManagerMonitor{&manager, manager.GetChangeCount() - 1},
       mMidiListener(mDisconnected, [this](unsigned int word) { OnMidiMsg(word); }) {
+  // One behind, so the first tick rebuilds.
+  const Vantor::State& network = manager.GetModule().GetNetwork();
+  mNetworkMonitor.Watch(network, network.GetChangeCount() - 1);
+  mManagerMonitor.Watch(manager, manager.GetChangeCount() - 1);
   mHeader = &AddRow(*this, StyleID::kBrowserHeader);
   mPopup = new (Vantor::Heap{}) GLX::Popup();
   mFilter = new (Vantor::Heap{}) GLX::Button();

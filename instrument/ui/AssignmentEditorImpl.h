@@ -6,6 +6,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Signal.h"
+#include "framework/core/State.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Popup.h"
 #include "framework/gui/widgets/Tree.h"
@@ -77,14 +78,6 @@ class AssignmentEditorImpl final : public AssignmentEditor {
 
  private:
   using ParamListener = Vantor::SignalListener<Nodal::Param::Notification, unsigned int>;
-  /// A simple change monitor: the last counter value seen.
-  struct Monitor {
-    const Vantor::State* state;
-    unsigned int seen;
-    /// Stores the counter; true when it moved.
-    bool Check() noexcept;
-  };
-
   Engine::Module& GetModule() const noexcept { return mManager->GetModule(); }
   bool SelectionValid() const;
   void StopLearning();
@@ -105,8 +98,8 @@ class AssignmentEditorImpl final : public AssignmentEditor {
 
   Vantor::Reference<Engine::AssignmentManager> mManager;
   const bool mAutomationAvailable;
-  Monitor mNetworkMonitor;
-  Monitor mManagerMonitor;
+  Vantor::State::Monitor mNetworkMonitor;
+  Vantor::State::Monitor mManagerMonitor;
   /// Value cell of each located assigned parameter of the view, to its source.
   Vantor::Sequence<const DSP::Integral32*, Source> mAssigned;
   /// Where the MIDI listener waits while the editor is out of a window.

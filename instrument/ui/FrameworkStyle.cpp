@@ -1,6 +1,7 @@
 #include "instrument/ui/FrameworkStyle.h"
 
 #include "framework/core/NullInstance.h"
+#include "instrument/ui/Styles.h"
 
 namespace Plexa::Detail {
 
@@ -18,8 +19,9 @@ Vantor::GLX::Style*& Sheet() {
 }  // namespace
 
 Vantor::GLX::Style& FrameworkStyle(Vantor::Key32 name) {
-  Vantor::GLX::Style* sheet = Sheet();
-  return sheet ? sheet->QueryChildByID(name, NullStyle()) : NullStyle();
+  if (Vantor::GLX::Style* sheet = Sheet()) return sheet->QueryChildByID(name, NullStyle());
+  if (!Styles::IsAwake()) return NullStyle();
+  return const_cast<Vantor::GLX::Style&>(styles->Find(name));
 }
 
 void SetFrameworkSheet(Vantor::GLX::Style& sheet) {

@@ -6,11 +6,12 @@
 namespace Plexa::Detail {
 
 /// The framework sheet's child style name ("menu", "ValueEdit",
-/// "DragOver"); the null style until a sheet is set or when the sheet has
-/// no such child.
+/// "DragOver"): from the sheet set here, else from the live Plexa::styles'
+/// sheets; the null style when neither has one.
 Vantor::GLX::Style& FrameworkStyle(Vantor::Key32 name);
-/// The sheet the framework views take their children from, which its
-/// owner keeps until it sets another; the null style sets none. Main thread.
+/// A sheet the framework views take their children from in place of
+/// Plexa::styles', which its owner keeps until it sets another; the null
+/// style sets none. Main thread.
 void SetFrameworkSheet(Vantor::GLX::Style& sheet);
 
 }  // namespace Plexa::Detail

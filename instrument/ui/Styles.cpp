@@ -24,16 +24,6 @@ Vantor::IDE::Client& IDEClient() noexcept {
                                 : *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance;
 }
 
-/// The block id of sheet, else of the sheets it includes, the last first:
-/// a block of the shell's sheet is as much the framework's as its own.
-const Style& TopLevel(const Vantor::GLX::StyleSheet& sheet, Vantor::Key32 id) {
-  if (Style* own = sheet.FindChild(id)) return *own;
-  const Vantor::GLX::StyleSheet::Includes& includes = sheet.GetIncludes();
-  for (unsigned int i = includes.GetSize(); i-- > 0;)
-    if (Style* included = includes[i]->FindChild(id)) return *included;
-  return NullStyle();
-}
-
 }  // namespace
 
 Styles* const styles = Vantor::Detail::StaticStorage<Styles>::Get();
@@ -42,7 +32,7 @@ Styles::Styles(const Engine::Class& engineClass)
     : mGraphics(&ORV::Graphics::Aquire()), mSheet(RetrieveStyleSheet(engineClass, kSheetName)) {
   for (const StylePath& path : kStylePaths) {
     const Style& style = path.parent == StyleID::kFromSheet
-                             ? TopLevel(*mSheet, path.child)
+                             ? Find(path.child)
                              : const_cast<Style&>(Get(path.parent)).QueryChildByID(path.child, NullStyle());
     mStyles[static_cast<unsigned int>(path.id)] = &style;
   }
@@ -50,10 +40,25 @@ Styles::Styles(const Engine::Class& engineClass)
 
 Styles::~Styles() = default;
 
+const Style& Styles::Find(Vantor::Key32 id) const {
+  // A block of the shell's sheet is as much the framework's as its own.
+  if (Style* own = mSheet->FindChild(id)) return *own;
+  const Vantor::GLX::StyleSheet::Includes& includes = mSheet->GetIncludes();
+  for (unsigned int i = includes.GetSize(); i-- > 0;)
+    if (Style* included = includes[i]->FindChild(id)) return *included;
+  return NullStyle();
+}
+
+float Detail::DefaultStyleSheetScale(const Engine::Class& engineClass, bool frameworkHost,
+                                     const Engine::Class* product) noexcept {
+  return frameworkHost && &engineClass != product ? kDesignScale : ORV::kDefaultStyleSheetScale;
+}
+
 float GetStyleSheetScale(const Engine::Class& engineClass) {
-  const bool designSize = kIsPlexa && &engineClass != kClass.Get();
-  const float fallback = designSize ? kDesignScale : ORV::kDefaultStyleSheetScale;
-  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetRoot().GetID(), fallback) : fallback;
+  const float fallback = Detail::DefaultStyleSheetScale(engineClass, kIsPlexa, kClass.Get());
+  // A derived class (id 0) shares the size chosen for its root.
+  const unsigned int id = engineClass.GetRoot().GetID();
+  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(id, fallback) : fallback;
 }
 
 Vantor::Reference<Vantor::GLX::StyleSheet> RetrieveStyleSheet(const Engine::Class& engineClass,

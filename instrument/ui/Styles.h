@@ -35,7 +35,11 @@ class Styles : public Vantor::Singleton<Styles> {
 
   /// The style of row id; the null style when the sheets lack it.
   const Vantor::GLX::Style& Get(StyleID id) const noexcept { return *mStyles[static_cast<unsigned int>(id)]; }
-  const Vantor::GLX::StyleSheet& GetSheet() const noexcept { return *mSheet; }
+  /// For a block outside the table (QueryChildByID with the null style).
+  Vantor::GLX::StyleSheet& GetSheet() const noexcept { return *mSheet; }
+  /// The sheet's block id, else the block of a sheet it includes (the last
+  /// first); the null style when none has it.
+  const Vantor::GLX::Style& Find(Vantor::Key32 id) const;
 
  private:
   friend class Vantor::Singleton<Styles>;
@@ -57,6 +61,15 @@ extern Styles* const styles;
 /// the class's root, else 1.125 (in the framework's own host 1.0 for any class but
 /// the product's).
 float GetStyleSheetScale(const Engine::Class& engineClass);
+
+namespace Detail {
+
+/// The scale of engineClass's sheets when the user chose none, in a product
+/// (frameworkHost false) or in the framework's host, whose product is product.
+float DefaultStyleSheetScale(const Engine::Class& engineClass, bool frameworkHost,
+                             const Engine::Class* product) noexcept;
+
+}  // namespace Detail
 
 /// The sheet of name at engineClass's scale, from the desktop's pool, its
 /// errors going to the shell's IDE. The pool keeps one sheet per name, read

@@ -8,6 +8,7 @@
 #include "audio/sampler/GroupImpl.h"
 #include "audio/sampler/Map.h"
 #include "audio/sampler/Zone.h"
+#include "audio/sampler/tests/TestEngine.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/ObjectOf.h"
@@ -94,23 +95,6 @@ inline std::vector<std::int32_t> Stored(const Zone& zone) {
   Vantor::Data::Detail::DecodeArgumentsR(decoder, trimStart, trimLength, fade, flags, loopStart, loopLength);
   return {trimStart, trimLength, loopStart, loopLength};
 }
-
-/// A map that owns every sample and plays nothing.
-class TestMap final : public Map {
- public:
-  explicit TestMap(Component& component) : Map(component, 0) {}
-  bool CheckOwnership(const DSP::Sample*) const override { return true; }
-};
-
-/// The product's engine the tests make: the test map, product data of its own.
-class TestEngine final : public Engine {
-  VANTOR_OBJECT_CLASS(TestEngine, Engine, "Sampler::Testing::TestEngine")
-
-  explicit TestEngine(Nodal::Network& network, Class& engineClass = TestClass()) : Engine(network, engineClass) {}
-
-  Map& OnCreateMap() override { return *new (Vantor::Heap{}) TestMap(GetComponent()); }
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-};
 
 /// A document network over its own pool holding one attached test engine,
 /// in a folder of its own with the sample library held.

@@ -3,7 +3,8 @@
 // six levels deep, up to its hinted ancestor, the hint box refilled with that
 // hint (a title and three lines of the views' own hint file), and the
 // refresh pass that lays the box out. "heap_calls_per_frame" counts the C
-// heap calls of such a frame: the box's labels are made anew each time.
+// heap calls of such a frame; the labels it makes anew come from the
+// framework's allocators.
 
 #include "framework/core/file/ResourceLocator.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"

@@ -59,7 +59,7 @@ class RecordingEditor final : public AssignmentEditor {
 /// the rectangles a test gives them.
 class MenuView final : public MainView {
  public:
-  MenuView(Engine::Module& module, AssignmentEditor& editor) : mModule(&module), editor(&editor) {
+  MenuView(Engine::Module& module, AssignmentEditor& assignments) : editor(&assignments), mModule(&module) {
     display->SetParent(*this);
   }
 

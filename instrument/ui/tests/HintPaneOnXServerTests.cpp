@@ -168,11 +168,17 @@ TEST_F(HintPaneOnXServerTest, SwitchedOffInOneWindowTheHintsOfAllWindowsHideAndS
   EXPECT_TRUE(TickUntil([&] { return Hidden(first) && Hidden(second); }));
   EXPECT_TRUE(TickUntil([&] { return StoredShowHints() == "00"; })) << StoredShowHints();
 
-  ASSERT_TRUE(PointAtButton(1));
-  Tick(10);
-  EXPECT_TRUE(Hidden(second)) << "a disabled pane does not follow the mouse";
   EditorView& later = OpenEditorAt(300, 500);
   EXPECT_FALSE(later.hints->Enabled());
+
+  ASSERT_TRUE(PointAtButton(1));
+  Tick(10);
+  EXPECT_EQ(second.hints->GetCurrentHint(), nullptr) << "a disabled pane does not follow the mouse";
+  EXPECT_TRUE(Hidden(second));
+  // Switched on again, the pane under the mouse shows its hint without the mouse moving.
+  HintPane::Enable(true);
+  EXPECT_TRUE(TickUntil([&] { return ShowsPaneHint(second); }));
+  EXPECT_TRUE(Hidden(first));
 }
 
 TEST_F(HintPaneOnXServerTest, MovingIntoAnotherWindowClearsTheHintOfTheFirst) {

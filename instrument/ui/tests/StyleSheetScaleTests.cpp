@@ -19,6 +19,7 @@ namespace {
 using StyleSheetScaleTest = ORV::Testing::ShellTest;
 
 TEST_F(StyleSheetScaleTest, NothingStoredGivesTheProductsDefaultAndADerivedClassReadsItsRoots) {
+  // A derived class used to read the size stored under its own id, which is 0.
   Open();
   const Engine::Class root(0x5C41E000u, L"Scale Root", Vantor::Key32("ScaleRoot"), 1, 1, L"sr");
   const Engine::Class derived(root, L"Scale Player", Vantor::Key32("ScalePlayer"), 1, 1, L"sp");

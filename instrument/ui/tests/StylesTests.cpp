@@ -4,6 +4,8 @@
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/ide/client/Client.h"
+#include "instrument/ui/FrameworkStyle.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InterfaceSettings.h"
 #include "shell/tests/ShellFixture.h"
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The framework views' one style object: its life across holders, the scale
 // it reads the sheet at, and the styles it keeps.
@@ -114,6 +117,23 @@ TEST_F(StylesTest, TheSheetLoadsAtTheStoredInterfaceSizeElseAtMedium) {
   }
 }
 
+TEST_F(StylesTest, WithoutAChoiceAProductIsMediumAndTheFrameworksHostShowsOtherClassesAtDesignSize) {
+  struct Case {
+    const char* what;
+    bool frameworkHost;
+    const Engine::Class* product;
+    float expected;
+  };
+  const Case cases[] = {
+      {"a product", false, &mSecond, 1.125f},
+      {"a product that names no class", false, nullptr, 1.125f},
+      {"the framework's host, the product's class", true, &mFirst, 1.125f},
+      {"the framework's host, another class", true, &mSecond, 1.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Detail::DefaultStyleSheetScale(mFirst, c.frameworkHost, c.product), c.expected) << c.what;
+}
+
 TEST_F(StylesTest, RetrieveStyleSheetReadsAProductSheetAtTheClassScale) {
   StoreScale(mFirst.GetID(), 1.25f);
   const std::string path = mHome + "/product-styles.txt";
@@ -123,6 +143,22 @@ TEST_F(StylesTest, RetrieveStyleSheetReadsAProductSheetAtTheClassScale) {
   EXPECT_EQ(sheet->GetScale(), 1.25f);
   EXPECT_NE(sheet->FindChild(Key32("Page")), nullptr);
   EXPECT_EQ(sheet->GetError(), nullptr);
+}
+
+TEST_F(StylesTest, TheSheetsGoToTheShellsIDEWithoutAnError) {
+  ORV::global->EnableIDE(true);
+  Vantor::IDE::Client& client = ORV::global->GetIDEClient();
+  {
+    const Reference<Styles, false> held(&Styles::Aquire(mFirst));
+    std::vector<std::string> sheets;
+    client.EnumerateFiles([&](const Vantor::WString& path, const Vantor::Object& object) {
+      if (!object.IsA<StyleSheet>()) return;
+      sheets.emplace_back(path.begin(), path.end());
+      EXPECT_EQ(client.GetError(path.GetView()), nullptr) << sheets.back();
+    });
+    EXPECT_EQ(sheets, (std::vector<std::string>{"orv-styles.txt", "plexa-styles.txt"}));
+  }
+  ORV::global->EnableIDE(false);
 }
 
 TEST_F(StylesTest, EveryRowIsTheStyleAtItsPathTheShellsBlocksIncluded) {
@@ -175,6 +211,20 @@ TEST_F(StylesTest, EveryRowIsTheStyleAtItsPathTheShellsBlocksIncluded) {
       EXPECT_EQ(held->Get(path.id).GetID(), path.child) << "row " << row;
     }
   }
+}
+
+TEST_F(StylesTest, TheFrameworkViewsTakeTheirBoxesFromTheLiveStylesUnlessASheetIsSet) {
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &NullStyle()) << "no styles alive";
+  const Reference<Styles, false> held(&Styles::Aquire(mFirst));
+  Style& edit = Detail::FrameworkStyle(Key32("ValueEdit"));
+  EXPECT_EQ(&edit, ORV::Testing::FindStyle(held->GetSheet(), "ValueEdit"));
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("menu")), &held->Get(StyleID::kMenu));
+
+  const Reference<Style> own(*new (Vantor::Heap{}) Style(1.0f, Key32("Own")));
+  Detail::SetFrameworkSheet(*own);
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &NullStyle()) << "the set sheet has none";
+  Detail::SetFrameworkSheet(NullStyle());
+  EXPECT_EQ(&Detail::FrameworkStyle(Key32("ValueEdit")), &edit);
 }
 
 }  // namespace
