@@ -37,7 +37,7 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
     mPool = Vantor::File::ResourcePool::Create(Vantor::CStringView("Networks"), *mFileSystem);
     mNodal = &Nodal::AquireLibrary(*mPool);
     network = new (Vantor::Heap{}) Nodal::Network(*mPool);
-    engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network);
+    engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network, Sampler::Testing::TestClass());
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
     manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(*engine, nullptr, mState, 128);
   }

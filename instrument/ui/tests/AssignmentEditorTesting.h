@@ -46,7 +46,7 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
     mPool = Vantor::File::ResourcePool::Create(Vantor::CStringView("Networks"), *mFileSystem);
     mNodal = &Nodal::AquireLibrary(*mPool);
     network = new (Vantor::Heap{}) Nodal::Network(*mPool);
-    engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network);
+    engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network, Sampler::Testing::TestClass());
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
   }
   void TearDown() override {
