@@ -77,6 +77,7 @@ enum class StyleID : std::uint8_t {
   kNimbus,
   kNimbusExtensions,
   kNimbusExtensionsShop,
+  kBrowserAssignedItemTextEdit,
   kCount,
   kFromSheet = kCount,  ///< the parent of a top-level block
 };
@@ -151,6 +152,7 @@ inline constexpr StylePath kStylePaths[] = {
     {StyleID::kNimbus, StyleID::kFromSheet, Vantor::Key32("Nimbus")},
     {StyleID::kNimbusExtensions, StyleID::kNimbus, Vantor::Key32("Extensions")},
     {StyleID::kNimbusExtensionsShop, StyleID::kNimbusExtensions, Vantor::Key32("Shop")},
+    {StyleID::kBrowserAssignedItemTextEdit, StyleID::kBrowserAssignedItem, Vantor::Key32("TextEdit")},
 };
 
 inline constexpr unsigned int kStyleCount = static_cast<unsigned int>(StyleID::kCount);
@@ -164,7 +166,7 @@ constexpr bool InLookupOrder() {
   }
   return true;
 }
-static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 63);
+static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 64);
 static_assert(InLookupOrder());
 
 }  // namespace Plexa

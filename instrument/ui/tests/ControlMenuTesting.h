@@ -43,6 +43,9 @@ class RecordingEditor final : public AssignmentEditor {
   void AssignAutomationID(bool flag) override {
     calls.push_back(std::string("AssignAutomationID ") + (flag ? "1" : "0"));
   }
+  void Deselect() override { calls.push_back("Deselect"); }
+  void Encode(Vantor::Data::Encoder&) const override {}
+  void Decode(Vantor::Data::Decoder&) override {}
 
   std::vector<std::string> calls;
   Vantor::Reference<Engine::ParamAddress> selected;
