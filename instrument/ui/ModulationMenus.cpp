@@ -37,11 +37,6 @@ void AddCommand(Menu& menu, Vantor::WStringView text, const Vantor::FnOfType<voi
                                    run);
 }
 
-Group* GetFocusGroup(ModuleSelection& selection) {
-  Vantor::Object* focus = selection.GetFocus();
-  return focus && focus->IsA<Group>() ? static_cast<Group*>(focus) : nullptr;
-}
-
 const Config& GetConfig(const Group& group) { return group.GetComponent().GetEngineClass().GetConfig(); }
 
 /// One item per source of the focus's map, each running action with its

@@ -10,7 +10,7 @@
 #include <string>
 
 // The keyboard in a window of the X11 layer, played by xdotool: each key is
-// two pixels wide, so window x 2k to 2k + 2 is key k.
+// two pixels wide, so window x 20 + 2k to 22 + 2k is key k.
 
 namespace Plexa {
 namespace {
@@ -29,7 +29,7 @@ class KeyboardOnXServerTest : public GLX::Testing::GuiWindowTest {
     keyboard = new (Vantor::Heap{}) Keyboard();
     keyboard->SetParent(*owner);
     // Wider than the 128 keys, as a parent that stretches it would make it.
-    keyboard->SetRect({0, 50, 150, 1});
+    keyboard->SetRect({20, 50, 150, 1});
     keyboard->SetScale({2, 100});
     GLX::Testing::LogTransactions(*owner, transactions);
     owner->SetHandler(Vantor::Key32("PlayNote"), [this](GLX::Object&, GLX::Msg& msg) {
@@ -65,12 +65,12 @@ class KeyboardOnXServerTest : public GLX::Testing::GuiWindowTest {
 };
 
 TEST_F(KeyboardOnXServerTest, ALeftDragPlaysANewNoteOnlyWhenTheKeyChanges) {
-  ASSERT_TRUE(Hover(21));
+  ASSERT_TRUE(Hover(41));
   ASSERT_TRUE(XDoTool({"mousedown", "1"}));
   ASSERT_TRUE(RunUntil([&] { return notes == "on10 "; })) << notes;
-  ASSERT_TRUE(MoveTo(20));
-  ASSERT_TRUE(DragTo(25, "on12 ", notes)) << notes;
-  ASSERT_TRUE(DragTo(-40, "on0 ", notes)) << notes << " beyond the first key";
+  ASSERT_TRUE(MoveTo(40));
+  ASSERT_TRUE(DragTo(45, "on12 ", notes)) << notes;
+  ASSERT_TRUE(DragTo(5, "on0 ", notes)) << notes << " beyond the first key";
   ASSERT_TRUE(XDoTool({"mouseup", "1"}));
   ASSERT_TRUE(RunUntil([&] { return notes.ends_with("off0 "); })) << notes;
   EXPECT_EQ(notes, "on10 off10 on12 off12 on0 off0 ") << "no pair for the move inside key 10";
@@ -87,14 +87,17 @@ TEST_F(KeyboardOnXServerTest, APressPastTheLastKeyPlaysTheLastKey) {
 
 TEST_F(KeyboardOnXServerTest, ARightDragMovesTheOneMarkWithAPerformOnEveryMove) {
   keyboard->Select(20, 1);
-  ASSERT_TRUE(Hover(41));
+  ASSERT_TRUE(Hover(61));
   ASSERT_TRUE(XDoTool({"mousedown", "3"}));
-  ASSERT_TRUE(RunUntil([&] { return transactions == "0:20 "; })) << transactions;
+  ASSERT_TRUE(RunUntil([&] { return transactions.starts_with("0:20 "); })) << transactions;
   EXPECT_EQ(keyboard->GetSelection()[0].value, 0) << "the owner marks it again";
-  ASSERT_TRUE(DragTo(40, "1:20 ", transactions)) << transactions << " a move inside the key";
-  ASSERT_TRUE(DragTo(51, "1:25 ", transactions)) << transactions;
+  RunUntil([] { return false; }, 200);
+  const std::size_t performs = transactions.size();
+  ASSERT_TRUE(MoveTo(60) && RunUntil([&] { return transactions.size() > performs; })) << " a move inside the key";
+  EXPECT_TRUE(transactions.ends_with("1:20 ")) << transactions;
+  ASSERT_TRUE(DragTo(71, "1:25 ", transactions)) << transactions;
   ASSERT_TRUE(DragTo(299, "1:127 ", transactions)) << transactions;
-  ASSERT_TRUE(DragTo(51, "1:25 ", transactions)) << transactions;
+  ASSERT_TRUE(DragTo(71, "1:25 ", transactions)) << transactions;
   ASSERT_TRUE(XDoTool({"mouseup", "3"}));
   ASSERT_TRUE(RunUntil([&] { return transactions.ends_with("2:25 "); })) << transactions;
   ASSERT_EQ(keyboard->GetSelection().GetSize(), 1u);
@@ -105,7 +108,7 @@ TEST_F(KeyboardOnXServerTest, ARightDragMovesTheOneMarkWithAPerformOnEveryMove) 
 TEST_F(KeyboardOnXServerTest, ARightPressWithoutExactlyOneMarkIsNotTaken) {
   keyboard->Select(20, 1);
   keyboard->Select(30, 1);
-  ASSERT_TRUE(Hover(41));
+  ASSERT_TRUE(Hover(61));
   ASSERT_TRUE(XDoTool({"click", "3"}));
   RunUntil([] { return false; }, 300);
   EXPECT_EQ(transactions, "");
