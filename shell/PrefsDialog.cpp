@@ -46,7 +46,8 @@ PrefsDialog::PrefsDialog(Object& parent, Instance& instance)
       mVisible(System::kApplicationType == System::kApplicationStandalone),
       mInit(Unconnected(), [this](float seconds) { OnInit(seconds); }),
       mSettingsChanged(global->GetSettings(), [this](unsigned int) { Update(); }),
-      mInstanceChanged(instance, [this](Key32) { Update(); }) {
+      mInstanceChanged(instance, [this](Key32) { Update(); }),
+      mInstanceSettingsChanged(instance.GetSettings(), [this](unsigned int) { Update(); }) {
   GLX::Core::desktop->ConnectOnClock(mInit);
   GLX::Detail::BeginForwarding(*this, mTabs, GLX::MsgID::kKeyDown);
   SetStyle(mGraphics->largeDialog);

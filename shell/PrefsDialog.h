@@ -79,6 +79,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   Vantor::SignalListener<float> mInit;
   Vantor::SignalListener<unsigned int> mSettingsChanged;
   Vantor::SignalListener<Vantor::Key32> mInstanceChanged;
+  /// The instance's settings tell of every device choice made through it.
+  Vantor::SignalListener<unsigned int> mInstanceSettingsChanged;
 };
 
 }  // namespace ORV

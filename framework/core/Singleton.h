@@ -52,8 +52,11 @@ class The final : public T {
 template <class T>
 class Singleton : public Object {
  public:
-  static T& Aquire() {
-    if (!sAwake) ::new (static_cast<void*>(Storage::bytes)) T();
+  /// The instance, built from arguments when none is alive (a later call's
+  /// arguments are not used); the caller gets no retain.
+  template <class... Arguments>
+  static T& Aquire(Arguments&&... arguments) {
+    if (!sAwake) ::new (static_cast<void*>(Storage::bytes)) T(std::forward<Arguments>(arguments)...);
     return *Storage::Get();
   }
   static bool IsAwake() noexcept { return sAwake; }

@@ -9,6 +9,8 @@ namespace Vantor {
 /// several threads.
 class State {
  public:
+  class Monitor;
+
   constexpr State() noexcept = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -21,6 +23,44 @@ class State {
 
  private:
   unsigned int mChanges = 0;
+};
+
+/// An observer's view of one State: the count it last saw and the counter
+/// it watches. Idle, it watches its own last value, so it never sees a
+/// change and nobody needs to test for a state. Not copyable: an idle copy
+/// would watch the original.
+///
+///   if (mSeen.Check()) Update();  // once per batch of changes
+class State::Monitor {
+ public:
+  /// Idle.
+  Monitor() noexcept : mWatched(&mLast) {}
+  /// Watching state, as it is now.
+  explicit Monitor(const State& state) noexcept : mLast(state.GetChangeCount()), mWatched(&state.mChanges) {}
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
+
+  /// Watches state from last on: a last below the current count makes the
+  /// next Check see a change even when nothing changed.
+  void Watch(const State& state, unsigned int last) noexcept {
+    mLast = last;
+    mWatched = &state.mChanges;
+  }
+  void Watch(const State& state) noexcept { Watch(state, state.GetChangeCount()); }
+  void Unwatch() noexcept { mWatched = &mLast; }
+
+  bool HasChanged() const noexcept { return System::AtomicLoad(*mWatched) != mLast; }
+  /// Whether the count moved since last seen; it is seen from now on.
+  bool Check() noexcept {
+    const unsigned int now = System::AtomicLoad(*mWatched);
+    if (now == mLast) return false;
+    mLast = now;
+    return true;
+  }
+
+ private:
+  unsigned int mLast = 0;
+  const unsigned int* mWatched;
 };
 
 }  // namespace Vantor

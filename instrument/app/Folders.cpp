@@ -48,11 +48,6 @@ WString InMakersDocuments(WStringView name) {
   return Below(Below(System::GetPath(System::kFolderDocuments), ORV::kOrvane), name);
 }
 
-Vantor::Data::Dynamic& GetGlobalSettings() {
-  if (!ORV::Library::Exists()) return *Vantor::Detail::NullOf<Vantor::File::PropertySet>();
-  return ORV::global->GetSettings();
-}
-
 /// A metadata name that may stand as one folder of a path.
 bool IsFolderName(const WString& name) {
   if (name.Empty() || name == WStringView(L".", 1) || name == Vantor::File::kParent) return false;
@@ -162,6 +157,11 @@ WString GetAudioExportFolder(tether::Product& product) {
     Vantor::Data::Detail::Packer<WString>::Unpack(stored->GetValue().GetView(), folder);
   if (!folder.Empty()) return folder;
   return Below(InMakersDocuments(kExportedAudio), Vantor::ToWString(product.GetName().GetView()));
+}
+
+Vantor::Data::Dynamic& GetGlobalSettings() {
+  if (!ORV::Library::Exists()) return *Vantor::Detail::NullOf<Vantor::File::PropertySet>();
+  return ORV::global->GetSettings();
 }
 
 Vantor::File::FileSystem& GetFileSystem() {

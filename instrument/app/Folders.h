@@ -5,6 +5,7 @@
 #include "framework/core/Key.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/system/Library.h"
+#include "instrument/engine/Callback.h"
 #include "instrument/engine/Class.h"
 #include "shell/tether/Product.h"
 
@@ -38,9 +39,6 @@
 // Main thread; nothing is cached, every call composes its path again.
 
 namespace Plexa {
-
-/// The framework's name.
-inline constexpr Vantor::WStringView kPlexa{L"Plexa", 5};
 
 /// The keys of the folder lists, indexed by the plug-in-folders flag.
 inline constexpr Vantor::Key32 kUserPaths[2] = {Vantor::Key32("UserPaths"), Vantor::Key32("VstPaths_64")};
@@ -83,6 +81,9 @@ bool IsFactoryFolder(Vantor::WStringView path);
 void SetAudioExportFolder(tether::Product& product, Vantor::WStringView path);
 Vantor::WString GetAudioExportFolder(tether::Product& product);
 
+/// The shell library's global settings; the null property set while there
+/// is no shell library.
+Vantor::Data::Dynamic& GetGlobalSettings();
 /// The shell library's file system, where the search paths and sound packs
 /// are attached; the null file system while there is no shell library.
 Vantor::File::FileSystem& GetFileSystem();

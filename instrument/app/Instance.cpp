@@ -38,22 +38,6 @@ std::uint8_t FirstByte(const Vantor::Array<unsigned char>& answer) noexcept {
 
 }  // namespace
 
-const Engine::Class* Detail::ProductClass::Get() const noexcept {
-  static const Engine::Class* const record =
-      static_cast<const Engine::Class*>(ReadAddress(Ask(kEngineClassRequest, kZeroWord.GetView()).GetView()));
-  return record;
-}
-
-bool Detail::FrameworkHostMode::Get() const noexcept {
-  static const bool on = [] {
-    const Vantor::Array<unsigned char> answer = Ask(kFrameworkHostRequest, kZeroWord.GetView());
-    std::uint32_t word = 0;
-    if (answer.GetSize() >= sizeof word) std::memcpy(&word, answer.GetData(), sizeof word);
-    return word != 0;
-  }();
-  return on;
-}
-
 std::uint8_t Instance::Private::AskParameterCount(const Instance* instance) {
   if (!instance) return FirstByte(Ask(kParameterCountRequest, {}));
   return FirstByte(Ask(kParameterCountRequest, WriteAddress(instance).GetView()));

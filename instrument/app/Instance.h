@@ -11,6 +11,7 @@
 #include "framework/system/AudioPlugin.h"
 #include "instrument/engine/AssignmentManager.h"
 #include "instrument/engine/Audition.h"
+#include "instrument/engine/Callback.h"
 #include "instrument/engine/Class.h"
 #include "instrument/engine/Module.h"
 #include "instrument/engine/ModuleOfType.h"
@@ -37,30 +38,6 @@ namespace Plexa {
 
 class SoundPack;
 
-namespace Detail {
-
-/// The product's engine class record, asked of the product's answer table
-/// the first time it is read (the product registers its table at start-up,
-/// so reading it during static initialisation would find none).
-struct ProductClass {
-  const Engine::Class* Get() const noexcept;
-  operator const Engine::Class*() const noexcept { return Get(); }
-  const Engine::Class* operator->() const noexcept { return Get(); }
-};
-
-/// Whether the product runs inside the framework's own host (answer 12).
-struct FrameworkHostMode {
-  bool Get() const noexcept;
-  operator bool() const noexcept { return Get(); }
-};
-
-}  // namespace Detail
-
-/// The product's engine class record; null when the product gives none.
-inline constexpr Detail::ProductClass kClass{};
-/// Framework-host mode; false for a product that does not answer it.
-inline constexpr Detail::FrameworkHostMode kIsPlexa{};
-
 /// What the framework asks of the product's answer table (Callback.h).
 inline constexpr Vantor::Key32 kConfigureRequest{2u};       ///< no bytes; answer ignored
 inline constexpr Vantor::Key32 kPluginCodeRequest{3u};      ///< 4 zero bytes; 32-bit code
@@ -68,7 +45,6 @@ inline constexpr Vantor::Key32 kIsInstrumentRequest{4u};    ///< 4 zero bytes; f
 inline constexpr Vantor::Key32 kParameterCountRequest{5u};  ///< none or the instance; first byte
 inline constexpr Vantor::Key32 kCreateEngineRequest{7u};    ///< the instance; the engine module
 inline constexpr Vantor::Key32 kHistoryRequest{10u};        ///< network, then 1 before / 0 after
-inline constexpr Vantor::Key32 kFrameworkHostRequest{12u};  ///< 4 zero bytes; first word
 
 /// The framework's plug-in instance, the product's client of every host.
 /// The first instance of a process builds the framework's process-wide
@@ -94,6 +70,10 @@ class Instance : public ORV::Instance {
   static constexpr Vantor::Key32 kDefaultPatchKey{0x7C86F919u};
   /// One byte, bit 0: the standalone application restores its last session.
   static constexpr Vantor::Key32 kRecallLastSessionKey{0xFBF3509Cu};
+  /// Where the embedding setting lives: a flag byte (bit 0 on), then the
+  /// 32-bit limit in bytes, 0xFFFFFFFF for none. Absent: off, 16 MiB.
+  static constexpr Vantor::Key32 kEmbedSamplesKey{0xFCE93217u};
+  static constexpr std::uint32_t kDefaultEmbedLimit = 16u << 20;
   /// The analytics property that holds the product's version text.
   static constexpr Vantor::Key32 kVersionProperty{"Version"};
   /// Host events one piece of a long host block can carry; more are dropped.

@@ -9,10 +9,6 @@ struct Instance::Private {
   class Resources;
   class ScopedResources;
 
-  /// Where the embedding setting lives: a flag byte (bit 0 on), then the
-  /// 32-bit limit in bytes. Absent: off, 16 MiB.
-  static constexpr Vantor::Key32 kEmbedSamplesKey{0xFCE93217u};
-  static constexpr std::uint32_t kDefaultEmbedLimit = 16u << 20;
   /// The embedded files in the session property set.
   static constexpr Vantor::Key32 kResourcesKey{"Resources"};
   /// The engine module's encoding in the session property set.

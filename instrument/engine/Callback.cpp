@@ -11,6 +11,8 @@ Vantor::Array<unsigned char> AnswerNothing(Vantor::Key32, Vantor::ArrayViewOfTyp
 
 constinit CallbackTable gTable = &AnswerNothing;
 
+const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
+
 }  // namespace
 
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
@@ -21,6 +23,22 @@ CallbackTable RegisterCallback(CallbackTable table) noexcept {
   const CallbackTable previous = gTable;
   gTable = table ? table : &AnswerNothing;
   return previous;
+}
+
+const Engine::Class* Detail::ProductClass::Get() const noexcept {
+  static const Engine::Class* const record =
+      static_cast<const Engine::Class*>(ReadAddress(Callback(kEngineClassRequest, kZeroWord.GetView()).GetView()));
+  return record;
+}
+
+bool Detail::FrameworkHostMode::Get() const noexcept {
+  static const bool on = [] {
+    const Vantor::Array<unsigned char> answer = Callback(kFrameworkHostRequest, kZeroWord.GetView());
+    std::uint32_t word = 0;
+    if (answer.GetSize() >= sizeof word) std::memcpy(&word, answer.GetData(), sizeof word);
+    return word != 0;
+  }();
+  return on;
 }
 
 void* ReadAddress(Vantor::ArrayViewOfType<const unsigned char> answer) noexcept {

@@ -28,6 +28,39 @@ using CallbackTable = Vantor::Array<unsigned char> (*)(Vantor::Key32 id,
 inline constexpr Vantor::Key32 kEngineClassRequest{1u};
 /// A dynamic component of a type the product knows.
 inline constexpr Vantor::Key32 kCreateComponentRequest{0x5B544E0Cu};
+/// Whether the product runs inside the framework's own host: 4 zero bytes; first word.
+inline constexpr Vantor::Key32 kFrameworkHostRequest{12u};
+
+/// The framework's name.
+inline constexpr Vantor::WStringView kPlexa{L"Plexa", 5};
+
+namespace Engine {
+class Class;
+}  // namespace Engine
+
+namespace Detail {
+
+/// The product's engine class record, asked of the product's answer table
+/// the first time it is read (the product registers its table at start-up,
+/// so reading it during static initialisation would find none).
+struct ProductClass {
+  const Engine::Class* Get() const noexcept;
+  operator const Engine::Class*() const noexcept { return Get(); }
+  const Engine::Class* operator->() const noexcept { return Get(); }
+};
+
+/// Whether the product runs inside the framework's own host (answer 12).
+struct FrameworkHostMode {
+  bool Get() const noexcept;
+  operator bool() const noexcept { return Get(); }
+};
+
+}  // namespace Detail
+
+/// The product's engine class record; null when the product gives none.
+inline constexpr Detail::ProductClass kClass{};
+/// Framework-host mode; false for a product that does not answer it.
+inline constexpr Detail::FrameworkHostMode kIsPlexa{};
 
 /// What the registered table answers; empty when it does not know the id.
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument);

@@ -143,19 +143,19 @@ void AbstractSelection::RevalidateNow() {
 void AbstractSelection::OpenBulk() {
   if (mBulkDepth++ != 0) return;
   mNotify = &CallNotify<true>;
-  mMonitor = {GetChangeCount(), true};
+  mMonitor.Watch(*this);
 }
 
 void AbstractSelection::CloseBulk() {
   if (--mBulkDepth != 0) return;
   mNotify = &CallNotify<false>;
-  const bool changed = mMonitor.watching && GetChangeCount() != mMonitor.last;
-  mMonitor = {};
+  const bool changed = mMonitor.Check();
+  mMonitor.Unwatch();
   if (changed) EmitPending();
   if (Vantor::GLX::Core::Desktop::Exists()) Vantor::GLX::Core::desktop->ResetClock();
 }
 
-void AbstractSelection::ForceNotification() noexcept { mMonitor = {GetChangeCount() - 1, true}; }
+void AbstractSelection::ForceNotification() noexcept { mMonitor.Watch(*this, GetChangeCount() - 1); }
 
 AbstractSelection::BulkAction::BulkAction(AbstractSelection& selection) : mSelection(selection) {
   selection.OpenBulk();

@@ -75,13 +75,6 @@ class AbstractSelection : public Vantor::Object,
   template <bool kHeld>
   static void CallNotify(AbstractSelection& selection, ChangeFlags flags);
 
-  /// What the bulk monitor compares: its own last value (nothing to report)
-  /// or the change counter.
-  struct Monitor {
-    unsigned int last = 0;
-    bool watching = false;
-  };
-
   void Revalidate() const;
   void RevalidateNow();
   /// The position of object searched from the end, or the size.
@@ -99,7 +92,8 @@ class AbstractSelection : public Vantor::Object,
   Vantor::Object* mFocus = nullptr;
   std::uint8_t mRevalidate = 1;
   std::uint16_t mBulkDepth = 0;
-  Monitor mMonitor;
+  /// Idle while no bulk action is open, else watching the change counter.
+  Vantor::State::Monitor mMonitor;
   ChangeFlags mPending;
   NotifyRoutine mNotify = &CallNotify<false>;
 };

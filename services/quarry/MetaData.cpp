@@ -1,5 +1,6 @@
 #include "services/quarry/MetaData.h"
 
+#include "framework/core/StringHelpers.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/system/primitives/Clock.h"
 #include "services/quarry/Session.h"
@@ -17,6 +18,14 @@ const Vantor::Array<unsigned char>* FindField(Vantor::Data::Dynamic& record, Van
   Vantor::Object* found = nullptr;
   record.OnQueryObject(FieldAddress(key), found);
   return found && found->IsA<Field>() ? &static_cast<Field*>(found)->GetValue() : nullptr;
+}
+
+bool CheckRelevance(Vantor::Data::Dynamic& description, Vantor::Key32 key) {
+  const Vantor::CString names =
+      Vantor::Data::Detail::Setter<Vantor::CString>::Get(description, kRelevance, Vantor::CString());
+  for (const Vantor::CStringView name : Vantor::Explode<char>(names.GetView(), ';'))
+    if (Vantor::Key32(name) == key) return true;
+  return false;
 }
 
 void SetField(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key,

@@ -36,6 +36,15 @@ inline constexpr Vantor::Key32 kOwner{"Owner"};        ///< UInt32: the owner's 
 inline constexpr Vantor::Key32 kCreated{"Created"};    ///< Date32: first stored
 inline constexpr Vantor::Key32 kModified{"Modified"};  ///< Date32: last stored
 
+/// Text properties of a repository description (narrow texts).
+inline constexpr Vantor::Key32 kName{"name"};            ///< the name shown for it
+inline constexpr Vantor::Key32 kRelevance{"relevance"};  ///< ';'-separated names of the clients it serves
+
+/// Whether key is the key of one of the names in description's relevance
+/// list (an empty piece between two separators is the empty key); false
+/// without a list.
+bool CheckRelevance(Vantor::Data::Dynamic& description, Vantor::Key32 key);
+
 /// The bytes of the field under key, or null when the record has none.
 const Vantor::Array<unsigned char>* FindField(Vantor::Data::Dynamic& record, Vantor::Key32 key);
 

@@ -1,5 +1,6 @@
 #include "services/quarry/Session.h"
 
+#include "framework/core/NullInstance.h"
 #include "framework/core/Singleton.h"
 
 namespace Quarry {
@@ -34,7 +35,24 @@ Session::~Session() {
 }
 
 void Session::RegisterNamespace(Vantor::CStringView name, const DatabaseFactory& factory) {
-  mNamespaces.Retrieve(Vantor::Key32(name)) = Namespace(Vantor::CString(name), factory);
+  RegisterNamespace(name, RepositoryLister(), factory);
+}
+
+void Session::RegisterNamespace(Vantor::CStringView name, const RepositoryLister& lister,
+                                const DatabaseFactory& factory) {
+  mNamespaces.Retrieve(Vantor::Key32(name)) = Namespace(Vantor::CString(name), factory, lister);
+}
+
+Request& Session::GetRepositories(Vantor::Key32 domain, AccessLevel level, const RepositoriesCallback& result,
+                                  const FailureCallback& failure) const {
+  Request& none = *Vantor::Detail::NullInstance<Request>::instance;
+  const unsigned int found = mNamespaces.Search(domain);
+  if (found == decltype(mNamespaces)::kNotFound || !mNamespaces[found].value.Get<2>()) {
+    if (failure) failure();
+    return none;
+  }
+  const Namespace& entry = mNamespaces[found].value;
+  return entry.Get<2>()(entry.Get<0>().GetView(), level, result, failure);
 }
 
 Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {

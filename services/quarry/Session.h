@@ -7,7 +7,9 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Tuple.h"
+#include "framework/core/Dynamic.h"
 #include "services/quarry/Database.h"
+#include "services/quarry/Request.h"
 
 #include <cstdint>
 
@@ -17,6 +19,17 @@ class Session;
 
 /// Makes the database of a class in a domain: a namespace's back end.
 using DatabaseFactory = Vantor::FnOfType<Database*(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey)>;
+
+/// One repository a namespace lists: its key (the class of its database) and
+/// its description, whose text properties say who may use it and for what.
+using Repository = Vantor::Tuple<Vantor::Key32, Vantor::Reference<Vantor::Data::Dynamic, false>>;
+using RepositoriesCallback = Vantor::FnOfType<void(Vantor::ArrayViewOfType<const Repository> repositories)>;
+using FailureCallback = Vantor::FnOfType<void()>;
+/// Lists a namespace's repositories: answers through one of the callbacks,
+/// at once or later, and returns the request that answers later (the null
+/// request when it answered at once).
+using RepositoryLister = Vantor::FnOfType<Request&(Vantor::CStringView name, AccessLevel level,
+                                                    const RepositoriesCallback& result, const FailureCallback& failure)>;
 
 /// The record store's process-wide session: the namespaces (back ends that
 /// create databases) and the databases open in them. Built by the first
@@ -41,6 +54,13 @@ class Session : public Vantor::Object {
   /// Adds the namespace called name (its key, the domain of its databases,
   /// is the name's key), or gives an existing one the new factory.
   void RegisterNamespace(Vantor::CStringView name, const DatabaseFactory& factory);
+  /// The same with the namespace's repository lister.
+  void RegisterNamespace(Vantor::CStringView name, const RepositoryLister& lister, const DatabaseFactory& factory);
+  /// The repositories of domain that level of access is asked for, through
+  /// its namespace's lister; failure at once, and the null request, for a
+  /// domain no namespace has or a namespace without a lister.
+  Request& GetRepositories(Vantor::Key32 domain, AccessLevel level, const RepositoriesCallback& result,
+                           const FailureCallback& failure) const;
   /// The open database of classKey in domain, made by the namespace's
   /// factory at first; the null database for a domain no namespace has.
   Database& Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey);
@@ -53,7 +73,7 @@ class Session : public Vantor::Object {
   ~Session() override;
 
  private:
-  using Namespace = Vantor::Tuple<Vantor::CString, DatabaseFactory>;
+  using Namespace = Vantor::Tuple<Vantor::CString, DatabaseFactory, RepositoryLister>;
 
   Vantor::Sequence<Vantor::Key32, Namespace> mNamespaces;
   /// By class << 32 | domain.

@@ -187,5 +187,18 @@ TEST_F(PrefsDialogTest, ASettingsOrInstanceNotificationRefreshesEveryPage) {
   EXPECT_GT(second.updates, middle);
 }
 
+TEST_F(PrefsDialogTest, ADeviceChoiceMadeThroughTheInstanceRefreshesThePages) {
+  PrefsDialog& dialog = Make(0);
+  CountingPage& page = *new (Heap{}) CountingPage(dialog);
+  Frame();
+  Frame();
+  const unsigned int before = page.updates;
+  // Only the instance's settings tell of it: the pages used to go on
+  // showing the device, rate or size chosen before.
+  mInstance->SetBufferSize(256);
+  Frame();
+  EXPECT_GT(page.updates, before);
+}
+
 }  // namespace
 }  // namespace ORV::Testing

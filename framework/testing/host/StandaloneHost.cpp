@@ -2,6 +2,7 @@
 
 #include "framework/system/linux/App.h"
 #include "framework/system/standalone/linux/ALSA.h"
+#include "framework/system/standalone/linux/AlsaPcm.h"
 #include "framework/system/standalone/linux/VirtualMidi.h"
 #include "framework/system/standalone/linux/VirtualPcm.h"
 
@@ -53,9 +54,11 @@ void StandaloneHost::CheckDevices() {
   for (unsigned int tick = 0; tick < ALSA::kClockPeriod; ++tick) AsALSA(*mHost).OnClock();
 }
 
-void StandaloneHost::AddMidiPort(bool output, CStringView name) {
-  AsALSA(*mHost).GetVirtualMidi().Add(output, CStringView(), name);
+void StandaloneHost::AddMidiPort(bool output, CStringView name, CStringView model) {
+  AsALSA(*mHost).GetVirtualMidi().Add(output, model, name);
 }
+
+bool StandaloneHost::RunsAlsaPcm() const { return AsALSA(*mHost).GetActiveDevice().IsA<System::Linux::AlsaPcm>(); }
 
 void StandaloneHost::RemoveMidiPort(bool output, unsigned int index) {
   AsALSA(*mHost).GetVirtualMidi().Remove(output, index);

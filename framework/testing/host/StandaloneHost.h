@@ -47,9 +47,13 @@ class StandaloneHost {
   void CheckDevices();
   /// Plugs in a virtual MIDI endpoint (a source when output is false),
   /// listed behind the others; the host sees it at the next CheckDevices.
-  void AddMidiPort(bool output, CStringView name);
+  /// Without a model the host names it by its position.
+  void AddMidiPort(bool output, CStringView name, CStringView model = CStringView());
   /// Unplugs the virtual endpoint at index among the virtual ones of that direction.
   void RemoveMidiPort(bool output, unsigned int index);
+
+  /// The device running is an ALSA PCM device: no virtual device, no stand-in.
+  bool RunsAlsaPcm() const;
 
   /// The name of the virtual audio device.
   static WStringView GetVirtualDeviceName() noexcept;

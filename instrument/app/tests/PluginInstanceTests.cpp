@@ -496,7 +496,7 @@ class EmbeddingTest : public Testing::AppTest {
     Vantor::Reference<ByteBlock> setting(*new (Vantor::Heap{}) ByteBlock());
     setting->GetValue() = Vantor::Array<unsigned char>{1, 0, 0, 0, 0};
     std::memcpy(setting->GetValue().GetData() + 1, &limit, sizeof limit);
-    Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::Private::kEmbedSamplesKey,
+    Vantor::Data::Detail::Setter<ByteBlock>::Set(ORV::global->GetSettings(), Instance::kEmbedSamplesKey,
                                                  *setting);
   }
   static const ByteBlock* Resources(Instance& instance) {

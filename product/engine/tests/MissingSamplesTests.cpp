@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +120,44 @@ class MissingSamples : public ORV::Testing::ShellTest {
     return *mDialogs.back();
   }
 
+  /// The left channel of frames rendered in blocks of 64 with key held from
+  /// the first frame and released after the last.
+  static std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames) {
+    using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
+    constexpr unsigned int kBlock = 64;
+    instance.OnSetSampleRate(44100.0f);
+    instance.OnSetIO(2, 2);
+    instance.OnSetBufferSize(kBlock);
+    instance.GetNetwork().Refresh();
+    std::vector<float> silence(kBlock), left(kBlock), right(kBlock), played;
+    const float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    const std::uint64_t note = HostEvents::MakeMidiEvent(0, 0, 0x90, key, 127);
+    for (unsigned int done = 0; done < frames; done += kBlock) {
+      HostEvents in, out;
+      in.events = &note;
+      in.count = done == 0 ? 1 : 0;
+      instance.OnProcess(kBlock, in, out, inputs, outputs);
+      played.insert(played.end(), left.begin(), left.end());
+    }
+    const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
+    HostEvents in, out;
+    in.events = &release;
+    in.count = 1;
+    instance.OnProcess(kBlock, in, out, inputs, outputs);
+    return played;
+  }
+
+  static double Correlation(const float* a, const float* b, std::size_t count) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+      ab += double(a[i]) * b[i];
+      aa += double(a[i]) * a[i];
+      bb += double(b[i]) * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+  }
+
   bool IsMissingInPool(const std::string& path) {
     Vantor::File::ResourcePool& pool = ORV::global->GetResourcePool();
     const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
@@ -140,7 +180,12 @@ TEST_F(MissingSamples, AMovedLoopIsListedByFileAndLocatedWithItsSlices) {
   std::filesystem::rename(loop, moved);
 
   KerfInstance& instance = Restore(state);
-  ASSERT_TRUE(EngineOf(instance).GetSample().IsMissing()) << "restored onto silence";
+  ASSERT_TRUE(EngineOf(instance).GetSample().IsMissing());
+  {
+    const std::vector<float> silence = RenderHeldKey(instance, 36, 4096);
+    EXPECT_LT(*std::max_element(silence.begin(), silence.end()), 1e-6f) << "restored onto silence";
+    EXPECT_GT(*std::max_element(silence.begin(), silence.end()), -1e-6f);
+  }
   ASSERT_EQ(Starts(instance).size(), 3u) << "the slices wait on the one-frame stand-in";
   OpenGui();
   MissingSamplesDialog& dialog = OpenDialog(instance);
@@ -168,6 +213,12 @@ TEST_F(MissingSamples, AMovedLoopIsListedByFileAndLocatedWithItsSlices) {
   ASSERT_TRUE(TickUntil([&] { return !EngineOf(instance).GetSample().IsMissing(); }));
   EXPECT_EQ(Text(EngineOf(instance).GetSample().GetName()), Text(Wide(moved)));
   EXPECT_EQ(Starts(instance), (std::vector<std::int32_t>{0, 22050, 44100})) << "the slices are kept";
+  // The first slice's key plays the located file again.
+  constexpr unsigned int kFrames = 16384;
+  const std::vector<float> played = RenderHeldKey(instance, 36, kFrames);
+  const DSP::Sample& sample = EngineOf(instance).GetSample();
+  ASSERT_GE(sample.GetFrames(), kFrames);
+  EXPECT_GT(Correlation(played.data(), sample.GetPlane(0), kFrames), 0.99);
   dialog.OnUpdate();
   EXPECT_FALSE(dialog.IsVisible()) << "nothing of this instance is missing";
   EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders);

@@ -79,3 +79,31 @@ TEST_F(MetaDataTest, ARecordEncodesAsAPropertySetOfFieldsInKeyOrder) {
 
 }  // namespace
 }  // namespace Quarry
+
+namespace Quarry {
+namespace {
+
+TEST(RelevanceTest, ARepositoryIsRelevantToTheKeysOfTheNamesItLists) {
+  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
+  struct Case {
+    const char* relevance;  ///< null: no list
+    const char* key;
+    bool relevant;
+  };
+  const Case cases[] = {
+      {nullptr, "Kerf", false},     {"", "Kerf", false},          {"Kerf", "Kerf", true},
+      {"Other;Kerf", "Kerf", true}, {"Kerf;Other", "Other", true}, {"Kerfs", "Kerf", false},
+      {"kerf", "Kerf", false},      {"Kerf;;Other", "", true},     {"Kerf;;Other", "Other", true},
+      {"Kerf;", "", false},  // a trailing separator ends the list: no empty name
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.relevance ? test.relevance : "(none)");
+    Vantor::Data::Dynamic description;
+    if (test.relevance)
+      Vantor::Data::Detail::Setter<Vantor::CString>::Set(description, kRelevance, Vantor::CString(test.relevance));
+    EXPECT_EQ(CheckRelevance(description, Vantor::Key32(test.key)), test.relevant) << test.key;
+  }
+}
+
+}  // namespace
+}  // namespace Quarry

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarry {
@@ -113,6 +115,36 @@ TEST(SessionLife, TheSessionEndsWithItsLastHolderAndABuildLaterIsNew) {
   EXPECT_EQ(Quarry::session, nullptr);
   const Vantor::Reference<Session> again(&Session::Aquire(false));
   EXPECT_TRUE(again->Retrieve(kDomain, Vantor::Key32(7u)).IsA<NullDB>()) << "namespaces are registered anew";
+}
+
+TEST_F(SessionTest, RepositoriesComeFromTheNamespacesListerAndOtherwiseFailAtOnce) {
+  int failures = 0;
+  std::vector<std::uint32_t> listed;
+  const auto result = [&listed](Vantor::ArrayViewOfType<const Repository> repositories) {
+    for (const Repository& repository : repositories) listed.push_back(repository.Get<0>().GetValue());
+  };
+  const auto failure = [&failures] { ++failures; };
+  Request& none = *Vantor::Detail::NullInstance<Request>::instance;
+  EXPECT_EQ(&session->GetRepositories(Vantor::Key32("Elsewhere"), AccessLevel::kRead, result, failure), &none);
+  EXPECT_EQ(&session->GetRepositories(kDomain, AccessLevel::kRead, result, failure), &none) << "no lister";
+  EXPECT_EQ(failures, 2);
+
+  std::vector<std::pair<std::string, AccessLevel>> asked;
+  session->RegisterNamespace(
+      Vantor::CStringView("local", 5),
+      [&asked](Vantor::CStringView name, AccessLevel level, const RepositoriesCallback& answer,
+               const FailureCallback&) -> Request& {
+        asked.emplace_back(std::string(name.GetData(), name.GetSize()), level);
+        const Repository repositories[] = {
+            Repository(Vantor::Key32(3u), Vantor::Reference<Vantor::Data::Dynamic, false>(new (Vantor::Heap{}) Vantor::Data::Dynamic()))};
+        answer({repositories, 1});
+        return *Vantor::Detail::NullInstance<Request>::instance;
+      },
+      [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) { return new (Vantor::Heap{}) WaitingDatabase(domain, cls); });
+  session->GetRepositories(Vantor::Key32("local"), AccessLevel::kWrite, result, failure);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, AccessLevel>>{{"local", AccessLevel::kWrite}}));
+  EXPECT_EQ(listed, (std::vector<std::uint32_t>{3u}));
+  EXPECT_EQ(failures, 2);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "instrument/ui/FrameworkStyle.h"
+
+#include "framework/core/NullInstance.h"
+#include "instrument/ui/Styles.h"
+
+namespace Plexa::Detail {
+
+namespace {
+
+Vantor::GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance; }
+
+/// Not held: the owner of the sheet keeps it while the views use it, and
+/// a static reference would outlive the null style at exit.
+Vantor::GLX::Style*& Sheet() {
+  static Vantor::GLX::Style* sheet = nullptr;
+  return sheet;
+}
+
+}  // namespace
+
+Vantor::GLX::Style& FrameworkStyle(Vantor::Key32 name) {
+  if (Vantor::GLX::Style* sheet = Sheet()) return sheet->QueryChildByID(name, NullStyle());
+  if (!Styles::IsAwake()) return NullStyle();
+  return const_cast<Vantor::GLX::Style&>(styles->Find(name));
+}
+
+void SetFrameworkSheet(Vantor::GLX::Style& sheet) {
+  Sheet() = &sheet == &NullStyle() ? nullptr : &sheet;
+}
+
+}  // namespace Plexa::Detail
