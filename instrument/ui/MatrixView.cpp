@@ -180,6 +180,8 @@ float MatrixView::PerformAmountGesture(float value) {
 void MatrixView::EndAmountGesture() {
   Listen(true);
   ReleaseGesture();
+  // Filing the step counts as the view's own edit too.
+  mMatrixWatch.seen = mMatrixWatch.counter->GetChangeCount();
 }
 
 void MatrixView::ReleaseGesture() {

@@ -30,6 +30,11 @@ class MatrixView::Connection final : public Vantor::GLX::Object {
   void Remove();
   /// Opens the typed entry of the amount over the knob.
   void BeginSetValue();
+  /// What the typed entry starts with: the amount with 2 decimals, or as a
+  /// percentage with 1 when the destination's range is 1.
+  Vantor::WString GetTypedText() const;
+  /// The entered text as the amount of every target, as one step.
+  void ApplyTyped(Vantor::WStringView text);
 
   unsigned int GetIndex() const noexcept { return mIndex; }
   bool HasButtons() const noexcept { return mButtons != 0; }
@@ -48,8 +53,6 @@ class MatrixView::Connection final : public Vantor::GLX::Object {
   bool OnMenuOpen(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
   bool OnKnob(Vantor::GLX::Transaction stage);
   void OpenContextMenu();
-  /// amount as the amount of every target, as one step, then shown.
-  void ApplyAmount(float amount, bool percent);
   /// The destination's range; 1 past the end of the list.
   float GetRange() const;
   /// The amount in the value display, titled with the destination.
