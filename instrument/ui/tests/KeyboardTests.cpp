@@ -1,15 +1,18 @@
 #include "instrument/ui/Keyboard.h"
 
 #include "framework/core/Reference.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "instrument/ui/tests/DisplayView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 // The keyboard's shapes as the recording renderer receives them, laid out
@@ -195,6 +198,22 @@ TEST_F(KeyboardTest, StyleColoursAndTheSoftEdgeOfBlackKeys) {
   EXPECT_EQ(keyboard->GetSelectedWhiteColour().red, 1.0f);
   EXPECT_EQ(keyboard->GetSelectedBlackColour().red, 0.0f);
   EXPECT_EQ(keyboard->GetSelectedBlackColour().blue, 1.0f);
+}
+
+TEST_F(KeyboardTest, APlayedKeyIsNamedInTheMainViewsValueDisplay) {
+  Reference<Testing::DisplayView> main(new (Vantor::Heap{}) Testing::DisplayView());
+  keyboard = new (Vantor::Heap{}) Keyboard();
+  keyboard->SetParent(*main);
+  // Outside a window the pointer is at the origin: key 0.
+  EXPECT_EQ(keyboard->OnMouseClick(0), Vantor::GLX::Core::kMouseCaptureDrag);
+  keyboard->OnMouseRelease();
+  const auto text = [](const Vantor::GLX::Object& field) {
+    const Vantor::WString& shown = Vantor::GLX::GetText(field, Vantor::Key32());
+    return std::wstring(shown.GetData(), shown.GetSize());
+  };
+  EXPECT_EQ(text(main->display->GetNameField()), L"Play Note");
+  EXPECT_EQ(text(main->display->GetValueField()), L"C-2");
+  keyboard = nullptr;
 }
 
 }  // namespace

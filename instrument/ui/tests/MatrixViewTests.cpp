@@ -14,6 +14,7 @@
 #include "instrument/engine/voicefx/RegisterVoiceFX.h"
 #include "instrument/ui/MatrixViewConnection.h"
 #include "instrument/ui/ModulationEdits.h"
+#include "instrument/ui/tests/DisplayView.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,27 @@ TEST_F(MatrixViewTest, ChoosingASourceFromTheAddMenuRevealsTheNewRowInAVerticalL
   Frame();
   ASSERT_EQ(Children().size(), 2u);
   EXPECT_EQ(Text(RowAt(0).GetDestPopup()), L"None");
+}
+
+TEST_F(MatrixViewTest, ADraggedAmountShowsAsAPercentageForARangeOfOneElseWithTwoDecimals) {
+  std::vector<Group*> groups = SelectGroups(1);
+  Add(*groups[0], kSrcVelocity, kDstPan);
+  Add(*groups[0], kSrcVelocity, kDstPitch);
+  MakeView(true);
+  Reference<Plexa::Testing::DisplayView> main(new (Vantor::Heap{}) Plexa::Testing::DisplayView());
+  view->SetParent(*main);
+  const Plexa::ValueDisplay& display = *main->display;
+  DragKnob(RowAt(0), {0.5f});
+  EXPECT_EQ(Text(display.GetNameField()), L"Pan");
+  EXPECT_EQ(Text(display.GetValueField()), L"12.5%");
+  DragKnob(RowAt(1), {0.5f});
+  EXPECT_EQ(Text(display.GetNameField()), L"Pitch");
+  EXPECT_EQ(Text(display.GetValueField()), L"4.50");
+  // A change without its begin finds no records: nothing changes and 0 shows.
+  Stage(RowAt(1), Vantor::GLX::kTransactionPerform);
+  EXPECT_EQ(Text(display.GetValueField()), L"0.00");
+  EXPECT_FLOAT_EQ(At(*groups[0], 1).amount, 4.5f);
+  view->Detach();
 }
 
 }  // namespace
