@@ -22,6 +22,11 @@ Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& 
   return static_cast<Nodal::Matrix::Component*>(selection.OnGetComponent(object, Nodal::Matrix::Component::kObjectType));
 }
 
+Group* GetFocusGroup(ModuleSelection& selection) {
+  Vantor::Object* focus = selection.GetFocus();
+  return focus && focus->IsA<Group>() ? static_cast<Group*>(focus) : nullptr;
+}
+
 Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection) {
   Vantor::Object* focus = selection.GetFocus();
   return focus ? GetMatrix(selection, *focus) : nullptr;

@@ -26,6 +26,8 @@ inline constexpr float kNewAmount = 0.5f;
 
 /// The matrix component of a selected object, or null when it has none.
 Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& object);
+/// The focus as a group, or null without one.
+Group* GetFocusGroup(ModuleSelection& selection);
 /// The focus's matrix component, or null without a focus or a matrix.
 Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection);
 /// The focus as a group, or null without a focus or when it is none.

@@ -8,6 +8,7 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/Text.h"
 #include "instrument/engine/ParamRef.h"
+#include "instrument/ui/MainView.h"
 
 namespace Plexa {
 
@@ -23,6 +24,13 @@ constexpr float kDimmed = 0.75f;
 Vantor::GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance; }
 
 }  // namespace
+
+ValueDisplay* GetValueDisplay(const Vantor::GLX::Core::Object& object) {
+  const Vantor::GLX::Core::Object* const root = Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance;
+  for (const Vantor::GLX::Core::Object* at = &object; at != root; at = &at->GetParent())
+    if (at->IsA<MainView>()) return &const_cast<MainView&>(static_cast<const MainView&>(*at)).GetValueDisplay();
+  return nullptr;
+}
 
 Vantor::WString FormatPercent(float value) {
   Vantor::WString text = Vantor::ToWString(value * 100.0f, 1);

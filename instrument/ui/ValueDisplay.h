@@ -50,6 +50,10 @@ class ValueDisplay : public Vantor::GLX::Object {
   Vantor::Reference<Vantor::GLX::Object> mValue;
 };
 
+/// The value display of the first main view at or above object; null when
+/// no main view holds the object.
+ValueDisplay* GetValueDisplay(const Vantor::GLX::Core::Object& object);
+
 /// value × 100 with one decimal and "%".
 Vantor::WString FormatPercent(float value);
 

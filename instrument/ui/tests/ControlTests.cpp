@@ -17,6 +17,7 @@
 #include "instrument/ui/ValueDisplay.h"
 #include "instrument/ui/Wrapper.h"
 #include "instrument/ui/tests/ControlTesting.h"
+#include "instrument/ui/tests/DisplayView.h"
 
 #include <gtest/gtest.h>
 
@@ -256,23 +257,6 @@ TEST_F(ControlFixture, ValuesWrittenElsewhereShowAtTheNextFrame) {
   EXPECT_FALSE(toggle->GetWidget().CheckState(Vantor::GLX::kSelected));
   EXPECT_EQ(Wide(Vantor::GLX::GetText(toggle->GetWidget(), Vantor::Key32())), L"Off");
 }
-
-/// A main view that is only its value display; the controls ask it for
-/// nothing else.
-class DisplayView final : public MainView {
- public:
-  DisplayView() { display->SetParent(*this); }
-  ValueDisplay& GetValueDisplay() override { return *display; }
-  Engine::Module& GetModule() const override { std::abort(); }
-  const HintFile& GetHints() const override { std::abort(); }
-  void AddSidePane(Vantor::GLX::Style&, Vantor::GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
-  Quarry::View& GetDatabaseView() override { std::abort(); }
-  FileBrowser& GetFileBrowser() override { std::abort(); }
-  AssignmentEditor& GetAssignmentEditor() override { std::abort(); }
-  ORV::PrefsDialog& GetPrefsDialog() override { std::abort(); }
-  void ShowSidePane(Vantor::GLX::Object&) override { std::abort(); }
-  Reference<ValueDisplay> display{new (Vantor::Heap{}) ValueDisplay()};
-};
 
 TEST_F(ControlFixture, ALeftClickTogglesTheSwitchAndARightClickDoesNot) {
   Nodal::Param::Component& component = AddModule();

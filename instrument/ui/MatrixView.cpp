@@ -1,0 +1,221 @@
+#include "instrument/ui/MatrixView.h"
+
+#include "audio/network/DocumentNetwork.h"
+#include "audio/network/MatrixComponent.h"
+#include "audio/network/Transaction.h"
+#include "audio/network/VoiceFXComponent.h"
+#include "audio/sampler/Engine.h"
+#include "framework/core/Array.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/ObjectOf.h"
+#include "framework/core/Tuple.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/widgets/Menu.h"
+#include "instrument/ui/MatrixViewConnection.h"
+#include "instrument/ui/ModulationDrag.h"
+#include "instrument/ui/ModulationEdits.h"
+#include "instrument/ui/ModulationMenus.h"
+
+namespace Sampler {
+
+namespace {
+
+using Vantor::GLX::Object;
+using Vantor::GLX::Style;
+using Setter = Vantor::Data::Detail::Setter<Nodal::Internal::NetworkTransaction>;
+
+/// The open records of an amount gesture, one per target.
+using GestureEdits = Vantor::ObjectOf<
+    Vantor::Array<Vantor::Tuple<Vantor::Reference<Nodal::Matrix::Component>,
+                                Vantor::Reference<Nodal::Matrix::Component::Edit>>>>;
+using EditsSetter = Vantor::Data::Detail::Setter<GestureEdits>;
+
+constexpr Vantor::Key32 kContentStyle{"content"};
+constexpr Vantor::Key32 kItemStyle{"item"};
+constexpr Vantor::Key32 kAddStyle{"Add"};
+constexpr Vantor::Key32 kRowStyleIDs[MatrixView::kRowStyleCount - 1] = {
+    Vantor::Key32("Enable"), Vantor::Key32("Source"), Vantor::Key32("Slider"), Vantor::Key32("Dest"),
+    Vantor::Key32("Remove")};
+
+Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
+
+void PlaceInline(Object& object) {
+  object.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
+}
+
+bool FlowsAlongY(const Object& object) {
+  return (object.GetLayoutData().layout_flags & Vantor::GLX::kFlowY) != 0;
+}
+
+template <class Component>
+Component* FindComponent(Selection& selection, Vantor::Object& object) {
+  return static_cast<Component*>(selection.OnGetComponent(object, Component::kObjectType));
+}
+
+}  // namespace
+
+const Plexa::Control::DragSource* GetDraggedSource(Vantor::GLX::Msg& msg, Vantor::Key32 id) {
+  const Object* dragged = Vantor::GLX::IsDragDrop(msg, id);
+  return dragged ? GetModulationSource(*dragged) : nullptr;
+}
+
+void MatrixView::Watcher::Watch(Vantor::Object* owner, const Vantor::State& watched) noexcept {
+  holder = owner;
+  counter = &watched;
+  seen = watched.GetChangeCount();
+}
+
+MatrixView::MatrixView(Selection& selection)
+    : mSelection(&selection),
+      mListener(selection.GetSignal(), [this](Plexa::AbstractSelection::ChangeFlags flags) { OnUpdateMap(flags); }),
+      mMatrixWatch{nullptr, &mUnchanging, 0},
+      mEffectsWatch{nullptr, &mUnchanging, 0},
+      mAddHolder(new (Vantor::Heap{}) Object()),
+      mAddPopup(new (Vantor::Heap{}) Vantor::GLX::Popup()) {
+  for (Vantor::Reference<Style>& style : mStyles) style = &NullStyle();
+  mAddPopup->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear,
+                          Vantor::GLX::kOrientationFit);
+  mAddPopup->SetParent(*mAddHolder);
+  Update();
+}
+
+MatrixView::~MatrixView() { ReleaseGesture(); }
+
+void MatrixView::OnSetStyle(const Style& style) {
+  ScrollerType::OnSetStyle(style);
+  Style& own = const_cast<Style&>(style);
+  GetList().SetStyle(own.QueryChildByID(kContentStyle, NullStyle()));
+  Style& item = own.QueryChildByID(kItemStyle, NullStyle());
+  mStyles[kRow] = &item;
+  for (unsigned int i = 0; i < kRowStyleCount - 1; ++i) mStyles[i + 1] = &item.QueryChildByID(kRowStyleIDs[i], NullStyle());
+  mAddPopup->SetStyle(own.QueryChildByID(kAddStyle, NullStyle()));
+}
+
+void MatrixView::OnUpdateMap(Plexa::AbstractSelection::ChangeFlags flags) {
+  if (flags.Has(Plexa::AbstractSelection::kMembershipChanged)) Update();
+}
+
+void MatrixView::OnUpdate() {
+  Vantor::Object* focus = mSelection->GetFocus();
+  if (focus != mFocus.Get()) {
+    mFocus = focus;
+    mMatrixWatch.Watch(nullptr, mUnchanging);
+    mEffectsWatch.Watch(nullptr, mUnchanging);
+    return Rebuild();
+  }
+  if (mMatrixWatch.Moved() || mEffectsWatch.Moved()) Rebuild();
+}
+
+void MatrixView::Rebuild() {
+  Vantor::GLX::List& list = GetList();
+  list.Clear();
+  mAddPopup->GetBehaviour().Close();
+  Vantor::Object* focus = mFocus.Get();
+  if (!focus) return;
+  Nodal::Matrix::Component* matrix = FindComponent<Nodal::Matrix::Component>(*mSelection, *focus);
+  if (Nodal::VoiceFX::Component* effects = FindComponent<Nodal::VoiceFX::Component>(*mSelection, *focus))
+    mEffectsWatch.Watch(effects, *effects);
+  unsigned int count = 0;
+  if (matrix) {
+    mMatrixWatch.Watch(matrix, *matrix);
+    count = matrix->GetNumConnection();
+    const bool buttons = FlowsAlongY(list);
+    for (unsigned int i = 0; i < count; ++i) {
+      const Vantor::Reference<Connection> row(
+          new (Vantor::Heap{}) Connection(*this, *matrix, i, matrix->GetConnection(i), buttons));
+      PlaceInline(*row);
+      row->SetParent(list);
+    }
+  }
+  PlaceInline(*mAddHolder);
+  mAddHolder->SetParent(list);
+  if (!mRevealPending) return;
+  mRevealPending = 0;
+  list.OnReveal(count);
+}
+
+void MatrixView::Listen(bool on) {
+  if (!on) {
+    if (mListener.GetList()) mSelection->GetSignal().Remove(mListener);
+    return;
+  }
+  if (!mListener.GetList()) mSelection->GetSignal().Add(mListener);
+}
+
+void MatrixView::BeginAmountGesture(Nodal::Matrix::Component& component, unsigned int index) {
+  // A gesture whose end never came (a lost grab) would take this one into its undo step.
+  if (Setter::Get(*this, Vantor::Key32()) || EditsSetter::Get(*this, Vantor::Key32()))
+    EndAmountGesture();
+  Listen(false);
+  Nodal::Internal::NetworkTransaction& transaction =
+      component.GetModule().GetNetwork().AquireTransaction(L"Set Modulation Amount");
+  Setter::Set(*this, Vantor::Key32(), transaction);
+  const Vantor::Reference<GestureEdits> edits(new (Vantor::Heap{}) GestureEdits());
+  for (Nodal::Matrix::Component* target : GetMatrixTargets(*mSelection, component, index))
+    edits->GetValue().Append({Vantor::Reference<Nodal::Matrix::Component>(target), target->Begin(index)});
+  EditsSetter::Set(*this, Vantor::Key32(), *edits);
+}
+
+float MatrixView::PerformAmountGesture(float value) {
+  GestureEdits* edits = EditsSetter::Get(*this, Vantor::Key32());
+  if (!edits) {
+    const Vantor::Reference<GestureEdits> made(new (Vantor::Heap{}) GestureEdits());
+    EditsSetter::Set(*this, Vantor::Key32(), *made);
+    edits = made.Get();
+  }
+  float amount = 0.0f;
+  for (const auto& pair : edits->GetValue()) {
+    Nodal::Matrix::Component& target = *pair.Get<0>();
+    Nodal::Matrix::Component::Edit& edit = *pair.Get<1>();
+    SetAmount(target, edit, value);
+    if (edit.GetIndex() < target.GetNumConnection()) amount = target.GetConnection(edit.GetIndex()).amount;
+  }
+  // The view's own edits: nothing to rebuild for.
+  mMatrixWatch.seen = mMatrixWatch.counter->GetChangeCount();
+  return amount;
+}
+
+void MatrixView::EndAmountGesture() {
+  Listen(true);
+  ReleaseGesture();
+  // Filing the step counts as the view's own edit too.
+  mMatrixWatch.seen = mMatrixWatch.counter->GetChangeCount();
+}
+
+void MatrixView::ReleaseGesture() {
+  // The records go before the step, so that they are filed in it.
+  OnRemoveObject(EditsSetter::AddressOf(Vantor::Key32()));
+  OnRemoveObject(Setter::AddressOf(Vantor::Key32()));
+}
+
+bool MatrixView::IsOwnSource(const Plexa::Control::DragSource& source) const {
+  return &source.GetComponent().GetModule() == &static_cast<Nodal::Module&>(mSelection->GetEngine());
+}
+
+bool MatrixView::OnMessage(Object& source, Vantor::GLX::Msg& msg) {
+  const Vantor::Key32 id = msg.GetID();
+  if (id == Vantor::GLX::MsgID::kMenuOpen && &source == mAddPopup.Get()) {
+    if (Vantor::GLX::Menu* menu = Vantor::GLX::GetPopupMenu(msg)) {
+      PopulateAddMenu(*menu, *mSelection);
+      // Unhandled, so that the menu closes as usual.
+      menu->SetHandler(Vantor::GLX::MsgID::kMenuSelect, [this](Object&, Vantor::GLX::Msg&) {
+        mRevealPending = FlowsAlongY(*this) ? 1 : 0;
+        return false;
+      });
+    }
+    return true;
+  }
+  if (id == Vantor::GLX::MsgID::kDragOver) {
+    if (const Plexa::Control::DragSource* dragged = GetDraggedSource(msg, id)) return IsOwnSource(*dragged);
+  }
+  if (id == Vantor::GLX::MsgID::kDragDrop) {
+    if (const Plexa::Control::DragSource* dropped = GetDraggedSource(msg, id))
+      AddModulator(*mSelection, dropped->GetDragDropID(), Vantor::Key32());
+    return true;
+  }
+  return ScrollerType::OnMessage(source, msg);
+}
+
+}  // namespace Sampler
