@@ -1,17 +1,16 @@
 #include "instrument/ui/ControlMenu.h"
 
 #include "framework/core/Conversions.h"
-#include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/SetEventHandler.h"
-#include "framework/gui/library/StartDrag.h"
 #include "framework/system/Platform.h"
 #include "instrument/engine/Module.h"
 #include "instrument/ui/AssignmentEditor.h"
 #include "instrument/ui/DragManager.h"
 #include "instrument/ui/FrameworkStyle.h"
 #include "instrument/ui/MainView.h"
+#include "instrument/ui/ModulationDrag.h"
 #include "instrument/ui/OpenContextMenu.h"
 #include "instrument/ui/SetValueBox.h"
 #include "instrument/ui/ValueDisplay.h"
@@ -54,18 +53,6 @@ void SetCommand(GLX::Object& item, const Vantor::FnOfType<void()>& run) {
 
 Vantor::Reference<Engine::ParamAddress> AddressOf(Manager& manager, const Control& control) {
   return Engine::ParamAddress::Create(manager.GetModule(), control.GetComponent(), control.GetIndex());
-}
-
-/// The dragged object's modulation source; null for any other drag.
-Control::DragSource* DraggedSource(GLX::Object& dragged) {
-  using Setter = Vantor::Data::Detail::Setter<GLX::Detail::DragData>;
-  const GLX::Detail::DragData* data = Setter::Get(dragged, Vantor::Key32());
-  if (!data) return nullptr;
-  const Vantor::Key32 type = data->GetValue().Get<0>();
-  Vantor::Object& payload = *data->GetValue().Get<1>();
-  if (type.GetValue() != Vantor::RunTimeTypeIndex<Control::DragSource>::value) return nullptr;
-  if (!payload.IsA<Control::DragSource>()) return nullptr;
-  return &static_cast<Control::DragSource&>(payload);
 }
 
 void SetToDefault(Control& control) {
@@ -164,12 +151,12 @@ bool AcceptsDrag(Control& control, GLX::Object& dragged) {
       return ORV::CreateHighlight(static_cast<GLX::Object&>(*target), *style, kHighlightSeconds);
     });
   }
-  const Control::DragSource* source = DraggedSource(dragged);
+  const Control::DragSource* source = Sampler::GetModulationSource(dragged);
   return source && !control.GetDragDropID().IsEmpty() && &source->GetComponent() == &control.GetComponent();
 }
 
 bool TakeDrop(Control& control, GLX::Object& dropped) {
-  const Control::DragSource* source = DraggedSource(dropped);
+  const Control::DragSource* source = Sampler::GetModulationSource(dropped);
   if (!source) return false;
   ControlDropMsg::Emit(control, source->GetDragDropID(), control.GetDragDropID());
   return true;
