@@ -32,11 +32,6 @@ Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection) {
   return focus ? GetMatrix(selection, *focus) : nullptr;
 }
 
-Group* GetFocusGroup(ModuleSelection& selection) {
-  Vantor::Object* focus = selection.GetFocus();
-  return focus && focus->IsA<Group>() ? static_cast<Group*>(focus) : nullptr;
-}
-
 int FindFxDestination(Vantor::Key32 destination) noexcept {
   for (int p = 0; p < 8; ++p)
     if (kDstFX[p] == destination) return p;

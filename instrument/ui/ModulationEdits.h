@@ -30,8 +30,6 @@ Nodal::Matrix::Component* GetMatrix(ModuleSelection& selection, Vantor::Object& 
 Group* GetFocusGroup(ModuleSelection& selection);
 /// The focus's matrix component, or null without a focus or a matrix.
 Nodal::Matrix::Component* GetFocusMatrix(ModuleSelection& selection);
-/// The focus as a group, or null without a focus or when it is none.
-Group* GetFocusGroup(ModuleSelection& selection);
 /// The position (0 to 7) of destination among kDstFX, or -1 when it is none of them.
 int FindFxDestination(Vantor::Key32 destination) noexcept;
 
