@@ -31,6 +31,8 @@ class Instance;
 
 namespace Plexa::Engine {
 
+class Module;
+
 /// Connects outside controls to the instrument's parameters for one plug-in
 /// instance, in two independent sets:
 ///
@@ -83,6 +85,8 @@ class AssignmentManager : public Vantor::Object,
   static Vantor::Reference<AssignmentManager> Create(ORV::Instance& instance, Nodal::Core::Access& engine,
                                                      std::uint8_t count);
 
+  /// The engine module whose parameters the addresses name.
+  virtual Module& GetModule() const noexcept = 0;
   virtual unsigned int GetNumParameter() const noexcept = 0;
   /// The published set of type: edits show here from the next tick on.
   virtual const Assignments& GetAssignments(unsigned int type) const noexcept = 0;

@@ -34,6 +34,7 @@ class AssignmentManagerImpl final : public AssignmentManager {
                         std::uint8_t count);
   ~AssignmentManagerImpl() override;
 
+  Module& GetModule() const noexcept override { return mEngine; }
   unsigned int GetNumParameter() const noexcept override { return mCount; }
   const Assignments& GetAssignments(unsigned int type) const noexcept override;
   std::uint32_t GetEditCount(unsigned int type) const noexcept override { return mEditCounts[type & 1]; }

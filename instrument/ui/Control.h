@@ -7,6 +7,7 @@
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Text.h"
 #include "instrument/ui/ControlStyle.h"
@@ -81,6 +82,9 @@ class Control : public Vantor::GLX::Object {
   void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) override;
   /// The widget takes the row of its kind.
   void OnSetStyle(const Vantor::GLX::Style& style) override;
+  /// The context menu on a right press, and the drags and drops of
+  /// modulation sources (ControlMenu.cpp).
+  bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
  private:
   /// The binding the control last built for.

@@ -13,6 +13,10 @@ class View;
 
 namespace Plexa {
 
+namespace Engine {
+class Module;
+}
+
 class AssignmentEditor;
 class FileBrowser;
 class HintFile;
@@ -25,6 +29,9 @@ class ValueDisplay;
 class MainView : public Vantor::GLX::Split {
   VANTOR_OBJECT_CLASS(MainView, Vantor::GLX::Split, "MainView")
  public:
+  /// The engine module the view was created for: the module whose
+  /// parameters controls may learn and automate.
+  virtual Engine::Module& GetModule() const = 0;
   virtual const HintFile& GetHints() const = 0;
   /// Adds pane to the browser pane's selector with a tab button of style
   /// that carries the hint of name from hints.

@@ -29,4 +29,8 @@ void MultiTransaction::SetReal(float value, bool fine) {
   for (const Vantor::Reference<Edit>& edit : mEdits) edit->transaction.SetReal(value, fine);
 }
 
+void MultiTransaction::Reset() {
+  for (const Vantor::Reference<Edit>& edit : mEdits) edit->transaction.Reset();
+}
+
 }  // namespace Plexa

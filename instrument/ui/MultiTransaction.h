@@ -28,6 +28,8 @@ class MultiTransaction : public Vantor::Object {
   /// float at the finest step.
   void Perform(DSP::Integral32 value);
   void SetReal(float value, bool fine);
+  /// Every parameter back to its description's default.
+  void Reset();
 
  private:
   /// One open transaction and the type of its parameter.

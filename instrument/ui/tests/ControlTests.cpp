@@ -12,6 +12,7 @@
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/gui/widgets/Poti.h"
 #include "instrument/engine/ParamRef.h"
+#include "instrument/ui/ControlMenu.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/ValueDisplay.h"
 #include "instrument/ui/Wrapper.h"
@@ -256,6 +257,23 @@ TEST_F(ControlFixture, ValuesWrittenElsewhereShowAtTheNextFrame) {
   EXPECT_EQ(Wide(Vantor::GLX::GetText(toggle->GetWidget(), Vantor::Key32())), L"Off");
 }
 
+/// A main view that is only its value display; the controls ask it for
+/// nothing else.
+class DisplayView final : public MainView {
+ public:
+  DisplayView() { display->SetParent(*this); }
+  ValueDisplay& GetValueDisplay() override { return *display; }
+  Engine::Module& GetModule() const override { std::abort(); }
+  const HintFile& GetHints() const override { std::abort(); }
+  void AddSidePane(Vantor::GLX::Style&, Vantor::GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
+  Quarry::View& GetDatabaseView() override { std::abort(); }
+  FileBrowser& GetFileBrowser() override { std::abort(); }
+  AssignmentEditor& GetAssignmentEditor() override { std::abort(); }
+  ORV::PrefsDialog& GetPrefsDialog() override { std::abort(); }
+  void ShowSidePane(Vantor::GLX::Object&) override { std::abort(); }
+  Reference<ValueDisplay> display{new (Vantor::Heap{}) ValueDisplay()};
+};
+
 TEST_F(ControlFixture, ALeftClickTogglesTheSwitchAndARightClickDoesNot) {
   Nodal::Param::Component& component = AddModule();
   Reference<Control> control = Built(component, kLoop);
@@ -266,12 +284,16 @@ TEST_F(ControlFixture, ALeftClickTogglesTheSwitchAndARightClickDoesNot) {
   EXPECT_EQ(Value(component, kLoop).GetInt(), 1);
   EXPECT_EQ(UndoSteps(), steps + 1);
   EXPECT_EQ(NewestStep(), L"Set Loop");
+  // The control takes the right press for its menu, which it offers to its parents.
+  Reference<DisplayView> view(new (Vantor::Heap{}) DisplayView());
+  control->SetParent(*view);
   bool reached = false;
   control->SetDelegate(Vantor::Key32(), [&](Object&, Vantor::GLX::Msg& msg) {
-    reached = reached || msg.GetID() == Vantor::GLX::MsgID::kMouseDown;
+    reached = reached || msg.GetID() == ControlMenuMsg::kID;
     return false;
   });
   button.OnMouseClick(1);
+  Vantor::GLX::CloseContextMenu();
   EXPECT_EQ(Value(component, kLoop).GetInt(), 1);
   EXPECT_TRUE(reached) << "the right click goes on to the control";
   button.OnMouseClick(0);
@@ -358,22 +380,6 @@ TEST_F(ControlFixture, AnIntegerDragGoesToTheEngineTruncatedTowardZero) {
   }
   Vantor::GLX::Detail::EndTransaction(control->GetWidget(), false);
 }
-
-/// A main view that is only its value display; the controls ask it for
-/// nothing else.
-class DisplayView final : public MainView {
- public:
-  DisplayView() { display->SetParent(*this); }
-  ValueDisplay& GetValueDisplay() override { return *display; }
-  const HintFile& GetHints() const override { std::abort(); }
-  void AddSidePane(Vantor::GLX::Style&, Vantor::GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
-  Quarry::View& GetDatabaseView() override { std::abort(); }
-  FileBrowser& GetFileBrowser() override { std::abort(); }
-  AssignmentEditor& GetAssignmentEditor() override { std::abort(); }
-  ORV::PrefsDialog& GetPrefsDialog() override { std::abort(); }
-  void ShowSidePane(Vantor::GLX::Object&) override { std::abort(); }
-  Reference<ValueDisplay> display{new (Vantor::Heap{}) ValueDisplay()};
-};
 
 TEST_F(ControlFixture, HoveringAWidgetShowsItsParameterInTheMainViewsDisplay) {
   Nodal::Param::Component& component = AddModule();

@@ -1,0 +1,7 @@
+#include "audio/timestretch/Analysis.h"
+
+namespace Chrona {
+
+Analysis::~Analysis() = default;
+
+}  // namespace Chrona
