@@ -57,7 +57,7 @@ float Detail::DefaultStyleSheetScale(const Engine::Class& engineClass, bool fram
 
 float GetStyleSheetScale(const Engine::Class& engineClass) {
   const float fallback = Detail::DefaultStyleSheetScale(engineClass, kIsPlexa, kClass.Get());
-  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetID(), fallback) : fallback;
+  return ORV::Library::Exists() ? ORV::GetStyleSheetScale(engineClass.GetRoot().GetID(), fallback) : fallback;
 }
 
 Vantor::Reference<Vantor::GLX::StyleSheet> RetrieveStyleSheet(const Engine::Class& engineClass,

@@ -55,7 +55,7 @@ class Styles : public Vantor::Singleton<Styles> {
 extern Styles* const styles;
 
 /// The interface scale of engineClass's sheets: the size the user chose for
-/// the class, else 1.125 (in the framework's own host 1.0 for any class but
+/// the class's root, else 1.125 (in the framework's own host 1.0 for any class but
 /// the product's).
 float GetStyleSheetScale(const Engine::Class& engineClass);
 

@@ -1,5 +1,5 @@
 #include "instrument/engine/Class.h"
-#include "instrument/ui/StyleSheetScale.h"
+#include "instrument/ui/Styles.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/InterfaceSettings.h"
