@@ -1,5 +1,7 @@
 #include "services/quarry/Session.h"
 
+#include "framework/core/Conversions.h"
+
 #include "framework/core/Singleton.h"
 
 namespace Quarry {
@@ -45,6 +47,12 @@ Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {
   if (!made) return *mNullDatabase;
   mDatabases.Insert(DatabaseKey(domain, classKey), Vantor::Reference<Database>(made));
   return *made;
+}
+
+Vantor::WString Session::GetDomainName(Vantor::Key32 domain) const {
+  const unsigned int found = mNamespaces.Search(domain);
+  if (found == decltype(mNamespaces)::kNotFound) return Vantor::WString();
+  return Vantor::ToWString(mNamespaces[found].value.Get<0>());
 }
 
 Database* Session::Search(Vantor::Key32 domain, Vantor::Key32 classKey) const {
