@@ -71,9 +71,10 @@ MainView* FindMainView(GLX::Core::Object& from) {
 
 }  // namespace
 
-AuditionBar::AuditionBar(Instance& instance, const HintFile& hints)
-    : mInstance(instance),
-      mAuditionModule(instance.GetAudition()),
+AuditionBar::AuditionBar(Instance& instance, const HintFile& hints) : AuditionBar(instance.GetAudition(), hints) {}
+
+AuditionBar::AuditionBar(Engine::Audition& audition, const HintFile& hints)
+    : mAuditionModule(audition),
       mSettings(&ORV::global->GetSettings()),
       mHints(hints),
       mProgress(Key32()),

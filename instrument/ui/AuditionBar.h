@@ -44,7 +44,9 @@ class AuditionBar : public Vantor::GLX::Object {
   /// The Escape hot key's id on the bar's window.
   static constexpr Vantor::Key32 kHotKey{"AuditionBar"};
 
+  /// The bar of instance's audition module.
   AuditionBar(Instance& instance, const HintFile& hints);
+  AuditionBar(Engine::Audition& audition, const HintFile& hints);
   ~AuditionBar() override;
 
   /// Whether the Audition button and the knob may show at all.
@@ -80,7 +82,6 @@ class AuditionBar : public Vantor::GLX::Object {
   bool StartCloudAudition(Vantor::WStringView path);
   void ShowVolume();
 
-  Instance& mInstance;
   Engine::Audition& mAuditionModule;
   Vantor::Reference<Vantor::File::PropertySet> mSettings;
   const HintFile& mHints;
