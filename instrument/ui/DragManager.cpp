@@ -79,14 +79,16 @@ const GLX::Detail::DragData* FindDragData(GLX::Object& source) {
   return found && found->IsA<GLX::Detail::DragData>() ? static_cast<GLX::Detail::DragData*>(found) : nullptr;
 }
 
-/// The folder every MIDI drag of the process writes into, made on first use.
+/// The folder every MIDI drag of the process writes into, made on first
+/// use; empty while none can be made.
 WString MidiFolder() {
   using TempPathSetter = Vantor::Data::Detail::Setter<TempPath>;
   ORV::Library& library = *ORV::global;
   if (const TempPath* folder = TempPathSetter::Get(library, kTempPathKey)) return folder->GetPath();
-  TempPath& folder = *new (Vantor::Heap{}) TempPath(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches));
-  TempPathSetter::Set(library, kTempPathKey, folder);
-  return folder.GetPath();
+  WString path = Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches);
+  if (path.Empty()) return path;
+  TempPathSetter::Set(library, kTempPathKey, *new (Vantor::Heap{}) TempPath(path));
+  return path;
 }
 
 }  // namespace
@@ -131,9 +133,9 @@ void DragManager::SetDragCursor(GLX::Object& source, const CursorFactory& factor
   CursorSetter::Set(source, kDragCursor, factory);
 }
 
-WString DragManager::MakeMidiPath(Vantor::WStringView folder, long long seconds) {
+WString DragManager::MakeMidiPath(Vantor::WStringView folder, std::int64_t seconds) {
   WString stem(folder);
-  stem.Append(Vantor::ToWString(static_cast<unsigned int>(seconds)));
+  stem.Append(Vantor::ToWString(static_cast<long long>(seconds)));
   const Vantor::WStringView kExtension(L".mid", 4);
   WString path(stem);
   path.Append(kExtension);
@@ -210,7 +212,9 @@ void DragManager::OnClockEvent(float) {
 }
 
 void DragManager::OnDragOutside() {
-  GLX::Object& cursor = *mCursor;
+  // The file drag ends the in-window drag, which lets the cursor go.
+  const Vantor::Reference<GLX::Object> held(mCursor);
+  GLX::Object& cursor = *held;
   GLX::Detail::StopTimer(cursor, Key32());
   if (MouseInWindow()) return;
   const GLX::Detail::DragData* data =
@@ -220,7 +224,7 @@ void DragManager::OnDragOutside() {
   if (!handler) return;
   Paths paths;
   (*handler)(*data->GetValue().Get<1>(), paths);
-  // A failed handler (a MIDI file that could not be written) leaves the drag in the window.
+  // A MIDI file that could not be written leaves the drag in the window.
   if (paths.Empty() && data->GetValue().Get<0>() == Key32(Vantor::RunTimeTypeIndex<MidiBox>::value)) return;
   cursor.GetWindow().DragFiles(paths);
 }
@@ -229,6 +233,13 @@ GLX::Object& DragManager::CreateCursor(GLX::Object& source) {
   const CursorFactory factory = CursorSetter::Get(source, kDragCursor, CursorFactory());
   if (factory) return factory();
   GLX::Core::Object::Internal::Refresh(source);
+  // A source in no window has no size of its own yet: it takes what the
+  // measure gave it, in its own units, as a window's auto-fit would.
+  if (!source.HasWindow()) {
+    const GLX::Size& natural = source.GetLayoutData().measured_size;
+    const float magnification = GLX::GetMagnification(source, Key32());
+    source.SetSize({natural.width / magnification, natural.height / magnification});
+  }
   GLX::Object& cursor = *new (Vantor::Heap{}) GLX::Object();
   cursor.SetStyle(FrameworkStyle(StyleID::kDragCursor));
   GLX::Object& clone = GLX::Detail::CreateCloneView(source);
@@ -249,10 +260,13 @@ void DragManager::ExternalDragSamples(const Vantor::Object& data, Paths& paths) 
 
 void DragManager::ExternalDragMidi(const Vantor::Object& data, Paths& paths) {
   const TimedMessages sequence(static_cast<const MidiBox&>(data).GetValue());
-  const WString path = MakeMidiPath(MidiFolder(), Vantor::System::GetTime());
+  const WString folder = MidiFolder();
+  const WString path = MakeMidiPath(folder, Vantor::System::GetTime());
   const Array<unsigned char> bytes = PackMidiFile(kMidiDivision, sequence);
-  if (bytes.Empty() || !Vantor::File::Save(path, bytes)) {
-    Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, "MIDI drag: could not write", path.GetView());
+  // Handing over a file that is not there would drop nothing, or an old file.
+  if (folder.Empty() || bytes.Empty() || !Vantor::File::Save(path, bytes)) {
+    Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, "MIDI drag: could not write",
+                                 path.GetView());
     return;
   }
   paths.Append(path);

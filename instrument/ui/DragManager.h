@@ -9,6 +9,8 @@
 #include "framework/gui/library/Animation.h"
 #include "framework/gui/library/Object.h"
 
+#include <cstdint>
+
 namespace Plexa {
 
 /// The look of every in-window drag of the instrument's views, and the way
@@ -73,7 +75,7 @@ class DragManager : public Vantor::Singleton<DragManager> {
 
   /// The path of a new MIDI file in folder for a drag at seconds since 1970:
   /// the seconds, then " 1", " 2"... while a file of that name exists, then ".mid".
-  static Vantor::WString MakeMidiPath(Vantor::WStringView folder, long long seconds);
+  static Vantor::WString MakeMidiPath(Vantor::WStringView folder, std::int64_t seconds);
 
  private:
   friend class Vantor::Singleton<DragManager>;

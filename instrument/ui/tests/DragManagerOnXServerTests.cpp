@@ -60,7 +60,9 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
     char pattern[] = "/tmp/kerf-drags-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     mCaches = pattern;
-    setenv("KERF_FOLDER_CACHES", mCaches.c_str(), 1);
+    // Below a plain file no folder can be made.
+    if (mUnwritable) std::ofstream(mCaches + "/file") << "x";
+    setenv("KERF_FOLDER_CACHES", (mUnwritable ? mCaches + "/file/caches" : mCaches).c_str(), 1);
     mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
     EditorTest::SetUp();
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
@@ -176,6 +178,7 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
   std::vector<Reference<GLX::Object, false>> mTargets;
   Reference<DropCatcher, false> mCatcher;
   std::string mCaches;
+  bool mUnwritable = false;
 
  private:
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
@@ -185,6 +188,48 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class DragManagerUnwritableCachesTest : public DragManagerOnXServerTest {
+ protected:
+  void SetUp() override {
+    mUnwritable = true;
+    DragManagerOnXServerTest::SetUp();
+  }
+};
+
+// A file that could not be written used to be handed to the system all the same.
+TEST_F(DragManagerUnwritableCachesTest, AMidiFileThatCannotBeWrittenStartsNoFileDragAndIsLogged) {
+  OpenEditors();
+  StartMidiDrag();
+  PointAt(kWidth + 17, 100);
+  EXPECT_TRUE(TickUntil([&] {
+    for (const std::string& line : Logged("System"))
+      if (line.find("MIDI drag: could not write") != std::string::npos) return true;
+    return false;
+  }));
+  EXPECT_TRUE(Dragging()) << "still an in-window drag";
+  EXPECT_TRUE(MidiFiles().empty());
+  EndDrag();
+  EXPECT_TRUE(mCatcher->drops.empty());
+}
+
+TEST(DragManagerMidiPathTest, ATakenNameGetsTheNextNumberBeforeTheExtension) {
+  char pattern[] = "/tmp/kerf-midi-names-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/";
+  const std::wstring ascii(folder.begin(), folder.end());
+  const Vantor::WString wide(ascii.c_str());
+  auto name = [&] {
+    const Vantor::WString path = DragManager::MakeMidiPath(wide, 1767052800);
+    return std::filesystem::path(std::wstring(path.GetData(), path.GetSize())).filename().string();
+  };
+  EXPECT_EQ(name(), "1767052800.mid");
+  std::ofstream(folder + "1767052800.mid") << "x";
+  EXPECT_EQ(name(), "1767052800 1.mid");
+  std::ofstream(folder + "1767052800 1.mid") << "x";
+  EXPECT_EQ(name(), "1767052800 2.mid");
+  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(DragManagerOnXServerTest, AMidiDragLeftForAQuarterSecondBecomesAStandardMidiFileDroppedOnTheNextWindow) {
