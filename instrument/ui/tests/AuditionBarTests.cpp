@@ -1,6 +1,7 @@
 #include "instrument/ui/AuditionBar.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/SplitPanes.h"
@@ -215,6 +216,33 @@ TEST_F(AuditionBarTest, TheClockFollowsTheProgressAndStopsWhenThePreviewEnds) {
   ASSERT_TRUE(RunUntilSilent());
   bar->OnClock(0.01f);
   EXPECT_NE(&bar->GetProgress().GetParent(), &static_cast<GLX::Core::Object&>(bar->GetAuditionButton()));
+}
+
+TEST_F(AuditionBarTest, TurningTheKnobSetsTheVolumeOfTheAuditionModule) {
+  MakeBar();
+  EXPECT_FLOAT_EQ(bar->GetVolume().GetDefault(), AuditionBar::kDefaultVolume);
+  EXPECT_FLOAT_EQ(bar->GetVolume().GetValue(), rig->audition.GetVolume());
+  bar->GetVolume().SetValue(0.25f);
+  GLX::Event transaction(GLX::MsgID::kTransaction);
+  EXPECT_TRUE(bar->OnMessage(bar->GetVolume(), transaction));
+  EXPECT_FLOAT_EQ(rig->audition.GetVolume(), 0.25f);
+}
+
+TEST_F(AuditionBarTest, CyclingHidesTheAuditionButtonAndKnobAndSelectsTheCycleButton) {
+  MakeBar();
+  bar->OnAttachWindow();
+  bar->OnUpdate();
+  EXPECT_TRUE(bar->GetAuditionButton().CheckState(GLX::kSelected)) << "preview on";
+  EXPECT_FALSE(GLX::HasExited(bar->GetAuditionButton()));
+  Click(bar->GetCycleButton());
+  bar->OnUpdate();
+  EXPECT_TRUE(bar->GetCycleButton().CheckState(GLX::kSelected));
+  EXPECT_TRUE(GLX::HasExited(bar->GetAuditionButton()));
+  EXPECT_TRUE(GLX::HasExited(bar->GetVolume()));
+  GLX::Event right(GLX::MsgID::kMouseDown);
+  Vantor::Data::Detail::Setter<bool>::Set(right, GLX::Property::kRmb, true);
+  EXPECT_FALSE(bar->OnMessage(bar->GetCycleButton(), right)) << "a right click is not the bar's";
+  EXPECT_TRUE(bar->CycleMode());
 }
 
 }  // namespace
