@@ -1,7 +1,12 @@
 #include "instrument/ui/AuditionBar.h"
 
+#include "audio/dsp/Library.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/tests/MessageBoxCounter.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Desktop.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/SplitPanes.h"
@@ -67,6 +72,10 @@ class AuditionBarTest : public ORV::Testing::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     Open();
+    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
+    gui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    // As in the product, samples come from the shell's pool.
+    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
     rig.emplace();
     hints = HintFile::Parse({}, L"none");
     session = &Quarry::Session::Aquire(false);
@@ -87,11 +96,14 @@ class AuditionBarTest : public ORV::Testing::ShellTest {
     session = nullptr;
     hints = nullptr;
     rig.reset();
+    samples = nullptr;
+    gui = nullptr;
+    CloseAll();
     ShellTest::TearDown();
   }
 
   static void Sox(const std::string& path) {
-    ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + path + "' synth 0.5 sine 440 2>&1");
+    ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 -t wav '" + path + "' synth 0.5 sine 440 2>&1");
   }
   /// A bar inside an owner that takes every OpenFileEvent and keeps its path.
   void MakeBar() {
@@ -130,11 +142,15 @@ class AuditionBarTest : public ORV::Testing::ShellTest {
   }
   Vantor::WString Wide(const std::string& text) const { return ShellTest::Wide(text); }
 
+  GLX::Testing::RecordingRenderer renderer;
+  GLX::Testing::MessageBoxCounter boxes;
+  Reference<GLX::Library, false> gui;
+  Vantor::Reference<Vantor::Object> samples;
   std::optional<Rig> rig;
   Reference<HintFile> hints;
   Reference<Quarry::Session> session;
-  Reference<GLX::Object> owner;
-  Reference<AuditionBar> bar;
+  Reference<GLX::Object, false> owner;
+  Reference<AuditionBar, false> bar;
   std::vector<std::wstring> opened;
 };
 

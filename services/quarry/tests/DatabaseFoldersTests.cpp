@@ -4,6 +4,7 @@
 
 #include "framework/core/Library.h"
 #include "framework/system/Library.h"
+#include "framework/system/linux/App.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ TEST(DatabaseFoldersTest, AUidIsItsLittleEndianBytesInLowerCaseHex) {
 
 TEST(DatabaseFoldersTest, AChunkLiesInItsRecordsFolderUnderTheSharedContentFolderOfItsClass) {
   const Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  Vantor::System::Linux::App& app = Vantor::System::Linux::App::Aquire();
+  app.Retain();
   const Vantor::Reference<Session> session(&Session::Aquire(false));
   session->RegisterNamespace(Vantor::CStringView("Nimbus", 6), [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
     return new (Vantor::Heap{}) Testing::WaitingDatabase(domain, cls);
@@ -34,6 +37,7 @@ TEST(DatabaseFoldersTest, AChunkLiesInItsRecordsFolderUnderTheSharedContentFolde
   const std::wstring folder = base + L"/Quarry/Nimbus/content/04030201/07000000/";
   EXPECT_EQ(Text(database.GetItemFolder(7u)), folder);
   EXPECT_EQ(Text(database.GetChunkPath(7u, Vantor::Key32(0x0Au))), folder + L"0a000000");
+  app.Release();
 }
 
 }  // namespace
