@@ -54,6 +54,13 @@ class DropCatcher final : public GLX::Object {
   std::vector<std::wstring> drops;
 };
 
+/// Takes every drag, placed where the test says.
+class Target final : public GLX::Object {
+ public:
+  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
+  bool OnDragOver(GLX::Core::Object&) override { return true; }
+};
+
 class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
  protected:
   void SetUp() override {
@@ -94,7 +101,12 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
     if (!mDrags.Get()) mDrags = &DragManager::Aquire();
     Reference<GLX::Object> root(new (Vantor::Heap{}) GLX::Testing::SizedObject({kWidth, kHeight}));
     mSource = Place(*root, {20, 20, 60, 30});
-    for (int i = 0; i < 4; ++i) mTargets.push_back(Place(*root, {20 + 70.0f * i, 120, 60, 30}));
+    for (int i = 0; i < 4; ++i) {
+      Reference<GLX::Object, false> target(new (Vantor::Heap{}) Target());
+      target->SetParent(*root);
+      target->SetRect({20 + 70.0f * i, 120, 60, 30});
+      mTargets.push_back(target);
+    }
     return root;
   }
   Reference<GLX::Object> MakeDropView() {
@@ -295,22 +307,28 @@ TEST_F(DragManagerOnXServerTest, TheCursorFadesInAndTurnsOpaqueOnlyOverVisibleTa
   EXPECT_FALSE(cursor.MouseEnabled() & 1) << "never hit by the mouse";
   EXPECT_TRUE(CursorAt(DragManager::kIdleOpacity));
 
-  using GLX::Core::Window;
-  Window::Processor::ChangeDropTarget(*mTargets[0]);
+  auto over = [&](int index) {
+    PointAt(50 + 70 * index, 135);
+    EXPECT_TRUE(TickUntil([&] { return &GLX::Core::desktop->GetDragOver() == mTargets[index].Get(); })) << index;
+  };
+  over(0);
   EXPECT_NE(PlayedOn(*mTargets[0]), nullptr) << "the default highlight";
-  EXPECT_TRUE(CursorAt(DragManager::kTargetOpacity));
-  Window::Processor::ChangeDropTarget(*mTargets[1]);
+  EXPECT_TRUE(CursorAt(DragManager::kTargetOpacity)) << CursorOpacity();
+  over(1);
   EXPECT_EQ(PlayedOn(*mTargets[1]), nullptr);
-  EXPECT_TRUE(CursorAt(DragManager::kIdleOpacity)) << "over an overlay";
-  Window::Processor::ChangeDropTarget(*mTargets[2]);
-  EXPECT_TRUE(CursorAt(DragManager::kTargetOpacity)) << "over a target that shows nothing";
+  EXPECT_TRUE(CursorAt(DragManager::kIdleOpacity)) << "over an overlay: " << CursorOpacity();
+  over(2);
+  EXPECT_TRUE(CursorAt(DragManager::kTargetOpacity)) << "over a target that shows nothing: " << CursorOpacity();
 
-  // Going back to a target plays its visualisation again; staying on it does not.
-  Window::Processor::ChangeDropTarget(*mTargets[0]);
+  // Going back to a target plays its visualisation again; moving on it does not.
+  over(0);
   GLX::Animation* again = PlayedOn(*mTargets[0]);
   ASSERT_NE(again, nullptr);
-  Window::Processor::ChangeDropTarget(*mTargets[0]);
+  PointAt(55, 136);
+  Tick(5);
   EXPECT_EQ(PlayedOn(*mTargets[0]), again);
+  PointAt(150, 80);
+  EXPECT_TRUE(CursorAt(DragManager::kIdleOpacity)) << "over empty space: " << CursorOpacity();
   GLX::Core::Window::Processor::CancelDrag();
 }
 
