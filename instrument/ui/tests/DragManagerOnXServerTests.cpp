@@ -76,6 +76,8 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   }
   void TearDown() override {
+    // A drag a failed check left running ends before its source and targets go.
+    if (GUIExists()) GLX::Core::Window::Processor::CancelDrag();
     mSource = nullptr;
     mTargets.clear();
     mCatcher = nullptr;
@@ -272,6 +274,8 @@ TEST_F(DragManagerOnXServerTest, ASecondMidiDragWithinTheSameSecondWritesASecond
     PointAt(kWidth + 17, 100);
     ASSERT_TRUE(TickUntil([&] { return MidiFiles().size() == static_cast<std::size_t>(drag + 1); })) << drag;
     EndDrag();
+    // The system's drag holds the pointer until the drop is through.
+    ASSERT_TRUE(TickUntil([&] { return mCatcher->drops.size() == static_cast<std::size_t>(drag + 1); })) << drag;
   }
   const std::vector<std::filesystem::path> files = MidiFiles();
   ASSERT_EQ(files.size(), 2u);
