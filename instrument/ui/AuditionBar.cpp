@@ -50,10 +50,6 @@ constexpr unsigned int kIdDigits = 8;
 /// own flash states do the rest) every quarter second.
 constexpr float kFlashPeriod = 0.25f;
 
-const GLX::Style& FooterStyle(StyleID id) {
-  return Styles::IsAwake() ? styles->Get(id) : *Vantor::Detail::NullInstance<GLX::Style>::instance;
-}
-
 /// The id a cloud path segment stands for; false unless it is eight hex digits.
 bool DecodeId(WStringView segment, std::uint32_t& id) {
   if (segment.GetSize() != kIdDigits) return false;
@@ -82,13 +78,13 @@ AuditionBar::AuditionBar(Engine::Audition& audition, const HintFile& hints)
   SetHint(mCycle, hints, Key32("Cycle"));
   SetHint(mAudition, hints, kAuditionSetting);
   SetHint(mVolume, hints, Key32("AuditionVolume"));
-  mCycle.SetStyle(FooterStyle(StyleID::kBrowserFooterCycle));
+  mCycle.SetStyle(StyleOrNull(StyleID::kBrowserFooterCycle));
   mCycle.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
-  mAudition.SetStyle(FooterStyle(StyleID::kBrowserFooterAudition));
+  mAudition.SetStyle(StyleOrNull(StyleID::kBrowserFooterAudition));
   mAudition.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationCenter);
-  mProgress.SetStyle(FooterStyle(StyleID::kBrowserFooterAuditionProgress));
+  mProgress.SetStyle(StyleOrNull(StyleID::kBrowserFooterAuditionProgress));
   mProgress.EnableMouse(false, false);
-  mVolume.SetStyle(FooterStyle(StyleID::kBrowserFooterVolume));
+  mVolume.SetStyle(StyleOrNull(StyleID::kBrowserFooterVolume));
   mVolume.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationCenter);
   mVolume.SetDefault(kDefaultVolume);
   mVolume.SetValue(mAuditionModule.GetVolume());
@@ -114,7 +110,7 @@ void AuditionBar::EnableAdd(bool on) {
     return;
   }
   // The sheet names the footer's add button in lower case.
-  GLX::Style& footer = const_cast<GLX::Style&>(FooterStyle(StyleID::kBrowserFooter));
+  GLX::Style& footer = const_cast<GLX::Style&>(StyleOrNull(StyleID::kBrowserFooter));
   mAdd.SetStyle(footer.QueryChildByID(Key32("add"), *Vantor::Detail::NullInstance<GLX::Style>::instance));
   mAdd.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   mAdd.SetParent(*this);

@@ -62,10 +62,6 @@ constexpr Key32 kTempPathKey{"Plexa::DragManager::TempPath"};
 
 GLX::Core::Object& NullCoreObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Core::Object>::instance; }
 
-const GLX::Style& FrameworkStyle(StyleID id) {
-  return Styles::IsAwake() ? styles->Get(id) : *Vantor::Detail::NullInstance<GLX::Style>::instance;
-}
-
 GLX::Animation& NullDragOver() { return GLX::CreateWait(0); }
 
 void Fade(GLX::Object& cursor, float from, float to) {
@@ -74,9 +70,7 @@ void Fade(GLX::Object& cursor, float from, float to) {
 }
 
 const GLX::Detail::DragData* FindDragData(GLX::Object& source) {
-  Vantor::Object* found = nullptr;
-  source.OnQueryObject(Vantor::Address::Of<GLX::Detail::DragData>(Key32()), found);
-  return found && found->IsA<GLX::Detail::DragData>() ? static_cast<GLX::Detail::DragData*>(found) : nullptr;
+  return Vantor::Data::Detail::Setter<GLX::Detail::DragData>::Get(source, Key32());
 }
 
 /// The folder every MIDI drag of the process writes into, made on first
@@ -182,7 +176,7 @@ void DragManager::OnDragOver(GLX::Core::Object& target) {
     if (FlagSetter::Get(object, kDragOver, true)) {
       const Visualisation own = GetDragOverVisualisation(object);
       GLX::Animation& animation =
-          own ? own() : ORV::CreateHighlight(object, FrameworkStyle(StyleID::kDragOver), kHighlightSeconds);
+          own ? own() : ORV::CreateHighlight(object, StyleOrNull(StyleID::kDragOver), kHighlightSeconds);
       GLX::Play(object, kDragOver, animation);
       goal = kTargetOpacity;
     }
@@ -241,7 +235,7 @@ GLX::Object& DragManager::CreateCursor(GLX::Object& source) {
     source.SetSize({natural.width / magnification, natural.height / magnification});
   }
   GLX::Object& cursor = *new (Vantor::Heap{}) GLX::Object();
-  cursor.SetStyle(FrameworkStyle(StyleID::kDragCursor));
+  cursor.SetStyle(StyleOrNull(StyleID::kDragCursor));
   GLX::Object& clone = GLX::Detail::CreateCloneView(source);
   clone.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
   GLX::SetMagnification(clone, Key32(), GLX::GetMagnification(source, Key32()), GLX::Detail::CStyle::kRenderFalse);

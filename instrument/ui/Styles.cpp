@@ -38,6 +38,8 @@ const Style& TopLevel(const Vantor::GLX::StyleSheet& sheet, Vantor::Key32 id) {
 
 Styles* const styles = Vantor::Detail::StaticStorage<Styles>::Get();
 
+const Style& StyleOrNull(StyleID id) noexcept { return Styles::IsAwake() ? styles->Get(id) : NullStyle(); }
+
 Styles::Styles(const Engine::Class& engineClass)
     : mGraphics(&ORV::Graphics::Aquire()), mSheet(RetrieveStyleSheet(engineClass, kSheetName)) {
   for (const StylePath& path : kStylePaths) {
