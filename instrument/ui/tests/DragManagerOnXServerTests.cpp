@@ -1,3 +1,4 @@
+#include "audio/dsp/SampleRef.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/library/Animation.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -155,13 +156,18 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
   /// Presses the button on the source and starts a drag of a MIDI sequence
   /// from it: note 60 from tick 0 to 384.
   void StartMidiDrag() {
-    PointAt(50, 35);
-    ORV::Testing::RunTool("xdotool mousedown 1");
-    Tick(3);
     Reference<Vantor::ObjectOf<TimedMessages>> sequence(new (Vantor::Heap{}) Vantor::ObjectOf<TimedMessages>());
     sequence->GetValue().Retrieve(0u).Append(0x03643C90u);
     sequence->GetValue().Retrieve(384u).Append(0x03003C80u);
-    GLX::StartDrag(*mSource, *sequence, Vantor::System::kMouseCursorMove, Vantor::System::kMouseCursorArrow);
+    StartDragOf(*sequence);
+  }
+  /// Presses the button on the source and starts a drag of payload from it.
+  template <class T>
+  void StartDragOf(T& payload) {
+    PointAt(50, 35);
+    ORV::Testing::RunTool("xdotool mousedown 1");
+    Tick(3);
+    GLX::StartDrag(*mSource, payload, Vantor::System::kMouseCursorMove, Vantor::System::kMouseCursorArrow);
   }
   static bool Dragging() { return Vantor::GLX::Core::desktop->GetDragSource().IsA<GLX::Object>() &&
                                   &Vantor::GLX::Core::desktop->GetDragSource() != Vantor::Detail::NullInstance<GLX::Core::Object>::instance; }
@@ -280,6 +286,33 @@ TEST_F(DragManagerOnXServerTest, ASecondMidiDragWithinTheSameSecondWritesASecond
   const std::vector<std::filesystem::path> files = MidiFiles();
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(ReadFile(files[0]), ReadFile(files[1]));
+}
+
+TEST_F(DragManagerOnXServerTest, PathsAndSamplesLeaveTheWindowAsTheirOwnFiles) {
+  OpenEditors();
+  using Paths = Vantor::ObjectOf<Vantor::Array<Vantor::WString>>;
+  Reference<Paths> paths(new (Vantor::Heap{}) Paths());
+  paths->GetValue().Append(Vantor::WString(L"/tmp/first.wav"));
+  paths->GetValue().Append(Vantor::WString(L"/tmp/second.kf"));
+  StartDragOf(*paths);
+  PointAt(kWidth + 17, 100);
+  ASSERT_TRUE(TickUntil([] { return !Dragging(); })) << "handed to the system";
+  EndDrag();
+  ASSERT_TRUE(TickUntil([&] { return mCatcher->drops.size() == 2; }));
+  EXPECT_EQ(mCatcher->drops[0], L"/tmp/first.wav");
+  EXPECT_EQ(mCatcher->drops[1], L"/tmp/second.kf");
+
+  Reference<DSP::SampleRefs> samples(new (Vantor::Heap{}) DSP::SampleRefs());
+  DSP::SampleRef ref;
+  ref.sample = new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"/tmp/loop.wav"), 44100.0f, 1, 16);
+  samples->GetValue().Append(ref);
+  StartDragOf(*samples);
+  PointAt(kWidth + 17, 100);
+  ASSERT_TRUE(TickUntil([] { return !Dragging(); }));
+  EndDrag();
+  ASSERT_TRUE(TickUntil([&] { return mCatcher->drops.size() == 3; }));
+  EXPECT_EQ(mCatcher->drops[2], L"/tmp/loop.wav");
+  EXPECT_TRUE(MidiFiles().empty()) << "no file is written for them";
 }
 
 TEST_F(DragManagerOnXServerTest, SixteenPixelsOutOrBackWithinAQuarterSecondStaysAnInWindowDrag) {
