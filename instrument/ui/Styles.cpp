@@ -28,6 +28,8 @@ Vantor::IDE::Client& IDEClient() noexcept {
 
 Styles* const styles = Vantor::Detail::StaticStorage<Styles>::Get();
 
+const Style& StyleOrNull(StyleID id) noexcept { return Styles::IsAwake() ? styles->Get(id) : NullStyle(); }
+
 Styles::Styles(const Engine::Class& engineClass)
     : mGraphics(&ORV::Graphics::Aquire()), mSheet(RetrieveStyleSheet(engineClass, kSheetName)) {
   for (const StylePath& path : kStylePaths) {

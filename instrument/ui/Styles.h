@@ -57,6 +57,10 @@ class Styles : public Vantor::Singleton<Styles> {
 /// between a Styles::Aquire and the release of its last holder.
 extern Styles* const styles;
 
+/// The framework style of id while anyone holds the styles, else the null
+/// style: views made before the first main view still get a style.
+const Vantor::GLX::Style& StyleOrNull(StyleID id) noexcept;
+
 /// The interface scale of engineClass's sheets: the size the user chose for
 /// the class's root, else 1.125 (in the framework's own host 1.0 for any class but
 /// the product's).

@@ -46,6 +46,13 @@ class Database : public ORV::Database {
   Vantor::Key32 GetClassKey() const noexcept { return mClass; }
   ORV::Database::Table& GetTable() const noexcept { return *mTable; }
 
+  /// The folder of the chunk files of record uid, shared by every product
+  /// and build; nothing is made on the disk.
+  Vantor::WString GetItemFolder(std::uint32_t uid) const;
+  /// The chunk file under chunk of record uid: its item folder, then the
+  /// chunk key's hex text; nothing is made on the disk.
+  Vantor::WString GetChunkPath(std::uint32_t uid, Vantor::Key32 chunk) const;
+
   /// With read access, the back end's fetch of the chunks under keys of the
   /// records uids; otherwise failed is called at once and the answer is the
   /// null request. The caller keeps the request for as long as it wants the
@@ -71,6 +78,22 @@ class Database : public ORV::Database {
   Vantor::Key32 mClass;
   Vantor::Reference<ORV::Database::Table> mTable;
 };
+
+/// The eight lower-case hex digits of value's four bytes in little-endian
+/// order: 1 gives "01000000".
+Vantor::WString UidToWString(std::uint32_t value);
+
+namespace Detail {
+
+/// A record-store folder: the user's (user set) or all users' application
+/// data, the product's vendor, "Quarry" (shared set) or the product's name,
+/// the namespace, then the sub-folder, each ending in "/".
+Vantor::WString GetPath(bool shared, bool user, Vantor::WStringView space, Vantor::WStringView sub);
+/// The same, then the key's hex text and "/".
+Vantor::WString GetPath(bool shared, bool user, Vantor::WStringView space, Vantor::WStringView sub,
+                        Vantor::Key32 key);
+
+}  // namespace Detail
 
 /// The database of a domain the session does not know: it grants nothing,
 /// so every fetch fails at once.

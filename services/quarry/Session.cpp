@@ -1,5 +1,6 @@
 #include "services/quarry/Session.h"
 
+#include "framework/core/Conversions.h"
 #include "framework/core/NullInstance.h"
 #include "framework/core/Singleton.h"
 
@@ -63,6 +64,12 @@ Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {
   if (!made) return *mNullDatabase;
   mDatabases.Insert(DatabaseKey(domain, classKey), Vantor::Reference<Database>(made));
   return *made;
+}
+
+Vantor::WString Session::GetDomainName(Vantor::Key32 domain) const {
+  const unsigned int found = mNamespaces.Search(domain);
+  if (found == decltype(mNamespaces)::kNotFound) return Vantor::WString();
+  return Vantor::ToWString(mNamespaces[found].value.Get<0>());
 }
 
 Database* Session::Search(Vantor::Key32 domain, Vantor::Key32 classKey) const {

@@ -64,6 +64,8 @@ class Session : public Vantor::Object {
   /// The open database of classKey in domain, made by the namespace's
   /// factory at first; the null database for a domain no namespace has.
   Database& Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey);
+  /// The name of the namespace whose key is domain; empty for an unknown one.
+  Vantor::WString GetDomainName(Vantor::Key32 domain) const;
   /// The open database of classKey in domain, or null; never makes one.
   Database* Search(Vantor::Key32 domain, Vantor::Key32 classKey) const;
 

@@ -1,0 +1,265 @@
+#include "instrument/ui/AuditionBar.h"
+
+#include "audio/dsp/Library.h"
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/tests/MessageBoxCounter.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/widgets/tests/SplitPanes.h"
+#include "instrument/engine/Audition.h"
+#include "instrument/engine/ProcessNetwork.h"
+#include "instrument/engine/tests/HostedNetwork.h"
+#include "instrument/ui/HintFile.h"
+#include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Session.h"
+#include "services/quarry/tests/QuarryTesting.h"
+#include "shell/GlobalSettings.h"
+#include "shell/tests/ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The audition bar over an audition module on a network of its own, in the
+// shell tests' temporary home: files made by sox, cloud chunks cached where
+// the record store keeps them.
+
+namespace Plexa::Testing {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Vantor::Reference;
+
+constexpr unsigned int kBlock = 512;
+/// The cloud database, record and chunk of the cached item, and their path.
+constexpr std::uint32_t kDatabase = 0x11223344u;
+constexpr std::uint32_t kRecord = 7u;
+constexpr std::uint32_t kChunk = 0x0Au;
+constexpr const wchar_t* kCachedPath = L":cld/44332211/07000000/0a000000";
+
+/// The audition module between the host's input and output.
+struct Rig : Engine::Testing::HostedNetwork {
+  Rig() {
+    network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(kBlock)));
+    network->SetVariable(Nodal::Core::kSampleRate, DSP::Integral32(44100.0f));
+    in.GetAudioPin(0).AddDestination(access, audition.GetInput());
+    audition.GetOutput().AddDestination(access, out.GetAudioPin(0));
+    network->Refresh();
+  }
+  void Block() {
+    network->Refresh();
+    for (unsigned int c = 0; c < 2; ++c) {
+      in.GetInputChannels()[c] = inputs[c].data();
+      out.GetOutputChannels()[c] = outputs[c].data();
+    }
+    Engine::ProcessNetwork(*network, kBlock);
+  }
+  Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
+  std::vector<float> inputs[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+  std::vector<float> outputs[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+};
+
+class AuditionBarTest : public ORV::Testing::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Open();
+    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
+    gui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    // As in the product, samples come from the shell's pool.
+    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
+    rig.emplace();
+    hints = HintFile::Parse({}, L"none");
+    session = &Quarry::Session::Aquire(false);
+    session->RegisterNamespace(Plexa::Nimbus::kNamespace, [](Quarry::Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
+      return new (Vantor::Heap{}) Quarry::Testing::WaitingDatabase(domain, cls);
+    });
+    Sox(mHome + "/tone.wav");
+    std::ofstream(mHome + "/broken.wav") << "not audio";
+    const Vantor::WString chunk = session->Retrieve(Vantor::Key32(Plexa::Nimbus::kNamespace), Vantor::Key32(kDatabase))
+                                      .GetChunkPath(kRecord, Vantor::Key32(kChunk));
+    const std::filesystem::path cached(std::wstring(chunk.GetData(), chunk.GetSize()));
+    std::filesystem::create_directories(cached.parent_path());
+    Sox(cached.string());
+  }
+  void TearDown() override {
+    bar = nullptr;
+    owner = nullptr;
+    session = nullptr;
+    hints = nullptr;
+    rig.reset();
+    samples = nullptr;
+    gui = nullptr;
+    CloseAll();
+    ShellTest::TearDown();
+  }
+
+  static void Sox(const std::string& path) {
+    ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 -t wav '" + path + "' synth 0.5 sine 440 2>&1");
+  }
+  /// A bar inside an owner that takes every OpenFileEvent and keeps its path.
+  void MakeBar() {
+    owner = new (Vantor::Heap{}) GLX::Testing::Holder();
+    bar = new (Vantor::Heap{}) AuditionBar(rig->audition, *hints);
+    bar->SetParent(*owner);
+    owner->SetDelegate(kOpenFileEvent, [this](GLX::Object&, GLX::Msg& msg) {
+      const Vantor::WString path = Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, kPathProperty, Vantor::WString());
+      opened.emplace_back(path.GetData(), path.GetSize());
+      return true;
+    });
+  }
+  void Click(GLX::Object& button) {
+    GLX::Event down(GLX::MsgID::kMouseDown);
+    EXPECT_TRUE(bar->OnMessage(button, down));
+  }
+  /// Sets the mode by clicks from a bar that starts with preview off.
+  void SetMode(unsigned char mode) {
+    ORV::StoreBoolSetting(ORV::global->GetSettings(), AuditionBar::kAuditionSetting, false);
+    bar->OnAttachWindow();
+    if (mode & AuditionBar::kPreview) Click(bar->GetAuditionButton());
+    if (mode & AuditionBar::kCycle) Click(bar->GetCycleButton());
+    ASSERT_EQ(bar->GetMode(), mode);
+  }
+  /// Runs blocks until the preview has faded out.
+  bool RunUntilSilent() {
+    for (int i = 0; i < 1000 && rig->audition.Playing(); ++i) rig->Block();
+    return !rig->audition.Playing();
+  }
+  std::string StoredAudition() {
+    const ORV::Bytes* value = ORV::FindSetting(ORV::global->GetSettings(), AuditionBar::kAuditionSetting);
+    if (!value) return "(absent)";
+    std::string hex;
+    for (unsigned char byte : value->GetValue()) hex += byte ? "01" : "00";
+    return hex;
+  }
+  Vantor::WString Wide(const std::string& text) const { return ShellTest::Wide(text); }
+
+  GLX::Testing::RecordingRenderer renderer;
+  GLX::Testing::MessageBoxCounter boxes;
+  Reference<GLX::Library, false> gui;
+  Vantor::Reference<Vantor::Object> samples;
+  std::optional<Rig> rig;
+  Reference<HintFile> hints;
+  Reference<Quarry::Session> session;
+  Reference<GLX::Object, false> owner;
+  Reference<AuditionBar, false> bar;
+  std::vector<std::wstring> opened;
+};
+
+TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {
+  enum Outcome { kOpened, kStarted, kNothing };
+  struct Case {
+    const char* name;
+    std::wstring path;
+  };
+  const std::vector<Case> paths = {
+      {"file", std::wstring(Wide(mHome + "/tone.wav").GetData(), Wide(mHome + "/tone.wav").GetSize())},
+      {"failed load", std::wstring(Wide(mHome + "/broken.wav").GetData(), Wide(mHome + "/broken.wav").GetSize())},
+      {"cached cloud item", kCachedPath},
+      {"two-segment cloud path", L":cld/44332211/07000000"},
+      {"cloud id not of eight digits", L":cld/443322/07000000/0a000000"},
+      {"other", L"/no/such/file.wav"}};
+  // For the preview mode, whether each path starts a preview, in the order above.
+  const bool previews[] = {true, false, true, false, false, false};
+  for (unsigned char mode = 0; mode < 4; ++mode) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      MakeBar();
+      SetMode(mode);
+      opened.clear();
+      const Vantor::WString path(paths[i].path.c_str());
+      const bool result = bar->Audition(path);
+      const Outcome expected = (mode & AuditionBar::kCycle) ? kOpened
+                               : mode == AuditionBar::kPreview && previews[i] ? kStarted
+                                                                              : kNothing;
+      const std::string what = std::string(paths[i].name) + ", mode " + std::to_string(mode);
+      EXPECT_EQ(result, expected != kNothing) << what;
+      EXPECT_EQ(opened.size(), expected == kOpened ? 1u : 0u) << what;
+      if (expected == kOpened) {
+        EXPECT_EQ(opened[0], paths[i].path) << what;
+      }
+      EXPECT_EQ(rig->audition.Playing(), expected == kStarted) << what;
+      bar->StopAudition();
+      EXPECT_TRUE(RunUntilSilent()) << what;
+    }
+  }
+}
+
+TEST_F(AuditionBarTest, AFreshSettingsStorePreviewsAndCycleIsNeverStored) {
+  MakeBar();
+  EXPECT_EQ(bar->GetMode(), 0) << "before any window";
+  bar->OnAttachWindow();
+  EXPECT_EQ(bar->GetMode(), AuditionBar::kPreview);
+  EXPECT_EQ(StoredAudition(), "(absent)") << "the default is never written";
+  Click(bar->GetCycleButton());
+  EXPECT_TRUE(bar->CycleMode());
+  EXPECT_EQ(StoredAudition(), "(absent)");
+  MakeBar();
+  EXPECT_FALSE(bar->CycleMode()) << "a new bar";
+}
+
+TEST_F(AuditionBarTest, AnAuditionClickWhilePreviewingOnlyStopsAndTheNextSwitchesPreviewOff) {
+  MakeBar();
+  bar->OnAttachWindow();
+  ASSERT_TRUE(bar->Audition(Wide(mHome + "/tone.wav")));
+  EXPECT_EQ(&bar->GetProgress().GetParent(), &static_cast<GLX::Core::Object&>(bar->GetAuditionButton()))
+      << "the ring lies over the button while previewing";
+  rig->Block();
+  Click(bar->GetAuditionButton());
+  EXPECT_EQ(bar->GetMode(), AuditionBar::kPreview) << "only stopped";
+  EXPECT_NE(&bar->GetProgress().GetParent(), &static_cast<GLX::Core::Object&>(bar->GetAuditionButton()));
+  ASSERT_TRUE(RunUntilSilent());
+  Click(bar->GetAuditionButton());
+  EXPECT_EQ(bar->GetMode(), 0);
+  EXPECT_EQ(StoredAudition(), "00");
+}
+
+TEST_F(AuditionBarTest, TheClockFollowsTheProgressAndStopsWhenThePreviewEnds) {
+  MakeBar();
+  bar->OnAttachWindow();
+  ASSERT_TRUE(bar->Audition(Wide(mHome + "/tone.wav")));
+  for (int i = 0; i < 10; ++i) rig->Block();
+  bar->OnClock(0.01f);
+  EXPECT_GT(bar->GetProgress().GetValue(), 0.0f);
+  EXPECT_LT(bar->GetProgress().GetValue(), 1.0f);
+  ASSERT_TRUE(RunUntilSilent());
+  bar->OnClock(0.01f);
+  EXPECT_NE(&bar->GetProgress().GetParent(), &static_cast<GLX::Core::Object&>(bar->GetAuditionButton()));
+}
+
+TEST_F(AuditionBarTest, TurningTheKnobSetsTheVolumeOfTheAuditionModule) {
+  MakeBar();
+  EXPECT_FLOAT_EQ(bar->GetVolume().GetDefault(), AuditionBar::kDefaultVolume);
+  EXPECT_FLOAT_EQ(bar->GetVolume().GetValue(), rig->audition.GetVolume());
+  bar->GetVolume().SetValue(0.25f);
+  GLX::Event transaction(GLX::MsgID::kTransaction);
+  EXPECT_TRUE(bar->OnMessage(bar->GetVolume(), transaction));
+  EXPECT_FLOAT_EQ(rig->audition.GetVolume(), 0.25f);
+}
+
+TEST_F(AuditionBarTest, CyclingHidesTheAuditionButtonAndKnobAndSelectsTheCycleButton) {
+  MakeBar();
+  bar->OnAttachWindow();
+  bar->OnUpdate();
+  EXPECT_TRUE(bar->GetAuditionButton().CheckState(GLX::kSelected)) << "preview on";
+  EXPECT_FALSE(GLX::HasExited(bar->GetAuditionButton()));
+  Click(bar->GetCycleButton());
+  bar->OnUpdate();
+  EXPECT_TRUE(bar->GetCycleButton().CheckState(GLX::kSelected));
+  EXPECT_TRUE(GLX::HasExited(bar->GetAuditionButton()));
+  EXPECT_TRUE(GLX::HasExited(bar->GetVolume()));
+  GLX::Event right(GLX::MsgID::kMouseDown);
+  Vantor::Data::Detail::Setter<bool>::Set(right, GLX::Property::kRmb, true);
+  EXPECT_FALSE(bar->OnMessage(bar->GetCycleButton(), right)) << "a right click is not the bar's";
+  EXPECT_TRUE(bar->CycleMode());
+}
+
+}  // namespace
+}  // namespace Plexa::Testing
