@@ -48,7 +48,6 @@ using EditSetter = Vantor::Data::Detail::Setter<MultiTransaction>;
 using LayerDataSetter = Vantor::Data::Detail::Setter<XyPadImpl::LayerData>;
 
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
-Nodal::Param::Component& NullComponent() { return *Vantor::Detail::NullInstance<Nodal::Param::Component>::instance; }
 
 bool IsFine() { return (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) != 0; }
 
@@ -103,8 +102,7 @@ GLX::Point XyPadImpl::LayerData::GetClampedPosition() const noexcept {
 }
 
 XyPadImpl::XyPadImpl()
-    : mComponent(NullComponent()),
-      mValueHolder(Vantor::Detail::gNullObject),
+    : mValueHolder(Vantor::Detail::gNullObject),
       mLayerData(new (Vantor::Heap{}) LayerData(*this)) {
   LayerDataSetter::Set(*this, Key32(), *mLayerData);
 }
@@ -114,7 +112,9 @@ XyPadImpl::~XyPadImpl() {
   RemoveAll(Vantor::RunTimeTypeIndex<MultiTransaction>::value);
 }
 
-bool XyPadImpl::IsBound() const noexcept { return mComponent.Get() != &NullComponent(); }
+bool XyPadImpl::IsBound() const noexcept {
+  return mComponent.Get() != Vantor::Detail::NullInstance<Nodal::Param::Component>::instance;
+}
 
 void XyPadImpl::SetGrid(const Vantor::System::Size<int>& grid) {
   LayerData& data = *mLayerData;
@@ -165,7 +165,7 @@ void XyPadImpl::Connect(Nodal::Param::Component& component, unsigned int first, 
 }
 
 void XyPadImpl::Disconnect() {
-  mComponent = &NullComponent();
+  mComponent = Vantor::Reference<Nodal::Param::Component>();
   UnbindValues();
   mLayerData->position = {0.5f, 0.5f};
   mLayerData->connected = 0;
@@ -204,7 +204,8 @@ Vantor::Object& XyPadImpl::operator()(Key32 key, Vantor::Object& argument) {
                 (label ? *label : empty).GetText().GetView());
   } else if (key == kConnectCall) {
     Nodal::Param::Component* component =
-        Vantor::Data::Detail::Setter<Nodal::Param::Component>::Get(arguments, Key32("component"), &NullComponent());
+        Vantor::Data::Detail::Setter<Nodal::Param::Component>::Get(arguments, Key32("component"),
+                                                          Vantor::Detail::NullInstance<Nodal::Param::Component>::instance);
     Connect(*component, static_cast<unsigned int>(Argument<int>(arguments, "offset", 0)), 2);
   } else {
     SetGrid({Argument<int>(arguments, "x", 1), Argument<int>(arguments, "y", 1)});

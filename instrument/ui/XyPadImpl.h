@@ -121,6 +121,12 @@ class XyPadImpl::LayerData final : public Vantor::Object {
   /// Realigns pad when the font it is subscribed to changes.
   explicit LayerData(Vantor::GLX::Core::Object& pad);
 
+ private:
+  /// Where the listener waits until a layer subscribes it to a font; built
+  /// before the listener, which links into it.
+  Vantor::Signal<> mUnsubscribed;
+
+ public:
   /// The position clamped to 0..1, NaN to 0: what the cell arithmetic uses,
   /// so that a position from outside never indexes past the cells.
   Vantor::GLX::Point GetClampedPosition() const noexcept;
@@ -133,10 +139,6 @@ class XyPadImpl::LayerData final : public Vantor::Object {
   Vantor::SignalListener<> realign;
   Vantor::Array<Vantor::Reference<Vantor::GLX::Detail::Font::Text>> texts;
   Vantor::Array<Drawn> drawList;
-
- private:
-  /// Where the listener waits until a layer subscribes it to a font.
-  Vantor::Signal<> mUnsubscribed;
 };
 
 /// The "XyPad" style layer: the pad's cells, coloured by their closeness to

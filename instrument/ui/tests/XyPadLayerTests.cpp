@@ -66,7 +66,9 @@ class XyPadLayerTest : public GLX::Testing::ShapeLayerTest {
     return {};
   }
 
-  GLX::Testing::GridFont font{10, 3};
+  /// On the heap: the style holds it past this fixture's members.
+  Vantor::Reference<GLX::Testing::GridFont> fontHeld{new (Vantor::Heap{}) GLX::Testing::GridFont(10, 3)};
+  GLX::Testing::GridFont& font = *fontHeld;
   Vantor::Reference<const GLX::Detail::Layer> layer;
   Vantor::Reference<XyPad> pad;
 };
@@ -127,7 +129,7 @@ TEST_F(XyPadLayerTest, TheCellsBlendByTheirClosenessToThePosition) {
 
 TEST_F(XyPadLayerTest, CellsFillTheirShareLessAUnitUsedOnesFilledTheOthersOutlined) {
   pad->SetCellInfo(1, false, GLX::kWhite, Vantor::WStringView(L"B", 1));
-  Impl().Connect(*Vantor::Detail::NullInstance<Nodal::Param::Component>::instance, 0, 2);
+  Data().connected = 1;
   AlignPad();
   // Four cells, one label, and the two bars of the marker.
   ASSERT_EQ(Data().drawList.GetSize(), 7u);
@@ -158,7 +160,7 @@ TEST_F(XyPadLayerTest, TheMarkerIsACellFrameWithoutMorphAndAbsentUnbound) {
   pad->SetPosition({1, 0});
   AlignPad();
   EXPECT_EQ(Data().drawList.GetSize(), 4u) << "unbound: the cells only";
-  Impl().Connect(*Vantor::Detail::NullInstance<Nodal::Param::Component>::instance, 0, 2);
+  Data().connected = 1;
   pad->EnableMorph(false);
   AlignPad();
   ASSERT_EQ(Data().drawList.GetSize(), 5u);
@@ -170,7 +172,7 @@ TEST_F(XyPadLayerTest, TheMarkerIsACellFrameWithoutMorphAndAbsentUnbound) {
 }
 
 TEST_F(XyPadLayerTest, PositionsOutsideTheUnitSquareStayInsideThePad) {
-  Impl().Connect(*Vantor::Detail::NullInstance<Nodal::Param::Component>::instance, 0, 2);
+  Data().connected = 1;
   for (const GLX::Point position : {GLX::Point{1.5f, -2}, GLX::Point{-1, 7}, GLX::Point{NAN, INFINITY}}) {
     pad->SetGrid({3, 3});
     pad->SetPosition(position);
