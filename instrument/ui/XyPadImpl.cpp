@@ -31,7 +31,8 @@
 //   MouseUp                        the gesture ends; the drag state goes
 //   MouseDown, rmb                 the context menu opens; kCellMenu carries it and the cell
 //   MouseDown, single, morph       drag state from the position; captured, relative pointer
-//   MouseDown, otherwise           the cell (with Shift the pointer) begins and performs
+//   MouseDown, otherwise           the cell (with Shift the pointer) begins and performs; the
+//                                  press keeps the plain capture, so that its release arrives
 //
 // Bound, a gesture is one network transaction "Set XY" holding a parameter
 // transaction per bound value (bag keys 0 and 1), so the gesture is one undo
@@ -296,7 +297,8 @@ bool XyPadImpl::OnMouseDown(GLX::Msg& msg) {
     GLX::EnableCapture(msg, true, true);
     return true;
   }
-  GLX::EnableCapture(msg, false);
+  // Not refused: a press whose capture is refused never hears its release,
+  // which ends the gesture. No drag state, so its drags go untaken.
   const GLX::Point p = ClickPosition(GLX::GetMousePosition(*this), IsFine());
   // Begin may hand the gesture to code that lets the pad go.
   const Vantor::Reference<XyPadImpl> held(this);

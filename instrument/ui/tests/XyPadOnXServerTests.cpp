@@ -79,6 +79,11 @@ class XyPadOnXServerTest : public GLX::Testing::GuiWindowTest {
     if (!XDoTool({"mouseup", "1"})) return "release";
     return moved ? "" : "move";
   }
+  std::string Heard() const {
+    std::string all;
+    for (const std::string& stage : owner->heard) all += stage + " ";
+    return all;
+  }
   float Value(unsigned int index) const { return component->GetAllocation().GetValue(index).GetFloat(); }
 
   Reference<Nodal::Library, false> nodal;
@@ -96,7 +101,9 @@ TEST_F(XyPadOnXServerTest, WithoutMorphAClickSnapsToTheCellsCentreAndAOneCellAxi
   ASSERT_TRUE(ClickAt(150, 40));
   // One row used to divide by rows − 1 = 0 and set y to NaN.
   EXPECT_TRUE(SettlesAt({0.5f, 0.5f})) << pad->GetPosition().x << "," << pad->GetPosition().y;
-  ASSERT_TRUE(RunUntil([&] { return owner->heard.size() == 4; }));
+  ASSERT_TRUE(RunUntil([&] { return owner->heard.size() == 4; })) << Heard();
+  // The press used to refuse the capture, and so never heard its release:
+  // the value transaction stayed open.
   EXPECT_EQ(owner->heard, (std::vector<std::string>{"begin", "perform", "perform", "end"}))
       << "unbound, the owner hears the gesture";
   ASSERT_TRUE(ClickAt(290, 140));
@@ -107,7 +114,7 @@ TEST_F(XyPadOnXServerTest, WithShiftAClickInTheFirstCellsCentreGivesZero) {
   pad->SetGrid({3, 3});
   pad->EnableMorph(false);
   ASSERT_TRUE(ClickAt(50, 25, true));
-  EXPECT_TRUE(RunUntil([&] { return owner->heard.size() == 4; }));
+  EXPECT_TRUE(RunUntil([&] { return owner->heard.size() == 4; })) << Heard();
   EXPECT_TRUE(SettlesAt({0, 0})) << pad->GetPosition().x << "," << pad->GetPosition().y;
 }
 
@@ -116,10 +123,9 @@ TEST_F(XyPadOnXServerTest, AShiftDragMovesThirtyTimesSlower) {
   const float slow = 0.25f + 150.0f / 300.0f / XyPadImpl::kFineFactor;
   ASSERT_EQ(Drag(100, 75, 150, 0, true, [&] { return Near(pad->GetPosition().x, slow); }), "")
       << pad->GetPosition().x;
-  EXPECT_TRUE(RunUntil([&] { return !owner->heard.empty() && owner->heard.back() == "end"; }));
-  pad->SetPosition({0.25f, 0.5f});
-  ASSERT_EQ(Drag(100, 75, 150, 0, false, [&] { return Near(pad->GetPosition().x, 0.75f); }), "")
-      << pad->GetPosition().x;
+  EXPECT_TRUE(RunUntil([&] { return !owner->heard.empty() && owner->heard.back() == "end"; })) << Heard();
+  RunUntil([] { return false; }, 200);
+  EXPECT_TRUE(Near(pad->GetPosition().x, slow)) << "half the width would have moved 0.5";
 }
 
 TEST_F(XyPadOnXServerTest, ABoundDragIsOneUndoStepSetXy) {

@@ -52,9 +52,11 @@ inline Nodal::Param::Component& AddXyModule(Nodal::Network& network, Vantor::Arr
 }
 
 /// The pad's owner: every value-transaction stage it hears, in order, as
-/// "begin", "perform" and "end", and the cell menus as "menu x,y".
+/// "begin", "perform" and "end", and the cell menus as "menu x,y". It
+/// has no layout: the pad keeps the place the test gives it.
 class PadOwner final : public Vantor::GLX::Object {
  public:
+  void OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn&) override {}
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override {
     static const char* const kStages[] = {"begin", "perform", "end", "cancel"};
     const Vantor::GLX::Transaction stage = Vantor::GLX::IsTransaction(msg);
