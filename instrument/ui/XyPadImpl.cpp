@@ -102,9 +102,7 @@ GLX::Point XyPadImpl::LayerData::GetClampedPosition() const noexcept {
   return {clamp(position.x), clamp(position.y)};
 }
 
-XyPadImpl::XyPadImpl()
-    : mValueHolder(Vantor::Detail::gNullObject),
-      mLayerData(new (Vantor::Heap{}) LayerData(*this)) {
+XyPadImpl::XyPadImpl() : mValueHolder(Vantor::Detail::gNullObject), mLayerData(new (Vantor::Heap{}) LayerData(*this)) {
   LayerDataSetter::Set(*this, Key32(), *mLayerData);
 }
 
@@ -193,7 +191,8 @@ XyPad::Cell XyPadImpl::GetIntegerPosition() const {
 }
 
 Vantor::Object& XyPadImpl::operator()(Key32 key, Vantor::Object& argument) {
-  if (key != kSetCellInfoCall && key != kConnectCall && key != kSetGridCall) return GLX::Object::operator()(key, argument);
+  if (key != kSetCellInfoCall && key != kConnectCall && key != kSetGridCall)
+    return GLX::Object::operator()(key, argument);
   if (!argument.IsA<Vantor::Data::Dynamic>()) return Vantor::Detail::gNullObject;
   auto& arguments = static_cast<Vantor::Data::Dynamic&>(argument);
   if (key == kSetCellInfoCall) {
@@ -204,9 +203,8 @@ Vantor::Object& XyPadImpl::operator()(Key32 key, Vantor::Object& argument) {
                 Argument<unsigned char>(arguments, "used", 1) != 0, GLX::kWhite,
                 (label ? *label : empty).GetText().GetView());
   } else if (key == kConnectCall) {
-    Nodal::Param::Component* component =
-        Vantor::Data::Detail::Setter<Nodal::Param::Component>::Get(arguments, Key32("component"),
-                                                          Vantor::Detail::NullInstance<Nodal::Param::Component>::instance);
+    Nodal::Param::Component* component = Vantor::Data::Detail::Setter<Nodal::Param::Component>::Get(
+        arguments, Key32("component"), Vantor::Detail::NullInstance<Nodal::Param::Component>::instance);
     Connect(*component, static_cast<unsigned int>(Argument<int>(arguments, "offset", 0)), 2);
   } else {
     SetGrid({Argument<int>(arguments, "x", 1), Argument<int>(arguments, "y", 1)});

@@ -53,8 +53,8 @@ GLX::Colour Mix(const GLX::Colour& from, const GLX::Colour& to, float w) noexcep
 }
 
 void AddFill(XyPadImpl::LayerData& data, const GLX::Rect& rect, const GLX::Colour& colour) {
-  data.drawList.Append({Vantor::Reference<Vantor::System::Graphic>(GLX::Detail::CreateFill(
-                            GLX::Detail::kShapeRectangle, rect, nullptr, GLX::kNormal, false)),
+  data.drawList.Append({Vantor::Reference<Vantor::System::Graphic>(
+                            GLX::Detail::CreateFill(GLX::Detail::kShapeRectangle, rect, nullptr, GLX::kNormal, false)),
                         colour});
 }
 
@@ -76,8 +76,8 @@ const GLX::Detail::Layer& XyPadImpl::Layer::Create(const GLX::Style& style, cons
   Layer& layer = *new (Vantor::Heap{}) Layer();
   const Vantor::CStringView* font = FindProperty(table, Vantor::Key32("font"));
   // The lookup only reads; the style tree's search is not const.
-  layer.mFont = &const_cast<GLX::Style&>(style).FindResource<GLX::Detail::Font>(
-      font ? Vantor::Key32(*font) : Vantor::Key32());
+  layer.mFont =
+      &const_cast<GLX::Style&>(style).FindResource<GLX::Detail::Font>(font ? Vantor::Key32(*font) : Vantor::Key32());
   if (const Vantor::CStringView* colour = FindProperty(table, kCellColour))
     GLX::Detail::ParseColour(*colour, layer.mCellColour);
   layer.mMorphColour = layer.mCellColour;

@@ -71,7 +71,8 @@ void XyPadAlign(benchmark::State& state) {
     const Vantor::Reference<XyPad> pad = XyPad::Create();
     pad->SetSize({400, 400});
     pad->SetGrid({8, 8});
-    for (unsigned int i = 0; i < 64; ++i) pad->SetCellInfo(i, true, Vantor::GLX::kWhite, Vantor::WStringView(L"Cell", 4));
+    for (unsigned int i = 0; i < 64; ++i)
+      pad->SetCellInfo(i, true, Vantor::GLX::kWhite, Vantor::WStringView(L"Cell", 4));
     pad->Connect(component, 0, 2);
     Vantor::Reference<Vantor::Object> layerState(layer->CreateState(*pad));
     Vantor::GLX::Core::Matrix matrix{};

@@ -121,8 +121,7 @@ TEST_F(XyPadOnXServerTest, WithShiftAClickInTheFirstCellsCentreGivesZero) {
 TEST_F(XyPadOnXServerTest, AShiftDragMovesThirtyTimesSlower) {
   pad->SetPosition({0.25f, 0.5f});
   const float slow = 0.25f + 150.0f / 300.0f / XyPadImpl::kFineFactor;
-  ASSERT_EQ(Drag(100, 75, 150, 0, true, [&] { return Near(pad->GetPosition().x, slow); }), "")
-      << pad->GetPosition().x;
+  ASSERT_EQ(Drag(100, 75, 150, 0, true, [&] { return Near(pad->GetPosition().x, slow); }), "") << pad->GetPosition().x;
   EXPECT_TRUE(RunUntil([&] { return !owner->heard.empty() && owner->heard.back() == "end"; })) << Heard();
   RunUntil([] { return false; }, 200);
   EXPECT_TRUE(Near(pad->GetPosition().x, slow)) << "half the width would have moved 0.5";

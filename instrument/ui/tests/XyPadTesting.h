@@ -32,7 +32,8 @@ inline std::string Rgba(const Vantor::GLX::Colour& colour) {
 enum : unsigned int { kGain, kX, kY, kXyParamCount };
 
 /// Adds the module to network and returns its component.
-inline Nodal::Param::Component& AddXyModule(Nodal::Network& network, Vantor::Array<Vantor::Reference<Nodal::Module>>& held) {
+inline Nodal::Param::Component& AddXyModule(Nodal::Network& network,
+                                            Vantor::Array<Vantor::Reference<Nodal::Module>>& held) {
   using Nodal::Param::Properties;
   using Nodal::Testing::Document;
   Document& module = Nodal::Testing::Make<Document>(network);

@@ -117,8 +117,8 @@ TEST_F(XyPadTest, TheIntegerPositionIsTheCellHoldingThePosition) {
   const struct {
     GLX::Point position;
     XyPad::Cell cell;
-  } cases[] = {{{0, 0}, {0, 0}},     {{0.5f, 0.5f}, {2, 1}},  {{1, 1}, {3, 2}},
-               {{0.24f, 0.34f}, {0, 1}}, {{-0.5f, 2}, {0, 2}}, {{NAN, -INFINITY}, {0, 0}}};
+  } cases[] = {{{0, 0}, {0, 0}},         {{0.5f, 0.5f}, {2, 1}}, {{1, 1}, {3, 2}},
+               {{0.24f, 0.34f}, {0, 1}}, {{-0.5f, 2}, {0, 2}},   {{NAN, -INFINITY}, {0, 0}}};
   for (const auto& c : cases) {
     pad->SetPosition(c.position);
     EXPECT_EQ(pad->GetIntegerPosition(), c.cell) << c.position.x << "," << c.position.y;
