@@ -212,6 +212,19 @@ TEST_F(XyPadTest, AnUnboundDragMovesThePadAndReportsBeginPerformEnd) {
   EXPECT_EQ(network->GetNumItem(), 0u);
 }
 
+TEST_F(XyPadTest, AOneByOnePadClickedGivesTheMiddleNotNaN) {
+  // The click used to divide by the cells less one, 0, on each axis.
+  pad->SetGrid({1, 1});
+  pad->SetPosition({0, 0});
+  for (const unsigned char buttons : {0, 2}) {
+    pad->EnableMorph(buttons != 0);
+    pad->OnMouseClick(buttons);
+    pad->OnMouseRelease();
+    EXPECT_EQ(pad->GetPosition(), (GLX::Point{0.5f, 0.5f})) << "buttons " << int{buttons};
+    EXPECT_EQ(pad->GetIntegerPosition(), (XyPad::Cell{0, 0}));
+  }
+}
+
 TEST_F(XyPadTest, ADragAfterTheReleaseIsNotTaken) {
   pad->OnMouseClick(0);
   pad->OnMouseRelease();
