@@ -1,14 +1,19 @@
+#include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/tests/ListedLayerKinds.h"
 #include "framework/gui/widgets/Split.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/PresetMenu.h"
 #include "instrument/ui/TransportView.h"
 #include "instrument/ui/ViewTexts.h"
+#include "instrument/ui/XyPadImpl.h"
 #include "instrument/ui/tests/ViewResourcesTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // The class records of the views that have their own, and the texts the
 // views share.
@@ -66,6 +71,16 @@ TEST(ViewTexts, SharedTextsHoldTheirWords) {
   std::string notes;
   for (Vantor::WStringView note : kNoteNames) notes += Of(note) + " ";
   EXPECT_EQ(notes, "C C# D D# E F F# G G# A A# B ");
+}
+
+TEST(ViewRecords, TheXyPadLayerKindIsListedOnceEnabledAheadOfTheToolkitsKinds) {
+  const std::vector<std::string> kinds = Vantor::GLX::Testing::ListedLayerKinds();
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.front(), "XyPad") << "appended at start-up, before any library appends the toolkit's";
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "XyPad"), 1);
+  const Vantor::GLX::Detail::Layer::Class& kind = XyPadImpl::Layer::GetKind();
+  EXPECT_EQ(kind.enabled, 1);
+  EXPECT_EQ(kind.GetCreate(), &XyPadImpl::Layer::Create);
 }
 
 }  // namespace
