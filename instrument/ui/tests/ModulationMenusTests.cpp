@@ -35,7 +35,7 @@ constexpr Sources kSourceShapes[] = {
 
 template <unsigned int kShape>
 void ConfigureShape(Config& config) {
-  Configure(config);
+  ConfigureViewSampler(config);
   const Sources& shape = kSourceShapes[kShape];
   config.randomSourceCount = shape.randoms;
   config.hasXyPad = shape.xyPad;

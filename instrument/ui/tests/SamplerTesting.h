@@ -23,7 +23,7 @@
 namespace Sampler::Testing {
 
 /// Two envelopes, one LFO, two random sources, the XY pad, no tables.
-inline void Configure(Config& config) {
+inline void ConfigureViewSampler(Config& config) {
   config.groupName = L"Slice";
   config.maxVoices = 8;
   config.defaultPolyphony = 8;
@@ -33,8 +33,11 @@ inline void Configure(Config& config) {
   config.lfoCount = 1;
 }
 
-inline Class& TestClass() {
-  static Class engineClass(43, L"Selection Sampler", Vantor::Key32("SelectionSampler"), 1, L"tss", &Configure);
+/// Named apart from the sampler tests' own class, which other tests of this
+/// binary use too.
+inline Class& ViewSamplerClass() {
+  static Class engineClass(43, L"Selection Sampler", Vantor::Key32("SelectionSampler"), 1, L"tss",
+                           &ConfigureViewSampler);
   return engineClass;
 }
 
@@ -43,7 +46,7 @@ inline std::wstring Wide(const Vantor::WString& text) { return std::wstring(text
 class SamplerViewTest : public Vantor::GLX::Testing::HeldLibraryTest {
  protected:
   /// A new engine of engineClass attached to the network, with its group 0.
-  TestEngine& MakeEngine(Class& engineClass = TestClass()) {
+  TestEngine& MakeEngine(Class& engineClass = ViewSamplerClass()) {
     auto& made = Nodal::Testing::Make<TestEngine>(*network, engineClass);
     made.Attach(network->GetRoot().GetAccess(made.Edit()));
     return made;

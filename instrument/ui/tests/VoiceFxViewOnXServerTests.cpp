@@ -49,7 +49,7 @@ class VoiceFxViewOnXServerTest : public GLX::Testing::GuiWindowTest {
     if (IsSkipped() || HasFatalFailure()) return;
     nodal = &Nodal::AquireLibrary(*mPool);
     network = &Nodal::Testing::Make<Nodal::Network>(*mPool);
-    engine = &Nodal::Testing::Make<TestEngine>(*network, TestClass());
+    engine = &Nodal::Testing::Make<TestEngine>(*network, ViewSamplerClass());
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
     selection = new (Vantor::Heap{}) Selection(*engine);
     groups = {engine->GetComponent().GetGroups().GetLast()};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 using Vantor::GLX::Testing::ListedLayerKinds;
 
 // The application and both plug-ins run this start-up as they load (the plug-ins link it whole), so they all
-// build one layer factory: the toolkit's twenty kinds in their order, after any the instrument appends.
+// build one layer factory: the toolkit's twenty kinds in their order, and the views' own "XyPad", each once.
 TEST(ProductStart, ListsTheToolkitsLayerKindsInOrderOnceHoweverOftenItRuns) {
   Start();
   const std::vector<std::string> once = ListedLayerKinds();
@@ -23,8 +24,11 @@ TEST(ProductStart, ListsTheToolkitsLayerKindsInOrderOnceHoweverOftenItRuns) {
                                          "CircleFill", "TriFill",    "Image",    "Shadow",   "Glow",
                                          "InnerShadow", "InnerGlow", "BarGraph", "BoxGrid",  "Text",
                                          "TextEdit",  "Graphic",     "Grid",     "Slider",   "Poti"};
-  ASSERT_GE(once.size(), toolkit.size()) << testing::PrintToString(once);
-  EXPECT_EQ(std::vector<std::string>(once.end() - static_cast<long>(toolkit.size()), once.end()), toolkit);
+  std::vector<std::string> toolkitListed;
+  for (const std::string& kind : once)
+    if (std::find(toolkit.begin(), toolkit.end(), kind) != toolkit.end()) toolkitListed.push_back(kind);
+  EXPECT_EQ(toolkitListed, toolkit) << testing::PrintToString(once);
+  EXPECT_EQ(std::count(once.begin(), once.end(), "XyPad"), 1) << testing::PrintToString(once);
 }
 
 }  // namespace
