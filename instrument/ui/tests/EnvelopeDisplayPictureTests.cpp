@@ -73,9 +73,12 @@ class EnvelopeDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
     mEnvelope->Connect(*mComponent, true, true, 0);
     GLX::Core::Object::Internal::Refresh(*mDisplay);
     mDisplay->GetBody().SetSize(mDisplay->GetSize());
+    GLX::Core::Object::Internal::Refresh(*mDisplay);
     mDisplay->GetView().SetView({0, 0}, {range, 1});
     mEnvelope->Realign();
     GLX::Core::Object::Internal::Refresh(*mDisplay);
+    EXPECT_EQ(mDisplay->GetView().GetViewSize(), (GLX::Size{kWidth, kHeight}));
+    EXPECT_EQ(mDisplay->GetView().GetViewRange().width, range);
 
     Vantor::System::Graphic* graphic =
         Vantor::Data::Detail::Setter<Vantor::System::Graphic>::Get(*mEnvelope, Vantor::Key32(), nullptr);
@@ -96,7 +99,8 @@ class EnvelopeDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
 
 TEST_P(EnvelopeDisplayPictureTest, TheFilledEnvelopeLightsEveryPixelBelowItsLevel) {
   const Envelope values{0.5f, 0.4f, 0.6f, 0.4f, 0.55f};
-  const float range = Ms(0.5f) + Ms(0.4f) + Ms(0.6f) + Ms(0.55f) + 100;
+  // The whole envelope and its one-millisecond margin.
+  const float range = Ms(0.5f) + 1 + (Ms(0.4f) + Ms(0.6f) + Ms(0.55f));
   const Picture picture = Draw(values, range);
   ASSERT_EQ(picture.width, kWidth);
   const float msPerPixel = range / kWidth;
