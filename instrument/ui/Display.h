@@ -45,10 +45,6 @@ class Display::Content : public Vantor::GLX::Object {
   void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) override;
 
  protected:
-  /// The view of the enclosing view port as of the last measure (the null
-  /// view outside one).
-  const Vantor::GLX::ViewPort::View& GetView() const noexcept { return *mView; }
-
   virtual Vantor::Reference<Content> OnClone() const = 0;
   /// The curve in content coordinates for view.
   virtual Vantor::Reference<Vantor::System::Graphic> OnRefresh(const Vantor::GLX::ViewPort::View& view) = 0;
@@ -57,6 +53,8 @@ class Display::Content : public Vantor::GLX::Object {
   static void Measure(Vantor::GLX::Core::Object& node, Vantor::Object& layoutData);
   static void Align(Vantor::GLX::Core::Object& node, Vantor::Object& layoutData);
 
+  /// The enclosing view port's view as of the last measure; the null view
+  /// outside one.
   Vantor::GLX::ViewPort::View* mView;
   float mWidth = 1.0f;
   Vantor::Reference<Vantor::GLX::Grid> mGrid;
