@@ -224,7 +224,7 @@ class LfoDisplayForParameterSet final : public LfoDisplayImpl {
 
   void OnEndEdit() override { OnRemoveObject(TransactionSetter::AddressOf(Vantor::Key32())); }
 
-  Vantor::Reference<Display::Content> OnClone() override {
+  Vantor::Reference<Display::Content> OnClone() const override {
     auto& clone = *new (Vantor::Heap{}) LfoDisplayForParameterSet();
     clone.CopyWatch(*this);
     clone.mComponent = mComponent;

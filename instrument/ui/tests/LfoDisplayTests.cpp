@@ -3,7 +3,7 @@
 #include "audio/network/ParamTransaction.h"
 #include "framework/core/Array.h"
 #include "framework/gui/library/Msg.h"
-#include "framework/gui/library/tests/RecordingView.h"
+#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/MouseOver.h"
 #include "framework/gui/widgets/ContextMenu.h"
 #include "instrument/ui/tests/ControlMenuTesting.h"
@@ -108,14 +108,10 @@ Class& TwoLfoClass() {
 
 class LfoDisplayTest : public SamplerViewTest {
  protected:
-  void SetUp() override {
-    SamplerViewTest::SetUp();
-    view.pixel = {kPixel, kPixel};
-    view.scale = {1.0f / kPixel, 1.0f / kPixel};
-    view.size = {100, 100};
-  }
   void TearDown() override {
     GLX::CloseContextMenu();
+    port = nullptr;
+    display = nullptr;
     SamplerViewTest::TearDown();
   }
 
@@ -125,16 +121,25 @@ class LfoDisplayTest : public SamplerViewTest {
     return static_cast<unsigned int>(FirstGroup().GetLfoPage(lfo).GetData() - Parameters().GetAllocation().GetValues());
   }
   float Shape() const { return Nodal::GetReal(Parameters(), static_cast<std::uint16_t>(LfoStart(0))); }
-  /// Primitive lists the display's refresh handed the renderer.
-  std::size_t DrawnLists() {
+  /// Primitive lists handed to the renderer when content is aligned again in port.
+  std::size_t Redrawn(Plexa::Display::Content& content, Plexa::Display& in) {
     const std::size_t before = renderer.calls.size();
-    const Vantor::Reference<Vantor::System::Graphic> graphic = display->OnRefresh(view);
+    content.Realign();
+    GLX::Core::Object::Internal::Refresh(in);
     return renderer.calls.size() - before;
+  }
+  std::size_t DrawnLists() { return Redrawn(*display, *port); }
+  static Vantor::Reference<Plexa::Display> Place(Plexa::Display::Content& content) {
+    const Vantor::Reference<Plexa::Display> made(new (Vantor::Heap{}) Plexa::Display());
+    made->SetContent(content);
+    made->SetSize({100, 100});
+    GLX::Core::Object::Internal::Refresh(*made);
+    return made;
   }
 
   TestEngine& lfoEngine = MakeEngine(TwoLfoClass());
   Vantor::Reference<LfoDisplay> display{LfoDisplay::Create(LfoDisplay::kParameterSet)};
-  GLX::Testing::RecordingView view;
+  Vantor::Reference<Plexa::Display> port = Place(*display);
 };
 
 TEST_F(LfoDisplayTest, UnboundItDrawsNothingAndTakesPressesWithoutAnEdit) {
@@ -212,10 +217,10 @@ TEST_F(LfoDisplayTest, TheCloneDrawsTheSameCurveAndOutlivesTheOriginal) {
   display->Connect(Parameters(), LfoStart(0));
   const Vantor::Reference<Plexa::Display::Content> clone = display->Clone();
   display->Disconnect();
-  display = LfoDisplay::Create(LfoDisplay::kParameterSet);
-  const std::size_t before = renderer.calls.size();
-  const Vantor::Reference<Vantor::System::Graphic> graphic = clone->OnRefresh(view);
-  EXPECT_EQ(renderer.calls.size(), before + 1) << "the clone stays bound";
+  port->SetContent(*LfoDisplay::Create(LfoDisplay::kParameterSet));
+  display = nullptr;
+  const Vantor::Reference<Plexa::Display> other = Place(*clone);
+  EXPECT_EQ(Redrawn(*clone, *other), 1u) << "the clone stays bound";
 }
 
 }  // namespace

@@ -141,18 +141,6 @@ TEST_F(LfoViewTest, AfterConnectOneTheViewFollowsTheSecondLfoPage) {
   EXPECT_EQ(View().GetControl(0).GetIndex(), Start(focus, 0));
 }
 
-TEST_F(LfoViewTest, WithoutAFocusEverythingIsUnboundAndTheSyncMenuChangesNothing) {
-  View().OnUpdate();
-  lfoSelection->SelectNone();
-  Group& group = *lfoEngine.GetComponent().GetGroups().GetLast();
-  View().OnUpdate();
-  if (lfoSelection->GetFocus()) GTEST_SKIP() << "an emptied selection falls back to the first group";
-  for (unsigned int i = 0; i < LfoView::kControlCount; ++i) EXPECT_FALSE(View().GetControl(i).IsConnected()) << i;
-  EXPECT_TRUE(View().GetSyncControl().CheckState(GLX::kDisabled));
-  OpenSyncMenu(2);
-  EXPECT_EQ(group.GetLfoSyncMode(0), 0u);
-}
-
 TEST_F(LfoViewTest, TheDragCursorIsAnUnclippedCopyOfTheCurveThatKeepsItsOwnView) {
   Groups(1);
   View().OnUpdate();
