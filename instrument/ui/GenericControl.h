@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/core/Reference.h"
-#include "framework/core/String.h"
+#include "framework/core/Array.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"

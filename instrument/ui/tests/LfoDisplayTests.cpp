@@ -129,6 +129,12 @@ class LfoDisplayTest : public SamplerViewTest {
     return renderer.calls.size() - before;
   }
   std::size_t DrawnLists() { return Redrawn(*display, *port); }
+  /// Primitive lists of a refresh pass that follows only what the display marked itself.
+  std::size_t Polled() {
+    const std::size_t before = renderer.calls.size();
+    GLX::Core::Object::Internal::Refresh(*port);
+    return renderer.calls.size() - before;
+  }
   static Vantor::Reference<Plexa::Display> Place(Plexa::Display::Content& content) {
     const Vantor::Reference<Plexa::Display> made(new (Vantor::Heap{}) Plexa::Display());
     made->SetContent(content);
@@ -154,6 +160,11 @@ TEST_F(LfoDisplayTest, UnboundItDrawsNothingAndTakesPressesWithoutAnEdit) {
 TEST_F(LfoDisplayTest, BoundItDrawsOneOutlineAndFollowsTheValues) {
   display->Connect(Parameters(), LfoStart(0));
   EXPECT_EQ(DrawnLists(), 1u);
+  display->OnClock(0.025f);
+  EXPECT_EQ(Polled(), 0u) << "unchanged values rebuild nothing";
+  Nodal::SetReal(Parameters(), static_cast<std::uint16_t>(LfoStart(0) + 1), 0.25f);
+  display->OnClock(0.025f);
+  EXPECT_EQ(Polled(), 1u) << "a new phase rebuilds the curve";
   display->Disconnect();
   EXPECT_EQ(DrawnLists(), 0u);
 }
