@@ -33,6 +33,9 @@ constexpr float kBendOctaves = 6.643935f;
 /// 4 pixels is enough.
 constexpr float kCoarseLimit = 0.9f;
 constexpr float kCoarsePixels = 4.0f;
+/// Finer sampling shows nothing more of one cycle, and a view zoomed far
+/// enough would otherwise make the curve endless.
+constexpr float kFinestStep = 1.0f / 65536;
 
 }  // namespace
 
@@ -43,7 +46,7 @@ float LfoBend(float shape) noexcept {
 
 void AddLfoCurve(Vantor::Array<GLX::Point>& points, float shape, float phase, float pixelWidth) {
   const float l = 2.0f * shape;
-  const float dx = l <= kCoarseLimit ? pixelWidth * kCoarsePixels : pixelWidth;
+  const float dx = std::max(l <= kCoarseLimit ? pixelWidth * kCoarsePixels : pixelWidth, kFinestStep);
   const float b = LfoBend(shape);
   const float c = std::min(l, 1.0f);
   const float j = 1.0f - c;
@@ -51,6 +54,7 @@ void AddLfoCurve(Vantor::Array<GLX::Point>& points, float shape, float phase, fl
   const float n = b * 0.25f;
   const float limit = 2.0f / b;
   if (!(1.0f + dx >= 0.0f)) return;
+  points.Reserve(static_cast<unsigned int>((1.0f + dx) / dx) + 2);
   for (float x = 0.0f; x <= 1.0f + dx; x += dx) {
     const float u = x + phase + 0.75f;
     const float g = u - std::floor(u);
@@ -58,8 +62,6 @@ void AddLfoCurve(Vantor::Array<GLX::Point>& points, float shape, float phase, fl
     const float k = std::clamp(tri, -limit, limit);
     const float y = ((1.0f - std::fabs(k) * n) * (m * k) + tri * j) * 0.5f + 0.5f;
     points.Append(GLX::Point{x, y});
-    // A step too small to move x (a view zoomed beyond float resolution) would never end.
-    if (x + dx == x) return;
   }
 }
 
@@ -82,7 +84,7 @@ struct ShapeItem {
 };
 constexpr ShapeItem kShapeItems[] = {{L"Triangle", 0.0f}, {L"Sine", 0.5f}, {L"Square", 1.0f}};
 
-Vantor::Object& NullHolder() { return *Vantor::Detail::NullInstance<Vantor::Object>::instance; }
+Vantor::Object& NullHolder() { return Vantor::Detail::gNullObject; }
 Nodal::Param::Component& NullComponent() { return *Vantor::Detail::NullInstance<Nodal::Param::Component>::instance; }
 
 /// Polling, drawing and the mouse of both forms: it watches up to three
@@ -212,9 +214,9 @@ class LfoDisplayForParameterSet final : public LfoDisplayImpl {
   }
 
   void OnBeginEdit() override {
-    const Vantor::Reference<Vantor::Object> edit(
+    Vantor::Reference<Vantor::Object> edit(
         *new (Vantor::Heap{}) TransactionBox(*mComponent, static_cast<std::uint16_t>(mFirst), true));
-    OnStoreObject(TransactionSetter::AddressOf(Vantor::Key32()), const_cast<Vantor::Reference<Vantor::Object>&>(edit));
+    OnStoreObject(TransactionSetter::AddressOf(Vantor::Key32()), edit);
   }
 
   void OnApplyEdit(float shape) override {

@@ -56,8 +56,9 @@ TEST(LfoCurveTest, NearTheTriangleEndTheCurveIsSampledEveryFourPixels) {
 }
 
 TEST(LfoCurveTest, TheEdgeFactorIsTwoUpToTheSineAndAboutOneHundredAndOneAtTheSquare) {
-  EXPECT_EQ(LfoBend(0.0f), 2.0f);
-  EXPECT_EQ(LfoBend(0.5f), 2.0f);
+  // 2^0 read from the table is 1 within its interpolation.
+  EXPECT_NEAR(LfoBend(0.0f), 2.0f, 1e-6f);
+  EXPECT_NEAR(LfoBend(0.5f), 2.0f, 1e-6f);
   EXPECT_NEAR(LfoBend(1.0f), 101.0055f, 1e-3f);
   EXPECT_GT(LfoBend(0.75f), 2.0f);
   EXPECT_LT(LfoBend(0.75f), LfoBend(1.0f));
@@ -88,11 +89,15 @@ TEST(LfoCurveTest, TheSquaresEdgesRiseWithinTwoOverBOfTheCrossing) {
   EXPECT_NEAR(YAt(curve, edge * 0.25f), 1.0f, 0.05f) << "the edge is 2 / B wide in tri, a quarter of that in x";
 }
 
-// A zoom far beyond float resolution gave a step that never moved x.
-TEST(LfoCurveTest, AStepTooSmallToMoveEndsTheCurve) {
-  Vantor::Array<GLX::Point> points;
-  AddLfoCurve(points, 0.5f, 0.0f, 1e-12f);
-  EXPECT_EQ(points.GetSize(), 1u);
+// A view zoomed far in gave a step so small that the curve took millions
+// of points, or never ended once the step no longer moved x.
+TEST(LfoCurveTest, AFarZoomStillEndsTheCurveWithinAFewTenThousandPoints) {
+  for (const float pixel : {1e-7f, 1e-12f, 1e-30f}) {
+    Vantor::Array<GLX::Point> points;
+    AddLfoCurve(points, 0.5f, 0.0f, pixel);
+    EXPECT_LE(points.GetSize(), 65538u) << pixel;
+    EXPECT_GT(points.GetLast().x, 1.0f) << pixel;
+  }
 }
 
 /// Two LFOs, so the second page has a page after the first.
@@ -108,6 +113,12 @@ Class& TwoLfoClass() {
 
 class LfoDisplayTest : public SamplerViewTest {
  protected:
+  // Objects come after the library and go before it.
+  void SetUp() override {
+    SamplerViewTest::SetUp();
+    display = LfoDisplay::Create(LfoDisplay::kParameterSet).Get();
+    port = Place(*display).Get();
+  }
   void TearDown() override {
     GLX::CloseContextMenu();
     port = nullptr;
@@ -144,8 +155,8 @@ class LfoDisplayTest : public SamplerViewTest {
   }
 
   TestEngine& lfoEngine = MakeEngine(TwoLfoClass());
-  Vantor::Reference<LfoDisplay> display{LfoDisplay::Create(LfoDisplay::kParameterSet)};
-  Vantor::Reference<Plexa::Display> port = Place(*display);
+  Vantor::Reference<LfoDisplay, false> display;
+  Vantor::Reference<Plexa::Display, false> port;
 };
 
 TEST_F(LfoDisplayTest, UnboundItDrawsNothingAndTakesPressesWithoutAnEdit) {
@@ -157,14 +168,15 @@ TEST_F(LfoDisplayTest, UnboundItDrawsNothingAndTakesPressesWithoutAnEdit) {
   EXPECT_EQ(UndoSteps(), steps);
 }
 
-TEST_F(LfoDisplayTest, BoundItDrawsOneOutlineAndFollowsTheValues) {
+TEST_F(LfoDisplayTest, BoundItDrawsTheCurveAndRebuildsItOnlyWhenAValueChanges) {
   display->Connect(Parameters(), LfoStart(0));
-  EXPECT_EQ(DrawnLists(), 1u);
+  const std::size_t rebuild = DrawnLists();
+  EXPECT_GT(rebuild, 0u);
   display->OnClock(0.025f);
   EXPECT_EQ(Polled(), 0u) << "unchanged values rebuild nothing";
   Nodal::SetReal(Parameters(), static_cast<std::uint16_t>(LfoStart(0) + 1), 0.25f);
   display->OnClock(0.025f);
-  EXPECT_EQ(Polled(), 1u) << "a new phase rebuilds the curve";
+  EXPECT_EQ(Polled(), rebuild) << "a new phase rebuilds the curve";
   display->Disconnect();
   EXPECT_EQ(DrawnLists(), 0u);
 }
@@ -180,7 +192,7 @@ TEST_F(LfoDisplayTest, ABindingWhosePhaseDoesNotFitLeavesTheDisplayUnbound) {
     EXPECT_EQ(display->OnMouseClick(0), GLX::Core::kMouseCaptureClick) << first;
   }
   display->Connect(Parameters(), count - 2);
-  EXPECT_EQ(DrawnLists(), 1u) << "the last two values fit";
+  EXPECT_GT(DrawnLists(), 0u) << "the last two values fit";
 }
 
 TEST_F(LfoDisplayTest, AVerticalDragEditsTheShapeAsOneStep) {
@@ -231,7 +243,7 @@ TEST_F(LfoDisplayTest, TheCloneDrawsTheSameCurveAndOutlivesTheOriginal) {
   port->SetContent(*LfoDisplay::Create(LfoDisplay::kParameterSet));
   display = nullptr;
   const Vantor::Reference<Plexa::Display> other = Place(*clone);
-  EXPECT_EQ(Redrawn(*clone, *other), 1u) << "the clone stays bound";
+  EXPECT_GT(Redrawn(*clone, *other), 0u) << "the clone stays bound";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "framework/gui/library/Style.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/MenuImpl.h"
-#include "framework/gui/widgets/MessageKeys.h"
+#include "framework/gui/library/MessageKeys.h"
 #include "instrument/ui/HintFile.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
@@ -53,13 +53,14 @@ class LfoViewTest : public SamplerViewTest {
  protected:
   void SetUp() override {
     SamplerViewTest::SetUp();
+    style = new (Vantor::Heap{}) GLX::Style(1.0f, Key32("LfoView"));
     Child(*style, "Display");
     dragStyle = &Child(*style, "DragCursor");
     Child(*style, "Param");
   }
   void TearDown() override {
     view = nullptr;
-    lfoSelection = nullptr;
+    style = nullptr;
     SamplerViewTest::TearDown();
   }
 
@@ -70,7 +71,7 @@ class LfoViewTest : public SamplerViewTest {
     return groups;
   }
   LfoView& View() {
-    if (!view) view = new (Vantor::Heap{}) LfoView(*lfoSelection, *hints, *style);
+    if (!view.Get()) view = new (Vantor::Heap{}) LfoView(*lfoSelection, *hints, *style);
     return *view;
   }
   static unsigned int Start(const Group& group, std::uint32_t lfo) {
@@ -101,10 +102,10 @@ class LfoViewTest : public SamplerViewTest {
 
   TestEngine& lfoEngine = MakeEngine(TwoLfoClass());
   Reference<Selection> lfoSelection{new (Vantor::Heap{}) Selection(lfoEngine)};
-  Reference<GLX::Style> style{*new (Vantor::Heap{}) GLX::Style(1.0f, Key32("LfoView"))};
+  Reference<GLX::Style, false> style;
   GLX::Style* dragStyle = nullptr;
   Reference<Plexa::HintFile> hints = Hints();
-  Reference<LfoView> view;
+  Reference<LfoView, false> view;
 };
 
 TEST_F(LfoViewTest, LockInTheSecondLfosMenuSetsEverySelectedGroupInOneStep) {
