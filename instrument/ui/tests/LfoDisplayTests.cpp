@@ -102,7 +102,7 @@ TEST(LfoCurveTest, AFarZoomStillEndsTheCurveWithinAFewTenThousandPoints) {
 
 /// Two LFOs, so the second page has a page after the first.
 void ConfigureTwoLfos(Config& config) {
-  Configure(config);
+  ConfigureViewSampler(config);
   config.lfoCount = 2;
 }
 

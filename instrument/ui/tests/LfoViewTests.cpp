@@ -28,7 +28,7 @@ using Vantor::Key32;
 using Vantor::Reference;
 
 void ConfigureTwoLfos(Config& config) {
-  Configure(config);
+  ConfigureViewSampler(config);
   config.lfoCount = 2;
 }
 
