@@ -1,12 +1,7 @@
 #include "instrument/ui/EnvelopeDisplay.h"
 
-#include "audio/network/Access.h"
-#include "audio/network/DocumentModule.h"
-#include "audio/network/Library.h"
 #include "audio/network/ParamProperties.h"
-#include "framework/core/Dynamic.h"
-#include "framework/gui/library/tests/PictureLibraryTest.h"
-#include "framework/gui/tree/ObjectInternal.h"
+#include "instrument/ui/tests/CurvePictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +40,11 @@ struct Envelope {
   }
 };
 
-class EnvelopeDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
+class EnvelopeDisplayPictureTest : public Testing::CurvePictureTest {
  protected:
   void TearDown() override {
     mEnvelope = nullptr;
-    mDisplay = nullptr;
-    if (mComponent.Get()) mComponent->Nodal::Component::Detach(mAccess);
-    mComponent = nullptr;
-    PictureLibraryTest::TearDown();
+    CurvePictureTest::TearDown();
   }
 
   /// The envelope of values shown over range milliseconds, drawn white on black.
@@ -69,31 +61,10 @@ class EnvelopeDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
     mDisplay = new (Vantor::Heap{}) Display();
     mEnvelope = new (Vantor::Heap{}) EnvelopeDisplay();
     mDisplay->SetContent(*mEnvelope);
-    mDisplay->SetSize({kWidth, kHeight});
     mEnvelope->Connect(*mComponent, true, true, 0);
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    mDisplay->GetBody().SetSize(mDisplay->GetSize());
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    mDisplay->GetView().SetView({0, 0}, {range, 1});
-    mEnvelope->Realign();
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    EXPECT_EQ(mDisplay->GetView().GetViewSize(), (GLX::Size{kWidth, kHeight}));
-    EXPECT_EQ(mDisplay->GetView().GetViewRange().width, range);
-
-    Vantor::System::Graphic* graphic =
-        Vantor::Data::Detail::Setter<Vantor::System::Graphic>::Get(*mEnvelope, Vantor::Key32(), nullptr);
-    EXPECT_NE(graphic, nullptr);
-    const Vantor::System::Transform transform{0, kHeight, kWidth / range, -kHeight, 0, 1};
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {
-      mDrawing->Get().EnableBlend(true);
-      if (graphic) graphic->Render(transform, {1, 1, 1, 1});
-    });
+    return DrawCurve(*mEnvelope, kWidth, kHeight, range);
   }
 
-  Reference<Nodal::Library> mNodal{&Nodal::AquireLibrary(*mPool)};
-  Nodal::Core::Access mAccess{*Vantor::Detail::NullInstance<Nodal::Module>::instance};
-  Reference<Nodal::Param::Component, false> mComponent;
-  Reference<Display, false> mDisplay;
   Reference<EnvelopeDisplay, false> mEnvelope;
 };
 

@@ -1,12 +1,7 @@
 #include "instrument/ui/LfoDisplay.h"
 
-#include "audio/network/Access.h"
-#include "audio/network/DocumentModule.h"
-#include "audio/network/Library.h"
 #include "audio/network/ParamProperties.h"
-#include "framework/core/Dynamic.h"
-#include "framework/gui/library/tests/PictureLibraryTest.h"
-#include "framework/gui/tree/ObjectInternal.h"
+#include "instrument/ui/tests/CurvePictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +30,11 @@ float Sine(float x) {
   return (2 * tri - tri * std::fabs(tri)) * 0.5f + 0.5f;
 }
 
-class LfoDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
+class LfoDisplayPictureTest : public Testing::CurvePictureTest {
  protected:
   void TearDown() override {
     mCurve = nullptr;
-    mDisplay = nullptr;
-    if (mComponent.Get()) mComponent->Nodal::Component::Detach(mAccess);
-    mComponent = nullptr;
-    PictureLibraryTest::TearDown();
+    CurvePictureTest::TearDown();
   }
 
   Picture Draw(float shape) {
@@ -57,30 +49,10 @@ class LfoDisplayPictureTest : public GLX::Testing::PictureLibraryTest {
     mDisplay = new (Vantor::Heap{}) Display();
     mCurve = LfoDisplay::Create(LfoDisplay::kParameterSet).Get();
     mDisplay->SetContent(*mCurve);
-    mDisplay->SetSize({kWidth, kHeight});
     mCurve->Connect(*mComponent, 0);
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    mDisplay->GetBody().SetSize(mDisplay->GetSize());
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    mDisplay->GetView().SetView({0, 0}, {1, 1});
-    mCurve->Realign();
-    GLX::Core::Object::Internal::Refresh(*mDisplay);
-    EXPECT_EQ(mDisplay->GetView().GetViewSize(), (GLX::Size{kWidth, kHeight}));
-
-    Vantor::System::Graphic* graphic =
-        Vantor::Data::Detail::Setter<Vantor::System::Graphic>::Get(*mCurve, Vantor::Key32(), nullptr);
-    EXPECT_NE(graphic, nullptr);
-    const Vantor::System::Transform transform{0, kHeight, kWidth, -kHeight, 0, 1};
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {
-      mDrawing->Get().EnableBlend(true);
-      if (graphic) graphic->Render(transform, {1, 1, 1, 1});
-    });
+    return DrawCurve(*mCurve, kWidth, kHeight, 1);
   }
 
-  Reference<Nodal::Library> mNodal{&Nodal::AquireLibrary(*mPool)};
-  Nodal::Core::Access mAccess{*Vantor::Detail::NullInstance<Nodal::Module>::instance};
-  Reference<Nodal::Param::Component, false> mComponent;
-  Reference<Display, false> mDisplay;
   Reference<LfoDisplay, false> mCurve;
 };
 
