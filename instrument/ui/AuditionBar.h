@@ -8,6 +8,10 @@
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Poti.h"
 
+namespace Quarry {
+class Database;
+}
+
 namespace Plexa {
 
 class HintFile;
@@ -80,6 +84,9 @@ class AuditionBar : public Vantor::GLX::Object {
   void OnClickAudition();
   /// A ":cld" path: its chunk file when the record store has it cached.
   bool StartCloudAudition(Vantor::WStringView path);
+  /// Streams an uncached cloud item from the service, replacing the streamer before.
+  void StartStream(const Quarry::Database& database, const Vantor::Array<Vantor::WStringView>& segments,
+                   const Vantor::WString& chunk);
   void ShowVolume();
 
   Engine::Audition& mAuditionModule;
