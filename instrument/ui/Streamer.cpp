@@ -57,7 +57,8 @@ struct Streamer::StreamBG {
   };
 
   static void Run(Streamer& streamer) {
-    const Vantor::WString part = streamer.mCachePath + kPartSuffix;
+    Vantor::WString part(streamer.mCachePath);
+    part.Append(Vantor::WStringView(kPartSuffix));
     Vantor::File::CreatePath(Vantor::File::SplitFilename(streamer.mCachePath).Get<0>());
     Transfer transfer{streamer, File::CreateWrite(part, true)};
     const Reference<Vantor::System::HTTP> http = Vantor::System::HTTP::Create(true, streamer.mServer.GetView());

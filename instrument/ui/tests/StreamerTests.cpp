@@ -2,7 +2,10 @@
 
 #include "audio/dsp/Library.h"
 #include "framework/core/Library.h"
+#include "framework/core/file/FileSystem.h"
 #include "framework/gui/library/Library.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
@@ -296,6 +299,33 @@ TEST_F(StreamerTest, AMonoItemGivesOneChannel) {
   ASSERT_TRUE(TickUntil([&] { return rig->audition.Playing(); }));
   EXPECT_EQ(streamer->GetChannels(), 1u);
   EXPECT_EQ(streamer->GetSample().GetChannels(), 1u);
+}
+
+TEST_F(StreamerTest, InCycleModeAtTheHandOverTheItemIsOpenedThroughTheStreamer) {
+  constexpr std::uint32_t kChunk = 0x31u;
+  Serve(kChunk, Encode("cycled", 1, 2), "normal");
+  ASSERT_TRUE(bar->Audition(CloudPath(kChunk)));
+  Streamer* streamer = GetStreamer();
+  ASSERT_TRUE(ORV::Testing::WaitUntil([&] { return streamer->GetFrames() != 0; }));
+  Tick();
+  GLX::Event down(GLX::MsgID::kMouseDown);
+  bar->OnMessage(bar->GetCycleButton(), down);
+  ASSERT_TRUE(bar->CycleMode());
+  // The views open the cache path while the streamer stands in for its file.
+  Vantor::File::InStream stream;
+  owner->SetDelegate(kOpenFileEvent, [&](GLX::Object&, GLX::Msg&) {
+    const Vantor::File::FileSystem::Lock lock(ORV::global->GetFileSystem());
+    Vantor::WString path = streamer->GetCachePath();
+    std::uint64_t time = 0;
+    Vantor::Key32 locator;
+    stream = ORV::global->GetFileSystem().Open(lock, path, time, locator);
+    EXPECT_EQ(locator, Vantor::Key32(Nimbus::kNamespace));
+    return true;
+  });
+  Tick();
+  EXPECT_EQ(stream.file.Get(), static_cast<Vantor::System::File*>(streamer));
+  EXPECT_EQ(stream.remaining, 0u);
+  EXPECT_FALSE(rig->audition.Playing());
 }
 
 TEST_F(StreamerTest, ASecondPreviewStopsTheFirstDownloadWhichLeavesNoFile) {
