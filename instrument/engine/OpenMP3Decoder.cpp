@@ -40,7 +40,8 @@ unsigned int Decoder::ProcessFrame(const Frame& frame, Planes& output) {
   if (result == MPG123_NEW_FORMAT) result = mpg123_decode_frame(mHandle, &number, &audio, &bytes);
   if (result != MPG123_OK || !audio) return 0;
   const auto* interleaved = reinterpret_cast<const float*>(audio);
-  const unsigned int samples = static_cast<unsigned int>(std::min<std::size_t>(bytes / (kChannels * sizeof(float)), Frame::kMaxSamples));
+  const unsigned int samples =
+      static_cast<unsigned int>(std::min<std::size_t>(bytes / (kChannels * sizeof(float)), Frame::kMaxSamples));
   for (unsigned int i = 0; i < samples; ++i) {
     output[0][i] = interleaved[kChannels * i];
     output[1][i] = interleaved[kChannels * i + 1];

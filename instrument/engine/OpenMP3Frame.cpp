@@ -12,17 +12,16 @@ constexpr unsigned int kBadBitRate = 15;
 constexpr unsigned int kReservedRate = 3;
 
 /// Layer III bit rates in kbit/s by index: MPEG-1, then MPEG-2 and 2.5.
-constexpr unsigned int kBitRates[2][15] = {
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+constexpr unsigned int kBitRates[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+                                           {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
 /// Sample rates of MPEG-1 by index; MPEG-2 halves them, MPEG-2.5 quarters them.
 constexpr unsigned int kRates[3] = {44100, 48000, 32000};
 
 }  // namespace
 
 bool Frame::Parse(const unsigned char* bytes, Frame& frame) noexcept {
-  const std::uint32_t header = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-                               (std::uint32_t{bytes[2]} << 8) | bytes[3];
+  const std::uint32_t header =
+      (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
   if ((header >> 21) != 0x7FFu) return false;
   const unsigned int version = (header >> 19) & 3u;
   const unsigned int layer = (header >> 17) & 3u;

@@ -163,7 +163,8 @@ void AuditionBar::StartStream(const Quarry::Database& database, const Vantor::Ar
     path.Append('/');
     path.Append(Vantor::ToCString(segments[i]).GetView());
   }
-  Vantor::Reference<Vantor::Object> streamer(new (Vantor::Heap{}) Nimbus::Streamer(*this, tether::Detail::GetServer(), std::move(path), chunk));
+  Vantor::Reference<Vantor::Object> streamer(
+      new (Vantor::Heap{}) Nimbus::Streamer(*this, tether::Detail::GetServer(), std::move(path), chunk));
   // Replacing the streamer before ends its download first.
   OnStoreObject(Nimbus::Streamer::GetAddress(), streamer);
   static_cast<Nimbus::Streamer&>(*streamer).Start();

@@ -64,8 +64,8 @@ struct Streamer::StreamBG {
     const Reference<Vantor::System::HTTP> http = Vantor::System::HTTP::Create(true, streamer.mServer.GetView());
     const unsigned int status =
         http->Request(streamer.mRequestPath.GetView(), {}, {}, &transfer, &ReceiveHeader, &ReceiveData);
-    const bool whole = status == kStatusOK && streamer.mContentLength != 0 &&
-                       streamer.mReceived == streamer.mContentLength;
+    const bool whole =
+        status == kStatusOK && streamer.mContentLength != 0 && streamer.mReceived == streamer.mContentLength;
     Keep(transfer, part, whole);
     DecodeHeld(streamer);
   }
@@ -205,10 +205,9 @@ void Streamer::OnClock(void* context) {
 }
 
 void Streamer::CreateSample() {
-  const Reference<DSP::Sample> sample(new (Vantor::Heap{}) Sample(mCachePath, static_cast<float>(mRate.load()),
-                                                                   mChannels.load(), GetFrames()));
-  for (unsigned int c = 0; c < sample->GetChannels(); ++c)
-    std::fill_n(sample->GetPlane(c), sample->GetFrames(), 0.0f);
+  const Reference<DSP::Sample> sample(
+      new (Vantor::Heap{}) Sample(mCachePath, static_cast<float>(mRate.load()), mChannels.load(), GetFrames()));
+  for (unsigned int c = 0; c < sample->GetChannels(); ++c) std::fill_n(sample->GetPlane(c), sample->GetFrames(), 0.0f);
   mWritten.store(0, std::memory_order_relaxed);
   mSample = sample;
   mFilling.store(mSample.Get(), std::memory_order_release);

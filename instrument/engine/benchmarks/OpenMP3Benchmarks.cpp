@@ -31,7 +31,8 @@ const std::string& Item() {
     char pattern[] = "/tmp/kerf-mp3-bench-XXXXXX";
     if (!mkdtemp(pattern)) return std::string();
     const std::string folder = pattern;
-    const std::string command = "sox -n -r 44100 -b 16 -c 2 '" + folder + "/s.wav' synth 60 sine 200-3000 sine 3000-200 vol 0.5 && lame --silent -b 128 '" +
+    const std::string command = "sox -n -r 44100 -b 16 -c 2 '" + folder +
+                                "/s.wav' synth 60 sine 200-3000 sine 3000-200 vol 0.5 && lame --silent -b 128 '" +
                                 folder + "/s.wav' '" + folder + "/s.mp3'";
     std::string file;
     if (std::system(command.c_str()) == 0) {
@@ -57,7 +58,8 @@ void DecodeInPieces(benchmark::State& state) {
     held.clear();
     for (std::size_t at = 0; at < file.size(); at += kPiece) {
       held.append(file, at, kPiece);
-      Iterator frames(library, reinterpret_cast<const unsigned char*>(held.data()), static_cast<unsigned int>(held.size()));
+      Iterator frames(library, reinterpret_cast<const unsigned char*>(held.data()),
+                      static_cast<unsigned int>(held.size()));
       for (Frame frame; frames.GetNext(frame);) samples += decoder.ProcessFrame(frame, planes);
       held.erase(0, held.size() - frames.GetRemainder());
     }
@@ -73,8 +75,8 @@ void DecodeWholeFile(benchmark::State& state) {
   if (file.empty()) return state.SkipWithError("sox and lame make the item");
   for (auto _ : state) {
     DSP::Sample sample(Vantor::WString(), 1.0f, 1, 1);
-    Vantor::File::InStream stream =
-        Vantor::File::ReadMemory({reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned int>(file.size())});
+    Vantor::File::InStream stream = Vantor::File::ReadMemory(
+        {reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned int>(file.size())});
     benchmark::DoNotOptimize(Plexa::Engine::LoadMP3(stream, sample));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

@@ -82,7 +82,8 @@ TEST(OpenMP3IteratorTest, JunkAndTagsAreSteppedOverAndAnIncompleteFrameRemains) 
       {"nothing", std::string(), 0},
   };
   for (const Case& c : unfinished) {
-    Iterator walk(library, reinterpret_cast<const unsigned char*>(c.bytes.data()), static_cast<unsigned int>(c.bytes.size()));
+    Iterator walk(library, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                  static_cast<unsigned int>(c.bytes.size()));
     EXPECT_FALSE(walk.GetNext(frame)) << c.what;
     EXPECT_EQ(walk.GetRemainder(), c.remainder) << c.what;
   }
@@ -118,7 +119,8 @@ class OpenMP3DecoderTest : public DSP::Testing::SampleTest {
     std::string held;
     for (std::size_t at = 0; at < file.size(); at += 8192) {
       held += file.substr(at, 8192);
-      Iterator frames(library, reinterpret_cast<const unsigned char*>(held.data()), static_cast<unsigned int>(held.size()));
+      Iterator frames(library, reinterpret_cast<const unsigned char*>(held.data()),
+                      static_cast<unsigned int>(held.size()));
       for (Frame frame; frames.GetNext(frame);) {
         const unsigned int samples = decoder.ProcessFrame(frame, planes);
         decoded.insert(decoded.end(), planes[channel], planes[channel] + samples);

@@ -130,8 +130,8 @@ class StreamerTest : public ORV::Testing::ShellTest {
     const std::string sines = channels == 2 ? "sine 200-3000 sine 3000-200" : "sine 200-3000";
     ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c " + std::to_string(channels) + " '" + source + "' synth " +
                           std::to_string(seconds) + " " + sines + " vol 0.5 2>&1");
-    ORV::Testing::RunTool("lame --silent -b 128 " + std::string(channels == 1 ? "-m m " : "") + "'" + source +
-                          "' '" + mp3 + "' 2>&1");
+    ORV::Testing::RunTool("lame --silent -b 128 " + std::string(channels == 1 ? "-m m " : "") + "'" + source + "' '" +
+                          mp3 + "' 2>&1");
     return mp3;
   }
   /// The eight hex digits of an id's four bytes in memory order.
@@ -151,8 +151,8 @@ class StreamerTest : public ORV::Testing::ShellTest {
     return Wide(":cld/" + Hex(kDatabase) + "/" + Hex(kRecord) + "/" + Hex(chunk));
   }
   std::string CachePath(std::uint32_t chunk) const {
-    const Vantor::WString path =
-        session->Retrieve(Vantor::Key32(Nimbus::kNamespace), Vantor::Key32(kDatabase)).GetChunkPath(kRecord, Vantor::Key32(chunk));
+    const Vantor::WString path = session->Retrieve(Vantor::Key32(Nimbus::kNamespace), Vantor::Key32(kDatabase))
+                                     .GetChunkPath(kRecord, Vantor::Key32(chunk));
     return std::filesystem::path(std::wstring(path.GetData(), path.GetSize())).string();
   }
   /// The bar's streamer, null without one.
