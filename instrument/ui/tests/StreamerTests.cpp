@@ -276,6 +276,9 @@ TEST_F(StreamerTest, OnlyAWholeReplyOfStatus200BecomesTheCacheFile) {
       {"content-length in lower case", 0x23u, "lower", true},
   };
   for (const Case& c : cases) {
+    // A partial item of the case before plays until it has faded out.
+    bar->StopAudition();
+    for (int i = 0; i < 1000 && rig->audition.Playing(); ++i) rig->Block();
     Serve(c.chunk, mp3, c.mode);
     ASSERT_TRUE(bar->Audition(CloudPath(c.chunk))) << c.what;
     Streamer* streamer = GetStreamer();
