@@ -163,11 +163,14 @@ void AuditionBar::StartStream(const Quarry::Database& database, const Vantor::Ar
     path.Append('/');
     path.Append(Vantor::ToCString(segments[i]).GetView());
   }
-  Vantor::Reference<Vantor::Object> streamer(
+  const Vantor::Reference<Nimbus::Streamer> streamer(
       new (Vantor::Heap{}) Nimbus::Streamer(*this, tether::Detail::GetServer(), std::move(path), chunk));
-  // Replacing the streamer before ends its download first.
-  OnStoreObject(Nimbus::Streamer::GetAddress(), streamer);
-  static_cast<Nimbus::Streamer&>(*streamer).Start();
+  {
+    // The streamer before comes back here and ends, with its download, before this one starts.
+    Vantor::Reference<Vantor::Object> stored(*streamer);
+    OnStoreObject(Nimbus::Streamer::GetAddress(), stored);
+  }
+  streamer->Start();
 }
 
 bool AuditionBar::Open(WStringView path) {

@@ -35,7 +35,9 @@ namespace Plexa::Nimbus {
 /// there ends the old, which stops its download at once:
 ///
 ///   Reference<Streamer> streamer(new (Heap{}) Streamer(bar, server, path, cachePath));
-///   bar.OnStoreObject(Streamer::GetAddress(), streamer);   // ends the one before
+///   Reference<Object> stored(*streamer);
+///   bar.OnStoreObject(Streamer::GetAddress(), stored);   // stored ends the one before
+///   stored = Reference<Object>();
 ///   streamer->Start();
 ///
 /// Only a stream with a length, a bit rate and at most 20 minutes of audio
