@@ -76,6 +76,7 @@ class StreamerTest : public ORV::Testing::ShellTest {
     sCore = &Vantor::AquireLibrary();
     sCore->Retain();
     sServer = new Vantor::System::LocalServer;
+    // TLS only, verified against the server's own certificate: items used to come over plain HTTP.
     sHost = sServer->Start(PLEXA_NIMBUS_SERVER, true);
   }
   static void TearDownTestSuite() {
