@@ -255,6 +255,8 @@ TEST_F(StreamerTest, AnItemPlaysFromTheSecondTickAfterItsFirstFrameAndIsCachedWh
 
   const unsigned int before = Requests(kChunk);
   EXPECT_EQ(before, 1u);
+  const std::string asked = "/nimbus/" + Hex(kDatabase) + "/" + Hex(kRecord) + "/" + Hex(kChunk) + "\n";
+  EXPECT_NE(Read(sServer->GetFolder() + "/requests.log").find(asked), std::string::npos) << "database, record, chunk";
   bar->StopAudition();
   EXPECT_TRUE(bar->Audition(CloudPath(kChunk)));
   EXPECT_TRUE(rig->audition.Playing()) << "from the cache file";
