@@ -20,6 +20,7 @@
 #include "instrument/engine/ParamFactories.h"
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/MainView.h"
+#include "instrument/ui/Streamer.h"
 #include "instrument/ui/StylePaths.h"
 #include "instrument/ui/Styles.h"
 #include "instrument/ui/ValueDisplay.h"
@@ -29,6 +30,7 @@
 #include "services/quarry/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
+#include "shell/tether/Library.h"
 
 #include <cstdint>
 
@@ -146,8 +148,29 @@ bool AuditionBar::StartCloudAudition(WStringView path) {
   const Quarry::Database& database = Quarry::session->Retrieve(Key32(Nimbus::kNamespace), Key32(ids[0]));
   const Vantor::WString chunk = database.GetChunkPath(ids[1], Key32(ids[2]));
   if (Vantor::System::Exists(chunk)) return StartAudition(chunk);
-  // Streaming an uncached item is the streamer's work; without it nothing is asked of the server.
-  return false;
+  StartStream(database, segments, chunk);
+  return true;
+}
+
+void AuditionBar::StartStream(const Quarry::Database& database, const Vantor::Array<WStringView>& segments,
+                              const Vantor::WString& chunk) {
+  const std::uint32_t id = database.GetClassKey().GetValue();
+  unsigned char idBytes[4];
+  Vantor::Detail::StoreLittleEndian(idBytes, id);
+  Vantor::CString path("nimbus/");
+  path.Append(Vantor::Data::BytesToHex({idBytes, 4}, false).GetView());
+  for (unsigned int i = 1; i < kCloudSegments; ++i) {
+    path.Append('/');
+    path.Append(Vantor::ToCString(segments[i]).GetView());
+  }
+  const Vantor::Reference<Nimbus::Streamer> streamer(
+      new (Vantor::Heap{}) Nimbus::Streamer(*this, tether::Detail::GetServer(), std::move(path), chunk));
+  {
+    // The streamer before comes back here and ends, with its download, before this one starts.
+    Vantor::Reference<Vantor::Object> stored(*streamer);
+    OnStoreObject(Nimbus::Streamer::GetAddress(), stored);
+  }
+  streamer->Start();
 }
 
 bool AuditionBar::Open(WStringView path) {

@@ -8,6 +8,10 @@
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Poti.h"
 
+namespace Quarry {
+class Database;
+}
+
 namespace Plexa {
 
 class HintFile;
@@ -58,7 +62,7 @@ class AuditionBar : public Vantor::GLX::Object {
 
   /// Cycle on: Open; preview alone: StartAudition; neither: false.
   bool Audition(Vantor::WStringView path);
-  /// Plays path once, whole; true when a preview started.
+  /// Plays path once, whole; true when a preview or a stream of it started.
   bool StartAudition(Vantor::WStringView path);
   /// Stops the preview and asks the views to open path; true when one took it.
   bool Open(Vantor::WStringView path);
@@ -78,8 +82,11 @@ class AuditionBar : public Vantor::GLX::Object {
  private:
   void OnClickCycle();
   void OnClickAudition();
-  /// A ":cld" path: its chunk file when the record store has it cached.
+  /// A ":cld" path: its chunk file when the record store has it cached, else a stream of it.
   bool StartCloudAudition(Vantor::WStringView path);
+  /// Streams an uncached cloud item from the service, replacing the streamer before.
+  void StartStream(const Quarry::Database& database, const Vantor::Array<Vantor::WStringView>& segments,
+                   const Vantor::WString& chunk);
   void ShowVolume();
 
   Engine::Audition& mAuditionModule;

@@ -11,9 +11,8 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/tests/SplitPanes.h"
 #include "instrument/engine/Audition.h"
-#include "instrument/engine/ProcessNetwork.h"
-#include "instrument/engine/tests/HostedNetwork.h"
 #include "instrument/ui/HintFile.h"
+#include "instrument/ui/tests/AuditionRig.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/tests/QuarryTesting.h"
@@ -38,34 +37,13 @@ namespace {
 namespace GLX = Vantor::GLX;
 using Vantor::Reference;
 
-constexpr unsigned int kBlock = 512;
 /// The cloud database, record and chunk of the cached item, and their path.
 constexpr std::uint32_t kDatabase = 0x11223344u;
 constexpr std::uint32_t kRecord = 7u;
 constexpr std::uint32_t kChunk = 0x0Au;
 constexpr const wchar_t* kCachedPath = L":cld/44332211/07000000/0a000000";
 
-/// The audition module between the host's input and output.
-struct Rig : Engine::Testing::HostedNetwork {
-  Rig() {
-    network->SetVariable(Nodal::Core::kBufferSize, DSP::Integral32(static_cast<std::int32_t>(kBlock)));
-    network->SetVariable(Nodal::Core::kSampleRate, DSP::Integral32(44100.0f));
-    in.GetAudioPin(0).AddDestination(access, audition.GetInput());
-    audition.GetOutput().AddDestination(access, out.GetAudioPin(0));
-    network->Refresh();
-  }
-  void Block() {
-    network->Refresh();
-    for (unsigned int c = 0; c < 2; ++c) {
-      in.GetInputChannels()[c] = inputs[c].data();
-      out.GetOutputChannels()[c] = outputs[c].data();
-    }
-    Engine::ProcessNetwork(*network, kBlock);
-  }
-  Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
-  std::vector<float> inputs[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-  std::vector<float> outputs[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-};
+using Rig = AuditionRig;
 
 class AuditionBarTest : public ORV::Testing::ShellTest {
  protected:
