@@ -80,7 +80,7 @@ if kind == 'cut': data = data[:-3]
 open(path, 'wb').write(data)
 )";
 
-std::string Run(const std::string& command) {
+std::string Output(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];
@@ -113,6 +113,8 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
     mLibrary = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
     mStyles = &Styles::Aquire(SamplerProduct::GetClass());
     editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(GetManager(), *mHints).Get());
+    // As in a window: the editor hears the host input.
+    editor->OnAttachWindow();
     Refresh();
     mZenity = std::make_unique<Vantor::System::Testing::ScriptedProgram>(mHome, "zenity");
     std::ofstream(mHome + "/templates.py") << kScript;
@@ -158,7 +160,8 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
     return controllers;
   }
 
-  /// The virtual MIDI source "Keys", opened by the instance, and the host running.
+  /// The virtual MIDI source "Keys" opened by the instance, and the host
+  /// running on its virtual device.
   void PlugKeys() {
     Vantor::Testing::StandaloneHost& host = mInstances.GetHost(0);
     host.AddMidiPort(false, Vantor::CStringView("Keys"));
@@ -167,9 +170,9 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
       if (std::wstring(port.key.GetData(), port.key.GetSize()).ends_with(L"Keys"))
         instance->EnableMidiPort(false, port.key.GetView(), true);
     instance->OnInit();
-    instance->OnSetIO(0, 2);
+    instance->SetAudioDevice(Vantor::Testing::StandaloneHost::GetVirtualDeviceName());
     host.Start();
-    host.RunPeriod();
+    ASSERT_TRUE(host.RunPeriod());
     Refresh();
   }
   /// Learns controller on channel 0 for address through the virtual source.
@@ -179,7 +182,7 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
     const unsigned char message[] = {0xB0, controller, 0x40};
     ASSERT_TRUE(mInstances.GetHost(0).SendMidi(0, {message, 3}));
     ASSERT_TRUE(TickUntil([&] {
-      mInstances.GetHost(0).RunPeriod();
+      EXPECT_TRUE(mInstances.GetHost(0).RunPeriod());
       Refresh();
       return Controller(address) == "CC" + std::to_string(controller);
     }));
@@ -199,7 +202,7 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
   }
 
   std::string Parse(const std::string& path) const {
-    return Run("python3 '" + mHome + "/templates.py' parse '" + path + "'");
+    return Output("python3 '" + mHome + "/templates.py' parse '" + path + "'");
   }
   /// An entry of the script: source, component key, parameter key, uids.
   static std::string Entry(unsigned int controller, const Address& address) {

@@ -22,7 +22,8 @@
 namespace Plexa::Testing {
 
 /// While it lives, the product's class record and engine module are the
-/// sampler test class's; every other request goes to the table it replaced.
+/// sampler test class's, with kHostSlots host parameters; every other
+/// request goes to the table it replaced.
 class SamplerProduct {
  public:
   SamplerProduct() : mPrevious(RegisterCallback(&Answer)) { sPrevious = mPrevious; }
@@ -33,11 +34,14 @@ class SamplerProduct {
   SamplerProduct(const SamplerProduct&) = delete;
   SamplerProduct& operator=(const SamplerProduct&) = delete;
 
+  static constexpr unsigned char kHostSlots = 16;
+
   static Sampler::Class& GetClass() { return Sampler::Testing::TestClass(); }
 
  private:
   static Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
     if (id == kEngineClassRequest) return WriteAddress(&GetClass());
+    if (id == kParameterCountRequest) return Vantor::Array<unsigned char>{kHostSlots, 0, 0, 0};
     if (id == kCreateEngineRequest) {
       auto& instance = *static_cast<Instance*>(ReadAddress(argument));
       return WriteAddress(new (Vantor::Heap{}) Sampler::Testing::TestEngine(instance.GetNetwork(), GetClass()));
