@@ -310,6 +310,23 @@ TEST_F(ControllerTemplatesTest, NewWithTheAutomationViewShowingRemovesOnlyMidiAs
   EXPECT_TRUE(ControllerTemplates(GetManager()).GetPath().Empty()) << "the template is forgotten";
 }
 
+TEST_F(ControllerTemplatesTest, TheTemplateOutlivesTheEditorAndStaysOutOfTheInstanceState) {
+  GetManager().Assign(Source(0, 1), Param(0));
+  Refresh();
+  Save(mHome + "/drums");
+  ASSERT_EQ(Name(), L"drums");
+  editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(GetManager(), *mHints).Get());
+  Refresh();
+  EXPECT_EQ(Name(), L"drums") << "a new editor over the same engine";
+  Vantor::Array<unsigned char> chunk;
+  instance->OnGetPluginChunk(chunk);
+  const std::string state(chunk.begin(), chunk.end());
+  std::string units;
+  for (const char c : std::string("drums.midicc")) units += std::string{c, '\0'};
+  EXPECT_EQ(state.find(units), std::string::npos) << "the path is not saved";
+  EXPECT_EQ(state.find("drums.midicc"), std::string::npos);
+}
+
 struct OpenCase {
   const char* kind;
   /// Indices into the entries below, in the file's order.

@@ -353,7 +353,11 @@ TEST_F(MissingSamples, LocateWithTwoFilesSelectedLocatesTheLower) {
   Plexa::Testing::SamplerInstance& instance = RestoreSampler(state);
   OpenGui();
   MissingSamplesDialog& dialog = OpenDialog(instance);
-  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFiles) << "their folder is still there";
+  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders) << "two files of one folder";
+  // As a click on the files tab shows its page.
+  dialog.GetTabs().GetPages().SetIndex(MissingSamplesDialog::kFiles);
+  dialog.OnUpdate();
+  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFiles);
   ASSERT_EQ(dialog.GetFiles().GetSize(), 2u);
   EXPECT_EQ(Text(dialog.GetFiles()[0]), Text(Wide(a)));
   dialog.GetList().SelectAll();
