@@ -8,6 +8,8 @@
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
+#include "instrument/engine/iContentReference.h"
+#include "instrument/engine/iModuleMetaData.h"
 #include "shell/Vendor.h"
 
 #include <memory>
@@ -21,9 +23,10 @@
 
 namespace Plexa::Testing {
 
-/// While it lives, the product's class record and engine module are the
-/// sampler test class's, with kHostSlots host parameters; every other
-/// request goes to the table it replaced.
+/// While it lives, the product's engine module is a sampler test engine,
+/// with kHostSlots host parameters; every other request goes to the table
+/// it replaced. The class record request is among them: the framework keeps
+/// its first answer for the whole process, so a test's would outlive it.
 class SamplerProduct {
  public:
   SamplerProduct() : mPrevious(RegisterCallback(&Answer)) { sPrevious = mPrevious; }
@@ -40,7 +43,6 @@ class SamplerProduct {
 
  private:
   static Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
-    if (id == kEngineClassRequest) return WriteAddress(&GetClass());
     if (id == kParameterCountRequest) return Vantor::Array<unsigned char>{kHostSlots, 0, 0, 0};
     if (id == kCreateEngineRequest) {
       auto& instance = *static_cast<Instance*>(ReadAddress(argument));
@@ -67,7 +69,16 @@ class SamplerInstance final : public Instance {
 /// is the sampler's; they go, last first, before the table does.
 class SamplerInstances {
  public:
-  ~SamplerInstances() { Clear(); }
+  SamplerInstances()
+      : mMetaData(Engine::iModuleMetaData::Get()), mContentReference(Engine::iContentReference::Get()) {}
+  /// The first instance registers the online services for the process and
+  /// never takes them back; tests that come later in the same program
+  /// expect the implementations that were there before.
+  ~SamplerInstances() {
+    Clear();
+    Engine::iModuleMetaData::Register(mMetaData);
+    Engine::iContentReference::Register(mContentReference);
+  }
 
   /// A new instance on a host with a stereo output; the host holds it.
   SamplerInstance& Open() {
@@ -82,6 +93,8 @@ class SamplerInstances {
   }
 
  private:
+  Engine::iModuleMetaData& mMetaData;
+  Engine::iContentReference& mContentReference;
   SamplerProduct mProduct;
   std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mHosts;
 };
