@@ -6,7 +6,10 @@
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/system/tests/ScriptedProgram.h"
+#include "audio/network/ParamAllocation.h"
+#include "audio/network/ParamProperties.h"
 #include "instrument/engine/ParameterSets.h"
+#include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/ui/AssignmentEditorImpl.h"
 #include "instrument/ui/ControllerTemplates.h"
 #include "instrument/ui/HintFile.h"
@@ -160,6 +163,20 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
     return controllers;
   }
 
+  /// A parameter of a module one below the engine, so its path holds one uid.
+  Address AddChildParameter() {
+    auto& child = Nodal::Testing::Make<Engine::Testing::TestEngine>(instance->GetNetwork());
+    child.SetUID(0x5EED);
+    child.Attach(instance->GetSampler().Edit());
+    auto& set = Nodal::Testing::Make<Nodal::Param::Component>(child.Edit(), Vantor::Key32("Knobs"));
+    Vantor::Reference<Nodal::Param::Allocation> allocation(new (Vantor::Heap{}) Nodal::Param::Allocation(1));
+    allocation->AddParam(child.Edit(), 1, Vantor::Key32("Knob"),
+                         *new (Vantor::Heap{}) Nodal::Param::Properties(L"Knob", 0.0f, 1.0f, 0.0f, 0.0f,
+                                                                       *Nodal::kAsReal, 0));
+    set.Populate(child.Edit(), *allocation);
+    return Engine::ParamAddress::Create(GetEngine(), set, 0);
+  }
+
   /// The virtual MIDI source "Keys" opened by the instance, and the host
   /// running on its virtual device.
   void PlugKeys() {
@@ -234,7 +251,8 @@ class ControllerTemplatesTest : public ORV::Testing::ShellTest {
 TEST_F(ControllerTemplatesTest, ALearnedControllerIsSavedAsTheHeaderAndTheMidiSetAndTheNameFollowsTheEdits) {
   PlugKeys();
   EXPECT_EQ(Name(), L"New Template");
-  const Address learned = Param(0);
+  const Address learned = AddChildParameter();
+  ASSERT_EQ(learned->GetModuleID().GetSize(), 1u);
   Learn(learned, 7);
   const std::string path = mHome + "/t";
   Save(path);
