@@ -22,6 +22,7 @@
 #include "instrument/engine/Module.h"
 #include "instrument/engine/ParameterSets.h"
 #include "instrument/ui/AssignmentEditorAutomationID.h"
+#include "instrument/ui/ControllerTemplates.h"
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/Styles.h"
 
@@ -222,6 +223,7 @@ void AssignmentEditorImpl::OnDetachWindow() {
 }
 
 void AssignmentEditorImpl::OnUpdate() {
+  GLX::SetText(*mPopup, ControllerTemplates(*mManager).GetName(), Vantor::Key32());
   GatherAssigned();
   mRebuilding = true;
   mTree->Clear();
@@ -488,6 +490,7 @@ bool AssignmentEditorImpl::OnClick(GLX::Object& source) {
 
 bool AssignmentEditorImpl::OnMessage(GLX::Object& source, GLX::Msg& msg) {
   if (OnNodeRequest(msg)) return true;
+  if (&source == mPopup.Get() && OnTemplateMenu(msg)) return true;
   if (GLX::IsClick(msg) != 0) return OnClick(source);
   return AssignmentEditor::OnMessage(source, msg);
 }

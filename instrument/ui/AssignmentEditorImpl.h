@@ -76,6 +76,12 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   /// Unassigns the selected parameter's source, or with all every source of the view.
   void Clear(bool all);
 
+  /// The template menu's "New", "Open" and "Save" (ControllerTemplates.h).
+  void ClearCCS();
+  void OpenCCS();
+  void SaveCCS();
+  Vantor::GLX::Popup& GetTemplatePopup() const noexcept { return *mPopup; }
+
  private:
   using ParamListener = Vantor::SignalListener<Nodal::Param::Notification, unsigned int>;
   Engine::Module& GetModule() const noexcept { return mManager->GetModule(); }
@@ -95,6 +101,8 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   bool OnNodeSelected(Node& node);
   bool OnNodeRequest(Vantor::GLX::Msg& msg);
   bool OnClick(Vantor::GLX::Object& source);
+  /// Fills the template popup's menu.
+  bool OnTemplateMenu(Vantor::GLX::Msg& msg);
 
   Vantor::Reference<Engine::AssignmentManager> mManager;
   const bool mAutomationAvailable;

@@ -58,6 +58,10 @@ void StandaloneHost::AddMidiPort(bool output, CStringView name, CStringView mode
   AsALSA(*mHost).GetVirtualMidi().Add(output, model, name);
 }
 
+bool StandaloneHost::SendMidi(unsigned int index, ArrayViewOfType<const unsigned char> bytes) {
+  return AsALSA(*mHost).GetVirtualMidi().Send(index, bytes);
+}
+
 bool StandaloneHost::RunsAlsaPcm() const { return AsALSA(*mHost).GetActiveDevice().IsA<System::Linux::AlsaPcm>(); }
 
 void StandaloneHost::RemoveMidiPort(bool output, unsigned int index) {

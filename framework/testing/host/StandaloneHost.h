@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
 #include "framework/core/Reference.h"
 #include "framework/system/AudioPlugin.h"
 
@@ -51,6 +52,9 @@ class StandaloneHost {
   void AddMidiPort(bool output, CStringView name, CStringView model = CStringView());
   /// Unplugs the virtual endpoint at index among the virtual ones of that direction.
   void RemoveMidiPort(bool output, unsigned int index);
+  /// Hands bytes to the ports open on the virtual source at index among the
+  /// virtual ones; false when none is open.
+  bool SendMidi(unsigned int index, ArrayViewOfType<const unsigned char> bytes);
 
   /// The device running is an ALSA PCM device: no virtual device, no stand-in.
   bool RunsAlsaPcm() const;

@@ -26,19 +26,14 @@ using Manager = Engine::AssignmentManager;
 using Source = Manager::Source;
 using Address = Vantor::Reference<Engine::ParamAddress>;
 
-class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
+class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest, protected AssignmentEditorParts {
  protected:
   void SetUp() override {
     mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
     EditorTest::SetUp();
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    mFileSystem = Vantor::File::FileSystem::Create(true);
-    mPool = Vantor::File::ResourcePool::Create(Vantor::CStringView("Networks"), *mFileSystem);
-    mNodal = &Nodal::AquireLibrary(*mPool);
-    network = new (Vantor::Heap{}) Nodal::Network(*mPool);
-    engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network, Sampler::Testing::TestClass());
-    engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
+    MakeEngine();
     manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(*engine, nullptr, mState, 128);
   }
   void TearDown() override {
@@ -47,12 +42,7 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
     editor = nullptr;
     mStyles = nullptr;
     if (mOpened) CloseEditor(0);
-    manager = nullptr;
-    engine = nullptr;
-    network = nullptr;
-    mNodal = nullptr;
-    mPool = nullptr;
-    mFileSystem = nullptr;
+    ReleaseEngine();
     EditorTest::TearDown();
     mServer.reset();
   }
@@ -74,15 +64,11 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
     Tick(5);
   }
 
-  Address At(unsigned int index) const {
-    return Engine::ParamAddress::Create(*engine, *GetParameterSets(*engine)[0].Get<0>(), index);
-  }
+  /// The parameter at index of the first set.
+  Address At(unsigned int index) const { return AssignmentEditorParts::At(0, index); }
   GLX::Object* RowOf(const Address& address) const {
-    for (GLX::Tree::Node* node = editor->GetTree().GetRoot().GetFirstNode(); node; node = node->GetNextNode())
-      if (AssignmentEditorImpl::GetNodeType(*node) == AssignmentEditorImpl::kParameterNode &&
-          AssignmentEditorImpl::GetAddress(*node) == *address)
-        return &node->GetHeader();
-    return nullptr;
+    GLX::Tree::Node* node = NodeOf(address);
+    return node ? &node->GetHeader() : nullptr;
   }
 
   static std::string WindowId() {
@@ -104,16 +90,6 @@ class AssignmentEditorOnXServerTest : public ORV::Testing::EditorTest {
   }
 
   Engine::Class mClass{0x4006u, L"AssignedX", Vantor::Key32("AssignedX"), 1u, 1u, L"asx"};
-  Vantor::Reference<Styles, false> mStyles;
-  Vantor::Reference<HintFile> mHints{new (Vantor::Heap{}) HintFile()};
-  Vantor::Reference<Vantor::File::FileSystem> mFileSystem;
-  Vantor::Reference<Vantor::File::ResourcePool> mPool;
-  Vantor::Reference<Nodal::Library> mNodal;
-  Vantor::Reference<Nodal::Network, false> network;
-  Vantor::Reference<Sampler::Testing::TestEngine> engine;
-  Vantor::File::PropertySet mState;
-  Vantor::Reference<Engine::AssignmentManagerImpl> manager;
-  Vantor::Reference<AssignmentEditorImpl> editor;
   bool mOpened = false;
 
  private:

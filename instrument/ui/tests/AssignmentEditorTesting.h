@@ -22,26 +22,24 @@
 #include <string>
 #include <vector>
 
-// What the assignment-editor tests share: a shell library with a GUI library
-// that draws into a recording renderer, the framework styles, and a
-// sampler engine on a network of its own with the manager of its
-// assignments. The tests play the main timer: the manager's tick, the
-// editor's clock and the update pass over the editor.
+// What the assignment-editor tests share: a sampler engine on a network of
+// its own with the manager of its assignments and the editor's rows, and,
+// for the tests without a window, a shell library with a GUI library that
+// draws into a recording renderer and the framework styles. Those tests
+// play the main timer: the manager's tick, the editor's clock and the
+// update pass over the editor.
 
 namespace Plexa::Testing {
 
-class AssignmentEditorTest : public ORV::Testing::ShellTest {
+/// The engine, its manager and the editor over them, beside either fixture.
+class AssignmentEditorParts {
  protected:
   using Manager = Engine::AssignmentManager;
   using Source = Manager::Source;
   using Address = Vantor::Reference<Engine::ParamAddress>;
 
-  void SetUp() override {
-    ShellTest::SetUp();
-    Open();
-    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
-    mLibrary = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    mStyles = &Styles::Aquire(mClass);
+  /// A sampler engine attached to a network of its own.
+  void MakeEngine() {
     mFileSystem = Vantor::File::FileSystem::Create(true);
     mPool = Vantor::File::ResourcePool::Create(Vantor::CStringView("Networks"), *mFileSystem);
     mNodal = &Nodal::AquireLibrary(*mPool);
@@ -49,14 +47,67 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
     engine = new (Vantor::Heap{}) Sampler::Testing::TestEngine(*network, Sampler::Testing::TestClass());
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
   }
-  void TearDown() override {
-    editor = nullptr;
+  /// The manager and the engine before the network, once the editor is gone.
+  void ReleaseEngine() {
     manager = nullptr;
     engine = nullptr;
     network = nullptr;
     mNodal = nullptr;
     mPool = nullptr;
     mFileSystem = nullptr;
+  }
+
+  /// The engine's parameter sets, in order.
+  std::vector<Nodal::Param::Component*> Sets() const {
+    std::vector<Nodal::Param::Component*> sets;
+    for (const ParameterSet& set : GetParameterSets(*engine)) sets.push_back(set.Get<0>().Get());
+    return sets;
+  }
+  Address At(unsigned int set, unsigned int index) const {
+    return Engine::ParamAddress::Create(*engine, *Sets()[set], index);
+  }
+
+  /// The top-level nodes in display order.
+  std::vector<Vantor::GLX::Tree::Node*> Nodes() const {
+    std::vector<Vantor::GLX::Tree::Node*> nodes;
+    for (Vantor::GLX::Tree::Node* node = editor->GetTree().GetRoot().GetFirstNode(); node; node = node->GetNextNode())
+      nodes.push_back(node);
+    return nodes;
+  }
+  /// The parameter node of address; null when none.
+  Vantor::GLX::Tree::Node* NodeOf(const Address& address) const {
+    for (Vantor::GLX::Tree::Node* node : Nodes())
+      if (AssignmentEditorImpl::GetNodeType(*node) == AssignmentEditorImpl::kParameterNode &&
+          AssignmentEditorImpl::GetAddress(*node) == *address)
+        return node;
+    return nullptr;
+  }
+
+  Vantor::Reference<Styles, false> mStyles;
+  Vantor::Reference<HintFile> mHints{new (Vantor::Heap{}) HintFile()};
+  Vantor::Reference<Vantor::File::FileSystem> mFileSystem;
+  Vantor::Reference<Vantor::File::ResourcePool> mPool;
+  Vantor::Reference<Nodal::Library> mNodal;
+  Vantor::Reference<Nodal::Network, false> network;
+  Vantor::Reference<Sampler::Testing::TestEngine> engine;
+  Vantor::File::PropertySet mState;
+  Vantor::Reference<Engine::AssignmentManagerImpl> manager;
+  Vantor::Reference<AssignmentEditorImpl> editor;
+};
+
+class AssignmentEditorTest : public ORV::Testing::ShellTest, protected AssignmentEditorParts {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    Open();
+    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
+    mLibrary = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    mStyles = &Styles::Aquire(mClass);
+    MakeEngine();
+  }
+  void TearDown() override {
+    editor = nullptr;
+    ReleaseEngine();
     mStyles = nullptr;
     mLibrary = nullptr;
     Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone;
@@ -98,32 +149,7 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
     manager->OnClock();
   }
 
-  /// The engine's parameter sets, in order.
-  std::vector<Nodal::Param::Component*> Sets() const {
-    std::vector<Nodal::Param::Component*> sets;
-    for (const ParameterSet& set : GetParameterSets(*engine)) sets.push_back(set.Get<0>().Get());
-    return sets;
-  }
-  Address At(unsigned int set, unsigned int index) const {
-    return Engine::ParamAddress::Create(*engine, *Sets()[set], index);
-  }
   bool Same(const Address& a, const Address& b) const { return *a == *b; }
-
-  /// The top-level nodes in display order.
-  std::vector<Vantor::GLX::Tree::Node*> Nodes() const {
-    std::vector<Vantor::GLX::Tree::Node*> nodes;
-    for (Vantor::GLX::Tree::Node* node = editor->GetTree().GetRoot().GetFirstNode(); node; node = node->GetNextNode())
-      nodes.push_back(node);
-    return nodes;
-  }
-  /// The parameter node of address; null when none.
-  Vantor::GLX::Tree::Node* NodeOf(const Address& address) const {
-    for (Vantor::GLX::Tree::Node* node : Nodes())
-      if (AssignmentEditorImpl::GetNodeType(*node) == AssignmentEditorImpl::kParameterNode &&
-          AssignmentEditorImpl::GetAddress(*node) == *address)
-        return node;
-    return nullptr;
-  }
   static std::wstring Text(const Vantor::GLX::Object& object, Vantor::Key32 key = Vantor::Key32()) {
     const Vantor::WString& text = Vantor::GLX::GetText(object, key);
     return std::wstring(text.GetData(), text.GetSize());
@@ -148,16 +174,6 @@ class AssignmentEditorTest : public ORV::Testing::ShellTest {
   Vantor::GLX::Testing::RecordingRenderer mRenderer;
   Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
   Engine::Class mClass{0x4004u, L"Assigned", Vantor::Key32("Assigned"), 1u, 1u, L"asg"};
-  Vantor::Reference<Styles, false> mStyles;
-  Vantor::Reference<HintFile> mHints{new (Vantor::Heap{}) HintFile()};
-  Vantor::Reference<Vantor::File::FileSystem> mFileSystem;
-  Vantor::Reference<Vantor::File::ResourcePool> mPool;
-  Vantor::Reference<Nodal::Library> mNodal;
-  Vantor::Reference<Nodal::Network, false> network;
-  Vantor::Reference<Sampler::Testing::TestEngine> engine;
-  Vantor::File::PropertySet mState;
-  Vantor::Reference<Engine::AssignmentManagerImpl> manager;
-  Vantor::Reference<AssignmentEditorImpl> editor;
 };
 
 }  // namespace Plexa::Testing

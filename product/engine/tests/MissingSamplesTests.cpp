@@ -9,6 +9,7 @@
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
 #include "instrument/ui/MissingSamplesDialog.h"
+#include "instrument/ui/tests/SamplerInstanceTesting.h"
 #include "product/engine/Engine.h"
 #include "shell/Vendor.h"
 #include "shell/tests/ShellFixture.h"
@@ -26,7 +27,8 @@
 
 // A loop that moved away while its preset was stored: the restored instance
 // plays silence, the missing-samples dialog lists the loop, and locating it
-// (through a stand-in zenity) or discarding it acts on the shared pool.
+// (through a stand-in zenity) or discarding it acts on the shared pool. A
+// plain sampler instance brings zones in several folders.
 
 namespace Kerf {
 namespace {
@@ -62,6 +64,7 @@ class MissingSamples : public ORV::Testing::ShellTest {
   }
   void TearDown() override {
     mDialogs.clear();
+    mSamplers.reset();
     mHostObject = nullptr;
     mGraphics = nullptr;
     mGui = nullptr;
@@ -97,6 +100,33 @@ class MissingSamples : public ORV::Testing::ShellTest {
     mHosts.clear();
     EXPECT_FALSE(ORV::Library::Exists()) << "the pool went with the last instance";
     return ORV::Testing::AsString(chunk);
+  }
+
+  /// The state of a fresh sampler instance with two more groups and a zone
+  /// on each file; every instance is gone afterwards, and the pool with the last.
+  std::string StoreSamplerStateOn(const std::vector<std::string>& files) {
+    mSamplers = std::make_unique<Plexa::Testing::SamplerInstances>();
+    Plexa::Testing::SamplerInstance& instance = mSamplers->Open();
+    std::vector<Vantor::WString> paths;
+    for (const std::string& file : files) paths.push_back(Wide(file));
+    Plexa::Testing::AddGroupsAndZones(instance.GetSampler(), 2, paths);
+    Vantor::Array<unsigned char> chunk;
+    instance.OnGetPluginChunk(chunk);
+    mSamplers->Clear();
+    EXPECT_FALSE(ORV::Library::Exists()) << "the pool went with the last instance";
+    return ORV::Testing::AsString(chunk);
+  }
+  Plexa::Testing::SamplerInstance& RestoreSampler(const std::string& state) {
+    Plexa::Testing::SamplerInstance& instance = mSamplers->Open();
+    instance.OnSetPluginChunk(ORV::Testing::View(state));
+    return instance;
+  }
+  /// Each zone's file, and whether it is missing.
+  static std::vector<std::pair<std::wstring, bool>> Zones(Plexa::Testing::SamplerInstance& instance) {
+    std::vector<std::pair<std::wstring, bool>> zones;
+    for (const Sampler::Zone& zone : instance.GetSampler().GetComponent().GetZones())
+      zones.emplace_back(Text(zone.GetSample().GetName()), zone.GetSample().IsMissing());
+    return zones;
   }
 
   KerfInstance& Restore(const std::string& state) {
@@ -171,6 +201,9 @@ class MissingSamples : public ORV::Testing::ShellTest {
   Reference<ORV::Graphics, false> mGraphics;
   Reference<Vantor::GLX::Object, false> mHostObject;
   std::vector<Reference<MissingSamplesDialog, false>> mDialogs;
+  /// Made by a test that needs sampler instances: while it lives, new
+  /// instances are the plain sampler's.
+  std::unique_ptr<Plexa::Testing::SamplerInstances> mSamplers;
 };
 
 TEST_F(MissingSamples, AMovedLoopIsListedByFileAndLocatedWithItsSlices) {
@@ -269,6 +302,79 @@ TEST_F(MissingSamples, DiscardWithNothingSelectedLeavesAnotherInstancesSampleMis
   EXPECT_TRUE(IsMissingInPool(b));
   EXPECT_TRUE(EngineOf(second).GetSample().IsMissing());
   EXPECT_EQ(Text(EngineOf(second).GetSample().GetName()), Text(Wide(b)));
+}
+
+TEST_F(MissingSamples, ZonesInTwoFoldersOfAMovedFolderOpenOnFoldersAndComeBackThroughOneChoice) {
+  const std::string kit = mHome + "/loops/Samples/";
+  std::filesystem::create_directories(kit + "Kicks");
+  std::filesystem::create_directories(kit + "Snares");
+  const std::vector<std::string> names = {"Kicks/k1.wav", "Kicks/k2.wav", "Snares/s.wav"};
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back(MakeLoop("Samples/" + name));
+  const std::string state = StoreSamplerStateOn(files);
+  std::filesystem::rename(kit, mHome + "/moved/Samples");
+
+  Plexa::Testing::SamplerInstance& instance = RestoreSampler(state);
+  ASSERT_EQ(Zones(instance).size(), 3u);
+  for (const auto& zone : Zones(instance)) EXPECT_TRUE(zone.second) << "restored missing";
+  OpenGui();
+  MissingSamplesDialog& dialog = OpenDialog(instance);
+  EXPECT_TRUE(dialog.IsVisible());
+  EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders);
+  EXPECT_FALSE(Vantor::GLX::Detail::IsHidden(dialog.GetFoldersTab()));
+  ASSERT_EQ(dialog.GetFolders().GetSize(), 1u) << "the moved folder, not its two sub-folders";
+  EXPECT_EQ(Text(dialog.GetFolders()[0]), Text(Wide(kit)));
+
+  Vantor::System::Testing::ScriptedProgram zenity(mHome, "zenity");
+  zenity.Script({mHome + "/moved/Samples"});
+  dialog.OnClickLocate();
+  ASSERT_EQ(zenity.Runs().size(), 1u);
+  EXPECT_TRUE(zenity.Has(zenity.Runs()[0], "--title=Locate 'Samples'"));
+  ASSERT_TRUE(TickUntil([&] {
+    const auto zones = Zones(instance);
+    return std::none_of(zones.begin(), zones.end(), [](const auto& zone) { return zone.second; });
+  }));
+  std::vector<std::wstring> found;
+  for (const auto& zone : Zones(instance)) found.push_back(zone.first);
+  std::sort(found.begin(), found.end());
+  std::vector<std::wstring> expected;
+  for (const std::string& name : names) expected.push_back(Text(Wide(mHome + "/moved/Samples/" + name)));
+  EXPECT_EQ(found, expected) << "every zone on its file in the chosen folder";
+  dialog.OnUpdate();
+  EXPECT_FALSE(dialog.IsVisible());
+}
+
+TEST_F(MissingSamples, LocateWithTwoFilesSelectedLocatesTheLower) {
+  const std::string a = MakeLoop("a.wav");
+  const std::string b = MakeLoop("b.wav");
+  const std::string state = StoreSamplerStateOn({b, a});
+  std::filesystem::rename(a, mHome + "/moved/a.wav");
+  std::filesystem::rename(b, mHome + "/moved/b.wav");
+  Plexa::Testing::SamplerInstance& instance = RestoreSampler(state);
+  OpenGui();
+  MissingSamplesDialog& dialog = OpenDialog(instance);
+  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders) << "two files of one folder";
+  // As a click on the files tab shows its page.
+  dialog.GetTabs().GetPages().SetIndex(MissingSamplesDialog::kFiles);
+  dialog.OnUpdate();
+  ASSERT_EQ(dialog.GetMode(), MissingSamplesDialog::kFiles);
+  ASSERT_EQ(dialog.GetFiles().GetSize(), 2u);
+  EXPECT_EQ(Text(dialog.GetFiles()[0]), Text(Wide(a)));
+  dialog.GetList().SelectAll();
+  Vantor::GLX::AbstractList::Selection selection;
+  dialog.GetList().OnGetSelection(selection);
+  ASSERT_EQ(selection.GetSize(), 2u);
+
+  Vantor::System::Testing::ScriptedProgram zenity(mHome, "zenity");
+  zenity.Script({mHome + "/moved/a.wav"});
+  dialog.OnClickLocate();
+  ASSERT_EQ(zenity.Runs().size(), 1u) << "one chooser, for one file";
+  EXPECT_TRUE(zenity.Has(zenity.Runs()[0], "--title=Locate 'a.wav'"));
+  ASSERT_TRUE(TickUntil([&] {
+    for (const auto& zone : Zones(instance))
+      if (zone.first == Text(Wide(mHome + "/moved/a.wav"))) return !zone.second;
+    return false;
+  }));
 }
 
 }  // namespace
