@@ -284,6 +284,30 @@ TEST_F(TableEditorTest, APressAtOrPastTheLengthDrawsTheLevelOfTheLastStep) {
   }
 }
 
+TEST_F(TableEditorTest, TheReleaseOfAnUndraggedRightPressOpensTheMenu) {
+  DSP::Table& table = Bind(16, {{0, 0, 0.5f}, {8, 0, 0.25f}});
+  struct Case {
+    GLX::Point moved;
+    bool menu;
+  };
+  // Past two pixels a right drag selects instead.
+  for (const Case c : {Case{{0, 0}, true}, Case{{1.5f, 0.5f}, true}, Case{{3, 0}, false}}) {
+    GLX::CloseContextMenu();
+    EXPECT_EQ(editor->OnMouseClick(1), GLX::Core::kMouseCaptureDrag) << "captured, so that the release comes";
+    if (c.moved != GLX::Point{0, 0}) editor->OnMouseDrag(c.moved);
+    EXPECT_TRUE(MenuRows().empty()) << "nothing opens before the release";
+    editor->OnMouseRelease();
+    EXPECT_EQ(!MenuRows().empty(), c.menu) << c.moved.x;
+  }
+  GLX::CloseContextMenu();
+  const std::vector<TableRow> before = Rows(table);
+  editor->OnMouseClick(0);
+  editor->OnMouseRelease();
+  EXPECT_TRUE(MenuRows().empty());
+  EXPECT_EQ(Rows(table), before) << "a left press without a drag changes nothing";
+  EXPECT_TRUE(owner->heard.empty());
+}
+
 TEST_F(TableEditorTest, TheMenuHasTheStructureCommandsOnlyWithStructureEditing) {
   editor->OpenMenu({3, 0.5f});
   EXPECT_EQ(MenuRows(), (std::vector<std::wstring>{L"Copy", L"Paste", L"Randomise"}));
