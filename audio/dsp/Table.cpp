@@ -58,6 +58,14 @@ void Table::RestoreEnds(const Value& start, const Value& end) {
   mPoints.Retrieve(mLength) = end;
 }
 
+Table::Range Table::GetBounds(int x) const noexcept {
+  const long long at = std::max(AtOrBefore(mPoints, std::max(x, 0)), 0ll);
+  const auto index = static_cast<unsigned int>(at);
+  const int start = mPoints[index].key;
+  const int end = index + 1 < mPoints.GetSize() ? mPoints[index + 1].key : std::max(mLength, start);
+  return {start, end - start};
+}
+
 void Table::Clear() {
   mPoints.Clear();
   RestoreEnds({}, {});

@@ -6,6 +6,8 @@
 #include "framework/core/Sequence.h"
 #include "framework/core/State.h"
 
+#include <utility>
+
 // Encoded form of a table (Encode, Decode), little-endian:
 //
 //   offset    size    field
@@ -37,6 +39,8 @@ class Table : public Vantor::Object, public Vantor::State {
     bool operator==(const Value&) const noexcept = default;
   };
   using Points = Vantor::Sequence<int, Value>;
+  /// A run of positions: (start, length).
+  using Range = std::pair<int, int>;
   class Processor;
 
   /// The longest table Decode accepts.
@@ -53,6 +57,18 @@ class Table : public Vantor::Object, public Vantor::State {
   const Points& GetPoints() const noexcept { return mPoints; }
   /// The breakpoint at position, or null.
   const Value* Find(int position) const noexcept { return mPoints.SearchValue(position, nullptr); }
+  /// The step holding max(x, 0): from the breakpoint at or before it to the
+  /// next one; the last breakpoint's step ends at max(length, its position).
+  Range GetBounds(int x) const noexcept;
+  /// Calls visit(position, value) in order for the breakpoints at
+  /// start <= position < start + count, the value open to change in place.
+  /// Counts no change: the caller says when the table has changed.
+  template <class Visit>
+  void EnumerateRange(int start, int count, Visit&& visit) {
+    const long long stop = static_cast<long long>(start) + count;
+    for (unsigned int at = mPoints.InsertionPoint(start); at < mPoints.GetSize() && mPoints[at].key < stop; ++at)
+      visit(mPoints[at].key, mPoints[at].value);
+  }
 
   /// Default breakpoints at 0 and length, nothing else.
   void Clear();

@@ -121,6 +121,46 @@ TEST(Table, SetLengthMovesTheEndValueAndKeepsPointsInBetween) {
   EXPECT_EQ(PointsOf(table), (std::vector<Point>{{0, {}}, {1, {0, 0.75f}}}));
 }
 
+TEST(Table, GetBoundsGivesTheStepHoldingAPosition) {
+  // Steps 0-4, 4-10, 10-16; after SetLength(8) the breakpoint at 10 lies
+  // past the end and its step ends where it starts.
+  Table table;
+  table.SetValue(4, {0, 0.5f});
+  table.SetValue(10, {1, 0.25f});
+  struct Case {
+    int x;
+    Table::Range bounds;
+  };
+  for (const Case& c : {Case{0, {0, 4}}, Case{3, {0, 4}}, Case{-7, {0, 4}}, Case{4, {4, 6}}, Case{9, {4, 6}},
+                       Case{10, {10, 6}}, Case{16, {16, 0}}, Case{40, {16, 0}}})
+    EXPECT_EQ(table.GetBounds(c.x), c.bounds) << c.x;
+  table.SetLength(8);
+  EXPECT_EQ(table.GetBounds(5), (Table::Range{4, 4}));
+  EXPECT_EQ(table.GetBounds(8), (Table::Range{8, 2})) << "the end breakpoint's step runs to the one left past it";
+  EXPECT_EQ(table.GetBounds(10), (Table::Range{10, 0}));
+  EXPECT_EQ(table.GetBounds(99), (Table::Range{10, 0}));
+}
+
+TEST(Table, EnumerateRangeVisitsTheRangeInOrderAndChangesValuesWithoutCounting) {
+  Table table;
+  for (const int position : {2, 5, 9}) table.SetValue(position, {0, 0.5f});
+  const unsigned int changes = table.GetChangeCount();
+  std::vector<int> visited;
+  table.EnumerateRange(2, 7, [&](int position, Table::Value& value) {
+    visited.push_back(position);
+    value.ramp = 1;
+  });
+  EXPECT_EQ(visited, (std::vector<int>{2, 5})) << "the end of the range is not in it";
+  EXPECT_EQ(table.GetChangeCount(), changes);
+  EXPECT_EQ(PointsOf(table), (std::vector<Point>{{0, {}}, {2, {1, 0.5f}}, {5, {1, 0.5f}}, {9, {0, 0.5f}}, {16, {}}}));
+  visited.clear();
+  table.EnumerateRange(0, 0x7FFFFFFF, [&](int position, Table::Value&) { visited.push_back(position); });
+  EXPECT_EQ(visited, (std::vector<int>{0, 2, 5, 9, 16})) << "a range whose end overflows int still ends";
+  visited.clear();
+  table.EnumerateRange(10, -3, [&](int position, Table::Value&) { visited.push_back(position); });
+  EXPECT_TRUE(visited.empty());
+}
+
 TEST(Table, EncodingAndDecodingGivesTheSameTable) {
   Table table;
   table.SetValue(3, {1, 0.25f});
