@@ -154,6 +154,9 @@ class FileBrowser : public Vantor::GLX::Object {
 class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vector> {
   VANTOR_OBJECT_CLASS(Directory, Vantor::GLX::ViewPort, "Plexa::FileBrowser::Directory")
  public:
+  struct Keys;
+  struct Operations;
+
   /// What a rename, a trash or a move reports when some item stayed.
   static constexpr Vantor::Key32 kNotificationKey{"FileBrowser"};
 
@@ -186,9 +189,6 @@ class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vec
   void MoveFiles(Vantor::WStringView folderName, Vantor::ArrayViewOfType<const Vantor::WString> paths);
 
  private:
-  struct Keys;
-  struct Operations;
-
   /// The full path of row index: the browser's path and the row's name.
   Vantor::WString FullPath(unsigned int index) const;
   void Populate();
