@@ -199,6 +199,20 @@ TEST_F(FileBrowserOnXServerTest, TypingALetterSelectsTheNextRowItBeginsWithAndCa
   rig->audition.Stop();
 }
 
+TEST_F(FileBrowserOnXServerTest, CtrlLeftGoesToTheVolumeAndCtrlRightBackToTheDeepestLevel) {
+  std::filesystem::create_directories(root + "a/b");
+  OpenBrowser({});
+  browser->Open(ShellTest::Wide(root + "a/b/"), false);
+  Tick(5);
+  const unsigned int deepest = browser->GetLevel();
+  Type("ctrl+Left");
+  EXPECT_EQ(browser->GetLevel(), 0u);
+  Type("ctrl+Right");
+  EXPECT_EQ(browser->GetLevel(), deepest);
+  Type("Left");
+  EXPECT_EQ(browser->GetLevel(), deepest - 1);
+}
+
 TEST_F(FileBrowserOnXServerTest, DraggingASampleAndATextFileDragsTheSampleAloneAndTheTextFileAloneItsPath) {
   ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 -t wav '" + root + "a.wav' synth 0.1 sine 440 2>&1");
   Touch("b.txt");
