@@ -62,7 +62,7 @@ HistoryView::HistoryView(Instance& instance)
   GetList().SetCreateCallback([this](unsigned int row) -> GLX::Object& { return OnCreateRow(row); });
   GLX::Detail::BeginForwarding(*this, *mList, GLX::MsgID::kKeyDown);
 
-  mHeader = &MakePart(StyleOrNull(StyleID::kBrowserHeader), GLX::kOrientationFit, GLX::kOrientationNear, *this);
+  mHeader = &MakePart(StyleOrNull(StyleID::kBrowserHeader), GLX::kOrientationNear, GLX::kOrientationFit, *this);
   mCount = &MakePart(StyleOrNull(StyleID::kBrowserPopup), GLX::kOrientationNear, GLX::kOrientationFit, *mHeader);
   mSpacer = &MakePart(*Vantor::Detail::NullInstance<GLX::Style>::instance, GLX::kOrientationFit, GLX::kOrientationFit, *mHeader);
   mSpacer->EnableMouse(false, false);
@@ -72,14 +72,14 @@ HistoryView::HistoryView(Instance& instance)
   mList->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   mList->SetParent(*this);
 
-  mFooter = &MakePart(StyleOrNull(StyleID::kBrowserFooter), GLX::kOrientationFit, GLX::kOrientationNear, *this);
+  mFooter = &MakePart(StyleOrNull(StyleID::kBrowserFooter), GLX::kOrientationNear, GLX::kOrientationFit, *this);
   mClear = new (Vantor::Heap{}) GLX::Button(Vantor::WString(L"Clear"));
   mClear->SetStyle(StyleOrNull(StyleID::kBrowserFooterButton));
   mClear->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   mClear->SetParent(*mFooter);
   GLX::SetEventHandlerVoid(*mClear, GLX::MsgID::kMouseDown, [this] { Clear(); });
 
-  SetAxis(true, false, false, false);
+  SetFlow(GLX::kFlowY);
   EnableOnClock(true);
 }
 
