@@ -22,8 +22,7 @@ using Vantor::Data::History;
 /// One megabyte of the size label: 2^-20 of a byte count.
 constexpr float kBytesToMegabytes = 1.0f / 1048576.0f;
 
-GLX::Object& MakePart(const GLX::Style& style, GLX::Orientation first, GLX::Orientation second,
-                      GLX::Object& parent) {
+GLX::Object& MakePart(const GLX::Style& style, GLX::Orientation first, GLX::Orientation second, GLX::Object& parent) {
   auto* part = new (Vantor::Heap{}) GLX::Object();
   part->SetStyle(style);
   part->SetAlignment(GLX::kPositioningInline, first, second);
@@ -64,7 +63,8 @@ HistoryView::HistoryView(Instance& instance)
 
   mHeader = &MakePart(StyleOrNull(StyleID::kBrowserHeader), GLX::kOrientationNear, GLX::kOrientationFit, *this);
   mCount = &MakePart(StyleOrNull(StyleID::kBrowserPopup), GLX::kOrientationNear, GLX::kOrientationFit, *mHeader);
-  mSpacer = &MakePart(*Vantor::Detail::NullInstance<GLX::Style>::instance, GLX::kOrientationFit, GLX::kOrientationFit, *mHeader);
+  mSpacer = &MakePart(*Vantor::Detail::NullInstance<GLX::Style>::instance, GLX::kOrientationFit, GLX::kOrientationFit,
+                      *mHeader);
   mSpacer->EnableMouse(false, false);
   mSize = &MakePart(StyleOrNull(StyleID::kBrowserPopup), GLX::kOrientationNear, GLX::kOrientationFit, *mHeader);
 

@@ -170,7 +170,8 @@ TEST_F(HistoryViewTest, RowsRunFromTheNewestStepToInitAndUndoneStepsAreDisabled)
   EXPECT_EQ(Selected(view), std::vector<unsigned int>{1});
   const auto rows = Rows(view);
   ASSERT_EQ(rows.size(), 4u);
-  const Row expected[] = {{L"Three", true, false}, {L"Two", false, true}, {L"One", false, false}, {L"Init", false, false}};
+  const Row expected[] = {
+      {L"Three", true, false}, {L"Two", false, true}, {L"One", false, false}, {L"Init", false, false}};
   for (unsigned int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(rows.at(row).text, expected[row].text);

@@ -81,7 +81,8 @@ class ValueDisplayPictureTest : public ORV::Testing::ShellTest {
   static int Brightest(const Picture& picture, int left, int right) {
     int level = 0;
     for (int y = 0; y < picture.height; ++y)
-      for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x) level = std::max(level, Grey(picture, x, y));
+      for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x)
+        level = std::max(level, Grey(picture, x, y));
     return level;
   }
 
@@ -140,7 +141,8 @@ TEST_F(ValueDisplayPictureTest, ALongNameIsCutInsideItsFieldAndTheValueKeepsItsP
   EXPECT_GT(Brightest(cut, static_cast<int>(name.x + name.width) - 12, static_cast<int>(name.x + name.width)), 60);
   for (int y = 0; y < kHeight; ++y)
     for (int x = valueLeft; x < kWidth; ++x)
-      ASSERT_LE(std::abs(Grey(cut, x, y) - Grey(alone, x, y)), kTolerance) << "the name reaches (" << x << ", " << y << ")";
+      ASSERT_LE(std::abs(Grey(cut, x, y) - Grey(alone, x, y)), kTolerance)
+          << "the name reaches (" << x << ", " << y << ")";
 }
 
 }  // namespace
