@@ -3,6 +3,8 @@
 #include "audio/network/tests/DocumentTesting.h"
 #include "framework/core/Conversions.h"
 #include "framework/gui/library/Library.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
@@ -47,7 +49,7 @@ class HistoryInstance final : public Instance {
   explicit HistoryInstance(Vantor::System::Instance& host) : Instance(host, kHistoryClass, ORV::kOrvane) {}
 };
 
-std::wstring Wide(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
+std::wstring Text(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
 
 /// What one made row shows.
 struct Row {
@@ -109,13 +111,13 @@ class HistoryViewTest : public ORV::Testing::ShellTest {
       auto& item = static_cast<GLX::Object&>(*child);
       const unsigned int index = list.OnGetIndex(item);
       if (index == 0xFFFFFFFFu) continue;
-      rows[index] = {Wide(GLX::GetText(item, Vantor::Key32())),
+      rows[index] = {Text(GLX::GetText(item, Vantor::Key32())),
                      &item.GetBaseStyle() == &styles->Get(StyleID::kBrowserItemDisabled), list.OnIsSelected(index)};
     }
     return rows;
   }
-  static std::wstring Count(const HistoryView& view) { return Wide(GLX::GetText(view.GetCountLabel(), {})); }
-  static std::wstring Size(const HistoryView& view) { return Wide(GLX::GetText(view.GetSizeLabel(), {})); }
+  static std::wstring Count(const HistoryView& view) { return Text(GLX::GetText(view.GetCountLabel(), {})); }
+  static std::wstring Size(const HistoryView& view) { return Text(GLX::GetText(view.GetSizeLabel(), {})); }
   static std::vector<unsigned int> Selected(const HistoryView& view) {
     GLX::AbstractList::Selection selection;
     view.GetList().OnGetSelection(selection);
@@ -243,7 +245,7 @@ TEST_F(HistoryViewTest, TheSizeIsShownInMegabytesWithTwoDecimals) {
   const struct {
     unsigned int bytes;
     const wchar_t* text;
-  } cases[] = {{1572864, L"1.50 mb"}, {5000, L"0.00 mb"}, {1048576 * 3 - 5243, L"3.00 mb"}, {1042000, L"0.99 mb"}};
+  } cases[] = {{1572864, L"1.50 mb"}, {5000, L"0.00 mb"}, {1048576 * 3 - 5242, L"3.00 mb"}, {1042000, L"0.99 mb"}};
   HistoryView& view = OpenView();
   for (const auto& test : cases) {
     Network().Reset();
