@@ -2,6 +2,7 @@
 #include "audio/dsp/SampleRef.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Tuple.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/tree/WindowProcessor.h"
