@@ -47,19 +47,6 @@ Bytes SamplesDrums() {
 
 class FileBrowserStateTest : public FileBrowserTest {
  protected:
-  void SetUp() override {
-    FileBrowserTest::SetUp();
-    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
-  }
-  void TearDown() override {
-    // The audition's player holds the library's null sample until the rig goes.
-    holder = nullptr;
-    browser = nullptr;
-    rig.reset();
-    samples = nullptr;
-    FileBrowserTest::TearDown();
-  }
-
   Bytes Encoded() const {
     Vantor::Array<unsigned char> target;
     Vantor::Data::Encoder encoder(target);
@@ -78,8 +65,6 @@ class FileBrowserStateTest : public FileBrowserTest {
     for (const FileBrowser::DirState& level : browser->GetLevels()) scrolls.push_back(level.scroll);
     return scrolls;
   }
-
-  Vantor::Reference<Vantor::Object> samples;
 };
 
 TEST_F(FileBrowserStateTest, SamplesDrumsAtLevelTwoIsFiftySixBytesAndReadsBackAsWritten) {
