@@ -77,9 +77,8 @@ TEST_F(ValueDisplayTest, EveryFormOfDisplaySetsBothTextsAndLiftsTheDimming) {
        L"High"},
       {"reference", [&](ValueDisplay& shown) { shown.Display(Engine::ParamRef(component, kLoop)); }, L"Loop", L"Off"},
       {"component and index", [&](ValueDisplay& shown) { shown.Display(component, kMode); }, L"Mode", L"Low"},
-      {"name and text",
-       [](ValueDisplay& shown) { shown.Display(Vantor::WString(L"Swing"), Vantor::WString(L"62 %")); }, L"Swing",
-       L"62 %"},
+      {"name and text", [](ValueDisplay& shown) { shown.Display(Vantor::WString(L"Swing"), Vantor::WString(L"62 %")); },
+       L"Swing", L"62 %"},
       {"percent", [](ValueDisplay& shown) { shown.DisplayPercent(Vantor::WString(L"Depth"), 0.5f); }, L"Depth",
        L"50.0%"},
   };
