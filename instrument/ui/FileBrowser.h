@@ -18,6 +18,11 @@
 
 #include <cstdint>
 
+namespace Vantor::Data {
+class Decoder;
+class Encoder;
+}  // namespace Vantor::Data
+
 namespace Plexa {
 
 class DragManager;
@@ -54,6 +59,11 @@ class FileBrowser : public Vantor::GLX::Object {
   struct DirState {
     Vantor::WString name;
     float scroll = 0;
+
+    /// The name's 16-bit count, one 16-bit unit per character (the low 16
+    /// bits of both), then the scroll origin's 4 bytes.
+    void Encode(Vantor::Data::Encoder& encoder) const;
+    void Decode(Vantor::Data::Decoder& decoder);
   };
 
   /// One row of a folder list.
@@ -98,6 +108,20 @@ class FileBrowser : public Vantor::GLX::Object {
   unsigned int GetBreadcrumbSize() const noexcept { return mLevels.GetSize() - 1; }
   unsigned int GetLevel() const noexcept { return mLevel; }
   const Vantor::Array<DirState>& GetLevels() const noexcept { return mLevels; }
+
+  /// Where the browser is, little-endian, no padding:
+  ///
+  ///   field          bytes
+  ///   -------------  ------------------------------------------------------
+  ///   level count    4: N, the whole level list with its trailing empty level
+  ///   levels         N times DirState::Encode
+  ///   current level  4
+  void Encode(Vantor::Data::Encoder& encoder) const;
+  /// Shows the level list and level that Encode wrote, sliding in from the
+  /// right; the entry at the level of the list shown before keeps that
+  /// list's scroll. Damaged input (a failed read, more levels than the bytes
+  /// or 4096, a current level that is not a folder's) changes nothing.
+  void Decode(Vantor::Data::Decoder& decoder);
 
   /// Reveals the current folder in the desktop's file manager.
   void OnOpenInOS();
