@@ -43,7 +43,8 @@
 namespace Vantor::System::Common {
 
 /// What every primitive list holds, whatever its variant. Made only by
-/// CreatePrimitives; none of its fields changes afterwards. Render and the
+/// CreatePrimitives; only Refill changes it afterwards (its vertices and
+/// count, nothing else). Render and the
 /// destruction run on the GUI thread; Render needs the renderer's context.
 class OpenGL::PrimitivesBase : public Graphic {
  public:
@@ -63,13 +64,18 @@ class OpenGL::PrimitivesBase : public Graphic {
 
   /// Binds the buffer and fills it with the bytes of vertices.
   void Upload(const void* vertices, std::size_t bytes) const;
+  /// Uploads count vertices in place of the old ones, keeping the buffer name.
+  void Refill(const void* vertices, unsigned int count, std::size_t vertexBytes);
+  /// Whether the vertices carry colours of their own (ColouredPoint).
+  virtual bool IsColoured() const noexcept = 0;
 
   // The capability list comes first: a failed allocation of it leaves the renderer unretained and no buffer
   // name taken, and it is freed only after the renderer's release.
   const Array<unsigned int> options;
   const Reference<OpenGL, false> renderer;
   const unsigned int buffer;
-  const unsigned int count;
+  /// Vertices in the buffer; Refill sets it.
+  unsigned int count;
   const unsigned int mode;
   const float lineWidth;
 
@@ -94,6 +100,8 @@ class OpenGL::Primitives final : public OpenGL::PrimitivesBase {
   static constexpr bool kColoured = std::is_same_v<Vertex, ColouredPoint>;
 
   using PrimitivesBase::PrimitivesBase;
+
+  bool IsColoured() const noexcept override { return kColoured; }
 
   /// Draws the list onto the current canvas, placed by the transform, in the
   /// colour with its alpha times the transform's opacity. Makes no heap call

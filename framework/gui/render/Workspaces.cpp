@@ -65,6 +65,11 @@ System::Graphic& CreateTriangles(ArrayViewOfType<const Point> points, bool antia
   return GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points, antialias ? 1 : 0, 1.0f);
 }
 
+System::Graphic& RefillTriangles(System::Graphic& list, ArrayViewOfType<const Point> points, bool antialias) {
+  if (GetGeometryRenderer().RefillPrimitives(list, points)) return list;
+  return CreateTriangles(points, antialias);
+}
+
 Array<Point>& TakePointWorkspace() noexcept {
   VANTOR_ASSERT(gCreated);
   Array<Point>& workspace = gPointWorkspace[++gPointWorkspaceCounter & 3];

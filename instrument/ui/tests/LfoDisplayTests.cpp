@@ -6,6 +6,7 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/MouseOver.h"
 #include "framework/gui/widgets/ContextMenu.h"
+#include "framework/testing/AudioThreadCounter.h"
 #include "instrument/ui/tests/ControlMenuTesting.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
@@ -179,6 +180,34 @@ TEST_F(LfoDisplayTest, BoundItDrawsTheCurveAndRebuildsItOnlyWhenAValueChanges) {
   EXPECT_EQ(Polled(), rebuild) << "a new phase rebuilds the curve";
   display->Disconnect();
   EXPECT_EQ(DrawnLists(), 0u);
+}
+
+// Each zoom step used to make a new primitive list for the stroke.
+TEST_F(LfoDisplayTest, AWarmedUpZoomStepRefillsTheStrokeWithoutAHeapCall) {
+  renderer.refills = true;
+  display->Connect(Parameters(), LfoStart(0));
+  // Sampled every pixel: the densest curve.
+  Nodal::SetReal(Parameters(), static_cast<std::uint16_t>(LfoStart(0)), 0.75f);
+  display->OnClock(0.025f);
+  const auto zoom = [&](int step) {
+    port->GetView().SetView({0, 0}, {1.0f - 0.045f * static_cast<float>(step), 1});
+    display->Realign();
+    GLX::Core::Object::Internal::Refresh(*port);
+  };
+  for (int step = 0; step < 20; ++step) zoom(step);
+  const unsigned int refilled = renderer.refilled;
+  Vantor::Testing::AudioThreadCounter counter;
+  for (int step = 0; step < 20; ++step) zoom(step);
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_GE(renderer.refilled - refilled, 20u) << "every step refilled the stroke";
+  ASSERT_FALSE(renderer.calls.empty());
+  const std::vector<GLX::Point> stroke = renderer.calls.back().points;
+
+  // What the refilled list holds is what a new list of the same view gets.
+  renderer.refills = false;
+  EXPECT_GT(DrawnLists(), 0u);
+  EXPECT_EQ(renderer.calls.back().points, stroke);
 }
 
 // Connect read the shape and phase past the component's values when the

@@ -5,6 +5,7 @@
 #include "framework/gui/tree/Geometry.h"
 #include "framework/system/Renderer.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ class RecordingRenderer final : public System::Renderer {
   System::Canvas* current = nullptr;
   bool status = true;
   Configuration configuration;
+  /// With refills set, RefillPrimitives puts the new points into the call
+  /// that made the list (its vector keeps its capacity, so a warmed-up
+  /// refill allocates nothing) and counts it in refilled; no event is
+  /// written. Off, the renderer cannot refill, as the base.
+  bool refills = false;
+  unsigned int refilled = 0;
 
   Key32 GetType() const override { return Key32(0u); }
   Configuration GetConfiguration() const override {
@@ -95,6 +102,15 @@ class RecordingRenderer final : public System::Renderer {
     events.push_back("primitives " + std::to_string(kind) + " " + std::to_string(points.GetSize()) + " " +
                      std::to_string(options));
     return graphic;
+  }
+  bool RefillPrimitives(System::Graphic& list, const ArrayViewOfType<const Point>& points) override {
+    if (!refills) return false;
+    const auto made = std::find_if(calls.rbegin(), calls.rend(), [&](const Call& call) { return call.graphic == &list; });
+    if (made == calls.rend()) return false;
+    made->data = points.GetData();
+    made->points.assign(points.begin(), points.end());
+    ++refilled;
+    return true;
   }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
                                     unsigned char options, float lineWidth) override {
