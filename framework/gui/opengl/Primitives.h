@@ -43,9 +43,9 @@
 namespace Vantor::System::Common {
 
 /// What every primitive list holds, whatever its variant. Made only by
-/// CreatePrimitives; only Refill changes it afterwards (its vertices and
-/// count, nothing else). Render and the
-/// destruction run on the GUI thread; Render needs the renderer's context.
+/// CreatePrimitives; afterwards only Refill changes it (its vertices and
+/// count). Render, Refill and the destruction run on the GUI thread; Render
+/// and Refill need the renderer's context.
 class OpenGL::PrimitivesBase : public Graphic {
  public:
   /// The per-vertex colour of lists without colours of their own on the
