@@ -86,7 +86,6 @@ class EditorOnXServerTest : public EditorWindowTest {
     for (const std::wstring& entry : RecentOf(kPresetClass)) entries.push_back(Narrow(entry));
     return entries;
   }
-
 };
 
 TEST_F(EditorOnXServerTest, AttachDetachAttachDetachDecodesOnceAndEncodesTwice) {

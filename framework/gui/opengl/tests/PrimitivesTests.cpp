@@ -337,9 +337,9 @@ TEST_F(PrimitivesTest, ARefillUploadsTheNewPointsIntoTheSameBufferAndDrawsThemAl
   const auto& list = static_cast<const OpenGL::PrimitivesBase&>(*made);
   TakeCalls();
   EXPECT_TRUE(renderer.RefillPrimitives(*made, Vertices<Point<float>>()));
-  EXPECT_EQ(TakeCalls(), (Calls{Call("glGetError"), Call("glBindBuffer", kArrayBuffer, list.buffer),
-                                Call("glBufferData", kArrayBuffer, std::ptrdiff_t{3} * 8, kPointer, 0x88E4u),
-                                Call("glGetError")}));
+  EXPECT_EQ(TakeCalls(),
+            (Calls{Call("glGetError"), Call("glBindBuffer", kArrayBuffer, list.buffer),
+                   Call("glBufferData", kArrayBuffer, std::ptrdiff_t{3} * 8, kPointer, 0x88E4u), Call("glGetError")}));
   EXPECT_EQ(list.count, 3u);
   EXPECT_EQ(list.mode, 4u);
   EXPECT_EQ(list.lineWidth, 2.5f);

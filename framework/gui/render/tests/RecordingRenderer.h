@@ -105,7 +105,8 @@ class RecordingRenderer final : public System::Renderer {
   }
   bool RefillPrimitives(System::Graphic& list, const ArrayViewOfType<const Point>& points) override {
     if (!refills) return false;
-    const auto made = std::find_if(calls.rbegin(), calls.rend(), [&](const Call& call) { return call.graphic == &list; });
+    const auto made =
+        std::find_if(calls.rbegin(), calls.rend(), [&](const Call& call) { return call.graphic == &list; });
     if (made == calls.rend()) return false;
     made->data = points.GetData();
     made->points.assign(points.begin(), points.end());
