@@ -58,13 +58,6 @@ class Renderer : public Object {
   /// A list with a colour per vertex.
   virtual Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points,
                                     unsigned char options, float lineWidth) = 0;
-  /// Copies new points into list, a list of plain points this renderer made,
-  /// which keeps its kind, options and line width: a curve rebuilt at every
-  /// zoom step then makes no new object. False, list untouched, when the
-  /// renderer cannot (the base never can); the caller then makes a new list.
-  virtual bool RefillPrimitives(Graphic& /*list*/, const ArrayViewOfType<const Point<float>>& /*points*/) {
-    return false;
-  }
   /// Fills the current canvas inside its clip.
   virtual void Clear(const Colour& colour) = 0;
   virtual void EnableBlend(bool enable) = 0;

@@ -147,9 +147,6 @@ class OpenGL : public Renderer {
                             float lineWidth) override;
   Graphic& CreatePrimitives(Primitive kind, const ArrayViewOfType<const ColouredPoint>& points, unsigned char options,
                             float lineWidth) override;
-  /// Uploads the points into a plain list this renderer made, in its own
-  /// buffer; false for a coloured list or another renderer's graphic.
-  bool RefillPrimitives(Graphic& list, const ArrayViewOfType<const Point<float>>& points) override;
 
   /// A new offscreen bitmap (count 0) of the variant the renderer's flags
   /// and mipmap choose, 1 × 1 at density 1 and without storage until its

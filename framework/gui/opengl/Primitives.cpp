@@ -36,11 +36,6 @@ void OpenGL::PrimitivesBase::Upload(const void* vertices, std::size_t bytes) con
   gl.glBufferData(GL::kArrayBuffer, static_cast<std::ptrdiff_t>(bytes), vertices, GL::kStaticDraw);
 }
 
-void OpenGL::PrimitivesBase::Refill(const void* vertices, unsigned int vertexCount, std::size_t vertexBytes) {
-  Upload(vertices, std::size_t{vertexCount} * vertexBytes);
-  count = vertexCount;
-}
-
 void OpenGL::PrimitivesBase::EnableOptions() const noexcept {
   for (const unsigned int capability : options) gl.glEnable(capability);
 }

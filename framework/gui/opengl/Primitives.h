@@ -4,6 +4,7 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/opengl/CheckGLError.h"
 #include "framework/gui/opengl/OpenGL.h"
+#include "framework/system/RefillableGraphic.h"
 #include "framework/system/Renderer.h"
 
 #include <cstddef>
@@ -46,7 +47,7 @@ namespace Vantor::System::Common {
 /// CreatePrimitives; afterwards only Refill changes it (its vertices and
 /// count). Render, Refill and the destruction run on the GUI thread; Render
 /// and Refill need the renderer's context.
-class OpenGL::PrimitivesBase : public Graphic {
+class OpenGL::PrimitivesBase : public RefillableGraphic {
  public:
   /// The per-vertex colour of lists without colours of their own on the
   /// shader path, which the draw colour multiplies.
@@ -64,10 +65,6 @@ class OpenGL::PrimitivesBase : public Graphic {
 
   /// Binds the buffer and fills it with the bytes of vertices.
   void Upload(const void* vertices, std::size_t bytes) const;
-  /// Uploads count vertices in place of the old ones, keeping the buffer name.
-  void Refill(const void* vertices, unsigned int count, std::size_t vertexBytes);
-  /// Whether the vertices carry colours of their own (ColouredPoint).
-  virtual bool IsColoured() const noexcept = 0;
 
   // The capability list comes first: a failed allocation of it leaves the renderer unretained and no buffer
   // name taken, and it is freed only after the renderer's release.
@@ -101,7 +98,18 @@ class OpenGL::Primitives final : public OpenGL::PrimitivesBase {
 
   using PrimitivesBase::PrimitivesBase;
 
-  bool IsColoured() const noexcept override { return kColoured; }
+  /// Uploads points into the list's own buffer, in place of its vertices;
+  /// a coloured list cannot take them. Needs the renderer's context current.
+  bool Refill([[maybe_unused]] const ArrayViewOfType<const Point<float>>& points) override {
+    if constexpr (kColoured) {
+      return false;
+    } else {
+      CheckGLError check("Refill");
+      Upload(points.GetData(), std::size_t{points.GetSize()} * sizeof(Vertex));
+      count = points.GetSize();
+      return true;
+    }
+  }
 
   /// Draws the list onto the current canvas, placed by the transform, in the
   /// colour with its alpha times the transform's opacity. Makes no heap call

@@ -1,6 +1,7 @@
 #include "framework/gui/render/Workspaces.h"
 
 #include "framework/core/Assert.h"
+#include "framework/system/RefillableGraphic.h"
 
 #include <new>
 
@@ -66,7 +67,8 @@ System::Graphic& CreateTriangles(ArrayViewOfType<const Point> points, bool antia
 }
 
 System::Graphic& RefillTriangles(System::Graphic& list, ArrayViewOfType<const Point> points, bool antialias) {
-  if (GetGeometryRenderer().RefillPrimitives(list, points)) return list;
+  auto* refillable = dynamic_cast<System::RefillableGraphic*>(&list);
+  if (refillable && refillable->Refill(points)) return list;
   return CreateTriangles(points, antialias);
 }
 

@@ -336,7 +336,7 @@ TEST_F(PrimitivesTest, ARefillUploadsTheNewPointsIntoTheSameBufferAndDrawsThemAl
       &renderer.CreatePrimitives(kPrimitiveTriangles, ArrayViewOfType<const Point<float>>(kPoints, 2), 1, 2.5f));
   const auto& list = static_cast<const OpenGL::PrimitivesBase&>(*made);
   TakeCalls();
-  EXPECT_TRUE(renderer.RefillPrimitives(*made, Vertices<Point<float>>()));
+  EXPECT_TRUE(dynamic_cast<RefillableGraphic&>(*made).Refill(Vertices<Point<float>>()));
   EXPECT_EQ(TakeCalls(),
             (Calls{Call("glGetError"), Call("glBindBuffer", kArrayBuffer, list.buffer),
                    Call("glBufferData", kArrayBuffer, std::ptrdiff_t{3} * 8, kPointer, 0x88E4u), Call("glGetError")}));
@@ -348,19 +348,13 @@ TEST_F(PrimitivesTest, ARefillUploadsTheNewPointsIntoTheSameBufferAndDrawsThemAl
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), Call("glDrawArrays", 4u, 0, 3)), drawn.end());
 }
 
-TEST_F(PrimitivesTest, ColouredListsAndOtherGraphicsAreNotRefilled) {
+TEST_F(PrimitivesTest, AColouredListTakesNoPlainPoints) {
   Testing::TestRenderer renderer;
   Start(renderer, OpenGL::kShaderFlag);
-  Testing::TestRenderer other;
-  Start(other, OpenGL::kShaderFlag);
   const Reference<Graphic, false> coloured(
       &renderer.CreatePrimitives(kPrimitiveTriangles, Vertices<ColouredPoint>(), 0, 1));
-  const Reference<Graphic, false> elsewhere(
-      &other.CreatePrimitives(kPrimitiveTriangles, Vertices<Point<float>>(), 0, 1));
   TakeCalls();
-  EXPECT_FALSE(renderer.RefillPrimitives(*coloured, Vertices<Point<float>>()));
-  EXPECT_FALSE(renderer.RefillPrimitives(*elsewhere, Vertices<Point<float>>()));
-  EXPECT_FALSE(renderer.RefillPrimitives(*Vantor::Detail::NullInstance<Graphic>::instance, Vertices<Point<float>>()));
+  EXPECT_FALSE(dynamic_cast<RefillableGraphic&>(*coloured).Refill(ArrayViewOfType<const Point<float>>(kPoints, 2)));
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_EQ(static_cast<const OpenGL::PrimitivesBase&>(*coloured).count, 3u);
 }
