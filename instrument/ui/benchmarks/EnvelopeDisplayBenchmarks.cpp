@@ -68,10 +68,13 @@ void EnvelopeZoom(benchmark::State& state) {
       envelope->Realign();
       Vantor::GLX::Core::Object::Internal::Refresh(*display);
     };
+    // Warmed up under the counter: the first count it takes also sees calls of its own.
+    Vantor::Testing::AudioThreadCounter counter;
+    counter.Stop();
     for (int i = 0; i < 2 * kZoomSteps; ++i) rebuild();
     for (auto _ : state) rebuild();
     Vantor::Testing::SetTickShare(state);
-    Vantor::Testing::AudioThreadCounter counter;
+    counter.Start();
     for (int i = 0; i < kZoomSteps; ++i) rebuild();
     counter.Stop();
     state.counters["heap_calls_per_rebuild"] = counter.GetHeapCalls() / static_cast<double>(kZoomSteps);

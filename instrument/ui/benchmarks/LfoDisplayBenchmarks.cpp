@@ -63,10 +63,13 @@ void ZoomLfoDisplay(benchmark::State& state) {
       curve->Realign();
       Vantor::GLX::Core::Object::Internal::Refresh(*display);
     };
+    // Warmed up under the counter: the first count it takes also sees calls of its own.
+    Vantor::Testing::AudioThreadCounter counter;
+    counter.Stop();
     for (int i = 0; i < 2 * kZoomSteps; ++i) zoom();
     for (auto _ : state) zoom();
     Vantor::Testing::SetTickShare(state);
-    Vantor::Testing::AudioThreadCounter counter;
+    counter.Start();
     for (int i = 0; i < kZoomSteps; ++i) zoom();
     counter.Stop();
     state.counters["heap_calls_per_step"] = counter.GetHeapCalls() / static_cast<double>(kZoomSteps);

@@ -11,6 +11,7 @@
 #include "framework/system/tests/PrivateServer.h"
 #include "instrument/engine/MidiFile.h"
 #include "instrument/ui/DragManager.h"
+#include "shell/Graphics.h"
 #include "shell/Notifications.h"
 #include "shell/tests/EditorFixture.h"
 
@@ -228,7 +229,15 @@ class DragManagerUnwritableCachesTest : public DragManagerOnXServerTest {
   void SetUp() override {
     mUnwritable = true;
     DragManagerOnXServerTest::SetUp();
+    // The shell's look, which the instrument's styles hold while its views live.
+    if (!IsSkipped() && !HasFatalFailure()) mLook = &ORV::Graphics::Aquire();
   }
+  void TearDown() override {
+    mLook = nullptr;
+    DragManagerOnXServerTest::TearDown();
+  }
+
+  Reference<ORV::Graphics, false> mLook;
 };
 
 // A file that could not be written used to be handed to the system all the

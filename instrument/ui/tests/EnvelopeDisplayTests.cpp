@@ -281,9 +281,11 @@ TEST_F(EnvelopeDisplayTest, AWarmedUpZoomStepRefillsItsListsWithoutAHeapCall) {
     mEnvelope->Realign();
     Refresh(*mDisplay);
   };
+  // Warmed up under the counter: the first count it takes also sees calls of its own.
+  Vantor::Testing::AudioThreadCounter counter;
   for (int step = 0; step < 20; ++step) zoom(step);
   const unsigned int refilled = renderer.refilled;
-  Vantor::Testing::AudioThreadCounter counter;
+  counter.Start();
   for (int step = 0; step < 20; ++step) zoom(step);
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
