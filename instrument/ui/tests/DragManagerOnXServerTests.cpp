@@ -229,14 +229,13 @@ class DragManagerUnwritableCachesTest : public DragManagerOnXServerTest {
   void SetUp() override {
     mUnwritable = true;
     DragManagerOnXServerTest::SetUp();
-    // The shell's look, which the instrument's styles hold while its views live.
-    if (!IsSkipped() && !HasFatalFailure()) mLook = &ORV::Graphics::Aquire();
   }
   void TearDown() override {
     mLook = nullptr;
     DragManagerOnXServerTest::TearDown();
   }
 
+  /// The shell's look, which the instrument's styles hold while its views live.
   Reference<ORV::Graphics, false> mLook;
 };
 
@@ -244,6 +243,7 @@ class DragManagerUnwritableCachesTest : public DragManagerOnXServerTest {
 // same, and later only logged, which the user never sees.
 TEST_F(DragManagerUnwritableCachesTest, AMidiFileThatCannotBeWrittenStartsNoFileDragAndTellsTheUser) {
   OpenEditors();
+  mLook = &ORV::Graphics::Aquire();
   StartMidiDrag();
   PointAt(kWidth + 17, 100);
   EXPECT_TRUE(TickUntil([&] {
