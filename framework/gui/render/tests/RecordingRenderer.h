@@ -158,6 +158,8 @@ class RecordingRenderer final : public System::Renderer {
   std::deque<RecordedGraphic> mGraphics;
 };
 
-inline bool RecordedGraphic::Refill(const ArrayViewOfType<const Point>& points) { return mRenderer.Refill(*this, points); }
+inline bool RecordedGraphic::Refill(const ArrayViewOfType<const Point>& points) {
+  return mRenderer.Refill(*this, points);
+}
 
 }  // namespace Vantor::GLX::Testing
