@@ -6,7 +6,7 @@
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/tests/ViewPortFixture.h"
-#include "framework/testing/AudioThreadCounter.h"
+#include "instrument/ui/tests/CurveZoomTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -281,21 +281,9 @@ TEST_F(EnvelopeDisplayTest, AWarmedUpZoomStepRefillsItsListsWithoutAHeapCall) {
     mEnvelope->Realign();
     Refresh(*mDisplay);
   };
-  // Warmed up under the counter: the first count it takes also sees calls of its own.
-  Vantor::Testing::AudioThreadCounter counter;
-  for (int step = 0; step < 20; ++step) zoom(step);
   const unsigned int refilled = renderer.refilled;
-  // A stray call of the test's surroundings now and then spoils a pass; a
-  // rebuild that allocated would spoil every one.
-  unsigned int fewest = ~0u;
-  for (int pass = 0; pass < 4; ++pass) {
-    counter.Start();
-    for (int step = 0; step < 20; ++step) zoom(step);
-    counter.Stop();
-    fewest = std::min(fewest, counter.GetHeapCalls());
-  }
-  EXPECT_EQ(fewest, 0u);
-  EXPECT_GE(renderer.refilled - refilled, 4u * 3 * 20) << "every step refilled the three shapes";
+  EXPECT_EQ(Testing::FewestHeapCallsOfZoom(zoom, 20, 4), 0u);
+  EXPECT_GE(renderer.refilled - refilled, 5u * 3 * 20) << "every step refilled the three shapes";
   ASSERT_GE(renderer.calls.size(), 3u);
   const std::vector<Call> refills(renderer.calls.end() - 3, renderer.calls.end());
 

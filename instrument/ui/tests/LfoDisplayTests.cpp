@@ -6,8 +6,8 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/MouseOver.h"
 #include "framework/gui/widgets/ContextMenu.h"
-#include "framework/testing/AudioThreadCounter.h"
 #include "instrument/ui/tests/ControlMenuTesting.h"
+#include "instrument/ui/tests/CurveZoomTesting.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
 #include <gtest/gtest.h>
@@ -195,21 +195,9 @@ TEST_F(LfoDisplayTest, AWarmedUpZoomStepRefillsTheStrokeWithoutAHeapCall) {
     display->Realign();
     GLX::Core::Object::Internal::Refresh(*port);
   };
-  // Warmed up under the counter: the first count it takes also sees calls of its own.
-  Vantor::Testing::AudioThreadCounter counter;
-  for (int step = 0; step < 20; ++step) zoom(step);
   const unsigned int refilled = renderer.refilled;
-  // A stray call of the test's surroundings now and then spoils a pass; a
-  // rebuild that allocated would spoil every one.
-  unsigned int fewest = ~0u;
-  for (int pass = 0; pass < 4; ++pass) {
-    counter.Start();
-    for (int step = 0; step < 20; ++step) zoom(step);
-    counter.Stop();
-    fewest = std::min(fewest, counter.GetHeapCalls());
-  }
-  EXPECT_EQ(fewest, 0u);
-  EXPECT_GE(renderer.refilled - refilled, 4u * 20) << "every step refilled the stroke";
+  EXPECT_EQ(Plexa::Testing::FewestHeapCallsOfZoom(zoom, 20, 4), 0u);
+  EXPECT_GE(renderer.refilled - refilled, 5u * 20) << "every step refilled the stroke";
   ASSERT_FALSE(renderer.calls.empty());
   const std::vector<GLX::Point> stroke = renderer.calls.back().points;
 
