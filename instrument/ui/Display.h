@@ -46,7 +46,9 @@ class Display::Content : public Vantor::GLX::Object {
 
  protected:
   virtual Vantor::Reference<Content> OnClone() const = 0;
-  /// The curve in content coordinates for view.
+  /// The curve in content coordinates for view. A content may answer the
+  /// graphic it answered before, refilled in place, so that rebuilding at
+  /// every zoom step allocates nothing once warmed up.
   virtual Vantor::Reference<Vantor::System::Graphic> OnRefresh(const Vantor::GLX::ViewPort::View& view) = 0;
 
  private:

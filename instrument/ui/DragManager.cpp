@@ -25,6 +25,7 @@
 #include "instrument/ui/Styles.h"
 #include "shell/Highlight.h"
 #include "shell/Library.h"
+#include "shell/Notifications.h"
 
 namespace Plexa {
 
@@ -83,6 +84,15 @@ WString MidiFolder() {
   if (path.Empty()) return path;
   TempPathSetter::Set(library, kTempPathKey, *new (Vantor::Heap{}) TempPath(path));
   return path;
+}
+
+/// The view a failed drag of source tells the user over: its window's
+/// content, or the source itself outside a window of the toolkit.
+GLX::Object& NoticeHost(GLX::Object& source) {
+  GLX::Core::Window& window = source.GetWindow();
+  if (!window.IsA<GLX::Window>()) return source;
+  GLX::Object& content = static_cast<GLX::Window&>(window).GetContent();
+  return content.HasWindow() ? content : source;
 }
 
 }  // namespace
@@ -261,6 +271,9 @@ void DragManager::ExternalDragMidi(const Vantor::Object& data, Paths& paths) {
   if (folder.Empty() || bytes.Empty() || !Vantor::File::Save(path, bytes)) {
     Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, "MIDI drag: could not write",
                                  path.GetView());
+    // The log is not shown to the user, who would see the drag do nothing.
+    ORV::ShowNotification(NoticeHost(static_cast<GLX::Object&>(GLX::Core::desktop->GetDragSource())),
+                          L"The MIDI file could not be written");
     return;
   }
   paths.Append(path);

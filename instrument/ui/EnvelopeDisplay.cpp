@@ -3,7 +3,6 @@
 #include "framework/gui/render/MultiGraphic.h"
 #include "framework/gui/render/Triangulate.h"
 #include "framework/gui/render/Workspaces.h"
-#include "framework/gui/tree/Desktop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +44,20 @@ void AppendSegment(Vantor::Array<GLX::Point>& points, float x0, float dx, float 
   }
 }
 
-/// The outline filled into one primitive list of triangles.
-Reference<Graphic> Fill(const Vantor::Array<GLX::Point>& outline) {
+/// The outline filled into shape, one multisampled list of triangles.
+void Fill(Reference<Graphic>& shape, const Vantor::Array<GLX::Point>& outline) {
   Vantor::Array<GLX::Point>& triangles = GLX::Detail::TakePointWorkspace();
   GLX::Detail::AddPolygonFill(triangles, outline.GetView());
-  return Reference<Graphic>(&GLX::Core::desktop->GetRenderer().CreatePrimitives(Vantor::System::kPrimitiveTriangles,
-                                                                                triangles.GetView(), 1, 1.0f));
+  shape = Reference<Graphic>(&GLX::Detail::RefillTriangles(*shape, triangles.GetView(), true));
+}
+
+Reference<GLX::Detail::MultiGraphic> NewCurve() {
+  return Reference<GLX::Detail::MultiGraphic>(new (Vantor::Heap{}) GLX::Detail::MultiGraphic({}));
 }
 
 }  // namespace
 
-EnvelopeDisplay::EnvelopeDisplay() : mValues(mCache) { PointStages(false, false); }
+EnvelopeDisplay::EnvelopeDisplay() : mValues(mCache), mCurve(NewCurve()) { PointStages(false, false); }
 
 EnvelopeDisplay::EnvelopeDisplay(const EnvelopeDisplay& source)
     : Content(),
@@ -63,7 +65,8 @@ EnvelopeDisplay::EnvelopeDisplay(const EnvelopeDisplay& source)
       // An unbound source watches its own cache, which need not outlive this copy.
       mValues(source.UsesOwnCache() ? mCache : source.mValues),
       mCount(source.mCount),
-      mSustainAndRelease(source.mSustainAndRelease) {
+      mSustainAndRelease(source.mSustainAndRelease),
+      mCurve(NewCurve()) {
   std::copy(std::begin(source.mCache), std::end(source.mCache), mCache);
   std::copy(std::begin(source.mTimes), std::end(source.mTimes), mTimes);
   for (unsigned int stage = 0; stage < kStages; ++stage)
@@ -149,14 +152,13 @@ Reference<Graphic> EnvelopeDisplay::OnRefresh(const GLX::ViewPort::View& view) {
   const float px = view.GetPixelSize().width;
   const float x1 = mTimes[kAttackTime] + mTimes[kHoldTime];
   const float x2 = x1 + mTimes[kDecayTime];
-  Reference<Graphic> shapes[3];
   unsigned int count = 0;
 
   Vantor::Array<GLX::Point>& attack = GLX::Detail::TakePointWorkspace();
   CreateSegment(attack, 0, mTimes[kAttackTime], 0, 1, px);
   if (mTimes[kHoldTime] != 0) attack.Append(GLX::Point{x1, 1});
   attack.Append(GLX::Point{x1, 0});
-  shapes[count++] = Fill(attack);
+  Fill(mShapes[count++], attack);
 
   Vantor::Array<GLX::Point>& decay = GLX::Detail::TakePointWorkspace();
   decay.Append(GLX::Point{x1, 0});
@@ -164,20 +166,20 @@ Reference<Graphic> EnvelopeDisplay::OnRefresh(const GLX::ViewPort::View& view) {
     const float sustain = Read(kSustain);
     CreateCurvedSegment(decay, x1, mTimes[kDecayTime], 1, sustain, px);
     decay.Append(GLX::Point{x2, 0});
-    shapes[count++] = Fill(decay);
+    Fill(mShapes[count++], decay);
     // The release starts at the end of the decay: the sustain has no width.
     Vantor::Array<GLX::Point>& release = GLX::Detail::TakePointWorkspace();
     CreateCurvedSegment(release, x2, mTimes[kReleaseTime], sustain, 0, px);
     release.Append(GLX::Point{x2, 0});
-    shapes[count++] = Fill(release);
+    Fill(mShapes[count++], release);
   } else {
     CreateCurvedSegment(decay, x1, mTimes[kDecayTime], 1, 0, px);
-    shapes[count++] = Fill(decay);
+    Fill(mShapes[count++], decay);
   }
 
-  Graphic* graphics[3] = {shapes[0].Get(), shapes[1].Get(), shapes[2].Get()};
-  return Reference<Graphic>(
-      &GLX::Detail::CreateMultiGraphic(Vantor::ArrayViewOfType<Graphic* const>(graphics, count)));
+  Graphic* graphics[3] = {mShapes[0].Get(), mShapes[1].Get(), mShapes[2].Get()};
+  mCurve->Assign(Vantor::ArrayViewOfType<Graphic* const>(graphics, count));
+  return Reference<Graphic>(mCurve);
 }
 
 }  // namespace Plexa

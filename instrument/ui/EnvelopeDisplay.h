@@ -4,6 +4,7 @@
 #include "audio/network/ParamAllocation.h"
 #include "audio/network/ParamComponent.h"
 #include "framework/core/Array.h"
+#include "framework/gui/render/MultiGraphic.h"
 #include "framework/gui/tree/Geometry.h"
 #include "instrument/ui/Display.h"
 
@@ -75,6 +76,10 @@ class EnvelopeDisplay : public Display::Content {
   /// Cells of the component or kNull: read as floats through a byte copy.
   const void* mStages[kStages];
   float mTimes[kTimes] = {kDefaultTimes[0], kDefaultTimes[1], kDefaultTimes[2], kDefaultTimes[3]};
+  /// The attack, decay and release fills and the curve that draws them,
+  /// refilled in place at each rebuild so that zooming allocates nothing.
+  Vantor::Reference<Vantor::System::Graphic> mShapes[3];
+  Vantor::Reference<Vantor::GLX::Detail::MultiGraphic> mCurve;
 };
 
 }  // namespace Plexa

@@ -121,8 +121,9 @@ class LfoDisplayImpl : public LfoDisplay {
     Vantor::Array<GLX::Point>& points = GLX::Detail::TakePointWorkspace();
     Detail::AddLfoCurve(points, mCache[0], mCache[1], view.GetPixelSize().width);
     const GLX::Detail::PathRecord path{points.GetData(), points.GetSize(), false};
-    return GLX::Detail::CreateOutline(GLX::Detail::kShapePath, GLX::Rect{0, 0, 1, 1}, mLineWidth, &path,
-                                      view.GetPixelSize(), false);
+    mCurve = Vantor::Reference<Vantor::System::Graphic>(&GLX::Detail::RefillOutline(
+        *mCurve, GLX::Detail::kShapePath, GLX::Rect{0, 0, 1, 1}, mLineWidth, &path, view.GetPixelSize(), false));
+    return mCurve;
   }
 
   void Disconnect() override {
@@ -188,6 +189,8 @@ class LfoDisplayImpl : public LfoDisplay {
   float mCache[kMaxValues] = {};
   float mDragStart = 0.0f;
   float mLineWidth = kDefaultLineWidth;
+  /// The stroke, refilled in place at each rebuild so that zooming allocates nothing.
+  Vantor::Reference<Vantor::System::Graphic> mCurve;
 };
 
 /// Bound to a parameter component: the shape at the first index, the phase

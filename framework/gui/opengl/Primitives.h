@@ -4,6 +4,7 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/opengl/CheckGLError.h"
 #include "framework/gui/opengl/OpenGL.h"
+#include "framework/system/RefillableGraphic.h"
 #include "framework/system/Renderer.h"
 
 #include <cstddef>
@@ -43,9 +44,10 @@
 namespace Vantor::System::Common {
 
 /// What every primitive list holds, whatever its variant. Made only by
-/// CreatePrimitives; none of its fields changes afterwards. Render and the
-/// destruction run on the GUI thread; Render needs the renderer's context.
-class OpenGL::PrimitivesBase : public Graphic {
+/// CreatePrimitives; afterwards only Refill changes it (its vertices and
+/// count). Render, Refill and the destruction run on the GUI thread; Render
+/// and Refill need the renderer's context.
+class OpenGL::PrimitivesBase : public RefillableGraphic {
  public:
   /// The per-vertex colour of lists without colours of their own on the
   /// shader path, which the draw colour multiplies.
@@ -69,7 +71,8 @@ class OpenGL::PrimitivesBase : public Graphic {
   const Array<unsigned int> options;
   const Reference<OpenGL, false> renderer;
   const unsigned int buffer;
-  const unsigned int count;
+  /// Vertices in the buffer; Refill sets it.
+  unsigned int count;
   const unsigned int mode;
   const float lineWidth;
 
@@ -94,6 +97,19 @@ class OpenGL::Primitives final : public OpenGL::PrimitivesBase {
   static constexpr bool kColoured = std::is_same_v<Vertex, ColouredPoint>;
 
   using PrimitivesBase::PrimitivesBase;
+
+  /// Uploads points into the list's own buffer, in place of its vertices;
+  /// a coloured list cannot take them. Needs the renderer's context current.
+  bool Refill([[maybe_unused]] const ArrayViewOfType<const Point<float>>& points) override {
+    if constexpr (kColoured) {
+      return false;
+    } else {
+      CheckGLError check("Refill");
+      Upload(points.GetData(), std::size_t{points.GetSize()} * sizeof(Vertex));
+      count = points.GetSize();
+      return true;
+    }
+  }
 
   /// Draws the list onto the current canvas, placed by the transform, in the
   /// colour with its alpha times the transform's opacity. Makes no heap call

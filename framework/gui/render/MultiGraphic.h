@@ -15,6 +15,10 @@ class MultiGraphic final : public System::Graphic {
   explicit MultiGraphic(ArrayViewOfType<System::Graphic* const> graphics);
   ~MultiGraphic() override;
 
+  /// Draws graphics from now on instead, in that order; the list keeps its
+  /// capacity, so a warmed-up curve is rebuilt without a heap call.
+  void Assign(ArrayViewOfType<System::Graphic* const> graphics);
+
   void Render(const System::Transform& transform, const System::Colour& colour) const override;
 
  private:

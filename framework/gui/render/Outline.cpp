@@ -157,4 +157,11 @@ System::Graphic& CreateOutline(Shape shape, const Rect& rect, float width, const
   return CreateTriangles(points.GetView(), antialias);
 }
 
+System::Graphic& RefillOutline(System::Graphic& list, Shape shape, const Rect& rect, float width, const void* data,
+                               const Size& scale, bool antialias) {
+  Array<Point>& points = TakePointWorkspace();
+  MakeOutline(points, shape, rect, width, data, scale);
+  return RefillTriangles(list, points.GetView(), antialias);
+}
+
 }  // namespace Vantor::GLX::Detail

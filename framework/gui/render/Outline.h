@@ -35,5 +35,8 @@ void MakeOutline(Array<Point>& out, Shape shape, const Rect& rect, float width, 
 /// CreateFill does.
 System::Graphic& CreateOutline(Shape shape, const Rect& rect, float width, const void* data, const Size& scale,
                                bool antialias);
+/// The same outline put into list as RefillTriangles does.
+System::Graphic& RefillOutline(System::Graphic& list, Shape shape, const Rect& rect, float width, const void* data,
+                               const Size& scale, bool antialias);
 
 }  // namespace Vantor::GLX::Detail

@@ -1,6 +1,7 @@
 #include "framework/gui/render/Workspaces.h"
 
 #include "framework/core/Assert.h"
+#include "framework/system/RefillableGraphic.h"
 
 #include <new>
 
@@ -63,6 +64,12 @@ float GetDensityFactor() noexcept { return gDensity; }
 
 System::Graphic& CreateTriangles(ArrayViewOfType<const Point> points, bool antialias) {
   return GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points, antialias ? 1 : 0, 1.0f);
+}
+
+System::Graphic& RefillTriangles(System::Graphic& list, ArrayViewOfType<const Point> points, bool antialias) {
+  auto* refillable = dynamic_cast<System::RefillableGraphic*>(&list);
+  if (refillable && refillable->Refill(points)) return list;
+  return CreateTriangles(points, antialias);
 }
 
 Array<Point>& TakePointWorkspace() noexcept {

@@ -40,6 +40,11 @@ float GetDensityFactor() noexcept;
 /// The points as a triangle list of the renderer's (multisampled when
 /// antialias is set, line width 1), not retained.
 System::Graphic& CreateTriangles(ArrayViewOfType<const Point> points, bool antialias);
+/// The points in list, made as CreateTriangles makes lists with the same
+/// antialias, when it is a list that can be refilled in place; else in a
+/// new list as CreateTriangles makes it. Answers the list that holds them
+/// (not retained): a graphic rebuilt at every frame then makes no new object.
+System::Graphic& RefillTriangles(System::Graphic& list, ArrayViewOfType<const Point> points, bool antialias);
 
 /// The next point workspace, emptied; its capacity stays. What it holds stays
 /// valid until the fourth following take.

@@ -2,8 +2,9 @@
 // down to a hundredth of it, each rebuild one iteration and its share of the
 // 25 ms tick ("tick_share"). "heap_calls_per_rebuild" counts the C heap calls
 // of one pass over the 100 steps after warm-up, per rebuild: the points and
-// fills live in the toolkit's workspaces, so what remains is the renderer's
-// (here the headless recording one) and the graphic that joins the shapes.
+// fills live in the toolkit's workspaces and the renderer (the headless
+// recording one, refilling as the OpenGL one does) refills the shapes' lists
+// in place, so a rebuild is expected to make none.
 
 #include "audio/network/Access.h"
 #include "audio/network/DocumentModule.h"
@@ -44,6 +45,7 @@ Nodal::Param::Component& MakeEnvelope(Nodal::Core::Access& access) {
 
 void EnvelopeZoom(benchmark::State& state) {
   Vantor::GLX::Testing::HeadlessLibrary headless;
+  headless.GetRenderer().refills = true;
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create("Envelope", *Vantor::File::FileSystem::Create(true));
   Vantor::Reference<Nodal::Library> nodal(&Nodal::AquireLibrary(*pool));
@@ -66,10 +68,13 @@ void EnvelopeZoom(benchmark::State& state) {
       envelope->Realign();
       Vantor::GLX::Core::Object::Internal::Refresh(*display);
     };
+    // Warmed up under the counter: the first count it takes also sees calls of its own.
+    Vantor::Testing::AudioThreadCounter counter;
+    counter.Stop();
     for (int i = 0; i < 2 * kZoomSteps; ++i) rebuild();
     for (auto _ : state) rebuild();
     Vantor::Testing::SetTickShare(state);
-    Vantor::Testing::AudioThreadCounter counter;
+    counter.Start();
     for (int i = 0; i < kZoomSteps; ++i) rebuild();
     counter.Stop();
     state.counters["heap_calls_per_rebuild"] = counter.GetHeapCalls() / static_cast<double>(kZoomSteps);

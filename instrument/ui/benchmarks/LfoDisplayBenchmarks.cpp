@@ -2,7 +2,9 @@
 // 400 by 100 pixel curve view, each step a new visible range followed by the
 // refresh pass that rebuilds the curve for it. "tick_share" is one step's
 // rebuild as a share of the 25 ms tick; "heap_calls_per_step" counts the C
-// heap calls of 100 watched steps after warm-up, per step.
+// heap calls of 100 watched steps after warm-up, per step: the recording
+// renderer refills the stroke's list in place as the OpenGL one does, so a
+// step is expected to make none.
 
 #include "audio/network/Access.h"
 #include "audio/network/DocumentModule.h"
@@ -42,6 +44,7 @@ Nodal::Param::Component& MakeComponent(Nodal::Core::Access& access) {
 
 void ZoomLfoDisplay(benchmark::State& state) {
   Vantor::GLX::Testing::HeadlessLibrary headless;
+  headless.GetRenderer().refills = true;
   Vantor::Reference<Vantor::File::ResourcePool> pool =
       Vantor::File::ResourcePool::Create("LfoZoom", *Vantor::File::FileSystem::Create(true));
   Vantor::Reference<Nodal::Library> nodal(&Nodal::AquireLibrary(*pool));
@@ -60,10 +63,13 @@ void ZoomLfoDisplay(benchmark::State& state) {
       curve->Realign();
       Vantor::GLX::Core::Object::Internal::Refresh(*display);
     };
+    // Warmed up under the counter: the first count it takes also sees calls of its own.
+    Vantor::Testing::AudioThreadCounter counter;
+    counter.Stop();
     for (int i = 0; i < 2 * kZoomSteps; ++i) zoom();
     for (auto _ : state) zoom();
     Vantor::Testing::SetTickShare(state);
-    Vantor::Testing::AudioThreadCounter counter;
+    counter.Start();
     for (int i = 0; i < kZoomSteps; ++i) zoom();
     counter.Stop();
     state.counters["heap_calls_per_step"] = counter.GetHeapCalls() / static_cast<double>(kZoomSteps);

@@ -11,6 +11,8 @@
 #include "framework/system/tests/PrivateServer.h"
 #include "instrument/engine/MidiFile.h"
 #include "instrument/ui/DragManager.h"
+#include "shell/Graphics.h"
+#include "shell/Notifications.h"
 #include "shell/tests/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,18 @@ class DragManagerOnXServerTest : public ORV::Testing::EditorTest {
   Vantor::System::Linux::HangWatch mHangWatch{std::chrono::seconds(100)};
 };
 
+/// Whether a notification list at or under object shows text.
+bool Notifies(const GLX::Core::Object& object, const Vantor::WString& text) {
+  if (object.IsA<ORV::Notifications>())
+    for (const GLX::Core::Object* row = static_cast<const ORV::Notifications&>(object).GetList().GetFirst(); row;
+         row = row->GetNext())
+      if (row->GetLast() && GLX::GetText(static_cast<const GLX::Object&>(*row->GetLast()), Vantor::Key32()) == text)
+        return true;
+  for (const GLX::Core::Object* child = object.GetFirst(); child; child = child->GetNext())
+    if (Notifies(*child, text)) return true;
+  return false;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -216,11 +230,20 @@ class DragManagerUnwritableCachesTest : public DragManagerOnXServerTest {
     mUnwritable = true;
     DragManagerOnXServerTest::SetUp();
   }
+  void TearDown() override {
+    mLook = nullptr;
+    DragManagerOnXServerTest::TearDown();
+  }
+
+  /// The shell's look, which the instrument's styles hold while its views live.
+  Reference<ORV::Graphics, false> mLook;
 };
 
-// A file that could not be written used to be handed to the system all the same.
-TEST_F(DragManagerUnwritableCachesTest, AMidiFileThatCannotBeWrittenStartsNoFileDragAndIsLogged) {
+// A file that could not be written used to be handed to the system all the
+// same, and later only logged, which the user never sees.
+TEST_F(DragManagerUnwritableCachesTest, AMidiFileThatCannotBeWrittenStartsNoFileDragAndTellsTheUser) {
   OpenEditors();
+  mLook = &ORV::Graphics::Aquire();
   StartMidiDrag();
   PointAt(kWidth + 17, 100);
   EXPECT_TRUE(TickUntil([&] {
@@ -230,6 +253,8 @@ TEST_F(DragManagerUnwritableCachesTest, AMidiFileThatCannotBeWrittenStartsNoFile
   }));
   EXPECT_TRUE(Dragging()) << "still an in-window drag";
   EXPECT_TRUE(MidiFiles().empty());
+  auto& window = static_cast<GLX::Window&>(GLX::Core::Desktop::GetWindow(0));
+  EXPECT_TRUE(Notifies(window.GetContent(), L"The MIDI file could not be written"));
   EndDrag();
   EXPECT_TRUE(mCatcher->drops.empty());
 }

@@ -1,21 +1,13 @@
-// Before the X11 headers of the window fixture: Xlib's Status macro would
-// meet the network fixture's Status calls.
-#include "instrument/ui/tests/EditorTesting.h"
+#include "instrument/ui/tests/EditorWindowTesting.h"
 
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Window.h"
-#include "framework/gui/widgets/tests/SplitPanes.h"
-#include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
-#include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/PresetMenu.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,43 +37,9 @@ class CountingPresetMenu final : public PresetMenu {
   int position = 0;
 };
 
-class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
+class EditorOnXServerTest : public EditorWindowTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerf-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    // The application takes its folders when it starts, in the base's SetUp.
-    setenv("KERF_FOLDER_DOCUMENTS", (folder + "/documents").c_str(), 1);
-    setenv("KERF_FOLDER_SHARED_DATA", (folder + "/shared").c_str(), 1);
-    GuiWindowTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    zenity = std::make_unique<ScriptedProgram>(folder, "zenity");
-    zenity->Script({});
-    ForgetRecentFiles();
-    nodal = &Nodal::AquireLibrary(*mPool);
-    network = &Nodal::Testing::Make<Nodal::Network>(*mPool);
-    module = &Nodal::Testing::Make<TestModule>(*network, kPresetClass);
-    module->Attach(network->GetRoot().GetAccess(module->Edit()));
-    owner = new (Vantor::Heap{}) Vantor::GLX::Testing::Holder();
-    Show(*owner);
-    page = new (Vantor::Heap{}) TestPage(*module);
-  }
-  void TearDown() override {
-    if (owner.Get()) owner->Clear();
-    page = nullptr;
-    owner = nullptr;
-    module = nullptr;
-    network = nullptr;
-    nodal = nullptr;
-    zenity.reset();
-    ForgetRecentFiles();
-    GuiWindowTest::TearDown();
-    unsetenv("KERF_FOLDER_DOCUMENTS");
-    unsetenv("KERF_FOLDER_SHARED_DATA");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  EditorOnXServerTest() : EditorWindowTest("/tmp/kerf-editor-XXXXXX", kPresetClass) {}
 
   /// The page over the whole window, holding the keyboard focus.
   void ShowPage() {
@@ -128,14 +86,6 @@ class EditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     for (const std::wstring& entry : RecentOf(kPresetClass)) entries.push_back(Narrow(entry));
     return entries;
   }
-
-  std::string folder;
-  std::unique_ptr<ScriptedProgram> zenity;
-  Reference<Nodal::Library, false> nodal;
-  Reference<Nodal::Network, false> network;
-  Reference<TestModule, false> module;
-  Reference<Vantor::GLX::Testing::Holder, false> owner;
-  Reference<TestPage, false> page;
 };
 
 TEST_F(EditorOnXServerTest, AttachDetachAttachDetachDecodesOnceAndEncodesTwice) {

@@ -1,9 +1,6 @@
 #include "instrument/ui/tests/EditorTesting.h"
 
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
-#include "framework/gui/render/tests/RecordingRenderer.h"
-#include "framework/gui/tree/Desktop.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/Styles.h"
 #include "instrument/ui/tests/RecentFilesTesting.h"
@@ -18,41 +15,11 @@
 namespace Plexa::Testing {
 namespace {
 
-using Vantor::Reference;
-
-class EditorShellTest : public ORV::Testing::ShellTest {
+class EditorShellTest : public EditorShellTestBase {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    Open();
-    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
-    mLibrary = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    mStyles = &Styles::Aquire(kPresetClass);
-    nodal = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
-    network = &Nodal::Testing::Make<Nodal::Network>(ORV::global->GetResourcePool());
-    module = &Nodal::Testing::Make<TestModule>(*network, kPresetClass);
-    module->Attach(network->GetRoot().GetAccess(module->Edit()));
-    page = new (Vantor::Heap{}) TestPage(*module);
-  }
-  void TearDown() override {
-    page = nullptr;
-    module = nullptr;
-    network = nullptr;
-    nodal = nullptr;
-    mStyles = nullptr;
-    mLibrary = nullptr;
-    CloseAll();
-    ShellTest::TearDown();
-  }
+  EditorShellTest() : EditorShellTestBase(kPresetClass) {}
 
-  Vantor::GLX::Testing::RecordingRenderer mRenderer;
   Vantor::GLX::Testing::MessageBoxCounter mBoxes;
-  Reference<Vantor::GLX::Library, false> mLibrary;
-  Reference<Styles, false> mStyles;
-  Reference<Nodal::Library, false> nodal;
-  Reference<Nodal::Network, false> network;
-  Reference<TestModule, false> module;
-  Reference<TestPage, false> page;
 };
 
 TEST_F(EditorShellTest, OpenedPresetsReachTheSettingsFileNewestLast) {

@@ -7,16 +7,25 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/file/PropertySet.h"
 #include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Desktop.h"
 #include "instrument/engine/Class.h"
 #include "instrument/engine/Module.h"
 #include "instrument/ui/Editor.h"
 #include "instrument/ui/RecentFiles.h"
+#include "instrument/ui/Styles.h"
+#include "shell/tests/ShellFixture.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // What the editor tests share: engine classes with and without a preset
-// extension, and a page that writes down every hook the editor calls.
+// extension, a page that writes down every hook the editor calls, and the
+// set-up of a page inside a running shell.
 
 namespace Plexa::Testing {
 
@@ -99,11 +108,71 @@ inline void ForgetRecentFiles() {
       Vantor::Data::Detail::Setter<Vantor::Data::Dynamic>::AddressOf(Editor::kRecentKey));
 }
 
+/// A folder of the test's own, made from pattern (ending in "XXXXXX"), that
+/// the application takes its documents and shared data folders from when it
+/// starts; empty when none could be made.
+inline std::string UseDocumentFolders(std::string pattern) {
+  if (!mkdtemp(pattern.data())) return {};
+  setenv("KERF_FOLDER_DOCUMENTS", (pattern + "/documents").c_str(), 1);
+  setenv("KERF_FOLDER_SHARED_DATA", (pattern + "/shared").c_str(), 1);
+  return pattern;
+}
+
+/// Undoes UseDocumentFolders, removing folder with what it holds.
+inline void DropDocumentFolders(const std::string& folder) {
+  unsetenv("KERF_FOLDER_DOCUMENTS");
+  unsetenv("KERF_FOLDER_SHARED_DATA");
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
 inline std::vector<std::wstring> RecentOf(const Engine::Class& engineClass) {
   std::vector<std::wstring> entries;
   for (const Vantor::WString& entry : RecentFiles::Read(RecentFiles::GetSettings(), engineClass.GetKey()))
     entries.push_back(Str(entry.GetView()));
   return entries;
 }
+
+/// An editor page over a module of its engine class inside a running shell,
+/// with the GUI library over a recording renderer and the instrument's
+/// styles of that class. The page is made, not placed.
+class EditorShellTestBase : public ORV::Testing::ShellTest {
+ protected:
+  explicit EditorShellTestBase(const Engine::Class& engineClass) : mEngineClass(engineClass) {}
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    Open();
+    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
+    mLibrary = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    mStyles = &Styles::Aquire(mEngineClass);
+    nodal = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
+    network = &Nodal::Testing::Make<Nodal::Network>(ORV::global->GetResourcePool());
+    module = &Nodal::Testing::Make<TestModule>(*network, mEngineClass);
+    module->Attach(network->GetRoot().GetAccess(module->Edit()));
+    page = new (Vantor::Heap{}) TestPage(*module);
+  }
+  void TearDown() override {
+    page = nullptr;
+    module = nullptr;
+    network = nullptr;
+    nodal = nullptr;
+    mStyles = nullptr;
+    mLibrary = nullptr;
+    CloseAll();
+    ShellTest::TearDown();
+  }
+
+  Vantor::GLX::Testing::RecordingRenderer mRenderer;
+  Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
+  Vantor::Reference<Styles, false> mStyles;
+  Vantor::Reference<Nodal::Library, false> nodal;
+  Vantor::Reference<Nodal::Network, false> network;
+  Vantor::Reference<TestModule, false> module;
+  Vantor::Reference<TestPage, false> page;
+
+ private:
+  const Engine::Class& mEngineClass;
+};
 
 }  // namespace Plexa::Testing

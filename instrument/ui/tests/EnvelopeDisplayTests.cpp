@@ -6,6 +6,7 @@
 #include "audio/network/ParamProperties.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/tests/ViewPortFixture.h"
+#include "instrument/ui/tests/CurveZoomTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,29 @@ TEST_F(EnvelopeDisplayTest, DisconnectRestoresTheDefaultTimesAndATwoMillisecondW
   EXPECT_FLOAT_EQ(MinX(shapes[1].points), 0.25f);
   EXPECT_NEAR(MaxX(shapes[1].points), 0.5f, 0.02f) << "less the tail too flat to fill";
   EXPECT_EQ(DoubleArea(shapes[2].points), 0.0f);
+}
+
+// Each zoom step used to make three new primitive lists and a new graphic
+// joining them: a dozen heap calls a rebuild.
+TEST_F(EnvelopeDisplayTest, AWarmedUpZoomStepRefillsItsListsWithoutAHeapCall) {
+  renderer.refills = true;
+  mEnvelope->Connect(MakeComponent(5, {0.5f, 0.4f, 0.6f, 0.4f, 0.55f}), true, true, 0);
+  const float whole = mEnvelope->GetContentSize();
+  const auto zoom = [&](int step) {
+    mDisplay->GetView().SetView({0, 0}, {whole * std::pow(0.01f, static_cast<float>(step) / 19), 1});
+    mEnvelope->Realign();
+    Refresh(*mDisplay);
+  };
+  const unsigned int refilled = renderer.refilled;
+  EXPECT_EQ(Testing::FewestHeapCallsOfZoom(zoom, 20, 4), 0u);
+  EXPECT_GE(renderer.refilled - refilled, 5u * 3 * 20) << "every step refilled the three shapes";
+  ASSERT_GE(renderer.calls.size(), 3u);
+  const std::vector<Call> refills(renderer.calls.end() - 3, renderer.calls.end());
+
+  // What the refilled lists hold is what new lists of the same view get.
+  renderer.refills = false;
+  const std::vector<Call> fresh = Shapes(mDisplay->GetView().GetViewRange().width, 3);
+  for (size_t shape = 0; shape < 3; ++shape) EXPECT_EQ(refills[shape].points, fresh[shape].points) << shape;
 }
 
 TEST_F(EnvelopeDisplayTest, OutsideAViewPortTheEnvelopeBuildsNoGraphic) {

@@ -7,10 +7,12 @@
 #include "framework/gui/tree/MouseOver.h"
 #include "framework/gui/widgets/ContextMenu.h"
 #include "instrument/ui/tests/ControlMenuTesting.h"
+#include "instrument/ui/tests/CurveZoomTesting.h"
 #include "instrument/ui/tests/SamplerTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 // The LFO curve drawn from shape and phase, and the display bound to a
@@ -179,6 +181,30 @@ TEST_F(LfoDisplayTest, BoundItDrawsTheCurveAndRebuildsItOnlyWhenAValueChanges) {
   EXPECT_EQ(Polled(), rebuild) << "a new phase rebuilds the curve";
   display->Disconnect();
   EXPECT_EQ(DrawnLists(), 0u);
+}
+
+// Each zoom step used to make a new primitive list for the stroke.
+TEST_F(LfoDisplayTest, AWarmedUpZoomStepRefillsTheStrokeWithoutAHeapCall) {
+  renderer.refills = true;
+  display->Connect(Parameters(), LfoStart(0));
+  // Sampled every pixel: the densest curve.
+  Nodal::SetReal(Parameters(), static_cast<std::uint16_t>(LfoStart(0)), 0.75f);
+  display->OnClock(0.025f);
+  const auto zoom = [&](int step) {
+    port->GetView().SetView({0, 0}, {1.0f - 0.045f * static_cast<float>(step), 1});
+    display->Realign();
+    GLX::Core::Object::Internal::Refresh(*port);
+  };
+  const unsigned int refilled = renderer.refilled;
+  EXPECT_EQ(Plexa::Testing::FewestHeapCallsOfZoom(zoom, 20, 4), 0u);
+  EXPECT_GE(renderer.refilled - refilled, 5u * 20) << "every step refilled the stroke";
+  ASSERT_FALSE(renderer.calls.empty());
+  const std::vector<GLX::Point> stroke = renderer.calls.back().points;
+
+  // What the refilled list holds is what a new list of the same view gets.
+  renderer.refills = false;
+  EXPECT_GT(DrawnLists(), 0u);
+  EXPECT_EQ(renderer.calls.back().points, stroke);
 }
 
 // Connect read the shape and phase past the component's values when the

@@ -1,6 +1,4 @@
-// Before the X11 headers of the window fixture: Xlib's Status macro would
-// meet the network fixture's Status calls.
-#include "instrument/ui/tests/EditorTesting.h"
+#include "instrument/ui/tests/EditorWindowTesting.h"
 
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
@@ -8,15 +6,10 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/widgets/tests/SplitPanes.h"
-#include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 #include "framework/system/tests/HangWatch.h"
-#include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/Folders.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/PresetMenuImpl.h"
-
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -41,27 +34,13 @@ const Engine::Class kTpClass(81, L"Tp Engine", Vantor::Key32("TpEngine"), 3, 0x3
 std::wstring WideOf(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-class PresetMenuOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
+class PresetMenuOnXServerTest : public EditorWindowTest {
  protected:
+  PresetMenuOnXServerTest() : EditorWindowTest("/tmp/kerf-presetmenu-XXXXXX", kTpClass) {}
+
   void SetUp() override {
-    char pattern[] = "/tmp/kerf-presetmenu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    setenv("KERF_FOLDER_DOCUMENTS", (folder + "/documents").c_str(), 1);
-    setenv("KERF_FOLDER_SHARED_DATA", (folder + "/shared").c_str(), 1);
-    GuiWindowTest::SetUp();
+    EditorWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    zenity = std::make_unique<ScriptedProgram>(folder, "zenity");
-    zenity->Script({});
-    ForgetRecentFiles();
-    nodal = &Nodal::AquireLibrary(*mPool);
-    network = &Nodal::Testing::Make<Nodal::Network>(*mPool);
-    module = &Nodal::Testing::Make<TestModule>(*network, kTpClass);
-    number = &Nodal::Testing::Make<Nodal::Testing::Number>(module->Edit(), Vantor::Key32(1u));
-    module->Attach(network->GetRoot().GetAccess(module->Edit()));
-    owner = new (Vantor::Heap{}) Vantor::GLX::Testing::Holder();
-    Show(*owner);
-    page = new (Vantor::Heap{}) TestPage(*module);
     page->SetParent(*owner);
     page->SetRect({0, 0, 300, 200});
     menu = &static_cast<PresetMenuImpl&>(*PresetMenu::Create(*page));
@@ -69,21 +48,12 @@ class PresetMenuOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
   }
   void TearDown() override {
     if (menu.Get()) menu->GetDropDown().GetBehaviour().Close();
-    if (owner.Get()) owner->Clear();
     menu = nullptr;
-    page = nullptr;
-    owner = nullptr;
     number = nullptr;
-    module = nullptr;
-    network = nullptr;
-    nodal = nullptr;
-    zenity.reset();
-    ForgetRecentFiles();
-    GuiWindowTest::TearDown();
-    unsetenv("KERF_FOLDER_DOCUMENTS");
-    unsetenv("KERF_FOLDER_SHARED_DATA");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    EditorWindowTest::TearDown();
+  }
+  void OnFillModule() override {
+    number = &Nodal::Testing::Make<Nodal::Testing::Number>(module->Edit(), Vantor::Key32(1u));
   }
 
   /// The X keyboard focus on the window, so that typed keys reach the desktop's focus.
@@ -162,14 +132,7 @@ class PresetMenuOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     return titles;
   }
 
-  std::string folder;
-  std::unique_ptr<ScriptedProgram> zenity;
-  Reference<Nodal::Library, false> nodal;
-  Reference<Nodal::Network, false> network;
-  Reference<TestModule, false> module;
   Reference<Nodal::Testing::Number, false> number;
-  Reference<Vantor::GLX::Testing::Holder, false> owner;
-  Reference<TestPage, false> page;
   Reference<PresetMenuImpl, false> menu;
 
  private:

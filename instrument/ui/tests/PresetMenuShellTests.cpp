@@ -42,41 +42,21 @@ const Engine::Class kTpClass(82, L"Tp Shell Engine", Vantor::Key32("TpShellEngin
 
 std::string Narrow(Vantor::WStringView text) { return std::string(text.GetData(), text.GetData() + text.GetSize()); }
 
-class PresetMenuShellTest : public ORV::Testing::ShellTest {
+class PresetMenuShellTest : public EditorShellTestBase {
  protected:
+  PresetMenuShellTest() : EditorShellTestBase(kTpClass) {}
+
   void SetUp() override {
-    char pattern[] = "/tmp/kerf-presetshell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolders = pattern;
+    mFolders = UseDocumentFolders("/tmp/kerf-presetshell-XXXXXX");
+    ASSERT_FALSE(mFolders.empty());
     // The shell takes its folders when the application starts, in the base's SetUp.
-    setenv("KERF_FOLDER_DOCUMENTS", (mFolders + "/documents").c_str(), 1);
-    setenv("KERF_FOLDER_SHARED_DATA", (mFolders + "/shared").c_str(), 1);
-    ShellTest::SetUp();
-    Open();
-    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mRenderer);
-    mLibrary = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    mStyles = &Styles::Aquire(kTpClass);
-    nodal = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
-    network = &Nodal::Testing::Make<Nodal::Network>(ORV::global->GetResourcePool());
-    module = &Nodal::Testing::Make<TestModule>(*network, kTpClass);
-    module->Attach(network->GetRoot().GetAccess(module->Edit()));
-    page = new (Vantor::Heap{}) TestPage(*module);
+    EditorShellTestBase::SetUp();
     page->SetRect({0, 0, 400, 300});
   }
   void TearDown() override {
     menu = nullptr;
-    page = nullptr;
-    module = nullptr;
-    network = nullptr;
-    nodal = nullptr;
-    mStyles = nullptr;
-    mLibrary = nullptr;
-    CloseAll();
-    ShellTest::TearDown();
-    unsetenv("KERF_FOLDER_DOCUMENTS");
-    unsetenv("KERF_FOLDER_SHARED_DATA");
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolders, ignored);
+    EditorShellTestBase::TearDown();
+    DropDocumentFolders(mFolders);
   }
 
   void MakeMenu() { menu = &static_cast<PresetMenuImpl&>(*PresetMenu::Create(*page)); }
@@ -122,13 +102,6 @@ class PresetMenuShellTest : public ORV::Testing::ShellTest {
 
   std::string mFolders;
   std::vector<Vantor::Address> mCollectors;
-  Vantor::GLX::Testing::RecordingRenderer mRenderer;
-  Reference<Vantor::GLX::Library, false> mLibrary;
-  Reference<Styles, false> mStyles;
-  Reference<Nodal::Library, false> nodal;
-  Reference<Nodal::Network, false> network;
-  Reference<TestModule, false> module;
-  Reference<TestPage, false> page;
   Reference<PresetMenuImpl, false> menu;
 };
 

@@ -37,6 +37,9 @@ class HeadlessLibrary {
     return Reference<StyleSheet>(static_cast<StyleSheet*>(sheet.Get()));
   }
 
+  /// The renderer everything is drawn with (a recording one).
+  RecordingRenderer& GetRenderer() noexcept { return mRenderer; }
+
   /// Drops the sheets the reads included.
   void Forget() {
     const File::FileSystem::Lock lock(mPool->GetFileSystem());

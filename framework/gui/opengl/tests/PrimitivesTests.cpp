@@ -329,6 +329,36 @@ TEST_F(PrimitivesTest, AnEmptyListHasAZeroByteBufferAndDrawsNoVertex) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), Call("glDrawArrays", 4u, 0, 0)), drawn.end());
 }
 
+TEST_F(PrimitivesTest, ARefillUploadsTheNewPointsIntoTheSameBufferAndDrawsThemAll) {
+  Testing::TestRenderer renderer;
+  Start(renderer, OpenGL::kShaderFlag);
+  const Reference<Graphic, false> made(
+      &renderer.CreatePrimitives(kPrimitiveTriangles, ArrayViewOfType<const Point<float>>(kPoints, 2), 1, 2.5f));
+  const auto& list = static_cast<const OpenGL::PrimitivesBase&>(*made);
+  TakeCalls();
+  EXPECT_TRUE(dynamic_cast<RefillableGraphic&>(*made).Refill(Vertices<Point<float>>()));
+  EXPECT_EQ(TakeCalls(),
+            (Calls{Call("glGetError"), Call("glBindBuffer", kArrayBuffer, list.buffer),
+                   Call("glBufferData", kArrayBuffer, std::ptrdiff_t{3} * 8, kPointer, 0x88E4u), Call("glGetError")}));
+  EXPECT_EQ(list.count, 3u);
+  EXPECT_EQ(list.mode, 4u);
+  EXPECT_EQ(list.lineWidth, 2.5f);
+  made->Render(Transform{}, Colour{1, 1, 1, 1});
+  const Calls drawn = TakeCalls();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), Call("glDrawArrays", 4u, 0, 3)), drawn.end());
+}
+
+TEST_F(PrimitivesTest, AColouredListTakesNoPlainPoints) {
+  Testing::TestRenderer renderer;
+  Start(renderer, OpenGL::kShaderFlag);
+  const Reference<Graphic, false> coloured(
+      &renderer.CreatePrimitives(kPrimitiveTriangles, Vertices<ColouredPoint>(), 0, 1));
+  TakeCalls();
+  EXPECT_FALSE(dynamic_cast<RefillableGraphic&>(*coloured).Refill(ArrayViewOfType<const Point<float>>(kPoints, 2)));
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(static_cast<const OpenGL::PrimitivesBase&>(*coloured).count, 3u);
+}
+
 TEST_F(PrimitivesTest, AListMadeAfterAnotherEndedTakesItsBufferNameLastGivenFirst) {
   Testing::TestRenderer renderer;
   Start(renderer, OpenGL::kShaderFlag);

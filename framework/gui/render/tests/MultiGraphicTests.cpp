@@ -78,5 +78,27 @@ TEST_F(MultiGraphicTest, AnEmptyListRendersNothing) {
   EXPECT_EQ(a->GetRetainCount(), 1u) << "nothing past the count is held";
 }
 
+// The list a curve rebuilds each frame: a graphic in the old list and the
+// new one must survive, the one left out must go.
+TEST_F(MultiGraphicTest, AssignDrawsTheNewListAndLetsOnlyTheGraphicsLeftOutGo) {
+  Detail::MultiGraphic* made = nullptr;
+  {
+    System::Graphic* list[] = {a.Get(), b.Get()};
+    made = static_cast<Detail::MultiGraphic*>(&Detail::CreateMultiGraphic({list, 2}));
+  }
+  Reference<System::Graphic> multi(made);
+  a = Reference<System::Graphic>();
+  System::Graphic* kept[] = {b.Get(), b.Get()};
+  made->Assign({kept, 2});
+  EXPECT_EQ(ended, 1) << "a, left out, went";
+  EXPECT_EQ(b->GetRetainCount(), 3u);
+  multi->Render(System::Transform{}, System::Colour{1, 1, 1, 1});
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].id, 2);
+  EXPECT_EQ(drawn[1].id, 2);
+  made->Assign({kept, 0});
+  EXPECT_EQ(b->GetRetainCount(), 1u);
+}
+
 }  // namespace
 }  // namespace Vantor::GLX::Testing

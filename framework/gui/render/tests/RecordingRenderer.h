@@ -3,18 +3,29 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/gui/tree/Geometry.h"
+#include "framework/system/RefillableGraphic.h"
 #include "framework/system/Renderer.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 namespace Vantor::GLX::Testing {
 
-/// A graphic of the recording renderer; it draws nothing.
-class RecordedGraphic final : public System::Graphic {
+class RecordingRenderer;
+
+/// A graphic of the recording renderer; it draws nothing. A plain list takes
+/// refills while its renderer allows them.
+class RecordedGraphic final : public System::RefillableGraphic {
  public:
+  explicit RecordedGraphic(RecordingRenderer& renderer) : mRenderer(renderer) {}
+
   void Render(const System::Transform&, const System::Colour&) const override {}
+  bool Refill(const ArrayViewOfType<const Point>& points) override;
+
+ private:
+  RecordingRenderer& mRenderer;
 };
 
 /// Records every CreatePrimitives call and answers each with a graphic of
@@ -67,6 +78,12 @@ class RecordingRenderer final : public System::Renderer {
   System::Canvas* current = nullptr;
   bool status = true;
   Configuration configuration;
+  /// With refills set, a plain list's Refill puts the new points into the
+  /// call that made it (its vector keeps its capacity, so a warmed-up refill
+  /// allocates nothing) and counts it in refilled; no event is written. Off,
+  /// and for a call no longer recorded, the list cannot be refilled.
+  bool refills = false;
+  unsigned int refilled = 0;
 
   Key32 GetType() const override { return Key32(0u); }
   Configuration GetConfiguration() const override {
@@ -89,16 +106,27 @@ class RecordingRenderer final : public System::Renderer {
   }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const Point>& points,
                                     unsigned char options, float lineWidth) override {
-    System::Graphic& graphic = mGraphics.emplace_back();
+    System::Graphic& graphic = mGraphics.emplace_back(*this);
     calls.push_back(
         {kind, points.GetData(), std::vector<Point>(points.begin(), points.end()), options, lineWidth, &graphic});
     events.push_back("primitives " + std::to_string(kind) + " " + std::to_string(points.GetSize()) + " " +
                      std::to_string(options));
     return graphic;
   }
+  /// What a RecordedGraphic's Refill does.
+  bool Refill(const System::Graphic& list, const ArrayViewOfType<const Point>& points) {
+    if (!refills) return false;
+    const auto made =
+        std::find_if(calls.rbegin(), calls.rend(), [&](const Call& call) { return call.graphic == &list; });
+    if (made == calls.rend()) return false;
+    made->data = points.GetData();
+    made->points.assign(points.begin(), points.end());
+    ++refilled;
+    return true;
+  }
   System::Graphic& CreatePrimitives(System::Primitive kind, const ArrayViewOfType<const System::ColouredPoint>& points,
                                     unsigned char options, float lineWidth) override {
-    System::Graphic& graphic = mGraphics.emplace_back();
+    System::Graphic& graphic = mGraphics.emplace_back(*this);
     colouredCalls.push_back({kind, points.GetData(), points.GetSize(), &graphic, options, lineWidth,
                              std::vector<System::ColouredPoint>(points.begin(), points.end())});
     return graphic;
@@ -129,5 +157,9 @@ class RecordingRenderer final : public System::Renderer {
 
   std::deque<RecordedGraphic> mGraphics;
 };
+
+inline bool RecordedGraphic::Refill(const ArrayViewOfType<const Point>& points) {
+  return mRenderer.Refill(*this, points);
+}
 
 }  // namespace Vantor::GLX::Testing

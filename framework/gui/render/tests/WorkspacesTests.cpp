@@ -6,6 +6,9 @@
 #include "framework/gui/render/tests/GeometryTesting.h"
 #include "framework/testing/AudioThreadCounter.h"
 
+#include <iterator>
+#include <vector>
+
 namespace Vantor::GLX::Testing {
 namespace {
 
@@ -47,6 +50,33 @@ TEST_F(WorkspacesTest, CreateFormsHandTheirTrianglesToTheRenderer) {
     EXPECT_EQ(&graphic, call.graphic) << "the renderer's graphic, not retained";
     EXPECT_EQ(graphic.GetRetainWord(), Object::kNotOnHeap);
   }
+}
+
+TEST_F(WorkspacesTest, ARefillKeepsARefillableListAndMakesANewOneOfAnyOtherGraphic) {
+  const Point first[] = {{0, 0}, {1, 0}, {1, 1}};
+  const Point second[] = {{0, 0}, {2, 0}, {2, 2}, {0, 0}, {2, 2}, {0, 2}};
+  System::Graphic& made = RefillTriangles(*Vantor::Detail::NullInstance<System::Graphic>::instance, {first, 3}, true);
+  ASSERT_EQ(renderer.calls.size(), 1u) << "the null graphic takes no points: a new list";
+  EXPECT_EQ(renderer.calls.back().options, 1);
+
+  renderer.refills = true;
+  EXPECT_EQ(&RefillTriangles(made, {second, 6}, true), &made);
+  ASSERT_EQ(renderer.calls.size(), 1u);
+  EXPECT_EQ(renderer.calls.back().points, std::vector<Point>(std::begin(second), std::end(second)));
+  EXPECT_EQ(renderer.refilled, 1u);
+
+  // An outline rebuilt into the same list holds what a new one would.
+  const PathRecord path{second, 3, false};
+  System::Graphic& outline = RefillOutline(made, kShapePath, Rect{}, 2, &path, Size{1, 1}, true);
+  EXPECT_EQ(&outline, &made);
+  Array<Point> stroke;
+  MakeOutline(stroke, kShapePath, Rect{}, 2, &path, Size{1, 1});
+  EXPECT_EQ(renderer.calls.back().points, PointsOf(stroke));
+
+  renderer.refills = false;
+  EXPECT_NE(&RefillTriangles(made, {first, 3}, false), &made) << "a list that cannot take them: a new one";
+  ASSERT_EQ(renderer.calls.size(), 2u);
+  EXPECT_EQ(renderer.calls.back().options, 0);
 }
 
 TEST_F(WorkspacesTest, FillsAndOutlinesShareOneCounter) {
