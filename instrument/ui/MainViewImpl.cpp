@@ -77,9 +77,9 @@ MainViewImpl::MainViewImpl(Instance& instance, Engine::Module& module)
       mHints(HintFile::Retrieve(kPlexaHintsTxt)),
       mStyles(Styles::Aquire(module.GetEngineClass())),
       mNimbus(Quarry::View::Create(Nimbus::GetClient(), AskRepository(), styles->Get(StyleID::kNimbus))),
-      mFileBrowser(instance, *mHints),
+      mFileBrowser(*new (Vantor::Heap{}) FileBrowser(instance, *mHints)),
       mAssignments(AssignmentEditor::Create(instance.GetAssignmentManager(), *mHints)),
-      mHistory(instance),
+      mHistory(*new (Vantor::Heap{}) HistoryView(instance)),
       mEditor(AskEditor(instance, *this, module)) {
   mEditor->Initalise(0, 0);
   GLX::Detail::BeginForwarding(*this, *mEditor, GLX::MsgID::kKeyDown);
@@ -97,7 +97,7 @@ MainViewImpl::MainViewImpl(Instance& instance, Engine::Module& module)
   SetStyles();
   AddPlayerButton();
   for (const Vantor::WString& format : DSP::Sample::GetFormats())
-    mFileBrowser.RegisterFileType(format.GetView(), styles->Get(StyleID::kBrowserSampleItem));
+    mFileBrowser->RegisterFileType(format.GetView(), styles->Get(StyleID::kBrowserSampleItem));
   ArrangeBrowserPane();
   EnableOnAttachDetachWindow(true);
   Update();
@@ -131,15 +131,15 @@ void MainViewImpl::BuildHeader() {
 
 void MainViewImpl::RegisterFileTypes() {
   const Vantor::Array<Vantor::WString> types = mEditor->GetSupportedFileTypes();
-  for (const Vantor::WString& type : types) mFileBrowser.RegisterFileType(type.GetView());
+  for (const Vantor::WString& type : types) mFileBrowser->RegisterFileType(type.GetView());
   Nimbus::RegisterLocal(types);
 }
 
 void MainViewImpl::AddPanes() {
   AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderCloud)), *mNimbus, *mHints, "Nimbus");
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderFiles)), mFileBrowser, *mHints, "Files");
+  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderFiles)), *mFileBrowser, *mHints, "Files");
   AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderParams)), *mAssignments, *mHints, "AsgnMngr");
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderHistory)), mHistory, *mHints, "History");
+  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderHistory)), *mHistory, *mHints, "History");
   mNimbus->Detach();
 }
 

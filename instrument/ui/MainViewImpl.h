@@ -69,7 +69,7 @@ class MainViewImpl final : public MainView {
   void AddSidePane(Vantor::GLX::Style& style, Vantor::GLX::Object& pane, HintFile& hints,
                    Vantor::CStringView name) override;
   Quarry::View& GetDatabaseView() override { return *mNimbus; }
-  FileBrowser& GetFileBrowser() override { return mFileBrowser; }
+  FileBrowser& GetFileBrowser() override { return *mFileBrowser; }
   AssignmentEditor& GetAssignmentEditor() override { return *mAssignments; }
   ValueDisplay& GetValueDisplay() override { return mValueDisplay; }
   ORV::PrefsDialog& GetPrefsDialog() override { return *mPrefs; }
@@ -93,7 +93,7 @@ class MainViewImpl final : public MainView {
   MissingSamplesDialog& GetMissingSamplesDialog() const noexcept { return *mMissing; }
   Vantor::GLX::Selector& GetPaneSelector() noexcept { return mPaneSelector; }
   Vantor::GLX::Object& GetBrowserPane() noexcept { return mBrowserPane; }
-  HistoryView& GetHistoryView() noexcept { return mHistory; }
+  HistoryView& GetHistoryView() noexcept { return *mHistory; }
   Vantor::GLX::Button& GetUndoButton() noexcept { return mUndo; }
   Vantor::GLX::Button& GetRedoButton() noexcept { return mRedo; }
   Vantor::GLX::Button& GetInfoButton() noexcept { return mInfo; }
@@ -168,9 +168,11 @@ class MainViewImpl final : public MainView {
   Vantor::GLX::Object mValueSeparator;
   Vantor::GLX::Object mInfoSeparator;
   Vantor::Reference<Quarry::View> mNimbus;
-  FileBrowser mFileBrowser;
+  // Held, not embedded, like every pane: the selector keeps the page it
+  // shows for as long as it lives.
+  Vantor::Reference<FileBrowser> mFileBrowser;
   Vantor::Reference<AssignmentEditor> mAssignments;
-  HistoryView mHistory;
+  Vantor::Reference<HistoryView> mHistory;
   Vantor::Reference<Editor> mEditor;
   HintPane mHintPane;
   /// Made at the first attach to a window, over its foreground.

@@ -46,7 +46,7 @@ Vantor::Array<unsigned char> MainViewImpl::EncodeSession() const {
     for (unsigned int i = 0; i < kPrefsBytes; ++i) Data::Encode(encoder, std::uint8_t{0});
   }
   mNimbus->Encode(encoder);
-  mFileBrowser.Encode(encoder);
+  mFileBrowser->Encode(encoder);
   mAssignments->Encode(encoder);
   Data::Encode(encoder, mLayoutFlags);
   Data::Encode(encoder, mSelectedPane);
@@ -76,7 +76,7 @@ bool MainViewImpl::DecodeSession(Vantor::ArrayViewOfType<const unsigned char> re
   else
     decoder.Skip(kPrefsBytes);
   mNimbus->Decode(decoder);
-  mFileBrowser.Decode(decoder);
+  mFileBrowser->Decode(decoder);
   mAssignments->Decode(decoder);
   Data::Decode(decoder, mLayoutFlags);
   Data::Decode(decoder, mSelectedPane);
@@ -120,14 +120,14 @@ void MainViewImpl::OpenGlobalPlace() {
   }
   if (!record || path.Empty()) path = GetFactoryPresetsFolder(mModule->GetEngineClass());
   mSelectedPane = pane;
-  mFileBrowser.Open(path.GetView(), false);
+  mFileBrowser->Open(path.GetView(), false);
 }
 
 void MainViewImpl::StoreGlobalPlace() const {
   Vantor::Array<unsigned char> record;
   Data::Encoder encoder(record);
   Data::Encode(encoder, mSelectedPane);
-  Data::Encode(encoder, mFileBrowser.GetPath().GetView());
+  Data::Encode(encoder, mFileBrowser->GetPath().GetView());
   ORV::StoreSetting(GlobalSettings(), kMainViewPrefsKey, std::move(record));
 }
 
