@@ -30,6 +30,10 @@ bool GetFileTime(WStringView path, std::uint64_t& seconds);
 /// destination: that makes the move fail.
 bool Rename(WStringView from, WStringView to);
 
+/// Rename, except that a file any stream holds locked, shared or exclusive,
+/// stays where it is, as Delete keeps it; the lock is held through the move.
+bool RenameUnlocked(WStringView from, WStringView to);
+
 /// Puts the file at from in place of the file at to in one step, so the path
 /// always names either the old or the new content; the new file takes over
 /// the old one's permissions. Both must be on one volume.

@@ -12,6 +12,11 @@ namespace Plexa::Detail {
 class AniPane : public Vantor::GLX::Object {
   VANTOR_OBJECT_CLASS(AniPane, Vantor::GLX::Object, "Plexa::Detail::AniPane")
  public:
+  /// Seconds of a fade in or out, and of the slide.
+  static constexpr float kFadeSeconds = 0.25f;
+  static constexpr float kSlideSeconds = 0.2f;
+  /// Where a slide starts, in pane widths.
+  static constexpr float kSlideStart = 1.5f;
   /// The animation key of an entering object.
   static constexpr Vantor::Key32 kAnimationID{0x977A1601u};
   static constexpr unsigned int kSlots = 3;
@@ -26,6 +31,11 @@ class AniPane : public Vantor::GLX::Object {
   AniPane();
   ~AniPane() override;
 
+  /// Shows object: the active objects fade out and leave, and object
+  /// slides in from one and a half pane widths to the right (to the left
+  /// when back) while it fades in, and takes the keyboard focus.
+  void Enter(Vantor::GLX::Object& object, bool back);
+
   void OnSetLayout(Vantor::Object& layoutData, LayoutFn& accommodate, LayoutFn& align) override;
 
   const Slot& GetSlot(unsigned int index) const noexcept { return mSlots[index % kSlots]; }
@@ -34,6 +44,8 @@ class AniPane : public Vantor::GLX::Object {
 
  private:
   static void Align(Vantor::GLX::Core::Object& node, Vantor::Object& layoutData);
+  /// Fades the active slot's object out and detaches it.
+  static void Leave(Slot& slot);
 
   /// Held by every slot that shows nothing.
   Vantor::GLX::Object mInner;

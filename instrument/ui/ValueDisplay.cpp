@@ -9,6 +9,7 @@
 #include "framework/gui/library/Text.h"
 #include "instrument/engine/ParamRef.h"
 #include "instrument/ui/MainView.h"
+#include "instrument/ui/Styles.h"
 
 namespace Plexa {
 
@@ -40,7 +41,7 @@ Vantor::WString FormatPercent(float value) {
 
 ValueDisplay::ValueDisplay() : mName(new (Vantor::Heap{}) Object()), mValue(new (Vantor::Heap{}) Object()) {
   EnableMouse(false, false);
-  OnSetStyle(NullStyle());
+  SetStyle(StyleOrNull(StyleID::kHeaderValueDisplay));
   Vantor::GLX::SetTextClip(*mName, Vantor::GLX::Text::kClipRight, Vantor::Key32());
   Vantor::GLX::SetText(*mName, Vantor::WString(L"Value"), Vantor::Key32());
   Vantor::GLX::SetText(*mValue, FormatPercent(0.0f), Vantor::Key32());

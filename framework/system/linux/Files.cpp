@@ -201,6 +201,15 @@ bool Rename(WStringView from, WStringView to) {
   return errno == EXDEV && MoveAcrossDevices(source.GetData(), target.GetData());
 }
 
+bool RenameUnlocked(WStringView from, WStringView to) {
+  CString platformPath;
+  struct stat info;
+  if (!ToPlatformPath(from, platformPath) || lstat(platformPath.GetData(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return Rename(from, to);
+  Handle file(open(platformPath.GetData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return file.IsOpen() && flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && Rename(from, to);
+}
+
 bool Replace(WStringView from, WStringView to) {
   CString source;
   CString target;

@@ -216,6 +216,26 @@ TEST_F(Files, DeleteKeepsAFileThatAStreamHoldsLocked) {
   EXPECT_FALSE(fs::exists(Native("take.wav")));
 }
 
+TEST_F(Files, RenameUnlockedKeepsAFileThatAStreamHoldsLockedAndMovesItOnceFree) {
+  WriteNative(Native("take.wav"), "take");
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "exclusive" : "shared");
+    Reference<File> stream =
+        writes ? File::CreateWrite(Path("take.wav"), true) : File::CreateRead(Path("take.wav"), true);
+    ASSERT_TRUE(stream->Status());
+    EXPECT_FALSE(RenameUnlocked(Path("take.wav"), Path("moved.wav")));
+    EXPECT_EQ(ReadNative(Native("take.wav")), "take");
+    EXPECT_FALSE(fs::exists(Native("moved.wav")));
+  }
+  EXPECT_TRUE(RenameUnlocked(Path("take.wav"), Path("moved.wav")));
+  EXPECT_EQ(ReadNative(Native("moved.wav")), "take");
+  fs::create_directory(Native("kit"));
+  EXPECT_TRUE(RenameUnlocked(Path("kit"), Path("drums"))) << "a folder moves as Rename moves it";
+  WriteNative(Native("taken"), "x");
+  EXPECT_FALSE(RenameUnlocked(Path("moved.wav"), Path("taken"))) << "never replaces";
+  EXPECT_FALSE(RenameUnlocked(Path("missing"), Path("elsewhere")));
+}
+
 // The system ends a path at its first zero character, so "file\0x" used to
 // act on "file".
 TEST_F(Files, PathWithAZeroCharacterNamesNothing) {

@@ -1,0 +1,155 @@
+#include "instrument/ui/FileBrowser.h"
+
+#include "framework/core/file/Volumes.h"
+#include "instrument/ui/FileBrowserPrivate.h"
+#include "instrument/ui/tests/FileBrowserTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The browser's level list, Open and SetLevel, and the rows of a folder.
+
+namespace Plexa::Testing {
+namespace {
+
+/// The level names before root's own folders: the volume, then the folders
+/// above root (the temporary home lies on whatever volume holds /tmp).
+std::vector<std::wstring> LevelsAbove(const std::string& root) {
+  std::vector<std::wstring> levels;
+  std::wstring rest(root.begin(), root.end());
+  for (const auto& volume : Vantor::File::GetVolumes()) {
+    const std::wstring mount = Std(volume.Get<0>().GetView());
+    if (rest.compare(0, mount.size(), mount) != 0) continue;
+    levels.push_back(mount.substr(0, mount.size() - 1));
+    rest = rest.substr(mount.size());
+    break;
+  }
+  for (std::size_t at; (at = rest.find(L'/')) != std::wstring::npos; rest = rest.substr(at + 1))
+    levels.push_back(rest.substr(0, at));
+  return levels;
+}
+
+TEST_F(FileBrowserTest, ANewBrowserHoldsTwoEmptyLevelsAndShowsNothing) {
+  MakeBrowser();
+  EXPECT_EQ(LevelNames(), (std::vector<std::wstring>{L"", L""}));
+  EXPECT_EQ(browser->GetBreadcrumbSize(), 1u);
+  EXPECT_EQ(browser->GetLevel(), 0u);
+  EXPECT_EQ(Std(browser->GetPath()), L"/");
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(FileBrowserTest, OpenKeepsTheCommonLevelsWithTheirScrollAndReplacesTheRest) {
+  for (int i = 0; i < 40; ++i) Folder("a/f" + std::to_string(10 + i));
+  Folder("a/x");
+  Folder("a/b/c");
+  MakeBrowser();
+  const std::vector<std::wstring> above = LevelsAbove(root);
+  const auto levelOfA = static_cast<unsigned int>(above.size());
+
+  browser->Open(Path("a/x/"), false);
+  Layout();
+  browser->SetLevel(levelOfA);
+  Layout();
+  browser->GetDirectory().GetView().SetOffset({0, 100});
+  Layout();
+  browser->SetLevel(levelOfA + 1);
+  ASSERT_EQ(browser->GetLevels()[levelOfA].scroll, 100) << "leaving a kept its list's scroll";
+
+  browser->Open(Path("a/b/c/"), false);
+  std::vector<std::wstring> expected = above;
+  for (const wchar_t* name : {L"a", L"b", L"c", L""}) expected.push_back(name);
+  EXPECT_EQ(LevelNames(), expected);
+  EXPECT_EQ(browser->GetBreadcrumbSize(), levelOfA + 3);
+  EXPECT_EQ(browser->GetLevel(), levelOfA + 2);
+  EXPECT_EQ(Std(browser->GetPath()), Std(Path("a/b/c/")));
+  EXPECT_EQ(browser->GetLevels()[levelOfA].scroll, 100) << "a is a common level";
+
+  browser->SetLevel(levelOfA);
+  Layout();
+  const std::vector<std::wstring> rows = Rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(Selected(), std::vector<unsigned int>{0}) << "b, the next level, sorts first";
+  EXPECT_EQ(rows[0], L"b/");
+  EXPECT_EQ(browser->GetDirectory().GetView().GetOffset().y, 100) << "at a's saved scroll";
+}
+
+TEST_F(FileBrowserTest, OpeningTheShownFolderUnforcedOnlyClearsTheChecksumAndForcedSlidesInFromTheRight) {
+  Folder("a/b");
+  MakeBrowser();
+  browser->Open(Path("a/"), false);
+  Layout();
+  FileBrowser::Directory* shown = &browser->GetDirectory();
+  const unsigned int entries = browser->GetPane().GetEntryCount();
+  FileBrowser::Private::OnRefresh(*browser, Path("elsewhere/"), 77);
+  ASSERT_EQ(browser->GetFolderChecksum(), 77u) << "another folder's report is only noted";
+
+  browser->Open(Path("a/"), false);
+  EXPECT_EQ(browser->GetFolderChecksum(), 0u);
+  EXPECT_EQ(&browser->GetDirectory(), shown);
+  EXPECT_EQ(browser->GetPane().GetEntryCount(), entries);
+
+  browser->Open(Path("a/"), true);
+  EXPECT_NE(&browser->GetDirectory(), shown);
+  const Detail::AniPane::Slot& entered = browser->GetPane().GetSlot(entries);
+  EXPECT_EQ(entered.object.Get(), &browser->GetDirectory());
+  EXPECT_GT(entered.start, 0) << "from the right";
+
+  browser->SetLevel(browser->GetLevel() - 1);
+  EXPECT_LT(browser->GetPane().GetSlot(entries + 1).start, 0) << "going up comes from the left";
+}
+
+TEST_F(FileBrowserTest, OpeningAFilePathSelectsItsRowWhateverTheCaseWithoutAuditioningIt) {
+  Sox(root + "a.WAV");
+  Sox(root + "b.wav");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->GetAuditionBar().OnAttachWindow();
+  ASSERT_EQ(browser->GetAuditionBar().GetMode(), AuditionBar::kPreview);
+
+  browser->Open(Path("A.wav"), false);
+  ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.WAV", L"b.wav"}));
+  EXPECT_EQ(Selected(), std::vector<unsigned int>{0});
+  EXPECT_FALSE(rig->audition.Playing()) << "an opened file is only shown";
+  EXPECT_FALSE(browser->GetDirectory().IsRenameInProgress());
+
+  browser->GetDirectory().GetList().Select(1);
+  EXPECT_TRUE(rig->audition.Playing()) << "a file the user selects is previewed";
+  rig->audition.Stop();
+}
+
+TEST_F(FileBrowserTest, APathThatNamesNoFolderChangesNothing) {
+  Folder("a");
+  MakeBrowser();
+  browser->Open(Path("a/"), false);
+  const std::vector<std::wstring> before = LevelNames();
+  FileBrowser::Directory* shown = &browser->GetDirectory();
+  for (const char* path : {"missing/", "missing/file.wav", "a/missing/x.wav"}) {
+    browser->Open(Path(path), false);
+    EXPECT_EQ(LevelNames(), before) << path;
+    EXPECT_EQ(&browser->GetDirectory(), shown) << path;
+  }
+}
+
+TEST_F(FileBrowserTest, OnlyRegisteredTypesGetRowsAfterTheFoldersAndAStyleGivenLaterReplacesTheDefault) {
+  Touch("a.WAV");
+  Touch("b.txt");
+  Touch("c.sndpak");
+  Folder("zeta");
+  Folder("Alpha");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  const Vantor::GLX::Style* plain = browser->GetFileTypes().SearchValue(Vantor::WString(L"WAV"), nullptr)->Get();
+  Vantor::Reference<Vantor::GLX::Style> sample(new (Vantor::Heap{}) Vantor::GLX::Style());
+  browser->RegisterFileType(L"Wav", *sample);
+  browser->RegisterFileType(L"wav");
+  EXPECT_EQ(browser->GetFileTypes().SearchValue(Vantor::WString(L"wav"), nullptr)->Get(), sample.Get())
+      << "the plain registration keeps a style given before";
+  EXPECT_NE(plain, sample.Get());
+  browser->Open(Path(""), false);
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Alpha/", L"zeta/", L"a.WAV", L"c.sndpak"}));
+}
+
+}  // namespace
+}  // namespace Plexa::Testing
