@@ -41,6 +41,9 @@ void Float(Object& object, GLX::Orientation x, GLX::Orientation y) {
   object.SetAlignment(GLX::kPositioningFloat, x, y);
 }
 
+/// A framework style for the calls that take one unqualified; none changes it.
+GLX::Style& StyleOf(StyleID id) { return const_cast<GLX::Style&>(styles->Get(id)); }
+
 /// The header style's child name; the null style without the framework styles.
 const GLX::Style& HeaderChild(Vantor::Key32 name) { return Detail::GetEditorStyle(StyleID::kHeader, name); }
 
@@ -97,8 +100,10 @@ MainViewImpl::MainViewImpl(Instance& instance, Engine::Module& module)
   SetStyles();
   AddPlayerButton();
   for (const Vantor::WString& format : DSP::Sample::GetFormats())
-    mFileBrowser->RegisterFileType(format.GetView(), styles->Get(StyleID::kBrowserSampleItem));
+    mFileBrowser->RegisterFileType(format.GetView(), StyleOf(StyleID::kBrowserSampleItem));
   ArrangeBrowserPane();
+  // The window takes the size the view measures: the browser pane beside the editor.
+  EnableAutoFit(true, true);
   EnableOnAttachDetachWindow(true);
   Update();
 }
@@ -136,10 +141,10 @@ void MainViewImpl::RegisterFileTypes() {
 }
 
 void MainViewImpl::AddPanes() {
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderCloud)), *mNimbus, *mHints, "Nimbus");
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderFiles)), *mFileBrowser, *mHints, "Files");
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderParams)), *mAssignments, *mHints, "AsgnMngr");
-  AddSidePane(const_cast<GLX::Style&>(styles->Get(StyleID::kHeaderHistory)), *mHistory, *mHints, "History");
+  AddSidePane(StyleOf(StyleID::kHeaderCloud), *mNimbus, *mHints, "Nimbus");
+  AddSidePane(StyleOf(StyleID::kHeaderFiles), *mFileBrowser, *mHints, "Files");
+  AddSidePane(StyleOf(StyleID::kHeaderParams), *mAssignments, *mHints, "AsgnMngr");
+  AddSidePane(StyleOf(StyleID::kHeaderHistory), *mHistory, *mHints, "History");
   mNimbus->Detach();
 }
 

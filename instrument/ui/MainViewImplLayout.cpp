@@ -1,6 +1,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/widgets/Window.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/MainViewImpl.h"
@@ -120,7 +121,9 @@ void MainViewImpl::BuildNormalView(GLX::Button& player) {
   mEditor->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   mEditor->SetParent(*this);
   mHintPane.SendTop();
-  if (!mResizable && HasWindow() && GetWindow().IsA<GLX::Window>()) static_cast<GLX::Window&>(GetWindow()).AutoFit();
+  // Asked of the window for its next frame: a fit from inside the passes that
+  // attach the view (its first layout) would be none.
+  if (!mResizable) GLX::Event::Emit(*this, GLX::MsgID::kRequestAutoFit, Vantor::Data::Dynamic());
 }
 
 void MainViewImpl::HideBrowserPane(Object& header) {

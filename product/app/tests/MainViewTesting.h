@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ class MainViewTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    // The factory folder lies below the shared data folder, which the App takes as it starts.
+    char pattern[] = "/tmp/kerf-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mShared = pattern;
+    std::filesystem::create_directories(mShared + "/Orvane/Kerf/Factory Library");
+    setenv("KERF_FOLDER_SHARED_DATA", mShared.c_str(), 1);
     ShellTest::SetUp();
     Start();
   }
@@ -35,6 +42,9 @@ class MainViewTest : public ORV::Testing::ShellTest {
     for (auto& host : mHosts) host->Get().CloseEditor();
     mHosts.clear();
     ShellTest::TearDown();
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    std::error_code ignored;
+    std::filesystem::remove_all(mShared, ignored);
   }
 
   Plexa::Instance& OpenKerf() {
@@ -83,6 +93,7 @@ class MainViewTest : public ORV::Testing::ShellTest {
     });
   }
 
+  std::string mShared;
   std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mHosts;
 };
 
