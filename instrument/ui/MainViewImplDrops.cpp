@@ -78,8 +78,9 @@ bool MainViewImpl::OnDropExternal(const Vantor::Object& data) {
       paths->GetValue().Append(Vantor::File::CorrectDirectory(path.GetView()));
       continue;
     }
-    Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(path.GetView());
-    if (sample->GetRate() == kFailedLoadRate)
+    // The empty path names no file: Retrieve would give the null sample for it.
+    const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(path.GetView());
+    if (path.Empty() || sample->GetRate() == kFailedLoadRate)
       paths->GetValue().Append(path);
     else
       samples->GetValue().Append(DSP::SampleRef{sample, 0, DSP::SampleRef::kAll});

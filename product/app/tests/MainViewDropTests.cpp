@@ -61,18 +61,11 @@ class MainViewDropTest : public MainViewTest {
     std::filesystem::create_directories(mFolder);
     OpenKerf();
     mView = &OpenEditor();
+    // The application's first start shows Setup over the window, which would take the drops.
+    mView->GetPrefsDialog().Hide();
     mRecorder = new (Vantor::Heap{}) DropRecorder();
     mRecorder->SetParent(*mView);
     mRecorder->SendTop();
-    for (int i = 0; i < 50; ++i) Frame();
-    {
-      auto& w = static_cast<Vantor::GLX::Window&>(mView->GetWindow());
-      auto& v = *static_cast<Vantor::System::Linux::View*>(w.GetPlatformWindow().GetSystemWindow());
-      fprintf(stderr, "DBG split %f awake %d style null %d children %u\n", mView->GetSplitSize(mView->GetBrowserPane()), (int)Plexa::Styles::IsAwake(), (int)(&mView->GetBrowserPane().GetBaseStyle() == Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance), 0u);
-      for (auto* c = &mView->GetBrowserPane(); c; c = nullptr) fprintf(stderr, "DBG pane pos %f %f\n", c->GetPosition().x, c->GetPosition().y);
-      fprintf(stderr, "DBG mapped %d xwin %lu windows %u\n", (int)v.IsMapped(), v.GetXWindow(), Vantor::GLX::Core::Desktop::GetNumWindow());
-    }
-    fprintf(stderr, "DBG window %d %d %d %d view %f %f pane %f %f editor %f %f\n", mView->GetWindow().GetRect().x, mView->GetWindow().GetRect().y, mView->GetWindow().GetRect().width, mView->GetWindow().GetRect().height, mView->GetSize().width, mView->GetSize().height, mView->GetBrowserPane().GetSize().width, mView->GetBrowserPane().GetSize().height, mView->GetEditor().GetSize().width, mView->GetEditor().GetSize().height);
     ASSERT_TRUE(FrameUntil([&] { return mRecorder->GetSize().width > 0; })) << "the window laid the view out";
   }
   void TearDown() override {
@@ -86,7 +79,6 @@ class MainViewDropTest : public MainViewTest {
     auto& window = static_cast<Vantor::GLX::Window&>(mView->GetWindow());
     auto& view = *static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow());
     const int drops = mRecorder->drops;
-    fprintf(stderr, "DBG recorder %p size %f %f view %f %f\n", (void*)mRecorder.Get(), mRecorder->GetSize().width, mRecorder->GetSize().height, mView->GetSize().width, mView->GetSize().height);
     std::vector<std::string> arguments{KERF_XDND_SOURCE, std::to_string(view.GetXWindow()),
                                        std::to_string(static_cast<int>(mView->GetSize().width / 2)),
                                        std::to_string(static_cast<int>(mView->GetSize().height / 2)), kind, data};

@@ -79,7 +79,7 @@ int RunDrop(const Source& source, Atom type, const std::string& data) {
       dropped = true;
       source.Send("XdndDrop", 0, CurrentTime, 0, 0);
     } else if (event.type == ClientMessage && event.xclient.message_type == source.Intern("XdndFinished")) {
-      return 0;
+      return (event.xclient.data.l[1] & 1) ? 0 : 3;
     }
   }
   return 1;
