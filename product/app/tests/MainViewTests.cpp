@@ -112,24 +112,28 @@ TEST_F(MainViewTest, ThePreferencesCommandOpensAndClosesSetup) {
 }
 
 TEST_F(MainViewTest, AMissingSampleOpensMissingSamplesOverTheEditor) {
+  const std::string loop = mHome + "/loop.wav";
+  ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 1 -b 16 '" + loop + "' synth 0.5 sine 440").c_str()), 0);
+  Vantor::Array<unsigned char> chunk;
+  {
+    Plexa::Instance& kerf = OpenKerf();
+    static_cast<Engine&>(kerf.GetEngine()).SetSample(*DSP::Sample::Retrieve(Wide(loop).GetView()), false);
+    kerf.OnGetPluginChunk(chunk);
+  }
+  // The pool goes with the last instance, so nothing holds the loop once it is gone.
+  mHosts.clear();
+  std::filesystem::remove(loop);
+
   Plexa::Instance& kerf = OpenKerf();
   MainViewImpl& view = OpenEditor();
   EXPECT_FALSE(view.GetMissingSamplesDialog().IsVisible());
-  const std::string loop = mHome + "/loop.wav";
-  ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 1 -b 16 '" + loop + "' synth 0.5 sine 440").c_str()), 0);
-  static_cast<Engine&>(kerf.GetEngine()).SetSample(*DSP::Sample::Retrieve(Wide(loop).GetView()), false);
-  Vantor::Array<unsigned char> chunk;
-  kerf.OnGetPluginChunk(chunk);
-  std::filesystem::remove(loop);
-
-  Plexa::Instance& other = OpenKerf();
-  MainViewImpl& shown = OpenEditor(1);
-  other.OnSetPluginChunk(chunk.GetView());
-  ASSERT_TRUE(FrameUntil([&] { return shown.GetMissingSamplesDialog().IsVisible(); }));
-  Vantor::GLX::Core::Window& window = shown.GetWindow();
+  kerf.OnSetPluginChunk(chunk.GetView());
+  ASSERT_TRUE(FrameUntil([&] { return view.GetMissingSamplesDialog().IsVisible(); }));
+  Vantor::GLX::Core::Window& window = view.GetWindow();
   ASSERT_TRUE(window.IsA<Vantor::GLX::Window>());
-  EXPECT_EQ(&shown.GetMissingSamplesDialog().GetParent(), &static_cast<Vantor::GLX::Window&>(window).GetForeground());
-  EXPECT_EQ(shown.GetMissingSamplesDialog().GetFiles().GetSize(), 1u);
+  EXPECT_EQ(&view.GetMissingSamplesDialog().GetParent(), &static_cast<Vantor::GLX::Window&>(window).GetForeground());
+  ASSERT_EQ(view.GetMissingSamplesDialog().GetFiles().GetSize(), 1u);
+  EXPECT_EQ(Text(view.GetMissingSamplesDialog().GetFiles()[0]), Text(Wide(loop)));
 }
 
 TEST_F(MainViewTest, TheSessionRecordInTheSettingsReadsFieldByField) {

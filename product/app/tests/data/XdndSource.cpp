@@ -5,8 +5,9 @@
 //   kerf_xdnd_source <window id> <x> <y> uri|text <data>
 //
 // "uri" offers the data as text/uri-list, "text" as text/plain. Exits 0
-// when the target finished the drop, 1 when it did not within ten seconds,
-// 2 on bad arguments or no display.
+// when the target took the drop, 3 when it finished without taking it, 1
+// when it did not finish within ten seconds, 2 on bad arguments or no
+// display.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
