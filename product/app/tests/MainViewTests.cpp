@@ -9,6 +9,7 @@
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Engine.h"
 #include "product/engine/Product.h"
+#include "services/nimbus/Local.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 
@@ -54,6 +55,22 @@ TEST_F(MainViewTest, AFreshStoreShowsTheBrowserPaneOnTheContentPaneWithTheFilesA
   EXPECT_EQ(Text(view.GetFileBrowser().GetPath()),
             Text(Plexa::GetFactoryPresetsFolder(kerf.GetEngine().GetEngineClass())));
   EXPECT_TRUE(view.GetPrefsDialog().IsA<ORV::PrefsDialog>());
+}
+
+TEST_F(MainViewTest, TheEditorsTypesListAsFilesTheSampleFormatsAsSamplesAndTheLocalLibraryKeepsTheTypes) {
+  OpenKerf();
+  MainViewImpl& view = OpenEditor();
+  const Plexa::FileBrowser::FileTypes& types = view.GetFileBrowser().GetFileTypes();
+  const auto styleOf = [&types](const wchar_t* extension) -> const Vantor::GLX::Style* {
+    const unsigned int at = types.Search(Vantor::WString(extension));
+    return at == Plexa::FileBrowser::FileTypes::kNotFound ? nullptr : types[at].value.Get();
+  };
+  EXPECT_EQ(styleOf(L"kf"), &Plexa::styles->Get(Plexa::StyleID::kBrowserFileItem));
+  for (const Vantor::WString& format : DSP::Sample::GetFormats())
+    EXPECT_EQ(styleOf(format.GetData()), &Plexa::styles->Get(Plexa::StyleID::kBrowserSampleItem)) << Text(format);
+  const Vantor::Array<Vantor::WString> local = Plexa::Nimbus::GetLocalTypes();
+  ASSERT_EQ(local.GetSize(), 1u);
+  EXPECT_EQ(Text(local[0]), L"kf");
 }
 
 TEST_F(MainViewTest, BuildLayoutPlacesTheBrowserPaneTheEditorAloneAndThePlayerView) {
