@@ -18,6 +18,11 @@
 
 #include <cstdint>
 
+namespace Vantor::Data {
+class Decoder;
+class Encoder;
+}  // namespace Vantor::Data
+
 namespace Plexa {
 
 class DragManager;
@@ -54,6 +59,11 @@ class FileBrowser : public Vantor::GLX::Object {
   struct DirState {
     Vantor::WString name;
     float scroll = 0;
+
+    /// The name's 16-bit count, one 16-bit unit per character (the low 16
+    /// bits of both), then the scroll origin's 4 bytes.
+    void Encode(Vantor::Data::Encoder& encoder) const;
+    void Decode(Vantor::Data::Decoder& decoder);
   };
 
   /// One row of a folder list.
@@ -98,6 +108,20 @@ class FileBrowser : public Vantor::GLX::Object {
   unsigned int GetBreadcrumbSize() const noexcept { return mLevels.GetSize() - 1; }
   unsigned int GetLevel() const noexcept { return mLevel; }
   const Vantor::Array<DirState>& GetLevels() const noexcept { return mLevels; }
+
+  /// Where the browser is, little-endian, no padding:
+  ///
+  ///   field          bytes
+  ///   -------------  ------------------------------------------------------
+  ///   level count    4: N, the whole level list with its trailing empty level
+  ///   levels         N times DirState::Encode
+  ///   current level  4
+  void Encode(Vantor::Data::Encoder& encoder) const;
+  /// Shows the level list and level that Encode wrote, sliding in from the
+  /// right; the entry at the level of the list shown before keeps that
+  /// list's scroll. Damaged input (a failed read, more levels than the bytes
+  /// or 4096, a current level that is not a folder's) changes nothing.
+  void Decode(Vantor::Data::Decoder& decoder);
 
   /// Reveals the current folder in the desktop's file manager.
   void OnOpenInOS();
@@ -154,6 +178,9 @@ class FileBrowser : public Vantor::GLX::Object {
 class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vector> {
   VANTOR_OBJECT_CLASS(Directory, Vantor::GLX::ViewPort, "Plexa::FileBrowser::Directory")
  public:
+  struct Keys;
+  struct Operations;
+
   /// What a rename, a trash or a move reports when some item stayed.
   static constexpr Vantor::Key32 kNotificationKey{"FileBrowser"};
 
@@ -186,9 +213,6 @@ class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vec
   void MoveFiles(Vantor::WStringView folderName, Vantor::ArrayViewOfType<const Vantor::WString> paths);
 
  private:
-  struct Keys;
-  struct Operations;
-
   /// The full path of row index: the browser's path and the row's name.
   Vantor::WString FullPath(unsigned int index) const;
   void Populate();

@@ -67,14 +67,14 @@ void FileBrowser::SetLevel(unsigned int level) {
   const unsigned int shown = mDirectory->GetLevel();
   if (shown < mLevels.GetSize() - 1) mLevels[shown].scroll = mDirectory->GetView().GetOffset().y;
   mDirectory = new (Vantor::Heap{}) Directory(*this, level);
-  mFavourite.Activate(true);
+  GLX::Enable(mFavourite, true);
   WString name(mLevels[level].name);
   name.Append(Private::kStroke);
   WString shownName = GetDisplayPath(name, true);
   if (!shownName.Empty()) shownName.Pop();
   GLX::SetText(mPathPopup, std::move(shownName), Vantor::Key32());
   mUp.Select(level != 0);
-  mUp.Activate(level != 0);
+  GLX::Enable(mUp, level != 0);
   mPane.Enter(*mDirectory, mLevel > level);
   mLevel = level;
   Private::RemoveMonitor(*this);

@@ -2,6 +2,8 @@
 #include "audio/dsp/SampleRef.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Tuple.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/tree/WindowProcessor.h"
@@ -71,7 +73,7 @@ class FileBrowserOnXServerTest : public ORV::Testing::EditorTest {
         rig.emplace();
       }
       Reference<GLX::Object> view(new (Vantor::Heap{}) GLX::Testing::SizedObject({300, 200}));
-      view->SetDelegate(kOpenFileEvent, [this](GLX::Object&, GLX::Msg& msg) {
+      GLX::SetEventHandler(*view, kOpenFileEvent, [this](GLX::Object&, GLX::Msg& msg) {
         opened.push_back(Std(Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, kPathProperty, Vantor::WString())));
         return true;
       });
@@ -107,7 +109,10 @@ class FileBrowserOnXServerTest : public ORV::Testing::EditorTest {
     const int x = static_cast<int>(rect.x + rect.width / 2);
     const int y = static_cast<int>(rect.y + rect.height / 2);
     ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " + std::to_string(y));
-    ASSERT_TRUE(TickUntil([&] { return GLX::Detail::HasMouseOver(*row); }));
+    ASSERT_TRUE(TickUntil([&] {
+      const GLX::Point& at = GLX::Core::Desktop::GetWindow(0).GetMousePosition();
+      return at.x == x && at.y == y;
+    })) << x << ", " << y;
   }
   void DoubleClickRow(unsigned int index) {
     PointAtRow(index);

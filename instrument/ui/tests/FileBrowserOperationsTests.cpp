@@ -28,7 +28,7 @@ class FileBrowserOperationsTest : public FileBrowserTest {
     MakeBrowser();
     browser->RegisterFileType(L"wav");
     browser->RegisterFileType(L"txt");
-    holder->SetDelegate(ORV::kNotification, [this](GLX::Object&, GLX::Msg& msg) {
+    GLX::SetEventHandler(*holder, ORV::kNotification, [this](GLX::Object&, GLX::Msg& msg) {
       notes.push_back(Std(Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, Vantor::Key32(), Vantor::WString())));
       return true;
     });

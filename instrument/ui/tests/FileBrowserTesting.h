@@ -4,6 +4,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/tests/MessageBoxCounter.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
@@ -52,6 +53,9 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
     Open();
     Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
     gui = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    // As in the product, samples come from the shell's pool; the library
+    // outlives the rig, whose audition holds its null sample.
+    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
     rig.emplace();
     hints = HintFile::Parse({}, L"none");
     root = mHome + "/files/";
@@ -62,6 +66,7 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
     browser = nullptr;
     hints = nullptr;
     rig.reset();
+    samples = nullptr;
     gui = nullptr;
     CloseAll();
     ShellTest::TearDown();
@@ -78,7 +83,7 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
     browser = new (Vantor::Heap{}) FileBrowser(rig->audition, *hints);
     browser->SetParent(*holder);
     browser->SetRect({0, 0, 300, 400});
-    holder->SetDelegate(kOpenFileEvent, [this](Vantor::GLX::Object&, Vantor::GLX::Msg& msg) {
+    Vantor::GLX::SetEventHandler(*holder, kOpenFileEvent, [this](Vantor::GLX::Object&, Vantor::GLX::Msg& msg) {
       const Vantor::WString path = Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, kPathProperty, Vantor::WString());
       opened.push_back(Std(path));
       return true;
@@ -127,6 +132,7 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
   Vantor::GLX::Testing::RecordingRenderer renderer;
   Vantor::GLX::Testing::MessageBoxCounter boxes;
   Vantor::Reference<Vantor::GLX::Library, false> gui;
+  Vantor::Reference<Vantor::Object> samples;
   std::optional<BrowserRig> rig;
   Vantor::Reference<HintFile> hints;
   Vantor::Reference<Vantor::GLX::Object, false> holder;

@@ -1,6 +1,10 @@
 #include "instrument/ui/FileBrowser.h"
 
 #include "framework/core/file/Volumes.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/tests/StyleValues.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/system/KeyCode.h"
 #include "instrument/ui/FileBrowserPrivate.h"
 #include "instrument/ui/tests/FileBrowserTesting.h"
 
@@ -141,7 +145,7 @@ TEST_F(FileBrowserTest, OnlyRegisteredTypesGetRowsAfterTheFoldersAndAStyleGivenL
   MakeBrowser();
   browser->RegisterFileType(L"wav");
   const Vantor::GLX::Style* plain = browser->GetFileTypes().SearchValue(Vantor::WString(L"WAV"), nullptr)->Get();
-  Vantor::Reference<Vantor::GLX::Style> sample(new (Vantor::Heap{}) Vantor::GLX::Style());
+  Vantor::Reference<Vantor::GLX::Style> sample = Vantor::GLX::Testing::MakeStyle();
   browser->RegisterFileType(L"Wav", *sample);
   browser->RegisterFileType(L"wav");
   EXPECT_EQ(browser->GetFileTypes().SearchValue(Vantor::WString(L"wav"), nullptr)->Get(), sample.Get())
@@ -149,6 +153,60 @@ TEST_F(FileBrowserTest, OnlyRegisteredTypesGetRowsAfterTheFoldersAndAStyleGivenL
   EXPECT_NE(plain, sample.Get());
   browser->Open(Path(""), false);
   EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Alpha/", L"zeta/", L"a.WAV", L"c.sndpak"}));
+}
+
+/// What the folder list answers a key-down or a typed character, as the
+/// list's own handling leaves them to it.
+bool Press(FileBrowser::Directory& list, Vantor::System::KeyCode key) {
+  Vantor::GLX::Event msg(Vantor::GLX::MsgID::kKeyDown);
+  Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(msg, Vantor::GLX::Property::kKeycode, key);
+  return list.OnMessage(list.GetList(), msg);
+}
+bool Type(FileBrowser::Directory& list, wchar_t character) {
+  Vantor::GLX::Event msg(Vantor::GLX::MsgID::kKeyCharacter);
+  Vantor::Data::Detail::Setter<wchar_t>::Set(msg, Vantor::GLX::Property::kCharacter, character);
+  return list.OnMessage(list.GetList(), msg);
+}
+
+TEST_F(FileBrowserTest, KeysWalkTheLevelsAndOnlyTheLettersAToYAreConsumed) {
+  Folder("a/b");
+  MakeBrowser();
+  browser->Open(Path("a/b/"), false);
+  const unsigned int deepest = browser->GetLevel();
+  EXPECT_FALSE(Press(browser->GetDirectory(), Vantor::System::kKeyEscape)) << "Escape goes on to the views above";
+  EXPECT_TRUE(Press(browser->GetDirectory(), Vantor::System::kKeyLeft));
+  EXPECT_EQ(browser->GetLevel(), deepest - 1);
+  EXPECT_EQ(Selected(), std::vector<unsigned int>{0}) << "the folder left is selected";
+  EXPECT_TRUE(Press(browser->GetDirectory(), Vantor::System::kKeyRight));
+  EXPECT_EQ(browser->GetLevel(), deepest) << "Right enters the focus row's folder";
+  EXPECT_TRUE(Press(browser->GetDirectory(), Vantor::System::kKeyBackspace));
+  EXPECT_EQ(browser->GetLevel(), deepest - 1);
+
+  browser->SetLevel(0);
+  EXPECT_TRUE(Press(browser->GetDirectory(), Vantor::System::kKeyLeft));
+  EXPECT_EQ(browser->GetLevel(), 0u) << "nothing above level 0";
+  EXPECT_FALSE(browser->GetUpButton().CheckState(Vantor::GLX::kSelected));
+  for (Vantor::System::KeyCode key : {Vantor::System::kKeyA, Vantor::System::kKeyM, Vantor::System::kKeyY})
+    EXPECT_TRUE(Press(browser->GetDirectory(), key)) << key;
+  EXPECT_FALSE(Press(browser->GetDirectory(), Vantor::System::kKeyZ)) << "z reaches the views above";
+}
+
+TEST_F(FileBrowserTest, TypeAheadStartsAfterTheFocusRowAndComparesTheTypedCharacterUnfolded) {
+  for (const char* name : {"apple.wav", "Banana.wav", "berry.wav"}) Touch(name);
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->Open(Path(""), true);
+  FileBrowser::Directory& list = browser->GetDirectory();
+  list.GetList().Select(1);
+  struct Step {
+    wchar_t typed;
+    std::vector<unsigned int> selected;
+  };
+  const Step steps[] = {{L'b', {2}}, {L'b', {1}}, {L'B', {1}}, {L'a', {0}}, {L'q', {0}}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(Type(list, step.typed));
+    EXPECT_EQ(Selected(), step.selected) << static_cast<char>(step.typed);
+  }
 }
 
 }  // namespace

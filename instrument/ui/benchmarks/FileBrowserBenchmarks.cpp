@@ -1,0 +1,106 @@
+// The file browser entering a folder of 20,000 sample files, forced, up to
+// its first layout, as a share of the 25 ms tick ("tick_share"): the folder
+// is listed and sorted, every name is matched against the file types, and
+// the virtual list makes the rows that show. This is what the folder
+// monitor's refresh costs each time that folder changes on disk. Animations
+// are off, so each replaced list leaves at once.
+
+#include "framework/core/Library.h"
+#include "framework/core/file/Library.h"
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/system/Library.h"
+#include "framework/testing/TickShare.h"
+#include "instrument/app/Instance.h"
+#include "instrument/engine/Class.h"
+#include "instrument/ui/FileBrowser.h"
+#include "instrument/ui/HintFile.h"
+#include "shell/Vendor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace Plexa {
+namespace {
+
+constexpr unsigned int kFiles = 20000;
+
+inline const Engine::Class kBenchClass(7, L"Kerf", Vantor::Key32("BenchKerf"), 1, 0x03000000, L"kf");
+
+class BareHost final : public Vantor::System::Instance {};
+
+class BenchInstance final : public Instance {
+ public:
+  explicit BenchInstance(Vantor::System::Instance& host) : Instance(host, kBenchClass, ORV::kOrvane) {}
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
+};
+
+/// A temporary home with one framework instance and a folder of kFiles empty ".wav" files.
+struct Workspace {
+  Workspace() {
+    char pattern[] = "/tmp/kerf-browser-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    for (const char* name : {"CACHES", "DESKTOP", "SHARED_DATA", "USER_DATA", "DOCUMENTS"}) {
+      const std::string path = folder + "/" + name;
+      std::filesystem::create_directories(path);
+      setenv((std::string("KERF_FOLDER_") + name).c_str(), path.c_str(), 1);
+    }
+    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+    samples = folder + "/samples/";
+    std::filesystem::create_directories(samples);
+    char name[32];
+    for (unsigned int i = 0; i < kFiles; ++i) {
+      std::snprintf(name, sizeof name, "Take %05u.wav", i);
+      std::ofstream(samples + name);
+    }
+    Vantor::File::AquireLibrary(Vantor::AquireLibrary()).Retain();
+    Vantor::System::AquireLibrary().Retain();
+    instance = new (Vantor::Heap{}) BenchInstance(host);
+    instance->Retain();
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::string folder;
+  std::string samples;
+  BareHost host;
+  BenchInstance* instance = nullptr;
+};
+
+void OpenLargeFolder(benchmark::State& state) {
+  static Workspace workspace;
+  Vantor::GLX::Testing::HeadlessLibrary headless;
+  // The lists it replaces leave at once instead of piling up behind their fades.
+  const Vantor::GLX::AnimationScope still;
+  {
+    const Vantor::Reference<HintFile> hints = HintFile::Parse({}, L"none");
+    Vantor::Reference<Vantor::GLX::Object> holder(new (Vantor::Heap{}) Vantor::GLX::Object());
+    auto& browser = *new (Vantor::Heap{}) FileBrowser(*workspace.instance, *hints);
+    browser.RegisterFileType(L"wav");
+    browser.SetParent(*holder);
+    browser.SetRect({0, 0, 300, 600});
+    const Vantor::WString path(Vantor::WStringView(std::wstring(workspace.samples.begin(), workspace.samples.end()).c_str()));
+    const auto open = [&] {
+      browser.Open(path, true);
+      Vantor::GLX::Core::Object::Internal::Refresh(*holder);
+    };
+    open();
+    if (browser.GetDirectory().GetItems().GetSize() != kFiles) state.SkipWithError("the folder is not listed whole");
+    for (auto _ : state) open();
+    Vantor::Testing::SetTickShare(state);
+    state.counters["rows_made"] = static_cast<double>(browser.GetDirectory().GetList().GetCachedCount());
+  }
+}
+BENCHMARK(OpenLargeFolder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Plexa
