@@ -95,6 +95,9 @@ MainViewImpl::MainViewImpl(Instance& instance, Engine::Module& module)
     GLX::Core::Object::Internal::Refresh(*mEditor);
   }
   ApplyResizable();
+  // Over everything, under the header, where it hides nothing the pointer is on.
+  Float(mHintPane, GLX::kOrientationFar, GLX::kOrientationNear);
+  mHintPane.SetParent(*this);
   ListenToCommands();
   ConnectButtons();
   SetStyles();
@@ -115,7 +118,6 @@ MainViewImpl::~MainViewImpl() {
     mPrefs = nullptr;
   }
   Clear();
-  mHintPane.Detach();
 }
 
 void MainViewImpl::BuildHeader() {

@@ -72,6 +72,7 @@ class MainViewImpl final : public MainView {
   FileBrowser& GetFileBrowser() override { return *mFileBrowser; }
   AssignmentEditor& GetAssignmentEditor() override { return *mAssignments; }
   ValueDisplay& GetValueDisplay() override { return mValueDisplay; }
+  /// From the first attach to a window on, which makes the dialogs.
   ORV::PrefsDialog& GetPrefsDialog() override { return *mPrefs; }
   void ShowSidePane(Vantor::GLX::Object& pane) override;
 

@@ -104,6 +104,7 @@ void MainViewImpl::BuildNormalView(GLX::Button& player) {
   mTabBar.Clear();
   for (const Vantor::Reference<Object>& pane : mPanes) {
     GLX::Button& tab = AquireButton(*pane, Vantor::Key32());
+    tab.Select(false);
     PlaceInline(tab, GLX::kOrientationNear);
     tab.SetParent(mTabBar);
     mPaneSelector.AddItem(*pane);
