@@ -113,8 +113,11 @@ MainViewImpl::MainViewImpl(Instance& instance, Engine::Module& module)
 
 MainViewImpl::~MainViewImpl() {
   StoreSession();
+  // The window's foreground holds them too; they speak for this view's instance.
   if (mDialogsBuilt) {
+    mMissing->Detach();
     mMissing = nullptr;
+    mPrefs->Detach();
     mPrefs = nullptr;
   }
   Clear();
