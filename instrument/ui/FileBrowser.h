@@ -178,6 +178,7 @@ class FileBrowser : public Vantor::GLX::Object {
 class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vector> {
   VANTOR_OBJECT_CLASS(Directory, Vantor::GLX::ViewPort, "Plexa::FileBrowser::Directory")
  public:
+  /// The handlers of the list's messages, and its file operations.
   struct Keys;
   struct Operations;
 

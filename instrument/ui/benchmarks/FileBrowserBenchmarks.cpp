@@ -5,18 +5,21 @@
 // monitor's refresh costs each time that folder changes on disk. Animations
 // are off, so each replaced list leaves at once.
 
+#include "audio/dsp/Library.h"
 #include "framework/core/Library.h"
 #include "framework/core/file/Library.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
+#include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/system/Library.h"
 #include "framework/testing/TickShare.h"
-#include "instrument/app/Instance.h"
-#include "instrument/engine/Class.h"
+#include "instrument/engine/Audition.h"
+#include "instrument/engine/tests/HostedNetwork.h"
 #include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/HintFile.h"
-#include "shell/Vendor.h"
+#include "shell/Instance.h"
+#include "shell/Library.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,17 +35,22 @@ namespace {
 
 constexpr unsigned int kFiles = 20000;
 
-inline const Engine::Class kBenchClass(7, L"Kerf", Vantor::Key32("BenchKerf"), 1, 0x03000000, L"kf");
-
 class BareHost final : public Vantor::System::Instance {};
 
-class BenchInstance final : public Instance {
+/// The shell instance whose library holds the settings the browser reads.
+class BenchInstance final : public ORV::Instance {
  public:
-  explicit BenchInstance(Vantor::System::Instance& host) : Instance(host, kBenchClass, ORV::kOrvane) {}
+  explicit BenchInstance(Vantor::System::Instance& host)
+      : ORV::Instance(host, 7, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), false) {}
   Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
 };
 
-/// A temporary home with one framework instance and a folder of kFiles empty ".wav" files.
+/// The audition module the browser's bar plays through.
+struct Rig : Engine::Testing::HostedNetwork {
+  Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
+};
+
+/// A temporary home with one shell instance and a folder of kFiles empty ".wav" files.
 struct Workspace {
   Workspace() {
     char pattern[] = "/tmp/kerf-browser-bench-XXXXXX";
@@ -83,8 +91,13 @@ void OpenLargeFolder(benchmark::State& state) {
   const Vantor::GLX::AnimationScope still;
   {
     const Vantor::Reference<HintFile> hints = HintFile::Parse({}, L"none");
-    Vantor::Reference<Vantor::GLX::Object> holder(new (Vantor::Heap{}) Vantor::GLX::Object());
-    auto& browser = *new (Vantor::Heap{}) FileBrowser(*workspace.instance, *hints);
+    // Outlives the rig, whose audition holds the library's null sample.
+    const Vantor::Reference<Vantor::Object> samples =
+        DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
+    Rig rig;
+    // Places nothing, so the browser keeps the rectangle it is given.
+    Vantor::Reference<Vantor::GLX::Object> holder(new (Vantor::Heap{}) Vantor::GLX::Testing::SizedObject({300, 600}));
+    auto& browser = *new (Vantor::Heap{}) FileBrowser(rig.audition, *hints);
     browser.RegisterFileType(L"wav");
     browser.SetParent(*holder);
     browser.SetRect({0, 0, 300, 600});

@@ -43,6 +43,11 @@ struct Rig : Engine::Testing::HostedNetwork {
   Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
 };
 
+bool Dragging() {
+  GLX::Core::Object& source = GLX::Core::desktop->GetDragSource();
+  return source.IsA<GLX::Object>() && !GLX::Core::IsNull(source);
+}
+
 std::wstring Std(Vantor::WStringView text) { return std::wstring(text.GetData(), text.GetSize()); }
 
 class FileBrowserOnXServerTest : public ORV::Testing::EditorTest {
@@ -86,7 +91,9 @@ class FileBrowserOnXServerTest : public ORV::Testing::EditorTest {
     OpenEditor(0);
     ASSERT_TRUE(TickUntil([&] { return browser.Get() && browser->HasWindow(); }));
     browser->Open(ShellTest::Wide(root), false);
-    Tick(30);
+    // The list slides in before its rows are where the pointer goes.
+    ASSERT_TRUE(TickUntil([&] { return browser->GetDirectory().GetPosition().x == 0; }));
+    Tick(5);
   }
 
   std::string WindowId() {
@@ -192,6 +199,20 @@ TEST_F(FileBrowserOnXServerTest, TypingALetterSelectsTheNextRowItBeginsWithAndCa
   rig->audition.Stop();
 }
 
+TEST_F(FileBrowserOnXServerTest, CtrlLeftGoesToTheVolumeAndCtrlRightBackToTheDeepestLevel) {
+  std::filesystem::create_directories(root + "a/b");
+  OpenBrowser({});
+  browser->Open(ShellTest::Wide(root + "a/b/"), false);
+  Tick(5);
+  const unsigned int deepest = browser->GetLevel();
+  Type("ctrl+Left");
+  EXPECT_EQ(browser->GetLevel(), 0u);
+  Type("ctrl+Right");
+  EXPECT_EQ(browser->GetLevel(), deepest);
+  Type("Left");
+  EXPECT_EQ(browser->GetLevel(), deepest - 1);
+}
+
 TEST_F(FileBrowserOnXServerTest, DraggingASampleAndATextFileDragsTheSampleAloneAndTheTextFileAloneItsPath) {
   ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 -t wav '" + root + "a.wav' synth 0.1 sine 440 2>&1");
   Touch("b.txt");
@@ -202,14 +223,20 @@ TEST_F(FileBrowserOnXServerTest, DraggingASampleAndATextFileDragsTheSampleAloneA
     bool samples;
   };
   for (const Case& test : {Case{{0, 1}, true}, Case{{1}, false}}) {
+    SCOPED_TRACE(test.samples ? "sample and text" : "text");
     GLX::Vector& list = browser->GetDirectory().GetList();
     list.SelectNone();
     for (unsigned int row : test.rows) list.OnSelect(row);
-    PointAtRow(test.rows.back());
+    // A second press soon after the first on the same row would be a double click.
+    ORV::Testing::RunTool("sleep 0.6");
+    PointAtRow(test.rows.front());
     ORV::Testing::RunTool("xdotool mousedown 1");
     Tick(5);
-    ORV::Testing::RunTool("xdotool mousemove_relative 0 12");
-    ASSERT_TRUE(TickUntil([] { return !GLX::Core::IsNull(GLX::Core::desktop->GetDragSource()); }));
+    for (int step = 0; step < 4; ++step) {
+      ORV::Testing::RunTool("xdotool mousemove_relative 0 3");
+      Tick(3);
+    }
+    ASSERT_TRUE(TickUntil([] { return Dragging(); }));
     const auto* payload = Vantor::Data::Detail::Setter<Payload>::Get(
         static_cast<GLX::Object&>(GLX::Core::desktop->GetDragSource()), Vantor::Key32());
     ASSERT_NE(payload, nullptr);
@@ -227,7 +254,7 @@ TEST_F(FileBrowserOnXServerTest, DraggingASampleAndATextFileDragsTheSampleAloneA
     }
     Type("Escape");
     ORV::Testing::RunTool("xdotool mouseup 1");
-    EXPECT_TRUE(TickUntil([] { return GLX::Core::IsNull(GLX::Core::desktop->GetDragSource()); })) << "Escape ends it";
+    EXPECT_TRUE(TickUntil([] { return !Dragging(); })) << "Escape ends it";
     EXPECT_FALSE(rig->audition.Playing()) << "the audition stops at the drag's end";
   }
 }

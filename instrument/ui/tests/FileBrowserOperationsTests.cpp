@@ -161,6 +161,8 @@ TEST_F(FileBrowserOperationsTest, ANewFileOnDiskShowsAfterOneRescan) {
   FileBrowser::Directory& first = Show();
   ASSERT_EQ(Rows(), std::vector<std::wstring>{L"one.wav"});
   FileBrowser::Private::StartMonitor(*browser);
+  ORV::FolderMonitor& monitor = *FileBrowser::Private::FindMonitor(*browser);
+  ASSERT_TRUE(TickUntil([&] { return monitor.GetChecksum() != 0; })) << "the first walk is the baseline";
   Touch("two.wav");
   EXPECT_TRUE(TickUntil([&] { return &browser->GetDirectory() != &first; }));
   EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"one.wav", L"two.wav"}));
