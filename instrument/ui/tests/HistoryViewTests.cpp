@@ -6,6 +6,8 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -239,6 +241,17 @@ TEST_F(HistoryViewTest, TheClearButtonsPressClears) {
   GLX::Event press(GLX::MsgID::kMouseDown);
   view.GetClearButton().Emit(press);
   EXPECT_EQ(Network().GetNumItem(), 0u);
+}
+
+TEST_F(HistoryViewTest, KeysPressedAnywhereInTheViewReachTheList) {
+  HistoryView& view = OpenView();
+  GLX::ViewPort& port = GLX::GetContainingViewPort(view.GetList());
+  ASSERT_EQ(&port.GetContent(), &view.GetList());
+  int heard = 0;
+  GLX::SetEventHandlerVoid(port, GLX::MsgID::kKeyDown, [&heard] { ++heard; });
+  GLX::Event key(GLX::MsgID::kKeyDown);
+  EXPECT_EQ(&const_cast<GLX::Object&>(view.GetCountLabel()).Emit(key), &view) << "taken for the list";
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(HistoryViewTest, TheSizeIsShownInMegabytesWithTwoDecimals) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace Plexa::Testing {
@@ -60,6 +61,36 @@ TEST_F(ValueDisplayTest, AParameterShowsItsNameAndItsOwnTextOfTheValue) {
   display->Display(Engine::ParamRef(component, kLoop));
   EXPECT_EQ(Name(), L"Loop");
   EXPECT_EQ(Shown(), L"Off");
+}
+
+TEST_F(ValueDisplayTest, EveryFormOfDisplaySetsBothTextsAndLiftsTheDimming) {
+  Nodal::Param::Component& component = AddModule();
+  const Nodal::Param::Allocation& allocation = component.GetAllocation();
+  const struct {
+    const char* form;
+    std::function<void(ValueDisplay&)> show;
+    const wchar_t* name;
+    const wchar_t* value;
+  } cases[] = {
+      {"properties and value",
+       [&](ValueDisplay& shown) { shown.Display(allocation.GetDescription(kMode), DSP::Integral32(2)); }, L"Mode",
+       L"High"},
+      {"reference", [&](ValueDisplay& shown) { shown.Display(Engine::ParamRef(component, kLoop)); }, L"Loop", L"Off"},
+      {"component and index", [&](ValueDisplay& shown) { shown.Display(component, kMode); }, L"Mode", L"Low"},
+      {"name and text", [](ValueDisplay& shown) { shown.Display(Vantor::WString(L"Swing"), Vantor::WString(L"62 %")); },
+       L"Swing", L"62 %"},
+      {"percent", [](ValueDisplay& shown) { shown.DisplayPercent(Vantor::WString(L"Depth"), 0.5f); }, L"Depth",
+       L"50.0%"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.form);
+    display = new (Vantor::Heap{}) ValueDisplay();
+    ASSERT_FLOAT_EQ(Opacity(), 0.75f);
+    test.show(*display);
+    EXPECT_EQ(Name(), test.name);
+    EXPECT_EQ(Shown(), test.value);
+    EXPECT_FLOAT_EQ(Opacity(), 1.0f);
+  }
 }
 
 TEST_F(ValueDisplayTest, TheNameIsCutAtTheRightAndTheDisplayLeavesTheMouseToOthers) {
