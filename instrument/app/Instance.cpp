@@ -143,6 +143,8 @@ void Instance::OnProcess(unsigned int frames, const HostEvents& input, HostEvent
   Private::ProcessInPieces(*this, frames, piece, input, output, inputs, outputs);
 }
 
+Vantor::Reference<Vantor::GLX::Object> Instance::OnCreateEditor() { return GetViews().CreateMainView(*this, GetEngine()); }
+
 void Instance::Undo() { Private::StepHistory(*this, false); }
 
 void Instance::Redo() { Private::StepHistory(*this, true); }

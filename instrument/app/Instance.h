@@ -109,8 +109,8 @@ class Instance : public ORV::Instance {
   /// Audio thread: no allocation, no lock, no system call.
   void OnProcess(unsigned int frames, const HostEvents& input, HostEvents& output, const float* const* inputs,
                  float* const* outputs) noexcept override;
-  /// The null page until the product's main view exists.
-  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
+  /// The main view of the registered views (Views.h) on the engine module.
+  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override;
 
   /// One step back or forward in the network's history, the session's
   /// embedded files served meanwhile.

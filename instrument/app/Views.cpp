@@ -7,6 +7,9 @@ namespace {
 class NullViews final : public Views {
  public:
   Vantor::CString GetVersionString(unsigned int) const override { return Vantor::CString(); }
+  Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance&, Engine::Module&) const override {
+    return Vantor::Reference<Vantor::GLX::Object>();
+  }
 };
 
 const NullViews kNullViews;

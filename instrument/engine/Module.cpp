@@ -34,6 +34,14 @@ Module::Module(Nodal::Network& network, const Class& engineClass)
   SetProcessData(*new (Vantor::Heap{}) Private::ProcessData());
 }
 
+void Module::SetAnalyticsState(Vantor::CStringView name, Vantor::CStringView value) {
+  if (mAnalytics) mAnalytics->SetState(name, value);
+}
+
+void Module::ClearAnalyticsState(Vantor::CStringView name) {
+  if (mAnalytics) mAnalytics->ClearState(name);
+}
+
 Module::~Module() {
   mDynamic.Clear();
   while (!mStatic.Empty()) mStatic.Pop();

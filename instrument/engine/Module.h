@@ -109,6 +109,10 @@ class Module : public Nodal::Module {
   const Class& GetEngineClass() const noexcept { return *mClass; }
   /// The product id of the loaded preset; the root class's id at first.
   std::uint32_t GetProductID() const noexcept { return mProductID; }
+  /// Keeps a named usage state of the module (ORV::Analytics::Instance);
+  /// nothing when the module came without the shell library.
+  void SetAnalyticsState(Vantor::CStringView name, Vantor::CStringView value);
+  void ClearAnalyticsState(Vantor::CStringView name);
   void SetProductID(std::uint32_t id) noexcept { mProductID = id; }
   /// The module's id inside its parent, set by its owner; 0 after construction.
   std::uint32_t GetUID() const noexcept { return mUID; }

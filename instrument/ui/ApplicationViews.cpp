@@ -1,5 +1,6 @@
 #include "instrument/ui/ApplicationViews.h"
 
+#include "instrument/ui/MainView.h"
 #include "instrument/ui/VersionString.h"
 
 namespace Plexa {
@@ -11,6 +12,11 @@ void ApplicationViews::Register() noexcept {
 
 Vantor::CString ApplicationViews::GetVersionString(unsigned int version) const {
   return ORV::GetVersionString(version);
+}
+
+Vantor::Reference<Vantor::GLX::Object> ApplicationViews::CreateMainView(Instance& instance,
+                                                                        Engine::Module& module) const {
+  return Vantor::Reference<Vantor::GLX::Object>(*MainView::Create(instance, module));
 }
 
 }  // namespace Plexa

@@ -12,6 +12,8 @@ class ApplicationViews final : public Views {
   static void Register() noexcept;
 
   Vantor::CString GetVersionString(unsigned int version) const override;
+  /// A new MainView.
+  Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance& instance, Engine::Module& module) const override;
 };
 
 }  // namespace Plexa

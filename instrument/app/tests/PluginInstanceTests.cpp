@@ -226,7 +226,40 @@ class DecimalViews final : public Views {
     const std::string text = "v" + std::to_string(version);
     return Vantor::CString({text.data(), static_cast<unsigned int>(text.size())});
   }
+  Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance&, Engine::Module&) const override {
+    return Vantor::Reference<Vantor::GLX::Object>();
+  }
 };
+
+/// Views whose main view is a plain object, made for the instance and module they write down.
+class MainViews final : public Views {
+ public:
+  Vantor::CString GetVersionString(unsigned int) const override { return Vantor::CString(); }
+  Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance& instance, Engine::Module& module) const override {
+    madeFor = &instance;
+    module_ = &module;
+    return Vantor::Reference<Vantor::GLX::Object>(*new (Vantor::Heap{}) Vantor::GLX::Object());
+  }
+  mutable Instance* madeFor = nullptr;
+  mutable Engine::Module* module_ = nullptr;
+};
+
+TEST_F(PluginInstanceTest, TheEditorIsTheRegisteredViewsMainViewOnTheEngine) {
+  static const MainViews views;
+  const Views& before = RegisterViews(views);
+  mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(2, 2));
+  AudioPlugin::Configuration configuration;
+  Vantor::Reference<AudioPlugin::Client> client(AudioPlugin::OnCreate(mHosts.back()->Get(), configuration));
+  auto& instance = static_cast<Instance&>(*client);
+  Vantor::GLX::Testing::MessageBoxCounter boxes;
+  Vantor::Reference<Vantor::GLX::Library> gui(
+      Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), Vantor::System::Renderer::Configuration()));
+  const Vantor::Reference<Vantor::GLX::Object> editor = instance.OnCreateEditor();
+  RegisterViews(before);
+  EXPECT_NE(editor.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
+  EXPECT_EQ(views.madeFor, &instance);
+  EXPECT_EQ(views.module_, &instance.GetEngine());
+}
 
 TEST_F(PluginInstanceTest, TheAnalyticsVersionIsTheClassVersionInTheRegisteredViewsText) {
   OpenInstance();

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/Reference.h"
+#include "framework/core/Signal.h"
+#include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Popup.h"
+#include "framework/gui/widgets/Selector.h"
+#include "instrument/app/Instance.h"
+#include "instrument/ui/AssignmentEditor.h"
+#include "instrument/ui/Editor.h"
+#include "instrument/ui/FileBrowser.h"
+#include "instrument/ui/HintFile.h"
+#include "instrument/ui/HintPane.h"
+#include "instrument/ui/HistoryView.h"
+#include "instrument/ui/MainView.h"
+#include "instrument/ui/MissingSamplesDialog.h"
+#include "instrument/ui/Styles.h"
+#include "instrument/ui/ValueDisplay.h"
+#include "services/quarry/View.h"
+#include "shell/PrefsDialog.h"
+
+#include <cstdint>
+
+// The session record, a byte array under kMainViewStateKey in the instance's
+// settings (little-endian, in this order):
+//
+//   field              width      content
+//   -----------------  ---------  ----------------------------------------------
+//   preferences        2          the preferences dialog's state (PrefsDialog)
+//   content pane       variable   the record-store view's state (Quarry::View)
+//   browser levels     4 + ...    the file browser's level list and, 4 bytes,
+//                                 its current level (FileBrowser::Encode)
+//   assignments        1          the assignment editor's state
+//   layout flags       1          bit 0 browser pane shown, bit 1 player view
+//   selected pane      1          index of the side pane shown
+//   reserved           1          0, skipped on reading
+//   split size         4          float: the browser pane's width
+//
+// A record is read whole before any of it is applied, so one that ends
+// early or runs over changes nothing.
+//
+// The global record, a byte array under kMainViewPrefsKey in the shell's
+// global settings: 1 byte selected pane, 16-bit count n, n 16-bit units of
+// the file browser's path. The last editor closed writes it; an instance
+// without a session record starts from it.
+
+namespace Plexa {
+
+/// The main view's one implementation; its sources are split by concept:
+/// construction (MainViewImpl.cpp), layout, records, drops and update.
+class MainViewImpl final : public MainView {
+ public:
+  /// Layout-flag bits.
+  static constexpr std::uint8_t kBrowserShown = 1;
+  static constexpr std::uint8_t kPlayerView = 2;
+  /// The fixed tail of the session record: flags, pane, reserved, split size.
+  static constexpr unsigned int kRecordTail = 7;
+  /// The browser pane's state while the editor may be resized.
+  static constexpr Vantor::Key32 kResizableState{"resizable"};
+
+  MainViewImpl(Instance& instance, Engine::Module& module);
+  ~MainViewImpl() override;
+
+  Engine::Module& GetModule() const override { return *mModule; }
+  const HintFile& GetHints() const override { return *mHints; }
+  void AddSidePane(Vantor::GLX::Style& style, Vantor::GLX::Object& pane, HintFile& hints,
+                   Vantor::CStringView name) override;
+  Quarry::View& GetDatabaseView() override { return *mNimbus; }
+  FileBrowser& GetFileBrowser() override { return *mFileBrowser; }
+  AssignmentEditor& GetAssignmentEditor() override { return *mAssignments; }
+  ValueDisplay& GetValueDisplay() override { return mValueDisplay; }
+  /// From the first attach to a window on, which makes the dialogs.
+  ORV::PrefsDialog& GetPrefsDialog() override { return *mPrefs; }
+  void ShowSidePane(Vantor::GLX::Object& pane) override;
+
+  /// Shows the side pane at index in the browser pane.
+  void SelectSidePane(unsigned int index);
+  /// Places everything for the current layout flags.
+  void BuildLayout();
+  /// Shows or hides the browser pane.
+  void OnClickBrowserButton();
+  void TogglePlayerView();
+  void OnClickInfo();
+
+  std::uint8_t GetLayoutFlags() const noexcept { return mLayoutFlags; }
+  void SetLayoutFlags(std::uint8_t flags) noexcept { mLayoutFlags = flags; }
+  unsigned int GetSelectedPane() const noexcept { return mSelectedPane; }
+  bool IsResizable() const noexcept { return mResizable; }
+  Editor& GetEditor() const noexcept { return *mEditor; }
+  HintPane& GetHintPane() noexcept { return mHintPane; }
+  MissingSamplesDialog& GetMissingSamplesDialog() const noexcept { return *mMissing; }
+  Vantor::GLX::Selector& GetPaneSelector() noexcept { return mPaneSelector; }
+  Vantor::GLX::Object& GetBrowserPane() noexcept { return mBrowserPane; }
+  HistoryView& GetHistoryView() noexcept { return *mHistory; }
+  Vantor::GLX::Button& GetUndoButton() noexcept { return mUndo; }
+  Vantor::GLX::Button& GetRedoButton() noexcept { return mRedo; }
+  Vantor::GLX::Button& GetInfoButton() noexcept { return mInfo; }
+  Vantor::GLX::Button& GetHeaderBrowserButton() noexcept { return mHeaderBrowserButton; }
+
+  /// The session record of the current state.
+  Vantor::Array<unsigned char> EncodeSession() const;
+  /// Applies a whole session record; false, changing nothing, for one that
+  /// is not whole.
+  bool DecodeSession(Vantor::ArrayViewOfType<const unsigned char> record);
+
+  void OnAttachWindow() override;
+  void OnDetachWindow() override;
+  void OnUpdate() override;
+  bool OnDropExternal(const Vantor::Object& data) override;
+  bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
+
+ private:
+  void OnSessionNotification(unsigned int code);
+  /// Stores the session record under kMainViewStateKey.
+  void StoreSession();
+  /// Applies the stored session record; false when there is none or it is not whole.
+  bool RestoreSession();
+  /// Whether record reads to its end with every field in place.
+  bool IsWholeSession(Vantor::ArrayViewOfType<const unsigned char> record) const;
+  /// The global record's pane and folder, else pane 0 at the factory folder.
+  void OpenGlobalPlace();
+  void StoreGlobalPlace() const;
+  void BuildDialogs();
+
+  void BuildHeader();
+  void AddPanes();
+  void ApplyResizable();
+  void ListenToCommands();
+  void ConnectButtons();
+  void SetStyles();
+  void AddPlayerButton();
+  void RegisterFileTypes();
+  void ArrangeBrowserPane();
+  /// The player button, made plain when there is none.
+  Vantor::GLX::Button& GetPlayerButton();
+  void BuildPlayerView(Vantor::GLX::Button& player);
+  void BuildNormalView(Vantor::GLX::Button& player);
+  void HideBrowserPane(Vantor::GLX::Object& header);
+  void ShowBrowserPane();
+  /// The name stored on pane, made empty when it has none.
+  Vantor::CString& GetPaneName(Vantor::GLX::Object& pane);
+
+  Vantor::Reference<Instance> mInstance;
+  Vantor::Reference<Engine::Module> mModule;
+  Vantor::SignalListener<unsigned int> mSessionListener;
+  Vantor::SignalListener<unsigned int> mNetworkListener;
+  Vantor::Reference<HintFile> mHints;
+  Vantor::Reference<Styles> mStyles;
+  bool mResizable = false;
+  std::uint8_t mLayoutFlags = kBrowserShown;
+  std::uint8_t mSelectedPane = 0;
+  Vantor::Array<Vantor::Reference<Vantor::GLX::Object>> mPanes;
+  Vantor::GLX::Object mBrowserPane;
+  Vantor::GLX::Object mBrowserHeader;
+  Vantor::GLX::Object mTabBar;
+  Vantor::GLX::Button mPaneBrowserButton;
+  Vantor::GLX::Popup mMainMenu;
+  Vantor::GLX::Selector mPaneSelector;
+  Vantor::GLX::Button mHeaderBrowserButton;
+  ValueDisplay mValueDisplay;
+  Vantor::GLX::Button mUndo;
+  Vantor::GLX::Button mRedo;
+  Vantor::GLX::Button mInfo;
+  Vantor::GLX::Object mPaneSeparator;
+  Vantor::GLX::Object mGroupSeparator;
+  Vantor::GLX::Object mValueSeparator;
+  Vantor::GLX::Object mInfoSeparator;
+  Vantor::Reference<Quarry::View> mNimbus;
+  // Held, not embedded, like every pane: the selector keeps the page it
+  // shows for as long as it lives.
+  Vantor::Reference<FileBrowser> mFileBrowser;
+  Vantor::Reference<AssignmentEditor> mAssignments;
+  Vantor::Reference<HistoryView> mHistory;
+  Vantor::Reference<Editor> mEditor;
+  HintPane mHintPane;
+  /// Made at the first attach to a window, over its foreground.
+  Vantor::Reference<ORV::PrefsDialog, false> mPrefs;
+  Vantor::Reference<MissingSamplesDialog, false> mMissing;
+  bool mDialogsBuilt = false;
+};
+
+}  // namespace Plexa

@@ -1,0 +1,157 @@
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/widgets/Window.h"
+#include "instrument/ui/EditorHeader.h"
+#include "instrument/ui/MainViewImpl.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Library.h"
+
+// The three layouts: the browser pane shown left of the editor (the first),
+// the editor alone with the browser button in its header, and the player
+// view, in which the content pane's big view stands in for the editor.
+
+namespace Plexa {
+
+namespace {
+
+using Vantor::GLX::Object;
+namespace GLX = Vantor::GLX;
+
+using ButtonSetter = Vantor::Data::Detail::Setter<GLX::Button>;
+using NameSetter = Vantor::Data::Detail::Setter<Vantor::CString>;
+
+constexpr Vantor::Key32 kPlayer{"Player"};
+constexpr Vantor::Key32 kSpecialState{"special"};
+constexpr Vantor::CStringView kBrowserState{"Browser", 7};
+/// The browser pane's entry animation: it slides in along its own axis.
+constexpr unsigned char kEnterMode = 3;
+
+void PlaceInline(Object& object, GLX::Orientation x) {
+  object.SetAlignment(GLX::kPositioningInline, x, GLX::kOrientationFit);
+}
+
+/// The button stored on object under key, made plain and stored when absent.
+GLX::Button& AquireButton(Object& object, Vantor::Key32 key) {
+  if (GLX::Button* button = ButtonSetter::Get(object, key)) return *button;
+  GLX::Button& button = *new (Vantor::Heap{}) GLX::Button();
+  ButtonSetter::Set(object, key, button);
+  return button;
+}
+
+bool AnimationsAllowed() {
+  return ORV::ReadBoolSetting(ORV::global->GetSettings(), ORV::kAnimations, true);
+}
+
+}  // namespace
+
+Vantor::CString& MainViewImpl::GetPaneName(Object& pane) {
+  if (!NameSetter::Find(pane, NameSetter::AddressOf(Vantor::Key32())))
+    NameSetter::Set(pane, Vantor::Key32(), Vantor::CString());
+  return NameSetter::Find(pane, NameSetter::AddressOf(Vantor::Key32()))->GetValue();
+}
+
+void MainViewImpl::SelectSidePane(unsigned int index) {
+  const unsigned int count = mPaneSelector.GetItemCount();
+  if (mPaneSelector.GetIndex() < count)
+    AquireButton(mPaneSelector.GetItem(mPaneSelector.GetIndex()), Vantor::Key32()).Select(false);
+  mSelectedPane = static_cast<std::uint8_t>(index);
+  if (index >= count) return;
+  mPaneSelector.SetIndex(index);
+  Object& pane = mPaneSelector.GetItem(index);
+  mModule->SetAnalyticsState(kBrowserState, GetPaneName(pane).GetView());
+  AquireButton(pane, Vantor::Key32()).Select(true);
+  pane.Focus();
+}
+
+void MainViewImpl::ShowSidePane(Object& pane) {
+  for (unsigned int i = 0; i < mPaneSelector.GetItemCount(); ++i) {
+    if (&mPaneSelector.GetItem(i) != &pane) continue;
+    SelectSidePane(i);
+    const GLX::AnimationScope animations(AnimationsAllowed() && mResizable);
+    mLayoutFlags = static_cast<std::uint8_t>((mLayoutFlags & ~(kBrowserShown | kPlayerView)) | kBrowserShown);
+    BuildLayout();
+    return;
+  }
+}
+
+GLX::Button& MainViewImpl::GetPlayerButton() { return AquireButton(*this, kPlayer); }
+
+void MainViewImpl::BuildLayout() {
+  GLX::Button& player = GetPlayerButton();
+  player.Select((mLayoutFlags & kPlayerView) != 0);
+  if (mLayoutFlags & kPlayerView)
+    BuildPlayerView(player);
+  else
+    BuildNormalView(player);
+}
+
+void MainViewImpl::BuildPlayerView(GLX::Button& player) {
+  mNimbus->EnableBigView(true);
+  PlaceInline(player, GLX::kOrientationNear);
+  player.SetParent(mNimbus->GetClientArea(1));
+  mNimbus->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
+  mNimbus->SetParent(*this);
+  mEditor->Detach();
+  mHintPane.SendTop();
+}
+
+void MainViewImpl::BuildNormalView(GLX::Button& player) {
+  mNimbus->Detach();
+  mNimbus->EnableBigView(false);
+  mPaneSelector.Clear();
+  mTabBar.Clear();
+  for (const Vantor::Reference<Object>& pane : mPanes) {
+    GLX::Button& tab = AquireButton(*pane, Vantor::Key32());
+    tab.Select(false);
+    PlaceInline(tab, GLX::kOrientationNear);
+    tab.SetParent(mTabBar);
+    mPaneSelector.AddItem(*pane);
+  }
+  const unsigned int count = mPaneSelector.GetItemCount();
+  SelectSidePane(mSelectedPane < count ? mSelectedPane : count - 1);
+  Object& header = mEditor->EnableHeader();
+  if (mLayoutFlags & kBrowserShown)
+    ShowBrowserPane();
+  else
+    HideBrowserPane(header);
+  mPaneBrowserButton.Select((mLayoutFlags & kBrowserShown) != 0);
+  PlaceInline(player, GLX::kOrientationNear);
+  player.SetParent(header);
+  mEditor->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
+  mEditor->SetParent(*this);
+  mHintPane.SendTop();
+  // Asked of the window for its next frame: a fit from inside the passes that
+  // attach the view (its first layout) would be none.
+  if (!mResizable) GLX::Event::Emit(*this, GLX::MsgID::kRequestAutoFit, Vantor::Data::Dynamic());
+}
+
+void MainViewImpl::HideBrowserPane(Object& header) {
+  mModule->ClearAnalyticsState(kBrowserState);
+  PlaceInline(mHeaderBrowserButton, GLX::kOrientationNear);
+  mHeaderBrowserButton.SetParent(header);
+  mHeaderBrowserButton.SendBottom();
+  mPaneSeparator.InsertAfter(mHeaderBrowserButton);
+  mPaneSeparator.SetState(kSpecialState, 0);
+  mEditor->Focus();
+  GLX::Exit(mBrowserPane, true);
+}
+
+void MainViewImpl::ShowBrowserPane() {
+  mPaneSeparator.InsertAfter(mPaneBrowserButton);
+  mPaneSeparator.ClearState(kSpecialState);
+  mHeaderBrowserButton.Detach();
+  PlaceInline(mBrowserPane, GLX::kOrientationNear);
+  mBrowserPane.SetParent(*this);
+  mBrowserPane.SendBottom();
+  if (mSelectedPane < mPaneSelector.GetItemCount()) {
+    mPaneSelector.SetIndex(mSelectedPane);
+    Object& shown = mPaneSelector.GetItem(mSelectedPane);
+    mModule->SetAnalyticsState(kBrowserState, GetPaneName(shown).GetView());
+    shown.Focus();
+  }
+  GLX::Enter(mBrowserPane, kEnterMode);
+}
+
+}  // namespace Plexa

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/StartDrag.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/system/AudioPlugin.h"
+#include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/Instance.h"
+#include "instrument/ui/MainViewImpl.h"
+#include "product/app/Start.h"
+#include "shell/tests/ShellFixture.h"
+#include "shell/tests/ShellTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kerf::Testing {
+
+/// The product's instances on standalone hosts of their own, as the
+/// application makes them (AudioPlugin::OnCreate), whose editors open in
+/// windows of the X server the tests run under. Skips without one.
+class MainViewTest : public ORV::Testing::ShellTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    // The factory folder lies below the shared data folder, which the App takes as it starts.
+    char pattern[] = "/tmp/kerf-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mShared = pattern;
+    std::filesystem::create_directories(mShared + "/Orvane/Kerf/Factory Library");
+    setenv("KERF_FOLDER_SHARED_DATA", mShared.c_str(), 1);
+    ShellTest::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    for (auto& host : mHosts) host->Get().CloseEditor();
+    mHosts.clear();
+    ShellTest::TearDown();
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    std::error_code ignored;
+    std::filesystem::remove_all(mShared, ignored);
+  }
+
+  Plexa::Instance& OpenKerf() {
+    mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(0, 2));
+    Vantor::System::AudioPlugin::Configuration configuration;
+    Vantor::System::AudioPlugin::Client* client =
+        Vantor::System::AudioPlugin::OnCreate(mHosts.back()->Get(), configuration);
+    mHosts.back()->Attach(*client);
+    return static_cast<Plexa::Instance&>(*client);
+  }
+
+  /// Opens the editor of the index-th instance; its main view.
+  Plexa::MainViewImpl& OpenEditor(unsigned int index = 0) {
+    mHosts[index]->Get().OpenEditor();
+    Plexa::MainViewImpl* view = FindView(index);
+    EXPECT_NE(view, nullptr) << "the editor window holds a main view";
+    Frame();
+    return *view;
+  }
+  void CloseEditor(unsigned int index = 0) { mHosts[index]->Get().CloseEditor(); }
+
+  /// The main view in the editor window of the index-th instance, or null.
+  Plexa::MainViewImpl* FindView(unsigned int index) const {
+    Plexa::Instance& instance = static_cast<Plexa::Instance&>(mHosts[index]->Get().GetClient());
+    for (unsigned int i = 0; i < Vantor::GLX::Core::Desktop::GetNumWindow(); ++i) {
+      Vantor::GLX::Core::Window& window = Vantor::GLX::Core::Desktop::GetWindow(i);
+      if (!window.IsA<Vantor::GLX::Window>()) continue;
+      Vantor::GLX::Object& content = static_cast<Vantor::GLX::Window&>(window).GetContent();
+      if (!content.IsA<Plexa::MainView>()) continue;
+      auto& view = static_cast<Plexa::MainViewImpl&>(content);
+      if (&view.GetModule() == &instance.GetEngine()) return &view;
+    }
+    return nullptr;
+  }
+
+  /// One round of X events and one tick of the main timer.
+  void Frame() {
+    mApp->Poll();
+    Tick();
+  }
+  template <class Done>
+  bool FrameUntil(Done done) {
+    return ORV::Testing::WaitUntil([&] {
+      Frame();
+      return done();
+    });
+  }
+
+  std::string mShared;
+  std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mHosts;
+};
+
+}  // namespace Kerf::Testing
