@@ -1,6 +1,7 @@
 #include "product/editor/Editor.h"
 
 #include "audio/dsp/Sample.h"
+#include "audio/sampler/ComponentImpl.h"
 #include "audio/sampler/GroupImpl.h"
 #include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"

@@ -41,6 +41,8 @@ class ExportButton;
 class Editor : public Plexa::Editor {
   VANTOR_OBJECT_CLASS(Editor, Plexa::Editor, "Kerf::Editor")
  public:
+  /// What the page's source files share (EditorPrivate.h).
+  struct Private;
   using PropertyRow = Styles::PropertyRow;
   using Target = PageState::Target;
 
@@ -107,9 +109,6 @@ class Editor : public Plexa::Editor {
   void OnGetSupportedFileTypes(Vantor::Array<Vantor::WString>& types) const override;
 
  private:
-  struct Private;
-  friend struct Private;
-
   /// The drum map's focus: the slice of the key's group index, else the first.
   void OnDrumMapFocus(Vantor::Key32 key);
 

@@ -174,13 +174,8 @@ void Editor::Private::BuildRows(Editor& page) {
   page.mTailTime.key.Detach();
   page.mTailTime.value.SetRange(0.0f, kMaxTailTime, 0.0f);
   page.mTailTime.value.SetTextConverter(
-      [](float value) {
-        const Vantor::WString text = MsToString(value);
-        return Vantor::Array<wchar_t>(text.GetData(), text.GetSize());
-      },
-      [](const Vantor::Array<wchar_t>& text) {
-        return Plexa::Engine::StringToMilliseconds(Vantor::WStringView(text.GetData(), text.GetSize()));
-      });
+      [](float value) { return MsToString(value); },
+      [](const Vantor::WString& text) { return Plexa::Engine::StringToMilliseconds(text.GetView()); });
   Plexa::SetHint(page.mFlip, hints, Key32("LoopFlip"));
   page.mFlip.SetStyle(Look(StyleID::kPropertiesLoopFlip));
 

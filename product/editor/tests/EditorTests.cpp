@@ -28,6 +28,7 @@ TEST(EditorClassTest, ThePagesRecordHangsBelowTheFrameworksEditor) {
   EXPECT_EQ(&kObjectType, &Editor::kObjectType);
 }
 
+using Testing::Page;
 using Testing::PageTest;
 using AnswerTable = PageTest;
 
@@ -39,9 +40,9 @@ TEST_F(AnswerTable, NineMakesAPageOnTheInstancesEngine) {
   const Vantor::Array<unsigned char> answer = Callback(kCreateEditorRequest, argument.GetView());
   ASSERT_EQ(answer.GetSize(), 8u);
   const Vantor::Reference<Vantor::Object> page(static_cast<Vantor::Object*>(Plexa::ReadAddress(answer.GetView())));
-  ASSERT_TRUE(page->IsA<Editor>());
-  EXPECT_EQ(&static_cast<Editor&>(*page).GetModule(), &kerf.GetEngine());
-  EXPECT_EQ(&static_cast<Editor&>(*page).GetInstance(), &kerf);
+  ASSERT_TRUE(page->IsA<Page>());
+  EXPECT_EQ(&static_cast<Page&>(*page).GetModule(), &kerf.GetEngine());
+  EXPECT_EQ(&static_cast<Page&>(*page).GetInstance(), &kerf);
   EXPECT_TRUE(Callback(kCreateEditorRequest, {}).Empty()) << "no instance, no page";
 }
 
@@ -50,7 +51,7 @@ TEST_F(AnswerTable, EveryOtherKeyIsTheEnginesAnswer) {
     const Vantor::Array<unsigned char> ours = Callback(Vantor::Key32(key), {});
     const Vantor::Array<unsigned char> engines = Kerf::Callback(Vantor::Key32(key), {});
     ASSERT_EQ(ours.GetSize(), engines.GetSize()) << key;
-    EXPECT_EQ(std::memcmp(ours.GetData(), engines.GetData(), ours.GetSize()), 0) << key;
+    if (ours.GetSize()) EXPECT_EQ(std::memcmp(ours.GetData(), engines.GetData(), ours.GetSize()), 0) << key;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/Sample.h"
 #include "audio/dsp/tests/SampleTesting.h"
+#include "audio/sampler/ComponentImpl.h"
 #include "framework/core/Reference.h"
 #include "framework/system/tests/PrivateServer.h"
 #include "instrument/app/Instance.h"
@@ -29,6 +30,9 @@ namespace Kerf::Editor::Testing {
 inline std::string Narrow(const Vantor::WString& text) {
   return std::string(text.GetData(), text.GetData() + text.GetSize());
 }
+
+/// The page class by a name the shell fixture does not hide (its Editor() is the window).
+using Page = Kerf::Editor::Editor;
 
 class KerfInstance final : public Plexa::Instance {
  public:

@@ -43,7 +43,7 @@ TEST_F(StylesTest, TwoPagesShareOneInstanceAndTheLastCloseLetsItGo) {
   ASSERT_TRUE(Styles::IsAwake());
   EXPECT_EQ(&third.GetStartRow().GetBaseStyle(), &styles->Get(StyleID::kPropertiesKeyValue))
       << "built again, the styles are those of the sheet obtained anew";
-  EXPECT_EQ(&styles->GetSheet(), &styles->Get(StyleID::kHeader).GetRoot());
+  EXPECT_EQ(&styles->GetSheet(), &const_cast<GLX::Style&>(styles->Get(StyleID::kHeader)).GetRoot());
 }
 
 TEST_F(StylesTest, ARegisteredRowTakesKeyValueAndItsParts) {
