@@ -13,6 +13,8 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Tests run this script: the source tree gets no bytecode cache.
+sys.dont_write_bytecode = True
 _spec = importlib.util.spec_from_file_location(
     "plexa_artwork", os.path.join(HERE, "..", "..", "..", "instrument", "ui", "resources", "make_artwork.py"))
 plexa = importlib.util.module_from_spec(_spec)

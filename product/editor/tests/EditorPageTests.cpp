@@ -4,7 +4,9 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "instrument/engine/InterfaceObject.h"
 #include "instrument/engine/Tempo.h"
+#include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/PresetMenu.h"
 #include "instrument/ui/NoteNames.h"
 #include "product/editor/EditorTexts.h"
 #include "product/editor/ExportButton.h"
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The page over a Kerf engine: what each control shows for the slice maps
 // and edit targets a user meets.
@@ -30,6 +33,13 @@ std::string Text(const GLX::Object& object, Key32 key = Key32()) {
 bool Selected(const GLX::Object& object) { return object.CheckState(GLX::kSelected); }
 bool Disabled(const GLX::Object& object) { return object.CheckState(GLX::kDisabled); }
 bool Attached(const GLX::Core::Object& object, const GLX::Core::Object& parent) { return &object.GetParent() == &parent; }
+
+/// The children of object in layout order, the oldest first.
+std::vector<const GLX::Core::Object*> Children(const GLX::Core::Object& object) {
+  std::vector<const GLX::Core::Object*> children;
+  for (const GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious()) children.push_back(child);
+  return children;
+}
 
 Sampler::Group& SliceGroup(Engine& engine, unsigned int index) {
   return *engine.GetSlices().slices[index].value.group;
@@ -64,6 +74,35 @@ TEST_F(EditorPage, ConstructionFocusesTheFirstSliceAndBuildsItsParts) {
   EXPECT_EQ(page.GetState().target, PageState::kMarker);
   EXPECT_FALSE(page.GetState().track);
   EXPECT_TRUE(std::filesystem::is_directory(Narrow(page.GetTempFolder())));
+}
+
+TEST_F(EditorPage, ThePartsStandInTheirOrder) {
+  OpenPage& page = NewPage();
+  const std::vector<const GLX::Core::Object*> top = Children(page);
+  ASSERT_EQ(top.size(), 4u);
+  EXPECT_TRUE(top[0]->IsA<Plexa::Editor::Header>());
+  EXPECT_EQ(top[1], &page.GetSliceDisplay());
+  EXPECT_TRUE(top[3]->IsA<GLX::Object>());
+  EXPECT_EQ(&page.GetChokePopup().GetParent().GetParent(), top[3]) << "the footer comes last";
+  const GLX::Core::Object& section = page.GetSliceModePopup().GetParent().GetParent();
+  const std::vector<const GLX::Core::Object*> rows = Children(section);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], &page.GetTrackButton().GetParent()) << "the mode row stands above the title";
+  const std::vector<const GLX::Core::Object*> modes = Children(*rows[0]);
+  EXPECT_EQ(modes, (std::vector<const GLX::Core::Object*>{&page.GetTargetButton(PageState::kTrim),
+                                                           &page.GetTargetButton(PageState::kMarker),
+                                                           &page.GetTargetButton(PageState::kLoop),
+                                                           &page.GetTrackButton()}));
+  const Plexa::Editor::Header& header = static_cast<const Plexa::Editor::Header&>(*top[0]);
+  const std::vector<const GLX::Core::Object*> left = Children(header.GetLeftGroup());
+  ASSERT_GE(left.size(), 4u);
+  EXPECT_EQ(left[left.size() - 4], &page.GetPlayButton());
+  EXPECT_EQ(left[left.size() - 3], &page.GetMidiButton());
+  EXPECT_TRUE(left.back()->IsA<Plexa::PresetMenu>());
+  const std::vector<const GLX::Core::Object*> right = Children(header.GetRightGroup());
+  ASSERT_GE(right.size(), 2u);
+  EXPECT_EQ(right[right.size() - 2], &page.GetPolyButton());
+  EXPECT_EQ(right.back(), &page.GetPanicButton());
 }
 
 TEST_F(EditorPage, TheTemporaryFolderGoesWithThePage) {

@@ -4,6 +4,7 @@
 #include "product/editor/Styles.h"
 #include "product/editor/tests/PageTesting.h"
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -59,6 +60,24 @@ TEST_F(StylesTest, ARegisteredRowTakesKeyValueAndItsParts) {
   EXPECT_EQ(&direct.value.GetBaseStyle(), &row.value.GetBaseStyle());
   EXPECT_EQ(&page.GetTailTimeRow().GetParent(), &page.GetTailRow()) << "shown in the Marker target";
   EXPECT_TRUE(page.GetTailTimeRow().CheckState(Key32("last-child")));
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(StylesTest, TheCommittedArtworkIsWhatItsScriptWrites) {
+  const std::string folder = mHome + "/artwork";
+  std::filesystem::create_directories(folder);
+  ORV::Testing::RunTool("python3 '" KERF_EDITOR_RESOURCES "/make_artwork.py' '" + folder + "' 2>&1");
+  for (const char* name : {"kerf-icons.dat", "v2-graphics.png", "texture.bmp"}) {
+    const std::string written = Contents(folder + "/" + name);
+    EXPECT_FALSE(written.empty()) << name;
+    EXPECT_EQ(written, Contents(std::string(KERF_EDITOR_RESOURCES "/") + name)) << name;
+  }
 }
 
 TEST(KerfHints, HoldFiftyThreeEntriesInOrder) {
