@@ -23,7 +23,7 @@ struct Editor::Private {
   // The steps of OnUpdate that take more than a line.
   static void ShowSample(Editor& page);
   static void ShowMode(Editor& page);
-  static void ShowTarget(Editor& page, Target target, const Engine::Slice& slice);
+  static void ShowTarget(Editor& page, Target target);
   static void ShowRange(Editor& page, Target target, const Engine::Slice& slice);
   static void ShowTempo(Editor& page);
   static void ShowSlicing(Editor& page);

@@ -90,7 +90,7 @@ void Editor::OnUpdate() {
   const Target target = mSliceDisplay.GetFlags() != 0 ? PageState::kTrim : static_cast<Target>(mState.target);
   for (GLX::Button* button : mTargetButtons) GLX::Select(*button, button == mTargetButtons[target]);
   mTailRow.Clear();
-  Private::ShowTarget(*this, target, slice);
+  Private::ShowTarget(*this, target);
   Private::ShowRange(*this, target, slice);
 
   mChoke.Activate((slice.flags & Slice::kChokeGroup) != 0);
@@ -124,7 +124,7 @@ void Editor::Private::ShowMode(Editor& page) {
   GLX::Select(page.mPoly, page.mEngine.PolyEnabled());
 }
 
-void Editor::Private::ShowTarget(Editor& page, Target target, const Slice& slice) {
+void Editor::Private::ShowTarget(Editor& page, Target target) {
   const Plexa::HintFile& hints = *page.mHints;
   switch (target) {
     case PageState::kTrim:
