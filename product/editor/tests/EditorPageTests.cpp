@@ -1,3 +1,4 @@
+#include "audio/sampler/GroupImpl.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/Folder.h"
 #include "framework/gui/library/EnterExit.h"
@@ -335,6 +336,35 @@ TEST_F(EditorPage, TheClockWithoutAVoiceChangesNothing) {
   page.GetSelection().SetFocus(third);
   page.OnClock(0.04f);
   EXPECT_EQ(page.GetSelection().GetFocus(), &third);
+}
+
+// The newest voice is the ring's slot before the voice serial; the page
+// follows it only while that voice plays the engine's last played slice
+// and its note is held (bit 15 of its note id).
+TEST_F(EditorPage, TheClockFocusesTheLastPlayedSliceWhileItsNoteIsHeld) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  Engine& engine = page.GetEngine();
+  Sampler::Group& played = engine.GetLastPlayed();
+  Sampler::Group& other = &played == &SliceGroup(engine, 1) ? SliceGroup(engine, 2) : SliceGroup(engine, 1);
+  page.GetSelection().SetFocus(other);
+  Sampler::VoiceManager& voices = engine.GetComponent().GetVoiceManager();
+  ASSERT_GT(voices.GetSlotCapacity(), 0u);
+  const unsigned int slot = voices.GetSerial() % voices.GetSlotCapacity();
+  voices.TakeSerial();
+  Sampler::VoiceManager::VoiceRef& voice = voices.GetSlot(slot);
+  Sampler::VoiceBlock& block = voice.GetBlock();
+  Sampler::GroupImpl* const owner = block.group;
+  const std::uint32_t note = block.noteId[voice.lane];
+  block.group = static_cast<Sampler::GroupImpl*>(&played);
+  block.noteId[voice.lane] = 0x0001u;
+  page.OnClock(0.04f);
+  EXPECT_EQ(page.GetSelection().GetFocus(), &other) << "its note was released";
+  block.noteId[voice.lane] = 0x8001u;
+  page.OnClock(0.04f);
+  EXPECT_EQ(page.GetSelection().GetFocus(), &played);
+  block.group = owner;
+  block.noteId[voice.lane] = note;
 }
 
 }  // namespace
