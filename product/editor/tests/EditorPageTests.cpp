@@ -106,6 +106,23 @@ TEST_F(EditorPage, ThePartsStandInTheirOrder) {
   EXPECT_EQ(right.back(), &page.GetPanicButton());
 }
 
+// The buttons take their size from the sheet's shared icon style; inherited by
+// a path from the sheet's top, they used to find no base and lay out 0 wide.
+TEST_F(EditorPage, TheIconButtonsAreLaidOutAtTheIconSize) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  page.SetParent(Editor().GetForeground());
+  page.SetRect({0, 0, 600, 400});
+  Tick(3);
+  for (int target = 0; target < PageState::kTargets; ++target) {
+    const GLX::Size size = page.GetTargetButton(static_cast<PageState::Target>(target)).GetSize();
+    EXPECT_FLOAT_EQ(size.width, 28) << target;
+    EXPECT_FLOAT_EQ(size.height, 28) << target;
+  }
+  EXPECT_FLOAT_EQ(page.GetTailButton().GetSize().width, 28) << "Tail, in the Marker target";
+  page.Detach();
+}
+
 TEST_F(EditorPage, TheTemporaryFolderGoesWithThePage) {
   OpenPage& page = NewPage();
   const std::string folder = Narrow(page.GetTempFolder());
