@@ -34,8 +34,8 @@ TEST(ProductStart, ListsTheToolkitsLayerKindsInOrderOnceHoweverOftenItRuns) {
 }
 
 // The engine registers its own table when it is loaded, for programs without
-// the editor; loaded after the start-up, it used to put itself in the place
-// of the editor's table, and the main view got no page for answer 9.
+// the editor; whichever of the two loads last, the main view must get its
+// page for answer 9 from the editor's table.
 TEST(ProductStart, LeavesTheEditorsTableRegisteredWhateverLoadedLast) {
   const Plexa::CallbackTable loaded = Plexa::RegisterCallback(nullptr);
   Plexa::RegisterCallback(loaded);
