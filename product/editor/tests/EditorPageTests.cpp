@@ -2,6 +2,8 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/Folder.h"
 #include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "instrument/engine/InterfaceObject.h"
 #include "instrument/engine/Tempo.h"
@@ -121,6 +123,17 @@ TEST_F(EditorPage, TheIconButtonsAreLaidOutAtTheIconSize) {
   }
   EXPECT_FLOAT_EQ(page.GetTailButton().GetSize().width, 28) << "Tail, in the Marker target";
   page.Detach();
+}
+
+TEST_F(EditorPage, KeysPressedOnThePageGoToTheSliceDisplay) {
+  OpenPage& page = NewPage();
+  unsigned int heard = 0;
+  page.GetSliceDisplay().SetHandler(GLX::MsgID::kKeyDown, [&heard](GLX::Object&, GLX::Msg&) {
+    ++heard;
+    return true;
+  });
+  GLX::Event::Send(page, page, GLX::MsgID::kKeyDown, Vantor::Data::Dynamic());
+  EXPECT_EQ(heard, 1u);
 }
 
 TEST_F(EditorPage, TheTemporaryFolderGoesWithThePage) {
