@@ -4,7 +4,9 @@
 #include "audio/dsp/tests/SampleTesting.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "framework/core/Reference.h"
+#include "framework/gui/tree/Desktop.h"
 #include "framework/system/tests/PrivateServer.h"
+#include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/app/Instance.h"
 #include "product/editor/Editor.h"
 #include "product/engine/Engine.h"
@@ -59,7 +61,8 @@ class PageTest : public ORV::Testing::EditorTest {
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
     DSP::Testing::LibraryEnvironment::LetGo();
     setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
-    StartHost({600, 400});
+    ORV::Testing::TestInstance& shell = StartHost({600, 400});
+    if (mDraws) StartDrawing(shell);
     OpenEditor();
   }
   void TearDown() override {
@@ -68,6 +71,8 @@ class PageTest : public ORV::Testing::EditorTest {
     EditorTest::TearDown();
     unsetenv("KERF_FOLDER_SHARED_DATA");
     DSP::Testing::LibraryEnvironment::Hold();
+    // The renderer's context lives on the server: it goes first.
+    mDrawing.reset();
     mServer.reset();
   }
 
@@ -122,8 +127,18 @@ class PageTest : public ORV::Testing::EditorTest {
   }
 
   std::vector<Vantor::Reference<OpenPage>> mPages;
+  /// Set by a drawing test's constructor: the editor's GUI library then draws
+  /// with mDrawing, the OpenGL renderer on the test's server.
+  bool mDraws = false;
+  std::unique_ptr<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
 
  private:
+  /// The desktop made before the editor's library opens it, over the shell's pool and the picture renderer.
+  void StartDrawing(ORV::Testing::TestInstance& shell) {
+    mDrawing = std::make_unique<Vantor::System::Common::Testing::PictureRenderer>(true);
+    if (mDrawing->Started()) Vantor::GLX::Core::Desktop::Aquire(shell.GetLibrary().GetResourcePool(), mDrawing->Get());
+  }
+
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mKerfHosts;
 };
