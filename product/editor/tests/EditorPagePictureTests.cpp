@@ -2,6 +2,7 @@
 #include "framework/gui/tree/Renderer.h"
 #include "product/editor/tests/PageTesting.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -126,6 +127,26 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
     }
     EXPECT_GT(lit, 0) << "the selected icon draws";
   }
+}
+
+// The sheet's knob layer: a ring of 0.75 turn from straight down-left, the
+// accent dot on it at the knob's value, a quarter of the width in.
+TEST_F(EditorPagePicture, TheSensitivityKnobShowsItsValueWithTheAccentDot) {
+  OpenPage& page = LaidOutPage();
+  const Picture picture = Draw(page, PageState::kMarker);
+  ASSERT_EQ(picture.width, kWidth);
+  const GLX::Poti& knob = page.GetSensitivityKnob();
+  const Place place = PlaceOf(knob, page);
+  ASSERT_EQ(place.width, 28);
+  const float turn = 0.125f + 0.75f * knob.GetBoundValue().normalisedValue;
+  const float angle = 2 * 3.14159265f * turn, radius = 0.25f * place.width, centre = place.width / 2.0f;
+  const int x = place.x + static_cast<int>(centre - std::sin(angle) * radius);
+  const int y = place.y + static_cast<int>(centre + std::cos(angle) * radius);
+  constexpr int kAccent[3] = {230, 255, 4};
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(picture.At(x, y)[c], kAccent[c], 40) << "the dot at (" << x << ", " << y << ")";
+  // Straight up from the centre, inside the ring, nothing of the knob draws.
+  const std::array<int, 3> inside = picture.At(place.x + 14, place.y + 14 - 3);
+  EXPECT_LT(inside[1], 100) << "the ring is hollow";
 }
 
 }  // namespace
