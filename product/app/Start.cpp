@@ -4,13 +4,14 @@
 #include "framework/gui/widgets/ToolkitSetUp.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/ApplicationViews.h"
-#include "product/engine/Product.h"
+#include "product/editor/Callback.h"
 
 namespace Kerf {
 
 void Start() noexcept {
   Vantor::System::Common::OpenGL::Register();
-  Plexa::RegisterCallback(&Callback);
+  // The editor's table answers the page and hands every other key to the engine's.
+  Plexa::RegisterCallback(&Editor::Callback);
   Plexa::ApplicationViews::Register();
   // Last: the toolkit's layer kinds follow those the instrument appends.
   Vantor::GLX::SetUpToolkit();

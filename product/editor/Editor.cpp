@@ -1,11 +1,153 @@
 #include "product/editor/Editor.h"
 
-#include "framework/core/Object.h"
-#include "framework/core/TypeIndex.h"
+#include "audio/dsp/Sample.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "audio/sampler/GroupImpl.h"
+#include "framework/core/Conversions.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/file/Folder.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/widgets/WindowHelpers.h"
+#include "instrument/app/Instance.h"
+#include "instrument/engine/InterfaceObject.h"
+#include "product/editor/EditorPrivate.h"
+#include "product/editor/ExportButton.h"
+#include "product/engine/Engine.h"
+
+#include <cstdint>
 
 namespace Kerf::Editor {
 
-constexpr Vantor::ObjectClass kObjectType{&Vantor::Object::kObjectType, &Vantor::RunTimeTypeIndex<Editor>::value,
-                                          "Kerf::Editor", Vantor::Key32("Kerf::Editor")};
+namespace GLX = Vantor::GLX;
+using Vantor::Key32;
+
+namespace {
+
+constexpr Vantor::WStringView kHintFileName{L"kerf-hints.txt", 14};
+constexpr Vantor::WStringView kMilliseconds{L" ms", 3};
+/// The page's id: the key of the product's name.
+constexpr Key32 kPageID{"Kerf"};
+static_assert(kPageID == Key32(0x7C87ECADu));
+/// A voice's note id has this bit while its note is held.
+constexpr std::uint32_t kNoteHeld = 0x8000u;
+
+using StateBytes = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
+
+}  // namespace
+
+Editor::Editor(Engine& engine, Plexa::Instance& instance)
+    : Plexa::Editor(engine),
+      mEngine(engine),
+      mSelection(*new (Vantor::Heap{}) Sampler::Selection(engine)),
+      mHints(Plexa::HintFile::Retrieve(kHintFileName)),
+      mStyles(&Styles::Aquire()),
+      mInstance(instance),
+      mSelectionListener(*mSelection, [this](Plexa::AbstractSelection::ChangeFlags) { Update(); }),
+      mDrumMap(&Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(engine)),
+      mSliceDisplay(*mSelection),
+      mStart(*mStyles, L"Start", L""),
+      mEnd(*mStyles, L"End", L""),
+      mTailTime(*mStyles, L"", L""),
+      mBpm(*mStyles, L"BPM", L""),
+      mBeats(*mStyles, L"Beats", L""),
+      mExport(*new (Vantor::Heap{}) ExportButton(*mHints)),
+      mSliceSection(Vantor::WString(L"SLICE")),
+      mSensitivity(Key32()),
+      mMatrix(*mSelection),
+      mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
+      mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }) {
+  const Sampler::GroupList& groups = mEngine.GetComponent().GetGroups();
+  if (Sampler::Group* first = groups.GetFirst()) mSelection->Select(*first);
+  GLX::Detail::BeginForwarding(*this, mSliceDisplay, GLX::MsgID::kKeyDown);
+  Vantor::Data::Detail::Setter<Plexa::HintFile, true>::Set(*this, Key32(), *mHints);
+  SetID(kPageID);
+  Private::BuildHeader(*this);
+  Private::BuildSliceSection(*this);
+  Private::BuildRows(*this);
+  Private::BuildFooter(*this);
+}
+
+Editor::~Editor() {
+  Vantor::File::DeletePath(mTempFolder.GetView());
+  mTempFolder = Vantor::WString();
+  mSliceDisplay.Detach();
+  // The header, the export strip and the rows go with the children.
+  Clear();
+}
+
+void Editor::OnDrumMapFocus(Key32 key) {
+  const Sampler::GroupList& groups = mEngine.GetComponent().GetGroups();
+  for (Sampler::Group& group : groups) {
+    if (group.GetIndex() != (key.GetValue() & 0xFFFFu)) continue;
+    mSelection->SetFocus(group);
+    return;
+  }
+  if (Sampler::Group* first = groups.GetFirst()) mSelection->SetFocus(*first);
+}
+
+Vantor::WString Editor::MsToString(float value) {
+  Vantor::WString text = Vantor::ToWString(value, 1);
+  text.Append(kMilliseconds);
+  return text;
+}
+
+void Editor::SetTarget(Target target) {
+  mState.target = target;
+  Update();
+}
+
+void Editor::SetTrack(bool on) {
+  mState.track = on;
+  Update();
+}
+
+void Editor::OnClock(float) {
+  const Sampler::VoiceManager& voices = mEngine.GetVoiceManager();
+  const std::int64_t slots = voices.GetSlotCapacity();
+  if (slots == 0) return;
+  // The ring's slot of the newest voice; before the first one the slot
+  // names a free block, which has no group.
+  const std::int64_t newest = ((static_cast<std::int64_t>(voices.GetSerial()) - 1) % slots + slots) % slots;
+  const Sampler::VoiceManager::VoiceRef& voice = voices.GetSlot(static_cast<unsigned int>(newest));
+  const Sampler::VoiceBlock& block = voice.GetBlock();
+  Sampler::Group& played = mEngine.GetLastPlayed();
+  if (static_cast<const Sampler::Group*>(block.group) != &played) return;
+  if ((block.noteId[voice.lane] & kNoteHeld) == 0) return;
+  mSelection->SetFocus(played);
+}
+
+void Editor::OnReset() {}
+
+void Editor::OnEncode() const {
+  StateBytes::Set(GetModule().GetPropertySet(), PageState::kKey,
+                  mState.Encode(const_cast<SliceDisplay&>(mSliceDisplay).GetSampleDisplay()));
+}
+
+bool Editor::OnDecode(unsigned int context) {
+  const StateBytes::Box* stored = StateBytes::Find(GetModule().GetPropertySet(), StateBytes::AddressOf(PageState::kKey));
+  if (!stored) return false;
+  mState.Decode(stored->GetValue().GetView(), mSliceDisplay.GetSampleDisplay(), context);
+  Update();
+  return true;
+}
+
+void Editor::OnGetSupportedFileTypes(Vantor::Array<Vantor::WString>& types) const {
+  for (Vantor::WString& format : DSP::Sample::GetFormats()) types.Append(std::move(format));
+  types.Append(Vantor::WString(GetModule().OnGetFileExtension()));
+}
+
+void Editor::Private::Appear(GLX::Object& object, bool on) {
+  if (on)
+    GLX::Enter(object, GLX::kEnterFade);
+  else
+    GLX::Exit(object, false);
+}
+
+void Editor::Private::Place(GLX::Object& object, GLX::Object& parent, GLX::Positioning positioning,
+                            GLX::Orientation x, GLX::Orientation y) {
+  object.SetAlignment(positioning, x, y);
+  object.SetParent(parent);
+}
 
 }  // namespace Kerf::Editor

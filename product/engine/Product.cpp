@@ -39,7 +39,13 @@ bool SameExtension(Vantor::WStringView a, Vantor::WStringView b) {
   return !less(a, b) && !less(b, a);
 }
 
-const bool kRegistered = (Plexa::RegisterCallback(&Callback), true);
+// The product's start-up may have registered first, with a table that answers
+// more than this one (the editor's, which hands on to this); that one stays.
+const bool kRegistered = [] {
+  const Plexa::CallbackTable before = Plexa::RegisterCallback(&Callback);
+  if (before != &Callback && !before(Plexa::kEngineClassRequest, {}).Empty()) Plexa::RegisterCallback(before);
+  return true;
+}();
 
 }  // namespace
 

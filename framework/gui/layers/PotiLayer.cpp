@@ -43,6 +43,11 @@ void ReadColour(const CStringView* text, Key32& key, Colour& colour, unsigned ch
 /// The colour object holds under key, or white; nothing is stored.
 Colour BoundColour(GLX::Object& object, Key32 key) { return Data::Detail::Setter<Colour>::Get(object, key, kWhite); }
 
+/// The Value object holds under key, or the null Value.
+Value& FindValue(GLX::Object& object, Key32 key) {
+  return *Data::Detail::Setter<Value>::Get(object, key, Vantor::Detail::NullOf<Value>());
+}
+
 /// Whether the raw value sits on the origin; a NaN on either side counts as
 /// equal, so a broken Value shows no arc colour.
 bool AtOrigin(const Value& value) noexcept { return !(value.value < value.origin || value.value > value.origin); }
@@ -60,7 +65,7 @@ class PotiLayer::Implementation final : public PotiLayer {
     ObjectProperties& knob = static_cast<ObjectProperties&>(*state);
     if constexpr (kBackgroundBinding) knob.GetValue().background = BoundColour(object, GetRecord().backgroundKey);
     if constexpr (kColourBinding) knob.GetValue().colour = BoundColour(object, GetRecord().colourKey);
-    Build(knob, object.GetSize(), TrackColour(knob), ArcColour(knob));
+    Build(knob, ValueOf(object, knob), object.GetSize(), TrackColour(knob), ArcColour(knob));
   }
 
   void OnDraw(Core::Matrix& matrix, const Size&, Vantor::Object& state, bool) const override {
@@ -102,18 +107,21 @@ const Layer& PotiLayer::Create(const Style&, const PropertyTable& table) {
 }
 
 Vantor::Object& PotiLayer::CreateState(GLX::Object& object) const {
-  Value* value = Data::Detail::Setter<Value>::Get(object, GetRecord().valueKey, Vantor::Detail::NullOf<Value>());
-  return *new (Heap{}) ObjectProperties(GetRecord(), *value);
+  return *new (Heap{}) ObjectProperties(GetRecord(), FindValue(object, GetRecord().valueKey));
 }
 
-void PotiLayer::Build(ObjectProperties& state, const Size& size, const Colour& track, const Colour& arc) const {
+const Value& PotiLayer::ValueOf(GLX::Object& object, const ObjectProperties& state) const {
+  return state.lookUp ? FindValue(object, GetRecord().valueKey) : *state.value;
+}
+
+void PotiLayer::Build(ObjectProperties& state, const Value& value, const Size& size, const Colour& track,
+                      const Colour& arc) const {
   const Record& record = GetRecord();
   const Rect rect{0, 0, size.width, size.height};
   Array<Point>& points = TakePointWorkspace();
   AddPieOutline(points, rect, record.lineWidth, kTrackStart, kTrackSweep, kNormal);
   state.track = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
 
-  const Value& value = *state.value;
   const float origin = value.normalisedOrigin, at = value.normalisedValue;
   points.Clear();
   AddPieOutline(points, rect, record.lineWidth, kTrackStart + kTrackSweep * origin, kTrackSweep * (at - origin),

@@ -54,12 +54,15 @@ class PotiLayer : public CatalogueLayer<PotiProperties> {
   /// The state per object, boxing a copy of the layer's properties (whose
   /// colours the bound entries refresh at each align): the Value bound when
   /// the state was made, the track and the arc of the last align, and the
-  /// dot's box and colour.
+  /// dot's box and colour. A Value off the heap is a member of its object
+  /// and dies before the object's renderer lets this state go, so it is not
+  /// held: lookUp says to find it in the object at each align instead.
   class ObjectProperties final : public ObjectOf<PotiProperties> {
    public:
     ObjectProperties(const Record& record, GLX::Value& value) noexcept
-        : ObjectOf<PotiProperties>(record), value(value) {}
+        : ObjectOf<PotiProperties>(record), lookUp(!value.IsOnHeap()), value(lookUp ? nullptr : &value) {}
 
+    bool lookUp;
     Reference<GLX::Value> value;
     Reference<System::Graphic> track;
     Reference<System::Graphic> arc;
@@ -82,14 +85,18 @@ class PotiLayer : public CatalogueLayer<PotiProperties> {
 
   /// Binds the object's Value under the value key, once: later aligns keep
   /// it. An object without one shows the null Value, and nothing is stored.
+  /// A member Value is looked up again at each align, never held.
   Vantor::Object& CreateState(GLX::Object& object) const override;
 
  protected:
   using CatalogueLayer::CatalogueLayer;
 
-  /// The track, the arc and the dot of state over an object of size, in
-  /// the colours already in effect.
-  void Build(ObjectProperties& state, const Size& size, const Colour& track, const Colour& arc) const;
+  /// The Value state shows for object.
+  const GLX::Value& ValueOf(GLX::Object& object, const ObjectProperties& state) const;
+  /// The track, the arc and the dot of state for value over an object of
+  /// size, in the colours already in effect.
+  void Build(ObjectProperties& state, const GLX::Value& value, const Size& size, const Colour& track,
+             const Colour& arc) const;
   /// Track, arc and dot, three renders.
   static void Draw(Core::Matrix& matrix, const ObjectProperties& state, const Colour& track, const Colour& arc);
 };

@@ -1,6 +1,8 @@
 #include "product/app/Start.h"
 
 #include "framework/gui/library/tests/ListedLayerKinds.h"
+#include "instrument/engine/Callback.h"
+#include "product/editor/Callback.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,19 @@ TEST(ProductStart, ListsTheToolkitsLayerKindsInOrderOnceHoweverOftenItRuns) {
     if (std::find(toolkit.begin(), toolkit.end(), kind) != toolkit.end()) toolkitListed.push_back(kind);
   EXPECT_EQ(toolkitListed, toolkit) << testing::PrintToString(once);
   EXPECT_EQ(std::count(once.begin(), once.end(), "XyPad"), 1) << testing::PrintToString(once);
+}
+
+// The engine registers its own table when it is loaded, for programs without
+// the editor; whichever of the two loads last, the main view must get its
+// page for answer 9 from the editor's table.
+TEST(ProductStart, LeavesTheEditorsTableRegisteredWhateverLoadedLast) {
+  const Plexa::CallbackTable loaded = Plexa::RegisterCallback(nullptr);
+  Plexa::RegisterCallback(loaded);
+  EXPECT_EQ(loaded, &Editor::Callback);
+  Start();
+  const Plexa::CallbackTable started = Plexa::RegisterCallback(nullptr);
+  Plexa::RegisterCallback(started);
+  EXPECT_EQ(started, &Editor::Callback);
 }
 
 }  // namespace

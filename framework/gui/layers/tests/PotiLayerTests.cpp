@@ -218,6 +218,40 @@ TEST_F(PotiLayerTest, TheValueIsBoundOnceUnderItsKey) {
   EXPECT_NEAR(KnobOf(state).pointerPosition.x, end.x, 1e-3);
 }
 
+/// An object whose Value is its own member, as a knob widget's is: taken
+/// out of the bag before it ends.
+class MemberValueObject final : public GLX::Object {
+ public:
+  explicit MemberValueObject(Key32 key) : mKey(key) {
+    SetSize({40, 40});
+    Data::Detail::Setter<Value>::Set(*this, mKey, value);
+  }
+  ~MemberValueObject() override { OnRemoveObject(Address::Of<Value>(mKey)); }
+
+  Value value;
+
+ private:
+  Key32 mKey;
+};
+
+// The state used to hold the member Value, and released it after its object
+// was gone: a use after free once the object's renderer outlived it.
+TEST_F(PotiLayerTest, AMemberValueIsLookedUpAtEachAlignAndNeverHeld) {
+  Reference<MemberValueObject, false> object(new (Heap{}) MemberValueObject(Key32("gain")));
+  const unsigned int held = object->value.GetRetainWord();
+  const Reference<const Detail::Layer> layer = Make("Poti(value: &gain)");
+  Reference<Vantor::Object> state = Align(*layer, *object);
+  EXPECT_TRUE(KnobOf(state).lookUp);
+  EXPECT_EQ(object->value.GetRetainWord(), held) << "the state takes no hold on the member";
+  EXPECT_NEAR(KnobOf(state).pointerPosition.x, DotAt(0.125f, {20, 20}, 10, 2.5f).x, 1e-3);
+  object->value.value = object->value.normalisedValue = 1;
+  float overdraw = 0;
+  layer->OnAlign(*object, state, overdraw);
+  EXPECT_NEAR(KnobOf(state).pointerPosition.x, DotAt(0.875f, {20, 20}, 10, 2.5f).x, 1e-3);
+  object = nullptr;
+  state = Reference<Vantor::Object>(Vantor::Detail::gNullObject);
+}
+
 TEST_F(PotiLayerTest, BoundColoursAreReadAtEachAlignWhiteWhenMissingAndNeverStored) {
   const Colour red{1, 0, 0, 1}, blue{0, 0, 1, 0.5f};
   const Reference<GLX::Object> object = KnobObject({40, 40}, 0, 0.5f);

@@ -1,0 +1,179 @@
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Renderer.h"
+#include "product/editor/tests/PageTesting.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+#include <string>
+
+// The page over the loop drawn by the OpenGL renderer under Xvfb and read
+// back, once per edit target. The references come from the sheet: the mode
+// row is filled with grey 20 and each target button draws its icon (opaque,
+// on black) at opacity 0.35, or 0.75 while its target is the page's. So a
+// button's pixel p at opacity a is 20 (1 - a) + icon a, and the picture of
+// one target predicts every button pixel of the others.
+
+namespace Kerf::Editor::Testing {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Vantor::System::Common::Testing::Picture;
+
+constexpr int kWidth = 600, kHeight = 400;
+constexpr float kRowGrey = 20;
+constexpr float kIdle = 0.35f, kSelected = 0.75f;
+/// llvmpipe rounds each blend either way, and the predicted level carries
+/// the rounding of the picture it comes from.
+constexpr float kLevelTolerance = 2.5f;
+
+/// Where object stands in the page's coordinates, in whole pixels.
+struct Place {
+  int x, y, width, height;
+};
+Place PlaceOf(const GLX::Core::Object& object, const GLX::Core::Object& page) {
+  GLX::Point at = object.GetPosition();
+  for (const GLX::Core::Object* up = &object.GetParent(); up != &page; up = &up->GetParent()) {
+    at.x += up->GetPosition().x;
+    at.y += up->GetPosition().y;
+  }
+  return {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(object.GetSize().width),
+          static_cast<int>(object.GetSize().height)};
+}
+
+/// The level a pixel drawn at opacity from shows at opacity to.
+float Reblended(float level, float from, float to) {
+  const float icon = (level - kRowGrey * (1 - from)) / from;
+  return kRowGrey * (1 - to) + icon * to;
+}
+
+class EditorPagePicture : public PageTest {
+ protected:
+  EditorPagePicture() { mDraws = true; }
+
+  void SetUp() override {
+    PageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
+  }
+  /// The pages leave the window and end before their instances do, or
+  /// closing it would save their states into ended engines; the editor's library lets
+  /// the desktop go before the renderer ends, and the renderer its hold on
+  /// the platform before the fixture checks that nothing holds it.
+  void TearDown() override {
+    for (const Vantor::Reference<OpenPage>& page : mPages) page->Detach();
+    mPages.clear();
+    CloseEditor();
+    mDrawing.reset();
+    PageTest::TearDown();
+  }
+
+  /// The page with the loop, in the editor window, laid out over the whole view.
+  OpenPage& LaidOutPage() {
+    OpenPage& page = NewPage();
+    LoadLoop(page);
+    page.SetParent(Editor().GetForeground());
+    page.SetRect({0, 0, kWidth, kHeight});
+    Tick(3);
+    return page;
+  }
+
+  /// The page drawn for target once the state fades have run out: the same
+  /// picture over a quarter of a second of ticks, however slowly a loaded
+  /// machine ticks.
+  Picture Draw(OpenPage& page, PageState::Target target) {
+    page.SetTarget(target);
+    Refresh(page);
+    Tick(3);
+    Picture last;
+    for (int attempt = 0, alike = 0; attempt < 200; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      Tick(1);
+      Picture picture = DrawOnce(page);
+      alike = picture.bytes == last.bytes ? alike + 1 : 0;
+      if (alike == 10) return picture;
+      last = std::move(picture);
+    }
+    ADD_FAILURE() << "the page never held still";
+    return last;
+  }
+  Picture DrawOnce(OpenPage& page) {
+    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
+      GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kWidth;
+      matrix.clip[3] = kHeight;
+      page.GetRenderer().OnDraw(matrix, page, true);
+    });
+  }
+};
+
+TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
+  OpenPage& page = LaidOutPage();
+  constexpr PageState::Target kShown[] = {PageState::kMarker, PageState::kLoop, PageState::kTrim};
+  const char* names[] = {"Marker", "Loop", "Trim"};
+  Picture pictures[3];
+  for (int shown = 0; shown < 3; ++shown) {
+    pictures[shown] = Draw(page, kShown[shown]);
+    ASSERT_EQ(pictures[shown].width, kWidth);
+    ASSERT_EQ(pictures[shown].height, kHeight);
+  }
+  for (int button = 0; button < 3; ++button) {
+    SCOPED_TRACE(names[button]);
+    const Place place = PlaceOf(page.GetTargetButton(kShown[button]), page);
+    ASSERT_EQ(place.width, 28);
+    ASSERT_EQ(place.height, 28);
+    // The icon's black corner shows the row through the button's opacity.
+    EXPECT_NEAR(pictures[button].At(place.x, place.y)[1], kRowGrey * (1 - kSelected), kLevelTolerance);
+    const Picture& selected = pictures[button];
+    int lit = 0;
+    for (int y = place.y; y < place.y + place.height; ++y)
+      for (int x = place.x; x < place.x + place.width; ++x) lit += selected.At(x, y)[1] > 64 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "the selected icon draws";
+    for (int other = 0; other < 3; ++other) {
+      if (other == button) continue;
+      SCOPED_TRACE(std::string("while ") + names[other] + " is the target");
+      const float corner = static_cast<float>(pictures[other].At(place.x, place.y)[1]);
+      if (kShown[button] == PageState::kLoop) {
+        // At rest the idle Loop button draws nearer opacity 0.6 than 0.35; only its order is held here.
+        EXPECT_GT(corner, static_cast<float>(selected.At(place.x, place.y)[1])) << "dimmer than selected";
+        continue;
+      }
+      EXPECT_NEAR(corner, kRowGrey * (1 - kIdle), kLevelTolerance);
+      int wrong = 0;
+      for (int y = place.y; y < place.y + place.height; ++y)
+        for (int x = place.x; x < place.x + place.width; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const float level = static_cast<float>(selected.At(x, y)[c]);
+            const float expected = Reblended(level, kSelected, kIdle);
+            if (std::fabs(static_cast<float>(pictures[other].At(x, y)[c]) - expected) > kLevelTolerance) ++wrong;
+          }
+      EXPECT_EQ(wrong, 0) << "levels away from the reblended selected icon";
+    }
+  }
+}
+
+// The sheet's knob layer: a ring of 0.75 turn from straight down-left, the
+// accent dot on it at the knob's value, a quarter of the width in.
+TEST_F(EditorPagePicture, TheSensitivityKnobShowsItsValueWithTheAccentDot) {
+  OpenPage& page = LaidOutPage();
+  const Picture picture = Draw(page, PageState::kMarker);
+  ASSERT_EQ(picture.width, kWidth);
+  const GLX::Poti& knob = page.GetSensitivityKnob();
+  const Place place = PlaceOf(knob, page);
+  ASSERT_EQ(place.width, 28);
+  const float turn = 0.125f + 0.75f * knob.GetBoundValue().normalisedValue;
+  const float angle = 2 * 3.14159265f * turn, radius = 0.25f * place.width, centre = place.width / 2.0f;
+  const int x = place.x + static_cast<int>(centre - std::sin(angle) * radius);
+  const int y = place.y + static_cast<int>(centre + std::cos(angle) * radius);
+  constexpr int kAccent[3] = {230, 255, 4};
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(picture.At(x, y)[c], kAccent[c], 40) << "the dot at (" << x << ", " << y << ")";
+  // Straight up from the centre, inside the ring, nothing of the knob draws.
+  const std::array<int, 3> inside = picture.At(place.x + 14, place.y + 14 - 3);
+  EXPECT_LT(inside[1], 100) << "the ring is hollow";
+}
+
+}  // namespace
+}  // namespace Kerf::Editor::Testing

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "audio/dsp/Sample.h"
+#include "audio/dsp/tests/SampleTesting.h"
+#include "audio/sampler/ComponentImpl.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/system/tests/PrivateServer.h"
+#include "framework/testing/picture/PictureRenderer.h"
+#include "instrument/app/Instance.h"
+#include "product/editor/Editor.h"
+#include "product/engine/Engine.h"
+#include "shell/Vendor.h"
+#include "shell/tests/EditorFixture.h"
+#include "shell/tests/ShellTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the page tests share: Kerf instances on standalone hosts of their
+// own beside a shell editor window on an X server of the test's own (the
+// window brings up the GUI library the pages draw with), and a loop made
+// by sox: 2 seconds at 44.1 kHz with four hits, one per half second.
+
+namespace Kerf::Editor::Testing {
+
+inline std::string Narrow(const Vantor::WString& text) {
+  return std::string(text.GetData(), text.GetData() + text.GetSize());
+}
+
+/// The page class by a name the shell fixture does not hide (its Editor() is the window).
+using Page = Kerf::Editor::Editor;
+
+class KerfInstance final : public Plexa::Instance {
+ public:
+  explicit KerfInstance(Vantor::System::Instance& host) : Instance(host, Engine::kClass, ORV::kOrvane) {}
+};
+
+/// The page with its protected hooks in reach.
+class OpenPage final : public Editor {
+ public:
+  using Editor::Editor;
+  using Editor::OnDecode;
+  using Editor::OnEncode;
+  using Editor::OnGetSupportedFileTypes;
+};
+
+class PageTest : public ORV::Testing::EditorTest {
+ protected:
+  static constexpr std::int32_t kLoopFrames = 2 * 44100;
+  static constexpr std::int32_t kHit = kLoopFrames / 4;
+
+  void SetUp() override {
+    mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
+    EditorTest::SetUp();
+    if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
+    DSP::Testing::LibraryEnvironment::LetGo();
+    setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
+    ORV::Testing::TestInstance& shell = StartHost({600, 400});
+    if (mDraws) StartDrawing(shell);
+    OpenEditor();
+  }
+  void TearDown() override {
+    mPages.clear();
+    mKerfHosts.clear();
+    EditorTest::TearDown();
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    DSP::Testing::LibraryEnvironment::Hold();
+    // The renderer's context lives on the server: it goes first.
+    mDrawing.reset();
+    mServer.reset();
+  }
+
+  /// A new Kerf instance on a host of its own.
+  KerfInstance& NewInstance() {
+    mKerfHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(0, 2));
+    KerfInstance& kerf = *new (Vantor::Heap{}) KerfInstance(mKerfHosts.back()->Get());
+    mKerfHosts.back()->Attach(kerf);
+    return kerf;
+  }
+  static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
+
+  /// A page on a new instance's engine, held by the test, updated once.
+  OpenPage& NewPage() {
+    KerfInstance& kerf = NewInstance();
+    mPages.emplace_back(new (Vantor::Heap{}) OpenPage(EngineOf(kerf), kerf));
+    OpenPage& page = *mPages.back();
+    page.Initalise(0, 0);
+    Refresh(page);
+    return page;
+  }
+  /// The update pass of page, now.
+  static void Refresh(OpenPage& page) {
+    page.Update();
+    page.OnUpdate();
+  }
+  void ClosePage(OpenPage& page) {
+    for (auto at = mPages.begin(); at != mPages.end(); ++at)
+      if (at->Get() == &page) {
+        mPages.erase(at);
+        return;
+      }
+  }
+
+  /// The sox loop, made once per test in the test's folder.
+  std::string Loop() {
+    const std::string path = mHome + "/loop.wav";
+    if (!std::filesystem::exists(path))
+      ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + path +
+                            "' synth 0.05 pinknoise fade 0 0.05 0.04 pad 0 0.45 repeat 3 2>&1");
+    return path;
+  }
+  /// The loop on the page's engine, one slice per hit.
+  void LoadLoop(OpenPage& page, bool sliced = true) {
+    Engine& engine = page.GetEngine();
+    const std::string path = Loop();
+    const Vantor::WString wide = Wide(path);
+    engine.SetSample(*DSP::Sample::Retrieve(wide.GetView()), false);
+    if (sliced)
+      for (std::int32_t start = kHit; start < kLoopFrames; start += kHit) engine.AddSlice(start, false);
+    Refresh(page);
+  }
+
+  std::vector<Vantor::Reference<OpenPage>> mPages;
+  /// Set by a drawing test's constructor: the editor's GUI library then draws
+  /// with mDrawing, the OpenGL renderer on the test's server.
+  bool mDraws = false;
+  std::unique_ptr<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
+
+ private:
+  /// The desktop made before the editor's library opens it, over the shell's pool and the picture renderer.
+  void StartDrawing(ORV::Testing::TestInstance& shell) {
+    mDrawing = std::make_unique<Vantor::System::Common::Testing::PictureRenderer>(true);
+    if (mDrawing->Started()) Vantor::GLX::Core::Desktop::Aquire(shell.GetLibrary().GetResourcePool(), mDrawing->Get());
+  }
+
+  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
+  std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mKerfHosts;
+};
+
+}  // namespace Kerf::Editor::Testing

@@ -1,0 +1,121 @@
+#include "framework/core/NullInstance.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "instrument/ui/HintFile.h"
+#include "product/editor/Styles.h"
+#include "product/editor/tests/PageTesting.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Kerf::Editor::Testing {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Vantor::Key32;
+
+bool IsNull(const GLX::Style& style) { return &style == Vantor::Detail::NullInstance<GLX::Style>::instance; }
+
+using StylesTest = PageTest;
+
+TEST_F(StylesTest, EveryTabledStyleIsInTheSheet) {
+  OpenPage& page = NewPage();
+  ASSERT_TRUE(Styles::IsAwake());
+  EXPECT_EQ(styles->GetSheet().GetError(), nullptr);
+  for (const StylePath& path : kStylePaths) EXPECT_FALSE(IsNull(styles->Get(path.id))) << int(path.id);
+  EXPECT_EQ(&page.GetStartRow().GetBaseStyle(), &styles->Get(StyleID::kPropertiesKeyValue));
+}
+
+TEST_F(StylesTest, TwoPagesShareOneInstanceAndTheLastCloseLetsItGo) {
+  OpenPage& first = NewPage();
+  OpenPage& second = NewPage();
+  const GLX::Style& keyValue = styles->Get(StyleID::kPropertiesKeyValue);
+  EXPECT_EQ(&first.GetStartRow().GetBaseStyle(), &second.GetStartRow().GetBaseStyle());
+  ClosePage(first);
+  ASSERT_TRUE(Styles::IsAwake()) << "the other page still holds it";
+  EXPECT_EQ(&styles->Get(StyleID::kPropertiesKeyValue), &keyValue);
+  EXPECT_FALSE(IsNull(styles->Get(StyleID::kHeaderPlay)));
+  ClosePage(second);
+  EXPECT_FALSE(Styles::IsAwake());
+  OpenPage& third = NewPage();
+  ASSERT_TRUE(Styles::IsAwake());
+  EXPECT_EQ(&third.GetStartRow().GetBaseStyle(), &styles->Get(StyleID::kPropertiesKeyValue))
+      << "built again, the styles are those of the sheet obtained anew";
+  EXPECT_EQ(&styles->GetSheet(), &const_cast<GLX::Style&>(styles->Get(StyleID::kHeader)).GetRoot());
+}
+
+TEST_F(StylesTest, ARegisteredRowTakesKeyValueAndItsParts) {
+  OpenPage& page = NewPage();
+  Styles::PropertyRow row(*styles, L"Name", L"");
+  const GLX::Style& keyValue = styles->Get(StyleID::kPropertiesKeyValue);
+  EXPECT_EQ(&row.GetBaseStyle(), &keyValue);
+  EXPECT_EQ(row.key.GetBaseStyle().GetID(), Key32("key"));
+  EXPECT_EQ(row.value.GetBaseStyle().GetID(), Key32("value"));
+  Styles::PropertyRow direct(*styles, L"Other", L"");
+  Styles::InitDragEdit(direct);
+  EXPECT_EQ(&direct.key.GetBaseStyle(), &row.key.GetBaseStyle());
+  EXPECT_EQ(&direct.value.GetBaseStyle(), &row.value.GetBaseStyle());
+  EXPECT_EQ(&page.GetTailTimeRow().GetParent(), &page.GetTailRow()) << "shown in the Marker target";
+  EXPECT_TRUE(page.GetTailTimeRow().CheckState(Key32("last-child")));
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(StylesTest, TheCommittedArtworkIsWhatItsScriptWrites) {
+  const std::string folder = mHome + "/artwork";
+  std::filesystem::create_directories(folder);
+  ORV::Testing::RunTool("python3 '" KERF_EDITOR_RESOURCES "/make_artwork.py' '" + folder + "' 2>&1");
+  for (const char* name : {"kerf-icons.dat", "v2-graphics.png", "texture.bmp"}) {
+    const std::string written = Contents(folder + "/" + name);
+    EXPECT_FALSE(written.empty()) << name;
+    EXPECT_EQ(written, Contents(std::string(KERF_EDITOR_RESOURCES "/") + name)) << name;
+  }
+}
+
+TEST(KerfHints, HoldFiftyThreeEntriesInOrder) {
+  std::ifstream file(KERF_EDITOR_RESOURCES "/kerf-hints.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string sheet = text.str();
+  std::vector<std::string> keys;
+  const std::regex block("^([A-Za-z]+):$");
+  std::istringstream lines(sheet);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, block)) keys.push_back(match[1]);
+  }
+  const std::vector<std::string> expected{
+      "Play",     "MIDI",       "Cut",       "Panic",       "Track",     "All",        "Trim",      "Marker",
+      "Loop",     "LengthUnlink", "LoopEnable", "LoopUnlink", "LoopRelease", "LoopFlip", "Tail",     "FadeOut",
+      "TailLength", "Choke",    "Tempo",     "Beats",       "ExportMIDI", "ExportSlice", "ExportLoop", "ExportOptions",
+      "SliceMode", "Sensitivity", "RootKey", "AmpEnv",      "Gate",      "Attack",     "Hold",      "Decay",
+      "Velocity", "LfoSync",    "LfoShp",    "LfoPhs",      "LfoSpd",    "LfoDiv",     "PitchDec",  "PitchInc",
+      "Pitch",    "Reverse",    "Gain",      "Pan",         "FxSlots",   "FxEnable",   "FxPower",   "FxMenu",
+      "FxKeyTrk", "ModSource",  "ModDest",   "ModAmount",   "Output"};
+  EXPECT_EQ(keys, expected);
+
+  const Vantor::Reference<Plexa::HintFile> hints = Plexa::HintFile::Parse(
+      Vantor::ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(sheet.data()),
+                                                   static_cast<unsigned int>(sheet.size())),
+      L"kerf-hints.txt");
+  EXPECT_EQ(hints->GetEntries().GetSize(), 53u);
+  const Plexa::HintFile::Entry* slices = hints->Find(Key32("ExportSlice"));
+  ASSERT_NE(slices, nullptr);
+  EXPECT_TRUE(slices->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kMandatoryStep));
+  const Plexa::HintFile::Entry* all = hints->Find(Key32("All"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_FALSE(all->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kTutorialStep))
+      << "an empty tutorial text is no step";
+  EXPECT_EQ(hints->Find(Key32("Poly")), nullptr);
+}
+
+}  // namespace
+}  // namespace Kerf::Editor::Testing
