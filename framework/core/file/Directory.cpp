@@ -10,13 +10,17 @@ namespace Vantor::File {
 namespace {
 
 /// Moves names, in the order the system listed them, into sorted. One sort
-/// instead of an insertion per name, which moved half the table each time;
-/// reversing first puts the later of names equal but for case first.
+/// instead of an insertion per name, which moved half the table each time.
+/// It orders pointers, as moving a string allocates; taking them from the
+/// last name back puts the later of names equal but for case first.
 void SortInto(Array<WString>& names, Directory::Names& sorted) {
-  std::reverse(names.begin(), names.end());
-  std::stable_sort(names.begin(), names.end(), CaseInsensitive());
+  Array<WString*> order;
+  order.Reserve(names.GetSize());
+  for (WString* name = names.rbegin(); name != names.rend(); --name) order.Append(name);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const WString* a, const WString* b) { return CaseInsensitive()(*a, *b); });
   sorted.Reserve(names.GetSize());
-  for (WString& name : names) sorted.Push(std::move(name));
+  for (WString* name : order) sorted.Push(std::move(*name));
 }
 
 }  // namespace
