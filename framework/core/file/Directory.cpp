@@ -16,7 +16,7 @@ namespace {
 void SortInto(Array<WString>& names, Directory::Names& sorted) {
   Array<WString*> order;
   order.Reserve(names.GetSize());
-  for (WString* name = names.rbegin(); name != names.rend(); --name) order.Append(name);
+  for (unsigned int i = names.GetSize(); i-- > 0;) order.Append(&names[i]);
   std::stable_sort(order.begin(), order.end(),
                    [](const WString* a, const WString* b) { return CaseInsensitive()(*a, *b); });
   sorted.Reserve(names.GetSize());
