@@ -7,6 +7,8 @@
 #include "instrument/ui/StylePaths.h"
 #include "instrument/ui/Styles.h"
 
+#include <utility>
+
 // The rows of one folder level: its sub-folders, then its files of the
 // registered types, as the folder listing sorts them.
 
@@ -37,16 +39,18 @@ FileBrowser::Directory::Directory(FileBrowser& browser, unsigned int level) : mB
 FileBrowser::Directory::~Directory() = default;
 
 void FileBrowser::Directory::Populate() {
-  const Plexa::Directory listing(mPath, false);
+  Plexa::Directory listing(mPath, false);
   const Vantor::Reference<GLX::Style> folderStyle(const_cast<GLX::Style&>(StyleOrNull(StyleID::kBrowserFolderItem)));
+  mItems.Reserve(listing.folders.GetSize() + listing.files.GetSize());
   for (const auto& entry : listing.folders) {
     const WString& name = entry.key;
     mItems.Append(FileBrowser::Item{true, folderStyle, WString(Vantor::File::RemoveStroke(name.GetView()))});
   }
-  for (const auto& entry : listing.files) {
-    const WString& name = entry.key;
+  // The file names are not searched again, so each moves into its row.
+  for (auto& entry : listing.files) {
+    WString& name = entry.key;
     const auto* style = mBrowser.mFileTypes.SearchValue(Vantor::File::GetExtension(name.GetView()), nullptr);
-    if (style) mItems.Append(FileBrowser::Item{false, *style, name});
+    if (style) mItems.Append(FileBrowser::Item{false, *style, std::move(name)});
   }
   GetList().SetNumItem(mItems.GetSize());
 

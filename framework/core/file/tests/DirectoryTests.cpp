@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,23 @@ TEST_F(DirectoryTest, SortsIgnoringCaseAndPutsTheLaterOfEqualNamesFirst) {
   const Directory directory(Folder(), false);
   EXPECT_EQ(Names(directory.files), (std::vector<std::wstring>{listed[1], listed[0], L"b"}));
   EXPECT_TRUE(directory.folders.Empty());
+}
+
+TEST_F(DirectoryTest, ManyNamesEqualButForCaseComeInReverseListingOrder) {
+  const std::vector<std::wstring> group{L"ab", L"AB", L"Ab", L"aB"};
+  for (const char* name : {"b", "ab", "AB", "A", "Ab", "aB"}) WriteNative(Native(name), "");
+  std::vector<std::wstring> expected{L"A"};
+  Reference<System::Directory> listing = System::Directory::Create(Folder(), false);
+  bool isFolder = false;
+  WString name;
+  while (listing->GetNext(isFolder, name)) {
+    const std::wstring listed(name.GetData(), name.GetSize());
+    if (std::find(group.begin(), group.end(), listed) != group.end()) expected.insert(expected.begin() + 1, listed);
+  }
+  expected.push_back(L"b");
+  ASSERT_EQ(expected.size(), 6u);
+
+  EXPECT_EQ(Names(Directory(Folder(), false).files), expected);
 }
 
 TEST_F(DirectoryTest, FoldersEndWithAStrokeAndLinksAreFiles) {
