@@ -1,23 +1,17 @@
 #include "framework/system/File.h"
 
+#include "framework/system/EmptyFile.h"
+
 namespace Vantor::System {
 
 namespace {
 
-/// Reads nothing, writes nothing, is always empty.
-class NullFile final : public File {
+/// The file wherever one is missing: never usable.
+class NullFile final : public EmptyFile {
  public:
   constexpr NullFile() noexcept = default;
 
   bool Status() const override { return false; }
-  bool IsWritable() const override { return true; }
-  std::uint64_t GetSize() const override { return 0; }
-  void SetPosition(std::uint64_t) override {}
-  std::uint64_t GetPosition() const override { return 0; }
-  unsigned int Read(void*, unsigned int) override { return 0; }
-  void Write(const void*, unsigned int) override {}
-  void Sync() override {}
-  void Truncate() override {}
 };
 
 constinit NullFile gNullFile;

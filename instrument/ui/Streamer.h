@@ -6,7 +6,7 @@
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/core/file/FileSystem.h"
-#include "framework/system/File.h"
+#include "framework/system/EmptyFile.h"
 #include "framework/system/HTTP.h"
 #include "framework/system/Task.h"
 #include "instrument/engine/OpenMP3Decoder.h"
@@ -42,7 +42,7 @@ namespace Plexa::Nimbus {
 ///
 /// Only a stream with a length, a bit rate and at most 20 minutes of audio
 /// is previewed; any other is only cached.
-class Streamer : public Vantor::System::File {
+class Streamer : public Vantor::System::EmptyFile {
   VANTOR_OBJECT_CLASS(Streamer, Vantor::System::File, "Plexa::Nimbus::Streamer")
  public:
   class Sample;
@@ -82,14 +82,6 @@ class Streamer : public Vantor::System::File {
 
   // A stand-in file while the bar opens the item: nothing to read or write.
   bool Status() const override { return true; }
-  bool IsWritable() const override { return true; }
-  std::uint64_t GetSize() const override { return 0; }
-  void SetPosition(std::uint64_t) override {}
-  std::uint64_t GetPosition() const override { return 0; }
-  unsigned int Read(void*, unsigned int) override { return 0; }
-  void Write(const void*, unsigned int) override {}
-  void Sync() override {}
-  void Truncate() override {}
 
  private:
   /// The worker's body, and the callbacks of its request.

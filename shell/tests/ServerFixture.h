@@ -1,8 +1,6 @@
 #pragma once
 
-#include "framework/core/Library.h"
-#include "framework/system/tests/LocalServer.h"
-#include "shell/tests/ShellFixture.h"
+#include "shell/tests/LocalServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +14,21 @@
 
 namespace ORV::Testing {
 
-/// The shell tests' server (tests/data/shell_server.py) over TLS, one per
-/// suite, named in the service settings with its certificate trusted.
-class ServerTest : public ShellTest {
- protected:
-  static void SetUpTestSuite() {
-    sCore = &Vantor::AquireLibrary();
-    sCore->Retain();
-    sServer = new Vantor::System::LocalServer;
-    sHost = sServer->Start(ORV_SHELL_SERVER, true);
-  }
-  static void TearDownTestSuite() {
-    delete sServer;
-    sServer = nullptr;
-    sCore->Release();
-  }
+inline constexpr char kShellServer[] = ORV_SHELL_SERVER;
 
+/// The shell tests' server (tests/data/shell_server.py), with the account
+/// calls at its "api/confirm" path unless a test says otherwise.
+class ServerTest : public LocalServerTest<kShellServer> {
+ protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    ASSERT_FALSE(sHost.empty()) << "python3 and openssl run the tests' server";
+    LocalServerTest::SetUp();
     UseService("api/confirm");
   }
 
   /// The web service at path, read by the next shell library that starts.
   static void UseService(const char* path) {
-    setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
+    UseServer();
     setenv("KERF_SERVICE_PATH", path, 1);
-    setenv("KERF_SERVICE_CERTIFICATES", sServer->GetCertificate().c_str(), 1);
   }
 
   /// A URL of the server: its host and the path.
@@ -69,10 +55,6 @@ class ServerTest : public ShellTest {
       if (line.compare(0, path.size() + 2, "/" + path + " ") == 0) ranges.push_back(line.substr(path.size() + 2));
     return ranges;
   }
-
-  static inline Vantor::Library* sCore = nullptr;
-  static inline Vantor::System::LocalServer* sServer = nullptr;
-  static inline std::string sHost;
 };
 
 }  // namespace ORV::Testing

@@ -1,6 +1,7 @@
 #include "instrument/engine/SampleLoaders.h"
 
 #include "audio/dsp/tests/SampleTesting.h"
+#include "instrument/engine/tests/MP3Testing.h"
 
 #include "framework/core/file/MemoryReader.h"
 
@@ -15,26 +16,8 @@ namespace {
 
 using namespace DSP::Testing;
 
-class LoadMP3Test : public SampleTest {
+class LoadMP3Test : public Testing::MP3Test {
  protected:
-  void SetUp() override {
-    SampleTest::SetUp();
-    DSP::Sample::RegisterFormat(kMP3, &LoadMP3);
-  }
-
-  /// One second of sweeps, up on the left and down on the right (or one sweep up), encoded by lame. A
-  /// sweep, unlike a steady tone, matches itself at one delay only.
-  void Encode(const std::string& name, const std::string& options, unsigned int channels = 2) {
-    int status = 0;
-    const std::string sines = channels == 2 ? "sine 200-3000 sine 3000-200" : "sine 200-3000";
-    Run("sox -n -r 44100 -b 16 -c " + std::to_string(channels) + " '" + Native("source.wav") + "' synth 1 " + sines +
-            " vol 0.5 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-    Run("lame --silent -b 128 " + options + " '" + Native("source.wav") + "' '" + Native(name) + "' 2>&1", &status);
-    ASSERT_EQ(status, 0);
-  }
-
   /// The correlation of a channel with the source's channel delayed by lag, at its best lag in 0 .. 2303.
   double BestCorrelation(const DSP::Sample& sample, unsigned int channel, unsigned int& lag) {
     const Vantor::Reference<DSP::Sample> source = Retrieve("source.wav");

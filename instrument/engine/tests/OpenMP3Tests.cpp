@@ -5,6 +5,7 @@
 #include "instrument/engine/SampleLoaders.h"
 
 #include "audio/dsp/tests/SampleTesting.h"
+#include "instrument/engine/tests/MP3Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -89,26 +90,8 @@ TEST(OpenMP3IteratorTest, JunkAndTagsAreSteppedOverAndAnIncompleteFrameRemains) 
   }
 }
 
-class OpenMP3DecoderTest : public DSP::Testing::SampleTest {
+class OpenMP3DecoderTest : public Plexa::Engine::Testing::MP3Test {
  protected:
-  void SetUp() override {
-    SampleTest::SetUp();
-    DSP::Sample::RegisterFormat(Plexa::kMP3, &Plexa::Engine::LoadMP3);
-  }
-
-  void Encode(const std::string& name, unsigned int channels) {
-    int status = 0;
-    const std::string sines = channels == 2 ? "sine 200-3000 sine 3000-200" : "sine 200-3000";
-    Run("sox -n -r 44100 -b 16 -c " + std::to_string(channels) + " '" + Native("source.wav") + "' synth 1 " + sines +
-            " vol 0.5 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-    Run("lame --silent -b 128 " + std::string(channels == 1 ? "-m m " : "") + "'" + Native("source.wav") + "' '" +
-            Native(name) + "' 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-  }
-
   /// The file fed in pieces of 8 KiB, as a download arrives: each piece
   /// appended to what remained, every whole frame decoded, the rest kept.
   std::vector<float> DecodeInPieces(const std::string& file, unsigned int channel) {
@@ -134,7 +117,7 @@ class OpenMP3DecoderTest : public DSP::Testing::SampleTest {
 TEST_F(OpenMP3DecoderTest, FramesFedInPiecesDecodeAsTheWholeFileLoaderDecodesThem) {
   for (const unsigned int channels : {2u, 1u}) {
     const std::string name = channels == 2 ? "stereo.mp3" : "mono.mp3";
-    Encode(name, channels);
+    Encode(name, channels == 1 ? "-m m" : "", channels);
     const Vantor::Reference<DSP::Sample> whole = Retrieve(name);
     ASSERT_GT(whole->GetFrames(), 44100u) << name;
     const std::string file = ReadNative(Native(name));

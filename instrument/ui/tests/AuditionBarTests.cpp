@@ -1,21 +1,13 @@
 #include "instrument/ui/AuditionBar.h"
 
-#include "audio/dsp/Library.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/EnterExit.h"
-#include "framework/gui/library/Library.h"
-#include "framework/gui/library/tests/MessageBoxCounter.h"
-#include "framework/gui/render/tests/RecordingRenderer.h"
-#include "framework/gui/tree/Desktop.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
-#include "framework/gui/widgets/tests/SplitPanes.h"
 #include "instrument/engine/Audition.h"
-#include "instrument/ui/HintFile.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
-#include "services/quarry/tests/QuarryTesting.h"
 #include "shell/GlobalSettings.h"
 #include "shell/tests/ShellFixture.h"
 
@@ -23,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,23 +34,10 @@ constexpr std::uint32_t kRecord = 7u;
 constexpr std::uint32_t kChunk = 0x0Au;
 constexpr const wchar_t* kCachedPath = L":cld/44332211/07000000/0a000000";
 
-using Rig = AuditionRig;
-
-class AuditionBarTest : public ORV::Testing::ShellTest {
+class AuditionBarTest : public AuditionBarViewTest<> {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
-    gui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    // As in the product, samples come from the shell's pool.
-    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
-    rig.emplace();
-    hints = HintFile::Parse({}, L"none");
-    session = &Quarry::Session::Aquire(false);
-    session->RegisterNamespace(Plexa::Nimbus::kNamespace, [](Quarry::Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
-      return new (Vantor::Heap{}) Quarry::Testing::WaitingDatabase(domain, cls);
-    });
+    AuditionBarViewTest::SetUp();
     Sox(mHome + "/tone.wav");
     std::ofstream(mHome + "/broken.wav") << "not audio";
     const Vantor::WString chunk = session->Retrieve(Vantor::Key32(Plexa::Nimbus::kNamespace), Vantor::Key32(kDatabase))
@@ -68,31 +46,9 @@ class AuditionBarTest : public ORV::Testing::ShellTest {
     std::filesystem::create_directories(cached.parent_path());
     Sox(cached.string());
   }
-  void TearDown() override {
-    bar = nullptr;
-    owner = nullptr;
-    session = nullptr;
-    hints = nullptr;
-    rig.reset();
-    samples = nullptr;
-    gui = nullptr;
-    CloseAll();
-    ShellTest::TearDown();
-  }
 
   static void Sox(const std::string& path) {
     ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 -t wav '" + path + "' synth 0.5 sine 440 2>&1");
-  }
-  /// A bar inside an owner that takes every OpenFileEvent and keeps its path.
-  void MakeBar() {
-    owner = new (Vantor::Heap{}) GLX::Testing::Holder();
-    bar = new (Vantor::Heap{}) AuditionBar(rig->audition, *hints);
-    bar->SetParent(*owner);
-    owner->SetDelegate(kOpenFileEvent, [this](GLX::Object&, GLX::Msg& msg) {
-      const Vantor::WString path = Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, kPathProperty, Vantor::WString());
-      opened.emplace_back(path.GetData(), path.GetSize());
-      return true;
-    });
   }
   void Click(GLX::Object& button) {
     GLX::Event down(GLX::MsgID::kMouseDown);
@@ -119,17 +75,6 @@ class AuditionBarTest : public ORV::Testing::ShellTest {
     return hex;
   }
   Vantor::WString Wide(const std::string& text) const { return ShellTest::Wide(text); }
-
-  GLX::Testing::RecordingRenderer renderer;
-  GLX::Testing::MessageBoxCounter boxes;
-  Reference<GLX::Library, false> gui;
-  Vantor::Reference<Vantor::Object> samples;
-  std::optional<Rig> rig;
-  Reference<HintFile> hints;
-  Reference<Quarry::Session> session;
-  Reference<GLX::Object, false> owner;
-  Reference<AuditionBar, false> bar;
-  std::vector<std::wstring> opened;
 };
 
 TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {

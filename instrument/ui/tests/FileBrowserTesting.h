@@ -1,19 +1,12 @@
 #pragma once
 
-#include "audio/dsp/Library.h"
 #include "framework/core/Dynamic.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/SetEventHandler.h"
-#include "framework/gui/library/tests/MessageBoxCounter.h"
-#include "framework/gui/render/tests/RecordingRenderer.h"
-#include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/tests/SplitPanes.h"
-#include "instrument/engine/Audition.h"
-#include "instrument/engine/tests/HostedNetwork.h"
 #include "instrument/ui/FileBrowser.h"
-#include "instrument/ui/HintFile.h"
+#include "instrument/ui/tests/AuditionRig.h"
 #include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -32,13 +24,9 @@
 
 namespace Plexa::Testing {
 
-struct BrowserRig : Engine::Testing::HostedNetwork {
-  Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
-};
-
 inline std::wstring Std(Vantor::WStringView text) { return std::wstring(text.GetData(), text.GetSize()); }
 
-class FileBrowserTest : public ORV::Testing::ShellTest {
+class FileBrowserTest : public AuditionViewTest<> {
  protected:
   void SetUp() override {
     // The documents folder is the second default favourite beside the desktop.
@@ -48,28 +36,15 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
     documents = temporary + "/documents/";
     std::filesystem::create_directories(documents);
     setenv("KERF_FOLDER_DOCUMENTS", documents.c_str(), 1);
-    ShellTest::SetUp();
+    AuditionViewTest::SetUp();
     std::filesystem::create_directories(Desktop());
-    Open();
-    Vantor::GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
-    gui = &Vantor::GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    // As in the product, samples come from the shell's pool; the library
-    // outlives the rig, whose audition holds its null sample.
-    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
-    rig.emplace();
-    hints = HintFile::Parse({}, L"none");
     root = mHome + "/files/";
     std::filesystem::create_directories(root);
   }
   void TearDown() override {
     holder = nullptr;
     browser = nullptr;
-    hints = nullptr;
-    rig.reset();
-    samples = nullptr;
-    gui = nullptr;
-    CloseAll();
-    ShellTest::TearDown();
+    AuditionViewTest::TearDown();
     unsetenv("KERF_FOLDER_DOCUMENTS");
     std::error_code ignored;
     std::filesystem::remove_all(temporary, ignored);
@@ -129,12 +104,6 @@ class FileBrowserTest : public ORV::Testing::ShellTest {
     return names;
   }
 
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Testing::MessageBoxCounter boxes;
-  Vantor::Reference<Vantor::GLX::Library, false> gui;
-  Vantor::Reference<Vantor::Object> samples;
-  std::optional<BrowserRig> rig;
-  Vantor::Reference<HintFile> hints;
   Vantor::Reference<Vantor::GLX::Object, false> holder;
   Vantor::Reference<FileBrowser, false> browser;
   std::vector<std::wstring> opened;

@@ -1,27 +1,17 @@
 #include "instrument/ui/Streamer.h"
 
 #include "audio/dsp/Library.h"
-#include "framework/core/Library.h"
 #include "framework/core/file/FileSystem.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
-#include "framework/gui/library/tests/MessageBoxCounter.h"
-#include "framework/gui/render/tests/RecordingRenderer.h"
-#include "framework/gui/tree/Desktop.h"
-#include "framework/gui/widgets/tests/SplitPanes.h"
-#include "framework/system/tests/LocalServer.h"
 #include "instrument/ui/AuditionBar.h"
-#include "instrument/ui/HintFile.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
-#include "services/quarry/tests/QuarryTesting.h"
+#include "shell/tests/LocalServerFixture.h"
 #include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,57 +59,17 @@ TEST(StreamerEstimateTest, FramesFollowLengthAndBitRateAndImplausibleStreamsAreN
 constexpr std::uint32_t kDatabase = 0x11223344u;
 constexpr std::uint32_t kRecord = 7u;
 
-class StreamerTest : public ORV::Testing::ShellTest {
- protected:
-  static void SetUpTestSuite() {
-    sCore = &Vantor::AquireLibrary();
-    sCore->Retain();
-    sServer = new Vantor::System::LocalServer;
-    // TLS only, verified against the server's own certificate: items used to come over plain HTTP.
-    sHost = sServer->Start(PLEXA_NIMBUS_SERVER, true);
-  }
-  static void TearDownTestSuite() {
-    delete sServer;
-    sServer = nullptr;
-    sCore->Release();
-  }
+/// The items' server, over TLS only and verified against its own
+/// certificate: items used to come over plain HTTP.
+inline constexpr char kNimbusServer[] = PLEXA_NIMBUS_SERVER;
 
+class StreamerTest : public AuditionBarViewTest<ORV::Testing::LocalServerTest<kNimbusServer>> {
+ protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    ASSERT_FALSE(sHost.empty()) << "python3 and openssl run the tests' server";
-    setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
-    setenv("KERF_SERVICE_CERTIFICATES", sServer->GetCertificate().c_str(), 1);
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), renderer);
-    gui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    samples = DSP::AquireLibrary(ORV::global->GetResourcePool(), &DSP::Sample::Create);
-    rig.emplace();
-    hints = HintFile::Parse({}, L"none");
-    session = &Quarry::Session::Aquire(false);
-    session->RegisterNamespace(Nimbus::kNamespace, [](Quarry::Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
-      return new (Vantor::Heap{}) Quarry::Testing::WaitingDatabase(domain, cls);
-    });
-    owner = new (Vantor::Heap{}) GLX::Testing::Holder();
-    bar = new (Vantor::Heap{}) AuditionBar(rig->audition, *hints);
-    bar->SetParent(*owner);
-    owner->SetDelegate(kOpenFileEvent, [this](GLX::Object&, GLX::Msg&) {
-      ++opened;
-      return true;
-    });
+    AuditionBarViewTest::SetUp();
+    MakeBar();
     // A fresh settings store: preview on.
     bar->OnAttachWindow();
-  }
-  void TearDown() override {
-    bar = nullptr;
-    owner = nullptr;
-    session = nullptr;
-    hints = nullptr;
-    rig.reset();
-    samples = nullptr;
-    gui = nullptr;
-    CloseAll();
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    ShellTest::TearDown();
   }
 
   /// An MP3 of sweeps (one per channel, so the audio matches itself at one
@@ -194,21 +143,6 @@ class StreamerTest : public ORV::Testing::ShellTest {
     }
     return product / std::sqrt(wantedEnergy * gotEnergy);
   }
-
-  static inline Vantor::Library* sCore = nullptr;
-  static inline Vantor::System::LocalServer* sServer = nullptr;
-  static inline std::string sHost;
-
-  GLX::Testing::RecordingRenderer renderer;
-  GLX::Testing::MessageBoxCounter boxes;
-  Reference<GLX::Library, false> gui;
-  Reference<Vantor::Object> samples;
-  std::optional<AuditionRig> rig;
-  Reference<HintFile> hints;
-  Reference<Quarry::Session> session;
-  Reference<GLX::Object, false> owner;
-  Reference<AuditionBar, false> bar;
-  unsigned int opened = 0;
 };
 
 TEST_F(StreamerTest, AnItemPlaysFromTheSecondTickAfterItsFirstFrameAndIsCachedWhole) {
@@ -230,7 +164,7 @@ TEST_F(StreamerTest, AnItemPlaysFromTheSecondTickAfterItsFirstFrameAndIsCachedWh
   EXPECT_EQ(DSP::Sample::Retrieve(streamer->GetCachePath()).Get(), &sample) << "pooled under the cache path";
   Tick();
   EXPECT_TRUE(rig->audition.Playing()) << "the second tick hands it over";
-  EXPECT_EQ(opened, 0u) << "previewed, not opened";
+  EXPECT_EQ(opened.size(), 0u) << "previewed, not opened";
 
   ASSERT_TRUE(ORV::Testing::WaitUntil([&] { return streamer->IsFinished(); }));
   EXPECT_EQ(Read(CachePath(kChunk)), Read(mp3)) << "the cache file is the served one";
