@@ -1,4 +1,7 @@
 #include "framework/core/NullInstance.h"
+#include "framework/gui/layers/TextLayer.h"
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/Object.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "instrument/ui/HintFile.h"
 #include "product/editor/Styles.h"
@@ -67,6 +70,39 @@ std::string Contents(const std::string& path) {
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
+}
+
+/// The first text layer among the ones style draws in front, or null.
+const GLX::Detail::TextLayer* FirstTextLayer(const GLX::Style& style) {
+  const GLX::Detail::CStyle& compiled = GLX::Detail::CompiledStyleOf(const_cast<GLX::Style&>(style));
+  for (const Vantor::Reference<const GLX::Detail::Layer>& layer : compiled.GetForegroundLayers())
+    if (layer->IsA<GLX::Detail::TextLayer>()) return static_cast<const GLX::Detail::TextLayer*>(layer.Get());
+  return nullptr;
+}
+
+std::wstring Literal(const GLX::Detail::TextLayer* layer) {
+  if (!layer) return L"(no text layer)";
+  const Vantor::WString& value = layer->GetRecord().value->GetValue();
+  return std::wstring(value.begin(), value.end());
+}
+
+// Quoted values in the sheet used to stay quoted: the footer popups drew
+// "'{label}'" instead of their labels, and the pitch buttons "'-'" and "'+'".
+TEST_F(StylesTest, SheetTextValuesBindOrReadWithoutQuotes) {
+  NewPage();
+  const GLX::Detail::TextLayer* popup = FirstTextLayer(styles->Get(StyleID::kFooterPopup));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetRecord().valueKey, Key32("label"));
+  GLX::Object object;
+  GLX::SetText(object, Vantor::WString(L"Choke"), Key32("label"));
+  const GLX::Text* bound = Vantor::Data::Detail::Setter<GLX::Text>::Get(object, popup->GetRecord().valueKey);
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(std::wstring(bound->GetValue().begin(), bound->GetValue().end()), L"Choke");
+  EXPECT_EQ(Literal(FirstTextLayer(styles->Get(StyleID::kParamAreaDec))), L"-");
+  EXPECT_EQ(Literal(FirstTextLayer(styles->Get(StyleID::kParamAreaInc))), L"+");
+  const GLX::Style* add = styles->Get(StyleID::kFooterMatrix).FindChild(Key32("Add"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(Literal(FirstTextLayer(*add)), L"ADD MODULATOR");
 }
 
 TEST_F(StylesTest, TheCommittedArtworkIsWhatItsScriptWrites) {
