@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Key.h"
+#include "instrument/ui/StylePathTable.h"
 
 #include <cstdint>
 #include <iterator>
@@ -82,11 +83,7 @@ enum class StyleID : std::uint8_t {
   kFromSheet = kCount,  ///< the parent of a top-level block
 };
 
-struct StylePath {
-  StyleID id;
-  StyleID parent;
-  Vantor::Key32 child;
-};
+using StylePath = Plexa::StylePathRow<StyleID>;
 
 inline constexpr StylePath kStylePaths[] = {
     {StyleID::kDragOver, StyleID::kFromSheet, Vantor::Key32("DragOver")},
@@ -157,16 +154,7 @@ inline constexpr StylePath kStylePaths[] = {
 
 inline constexpr unsigned int kStyleCount = static_cast<unsigned int>(StyleID::kCount);
 
-/// Each row in its id's place, below a row looked up before it.
-constexpr bool InLookupOrder() {
-  for (unsigned int row = 0; row < kStyleCount; ++row) {
-    const StylePath& path = kStylePaths[row];
-    if (static_cast<unsigned int>(path.id) != row) return false;
-    if (path.parent != StyleID::kFromSheet && path.parent >= path.id) return false;
-  }
-  return true;
-}
 static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 64);
-static_assert(InLookupOrder());
+static_assert(Plexa::InLookupOrder(kStylePaths));
 
 }  // namespace Plexa

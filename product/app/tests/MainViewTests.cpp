@@ -68,9 +68,13 @@ TEST_F(MainViewTest, TheEditorsTypesListAsFilesTheSampleFormatsAsSamplesAndTheLo
   EXPECT_EQ(styleOf(L"kf"), &Plexa::styles->Get(Plexa::StyleID::kBrowserFileItem));
   for (const Vantor::WString& format : DSP::Sample::GetFormats())
     EXPECT_EQ(styleOf(format.GetData()), &Plexa::styles->Get(Plexa::StyleID::kBrowserSampleItem)) << Text(format);
+  // The product's page opens its sample formats and "kf".
   const Vantor::Array<Vantor::WString> local = Plexa::Nimbus::GetLocalTypes();
-  ASSERT_EQ(local.GetSize(), 1u);
-  EXPECT_EQ(Text(local[0]), L"kf");
+  const Vantor::Array<Vantor::WString> opened = view.GetEditor().GetSupportedFileTypes();
+  ASSERT_EQ(local.GetSize(), DSP::Sample::GetFormats().GetSize() + 1);
+  ASSERT_EQ(local.GetSize(), opened.GetSize());
+  for (unsigned int i = 0; i < local.GetSize(); ++i) EXPECT_EQ(Text(local[i]), Text(opened[i]));
+  EXPECT_EQ(Text(local.GetLast()), L"kf");
 }
 
 TEST_F(MainViewTest, BuildLayoutPlacesTheBrowserPaneTheEditorAloneAndThePlayerView) {
