@@ -90,6 +90,8 @@ Graphics* const graphics = reinterpret_cast<Instance*>(Vantor::Detail::StaticSto
 
 Graphics& Graphics::Aquire() { return Instance::Aquire(); }
 
+bool Graphics::Exists() noexcept { return Instance::IsAwake(); }
+
 Graphics::Graphics()
     : sheet(RetrieveSheet()),
       dragOver(Child(*sheet, "DragOver")),

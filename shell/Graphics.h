@@ -24,6 +24,8 @@ class Graphics : public CSS {
   /// The instance, made in its static storage by the first call after none
   /// was alive. The caller gets no retain.
   static Graphics& Aquire();
+  /// Whether an instance is alive.
+  static bool Exists() noexcept;
 
   ~Graphics() override;
 

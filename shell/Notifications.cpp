@@ -12,6 +12,7 @@
 #include "framework/gui/library/TransferFunctions.h"
 #include "framework/gui/library/WeakObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Window.h"
 #include "shell/Graphics.h"
 
 namespace ORV {
@@ -126,6 +127,15 @@ void ShowNotification(GLX::Object& host, WStringView text, GLX::Style& sheet) {
   list->AddItem(text);
 }
 
-void ShowNotification(GLX::Object& host, WStringView text) { ShowNotification(host, text, *graphics->sheet); }
+void ShowNotification(GLX::Object& host, WStringView text) {
+  ShowNotification(host, text, Graphics::Exists() ? *graphics->sheet : NullStyle());
+}
+
+GLX::Object& GetNotificationHost(GLX::Object& source) {
+  GLX::Core::Window& window = source.GetWindow();
+  if (!window.IsA<GLX::Window>()) return source;
+  GLX::Object& content = static_cast<GLX::Window&>(window).GetContent();
+  return content.HasWindow() ? content : source;
+}
 
 }  // namespace ORV

@@ -53,7 +53,10 @@ bool EmitNotification(Vantor::GLX::Object& source, Vantor::WStringView text, Van
 /// Adds text to host's list of notifications, made from sheet's block
 /// "Notifications" when host has none.
 void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text, Vantor::GLX::Style& sheet);
-/// The same in the shell's look (Graphics::Aquire has run).
+/// The same in the shell's look, or in the null style while none is alive.
 void ShowNotification(Vantor::GLX::Object& host, Vantor::WStringView text);
+/// Where notifications about source show: its window's content, or source
+/// itself outside a window.
+Vantor::GLX::Object& GetNotificationHost(Vantor::GLX::Object& source);
 
 }  // namespace ORV

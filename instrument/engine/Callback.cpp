@@ -9,21 +9,24 @@ namespace {
 
 Vantor::Array<unsigned char> AnswerNothing(Vantor::Key32, Vantor::ArrayViewOfType<const unsigned char>) { return {}; }
 
-constinit CallbackTable gTable = &AnswerNothing;
+constinit CallbackTable gDefault = &AnswerNothing;
+constinit CallbackTable gTable = nullptr;
 
 const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
 
 }  // namespace
 
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
-  return gTable(id, argument);
+  return (gTable ? gTable : gDefault)(id, argument);
 }
 
 CallbackTable RegisterCallback(CallbackTable table) noexcept {
   const CallbackTable previous = gTable;
-  gTable = table ? table : &AnswerNothing;
+  gTable = table;
   return previous;
 }
+
+void RegisterDefaultCallback(CallbackTable table) noexcept { gDefault = table ? table : &AnswerNothing; }
 
 const Engine::Class* Detail::ProductClass::Get() const noexcept {
   static const Engine::Class* const record =

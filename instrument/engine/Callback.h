@@ -64,9 +64,14 @@ inline constexpr Detail::FrameworkHostMode kIsPlexa{};
 
 /// What the registered table answers; empty when it does not know the id.
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument);
-/// Makes table the product's answers and returns the one it replaces (the
-/// table that answers nothing at first). Main thread, at start-up.
+/// Makes table the product's answers and returns the one it replaces (null
+/// while none is registered); null returns to the default table. Main
+/// thread, at start-up.
 CallbackTable RegisterCallback(CallbackTable table) noexcept;
+/// The table that answers while none is registered (at first one answering
+/// nothing): a unit's own answers for programs that do not start the whole
+/// product, so that whichever loads first, a registered table wins.
+void RegisterDefaultCallback(CallbackTable table) noexcept;
 
 /// The address an answer's first 8 bytes hold; null for a shorter answer.
 void* ReadAddress(Vantor::ArrayViewOfType<const unsigned char> answer) noexcept;

@@ -86,15 +86,6 @@ WString MidiFolder() {
   return path;
 }
 
-/// The view a failed drag of source tells the user over: its window's
-/// content, or the source itself outside a window of the toolkit.
-GLX::Object& NoticeHost(GLX::Object& source) {
-  GLX::Core::Window& window = source.GetWindow();
-  if (!window.IsA<GLX::Window>()) return source;
-  GLX::Object& content = static_cast<GLX::Window&>(window).GetContent();
-  return content.HasWindow() ? content : source;
-}
-
 }  // namespace
 
 DragManager::DragManager()
@@ -272,7 +263,7 @@ void DragManager::ExternalDragMidi(const Vantor::Object& data, Paths& paths) {
     Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, "MIDI drag: could not write",
                                  path.GetView());
     // The log is not shown to the user, who would see the drag do nothing.
-    ORV::ShowNotification(NoticeHost(static_cast<GLX::Object&>(GLX::Core::desktop->GetDragSource())),
+    ORV::ShowNotification(ORV::GetNotificationHost(static_cast<GLX::Object&>(GLX::Core::desktop->GetDragSource())),
                           L"The MIDI file could not be written");
     return;
   }

@@ -10,6 +10,7 @@
 #include "instrument/ui/AuditionBar.h"
 #include "services/nimbus/RecordKeys.h"
 #include "shell/Library.h"
+#include "shell/Notifications.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,8 @@ struct Streamer::StreamBG {
     const bool whole =
         status == kStatusOK && streamer.mContentLength != 0 && streamer.mReceived == streamer.mContentLength;
     Keep(transfer, part, whole);
+    // A stopped download is nobody's failure.
+    streamer.mFailed.store(!whole && !streamer.mStop.load(std::memory_order_acquire), std::memory_order_relaxed);
     DecodeHeld(streamer);
   }
 
@@ -196,12 +199,13 @@ void Streamer::OnClock(void* context) {
   Streamer& streamer = *static_cast<Streamer*>(context);
   // Asked first: a worker seen finished has shown everything it wrote.
   const bool finished = streamer.IsFinished();
-  if (streamer.GetFrames() == 0) {
-    if (finished) streamer.mClock.Stop();
+  const bool handedOver = streamer.mCountdown == 0;
+  if (streamer.GetFrames() != 0 && !handedOver) {
+    if (!streamer.mFilling.load(std::memory_order_relaxed)) return streamer.CreateSample();
+    if (--streamer.mCountdown == 0) streamer.HandOver();
     return;
   }
-  if (!streamer.mFilling.load(std::memory_order_relaxed)) return streamer.CreateSample();
-  if (--streamer.mCountdown == 0) streamer.HandOver();
+  if (finished) streamer.Finish();
 }
 
 void Streamer::CreateSample() {
@@ -215,7 +219,6 @@ void Streamer::CreateSample() {
 }
 
 void Streamer::HandOver() {
-  mClock.Stop();
   Vantor::File::FileSystem& files = ORV::global->GetFileSystem();
   const Vantor::File::FileSystem::Lock lock(files);
   const Reference<Locator> locator(new (Vantor::Heap{}) Locator(*this));
@@ -225,6 +228,14 @@ void Streamer::HandOver() {
     mOwner.Open(mCachePath);
   else if (mOwner.GetMode() == AuditionBar::kPreview)
     mOwner.StartAudition(mCachePath);
+}
+
+void Streamer::Finish() {
+  mClock.Stop();
+  // Without a word the user would wait for a preview that never comes, or
+  // hear one cut short.
+  if (mFailed.load(std::memory_order_relaxed))
+    ORV::ShowNotification(ORV::GetNotificationHost(mOwner), L"The preview could not be downloaded");
 }
 
 Streamer::Locator::Locator(Streamer& streamer)

@@ -58,7 +58,8 @@ class Streamer : public Vantor::System::EmptyFile {
   /// Stops the download and waits for the worker, which deletes its part file.
   ~Streamer() override;
 
-  /// Starts the worker and the clock. Main thread.
+  /// Starts the worker and the clock, which runs until the worker has
+  /// returned. Main thread.
   void Start();
 
   /// Frames of a stream of length bytes at bitRate (bits per second) and
@@ -90,6 +91,9 @@ class Streamer : public Vantor::System::EmptyFile {
   static void OnClock(void* streamer);
   void CreateSample();
   void HandOver();
+  /// Once the worker has returned: stops the clock and tells the user of a
+  /// download that failed.
+  void Finish();
 
   AuditionBar& mOwner;
   Vantor::CString mServer;
@@ -114,6 +118,8 @@ class Streamer : public Vantor::System::EmptyFile {
   std::atomic<DSP::Sample*> mFilling{nullptr};
   Vantor::Reference<DSP::Sample> mSample;
   std::atomic<bool> mStop{false};
+  // Written by the worker before it returns; read once it has.
+  std::atomic<bool> mFailed{false};
   unsigned char mCountdown = 1;
   Vantor::Reference<Vantor::System::Task> mTask;
 };

@@ -39,13 +39,9 @@ bool SameExtension(Vantor::WStringView a, Vantor::WStringView b) {
   return !less(a, b) && !less(b, a);
 }
 
-// The product's start-up may have registered first, with a table that answers
-// more than this one (the editor's, which hands on to this); that one stays.
-const bool kRegistered = [] {
-  const Plexa::CallbackTable before = Plexa::RegisterCallback(&Callback);
-  if (before != &Callback && !before(Plexa::kEngineClassRequest, {}).Empty()) Plexa::RegisterCallback(before);
-  return true;
-}();
+// Programs with the engine alone (tools, the engine's tests) get its answers;
+// the product's start-up registers the editor's table over them.
+const bool kRegistered = (Plexa::RegisterDefaultCallback(&Callback), true);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "shell/Notifications.h"
 
+#include "shell/Graphics.h"
+
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -206,6 +208,16 @@ TEST_F(NotificationsTest, TheListCoversItsHostAndStacksFromTheBottomLeft) {
   EXPECT_EQ(own.align_flags & 0x3F, GLX::kPositioningFloat | GLX::kOrientationFit << 2 | GLX::kOrientationFit << 4);
   EXPECT_EQ(rows.align_flags & 0x3F, GLX::kPositioningFloat | GLX::kOrientationNear << 2 | GLX::kOrientationFar << 4);
   EXPECT_EQ(list.MouseEnabled(), 0) << "clicks go through to the host";
+}
+
+// Without the shell's look alive the sheet was read from storage holding no
+// instance; the rows then take the null style.
+TEST_F(NotificationsTest, WithoutTheShellsLookTheListTakesTheNullStyle) {
+  ASSERT_FALSE(Graphics::Exists());
+  ShowNotification(*host, L"plain");
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(Rows(), 1u);
+  EXPECT_EQ(Shown(static_cast<GLX::Object&>(*Row(0).GetLast())), L"plain");
 }
 
 }  // namespace

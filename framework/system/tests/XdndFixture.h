@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/system/tests/WindowFixture.h"
+#include "framework/testing/DisplayDragLock.h"
 
 #include <X11/Xatom.h>
 
@@ -138,6 +139,8 @@ class XdndTest : public WindowTest {
     Send(mDropSource, "XdndFinished", 1, static_cast<long>(Intern("XdndActionCopy")), 0, 0);
   }
 
+  // First: the test owns the display's drags before its windows exist.
+  Vantor::Testing::DisplayDragLock mDragLock;
   ::Atom mSelection = 0;
   ::Window mPeerWindow = 0;
   std::string mOffered;

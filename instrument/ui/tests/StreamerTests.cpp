@@ -4,10 +4,12 @@
 #include "framework/core/file/FileSystem.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "instrument/ui/AuditionBar.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
+#include "shell/Notifications.h"
 #include "shell/tests/LocalServerFixture.h"
 #include "shell/tests/ShellFixture.h"
 
@@ -110,6 +112,20 @@ class StreamerTest : public AuditionBarViewTest<ORV::Testing::LocalServerTest<kN
     Vantor::Object* streamer = nullptr;
     bar->OnQueryObject(Streamer::GetAddress(), streamer);
     return streamer ? Vantor::Cast<Streamer>(streamer) : nullptr;
+  }
+  /// How many notifications the bar shows that a preview failed (outside a
+  /// window, it hosts them itself).
+  unsigned int Failures() const {
+    unsigned int count = 0;
+    for (Vantor::GLX::Core::Object* child = bar->GetLast(); child; child = child->GetPrevious()) {
+      if (!child->IsA<ORV::Notifications>()) continue;
+      auto& list = static_cast<ORV::Notifications*>(child)->GetList();
+      for (Vantor::GLX::Core::Object* row = list.GetLast(); row; row = row->GetPrevious()) {
+        const Vantor::WString& text = GLX::GetText(static_cast<GLX::Object&>(*row->GetLast()), Vantor::Key32());
+        count += std::wstring(text.begin(), text.end()) == L"The preview could not be downloaded" ? 1 : 0;
+      }
+    }
+    return count;
   }
   /// How many requests the server had for chunk.
   static unsigned int Requests(std::uint32_t chunk) {
@@ -220,7 +236,11 @@ TEST_F(StreamerTest, OnlyAWholeReplyOfStatus200BecomesTheCacheFile) {
     ASSERT_TRUE(bar->Audition(CloudPath(c.chunk))) << c.what;
     Streamer* streamer = GetStreamer();
     ASSERT_NE(streamer, nullptr) << c.what;
+    const unsigned int failures = Failures();
     ASSERT_TRUE(TickUntil([&] { return streamer->IsFinished(); })) << c.what;
+    Tick(2);
+    // A failed download used to end without a word to anybody.
+    EXPECT_EQ(Failures(), failures + (c.cached ? 0 : 1)) << c.what;
     EXPECT_EQ(std::filesystem::exists(CachePath(c.chunk)), c.cached) << c.what;
     EXPECT_FALSE(std::filesystem::exists(CachePath(c.chunk) + ".part")) << c.what;
     if (!c.cached) continue;
@@ -285,6 +305,8 @@ TEST_F(StreamerTest, ASecondPreviewStopsTheFirstDownloadWhichLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(CachePath(kFirst)));
   EXPECT_FALSE(std::filesystem::exists(CachePath(kFirst) + ".part"));
   ASSERT_TRUE(TickUntil([&] { return GetStreamer()->IsFinished() && std::filesystem::exists(CachePath(kSecond)); }));
+  Tick(2);
+  EXPECT_EQ(Failures(), 0u) << "a download stopped for another is no failure";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "audio/dsp/SampleRef.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/system/linux/View.h"
+#include "framework/testing/DisplayDragLock.h"
 #include "product/app/tests/MainViewTesting.h"
 
 #include <spawn.h>
@@ -95,6 +96,8 @@ class MainViewDropTest : public MainViewTest {
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && mRecorder->drops == drops + 1;
   }
 
+  // Other tests on the display drop nothing while this one does.
+  Vantor::Testing::DisplayDragLock mDragLock;
   std::string mWav;
   std::string mFolder;
   MainViewImpl* mView = nullptr;
