@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/system/tests/WindowFixture.h"
+#include "framework/system/tests/XdndMessages.h"
 #include "framework/testing/DisplayDragLock.h"
 
 #include <X11/Xatom.h>
@@ -27,15 +28,7 @@ class XdndTest : public WindowTest {
   ::Atom Intern(const char* name) const { return XInternAtom(mPeer, name, False); }
 
   void Send(::Window to, const char* type, long l1, long l2, long l3, long l4) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = to;
-    event.xclient.message_type = Intern(type);
-    event.xclient.format = 32;
-    const long values[5] = {static_cast<long>(mPeerWindow), l1, l2, l3, l4};
-    std::memcpy(event.xclient.data.l, values, sizeof values);
-    XSendEvent(mPeer, to, False, NoEventMask, &event);
-    XFlush(mPeer);
+    Testing::SendXdnd(mPeer, mPeerWindow, to, type, l1, l2, l3, l4);
   }
 
   /// Offers data of type to the window and drops it at view point (x, y).
@@ -127,15 +120,7 @@ class XdndTest : public WindowTest {
   /// The target's part: read what was dropped and say it is done.
   void ReadDroppedList(const XSelectionEvent& notice) {
     if (notice.property == None) return;
-    ::Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(mPeer, mPeerWindow, notice.property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                       &left, &data);
-    if (data) mReceived.assign(reinterpret_cast<char*>(data), count);
-    if (data) XFree(data);
+    mReceived = Testing::TakeProperty(mPeer, mPeerWindow, notice.property);
     Send(mDropSource, "XdndFinished", 1, static_cast<long>(Intern("XdndActionCopy")), 0, 0);
   }
 

@@ -13,7 +13,11 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
+from host_editor import EditorHost  # noqa: E402
 
 PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
 HOST = os.environ.get("KERF_TEST_HOST", "")
@@ -73,7 +77,7 @@ class Loading(PluginTest):
 class Editor(PluginTest):
     def testTheHostWindowHoldsTheContainerWhichHoldsTheEditor(self):
         self.assertIn("DISPLAY", os.environ, "no X server: scripts/test starts Xvfb")
-        result = run([HOST, "editor", PLUGIN], env=self.env)
+        result = run([HOST, "editor", PLUGIN], env=self.env, stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         container = re.search(r"^container (0x[0-9a-f]+)$", result.stdout, re.M).group(1)
         tree = result.stdout.split("\n", 2)[2]
@@ -86,6 +90,17 @@ class Editor(PluginTest):
         self.assertGreater(inner, outer, "the editor lies inside the container:\n" + tree)
         self.assertEqual(outer_size, "320x200", tree)
         self.assertEqual(inner_size, outer_size, "the container takes the editor's size:\n" + tree)
+
+    def testTheHostKeepsTheViewUntilItsInputEnds(self):
+        self.assertIn("DISPLAY", os.environ, "no X server: scripts/test starts Xvfb")
+        host = EditorHost([HOST, "editor", PLUGIN], self.env)
+        self.addCleanup(lambda: host.process.poll() is None and host.close())
+        self.assertEqual(set(host.ids), {"host", "container"})
+        time.sleep(0.3)
+        self.assertIsNone(host.process.poll(), "the host waits for its input to end")
+        self.assertIn(host.ids["container"], host.tree())
+        status, error = host.close()
+        self.assertEqual(status, 0, error)
 
 
 if __name__ == "__main__":

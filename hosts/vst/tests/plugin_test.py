@@ -14,6 +14,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
+from host_editor import EditorHost  # noqa: E402
+
 PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
 HOST = os.environ.get("KERF_TEST_HOST", "")
 TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
@@ -120,6 +123,27 @@ class Ardour(PluginTest):
         worst = int(numpy.argmax(difference.max(axis=1)))
         self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {mine[worst]}")
         self.assertGreater(numpy.abs(mine).max(), 0.1, "the notes sound")
+
+
+class Editor(PluginTest):
+    def testTheHostWindowHoldsTheEditorUntilInputEnds(self):
+        self.assertIn("DISPLAY", os.environ, "no X server: scripts/test starts Xvfb")
+        from PIL import Image
+        env = dict(self.env, DISPLAY=os.environ["DISPLAY"])
+        host = EditorHost([HOST, "editor", PLUGIN], env)
+        self.addCleanup(lambda: host.process.poll() is None and host.close())
+        self.assertEqual(set(host.ids), {"host", "editor"})
+        tree = host.tree()
+        self.assertIn(host.ids["editor"], tree, "the editor's window lies in the host's:\n" + tree)
+        png = os.path.join(self.folder.name, "editor.png")
+        host.capture(host.ids["editor"], png)
+        # The test synth's editor is a bare window of its own size; the product's pages are drawn by its tests.
+        with Image.open(png) as picture:
+            self.assertEqual(picture.size, (320, 200))
+        self.assertRegex(tree, r"\n\s+" + host.ids["editor"] + r" .*320x200\+0\+0")
+        self.assertIn("1 child:", tree)
+        status, error = host.close()
+        self.assertEqual(status, 0, error)
 
 
 if __name__ == "__main__":

@@ -5,13 +5,16 @@
 #include "product/app/tests/MainViewTesting.h"
 
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 // Files and texts dropped on an editor window by another program (an XDND
-// source of the test's own, KERF_XDND_SOURCE) reach the view under the
-// pointer as an in-window drag of samples or paths.
+// peer of the test's own, KERF_XDND_PEER) reach the view under the pointer
+// as an in-window drag of samples or paths.
 
 extern char** environ;
 
@@ -74,24 +77,25 @@ class MainViewDropTest : public MainViewTest {
     MainViewTest::TearDown();
   }
 
-  /// Drops data of kind ("uri" or "text") at the middle of the editor window;
-  /// whether the source saw the drop finished.
-  bool Drop(const char* kind, const std::string& data) {
+  /// Runs the XDND peer's command (drop or drop-text) with data at the
+  /// middle of the editor window; whether the peer saw the drop finished.
+  bool Drop(const char* command, std::vector<std::string> data) {
     auto& window = static_cast<Vantor::GLX::Window&>(mView->GetWindow());
     auto& view = *static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow());
     const int drops = mRecorder->drops;
-    std::vector<std::string> arguments{KERF_XDND_SOURCE, std::to_string(view.GetXWindow()),
+    std::vector<std::string> arguments{KERF_XDND_PEER, command, std::to_string(view.GetXWindow()),
                                        std::to_string(static_cast<int>(mView->GetSize().width / 2)),
-                                       std::to_string(static_cast<int>(mView->GetSize().height / 2)), kind, data};
+                                       std::to_string(static_cast<int>(mView->GetSize().height / 2))};
+    arguments.insert(arguments.end(), data.begin(), data.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    pid_t source = -1;
-    if (posix_spawn(&source, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    pid_t peer = -1;
+    if (posix_spawn(&peer, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = -1;
-    const bool ended = FrameUntil([&] { return waitpid(source, &status, WNOHANG) == source; });
-    if (!ended) kill(source, SIGKILL), waitpid(source, &status, 0);
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the source's exit status " << status;
+    const bool ended = FrameUntil([&] { return waitpid(peer, &status, WNOHANG) == peer; });
+    if (!ended) kill(peer, SIGKILL), waitpid(peer, &status, 0);
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer's exit status " << status;
     EXPECT_EQ(mRecorder->drops, drops + 1) << "one drop reached the target";
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && mRecorder->drops == drops + 1;
   }
@@ -105,25 +109,25 @@ class MainViewDropTest : public MainViewTest {
 };
 
 TEST_F(MainViewDropTest, AFolderAndAWavDropOnlyTheSample) {
-  ASSERT_TRUE(Drop("uri", "file://" + mFolder + "\r\nfile://" + mWav + "\r\n"));
+  ASSERT_TRUE(Drop("drop", {mFolder, mWav}));
   EXPECT_EQ(mRecorder->samples, std::vector<std::wstring>{Text(Wide(mWav))});
   EXPECT_TRUE(mRecorder->paths.empty());
 }
 
 TEST_F(MainViewDropTest, AFolderAloneDropsItsPathWithAStroke) {
-  ASSERT_TRUE(Drop("uri", "file://" + mFolder + "\r\n"));
+  ASSERT_TRUE(Drop("drop", {mFolder}));
   EXPECT_EQ(mRecorder->paths, std::vector<std::wstring>{Text(Wide(mFolder + "/"))});
   EXPECT_TRUE(mRecorder->samples.empty());
 }
 
 TEST_F(MainViewDropTest, ATextWithACapitalFilenameTagDropsTheSample) {
-  ASSERT_TRUE(Drop("text", "clip <FILENAME>" + mWav + "</filename> end"));
+  ASSERT_TRUE(Drop("drop-text", {"clip <FILENAME>" + mWav + "</filename> end"}));
   EXPECT_EQ(mRecorder->samples, std::vector<std::wstring>{Text(Wide(mWav))});
   EXPECT_TRUE(mRecorder->paths.empty());
 }
 
 TEST_F(MainViewDropTest, ATextWithoutTheTagDropsOneEmptyPath) {
-  ASSERT_TRUE(Drop("text", "just some words"));
+  ASSERT_TRUE(Drop("drop-text", {"just some words"}));
   EXPECT_EQ(mRecorder->paths, std::vector<std::wstring>{L""});
   EXPECT_TRUE(mRecorder->samples.empty());
 }
@@ -131,8 +135,80 @@ TEST_F(MainViewDropTest, ATextWithoutTheTagDropsOneEmptyPath) {
 TEST_F(MainViewDropTest, AFileThatIsNoSampleDropsAsItsPath) {
   const std::string notes = mHome + "/notes.txt";
   ASSERT_EQ(std::system(("echo hello > '" + notes + "'").c_str()), 0);
-  ASSERT_TRUE(Drop("uri", "file://" + notes + "\r\n"));
+  ASSERT_TRUE(Drop("drop", {notes}));
   EXPECT_EQ(mRecorder->paths, std::vector<std::wstring>{Text(Wide(notes))});
+}
+
+/// The peer's target, running until the test ends its standard input.
+class TakingPeer {
+ public:
+  explicit TakingPeer(const std::string& folder) {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::vector<std::string> arguments{KERF_XDND_PEER, "take", "700", "100", "200", "150", folder};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    mInput = input[1];
+    mOutput = fdopen(output[0], "r");
+  }
+  ~TakingPeer() {
+    if (mInput >= 0) close(mInput);
+    if (mPid > 0) waitpid(mPid, nullptr, 0);
+    if (mOutput) fclose(mOutput);
+  }
+  /// The next line it printed, without its end; empty at the end.
+  std::string Line() {
+    char line[1024];
+    if (!mOutput || !fgets(line, sizeof line, mOutput)) return {};
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+ private:
+  pid_t mPid = -1;
+  int mInput = -1;
+  FILE* mOutput = nullptr;
+};
+
+// The peer's target, which the end-to-end tests drop the editor's exports
+// into: what a drop offers is printed and copied.
+TEST(XdndPeer, TakeCopiesTheFilesADropOffers) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const Vantor::Testing::DisplayDragLock lock;
+  char pattern[] = "/tmp/kerf-xdnd-peer-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  std::filesystem::create_directory(folder / "in");
+  std::filesystem::create_directory(folder / "out");
+  const std::filesystem::path file = folder / "in" / "a b.wav";
+  std::ofstream(file) << "bytes";
+  {
+    TakingPeer take((folder / "out").string());
+    unsigned long window = 0;
+    const std::string first = take.Line();
+    ASSERT_EQ(std::sscanf(first.c_str(), "window %lx", &window), 1) << first;
+    EXPECT_EQ(std::system((std::string(KERF_XDND_PEER) + " drop " + std::to_string(window) + " 10 10 '" +
+                           file.string() + "'").c_str()),
+              0);
+    EXPECT_EQ(take.Line(), "dropped file://" + file.string());
+    EXPECT_EQ(take.Line(), "done");
+  }
+  std::ifstream copied(folder / "out" / "a b.wav");
+  std::string bytes;
+  copied >> bytes;
+  EXPECT_EQ(bytes, "bytes");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

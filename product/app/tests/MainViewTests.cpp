@@ -107,8 +107,9 @@ TEST_F(MainViewTest, BuildLayoutPlacesTheBrowserPaneTheEditorAloneAndThePlayerVi
     if (layout.player) continue;
     EXPECT_EQ(view.GetPaneSelector().GetIndex(), 2u) << "the assignments stay selected";
     EXPECT_EQ(IsAttached(view.GetHeaderBrowserButton()), !layout.browser);
-    if (!layout.browser)
+    if (!layout.browser) {
       EXPECT_EQ(&view.GetHeaderBrowserButton().GetParent(), &view.GetEditor().EnableHeader());
+    }
   }
 }
 

@@ -10,15 +10,17 @@
 //     then plays KEY from the next block on for SECONDS in blocks of 256 frames at 44100 Hz and
 //     writes what the factory's unit played, then what the Component Manager's unit played, each
 //     as its two channels interleaved in 32-bit floats.
-//   kerf_au_test_host editor PLUGIN.so
-//     opens a unit, finds the view factory that property 31 names in the object it names, puts
-//     the factory's view into a window of its own, prints "host <id>", "container <id>" and what
-//     xwininfo -tree says of the host window, then releases the view and closes the unit; under
-//     the X server of DISPLAY.
+//   kerf_au_test_host editor PLUGIN.so [STATE]
+//     opens a unit (with STATE's bytes as its state when given), finds the view factory that
+//     property 31 names in the object it names, puts the factory's view into a window of its own,
+//     prints "host <id>", "container <id>" and what xwininfo -tree says of the host window, calls
+//     the idle function every 25 ms until standard input ends, then releases the view and closes
+//     the unit; under the X server of DISPLAY.
 //
 // Exit status 0 on success, 1 with the reason on standard error.
 
 #include "hosts/audiounit/AudioUnitInterface.h"
+#include "hosts/common/testing/IdleUntilInputEnds.h"
 #include "hosts/common/testing/ThreadCount.h"
 
 #include <X11/Xlib.h>
@@ -197,13 +199,15 @@ std::vector<float> PlayKey(const Unit& unit, unsigned char key, long frames) {
   return interleaved;
 }
 
+/// The bytes of the file at path; empty when it cannot be read.
+std::vector<char> ReadState(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 int Play(const char* path, int key, double seconds, const char* outPath, const char* statePath) {
-  std::vector<char> state;
-  if (statePath) {
-    std::ifstream stateFile(statePath, std::ios::binary);
-    state.assign(std::istreambuf_iterator<char>(stateFile), std::istreambuf_iterator<char>());
-    if (state.empty()) return Fail(std::string("no state in ") + statePath);
-  }
+  const std::vector<char> state = statePath ? ReadState(statePath) : std::vector<char>();
+  if (statePath && state.empty()) return Fail(std::string("no state in ") + statePath);
   Plugin plugin;
   if (!plugin.Load(path)) return Fail(std::string("cannot load ") + path + ": " + dlerror());
   Unit units[] = {OpenFactoryUnit(plugin), OpenEntryUnit(plugin)};
@@ -230,14 +234,17 @@ void Pump(const Plugin& plugin, Display* display) {
   }
 }
 
-int ShowEditor(const char* path) {
+int ShowEditor(const char* path, const char* statePath) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail("no X server");
+  const std::vector<char> state = statePath ? ReadState(statePath) : std::vector<char>();
+  if (statePath && state.empty()) return Fail(std::string("no state in ") + statePath);
   Plugin plugin;
   if (!plugin.Load(path)) return Fail(std::string("cannot load ") + path + ": " + dlerror());
   AudioComponentPlugInInterface* block = plugin.factory(nullptr);
   if (!block || block->Open(block, reinterpret_cast<ComponentInstance>(block)) != kNoError)
     return Fail("the unit does not open");
+  if (statePath && !Restore(Unit{block, nullptr, nullptr}, state)) return Fail("the unit refuses the state");
   AudioUnitCocoaViewInfo info{};
   std::uint32_t size = sizeof info;
   if (Method<GetPropertyProc>(block, kSelectGetProperty)(block, kPropertyCocoaUI, kScopeGlobal, 0, &info, &size) !=
@@ -261,6 +268,11 @@ int ShowEditor(const char* path) {
   std::fflush(stdout);
   const std::string command = "xwininfo -tree -id " + std::to_string(host);
   if (std::system(command.c_str()) != 0) return Fail("xwininfo failed");
+  std::fflush(stdout);
+  Vantor::Testing::IdleUntilInputEnds([&] {
+    plugin.idle();
+    XSync(display, False);
+  });
   CF::Release(view);
   Pump(plugin, display);
   block->Close(block);
@@ -276,10 +288,10 @@ int ShowEditor(const char* path) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "cycle" && argc == 3) return Cycle(argv[2]);
-  if (command == "editor" && argc == 3) return ShowEditor(argv[2]);
+  if (command == "editor" && (argc == 3 || argc == 4)) return ShowEditor(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "play" && (argc == 6 || argc == 7))
     return Play(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argv[5], argc == 7 ? argv[6] : nullptr);
-  std::fprintf(stderr, "usage: %s cycle PLUGIN.so | editor PLUGIN.so | play PLUGIN.so KEY SECONDS OUT.f32 [STATE]\n",
+  std::fprintf(stderr, "usage: %s cycle PLUGIN.so | editor PLUGIN.so [STATE] | play PLUGIN.so KEY SECONDS OUT.f32 [STATE]\n",
                argv[0]);
   return 2;
 }

@@ -6,15 +6,22 @@
 //     notes (lines "start_seconds duration_seconds key velocity channel", as mid2notes.py writes
 //     them) at 44100 Hz in blocks of 512 frames from 0 to the last note's end plus the tail, and
 //     writes the two outputs interleaved as 32-bit floats. It never calls effEditIdle;
+//   kerf_vst_test_host editor PLUGIN.so [STATE]
+//     sets the state to the bytes of STATE when given, opens the editor in a window of its own
+//     (effEditOpen) under the X server of DISPLAY, prints "host <id>" and "editor <id>" (the
+//     window the plug-in put into it), then calls effEditIdle every 25 ms until standard input
+//     ends, and closes the editor and the instance;
 //   kerf_vst_test_host cycle PLUGIN.so
 //     twice: loads the plug-in, opens two instances, closes them and unloads it; fails when a
 //     thread is left or the plug-in stays loaded.
 //
 // Exit status 0 on success, 1 with the reason on standard error.
 
+#include "hosts/common/testing/IdleUntilInputEnds.h"
 #include "hosts/common/testing/ThreadCount.h"
 #include "hosts/vst/VstInterface.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -73,6 +80,62 @@ struct Note {
   unsigned char velocity;
 };
 
+/// The bytes of the file at path; empty when it cannot be read.
+std::vector<char> ReadState(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+/// The first child of window; 0 without one.
+::Window FirstChild(Display* display, ::Window window) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  const ::Window first = count ? children[0] : 0;
+  if (children) XFree(children);
+  return first;
+}
+
+int ShowEditor(const char* path, const char* statePath) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return Fail("no X server");
+  void* library = nullptr;
+  const Entry entry = Load(path, library);
+  if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
+  AEffect* effect = entry(&Host);
+  if (!effect) return Fail("no instance");
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
+  if (statePath) {
+    std::vector<char> state = ReadState(statePath);
+    if (state.empty()) return Fail(std::string("no state in ") + statePath);
+    effect->dispatcher(effect, effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data(), 0);
+  }
+  const ::Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
+  XStoreName(display, host, "Kerf VST test host");
+  XMapWindow(display, host);
+  XSync(display, False);
+  if (!effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(host), 0)) return Fail("no editor");
+  // As hosts do, the window takes the size the open editor gives.
+  ERect* rect = nullptr;
+  effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0);
+  if (rect && rect->right > rect->left && rect->bottom > rect->top)
+    XResizeWindow(display, host, rect->right - rect->left, rect->bottom - rect->top);
+  XSync(display, False);
+  std::printf("host 0x%lx\neditor 0x%lx\n", host, FirstChild(display, host));
+  std::fflush(stdout);
+  Vantor::Testing::IdleUntilInputEnds([&] {
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    XSync(display, False);
+  });
+  effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  dlclose(library);
+  XDestroyWindow(display, host);
+  XCloseDisplay(display);
+  return 0;
+}
+
 int Render(const char* path, const char* notesPath, const char* outPath, double tail, const char* statePath) {
   std::ifstream notesFile(notesPath);
   std::vector<Note> notes;
@@ -92,8 +155,7 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
   effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
   if (statePath) {
-    std::ifstream stateFile(statePath, std::ios::binary);
-    std::vector<char> state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
+    std::vector<char> state = ReadState(statePath);
     if (state.empty()) return Fail(std::string("no state in ") + statePath);
     effect->dispatcher(effect, effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data(), 0);
   }
@@ -173,7 +235,9 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "render" && (argc == 6 || argc == 7))
     return Render(argv[2], argv[3], argv[4], std::atof(argv[5]), argc == 7 ? argv[6] : nullptr);
+  if (command == "editor" && (argc == 3 || argc == 4)) return ShowEditor(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "cycle" && argc == 3) return Cycle(argv[2]);
-  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | cycle PLUGIN.so\n", argv[0]);
+  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | editor PLUGIN.so [STATE] | cycle PLUGIN.so\n",
+               argv[0]);
   return 2;
 }
