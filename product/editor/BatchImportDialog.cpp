@@ -8,7 +8,8 @@
 namespace Kerf {
 
 void ShowBatchImportDialog(Vantor::GLX::Object& parent, Engine& engine, BatchImport kind) {
-  ORV::Wizard& wizard = ORV::Wizard::Aquire(parent, kImportTitles[kind], false, ORV::graphics->overlay);
+  const Vantor::Reference<ORV::Graphics> look(ORV::Graphics::Aquire());
+  ORV::Wizard& wizard = ORV::Wizard::Aquire(parent, kImportTitles[kind], false, look->overlay);
   wizard.SetContent(ImportPage::Create(wizard, engine, kind), true);
 }
 

@@ -65,6 +65,8 @@ void ShowFolder(ImportPage::Row& row, const WString& folder) {
 }  // namespace
 
 ImportPage& ImportPage::Create(ORV::Wizard& wizard, Engine& engine, BatchImport kind) {
+  // The wizard keeps the shell's look alive for its pages.
+  Data::Detail::Setter<ORV::Graphics>::Set(wizard, kLook, ORV::Graphics::Aquire());
   ImportPage& page = *new (Heap{}) ImportPage(wizard, engine, kind);
   page.OnUpdate();
   return page;

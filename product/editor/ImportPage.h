@@ -50,8 +50,9 @@ class ImportPage final : public ORV::StyledType<Vantor::GLX::Form, 3> {
   /// The folders the two choosers remember, in the global settings.
   static constexpr Vantor::Key32 kSourcePlace{0xB55F3492u};
   static constexpr Vantor::Key32 kOutputPlace{0xAC769292u};
-  /// Where the wizard keeps the running import.
+  /// Where the wizard keeps the running import and the shell's look.
   static constexpr Vantor::Key32 kJob{"BatchImportJob"};
+  static constexpr Vantor::Key32 kLook{"BatchImportLook"};
 
   /// A new page in wizard for engine and kind, updated once.
   static ImportPage& Create(ORV::Wizard& wizard, Engine& engine, BatchImport kind);
