@@ -120,15 +120,24 @@ class ImportPageTest : public PageTest {
   ImportPage& Show(BatchImport kind) {
     if (!mKerf) mKerf = &NewInstance();
     ShowBatchImportDialog(Editor().GetForeground(), EngineOf(*mKerf), kind);
+    FindWizard();
     return Page();
   }
   /// What the wizard shows over.
   virtual GLX::Object& Owner() { return Editor().GetForeground(); }
-  ORV::Wizard& Wizard() { return ORV::Wizard::Aquire(Owner(), L"", false, ORV::graphics->overlay); }
+  /// Right after it opened: acquiring makes the overlay non-modal.
+  void FindWizard() { mWizard = &ORV::Wizard::Aquire(Owner(), L"", false, ORV::graphics->overlay); }
+  ORV::Wizard& Wizard() { return *mWizard; }
   ImportPage& Page() {
     GLX::Object& content = Wizard().GetContent();
     EXPECT_TRUE(content.IsA<ImportPage>());
     return static_cast<ImportPage&>(content);
+  }
+  /// Whether the wizard's overlay keeps a click from the window below: it is
+  /// modal. A click on a non-modal one closes it.
+  bool Modal() {
+    GLX::Object& overlay = static_cast<GLX::Object&>(Wizard().GetParent());
+    return GLX::Event::Send(overlay, overlay, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
   }
   /// Whether a wizard shows over the owner: a closed one has let go of the overlay's id.
   bool WizardShows() {
@@ -174,6 +183,7 @@ class ImportPageTest : public PageTest {
 
   std::unique_ptr<Vantor::System::Testing::ScriptedProgram> mZenity;
   KerfInstance* mKerf = nullptr;
+  ORV::Wizard* mWizard = nullptr;
 };
 
 /// What a new page of kind shows with nothing stored.
@@ -337,6 +347,7 @@ class ImportPageOnMainView : public ImportPageTest {
     Vantor::File::ibinary.OnPack(choices, encoded);
     ORV::StoreSetting(ORV::global->GetSettings(), ImportPage::kKeys[kind], std::move(encoded));
     ShowBatchImportOnMainView(View().GetEditor(), EngineOf(*mKerf), kind);
+    FindWizard();
     ImportPage& page = Page();
     ASSERT_FALSE(Disabled(page.GetNextButton()));
     Press(page.GetNextButton());
@@ -414,6 +425,7 @@ TEST_F(ImportPageOnMainView, AFailedImportShowsWhyAndBackReturnsToTheRememberedF
   EXPECT_EQ(Text(again.GetOutputRow().value), mHome + "/out/");
   EXPECT_FALSE(Disabled(again.GetNextButton()));
   EXPECT_TRUE(Listing(mHome + "/out").empty());
+  EXPECT_FALSE(Modal()) << "the failure can be left";
 }
 
 TEST_F(ImportPageOnMainView, WhileImportingTheWizardShowsAProgressPageWithoutWaysOut) {
@@ -421,6 +433,7 @@ TEST_F(ImportPageOnMainView, WhileImportingTheWizardShowsAProgressPageWithoutWay
   Import(kImportREX, mHome + "/src/Loops", mHome + "/out");
   GLX::Object& progress = Wizard().GetContent();
   EXPECT_FALSE(progress.IsA<ImportPage>());
+  EXPECT_TRUE(Modal());
   GLX::Object* updater = nullptr;
   for (GLX::Core::Object* child = progress.GetLast(); child; child = child->GetPrevious())
     if (child->IsA<UpdaterHack>()) updater = static_cast<GLX::Object*>(child);
@@ -430,7 +443,7 @@ TEST_F(ImportPageOnMainView, WhileImportingTheWizardShowsAProgressPageWithoutWay
   ASSERT_TRUE(Imported());
 }
 
-// The completion used to reach a wizard its window had released.
+// The window and with it the GUI go before the import ends: the completion finds no desktop.
 TEST_F(ImportPageOnMainView, AnImportThatEndsAfterTheEditorClosedTouchesNothing) {
   WriteREXFiles(mHome + "/src/Loops", 8);
   Import(kImportREX, mHome + "/src/Loops", mHome + "/out");
@@ -471,6 +484,7 @@ TEST_F(ImportPageTest, TheProgressPageShowsTheJobsProgressEachFrame) {
   EXPECT_TRUE(TickUntil([&] { return shown() == "Importing 100%"; })) << shown();
 }
 
+// Held strongly, the wizard kept itself alive through its job and was touched after its window had gone.
 TEST_F(ImportPageTest, ACompletionAfterItsWizardWentDoesNothing) {
   const Vantor::Reference<ORV::Graphics> look(ORV::Graphics::Aquire());
   Vantor::Reference<ORV::Wizard, false> wizard(new (Vantor::Heap{}) ORV::Wizard(Editor().GetForeground(), L"Import REX"));
