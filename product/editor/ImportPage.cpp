@@ -17,7 +17,6 @@
 #include "shell/DialogTexts.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
-#include "shell/Progress.h"
 
 namespace Kerf {
 
