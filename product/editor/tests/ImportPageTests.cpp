@@ -237,6 +237,17 @@ TEST_F(ImportPageTest, ASourceChosenForREXShowsOnNewREXPagesOnly) {
   EXPECT_TRUE(mZenity->Has(mZenity->Runs()[0], "--filename=" + mHome + "/src/Loops/")) << mZenity->Log();
 }
 
+TEST_F(ImportPageTest, OutsideAMainViewTheEditorsOpenerShowsTheWizardOverThePageItself) {
+  mKerf = &NewInstance();
+  GLX::Object& page = *new (Vantor::Heap{}) GLX::Object();
+  page.SetParent(Editor().GetForeground());
+  ShowBatchImportOnMainView(page, EngineOf(*mKerf), kImportLoopSuite);
+  ORV::Wizard& wizard = ORV::Wizard::Aquire(page, L"", false, ORV::graphics->overlay);
+  EXPECT_EQ(Text(wizard.GetHeader()), "Import RMX");
+  ASSERT_TRUE(wizard.GetContent().IsA<ImportPage>());
+  EXPECT_EQ(static_cast<ImportPage&>(wizard.GetContent()).GetKind(), kImportLoopSuite);
+}
+
 TEST_F(ImportPageTest, CancelClosesTheWizard) {
   ImportPage& page = Show(kImportREX);
   ASSERT_TRUE(WizardShows());
