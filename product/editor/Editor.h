@@ -66,6 +66,9 @@ class Editor : public Plexa::Editor {
   /// The Trim, Marker and Loop buttons choose it.
   void SetTarget(Target target);
   void SetTrack(bool on);
+  /// Adds step semitones (a tenth of it with Shift) to the pitch of every
+  /// selected slice as one step "Increment Pitch"; nothing without a focus.
+  void IncrementPitch(float step);
 
   void OnClock(float seconds) override;
   void OnUpdate() override;

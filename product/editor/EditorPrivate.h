@@ -14,6 +14,9 @@ struct Editor::Private {
   static void Place(Vantor::GLX::Object& object, Vantor::GLX::Object& parent, Vantor::GLX::Positioning positioning,
                     Vantor::GLX::Orientation x, Vantor::GLX::Orientation y);
 
+  /// The focused slice, or null.
+  static Sampler::Group* FocusOf(const Sampler::Selection& selection);
+
   // The steps of the construction, in order.
   static void BuildHeader(Editor& page);
   static void BuildSliceSection(Editor& page);

@@ -56,11 +56,6 @@ Vantor::WStringView Entry(const Vantor::WStringView (&table)[N], unsigned int in
 
 void SetText(GLX::Object& object, Vantor::WStringView text) { GLX::SetText(object, Vantor::WString(text), Key32()); }
 
-Sampler::Group* FocusOf(const Sampler::Selection& selection) {
-  Vantor::Object* focus = selection.GetFocus();
-  return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
-}
-
 /// A range field: value, enabled or not, never taking the mouse.
 void ShowField(Editor::PropertyRow& row, float value, bool enabled) {
   row.value.SetValue(value);
@@ -70,10 +65,15 @@ void ShowField(Editor::PropertyRow& row, float value, bool enabled) {
 
 }  // namespace
 
+Sampler::Group* Editor::Private::FocusOf(const Sampler::Selection& selection) {
+  Vantor::Object* focus = selection.GetFocus();
+  return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
+}
+
 void Editor::OnUpdate() {
   Plexa::Editor::OnUpdate();
   Private::ShowSample(*this);
-  Sampler::Group* focus = FocusOf(*mSelection);
+  Sampler::Group* focus = Private::FocusOf(*mSelection);
   const Slice* found = focus ? GetSlice(mEngine.GetSlices(), *focus) : nullptr;
   const Slice& slice = found ? *found : kNoSlice;
   if (focus) mDrumMap->SetFocus(Key32(focus->GetIndex()));
