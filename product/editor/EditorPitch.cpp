@@ -23,9 +23,8 @@ void Editor::IncrementPitch(float step) {
   if (!focus) return;
   const Nodal::Transaction transaction(GetModule(), Vantor::WStringView(L"Increment Pitch", 15));
   if (fine) step *= kFineStep;
-  for (const Vantor::Reference<Vantor::Object>& selected : mSelection->GetSelection()) {
-    if (!selected->IsA<Sampler::Group>()) continue;
-    Nodal::Param::Component& parameters = static_cast<Sampler::Group&>(*selected).GetParameters();
+  for (const Vantor::Reference<Sampler::Group>& group : Private::SelectedGroups(*mSelection)) {
+    Nodal::Param::Component& parameters = group->GetParameters();
     Nodal::SetReal(parameters, kPitch, Nodal::GetReal(parameters, kPitch) + step);
   }
   if (Plexa::ValueDisplay* display = Plexa::GetValueDisplay(*this)) display->Display(focus->GetParameters(), kPitch);

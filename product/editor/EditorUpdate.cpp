@@ -70,6 +70,14 @@ Sampler::Group* Editor::Private::FocusOf(const Sampler::Selection& selection) {
   return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
 }
 
+Vantor::Array<Vantor::Reference<Sampler::Group>> Editor::Private::SelectedGroups(const Sampler::Selection& selection) {
+  Vantor::Array<Vantor::Reference<Sampler::Group>> groups;
+  for (const Vantor::Reference<Vantor::Object>& selected : selection.GetSelection())
+    if (selected->IsA<Sampler::Group>())
+      groups.Append(Vantor::Reference<Sampler::Group>(static_cast<Sampler::Group&>(*selected)));
+  return groups;
+}
+
 void Editor::OnUpdate() {
   Plexa::Editor::OnUpdate();
   Private::ShowSample(*this);
