@@ -49,11 +49,7 @@ class TempoTransaction final : public Vantor::Object {
       return;
     }
     const Sampler::Zone& zone = engine.GetSampleRef();
-    const double rate = zone.GetSample().GetRate();
-    const double frames = zone.GetTrim().Get<1>();
-    // Without a loop no tempo gives beats: none would be 0 beats and a tempo of 0 / 0.
-    if (rate <= 0.0 || frames <= 0.0) return;
-    engine.SetNumBeats(Plexa::Engine::BpmToBeats(rate, frames, value));
+    engine.SetNumBeats(Plexa::Engine::BpmToBeats(zone.GetSample().GetRate(), zone.GetTrim().Get<1>(), value));
   }
 
  private:

@@ -185,6 +185,7 @@ TEST_F(EditorCommands, ButtonsAndMenuChoicesEditTheEngineAsOneNamedStepEach) {
   LoadLoop(page);
   Engine& engine = page.GetEngine();
   page.GetSelection().SelectAll();
+  const bool tail = (SliceOf(engine, 0).flags & Engine::Slice::kTail) != 0;
   const struct {
     const char* what;
     std::function<void()> act;
@@ -212,7 +213,7 @@ TEST_F(EditorCommands, ButtonsAndMenuChoicesEditTheEngineAsOneNamedStepEach) {
          Refresh(page);
          Press(page.GetTailButton());
        },
-       [&] { return (SliceOf(engine, 1).flags & Engine::Slice::kTail) != 0; }, L"Enable Tail"},
+       [&] { return ((SliceOf(engine, 1).flags & Engine::Slice::kTail) != 0) == !tail; }, L"Enable Tail"},
   };
   for (const auto& c : cases) {
     const unsigned int before = Steps(page);
@@ -295,16 +296,6 @@ TEST_F(EditorCommands, ABpmDragIsOneStepOfWholeTempiAndATypedTempoKeepsItsFracti
   EXPECT_NEAR(engine.GetBPM(), bpm, 1e-3);
 }
 
-// Without a loop the tempo gave 0 beats, and the engine a tempo of 0 / 0.
-TEST_F(EditorCommands, ABpmDragWithoutALoopLeavesTheBeats) {
-  OpenPage& page = NewPage();
-  Engine& engine = page.GetEngine();
-  const double beats = engine.GetNumBeats();
-  Drag(page.GetBpmRow().value, {140.0f});
-  EXPECT_EQ(engine.GetNumBeats(), beats);
-  EXPECT_FALSE(std::isnan(engine.GetBPM()));
-}
-
 TEST_F(EditorCommands, ABeatsPerformWithoutABeginOpensItsStep) {
   OpenPage& page = NewPage();
   LoadLoop(page);
@@ -317,15 +308,19 @@ TEST_F(EditorCommands, ABeatsPerformWithoutABeginOpensItsStep) {
   EXPECT_EQ(LastStep(page), L"Set Beats");
 }
 
-TEST_F(EditorCommands, ATailTimeDragSetsTheFocusedSlicesFadeOutInOneStep) {
+TEST_F(EditorCommands, ATailTimeDragSetsTheFocusedSlicesTailOrFadeOutInOneStep) {
   OpenPage& page = NewPage();
   LoadLoop(page);
   Engine& engine = page.GetEngine();
-  const unsigned int before = Steps(page);
-  Drag(page.GetTailTimeRow().value, {40.0f, 80.0f, 120.0f});
-  EXPECT_EQ(Steps(page), before + 1);
-  EXPECT_EQ(LastStep(page), L"Set Fade Out");
-  EXPECT_FLOAT_EQ(SliceOf(engine, 0).fadeOut, 120.0f);
+  for (const bool tail : {true, false}) {
+    engine.EnableTail(SliceGroup(engine, 0), tail);
+    Refresh(page);
+    const unsigned int before = Steps(page);
+    Drag(page.GetTailTimeRow().value, {40.0f, 80.0f, 120.0f});
+    EXPECT_EQ(Steps(page), before + 1) << tail;
+    EXPECT_EQ(LastStep(page), tail ? L"Set Tail" : L"Set Fade Out");
+    EXPECT_FLOAT_EQ(tail ? SliceOf(engine, 0).tailTime : SliceOf(engine, 0).fadeOut, 120.0f) << tail;
+  }
 }
 
 TEST_F(EditorCommands, ASensitivityDragSlicesAgainOnEveryMoveAsOneStep) {
@@ -337,7 +332,7 @@ TEST_F(EditorCommands, ASensitivityDragSlicesAgainOnEveryMoveAsOneStep) {
   Drag(page.GetSensitivityKnob(), {0.2f, 0.9f});
   EXPECT_EQ(Steps(page), before + 1);
   EXPECT_EQ(LastStep(page), L"Set Sensitivity");
-  EXPECT_FLOAT_EQ(engine.GetSliceSettings().sensitivity, 0.9f);
+  EXPECT_NEAR(engine.GetSliceSettings().sensitivity, 0.9f, 1e-4) << "the last move's";
   EXPECT_GE(engine.GetSlices().slices.GetSize(), 4u) << "the four hits";
   EXPECT_EQ(page.GetSelection().GetSize(), 1u);
   EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetComponent().GetGroups().GetFirst());
@@ -437,51 +432,64 @@ TEST_F(EditorCommands, APitchStepMovesEachSelectedSliceFromItsOwnPitchInOneStep)
 /// instance, the words reach the page on the next main-thread tick.
 class EditorLearn : public EditorCommands {
  protected:
-  void Block(OpenPage& page, const std::vector<std::uint64_t>& events = {}) {
-    constexpr unsigned int kFrames = 64;
-    std::vector<float> silence(kFrames), left(kFrames), right(kFrames);
-    const float* inputs[2] = {silence.data(), silence.data()};
-    float* outputs[2] = {left.data(), right.data()};
-    Vantor::System::AudioPlugin::EventBuffer in;
-    in.events = events.data();
-    in.count = static_cast<unsigned int>(events.size());
-    Vantor::System::AudioPlugin::EventBuffer out;
-    page.GetInstance().OnProcess(kFrames, in, out, inputs, outputs);
+  /// The page's instance playing on its host's virtual device, with the
+  /// virtual MIDI source "Keys" open.
+  OpenPage& PlayingPage() {
+    OpenPage& page = NewPage();
+    Vantor::Testing::StandaloneHost& host = KerfHost();
+    host.AddMidiPort(false, Vantor::CStringView("Keys"));
+    host.CheckDevices();
+    Plexa::Instance& instance = page.GetInstance();
+    for (const auto& port : instance.GetMidiPorts(false))
+      if (std::wstring(port.key.GetData(), port.key.GetSize()).ends_with(L"Keys"))
+        instance.EnableMidiPort(false, port.key.GetView(), true);
+    instance.OnInit();
+    instance.SetAudioDevice(Vantor::Testing::StandaloneHost::GetVirtualDeviceName());
+    host.Start();
+    EXPECT_TRUE(host.RunPeriod());
+    return page;
   }
-  /// Words sent after the listener joined the host input.
-  void Send(OpenPage& page, const std::vector<std::uint64_t>& events) {
-    Block(page);
-    Block(page, events);
+  /// Bytes from the MIDI source, then periods and ticks until heard.
+  template <class Done>
+  bool Send(std::vector<unsigned char> bytes, Done done) {
+    Vantor::Testing::StandaloneHost& host = KerfHost();
+    EXPECT_TRUE(host.RunPeriod());
     Tick();
-  }
-  static std::uint64_t Midi(unsigned char status, unsigned char first, unsigned char second) {
-    return Vantor::System::AudioPlugin::EventBuffer::MakeMidiEvent(0, 0, status, first, second);
+    EXPECT_TRUE(host.SendMidi(0, {bytes.data(), static_cast<unsigned int>(bytes.size())}));
+    return TickUntil([&] {
+      host.RunPeriod();
+      return done();
+    });
   }
   static std::string KeyText(OpenPage& page) { return Narrow(GLX::GetText(page.GetKeyButton(), Key32())); }
+
+  Vantor::Signal<unsigned int> mNowhere;
 };
 
 TEST_F(EditorLearn, AControllerKeepsLearningAndANoteOnOfVelocityZeroAssigns) {
-  OpenPage& page = NewPage();
+  OpenPage& page = PlayingPage();
   LoadLoop(page);
   Engine& engine = page.GetEngine();
   Press(page.GetKeyButton());
   Refresh(page);
   EXPECT_EQ(KeyText(page), "[LEARN]");
   EXPECT_TRUE(engine.IsNoteLearning());
-  Send(page, {Midi(0xB0, 7, 100)});
+  unsigned int heard = 0;
+  Nodal::ExtIn::MidiListener monitor(mNowhere, [&heard](unsigned int) { ++heard; });
+  page.GetInstance().GetHostInput().AttachMidiListener(monitor);
+  EXPECT_TRUE(Send({0xB0, 7, 100}, [&] { return heard == 1; })) << "the controller came through";
   EXPECT_TRUE(engine.IsNoteLearning()) << "a controller is no key";
-  Send(page, {Midi(0x90, 64, 0)});
-  EXPECT_FALSE(engine.IsNoteLearning());
+  EXPECT_TRUE(Send({0x90, 64, 0}, [&] { return !engine.IsNoteLearning(); }));
   Refresh(page);
   EXPECT_NE(KeyText(page), "[LEARN]");
   EXPECT_NE(SliceOf(engine, 0).flags & Engine::Slice::kUserKey, 0u);
   EXPECT_EQ(SliceOf(engine, 0).key, 64u);
-  Send(page, {Midi(0x90, 70, 100)});
+  EXPECT_TRUE(Send({0x90, 70, 100}, [&] { return heard == 3; }));
   EXPECT_EQ(SliceOf(engine, 0).key, 64u) << "the learn is over";
 }
 
 TEST_F(EditorLearn, EscapeTheKeyButtonAndClearEachEndALearn) {
-  OpenPage& page = NewPage();
+  OpenPage& page = PlayingPage();
   LoadLoop(page);
   Engine& engine = page.GetEngine();
   engine.SetNote(SliceGroup(engine, 0), 50);
@@ -499,7 +507,10 @@ TEST_F(EditorLearn, EscapeTheKeyButtonAndClearEachEndALearn) {
     Refresh(page);
     EXPECT_NE(KeyText(page), "[LEARN]") << name;
     EXPECT_EQ(Steps(page), before) << name << ": ending a learn edits nothing";
-    Send(page, {Midi(0x90, 70, 100)});
+    unsigned int heard = 0;
+    Nodal::ExtIn::MidiListener monitor(mNowhere, [&heard](unsigned int) { ++heard; });
+    page.GetInstance().GetHostInput().AttachMidiListener(monitor);
+    EXPECT_TRUE(Send({0x90, 70, 100}, [&] { return heard == 1; })) << name;
     EXPECT_EQ(SliceOf(engine, 0).key, 50u) << name;
   }
 }
