@@ -225,6 +225,43 @@ TEST_F(EditorCommands, ButtonsAndMenuChoicesEditTheEngineAsOneNamedStepEach) {
   }
 }
 
+TEST_F(EditorCommands, PolyTrackAllAndTheTargetButtonsToggleWhatTheyShow) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  Engine& engine = page.GetEngine();
+  const bool poly = engine.PolyEnabled();
+  Press(page.GetPolyButton());
+  EXPECT_EQ(engine.PolyEnabled(), !poly);
+  EXPECT_EQ(LastStep(page), poly ? L"Disable Cut Voices" : L"Enable Cut Voices");
+  Press(page.GetTrackButton());
+  EXPECT_TRUE(page.GetState().track);
+  Press(page.GetTrackButton());
+  EXPECT_FALSE(page.GetState().track);
+  const unsigned int slices = engine.GetSlices().slices.GetSize();
+  Press(page.GetAllButton());
+  EXPECT_EQ(page.GetSelection().GetSize(), slices);
+  Press(page.GetAllButton());
+  EXPECT_EQ(page.GetSelection().GetSize(), 1u) << "all selected: only the focus stays";
+  for (const PageState::Target target : {PageState::kTrim, PageState::kLoop, PageState::kMarker}) {
+    Press(page.GetTargetButton(target));
+    EXPECT_EQ(page.GetState().target, target);
+  }
+}
+
+TEST_F(EditorCommands, ExportToEventPlayerAsksWithTheEngineModule) {
+  OpenPage& page = NewPage();
+  GLX::Object owner;
+  Vantor::Object* asked = nullptr;
+  owner.SetHandler(Key32(0xB674A70Au), [&asked](GLX::Object&, GLX::Msg& msg) {
+    asked = Vantor::Data::Detail::Setter<Vantor::Object>::Get(msg, Key32("module"));
+    return true;
+  });
+  page.SetParent(owner);
+  ExportToEventPlayer(page);
+  EXPECT_EQ(asked, &page.GetModule());
+  page.Detach();
+}
+
 TEST_F(EditorCommands, TheChokeMenuShowsTheFocusedSlicesGroup) {
   OpenPage& page = NewPage();
   LoadLoop(page);
