@@ -1,0 +1,20 @@
+#include "product/editor/BatchImportDialog.h"
+
+#include "instrument/ui/MainView.h"
+#include "product/editor/ImportPage.h"
+#include "shell/Graphics.h"
+#include "shell/Wizard.h"
+
+namespace Kerf {
+
+void ShowBatchImportDialog(Vantor::GLX::Object& parent, Engine& engine, BatchImport kind) {
+  ORV::Wizard& wizard = ORV::Wizard::Aquire(parent, kImportTitles[kind], false, ORV::graphics->overlay);
+  wizard.SetContent(ImportPage::Create(wizard, engine, kind), true);
+}
+
+void ShowBatchImportOnMainView(Vantor::GLX::Object& page, Engine& engine, BatchImport kind) {
+  Plexa::MainView* view = FindAncestor<Plexa::MainView>(page);
+  ShowBatchImportDialog(view ? static_cast<Vantor::GLX::Object&>(*view) : page, engine, kind);
+}
+
+}  // namespace Kerf
