@@ -1,6 +1,8 @@
 // The page's File menu: the framework's file commands, then
 //
 //   Preserve Settings      checked while re-slicing keeps the slices' settings
+//   Batch Import > REX     folders of REX files into presets
+//                  RMX     loop-suite libraries into presets
 //   Export to EventPlayer  only when the framework hosts the page
 
 #include "framework/core/Dynamic.h"
@@ -8,10 +10,13 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "instrument/engine/Callback.h"
+#include "product/editor/BatchImportDialog.h"
 #include "product/editor/EditorPrivate.h"
 #include "product/engine/Properties.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
+
+#include <utility>
 
 namespace Kerf::Editor {
 
@@ -46,7 +51,12 @@ void Editor::Private::PopulateFileMenu(Editor& page, GLX::Menu& menu) {
   page.Plexa::Editor::PopulateFileMenu(menu);
   menu.AddSeparator();
   AddCommand(GLX::AddMenuOption(menu, L"Preserve Settings", PreservesSettings()), [] { TogglePreserveSettings(); });
+  menu.AddSeparator();
+  GLX::Menu& import = menu.AddSubMenu(L"Batch Import", GLX::Text::kClipNone);
   const Vantor::Reference<Editor> held(page);
+  for (const auto& [text, kind] : {std::pair{L"REX", kImportREX}, std::pair{L"RMX", kImportLoopSuite}})
+    AddCommand(import.AddItem(text, GLX::Text::kClipNone),
+               [held, kind] { ShowBatchImportOnMainView(*held, held->GetEngine(), kind); });
   if (Plexa::kIsPlexa)
     AddCommand(menu.AddItem(L"Export to EventPlayer", GLX::Text::kClipNone), [held] { ExportToEventPlayer(*held); });
 }

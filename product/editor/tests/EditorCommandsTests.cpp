@@ -3,6 +3,7 @@
 #include "audio/sampler/GroupImpl.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/Flags.h"
+#include "framework/core/Node.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
@@ -19,12 +20,15 @@
 #include "product/editor/tests/PageTesting.h"
 #include "product/engine/Properties.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Graphics.h"
 #include "shell/Library.h"
+#include "shell/Wizard.h"
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The page's commands as a user gives them: presses on its buttons, choices
@@ -593,13 +597,39 @@ print(blobs[0xC1EA0E18].hex() if 0xC1EA0E18 in blobs else 'absent', end='')
   }
 };
 
-TEST_F(EditorFileMenu, TheFileMenuEndsWithPreserveSettings) {
+TEST_F(EditorFileMenu, TheFileMenuEndsWithPreserveSettingsAndTheBatchImports) {
   OpenPage& page = NewPage();
-  const std::vector<std::wstring> rows = Rows(*FileMenu(page));
-  ASSERT_GE(rows.size(), 3u);
+  Vantor::Reference<GLX::Menu> menu = FileMenu(page);
+  const std::vector<std::wstring> rows = Rows(*menu);
+  ASSERT_GE(rows.size(), 5u);
   EXPECT_EQ(rows[0], L"Reset");
-  EXPECT_EQ(rows[rows.size() - 2], L"-");
-  EXPECT_EQ(rows.back(), L"Preserve Settings");
+  EXPECT_EQ(std::vector<std::wstring>(rows.end() - 4, rows.end()),
+            (std::vector<std::wstring>{L"-", L"Preserve Settings", L"-", L"Batch Import"}));
+  GLX::MenuImpl* imports = GLX::MenuImpl::GetSubMenu(*Entry(*menu, L"Batch Import"));
+  ASSERT_NE(imports, nullptr);
+  EXPECT_EQ(Rows(*imports), (std::vector<std::wstring>{L"REX", L"RMX"}));
+}
+
+TEST_F(EditorFileMenu, ABatchImportOpensTheImportWizardOfItsKind) {
+  // The wizard takes its look from the shell's graphics, which the main view holds in the product.
+  const Vantor::Reference<ORV::Graphics, false> graphics(&ORV::Graphics::Aquire());
+  for (const auto& [item, title] : {std::pair{L"REX", "Import REX"}, std::pair{L"RMX", "Import RMX"}}) {
+    OpenPage& page = NewPage();
+    page.SetParent(Editor().GetForeground());
+    Vantor::Reference<GLX::Menu> menu = FileMenu(page);
+    Press(*Entry(*GLX::MenuImpl::GetSubMenu(*Entry(*menu, L"Batch Import")), item));
+    Tick(2);
+    ORV::Wizard* wizard = nullptr;
+    Vantor::NodeBranchIterator<GLX::Core::Object> walk(Editor().GetForeground());
+    while (GLX::Core::Object* node = walk.Next())
+      if (node->IsA<ORV::Wizard>()) wizard = static_cast<ORV::Wizard*>(node);
+    ASSERT_NE(wizard, nullptr) << title;
+    EXPECT_EQ(Narrow(GLX::GetText(wizard->GetHeader(), Key32())), title);
+    wizard->Close();
+    Tick(2);
+    page.Detach();
+    ClosePage(page);
+  }
 }
 
 TEST_F(EditorFileMenu, PreserveSettingsTogglesTheStoredByteAndTheNextSlicingFollowsIt) {
