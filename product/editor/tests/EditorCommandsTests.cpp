@@ -190,6 +190,7 @@ TEST_F(EditorCommands, ButtonsAndMenuChoicesEditTheEngineAsOneNamedStepEach) {
   Engine& engine = page.GetEngine();
   page.GetSelection().SelectAll();
   const bool tail = (SliceOf(engine, 0).flags & Engine::Slice::kTail) != 0;
+  std::uint32_t loop = 0;
   const struct {
     const char* what;
     std::function<void()> act;
@@ -211,6 +212,28 @@ TEST_F(EditorCommands, ButtonsAndMenuChoicesEditTheEngineAsOneNamedStepEach) {
        },
        [&] { return (SliceOf(engine, 0).loopFlags & 9u) == 9u && (SliceOf(engine, 2).loopFlags & 9u) == 9u; },
        L"Set Loop Mode"},
+      {"Release",
+       [&] {
+         loop = SliceOf(engine, 0).loopFlags;
+         Press(page.GetTailButton());
+       },
+       [&] { return ((SliceOf(engine, 2).loopFlags ^ loop) & 4u) != 0; }, L"Set Loop Mode"},
+      {"Flip",
+       [&] {
+         loop = SliceOf(engine, 0).loopFlags;
+         Press(page.GetFlipButton());
+       },
+       [&] { return ((SliceOf(engine, 2).loopFlags ^ loop) & 2u) != 0; }, L"Set Loop Mode"},
+      {"Loop-enable", [&] { Press(page.GetLoopEnableButton()); },
+       [&] { return (SliceOf(engine, 0).loopFlags & 1u) == 0 && (SliceOf(engine, 3).loopFlags & 1u) == 0; },
+       L"Set Loop Mode"},
+      {"Length-unlink",
+       [&] {
+         page.SetTarget(PageState::kMarker);
+         Refresh(page);
+         Press(page.GetLengthUnlinkButton());
+       },
+       [&] { return (SliceOf(engine, 1).flags & Engine::Slice::kOwnLength) != 0; }, L"Toggle Length"},
       {"Tail",
        [&] {
          page.SetTarget(PageState::kMarker);
