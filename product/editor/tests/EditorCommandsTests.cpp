@@ -354,6 +354,11 @@ TEST_F(EditorCommands, ABpmDragIsOneStepOfWholeTempiAndATypedTempoKeepsItsFracti
   Type(page.GetBpmRow().value, 120.5f);
   EXPECT_NEAR(engine.GetBPM(), 120.5, 1e-3);
   EXPECT_EQ(Steps(page), before + 2);
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  Drag(page.GetBpmRow().value, {118.25f});
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(0);
+  EXPECT_NEAR(engine.GetBPM(), 118.25, 1e-3) << "Shift drags finely";
+  NetworkOf(page).Undo();
   NetworkOf(page).Undo();
   NetworkOf(page).Undo();
   EXPECT_NEAR(engine.GetNumBeats(), beats, 1e-6);
