@@ -54,9 +54,12 @@ void Editor::Private::PopulateFileMenu(Editor& page, GLX::Menu& menu) {
   menu.AddSeparator();
   GLX::Menu& import = menu.AddSubMenu(L"Batch Import", GLX::Text::kClipNone);
   const Vantor::Reference<Editor> held(page);
-  for (const auto& [text, kind] : {std::pair{L"REX", kImportREX}, std::pair{L"RMX", kImportLoopSuite}})
-    AddCommand(import.AddItem(text, GLX::Text::kClipNone),
+  for (const std::pair<const wchar_t*, BatchImport>& entry :
+       {std::pair{L"REX", kImportREX}, std::pair{L"RMX", kImportLoopSuite}}) {
+    const BatchImport kind = entry.second;
+    AddCommand(import.AddItem(entry.first, GLX::Text::kClipNone),
                [held, kind] { ShowBatchImportOnMainView(*held, held->GetEngine(), kind); });
+  }
   if (Plexa::kIsPlexa)
     AddCommand(menu.AddItem(L"Export to EventPlayer", GLX::Text::kClipNone), [held] { ExportToEventPlayer(*held); });
 }

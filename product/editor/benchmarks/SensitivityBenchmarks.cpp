@@ -17,7 +17,8 @@
 // thread for every move. Loops of 30 seconds and 5 minutes of drum-like
 // hits (decaying noise bursts every 250 ms); the moves alternate between
 // two sensitivities, so each one changes the slices. The figures: the
-// share of one 25 ms tick a move takes (tick_share) and its heap calls.
+// share of one 25 ms tick a move takes (tick_share), its heap calls and its
+// calls of the framework's allocator.
 
 namespace {
 
@@ -61,6 +62,8 @@ void SensitivityMove(benchmark::State& state) {
   counter.Stop();
   state.counters["slices"] = static_cast<double>(rig.engine.GetSlices().slices.GetSize());
   state.counters["heap_calls"] = benchmark::Counter(counter.GetHeapCalls(), benchmark::Counter::kAvgIterations);
+  state.counters["framework_calls"] =
+      benchmark::Counter(counter.GetFrameworkCalls(), benchmark::Counter::kAvgIterations);
   Vantor::Testing::SetTickShare(state);
 }
 BENCHMARK(SensitivityMove)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
