@@ -16,6 +16,7 @@
 #include "framework/system/Services.h"
 #include "framework/system/linux/App.h"
 #include "instrument/engine/Tempo.h"
+#include "instrument/ui/tests/DisplayView.h"
 #include "product/editor/EditorTexts.h"
 #include "product/editor/tests/PageTesting.h"
 #include "product/engine/Properties.h"
@@ -495,6 +496,17 @@ TEST_F(EditorCommands, APitchStepMovesEachSelectedSliceFromItsOwnPitchInOneStep)
   NetworkOf(page).Undo();
   EXPECT_FLOAT_EQ(Nodal::GetReal(SliceGroup(engine, 0).GetParameters(), 0), 0.0f);
   EXPECT_FLOAT_EQ(Nodal::GetReal(SliceGroup(engine, 1).GetParameters(), 0), 2.0f);
+}
+
+TEST_F(EditorCommands, APitchStepShowsTheFocusedSlicesPitchInTheValueDisplay) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  Vantor::Reference<Plexa::Testing::DisplayView> view(new (Vantor::Heap{}) Plexa::Testing::DisplayView());
+  page.SetParent(*view);
+  page.IncrementPitch(1.0f);
+  page.IncrementPitch(1.0f);
+  EXPECT_EQ(Narrow(GLX::GetText(view->display->GetValueField(), Key32())), "2.00") << "the pitch after both steps";
+  page.Detach();
 }
 
 /// MIDI learn with words from the host input: blocks run through the
