@@ -474,6 +474,39 @@ TEST_F(EditorCommands, KeysSelectStepThePitchAndLetOthersThrough) {
   EXPECT_FLOAT_EQ(Nodal::GetReal(SliceGroup(engine, 0).GetParameters(), 0), pitch);
 }
 
+TEST_F(EditorCommands, CtrlCCopiesTheFocusedSlicesSettingsAndCtrlVPastesThemIntoTheSelection) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  Engine& engine = page.GetEngine();
+  constexpr std::uint16_t kGain = 2;
+  constexpr std::uint8_t kCtrl = 8;
+  Nodal::SetReal(SliceGroup(engine, 0).GetParameters(), kGain, 0.25f);
+  EXPECT_TRUE(Key(page, Vantor::System::kKeyC, kCtrl));
+  page.GetSelection().SetFocus(SliceGroup(engine, 2));
+  page.GetSelection().Select(SliceGroup(engine, 3));
+  EXPECT_TRUE(Key(page, Vantor::System::kKeyV, kCtrl));
+  EXPECT_EQ(LastStep(page), L"Paste Slice");
+  for (const unsigned int slice : {2u, 3u})
+    EXPECT_FLOAT_EQ(Nodal::GetReal(SliceGroup(engine, slice).GetParameters(), kGain), 0.25f) << slice;
+  EXPECT_NE(Nodal::GetReal(SliceGroup(engine, 1).GetParameters(), kGain), 0.25f) << "not selected";
+  EXPECT_EQ(SliceOf(engine, 2).start, 2 * kHit) << "each keeps its start";
+}
+
+TEST_F(EditorCommands, ATransactionFromAnythingElseInsideThePageStopsThere) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  GLX::Object& knob = *new (Vantor::Heap{}) GLX::Object();
+  knob.SetParent(page.GetRootGroup());
+  const unsigned int before = Steps(page);
+  for (const GLX::Transaction stage : {GLX::kTransactionBegin, GLX::kTransactionPerform, GLX::kTransactionEnd}) {
+    Vantor::Data::Dynamic fields;
+    Vantor::Data::Detail::Setter<GLX::Transaction>::Set(fields, GLX::Property::kStage, stage);
+    EXPECT_TRUE(GLX::Event::Emit(knob, GLX::MsgID::kTransaction, std::move(fields))) << stage;
+  }
+  EXPECT_EQ(Steps(page), before);
+  knob.Detach();
+}
+
 TEST_F(EditorCommands, APitchStepMovesEachSelectedSliceFromItsOwnPitchInOneStep) {
   OpenPage& page = NewPage();
   LoadLoop(page);
