@@ -18,6 +18,7 @@
 #include "product/editor/Styles.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Plexa {
 class Instance;
@@ -66,9 +67,14 @@ class Editor : public Plexa::Editor {
   /// The Trim, Marker and Loop buttons choose it.
   void SetTarget(Target target);
   void SetTrack(bool on);
+  /// Adds step semitones (a tenth of it with Shift) to the pitch of every
+  /// selected slice as one step "Increment Pitch"; nothing without a focus.
+  void IncrementPitch(float step);
 
   void OnClock(float seconds) override;
   void OnUpdate() override;
+  /// Clicks, drags, menus, keys and the File menu of the page (EditorCommands.cpp).
+  bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
   // The page's parts, for its commands.
   Vantor::GLX::Button& GetPlayButton() noexcept { return mPlay; }
@@ -167,7 +173,12 @@ class Editor : public Plexa::Editor {
   /// Made at construction, deleted first at destruction: dragged MIDI files.
   Vantor::WString mTempFolder;
   Vantor::SignalListener<Vantor::Key32> mFocusListener;
+  /// Open while the sensitivity knob is dragged: the drag is one step.
+  std::optional<Nodal::Transaction> mHeldTransaction;
 };
+
+/// Asks the host for the MIDI export of the page's engine (event kExportToEventPlayer).
+void ExportToEventPlayer(Editor& page);
 
 /// The page's run-time class record: "Kerf::Editor", below the framework's editor.
 inline constexpr const Vantor::ObjectClass& kObjectType = Editor::kObjectType;
