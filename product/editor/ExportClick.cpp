@@ -24,7 +24,7 @@ void ExportButton::Private::ExportToPath(ExportButton& control, Mode mode) {
   const Vantor::WStringView name = Vantor::File::SplitFilename(engine.GetFileName().GetView()).Get<1>();
   if (mode == kEntireLoop) {
     const Vantor::WString path =
-        GLX::ShowFileDialog(control.mSettings, kAudioFolderKey, true, L"Export Loop", kWav, name);
+        GLX::ShowFileDialog(control.mSettings, kAudioFolderKey, true, L"Export Loop", {kWav, 1}, name);
     if (path.Empty()) return;
     ExportRender& render = CreateRender(control);
     render.AddLoop(path.GetView());
@@ -38,7 +38,7 @@ void ExportButton::Private::ExportToPath(ExportButton& control, Mode mode) {
     render.AddSlices(control.mEditor.GetSelection(), folder.GetView());
     render.Start(false, {});
   } else {
-    const Vantor::WString path = GLX::ShowFileDialog(control.mSettings, kMidiFolderKey, true, L"Export MIDI", kMid, name);
+    const Vantor::WString path = GLX::ShowFileDialog(control.mSettings, kMidiFolderKey, true, L"Export MIDI", {kMid, 1}, name);
     if (path.Empty()) return;
     ExportMidi(engine, path.GetView());
   }

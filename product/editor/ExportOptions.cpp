@@ -1,5 +1,6 @@
 // The strip's options menu: the drag folder and the render quality.
 
+#include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/widgets/FileDialogs.h"
 #include "framework/system/Services.h"
