@@ -15,6 +15,14 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 
+#include "framework/core/ObjectOf.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/system/linux/View.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +31,8 @@
 
 // The export strip over a Kerf page: what its gestures, its menu and its
 // renders leave on the disk and in the settings.
+
+extern char** environ;
 
 namespace Kerf::Editor::Testing {
 namespace {
@@ -108,6 +118,15 @@ class ExportTest : public PageTest {
   }
   static void Click(ExportButton& strip, GLX::Object& button) { Gesture(strip, button, 0.0f, 0.0f); }
 
+  /// One round of X events and one tick, until done.
+  template <class Done>
+  bool FrameUntil(Done done) {
+    return ORV::Testing::WaitUntil([&] {
+      mApp->Poll();
+      Tick();
+      return done();
+    });
+  }
   /// Ticks until the strip's latest render has written its files.
   bool Rendered(ExportButton& strip) {
     return TickUntil([&] { return strip.GetLatestRender() && strip.GetLatestRender()->IsDone(); });
@@ -422,7 +441,12 @@ TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
   Strip(page).SetClock([]() noexcept -> std::int64_t { return 1551949500; });
   Gesture(Strip(page), Strip(page).GetLoopButton(), 3.0f, 0.0f);
   const std::string path = mExports + "2019-03-07-09-05/Kerf.wav";
+  // Before the render's second pass the file is still the empty one.
+  const bool played = Strip(page).GetLatestRender()->GetRenderer().GetProgress() >= 1.0f;
   ASSERT_TRUE(std::filesystem::exists(path));
+  if (!played) {
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  }
   EXPECT_EQ(Posted(page), Lines{"Rendering, hold mouse button..."});
   ASSERT_TRUE(Rendered(Strip(page)));
   EXPECT_EQ(Posted(page), Lines{"Files ready for drag-drop"});
@@ -438,6 +462,89 @@ TEST_F(ExportTest, ADragOfNoSelectedSliceStartsNothing) {
   EXPECT_TRUE(Posted(page).empty());
   EXPECT_EQ(Strip(page).GetLatestRender()->GetJobs().GetSize(), 0u);
   EXPECT_TRUE(std::filesystem::is_directory(mExports + "2019-03-07-09-05"));
+}
+
+/// Another program's window under the pointer: writes down the paths
+/// dropped on it and whether each file existed then.
+class DropRecorder final : public GLX::Object {
+ public:
+  DropRecorder() {
+    EnableMouse(true, true);
+    SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
+  }
+  bool OnDropExternal(const Vantor::Object& data) override {
+    using Paths = Vantor::ObjectOf<Vantor::Array<Vantor::WString>>;
+    if (!data.IsA<Paths>()) return false;
+    for (const Vantor::WString& path : static_cast<const Paths&>(data).GetValue()) {
+      paths.push_back(Narrow(path));
+      existed.push_back(std::filesystem::exists(paths.back()));
+    }
+    return true;
+  }
+
+  std::vector<std::string> paths;
+  std::vector<bool> existed;
+};
+
+/// The toolkit window's X id.
+unsigned long XWindowOf(GLX::Core::Window& window) {
+  return static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow();
+}
+
+/// Where object lies in its window.
+GLX::Point WindowPoint(const GLX::Core::Object& object) {
+  GLX::Point point{0, 0};
+  for (const GLX::Core::Object* at = &object; at != Vantor::Detail::NullInstance<GLX::Core::Object>::instance;
+       at = &at->GetParent()) {
+    point.x += at->GetPosition().x;
+    point.y += at->GetPosition().y;
+  }
+  return point;
+}
+
+TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  OpenPage& page = SplitPage();
+  GLX::Window& source = static_cast<GLX::Window&>(Editor(0));
+  page.SetParent(source.GetForeground());
+  page.SetRect({0, 0, 600, 400});
+  // The other program: a second editor window beside the first, taking drops.
+  StartHost({300, 200});
+  OpenEditor(1);
+  GLX::Window& target = static_cast<GLX::Window&>(Editor(1));
+  const Vantor::Reference<DropRecorder> recorder(*new (Vantor::Heap{}) DropRecorder());
+  recorder->SetParent(target.GetForeground());
+  const std::string targetID = std::to_string(XWindowOf(target));
+  ORV::Testing::RunTool("xdotool windowmove " + targetID + " 700 100");
+  ASSERT_TRUE(FrameUntil([&] { return Strip(page).GetLoopButton().GetSize().width > 0; }));
+  const std::string minute = First("date -u +%Y-%m-%d-%H-%M");
+  const GLX::Point at = WindowPoint(Strip(page).GetLoopButton());
+  const GLX::Size size = Strip(page).GetLoopButton().GetSize();
+  const std::string x = std::to_string(static_cast<int>(at.x + size.width / 2));
+  const std::string y = std::to_string(static_cast<int>(at.y + size.height / 2));
+  const std::string sourceID = std::to_string(XWindowOf(source));
+  std::vector<std::string> arguments{"xdotool", "mousemove", "--sync", "--window", sourceID, x, y,
+                                     "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
+                                     "mousemove_relative", "--sync", "6", "0", "sleep", "0.5",
+                                     "mousemove", "--window", targetID, "150", "100", "sleep", "0.3",
+                                     "mousemove_relative", "2", "2", "sleep", "0.3", "mouseup", "1"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t tool = -1;
+  ASSERT_EQ(posix_spawnp(&tool, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+  int status = -1;
+  const bool ended = FrameUntil([&] { return waitpid(tool, &status, WNOHANG) == tool && !recorder->paths.empty(); });
+  if (waitpid(tool, &status, WNOHANG) == 0) kill(tool, SIGKILL), waitpid(tool, &status, 0);
+  ASSERT_TRUE(ended) << "no drop reached the other window";
+  const std::string later = First("date -u +%Y-%m-%d-%H-%M");
+  ASSERT_EQ(recorder->paths.size(), 1u);
+  const std::string& dropped = recorder->paths[0];
+  EXPECT_TRUE(dropped == mExports + minute + "/Kerf.wav" || dropped == mExports + later + "/Kerf.wav") << dropped;
+  EXPECT_TRUE(recorder->existed[0]);
+  ASSERT_TRUE(Rendered(Strip(page)));
+  EXPECT_EQ(First("soxi -s '" + dropped + "'"), "88200");
+  EXPECT_TRUE(mZenity->Runs().empty()) << "the release exports nothing more";
 }
 
 }  // namespace
