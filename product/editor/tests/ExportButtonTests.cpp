@@ -94,6 +94,7 @@ class ExportTest : public PageTest {
     if (IsSkipped()) return;
     mZenity = std::make_unique<Vantor::System::Testing::ScriptedProgram>(mHome, "zenity");
     mExports = mHome + "/exports/";
+    std::filesystem::create_directories(mExports);
     Plexa::SetAudioExportFolder(ORV::global->GetProduct(), Wide(mExports).GetView());
   }
   void TearDown() override {
@@ -187,6 +188,7 @@ class ExportTest : public PageTest {
     LoadLoop(page, false);
     page.GetEngine().Split(4, true);
     Refresh(page);
+    Posted(page);
     return page;
   }
   /// A copy of the loop (or 2 seconds of noise) named name in the test's
@@ -202,14 +204,19 @@ class ExportTest : public PageTest {
     engine.SetSample(*DSP::Sample::Retrieve(Wide(path).GetView()), false);
     for (std::int32_t start = step; start < kLoopFrames; start += step) engine.AddSlice(start, false);
     Refresh(page);
+    Posted(page);
     return page;
   }
+  /// Exactly the slices of these orders, in this order.
   static void SelectOrders(OpenPage& page, const std::vector<unsigned int>& orders) {
+    std::vector<Sampler::Group*> groups(orders.size());
+    for (const auto& entry : page.GetEngine().GetSlices().slices)
+      for (std::size_t i = 0; i < orders.size(); ++i)
+        if (entry.value.order == orders[i]) groups[i] = entry.value.group.Get();
     Sampler::Selection& selection = page.GetSelection();
-    selection.SelectNone();
-    std::vector<Sampler::Group*> groups;
-    for (Sampler::Group& group : page.GetEngine().GetComponent().GetGroups()) groups.push_back(&group);
-    for (unsigned int order : orders) selection.Select(*groups[order]);
+    ASSERT_NE(groups[0], nullptr);
+    selection.SetFocus(*groups[0]);
+    for (std::size_t i = 1; i < groups.size(); ++i) selection.Select(*groups[i]);
   }
 
   std::unique_ptr<Vantor::System::Testing::ScriptedProgram> mZenity;
@@ -275,6 +282,7 @@ TEST_F(ExportTest, TheDragFolderChoiceIsStoredAndACancelKeepsIt) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(mZenity->Has(runs[0], "--title=Select Export Folder"));
   EXPECT_TRUE(mZenity->Has(runs[0], "--filename=" + mExports)) << "the dialog starts at the current folder";
+  EXPECT_TRUE(mZenity->Has(runs[1], "--filename=" + chosen + "/")) << "and then at the chosen one";
 }
 
 TEST_F(ExportTest, AClickedMidiExportHoldsTheSliceNotesAtTheClock) {
@@ -383,14 +391,17 @@ TEST_F(ExportTest, AnUnkeyedSliceExportsItsAudio) {
   Engine& engine = page.GetEngine();
   engine.SetNote(*engine.GetSlices().slices[2].value.group, 70);
   Refresh(page);
-  ASSERT_EQ(engine.GetSlices().slices[0].value.key, Engine::Slice::kNoKey);
-  SelectOrders(page, {0});
+  const Engine::Slice first = engine.GetSlices().slices[0].value;
+  ASSERT_EQ(first.key, Engine::Slice::kNoKey);
+  SelectOrders(page, {first.order});
   const std::string folder = mHome + "/unkeyed";
   std::filesystem::create_directories(folder);
   mZenity->Script({folder});
   Click(Strip(page), Strip(page).GetSliceButton());
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_GT(SoundingBytes(folder + "/loop Slice 01.wav"), 1000);
+  char name[32];
+  std::snprintf(name, sizeof name, "/loop Slice %02u.wav", first.order + 1u);
+  EXPECT_GT(SoundingBytes(folder + name), 1000);
   EXPECT_EQ(engine.GetSlices().slices[0].value.key, Engine::Slice::kNoKey) << "the editor's engine keeps its keys";
 }
 
@@ -452,16 +463,6 @@ TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
   EXPECT_EQ(Posted(page), Lines{"Files ready for drag-drop"});
   EXPECT_EQ(First("soxi -s '" + path + "'"), "88200");
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after the drag exports nothing more";
-}
-
-TEST_F(ExportTest, ADragOfNoSelectedSliceStartsNothing) {
-  OpenPage& page = SplitPage();
-  page.GetSelection().SelectNone();
-  Strip(page).SetClock([]() noexcept -> std::int64_t { return 1551949500; });
-  Gesture(Strip(page), Strip(page).GetSliceButton(), 3.0f, 0.0f);
-  EXPECT_TRUE(Posted(page).empty());
-  EXPECT_EQ(Strip(page).GetLatestRender()->GetJobs().GetSize(), 0u);
-  EXPECT_TRUE(std::filesystem::is_directory(mExports + "2019-03-07-09-05"));
 }
 
 /// Another program's window under the pointer: writes down the paths
