@@ -182,12 +182,12 @@ class ExportTest : public PageTest {
     entry.Emit(down);
   }
 
-  /// The page's loop split into four slices of 22050 frames.
-  OpenPage& SplitPage() {
+  /// The page's loop cut into four slices of 22050 frames. Cut by hand: a
+  /// split moves its points to zero crossings, which the noise places anew
+  /// in every test.
+  OpenPage& QuarterPage() {
     OpenPage& page = NewPage();
-    LoadLoop(page, false);
-    page.GetEngine().Split(4, true);
-    Refresh(page);
+    LoadLoop(page);
     Posted(page);
     return page;
   }
@@ -286,7 +286,7 @@ TEST_F(ExportTest, TheDragFolderChoiceIsStoredAndACancelKeepsIt) {
 }
 
 TEST_F(ExportTest, AClickedMidiExportHoldsTheSliceNotesAtTheClock) {
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   const std::string path = mHome + "/notes.mid";
   mZenity->Script({path});
   Click(Strip(page), Strip(page).GetMidiButton());
@@ -321,7 +321,7 @@ TEST_F(ExportTest, AClickedMidiExportHoldsTheSliceNotesAtTheClock) {
 }
 
 TEST_F(ExportTest, TheMidiDragFileOfAnUnsavedPresetIsKerfMidRewrittenByEachDrag) {
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   const std::string path = Narrow(page.GetTempFolder()) + "Kerf.mid";
   Gesture(Strip(page), Strip(page).GetMidiButton(), 2.0f, 1.0f);
   EXPECT_EQ(Posted(page), Lines{"MIDI file ready for drag-drop"});
@@ -365,7 +365,7 @@ TEST_F(ExportTest, SlicesAreNamedAfterTheSampleAndTheirOrderAndRenderedAtTheChos
 }
 
 TEST_F(ExportTest, ASliceJobLastsItsLengthInBeatsAtTheHostTempo) {
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   SelectOrders(page, {1});
   ExportRender& render = ExportButton::Private::CreateRender(Strip(page));
   render.AddSlices(page.GetSelection(), Wide(mHome + "/").GetView());
@@ -387,7 +387,7 @@ TEST_F(ExportTest, ASliceJobLastsItsLengthInBeatsAtTheHostTempo) {
 // Slices without a key of their own, before the first user key, used to be
 // rendered with note 255 and so came out silent.
 TEST_F(ExportTest, AnUnkeyedSliceExportsItsAudio) {
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   Engine& engine = page.GetEngine();
   engine.SetNote(*engine.GetSlices().slices[2].value.group, 70);
   Refresh(page);
@@ -448,7 +448,7 @@ TEST_F(ExportTest, TheDatedDragFolderIsTheMinuteInUTC) {
 }
 
 TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   Strip(page).SetClock([]() noexcept -> std::int64_t { return 1551949500; });
   Gesture(Strip(page), Strip(page).GetLoopButton(), 3.0f, 0.0f);
   const std::string path = mExports + "2019-03-07-09-05/Kerf.wav";
@@ -475,8 +475,9 @@ class DropRecorder final : public GLX::Object {
   }
   bool OnDropExternal(const Vantor::Object& data) override {
     using Paths = Vantor::ObjectOf<Vantor::Array<Vantor::WString>>;
-    if (!data.IsA<Paths>()) return false;
-    for (const Vantor::WString& path : static_cast<const Paths&>(data).GetValue()) {
+    const auto* dropped = dynamic_cast<const Paths*>(&data);
+    if (!dropped) return false;
+    for (const Vantor::WString& path : dropped->GetValue()) {
       paths.push_back(Narrow(path));
       existed.push_back(std::filesystem::exists(paths.back()));
     }
@@ -505,10 +506,12 @@ GLX::Point WindowPoint(const GLX::Core::Object& object) {
 
 TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-  OpenPage& page = SplitPage();
+  OpenPage& page = QuarterPage();
   GLX::Window& source = static_cast<GLX::Window&>(Editor(0));
   page.SetParent(source.GetForeground());
   page.SetRect({0, 0, 600, 400});
+  // The window goes after the page's engine: the page leaves it first.
+  const std::unique_ptr<OpenPage, void (*)(OpenPage*)> placed(&page, [](OpenPage* held) { held->Detach(); });
   // The other program: a second editor window beside the first, taking drops.
   StartHost({300, 200});
   OpenEditor(1);
@@ -535,8 +538,12 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   pid_t tool = -1;
   ASSERT_EQ(posix_spawnp(&tool, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
   int status = -1;
-  const bool ended = FrameUntil([&] { return waitpid(tool, &status, WNOHANG) == tool && !recorder->paths.empty(); });
-  if (waitpid(tool, &status, WNOHANG) == 0) kill(tool, SIGKILL), waitpid(tool, &status, 0);
+  bool exited = false;
+  const bool ended = FrameUntil([&] {
+    exited = exited || waitpid(tool, &status, WNOHANG) == tool;
+    return exited && !recorder->paths.empty();
+  });
+  if (!exited) kill(tool, SIGKILL), waitpid(tool, &status, 0);
   ASSERT_TRUE(ended) << "no drop reached the other window";
   const std::string later = First("date -u +%Y-%m-%d-%H-%M");
   ASSERT_EQ(recorder->paths.size(), 1u);
@@ -544,7 +551,12 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   EXPECT_TRUE(dropped == mExports + minute + "/Kerf.wav" || dropped == mExports + later + "/Kerf.wav") << dropped;
   EXPECT_TRUE(recorder->existed[0]);
   ASSERT_TRUE(Rendered(Strip(page)));
-  EXPECT_EQ(First("soxi -s '" + dropped + "'"), "88200");
+  Lines posted = Posted(page);
+  EXPECT_EQ(posted, (Lines{"Rendering, hold mouse button...", "Files ready for drag-drop"}));
+  EXPECT_EQ(First("soxi -s '" + dropped + "'"), "88200") << "4 beats at 2 beats a second";
+  std::string info;
+  for (const std::string& line : Output("sndfile-info '" + dropped + "'")) info += line + "\n";
+  EXPECT_NE(info.find("acid"), std::string::npos) << "the loop file carries its beats\n" << info;
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release exports nothing more";
 }
 
