@@ -384,6 +384,18 @@ TEST_F(ExportTest, ASliceJobLastsItsLengthInBeatsAtTheHostTempo) {
   EXPECT_EQ(Strip(page).GetLatestRender(), &render);
 }
 
+// The slice's number used to be taken for the extension of a sample named
+// with a dot, so every slice went to one file "Beat.wav".
+TEST_F(ExportTest, ADotInTheSampleNameKeepsTheSliceNumbers) {
+  OpenPage& page = PageOf("Beat.v2.wav", 22050);
+  SelectOrders(page, {0, 1});
+  ExportRender& render = ExportButton::Private::CreateRender(Strip(page));
+  render.AddSlices(page.GetSelection(), Wide(mHome + "/").GetView());
+  ASSERT_EQ(render.GetJobs().GetSize(), 2u);
+  EXPECT_EQ(Narrow(render.GetJobs()[0].Get<1>()), mHome + "/Beat.v2 Slice 01.wav");
+  EXPECT_EQ(Narrow(render.GetJobs()[1].Get<1>()), mHome + "/Beat.v2 Slice 02.wav");
+}
+
 // Slices without a key of their own, before the first user key, used to be
 // rendered with note 255 and so came out silent.
 TEST_F(ExportTest, AnUnkeyedSliceExportsItsAudio) {
@@ -431,6 +443,8 @@ TEST_F(ExportTest, MoreSlicesThanKeysRenderInFurtherRenders) {
   }
 }
 
+// The shell's minute calendar, of 365.25-day years, used to name this
+// minute 2019-03-07-15-05, six hours off the user's clock.
 TEST_F(ExportTest, TheDatedDragFolderIsTheMinuteInUTC) {
   const struct {
     std::int64_t seconds;
