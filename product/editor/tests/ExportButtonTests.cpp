@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,6 +478,11 @@ TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {
   EXPECT_EQ(Posted(page), Lines{"Files ready for drag-drop"});
   EXPECT_EQ(First("soxi -s '" + path + "'"), "88200");
   EXPECT_TRUE(mZenity->Runs().empty()) << "the release after the drag exports nothing more";
+  // A second drag in the same minute: the same folder, the file made anew.
+  Gesture(Strip(page), Strip(page).GetLoopButton(), 0.0f, 3.0f);
+  ASSERT_TRUE(Rendered(Strip(page)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mExports), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(First("soxi -s '" + path + "'"), "88200");
 }
 
 /// Another program's window under the pointer: writes down the paths
