@@ -280,8 +280,18 @@ TEST_F(ExportTest, TheDragFolderChoiceIsStoredAndACancelKeepsIt) {
     EXPECT_EQ(Narrow(Plexa::GetAudioExportFolder(ORV::global->GetProduct())), chosen + "/");
   }
   const std::vector<Vantor::System::Testing::ScriptedProgram::Arguments> runs = mZenity->Runs();
-  ASSERT_EQ(runs.size(), 2u);
+  // The opener is handed the folder the menu showed.
+  {
+    std::filesystem::create_directories(mHome + "/opener");
+    const Vantor::System::Testing::ScriptedProgram opener(mHome + "/opener", "xdg-open");
+    opener.Script({""});
+    Vantor::Reference<GLX::Menu> menu = OpenOptions(page);
+    Press(*Entries(*menu)[1].object);
+    ASSERT_EQ(opener.Runs().size(), 1u);
+    EXPECT_TRUE(opener.Has(opener.Runs()[0], chosen + "/"));
+  }
   EXPECT_TRUE(mZenity->Has(runs[0], "--title=Select Export Folder"));
+  ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(mZenity->Has(runs[0], "--filename=" + mExports)) << "the dialog starts at the current folder";
   EXPECT_TRUE(mZenity->Has(runs[1], "--filename=" + chosen + "/")) << "and then at the chosen one";
 }
