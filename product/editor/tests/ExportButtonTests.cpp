@@ -9,6 +9,7 @@
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/Folders.h"
+#include "instrument/ui/Hint.h"
 #include "product/editor/ExportButtonPrivate.h"
 #include "product/editor/ExportRender.h"
 #include "product/editor/tests/PageTesting.h"
@@ -223,6 +224,29 @@ class ExportTest : public PageTest {
   std::unique_ptr<Vantor::System::Testing::ScriptedProgram> mZenity;
   std::string mExports;
 };
+
+TEST_F(ExportTest, TheStripHoldsItsButtonsInOrderWithTheirHintsAndThePointingHand) {
+  OpenPage& page = NewPage();
+  ExportButton& strip = Strip(page);
+  EXPECT_EQ(strip.GetMouseCursor(), Vantor::System::kMouseCursorPointer);
+  std::vector<const GLX::Core::Object*> children;
+  for (const GLX::Core::Object* child = strip.GetLast(); child; child = child->GetPrevious()) children.push_back(child);
+  EXPECT_EQ(children, (std::vector<const GLX::Core::Object*>{&strip.GetMidiButton(), &strip.GetSliceButton(),
+                                                              &strip.GetLoopButton(), &strip.GetOptions()}));
+  const struct {
+    GLX::Object& part;
+    const char* title;
+  } hints[] = {{strip.GetMidiButton(), "Export MIDI"},
+               {strip.GetSliceButton(), "Export Slices"},
+               {strip.GetLoopButton(), "Export Loop"},
+               {strip.GetOptions(), "Export Options"}};
+  for (const auto& hint : hints) {
+    const Plexa::HintFile::Entry* entry = Plexa::GetHint(hint.part);
+    ASSERT_NE(entry, nullptr) << hint.title;
+    EXPECT_EQ(Narrow(entry->Get<Plexa::HintFile::kTitle>()), hint.title);
+  }
+  EXPECT_TRUE(Plexa::GetHint(strip.GetSliceButton())->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kMandatoryStep));
+}
 
 TEST_F(ExportTest, TheOptionsMenuShowsTheStoredQualityAndStoresEachChoice) {
   OpenPage& page = NewPage();
