@@ -23,7 +23,8 @@ namespace GLX = Vantor::GLX;
 using Vantor::Key32;
 
 static_assert(ExportButton::kSampleRateKey == Key32(0xCA61A3E7u) && ExportButton::kBitDepthKey == Key32(0xA4DE1EEDu) &&
-              ExportButton::kAudioFolderKey == Key32(0x920051F5u) && ExportButton::kMidiFolderKey == Key32(0xD2D9EF86u));
+              ExportButton::kAudioFolderKey == Key32(0x920051F5u) &&
+              ExportButton::kMidiFolderKey == Key32(0xD2D9EF86u));
 
 namespace {
 
@@ -107,8 +108,8 @@ Vantor::WString ExportButton::Private::GetBaseName(const Engine& engine) {
 }
 
 ExportRender& ExportButton::Private::CreateRender(ExportButton& control) {
-  control.mLatest = new (Vantor::Heap{}) ExportRender(control.mEngine, GetStoredRate(control.mSettings),
-                                                      GetStoredDepth(control.mSettings));
+  control.mLatest = new (Vantor::Heap{})
+      ExportRender(control.mEngine, GetStoredRate(control.mSettings), GetStoredDepth(control.mSettings));
   return *control.mLatest;
 }
 

@@ -38,7 +38,8 @@ void ExportButton::Private::ExportToPath(ExportButton& control, Mode mode) {
     render.AddSlices(control.mEditor.GetSelection(), folder.GetView());
     render.Start(false, {});
   } else {
-    const Vantor::WString path = GLX::ShowFileDialog(control.mSettings, kMidiFolderKey, true, L"Export MIDI", {kMid, 1}, name);
+    const Vantor::WString path =
+        GLX::ShowFileDialog(control.mSettings, kMidiFolderKey, true, L"Export MIDI", {kMid, 1}, name);
     if (path.Empty()) return;
     ExportMidi(engine, path.GetView());
   }

@@ -20,7 +20,6 @@ namespace {
 constexpr Vantor::WStringView kMidiReady{L"MIDI file ready for drag-drop", 29};
 constexpr Vantor::WStringView kFilesReady{L"Files ready for drag-drop", 25};
 constexpr Vantor::WStringView kRendering{L"Rendering, hold mouse button...", 31};
-constexpr std::int32_t kDefaultPPQ = 384;
 
 /// value with a leading "0" below 10.
 void AppendTwoDigits(Vantor::WString& text, unsigned int value) {
@@ -67,7 +66,8 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
     window.DragFiles(paths);
     return;
   }
-  const Vantor::WString folder = MakeDragFolder(Plexa::GetAudioExportFolder(control.mProduct).GetView(), control.mClock());
+  const Vantor::WString folder =
+      MakeDragFolder(Plexa::GetAudioExportFolder(control.mProduct).GetView(), control.mClock());
   ExportRender& render = CreateRender(control);
   if (mode == kEntireLoop) {
     Vantor::WString path(folder);
@@ -89,7 +89,8 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
 }
 
 void ExportButton::Private::ExportMidi(Engine& engine, Vantor::WStringView path) {
-  const auto ticks = static_cast<unsigned int>(engine.GetNetwork().GetVariable(Nodal::Core::kPPQ, kDefaultPPQ).GetInt());
+  const auto ticks =
+      static_cast<unsigned int>(engine.GetNetwork().GetVariable(Nodal::Core::kPPQ, ExportRender::kDefaultPPQ).GetInt());
   Plexa::TimedMessages sequence;
   engine.OnGetProperty2(Vantor::Address::Of<Plexa::TimedMessages>(Vantor::Key32()), &sequence);
   const Vantor::Array<unsigned char> bytes = Plexa::PackMidiFile(ticks, sequence);

@@ -64,7 +64,8 @@ void ExportButton::Private::FillOptions(ExportButton& control, GLX::Menu& menu) 
   const float* rateEnd = kRates + std::size(kRates);
   const bool rateListed = std::find(kRates, rateEnd, rate) != rateEnd;
   GLX::Menu& rates = menu.AddSubMenu(L"SampleRate", GLX::Text::kClipNone);
-  SetCommand(GLX::AddMenuOption(rates, L"Auto", !rateListed), [settings] { SetQuality(*settings, kSampleRateKey, 0.0f); });
+  SetCommand(GLX::AddMenuOption(rates, L"Auto", !rateListed),
+             [settings] { SetQuality(*settings, kSampleRateKey, 0.0f); });
   rates.AddSeparator();
   for (std::size_t i = 0; i < std::size(kRates); ++i)
     SetCommand(GLX::AddMenuOption(rates, kRateTexts[i], rate == kRates[i]),

@@ -19,7 +19,6 @@ namespace {
 using Vantor::Data::Detail::Setter;
 using Renderer = ExportRender::Renderer;
 
-constexpr std::int32_t kDefaultPPQ = 384;
 constexpr float kDefaultTempo = 2.0f;
 constexpr Vantor::WStringView kSliceInfix{L" Slice ", 7};
 constexpr Vantor::WStringView kWav{L"wav", 3};

@@ -35,6 +35,8 @@ class ExportRender : public Vantor::Object {
   /// Slices one render plays, one key each.
   static constexpr unsigned int kBatch = 128;
   static constexpr std::uint32_t kDefaultBitDepth = 24;
+  /// Clock ticks per quarter note of a network without PPQ.
+  static constexpr std::int32_t kDefaultPPQ = 384;
 
   /// A renderer at rate (0: the engine network's SampleRate) and bitDepth,
   /// its PPQ the engine network's; the engine must outlive the render.

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,7 +233,7 @@ TEST_F(ExportTest, TheStripHoldsItsButtonsInOrderWithTheirHintsAndThePointingHan
   std::vector<const GLX::Core::Object*> children;
   for (const GLX::Core::Object* child = strip.GetLast(); child; child = child->GetPrevious()) children.push_back(child);
   EXPECT_EQ(children, (std::vector<const GLX::Core::Object*>{&strip.GetMidiButton(), &strip.GetSliceButton(),
-                                                              &strip.GetLoopButton(), &strip.GetOptions()}));
+                                                             &strip.GetLoopButton(), &strip.GetOptions()}));
   const struct {
     GLX::Object& part;
     const char* title;
@@ -245,7 +246,8 @@ TEST_F(ExportTest, TheStripHoldsItsButtonsInOrderWithTheirHintsAndThePointingHan
     ASSERT_NE(entry, nullptr) << hint.title;
     EXPECT_EQ(Narrow(entry->Get<Plexa::HintFile::kTitle>()), hint.title);
   }
-  EXPECT_TRUE(Plexa::GetHint(strip.GetSliceButton())->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kMandatoryStep));
+  EXPECT_TRUE(
+      Plexa::GetHint(strip.GetSliceButton())->Get<Plexa::HintFile::kFlags>().Has(Plexa::HintFile::kMandatoryStep));
 }
 
 TEST_F(ExportTest, TheOptionsMenuShowsTheStoredQualityAndStoresEachChoice) {
@@ -581,11 +583,14 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   const std::string x = std::to_string(static_cast<int>(at.x + size.width / 2));
   const std::string y = std::to_string(static_cast<int>(at.y + size.height / 2));
   const std::string sourceID = std::to_string(XWindowOf(source));
-  std::vector<std::string> arguments{"xdotool", "mousemove", "--sync", "--window", sourceID, x, y,
-                                     "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
-                                     "mousemove_relative", "--sync", "6", "0", "sleep", "0.5",
-                                     "mousemove", "--window", targetID, "150", "100", "sleep", "0.3",
-                                     "mousemove_relative", "2", "2", "sleep", "0.3", "mouseup", "1"};
+  // Press, move past the threshold, carry the pointer over and let go.
+  const std::string script = "xdotool mousemove --sync --window " + sourceID + " " + x + " " + y +
+                             " sleep 0.3 mousedown 1 sleep 0.3 mousemove_relative --sync 6 0 sleep 0.5"
+                             " mousemove --window " +
+                             targetID + " 150 100 sleep 0.3 mousemove_relative 2 2 sleep 0.3 mouseup 1";
+  std::vector<std::string> arguments;
+  std::istringstream words(script);
+  for (std::string word; words >> word;) arguments.push_back(word);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
