@@ -106,7 +106,7 @@ void ExportRender::Start(bool loop, Vantor::WStringView text) {
   Vantor::Data::Encoder encoder(state);
   mEngine.Encode(encoder);
   {
-    // Decoded as an undo step replays, so the copy keeps the editor's view state as it is.
+    // Under the context of an undo replay, in which a module takes its whole state.
     const Nodal::TransactionContext context(Nodal::kContextTransaction);
     Vantor::Data::Decoder decoder(state);
     copy.Decode(decoder);
