@@ -51,7 +51,7 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mTailTime(*mStyles, L"", L""),
       mBpm(*mStyles, L"BPM", L""),
       mBeats(*mStyles, L"Beats", L""),
-      mExport(*new (Vantor::Heap{}) ExportButton(*mHints)),
+      mExport(*new (Vantor::Heap{}) ExportButton(*this)),
       mSliceSection(Vantor::WString(L"SLICE")),
       mSensitivity(Key32()),
       mMatrix(*mSelection),
