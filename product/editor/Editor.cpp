@@ -13,6 +13,7 @@
 #include "instrument/engine/InterfaceObject.h"
 #include "product/editor/EditorPrivate.h"
 #include "product/editor/ExportButton.h"
+#include "product/editor/ParamArea.h"
 #include "product/engine/Engine.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mExport(*new (Vantor::Heap{}) ExportButton(*mHints)),
       mSliceSection(Vantor::WString(L"SLICE")),
       mSensitivity(Key32()),
+      mParamArea(*new (Vantor::Heap{}) ParamArea(*this)),
       mMatrix(*mSelection),
       mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
       mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }) {
@@ -72,7 +74,7 @@ Editor::~Editor() {
   Vantor::File::DeletePath(mTempFolder.GetView());
   mTempFolder = Vantor::WString();
   mSliceDisplay.Detach();
-  // The header, the export strip and the rows go with the children.
+  // The header, the export strip, the parameter area and the rows go with the children.
   Clear();
 }
 
