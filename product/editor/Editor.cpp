@@ -74,7 +74,10 @@ Editor::~Editor() {
   Vantor::File::DeletePath(mTempFolder.GetView());
   mTempFolder = Vantor::WString();
   mSliceDisplay.Detach();
-  // The header, the export strip, the parameter area and the rows go with the children.
+  // Out of the column, the area goes with its member, while the styles and
+  // the rows of the page it holds are still there.
+  mParamArea->Detach();
+  // The header, the export strip and the rows go with the children.
   Clear();
 }
 

@@ -4,6 +4,10 @@
 
 namespace Kerf::Editor {
 
+EnvDisplayControl::EnvDisplayControl(const wchar_t* idleText) : mIdleText(idleText) {
+  Vantor::GLX::SetText(*this, mIdleText, Vantor::Key32());
+}
+
 void EnvDisplayControl::OnUpdate() {
   Plexa::Control::OnUpdate();
   if (!IsConnected()) Vantor::GLX::SetText(*this, mIdleText, Vantor::Key32());

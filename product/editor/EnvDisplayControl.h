@@ -10,7 +10,7 @@ namespace Kerf::Editor {
 class EnvDisplayControl final : public Plexa::Control {
   VANTOR_OBJECT_CLASS(EnvDisplayControl, Plexa::Control, "Kerf::Editor::EnvDisplayControl")
  public:
-  explicit EnvDisplayControl(const wchar_t* idleText) : mIdleText(idleText) {}
+  explicit EnvDisplayControl(const wchar_t* idleText);
 
   /// The control's own update clears its text when unconnected, so the
   /// caption goes on after it.

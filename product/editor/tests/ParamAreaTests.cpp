@@ -238,7 +238,6 @@ TEST_F(ParamAreaTest, EdgeCases) {
          for (unsigned int i = 0; i < ParamArea::kEnvControls; ++i) {
            const auto control = static_cast<ParamArea::EnvControl>(i);
            EXPECT_EQ(Text(area.GetAmpView().GetControl(control)), Narrow(ParamArea::kEnvLabels[i]));
-           EXPECT_EQ(Text(area.GetModView().GetControl(control)), Narrow(ParamArea::kEnvLabels[i]));
            EXPECT_FALSE(area.GetAmpView().GetControl(control).IsConnected());
          }
          EXPECT_TRUE(Disabled(area.GetAmpButton()));
@@ -252,6 +251,9 @@ TEST_F(ParamAreaTest, EdgeCases) {
                                      static_cast<GLX::Object*>(&area.GetAmpView().GetGateControl().GetWidget())})
            Press(*button);
          test.ShowTab(area, ParamArea::kModTab);
+         for (unsigned int i = 0; i < ParamArea::kEnvControls; ++i)
+           EXPECT_EQ(Text(area.GetModView().GetControl(static_cast<ParamArea::EnvControl>(i))),
+                     Narrow(ParamArea::kEnvLabels[i]));
          Press(area.GetIndexButton(1));
          EXPECT_EQ(area.GetModulatorIndex(ParamArea::kModTab), 0u);
          EXPECT_TRUE(ParamAreaTest::Drag(area.GetIndexButton(0), area, {5, 5})) << "drags are still taken";
@@ -280,6 +282,7 @@ TEST_F(ParamAreaTest, EdgeCases) {
          AmpView& amp = page.GetParamArea().GetAmpView();
          Sampler::Group& focus = SliceGroup(page.GetEngine(), 0);
          focus.EnableAmpEnv(true);
+         focus.EnableSustain(false);
          const unsigned int hold = PositionOf(focus, Sampler::kAmpEnvParamIDs[1]);
          focus.GetParameters().GetAllocation().SetValueMT(hold, DSP::Integral32(0.5f));
          test.Frame();
