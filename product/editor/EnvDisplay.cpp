@@ -68,13 +68,22 @@ bool ParamArea::EnvDisplay<amp>::GateOf(const Sampler::Group& group, unsigned in
 }
 
 template <bool amp>
+unsigned int ParamArea::EnvDisplay<amp>::FirstPosition(const Nodal::Param::Component& parameters, unsigned int index) {
+  if constexpr (amp) {
+    return PositionOf(parameters, Sampler::kAmpEnvParamIDs[0]);
+  } else {
+    if (index >= kModEnvelopes) return parameters.GetAllocation().GetCount();
+    return PositionOf(parameters, Sampler::kModEnvParamIDs[kModEnvStride * index]);
+  }
+}
+
+template <bool amp>
 void ParamArea::EnvDisplay<amp>::Connect(Sampler::Group& group, bool enabled, unsigned int index) {
   ModulatorView::Connect(static_cast<std::uint8_t>(index));
   Nodal::Param::Component& parameters = group.GetParameters();
-  const Vantor::Key32 first = amp ? Sampler::kAmpEnvParamIDs[0] : Sampler::kModEnvParamIDs[kModEnvStride * index];
-  const unsigned int base = !amp && index >= kModEnvelopes ? 0 : PositionOf(parameters, first);
+  const unsigned int base = FirstPosition(parameters, index);
   // A group without this envelope's four parameters has nothing to show.
-  if ((!amp && index >= kModEnvelopes) || base + kEnvControls > parameters.GetAllocation().GetCount()) {
+  if (base + kEnvControls > parameters.GetAllocation().GetCount()) {
     Disconnect();
     return;
   }

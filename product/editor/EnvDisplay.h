@@ -23,15 +23,15 @@ namespace Kerf::Editor {
 /// stage is neither drawn nor editable. Main thread.
 template <bool amp>
 class ParamArea::EnvDisplay final : public Sampler::ModulatorView {
-  VANTOR_OBJECT_CLASS(EnvDisplay, Sampler::ModulatorView, 
-                     amp ? "Kerf::Editor::ParamArea::EnvDisplay<true>" : "Kerf::Editor::ParamArea::EnvDisplay<false>")
+  VANTOR_OBJECT_CLASS(EnvDisplay, Sampler::ModulatorView,
+                      amp ? "Kerf::Editor::ParamArea::EnvDisplay<true>" : "Kerf::Editor::ParamArea::EnvDisplay<false>")
  public:
   explicit EnvDisplay(Editor& page);
   ~EnvDisplay() override;
 
-  /// Shows envelope index of group (the amplitude envelope ignores index
-  /// but for the stored modulator index); enabled false leaves only what
-  /// stays editable with the envelope off.
+  /// Shows envelope index of group (the amplitude envelope is the only one
+  /// of its kind); with enabled false only what stays editable with the
+  /// envelope off takes input.
   void Connect(Sampler::Group& group, bool enabled, unsigned int index);
   void Disconnect();
   /// The gate switch: every selected slice to the opposite of the focused one, as one step.
@@ -48,6 +48,8 @@ class ParamArea::EnvDisplay final : public Sampler::ModulatorView {
  private:
   /// The gate mode of envelope index of group.
   static bool GateOf(const Sampler::Group& group, unsigned int index);
+  /// Where the envelope's attack stands among parameters; their count when it is not there.
+  static unsigned int FirstPosition(const Nodal::Param::Component& parameters, unsigned int index);
 
   Editor& mPage;
   Vantor::Reference<Plexa::EnvelopeDisplay> mGraph;

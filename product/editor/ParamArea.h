@@ -54,7 +54,7 @@ class ParamArea : public Vantor::GLX::Object {
   enum EnvControl : unsigned int { kAttack, kHold, kDecay, kVelocity, kEnvControls };
   /// The hints and idle texts of an envelope page's attack, hold, decay and velocity controls.
   static constexpr Vantor::Key32 kEnvHintIDs[kEnvControls] = {Vantor::Key32("Attack"), Vantor::Key32("Hold"),
-                                                   Vantor::Key32("Decay"), Vantor::Key32("Velocity")};
+                                                              Vantor::Key32("Decay"), Vantor::Key32("Velocity")};
   static constexpr const wchar_t* kEnvLabels[kEnvControls] = {L"A", L"H", L"D", L"Vel"};
   /// A press on an index button becomes a modulation drag beyond this many
   /// pixels (horizontal plus vertical).

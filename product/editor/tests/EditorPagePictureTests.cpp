@@ -21,9 +21,9 @@ namespace Kerf::Editor::Testing {
 namespace {
 
 namespace GLX = Vantor::GLX;
-using Vantor::System::Common::Testing::Picture;
 using Vantor::System::Common::Testing::Differences;
 using Vantor::System::Common::Testing::Lines;
+using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 600, kHeight = 400;
 constexpr float kRowGrey = 20;
@@ -179,7 +179,9 @@ TEST_F(EditorPagePicture, TheSensitivityKnobShowsItsValueWithTheAccentDot) {
 }
 
 /// The sheet's accent hue (230, 255, 4) at any opacity over its dark greys; its greys are never of it.
-bool IsAccent(const std::array<int, 3>& pixel) { return pixel[1] > 90 && pixel[1] >= pixel[0] && pixel[2] * 3 < pixel[1]; }
+bool IsAccent(const std::array<int, 3>& pixel) {
+  return pixel[1] > 90 && pixel[1] >= pixel[0] && pixel[2] * 3 < pixel[1];
+}
 
 int AccentPixels(const Picture& picture, const Place& place) {
   int lit = 0;
@@ -228,8 +230,9 @@ TEST_F(EditorPagePicture, TheModulatorTabsLightTheirNameAndTheirHeaderButtons) {
     EXPECT_GT(AccentPixels(pictures[tab], digits[0]), 0) << "the chosen digit, tab " << tab;
     EXPECT_EQ(AccentPixels(pictures[tab], digits[1]), 0) << "the other digit, tab " << tab;
   }
-  const std::vector<std::string> differences = Differences(Crop(pictures[ParamArea::kLfoTab], holders[ParamArea::kLfoTab]),
-                                                            Crop(pictures[ParamArea::kModTab], holders[ParamArea::kModTab]), 2);
+  const Picture lfo = Crop(pictures[ParamArea::kLfoTab], holders[ParamArea::kLfoTab]);
+  const Picture mod = Crop(pictures[ParamArea::kModTab], holders[ParamArea::kModTab]);
+  const std::vector<std::string> differences = Differences(lfo, mod, 2);
   EXPECT_TRUE(differences.empty()) << Lines(differences);
 }
 

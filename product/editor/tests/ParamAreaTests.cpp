@@ -44,7 +44,8 @@ bool Disabled(const GLX::Object& object) { return object.CheckState(GLX::kDisabl
 /// The children of object in layout order, the oldest first.
 std::vector<const GLX::Core::Object*> Children(const GLX::Core::Object& object) {
   std::vector<const GLX::Core::Object*> children;
-  for (const GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious()) children.push_back(child);
+  for (const GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious())
+    children.push_back(child);
   return children;
 }
 
@@ -118,8 +119,10 @@ TEST_F(ParamAreaTest, TheSectionsStandInOrderWithThePagesRowsFirstInEach) {
   EXPECT_EQ(Children(area.GetPitchSection()).front(), &page.GetTailRow());
   EXPECT_EQ(Children(area.GetVoiceFxView()).front(), &page.GetBpmRow().GetParent());
   EXPECT_EQ(Children(area.GetMixSection()).front(), &page.GetExportButton());
-  EXPECT_EQ(Placement(area.GetModulators()), Placed(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit));
-  EXPECT_EQ(Placement(area.GetMixSection()), Placed(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit));
+  EXPECT_EQ(Placement(area.GetModulators()),
+            Placed(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit));
+  EXPECT_EQ(Placement(area.GetMixSection()),
+            Placed(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit));
   EXPECT_EQ(Text(area.GetPitchSection().GetHeader()), "Pitch");
   EXPECT_EQ(Text(area.GetMixSection().GetHeader()), "Mix");
   EXPECT_EQ(&area.GetModulators().GetBaseStyle(), &styles->Get(StyleID::kSection));
@@ -143,7 +146,8 @@ TEST_F(ParamAreaTest, TabsHeaderAndControlsTakeTheirHintsStylesAndDestinations) 
   EXPECT_EQ(tabs.GetTabBar().GetFirst(), &holder) << "above the tabs";
   EXPECT_EQ(Placement(holder), Placed(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationFit));
   EXPECT_EQ(Children(holder), (std::vector<const GLX::Core::Object*>{&area.GetAmpButton()}));
-  EXPECT_EQ(Placement(area.GetAmpButton()), Placed(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationCenter));
+  EXPECT_EQ(Placement(area.GetAmpButton()),
+            Placed(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationCenter));
   EXPECT_EQ(Text(area.GetIndexButton(0)), "1");
   EXPECT_EQ(Text(area.GetIndexButton(1)), "2");
   EXPECT_EQ(&area.GetIndexButton(1).GetBaseStyle(), &styles->Get(StyleID::kSectionHeaderIndex));
@@ -214,7 +218,8 @@ TEST_F(ParamAreaTest, TheFocusedSliceIsShownAndItsMainParametersConnectedWithThe
     EXPECT_EQ(&control.GetComponent(), &third.GetParameters());
     EXPECT_EQ(control.GetIndex(), attack + i) << i;
   }
-  EXPECT_EQ(area.GetModView().GetControl(ParamArea::kAttack).GetIndex(), PositionOf(third, Sampler::kModEnvParamIDs[0]));
+  EXPECT_EQ(area.GetModView().GetControl(ParamArea::kAttack).GetIndex(),
+            PositionOf(third, Sampler::kModEnvParamIDs[0]));
   EXPECT_TRUE(Selected(area.GetEnableButton()));
   EXPECT_FALSE(Disabled(area.GetAmpButton()));
   EXPECT_EQ(Selected(area.GetAmpButton()), third.AmpEnvEnabled());
@@ -246,9 +251,9 @@ TEST_F(ParamAreaTest, EdgeCases) {
          EXPECT_TRUE(Disabled(area.GetAmpView().GetGateControl()));
          EXPECT_FALSE(area.GetGainControl().IsConnected());
          const unsigned int steps = ParamAreaTest::Steps(page);
-         for (GLX::Object* button : {static_cast<GLX::Object*>(&area.GetAmpButton()),
-                                     static_cast<GLX::Object*>(&area.GetEnableButton()),
-                                     static_cast<GLX::Object*>(&area.GetAmpView().GetGateControl().GetWidget())})
+         for (GLX::Object* button :
+              {static_cast<GLX::Object*>(&area.GetAmpButton()), static_cast<GLX::Object*>(&area.GetEnableButton()),
+               static_cast<GLX::Object*>(&area.GetAmpView().GetGateControl().GetWidget())})
            Press(*button);
          test.ShowTab(area, ParamArea::kModTab);
          for (unsigned int i = 0; i < ParamArea::kEnvControls; ++i)
@@ -434,6 +439,8 @@ TEST_F(ParamAreaTest, ThePitchButtonsStepEachSelectedSliceFromItsOwnPitch) {
       << "the slices keep their difference";
 }
 
+// The LFO tab, drawn here, used to end the test binary at the page's end:
+// its popups' renderer state released their text after the text had died.
 TEST_F(ParamAreaTest, AnIndexButtonStartsAModulationDragOnlyBeyondTwoPixels) {
   OpenPage& page = ShownPage();
   ParamArea& area = page.GetParamArea();
