@@ -31,6 +31,7 @@ class Engine;
 namespace Kerf::Editor {
 
 class ExportButton;
+class ParamArea;
 
 /// The product's editor page: the loop's waveform, the SLICE section, the
 /// range, tail and tempo rows, the export strip and the footer, all shown
@@ -97,6 +98,7 @@ class Editor : public Plexa::Editor {
   PropertyRow& GetBpmRow() noexcept { return mBpm; }
   PropertyRow& GetBeatsRow() noexcept { return mBeats; }
   ExportButton& GetExportButton() const noexcept { return *mExport; }
+  ParamArea& GetParamArea() const noexcept { return *mParamArea; }
   Vantor::GLX::Popup& GetSliceModePopup() noexcept { return mSliceMode; }
   Vantor::GLX::Object& GetOptionSlot() noexcept { return mOptionSlot; }
   Vantor::GLX::Object& GetSensitivityGroup() noexcept { return mSensitivityGroup; }
@@ -161,8 +163,8 @@ class Editor : public Plexa::Editor {
   Vantor::GLX::Object mRootGroup;
   Vantor::GLX::Button mKey;
   Vantor::GLX::Button mClear;
-  /// Where the slice parameters go; it holds the range, tail and tempo rows.
-  Vantor::GLX::Object mParamArea;
+  /// The focused slice's parameters; its sections hold the range, tail and tempo rows and the export strip.
+  Vantor::Reference<ParamArea> mParamArea;
   Vantor::GLX::Object mFooter;
   Vantor::GLX::Object mChokeHolder;
   Vantor::GLX::Popup mChoke;
