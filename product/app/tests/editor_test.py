@@ -183,7 +183,10 @@ class EditorTest(application.ProcessTest):
 
     def screenshot(self, unlike=None):
         """The window once two captures 100 ms apart agree, the pointer outside it; with unlike, once it has
-        also changed from that screenshot."""
+        also changed from that screenshot. The pointer passes over the empty side pane on its way, which ends
+        the hover, and the hint, of what it left."""
+        xdotool("mousemove", "--window", self.window, *QUIET_PLACE)
+        time.sleep(0.1)
         xdotool("mousemove", *OUTSIDE)
         deadline = time.monotonic() + 30
         last = grab(self.window)
@@ -234,9 +237,6 @@ class EditorTest(application.ProcessTest):
         self.open()
         empty = self.closeSetup()
         self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
-        # The drop's position leaves the hover, and with it a hint, at the drop point: a pointer that passes
-        # over the empty side pane takes both away.
-        xdotool("mousemove", "--window", self.window, *QUIET_PLACE)
         return self.screenshot(unlike=empty)
 
     def split_in_eight(self, shot):
