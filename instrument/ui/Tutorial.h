@@ -4,7 +4,6 @@
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Signal.h"
-#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/widgets/Button.h"
 #include "instrument/ui/HintFile.h"
