@@ -11,6 +11,8 @@
 #include "framework/gui/widgets/Align.h"
 #include "framework/gui/widgets/Button.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/StylePaths.h"
+#include "instrument/ui/Styles.h"
 #include "instrument/ui/TutorialPrivate.h"
 
 #include <algorithm>
@@ -35,6 +37,9 @@ using AnchorSetter = Vantor::Data::Detail::Setter<Point>;
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 
 GLX::Style& ChildStyle(GLX::Style& style, const char* name) { return style.QueryChildByID(Key32(name), NullStyle()); }
+
+/// The guide's own style; its base style is another while it is hidden.
+GLX::Style& GuideStyle() { return const_cast<GLX::Style&>(StyleOrNull(StyleID::kTutorial)); }
 
 /// One coordinate of an anchor: the middle is taken to a whole pixel.
 float AnchorOn(float start, float extent, float fraction) {
@@ -139,7 +144,7 @@ void Tutorial::Private::CreateTarget(Tutorial& guide, GLX::Object& target) {
   Rect ring = GetTargetRect(target);
   ring = {ring.x - kRingGrowth, ring.y - kRingGrowth, ring.width + 2 * kRingGrowth, ring.height + 2 * kRingGrowth};
   HighlightSetter::Set(guide, Key32(), ring);
-  GLX::Object& circle = NewObject(ChildStyle(guide.GetBaseStyle(), "Circle"), guide);
+  GLX::Object& circle = NewObject(ChildStyle(GuideStyle(), "Circle"), guide);
   circle.SetPosition({ring.x, ring.y});
   circle.SetAlignment(GLX::kPositioningAbsolute, GLX::kOrientationFit, GLX::kOrientationFit);
   GLX::SetBounds(circle, Vantor::kZeroKey, {ring.width, ring.height}, GLX::kLarge);
@@ -155,7 +160,7 @@ void Tutorial::Private::CreateText(Tutorial& guide, GLX::Object& target) {
   CreateTarget(guide, target);
   const Rect highlight = GetHighlight(guide);
 
-  GLX::Style& guideStyle = guide.GetBaseStyle();
+  GLX::Style& guideStyle = GuideStyle();
   GLX::Style& frameStyle = ChildStyle(guideStyle, "Frame");
   GLX::Object& frame = *new (Vantor::Heap{}) GLX::Object();
   frame.SetStyle(frameStyle);
