@@ -45,7 +45,7 @@ constexpr GLX::Size kViewSize{640, 480};
 /// and a mandatory step whose control the view does not have.
 constexpr char kSheet[] =
     "Square:\n{\n\ttitle: Square;\n\tbody: [ \"A square control\" ];\n\ttutorial: mandatory;\n};\n"
-    "Low:\n{\n\ttitle: Low;\n\tbody: [ \"Close to the bottom\" ];\n\ttutorial: mandatory;\n};\n"
+    "Low:\n{\n\ttitle: Low;\n\tbody: [ \"Rather low in the view\" ];\n\ttutorial: mandatory;\n};\n"
     "Wide:\n{\n\ttitle: Wide;\n\ttutorial: optional;\n};\n"
     "Absent:\n{\n\ttitle: Absent;\n\ttutorial: mandatory;\n};\n";
 
@@ -62,7 +62,8 @@ class TutorialOnXServerTest : public ORV::Testing::EditorTest {
       if (!mStyles.Get()) mStyles = &Styles::Aquire(mClass);
       view = new (Vantor::Heap{}) GuideView(kViewSize);
       PlaceControl(*view, {100, 100, 20, 20}, *mHints, "Square");
-      PlaceControl(*view, {300, 440, 40, 20}, *mHints, "Low");
+      // Low enough that a frame below it would end in the exit button's 40 pixels.
+      PlaceControl(*view, {300, 280, 40, 20}, *mHints, "Low");
       PlaceControl(*view, {400, 100, 200, 20}, *mHints, "Wide");
       return Reference<GLX::Object>(*view);
     };
@@ -197,6 +198,7 @@ TEST_F(TutorialOnXServerTest, AControlNearTheBottomGetsItsFrameAboveOrBesideClea
   EXPECT_LE(at.x + size.width, kViewSize.width);
   const bool above = at.y + size.height <= ring.y + 0.5f;
   const bool beside = at.x + size.width <= ring.x + 0.5f || at.x >= ring.x + ring.width - 0.5f;
+  EXPECT_LT(at.y, ring.y + ring.height - 0.5f) << "not below";
   EXPECT_TRUE(above || beside) << at.x << "," << at.y << " " << size.width << "x" << size.height;
   // The arrow points back at the control.
   const GLX::Core::Object* inner = frame.GetLast();
