@@ -5,8 +5,10 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/system/DebugLibrary.h"
+#include "framework/system/linux/View.h"
 #include "framework/system/tests/HangWatch.h"
 #include "framework/system/tests/PrivateServer.h"
 #include "instrument/engine/Transport.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +49,8 @@ class TransportViewOnXServerTest : public ORV::Testing::EditorTest {
       view = TransportView::Create(*transport).Get();
       view->SetStyle(GetTransportStyle());
       view->SetParent(*root);
+      // The root places nothing: the view gets a header's height.
+      view->SetRect({0, 0, 300, 28});
       return root;
     };
     OpenEditor(0);
@@ -168,6 +173,30 @@ TEST_F(TransportViewOnXServerTest, ADragSendsATempoAtItsBeginEveryStepAndItsEnd)
     EXPECT_FLOAT_EQ(Tempo(), field.GetValue() * 0.016666668f) << "stage " << stage;
     sent = Tempo();
   }
+}
+
+TEST_F(TransportViewOnXServerTest, DraggingTheFieldWithThePointerChangesTheTempoAtEveryStep) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  GLX::DragEdit& field = view->GetTempoField();
+  ASSERT_TRUE(TickUntil([&] { return field.GetSize().width > 0; }));
+  const GLX::Rect rect = GLX::GetAbsRect(field);
+  auto& shell = static_cast<ORV::Window&>(GLX::Core::Desktop::GetWindow(0));
+  const std::string id = std::to_string(
+      static_cast<Vantor::System::Linux::View*>(shell.GetPlatformWindow().GetSystemWindow())->GetXWindow());
+  ORV::Testing::RunTool("xdotool mousemove --window " + id + " " + std::to_string(int(rect.x + rect.width / 2)) + " " +
+                        std::to_string(int(rect.y + rect.height / 2)));
+  ASSERT_TRUE(TickUntil([&] { return &GLX::Core::desktop->GetMouseOver() == &field; })) << "over the field";
+  ORV::Testing::RunTool("xdotool mousedown 1");
+  Tick(2);
+  for (int step = 0; step < 3; ++step) {
+    const float before = Tempo();
+    ORV::Testing::RunTool("xdotool mousemove_relative -- 0 -12");
+    EXPECT_TRUE(TickUntil([&] { return Tempo() > before; })) << "step " << step << ", before the release";
+    EXPECT_FLOAT_EQ(Tempo(), field.GetValue() * 0.016666668f) << "step " << step;
+  }
+  ORV::Testing::RunTool("xdotool mouseup 1");
+  Tick(2);
+  EXPECT_FLOAT_EQ(Tempo(), field.GetValue() * 0.016666668f);
 }
 
 TEST_F(TransportViewOnXServerTest, ATempoSetElsewhereShowsInTheFieldAFrameLater) {
