@@ -69,17 +69,17 @@ void MainViewImpl::PopulateMainMenu(GLX::Menu& menu) {
   AddPlayerModeItem(menu);
   menu.AddSeparator();
   if (Vantor::IDE::Global::IsEnabled()) {
-    Nodal::Network& network = mInstance->GetNetwork();
-    AddOption(menu, L"Enable Profiling", network.ProfilingEnabled(),
-              [&network] { network.EnableProfiling(!network.ProfilingEnabled()); });
+    AddOption(menu, L"Enable Profiling", mInstance->GetNetwork().ProfilingEnabled(), [self] {
+      Nodal::Network& network = self->mInstance->GetNetwork();
+      network.EnableProfiling(!network.ProfilingEnabled());
+    });
     menu.AddSeparator();
   }
   if (CheckFeature(kScreenCaptureFeature)) AddScreenCaptureItems(menu);
   if (HintFile* guide = Vantor::Data::Detail::Setter<HintFile>::Get(*mEditor, Vantor::Key32()))
     AddCommand(menu, L"QuickStart Guide", [self, guide = Vantor::Reference<HintFile>(*guide)] { (void)guide; });
-  Engine::Module& module = *mModule;
   AddCommand(menu, L"User Manual",
-             [&module] { Vantor::System::Launch(GetDocumentationPath(module.GetEngineClass()).GetView()); });
+             [self] { Vantor::System::Launch(GetDocumentationPath(self->mModule->GetEngineClass()).GetView()); });
   menu.AddSeparator();
   AddCommand(menu, L"Install SoundPack", [self] { self->InstallSoundpack(); });
   AddCommand(menu, L"Setup", [self] {
@@ -93,12 +93,12 @@ void MainViewImpl::PopulateMainMenu(GLX::Menu& menu) {
 void MainViewImpl::AddPlayerModeItem(GLX::Menu& menu) {
   if (!CheckFeature(kPlayer) || !kIsPlexa) return;
   menu.AddSeparator();
-  Engine::Module& module = *mModule;
-  AddOption(menu, L"Player Mode", IsPlayer(), [&module] {
+  const Vantor::Reference<Engine::Module> module(*mModule);
+  AddOption(menu, L"Player Mode", IsPlayer(), [module] {
     // Every view stores its state as the module encodes; the bytes are not wanted.
     Vantor::Array<unsigned char> scratch;
     Vantor::Data::Encoder encoder(scratch);
-    module.Encode(encoder);
+    module->Encode(encoder);
     ORV::StoreBoolSetting(GetGlobalSettings(), kPlayerKey, !IsPlayer());
     GLX::Restart({});
   });

@@ -86,7 +86,7 @@ bool MainViewImpl::OnCommandMessage(GLX::Object& source, GLX::Msg& msg) {
     MissingSamplesDialog::ResolveFile(PathSetter::Get(msg, DSP::Property::kPath, {}));
     return true;
   }
-  if (id == GLX::kRequestAutoFit) return mResizable;
+  if (id == GLX::MsgID::kRequestAutoFit) return mResizable;
   if (id == DSP::kLocateEvent) {
     const Vantor::WString path = PathSetter::Get(msg, DSP::Property::kPath, {});
     if (path.Empty()) return true;

@@ -2,9 +2,12 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/KeyCode.h"
 #include "instrument/app/CheckFeature.h"
+#include "framework/core/Address.h"
 #include "instrument/engine/Callback.h"
+#include "instrument/engine/Transport.h"
 #include "instrument/ui/HintPane.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/ScreenRecorder.h"
 
@@ -54,7 +57,7 @@ bool ShowHints() { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa
 /// The product's answers, but for a bare editor page, whose header keeps the
 /// transport view and which may be resized.
 Vantor::Array<unsigned char> BarePage(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
-  if (key != MainView::kEditorPageRequest) return Plexa::Callback(key, argument);
+  if (key != MainView::kEditorPageRequest) return Kerf::Callback(key, argument);
   auto& instance = *static_cast<Plexa::Instance*>(Plexa::ReadAddress(argument));
   auto* page = new (Vantor::Heap{}) Plexa::Editor(instance.GetEngine());
   Vantor::GLX::SetFlag(*page, Vantor::GLX::kResizeX, true);
@@ -74,7 +77,7 @@ class MainViewKeysTest : public MainViewTest {
   MainViewImpl* mView = nullptr;
 };
 
-TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndFixedSizeOrMissingViewsLeaveKeysUntaken) {
+TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndAFixedSizeLeavesF11Untaken) {
   const Vantor::GLX::AnimationScope still;
   const bool hints = ShowHints();
   ASSERT_TRUE(Press(*mView, System::kKeyF1));
@@ -99,8 +102,9 @@ TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndFixedSizeOrMissingViewsLeaveKe
   };
   const Case cases[] = {
       {"F11 on a fixed-size editor", System::kKeyF11, 0, false, false},
-      {"Space without a transport view", System::kKeySpace, 0, false, false},
-      {"Ctrl+Space without a transport view", System::kKeySpace, kControl, false, false},
+      // The page keeps the transport view for its tempo; its buttons are not shown.
+      {"Space on a transport without buttons", System::kKeySpace, 0, false, true},
+      {"Ctrl+Space on a transport without buttons", System::kKeySpace, kControl, false, true},
       {"F8 repeated", System::kKeyF8, 0, true, false},
       {"F12 with the IDE off", System::kKeyF12, 0, false, true},
       {"Ctrl+P without the player", System::kKeyP, kControl, false, true},
@@ -112,7 +116,7 @@ TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndFixedSizeOrMissingViewsLeaveKe
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.keys);
-    EXPECT_EQ(Press(*mView, test.key, test.modifiers, test.repeat), test.taken);
+    EXPECT_EQ(Press(*mView, test.key, test.modifiers, test.repeat), test.taken) << test.keys;
     EXPECT_EQ(mView->GetLayoutFlags(), MainViewImpl::kBrowserShown);
     EXPECT_EQ(mView->GetScreenRecorder(), nullptr);
   }
@@ -199,6 +203,16 @@ TEST_F(MainViewKeysTest, OnAResizableEditorWithATransportSpaceAndF11AreTaken) {
     EXPECT_TRUE(Press(view, System::kKeyF11));
     EXPECT_EQ(window.GetDisplayMode(), mode);
   }
+}
+
+TEST_F(MainViewKeysTest, SpaceWithoutATransportViewIsNotTaken) {
+  Plexa::Instance& kerf = OpenKerf();
+  kerf.GetEngine().OnRemoveObject(Vantor::Address::Of<Plexa::Engine::Transport>(Vantor::Key32()));
+  const Plexa::CallbackTable product = Plexa::RegisterCallback(&BarePage);
+  MainViewImpl& view = OpenEditor(1);
+  Plexa::RegisterCallback(product);
+  EXPECT_FALSE(Press(view, System::kKeySpace));
+  EXPECT_FALSE(Press(view, System::kKeySpace, kControl));
 }
 
 }  // namespace

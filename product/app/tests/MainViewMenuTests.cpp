@@ -10,6 +10,7 @@
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/HintFile.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/ScreenRecorder.h"
@@ -80,7 +81,7 @@ class IdleRecorder final : public ORV::ScreenRecorder {
 
 /// The product's answers, but for a bare editor page that may be resized.
 Vantor::Array<unsigned char> ResizablePage(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
-  if (key != MainView::kEditorPageRequest) return Plexa::Callback(key, argument);
+  if (key != MainView::kEditorPageRequest) return Kerf::Callback(key, argument);
   auto& instance = *static_cast<Plexa::Instance*>(Plexa::ReadAddress(argument));
   auto* page = new (Vantor::Heap{}) Plexa::Editor(instance.GetEngine());
   GLX::SetFlag(*page, GLX::kResizeX, true);
@@ -90,7 +91,7 @@ Vantor::Array<unsigned char> ResizablePage(Vantor::Key32 key, Vantor::ArrayViewO
 class MainViewMenuTest : public MainViewTest {
  protected:
   MainViewImpl& Open(bool resizable) {
-    const Plexa::CallbackTable product = Plexa::RegisterCallback(resizable ? &ResizablePage : &Plexa::Callback);
+    const Plexa::CallbackTable product = Plexa::RegisterCallback(resizable ? &ResizablePage : &Kerf::Callback);
     OpenKerf();
     MainViewImpl& view = OpenEditor(static_cast<unsigned int>(mHosts.size() - 1));
     Plexa::RegisterCallback(product);
@@ -102,7 +103,7 @@ class MainViewMenuTest : public MainViewTest {
     Vantor::Reference<GLX::Menu> menu = GLX::Menu::Create();
     Vantor::Data::Dynamic fields;
     Vantor::Data::Detail::Setter<GLX::Object>::Set(fields, GLX::Property::kMenu, *menu);
-    EXPECT_TRUE(GLX::Event::Send(view.GetMainMenuButton(), view, GLX::kMenuOpen, std::move(fields)));
+    EXPECT_TRUE(GLX::Event::Send(view.GetMainMenuButton(), view, GLX::MsgID::kMenuOpen, std::move(fields)));
     return menu;
   }
 
@@ -148,7 +149,7 @@ TEST_F(MainViewMenuTest, TheMenuFollowsTheDeliverableTheIDETheFeaturesTheRecorde
                                : std::initializer_list<const char*>{});
     Vantor::Reference<Vantor::IDE::Client, false> client;
     if (row.ide) client = Vantor::IDE::Client::Create(
-        Vantor::IDE::Global::Enable(ORV::global->GetSettings(), ORV::global->GetResourcePool(), {}), L"Menu");
+        Vantor::IDE::Global::Enable(ORV::global->GetSettings(), ORV::global->GetResourcePool(), {}), L"Menu").Get();
     if (row.recorder)
       Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(view, Vantor::Key32(),
                                                             *new (Vantor::Heap{}) IdleRecorder());

@@ -127,7 +127,7 @@ TEST_F(MainViewMessagesTest, ALocateRequestShowsTheFilesAtThePathAndAnEmptyOneNo
 
 TEST_F(MainViewMessagesTest, AutoFitIsSwallowedOnlyWhereTheWindowMayBeResized) {
   ASSERT_FALSE(mView->IsResizable());
-  GLX::Event fit(GLX::kRequestAutoFit);
+  GLX::Event fit(GLX::MsgID::kRequestAutoFit);
   EXPECT_FALSE(mView->OnMessage(*mView, fit));
 }
 
