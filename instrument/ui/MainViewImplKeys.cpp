@@ -39,7 +39,10 @@
 //   Ctrl+Z              undo
 //   Ctrl+Shift+Z        redo where the platform code is 1
 //   Ctrl+Shift+D        the IDE on or off
-//   Escape              a stored recording stopped (Shift aborts); not taken
+//   Escape, Shift+Escape  a stored recording stopped (Shift aborts); not taken
+//
+// Shift makes Escape a code of its own; both are one row, or the abort
+// that Shift asks for could never be reached.
 
 namespace Plexa {
 
@@ -52,6 +55,7 @@ namespace System = Vantor::System;
 constexpr unsigned char kShiftZPlatform = 1;
 
 constexpr std::int16_t Plain(System::KeyCode key) noexcept { return static_cast<std::int16_t>(key); }
+constexpr std::int16_t kShiftEscape = 0x2000 | System::kKeyEscape;
 
 /// The first transport view in object's subtree, depth first; null when none.
 TransportView* FindTransportView(GLX::Core::Object& object) {
@@ -141,6 +145,7 @@ bool MainViewImpl::OnAnyPress(std::int16_t code) {
       ORV::global->EnableIDE(!ORV::global->IsIDEEnabled());
       return true;
     case Plain(System::kKeyEscape):
+    case kShiftEscape:
       if (ORV::ScreenRecorder* recorder = GetScreenRecorder())
         recorder->Stop((System::GetModifierKeys() & System::kModifierShift) != 0);
       return false;

@@ -162,7 +162,9 @@ TEST_F(MainViewKeysTest, EscapeStopsAStoredRecordingAndGoesOn) {
   Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(*mView, Vantor::Key32(), *recorder);
   EXPECT_FALSE(Press(*mView, System::kKeyEscape));
   EXPECT_FALSE(Press(*mView, System::kKeyEscape, 0, true));
-  EXPECT_EQ(recorder->stops, (std::vector<bool>{false, false})) << "Shift is not held";
+  // Shift gives Escape a code of its own, which used to reach no row, so Shift+Escape never aborted.
+  EXPECT_FALSE(Press(*mView, System::kKeyEscape, kShift));
+  EXPECT_EQ(recorder->stops, (std::vector<bool>{false, false, false})) << "the keyboard's Shift is up";
   EXPECT_EQ(mView->GetScreenRecorder(), recorder.Get()) << "kept after stopping";
 }
 

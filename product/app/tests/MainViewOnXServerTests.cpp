@@ -58,6 +58,14 @@ std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, u
     instance.OnProcess(kBlock, in, out, inputs, outputs);
     played.insert(played.end(), left.begin(), left.end());
   }
+  const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
+  HostEvents in, out;
+  in.events = &release;
+  in.count = 1;
+  for (int i = 0; i < 200; ++i) {
+    instance.OnProcess(kBlock, in, out, inputs, outputs);
+    in.count = 0;
+  }
   return played;
 }
 
@@ -189,17 +197,24 @@ TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) 
   const std::string folder = mHome + "/presets";
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(mKerf->GetEngine().Save(Wide(folder + "/mine.kf").GetView(), false));
-  const int watch = inotify_init1(IN_NONBLOCK);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
-  Hold("ctrl+s", 1.0);
-  int writes = 0;
-  alignas(inotify_event) char buffer[4096];
-  for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;)
-    for (char* at = buffer; at < buffer + size; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
-      writes += std::string(reinterpret_cast<inotify_event*>(at)->name) == "mine.kf";
-  close(watch);
-  EXPECT_EQ(writes, 1) << "one save for the press, none for its repeats";
+  const auto writes = [&](const std::string& keys, double seconds) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    if (seconds > 0)
+      Hold(keys, seconds);
+    else
+      XDoTool("key " + keys);
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + size; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        count += std::string(reinterpret_cast<inotify_event*>(at)->name) == "mine.kf";
+    close(watch);
+    return count;
+  };
+  const int once = writes("ctrl+s", 0);
+  ASSERT_GT(once, 0) << "a press saves in place";
+  EXPECT_EQ(writes("ctrl+s", 1.0), once) << "one save for the press, none for its repeats";
 }
 
 TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {
@@ -220,12 +235,15 @@ TEST_F(MainViewOnXServerTest, EscapeDuringAPreviewStopsItAndARecordingAndShiftEs
   ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 5 sine 220 2>&1");
   const Vantor::Reference<CountingRecorder> recorder(*new (Vantor::Heap{}) CountingRecorder());
   Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(*mView, Vantor::Key32(), *recorder);
+  // The bar hears Escape while its browser is in the window.
+  Browse(mHome + "/");
   Plexa::AuditionBar& bar = mView->GetFileBrowser().GetAuditionBar();
   ASSERT_TRUE(bar.StartAudition(Wide(wav).GetView()));
   ASSERT_TRUE(mKerf->GetAudition().Playing());
   XDoTool("key Escape");
   EXPECT_TRUE(FrameUntil([&] { return !mKerf->GetAudition().Playing(); })) << "the key went on to the audition bar";
   EXPECT_EQ(recorder->stops, std::vector<bool>{false});
+  // Shift gives Escape a code of its own, which used to reach no row: Shift+Escape never aborted.
   XDoTool("key shift+Escape");
   EXPECT_EQ(recorder->stops, (std::vector<bool>{false, true}));
 }
