@@ -148,7 +148,7 @@ class MainViewImpl final : public MainView {
   /// A dragged list of paths holding a sound pack is accepted; its drop installs them.
   bool AcceptsSoundPacks(Vantor::GLX::Msg& msg);
   void InstallDroppedSoundPacks(Vantor::GLX::Msg& msg);
-  /// The pane browser button's and F8's toggle, animated where the window may be resized.
+  /// The pane browser button's and F8's toggle, animated while animations are on and the window may be resized.
   void ToggleBrowserPane();
   /// Ctrl+W: 1920 x 1080 from exactly 1280 x 720, else 1280 x 720.
   void ToggleWindowSize();

@@ -212,6 +212,7 @@ TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) 
     close(watch);
     return count;
   };
+  // The editor page used to save again at every repeat of a held Ctrl+S.
   const int once = writes("ctrl+s", 0);
   ASSERT_GT(once, 0) << "a press saves in place";
   EXPECT_EQ(writes("ctrl+s", 1.0), once) << "one save for the press, none for its repeats";
