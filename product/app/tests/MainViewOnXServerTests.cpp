@@ -4,6 +4,7 @@
 #include "framework/gui/widgets/Vector.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/system/linux/View.h"
+#include "framework/system/tests/PrivateServer.h"
 #include "instrument/app/InstalledSoundPacks.h"
 #include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/HintPane.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 // The product's editor window on the X server, played by xdotool: files
 // opened from the browser, and keys held with the server's auto-repeat on.
@@ -80,8 +82,11 @@ class CountingRecorder final : public ORV::ScreenRecorder {
 class MainViewOnXServerTest : public MainViewTest {
  protected:
   void SetUp() override {
+    // Keys go to the focused window: a server of the test's own, so copies beside it take none.
+    mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
     MainViewTest::SetUp();
     if (IsSkipped()) return;
+    if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     mKerf = &OpenKerf();
     mView = &OpenEditor();
@@ -143,6 +148,12 @@ class MainViewOnXServerTest : public MainViewTest {
     return rows;
   }
 
+  void TearDown() override {
+    MainViewTest::TearDown();
+    mServer.reset();
+  }
+
+  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   Plexa::Instance* mKerf = nullptr;
   MainViewImpl* mView = nullptr;
 };
@@ -175,7 +186,9 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesPresetsAndSoundPacks
   ASSERT_TRUE(FrameUntil([&] { return Rows() == std::vector<std::wstring>{L"a.wav", L"b.kf", L"c.sndpak"}; }));
   DoubleClickRow(1);
   EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
-  EXPECT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav)));
+  // The preset's sample may come in on a later frame.
+  ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
+  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
   const std::vector<float> again = RenderHeldKey(*mKerf, 36, kFrames);
   EXPECT_GT(Correlation(again.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
 
