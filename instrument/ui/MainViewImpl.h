@@ -104,6 +104,9 @@ class MainViewImpl final : public MainView {
   void InstallSoundpack();
   /// Fills the main menu; it is rebuilt at every opening.
   void PopulateMainMenu(Vantor::GLX::Menu& menu);
+  /// The quick-start guide over the view on hints, then the view's own
+  /// hints; unforced only while the guide should still be shown.
+  void CreateTutorial(const HintFile& hints, bool force);
   /// Space on the first transport view of editor's header: play or stop,
   /// with command restart; false when the header holds none.
   static bool PressSpace(Editor& editor, bool command);

@@ -4,6 +4,7 @@
 #include "instrument/app/Folders.h"
 #include "instrument/app/SoundPack.h"
 #include "instrument/ui/MainViewImpl.h"
+#include "instrument/ui/Tutorial.h"
 
 // The commands the main menu and the shortcuts share.
 
@@ -38,6 +39,14 @@ void MainViewImpl::ToggleWindowSize() {
   const Vantor::GLX::Rect& rect = GetWindow().GetRect();
   const bool small = rect.width == kSmallWidth && rect.height == HeightOf(kSmallWidth);
   SetWindowSize(small ? kLargeWidth : kSmallWidth);
+}
+
+void MainViewImpl::CreateTutorial(const HintFile& hints, bool force) {
+  if (!force && !Tutorial::ShouldView()) return;
+  // It keeps itself: the view's bag holds it until it starts.
+  Tutorial& guide = *new (Vantor::Heap{}) Tutorial(*this, force);
+  guide.RegisterHintFile(hints);
+  guide.RegisterHintFile(*mHints);
 }
 
 void MainViewImpl::InstallSoundpack() {

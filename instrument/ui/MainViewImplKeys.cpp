@@ -72,7 +72,10 @@ void RestartEditors() { GLX::Restart({}); }
 bool MainViewImpl::PressSpace(Editor& editor, bool command) {
   TransportView* transport = FindTransportView(editor.EnableHeader());
   if (!transport) return false;
-  (void)command;
+  if (command)
+    transport->Restart();
+  else
+    transport->TogglePlay();
   return true;
 }
 

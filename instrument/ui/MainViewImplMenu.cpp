@@ -77,7 +77,7 @@ void MainViewImpl::PopulateMainMenu(GLX::Menu& menu) {
   }
   if (CheckFeature(kScreenCaptureFeature)) AddScreenCaptureItems(menu);
   if (HintFile* guide = Vantor::Data::Detail::Setter<HintFile>::Get(*mEditor, Vantor::Key32()))
-    AddCommand(menu, L"QuickStart Guide", [self, guide = Vantor::Reference<HintFile>(*guide)] { (void)guide; });
+    AddCommand(menu, L"QuickStart Guide", [self, guide = Vantor::Reference<HintFile>(*guide)] { self->CreateTutorial(*guide, true); });
   AddCommand(menu, L"User Manual",
              [self] { Vantor::System::Launch(GetDocumentationPath(self->mModule->GetEngineClass()).GetView()); });
   menu.AddSeparator();

@@ -9,6 +9,7 @@
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Library.h"
 #include "shell/ScreenRecorder.h"
 
 #include <cstring>
@@ -100,6 +101,10 @@ TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndAFixedSizeLeavesF11Untaken) {
     bool repeat;
     bool taken;
   };
+  Plexa::Engine::Transport* transport =
+      Vantor::Data::Detail::Setter<Plexa::Engine::Transport, true>::Get(mView->GetModule(), Vantor::Key32());
+  ASSERT_NE(transport, nullptr);
+  const bool playing = transport->IsPlaying();
   const Case cases[] = {
       {"F11 on a fixed-size editor", System::kKeyF11, 0, false, false},
       // The page keeps the transport view for its tempo; its buttons are not shown.
@@ -119,6 +124,7 @@ TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndAFixedSizeLeavesF11Untaken) {
     EXPECT_EQ(Press(*mView, test.key, test.modifiers, test.repeat), test.taken) << test.keys;
     EXPECT_EQ(mView->GetLayoutFlags(), MainViewImpl::kBrowserShown);
     EXPECT_EQ(mView->GetScreenRecorder(), nullptr);
+    EXPECT_EQ(transport->IsPlaying(), playing) << "the page shows no play button";
   }
 }
 
@@ -198,12 +204,31 @@ TEST_F(MainViewKeysTest, OnAResizableEditorWithATransportSpaceAndF11AreTaken) {
   MainViewImpl& view = OpenEditor(1);
   Plexa::RegisterCallback(product);
   ASSERT_TRUE(view.IsResizable());
+  Plexa::Engine::Transport* transport =
+      Vantor::Data::Detail::Setter<Plexa::Engine::Transport, true>::Get(view.GetModule(), Vantor::Key32());
+  ASSERT_NE(transport, nullptr);
+  const bool playing = transport->IsPlaying();
   EXPECT_TRUE(Press(view, System::kKeySpace));
+  EXPECT_EQ(transport->IsPlaying(), !playing);
+  EXPECT_TRUE(Press(view, System::kKeySpace));
+  EXPECT_EQ(transport->IsPlaying(), playing);
   EXPECT_TRUE(Press(view, System::kKeySpace, kControl));
   auto& window = static_cast<Vantor::GLX::Window&>(view.GetWindow());
   for (const System::WindowDisplay mode : {System::kWindowFullScreen, System::kWindowNormal}) {
     EXPECT_TRUE(Press(view, System::kKeyF11));
     EXPECT_EQ(window.GetDisplayMode(), mode);
+  }
+}
+
+TEST_F(MainViewKeysTest, CtrlShiftDSwitchesTheIDEOnAndOff) {
+  ASSERT_FALSE(ORV::global->IsIDEEnabled());
+  MainViewImpl* view = mView;
+  for (const bool on : {true, false}) {
+    EXPECT_TRUE(Press(*view, System::kKeyD, kControl | kShift));
+    EXPECT_EQ(ORV::global->IsIDEEnabled(), on);
+    // The editors are rebuilt at the next tick, with or without the IDE.
+    ASSERT_TRUE(FrameUntil([&] { return (view = FindView(0)) != nullptr && view != mView; }));
+    mView = view;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "instrument/app/CheckFeature.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/HintFile.h"
+#include "instrument/ui/Tutorial.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
@@ -170,6 +171,21 @@ TEST_F(MainViewMenuTest, PlayerModeIsOfferedWithThePlayerInFrameworkHostModeOnly
   const std::wstring player = FileItems(view) + L", -, Player Mode, -, ";
   EXPECT_EQ(entries.rfind(player, 0) == 0, static_cast<bool>(Plexa::kIsPlexa)) << entries;
   EnableFeatures({});
+}
+
+TEST_F(MainViewMenuTest, TheQuickStartGuideItemStartsAGuideOverTheView) {
+  MainViewImpl& view = Open(false);
+  // Ended once already: only the forced guide of the item opens.
+  ORV::StoreBoolSetting(ORV::global->GetSettings(), Plexa::Tutorial::kShowQuickStart, false);
+  Vantor::Data::Detail::Setter<Plexa::HintFile>::Set(view.GetEditor(), Vantor::Key32(),
+                                                     *Plexa::HintFile::Parse({}, L"guide"));
+  view.CreateTutorial(*Plexa::HintFile::Parse({}, L"unforced"), false);
+  EXPECT_EQ((Vantor::Data::Detail::Setter<Plexa::Tutorial, true>::Get(view, Vantor::Key32())), nullptr);
+  Vantor::Reference<GLX::Menu> menu = OpenMenu(view);
+  GLX::Object* item = FindEntry(*menu, L"QuickStart Guide");
+  ASSERT_NE(item, nullptr);
+  GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, {});
+  EXPECT_NE((Vantor::Data::Detail::Setter<Plexa::Tutorial, true>::Get(view, Vantor::Key32())), nullptr);
 }
 
 /// What xwininfo says the size of X window id is, "W x H".
