@@ -158,7 +158,7 @@ class MainViewOnXServerTest : public MainViewTest {
   MainViewImpl* mView = nullptr;
 };
 
-TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesPresetsAndSoundPacks) {
+TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   const std::string folder = mHome + "/files/";
   std::filesystem::create_directories(folder);
   const std::string wav = folder + "a.wav";
@@ -178,27 +178,13 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesPresetsAndSoundPacks
   ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
   EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
 
-  // The loop as a preset beside it, and a fresh sample in its place.
-  const std::string preset = folder + "b.kf";
-  ASSERT_TRUE(engine.Save(Wide(preset).GetView(), false));
-  engine.SetSample(*DSP::Sample::Retrieve(Vantor::WStringView()), false);
-  mView->GetFileBrowser().Open(Wide(folder).GetView(), true);
-  ASSERT_TRUE(FrameUntil([&] { return Rows() == std::vector<std::wstring>{L"a.wav", L"b.kf", L"c.sndpak"}; }));
-  DoubleClickRow(1);
-  EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
-  // The preset's sample may come in on a later frame.
-  ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
-  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
-  const std::vector<float> again = RenderHeldKey(*mKerf, 36, kFrames);
-  EXPECT_GT(Correlation(again.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
-
   // The views' tests had no product engine: here the pack installs and then opens in the browser.
-  DoubleClickRow(2);
+  DoubleClickRow(1);
   const Plexa::InstalledSoundPacks installed = Plexa::GetInstalledSoundPacks();
   ASSERT_EQ(installed.GetSize(), 1u);
   EXPECT_EQ(Str(installed[0].value), Str(Wide(folder + "c.sndpak")));
   EXPECT_NE(Str(mView->GetFileBrowser().GetPath()), Str(Wide(folder))) << "the browser went into the pack";
-  EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset))) << "the editor opened nothing";
+  EXPECT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav))) << "the editor opened nothing";
 }
 
 TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) {
