@@ -187,6 +187,30 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   EXPECT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav))) << "the editor opened nothing";
 }
 
+TEST_F(MainViewOnXServerTest, APresetOpensFromTheBrowserWithItsLoop) {
+  const std::string folder = mHome + "/files/";
+  std::filesystem::create_directories(folder);
+  const std::string wav = folder + "a.wav";
+  ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 1 sine 220 sine 331 2>&1");
+  Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
+  ASSERT_TRUE(mView->GetEditor().Open(Wide(wav).GetView()));
+  const std::string preset = folder + "b.kf";
+  ASSERT_TRUE(engine.Save(Wide(preset).GetView(), false));
+  engine.SetSample(*DSP::Sample::Retrieve(Vantor::WStringView()), false);
+  // Previewing the preset on the double-click's first press leaves the open without its loop
+  // (left to the audition bar); with preview off the click only selects.
+  ORV::StoreBoolSetting(ORV::global->GetSettings(), Plexa::AuditionBar::kAuditionSetting, false);
+  Browse(folder);
+  ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.wav", L"b.kf"}));
+  DoubleClickRow(1);
+  EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
+  ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
+  constexpr unsigned int kFrames = 4096;
+  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
+  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames);
+  EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
+}
+
 TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) {
   Nodal::Network& network = mKerf->GetNetwork();
   for (int i = 0; i < 12; ++i) mView->GetEditor().Reset();
