@@ -36,6 +36,25 @@ void Float(GLX::Object& layer, DSP::SampleDisplay& view) {
   layer.SetParent(view.GetContentObject());
 }
 
+// Each layer changes only on a new value: a change realigns or restyles
+// the whole content.
+void ShowRange(DSP::SampleDisplay::Markers& markers, bool loop, double start, double length) {
+  if (markers.GetRange(loop) == DSP::SampleDisplay::Markers::FrameRange(start, length)) return;
+  markers.SetRange(loop, start, length);
+}
+
+void ShowLoop(DSP::SampleDisplay::Markers& markers, bool on) {
+  if (((markers.GetFlags() & DSP::SampleDisplay::Markers::kLoop) != 0) != on) markers.EnableLoop(on);
+}
+
+void ShowState(GLX::Object& object, Key32 state, bool on) {
+  if (object.CheckState(state) == on) return;
+  if (on)
+    object.SetState(state, 0);
+  else
+    object.ClearState(state);
+}
+
 /// The newest voice of the ring: the slot before the write count. Before
 /// the first voice the slot names a free block, which has no group.
 const Sampler::VoiceManager::VoiceRef* NewestVoice(const Sampler::VoiceManager& voices) noexcept {
@@ -80,6 +99,8 @@ SliceDisplay::SliceDisplay(Sampler::Selection& selection)
   for (GLX::Object* layer : {static_cast<GLX::Object*>(mRangeMarkers.Get()), static_cast<GLX::Object*>(mSelected.Get()),
                              static_cast<GLX::Object*>(mHover.Get())})
     GLX::SkipEnter(*layer, kEnterMode);
+  mRangeMarkers->SetPosition(kNoCursor);
+
   EnableOnClock(true);
   Update();
 }
@@ -150,7 +171,7 @@ void SliceDisplay::OnUpdate() {
     if (!group.IsPendingDeletion()) mSelected->Select(group);
   }
   const Sampler::SampleRef::Range trim = mEngine.GetSampleRef().GetTrim();
-  mTrimMarkers->SetRange(false, trim.Get<0>(), trim.Get<1>());
+  ShowRange(*mTrimMarkers, false, trim.Get<0>(), trim.Get<1>());
   ShowFocus();
   RebuildDimAndCursor();
   ApplyPresentation();
@@ -159,24 +180,13 @@ void SliceDisplay::OnUpdate() {
 void SliceDisplay::ShowFocus() {
   const Sampler::Group* focus = FocusOf(*mSelection);
   const Engine::Slice* slice = focus ? GetSlice(mEngine.GetSlices(), *focus) : nullptr;
-  if (!slice) {
-    mRangeMarkers->EnableLoop(false);
-    mRangeMarkers->ClearState(kLooped);
-    return;
-  }
-  mRangeMarkers->SetRange(false, slice->start, slice->length);
-  const std::uint32_t loop = slice->loopFlags;
-  if ((loop & (kLoopOn | kLoopUnlinked)) == (kLoopOn | kLoopUnlinked)) {
-    mRangeMarkers->EnableLoop(true);
-    mRangeMarkers->SetRange(true, slice->loopStart, slice->loopLength);
-    mRangeMarkers->ClearState(kLooped);
-    return;
-  }
-  mRangeMarkers->EnableLoop(false);
-  if (loop & kLoopOn)
-    mRangeMarkers->SetState(kLooped, 0);
-  else
-    mRangeMarkers->ClearState(kLooped);
+  const std::uint32_t loop = slice ? slice->loopFlags : 0;
+  const bool unlinked = (loop & (kLoopOn | kLoopUnlinked)) == (kLoopOn | kLoopUnlinked);
+  if (slice) ShowRange(*mRangeMarkers, false, slice->start, slice->length);
+  if (unlinked) ShowRange(*mRangeMarkers, true, slice->loopStart, slice->loopLength);
+  ShowLoop(*mRangeMarkers, unlinked);
+  // The style fills the whole slice range while it loops as a whole.
+  ShowState(*mRangeMarkers, kLooped, (loop & kLoopOn) != 0 && !unlinked);
 }
 
 void SliceDisplay::RebuildDimAndCursor() {
@@ -204,11 +214,11 @@ void SliceDisplay::ApplyPresentation() {
   GLX::Object* const layers[] = {mSelected.Get(), mHover.Get(), mRangeMarkers.Get()};
   if (mFlags != 0) {
     for (GLX::Object* layer : layers) GLX::Exit(*layer, false);
-    mTrimMarkers->SetState(kActive, 0);
+    ShowState(*mTrimMarkers, kActive, true);
     return;
   }
   for (GLX::Object* layer : layers) GLX::Enter(*layer, kEnterMode);
-  mTrimMarkers->ClearState(kActive);
+  ShowState(*mTrimMarkers, kActive, false);
 }
 
 void SliceDisplay::OnClock(float) {

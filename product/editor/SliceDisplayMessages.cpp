@@ -78,24 +78,24 @@ struct SliceDisplay::Handlers {
 bool SliceDisplay::OnMessage(GLX::Object& source, GLX::Msg& msg) {
   const Key32 id = msg.GetID();
   const bool fromRange = &source == mRangeMarkers.Get(), fromTrim = &source == mTrimMarkers.Get();
-  if (id == GLX::MsgID::kTransaction && (fromRange || fromTrim)) {
-    const GLX::Transaction stage = GLX::IsTransaction(msg);
-    if (fromTrim) return SliceDisplay::Handlers::OnTrimDrag(*this, stage);
-    return SliceDisplay::Handlers::OnSliceDrag(*this, stage, GLX::GetEventIndex(msg, id) == 1);
-  }
+  if (id == GLX::MsgID::kTransaction && (fromRange || fromTrim))
+    return GLX::TransactionMsg::Dispatch(source, msg, [this, fromTrim](GLX::Object&, GLX::TransactionMsg& step) {
+      if (fromTrim) return Handlers::OnTrimDrag(*this, step.GetStage());
+      return Handlers::OnSliceDrag(*this, step.GetStage(), step.GetIndex() == 1);
+    });
   if (fromTrim && (id == GLX::MsgID::kMouseEnter || id == GLX::MsgID::kMouseLeave))
-    return SliceDisplay::Handlers::OnTrimHover(*this, id == GLX::MsgID::kMouseEnter);
+    return Handlers::OnTrimHover(*this, id == GLX::MsgID::kMouseEnter);
   if (const Vantor::System::KeyCode key = GLX::IsKey(msg, GLX::MsgID::kKeyDown))
-    return SliceDisplay::Handlers::OnKey(*this, key);
-  bool handled = false;
-  if (DSP::SampleMsg::Dispatch(source, msg, [this, &handled](GLX::Object&, DSP::SampleMsg& chosen) {
-        return handled = SliceDisplay::Handlers::OnSampleChosen(*this, chosen.GetSample());
-      }))
-    return handled;
-  if (DSP::TrimAppliedMsg::Dispatch(source, msg, [this](GLX::Object&, DSP::TrimAppliedMsg& applied) {
-        return SliceDisplay::Handlers::OnApplyTrim(*this, applied);
-      }))
-    return true;
+    return Handlers::OnKey(*this, key);
+  // A typed message reads its arguments from any bag that has them: the id decides.
+  if (id == DSP::SampleMsg::kID)
+    return DSP::SampleMsg::Dispatch(source, msg, [this](GLX::Object&, DSP::SampleMsg& chosen) {
+      return Handlers::OnSampleChosen(*this, chosen.GetSample());
+    });
+  if (id == DSP::TrimAppliedMsg::kID)
+    return DSP::TrimAppliedMsg::Dispatch(source, msg, [this](GLX::Object&, DSP::TrimAppliedMsg& applied) {
+      return Handlers::OnApplyTrim(*this, applied);
+    });
   return false;
 }
 
@@ -190,7 +190,8 @@ bool SliceDisplay::Handlers::OnKey(SliceDisplay& display, Vantor::System::KeyCod
       return true;
     case Vantor::System::kKeyLeft:
     case Vantor::System::kKeyRight: {
-      Sampler::Group* neighbour = key == Vantor::System::kKeyLeft ? focus->GetPrevious() : focus->GetNext();
+      // The group list keeps the slices by start from index 0, its last end.
+      Sampler::Group* neighbour = key == Vantor::System::kKeyLeft ? focus->GetNext() : focus->GetPrevious();
       if (!neighbour) return true;
       display.SetFocus(*neighbour);
       if (AltHeld()) display.PlaySlice(*neighbour);
