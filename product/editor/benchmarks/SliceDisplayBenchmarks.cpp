@@ -97,7 +97,9 @@ void OverlayAlign(benchmark::State& state) {
   Loop loop(static_cast<unsigned int>(state.range(0)));
   Kerf::Engine& engine = loop.engine;
   Reference<Kerf::Selection> overlay(new (Vantor::Heap{}) Kerf::Selection(engine, true));
-  for (const auto& entry : engine.GetSlices().slices) {
+  // A copy: each edit rebuilds the engine's map.
+  const Kerf::Engine::SliceMap slices = engine.GetSlices();
+  for (const auto& entry : slices.slices) {
     overlay->Select(*entry.value.group);
     // Every slice shortened: each one also has a silent remainder.
     Kerf::Engine::SliceTransaction::Create(*entry.value.group, Kerf::Engine::SliceTransaction::kLength)
@@ -118,6 +120,7 @@ void OverlayAlign(benchmark::State& state) {
 }
 
 BENCHMARK(OnClock)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OverlayAlign)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// 10,000 slices take minutes to make, one undo step each.
+BENCHMARK(OverlayAlign)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
