@@ -32,17 +32,11 @@ class SliceMarkersOnX : public PageTest {
     SliceDisplay& display = page->GetSliceDisplay();
     display.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
     display.SetParent(Editor().GetForeground());
-    // Over the waveform as the display places its layers: floating on the content, fit both ways.
-    held = new (Vantor::Heap{}) SliceMarkers(display, {nullptr, nullptr});
-    markers = held.Get();
-    markers->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
-    markers->SetParent(display.GetSampleDisplay().GetContentObject());
+    markers = &display.GetMarkers();
     Tick(5);
   }
   void TearDown() override {
     Up();
-    if (markers != nullptr) markers->Detach();
-    held = nullptr;
     if (page != nullptr) page->GetSliceDisplay().Detach();
     mPages.clear();
     CloseEditor();
@@ -141,7 +135,6 @@ class SliceMarkersOnX : public PageTest {
 
   OpenPage* page = nullptr;
   SliceMarkers* markers = nullptr;
-  Vantor::Reference<SliceMarkers, false> held;
 
  private:
   int mHeld = 0;
