@@ -208,5 +208,41 @@ TEST_F(SliceMarkersOnX, ARightDragOverEverySliceKeepsTheLastOne) {
   EXPECT_EQ(Starts().size(), 1u);
 }
 
+TEST_F(SliceMarkersOnX, AStartHandleDragsTheStartInOneStepOverTheFocusRangeMarker) {
+  // The focused slice's range marker lies on the same start: the slice markers still take it.
+  SelectSlices({2});
+  Tick(3);
+  const unsigned int steps = Steps();
+  MoveTo(XOf(2 * kHit), Middle());
+  ASSERT_EQ(markers->GetPart(), kPartStart);
+  Down(1);
+  MoveTo(XOf(2 * kHit) + 10, Middle());
+  MoveTo(XOf(2 * kHit) + 20, Middle());
+  Up();
+  const std::int32_t moved = Starts()[2];
+  EXPECT_GT(moved, 2 * kHit + 15 * 147 / 2);
+  EXPECT_EQ(NewestStep(), "Set Position");
+  EXPECT_EQ(Steps(), steps + 1) << "one step for the whole drag";
+  GetNetwork().Undo();
+  EXPECT_EQ(Starts()[2], 2 * kHit);
+}
+
+TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) {
+  GetEngine().SetMode(1);
+  page->GetSliceDisplay().Update();
+  Tick(3);
+  const GLX::Rect rect = GLX::GetAbsRect(*markers);
+  const int top = static_cast<int>(std::min(rect.y, rect.y + rect.height)) + 10;
+  MoveTo(XOf(0) + 1, top);
+  ASSERT_EQ(markers->GetZone(), kZoneShift);
+  ASSERT_EQ(markers->GetPart(), kPartStart);
+  Down(1);
+  MoveTo(XOf(0) + 11, top);
+  Up();
+  EXPECT_EQ(NewestStep(), "Set Shift") << "not the trim markers' edit";
+  EXPECT_GT(GetEngine().GetSlices().slices[0].value.shift, 0);
+  EXPECT_EQ(Starts()[0], 0);
+}
+
 }  // namespace
 }  // namespace Kerf::Editor::Testing
