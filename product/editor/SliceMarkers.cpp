@@ -4,7 +4,6 @@
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SharedPrimitives.h"
-#include "framework/gui/library/ViewPortScrolling.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
@@ -18,9 +17,6 @@ namespace GLX = Vantor::GLX;
 using namespace SliceMarkersPrivate;
 
 namespace {
-
-/// Pixels kept free around a slice revealed by a focus change.
-constexpr float kRevealMargin = 32.0f;
 
 /// Draws the layer's seven graphics; with kShiftBars also the shift bars.
 /// Holds nothing: everything comes from the layer.
@@ -105,13 +101,6 @@ void SliceMarkers::SendHover(const Sampler::Group& group) {
 
 void SliceMarkers::SendHoverCleared() {
   if (mHover.Get<0>() != nullptr) mHover.Get<1>()(*mHover.Get<0>(), kHoverCleared, 0);
-}
-
-void SliceMarkers::Focus(Sampler::Group& group) {
-  if (!mSelection->SetFocus(group)) return;
-  const auto bounds = CalculateBounds(group);
-  GLX::Reveal(mSampleView, false, static_cast<float>(bounds.Get<0>()), static_cast<float>(bounds.Get<2>()),
-              kRevealMargin);
 }
 
 void SliceMarkers::OnUpdate() {

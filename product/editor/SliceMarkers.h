@@ -36,6 +36,7 @@ class SliceMarkers final : public Vantor::GLX::Object {
   ~SliceMarkers() override;
 
   Engine& GetEngine() const noexcept { return *mEngine; }
+  SliceDisplay& GetDisplay() const noexcept { return mDisplay; }
   Sampler::Selection& GetSelection() const noexcept { return *mSelection; }
   Plexa::SampleDisplay& GetSampleView() const noexcept { return mSampleView; }
   /// What the last hit test found (SliceMarkersPrivate::Part and Zone).
@@ -54,8 +55,6 @@ class SliceMarkers final : public Vantor::GLX::Object {
   /// Tells the owner the pointer is on group, or on no slice.
   void SendHover(const Sampler::Group& group);
   void SendHoverCleared();
-  /// Makes group the focus, revealing it when the focus moved.
-  void Focus(Sampler::Group& group);
   /// The slice's context menu.
   void OpenMenu(Sampler::Group& group);
 

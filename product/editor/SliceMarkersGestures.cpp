@@ -4,6 +4,7 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/Services.h"
+#include "product/editor/SliceDisplay.h"
 #include "product/editor/SliceMarkers.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ float gDragMovement = 0.0f;
 
 constexpr unsigned char kRightButton = 2;
 
-void Play(SliceMarkers& markers, Sampler::Group& group) { markers.GetEngine().PlayGroup(group, 1.0f); }
+void Play(SliceMarkers& markers, Sampler::Group& group) { markers.GetDisplay().PlaySlice(group); }
 
 bool IsHandle(std::uint8_t part) { return part == kPartStart || part == kPartEnd; }
 
@@ -90,7 +91,7 @@ class SelectTransaction final : public SliceMarkers::DragTransaction {
     } else if ((modifiers & kModifierShift) != 0 && selection.GetSize() != 0) {
       SelectRange(*group);
     } else {
-      markers.Focus(*group);
+      markers.GetDisplay().SetFocus(*group);
       Play(markers, *group);
     }
     mCurrent = group;
@@ -104,7 +105,7 @@ class SelectTransaction final : public SliceMarkers::DragTransaction {
     if (group == nullptr || group == mCurrent.Get()) return;
     Release();
     mMarkers.SendHover(*group);
-    mMarkers.Focus(*group);
+    mMarkers.GetDisplay().SetFocus(*group);
     Play(mMarkers, *group);
     mCurrent = group;
   }
@@ -126,15 +127,14 @@ class SelectTransaction final : public SliceMarkers::DragTransaction {
     const Engine::Slice* focus = GetSlice(map, *static_cast<Sampler::Group*>(selection.GetFocusItem()));
     const Engine::Slice* clicked = GetSlice(map, group);
     if (focus == nullptr || clicked == nullptr) return;
-    const Vantor::Reference<Plexa::AbstractSelection::BulkAction> bulk(
-        *new (Vantor::Heap{}) Plexa::AbstractSelection::BulkAction(selection));
+    const Plexa::AbstractSelection::BulkAction bulk(selection);
     const unsigned int from = std::min(focus->order, clicked->order), to = std::max(focus->order, clicked->order);
     for (unsigned int index = from; index <= to && index < map.slices.GetSize(); ++index)
       selection.Select(*map.slices[index].value.group);
     selection.Select(group);
   }
   void Release() {
-    if (mCurrent.Get() != nullptr) mMarkers.GetEngine().ReleaseGroup(*mCurrent);
+    if (mCurrent.Get() != nullptr) mMarkers.GetDisplay().ReleaseSlice(*mCurrent);
   }
 
   SliceMarkers& mMarkers;
@@ -173,7 +173,7 @@ class EraseTransaction final : public SliceMarkers::DragTransaction {
   void FocusUnderPointer() {
     mMarkers.ProcessMouseOver(true);
     mLast = mMarkers.GetIndex();
-    if (Sampler::Group* group = mMarkers.GroupAt(mLast)) mMarkers.Focus(*group);
+    if (Sampler::Group* group = mMarkers.GroupAt(mLast)) mMarkers.GetDisplay().SetFocus(*group);
   }
 
   SliceMarkers& mMarkers;
@@ -262,7 +262,7 @@ void SliceMarkers::AddSliceAtPointer() {
   const int frames = static_cast<int>(sample.GetFrames());
   const int position =
       DSP::FindZeroX(sample, {0, frames}, static_cast<int>(mPointerX), mSampleView.GetSnapSensitivity());
-  Focus(mEngine->AddSlice(position, true));
+  mDisplay.SetFocus(mEngine->AddSlice(position, true));
 }
 
 }  // namespace Kerf

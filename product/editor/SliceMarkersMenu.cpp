@@ -1,9 +1,9 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
-#include "framework/gui/library/ViewPortScrolling.h"
 #include "framework/gui/widgets/Menu.h"
 #include "instrument/ui/OpenContextMenu.h"
+#include "product/editor/SliceDisplay.h"
 #include "product/editor/SliceMarkers.h"
 
 // The slice menu of a right press in a slice's body:
@@ -28,23 +28,8 @@ namespace Kerf {
 
 namespace GLX = Vantor::GLX;
 
-namespace {
-
-constexpr float kZoomSeconds = 0.25f;
-constexpr float kZoomMargin = 32.0f;
-
-void SelectNone(Sampler::Selection& selection) {
-  const Vantor::Reference<Plexa::AbstractSelection::BulkAction> bulk(
-      *new (Vantor::Heap{}) Plexa::AbstractSelection::BulkAction(selection));
-  const Vantor::Reference<Vantor::Object, false> focus(selection.GetFocus());
-  selection.SelectNone();
-  if (focus.Get() != nullptr) selection.SetFocus(*focus);
-}
-
-}  // namespace
-
 void SliceMarkers::OpenMenu(Sampler::Group& group) {
-  Focus(group);
+  mDisplay.SetFocus(group);
   const Engine::Slice* slice = GetSlice(mEngine->GetSlices(), group);
   const std::uint32_t flags = slice != nullptr ? slice->flags : 0;
   GLX::ContextMenu& menu = Plexa::OpenContextMenu();
@@ -57,8 +42,8 @@ void SliceMarkers::OpenMenu(Sampler::Group& group) {
   const auto item = [&menu, &add](const wchar_t* text, const Vantor::FnOfType<void()>& action) {
     return add(menu.AddItem(text, GLX::Text::kClipNone), action);
   };
-  item(L"Select All", [held] { held->GetSelection().SelectAll(); });
-  item(L"Select None", [held] { SelectNone(held->GetSelection()); });
+  item(L"Select All", [held] { held->GetDisplay().SelectAll(); });
+  item(L"Select None", [held] { held->GetDisplay().SelectNone(); });
   menu.AddSeparator();
   add(GLX::AddMenuOption(menu, L"Link Length", (flags & Engine::Slice::kOwnLength) == 0),
       [held] { ToggleLength(held->GetSelection()); });
@@ -69,11 +54,7 @@ void SliceMarkers::OpenMenu(Sampler::Group& group) {
   item(L"Copy Settings", [slot] { Copy(*slot); });
   GLX::Enable(*item(L"Paste Settings", [held] { Paste(held->GetSelection()); }), CanPaste());
   menu.AddSeparator();
-  item(L"Zoom Slice", [held, slot] {
-    const auto bounds = CalculateBounds(*slot);
-    GLX::Zoom(held->GetSampleView(), false, kZoomSeconds, static_cast<float>(bounds.Get<0>()),
-              static_cast<float>(bounds.Get<2>()), kZoomMargin);
-  });
+  item(L"Zoom Slice", [held, slot] { held->GetDisplay().ZoomSlice(*slot); });
   item(L"Zoom Out", [held] { held->GetSampleView().ZoomOut(); });
   menu.AddSeparator();
   item(L"Open Sample", [held] { held->GetSampleView().OpenSample(); });

@@ -1,5 +1,7 @@
 #include "audio/dsp/FindZeroX.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/widgets/Menu.h"
+#include "shell/Clipboard.h"
 #include "framework/system/linux/View.h"
 #include "product/editor/SliceMarkers.h"
 #include "product/editor/tests/PageTesting.h"
@@ -242,6 +244,38 @@ TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) 
   EXPECT_EQ(NewestStep(), "Set Shift") << "not the trim markers' edit";
   EXPECT_GT(GetEngine().GetSlices().slices[0].value.shift, 0);
   EXPECT_EQ(Starts()[0], 0);
+}
+
+/// The texts of the open context menu's entries in order, "-" for a
+/// separator, "(off)" after a disabled entry and "(on)" after a checked one.
+void CollectEntries(const GLX::Core::Object& node, std::vector<std::string>& out) {
+  for (const GLX::Core::Object* child = node.GetLast(); child; child = child->GetPrevious()) {
+    if (!child->IsA<GLX::Object>()) continue;
+    const GLX::Object& object = static_cast<const GLX::Object&>(*child);
+    const std::string text = Narrow(GLX::GetText(object, Vantor::Key32()));
+    if (!text.empty()) {
+      out.push_back(text + (object.CheckState(GLX::kDisabled) ? " (off)" : "") +
+                    (object.CheckState(GLX::kSelected) ? " (on)" : ""));
+      continue;
+    }
+    CollectEntries(object, out);
+  }
+}
+
+TEST_F(SliceMarkersOnX, ARightClickInASliceBodyOpensTheSliceMenu) {
+  GetEngine().SetLoopFlag(Slice(1), Engine::kLoopEnabled, true);
+  ORV::SetClipboard(Vantor::Key32("Table"), Vantor::ArrayViewOfType<const unsigned char>());
+  Click(XOf(kHit + kHit / 2), Middle(), nullptr, 3);
+  EXPECT_EQ(FocusIndex(), 1);
+  GLX::Menu* menu =
+      Vantor::Data::Detail::Setter<GLX::Menu>::Get(*Vantor::Detail::NullInstance<GLX::Object>::instance, GLX::kContextMenu);
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> entries;
+  CollectEntries(*menu, entries);
+  EXPECT_EQ(entries, (std::vector<std::string>{"Select All", "Select None", "Link Length (on)", "Enable Loop (on)", "Reset",
+                                               "Copy Settings", "Paste Settings (off)", "Zoom Slice", "Zoom Out",
+                                               "Open Sample"}));
+  GLX::CloseContextMenu();
 }
 
 }  // namespace
