@@ -7,6 +7,7 @@
 #include "product/editor/tests/PageTesting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -244,6 +245,62 @@ TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) 
   EXPECT_EQ(NewestStep(), "Set Shift") << "not the trim markers' edit";
   EXPECT_GT(GetEngine().GetSlices().slices[0].value.shift, 0);
   EXPECT_EQ(Starts()[0], 0);
+}
+
+TEST_F(SliceMarkersOnX, HoverShowsTheSliceAndInTheStripTheAddPreview) {
+  SliceDisplay& display = page->GetSliceDisplay();
+  MoveTo(XOf(kHit + kHit / 2), YAboveBottom(8));
+  EXPECT_EQ(markers->GetIndex(), 1);
+  EXPECT_EQ(markers->GetPreviewX(), std::floor(GLX::GetMousePosition(*markers).x));
+  EXPECT_FALSE(display.GetSampleDisplay().GetOverlay().IsShown()) << "the info overlay makes way";
+  EXPECT_EQ(display.GetHoverOverlay().GetCount(), 1u);
+
+  MoveTo(XOf(2 * kHit + kHit / 2), Middle());
+  EXPECT_EQ(markers->GetIndex(), 2);
+  EXPECT_EQ(markers->GetPreviewX(), -1000.0f);
+  EXPECT_TRUE(display.GetSampleDisplay().GetOverlay().IsShown());
+  EXPECT_EQ(display.GetHoverOverlay().GetCount(), 1u);
+
+  // The trim markers take the trim end: no slice is hovered.
+  MoveTo(XOf(kLoopFrames) - 2, Middle());
+  EXPECT_EQ(display.GetHoverOverlay().GetCount(), 0u);
+}
+
+TEST_F(SliceMarkersOnX, ARightClickOnTheFocusOwnEndLinksItsLengthAgain) {
+  {
+    const auto step = Engine::SliceTransaction::Create(Slice(1), Engine::SliceTransaction::kLength);
+    step->SetValue(kHit / 2, 0);
+  }
+  SelectSlices({1});
+  Tick(3);
+  const unsigned int steps = Steps();
+  MoveTo(XOf(kHit + kHit / 2) + 1, Middle());
+  ASSERT_EQ(markers->GetPart(), kPartEnd);
+  Click(XOf(kHit + kHit / 2) + 1, Middle(), nullptr, 3);
+  EXPECT_FALSE(GetEngine().HasLength(Slice(1)));
+  EXPECT_EQ(NewestStep(), "Link Length");
+  EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(SliceMarkersOnX, EachGestureIsOneStepAndUndoingThemAllRestoresTheMap) {
+  const std::vector<std::int32_t> before = Starts();
+  const unsigned int steps = Steps();
+  Click(XOf(kHit + 900), YAboveBottom(8), "shift");
+  EXPECT_EQ(Steps(), steps + 1);
+  // The new slice has the focus, so its end wins over the next start: its length shrinks.
+  MoveTo(XOf(2 * kHit), Middle());
+  Down(1);
+  MoveTo(XOf(2 * kHit) - 15, Middle());
+  Up();
+  EXPECT_EQ(NewestStep(), "Set Length");
+  EXPECT_EQ(Steps(), steps + 2);
+  MoveTo(XOf(3 * kHit + kHit / 2), YAboveBottom(8));
+  Down(3);
+  Up();
+  EXPECT_EQ(Steps(), steps + 3);
+  EXPECT_NE(Starts(), before);
+  for (int i = 0; i < 3; ++i) GetNetwork().Undo();
+  EXPECT_EQ(Starts(), before);
 }
 
 /// The texts of the open context menu's entries in order, "-" for a
