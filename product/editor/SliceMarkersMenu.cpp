@@ -35,7 +35,7 @@ void SliceMarkers::OpenMenu(Sampler::Group& group) {
   GLX::ContextMenu& menu = Plexa::OpenContextMenu();
   const Vantor::Reference<SliceMarkers> held(*this);
   const Vantor::Reference<Sampler::Group> slot(group);
-  const auto add = [&menu](GLX::Object& item, const Vantor::FnOfType<void()>& action) {
+  const auto add = [](GLX::Object& item, const Vantor::FnOfType<void()>& action) {
     GLX::SetEventHandlerVoid(item, GLX::MsgID::kMouseDown, action);
     return &item;
   };
