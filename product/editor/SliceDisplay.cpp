@@ -74,6 +74,7 @@ SliceDisplay::SliceDisplay(Sampler::Selection& selection)
       mSelected(new (Vantor::Heap{}) Selection(mEngine, false)),
       mHover(new (Vantor::Heap{}) Selection(mEngine, false)),
       mDim(new (Vantor::Heap{}) Selection(mEngine, true)),
+      mMarkers(new (Vantor::Heap{}) SliceMarkers(*this, {this, &Private::Callback})),
       mRangeMarkers(new (Vantor::Heap{}) MarkersX(mSampleDisplay)),
       mTrimMarkers(new (Vantor::Heap{}) MarkersX(mSampleDisplay)) {
   // Its own id, so the sample view styles only the range markers.
@@ -88,8 +89,9 @@ SliceDisplay::SliceDisplay(Sampler::Selection& selection)
   mHover->SetStyle(styles->Get(StyleID::kSliceDisplayHighlight));
   mDim->SetStyle(styles->Get(StyleID::kSliceDisplayDim));
 
-  for (Selection* overlay : {mHover.Get(), mSelected.Get(), mDim.Get()}) Float(*overlay, mSampleDisplay);
-  // The slice markers join here, above the dim overlay.
+  for (GLX::Object* layer : {static_cast<GLX::Object*>(mHover.Get()), static_cast<GLX::Object*>(mSelected.Get()),
+                             static_cast<GLX::Object*>(mDim.Get()), static_cast<GLX::Object*>(mMarkers.Get())})
+    Float(*layer, mSampleDisplay);
   mHover->SendBottom();
   mSelected->SendBottom();
   for (MarkersX* markers : {mRangeMarkers.Get(), mTrimMarkers.Get()}) {
@@ -100,7 +102,8 @@ SliceDisplay::SliceDisplay(Sampler::Selection& selection)
                              static_cast<GLX::Object*>(mHover.Get())})
     GLX::SkipEnter(*layer, kEnterMode);
   mRangeMarkers->SetPosition(kNoCursor);
-
+  // The first update brings them in.
+  GLX::SkipExit(*mMarkers, false);
   EnableOnClock(true);
   Update();
 }
@@ -171,6 +174,7 @@ void SliceDisplay::OnUpdate() {
     if (!group.IsPendingDeletion()) mSelected->Select(group);
   }
   const Sampler::SampleRef::Range trim = mEngine.GetSampleRef().GetTrim();
+  mMarkers->Update();
   ShowRange(*mTrimMarkers, false, trim.Get<0>(), trim.Get<1>());
   ShowFocus();
   RebuildDimAndCursor();
@@ -211,7 +215,7 @@ void SliceDisplay::RebuildDimAndCursor() {
 void SliceDisplay::ApplyPresentation() {
   if (mFlags == mAppliedFlags) return;
   mAppliedFlags = mFlags;
-  GLX::Object* const layers[] = {mSelected.Get(), mHover.Get(), mRangeMarkers.Get()};
+  GLX::Object* const layers[] = {mSelected.Get(), mHover.Get(), mRangeMarkers.Get(), mMarkers.Get()};
   if (mFlags != 0) {
     for (GLX::Object* layer : layers) GLX::Exit(*layer, false);
     ShowState(*mTrimMarkers, kActive, true);

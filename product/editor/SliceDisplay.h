@@ -12,6 +12,7 @@
 #include "instrument/ui/SampleDisplay.h"
 #include "instrument/ui/SamplerSelection.h"
 #include "product/editor/Selection.h"
+#include "product/editor/SliceMarkers.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ class Engine;
 ///   hover overlay         Selection   Highlight  the slice under the pointer
 ///   waveform rows         (the view's own)
 ///   dim overlay           Selection   Dim        disabled slices, silent tails
-///   slice markers                                (added above the dim overlay)
+///   slice markers         SliceMarkers           slice lines, handles, gestures
 ///   slice-range markers   MarkersX    markers    focus range, loop, cursor
 ///   trim markers          MarkersX    Trim       the loop's trim
 class SliceDisplay : public Vantor::GLX::Object {
@@ -76,6 +77,7 @@ class SliceDisplay : public Vantor::GLX::Object {
   Selection& GetSelectedOverlay() const noexcept { return *mSelected; }
   Selection& GetHoverOverlay() const noexcept { return *mHover; }
   Selection& GetDimOverlay() const noexcept { return *mDim; }
+  SliceMarkers& GetMarkers() const noexcept { return *mMarkers; }
   MarkersX& GetRangeMarkers() const noexcept { return *mRangeMarkers; }
   MarkersX& GetTrimMarkers() const noexcept { return *mTrimMarkers; }
   const CursorMap& GetCursorMap() const noexcept { return mCursorMap; }
@@ -125,6 +127,7 @@ class SliceDisplay : public Vantor::GLX::Object {
   Vantor::Reference<Selection> mSelected;
   Vantor::Reference<Selection> mHover;
   Vantor::Reference<Selection> mDim;
+  Vantor::Reference<SliceMarkers> mMarkers;
   Vantor::Reference<MarkersX> mRangeMarkers;
   Vantor::Reference<MarkersX> mTrimMarkers;
   std::uint8_t mFlags = 0;
@@ -158,10 +161,10 @@ class SliceDisplay::MarkersX final : public DSP::SampleDisplay::Markers {
   Vantor::GLX::Core::Return OnMouseOver(Vantor::GLX::Core::MouseOver reason, unsigned char buttons) override;
 };
 
-/// The hover callback the slice markers are given (any two distinct keys serve).
+/// The hover callback the slice markers are given, with their two keys.
 struct SliceDisplay::Private {
-  static constexpr Vantor::Key32 kHoverGroup{"HoverGroup"};
-  static constexpr Vantor::Key32 kHoverCleared{"HoverCleared"};
+  static constexpr Vantor::Key32 kHoverGroup = SliceMarkers::kHoverGroup;
+  static constexpr Vantor::Key32 kHoverCleared = SliceMarkers::kHoverCleared;
   /// kHoverGroup with the group in value: the hover overlay holds only it;
   /// kHoverCleared: it holds nothing.
   static void Callback(Vantor::GLX::Object& display, Vantor::Key32 key, std::uint64_t value);

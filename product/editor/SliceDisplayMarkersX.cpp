@@ -1,5 +1,7 @@
 #include "product/editor/SliceDisplay.h"
 
+#include "framework/gui/library/EnterExit.h"
+
 namespace Kerf {
 
 namespace Core = Vantor::GLX::Core;
@@ -21,9 +23,18 @@ Core::Return SliceDisplay::MarkersX::Answer(const SliceHit& hit, Core::MouseOver
 }
 
 Core::Return SliceDisplay::MarkersX::OnMouseOver(Core::MouseOver reason, unsigned char buttons) {
-  // Until the slice markers join the display there is nothing of theirs to
-  // defer to, in either presentation.
-  return Markers::OnMouseOver(reason, buttons);
+  Vantor::GLX::Core::Object& owner = GetDisplay().GetParent();
+  if (!owner.IsA<SliceDisplay>()) return Markers::OnMouseOver(reason, buttons);
+  SliceMarkers& slices = static_cast<SliceDisplay&>(owner).GetMarkers();
+  // In the trim presentation the slice markers are hidden and have no say.
+  if (Vantor::GLX::HasExited(slices)) return Markers::OnMouseOver(reason, buttons);
+  slices.OnMouseOver(reason, buttons);
+  using namespace SliceMarkersPrivate;
+  const std::uint8_t part = slices.GetPart();
+  const SliceHit hit{slices.GetZone() == kZoneShift, part == kPartStart || part == kPartEnd,
+                     part == kPartBeforeTrim || part == kPartAfterTrim};
+  const Core::Return answer = Answer(hit, reason, buttons);
+  return answer != Core::kReturnCount ? answer : Markers::OnMouseOver(reason, buttons);
 }
 
 }  // namespace Kerf
