@@ -89,10 +89,14 @@ EOF
 pid=$!
 deadline=$((SECONDS + limit))
 
-# Ardour's plug-in window is titled "Synth: NAME (by VENDOR) [VST]". It holds a GtkSocket, the socket holds
-# the X window that Ardour's VST support hands the plug-in, and that one holds the plug-in's own window.
+# Ardour's plug-in window is titled "Synth: NAME (by VENDOR) [VST]"; the process id on it tells this run's
+# Ardour from another on the same display. It holds a GtkSocket, the socket holds the X window that Ardour's
+# VST support hands the plug-in, and that one holds the plug-in's own window.
 title_window() {
-  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "\(Synth: .* \[VST\]\)": .*/\1 \2/p' | head -n 1
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "\(Synth: .* \[VST\]\)": .*/\1 \2/p' |
+    while read -r id title; do
+      if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q " = $pid\$"; then echo "$id $title"; break; fi
+    done
 }
 editor_window() {
   xwininfo -tree -id "$1" 2>/dev/null | awk '
