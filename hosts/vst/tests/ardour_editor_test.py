@@ -9,11 +9,11 @@ window). The X server is the one DISPLAY names (scripts/test starts Xvfb). Run o
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
@@ -23,6 +23,7 @@ PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
 HOST = os.environ.get("KERF_TEST_HOST", "")
 TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
 TITLE = os.environ.get("KERF_EDITOR_TITLE", "")
+SETTLE = 5  # seconds an editor that shows one colour has to draw: vst-editor.sh's VST_EDITOR_SETTLE
 
 
 def private_home(folder):
@@ -62,12 +63,21 @@ class ArdourEditor(unittest.TestCase):
         host = EditorHost([HOST, "editor", PLUGIN], self.env)
         self.addCleanup(lambda: host.process.poll() is None and host.close())
         self.assertEqual(set(host.ids), {"host", "editor"})
+        # The editor lays itself out and draws on the host's idle calls: wait as the script does, for two
+        # captures 100 ms apart that agree and are not all one colour, or that agree after SETTLE seconds.
         png = os.path.join(self.folder.name, "ours.png")
-        host.capture(host.ids["editor"], png)
+        last, settle, deadline = None, time.monotonic() + SETTLE, time.monotonic() + 60
+        while time.monotonic() < deadline:
+            host.capture(host.ids["editor"], png)
+            with Image.open(png) as capture:
+                picture = capture.convert("RGB")
+            if last is not None and picture.tobytes() == last and (colours(picture) or time.monotonic() > settle):
+                break
+            last = picture.tobytes()
+            time.sleep(0.1)
         status, error = host.close()
         self.assertEqual(status, 0, error)
-        with Image.open(png) as picture:
-            return picture.size, picture.convert("RGB")
+        return picture.size, picture
 
     def testShowsTheEditorAsOurHostDoes(self):
         from PIL import Image
