@@ -33,7 +33,7 @@ def private_home(folder):
                 TMPDIR=folder)
 
 
-def colours(picture):
+def off_background(picture):
     """How many pixels differ from the picture's commonest colour, its background."""
     counts = sorted(count for count, _ in picture.getcolors(picture.width * picture.height))
     return sum(counts[:-1])
@@ -50,8 +50,9 @@ class ArdourEditor(unittest.TestCase):
         self.env = private_home(self.folder.name)
         self.script = os.path.join(TOOLS, "vst-editor.sh")
 
-    def run_script(self, *arguments):
-        return subprocess.run([self.script, *arguments], capture_output=True, text=True, timeout=300, env=self.env)
+    def run_script(self, *arguments, env=None):
+        return subprocess.run([self.script, *arguments], capture_output=True, text=True, timeout=300,
+                              env=env or self.env)
 
     def left(self):
         """What the script left in the temporary folder."""
@@ -66,12 +67,13 @@ class ArdourEditor(unittest.TestCase):
         # The editor lays itself out and draws on the host's idle calls: wait as the script does, for two
         # captures 100 ms apart that agree and are not all one colour, or that agree after SETTLE seconds.
         png = os.path.join(self.folder.name, "ours.png")
-        last, settle, deadline = None, time.monotonic() + SETTLE, time.monotonic() + 60
+        last, settle, deadline = b"", time.monotonic() + SETTLE, time.monotonic() + 60
         while time.monotonic() < deadline:
             host.capture(host.ids["editor"], png)
             with Image.open(png) as capture:
                 picture = capture.convert("RGB")
-            if last is not None and picture.tobytes() == last and (colours(picture) or time.monotonic() > settle):
+            held = picture.tobytes() == last
+            if held and (off_background(picture) or time.monotonic() > settle):
                 break
             last = picture.tobytes()
             time.sleep(0.1)
@@ -94,15 +96,17 @@ class ArdourEditor(unittest.TestCase):
         with Image.open(png) as capture:
             self.assertEqual(capture.size, size)
             # A page drawn in our host is drawn in Ardour too, not left blank.
-            if colours(picture):
-                self.assertGreater(colours(capture.convert("RGB")), 0, "the editor is blank in Ardour")
+            if off_background(picture):
+                self.assertGreater(off_background(capture.convert("RGB")), 0, "the editor is blank in Ardour")
         # Ardour's folders went with it: only the capture is left.
         self.assertEqual(self.left(), [os.path.basename(png)])
 
     def testBadUsageExitsWithTwo(self):
-        for arguments in ((), (PLUGIN, PLUGIN), (os.path.join(self.folder.name, "missing.so"),)):
-            with self.subTest(arguments=arguments):
-                result = self.run_script(*arguments)
+        no_display = {key: value for key, value in self.env.items() if key != "DISPLAY"}
+        for arguments, env in (((), None), ((PLUGIN, PLUGIN), None),
+                               ((os.path.join(self.folder.name, "missing.so"),), None), ((PLUGIN,), no_display)):
+            with self.subTest(arguments=arguments, display=env is None):
+                result = self.run_script(*arguments, env=env)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertIn("usage:", result.stderr)
 

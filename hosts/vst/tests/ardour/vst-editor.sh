@@ -129,8 +129,8 @@ while :; do
   if [ $SECONDS -ge $deadline ]; then fail "the picture of the plug-in's editor $editor did not hold still:"; fi
   sleep 0.1
   capture "$editor" "$work/next.ppm" || fail "the plug-in's window $editor went away:"
-  if cmp -s "$work/last.ppm" "$work/next.ppm" && { [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; }; then
-    break
+  if cmp -s "$work/last.ppm" "$work/next.ppm"; then
+    if [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; then break; fi
   fi
   mv "$work/next.ppm" "$work/last.ppm"
 done
