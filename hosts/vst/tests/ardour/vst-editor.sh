@@ -41,8 +41,10 @@ mkdir -p "$HOME" "$XDG_DATA_HOME"
 #    does not list the plug-in.
 export LXVST_PATH
 LXVST_PATH=$(dirname "$plugin")
-if ! timeout "$limit" /usr/bin/ardour7-lua "$here/vst-editor.lua" "$work/session" "$plugin" "$rate" \
-     </dev/null >"$work/session.log" 2>&1 && ! grep -q '^ids: ' "$work/session.log"; then
+# Ardour 7.3 now and then corrupts its heap tearing a session down: the saved session and its ids count.
+timeout "$limit" /usr/bin/ardour7-lua "$here/vst-editor.lua" "$work/session" "$plugin" "$rate" \
+  </dev/null >"$work/session.log" 2>&1 || true
+if ! grep -q '^ids: ' "$work/session.log"; then
   echo "vst-editor: the session was not made:" >&2; cat "$work/session.log" >&2; exit 1
 fi
 read -r route processor < <(sed -n 's/^ids: //p' "$work/session.log")
