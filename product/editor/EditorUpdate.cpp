@@ -113,8 +113,7 @@ void Editor::OnUpdate() {
 void Editor::Private::ShowSample(Editor& page) {
   const Sampler::Zone& zone = page.mEngine.GetSampleRef();
   DSP::Sample& sample = zone.GetSample();
-  if (!page.mSliceDisplay.GetSampleDisplay().SetSample(sample, {0, DSP::SampleDisplay::kWhole})) return;
-  page.mSliceDisplay.SetCursorScale(1.0f / page.mEngine.GetResolution());
+  if (!page.mSliceDisplay.SetSample(sample)) return;
   const double beats = GetNumBeats(zone);
   page.mBeats.value.SetDefault(static_cast<float>(beats));
   page.mBpm.value.SetDefault(
