@@ -30,10 +30,10 @@ CHANNEL_TOLERANCE = 2
 # ...in more than this share of the pixels.
 PIXEL_SHARE = 0.001
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (807 x 502 at a first start).
-SETUP_OK = (307, 492)
+# Places measured on the references, in the window's pixels (863 x 506 at a first start).
+SETUP_OK = (335, 495)
 # The slice display, above the SLICE section, as wide as the page.
-WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 807
+WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
 WAVEFORM_CENTRE = (530, 40)
 # Two pixels above the display's foot: the start handles' widest row.
 HANDLE_ROW = 46
@@ -357,7 +357,7 @@ class Editor(EditorTest):
             self.assertSounds(audio[at - application.BLOCK:at + length + application.BLOCK],
                               self.loop[start:start + length], f"slice {i}")
 
-    # A new start opens the window 24 x 12 pixels smaller than it was (783 x 490), the slice display without
+    # A new start opens the window smaller than it was, the slice display without
     # even its frame, and the last slice focused instead of the first.
     @unittest.expectedFailure
     def testAQuitAndANewStartBringBackThePage(self):
