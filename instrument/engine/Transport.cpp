@@ -105,6 +105,29 @@ void Transport::SetTempo(double beatsPerSecond) {
   mHandler(*this, PropertySet::kPropertiesEncoding);
 }
 
+void Transport::Restart() {
+  if (Nodal::ExtIn* in = GetHostInput()) in->Restart();
+}
+
+bool Transport::IsPlaying() const noexcept {
+  const Nodal::ExtIn* in = GetHostInput();
+  return in && in->GetTransport().playing;
+}
+
+float Transport::GetTempo() const noexcept {
+  const Nodal::ExtIn* in = GetHostInput();
+  return in ? in->GetTransport().tempo : kDefaultTempo;
+}
+
+bool Transport::ExternalSyncEnabled() const noexcept {
+  const Nodal::ExtIn* in = GetHostInput();
+  return in && in->ExternalSyncEnabled();
+}
+
+void Transport::AttachTransportListener(Vantor::SignalListener<bool, float>& listener) {
+  if (Nodal::ExtIn* in = GetHostInput()) in->AttachTransportListener(listener);
+}
+
 template <bool kStandalone>
 void Transport::OnRegistryNotification(Transport& transport, unsigned int code) {
   Nodal::ExtIn* in = transport.GetHostInput();

@@ -56,6 +56,16 @@ class Transport : public Vantor::Object {
   void EnableExternalSync(bool on);
   /// The host input's tempo in beats per second, passed on unchanged.
   void SetTempo(double beatsPerSecond);
+  /// Back to the first tick (ignored there under external sync); nothing is stored.
+  void Restart();
+
+  /// What the host input plays; without one, stopped at the default tempo, not synced.
+  bool IsPlaying() const noexcept;
+  /// Beats per second.
+  float GetTempo() const noexcept;
+  bool ExternalSyncEnabled() const noexcept;
+  /// Moves listener to the host input's transport signal; it stays where it is without one.
+  void AttachTransportListener(Vantor::SignalListener<bool, float>& listener);
 
  private:
   /// The property-set notification handler; the standalone variant keeps

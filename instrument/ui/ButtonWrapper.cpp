@@ -21,8 +21,9 @@ class ButtonWrapper final : public Wrapper<Button> {
  public:
   explicit ButtonWrapper(Control& control) : Wrapper(control) { TextSetter::Set(*this, Vantor::Key32(), mText); }
   ~ButtonWrapper() override {
-    // The text dies before the bag the base clears: take it out first.
-    OnRemoveObject(TextSetter::AddressOf(Vantor::Key32()));
+    // The text dies before the bag the base clears, and a drawn button's
+    // renderer state in the bag holds the text too: the whole bag goes first.
+    Vantor::Data::Dynamic::Clear();
   }
 
   void OnUpdate() override {

@@ -46,8 +46,9 @@ Control::Control() : mStyle(&Detail::ControlStyle::Of(NullStyle())) {
 }
 
 Control::~Control() {
-  // The label dies before the bag the base clears: take it out first.
-  OnRemoveObject(TextSetter::AddressOf(Vantor::Key32()));
+  // The label dies before the bag the base clears, and a drawn control's
+  // renderer state in the bag holds the label too: the whole bag goes first.
+  Vantor::Data::Dynamic::Clear();
 }
 
 bool Control::IsConnected() const noexcept {

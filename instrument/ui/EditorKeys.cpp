@@ -1,6 +1,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Flags.h"
 #include "framework/core/Node.h"
+#include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/system/KeyCode.h"
@@ -22,6 +23,9 @@
 //   Cmd+S             Save, in place when it can
 //   Cmd+Shift+S       SaveAs plain
 //   Alt+Up, Alt+Down  the header's preset menu: previous, next preset
+//
+// A held key repeats only the preset steps: a repeated file command is
+// taken and does nothing, so holding Cmd+S saves once.
 
 namespace Plexa {
 
@@ -52,6 +56,13 @@ PresetMenu* FindPresetMenu(Vantor::GLX::Core::Object& object) {
   return nullptr;
 }
 
+bool IsFileCommand(std::uint16_t combination) noexcept {
+  return combination == Combination(kCommand, Vantor::System::kKeyN) ||
+         combination == Combination(kCommand, Vantor::System::kKeyO) ||
+         combination == Combination(kCommand, Vantor::System::kKeyS) ||
+         combination == Combination(kCommand | kShift, Vantor::System::kKeyS);
+}
+
 }  // namespace
 
 bool Editor::OnKeyDown(Vantor::GLX::Msg& msg) {
@@ -59,7 +70,10 @@ bool Editor::OnKeyDown(Vantor::GLX::Msg& msg) {
   const auto modifiers = Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Get(
       msg, Vantor::GLX::Property::kModifiers, Vantor::Flags<std::uint8_t>());
   PresetMenu* presets = HasHeader() ? FindPresetMenu(*mHeader) : nullptr;
-  switch (Combination(ModifierValue(modifiers.GetBits()), key)) {
+  const std::uint16_t combination = Combination(ModifierValue(modifiers.GetBits()), key);
+  if (IsFileCommand(combination) && Vantor::Data::Detail::Setter<bool>::Get(msg, Vantor::GLX::Property::kRepeat, false))
+    return true;
+  switch (combination) {
     case Combination(kCommand, Vantor::System::kKeyN):
       Reset();
       return true;

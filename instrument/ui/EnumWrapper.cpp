@@ -27,7 +27,9 @@ class EnumWrapper final : public Wrapper<Popup> {
   VANTOR_OBJECT_CLASS(EnumWrapper, Popup, "Plexa::Detail::EnumWrapper")
  public:
   explicit EnumWrapper(Control& control) : Wrapper(control) { TextSetter::Set(*this, Vantor::Key32(), mText); }
-  ~EnumWrapper() override { OnRemoveObject(TextSetter::AddressOf(Vantor::Key32())); }
+  // The text dies before the bag the base clears, and a drawn popup's
+  // renderer state in the bag holds the text too: the whole bag goes first.
+  ~EnumWrapper() override { Vantor::Data::Dynamic::Clear(); }
 
   void OnUpdate() override {
     Vantor::GLX::SetText(*this, GetParameter().GetProperties().GetValueLabel(GetPolled()), Vantor::Key32());

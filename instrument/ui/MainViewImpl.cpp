@@ -259,12 +259,4 @@ void MainViewImpl::OnClickInfo() {
   mInfo.Select(mHintPane.Enabled());
 }
 
-bool MainViewImpl::OnMessage(Object& source, GLX::Msg& msg) {
-  if (msg.GetID() == GLX::MsgID::kMouseDown && &source == &mPaneBrowserButton) {
-    OnClickBrowserButton();
-    return true;
-  }
-  return MainView::OnMessage(source, msg);
-}
-
 }  // namespace Plexa

@@ -6,6 +6,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Signal.h"
 #include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/Popup.h"
 #include "framework/gui/widgets/Selector.h"
 #include "instrument/app/Instance.h"
@@ -21,6 +22,7 @@
 #include "instrument/ui/ValueDisplay.h"
 #include "services/quarry/View.h"
 #include "shell/PrefsDialog.h"
+#include "shell/ScreenRecorder.h"
 
 #include <cstdint>
 
@@ -50,7 +52,8 @@
 namespace Plexa {
 
 /// The main view's one implementation; its sources are split by concept:
-/// construction (MainViewImpl.cpp), layout, records, drops and update.
+/// construction (MainViewImpl.cpp), layout, records, drops, update,
+/// messages, keys, the main menu and the commands both run.
 class MainViewImpl final : public MainView {
  public:
   /// Layout-flag bits.
@@ -60,6 +63,12 @@ class MainViewImpl final : public MainView {
   static constexpr unsigned int kRecordTail = 7;
   /// The browser pane's state while the editor may be resized.
   static constexpr Vantor::Key32 kResizableState{"resizable"};
+  /// The feature that offers the window sizes and the screen recorder.
+  static constexpr Vantor::Key32 kScreenCaptureFeature{"ScreenCapture"};
+  /// The window sizes offered: width by width x 0.5625.
+  static constexpr int kWindowWidths[] = {1920, 1366, 1280, 1152, 1024};
+  /// width x 0.5625 to the nearest integer (16:9).
+  static constexpr int HeightOf(int width) noexcept { return (width * 9 + 8) / 16; }
 
   MainViewImpl(Instance& instance, Engine::Module& module);
   ~MainViewImpl() override;
@@ -85,6 +94,23 @@ class MainViewImpl final : public MainView {
   void TogglePlayerView();
   void OnClickInfo();
 
+  /// The screen recorder stored on the view since its last start, or null.
+  ORV::ScreenRecorder* GetScreenRecorder();
+  /// A new recorder, stored in place of any earlier one, recording the window.
+  void StartScreenRecorder();
+  /// The window at width by width x 0.5625 (rounded), its position kept.
+  void SetWindowSize(int width);
+  /// Asks for a sound pack and installs it, showing the file browser.
+  void InstallSoundpack();
+  /// Fills the main menu; it is rebuilt at every opening.
+  void PopulateMainMenu(Vantor::GLX::Menu& menu);
+  /// The quick-start guide over the view on hints, then the view's own
+  /// hints; unforced only while the guide should still be shown.
+  void CreateTutorial(const HintFile& hints, bool force);
+  /// Space on the first transport view of editor's header: play or stop,
+  /// with command restart; false when the header holds none.
+  static bool PressSpace(Editor& editor, bool command);
+
   std::uint8_t GetLayoutFlags() const noexcept { return mLayoutFlags; }
   void SetLayoutFlags(std::uint8_t flags) noexcept { mLayoutFlags = flags; }
   unsigned int GetSelectedPane() const noexcept { return mSelectedPane; }
@@ -99,6 +125,8 @@ class MainViewImpl final : public MainView {
   Vantor::GLX::Button& GetRedoButton() noexcept { return mRedo; }
   Vantor::GLX::Button& GetInfoButton() noexcept { return mInfo; }
   Vantor::GLX::Button& GetHeaderBrowserButton() noexcept { return mHeaderBrowserButton; }
+  Vantor::GLX::Button& GetPaneBrowserButton() noexcept { return mPaneBrowserButton; }
+  Vantor::GLX::Popup& GetMainMenuButton() noexcept { return mMainMenu; }
 
   /// The session record of the current state.
   Vantor::Array<unsigned char> EncodeSession() const;
@@ -113,6 +141,22 @@ class MainViewImpl final : public MainView {
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
  private:
+  /// The commands' side of OnMessage; false for what the base takes.
+  bool OnCommandMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
+  bool OnKeyDown(Vantor::GLX::Msg& msg);
+  /// The shortcuts of unrepeated presses; kNotInTable for the other codes.
+  enum class KeyResult { kHandled, kNotHandled, kNotInTable };
+  KeyResult OnFirstPress(std::int16_t code);
+  bool OnAnyPress(std::int16_t code);
+  /// A dragged list of paths holding a sound pack is accepted; its drop installs them.
+  bool AcceptsSoundPacks(Vantor::GLX::Msg& msg);
+  void InstallDroppedSoundPacks(Vantor::GLX::Msg& msg);
+  /// The pane browser button's and F8's toggle, animated while animations are on and the window may be resized.
+  void ToggleBrowserPane();
+  /// Ctrl+W: 1920 x 1080 from exactly 1280 x 720, else 1280 x 720.
+  void ToggleWindowSize();
+  void AddScreenCaptureItems(Vantor::GLX::Menu& menu);
+  void AddPlayerModeItem(Vantor::GLX::Menu& menu);
   void OnSessionNotification(unsigned int code);
   /// Stores the session record under kMainViewStateKey.
   void StoreSession();

@@ -76,6 +76,12 @@ void MainViewImpl::ShowSidePane(Object& pane) {
   }
 }
 
+void MainViewImpl::ToggleBrowserPane() {
+  const GLX::AnimationScope animations(AnimationsAllowed() && mResizable);
+  mLayoutFlags ^= kBrowserShown;
+  BuildLayout();
+}
+
 GLX::Button& MainViewImpl::GetPlayerButton() { return AquireButton(*this, kPlayer); }
 
 void MainViewImpl::BuildLayout() {

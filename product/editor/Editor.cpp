@@ -13,6 +13,7 @@
 #include "instrument/engine/InterfaceObject.h"
 #include "product/editor/EditorPrivate.h"
 #include "product/editor/ExportButton.h"
+#include "product/editor/ParamArea.h"
 #include "product/engine/Engine.h"
 
 #include <cstdint>
@@ -51,9 +52,10 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mTailTime(*mStyles, L"", L""),
       mBpm(*mStyles, L"BPM", L""),
       mBeats(*mStyles, L"Beats", L""),
-      mExport(*new (Vantor::Heap{}) ExportButton(*mHints)),
+      mExport(*new (Vantor::Heap{}) ExportButton(*this)),
       mSliceSection(Vantor::WString(L"SLICE")),
       mSensitivity(Key32()),
+      mParamArea(*new (Vantor::Heap{}) ParamArea(*this)),
       mMatrix(*mSelection),
       mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
       mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }) {
@@ -72,6 +74,9 @@ Editor::~Editor() {
   Vantor::File::DeletePath(mTempFolder.GetView());
   mTempFolder = Vantor::WString();
   mSliceDisplay.Detach();
+  // Out of the column, the area goes with its member, while the styles and
+  // the rows of the page it holds are still there.
+  mParamArea->Detach();
   // The header, the export strip and the rows go with the children.
   Clear();
 }

@@ -18,6 +18,7 @@
 #include "product/editor/Styles.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Plexa {
 class Instance;
@@ -30,6 +31,7 @@ class Engine;
 namespace Kerf::Editor {
 
 class ExportButton;
+class ParamArea;
 
 /// The product's editor page: the loop's waveform, the SLICE section, the
 /// range, tail and tempo rows, the export strip and the footer, all shown
@@ -66,9 +68,14 @@ class Editor : public Plexa::Editor {
   /// The Trim, Marker and Loop buttons choose it.
   void SetTarget(Target target);
   void SetTrack(bool on);
+  /// Adds step semitones (a tenth of it with Shift) to the pitch of every
+  /// selected slice as one step "Increment Pitch"; nothing without a focus.
+  void IncrementPitch(float step);
 
   void OnClock(float seconds) override;
   void OnUpdate() override;
+  /// Clicks, drags, menus, keys and the File menu of the page (EditorCommands.cpp).
+  bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
   // The page's parts, for its commands.
   Vantor::GLX::Button& GetPlayButton() noexcept { return mPlay; }
@@ -91,6 +98,7 @@ class Editor : public Plexa::Editor {
   PropertyRow& GetBpmRow() noexcept { return mBpm; }
   PropertyRow& GetBeatsRow() noexcept { return mBeats; }
   ExportButton& GetExportButton() const noexcept { return *mExport; }
+  ParamArea& GetParamArea() const noexcept { return *mParamArea; }
   Vantor::GLX::Popup& GetSliceModePopup() noexcept { return mSliceMode; }
   Vantor::GLX::Object& GetOptionSlot() noexcept { return mOptionSlot; }
   Vantor::GLX::Object& GetSensitivityGroup() noexcept { return mSensitivityGroup; }
@@ -155,8 +163,8 @@ class Editor : public Plexa::Editor {
   Vantor::GLX::Object mRootGroup;
   Vantor::GLX::Button mKey;
   Vantor::GLX::Button mClear;
-  /// Where the slice parameters go; it holds the range, tail and tempo rows.
-  Vantor::GLX::Object mParamArea;
+  /// The focused slice's parameters; its sections hold the range, tail and tempo rows and the export strip.
+  Vantor::Reference<ParamArea> mParamArea;
   Vantor::GLX::Object mFooter;
   Vantor::GLX::Object mChokeHolder;
   Vantor::GLX::Popup mChoke;
@@ -167,7 +175,12 @@ class Editor : public Plexa::Editor {
   /// Made at construction, deleted first at destruction: dragged MIDI files.
   Vantor::WString mTempFolder;
   Vantor::SignalListener<Vantor::Key32> mFocusListener;
+  /// Open while the sensitivity knob is dragged: the drag is one step.
+  std::optional<Nodal::Transaction> mHeldTransaction;
 };
+
+/// Asks the host for the MIDI export of the page's engine (event kExportToEventPlayer).
+void ExportToEventPlayer(Editor& page);
 
 /// The page's run-time class record: "Kerf::Editor", below the framework's editor.
 inline constexpr const Vantor::ObjectClass& kObjectType = Editor::kObjectType;

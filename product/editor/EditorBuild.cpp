@@ -10,6 +10,7 @@
 #include "instrument/ui/TransportView.h"
 #include "product/editor/EditorPrivate.h"
 #include "product/editor/ExportButton.h"
+#include "product/editor/ParamArea.h"
 
 namespace Kerf::Editor {
 
@@ -60,6 +61,12 @@ void StripTransport(GLX::Object& header) {
     if (GLX::Core::Object* newest = child->GetFirst(); newest && newest != child->GetLast()) newest->Detach();
     return;
   }
+}
+
+/// Inline, near, fit, before the parent's other children.
+void PlaceFirst(GLX::Object& row, GLX::Object& section) {
+  Editor::Private::Place(row, section, kInline, kNear, kFit);
+  row.SendBottom();
 }
 
 /// A labelled property row with the tempo fields' settings.
@@ -148,13 +155,14 @@ void Editor::Private::BuildSliceSection(Editor& page) {
 
 void Editor::Private::BuildRows(Editor& page) {
   const Plexa::HintFile& hints = *page.mHints;
-  page.mParamArea.SetStyle(Look(StyleID::kParamArea));
-  page.mParamArea.SetAxis(true, false, false, false);
-  Place(page.mParamArea, page.mColumn, kInline, kFit, kFit);
+  ParamArea& area = *page.mParamArea;
+  area.SetStyle(Look(StyleID::kParamArea));
+  area.SetAxis(true, false, false, false);
+  Place(area, page.mColumn, kInline, kFit, kFit);
 
   for (PropertyRow* row : {&page.mStart, &page.mEnd}) Place(*row, page.mRangeRow, kInline, kFit, kFit);
-  Place(page.mRangeRow, page.mParamArea, kInline, kNear, kFit);
-  page.mRangeRow.SendBottom();
+  // Each row goes first into its section of the area.
+  PlaceFirst(page.mRangeRow, area.GetModulators());
   const struct {
     GLX::Button& button;
     Key32 hint;
@@ -169,7 +177,7 @@ void Editor::Private::BuildRows(Editor& page) {
   }
 
   page.mTailRow.SetStyle(Look(StyleID::kPropertiesSection));
-  Place(page.mTailRow, page.mParamArea, kInline, kNear, kFit);
+  PlaceFirst(page.mTailRow, area.GetPitchSection());
   page.mTailTime.SetState(kLastChild, 10);
   page.mTailTime.key.Detach();
   page.mTailTime.value.SetRange(0.0f, kMaxTailTime, 0.0f);
@@ -182,8 +190,8 @@ void Editor::Private::BuildRows(Editor& page) {
   PrepareTempoField(page.mBpm, hints, Key32("Tempo"));
   PrepareTempoField(page.mBeats, hints, Key32("Beats"));
   for (PropertyRow* row : {&page.mBpm, &page.mBeats}) Place(*row, page.mTempoRow, kInline, kFit, kFit);
-  Place(page.mTempoRow, page.mParamArea, kInline, kNear, kFit);
-  Place(*page.mExport, page.mParamArea, kInline, kNear, kFit);
+  PlaceFirst(page.mTempoRow, area.GetVoiceFxView());
+  PlaceFirst(*page.mExport, area.GetMixSection());
 }
 
 void Editor::Private::BuildFooter(Editor& page) {

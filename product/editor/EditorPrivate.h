@@ -1,6 +1,8 @@
 #pragma once
 
+#include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/widgets/Menu.h"
 #include "product/editor/Editor.h"
 #include "product/engine/Engine.h"
 
@@ -13,6 +15,11 @@ struct Editor::Private {
   /// Gives object its parent and its place in the parent's flow.
   static void Place(Vantor::GLX::Object& object, Vantor::GLX::Object& parent, Vantor::GLX::Positioning positioning,
                     Vantor::GLX::Orientation x, Vantor::GLX::Orientation y);
+
+  /// The focused slice, or null.
+  static Sampler::Group* FocusOf(const Sampler::Selection& selection);
+  /// The selected slices, held apart from the selection, which the edits revalidate.
+  static Vantor::Array<Vantor::Reference<Sampler::Group>> SelectedGroups(const Sampler::Selection& selection);
 
   // The steps of the construction, in order.
   static void BuildHeader(Editor& page);
@@ -28,6 +35,36 @@ struct Editor::Private {
   static void ShowTempo(Editor& page);
   static void ShowSlicing(Editor& page);
   static void ShowRootKey(Editor& page, const Engine::Slice& slice);
+
+  // The commands, by the kind of message that asks for them.
+  /// A press on Play, MIDI, Poly, Panic, Track, All, Key, Clear or a target button; false for others.
+  static bool OnControlClick(Editor& page, Vantor::GLX::Object& source, unsigned char click);
+  /// A left press on a range, tail or flip button; false for others.
+  static bool OnRangeClick(Editor& page, Vantor::GLX::Object& source);
+  static bool OnTransaction(Editor& page, Vantor::GLX::Object& source, Vantor::GLX::Msg& msg);
+  /// Fills the menu a popup of the page opens and hears its choice; false for other popups.
+  static bool FillPopup(Editor& page, Vantor::GLX::Object& popup, Vantor::GLX::Menu& menu);
+  static bool OnKeyDown(Editor& page, Vantor::GLX::Msg& msg);
+  static void PopulateFileMenu(Editor& page, Vantor::GLX::Menu& menu);
+
+  /// In play mode starts or stops playing, else enters play mode stopped.
+  static void TogglePlay(Engine& engine);
+  static void OpenModeMenu(Editor& page);
+  static void OpenKeyMenu(Editor& page);
+  static void OpenTempoMenu(Editor& page);
+  /// The choke menu's position: 0 and 1 (the separator) no group, then groups 1 to 8.
+  static void SetChokeGroup(Editor& page, unsigned int position);
+  static void SetSensitivity(Editor& page, Vantor::GLX::Transaction stage);
+  /// The settings' preserve switch (Properties.h), absent counting as on.
+  static void TogglePreserveSettings();
+  static bool PreservesSettings();
+
+  // The root key's MIDI learn (EditorLearn.cpp).
+  static void StartLearn(Editor& page);
+  /// Ends a running learn; false when none ran.
+  static bool EndLearn(Editor& page);
+  static void OnMidi(Editor& page, unsigned int word);
+  static bool IsLearning(const Editor& page);
 };
 
 }  // namespace Kerf::Editor

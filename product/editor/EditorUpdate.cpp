@@ -56,11 +56,6 @@ Vantor::WStringView Entry(const Vantor::WStringView (&table)[N], unsigned int in
 
 void SetText(GLX::Object& object, Vantor::WStringView text) { GLX::SetText(object, Vantor::WString(text), Key32()); }
 
-Sampler::Group* FocusOf(const Sampler::Selection& selection) {
-  Vantor::Object* focus = selection.GetFocus();
-  return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
-}
-
 /// A range field: value, enabled or not, never taking the mouse.
 void ShowField(Editor::PropertyRow& row, float value, bool enabled) {
   row.value.SetValue(value);
@@ -70,10 +65,23 @@ void ShowField(Editor::PropertyRow& row, float value, bool enabled) {
 
 }  // namespace
 
+Sampler::Group* Editor::Private::FocusOf(const Sampler::Selection& selection) {
+  Vantor::Object* focus = selection.GetFocus();
+  return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
+}
+
+Vantor::Array<Vantor::Reference<Sampler::Group>> Editor::Private::SelectedGroups(const Sampler::Selection& selection) {
+  Vantor::Array<Vantor::Reference<Sampler::Group>> groups;
+  for (const Vantor::Reference<Vantor::Object>& selected : selection.GetSelection())
+    if (selected->IsA<Sampler::Group>())
+      groups.Append(Vantor::Reference<Sampler::Group>(static_cast<Sampler::Group&>(*selected)));
+  return groups;
+}
+
 void Editor::OnUpdate() {
   Plexa::Editor::OnUpdate();
   Private::ShowSample(*this);
-  Sampler::Group* focus = FocusOf(*mSelection);
+  Sampler::Group* focus = Private::FocusOf(*mSelection);
   const Slice* found = focus ? GetSlice(mEngine.GetSlices(), *focus) : nullptr;
   const Slice& slice = found ? *found : kNoSlice;
   if (focus) mDrumMap->SetFocus(Key32(focus->GetIndex()));
@@ -105,8 +113,7 @@ void Editor::OnUpdate() {
 void Editor::Private::ShowSample(Editor& page) {
   const Sampler::Zone& zone = page.mEngine.GetSampleRef();
   DSP::Sample& sample = zone.GetSample();
-  if (!page.mSliceDisplay.GetSampleDisplay().SetSample(sample, {0, DSP::SampleDisplay::kWhole})) return;
-  page.mSliceDisplay.SetCursorScale(1.0f / page.mEngine.GetResolution());
+  if (!page.mSliceDisplay.SetSample(sample)) return;
   const double beats = GetNumBeats(zone);
   page.mBeats.value.SetDefault(static_cast<float>(beats));
   page.mBpm.value.SetDefault(

@@ -24,6 +24,10 @@ enum class StyleID : std::uint8_t {
   kSliceDisplayMapping,
   kSliceDisplaySampleDisplay,
   kSliceDisplayZoombar,
+  kSliceDisplayTrim,
+  kSliceDisplaySelection,
+  kSliceDisplayHighlight,
+  kSliceDisplayDim,
   kProperties,
   kPropertiesSection,
   kPropertiesKeyValue,
@@ -80,6 +84,10 @@ inline constexpr StylePath kStylePaths[] = {
     {StyleID::kSliceDisplayMapping, StyleID::kSliceDisplay, Vantor::Key32("Mapping")},
     {StyleID::kSliceDisplaySampleDisplay, StyleID::kSliceDisplay, Vantor::Key32("SampleDisplay")},
     {StyleID::kSliceDisplayZoombar, StyleID::kSliceDisplay, Vantor::Key32("Zoombar")},
+    {StyleID::kSliceDisplayTrim, StyleID::kSliceDisplaySampleDisplay, Vantor::Key32("Trim")},
+    {StyleID::kSliceDisplaySelection, StyleID::kSliceDisplaySampleDisplay, Vantor::Key32("Selection")},
+    {StyleID::kSliceDisplayHighlight, StyleID::kSliceDisplaySampleDisplay, Vantor::Key32("Highlight")},
+    {StyleID::kSliceDisplayDim, StyleID::kSliceDisplaySampleDisplay, Vantor::Key32("Dim")},
     {StyleID::kProperties, StyleID::kFromSheet, Vantor::Key32("Properties")},
     {StyleID::kPropertiesSection, StyleID::kProperties, Vantor::Key32("Section")},
     {StyleID::kPropertiesKeyValue, StyleID::kProperties, Vantor::Key32("KeyValue")},
@@ -124,7 +132,7 @@ inline constexpr StylePath kStylePaths[] = {
 
 inline constexpr unsigned int kStyleCount = static_cast<unsigned int>(StyleID::kCount);
 
-static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 49);
+static_assert(std::size(kStylePaths) == kStyleCount && kStyleCount == 53);
 static_assert(Plexa::InLookupOrder(kStylePaths));
 
 }  // namespace Kerf

@@ -73,6 +73,11 @@ void Window::SetContent(GLX::Object& content) {
   AutoFit();
 }
 
+bool Window::OnKeyPress(System::KeyCode code, bool repeat) {
+  Detail::RunHotKeys(*this, code);
+  return Core::Window::OnKeyPress(code, repeat);
+}
+
 void Window::MeasureContent() { RunPasses(GetContent()); }
 
 void Window::AutoFit() {

@@ -58,6 +58,8 @@ class Window : public Core::Window {
   void OnRefresh() override {}
   /// Emits Close from the content; whoever takes it decides what closing means.
   void OnClose() override;
+  /// Runs the hot keys of code (WindowHelpers.h), then delivers the press.
+  bool OnKeyPress(System::KeyCode code, bool repeat) override;
   /// What the window shows: the container's content.
   Core::Object& OnGetContent() override { return GetContent(); }
 

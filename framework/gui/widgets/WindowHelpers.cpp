@@ -12,33 +12,40 @@ namespace {
 /// The root the window's hit test starts at, which every bubbling message reaches.
 GLX::Object& RootOf(Window& window) { return static_cast<GLX::Object&>(window.Core::Window::GetContent()); }
 
-class HotKey {
- public:
-  HotKey(System::KeyCode code, FnOfType<void()> callback, bool a, bool b)
-      : mCode(code), mCallback(std::move(callback)), mModifiers(static_cast<unsigned char>(b | a << 3)) {}
-
-  bool operator()(GLX::Object&, Msg& msg) const {
-    // Only key-downs: every other message reads as key code 0, which would
-    // fire a hot key on the empty code for any message at all.
-    if (msg.GetID() != MsgID::kKeyDown || IsKey(msg, MsgID::kKeyDown) != mCode) return false;
-    mCallback();
-    return false;
-  }
-
- private:
-  System::KeyCode mCode;
-  FnOfType<void()> mCallback;
+struct HotKey {
+  System::KeyCode code;
+  FnOfType<void()> callback;
   /// b | a << 3; kept, not compared.
-  [[maybe_unused]] unsigned char mModifiers;
+  unsigned char modifiers;
 };
+using HotKeys = ObjectOf<Sequence<Key32, HotKey>>;
+
+/// Where the root keeps its window's hot keys.
+Address HotKeysAddress() { return Address::Of<HotKeys>(Key32()); }
+
+HotKeys* FindHotKeys(GLX::Object& root) {
+  Vantor::Object* found = nullptr;
+  root.OnQueryObject(HotKeysAddress(), found);
+  return found && found->IsA<HotKeys>() ? static_cast<HotKeys*>(found) : nullptr;
+}
 
 }  // namespace
 
 void SetHotKey(Window& window, Key32 key, System::KeyCode code, FnOfType<void()> callback, bool a, bool b) {
-  RootOf(window).SetDelegate(key, HotKey(code, std::move(callback), a, b));
+  GLX::Object& root = RootOf(window);
+  if (!FindHotKeys(root)) {
+    Reference<Vantor::Object> made(*new (Heap{}) HotKeys());
+    root.OnStoreObject(HotKeysAddress(), made);
+  }
+  FindHotKeys(root)->GetValue().Retrieve(key) = HotKey{code, std::move(callback), static_cast<unsigned char>(b | a << 3)};
 }
 
-void ClearHotKey(Window& window, Key32 key) { RootOf(window).ClearDelegate(key); }
+void ClearHotKey(Window& window, Key32 key) {
+  HotKeys* hotKeys = FindHotKeys(RootOf(window));
+  if (!hotKeys) return;
+  const unsigned int position = hotKeys->GetValue().Search(key);
+  if (position != Sequence<Key32, HotKey>::kNotFound) hotKeys->GetValue().Remove(position);
+}
 
 void ToggleFullScreen(Window& window) {
   window.SetDisplayMode(window.GetDisplayMode() == System::kWindowFullScreen ? System::kWindowNormal
@@ -46,6 +53,17 @@ void ToggleFullScreen(Window& window) {
 }
 
 namespace Detail {
+
+void RunHotKeys(Window& window, System::KeyCode code) {
+  HotKeys* hotKeys = FindHotKeys(RootOf(window));
+  if (!hotKeys) return;
+  const Reference<HotKeys> held(*hotKeys);
+  for (unsigned int i = 0; i < held->GetValue().GetSize(); ++i) {
+    // A copy: a hot key that sets or clears hot keys may move the others.
+    const HotKey hotKey = held->GetValue()[i].value;
+    if (hotKey.code == code) hotKey.callback();
+  }
+}
 
 void BeginForwarding(GLX::Object& from, GLX::Object& to, Key32 id) {
   from.SetDelegate(id, CreateForwarding(from, to, id));

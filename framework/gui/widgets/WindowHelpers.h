@@ -10,16 +10,20 @@
 
 namespace Vantor::GLX {
 
-/// Runs callback whenever a key-down of code reaches the window's root,
-/// whatever modifiers are held. The press goes on as if the hot key were not
-/// there: it reads as not taken unless another handler takes it. The two
-/// flags are kept with the hot key and do not restrict it.
+/// Runs callback whenever the window gets a key-down of code, whatever
+/// modifiers are held, before any view sees the press: a view that takes it
+/// does not keep it from the hot key. The press goes on as if the hot key
+/// were not there. The two flags are kept with the hot key and do not
+/// restrict it. Stored on the window's root under key.
 void SetHotKey(Window& window, Key32 key, System::KeyCode code, FnOfType<void()> callback, bool a, bool b);
 void ClearHotKey(Window& window, Key32 key);
 /// Full screen from windowed and windowed from full screen.
 void ToggleFullScreen(Window& window);
 
 namespace Detail {
+
+/// The window's hot keys of code, run by the window as a press arrives.
+void RunHotKeys(Window& window, System::KeyCode code);
 
 /// Forwards the messages of id that reach from to to, then up to's
 /// ancestors, as if to had emitted them; set on from under id.

@@ -193,5 +193,35 @@ TEST_F(TransportTest, ATransportThatOutlivesItsHostInputChangesNothing) {
   EXPECT_EQ(StoredFloat(ModuleSet(), Transport::kTransportTempoKey), std::nullopt);
 }
 
+TEST_F(TransportTest, ItsReadsAndRestartGoToTheHostInput) {
+  Transport transport(rig->engine);
+  In().EnableExternalSync(false);
+  In().Play(true);
+  In().SetBPS(2.5);
+  In().SetSongPosition(96);
+  EXPECT_TRUE(transport.IsPlaying());
+  EXPECT_EQ(transport.GetTempo(), 2.5f);
+  EXPECT_FALSE(transport.ExternalSyncEnabled());
+  transport.Restart();
+  EXPECT_EQ(In().GetTickCounter(), 0u);
+  Vantor::Signal<bool, float> idle;
+  Vantor::SignalListener<bool, float> listener(idle, [](bool, float) {});
+  transport.AttachTransportListener(listener);
+  EXPECT_EQ(idle.GetFirst(), nullptr) << "moved to the host input";
+}
+
+TEST_F(TransportTest, WithoutAHostInputItReadsAsStoppedAtTheDefaultTempo) {
+  Testing::EngineNetwork bare;
+  Transport transport(bare.Add<Testing::ClockedEngine>());
+  EXPECT_FALSE(transport.IsPlaying());
+  EXPECT_EQ(transport.GetTempo(), Transport::kDefaultTempo);
+  EXPECT_FALSE(transport.ExternalSyncEnabled());
+  transport.Restart();
+  Vantor::Signal<bool, float> idle;
+  Vantor::SignalListener<bool, float> listener(idle, [](bool, float) {});
+  transport.AttachTransportListener(listener);
+  EXPECT_EQ(idle.GetFirst(), &listener) << "it stays where it was";
+}
+
 }  // namespace
 }  // namespace Plexa::Engine

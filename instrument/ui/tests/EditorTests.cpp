@@ -378,11 +378,12 @@ TEST_F(EditorTest, TheHeaderComesFirstInTheFlowAndHoldsTheTransportOnlyWhenThere
 // Keys. The modifiers byte: 1 Shift, 2 Super here, 4 Alt, 8 Control (the
 // command modifier).
 
-bool Press(Object& editor, Vantor::System::KeyCode key, std::uint8_t modifiers) {
+bool Press(Object& editor, Vantor::System::KeyCode key, std::uint8_t modifiers, bool repeat = false) {
   Vantor::Data::Dynamic fields;
   Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(fields, Vantor::GLX::Property::kKeycode, key);
   Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Set(fields, Vantor::GLX::Property::kModifiers,
                                                                   Vantor::Flags<std::uint8_t>(modifiers));
+  Vantor::Data::Detail::Setter<bool>::Set(fields, Vantor::GLX::Property::kRepeat, repeat);
   return Vantor::GLX::Event::Send(editor, editor, Vantor::GLX::MsgID::kKeyDown, std::move(fields));
 }
 
@@ -413,6 +414,17 @@ TEST_F(EditorTest, KeyCombinationsAreTheCommandModifierShiftAndAltTheOtherBitIgn
     EXPECT_EQ(Press(editor, test.key, test.modifiers), test.handled);
     EXPECT_EQ(network->GetNumItem(), steps + (test.resets ? 1 : 0));
   }
+}
+
+// A held Ctrl+S used to save at every auto-repeat, Ctrl+N to reset at each.
+TEST_F(EditorTest, HeldFileCommandsActOnceAndAreStillTaken) {
+  TestPage& editor = Make();
+  editor.EnableHeader();
+  const unsigned int steps = network->GetNumItem();
+  EXPECT_TRUE(Press(editor, Vantor::System::kKeyN, 8));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Press(editor, Vantor::System::kKeyN, 8, true));
+  EXPECT_EQ(network->GetNumItem(), steps + 1);
+  EXPECT_TRUE(Press(editor, Vantor::System::kKeyUp, 4, true)) << "the preset steps repeat";
 }
 
 // The download overlay.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "framework/core/Dynamic.h"
+#include "framework/core/Flags.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/StartDrag.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Window.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -91,6 +95,18 @@ class MainViewTest : public ORV::Testing::ShellTest {
       Frame();
       return done();
     });
+  }
+
+  /// Offers view a key-down of key with the message's modifier bits (1 Shift,
+  /// 2 Super, 4 Alt, 8 Control); whether the view took it.
+  static bool Press(Plexa::MainViewImpl& view, Vantor::System::KeyCode key, std::uint8_t modifiers = 0,
+                    bool repeat = false) {
+    Vantor::GLX::Event msg(Vantor::GLX::MsgID::kKeyDown);
+    Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(msg, Vantor::GLX::Property::kKeycode, key);
+    Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Set(msg, Vantor::GLX::Property::kModifiers,
+                                                                    Vantor::Flags<std::uint8_t>(modifiers));
+    Vantor::Data::Detail::Setter<bool>::Set(msg, Vantor::GLX::Property::kRepeat, repeat);
+    return view.OnMessage(view, msg);
   }
 
   std::string mShared;

@@ -1,5 +1,6 @@
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
+#include "product/editor/ParamArea.h"
 #include "product/editor/tests/PageTesting.h"
 
 #include <array>
@@ -20,6 +21,8 @@ namespace Kerf::Editor::Testing {
 namespace {
 
 namespace GLX = Vantor::GLX;
+using Vantor::System::Common::Testing::Differences;
+using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 600, kHeight = 400;
@@ -173,6 +176,64 @@ TEST_F(EditorPagePicture, TheSensitivityKnobShowsItsValueWithTheAccentDot) {
   // Straight up from the centre, inside the ring, nothing of the knob draws.
   const std::array<int, 3> inside = picture.At(place.x + 14, place.y + 14 - 3);
   EXPECT_LT(inside[1], 100) << "the ring is hollow";
+}
+
+/// The sheet's accent hue (230, 255, 4) at any opacity over its dark greys; its greys are never of it.
+bool IsAccent(const std::array<int, 3>& pixel) {
+  return pixel[1] > 90 && pixel[1] >= pixel[0] && pixel[2] * 3 < pixel[1];
+}
+
+int AccentPixels(const Picture& picture, const Place& place) {
+  int lit = 0;
+  for (int y = place.y; y < place.y + place.height; ++y)
+    for (int x = place.x; x < place.x + place.width; ++x) lit += IsAccent(picture.At(x, y)) ? 1 : 0;
+  return lit;
+}
+
+Picture Crop(const Picture& picture, const Place& place) {
+  Picture part{place.width, place.height, {}};
+  for (int y = place.y; y < place.y + place.height; ++y)
+    for (int x = place.x; x < place.x + place.width; ++x)
+      for (int c : picture.At(x, y)) part.bytes.push_back(static_cast<unsigned char>(c));
+  return part;
+}
+
+// The modulator tabs: the shown tab's name in the accent colour, the others
+// in grey 120; on Amp the header holds the lit power lamp, on Mod and LFO the
+// digits with the chosen one lit. Both tabs choose the first modulator here,
+// so the LFO tab's header is the Mod tab's picture.
+TEST_F(EditorPagePicture, TheModulatorTabsLightTheirNameAndTheirHeaderButtons) {
+  OpenPage& page = LaidOutPage();
+  ParamArea& area = page.GetParamArea();
+  ParamArea::Modulators& tabs = area.GetModulators();
+  static_cast<Sampler::Group&>(*page.GetSelection().GetFocus()).EnableAmpEnv(true);
+  Picture pictures[ParamArea::kTabs];
+  Place names[ParamArea::kTabs], holders[ParamArea::kTabs], power{}, digits[2]{};
+  for (unsigned int tab = 0; tab < ParamArea::kTabs; ++tab) {
+    tabs.GetPages().SetIndex(tab);
+    pictures[tab] = Draw(page, PageState::kMarker);
+    ASSERT_EQ(pictures[tab].width, kWidth);
+    names[tab] = PlaceOf(tabs.GetTab(tab), page);
+    holders[tab] = PlaceOf(area.GetHeaderHolder(), page);
+    if (tab == ParamArea::kAmpTab) power = PlaceOf(area.GetAmpButton(), page);
+    if (tab == ParamArea::kModTab)
+      for (unsigned int k = 0; k < 2; ++k) digits[k] = PlaceOf(area.GetIndexButton(k), page);
+  }
+  ASSERT_GT(names[0].width, 0);
+  ASSERT_GT(power.width, 0);
+  ASSERT_GT(digits[1].width, 0);
+  for (unsigned int tab = 0; tab < ParamArea::kTabs; ++tab)
+    for (unsigned int name = 0; name < ParamArea::kTabs; ++name)
+      EXPECT_EQ(AccentPixels(pictures[tab], names[name]) > 0, name == tab) << "tab " << tab << ", name " << name;
+  EXPECT_GT(AccentPixels(pictures[ParamArea::kAmpTab], power), 0) << "the lamp of the enabled envelope";
+  for (unsigned int tab : {ParamArea::kModTab, ParamArea::kLfoTab}) {
+    EXPECT_GT(AccentPixels(pictures[tab], digits[0]), 0) << "the chosen digit, tab " << tab;
+    EXPECT_EQ(AccentPixels(pictures[tab], digits[1]), 0) << "the other digit, tab " << tab;
+  }
+  const Picture lfo = Crop(pictures[ParamArea::kLfoTab], holders[ParamArea::kLfoTab]);
+  const Picture mod = Crop(pictures[ParamArea::kModTab], holders[ParamArea::kModTab]);
+  const std::vector<std::string> differences = Differences(lfo, mod, 2);
+  EXPECT_TRUE(differences.empty()) << Lines(differences);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ class PageTest : public ORV::Testing::EditorTest {
     mKerfHosts.back()->Attach(kerf);
     return kerf;
   }
+  /// The standalone host of the index-th instance NewInstance made.
+  Vantor::Testing::StandaloneHost& KerfHost(unsigned int index = 0) const { return *mKerfHosts[index]; }
   static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
 
   /// A page on a new instance's engine, held by the test, updated once.

@@ -39,14 +39,25 @@ class WindowHelpersTest : public ::testing::Test {
 TEST_F(WindowHelpersTest, AHotKeyRunsForItsKeyAndLeavesThePressUntaken) {
   unsigned int saved = 0;
   SetHotKey(*window, kSave, System::kKeyS, [&saved] { ++saved; }, true, false);
-  EXPECT_FALSE(content->OnKeyPress(System::kKeyS, false)) << "the press reads as not taken";
+  EXPECT_FALSE(window->OnKeyPress(System::kKeyS, false)) << "the press reads as not taken";
   EXPECT_EQ(saved, 1u);
-  content->OnKeyRelease(System::kKeyS);
-  EXPECT_FALSE(content->OnKeyPress(System::kKeyA, false));
+  window->OnKeyRelease(System::kKeyS);
+  EXPECT_FALSE(window->OnKeyPress(System::kKeyA, false));
   EXPECT_EQ(saved, 1u) << "another key";
   ClearHotKey(*window, kSave);
-  content->OnKeyPress(System::kKeyS, false);
+  window->OnKeyPress(System::kKeyS, false);
   EXPECT_EQ(saved, 1u) << "cleared";
+}
+
+// Hot keys were delegates of the window's root, which a press reaches only
+// when no view on its way takes it: a page taking Escape kept the audition
+// bar's Escape from ever stopping a preview.
+TEST_F(WindowHelpersTest, AHotKeyRunsWhenAViewTakesThePress) {
+  content->SetHandler(MsgID::kKeyDown, [](GLX::Object&, Msg&) { return true; });
+  unsigned int fired = 0;
+  SetHotKey(*window, kSave, System::kKeyEscape, [&fired] { ++fired; }, false, false);
+  EXPECT_TRUE(window->OnKeyPress(System::kKeyEscape, false)) << "the content took it";
+  EXPECT_EQ(fired, 1u);
 }
 
 TEST_F(WindowHelpersTest, AHotKeyOnTheEmptyCodeIgnoresMessagesThatAreNoKeyDown) {
@@ -60,7 +71,7 @@ TEST_F(WindowHelpersTest, AHotKeyOnTheEmptyCodeIgnoresMessagesThatAreNoKeyDown) 
 
 TEST_F(WindowHelpersTest, AnEmptyHotKeyCallbackThrowsWhenItsKeyIsPressed) {
   SetHotKey(*window, kSave, System::kKeyS, FnOfType<void()>(), false, false);
-  EXPECT_THROW(content->OnKeyPress(System::kKeyS, false), std::bad_function_call);
+  EXPECT_THROW(window->OnKeyPress(System::kKeyS, false), std::bad_function_call);
 }
 
 TEST_F(WindowHelpersTest, FullScreenTogglesWithWindowed) {

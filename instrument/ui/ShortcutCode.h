@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Vantor::GLX {
+class Msg;
+}
+
+// A key-down as one 16-bit number for the shortcut tables:
+//
+//   bits    meaning
+//   0-12    the key code (Vantor::System::KeyCode)
+//   13      Shift
+//   14      the command modifier (message bit kCtrl: Control here, Cmd on macOS)
+//   15      Alt
+//
+// Shift and Alt count only together with the command modifier or alone;
+// the remaining modifier bit (Super here) is not part of the code. Codes
+// compare as signed numbers, so Alt combinations are negative.
+
+namespace Plexa {
+
+/// The bit of the messages' modifier flags that is the command modifier.
+inline constexpr unsigned int kCtrl = 3;
+
+/// The code of a key-down message; its missing fields read as 0.
+std::int16_t ShortcutCode(Vantor::GLX::Msg& msg);
+
+/// The code of key with the command modifier and Shift, Alt as given.
+constexpr std::int16_t CommandCode(unsigned int key, bool shift = false) noexcept {
+  return static_cast<std::int16_t>(key | (shift ? 0x6000u : 0x4000u));
+}
+
+}  // namespace Plexa

@@ -1,0 +1,246 @@
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/system/KeyCode.h"
+#include "instrument/app/CheckFeature.h"
+#include "framework/core/Address.h"
+#include "instrument/engine/Callback.h"
+#include "instrument/engine/Transport.h"
+#include "instrument/ui/HintPane.h"
+#include "product/app/tests/MainViewTesting.h"
+#include "product/engine/Product.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Library.h"
+#include "shell/ScreenRecorder.h"
+
+#include <cstring>
+#include <initializer_list>
+
+// The shortcuts of the product's editor windows, offered to the main view as
+// key-down messages: which it takes, and what each does.
+
+namespace Kerf::Testing {
+namespace {
+
+using Plexa::MainView;
+using Plexa::MainViewImpl;
+namespace System = Vantor::System;
+
+constexpr std::uint8_t kShift = 1;
+constexpr std::uint8_t kAlt = 4;
+constexpr std::uint8_t kControl = 8;
+
+/// Switches the features of keys on for the process, every other off.
+void EnableFeatures(std::initializer_list<const char*> keys) {
+  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(4 * (keys.size() + 1)));
+  const std::uint32_t count = static_cast<std::uint32_t>(keys.size());
+  std::memcpy(bytes.GetData(), &count, 4);
+  unsigned int at = 4;
+  for (const char* key : keys) {
+    const std::uint32_t value = Vantor::Key32(key).GetValue();
+    std::memcpy(bytes.GetData() + at, &value, 4);
+    at += 4;
+  }
+  ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
+}
+
+/// A recorder that writes down its calls.
+class CountingRecorder final : public ORV::ScreenRecorder {
+ public:
+  void Start(Vantor::GLX::Core::Window&, unsigned int) override { ++starts; }
+  void Stop(bool abort) override { stops.push_back(abort); }
+
+  int starts = 0;
+  std::vector<bool> stops;
+};
+
+bool ShowHints() { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true); }
+
+/// The product's answers, but for a bare editor page, whose header keeps the
+/// transport view and which may be resized.
+Vantor::Array<unsigned char> BarePage(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  if (key != MainView::kEditorPageRequest) return Kerf::Callback(key, argument);
+  auto& instance = *static_cast<Plexa::Instance*>(Plexa::ReadAddress(argument));
+  auto* page = new (Vantor::Heap{}) Plexa::Editor(instance.GetEngine());
+  Vantor::GLX::SetFlag(*page, Vantor::GLX::kResizeX, true);
+  return Plexa::WriteAddress(static_cast<Vantor::GLX::Object*>(page));
+}
+
+class MainViewKeysTest : public MainViewTest {
+ protected:
+  void SetUp() override {
+    MainViewTest::SetUp();
+    if (IsSkipped()) return;
+    mKerf = &OpenKerf();
+    mView = &OpenEditor();
+  }
+
+  Plexa::Instance* mKerf = nullptr;
+  MainViewImpl* mView = nullptr;
+};
+
+TEST_F(MainViewKeysTest, TheFunctionKeysActOnceAndAFixedSizeLeavesF11Untaken) {
+  const Vantor::GLX::AnimationScope still;
+  const bool hints = ShowHints();
+  ASSERT_TRUE(Press(*mView, System::kKeyF1));
+  EXPECT_EQ(ShowHints(), !hints);
+  ASSERT_TRUE(Press(*mView, System::kKeyF1));
+  EXPECT_EQ(ShowHints(), hints);
+
+  for (const std::uint8_t flags : {0, 1}) {
+    ASSERT_TRUE(Press(*mView, System::kKeyF8));
+    EXPECT_EQ(mView->GetLayoutFlags(), flags);
+  }
+  const bool setup = mView->GetPrefsDialog().IsVisible();
+  ASSERT_TRUE(Press(*mView, System::kKeyF9));
+  EXPECT_EQ(mView->GetPrefsDialog().IsVisible(), !setup);
+
+  struct Case {
+    const char* keys;
+    System::KeyCode key;
+    std::uint8_t modifiers;
+    bool repeat;
+    bool taken;
+  };
+  Plexa::Engine::Transport* transport =
+      Vantor::Data::Detail::Setter<Plexa::Engine::Transport, true>::Get(mView->GetModule(), Vantor::Key32());
+  ASSERT_NE(transport, nullptr);
+  const bool playing = transport->IsPlaying();
+  const Case cases[] = {
+      {"F11 on a fixed-size editor", System::kKeyF11, 0, false, false},
+      // The page keeps the transport view for its tempo; its buttons are not shown.
+      {"Space on a transport without buttons", System::kKeySpace, 0, false, true},
+      {"Ctrl+Space on a transport without buttons", System::kKeySpace, kControl, false, true},
+      {"F8 repeated", System::kKeyF8, 0, true, false},
+      {"F12 with the IDE off", System::kKeyF12, 0, false, true},
+      {"Ctrl+P without the player", System::kKeyP, kControl, false, true},
+      {"Ctrl+R without screen capture", System::kKeyR, kControl, false, true},
+      {"Ctrl+W without screen capture", System::kKeyW, kControl, false, true},
+      {"Escape without a recorder", System::kKeyEscape, 0, false, false},
+      {"Alt+S", System::kKeyS, kAlt, false, false},
+      {"Shift+Z", System::kKeyZ, kShift, false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.keys);
+    EXPECT_EQ(Press(*mView, test.key, test.modifiers, test.repeat), test.taken) << test.keys;
+    EXPECT_EQ(mView->GetLayoutFlags(), MainViewImpl::kBrowserShown);
+    EXPECT_EQ(mView->GetScreenRecorder(), nullptr);
+    EXPECT_EQ(transport->IsPlaying(), playing) << "the page shows no play button";
+  }
+}
+
+TEST_F(MainViewKeysTest, CtrlFShowsTheContentPane) {
+  const Vantor::GLX::AnimationScope still;
+  mView->SetLayoutFlags(0);
+  mView->SelectSidePane(2);
+  mView->BuildLayout();
+  ASSERT_TRUE(Press(*mView, System::kKeyF, kControl));
+  EXPECT_EQ(mView->GetLayoutFlags(), MainViewImpl::kBrowserShown);
+  EXPECT_EQ(&mView->GetPaneSelector().GetItem(mView->GetPaneSelector().GetIndex()), &mView->GetDatabaseView());
+}
+
+TEST_F(MainViewKeysTest, CtrlZRepeatsUndoCtrlShiftZRedoesAndCtrlYDoesNothing) {
+  Nodal::Network& network = mKerf->GetNetwork();
+  for (int i = 0; i < 4; ++i) mView->GetEditor().Reset();
+  ASSERT_GE(network.GetNumItem(), 4u);
+  ASSERT_EQ(network.GetOffset(), 0u);
+  ASSERT_TRUE(Press(*mView, System::kKeyZ, kControl));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Press(*mView, System::kKeyZ, kControl, true));
+  EXPECT_EQ(network.GetOffset(), 3u) << "held, undo repeats";
+  ASSERT_TRUE(Press(*mView, System::kKeyZ, kControl | kShift));
+  EXPECT_EQ(network.GetOffset(), 2u);
+  ASSERT_TRUE(Press(*mView, System::kKeyY, kControl));
+  EXPECT_EQ(network.GetOffset(), 2u) << "the platform's redo is Ctrl+Shift+Z";
+}
+
+TEST_F(MainViewKeysTest, RepeatedSavesAreNotTakenByTheView) {
+  const std::string preset = mHome + "/mine.kf";
+  ASSERT_TRUE(mKerf->GetEngine().Save(Wide(preset).GetView(), false));
+  std::filesystem::last_write_time(preset, std::filesystem::file_time_type());
+  const auto old = std::filesystem::last_write_time(preset);
+  EXPECT_FALSE(Press(*mView, System::kKeyS, kControl, true));
+  EXPECT_EQ(std::filesystem::last_write_time(preset), old);
+  EXPECT_TRUE(Press(*mView, System::kKeyS, kControl));
+  EXPECT_NE(std::filesystem::last_write_time(preset), old) << "saved in place";
+}
+
+TEST_F(MainViewKeysTest, EscapeStopsAStoredRecordingAndGoesOn) {
+  const Vantor::Reference<CountingRecorder> recorder(*new (Vantor::Heap{}) CountingRecorder());
+  Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(*mView, Vantor::Key32(), *recorder);
+  EXPECT_FALSE(Press(*mView, System::kKeyEscape));
+  EXPECT_FALSE(Press(*mView, System::kKeyEscape, 0, true));
+  // Shift gives Escape a code of its own, which used to reach no row, so Shift+Escape never aborted.
+  EXPECT_FALSE(Press(*mView, System::kKeyEscape, kShift));
+  EXPECT_EQ(recorder->stops, (std::vector<bool>{false, false, false})) << "the keyboard's Shift is up";
+  EXPECT_EQ(mView->GetScreenRecorder(), recorder.Get()) << "kept after stopping";
+}
+
+TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWindowSize) {
+  EnableFeatures({"ScreenCapture"});
+  ASSERT_TRUE(Press(*mView, System::kKeyR, kControl));
+  ORV::ScreenRecorder* first = mView->GetScreenRecorder();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(Press(*mView, System::kKeyR, kControl, true));
+  EXPECT_NE(mView->GetScreenRecorder(), first) << "a new recording replaces the stored one";
+
+  Vantor::GLX::Core::Window& window = mView->GetWindow();
+  struct Step {
+    float width, height;
+  };
+  const Step steps[] = {{1280, 720}, {1920, 1080}, {1280, 720}};
+  window.SetRect({10, 20, 1000, 500});
+  for (const Step& step : steps) {
+    ASSERT_TRUE(Press(*mView, System::kKeyW, kControl));
+    EXPECT_EQ(window.GetRect().width, step.width);
+    EXPECT_EQ(window.GetRect().height, step.height);
+    EXPECT_EQ(window.GetRect().x, 10);
+    EXPECT_EQ(window.GetRect().y, 20);
+  }
+  EnableFeatures({});
+}
+
+TEST_F(MainViewKeysTest, OnAResizableEditorWithATransportSpaceAndF11AreTaken) {
+  const Plexa::CallbackTable product = Plexa::RegisterCallback(&BarePage);
+  OpenKerf();
+  MainViewImpl& view = OpenEditor(1);
+  Plexa::RegisterCallback(product);
+  ASSERT_TRUE(view.IsResizable());
+  Plexa::Engine::Transport* transport =
+      Vantor::Data::Detail::Setter<Plexa::Engine::Transport, true>::Get(view.GetModule(), Vantor::Key32());
+  ASSERT_NE(transport, nullptr);
+  const bool playing = transport->IsPlaying();
+  EXPECT_TRUE(Press(view, System::kKeySpace));
+  EXPECT_EQ(transport->IsPlaying(), !playing);
+  EXPECT_TRUE(Press(view, System::kKeySpace));
+  EXPECT_EQ(transport->IsPlaying(), playing);
+  EXPECT_TRUE(Press(view, System::kKeySpace, kControl));
+  auto& window = static_cast<Vantor::GLX::Window&>(view.GetWindow());
+  for (const System::WindowDisplay mode : {System::kWindowFullScreen, System::kWindowNormal}) {
+    EXPECT_TRUE(Press(view, System::kKeyF11));
+    EXPECT_EQ(window.GetDisplayMode(), mode);
+  }
+}
+
+TEST_F(MainViewKeysTest, CtrlShiftDSwitchesTheIDEOnAndOff) {
+  ASSERT_FALSE(ORV::global->IsIDEEnabled());
+  MainViewImpl* view = mView;
+  for (const bool on : {true, false}) {
+    EXPECT_TRUE(Press(*view, System::kKeyD, kControl | kShift));
+    EXPECT_EQ(ORV::global->IsIDEEnabled(), on);
+    // The editors are rebuilt at the next tick, with or without the IDE.
+    ASSERT_TRUE(FrameUntil([&] { return (view = FindView(0)) != nullptr && view != mView; }));
+    mView = view;
+  }
+}
+
+TEST_F(MainViewKeysTest, SpaceWithoutATransportViewIsNotTaken) {
+  Plexa::Instance& kerf = OpenKerf();
+  kerf.GetEngine().OnRemoveObject(Vantor::Address::Of<Plexa::Engine::Transport>(Vantor::Key32()));
+  const Plexa::CallbackTable product = Plexa::RegisterCallback(&BarePage);
+  MainViewImpl& view = OpenEditor(1);
+  Plexa::RegisterCallback(product);
+  EXPECT_FALSE(Press(view, System::kKeySpace));
+  EXPECT_FALSE(Press(view, System::kKeySpace, kControl));
+}
+
+}  // namespace
+}  // namespace Kerf::Testing

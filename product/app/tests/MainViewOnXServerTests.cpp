@@ -1,0 +1,276 @@
+#include "audio/dsp/Sample.h"
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/widgets/Vector.h"
+#include "framework/system/AudioPlugin.h"
+#include "framework/system/linux/View.h"
+#include "framework/system/tests/PrivateServer.h"
+#include "instrument/app/InstalledSoundPacks.h"
+#include "instrument/ui/FileBrowser.h"
+#include "instrument/ui/HintPane.h"
+#include "product/app/tests/MainViewTesting.h"
+#include "product/engine/Engine.h"
+#include "shell/GlobalSettings.h"
+#include "shell/ScreenRecorder.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+// The product's editor window on the X server, played by xdotool: files
+// opened from the browser, and keys held with the server's auto-repeat on.
+
+namespace Kerf::Testing {
+namespace {
+
+using Plexa::MainViewImpl;
+namespace GLX = Vantor::GLX;
+
+std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
+
+double Correlation(const float* a, const float* b, std::size_t count) {
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    ab += double(a[i]) * b[i];
+    aa += double(a[i]) * a[i];
+    bb += double(b[i]) * b[i];
+  }
+  return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+/// The left channel of frames rendered in blocks of 64 with key held from the first frame.
+std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames) {
+  using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
+  constexpr unsigned int kBlock = 64;
+  instance.OnSetSampleRate(44100.0f);
+  instance.OnSetIO(2, 2);
+  instance.OnSetBufferSize(kBlock);
+  instance.GetNetwork().Refresh();
+  std::vector<float> silence(kBlock), left(kBlock), right(kBlock), played;
+  const float* inputs[2] = {silence.data(), silence.data()};
+  float* outputs[2] = {left.data(), right.data()};
+  const std::uint64_t note = HostEvents::MakeMidiEvent(0, 0, 0x90, key, 127);
+  for (unsigned int done = 0; done < frames; done += kBlock) {
+    HostEvents in, out;
+    in.events = &note;
+    in.count = done == 0 ? 1 : 0;
+    instance.OnProcess(kBlock, in, out, inputs, outputs);
+    played.insert(played.end(), left.begin(), left.end());
+  }
+  const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
+  HostEvents in, out;
+  in.events = &release;
+  in.count = 1;
+  for (int i = 0; i < 200; ++i) {
+    instance.OnProcess(kBlock, in, out, inputs, outputs);
+    in.count = 0;
+  }
+  return played;
+}
+
+/// A recorder that writes down how it was stopped.
+class CountingRecorder final : public ORV::ScreenRecorder {
+ public:
+  void Start(GLX::Core::Window&, unsigned int) override {}
+  void Stop(bool abort) override { stops.push_back(abort); }
+  std::vector<bool> stops;
+};
+
+class MainViewOnXServerTest : public MainViewTest {
+ protected:
+  void SetUp() override {
+    // Keys go to the focused window: a server of the test's own, so copies beside it take none.
+    mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
+    MainViewTest::SetUp();
+    if (IsSkipped()) return;
+    if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    mKerf = &OpenKerf();
+    mView = &OpenEditor();
+    // The application's first start shows Setup over the window, which would take the clicks.
+    mView->GetPrefsDialog().Hide();
+    ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  }
+
+  std::string WindowId() {
+    auto& window = static_cast<GLX::Window&>(mView->GetWindow());
+    return std::to_string(
+        static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow());
+  }
+  /// Runs xdotool on the focused editor window, then a few frames.
+  void XDoTool(const std::string& arguments) {
+    const std::string id = WindowId();
+    ORV::Testing::RunTool("xdotool windowfocus --sync " + id + " " + arguments);
+    for (int i = 0; i < 10; ++i) Frame();
+  }
+  /// Holds keys (xdotool's names) for seconds with the server's auto-repeat on.
+  void Hold(const std::string& keys, double seconds) {
+    ORV::Testing::RunTool("xset r on; xset r rate 150 40");
+    XDoTool("keydown " + keys + " sleep " + std::to_string(seconds) + " keyup " + keys);
+  }
+
+  /// The browser on folder, its rows laid out.
+  void Browse(const std::string& folder) {
+    const GLX::AnimationScope still;
+    mView->SelectSidePane(1);
+    mView->GetFileBrowser().Open(Wide(folder).GetView(), false);
+    ASSERT_TRUE(FrameUntil([&] { return mView->GetFileBrowser().GetDirectory().GetPosition().x == 0; }));
+  }
+  /// The row object of index while it shows; null otherwise.
+  GLX::Object* RowObject(unsigned int index) {
+    GLX::Vector& list = mView->GetFileBrowser().GetDirectory().GetList();
+    for (GLX::Core::Object* child = list.GetFirst(); child; child = child->GetNext())
+      if (list.OnGetIndex(static_cast<GLX::Object&>(*child)) == index) return static_cast<GLX::Object*>(child);
+    return nullptr;
+  }
+  /// Double-clicks row index where it is in the window.
+  void DoubleClickRow(unsigned int index) {
+    GLX::Object* row = nullptr;
+    ASSERT_TRUE(FrameUntil([&] { return (row = RowObject(index)) != nullptr; }));
+    const GLX::Rect rect = GLX::GetAbsRect(*row);
+    const int x = static_cast<int>(rect.x + rect.width / 2);
+    const int y = static_cast<int>(rect.y + rect.height / 2);
+    ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " + std::to_string(y));
+    ASSERT_TRUE(FrameUntil([&] {
+      const GLX::Point& at = mView->GetWindow().GetMousePosition();
+      return at.x == x && at.y == y;
+    })) << x << ", " << y;
+    ORV::Testing::RunTool("xdotool click --repeat 2 --delay 80 1");
+    for (int i = 0; i < 20; ++i) Frame();
+  }
+  std::vector<std::wstring> Rows() const {
+    std::vector<std::wstring> rows;
+    for (const Plexa::FileBrowser::Item& item : mView->GetFileBrowser().GetDirectory().GetItems())
+      rows.push_back(Str(item.name));
+    return rows;
+  }
+
+  void TearDown() override {
+    MainViewTest::TearDown();
+    mServer.reset();
+  }
+
+  std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
+  Plexa::Instance* mKerf = nullptr;
+  MainViewImpl* mView = nullptr;
+};
+
+TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
+  const std::string folder = mHome + "/files/";
+  std::filesystem::create_directories(folder);
+  const std::string wav = folder + "a.wav";
+  ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 1 sine 220 sine 331 2>&1");
+  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + folder + "c.sndpak' /dev/stdin <<'EOF'\n" +
+                        R"({"meta": [[3633349597, "wide", "[Drum Kit]/"], [2089386022, "wide", "Drum Kit"]],)" +
+                        R"( "index": {"name": "[Drum Kit]/", "files": ["readme.txt"]},)" +
+                        R"( "files": {"[Drum Kit]/readme.txt": "text:Read me"}})" + "\nEOF");
+  Browse(folder);
+  ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.wav", L"c.sndpak"}));
+
+  DoubleClickRow(0);
+  Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
+  ASSERT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav)));
+  constexpr unsigned int kFrames = 4096;
+  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames);
+  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
+  EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
+
+  // The views' tests had no product engine: here the pack installs and then opens in the browser.
+  DoubleClickRow(1);
+  const Plexa::InstalledSoundPacks installed = Plexa::GetInstalledSoundPacks();
+  ASSERT_EQ(installed.GetSize(), 1u);
+  EXPECT_EQ(Str(installed[0].value), Str(Wide(folder + "c.sndpak")));
+  EXPECT_NE(Str(mView->GetFileBrowser().GetPath()), Str(Wide(folder))) << "the browser went into the pack";
+  EXPECT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav))) << "the editor opened nothing";
+}
+
+TEST_F(MainViewOnXServerTest, APresetOpensFromTheBrowserWithItsLoop) {
+  const std::string folder = mHome + "/files/";
+  std::filesystem::create_directories(folder);
+  const std::string wav = folder + "a.wav";
+  ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 1 sine 220 sine 331 2>&1");
+  Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
+  ASSERT_TRUE(mView->GetEditor().Open(Wide(wav).GetView()));
+  const std::string preset = folder + "b.kf";
+  ASSERT_TRUE(engine.Save(Wide(preset).GetView(), false));
+  engine.SetSample(*DSP::Sample::Retrieve(Vantor::WStringView()), false);
+  // Previewing the preset on the double-click's first press leaves the open without its loop
+  // (left to the audition bar); with preview off the click only selects.
+  ORV::StoreBoolSetting(ORV::global->GetSettings(), Plexa::AuditionBar::kAuditionSetting, false);
+  Browse(folder);
+  ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.wav", L"b.kf"}));
+  DoubleClickRow(1);
+  EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
+  ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
+  constexpr unsigned int kFrames = 4096;
+  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
+  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames);
+  EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
+}
+
+TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) {
+  Nodal::Network& network = mKerf->GetNetwork();
+  for (int i = 0; i < 12; ++i) mView->GetEditor().Reset();
+  Hold("ctrl+z", 1.0);
+  EXPECT_GE(network.GetOffset(), 3u) << "the repeats undo too";
+
+  const std::string folder = mHome + "/presets";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(mKerf->GetEngine().Save(Wide(folder + "/mine.kf").GetView(), false));
+  const auto writes = [&](const std::string& keys, double seconds) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    if (seconds > 0)
+      Hold(keys, seconds);
+    else
+      XDoTool("key " + keys);
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + size; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        count += std::string(reinterpret_cast<inotify_event*>(at)->name) == "mine.kf";
+    close(watch);
+    return count;
+  };
+  // The editor page used to save again at every repeat of a held Ctrl+S.
+  const int once = writes("ctrl+s", 0);
+  ASSERT_GT(once, 0) << "a press saves in place";
+  EXPECT_EQ(writes("ctrl+s", 1.0), once) << "one save for the press, none for its repeats";
+}
+
+TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {
+  for (const std::uint8_t flags : {0, 1}) {
+    XDoTool("key F8");
+    EXPECT_TRUE(FrameUntil([&] { return mView->GetLayoutFlags() == flags; })) << int(flags);
+  }
+}
+
+TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {
+  const bool before = ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true);
+  XDoTool("key F1");
+  EXPECT_TRUE(FrameUntil([&] { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true) != before; }));
+}
+
+TEST_F(MainViewOnXServerTest, EscapeDuringAPreviewStopsItAndARecordingAndShiftEscapeAborts) {
+  const std::string wav = mHome + "/long.wav";
+  ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 5 sine 220 2>&1");
+  const Vantor::Reference<CountingRecorder> recorder(*new (Vantor::Heap{}) CountingRecorder());
+  Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(*mView, Vantor::Key32(), *recorder);
+  // The bar hears Escape while its browser is in the window.
+  Browse(mHome + "/");
+  Plexa::AuditionBar& bar = mView->GetFileBrowser().GetAuditionBar();
+  ASSERT_TRUE(bar.StartAudition(Wide(wav).GetView()));
+  ASSERT_TRUE(mKerf->GetAudition().Playing());
+  XDoTool("key Escape");
+  EXPECT_TRUE(FrameUntil([&] { return !mKerf->GetAudition().Playing(); })) << "the key went on to the audition bar";
+  EXPECT_EQ(recorder->stops, std::vector<bool>{false});
+  // Shift gives Escape a code of its own, which used to reach no row: Shift+Escape never aborted.
+  XDoTool("key shift+Escape");
+  EXPECT_EQ(recorder->stops, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace Kerf::Testing

@@ -1,0 +1,71 @@
+#include "audio/dsp/Library.h"
+#include "audio/network/Access.h"
+#include "audio/network/DocumentNetwork.h"
+#include "audio/network/Transaction.h"
+#include "audio/network/benchmarks/HeldLibraries.h"
+#include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/TickShare.h"
+#include "product/engine/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+// One move of the sensitivity knob: the loop sliced again by transient
+// detection inside the drag's open step, as the page does on the main
+// thread for every move. Loops of 30 seconds and 5 minutes of drum-like
+// hits (decaying noise bursts every 250 ms); the moves alternate between
+// two sensitivities, so each one changes the slices. The figures: the
+// share of one 25 ms tick a move takes (tick_share), its heap calls and its
+// calls of the framework's allocator.
+
+namespace {
+
+constexpr unsigned int kRate = 44100;
+
+struct Rig : Nodal::HeldLibraries {
+  explicit Rig(unsigned int seconds)
+      : loop(new (Vantor::Heap{})
+                 DSP::Sample(Vantor::WString(L"loop"), static_cast<float>(kRate), 1, seconds * kRate)) {
+    Nodal::Core::Access root(network->GetRoot());
+    engine.Attach(root);
+    std::mt19937 random(28);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    float* frames = loop->GetPlane(0);
+    for (unsigned int i = 0; i < seconds * kRate; ++i) {
+      const float sinceHit = static_cast<float>(i % (kRate / 4)) / static_cast<float>(kRate);
+      frames[i] = noise(random) * (0.001f + 0.8f * std::exp(-sinceHit / 0.015f));
+    }
+    engine.SetSample(*loop, false);
+  }
+
+  Vantor::Reference<Vantor::Object> samples{DSP::AquireLibrary(*pool, &DSP::Sample::Create)};
+  Vantor::Reference<Nodal::Network, false> network{new (Vantor::Heap{}) Nodal::Network(*pool)};
+  Kerf::Engine& engine = Kerf::Engine::Create(*network);
+  Vantor::Reference<DSP::Sample> loop;
+};
+
+void SensitivityMove(benchmark::State& state) {
+  Rig rig(static_cast<unsigned int>(state.range(0)));
+  const Nodal::Transaction drag(*rig.network, Vantor::WStringView(L"Set Sensitivity", 15));
+  // The first detection fills the sample's transient cache, as the loop's
+  // first slicing does before any drag.
+  rig.engine.Detect(0.75f);
+  Vantor::Testing::AudioThreadCounter counter;
+  bool high = false;
+  for (auto _ : state) {
+    high = !high;
+    rig.engine.Detect(high ? 0.9f : 0.3f);
+    benchmark::DoNotOptimize(rig.engine.GetSlices().slices.GetSize());
+  }
+  counter.Stop();
+  state.counters["slices"] = static_cast<double>(rig.engine.GetSlices().slices.GetSize());
+  state.counters["heap_calls"] = benchmark::Counter(counter.GetHeapCalls(), benchmark::Counter::kAvgIterations);
+  state.counters["framework_calls"] =
+      benchmark::Counter(counter.GetFrameworkCalls(), benchmark::Counter::kAvgIterations);
+  Vantor::Testing::SetTickShare(state);
+}
+BENCHMARK(SensitivityMove)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
