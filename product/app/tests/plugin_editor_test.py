@@ -208,7 +208,13 @@ class EditorTest(unittest.TestCase):
         tree = host.tree()
         self.assertRegex(tree, r"\n\s+" + host.ids[self.WINDOW] + r" ", "the host's window holds the plug-in's:\n"
                          + tree)
-        png, _ = self.settled_capture(host, "editor.png")
+        png, picture = self.settled_capture(host, "editor.png")
+        # The host's window takes the editor's size; a smaller one used to cut the page off, and xwd shows the
+        # hidden part black.
+        size = subprocess.run(["xwininfo", "-id", host.ids["host"]], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout
+        self.assertIn(f"Width: {picture.shape[1]}\n", size)
+        self.assertIn(f"Height: {picture.shape[0]}\n", size)
         self.assertMatchesReference(png, self.REFERENCE)
         status, error = host.close()
         self.assertEqual(status, 0, error)
