@@ -15,7 +15,7 @@
 //     property 31 names in the object it names, puts the factory's view into a window of its own,
 //     prints "host <id>", "container <id>" and what xwininfo -tree says of the host window, calls
 //     the idle function every 25 ms until standard input ends, then releases the view and closes
-//     the unit; under the X server of DISPLAY.
+//     the unit; under the X server of DISPLAY. The window takes the view's size as the view changes it.
 //
 // Exit status 0 on success, 1 with the reason on standard error.
 
@@ -225,6 +225,16 @@ int Play(const char* path, int key, double seconds, const char* outPath, const c
   return out ? 0 : Fail(std::string("cannot write ") + outPath);
 }
 
+/// The host's window takes the size of the view it holds, as a host's window follows its view's frame.
+void FollowSize(Display* display, ::Window host, ::Window view) {
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0, hostWidth = 0, hostHeight = 0;
+  if (!XGetGeometry(display, view, &root, &x, &y, &width, &height, &border, &depth)) return;
+  if (!XGetGeometry(display, host, &root, &x, &y, &hostWidth, &hostHeight, &border, &depth)) return;
+  if (width != hostWidth || height != hostHeight) XResizeWindow(display, host, width, height);
+}
+
 /// The host's idle calls for a while, as its run loop would make them.
 void Pump(const Plugin& plugin, Display* display) {
   for (int i = 0; i < 10; ++i) {
@@ -264,6 +274,8 @@ int ShowEditor(const char* path, const char* statePath) {
   XReparentWindow(display, view->window, host, 0, 0);
   XMapWindow(display, view->window);
   Pump(plugin, display);
+  FollowSize(display, host, view->window);
+  XSync(display, False);
   std::printf("host 0x%lx\ncontainer 0x%llx\n", host, static_cast<unsigned long long>(view->window));
   std::fflush(stdout);
   const std::string command = "xwininfo -tree -id " + std::to_string(host);
@@ -271,6 +283,7 @@ int ShowEditor(const char* path, const char* statePath) {
   std::fflush(stdout);
   Vantor::Testing::IdleUntilInputEnds([&] {
     plugin.idle();
+    FollowSize(display, host, view->window);
     XSync(display, False);
   });
   CF::Release(view);

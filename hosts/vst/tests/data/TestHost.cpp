@@ -10,7 +10,8 @@
 //     sets the state to the bytes of STATE when given, opens the editor in a window of its own
 //     (effEditOpen) under the X server of DISPLAY, prints "host <id>" and "editor <id>" (the
 //     window the plug-in put into it), then calls effEditIdle every 25 ms until standard input
-//     ends, and closes the editor and the instance;
+//     ends, and closes the editor and the instance; the window takes the sizes the editor asks for
+//     (audioMasterSizeWindow);
 //   kerf_vst_test_host cycle PLUGIN.so
 //     twice: loads the plug-in, opens two instances, closes them and unloads it; fails when a
 //     thread is left or the plug-in stays loaded.
@@ -43,10 +44,21 @@ constexpr int kBlock = 512;
 
 VstTimeInfo gTime{};
 
-std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void* pointer, float) {
+/// The window the editor lies in, which follows the sizes the editor asks for.
+struct EditorWindow {
+  Display* display = nullptr;
+  ::Window window = 0;
+} gEditorWindow;
+
+std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* pointer, float) {
   switch (opcode) {
     case kHostVersion:
       return 2400;
+    case kHostSizeWindow:
+      if (!gEditorWindow.window || index <= 0 || value <= 0) return 0;
+      XResizeWindow(gEditorWindow.display, gEditorWindow.window, static_cast<unsigned int>(index),
+                    static_cast<unsigned int>(value));
+      return 1;
     case kHostGetTime:
       return reinterpret_cast<std::intptr_t>(&gTime);
     case kHostGetVendorString:
@@ -115,6 +127,7 @@ int ShowEditor(const char* path, const char* statePath) {
   XStoreName(display, host, "Kerf VST test host");
   XMapWindow(display, host);
   XSync(display, False);
+  gEditorWindow = {display, host};
   if (!effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(host), 0)) return Fail("no editor");
   // As hosts do, the window takes the size the open editor gives.
   ERect* rect = nullptr;
@@ -129,6 +142,7 @@ int ShowEditor(const char* path, const char* statePath) {
     XSync(display, False);
   });
   effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+  gEditorWindow = {};
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
   dlclose(library);
   XDestroyWindow(display, host);
