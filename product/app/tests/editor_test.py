@@ -1,0 +1,369 @@
+#!/usr/bin/python3
+"""What a new user does and sees in the application's editor, through the X server as the user would: the window
+at a first start, a loop dropped and sliced, its slices played, a marker dragged and undone, an even split, and the
+whole of it back after a quit and a new start. Each step ends in a screenshot compared with a reference in
+data/; KERF_UPDATE_REFERENCES=1 writes the references instead. Besides application_test.py's variables the build
+passes KERF_XDND_PEER (kerf_xdnd_peer).
+
+    editor_test.py Editor.testFirstStartShowsSetup
+"""
+
+import fcntl
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import mido
+import numpy
+import soundfile
+from PIL import Image
+
+import application_test as application
+
+XDND_PEER = os.environ.get("KERF_XDND_PEER", "")
+REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
+# Two screenshots agree, and a reference matches, when no channel differs by more than this...
+CHANNEL_TOLERANCE = 2
+# ...in more than this share of the pixels.
+PIXEL_SHARE = 0.001
+RATE = application.RATE
+# Places measured on the references, in the window's pixels (863 x 506 at a first start).
+SETUP_OK = (335, 495)
+# The slice display, above the SLICE section, as wide as the page.
+WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
+WAVEFORM_CENTRE = (530, 40)
+# Two pixels above the display's foot: the start handles' widest row.
+HANDLE_ROW = 46
+SLICE_MODE, SLICE_MODE_SPLIT = (303, 127), (291, 200)
+SUB_POPUP, SUB_POPUP_EIGHT = (291, 159), (282, 232)
+LOOP_TARGET = (327, 59)
+MARKER_DRAG = 30
+# An empty place in the side pane.
+QUIET_PLACE = (130, 300)
+# A place on the screen outside the window, where the window opens.
+OUTSIDE = (1270, 790)
+
+
+def write_notes(path, keys, starts, length):
+    """Each key at its start in seconds, held for length, at 120 beats per minute."""
+    midi = mido.MidiFile(type=0, ticks_per_beat=960)
+    track = mido.MidiTrack()
+    midi.tracks.append(track)
+    events = sorted([(round(start * 1920), 1, key) for start, key in zip(starts, keys)] +
+                    [(round((start + length) * 1920), 0, key) for start, key in zip(starts, keys)])
+    now = 0
+    for tick, on, key in events:
+        track.append(mido.Message("note_on" if on else "note_off", note=key, velocity=100 if on else 0,
+                                  time=tick - now))
+        now = tick
+    midi.save(path)
+
+
+def grab(window):
+    """The window's pixels as rows by columns by RGB."""
+    xwd = subprocess.run(["xwd", "-silent", "-id", str(window)], capture_output=True, check=True, timeout=30)
+    pnm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True, check=True, timeout=30)
+    png = subprocess.run(["pnmtopng"], input=pnm.stdout, capture_output=True, check=True, timeout=30)
+    with tempfile.TemporaryFile() as file:
+        file.write(png.stdout)
+        file.seek(0)
+        return numpy.asarray(Image.open(file).convert("RGB")).astype(numpy.int16)
+
+
+def differing(a, b):
+    """The mask of pixels where a channel of a and b differs by more than the tolerance."""
+    return numpy.abs(a - b).max(axis=2) > CHANNEL_TOLERANCE
+
+
+def agree(a, b):
+    return a.shape == b.shape and differing(a, b).mean() <= PIXEL_SHARE
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *map(str, arguments)], check=True, timeout=30)
+
+
+def hold_drag_lock():
+    """The display's drag lock, held until the returned file closes. The tests hold it throughout: they move the
+    one pointer of the display and stack their windows at one place, as dragging tests on it do."""
+    name = "/tmp/kerf-xdnd" + os.environ.get("DISPLAY", "").replace(":", "_").replace("/", "_") + ".lock"
+    file = open(name, "a")
+    fcntl.flock(file, fcntl.LOCK_EX)
+    return file
+
+
+class EditorTest(application.ProcessTest):
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(hold_drag_lock().close)
+        # A zenity that answers every dialog with a cancel, so that no dialog of the desktop ever waits.
+        stubs = os.path.join(self.folder, "bin")
+        os.mkdir(stubs)
+        zenity = os.path.join(stubs, "zenity")
+        with open(zenity, "w") as file:
+            file.write('#!/bin/sh\necho "$@" >> "$(dirname "$0")/zenity.log"\nexit 1\n')
+        os.chmod(zenity, 0o755)
+        self.env["PATH"] = stubs + os.pathsep + self.env["PATH"]
+        self.capture = os.path.join(self.folder, "capture.wav")
+        self.process = None
+
+    def tearDown(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=60)
+        # The next test looks for its window by the title: this one's goes first.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and subprocess.run(["xdotool", "search", "--name", "^Kerf$"],
+                                                             capture_output=True).returncode == 0:
+            time.sleep(0.1)
+
+    def open(self, **extra):
+        """Starts the application playing into the capture; its window."""
+        if os.path.exists(self.capture):
+            os.remove(self.capture)
+        env = dict(self.env, KERF_AUDIO_CAPTURE=self.capture, **extra)
+        # Its output goes to a file, which no pipe left unread can stop.
+        self.output = open(os.path.join(self.folder, "output.txt"), "w+")
+        self.addCleanup(self.output.close)
+        self.process = subprocess.Popen([application.APPLICATION], env=env, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
+        # Mapped, the window is blank until the page's first frame. A window of the test before may still be
+        # on its way out: one that goes away is searched for again.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.assertIsNone(self.process.poll(), "the application ended by itself")
+            time.sleep(0.1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerf$"],
+                                   capture_output=True, text=True)
+            if found.returncode != 0 or not found.stdout.split():
+                continue
+            self.window = int(found.stdout.split()[-1])
+            try:
+                shot = grab(self.window)
+            except subprocess.CalledProcessError:
+                continue
+            if shot.shape[0] > 100 and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 16:
+                return self.window
+        self.fail("the window never showed the page")
+
+    def quit(self):
+        """Control+Q: the application ends by itself with 0."""
+        self.key("ctrl+q")
+        self.process.wait(timeout=60)
+        self.output.seek(0)
+        self.assertEqual(self.process.returncode, 0, self.output.read())
+
+    def key(self, keys):
+        # Typed through the server to the focused window: sent to a window that closes on the press, the release
+        # would fail and leave the keys held for every later start on the display.
+        xdotool("windowfocus", "--sync", self.window)
+        xdotool("key", "--clearmodifiers", keys)
+
+    def click(self, x, y, repeat=1):
+        xdotool("mousemove", "--window", self.window, x, y)
+        xdotool("click", "--repeat", repeat, "--delay", 80, 1)
+
+    def drag(self, start, end, steps=8):
+        xdotool("mousemove", "--window", self.window, *start)
+        xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            xdotool("mousemove", "--window", self.window, x, y)
+            time.sleep(0.03)
+        xdotool("mouseup", 1)
+
+    def drop(self, x, y, path):
+        result = subprocess.run([XDND_PEER, "drop", str(self.window), str(x), str(y), path],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def screenshot(self, unlike=None):
+        """The window once two captures 100 ms apart agree, the pointer outside it; with unlike, once it has
+        also changed from that screenshot. The pointer passes over the empty side pane on its way, which ends
+        the hover, and the hint, of what it left."""
+        xdotool("mousemove", "--window", self.window, *QUIET_PLACE)
+        time.sleep(0.1)
+        xdotool("mousemove", *OUTSIDE)
+        deadline = time.monotonic() + 30
+        last = grab(self.window)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            shot = grab(self.window)
+            if agree(shot, last) and (unlike is None or not agree(shot, unlike)):
+                return shot
+            last = shot
+        self.fail("the window never settled" + (" on a change" if unlike is not None else ""))
+
+    def assertLooksLike(self, shot, name):
+        """shot matches the reference name; a mismatch keeps the difference image and names its box."""
+        path = os.path.join(REFERENCES, f"editor-{name}.png")
+        if UPDATE:
+            Image.fromarray(shot.astype(numpy.uint8)).save(path)
+            return
+        self.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
+        self.assertAgrees(shot, numpy.asarray(Image.open(path).convert("RGB")).astype(numpy.int16), name)
+
+    def assertAgrees(self, shot, expected, name):
+        """shot agrees with expected; otherwise both and their difference are kept, and its box named."""
+        self.assertEqual(shot.shape, expected.shape, name)
+        mask = differing(shot, expected)
+        if mask.mean() <= PIXEL_SHARE:
+            return
+        rows, columns = numpy.nonzero(mask)
+        kept = os.path.join(os.environ.get("KERF_BUILD_FOLDER", tempfile.gettempdir()), "editor_test")
+        os.makedirs(kept, exist_ok=True)
+        diff = numpy.where(mask[..., None], [255, 0, 255], shot // 3).astype(numpy.uint8)
+        Image.fromarray(diff).save(os.path.join(kept, f"{name}-diff.png"))
+        Image.fromarray(shot.astype(numpy.uint8)).save(os.path.join(kept, f"{name}-actual.png"))
+        Image.fromarray(expected.astype(numpy.uint8)).save(os.path.join(kept, f"{name}-expected.png"))
+        self.fail(f"{name}: {mask.sum()} pixels differ in x {columns.min()}..{columns.max()}, "
+                  f"y {rows.min()}..{rows.max()}; the difference is in {kept}")
+
+    def closeSetup(self):
+        """The first start's "Setup", closed by its "OK"."""
+        return self.clicked(SETUP_OK, self.screenshot())
+
+    def clicked(self, place, before):
+        """Clicks at place; the screenshot once the window has changed from before and settled."""
+        self.click(*place)
+        return self.screenshot(unlike=before)
+
+    def loaded(self):
+        """A first start with the loop dropped on the waveform; the screenshot."""
+        self.open()
+        empty = self.closeSetup()
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
+        return self.screenshot(unlike=empty)
+
+    def split_in_eight(self, shot):
+        for place in (SLICE_MODE, SLICE_MODE_SPLIT, SUB_POPUP, SUB_POPUP_EIGHT):
+            shot = self.clicked(place, shot)
+        return shot
+
+    def markers(self, shot):
+        """The x of each slice start handle: the white triangles in the handle strip at the waveform's foot."""
+        row = shot[HANDLE_ROW, WAVEFORM_LEFT:WAVEFORM_RIGHT]
+        white = (row.min(axis=1) >= 220).astype(int)
+        starts = numpy.nonzero(numpy.diff(numpy.concatenate([[0], white])) == 1)[0]
+        return [WAVEFORM_LEFT + int(x) for x in starts]
+
+    def sliced(self):
+        """The last session's slices, as the session tool reads them once the application has quit."""
+        return self.tool("print").slices
+
+    def assertSounds(self, audio, source, what):
+        """audio holds source from its first sounding frame on."""
+        sounding = numpy.nonzero(numpy.abs(audio) > 1e-4)[0]
+        self.assertTrue(len(sounding), f"{what} does not sound")
+        played = audio[sounding[0]:sounding[0] + len(source)]
+        self.assertEqual(len(played), len(source), f"{what} sounds too late to be heard whole")
+        correlation = numpy.dot(played, source) / (numpy.linalg.norm(played) * numpy.linalg.norm(source))
+        self.assertGreater(correlation, 0.99, what)
+
+
+class Editor(EditorTest):
+    def testFirstStartShowsSetup(self):
+        self.open()
+        self.assertLooksLike(self.screenshot(), "1-setup")
+        self.assertLooksLike(self.closeSetup(), "1-empty")
+
+    def testADroppedLoopShowsSlicedByDetect(self):
+        self.assertLooksLike(self.loaded(), "2-detected")
+        self.quit()
+        found = self.sliced()
+        self.assertEqual(len(found), 4, found)
+        for (start, _), hit in zip(found, application.HITS):
+            self.assertLessEqual(abs(start - hit * RATE), 64 + 0.015 * RATE, found)
+
+    def testMidiNotesOnTheSlicesKeysPlayThem(self):
+        self.loaded()
+        self.quit()
+        found = self.sliced()
+        keys = [key for _, key in found]
+        midi = os.path.join(self.folder, "notes.mid")
+        application.write_midi(midi, keys)
+        self.open(KERF_MIDI_FILE=midi)
+        self.wait_for_capture(self.process, self.capture, int(application.END * RATE))
+        self.quit()
+        self.assertSlicesAtTheirNotes(found, soundfile.read(self.capture, dtype="float64")[0])
+
+    # The slice display shows no waveform: its sample view is laid out with no height, so there are no slices
+    # to click, nor markers to find or drag.
+    @unittest.expectedFailure
+    def testAClickOnASlicePlaysIt(self):
+        shot = self.loaded()
+        xs = self.markers(shot)
+        self.assertEqual(len(xs), 4, xs)
+        # Silence first, so that the click's sound is the first in the capture.
+        self.wait_for_capture(self.process, self.capture, RATE // 2)
+        self.click((xs[1] + xs[2]) // 2, WAVEFORM_CENTRE[1])
+        time.sleep(1.5)
+        self.quit()
+        found = self.sliced()
+        audio = soundfile.read(self.capture, dtype="float64")[0][:, 0]
+        start = found[1][0]
+        self.assertSounds(audio, self.loop[start:start + int(0.4 * RATE)], "the clicked slice")
+
+    @unittest.expectedFailure
+    def testADraggedMarkerMovesTheSliceStartAndOneUndoPutsItBack(self):
+        before = self.loaded()
+        xs = self.markers(before)
+        self.assertEqual(len(xs), 4, xs)
+        self.drag((xs[2] + 1, HANDLE_ROW), (xs[2] + 1 + MARKER_DRAG, HANDLE_ROW))
+        dragged = self.screenshot()
+        self.assertLooksLike(dragged, "4-dragged")
+        moved = self.markers(dragged)
+        self.assertEqual(moved[:2] + moved[3:], xs[:2] + xs[3:])
+        self.assertLessEqual(abs(moved[2] - xs[2] - MARKER_DRAG), 1, (xs, moved))
+        self.key("ctrl+z")
+        self.assertAgrees(self.screenshot(), before, "4-undone")
+
+    def testSplitInEightGivesEightEqualSlices(self):
+        self.assertLooksLike(self.split_in_eight(self.loaded()), "5-split")
+        self.quit()
+        found = self.sliced()
+        self.assertEqual(len(found), 8, found)
+        # Equal parts, each start after the first moved to the nearest zero crossing within 512 frames.
+        self.assertEqual(found[0][0], 0)
+        for i, (start, _) in enumerate(found):
+            self.assertLessEqual(abs(start - i * RATE // 4), 512, found)
+
+    def splitAndRestart(self):
+        """A loop split in eight, the Loop edit target chosen, a quit and a new start that plays each slice's key
+        in turn; the screenshot before the quit, the slices then, the note starts and the new start's capture."""
+        before = self.clicked(LOOP_TARGET, self.split_in_eight(self.loaded()))
+        self.quit()
+        found = self.sliced()
+        self.assertEqual(len(found), 8, found)
+        midi = os.path.join(self.folder, "notes.mid")
+        starts = [0.5 + 0.5 * i for i in range(8)]
+        write_notes(midi, [key for _, key in found], starts, 0.3)
+        self.open(KERF_MIDI_FILE=midi)
+        self.wait_for_capture(self.process, self.capture, int((starts[-1] + 0.5) * RATE))
+        return before, found, starts
+
+    def testAQuitAndANewStartBringBackTheSlicedLoop(self):
+        _, found, starts = self.splitAndRestart()
+        self.quit()
+        self.assertEqual(self.sliced(), found)
+        audio = soundfile.read(self.capture, dtype="float64")[0][:, 0]
+        length = int(0.24 * RATE)
+        for i, ((start, _), note) in enumerate(zip(found, starts)):
+            at = int(round(note * RATE))
+            self.assertSounds(audio[at - application.BLOCK:at + length + application.BLOCK],
+                              self.loop[start:start + length], f"slice {i}")
+
+    # A new start opens the window smaller than it was, the slice display without
+    # even its frame, and the last slice focused instead of the first.
+    @unittest.expectedFailure
+    def testAQuitAndANewStartBringBackThePage(self):
+        before, _, _ = self.splitAndRestart()
+        self.assertLooksLike(before, "7-before-the-quit")
+        self.assertAgrees(self.screenshot(), before, "7-after-a-new-start")
+
+if __name__ == "__main__":
+    unittest.main()
