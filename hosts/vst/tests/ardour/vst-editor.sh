@@ -86,11 +86,8 @@ ElementTree.SubElement(ui, "Window", {"name": name, "visible": "1", "custom-ui":
 session.write(path, encoding="UTF-8", xml_declaration=True)
 EOF
 
-# 4. Ardour opens the session.
-(cd "$work/session" && exec setsid /usr/bin/ardour -n -a session.ardour) </dev/null >"$work/ardour.log" 2>&1 &
-pid=$!
-deadline=$((SECONDS + limit))
-
+# 4. Ardour opens the session. Ardour 7.3 now and then dies or drops its windows on its own (see
+#    vst-render.sh); such a run is tried again, up to VST_EDITOR_ATTEMPTS times.
 # Ardour's plug-in window is titled "Synth: NAME (by VENDOR) [VST]"; the process id on it tells this run's
 # Ardour from another on the same display. It holds a GtkSocket, the socket holds the X window that Ardour's
 # VST support hands the plug-in, and that one holds the plug-in's own window.
@@ -113,28 +110,40 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 capture() { xwd -silent -id "$1" 2>/dev/null | xwdtopnm 2>/dev/null >"$2"; }
 colours() { ppmhist -noheader "$1" 2>/dev/null | wc -l; }
 
-title= editor= size=
-until [ -n "$editor" ]; do
-  if ! kill -0 "$pid" 2>/dev/null; then fail "Ardour ended before it showed the plug-in's window:"; fi
-  if [ $SECONDS -ge $deadline ]; then fail "no plug-in editor in Ardour's window after ${limit}s:"; fi
-  sleep 0.1
-  read -r top title < <(title_window) || continue
-  read -r editor size < <(editor_window "$top") || true
-  if [ -n "$editor" ] && ! viewable "$editor"; then editor=; fi
-done
+# One run of Ardour until the editor's picture holds still: 0, or 1 with the reason in $why (Ardour killed).
+show_editor() {
+  (cd "$work/session" && exec setsid /usr/bin/ardour -n -a session.ardour) </dev/null >"$work/ardour.log" 2>&1 &
+  pid=$!
+  local deadline=$((SECONDS + limit))
+  title= editor= size=
+  until [ -n "$editor" ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then why="Ardour ended before it showed the plug-in's window:"; return 1; fi
+    if [ $SECONDS -ge $deadline ]; then why="no plug-in editor in Ardour's window after ${limit}s:"; return 1; fi
+    sleep 0.1
+    read -r top title < <(title_window) || continue
+    read -r editor size < <(editor_window "$top") || true
+    if [ -n "$editor" ] && ! viewable "$editor"; then editor=; fi
+  done
+  # The editor draws on the host's idle calls: take the first two captures 100 ms apart that agree and are
+  # not all one colour, or, once the editor has had VST_EDITOR_SETTLE seconds to draw, two that agree.
+  local settle=$((SECONDS + ${VST_EDITOR_SETTLE:-5}))
+  capture "$editor" "$work/last.ppm" || true
+  while :; do
+    if [ $SECONDS -ge $deadline ]; then why="the picture of the plug-in's editor $editor did not hold still:"; return 1; fi
+    sleep 0.1
+    if ! capture "$editor" "$work/next.ppm"; then why="the plug-in's window $editor went away:"; return 1; fi
+    if cmp -s "$work/last.ppm" "$work/next.ppm"; then
+      if [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; then return 0; fi
+    fi
+    mv "$work/next.ppm" "$work/last.ppm"
+  done
+}
 
-# The editor draws on the host's idle calls: take the first two captures 100 ms apart that agree and are not
-# all one colour, or, once the editor has had VST_EDITOR_SETTLE seconds to draw, two that agree.
-settle=$((SECONDS + ${VST_EDITOR_SETTLE:-5}))
-capture "$editor" "$work/last.ppm" || true
-while :; do
-  if [ $SECONDS -ge $deadline ]; then fail "the picture of the plug-in's editor $editor did not hold still:"; fi
-  sleep 0.1
-  capture "$editor" "$work/next.ppm" || fail "the plug-in's window $editor went away:"
-  if cmp -s "$work/last.ppm" "$work/next.ppm"; then
-    if [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; then break; fi
-  fi
-  mv "$work/next.ppm" "$work/last.ppm"
+for attempt in $(seq 1 "${VST_EDITOR_ATTEMPTS:-3}"); do
+  if show_editor; then break; fi
+  kill -KILL -- "-$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
+  if [ "$attempt" -ge "${VST_EDITOR_ATTEMPTS:-3}" ]; then fail "$why"; fi
+  pid=
 done
 png=$(mktemp --suffix=.png "${TMPDIR:-/tmp}/vst-editor.XXXXXX")
 pnmtopng <"$work/next.ppm" >"$png" 2>/dev/null
