@@ -7,7 +7,6 @@
 #include "framework/gui/library/SharedPrimitives.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
 
 // The sixteen marker drawables, one per combination of the optional pieces.
@@ -56,20 +55,15 @@ class MarkerPen {
   float mHeight;
 };
 
-/// The content's height once its pending update and layout have run, so the
-/// pieces span the rows as they will be drawn this frame.
-float ContentHeight(GLX::Core::Object& content) {
-  GLX::Core::Object::Internal::Refresh(content);
-  return content.GetSize().height;
-}
-
 template <bool kFill, bool kCursor, bool kExclude, bool kLoop>
 void DrawMarkers(Matrix& matrix, SampleDisplay::Markers& layer) {
   const float opacity = matrix.opacity;
   matrix.opacity *= layer.GetLayoutData().cstyle->GetBlock().opacity;
   const GLX::ViewPort::View& view = GLX::GetContainingView(layer);
   const float px = view.GetPixelSize().width, py = view.GetPixelSize().height;
-  const MarkerPen pen(matrix, ContentHeight(layer.GetParent()));
+  // The frame's layout has run: a refresh from here would open a graphics
+  // access of its own, which moves the renderer off the canvas being drawn.
+  const MarkerPen pen(matrix, layer.GetParent().GetSize().height);
   const MarkersCStyle& style = layer.GetStyle();
   const float(&edges)[4] = layer.GetEdges();
   const float ts = edges[0], te = edges[1], ls = edges[2], le = edges[3];

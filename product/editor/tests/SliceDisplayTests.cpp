@@ -485,37 +485,41 @@ class SliceDisplayDrag : public SliceDisplayTest {
   }
 };
 
+// The slice markers own the handles at every slice start and end, so the
+// range markers decline there and keep the edges no handle covers: the
+// first slice's start, the last one's end and the trim. (This drag once went
+// to the focused slice's end, which is the next slice's start handle.)
 TEST_F(SliceDisplayDrag, EachMarkerDragIsOneStepOfItsKind) {
   constexpr std::int32_t kMove = 800;
   const struct {
     const char* name;
     bool trim;
-    unsigned char modifiers;
+    unsigned int focus;
+    std::int32_t from, to;
     const wchar_t* step;
     std::vector<std::int32_t> starts;
     std::int32_t focusLength;
     std::int32_t trimLength;
   } cases[] = {
-      {"an end edge moves the next start", false, 0, L"Set Position", {0, kHit, 2 * kHit - kMove, 3 * kHit},
+      {"the first slice's start", false, 0, 0, kMove, L"Set Position", {kMove, kHit, 2 * kHit, 3 * kHit},
        kHit - kMove, kLoopFrames},
-      {"with Alt, the slice's own length", false, Vantor::System::kModifierAlternate, L"Set Length",
+      {"the last slice's end", false, 3, kLoopFrames, kLoopFrames - kMove, L"Set Length",
        {0, kHit, 2 * kHit, 3 * kHit}, kHit - kMove, kLoopFrames},
-      {"the trim end", true, 0, L"Edit Trim", {0, kHit, 2 * kHit, 3 * kHit}, kHit, kLoopFrames - kMove},
+      {"the trim end", true, 1, kLoopFrames, kLoopFrames - kMove, L"Edit Trim", {0, kHit, 2 * kHit, 3 * kHit}, kHit,
+       kLoopFrames - kMove},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OpenPage& page = WindowedPage();
     Engine& engine = page.GetEngine();
     SliceDisplay& display = page.GetSliceDisplay();
-    Sampler::Group& focus = SliceGroup(engine, 1);
+    Sampler::Group& focus = SliceGroup(engine, c.focus);
     page.GetSelection().SetFocus(focus);
     Show(page);
     Tick(1);
     const unsigned int steps = engine.GetNetwork().GetNumItem();
-    if (c.trim)
-      Drag(display.GetTrimMarkers(), kLoopFrames, kLoopFrames - kMove, c.modifiers);
-    else
-      Drag(display.GetRangeMarkers(), 2 * kHit, 2 * kHit - kMove, c.modifiers);
+    GLX::Object& markers = c.trim ? static_cast<GLX::Object&>(display.GetTrimMarkers()) : display.GetRangeMarkers();
+    Drag(markers, c.from, c.to, 0);
     EXPECT_EQ(engine.GetNetwork().GetNumItem(), steps + 1) << "one step per drag";
     EXPECT_EQ(NewestStep(engine), c.step);
     EXPECT_EQ(Starts(engine), c.starts);
@@ -523,6 +527,20 @@ TEST_F(SliceDisplayDrag, EachMarkerDragIsOneStepOfItsKind) {
     EXPECT_EQ(engine.GetSampleRef().GetTrim().Get<1>(), c.trimLength);
     page.Detach();
   }
+}
+
+TEST_F(SliceDisplayDrag, TheRangeMarkersLeaveTheSliceHandlesToTheSliceMarkers) {
+  OpenPage& page = WindowedPage();
+  Engine& engine = page.GetEngine();
+  page.GetSelection().SetFocus(SliceGroup(engine, 1));
+  Show(page);
+  Tick(1);
+  SliceDisplay::MarkersX& range = page.GetSliceDisplay().GetRangeMarkers();
+  for (const std::int32_t frame : {kHit, 2 * kHit}) {
+    PointAt(range, frame);
+    EXPECT_EQ(range.OnMouseOver(GLX::Core::kMouseOverMove, 0), GLX::Core::kReturnChildren) << frame;
+  }
+  page.Detach();
 }
 
 }  // namespace
