@@ -3,7 +3,7 @@
 
 The build passes KERF_TEST_PLUGIN (the plug-in, built without sanitizers), KERF_TEST_HOST (kerf_vst_test_host),
 KERF_ARDOUR_TOOLS (the folder of vst-editor.sh) and KERF_EDITOR_TITLE (the title Ardour gives the plug-in's
-window). The X server is the one DISPLAY names (scripts/test starts Xvfb). Run one case:
+window), each test on an X server of its own. Run one case:
 
     ardour_editor_test.py ArdourEditor.testShowsTheEditorAsOurHostDoes
 """
@@ -18,6 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
 from host_editor import EditorHost  # noqa: E402
+from private_display import start_server, stop_server  # noqa: E402
 
 PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
 HOST = os.environ.get("KERF_TEST_HOST", "")
@@ -48,6 +49,10 @@ class ArdourEditor(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory(prefix="kerf-vst-ardour-editor-")
         self.addCleanup(self.folder.cleanup)
         self.env = private_home(self.folder.name)
+        # A display of the test's own: windows of tests beside it would cover Ardour's and its captures.
+        server, self.env["DISPLAY"] = start_server()
+        self.assertIsNotNone(server, "Xvfb does not start")
+        self.addCleanup(stop_server, server)
         self.script = os.path.join(TOOLS, "vst-editor.sh")
 
     def run_script(self, *arguments, env=None):

@@ -11,6 +11,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer).
 import fcntl
 import os
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -21,6 +22,10 @@ import soundfile
 from PIL import Image
 
 import application_test as application
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "hosts", "common",
+                                "testing"))
+from private_display import start_server, stop_server  # noqa: E402
 
 XDND_PEER = os.environ.get("KERF_XDND_PEER", "")
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
@@ -98,6 +103,14 @@ def hold_drag_lock():
 class EditorTest(application.ProcessTest):
     def setUp(self):
         super().setUp()
+        # A display of the test's own: windows of tests beside it would cover its captures and take its pointer.
+        server, display = start_server()
+        self.assertIsNotNone(server, "Xvfb does not start")
+        self.addCleanup(stop_server, server)
+        previous = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.env["DISPLAY"] = display
+        self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
+                        else os.environ.pop("DISPLAY", None))
         self.addCleanup(hold_drag_lock().close)
         # A zenity that answers every dialog with a cancel, so that no dialog of the desktop ever waits.
         stubs = os.path.join(self.folder, "bin")

@@ -14,7 +14,6 @@ With KERF_UPDATE_REFERENCES=1 the captures are written as the references instead
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -30,6 +29,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "hosts", "common", "test
 sys.path.insert(0, HERE)
 from application_test import session, write_loop  # noqa: E402
 from host_editor import EditorHost  # noqa: E402
+from private_display import start_server, stop_server  # noqa: E402
 
 TOOL = os.environ.get("KERF_SESSION_TOOL", "")
 VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
@@ -42,35 +42,6 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # A capture matches its reference when at most this share of its pixels has a channel off by more than 2.
 CHANNEL_TOLERANCE = 2
 PIXEL_SHARE = 0.001
-
-
-def start_server():
-    """A virtual X server of the caller's own: the process and its display name."""
-    ready, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                               "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    with os.fdopen(ready, "rb") as line:
-        while select.select([line], [], [], 20)[0]:
-            byte = line.read(1)
-            if not byte or byte == b"\n":
-                break
-            number += byte
-    if not number:
-        server.kill()
-        server.wait()
-        return None, ""
-    return server, ":" + number.decode()
-
-
-def stop_server(server):
-    server.terminate()
-    try:
-        server.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
 
 
 def pixels(png):

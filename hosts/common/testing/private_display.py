@@ -1,0 +1,35 @@
+"""A virtual X server of a test's own, so that no window of a test running beside it covers its captures or
+takes its pointer."""
+
+import os
+import select
+import subprocess
+
+
+def start_server():
+    """A virtual X server of the caller's own: the process and its display name."""
+    ready, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                               "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    with os.fdopen(ready, "rb") as line:
+        while select.select([line], [], [], 20)[0]:
+            byte = line.read(1)
+            if not byte or byte == b"\n":
+                break
+            number += byte
+    if not number:
+        server.kill()
+        server.wait()
+        return None, ""
+    return server, ":" + number.decode()
+
+
+def stop_server(server):
+    server.terminate()
+    try:
+        server.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
