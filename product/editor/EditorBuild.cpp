@@ -9,6 +9,7 @@
 #include "instrument/ui/Styles.h"
 #include "instrument/ui/TransportView.h"
 #include "product/editor/EditorPrivate.h"
+#include "product/editor/Placement.h"
 #include "product/editor/ExportButton.h"
 #include "product/editor/ParamArea.h"
 
@@ -16,15 +17,10 @@ namespace Kerf::Editor {
 
 namespace GLX = Vantor::GLX;
 using Vantor::Key32;
+using namespace Placement;
 
 namespace {
 
-constexpr GLX::Positioning kInline = GLX::kPositioningInline;
-constexpr GLX::Positioning kFloat = GLX::kPositioningFloat;
-constexpr GLX::Orientation kNear = GLX::kOrientationNear;
-constexpr GLX::Orientation kCentre = GLX::kOrientationCenter;
-constexpr GLX::Orientation kFar = GLX::kOrientationFar;
-constexpr GLX::Orientation kFit = GLX::kOrientationFit;
 
 constexpr Key32 kSliceSectionStyle{"SliceSection"};
 constexpr Key32 kLabel{"label"};
@@ -41,7 +37,6 @@ constexpr unsigned int kTempoDecimals = 1;
 constexpr float kTempoSensitivity = 16.0f;
 constexpr float kDefaultSensitivity = 0.75f;
 
-const GLX::Style& Look(StyleID id) { return styles->Get(id); }
 
 GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 

@@ -8,6 +8,7 @@
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/ModulationEdits.h"
 #include "product/editor/Editor.h"
+#include "product/editor/Placement.h"
 #include "product/engine/Engine.h"
 
 namespace Kerf::Editor {
@@ -15,12 +16,12 @@ namespace Kerf::Editor {
 namespace {
 
 namespace GLX = Vantor::GLX;
+using Placement::Look;
 
 /// Parameters an envelope has in the modulation envelopes' id table.
 constexpr unsigned int kModEnvStride = 6;
 constexpr unsigned int kModEnvelopes = std::size(Sampler::kModEnvParamIDs) / kModEnvStride;
 
-GLX::Style& Look(StyleID id) { return const_cast<GLX::Style&>(styles->Get(id)); }
 
 /// Where key stands among the component's parameters; the count when it is not there.
 unsigned int PositionOf(const Nodal::Param::Component& component, Vantor::Key32 key) {

@@ -10,6 +10,7 @@
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/ModulationEdits.h"
 #include "product/editor/EditorPrivate.h"
+#include "product/editor/Placement.h"
 #include "product/editor/EnvDisplay.h"
 #include "product/engine/Engine.h"
 
@@ -17,20 +18,14 @@ namespace Kerf::Editor {
 
 namespace GLX = Vantor::GLX;
 using Vantor::Key32;
+using namespace Placement;
 
 namespace {
 
-constexpr GLX::Positioning kInline = GLX::kPositioningInline;
-constexpr GLX::Positioning kFloat = GLX::kPositioningFloat;
-constexpr GLX::Orientation kNear = GLX::kOrientationNear;
-constexpr GLX::Orientation kCentre = GLX::kOrientationCenter;
-constexpr GLX::Orientation kFar = GLX::kOrientationFar;
-constexpr GLX::Orientation kFit = GLX::kOrientationFit;
 
 /// The main parameters' positions in a group's parameters.
 enum MainParam : unsigned int { kPitchParam, kReverseParam, kGainParam, kPanParam };
 
-GLX::Style& Look(StyleID id) { return const_cast<GLX::Style&>(styles->Get(id)); }
 
 /// Hint (when given) and style.
 void Dress(GLX::Object& object, const Plexa::HintFile& hints, Key32 hint, StyleID style) {
