@@ -184,7 +184,7 @@ TEST_F(MainViewMenuTest, TheQuickStartGuideItemStartsAGuideOverTheView) {
   Vantor::Reference<GLX::Menu> menu = OpenMenu(view);
   GLX::Object* item = FindEntry(*menu, L"QuickStart Guide");
   ASSERT_NE(item, nullptr);
-  GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, {});
+  GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
   EXPECT_NE((Vantor::Data::Detail::Setter<Plexa::Tutorial, true>::Get(view, Vantor::Key32())), nullptr);
 }
 
@@ -212,7 +212,7 @@ TEST_F(MainViewMenuTest, AWindowSizeItemResizesTheWindowOnTheServer) {
   ASSERT_NE(item, nullptr);
   auto& window = static_cast<GLX::Window&>(view.GetWindow());
   const float x = window.GetRect().x;
-  GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, {});
+  GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
   EXPECT_EQ(window.GetRect().width, 1366);
   EXPECT_EQ(window.GetRect().height, 768);
   EXPECT_EQ(window.GetRect().x, x);
