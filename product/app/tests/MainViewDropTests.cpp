@@ -2,6 +2,8 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/system/linux/View.h"
 #include "framework/testing/DisplayDragLock.h"
+#include "instrument/ui/Tutorial.h"
+#include "shell/GlobalSettings.h"
 #include "product/app/tests/MainViewTesting.h"
 
 #include <spawn.h>
@@ -64,6 +66,8 @@ class MainViewDropTest : public MainViewTest {
     mFolder = mHome + "/kicks";
     std::filesystem::create_directories(mFolder);
     OpenKerf();
+    // The quick-start guide would come over the view once Setup goes, and take the drops.
+    ORV::StoreBoolSetting(ORV::global->GetSettings(), Plexa::Tutorial::kShowQuickStart, false);
     mView = &OpenEditor();
     // The application's first start shows Setup over the window, which would take the drops.
     mView->GetPrefsDialog().Hide();
