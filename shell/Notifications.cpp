@@ -2,8 +2,8 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/NullInstance.h"
-#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Multi.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/PlayList.h"

@@ -11,6 +11,7 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StockAnimations.h"
+#include "framework/gui/tree/FindAncestor.h"
 #include "framework/gui/widgets/WindowHelpers.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
@@ -59,12 +60,6 @@ bool DecodeId(WStringView segment, std::uint32_t& id) {
   if (bytes.GetSize() < 4) return false;
   id = Vantor::Detail::LoadLittleEndian<std::uint32_t>(bytes.GetData());
   return true;
-}
-
-MainView* FindMainView(GLX::Core::Object& from) {
-  for (GLX::Core::Object* at = &from.GetParent(); at != Vantor::Detail::NullInstance<GLX::Core::Object>::instance; at = &at->GetParent())
-    if (at->IsA<MainView>()) return static_cast<MainView*>(at);
-  return nullptr;
 }
 
 }  // namespace
@@ -262,7 +257,7 @@ void AuditionBar::OnClickAudition() {
 void AuditionBar::ShowVolume() {
   const float volume = mVolume.GetValue();
   mAuditionModule.SetVolume(volume);
-  MainView* view = FindMainView(*this);
+  MainView* view = GLX::Core::FindAncestor<MainView>(*this);
   if (!view) return;
   Vantor::WString text;
   Engine::VolumeToString(DSP::Integral32(volume), text);

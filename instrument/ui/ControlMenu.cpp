@@ -4,6 +4,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/tree/FindAncestor.h"
 #include "framework/system/Platform.h"
 #include "instrument/engine/Module.h"
 #include "instrument/ui/AssignmentEditor.h"
@@ -39,14 +40,6 @@ unsigned int RowCount() { return Vantor::System::kApplicationType == 0 ? 1u : 2u
 
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 
-/// The first main view above object; null when there is none.
-MainView* FindMainView(GLX::Object& object) {
-  const GLX::Core::Object* const root = Vantor::Detail::NullInstance<GLX::Core::Object>::instance;
-  for (GLX::Core::Object* at = &object.GetParent(); at != root; at = &at->GetParent())
-    if (at->IsA<MainView>()) return static_cast<MainView*>(at);
-  return nullptr;
-}
-
 void SetCommand(GLX::Object& item, const Vantor::FnOfType<void()>& run) {
   GLX::SetEventHandlerVoid(item, GLX::MsgID::kMouseDown, run);
 }
@@ -66,7 +59,7 @@ void Apply(Vantor::WStringView text, Control& control, const Nodal::Param::Prope
   control.BeginEdit();
   PerformEdit(control, value);
   control.EndEdit();
-  if (MainView* view = FindMainView(control)) view->GetValueDisplay().Display(description, value);
+  if (MainView* view = GLX::Core::FindAncestor<MainView>(control)) view->GetValueDisplay().Display(description, value);
 }
 
 void StartSetValue(Control& control) {
@@ -134,7 +127,7 @@ void AddParentItems(GLX::Menu& menu, Control& control) {
 }
 
 bool OpenMenu(Control& control) {
-  MainView* view = FindMainView(control);
+  MainView* view = GLX::Core::FindAncestor<MainView>(control);
   if (!view) return true;
   GLX::ContextMenu& menu = OpenContextMenu();
   AddOwnItems(menu, *view, control);

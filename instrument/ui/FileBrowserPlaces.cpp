@@ -2,6 +2,7 @@
 #include "framework/core/file/Volumes.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/tree/FindAncestor.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/GlobalImpl.h"
@@ -34,14 +35,8 @@ void AddPlace(FileBrowser& browser, GLX::Menu& menu, WStringView text, GLX::Text
                            [owner, path = WString(target)] { owner->Open(path, false); });
 }
 
-MainView* FindMainView(GLX::Core::Object& from) {
-  for (GLX::Core::Object* at = &from.GetParent(); !GLX::Core::IsNull(*at); at = &at->GetParent())
-    if (at->IsA<MainView>()) return static_cast<MainView*>(at);
-  return nullptr;
-}
-
 void AddUserFolders(FileBrowser& browser, GLX::Menu& menu) {
-  MainView* view = FindMainView(browser);
+  MainView* view = GLX::Core::FindAncestor<MainView>(browser);
   if (!view) return;
   if (kIsPlexa) {
     menu.AddSeparator();

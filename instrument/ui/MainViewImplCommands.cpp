@@ -52,8 +52,8 @@ void MainViewImpl::CreateTutorial(const HintFile& hints, bool force) {
 void MainViewImpl::InstallSoundpack() {
   Vantor::Array<Vantor::WString> extensions;
   extensions.Append(Vantor::WString(kSndPak));
-  const Vantor::WString path = Vantor::GLX::ShowFileDialog(false, L"Select SoundPack", extensions.GetView(),
-                                                           GetSoundPacksFolder().GetView());
+  const Vantor::WString path =
+      Vantor::GLX::ShowFileDialog(false, L"Select SoundPack", extensions.GetView(), GetSoundPacksFolder().GetView());
   if (path.Empty()) return;
   if (mFileBrowser->OpenSoundPack(path.GetView())) ShowSidePane(*mFileBrowser);
 }

@@ -55,7 +55,7 @@ namespace System = Vantor::System;
 constexpr unsigned char kShiftZPlatform = 1;
 
 constexpr std::int16_t Plain(System::KeyCode key) noexcept { return static_cast<std::int16_t>(key); }
-constexpr std::int16_t kShiftEscape = 0x2000 | System::kKeyEscape;
+constexpr std::int16_t kShiftEscape = MakeShortcutCode(System::kKeyEscape, kShortcutShift);
 
 /// The first transport view in object's subtree, depth first; null when none.
 TransportView* FindTransportView(GLX::Core::Object& object) {

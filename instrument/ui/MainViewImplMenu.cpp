@@ -77,7 +77,8 @@ void MainViewImpl::PopulateMainMenu(GLX::Menu& menu) {
   }
   if (CheckFeature(kScreenCaptureFeature)) AddScreenCaptureItems(menu);
   if (HintFile* guide = Vantor::Data::Detail::Setter<HintFile>::Get(*mEditor, Vantor::Key32()))
-    AddCommand(menu, L"QuickStart Guide", [self, guide = Vantor::Reference<HintFile>(*guide)] { self->CreateTutorial(*guide, true); });
+    AddCommand(menu, L"QuickStart Guide",
+               [self, guide = Vantor::Reference<HintFile>(*guide)] { self->CreateTutorial(*guide, true); });
   AddCommand(menu, L"User Manual",
              [self] { Vantor::System::Launch(GetDocumentationPath(self->mModule->GetEngineClass()).GetView()); });
   menu.AddSeparator();
@@ -108,7 +109,8 @@ void MainViewImpl::AddScreenCaptureItems(GLX::Menu& menu) {
   const Vantor::Reference<MainViewImpl> self(*this);
   if (mResizable) {
     GLX::Menu& sizes = menu.AddSubMenu(L"Window Size", GLX::Text::kClipNone);
-    for (const int width : kWindowWidths) AddCommand(sizes, SizeLabel(width).GetView(), [self, width] { self->SetWindowSize(width); });
+    for (const int width : kWindowWidths)
+      AddCommand(sizes, SizeLabel(width).GetView(), [self, width] { self->SetWindowSize(width); });
   }
   if (ORV::ScreenRecorder* stored = GetScreenRecorder()) {
     const Vantor::Reference<ORV::ScreenRecorder> recorder(*stored);

@@ -12,8 +12,6 @@ namespace {
 
 /// Shift and Alt of the message's flags, in the code's order.
 constexpr unsigned int kShiftAlt = 5;
-constexpr unsigned int kCommandStep = 2;
-constexpr unsigned int kModifierUnit = 0x2000;
 
 }  // namespace
 
@@ -22,9 +20,8 @@ std::int16_t ShortcutCode(Vantor::GLX::Msg& msg) {
   const unsigned int flags = Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Get(
                                  msg, Vantor::GLX::Property::kModifiers, Vantor::Flags<std::uint8_t>())
                                  .GetBits();
-  unsigned int modifier = flags & kShiftAlt;
-  if (flags & (1u << kCtrl)) modifier += kCommandStep;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(key | modifier * kModifierUnit));
+  const unsigned int command = (flags & (1u << kCtrl)) ? kShortcutCommand : 0u;
+  return MakeShortcutCode(key, (flags & kShiftAlt) | command);
 }
 
 }  // namespace Plexa

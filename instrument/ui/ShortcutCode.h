@@ -26,9 +26,17 @@ inline constexpr unsigned int kCtrl = 3;
 /// The code of a key-down message; its missing fields read as 0.
 std::int16_t ShortcutCode(Vantor::GLX::Msg& msg);
 
-/// The code of key with the command modifier and Shift, Alt as given.
+/// The code's modifier steps.
+enum ShortcutModifier : unsigned int { kShortcutShift = 1, kShortcutCommand = 2, kShortcutAlt = 4 };
+
+/// The code of key with modifiers (ShortcutModifier steps added).
+constexpr std::int16_t MakeShortcutCode(unsigned int key, unsigned int modifiers = 0) noexcept {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(key | modifiers * 0x2000u));
+}
+
+/// The code of key with the command modifier, and Shift when asked.
 constexpr std::int16_t CommandCode(unsigned int key, bool shift = false) noexcept {
-  return static_cast<std::int16_t>(key | (shift ? 0x6000u : 0x4000u));
+  return MakeShortcutCode(key, kShortcutCommand | (shift ? kShortcutShift : 0u));
 }
 
 }  // namespace Plexa

@@ -44,8 +44,9 @@ struct TransportView::Private {
 };
 
 TransportView::TransportView(Engine::Transport& transport)
-    : mTransport(transport),
-      mListener(mUnattached, [this](bool playing, float position) { Private::OnNotification(*this, playing, position); }) {
+    : mTransport(transport), mListener(mUnattached, [this](bool playing, float position) {
+        Private::OnNotification(*this, playing, position);
+      }) {
   SetHint(mTempo, *HintFile::Retrieve(kPlexaHintsTxt), Key32("BPM"));
   transport.AttachTransportListener(mListener);
   mTempo.SetRange(kMinBpm, kMaxBpm, 0.0f);

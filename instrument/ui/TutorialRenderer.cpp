@@ -12,8 +12,8 @@ namespace GLX = Vantor::GLX;
 
 Tutorial::Private::Renderer::Renderer(const GLX::Rect& highlight, const GLX::Size& size)
     : mMask(GLX::Detail::CreateFill(GLX::Detail::kShapeEllipse, highlight, nullptr, GLX::kNormal, false)),
-      mOverlay(GLX::Detail::CreateFill(GLX::Detail::kShapeRectangle, {0, 0, size.width, size.height}, nullptr, GLX::kNormal,
-                                       false)) {}
+      mOverlay(GLX::Detail::CreateFill(GLX::Detail::kShapeRectangle, {0, 0, size.width, size.height}, nullptr,
+                                       GLX::kNormal, false)) {}
 
 Vantor::System::Graphic& Tutorial::Private::Renderer::OnAlign(GLX::Object& guide) {
   // Redrawn at every align: the highlight and the guide's size are read again.

@@ -84,9 +84,9 @@ GLX::Object& CreateTextBox(GLX::Style& guideStyle, GLX::Style& frameStyle, GLX::
 // Below, left, right, above, then the four corners; the arrow points back at
 // the control, and the frame comes in from 64 units further out.
 const Tutorial::Private::Placement Tutorial::Private::kPlacements[8] = {
-    {0.5f, 1.0f, 1, Key32("North"), {0, 1}},     {0.0f, 0.5f, 5, Key32("East"), {-1, 0}},
-    {1.0f, 0.5f, 3, Key32("West"), {1, 0}},      {0.5f, 0.0f, 7, Key32("South"), {0, -1}},
-    {0.0f, 1.0f, 2, Key32("NorthEast"), {-1, 1}}, {1.0f, 1.0f, 0, Key32("NorthWest"), {1, 1}},
+    {0.5f, 1.0f, 1, Key32("North"), {0, 1}},       {0.0f, 0.5f, 5, Key32("East"), {-1, 0}},
+    {1.0f, 0.5f, 3, Key32("West"), {1, 0}},        {0.5f, 0.0f, 7, Key32("South"), {0, -1}},
+    {0.0f, 1.0f, 2, Key32("NorthEast"), {-1, 1}},  {1.0f, 1.0f, 0, Key32("NorthWest"), {1, 1}},
     {0.0f, 0.0f, 8, Key32("SouthEast"), {-1, -1}}, {1.0f, 0.0f, 6, Key32("SouthWest"), {1, -1}},
 };
 

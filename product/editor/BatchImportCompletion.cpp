@@ -2,6 +2,7 @@
 
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/FindAncestor.h"
 #include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/MainView.h"
 #include "product/editor/BatchImportDialog.h"
@@ -32,7 +33,7 @@ void BatchImportCompletion::operator()(bool success, WStringView message) const 
 }
 
 void BatchImportCompletion::Succeeded(ORV::Wizard& wizard) const {
-  if (Plexa::MainView* view = FindAncestor<Plexa::MainView>(wizard)) {
+  if (Plexa::MainView* view = Vantor::GLX::Core::FindAncestor<Plexa::MainView>(wizard)) {
     Plexa::FileBrowser& browser = view->GetFileBrowser();
     // The folder's listing is read again: it holds the new presets.
     browser.Open(mBrowsePath.GetView(), true);
@@ -47,11 +48,9 @@ void BatchImportCompletion::Failed(ORV::Wizard& wizard, WStringView message) con
   ORV::MessageBoxForm& box = ORV::CreateMessageBox(*ORV::graphics, L"Import Failed", lines);
   Engine* engine = mEngine;
   const BatchImport kind = mKind;
-  ORV::SetWizardButton(wizard, box, false, ORV::kBack,
-                       [engine, kind](ORV::Wizard& owner) -> GLX::Object& {
-                         return ImportPage::Create(owner, *engine, kind);
-                       },
-                       0);
+  ORV::SetWizardButton(
+      wizard, box, false, ORV::kBack,
+      [engine, kind](ORV::Wizard& owner) -> GLX::Object& { return ImportPage::Create(owner, *engine, kind); }, 0);
   ORV::SetWizardButton(box, true, ORV::kNext, FnOfType<void()>());
   wizard.SetContent(box, false);
   wizard.SetModal(false);

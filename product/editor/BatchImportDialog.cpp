@@ -1,5 +1,6 @@
 #include "product/editor/BatchImportDialog.h"
 
+#include "framework/gui/tree/FindAncestor.h"
 #include "instrument/ui/MainView.h"
 #include "product/editor/ImportPage.h"
 #include "shell/Graphics.h"
@@ -14,7 +15,7 @@ void ShowBatchImportDialog(Vantor::GLX::Object& parent, Engine& engine, BatchImp
 }
 
 void ShowBatchImportOnMainView(Vantor::GLX::Object& page, Engine& engine, BatchImport kind) {
-  Plexa::MainView* view = FindAncestor<Plexa::MainView>(page);
+  Plexa::MainView* view = Vantor::GLX::Core::FindAncestor<Plexa::MainView>(page);
   ShowBatchImportDialog(view ? static_cast<Vantor::GLX::Object&>(*view) : page, engine, kind);
 }
 

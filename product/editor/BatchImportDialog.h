@@ -19,12 +19,4 @@ void ShowBatchImportDialog(Vantor::GLX::Object& parent, Engine& engine, BatchImp
 /// itself when it lies in none): what the editor's "Batch Import" items run.
 void ShowBatchImportOnMainView(Vantor::GLX::Object& page, Engine& engine, BatchImport kind);
 
-/// The nearest T among object and its ancestors; null when there is none.
-template <class T>
-T* FindAncestor(Vantor::GLX::Core::Object& object) {
-  for (Vantor::GLX::Core::Object* at = &object; !Vantor::GLX::Core::IsNull(*at); at = &at->GetParent())
-    if (at->IsA<T>()) return static_cast<T*>(at);
-  return nullptr;
-}
-
 }  // namespace Kerf

@@ -9,9 +9,9 @@
 #include "instrument/ui/Styles.h"
 #include "instrument/ui/TransportView.h"
 #include "product/editor/EditorPrivate.h"
-#include "product/editor/Placement.h"
 #include "product/editor/ExportButton.h"
 #include "product/editor/ParamArea.h"
+#include "product/editor/Placement.h"
 
 namespace Kerf::Editor {
 
@@ -20,7 +20,6 @@ using Vantor::Key32;
 using namespace Placement;
 
 namespace {
-
 
 constexpr Key32 kSliceSectionStyle{"SliceSection"};
 constexpr Key32 kLabel{"label"};
@@ -36,7 +35,6 @@ constexpr float kMaxTempo = 999.0f;
 constexpr unsigned int kTempoDecimals = 1;
 constexpr float kTempoSensitivity = 16.0f;
 constexpr float kDefaultSensitivity = 0.75f;
-
 
 GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 

@@ -22,7 +22,6 @@ using Placement::Look;
 constexpr unsigned int kModEnvStride = 6;
 constexpr unsigned int kModEnvelopes = std::size(Sampler::kModEnvParamIDs) / kModEnvStride;
 
-
 /// Where key stands among the component's parameters; the count when it is not there.
 unsigned int PositionOf(const Nodal::Param::Component& component, Vantor::Key32 key) {
   const Vantor::Array<Vantor::Key32>& keys = component.GetAllocation().GetKeys();

@@ -30,7 +30,11 @@ struct ExportButton::Private {
 
   // ExportDrag.cpp
   static void StartDrag(ExportButton& control, Mode mode);
-  static void ExportMidi(Engine& engine, Vantor::WStringView path);
+  /// Writes the engine's note sequence to path; whether it was written.
+  static bool ExportMidi(Engine& engine, Vantor::WStringView path);
+  /// Tells the user over the strip's window.
+  static void Notify(ExportButton& control, Vantor::WStringView text);
+  static constexpr Vantor::WStringView kMidiNotWritten{L"The MIDI file could not be written", 34};
 
   // ExportClick.cpp
   static void ExportToPath(ExportButton& control, Mode mode);

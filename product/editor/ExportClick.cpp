@@ -41,7 +41,7 @@ void ExportButton::Private::ExportToPath(ExportButton& control, Mode mode) {
     const Vantor::WString path =
         GLX::ShowFileDialog(control.mSettings, kMidiFolderKey, true, L"Export MIDI", {kMid, 1}, name);
     if (path.Empty()) return;
-    ExportMidi(engine, path.GetView());
+    if (!ExportMidi(engine, path.GetView())) Notify(control, kMidiNotWritten);
   }
 }
 

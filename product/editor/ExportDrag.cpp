@@ -10,6 +10,7 @@
 #include "product/editor/Editor.h"
 #include "product/editor/ExportButtonPrivate.h"
 #include "product/engine/Engine.h"
+#include "shell/Notifications.h"
 
 #include <chrono>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr Vantor::WStringView kMidiReady{L"MIDI file ready for drag-drop", 29};
 constexpr Vantor::WStringView kFilesReady{L"Files ready for drag-drop", 25};
 constexpr Vantor::WStringView kRendering{L"Rendering, hold mouse button...", 31};
+constexpr Vantor::WStringView kFolderNotWritten{L"The drag-drop render folder could not be written", 48};
 
 /// value with a leading "0" below 10.
 void AppendTwoDigits(Vantor::WString& text, unsigned int value) {
@@ -60,7 +62,8 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
     path.Append(base.GetView());
     path.Append(L'.');
     path.Append(Plexa::kMid);
-    ExportMidi(engine, path.GetView());
+    // A drag of a file that is not there would drop nothing, or an old file.
+    if (!ExportMidi(engine, path.GetView())) return Notify(control, kMidiNotWritten);
     engine.GetNetwork().PostMessage(kMidiReady);
     paths.Append(std::move(path));
     window.DragFiles(paths);
@@ -79,7 +82,7 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
   }
   // Every dragged file exists when the drag starts; the render fills them.
   for (const ExportRender::Job& job : render.GetJobs()) {
-    Vantor::File::Save(job.Get<1>().GetView(), {});
+    if (!Vantor::File::Save(job.Get<1>().GetView(), {})) return Notify(control, kFolderNotWritten);
     paths.Append(job.Get<1>());
   }
   if (paths.Empty()) return;
@@ -88,13 +91,17 @@ void ExportButton::Private::StartDrag(ExportButton& control, Mode mode) {
   window.DragFiles(paths);
 }
 
-void ExportButton::Private::ExportMidi(Engine& engine, Vantor::WStringView path) {
+bool ExportButton::Private::ExportMidi(Engine& engine, Vantor::WStringView path) {
   const auto ticks =
       static_cast<unsigned int>(engine.GetNetwork().GetVariable(Nodal::Core::kPPQ, ExportRender::kDefaultPPQ).GetInt());
   Plexa::TimedMessages sequence;
   engine.OnGetProperty2(Vantor::Address::Of<Plexa::TimedMessages>(Vantor::Key32()), &sequence);
   const Vantor::Array<unsigned char> bytes = Plexa::PackMidiFile(ticks, sequence);
-  Vantor::File::Save(path, bytes.GetView());
+  return Vantor::File::Save(path, bytes.GetView());
+}
+
+void ExportButton::Private::Notify(ExportButton& control, Vantor::WStringView text) {
+  ORV::ShowNotification(ORV::GetNotificationHost(control), text);
 }
 
 }  // namespace Kerf::Editor

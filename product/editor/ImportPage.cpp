@@ -6,6 +6,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/tree/FindAncestor.h"
 #include "framework/gui/widgets/FileDialogs.h"
 #include "framework/system/Library.h"
 #include "instrument/app/Folders.h"
@@ -131,8 +132,8 @@ void ImportPage::OnUpdate() {
   ShowFolder(mOutputRow, output);
   const bool ready = !source.Empty() && !output.Empty();
   ImportPage* self = this;
-  ORV::SetWizardButton(*this, true, ORV::kNext, ready ? FnOfType<void()>([self] { self->Start(); })
-                                                       : FnOfType<void()>());
+  ORV::SetWizardButton(*this, true, ORV::kNext,
+                       ready ? FnOfType<void()>([self] { self->Start(); }) : FnOfType<void()>());
   mNext.Select(ready);
   mEmbedToggle.Select(GetEmbed());
 }
@@ -154,7 +155,7 @@ bool ImportPage::OnMessage(Object& source, GLX::Msg& msg) {
 }
 
 void ImportPage::Start() {
-  ORV::Wizard* wizard = FindAncestor<ORV::Wizard>(*this);
+  ORV::Wizard* wizard = Vantor::GLX::Core::FindAncestor<ORV::Wizard>(*this);
   const WString source = GetSource();
   const WString output = GetDest();
   if (!wizard || source.Empty() || output.Empty()) return;

@@ -10,8 +10,8 @@
 #include "instrument/ui/Hint.h"
 #include "instrument/ui/ModulationEdits.h"
 #include "product/editor/EditorPrivate.h"
-#include "product/editor/Placement.h"
 #include "product/editor/EnvDisplay.h"
+#include "product/editor/Placement.h"
 #include "product/engine/Engine.h"
 
 namespace Kerf::Editor {
@@ -22,10 +22,8 @@ using namespace Placement;
 
 namespace {
 
-
 /// The main parameters' positions in a group's parameters.
 enum MainParam : unsigned int { kPitchParam, kReverseParam, kGainParam, kPanParam };
-
 
 /// Hint (when given) and style.
 void Dress(GLX::Object& object, const Plexa::HintFile& hints, Key32 hint, StyleID style) {

@@ -31,7 +31,11 @@ void AddSpan(Vantor::Array<GLX::Point>& out, double from, double to, float pixel
 }  // namespace
 
 Selection::Selection(const Engine& engine, bool gaps)
-    : mEngine(engine), mGaps(gaps), mDrawing(gaps), mView(&NullView()), mStandardAlign(&GLX::Core::Object::Internal::OnAlignNull) {
+    : mEngine(engine),
+      mGaps(gaps),
+      mDrawing(gaps),
+      mView(&NullView()),
+      mStandardAlign(&GLX::Core::Object::Internal::OnAlignNull) {
   EnableOnAttachDetachWindow(true);
 }
 

@@ -15,7 +15,8 @@ constexpr unsigned char kRightButton = 0x01;
 
 SliceDisplay::MarkersX::MarkersX(DSP::SampleDisplay& display) : Markers(display) {}
 
-Core::Return SliceDisplay::MarkersX::Answer(const SliceHit& hit, Core::MouseOver reason, unsigned char buttons) noexcept {
+Core::Return SliceDisplay::MarkersX::Answer(const SliceHit& hit, Core::MouseOver reason,
+                                            unsigned char buttons) noexcept {
   if (hit.topZone || hit.handle) return Core::kReturnChildren;
   // Outside the trim a right press opens the sample view's own menu.
   if (reason == Core::kMouseOverPress && (buttons & kRightButton) != 0 && hit.outsideTrim) return Core::kReturnTake;

@@ -85,8 +85,7 @@ bool SliceDisplay::OnMessage(GLX::Object& source, GLX::Msg& msg) {
     });
   if (fromTrim && (id == GLX::MsgID::kMouseEnter || id == GLX::MsgID::kMouseLeave))
     return Handlers::OnTrimHover(*this, id == GLX::MsgID::kMouseEnter);
-  if (const Vantor::System::KeyCode key = GLX::IsKey(msg, GLX::MsgID::kKeyDown))
-    return Handlers::OnKey(*this, key);
+  if (const Vantor::System::KeyCode key = GLX::IsKey(msg, GLX::MsgID::kKeyDown)) return Handlers::OnKey(*this, key);
   // A typed message reads its arguments from any bag that has them: the id decides.
   if (id == DSP::SampleMsg::kID)
     return DSP::SampleMsg::Dispatch(source, msg, [this](GLX::Object&, DSP::SampleMsg& chosen) {

@@ -91,8 +91,8 @@ void Mirror(Workspace& workspace, float height) {
 
 }  // namespace
 
-void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& renderer,
-            const Engine::SliceMap& map, const Frame& frame) {
+void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& renderer, const Engine::SliceMap& map,
+            const Frame& frame) {
   using Vantor::System::kPrimitiveLines;
   using Vantor::System::kPrimitiveTriangles;
   workspace.Clear();
@@ -109,7 +109,8 @@ void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& 
     geometry.strip.y = 0.0f;
   }
   Vantor::Reference<Vantor::System::Graphic>* graphics = geometry.graphics;
-  graphics[Geometry::kHandles] = renderer.CreatePrimitives(kPrimitiveTriangles, workspace.handles.GetView(), kPlain, 1.0f);
+  graphics[Geometry::kHandles] =
+      renderer.CreatePrimitives(kPrimitiveTriangles, workspace.handles.GetView(), kPlain, 1.0f);
   graphics[Geometry::kShiftBars] =
       renderer.CreatePrimitives(kPrimitiveTriangles, workspace.shiftBars.GetView(), kPlain, 1.0f);
   graphics[Geometry::kGradients] =
@@ -118,7 +119,8 @@ void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& 
       renderer.CreatePrimitives(kPrimitiveLines, workspace.startLines.GetView(), kPlain, 1.0f);
   graphics[Geometry::kStartLinesSmooth] =
       renderer.CreatePrimitives(kPrimitiveLines, workspace.startLines.GetView(), kSmooth, 1.0f);
-  graphics[Geometry::kEndLines] = renderer.CreatePrimitives(kPrimitiveLines, workspace.endLines.GetView(), kSmooth, 1.0f);
+  graphics[Geometry::kEndLines] =
+      renderer.CreatePrimitives(kPrimitiveLines, workspace.endLines.GetView(), kSmooth, 1.0f);
   graphics[Geometry::kPreview] = renderer.CreatePrimitives(kPrimitiveLines, {preview, 2}, kPlain, 1.0f);
 }
 

@@ -157,7 +157,7 @@ struct Geometry {
 };
 
 /// Fills workspace from map and frame and makes the seven graphics with renderer.
-void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& renderer,
-            const Engine::SliceMap& map, const Frame& frame);
+void Layout(Geometry& geometry, Workspace& workspace, Vantor::System::Renderer& renderer, const Engine::SliceMap& map,
+            const Frame& frame);
 
 }  // namespace Kerf::SliceMarkersPrivate

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "framework/core/Array.h"
+#include "framework/core/Decoder.h"
 #include "framework/core/Reference.h"
 #include "framework/core/UTF8.h"
+#include "framework/core/file/PropertySet.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/tests/AppFixture.h"
+#include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 #include "shell/tests/ShellTesting.h"
 #include "shell/tests/TestInstance.h"
@@ -17,6 +20,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,24 @@ class ShellTest : public Vantor::System::Linux::AppTest {
   /// The product's folder, "<data>/Orvane/Kerf/".
   std::string ProductFolder() const { return mHome + "/data/Orvane/Kerf/"; }
   std::string PrefsPath() const { return ProductFolder() + "prefs"; }
+  /// The bytes the prefs file holds under key, in hex; "(absent)" without
+  /// them, "(undecodable)" for a file that does not read.
+  std::string StoredSettingHex(Vantor::Key32 key) const {
+    std::ifstream file(PrefsPath(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Vantor::File::PropertySet settings;
+    Vantor::Data::Decoder decoder(View(bytes));
+    if (!settings.Decode(decoder)) return "(undecodable)";
+    const Bytes* value = FindSetting(settings, key);
+    if (!value) return "(absent)";
+    std::string hex;
+    for (unsigned char byte : value->GetValue()) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      hex += kDigits[byte >> 4];
+      hex += kDigits[byte & 15];
+    }
+    return hex;
+  }
 
   /// The messages of a debug namespace logged since the test began.
   std::vector<std::string> Logged(const char* space = "File") const { return LoggedSince(mLogStart, space); }

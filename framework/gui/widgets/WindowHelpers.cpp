@@ -37,7 +37,8 @@ void SetHotKey(Window& window, Key32 key, System::KeyCode code, FnOfType<void()>
     Reference<Vantor::Object> made(*new (Heap{}) HotKeys());
     root.OnStoreObject(HotKeysAddress(), made);
   }
-  FindHotKeys(root)->GetValue().Retrieve(key) = HotKey{code, std::move(callback), static_cast<unsigned char>(b | a << 3)};
+  FindHotKeys(root)->GetValue().Retrieve(key) =
+      HotKey{code, std::move(callback), static_cast<unsigned char>(b | a << 3)};
 }
 
 void ClearHotKey(Window& window, Key32 key) {

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/tests/SampleTesting.h"
 #include "audio/network/Log.h"
+#include "instrument/engine/tests/rex/REXStandInFile.h"
 
 #include "framework/core/file/MemoryReader.h"
 #include "framework/system/Library.h"
@@ -19,6 +20,7 @@ namespace Plexa::Engine {
 namespace {
 
 using namespace DSP::Testing;
+using Plexa::Testing::StandInREXFile;
 
 /// The shared-data folder of this process, set before the platform library
 /// reads its folders; the REX library is looked for below it. Every process
@@ -45,16 +47,6 @@ void Capture(Vantor::Key32, Vantor::Debug::LogType, Vantor::CStringView text) {
 /// The stand-in's calls by their place in the library's table.
 constexpr int kGetInfo = 5;
 constexpr int kRenderPreviewBatch = 8;
-
-/// A stand-in REX file: channels, tempo (thousandths of a BPM), length in
-/// ticks, slice starts; failingCall answers failure instead of success.
-std::string REXFile(int channels, int tempo, int length, const std::vector<int>& slices, int failingCall = -1,
-                    int failure = 1) {
-  std::string file = "RXSI" + Little32(channels) + Little32(tempo) + Little32(length) + Little32(slices.size());
-  for (const int start : slices) file += Little32(start);
-  if (failingCall >= 0) file += Little32(failingCall) + Little32(failure);
-  return file;
-}
 
 class LoadREXTest : public SampleTest {
  protected:
@@ -123,7 +115,7 @@ class LoadREXTest : public SampleTest {
 
 TEST_F(LoadREXTest, RendersTheLoopInBatchesWithItsBeatsAndSliceMarkers) {
   DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
-  ASSERT_TRUE(Load(REXFile(2, 120000, 61440, {0, 15360, 30720, 46080}), sample));
+  ASSERT_TRUE(Load(StandInREXFile(2, 120000, 61440, {0, 15360, 30720, 46080}), sample));
   EXPECT_EQ(sample.GetRate(), 44100.0f);
   ASSERT_EQ(sample.GetChannels(), 2u);
   ASSERT_EQ(sample.GetFrames(), 88200u);
@@ -143,7 +135,7 @@ TEST_F(LoadREXTest, RendersTheLoopInBatchesWithItsBeatsAndSliceMarkers) {
 
 TEST_F(LoadREXTest, HalfTheTempoRendersTwiceAsLongWithMarkersToMatch) {
   DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
-  ASSERT_TRUE(Load(REXFile(2, 120000, 61440, {0, 15360, 30720, 46080}), sample, 2));
+  ASSERT_TRUE(Load(StandInREXFile(2, 120000, 61440, {0, 15360, 30720, 46080}), sample, 2));
   EXPECT_EQ(sample.GetFrames(), 176400u);
   ExpectSnappedMarkers(sample, {0, 44100, 88200, 132300});
   // The library renders at the halved tempo: the second slice's sound starts at twice its frame.
@@ -155,7 +147,7 @@ TEST_F(LoadREXTest, HalfTheTempoRendersTwiceAsLongWithMarkersToMatch) {
 TEST_F(LoadREXTest, ALongLoopRendersInBatchesOfAtMost65535Frames) {
   DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
   // 1536 ticks at 1.323 BPM last 200000 frames.
-  ASSERT_TRUE(Load(REXFile(1, 1323, 1536, {0}), sample));
+  ASSERT_TRUE(Load(StandInREXFile(1, 1323, 1536, {0}), sample));
   EXPECT_EQ(sample.GetFrames(), 200000u);
   std::vector<std::string> batches;
   for (const std::string& call : Calls())
@@ -168,7 +160,7 @@ TEST_F(LoadREXTest, TheVariableNamesAnotherLibraryFile) {
   Install("");
   setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
   DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
-  const bool loaded = Load(REXFile(2, 120000, 61440, {0}), sample);
+  const bool loaded = Load(StandInREXFile(2, 120000, 61440, {0}), sample);
   unsetenv("KERF_REX_LIBRARY");
   EXPECT_TRUE(loaded);
   EXPECT_EQ(sample.GetFrames(), 88200u);
@@ -176,7 +168,7 @@ TEST_F(LoadREXTest, TheVariableNamesAnotherLibraryFile) {
 
 TEST_F(LoadREXTest, AMonoLoopGivesOneChannelAndNoRightOutput) {
   DSP::Sample sample(Vantor::WString(), 22050.0f, 1, 1);
-  ASSERT_TRUE(Load(REXFile(1, 100000, 3000, {1000}), sample));
+  ASSERT_TRUE(Load(StandInREXFile(1, 100000, 3000, {1000}), sample));
   EXPECT_EQ(sample.GetChannels(), 1u);
   EXPECT_EQ(sample.GetFrames(), static_cast<unsigned int>(3000 * 2.87109375 / (100000 / 60000.0)));
   EXPECT_EQ(Calls()[6], "REXRenderPreviewBatch 5167 mono");
@@ -191,17 +183,17 @@ TEST_F(LoadREXTest, FailuresLeaveTheSampleSilentAndLogTheLibrarysError) {
     std::string line;
     bool deleted;
   };
-  const std::string loop = REXFile(2, 120000, 61440, {0});
+  const std::string loop = StandInREXFile(2, 120000, 61440, {0});
   const std::vector<Case> cases{
       // The tempo divided to 0 used to divide the frame count by zero and render without end.
-      {"tempo 1 halved", REX_STAND_IN, REXFile(2, 1, 61440, {0}), 2, "REX error InvalidTempo", true},
+      {"tempo 1 halved", REX_STAND_IN, StandInREXFile(2, 1, 61440, {0}), 2, "REX error InvalidTempo", true},
       // A call the library lacks used to be called through a null address.
       {"no renderer", REX_STAND_IN_UNRENDERED, loop, 1, "REX error DLLNotInitialized", true},
       // Planes for three channels used to be written through two output pointers.
-      {"three channels", REX_STAND_IN, REXFile(3, 120000, 61440, {0}), 1, "REX error FileCorrupt", true},
+      {"three channels", REX_STAND_IN, StandInREXFile(3, 120000, 61440, {0}), 1, "REX error FileCorrupt", true},
       {"damaged file", REX_STAND_IN, "RXSI", 1, "REX error FileCorrupt", false},
-      {"code 4 has no name", REX_STAND_IN, REXFile(2, 120000, 61440, {0}, kGetInfo, 4), 1, "REX error ", true},
-      {"render refused", REX_STAND_IN, REXFile(1, 120000, 61440, {0}, kRenderPreviewBatch, 105), 1,
+      {"code 4 has no name", REX_STAND_IN, StandInREXFile(2, 120000, 61440, {0}, kGetInfo, 4), 1, "REX error ", true},
+      {"render refused", REX_STAND_IN, StandInREXFile(1, 120000, 61440, {0}, kRenderPreviewBatch, 105), 1,
        "REX error OutOfMemory", true},
       {"no library", "", loop, 1, "REX error DLLNotInitialized", false},
   };

@@ -113,24 +113,6 @@ class HintPaneOnXServerTest : public ORV::Testing::EditorTest {
   }
   static bool Hidden(const EditorView& view) { return Opacity(*view.hints) == 0.0f; }
 
-  /// ShowHints as the settings file holds it: its bytes in hex, or "(absent)".
-  std::string StoredShowHints() const {
-    std::ifstream file(PrefsPath(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Vantor::File::PropertySet settings;
-    Vantor::Data::Decoder decoder(ORV::Testing::View(bytes));
-    if (!settings.Decode(decoder)) return "(undecodable)";
-    const ORV::Bytes* value = ORV::FindSetting(settings, kShowHints);
-    if (!value) return "(absent)";
-    std::string hex;
-    char digits[3];
-    for (unsigned char byte : value->GetValue()) {
-      std::snprintf(digits, sizeof digits, "%02x", byte);
-      hex += digits;
-    }
-    return hex;
-  }
-
   Reference<HintFile> mHints;
   std::vector<std::unique_ptr<EditorView>> mViews;
   Engine::Class mClass{0x3003u, L"Hinted", Vantor::Key32("Hinted"), 1u, 1u, L"hnt"};
@@ -166,7 +148,7 @@ TEST_F(HintPaneOnXServerTest, SwitchedOffInOneWindowTheHintsOfAllWindowsHideAndS
   EXPECT_FALSE(first.hints->Enabled());
   EXPECT_FALSE(second.hints->Enabled());
   EXPECT_TRUE(TickUntil([&] { return Hidden(first) && Hidden(second); }));
-  EXPECT_TRUE(TickUntil([&] { return StoredShowHints() == "00"; })) << StoredShowHints();
+  EXPECT_TRUE(TickUntil([&] { return StoredSettingHex(kShowHints) == "00"; })) << StoredSettingHex(kShowHints);
 
   EditorView& later = OpenEditorAt(300, 500);
   EXPECT_FALSE(later.hints->Enabled());

@@ -26,7 +26,7 @@ std::int16_t CodeOf(Vantor::System::KeyCode key, std::uint8_t modifiers) {
   GLX::Event msg(GLX::MsgID::kKeyDown);
   Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(msg, GLX::Property::kKeycode, key);
   Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Set(msg, GLX::Property::kModifiers,
-                                                                  Vantor::Flags<std::uint8_t>(modifiers));
+                                                                 Vantor::Flags<std::uint8_t>(modifiers));
   return ShortcutCode(msg);
 }
 

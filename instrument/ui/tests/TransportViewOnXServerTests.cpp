@@ -150,9 +150,9 @@ TEST_F(TransportViewOnXServerTest, EveryFieldTransactionSendsItsValueClampedAsBe
     float field;
     float sent;  ///< beats per second; 0 when nothing is sent
   };
-  for (const Case& c : {Case{150.0f, 2.5f}, Case{1200.0f, static_cast<float>(999.9 * 0.016666668f)},
-                        Case{0.5f, 0.016666668f}, Case{999.9f, static_cast<float>(999.9f * 0.016666668f)},
-                        Case{0.0f, 0.0f}}) {
+  for (const Case& c :
+       {Case{150.0f, 2.5f}, Case{1200.0f, static_cast<float>(999.9 * 0.016666668f)}, Case{0.5f, 0.016666668f},
+        Case{999.9f, static_cast<float>(999.9f * 0.016666668f)}, Case{0.0f, 0.0f}}) {
     In().SetBPS(3.0);
     view->GetTempoField().SetValue(c.field);
     Transact(GLX::kTransactionBegin);

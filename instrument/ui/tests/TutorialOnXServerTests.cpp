@@ -121,24 +121,6 @@ class TutorialOnXServerTest : public ORV::Testing::EditorTest {
                           std::to_string(y) + " click 1");
   }
 
-  /// ShowQuickStart as the settings file holds it: its bytes in hex, or "(absent)".
-  std::string StoredShowQuickStart() const {
-    std::ifstream file(PrefsPath(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Vantor::File::PropertySet settings;
-    Vantor::Data::Decoder decoder(ORV::Testing::View(bytes));
-    if (!settings.Decode(decoder)) return "(undecodable)";
-    const ORV::Bytes* value = ORV::FindSetting(settings, Tutorial::kShowQuickStart);
-    if (!value) return "(absent)";
-    std::string hex;
-    char digits[3];
-    for (unsigned char byte : value->GetValue()) {
-      std::snprintf(digits, sizeof digits, "%02x", byte);
-      hex += digits;
-    }
-    return hex;
-  }
-
   Reference<HintFile> mHints;
   Engine::Class mClass{0x3006u, L"Toured", Key32("Toured"), 1u, 1u, L"tou"};
   Reference<Styles, false> mStyles;
@@ -237,9 +219,10 @@ TEST_F(TutorialOnXServerTest, UnforcedTheExitButtonComesAtTheLastMandatoryStepAn
 // The button used to come only at a step whose index equals the mandatory
 // count, so a last mandatory step whose control is absent kept it away.
 TEST_F(TutorialOnXServerTest, ALastMandatoryStepPassedOverStillBringsTheExitButtonOnTheNextStep) {
-  mHints = HintsOf("Low:\n{\n\ttutorial: mandatory;\n};\n"
-                   "Absent:\n{\n\ttutorial: mandatory;\n};\n"
-                   "Wide:\n{\n\ttutorial: yes;\n};\n");
+  mHints = HintsOf(
+      "Low:\n{\n\ttutorial: mandatory;\n};\n"
+      "Absent:\n{\n\ttutorial: mandatory;\n};\n"
+      "Wide:\n{\n\ttutorial: yes;\n};\n");
   Tutorial& guide = StartGuide(false);
   ASSERT_TRUE(TickUntil([&] { return Settled(guide); }));
   ASSERT_EQ(CurrentStep(guide), Key32("Low"));
@@ -262,7 +245,8 @@ TEST_F(TutorialOnXServerTest, ClickingTheExitButtonEndsTheGuideAndStoresThatItNe
   EXPECT_LE(button.y + button.height, kViewSize.height);
   EXPECT_GE(button.y, kViewSize.height - 80);
   Click(exit);
-  EXPECT_TRUE(TickUntil([&] { return StoredShowQuickStart() == "00"; })) << StoredShowQuickStart();
+  EXPECT_TRUE(TickUntil([&] { return StoredSettingHex(Tutorial::kShowQuickStart) == "00"; }))
+      << StoredSettingHex(Tutorial::kShowQuickStart);
   EXPECT_FALSE(Tutorial::ShouldView());
   EXPECT_TRUE(TickUntil([&] { return alive.Get() != &guide; })) << "it leaves and is released";
 }

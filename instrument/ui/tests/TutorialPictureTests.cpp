@@ -67,8 +67,8 @@ class TutorialPictureTest : public ORV::Testing::ShellTest, public ::testing::Wi
     GLX::Core::Object::Internal::Refresh(*view);
     GLX::Core::Object::Internal::Refresh(*view);
     EXPECT_EQ(guide.GetSize(), (GLX::Size{kWidth, kHeight}));
-    const Vantor::System::Colour background{kBackground[0] / 255.0f, kBackground[1] / 255.0f,
-                                            kBackground[2] / 255.0f, 1};
+    const Vantor::System::Colour background{kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f,
+                                            1};
     return mDrawing->Draw(kWidth, kHeight, background, [&](Vantor::System::Canvas& canvas) {
       GLX::Core::Matrix matrix;
       matrix.canvas = &canvas;

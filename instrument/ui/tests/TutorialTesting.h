@@ -51,8 +51,8 @@ class GuideView final : public MainView {
 };
 
 /// A control of size at position in parent, with the hint id of hints.
-inline Vantor::GLX::Object& PlaceControl(Vantor::GLX::Object& parent, const Vantor::GLX::Rect& rect, const HintFile& hints,
-                                         const char* id) {
+inline Vantor::GLX::Object& PlaceControl(Vantor::GLX::Object& parent, const Vantor::GLX::Rect& rect,
+                                         const HintFile& hints, const char* id) {
   auto& control = *new (Vantor::Heap{}) Vantor::GLX::Object();
   control.SetAlignment(Vantor::GLX::kPositioningAbsolute, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationNear);
   Vantor::GLX::SetBounds(control, Vantor::Key32(), {rect.width, rect.height}, {rect.width, rect.height});
@@ -64,8 +64,8 @@ inline Vantor::GLX::Object& PlaceControl(Vantor::GLX::Object& parent, const Vant
 
 /// The hints of a sheet's text.
 inline Vantor::Reference<HintFile> HintsOf(const std::string& sheet) {
-  return HintFile::Parse({reinterpret_cast<const unsigned char*>(sheet.data()), static_cast<unsigned int>(sheet.size())},
-                         L"test");
+  return HintFile::Parse(
+      {reinterpret_cast<const unsigned char*>(sheet.data()), static_cast<unsigned int>(sheet.size())}, L"test");
 }
 
 }  // namespace Plexa::Testing

@@ -37,8 +37,8 @@ std::vector<std::string> StepNames(const Tutorial& guide) {
   std::vector<std::string> names;
   for (Key32 id : guide.GetSteps()) {
     bool named = false;
-    for (const char* name : {"Play", "ExportSlice", "AsgnMngr", "MainMenu", "A1", "A2", "B1", "B2", "a1", "a2", "b1",
-                             "b2"})
+    for (const char* name :
+         {"Play", "ExportSlice", "AsgnMngr", "MainMenu", "A1", "A2", "B1", "B2", "a1", "a2", "b1", "b2"})
       if (Key32(name) == id) {
         names.emplace_back(name);
         named = true;
@@ -69,9 +69,7 @@ class TutorialTest : public ORV::Testing::ShellTest {
 
   /// A new waiting guide, held by the view.
   Tutorial& MakeGuide(bool force = false) { return *new (Vantor::Heap{}) Tutorial(*view, force); }
-  Tutorial* HeldGuide() const {
-    return Vantor::Data::Detail::Setter<Tutorial, true>::Get(*view, Key32());
-  }
+  Tutorial* HeldGuide() const { return Vantor::Data::Detail::Setter<Tutorial, true>::Get(*view, Key32()); }
 
   GLX::Testing::RecordingRenderer mRenderer;
   Reference<GLX::Library, false> mLibrary;
@@ -95,15 +93,15 @@ TEST(TutorialGeometry, AControlGetsASquareOrAFourToOneEllipseAroundItsCentre) {
       {{42, 10}, {101, 100, 40, 10}, "21 / 5.01 is above 4: an ellipse box of 8 by 2 halves of the height"},
       {{0, 0}, {96, 96, 8, 8}, "a control without size still gets a ring"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Tutorial::Private::GetTargetRect({100, 100}, c.size), c.box) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(Tutorial::Private::GetTargetRect({100, 100}, c.size), c.box) << c.why;
 }
 
 TEST_F(TutorialTest, MandatoryStepsOfEveryFileComeFirstThenTheOptionalOnes) {
   Tutorial& guide = MakeGuide();
-  guide.RegisterHintFile(*HintsOf("ExportSlice:\n{\n\ttitle: Export;\n\ttutorial: mandatory;\n};\n"
-                                  "Play:\n{\n\ttitle: Play;\n\ttutorial: \"Mandatory step\";\n};\n"
-                                  "Other:\n{\n\ttitle: Other;\n};\n"));
+  guide.RegisterHintFile(
+      *HintsOf("ExportSlice:\n{\n\ttitle: Export;\n\ttutorial: mandatory;\n};\n"
+               "Play:\n{\n\ttitle: Play;\n\ttutorial: \"Mandatory step\";\n};\n"
+               "Other:\n{\n\ttitle: Other;\n};\n"));
   guide.RegisterHintFile(*HintFile::Retrieve(L"plexa-hints.txt"));
   EXPECT_EQ(StepNames(guide), (std::vector<std::string>{"Play", "ExportSlice", "AsgnMngr", "MainMenu"}));
   EXPECT_EQ(guide.GetMandatoryCount(), 4u);
@@ -122,8 +120,8 @@ TEST_F(TutorialTest, MandatoryStepsOfEveryFileComeFirstThenTheOptionalOnes) {
   mixed.RegisterHintFile(*first);
   mixed.RegisterHintFile(*second);
   std::vector<std::string> expected;
-  for (const std::vector<std::string>& run : {std::vector<std::string>{"A1", "A2"}, {"B1", "B2"}, {"a1", "a2"},
-                                              {"b1", "b2"}}) {
+  for (const std::vector<std::string>& run :
+       {std::vector<std::string>{"A1", "A2"}, {"B1", "B2"}, {"a1", "a2"}, {"b1", "b2"}}) {
     std::vector<std::string> sorted = run;
     std::sort(sorted.begin(), sorted.end(),
               [](const std::string& a, const std::string& b) { return Key32(a.c_str()) < Key32(b.c_str()); });

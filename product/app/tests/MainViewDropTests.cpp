@@ -3,12 +3,12 @@
 #include "framework/system/linux/View.h"
 #include "framework/testing/DisplayDragLock.h"
 #include "instrument/ui/Tutorial.h"
-#include "shell/GlobalSettings.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "shell/GlobalSettings.h"
 
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -202,9 +202,10 @@ TEST(XdndPeer, TakeCopiesTheFilesADropOffers) {
     unsigned long window = 0;
     const std::string first = take.Line();
     ASSERT_EQ(std::sscanf(first.c_str(), "window %lx", &window), 1) << first;
-    EXPECT_EQ(std::system((std::string(KERF_XDND_PEER) + " drop " + std::to_string(window) + " 10 10 '" +
-                           file.string() + "'").c_str()),
-              0);
+    EXPECT_EQ(
+        std::system((std::string(KERF_XDND_PEER) + " drop " + std::to_string(window) + " 10 10 '" + file.string() + "'")
+                        .c_str()),
+        0);
     EXPECT_EQ(take.Line(), "dropped file://" + file.string());
     EXPECT_EQ(take.Line(), "done");
   }

@@ -1,8 +1,8 @@
+#include "framework/core/Address.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/KeyCode.h"
 #include "instrument/app/CheckFeature.h"
-#include "framework/core/Address.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/Transport.h"
 #include "instrument/ui/HintPane.h"
@@ -28,30 +28,6 @@ namespace System = Vantor::System;
 constexpr std::uint8_t kShift = 1;
 constexpr std::uint8_t kAlt = 4;
 constexpr std::uint8_t kControl = 8;
-
-/// Switches the features of keys on for the process, every other off.
-void EnableFeatures(std::initializer_list<const char*> keys) {
-  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(4 * (keys.size() + 1)));
-  const std::uint32_t count = static_cast<std::uint32_t>(keys.size());
-  std::memcpy(bytes.GetData(), &count, 4);
-  unsigned int at = 4;
-  for (const char* key : keys) {
-    const std::uint32_t value = Vantor::Key32(key).GetValue();
-    std::memcpy(bytes.GetData() + at, &value, 4);
-    at += 4;
-  }
-  ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
-}
-
-/// A recorder that writes down its calls.
-class CountingRecorder final : public ORV::ScreenRecorder {
- public:
-  void Start(Vantor::GLX::Core::Window&, unsigned int) override { ++starts; }
-  void Stop(bool abort) override { stops.push_back(abort); }
-
-  int starts = 0;
-  std::vector<bool> stops;
-};
 
 bool ShowHints() { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true); }
 

@@ -61,25 +61,6 @@ GLX::Object* FindEntry(GLX::Menu& menu, const std::wstring& text) {
   return nullptr;
 }
 
-void EnableFeatures(std::initializer_list<const char*> keys) {
-  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(4 * (keys.size() + 1)));
-  const std::uint32_t count = static_cast<std::uint32_t>(keys.size());
-  std::memcpy(bytes.GetData(), &count, 4);
-  unsigned int at = 4;
-  for (const char* key : keys) {
-    const std::uint32_t value = Vantor::Key32(key).GetValue();
-    std::memcpy(bytes.GetData() + at, &value, 4);
-    at += 4;
-  }
-  ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
-}
-
-class IdleRecorder final : public ORV::ScreenRecorder {
- public:
-  void Start(GLX::Core::Window&, unsigned int) override {}
-  void Stop(bool) override {}
-};
-
 /// The product's answers, but for a bare editor page that may be resized.
 Vantor::Array<unsigned char> ResizablePage(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
   if (key != MainView::kEditorPageRequest) return Kerf::Callback(key, argument);
@@ -129,16 +110,14 @@ TEST_F(MainViewMenuTest, TheMenuFollowsTheDeliverableTheIDETheFeaturesTheRecorde
       {"application", Vantor::System::kApplicationStandalone, false, false, false, false, false,
        L"-, " + tail + L", -, Quit"},
       {"plug-in", Vantor::System::kApplicationVST, false, false, false, false, false, L"-, " + tail},
-      {"IDE on", Vantor::System::kApplicationVST, false, true, false, false, false,
-       L"-, Enable Profiling, -, " + tail},
+      {"IDE on", Vantor::System::kApplicationVST, false, true, false, false, false, L"-, Enable Profiling, -, " + tail},
       {"capture, fixed size", Vantor::System::kApplicationVST, false, false, true, false, false,
        L"-, Start ScreenCapture, -, " + tail},
       {"capture, resizable", Vantor::System::kApplicationVST, true, false, true, false, false,
        L"-, " + sizes + L", Start ScreenCapture, -, " + tail},
       {"capture, recorder stored", Vantor::System::kApplicationVST, false, false, true, true, false,
        L"-, Stop ScreenCapture, Abort ScreenCapture, -, " + tail},
-      {"recorder stored, no capture", Vantor::System::kApplicationVST, false, false, false, true, false,
-       L"-, " + tail},
+      {"recorder stored, no capture", Vantor::System::kApplicationVST, false, false, false, true, false, L"-, " + tail},
       {"a hint file on the page", Vantor::System::kApplicationVST, false, false, false, false, true,
        L"-, QuickStart Guide, " + tail},
   };
@@ -149,11 +128,13 @@ TEST_F(MainViewMenuTest, TheMenuFollowsTheDeliverableTheIDETheFeaturesTheRecorde
     EnableFeatures(row.capture ? std::initializer_list<const char*>{"ScreenCapture"}
                                : std::initializer_list<const char*>{});
     Vantor::Reference<Vantor::IDE::Client, false> client;
-    if (row.ide) client = Vantor::IDE::Client::Create(
-        Vantor::IDE::Global::Enable(ORV::global->GetSettings(), ORV::global->GetResourcePool(), {}), L"Menu").Get();
+    if (row.ide)
+      client = Vantor::IDE::Client::Create(
+                   Vantor::IDE::Global::Enable(ORV::global->GetSettings(), ORV::global->GetResourcePool(), {}), L"Menu")
+                   .Get();
     if (row.recorder)
       Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(view, Vantor::Key32(),
-                                                            *new (Vantor::Heap{}) IdleRecorder());
+                                                             *new (Vantor::Heap{}) CountingRecorder());
     if (row.guide)
       Vantor::Data::Detail::Setter<Plexa::HintFile>::Set(view.GetEditor(), Vantor::Key32(),
                                                          *Plexa::HintFile::Parse({}, L"guide"));
@@ -198,7 +179,8 @@ std::string XSize(unsigned long id) {
   }
   const auto field = [&output](const char* name) {
     const std::size_t at = output.find(name);
-    return at == std::string::npos ? std::string("?") : std::to_string(std::atoi(output.c_str() + at + std::strlen(name)));
+    return at == std::string::npos ? std::string("?")
+                                   : std::to_string(std::atoi(output.c_str() + at + std::strlen(name)));
   };
   return field("Width:") + " x " + field("Height:");
 }

@@ -10,6 +10,7 @@
 #include "instrument/ui/HintPane.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Engine.h"
+#include "product/engine/tests/HeldKeyRender.h"
 #include "shell/GlobalSettings.h"
 #include "shell/ScreenRecorder.h"
 
@@ -30,54 +31,6 @@ using Plexa::MainViewImpl;
 namespace GLX = Vantor::GLX;
 
 std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData(), text.GetSize()); }
-
-double Correlation(const float* a, const float* b, std::size_t count) {
-  double ab = 0.0, aa = 0.0, bb = 0.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    ab += double(a[i]) * b[i];
-    aa += double(a[i]) * a[i];
-    bb += double(b[i]) * b[i];
-  }
-  return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
-/// The left channel of frames rendered in blocks of 64 with key held from the first frame.
-std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames) {
-  using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
-  constexpr unsigned int kBlock = 64;
-  instance.OnSetSampleRate(44100.0f);
-  instance.OnSetIO(2, 2);
-  instance.OnSetBufferSize(kBlock);
-  instance.GetNetwork().Refresh();
-  std::vector<float> silence(kBlock), left(kBlock), right(kBlock), played;
-  const float* inputs[2] = {silence.data(), silence.data()};
-  float* outputs[2] = {left.data(), right.data()};
-  const std::uint64_t note = HostEvents::MakeMidiEvent(0, 0, 0x90, key, 127);
-  for (unsigned int done = 0; done < frames; done += kBlock) {
-    HostEvents in, out;
-    in.events = &note;
-    in.count = done == 0 ? 1 : 0;
-    instance.OnProcess(kBlock, in, out, inputs, outputs);
-    played.insert(played.end(), left.begin(), left.end());
-  }
-  const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
-  HostEvents in, out;
-  in.events = &release;
-  in.count = 1;
-  for (int i = 0; i < 200; ++i) {
-    instance.OnProcess(kBlock, in, out, inputs, outputs);
-    in.count = 0;
-  }
-  return played;
-}
-
-/// A recorder that writes down how it was stopped.
-class CountingRecorder final : public ORV::ScreenRecorder {
- public:
-  void Start(GLX::Core::Window&, unsigned int) override {}
-  void Stop(bool abort) override { stops.push_back(abort); }
-  std::vector<bool> stops;
-};
 
 class MainViewOnXServerTest : public MainViewTest {
  protected:
@@ -133,11 +86,13 @@ class MainViewOnXServerTest : public MainViewTest {
     const GLX::Rect rect = GLX::GetAbsRect(*row);
     const int x = static_cast<int>(rect.x + rect.width / 2);
     const int y = static_cast<int>(rect.y + rect.height / 2);
-    ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " + std::to_string(y));
+    ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
+                          std::to_string(y));
     ASSERT_TRUE(FrameUntil([&] {
       const GLX::Point& at = mView->GetWindow().GetMousePosition();
       return at.x == x && at.y == y;
-    })) << x << ", " << y;
+    })) << x
+        << ", " << y;
     ORV::Testing::RunTool("xdotool click --repeat 2 --delay 80 1");
     for (int i = 0; i < 20; ++i) Frame();
   }
@@ -163,7 +118,8 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   std::filesystem::create_directories(folder);
   const std::string wav = folder + "a.wav";
   ORV::Testing::RunTool("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 1 sine 220 sine 331 2>&1");
-  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + folder + "c.sndpak' /dev/stdin <<'EOF'\n" +
+  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + folder +
+                        "c.sndpak' /dev/stdin <<'EOF'\n" +
                         R"({"meta": [[3633349597, "wide", "[Drum Kit]/"], [2089386022, "wide", "Drum Kit"]],)" +
                         R"( "index": {"name": "[Drum Kit]/", "files": ["readme.txt"]},)" +
                         R"( "files": {"[Drum Kit]/readme.txt": "text:Read me"}})" + "\nEOF");
@@ -174,7 +130,7 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
   ASSERT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav)));
   constexpr unsigned int kFrames = 4096;
-  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames);
+  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames, 200);
   ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
   EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
 
@@ -207,7 +163,7 @@ TEST_F(MainViewOnXServerTest, APresetOpensFromTheBrowserWithItsLoop) {
   ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
   constexpr unsigned int kFrames = 4096;
   ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
-  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames);
+  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames, 200);
   EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
 }
 
@@ -230,7 +186,8 @@ TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) 
     int count = 0;
     alignas(inotify_event) char buffer[4096];
     for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;)
-      for (char* at = buffer; at < buffer + size; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+      for (char* at = buffer; at < buffer + size;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
         count += std::string(reinterpret_cast<inotify_event*>(at)->name) == "mine.kf";
     close(watch);
     return count;
@@ -251,7 +208,8 @@ TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {
 TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {
   const bool before = ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true);
   XDoTool("key F1");
-  EXPECT_TRUE(FrameUntil([&] { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true) != before; }));
+  EXPECT_TRUE(
+      FrameUntil([&] { return ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true) != before; }));
 }
 
 TEST_F(MainViewOnXServerTest, EscapeDuringAPreviewStopsItAndARecordingAndShiftEscapeAborts) {

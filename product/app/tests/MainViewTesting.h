@@ -9,9 +9,12 @@
 #include "framework/gui/widgets/Window.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/CheckFeature.h"
 #include "instrument/app/Instance.h"
 #include "instrument/ui/MainViewImpl.h"
 #include "product/app/Start.h"
+#include "shell/GlobalSettings.h"
+#include "shell/ScreenRecorder.h"
 #include "shell/tests/ShellFixture.h"
 #include "shell/tests/ShellTesting.h"
 
@@ -19,12 +22,38 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Kerf::Testing {
+
+/// Switches the features of keys on for the process, every other off.
+inline void EnableFeatures(std::initializer_list<const char*> keys) {
+  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(4 * (keys.size() + 1)));
+  const std::uint32_t count = static_cast<std::uint32_t>(keys.size());
+  std::memcpy(bytes.GetData(), &count, 4);
+  unsigned int at = 4;
+  for (const char* key : keys) {
+    const std::uint32_t value = Vantor::Key32(key).GetValue();
+    std::memcpy(bytes.GetData() + at, &value, 4);
+    at += 4;
+  }
+  ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
+}
+
+/// A screen recorder that writes down its calls.
+class CountingRecorder final : public ORV::ScreenRecorder {
+ public:
+  void Start(Vantor::GLX::Core::Window&, unsigned int) override { ++starts; }
+  void Stop(bool abort) override { stops.push_back(abort); }
+
+  int starts = 0;
+  std::vector<bool> stops;
+};
 
 /// The product's instances on standalone hosts of their own, as the
 /// application makes them (AudioPlugin::OnCreate), whose editors open in
@@ -104,7 +133,7 @@ class MainViewTest : public ORV::Testing::ShellTest {
     Vantor::GLX::Event msg(Vantor::GLX::MsgID::kKeyDown);
     Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(msg, Vantor::GLX::Property::kKeycode, key);
     Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Set(msg, Vantor::GLX::Property::kModifiers,
-                                                                    Vantor::Flags<std::uint8_t>(modifiers));
+                                                                   Vantor::Flags<std::uint8_t>(modifiers));
     Vantor::Data::Detail::Setter<bool>::Set(msg, Vantor::GLX::Property::kRepeat, repeat);
     return view.OnMessage(view, msg);
   }

@@ -33,14 +33,6 @@ bool IsAttached(const Vantor::GLX::Core::Object& object) {
   return &object.GetParent() != Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance;
 }
 
-/// Switches the player feature on for the process.
-void EnablePlayerFeature() {
-  const std::uint32_t set[2] = {1, Vantor::Key32("Player").GetValue()};
-  Vantor::Array<unsigned char> bytes(sizeof set);
-  std::memcpy(bytes.GetData(), set, sizeof set);
-  ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
-}
-
 TEST_F(MainViewTest, AFreshStoreShowsTheBrowserPaneOnTheContentPaneWithTheFilesAtTheFactoryFolder) {
   Plexa::Instance& kerf = OpenKerf();
   MainViewImpl& view = OpenEditor();
@@ -79,7 +71,7 @@ TEST_F(MainViewTest, TheEditorsTypesListAsFilesTheSampleFormatsAsSamplesAndTheLo
 
 TEST_F(MainViewTest, BuildLayoutPlacesTheBrowserPaneTheEditorAloneAndThePlayerView) {
   OpenKerf();
-  EnablePlayerFeature();
+  EnableFeatures({"Player"});
   MainViewImpl& view = OpenEditor();
   view.SelectSidePane(2);
   struct Case {

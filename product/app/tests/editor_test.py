@@ -34,6 +34,8 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 CHANNEL_TOLERANCE = 2
 # ...in more than this share of the pixels.
 PIXEL_SHARE = 0.001
+# Captures 100 ms apart that agree in a row before a screenshot is taken.
+SETTLED_CAPTURES = 5
 RATE = application.RATE
 # Places measured on the references, in the window's pixels (863 x 506 at a first start).
 SETUP_OK = (335, 495)
@@ -195,18 +197,22 @@ class EditorTest(application.ProcessTest):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def screenshot(self, unlike=None):
-        """The window once two captures 100 ms apart agree, the pointer outside it; with unlike, once it has
-        also changed from that screenshot. The pointer passes over the empty side pane on its way, which ends
-        the hover, and the hint, of what it left."""
+        """The window once captures 100 ms apart have agreed for half a second, the pointer outside it; with
+        unlike, once it has also changed from that screenshot. The pointer passes over the empty side pane on its
+        way, which ends the hover, and the hint, of what it left."""
         xdotool("mousemove", "--window", self.window, *QUIET_PLACE)
         time.sleep(0.1)
         xdotool("mousemove", *OUTSIDE)
         deadline = time.monotonic() + 30
         last = grab(self.window)
+        alike = 0
         while time.monotonic() < deadline:
             time.sleep(0.1)
             shot = grab(self.window)
-            if agree(shot, last) and (unlike is None or not agree(shot, unlike)):
+            # A loaded machine can hold the application still for two captures in the middle of a fade: the
+            # picture must keep still for half a second.
+            alike = alike + 1 if agree(shot, last) else 0
+            if alike >= SETTLED_CAPTURES and (unlike is None or not agree(shot, unlike)):
                 return shot
             last = shot
         self.fail("the window never settled" + (" on a change" if unlike is not None else ""))

@@ -139,16 +139,21 @@ class EditorTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def settled_capture(self, host, name):
-        """The plug-in's window once it has drawn (more than one colour) and two captures 100 ms apart agree, the
-        pointer outside it; the file and its pixels."""
+        """The plug-in's window once it has drawn (more than one colour) and captures 100 ms apart have agreed
+        for half a second, the pointer outside it; the file and its pixels."""
         self.xdotool("mousemove", "1279", "799")
         png = os.path.join(self.folder, name)
         previous = None
+        alike = 0
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             host.capture(host.ids[self.WINDOW], png)
             current = pixels(png)
-            if previous is not None and previous.shape == current.shape and (previous == current).all():
+            # A loaded machine can hold the host still for two captures mid-draw: the picture keeps still for
+            # half a second.
+            same = previous is not None and previous.shape == current.shape and (previous == current).all()
+            alike = alike + 1 if same else 0
+            if alike >= 5:
                 return png, current
             previous = current if current.min() != current.max() else None
             time.sleep(0.1)

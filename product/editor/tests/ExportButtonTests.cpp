@@ -15,6 +15,7 @@
 #include "product/editor/tests/PageTesting.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
+#include "shell/Notifications.h"
 
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/widgets/Window.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -496,6 +498,37 @@ TEST_F(ExportTest, TheDatedDragFolderIsTheMinuteInUTC) {
     EXPECT_EQ(path, mExports + c.folder);
     EXPECT_TRUE(std::filesystem::is_directory(path));
   }
+}
+
+/// The texts the strip's window shows as notifications.
+Lines Notices(ExportButton& strip) {
+  Lines texts;
+  GLX::Object& host = ORV::GetNotificationHost(strip);
+  for (GLX::Core::Object* child = host.GetLast(); child; child = child->GetPrevious()) {
+    if (!child->IsA<ORV::Notifications>()) continue;
+    GLX::Object& list = static_cast<ORV::Notifications*>(child)->GetList();
+    for (GLX::Core::Object* row = list.GetLast(); row; row = row->GetPrevious())
+      texts.push_back(Narrow(GLX::GetText(static_cast<GLX::Object&>(*row->GetLast()), Key32())));
+  }
+  return texts;
+}
+
+// A file that could not be written used to be exported and dragged all the
+// same, without a word: a drag then dropped nothing, or an old file.
+TEST_F(ExportTest, AnExportWhoseFileCannotBeWrittenSaysSoAndDragsNothing) {
+  OpenPage& page = QuarterPage();
+  // Below a plain file no folder can be made, whoever runs the test.
+  const std::string blocked = mHome + "/plain";
+  std::ofstream(blocked) << "x";
+  mZenity->Script({blocked + "/notes.mid"});
+  Click(Strip(page), Strip(page).GetMidiButton());
+  EXPECT_EQ(Notices(Strip(page)), Lines{"The MIDI file could not be written"});
+
+  Plexa::SetAudioExportFolder(ORV::global->GetProduct(), Wide(blocked + "/exports/").GetView());
+  Gesture(Strip(page), Strip(page).GetLoopButton(), 3.0f, 0.0f);
+  EXPECT_EQ(Notices(Strip(page)),
+            (Lines{"The MIDI file could not be written", "The drag-drop render folder could not be written"}));
+  EXPECT_TRUE(Posted(page).empty()) << "no render began";
 }
 
 TEST_F(ExportTest, ADragOfTheLoopMakesItsEmptyFileThenRendersIt) {

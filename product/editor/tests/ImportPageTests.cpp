@@ -6,14 +6,15 @@
 #include "framework/system/linux/View.h"
 #include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/Folders.h"
+#include "instrument/engine/tests/rex/REXStandInFile.h"
 #include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/MainViewImpl.h"
-#include "services/nimbus/ModuleMetaData.h"
 #include "product/editor/BatchImportCompletion.h"
 #include "product/editor/BatchImportDialog.h"
 #include "product/editor/ImportPage.h"
 #include "product/editor/ImportPageUpdaterHack.h"
 #include "product/editor/tests/PageTesting.h"
+#include "services/nimbus/ModuleMetaData.h"
 #include "shell/DialogTexts.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
@@ -51,19 +52,6 @@ using Setter = Vantor::Data::Detail::Setter<GLX::Button>;
 std::string Text(const GLX::Object& object, Key32 key = Key32()) { return Narrow(GLX::GetText(object, key)); }
 bool Selected(const GLX::Object& object) { return object.CheckState(GLX::kSelected); }
 bool Disabled(const GLX::Object& object) { return object.CheckState(GLX::kDisabled); }
-
-std::string Little32(std::uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-/// A file of the stand-in REX library: 120 bpm, four beats, four slices a beat apart.
-std::string REXFile() {
-  std::string file = "RXSI" + Little32(2) + Little32(120000) + Little32(4 * 15360) + Little32(4);
-  for (const int start : {0, 15360, 30720, 46080}) file += Little32(start);
-  return file;
-}
 
 /// The files below folder, relative and sorted.
 std::vector<std::string> Listing(const std::string& folder) {
@@ -179,7 +167,9 @@ class ImportPageTest : public PageTest {
     return std::string(bytes.GetData(), bytes.GetData() + bytes.GetSize());
   }
 
-  std::string UserPresets() { return Narrow(Plexa::GetUserPresetsFolder(*Plexa::Nimbus::GetMetaData(EngineOf(*mKerf)))); }
+  std::string UserPresets() {
+    return Narrow(Plexa::GetUserPresetsFolder(*Plexa::Nimbus::GetMetaData(EngineOf(*mKerf))));
+  }
 
   std::unique_ptr<Vantor::System::Testing::ScriptedProgram> mZenity;
   KerfInstance* mKerf = nullptr;
@@ -343,13 +333,12 @@ class ImportPageOnMainView : public ImportPageTest {
   GLX::Object& Owner() override { return *mView; }
 
   /// A press as the window reports it; the main view's own dialogs may cover the wizard on the server.
-  static void Press(GLX::Object& object) {
-    GLX::Event::Emit(object, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
-  }
+  static void Press(GLX::Object& object) { GLX::Event::Emit(object, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic()); }
   /// Both folders stored for kind, then Next on a page opened from the editor's page.
   void Import(BatchImport kind, const std::string& source, const std::string& output) {
     Vantor::Data::Dynamic choices;
-    for (const auto& [key, folder] : {std::pair{ImportPage::kSource, source + "/"}, std::pair{ImportPage::kDest, output + "/"}}) {
+    for (const auto& [key, folder] :
+         {std::pair{ImportPage::kSource, source + "/"}, std::pair{ImportPage::kDest, output + "/"}}) {
       Vantor::Array<unsigned char> bytes;
       Vantor::Data::Detail::Packer<Vantor::WString>::Pack(Wide(folder).GetView(), bytes);
       ORV::StoreSetting(choices, key, std::move(bytes));
@@ -373,7 +362,8 @@ class ImportPageOnMainView : public ImportPageTest {
   }
   void WriteREXFiles(const std::string& folder, unsigned int count) {
     fs::create_directories(folder);
-    for (unsigned int i = 0; i < count; ++i) std::ofstream(folder + "/" + std::to_string(i) + ".rx2") << REXFile();
+    for (unsigned int i = 0; i < count; ++i)
+      std::ofstream(folder + "/" + std::to_string(i) + ".rx2") << Plexa::Testing::StandInREXLoop(2);
   }
 
   Vantor::Reference<Plexa::MainView, false> mView;
@@ -393,7 +383,8 @@ TEST_F(ImportPageOnMainView, ALoopSuiteImportedShowsItsPresetsInTheFileBrowser) 
   const std::string library = mHome + "/src/Loops";
   std::string loops;
   for (const char* name : {"Funk1", "Funk2"}) {
-    loops += std::string("<LOOP NAME=\"") + name + "\" START=\"0\" STOP=\"44099\"><SLICE BEGIN=\"0\"/>"
+    loops += std::string("<LOOP NAME=\"") + name +
+             "\" START=\"0\" STOP=\"44099\"><SLICE BEGIN=\"0\"/>"
              "<SLICE BEGIN=\"22050\"/><SLICESEQ TEMPO=\"42F00000\" TICKSPERQUARTER=\"96\">"
              "<SLICESEQSTEP SLICEINDEX=\"0\" BEGIN=\"0\" END=\"95\"/><SLICESEQSTEP SLICEINDEX=\"1\" BEGIN=\"96\" "
              "END=\"191\"/></SLICESEQ></LOOP>";
@@ -498,7 +489,8 @@ TEST_F(ImportPageTest, TheProgressPageShowsTheJobsProgressEachFrame) {
 // Held strongly, the wizard kept itself alive through its job and was touched after its window had gone.
 TEST_F(ImportPageTest, ACompletionAfterItsWizardWentDoesNothing) {
   const Vantor::Reference<ORV::Graphics> look(ORV::Graphics::Aquire());
-  Vantor::Reference<ORV::Wizard, false> wizard(new (Vantor::Heap{}) ORV::Wizard(Editor().GetForeground(), L"Import REX"));
+  Vantor::Reference<ORV::Wizard, false> wizard(new (Vantor::Heap{})
+                                                   ORV::Wizard(Editor().GetForeground(), L"Import REX"));
   if (!mKerf) mKerf = &NewInstance();
   const BatchImportCompletion completion(*wizard, EngineOf(*mKerf), kImportREX, L"/u/Loops/");
   wizard = nullptr;

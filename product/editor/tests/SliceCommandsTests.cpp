@@ -1,7 +1,7 @@
 #include "product/editor/SliceCommands.h"
 
-#include "product/engine/Properties.h"
 #include "product/editor/tests/PageTesting.h"
+#include "product/engine/Properties.h"
 #include "shell/Clipboard.h"
 
 #include <string>

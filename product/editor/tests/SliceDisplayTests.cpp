@@ -13,6 +13,7 @@
 #include "framework/system/linux/App.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/engine/SampleLoaders.h"
+#include "instrument/engine/tests/rex/REXStandInFile.h"
 #include "product/editor/SliceDisplay.h"
 #include "product/editor/tests/PageTesting.h"
 
@@ -29,7 +30,8 @@ using Vantor::Key32;
 
 std::vector<const GLX::Core::Object*> Children(const GLX::Core::Object& object) {
   std::vector<const GLX::Core::Object*> children;
-  for (const GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious()) children.push_back(child);
+  for (const GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious())
+    children.push_back(child);
   return children;
 }
 
@@ -157,7 +159,8 @@ TEST_F(SliceDisplayTest, TheSelectedFillHoldsTheSelectionAndTheHoverFillTheHover
   EXPECT_EQ(page.GetSelection().GetSize(), 4u);
 
   Sampler::Group& hovered = SliceGroup(engine, 1);
-  SliceDisplay::Private::Callback(display, SliceDisplay::Private::kHoverGroup, reinterpret_cast<std::uintptr_t>(&hovered));
+  SliceDisplay::Private::Callback(display, SliceDisplay::Private::kHoverGroup,
+                                  reinterpret_cast<std::uintptr_t>(&hovered));
   EXPECT_EQ(display.GetHoverOverlay().GetCount(), 1u);
   SliceDisplay::Private::Callback(display, SliceDisplay::Private::kHoverCleared, 0);
   EXPECT_EQ(display.GetHoverOverlay().GetCount(), 0u);
@@ -205,7 +208,8 @@ TEST_F(SliceDisplayTest, TheTrimPresentationHidesTheSliceLayersAndLightsTheTrim)
   EXPECT_EQ(display.GetAppliedFlags(), 0) << "the first update shows the slices";
   GLX::Object* const sliceLayers[] = {&display.GetSelectedOverlay(), &display.GetHoverOverlay(),
                                       &display.GetRangeMarkers()};
-  for (const std::uint8_t flags : {std::uint8_t{SliceDisplay::kTrimMode}, std::uint8_t{SliceDisplay::kTrimHover}, std::uint8_t{0}}) {
+  for (const std::uint8_t flags :
+       {std::uint8_t{SliceDisplay::kTrimMode}, std::uint8_t{SliceDisplay::kTrimHover}, std::uint8_t{0}}) {
     SCOPED_TRACE(static_cast<int>(flags));
     display.EnableTrim((flags & SliceDisplay::kTrimMode) != 0);
     display.HoverTrim((flags & SliceDisplay::kTrimHover) != 0);
@@ -283,7 +287,6 @@ TEST_F(SliceDisplayCursor, FollowsTheNewestVoiceInsideItsSlice) {
   EXPECT_EQ(display.GetRangeMarkers().GetPosition(), SliceDisplay::kNoCursor) << "a voice of no slice";
 }
 
-
 TEST_F(SliceDisplayCursor, DrawsNothingOnTheHeapEachFrame) {
   OpenPage& page = LoopPage();
   Engine& engine = page.GetEngine();
@@ -312,17 +315,8 @@ TEST_F(SliceDisplayCursor, ARexLoopHalvesTheVoicePosition) {
   OpenPage& page = NewPage();
   setenv("KERF_REX_LIBRARY", REX_STAND_IN, 1);
   DSP::Sample::RegisterFormat(Plexa::kRX2, &Plexa::Engine::LoadREX);
-  const auto little = [](std::uint32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-  };
   const std::string path = mHome + "/loop.rx2";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << "RXSI" << little(1) << little(120000) << little(4 * 15360) << little(4);
-    for (const std::uint32_t start : {0u, 15360u, 30720u, 46080u}) file << little(start);
-  }
+  std::ofstream(path, std::ios::binary) << Plexa::Testing::StandInREXLoop(1);
   const Vantor::WString wide = Wide(path);
   Engine& engine = page.GetEngine();
   engine.SetSample(*DSP::Sample::Retrieve(wide.GetView()), true);
@@ -430,8 +424,8 @@ TEST_F(SliceDisplayTest, ApplyingTheTrimKeepsTheSlicesInsideItWithTheirSettings)
     engine.SetChokeGroup(SliceGroup(engine, 1), 3);
     engine.Enable(SliceGroup(engine, 2), false);
     const unsigned int steps = engine.GetNetwork().GetNumItem();
-    Vantor::Reference<DSP::Sample> trimmed(
-        new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"trimmed.wav"), 44100.0f, 1, c.length));
+    Vantor::Reference<DSP::Sample> trimmed(new (Vantor::Heap{})
+                                               DSP::Sample(Vantor::WString(L"trimmed.wav"), 44100.0f, 1, c.length));
     EXPECT_TRUE(DSP::TrimAppliedMsg::Emit(page.GetSliceDisplay().GetTrimMarkers(), *trimmed, c.start, c.length));
     EXPECT_EQ(&engine.GetSample(), trimmed.Get());
     ASSERT_EQ(Starts(engine), c.starts);
@@ -501,11 +495,32 @@ TEST_F(SliceDisplayDrag, EachMarkerDragIsOneStepOfItsKind) {
     std::int32_t focusLength;
     std::int32_t trimLength;
   } cases[] = {
-      {"the first slice's start", false, 0, 0, kMove, L"Set Position", {kMove, kHit, 2 * kHit, 3 * kHit},
-       kHit - kMove, kLoopFrames},
-      {"the last slice's end", false, 3, kLoopFrames, kLoopFrames - kMove, L"Set Length",
-       {0, kHit, 2 * kHit, 3 * kHit}, kHit - kMove, kLoopFrames},
-      {"the trim end", true, 1, kLoopFrames, kLoopFrames - kMove, L"Edit Trim", {0, kHit, 2 * kHit, 3 * kHit}, kHit,
+      {"the first slice's start",
+       false,
+       0,
+       0,
+       kMove,
+       L"Set Position",
+       {kMove, kHit, 2 * kHit, 3 * kHit},
+       kHit - kMove,
+       kLoopFrames},
+      {"the last slice's end",
+       false,
+       3,
+       kLoopFrames,
+       kLoopFrames - kMove,
+       L"Set Length",
+       {0, kHit, 2 * kHit, 3 * kHit},
+       kHit - kMove,
+       kLoopFrames},
+      {"the trim end",
+       true,
+       1,
+       kLoopFrames,
+       kLoopFrames - kMove,
+       L"Edit Trim",
+       {0, kHit, 2 * kHit, 3 * kHit},
+       kHit,
        kLoopFrames - kMove},
   };
   for (const auto& c : cases) {

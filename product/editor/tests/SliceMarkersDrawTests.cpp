@@ -118,8 +118,8 @@ class SliceMarkersDraw : public PageTest {
 
 TEST_F(SliceMarkersDraw, TheListsDrawInTheirOrderAndColoursAndShiftBarsOnlyWhenThereAreAny) {
   const System::Colour white{1, 1, 1, 1};
-  const std::vector<System::Colour> plain = {white, kStartMarkerShadow.ToColour(), {0, 0, 0, 1},
-                                             kEndMarker.ToColour(), kStartMarker.ToColour()};
+  const std::vector<System::Colour> plain = {
+      white, kStartMarkerShadow.ToColour(), {0, 0, 0, 1}, kEndMarker.ToColour(), kStartMarker.ToColour()};
   std::vector<System::Colour> drawn = Draw();
   ASSERT_EQ(drawn.size(), plain.size() + 1) << "no shift bars without a shift";
   for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(Same(drawn[i], plain[i])) << i;

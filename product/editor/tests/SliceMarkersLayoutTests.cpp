@@ -1,5 +1,5 @@
-#include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/core/NullInstance.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "product/editor/SliceMarkersPrivate.h"
 
@@ -72,9 +72,9 @@ TEST_F(SliceMarkersLayout, ThreeSlicesFillTheSevenListsOnThePixelGrid) {
     unsigned int points;
     unsigned char options;
   } lists[] = {
-      {Geometry::kHandles, kPrimitiveTriangles, 9, 0},     {Geometry::kShiftBars, kPrimitiveTriangles, 6, 0},
-      {Geometry::kStartLines, kPrimitiveLines, 6, 0},      {Geometry::kStartLinesSmooth, kPrimitiveLines, 6, 2},
-      {Geometry::kEndLines, kPrimitiveLines, 2, 2},        {Geometry::kPreview, kPrimitiveLines, 2, 0},
+      {Geometry::kHandles, kPrimitiveTriangles, 9, 0}, {Geometry::kShiftBars, kPrimitiveTriangles, 6, 0},
+      {Geometry::kStartLines, kPrimitiveLines, 6, 0},  {Geometry::kStartLinesSmooth, kPrimitiveLines, 6, 2},
+      {Geometry::kEndLines, kPrimitiveLines, 2, 2},    {Geometry::kPreview, kPrimitiveLines, 2, 0},
   };
   for (const auto& list : lists) {
     const RecordingRenderer::Call& call = Plain(list.index);

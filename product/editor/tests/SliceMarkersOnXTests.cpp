@@ -1,10 +1,10 @@
 #include "audio/dsp/FindZeroX.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Menu.h"
-#include "shell/Clipboard.h"
 #include "framework/system/linux/View.h"
 #include "product/editor/SliceMarkers.h"
 #include "product/editor/tests/PageTesting.h"
+#include "shell/Clipboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,8 @@ class SliceMarkersOnX : public PageTest {
     ASSERT_TRUE(TickUntil([&] {
       const GLX::Point& at = GLX::Core::Desktop::GetWindow(0).GetMousePosition();
       return at.x == x && at.y == y;
-    })) << x << ", " << y;
+    })) << x
+        << ", " << y;
     Tick(2);
   }
   /// A click at (x, y), with a key held when key is given.
@@ -324,14 +325,14 @@ TEST_F(SliceMarkersOnX, ARightClickInASliceBodyOpensTheSliceMenu) {
   ORV::SetClipboard(Vantor::Key32("Table"), Vantor::ArrayViewOfType<const unsigned char>());
   Click(XOf(kHit + kHit / 2), Middle(), nullptr, 3);
   EXPECT_EQ(FocusIndex(), 1);
-  GLX::Menu* menu =
-      Vantor::Data::Detail::Setter<GLX::Menu>::Get(*Vantor::Detail::NullInstance<GLX::Object>::instance, GLX::kContextMenu);
+  GLX::Menu* menu = Vantor::Data::Detail::Setter<GLX::Menu>::Get(*Vantor::Detail::NullInstance<GLX::Object>::instance,
+                                                                 GLX::kContextMenu);
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> entries;
   CollectEntries(*menu, entries);
-  EXPECT_EQ(entries, (std::vector<std::string>{"Select All", "Select None", "Link Length (on)", "Enable Loop (on)", "Reset",
-                                               "Copy Settings", "Paste Settings (off)", "Zoom Slice", "Zoom Out",
-                                               "Open Sample"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"Select All", "Select None", "Link Length (on)", "Enable Loop (on)",
+                                               "Reset", "Copy Settings", "Paste Settings (off)", "Zoom Slice",
+                                               "Zoom Out", "Open Sample"}));
   GLX::CloseContextMenu();
 }
 

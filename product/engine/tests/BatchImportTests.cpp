@@ -2,10 +2,11 @@
 
 #include "audio/network/Log.h"
 #include "framework/core/Constants.h"
-#include "framework/core/file/Log.h"
 #include "framework/core/Conversions.h"
+#include "framework/core/file/Log.h"
 #include "instrument/engine/SampleLoaders.h"
 #include "instrument/engine/Transport.h"
+#include "instrument/engine/tests/rex/REXStandInFile.h"
 #include "product/engine/BatchImport.h"
 #include "product/engine/LoopSuite.h"
 #include "product/engine/tests/ShellBeside.h"
@@ -25,19 +26,6 @@ namespace Kerf::Testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Little32(std::uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
-/// A file of the stand-in REX library: two channels at 120 bpm, four beats, four slices a beat apart.
-std::string REXFile() {
-  std::string file = "RXSI" + Little32(2) + Little32(120000) + Little32(4 * 15360) + Little32(4);
-  for (const int start : {0, 15360, 30720, 46080}) file += Little32(start);
-  return file;
-}
 
 /// The files below folder, relative and sorted.
 std::vector<std::string> Listing(const std::string& folder) {
@@ -258,8 +246,9 @@ class REXImport : public BatchImportTest {
     // As the product does when the framework asks it for its engine.
     DSP::Sample::RegisterFormat(Plexa::kREX, &Plexa::Engine::LoadREX);
     DSP::Sample::RegisterFormat(Plexa::kRX2, &Plexa::Engine::LoadREX);
-    for (const char* name : {"A/Sub/y.RX2", "A/LOOP.REX", "A/x.rex", "A/x.rx2"}) Write(name, REXFile());
-    for (const char* name : {"A/x.rex.bak", "A/rex", "A/.hidden.rex"}) Write(name, REXFile());
+    for (const char* name : {"A/Sub/y.RX2", "A/LOOP.REX", "A/x.rex", "A/x.rx2"})
+      Write(name, Plexa::Testing::StandInREXLoop(2));
+    for (const char* name : {"A/x.rex.bak", "A/rex", "A/.hidden.rex"}) Write(name, Plexa::Testing::StandInREXLoop(2));
   }
   void TearDown() override {
     unsetenv("KERF_REX_LIBRARY");
@@ -346,7 +335,7 @@ TEST_F(REXImport, EachFileIsLoggedByNameToTheFileLogBeforeItLoads) {
 }
 
 /// A stand-in REX file of one beat at 120 bpm in one slice.
-std::string ShortREXFile() { return "RXSI" + Little32(2) + Little32(120000) + Little32(15360) + Little32(1) + Little32(0); }
+std::string ShortREXFile() { return Plexa::Testing::StandInREXFile(2, 120000, 15360, {0}); }
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -11,6 +11,7 @@
 #include "instrument/ui/MissingSamplesDialog.h"
 #include "instrument/ui/tests/SamplerInstanceTesting.h"
 #include "product/engine/Engine.h"
+#include "product/engine/tests/HeldKeyRender.h"
 #include "shell/Vendor.h"
 #include "shell/tests/ShellFixture.h"
 
@@ -34,6 +35,8 @@ namespace Kerf {
 namespace {
 
 using Plexa::MissingSamplesDialog;
+using Testing::Correlation;
+using Testing::RenderHeldKey;
 using Vantor::Reference;
 
 class KerfInstance final : public Plexa::Instance {
@@ -148,44 +151,6 @@ class MissingSamples : public ORV::Testing::ShellTest {
     // The update pass of a window would run it.
     mDialogs.back()->OnUpdate();
     return *mDialogs.back();
-  }
-
-  /// The left channel of frames rendered in blocks of 64 with key held from
-  /// the first frame and released after the last.
-  static std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames) {
-    using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
-    constexpr unsigned int kBlock = 64;
-    instance.OnSetSampleRate(44100.0f);
-    instance.OnSetIO(2, 2);
-    instance.OnSetBufferSize(kBlock);
-    instance.GetNetwork().Refresh();
-    std::vector<float> silence(kBlock), left(kBlock), right(kBlock), played;
-    const float* inputs[2] = {silence.data(), silence.data()};
-    float* outputs[2] = {left.data(), right.data()};
-    const std::uint64_t note = HostEvents::MakeMidiEvent(0, 0, 0x90, key, 127);
-    for (unsigned int done = 0; done < frames; done += kBlock) {
-      HostEvents in, out;
-      in.events = &note;
-      in.count = done == 0 ? 1 : 0;
-      instance.OnProcess(kBlock, in, out, inputs, outputs);
-      played.insert(played.end(), left.begin(), left.end());
-    }
-    const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
-    HostEvents in, out;
-    in.events = &release;
-    in.count = 1;
-    instance.OnProcess(kBlock, in, out, inputs, outputs);
-    return played;
-  }
-
-  static double Correlation(const float* a, const float* b, std::size_t count) {
-    double ab = 0.0, aa = 0.0, bb = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-      ab += double(a[i]) * b[i];
-      aa += double(a[i]) * a[i];
-      bb += double(b[i]) * b[i];
-    }
-    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
   }
 
   bool IsMissingInPool(const std::string& path) {

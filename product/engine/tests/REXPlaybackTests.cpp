@@ -1,6 +1,7 @@
 #include "product/engine/tests/EngineTesting.h"
 
 #include "instrument/engine/SampleLoaders.h"
+#include "instrument/engine/tests/rex/REXStandInFile.h"
 #include "product/engine/CreateMap.h"
 #include "product/engine/SliceMaps.h"
 
@@ -14,12 +15,6 @@
 namespace Kerf::Testing {
 namespace {
 
-std::string Little32(std::uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
-}
-
 /// The engine on a loop of the stand-in REX library: mono, 120 bpm, four
 /// beats, four slices a beat apart.
 class REXPlayback : public EngineTest {
@@ -30,9 +25,7 @@ class REXPlayback : public EngineTest {
     setenv("REX_STAND_IN_LOG", Native("calls.txt").c_str(), 1);
     DSP::Sample::RegisterFormat(Plexa::kREX, &Plexa::Engine::LoadREX);
     DSP::Sample::RegisterFormat(Plexa::kRX2, &Plexa::Engine::LoadREX);
-    std::string file = "RXSI" + Little32(1) + Little32(120000) + Little32(4 * 15360) + Little32(4);
-    for (const int start : {0, 15360, 30720, 46080}) file += Little32(static_cast<std::uint32_t>(start));
-    WriteNative(Native("loop.rx2"), file);
+    WriteNative(Native("loop.rx2"), Plexa::Testing::StandInREXLoop(1));
   }
   void TearDown() override {
     unsetenv("REX_STAND_IN_LOG");

@@ -55,7 +55,8 @@ TEST_F(WindowHelpersTest, AHotKeyRunsForItsKeyAndLeavesThePressUntaken) {
 TEST_F(WindowHelpersTest, AHotKeyRunsWhenAViewTakesThePress) {
   content->SetHandler(MsgID::kKeyDown, [](GLX::Object&, Msg&) { return true; });
   unsigned int fired = 0;
-  SetHotKey(*window, kSave, System::kKeyEscape, [&fired] { ++fired; }, false, false);
+  SetHotKey(
+      *window, kSave, System::kKeyEscape, [&fired] { ++fired; }, false, false);
   EXPECT_TRUE(window->OnKeyPress(System::kKeyEscape, false)) << "the content took it";
   EXPECT_EQ(fired, 1u);
 }

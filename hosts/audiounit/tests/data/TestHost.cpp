@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
   if (command == "editor" && (argc == 3 || argc == 4)) return ShowEditor(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "play" && (argc == 6 || argc == 7))
     return Play(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argv[5], argc == 7 ? argv[6] : nullptr);
-  std::fprintf(stderr, "usage: %s cycle PLUGIN.so | editor PLUGIN.so [STATE] | play PLUGIN.so KEY SECONDS OUT.f32 [STATE]\n",
+  std::fprintf(stderr,
+               "usage: %s cycle PLUGIN.so | editor PLUGIN.so [STATE] | play PLUGIN.so KEY SECONDS OUT.f32 [STATE]\n",
                argv[0]);
   return 2;
 }

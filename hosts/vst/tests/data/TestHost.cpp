@@ -251,7 +251,9 @@ int main(int argc, char** argv) {
     return Render(argv[2], argv[3], argv[4], std::atof(argv[5]), argc == 7 ? argv[6] : nullptr);
   if (command == "editor" && (argc == 3 || argc == 4)) return ShowEditor(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "cycle" && argc == 3) return Cycle(argv[2]);
-  std::fprintf(stderr, "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | editor PLUGIN.so [STATE] | cycle PLUGIN.so\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | editor PLUGIN.so [STATE] | cycle PLUGIN.so\n",
+      argv[0]);
   return 2;
 }

@@ -72,8 +72,8 @@ int Drop(Display* display, ::Window target, int x, int y, Atom type, const std::
     if (event.type == SelectionRequest) {
       const XSelectionRequestEvent& request = event.xselectionrequest;
       XEvent reply{};
-      reply.xselection = {SelectionNotify, 0, True, display, request.requestor, request.selection, request.target,
-                          None, request.time};
+      reply.xselection = {SelectionNotify, 0,    True,        display, request.requestor, request.selection,
+                          request.target,  None, request.time};
       if (request.target == type) {
         XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
@@ -81,8 +81,7 @@ int Drop(Display* display, ::Window target, int x, int y, Atom type, const std::
       }
       XSendEvent(display, request.requestor, False, NoEventMask, &reply);
       XFlush(display);
-    } else if (event.type == ClientMessage && event.xclient.message_type == Intern(display, "XdndStatus") &&
-               !dropped) {
+    } else if (event.type == ClientMessage && event.xclient.message_type == Intern(display, "XdndStatus") && !dropped) {
       dropped = true;
       SendXdnd(display, self, target, "XdndDrop", 0, CurrentTime, 0, 0);
     } else if (event.type == ClientMessage && event.xclient.message_type == Intern(display, "XdndFinished")) {
