@@ -25,7 +25,7 @@ using Vantor::System::Common::Testing::Differences;
 using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
 
-constexpr int kWidth = 600, kHeight = 400;
+constexpr int kWidth = 880, kHeight = 720;
 constexpr float kRowGrey = 20;
 constexpr float kIdle = 0.35f, kSelected = 0.75f;
 /// llvmpipe rounds each blend either way, and the predicted level carries
@@ -54,7 +54,10 @@ float Reblended(float level, float from, float to) {
 
 class EditorPagePicture : public PageTest {
  protected:
-  EditorPagePicture() { mDraws = true; }
+  EditorPagePicture() {
+    mDraws = true;
+    mViewSize = {kWidth, kHeight};
+  }
 
   void SetUp() override {
     PageTest::SetUp();

@@ -94,6 +94,8 @@ long SoundingBytes(const std::string& path) {
 
 class ExportTest : public PageTest {
  protected:
+  ExportTest() { mViewSize = {880, 720}; }
+
   void SetUp() override {
     PageTest::SetUp();
     if (IsSkipped()) return;
@@ -598,7 +600,7 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   OpenPage& page = QuarterPage();
   GLX::Window& source = static_cast<GLX::Window&>(Editor(0));
   page.SetParent(source.GetForeground());
-  page.SetRect({0, 0, 600, 400});
+  page.SetRect({0, 0, 880, 720});
   // The window goes after the page's engine: the page leaves it first.
   const std::unique_ptr<OpenPage, void (*)(OpenPage*)> placed(&page, [](OpenPage* held) { held->Detach(); });
   // The other program: a second editor window beside the first, taking drops.
@@ -608,7 +610,7 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   const Vantor::Reference<DropRecorder> recorder(*new (Vantor::Heap{}) DropRecorder());
   recorder->SetParent(target.GetForeground());
   const std::string targetID = std::to_string(XWindowOf(target));
-  ORV::Testing::RunTool("xdotool windowmove " + targetID + " 700 100");
+  ORV::Testing::RunTool("xdotool windowmove " + targetID + " 950 100");
   ASSERT_TRUE(FrameUntil([&] { return Strip(page).GetLoopButton().GetSize().width > 0; }));
   const std::string minute = First("date -u +%Y-%m-%d-%H-%M");
   const GLX::Point at = WindowPoint(Strip(page).GetLoopButton());

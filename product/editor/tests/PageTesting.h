@@ -61,7 +61,7 @@ class PageTest : public ORV::Testing::EditorTest {
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
     DSP::Testing::LibraryEnvironment::LetGo();
     setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
-    ORV::Testing::TestInstance& shell = StartHost({600, 400});
+    ORV::Testing::TestInstance& shell = StartHost(mViewSize);
     if (mDraws) StartDrawing(shell);
     OpenEditor();
   }
@@ -132,6 +132,8 @@ class PageTest : public ORV::Testing::EditorTest {
   /// Set by a drawing test's constructor: the editor's GUI library then draws
   /// with mDrawing, the OpenGL renderer on the test's server.
   bool mDraws = false;
+  /// The editor window's view: tests that lay the whole page out give it the page's size.
+  Vantor::GLX::Size mViewSize{600, 400};
   std::unique_ptr<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
 
  private:
