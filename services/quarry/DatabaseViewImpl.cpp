@@ -5,6 +5,8 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Style.h"
 
+#include <initializer_list>
+
 namespace Quarry {
 
 namespace {
@@ -20,11 +22,13 @@ GLX::Style& Child(const GLX::Style& style, const char* name) {
   return const_cast<GLX::Style&>(style).QueryChildByID(Vantor::Key32(name), NullStyle());
 }
 
+/// row as the newest row of parent's vertical flow, as wide as parent.
 void PlaceDown(Object& row, Object& parent) {
   row.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   row.SetParent(parent);
 }
 
+/// item as the newest item of parent's row, stretching across (x fit) or not.
 void PlaceAcross(Object& item, GLX::Orientation x, Object& parent) {
   item.SetAlignment(GLX::kPositioningInline, x, GLX::kOrientationFit);
   item.SetParent(parent);

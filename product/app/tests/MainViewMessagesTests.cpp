@@ -1,3 +1,4 @@
+#include "audio/dsp/Sample.h"
 #include "audio/dsp/SampleDisplayMessages.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/TypeIndex.h"
@@ -34,6 +35,12 @@ std::wstring Str(const Vantor::WString& text) { return std::wstring(text.GetData
 std::string Narrow(const Vantor::WString& text) { return std::string(text.begin(), text.end()); }
 
 using Zenity = Vantor::System::Testing::ScriptedProgram;
+
+/// The documents folder moved into folder while this lives.
+struct Documents {
+  explicit Documents(const std::string& folder) { setenv("KERF_FOLDER_DOCUMENTS", folder.c_str(), 1); }
+  ~Documents() { unsetenv("KERF_FOLDER_DOCUMENTS"); }
+};
 
 /// Whether some argument of run starts with prefix.
 bool HasPrefix(const Zenity::Arguments& run, const std::string& prefix) {
@@ -163,12 +170,15 @@ TEST_F(MainViewMessagesTest, AnOpenFileEventOpensTheFileInTheEditor) {
 }
 
 TEST_F(MainViewMessagesTest, AMissingFileIsSoughtByItsTypeInItsFolderAndTheChoiceGoesToThePool) {
+  // The file has gone from a folder that is still there.
   const std::string missing = mHome + "/gone/loop.wav";
   const std::string found = mHome + "/found/loop.wav";
+  std::filesystem::create_directories(mHome + "/gone");
   std::filesystem::create_directories(mHome + "/found");
+  const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(Wide(missing).GetView());
+  ASSERT_TRUE(sample->IsMissing());
   ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 1 -b 16 '" + found + "' synth 0.1 sine 440").c_str()), 0);
-  using Located = std::vector<std::pair<std::wstring, std::wstring>>;
-  Located located;
+  std::vector<std::pair<std::wstring, std::wstring>> located;
   const Vantor::File::ResourcePool::Listener listener(
       ORV::global->GetResourcePool(),
       [&located](Vantor::File::ResourcePoolNotification kind, Vantor::WStringView first, Vantor::WStringView second) {
@@ -179,12 +189,10 @@ TEST_F(MainViewMessagesTest, AMissingFileIsSoughtByItsTypeInItsFolderAndTheChoic
   struct Case {
     const char* name;
     std::string answer;
-    Located located;
+    bool located;
   };
-  const Case cases[] = {
-      {"cancelled", "exit 1", {}},
-      {"chosen", found, {{Str(Wide(missing)), Str(Wide(found))}}},
-  };
+  const Case cases[] = {{"cancelled", "exit 1", false}, {"chosen", found, true}};
+  const std::pair<std::wstring, std::wstring> move(Str(Wide(missing)), Str(Wide(found)));
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     zenity.Script({test.answer});
@@ -194,8 +202,10 @@ TEST_F(MainViewMessagesTest, AMissingFileIsSoughtByItsTypeInItsFolderAndTheChoic
     const Zenity::Arguments run = zenity.Runs()[0];
     EXPECT_TRUE(Zenity::Has(run, "--title=Locate 'loop.wav'"));
     EXPECT_TRUE(HasPrefix(run, "--file-filter=wav |")) << "the file's own type only";
-    EXPECT_TRUE(Zenity::Has(run, "--filename=" + mHome + "/gone/")) << "starting where it was";
-    EXPECT_EQ(located, test.located);
+    EXPECT_TRUE(Zenity::Has(run, "--filename=" + mHome + "/gone/")) << "starting where it was: " << zenity.Log();
+    // The pool tells of the file, then of its folder's missing files found in the new one.
+    EXPECT_EQ(located.empty(), !test.located);
+    for (const auto& told : located) EXPECT_EQ(told, move);
   }
 }
 
@@ -205,8 +215,10 @@ TEST_F(MainViewMessagesTest, InstallSoundPackAsksForAPackInTheSoundPacksFolderAn
   MakeSoundPack(pack);
   const std::string fake = mHome + "/notes.sndpak";
   std::ofstream(fake) << "not a pack";
+  const Documents documents(mHome + "/documents");
   std::string folder = Narrow(Plexa::GetSoundPacksFolder());
   if (folder.empty() || folder.back() != '/') folder += '/';
+  std::filesystem::create_directories(folder);
   Zenity zenity(mHome, "zenity");
   struct Case {
     const char* name;
@@ -229,7 +241,7 @@ TEST_F(MainViewMessagesTest, InstallSoundPackAsksForAPackInTheSoundPacksFolderAn
     const Zenity::Arguments run = zenity.Runs()[0];
     EXPECT_TRUE(Zenity::Has(run, "--title=Select SoundPack"));
     EXPECT_TRUE(HasPrefix(run, "--file-filter=sndpak |"));
-    EXPECT_TRUE(Zenity::Has(run, "--filename=" + folder));
+    EXPECT_TRUE(Zenity::Has(run, "--filename=" + folder)) << zenity.Log();
     const Plexa::InstalledSoundPacks installed = Plexa::GetInstalledSoundPacks();
     ASSERT_EQ(installed.GetSize(), test.installed);
     if (test.installed) EXPECT_EQ(Str(installed[0].value), Str(Wide(pack)));
