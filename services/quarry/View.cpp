@@ -19,8 +19,8 @@ Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::in
 
 /// The content style of the view's style; the lookup changes nothing.
 Vantor::GLX::Style& ContentStyle(const Vantor::GLX::Style& style) {
-  return const_cast<Vantor::GLX::Style&>(style).QueryChildByID(Vantor::Key32("Content"),
-                                                               *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+  return const_cast<Vantor::GLX::Style&>(style).QueryChildByID(
+      Vantor::Key32("Content"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
 }
 
 class ViewImpl final : public View {

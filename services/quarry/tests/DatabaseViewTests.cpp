@@ -67,8 +67,8 @@ TEST_F(DatabaseViewTest, ItKeepsItsDatabaseAndShowsTheResultsPanelWithItsQuickSe
   EXPECT_EQ(&results.GetParent().GetParent(), mView.Get()) << "in the content area";
   Object& bar = results.GetQuickSearchBar();
   EXPECT_EQ(&bar.GetParent(), &results);
-  for (Object* part : {static_cast<Object*>(&results.GetClearButton()), static_cast<Object*>(&SearchBox()),
-                       &results.GetCountLabel()})
+  for (Object* part :
+       {static_cast<Object*>(&results.GetClearButton()), static_cast<Object*>(&SearchBox()), &results.GetCountLabel()})
     EXPECT_EQ(&part->GetParent(), &bar);
   EXPECT_TRUE(mView->GetSelection().Empty());
 }
@@ -106,7 +106,7 @@ TEST_F(DatabaseViewTest, WhatTheSearchBoxSendsStopsAtTheViewWhileOtherMessagesGo
   mView->SetParent(root);
   Vantor::GLX::Event plus(Vantor::GLX::MsgID::kKeyDown);
   Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(plus, Vantor::GLX::Property::kKeycode,
-                                                            static_cast<Vantor::System::KeyCode>(31));
+                                                             static_cast<Vantor::System::KeyCode>(31));
   EXPECT_EQ(&SearchBox().GetContent().Emit(plus), mView.Get());
   Object widget;
   widget.SetParent(mView->GetClientArea(DatabaseView::kFooterArea));

@@ -1,6 +1,4 @@
 #include "services/quarry/View.h"
-#include "services/quarry/Session.h"
-#include "services/quarry/tests/QuarryTesting.h"
 
 #include "framework/core/Library.h"
 #include "framework/core/NullInstance.h"
@@ -10,6 +8,8 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "services/quarry/Session.h"
+#include "services/quarry/tests/QuarryTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ TEST_F(ViewTest, TheDatabaseViewShowsTheRepositorysDatabaseBelowTheHeaderMadeOnc
   DatabaseView& opened = mView->GetDatabaseView();
   EXPECT_EQ(&opened.GetDatabase(), &session->Retrieve(Vantor::Key32("local"), Vantor::Key32(1u)));
   EXPECT_EQ(&opened.GetParent(), mView.Get());
-  EXPECT_EQ(old.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance) << "the null database's view was let go";
+  EXPECT_EQ(old.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance)
+      << "the null database's view was let go";
   EXPECT_EQ(mView->GetFirst()->GetNext()->GetNext(), nullptr) << "one database view";
 }
 
