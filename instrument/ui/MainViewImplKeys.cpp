@@ -112,6 +112,7 @@ MainViewImpl::KeyResult MainViewImpl::OnFirstPress(std::int16_t code) {
       return PressSpace(*mEditor, code != Plain(System::kKeySpace)) ? KeyResult::kHandled : KeyResult::kNotHandled;
     case CommandCode(System::kKeyF):
       ShowSidePane(*mNimbus);
+      mNimbus->GetDatabaseView().StartQuickSearch();
       return KeyResult::kHandled;
     case CommandCode(System::kKeyP):
       TogglePlayerView();

@@ -1,11 +1,13 @@
 #include "services/quarry/View.h"
 
 #include "framework/core/NullInstance.h"
+#include "services/quarry/Session.h"
 
 #include <array>
 
 // The view's children, oldest first: the header, inline along the view's
-// vertical flow, holding the client areas 0 to 3 inline from left to right.
+// vertical flow, holding the client areas 0 to 3 inline from left to right;
+// below it, once asked for, the database view, styled with "Content".
 
 namespace Quarry {
 
@@ -15,9 +17,15 @@ using Vantor::GLX::Object;
 
 Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::instance; }
 
+/// The content style of the view's style; the lookup changes nothing.
+Vantor::GLX::Style& ContentStyle(const Vantor::GLX::Style& style) {
+  return const_cast<Vantor::GLX::Style&>(style).QueryChildByID(
+      Vantor::Key32("Content"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+}
+
 class ViewImpl final : public View {
  public:
-  ViewImpl() {
+  explicit ViewImpl(Repository repository) : mRepository(repository) {
     SetAxis(true, false, false, false);
     mHeader.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
     for (Object& area : mAreas) {
@@ -27,6 +35,7 @@ class ViewImpl final : public View {
     mHeader.SetParent(*this);
   }
   ~ViewImpl() override {
+    if (mDatabaseView.Get()) mDatabaseView->Detach();
     for (Object& area : mAreas) area.Clear();
     mHeader.Detach();
   }
@@ -37,21 +46,37 @@ class ViewImpl final : public View {
   }
   bool BigViewEnabled() const override { return mBigView; }
   Object& GetClientArea(unsigned int index) override { return index < kClientAreas ? mAreas[index] : NullObject(); }
-  Object& GetDatabaseView() override { return NullObject(); }
+  DatabaseView& GetDatabaseView() override {
+    Database& database = mSession->Retrieve(mRepository.first, mRepository.second);
+    if (mDatabaseView.Get() && &mDatabaseView->GetDatabase() == &database) return *mDatabaseView;
+    if (mDatabaseView.Get()) mDatabaseView->Detach();
+    mDatabaseView = DatabaseView::Create(database).Get();
+    mDatabaseView->SetStyle(ContentStyle(GetAppliedStyle()));
+    mDatabaseView->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit,
+                                Vantor::GLX::kOrientationFit);
+    mDatabaseView->SetParent(*this);
+    return *mDatabaseView;
+  }
+  void OnSetStyle(const Vantor::GLX::Style& style) override {
+    if (mDatabaseView.Get()) mDatabaseView->SetStyle(ContentStyle(style));
+  }
   void Decode(Vantor::Data::Decoder&) override {}
   void Encode(Vantor::Data::Encoder&) const override {}
 
  private:
+  Vantor::Reference<Session> mSession{&Session::Aquire(false)};
+  Repository mRepository;
   bool mBigView = false;
   Object mHeader;
   std::array<Object, kClientAreas> mAreas;
+  Vantor::Reference<DatabaseView, false> mDatabaseView;
 };
 
 }  // namespace
 
-// The empty pane opens no repository, so neither the client nor the pair is kept yet.
-Vantor::Reference<View> View::Create(Vantor::Key32, Repository, const Vantor::GLX::Style& style) {
-  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl());
+// Repositories are offered only with the repository menu, so the client is not kept yet.
+Vantor::Reference<View> View::Create(Vantor::Key32, Repository repository, const Vantor::GLX::Style& style) {
+  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(repository));
   view->SetStyle(style);
   return view;
 }

@@ -6,6 +6,7 @@
 #include "framework/core/Reference.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
+#include "services/quarry/DatabaseView.h"
 
 #include <utility>
 
@@ -13,9 +14,9 @@ namespace Quarry {
 
 /// The record store's view of one database for the application's main
 /// view: a header with four client areas for the caller's controls above
-/// the database's content. So far it is the empty pane: it opens no
-/// database, shows no records and keeps no state (Encode writes nothing).
-/// Main thread only.
+/// the database view of its repository, made when first asked for. So far
+/// it neither signs in nor offers other repositories, and it keeps no state
+/// (Encode writes nothing). Main thread only.
 ///
 ///   auto view = Quarry::View::Create(client, {domain, classKey}, style);
 ///   button.SetParent(view->GetClientArea(1));
@@ -35,8 +36,9 @@ class View : public Vantor::GLX::Object {
   /// The header's container of index (below kClientAreas); the null object
   /// for any other index, into which widgets may go unseen.
   virtual Vantor::GLX::Object& GetClientArea(unsigned int index) = 0;
-  /// The database's view; the null object while no database is open.
-  virtual Vantor::GLX::Object& GetDatabaseView() = 0;
+  /// The view of the repository's database (the null database's for a
+  /// domain the session does not know), made and put below the header first.
+  virtual DatabaseView& GetDatabaseView() = 0;
   /// Reads the state Encode wrote.
   virtual void Decode(Vantor::Data::Decoder& decoder) = 0;
   virtual void Encode(Vantor::Data::Encoder& encoder) const = 0;

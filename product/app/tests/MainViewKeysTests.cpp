@@ -1,4 +1,5 @@
 #include "framework/core/Address.h"
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/KeyCode.h"
@@ -206,6 +207,35 @@ TEST_F(MainViewKeysTest, CtrlShiftDSwitchesTheIDEOnAndOff) {
     ASSERT_TRUE(FrameUntil([&] { return (view = FindView(0)) != nullptr && view != mView; }));
     mView = view;
   }
+}
+
+TEST_F(MainViewKeysTest, F12RestartsTheEditorsOnlyWithTheIDEOn) {
+  struct Row {
+    const char* name;
+    bool ide;
+  };
+  const Row rows[] = {{"IDE off", false}, {"IDE on", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (ORV::global->IsIDEEnabled() != row.ide) {
+      // Switching the IDE restarts the editors itself; that restart is over first.
+      const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> switched(*mView);
+      ORV::global->EnableIDE(row.ide);
+      ASSERT_TRUE(FrameUntil([&] { return !switched.Get()->IsA<MainView>() && FindView(0) != nullptr; }));
+      mView = FindView(0);
+    }
+    const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> pressed(*mView);
+    EXPECT_TRUE(Press(*mView, System::kKeyF12));
+    for (int i = 0; i < 5; ++i) Frame();
+    // A restart closes the editor, which ends its main view, and opens a new one.
+    EXPECT_EQ(!pressed.Get()->IsA<MainView>(), row.ide);
+    mView = FindView(0);
+    ASSERT_NE(mView, nullptr);
+  }
+  const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> last(*mView);
+  ORV::global->EnableIDE(false);
+  ASSERT_TRUE(FrameUntil([&] { return !last.Get()->IsA<MainView>() && FindView(0) != nullptr; }));
+  mView = FindView(0);
 }
 
 TEST_F(MainViewKeysTest, SpaceWithoutATransportViewIsNotTaken) {

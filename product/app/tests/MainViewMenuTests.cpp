@@ -1,3 +1,4 @@
+#include "framework/core/WeakReference.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -7,6 +8,7 @@
 #include "framework/ide/client/Global.h"
 #include "framework/system/linux/View.h"
 #include "instrument/app/CheckFeature.h"
+#include "instrument/app/Folders.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/HintFile.h"
 #include "instrument/ui/Tutorial.h"
@@ -68,6 +70,18 @@ Vantor::Array<unsigned char> ResizablePage(Vantor::Key32 key, Vantor::ArrayViewO
   auto* page = new (Vantor::Heap{}) Plexa::Editor(instance.GetEngine());
   GLX::SetFlag(*page, GLX::kResizeX, true);
   return Plexa::WriteAddress(static_cast<GLX::Object*>(page));
+}
+
+/// The table the product registered; FrameworkHost hands it every other question.
+Plexa::CallbackTable gProductTable = nullptr;
+
+/// The product's answers, but in the framework's own host.
+Vantor::Array<unsigned char> FrameworkHost(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  if (key != Plexa::kFrameworkHostRequest) return gProductTable(key, argument);
+  const std::uint32_t on = 1;
+  Vantor::Array<unsigned char> answer(sizeof on);
+  std::memcpy(answer.GetData(), &on, sizeof on);
+  return answer;
 }
 
 class MainViewMenuTest : public MainViewTest {
@@ -152,6 +166,35 @@ TEST_F(MainViewMenuTest, PlayerModeIsOfferedWithThePlayerInFrameworkHostModeOnly
   const std::wstring player = FileItems(view) + L", -, Player Mode, -, ";
   EXPECT_EQ(entries.rfind(player, 0) == 0, static_cast<bool>(Plexa::kIsPlexa)) << entries;
   EnableFeatures({});
+}
+
+TEST_F(MainViewMenuTest, PlayerModeFlipsTheSettingAndRestartsTheEditors) {
+  gProductTable = Plexa::RegisterCallback(&FrameworkHost);
+  // The mode is asked once per process: a test before this one may have had it answered off.
+  if (!Plexa::kIsPlexa) {
+    Plexa::RegisterCallback(gProductTable);
+    GTEST_SKIP() << "framework-host mode was read as off earlier in this process";
+  }
+  OpenKerf();
+  MainViewImpl* view = &OpenEditor();
+  EnableFeatures({"Player"});
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "to player mode" : "back");
+    Vantor::Reference<GLX::Menu> menu = OpenMenu(*view);
+    GLX::Object* item = FindEntry(*menu, L"Player Mode");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->CheckState(GLX::kSelected), !on) << "marked while the mode is on";
+    const Vantor::Detail::WeakReference<GLX::Core::Object> chosen(*view);
+    GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+    menu = nullptr;
+    EXPECT_EQ(Plexa::IsPlayer(), on);
+    EXPECT_TRUE(chosen.Get()->IsA<MainView>()) << "the restart waits for the next tick";
+    // A restart closes the editor, which ends its main view, and opens a new one.
+    ASSERT_TRUE(FrameUntil([&] { return !chosen.Get()->IsA<MainView>() && FindView(0) != nullptr; }));
+    view = FindView(0);
+  }
+  EnableFeatures({});
+  Plexa::RegisterCallback(gProductTable);
 }
 
 TEST_F(MainViewMenuTest, TheQuickStartGuideItemStartsAGuideOverTheView) {

@@ -11,6 +11,7 @@
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Engine.h"
 #include "product/engine/tests/HeldKeyRender.h"
+#include "services/quarry/DatabaseViewImpl.h"
 #include "shell/GlobalSettings.h"
 #include "shell/ScreenRecorder.h"
 
@@ -203,6 +204,19 @@ TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {
     XDoTool("key F8");
     EXPECT_TRUE(FrameUntil([&] { return mView->GetLayoutFlags() == flags; })) << int(flags);
   }
+}
+
+TEST_F(MainViewOnXServerTest, CtrlFShowsTheContentPaneAndWhatIsTypedLandsInItsQuickSearchBox) {
+  const GLX::AnimationScope still;
+  mView->SelectSidePane(1);
+  XDoTool("key ctrl+f");
+  GLX::Selector& panes = mView->GetPaneSelector();
+  EXPECT_EQ(&panes.GetItem(panes.GetIndex()), &mView->GetDatabaseView());
+  auto& search = static_cast<Quarry::DatabaseViewImpl&>(mView->GetDatabaseView().GetDatabaseView());
+  GLX::TextEdit& box = search.GetResultsPane().GetSearchBox();
+  EXPECT_EQ(&GLX::Core::desktop->GetFocus(), &static_cast<GLX::Core::Object&>(box.GetContent()));
+  XDoTool("type --delay 15 kick");
+  EXPECT_EQ(Str(GLX::GetText(box.GetContent(), Vantor::Key32())), L"kick");
 }
 
 TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {

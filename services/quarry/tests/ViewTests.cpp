@@ -8,11 +8,13 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "services/quarry/Session.h"
+#include "services/quarry/tests/QuarryTesting.h"
 
 #include <gtest/gtest.h>
 
-// The empty record-store pane the main view shows until the store's views
-// come: its client areas, its big-view flag and a state of no bytes.
+// The record-store pane the main view shows: its client areas, its big-view
+// flag, the database view of its repository and a state of no bytes.
 
 namespace Quarry {
 namespace {
@@ -41,6 +43,7 @@ class ViewTest : public ::testing::Test {
   Vantor::Reference<Vantor::File::ResourcePool> mPool;
   Vantor::GLX::Testing::RecordingRenderer mRenderer;
   Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
+  Vantor::Reference<Session> session{&Session::Aquire(false)};
   Vantor::Reference<View> mView;
 };
 
@@ -59,7 +62,26 @@ TEST_F(ViewTest, FourClientAreasLieInTheHeaderAndAnyOtherIndexIsTheNullObject) {
     for (unsigned int other = 0; other < index; ++other) EXPECT_NE(&mView->GetClientArea(other), &area);
   }
   EXPECT_EQ(&mView->GetClientArea(View::kClientAreas), &NullObject());
-  EXPECT_EQ(&mView->GetDatabaseView(), &NullObject()) << "no database is open";
+}
+
+TEST_F(ViewTest, TheDatabaseViewShowsTheRepositorysDatabaseBelowTheHeaderMadeOnceAsked) {
+  EXPECT_EQ(mView->GetFirst()->GetNext(), nullptr) << "the header alone until asked";
+  DatabaseView& shown = mView->GetDatabaseView();
+  EXPECT_TRUE(shown.GetDatabase().IsA<NullDB>()) << "no namespace is registered";
+  EXPECT_EQ(&shown.GetParent(), mView.Get());
+  EXPECT_EQ(shown.GetNext(), &mView->GetClientArea(0).GetParent()) << "below the header";
+  EXPECT_EQ(&mView->GetDatabaseView(), &shown);
+
+  session->RegisterNamespace(Vantor::CStringView("local", 5), [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
+    return new (Vantor::Heap{}) Testing::WaitingDatabase(domain, cls);
+  });
+  const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> old(shown);
+  DatabaseView& opened = mView->GetDatabaseView();
+  EXPECT_EQ(&opened.GetDatabase(), &session->Retrieve(Vantor::Key32("local"), Vantor::Key32(1u)));
+  EXPECT_EQ(&opened.GetParent(), mView.Get());
+  EXPECT_EQ(old.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Object>::instance)
+      << "the null database's view was let go";
+  EXPECT_EQ(mView->GetFirst()->GetNext()->GetNext(), nullptr) << "one database view";
 }
 
 TEST_F(ViewTest, TheBigViewIsSwitchedOnAndOff) {
