@@ -2,8 +2,9 @@
 """A VST2 plug-in's own editor in Ardour (ardour/vst-editor.sh) beside the same editor in our test host.
 
 The build passes KERF_TEST_PLUGIN (the plug-in, built without sanitizers), KERF_TEST_HOST (kerf_vst_test_host),
-KERF_ARDOUR_TOOLS (the folder of vst-editor.sh) and KERF_EDITOR_TITLE (the title Ardour gives the plug-in's
-window), each test on an X server of its own. Run one case:
+KERF_ARDOUR_TOOLS (the folder of vst-editor.sh), KERF_EDITOR_TITLE (the title Ardour gives the plug-in's window)
+and KERF_BUILD_FOLDER (where the pictures of a mismatch are kept), each test on an X server of its own. The
+editor's picture in Ardour matches ours: channels within 2, at most 0.1 % of the pixels off. Run one case:
 
     ardour_editor_test.py ArdourEditor.testShowsTheEditorAsOurHostDoes
 """
@@ -25,6 +26,9 @@ HOST = os.environ.get("KERF_TEST_HOST", "")
 TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
 TITLE = os.environ.get("KERF_EDITOR_TITLE", "")
 SETTLE = 5  # seconds an editor that shows one colour has to draw: vst-editor.sh's VST_EDITOR_SETTLE
+# The screenshot tests' tolerance: a channel may differ by 2, at most 0.1 % of the pixels by more.
+CHANNEL_TOLERANCE = 2
+PIXEL_SHARE = 0.001
 
 
 def private_home(folder):
@@ -32,6 +36,13 @@ def private_home(folder):
     return dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                 XDG_CACHE_HOME=os.path.join(folder, "cache"), XDG_DATA_HOME=os.path.join(folder, "data"),
                 TMPDIR=folder)
+
+
+def differing(ours, theirs):
+    """Where a channel of two pictures of one size differs by more than the tolerance."""
+    import numpy
+    difference = numpy.abs(numpy.asarray(ours, numpy.int16) - numpy.asarray(theirs, numpy.int16))
+    return (difference > CHANNEL_TOLERANCE).any(axis=2)
 
 
 def off_background(picture):
@@ -100,11 +111,30 @@ class ArdourEditor(unittest.TestCase):
         self.assertEqual(os.path.dirname(png), self.folder.name)
         with Image.open(png) as capture:
             self.assertEqual(capture.size, size)
-            # A page drawn in our host is drawn in Ardour too, not left blank.
-            if off_background(picture):
-                self.assertGreater(off_background(capture.convert("RGB")), 0, "the editor is blank in Ardour")
+            shown = capture.convert("RGB")
+        # A page drawn in our host is drawn in Ardour too, not left blank.
+        if off_background(picture):
+            self.assertGreater(off_background(shown), 0, "the editor is blank in Ardour")
+        self.assertPicturesAgree(shown, picture)
         # Ardour's folders went with it: only the capture is left.
         self.assertEqual(self.left(), [os.path.basename(png)])
+
+    def assertPicturesAgree(self, shown, ours):
+        """Ardour's picture of the editor is ours; otherwise both and their difference are kept in the build."""
+        import numpy
+        from PIL import Image
+        mask = differing(shown, ours)
+        if mask.mean() <= PIXEL_SHARE:
+            return
+        rows, columns = numpy.nonzero(mask)
+        kept = os.path.join(os.environ.get("KERF_BUILD_FOLDER", tempfile.gettempdir()), "ardour_editor_test")
+        os.makedirs(kept, exist_ok=True)
+        diff = numpy.where(mask[..., None], [255, 0, 255], numpy.asarray(shown) // 3).astype(numpy.uint8)
+        Image.fromarray(diff).save(os.path.join(kept, "diff.png"))
+        shown.save(os.path.join(kept, "ardour.png"))
+        ours.save(os.path.join(kept, "ours.png"))
+        self.fail(f"{mask.sum()} pixels of Ardour's editor differ from ours in x {columns.min()}..{columns.max()}, "
+                  f"y {rows.min()}..{rows.max()}; the pictures are in {kept}")
 
     def testBadUsageExitsWithTwo(self):
         no_display = {key: value for key, value in self.env.items() if key != "DISPLAY"}
