@@ -182,14 +182,14 @@ TEST_F(VstEditorTest, AStateTicksTheTimerOnlyOnTheThreadThatDrivesTheEditors) {
     mHost.Dispatch(effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data());
   };
   const Vantor::Testing::TickCount ticks;
-  std::thread([&] { ASSERT_EQ(OpenEditor(), 1); }).join();
-  setChunk();
-  EXPECT_EQ(ticks.Get(), 0u) << "the editor thread drives the loop";
   std::thread([&] {
+    ASSERT_EQ(OpenEditor(), 1);
     setChunk();
-    EXPECT_EQ(ticks.Get(), 1u) << "on the editor thread";
-    mHost.Dispatch(effEditClose);
   }).join();
+  EXPECT_EQ(ticks.Get(), 1u) << "on the editor thread";
+  setChunk();
+  EXPECT_EQ(ticks.Get(), 1u) << "the editor thread drives the loop";
+  mHost.Dispatch(effEditClose);
   setChunk();
   EXPECT_EQ(ticks.Get(), 2u) << "with the editor closed the loader's thread drives again";
 }
