@@ -20,7 +20,8 @@ namespace Vantor::System::Common {
 ///
 /// A wrapper derives from it, attaches the client OnCreate returned
 /// (SetClient), opens editors through CreateEditorWindow and releases the
-/// client in its destructor. Main thread only, like the contract's host side.
+/// client in its destructor. On the thread that drives the main loop, one call
+/// at a time (HostMainLoop), like the contract's host side.
 class AudioPluginImplementation : public AudioPlugin {
   VANTOR_OBJECT_CLASS(AudioPluginImplementation, AudioPlugin, "System::Common::AudioPluginImplementation")
  public:
@@ -64,9 +65,10 @@ class AudioPluginImplementation : public AudioPlugin {
 
   void SetClient(Client& client) { mClient = &client; }
   /// Hands the client a state from the host, then, on the thread that
-  /// drives the main loop (HostMainLoop), runs one tick of the main timer: a host that opens no editor makes no idle
-  /// calls, and the block after the state must already play it (the
-  /// restored engine reaches the audio thread with the network's refresh).
+  /// drives the main loop (HostMainLoop), runs one tick of the main timer:
+  /// a host that opens no editor makes no idle calls, and the block after
+  /// the state must already play it (the restored engine reaches the audio
+  /// thread with the network's refresh).
   void RestoreState(ArrayViewOfType<const unsigned char> chunk);
   /// Teardown: the client ends with its last reference.
   void ReleaseClient() { mClient = nullptr; }

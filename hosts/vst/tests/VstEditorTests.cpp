@@ -178,9 +178,7 @@ TEST_F(VstEditorTest, AStateTicksTheTimerOnlyOnTheThreadThatDrivesTheEditors) {
     const std::intptr_t count = mHost.Dispatch(effGetChunk, 0, 0, &bytes);
     state.assign(bytes, bytes + count);
   }
-  const auto setChunk = [&] {
-    mHost.Dispatch(effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data());
-  };
+  const auto setChunk = [&] { mHost.Dispatch(effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data()); };
   const Vantor::Testing::TickCount ticks;
   std::thread([&] {
     ASSERT_EQ(OpenEditor(), 1);
