@@ -2,8 +2,10 @@
 # vst-editor.sh PLUGIN.so
 # Shows a Linux VST2 instrument's own editor in Debian's Ardour 7 on the X display $DISPLAY and captures it:
 # the plug-in goes on a MIDI track of a new session whose window states open its editor, Ardour opens the
-# session on its dummy backend, and once the editor's picture holds still it is written to a PNG file.
-# Prints "title TITLE" (Ardour's plug-in window), "editor WINDOW WIDTHxHEIGHT" (the plug-in's own X window)
+# session on its dummy backend, its plug-in window goes to the screen's top left with the pointer off it, and
+# once the editor's picture holds still it is written to a PNG file.
+# Prints "title TITLE" (Ardour's plug-in window), "editor WINDOW WIDTHxHEIGHT" (the plug-in's own X window, at
+# the size of the picture)
 # and "capture PNG" (a new file in $TMPDIR; the caller removes it). Ardour is then closed and its folders
 # removed. Exit status 1 with Ardour's log on stderr on failure, 2 on bad usage.
 # VST_EDITOR_TIMEOUT (60 s) bounds the scan, the session's making and Ardour's showing of the editor;
