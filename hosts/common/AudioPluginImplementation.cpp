@@ -1,13 +1,22 @@
 #include "hosts/common/AudioPluginImplementation.h"
 
-#include "framework/core/Constants.h"
 #include "framework/system/Library.h"
+#include "hosts/common/HostMainLoop.h"
 
 namespace Vantor::System::Common {
 
 AudioPluginImplementation* AudioPluginImplementation::st_plugin = nullptr;
 
-AudioPluginImplementation::~AudioPluginImplementation() { mPendingDisplayUpdate = nullptr; }
+AudioPluginImplementation::~AudioPluginImplementation() {
+  mPendingDisplayUpdate = nullptr;
+  SetHostView(0);
+}
+
+void AudioPluginImplementation::SetHostView(std::uintptr_t view) noexcept {
+  if (view && !mHostView) HostMainLoop::OnEditorShown();
+  if (!view && mHostView) HostMainLoop::OnEditorHidden();
+  mHostView = view;
+}
 
 void AudioPluginImplementation::ReportParametersChanged() {
   if (IsDisplayUpdatePending()) return;
@@ -23,7 +32,7 @@ void AudioPluginImplementation::OnDisplayTick(void* context) {
 
 void AudioPluginImplementation::RestoreState(ArrayViewOfType<const unsigned char> chunk) {
   mClient->OnSetPluginChunk(chunk);
-  if (IsMainThread()) TickMainTimer();
+  HostMainLoop::Tick();
 }
 
 Reference<Window> AudioPluginImplementation::CreateEditorWindow() {

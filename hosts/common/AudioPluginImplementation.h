@@ -20,7 +20,8 @@ namespace Vantor::System::Common {
 ///
 /// A wrapper derives from it, attaches the client OnCreate returned
 /// (SetClient), opens editors through CreateEditorWindow and releases the
-/// client in its destructor. Main thread only, like the contract's host side.
+/// client in its destructor. On the thread that drives the main loop, one call
+/// at a time (HostMainLoop), like the contract's host side.
 class AudioPluginImplementation : public AudioPlugin {
   VANTOR_OBJECT_CLASS(AudioPluginImplementation, AudioPlugin, "System::Common::AudioPluginImplementation")
  public:
@@ -29,7 +30,7 @@ class AudioPluginImplementation : public AudioPlugin {
   static AudioPluginImplementation* st_plugin;
 
   /// Drops a display update still queued, so that no tick reaches a
-  /// destroyed instance.
+  /// destroyed instance, and gives up the host's window.
   ~AudioPluginImplementation() override;
 
   Client& GetClient() override { return *mClient; }
@@ -63,14 +64,16 @@ class AudioPluginImplementation : public AudioPlugin {
   AudioPluginImplementation() noexcept = default;
 
   void SetClient(Client& client) { mClient = &client; }
-  /// Hands the client a state from the host, then, on the main thread, runs
-  /// one tick of the main timer: a host that opens no editor makes no idle
-  /// calls, and the block after the state must already play it (the
-  /// restored engine reaches the audio thread with the network's refresh).
+  /// Hands the client a state from the host, then, on the thread that
+  /// drives the main loop (HostMainLoop), runs one tick of the main timer:
+  /// a host that opens no editor makes no idle calls, and the block after
+  /// the state must already play it (the restored engine reaches the audio
+  /// thread with the network's refresh).
   void RestoreState(ArrayViewOfType<const unsigned char> chunk);
   /// Teardown: the client ends with its last reference.
   void ReleaseClient() { mClient = nullptr; }
-  void SetHostView(std::uintptr_t view) noexcept { mHostView = view; }
+  /// The window the host gives the editor, 0 when it takes it back.
+  void SetHostView(std::uintptr_t view) noexcept;
   /// The native window the editor window is made in: the host's view, or
   /// the window of a container of the wrapper's own that holds the editor.
   virtual std::uintptr_t GetEditorParent() const noexcept { return mHostView; }

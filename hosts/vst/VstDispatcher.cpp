@@ -1,7 +1,7 @@
 #include "framework/core/Constants.h"
 #include "framework/core/Conversions.h"
 #include "framework/core/StringHelpers.h"
-#include "framework/system/Library.h"
+#include "hosts/common/HostMainLoop.h"
 #include "hosts/vst/VstInstance.h"
 
 #include <algorithm>
@@ -49,16 +49,33 @@ bool CanDo(const char* text) {
   });
 }
 
+/// The requests that touch the editor, the client's state or the main loop.
+bool IsLoopWork(std::int32_t opcode) noexcept {
+  switch (opcode) {
+    case effClose:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effGetChunk:
+    case effSetChunk:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::intptr_t VstInstance::Dispatcher(AEffect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value,
                                       void* pointer, float option) {
   if (opcode < effClose || opcode > effGetVstVersion) return 0;
-  if (opcode == effClose) {
-    Destroy(effect);
-    return 1;
-  }
-  return Get(effect).Dispatch(opcode, index, value, pointer, option);
+  if (!IsLoopWork(opcode)) return Get(effect).Dispatch(opcode, index, value, pointer, option);
+  // A Linux host may send these from its GUI thread and from the one that
+  // loaded the plug-in: one at a time.
+  const HostMainLoop::Hold hold;
+  if (opcode != effClose) return Get(effect).Dispatch(opcode, index, value, pointer, option);
+  Destroy(effect);
+  return 1;
 }
 
 std::intptr_t VstInstance::Dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* pointer,
@@ -98,8 +115,9 @@ std::intptr_t VstInstance::Dispatch(std::int32_t opcode, std::int32_t index, std
       return 0;
     case effEditIdle:
       // No main loop of ours runs in a host: its idle calls drive the timer
-      // and the editor's input.
-      if (IsMainThread()) PollMainLoop();
+      // and the editor's input, on the thread the host serves the editor's
+      // window from.
+      HostMainLoop::Poll();
       return 0;
     case effGetChunk:
       return GetChunk(static_cast<void**>(pointer));

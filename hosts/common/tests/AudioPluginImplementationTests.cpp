@@ -103,6 +103,27 @@ TEST_F(AudioPluginImplementationTest, ARestoredStateRunsTheMainTimersWorkAtOnceO
   EXPECT_FALSE(plugin.IsDisplayUpdatePending());
 }
 
+TEST_F(AudioPluginImplementationTest, AStateTicksTheTimerOnlyOnTheThreadThatShowsTheEditors) {
+  // A host that shows editors from a thread of its own has them drawn
+  // there: a tick on the loader's thread would draw them beside it.
+  CountingPlugin plugin(*mClient);
+  const std::vector<unsigned char> state = {1, 2};
+  const auto restore = [&] {
+    plugin.ReportParametersChanged();
+    plugin.RestoreState({state.data(), 2});
+  };
+  std::thread([&] {
+    plugin.SetHostView(1);
+    restore();
+  }).join();
+  EXPECT_EQ(plugin.updates, 1) << "on the editor thread";
+  restore();
+  EXPECT_EQ(plugin.updates, 1) << "the host's editor thread drives the loop";
+  plugin.SetHostView(0);
+  restore();
+  EXPECT_EQ(plugin.updates, 2) << "with no editor shown the loader's thread drives again";
+}
+
 TEST_F(AudioPluginImplementationTest, DeviceQuestionsHaveFixedAnswers) {
   CountingPlugin plugin(*mClient);
   EXPECT_TRUE(plugin.GetMidiPorts(false).Empty());

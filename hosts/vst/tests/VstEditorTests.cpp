@@ -2,11 +2,14 @@
 #include "framework/system/Window.h"
 #include "framework/system/primitives/Thread.h"
 #include "hosts/common/testing/HostWindow.h"
+#include "hosts/common/testing/TickCount.h"
 #include "hosts/vst/tests/VstHostFixture.h"
 #include "shell/tests/WindowStateRecord.h"
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Vantor::System::Common::Testing {
 namespace {
@@ -141,6 +144,52 @@ TEST_F(VstEditorTest, WithoutAnEditorNoDisplayUpdateGoesOut) {
   mHost.GetInstance().ReportParametersChanged();
   Idle();
   EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 0u);
+}
+
+TEST_F(VstEditorTest, TheEditorRunsOnTheThreadTheHostOpensAndIdlesItFrom) {
+  // Ardour idles its editors from a thread of its own. Idle calls off the
+  // loader's thread used to do nothing, so the page was never laid out nor
+  // drawn there: Ardour showed it 1 x 1.
+  TestInstrument& instrument = mHost.GetInstrument();
+  instrument.shellEditor = true;
+  const GLX::Testing::MessageBoxCounter boxes;
+  const Vantor::Testing::TickCount ticks;
+  std::thread([&] {
+    ASSERT_EQ(OpenEditor(), 1);
+    mHost.GetInstance().ReportParametersChanged();
+    for (int i = 0; i < 3; ++i) Idle();
+  }).join();
+  EXPECT_GE(ticks.Get(), 1u);
+  EXPECT_EQ(mHost.CountCalls(kHostUpdateDisplay), 1u) << "the queued update went out on the host's editor thread";
+  const VstHost::Call* size = mHost.FindLast(kHostSizeWindow);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->index, TestInstrument::kEditorWidth);
+  EXPECT_EQ(size->value, TestInstrument::kEditorHeight);
+  std::thread([&] { EXPECT_EQ(mHost.Dispatch(effEditClose), 0); }).join();
+  EXPECT_EQ(instrument.GetEditorClosings(), 1u);
+}
+
+TEST_F(VstEditorTest, AStateTicksTheTimerOnlyOnTheThreadThatDrivesTheEditors) {
+  // While the host's editor thread drives the loop, the editors draw there:
+  // a tick from the loader's thread would draw them beside it.
+  std::vector<unsigned char> state;
+  {
+    unsigned char* bytes = nullptr;
+    const std::intptr_t count = mHost.Dispatch(effGetChunk, 0, 0, &bytes);
+    state.assign(bytes, bytes + count);
+  }
+  const auto setChunk = [&] { mHost.Dispatch(effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data()); };
+  const Vantor::Testing::TickCount ticks;
+  std::thread([&] {
+    ASSERT_EQ(OpenEditor(), 1);
+    setChunk();
+  }).join();
+  EXPECT_EQ(ticks.Get(), 1u) << "on the editor thread";
+  setChunk();
+  EXPECT_EQ(ticks.Get(), 1u) << "the editor thread drives the loop";
+  mHost.Dispatch(effEditClose);
+  setChunk();
+  EXPECT_EQ(ticks.Get(), 2u) << "with the editor closed the loader's thread drives again";
 }
 
 }  // namespace

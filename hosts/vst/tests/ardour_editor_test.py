@@ -2,8 +2,10 @@
 """A VST2 plug-in's own editor in Ardour (ardour/vst-editor.sh) beside the same editor in our test host.
 
 The build passes KERF_TEST_PLUGIN (the plug-in, built without sanitizers), KERF_TEST_HOST (kerf_vst_test_host),
-KERF_ARDOUR_TOOLS (the folder of vst-editor.sh) and KERF_EDITOR_TITLE (the title Ardour gives the plug-in's
-window), each test on an X server of its own. Run one case:
+KERF_ARDOUR_TOOLS (the folder of vst-editor.sh), KERF_EDITOR_TITLE (the title Ardour gives the plug-in's window)
+and KERF_BUILD_FOLDER (where the pictures of a mismatch are kept), each test on an X server of its own. The
+editor's picture in Ardour matches ours, or KERF_ARDOUR_REFERENCE when given: channels within 2, at most 0.1 % of
+the pixels off. Run one case:
 
     ardour_editor_test.py ArdourEditor.testShowsTheEditorAsOurHostDoes
 """
@@ -24,7 +26,14 @@ PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
 HOST = os.environ.get("KERF_TEST_HOST", "")
 TOOLS = os.environ.get("KERF_ARDOUR_TOOLS", "")
 TITLE = os.environ.get("KERF_EDITOR_TITLE", "")
+# Where our host's picture cannot be Ardour's, the picture Ardour shows, checked by eye: the product's page lays
+# itself out around a transport that Ardour's running engine drives. KERF_UPDATE_REFERENCES=1 writes it.
+REFERENCE = os.environ.get("KERF_ARDOUR_REFERENCE", "")
+UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 SETTLE = 5  # seconds an editor that shows one colour has to draw: vst-editor.sh's VST_EDITOR_SETTLE
+# The screenshot tests' tolerance: a channel may differ by 2, at most 0.1 % of the pixels by more.
+CHANNEL_TOLERANCE = 2
+PIXEL_SHARE = 0.001
 
 
 def private_home(folder):
@@ -32,6 +41,13 @@ def private_home(folder):
     return dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                 XDG_CACHE_HOME=os.path.join(folder, "cache"), XDG_DATA_HOME=os.path.join(folder, "data"),
                 TMPDIR=folder)
+
+
+def differing(ours, theirs):
+    """Where a channel of two pictures of one size differs by more than the tolerance."""
+    import numpy
+    difference = numpy.abs(numpy.asarray(ours, numpy.int16) - numpy.asarray(theirs, numpy.int16))
+    return (difference > CHANNEL_TOLERANCE).any(axis=2)
 
 
 def off_background(picture):
@@ -86,25 +102,56 @@ class ArdourEditor(unittest.TestCase):
         self.assertEqual(status, 0, error)
         return picture.size, picture
 
+    def expected(self, ours):
+        """What Ardour must show: our host's picture, or the reference when one is named."""
+        from PIL import Image
+        if not REFERENCE:
+            return ours
+        self.assertTrue(os.path.isfile(REFERENCE), f"no reference {REFERENCE}: KERF_UPDATE_REFERENCES=1 writes it")
+        with Image.open(REFERENCE) as reference:
+            return reference.convert("RGB")
+
     def testShowsTheEditorAsOurHostDoes(self):
         from PIL import Image
-        size, picture = self.ours()
+        _, picture = self.ours()
         result = self.run_script(PLUGIN)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         lines = dict(line.split(" ", 1) for line in result.stdout.splitlines())
         self.assertEqual(lines["title"], TITLE)
-        editor, shown = lines["editor"].split()
+        editor, size = lines["editor"].split()
         self.assertRegex(editor, r"^0x[0-9a-f]+$")
-        self.assertEqual(shown, "%dx%d" % size, "the editor's size in Ardour and in our host")
         png = lines["capture"]
         self.assertEqual(os.path.dirname(png), self.folder.name)
         with Image.open(png) as capture:
-            self.assertEqual(capture.size, size)
-            # A page drawn in our host is drawn in Ardour too, not left blank.
-            if off_background(picture):
-                self.assertGreater(off_background(capture.convert("RGB")), 0, "the editor is blank in Ardour")
+            shown = capture.convert("RGB")
+        if REFERENCE and UPDATE:
+            shown.save(REFERENCE)
+        expected = self.expected(picture)
+        self.assertEqual(size, "%dx%d" % expected.size, "the editor's size in Ardour")
+        self.assertEqual(shown.size, expected.size)
+        # A page drawn in our host is drawn in Ardour too, not left blank.
+        if off_background(picture):
+            self.assertGreater(off_background(shown), 0, "the editor is blank in Ardour")
+        self.assertPicturesAgree(shown, expected)
         # Ardour's folders went with it: only the capture is left.
         self.assertEqual(self.left(), [os.path.basename(png)])
+
+    def assertPicturesAgree(self, shown, expected):
+        """Ardour's picture of the editor is the expected one; otherwise both and their difference are kept."""
+        import numpy
+        from PIL import Image
+        mask = differing(shown, expected)
+        if mask.mean() <= PIXEL_SHARE:
+            return
+        rows, columns = numpy.nonzero(mask)
+        kept = os.path.join(os.environ.get("KERF_BUILD_FOLDER", tempfile.gettempdir()), "ardour_editor_test")
+        os.makedirs(kept, exist_ok=True)
+        diff = numpy.where(mask[..., None], [255, 0, 255], numpy.asarray(shown) // 3).astype(numpy.uint8)
+        Image.fromarray(diff).save(os.path.join(kept, "diff.png"))
+        shown.save(os.path.join(kept, "ardour.png"))
+        expected.save(os.path.join(kept, "expected.png"))
+        self.fail(f"{mask.sum()} pixels of Ardour's editor differ from the expected ones in x {columns.min()}..{columns.max()}, "
+                  f"y {rows.min()}..{rows.max()}; the pictures are in {kept}")
 
     def testBadUsageExitsWithTwo(self):
         no_display = {key: value for key, value in self.env.items() if key != "DISPLAY"}

@@ -2,8 +2,10 @@
 # vst-editor.sh PLUGIN.so
 # Shows a Linux VST2 instrument's own editor in Debian's Ardour 7 on the X display $DISPLAY and captures it:
 # the plug-in goes on a MIDI track of a new session whose window states open its editor, Ardour opens the
-# session on its dummy backend, and once the editor's picture holds still it is written to a PNG file.
-# Prints "title TITLE" (Ardour's plug-in window), "editor WINDOW WIDTHxHEIGHT" (the plug-in's own X window)
+# session on its dummy backend, its plug-in window goes to the screen's top left with the pointer off it, and
+# once the editor's picture holds still it is written to a PNG file.
+# Prints "title TITLE" (Ardour's plug-in window), "editor WINDOW WIDTHxHEIGHT" (the plug-in's own X window, at
+# the size of the picture)
 # and "capture PNG" (a new file in $TMPDIR; the caller removes it). Ardour is then closed and its folders
 # removed. Exit status 1 with Ardour's log on stderr on failure, 2 on bad usage.
 # VST_EDITOR_TIMEOUT (60 s) bounds the scan, the session's making and Ardour's showing of the editor;
@@ -106,6 +108,8 @@ editor_window() {
       for (i = 2; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { split($i, size, /[+-]/); print $1, size[1]; exit }
     }'
 }
+screen_width() { xwininfo -root | sed -n 's/^ *Width: //p'; }
+screen_height() { xwininfo -root | sed -n 's/^ *Height: //p'; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 capture() { xwd -silent -id "$1" 2>/dev/null | xwdtopnm 2>/dev/null >"$2"; }
 colours() { ppmhist -noheader "$1" 2>/dev/null | wc -l; }
@@ -124,6 +128,9 @@ show_editor() {
     read -r editor size < <(editor_window "$top") || true
     if [ -n "$editor" ] && ! viewable "$editor"; then editor=; fi
   done
+  # xwd captures only what lies on the screen, and Ardour places its window anywhere on it: to the top left,
+  # with the pointer off it, so that no hover shows in the picture.
+  xdotool windowmove "$top" 0 0 mousemove "$(($(screen_width) - 1))" "$(($(screen_height) - 1))" 2>/dev/null || true
   # The editor draws on the host's idle calls: take the first two captures 100 ms apart that agree and are
   # not all one colour, or, once the editor has had VST_EDITOR_SETTLE seconds to draw, two that agree.
   local settle=$((SECONDS + ${VST_EDITOR_SETTLE:-5}))
@@ -133,7 +140,11 @@ show_editor() {
     sleep 0.1
     if ! capture "$editor" "$work/next.ppm"; then why="the plug-in's window $editor went away:"; return 1; fi
     if cmp -s "$work/last.ppm" "$work/next.ppm"; then
-      if [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; then return 0; fi
+      # The editor sizes itself as it lays its page out: its size is the settled picture's.
+      if [ $SECONDS -ge $settle ] || [ "$(colours "$work/next.ppm")" -gt 1 ]; then
+        read -r editor size < <(editor_window "$top") || true
+        return 0
+      fi
     fi
     mv "$work/next.ppm" "$work/last.ppm"
   done
