@@ -185,7 +185,7 @@ class SliceDisplayOnX : public PageTest {
   /// What a zoom to [start, start + length) with a 32-pixel margin shows:
   /// (offset, range) in frames.
   std::pair<double, double> ZoomedTo(double start, double length) const {
-    const double spare = SliceDisplay::kZoomMargin * length / View().GetViewSize().width;
+    const double spare = 32.0 * length / View().GetViewSize().width;
     return {start - spare, length + 2 * spare};
   }
 
