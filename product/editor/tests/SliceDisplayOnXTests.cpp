@@ -310,6 +310,9 @@ TEST_F(SliceDisplayOnX, ThePointerOnTheTrimMarkersTakesTheSliceLayersAwayAndLigh
   const int handleY = scene.rows.second - 2;
   EXPECT_GT(slices.At(line + 1, handleY)[1], 200);
   EXPECT_LT(trim.At(line + 1, handleY)[1], 64) << "the handle is gone";
+  // The focus range's start line: the opaque accent, then gone.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(slices.At(scene.starts[1] + 1, y)[c], kAccent[c], kTolerance) << c;
+  EXPECT_LT(trim.At(scene.starts[1] + 1, y)[1], 64) << "the focus range is gone";
   // Everywhere else the slice presentation is the trim one with the
   // selected and hovered fills over it.
   const Picture predicted =
