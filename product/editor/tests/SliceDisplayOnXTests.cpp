@@ -88,9 +88,7 @@ class SliceDisplayOnX : public PageTest {
 
   SliceDisplay& Display() const { return page->GetSliceDisplay(); }
   GLX::ViewPortView& View() const { return Display().GetSampleDisplay().GetView(); }
-  Sampler::Group& Slice(unsigned int index) const {
-    return *page->GetEngine().GetSlices().slices[index].value.group;
-  }
+  Sampler::Group& Slice(unsigned int index) const { return *page->GetEngine().GetSlices().slices[index].value.group; }
 
   /// The window x of frame, inside the pixel that shows it.
   int XOf(double frame) const {
@@ -196,7 +194,7 @@ class SliceDisplayOnX : public PageTest {
 struct Scene {
   std::vector<int> starts;  ///< each slice's start
   int trimStart, trimEnd;
-  GLX::Rect display;  ///< the slice display, whose inner shadow darkens its edges
+  GLX::Rect display;         ///< the slice display, whose inner shadow darkens its edges
   std::pair<int, int> rows;  ///< the waveform's
 };
 
@@ -317,8 +315,7 @@ TEST_F(SliceDisplayOnX, ThePointerOnTheTrimMarkersTakesTheSliceLayersAwayAndLigh
   // selected and hovered fills over it.
   const Picture predicted =
       SlicePresentationOf(trim, {scene.starts[1], scene.starts[2]}, {scene.starts[2], scene.starts[3]}, scene.rows);
-  const std::vector<std::string> differences =
-      Differences(Masked(slices, scene), Masked(predicted, scene), kTolerance);
+  const std::vector<std::string> differences = Differences(Masked(slices, scene), Masked(predicted, scene), kTolerance);
   EXPECT_TRUE(differences.empty()) << Lines(differences);
 }
 
@@ -337,11 +334,13 @@ TEST_F(SliceDisplayOnX, ThePointerLeavingTheTrimMarkersBringsTheSlicePresentatio
       {"into a slice", [this] { InSlice(2); }},
       {"far left", [this] { MoveTo(XOf(kHit / 8), WaveY()); }},
       {"below, onto the page", [this] { MoveTo(XOf(kHit), WaveRows().second + 100); }},
-      {"out of the window", [this] {
+      {"out of the window",
+       [this] {
          ORV::Testing::RunTool("xdotool mousemove 1270 790");
          ASSERT_TRUE(TickUntil([] { return GLX::Core::IsNull(GLX::Core::desktop->GetMouseOver()); }));
        }},
-      {"a drag released out of the window", [this] {
+      {"a drag released out of the window",
+       [this] {
          ORV::Testing::RunTool("xdotool mousedown 1");
          Tick(3);
          ORV::Testing::RunTool("xdotool mousemove 1270 790 mouseup 1");
