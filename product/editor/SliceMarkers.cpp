@@ -1,6 +1,7 @@
 #include "product/editor/SliceMarkers.h"
 
 #include "framework/gui/layers/LayerTransform.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SharedPrimitives.h"
@@ -35,6 +36,10 @@ class Renderer final : public GLX::Core::Renderer {
     const SliceMarkers& markers = static_cast<const SliceMarkers&>(node);
     const Geometry& geometry = markers.GetGeometry();
     const float o = markers.GetPreviewOpacity();
+    // The layer's own opacity carries its enter and exit fades: without it
+    // the exited layer would stay on screen.
+    const float opacity = matrix.opacity;
+    matrix.opacity *= markers.GetLayoutData().cstyle->GetBlock().opacity;
     const Vantor::System::Transform transform = GLX::Detail::TransformOf(matrix);
     const Vantor::System::Rect<float>& strip = geometry.strip;
     Vantor::System::Colour stripColour = kStrip.ToColour();
@@ -51,6 +56,7 @@ class Renderer final : public GLX::Core::Renderer {
     draw(Geometry::kEndLines, kEndMarker.ToColour());
     draw(Geometry::kHandles, kStartMarker.ToColour());
     draw(Geometry::kPreview, {1.0f, 1.0f, 1.0f, o});
+    matrix.opacity = opacity;
   }
 };
 

@@ -1,4 +1,5 @@
 #include "framework/core/NullInstance.h"
+#include "framework/gui/library/EnterExit.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -25,12 +26,13 @@ class DrawRecorder final : public System::Renderer {
   struct Drawn {
     const System::Graphic* list;
     System::Colour colour;
+    float opacity;
   };
   class List final : public System::Graphic {
    public:
     explicit List(DrawRecorder& owner) : mOwner(owner) {}
-    void Render(const System::Transform&, const System::Colour& colour) const override {
-      mOwner.drawn.push_back({this, colour});
+    void Render(const System::Transform& transform, const System::Colour& colour) const override {
+      mOwner.drawn.push_back({this, colour, transform.opacity});
     }
 
    private:
@@ -132,6 +134,23 @@ TEST_F(SliceMarkersDraw, TheListsDrawInTheirOrderAndColoursAndShiftBarsOnlyWhenT
   ASSERT_EQ(drawn.size(), plain.size() + 2);
   EXPECT_TRUE(Same(drawn[0], {1, 1, 1, kShiftBarAlpha})) << "the shift bars first";
   for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(Same(drawn[i + 1], plain[i])) << i;
+}
+
+// Every list, the strip's too, draws at the layer's opacity, which carries
+// its fades. (It once drew at full opacity, so the exited layer stayed on
+// screen in the trim presentation.)
+TEST_F(SliceMarkersDraw, EveryListDrawsAtTheLayersOpacity) {
+  SliceMarkers& markers = page->GetSliceDisplay().GetMarkers();
+  for (const bool exited : {false, true}) {
+    SCOPED_TRACE(exited ? "exited" : "entered");
+    if (exited)
+      Vantor::GLX::SkipExit(markers, false);
+    else
+      Vantor::GLX::SkipEnter(markers, Vantor::GLX::kEnterFade);
+    Draw();
+    ASSERT_GE(recorder.drawn.size(), 6u);
+    for (const DrawRecorder::Drawn& drawn : recorder.drawn) EXPECT_EQ(drawn.opacity, exited ? 0.0f : 1.0f);
+  }
 }
 
 }  // namespace
