@@ -38,12 +38,12 @@ PIXEL_SHARE = 0.001
 SETTLED_CAPTURES = 5
 RATE = application.RATE
 # Places measured on the references, in the window's pixels (863 x 506 at a first start).
-SETUP_OK = (335, 495)
+SETUP_OK = (335, 596)
 # The slice display, above the SLICE section, as wide as the page.
 WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
-WAVEFORM_CENTRE = (530, 40)
+WAVEFORM_CENTRE = (530, 134)
 # Two pixels above the display's foot: the start handles' widest row.
-HANDLE_ROW = 46
+HANDLE_ROW = 233
 SLICE_MODE, SLICE_MODE_SPLIT = (303, 127), (291, 200)
 SUB_POPUP, SUB_POPUP_EIGHT = (291, 159), (282, 232)
 LOOP_TARGET = (327, 59)
