@@ -1,4 +1,5 @@
 #include "framework/core/NullInstance.h"
+#include "framework/gui/layers/GraphicLayer.h"
 #include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Object.h"
@@ -103,6 +104,36 @@ TEST_F(StylesTest, SheetTextValuesBindOrReadWithoutQuotes) {
   const GLX::Style* add = styles->Get(StyleID::kFooterMatrix).FindChild(Key32("Add"));
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(Literal(FirstTextLayer(*add)), L"ADD MODULATOR");
+}
+
+// The sample view's rows had no layer, so the slice display drew no waveform.
+TEST_F(StylesTest, TheWaveformRowsDrawTheirGraphicInTheirColour) {
+  NewPage();
+  const GLX::Style* content = styles->Get(StyleID::kSliceDisplaySampleDisplay).FindChild(Key32("content"));
+  ASSERT_NE(content, nullptr);
+  const GLX::Style* waveform = content->FindChild(Key32("waveform"));
+  ASSERT_NE(waveform, nullptr);
+  const GLX::Detail::CStyle& compiled = GLX::Detail::CompiledStyleOf(const_cast<GLX::Style&>(*waveform));
+  ASSERT_EQ(compiled.GetForegroundLayers().GetSize(), 1u);
+  const GLX::Detail::Layer& layer = *compiled.GetForegroundLayers()[0];
+  ASSERT_TRUE(layer.IsA<GLX::Detail::GraphicLayer>());
+  EXPECT_EQ(static_cast<const GLX::Detail::GraphicLayer&>(layer).GetRecord().colourKey, Key32("colour"));
+}
+
+// The sheet spelled the centre "centre", which the layers do not read: texts
+// and icons stood at their top left, and the sensitivity label on its knob.
+TEST_F(StylesTest, TextsStandWhereTheSheetAligns) {
+  NewPage();
+  const struct {
+    StyleID id;
+    GLX::Alignment alignment;
+  } cases[] = {{StyleID::kParamAreaAll, GLX::kAlignCentre}, {StyleID::kHeaderPoly, GLX::kAlignCentre},
+               {StyleID::kParamAreaSensitivity, GLX::kAlignBottom}};
+  for (const auto& c : cases) {
+    const GLX::Detail::TextLayer* text = FirstTextLayer(styles->Get(c.id));
+    ASSERT_NE(text, nullptr) << int(c.id);
+    EXPECT_EQ(text->GetRecord().textAlignment, c.alignment) << int(c.id);
+  }
 }
 
 TEST_F(StylesTest, TheCommittedArtworkIsWhatItsScriptWrites) {
