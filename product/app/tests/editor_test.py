@@ -39,16 +39,23 @@ PIXEL_SHARE = 0.001
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (863 x 506 at a first start).
-SETUP_OK = (335, 495)
-# The slice display, above the SLICE section, as wide as the page.
+# Places measured on the references, in the window's pixels (863 x 709 at a first start).
+# The "OK" of the first start's "Setup".
+SETUP_OK = (335, 596)
+# The slice display's waveform, right of the side pane and as wide as the page; a place in its middle.
 WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
-WAVEFORM_CENTRE = (530, 40)
-# Two pixels above the display's foot: the start handles' widest row.
-HANDLE_ROW = 46
-SLICE_MODE, SLICE_MODE_SPLIT = (303, 127), (291, 200)
-SUB_POPUP, SUB_POPUP_EIGHT = (291, 159), (282, 232)
-LOOP_TARGET = (327, 59)
+WAVEFORM_CENTRE = (530, 134)
+# The waveform's second row from the bottom, where the start handles are wide enough that the first slice's
+# shows beside the trim marker.
+HANDLE_ROW = 234
+# How far right of its slice's start a handle reaches in that row.
+HANDLE_REACH = 3
+# The slice-mode popup at the top of SLICE and its "Split"; the division popup under it and its "8".
+SLICE_MODE, SLICE_MODE_SPLIT = (303, 330), (291, 403)
+SUB_POPUP, SUB_POPUP_EIGHT = (291, 362), (282, 435)
+# The Loop button in the mode row above SLICE.
+LOOP_TARGET = (331, 265)
+# How far the marker drag moves a slice start, in pixels.
 MARKER_DRAG = 30
 # An empty place in the side pane.
 QUIET_PLACE = (130, 300)
@@ -203,7 +210,9 @@ class EditorTest(application.ProcessTest):
         xdotool("mousemove", "--window", self.window, x, y)
         xdotool("click", "--repeat", repeat, "--delay", 80, 1)
 
-    def drag(self, start, end, steps=8):
+    def drag(self, start, end, arrived, steps=8):
+        """Drags from start to end and lets go once arrived(capture) holds: the page takes the pointer's place at
+        its next frame, and a release before it would end the drag short of end."""
         xdotool("mousemove", "--window", self.window, *start)
         xdotool("mousedown", 1)
         for i in range(1, steps + 1):
@@ -211,6 +220,9 @@ class EditorTest(application.ProcessTest):
             y = start[1] + (end[1] - start[1]) * i // steps
             xdotool("mousemove", "--window", self.window, x, y)
             time.sleep(0.03)
+        deadline = time.monotonic() + 30
+        while not arrived(grab(self.window)) and time.monotonic() < deadline:
+            time.sleep(0.1)
         xdotool("mouseup", 1)
 
     def drop(self, x, y, path):
@@ -289,22 +301,23 @@ class EditorTest(application.ProcessTest):
             shot = self.clicked(place, shot)
         return shot
 
-    def markers(self, shot, right=None):
-        """The x of each slice start handle: the white triangles in the handle strip at the waveform's foot, which
-        ends at right."""
-        row = shot[HANDLE_ROW, WAVEFORM_LEFT:right or WAVEFORM_RIGHT]
-        white = (row.min(axis=1) >= 220).astype(int)
-        starts = numpy.nonzero(numpy.diff(numpy.concatenate([[0], white])) == 1)[0]
-        return [WAVEFORM_LEFT + int(x) for x in starts]
+    def markers(self, shot):
+        """The x of each slice start: the white handles in the handle row at the waveform's foot, found by their
+        right ends, which the focused slice's range markers (drawn over the handles' left parts) leave bare."""
+        row = shot[HANDLE_ROW, WAVEFORM_LEFT:WAVEFORM_RIGHT]
+        white = (row.min(axis=1) >= 200).astype(int)
+        ends = numpy.nonzero(numpy.diff(numpy.concatenate([white, [0]])) == -1)[0]
+        return [WAVEFORM_LEFT + int(x) - HANDLE_REACH for x in ends]
 
     def sliced(self):
         """The last session's slices, as the session tool reads them once the application has quit."""
         return self.tool("print").slices
 
     def assertSounds(self, audio, source, what):
-        """audio holds source from its first sounding frame on."""
+        """audio holds source, each from its first sounding frame on: a slice can begin with silence."""
         sounding = numpy.nonzero(numpy.abs(audio) > 1e-4)[0]
         self.assertTrue(len(sounding), f"{what} does not sound")
+        source = source[numpy.argmax(numpy.abs(source) > 1e-4):]
         played = audio[sounding[0]:sounding[0] + len(source)]
         self.assertEqual(len(played), len(source), f"{what} sounds too late to be heard whole")
         correlation = numpy.dot(played, source) / (numpy.linalg.norm(played) * numpy.linalg.norm(source))
@@ -337,9 +350,6 @@ class Editor(EditorTest):
         self.quit()
         self.assertSlicesAtTheirNotes(found, soundfile.read(self.capture, dtype="float64")[0])
 
-    # The slice display shows no waveform: its sample view is laid out with no height, so there are no slices
-    # to click, nor markers to find or drag.
-    @unittest.expectedFailure
     def testAClickOnASlicePlaysIt(self):
         shot = self.loaded()
         xs = self.markers(shot)
@@ -354,12 +364,18 @@ class Editor(EditorTest):
         start = found[1][0]
         self.assertSounds(audio, self.loop[start:start + int(0.4 * RATE)], "the clicked slice")
 
-    @unittest.expectedFailure
     def testADraggedMarkerMovesTheSliceStartAndOneUndoPutsItBack(self):
-        before = self.loaded()
-        xs = self.markers(before)
+        loaded = self.loaded()
+        xs = self.markers(loaded)
         self.assertEqual(len(xs), 4, xs)
-        self.drag((xs[2] + 1, HANDLE_ROW), (xs[2] + 1 + MARKER_DRAG, HANDLE_ROW))
+        # The dragged slice takes the focus, which the undo leaves: it has it before the drag, so the picture after
+        # the undo is the one before.
+        self.key("Right")
+        self.key("Right")
+        before = self.screenshot(unlike=loaded)
+        target = xs[2] + MARKER_DRAG
+        self.drag((xs[2] + 1, HANDLE_ROW), (target + 1, HANDLE_ROW),
+                  lambda shot: any(abs(x - target) <= 1 for x in self.markers(shot)))
         dragged = self.screenshot()
         self.assertLooksLike(dragged, "4-dragged")
         moved = self.markers(dragged)
@@ -419,7 +435,7 @@ class Editor(EditorTest):
         self.assertAgrees(after[below, :SLICE_SECTION[1]], before[below, :SLICE_SECTION[1]], "7-slice-section")
         width = {"before": before.shape[1] - WAVEFORM_LEFT, "after": after.shape[1] - WAVEFORM_LEFT}
         stood = [(x - WAVEFORM_LEFT) / width["before"] for x in self.markers(before)]
-        stand = [(x - WAVEFORM_LEFT) / width["after"] for x in self.markers(after, after.shape[1])]
+        stand = [(x - WAVEFORM_LEFT) / width["after"] for x in self.markers(after)]
         self.assertEqual(len(stand), 8, stand)
         self.assertTrue(numpy.allclose(stand, stood, atol=1.5 / width["after"]), (stood, stand))
 

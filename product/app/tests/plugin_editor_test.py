@@ -42,6 +42,8 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # A capture matches its reference when at most this share of its pixels has a channel off by more than 2.
 CHANNEL_TOLERANCE = 2
 PIXEL_SHARE = 0.001
+# How far right of its marker a handle reaches on the foot row.
+HANDLE_REACH = 4
 
 
 def pixels(png):
@@ -67,14 +69,16 @@ def bright(picture, x, y):
 
 def handles(picture):
     """The slice markers' handles: white right triangles six pixels high and wide standing on the markers' foot
-    row. Their x in order, and the row the most of them stand on; ([], None) without any."""
+    row. The focused slice's range markers and the trim marker cover their left parts, so each is found by its
+    bare right end on the foot row and the row above, one pixel further left there. Their markers' x in order,
+    and the row the most of them stand on; ([], None) without any."""
     rows = {}
     for y, x in zip(*numpy.nonzero(picture.min(axis=2) >= 200)):
         x, y = int(x), int(y)
-        corner = all(bright(picture, x + dx, y + dy) for dx, dy in ((0, -4), (3, 0), (1, -1)))
-        outside = not any(bright(picture, x + dx, y + dy) for dx, dy in ((4, -4), (-1, 0), (0, 1), (0, -7)))
-        if corner and outside:
-            rows.setdefault(y, []).append(x)
+        step = bright(picture, x - 1, y - 1) and not bright(picture, x, y - 1)
+        bare = not any(bright(picture, x + dx, y + dy) for dx, dy in ((1, 0), (0, 1)))
+        if step and bare:
+            rows.setdefault(y, []).append(x - HANDLE_REACH)
     if not rows:
         return [], None
     foot = max(rows, key=lambda y: len(rows[y]))
@@ -224,8 +228,6 @@ class VstEditor(EditorTest):
     def testShowsTheSlicedLoop(self):
         self.check_shows_the_sliced_loop()
 
-    # The slice display shows no waveform yet (its sample view is laid out with no height): no slice to click.
-    @unittest.expectedFailure
     def testAClickOnASliceMovesTheFocus(self):
         self.check_a_click_on_a_slice_moves_the_focus()
 
@@ -236,8 +238,6 @@ class AudioUnitEditor(EditorTest):
     def testShowsTheSlicedLoop(self):
         self.check_shows_the_sliced_loop()
 
-    # The slice display shows no waveform yet (its sample view is laid out with no height): no slice to click.
-    @unittest.expectedFailure
     def testAClickOnASliceMovesTheFocus(self):
         self.check_a_click_on_a_slice_moves_the_focus()
 
