@@ -61,7 +61,7 @@ WStringView LastName(WStringView folder) {
 }  // namespace
 
 void FileBrowser::Private::PopulateMenu(FileBrowser& browser, GLX::Menu& menu) {
-  // The user's own files are where the volumes are not.
+  // The volumes are the mounts; the user's own files begin at home.
   AddPlace(browser, menu, kHome, GLX::Text::kClipNone, Vantor::System::GetHomeFolder());
   for (const auto& volume : Vantor::File::GetVolumes())
     AddPlace(browser, menu, volume.Get<1>().GetView(), GLX::Text::kClipRight, volume.Get<0>().GetView());

@@ -92,8 +92,10 @@ TEST_F(FileBrowserPlacesTest, HomeOpensTheUsersHomeFolder) {
   GLX::Object& home = static_cast<GLX::Object&>(*static_cast<GLX::MenuImpl&>(*menu).GetContent().GetLast());
   EXPECT_EQ(Std(GLX::GetText(home, Vantor::Key32()).GetView()), L"Home");
   GLX::Event::Emit(home, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
-  if (previous) setenv("HOME", kept.c_str(), 1);
-  else unsetenv("HOME");
+  if (previous)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
   EXPECT_EQ(Std(browser->GetPath().GetView()), Std(Path("").GetView()));
 }
 

@@ -218,8 +218,10 @@ TEST_F(MainViewTest, AStartFolderThatIsGoneOpensTheFilesAtTheHomeFolder) {
   std::filesystem::remove_all(folder);
   OpenKerf();
   const std::wstring path = Text(OpenEditor(1).GetFileBrowser().GetPath());
-  if (previous) setenv("HOME", kept.c_str(), 1);
-  else unsetenv("HOME");
+  if (previous)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
   EXPECT_EQ(path, Text(Wide(home)));
 }
 
