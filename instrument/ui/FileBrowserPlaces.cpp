@@ -3,6 +3,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/tree/FindAncestor.h"
+#include "framework/system/Library.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/GlobalImpl.h"
@@ -24,6 +25,7 @@ using Vantor::WStringView;
 
 namespace {
 
+constexpr WStringView kHome{L"Home", 4};
 constexpr WStringView kFactorySuffix{L" Factory", 8};
 constexpr WStringView kUserPresets{L"User Presets", 12};
 constexpr WStringView kUserProjects{L"User Projects", 13};
@@ -59,6 +61,8 @@ WStringView LastName(WStringView folder) {
 }  // namespace
 
 void FileBrowser::Private::PopulateMenu(FileBrowser& browser, GLX::Menu& menu) {
+  // The volumes are the mounts; the user's own files begin at home.
+  AddPlace(browser, menu, kHome, GLX::Text::kClipNone, Vantor::System::GetHomeFolder());
   for (const auto& volume : Vantor::File::GetVolumes())
     AddPlace(browser, menu, volume.Get<1>().GetView(), GLX::Text::kClipRight, volume.Get<0>().GetView());
   menu.AddSeparator();

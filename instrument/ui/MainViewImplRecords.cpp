@@ -2,6 +2,8 @@
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/system/Files.h"
+#include "framework/system/Library.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/app/Folders.h"
 #include "instrument/ui/AudioDialog.h"
@@ -124,6 +126,8 @@ void MainViewImpl::OpenGlobalPlace() {
     if (decoder.IsFailed()) pane = 0, path.Clear();
   }
   if (!record || path.Empty()) path = GetFactoryPresetsFolder(mModule->GetEngineClass());
+  // Without its factory content, or with the folder gone, the pane would stay at the root.
+  if (!Vantor::System::IsFolder(path.GetView())) path = Vantor::System::GetHomeFolder();
   mSelectedPane = pane;
   mFileBrowser->Open(path.GetView(), false);
 }

@@ -59,8 +59,7 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mMatrix(*mSelection),
       mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
       mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }) {
-  const Sampler::GroupList& groups = mEngine.GetComponent().GetGroups();
-  if (Sampler::Group* first = groups.GetFirst()) mSelection->Select(*first);
+  if (Sampler::Group* first = Private::FirstSlice(mEngine)) mSelection->Select(*first);
   GLX::Detail::BeginForwarding(*this, mSliceDisplay, GLX::MsgID::kKeyDown);
   Vantor::Data::Detail::Setter<Plexa::HintFile, true>::Set(*this, Key32(), *mHints);
   SetID(kPageID);
@@ -88,7 +87,7 @@ void Editor::OnDrumMapFocus(Key32 key) {
     mSelection->SetFocus(group);
     return;
   }
-  if (Sampler::Group* first = groups.GetFirst()) mSelection->SetFocus(*first);
+  if (Sampler::Group* first = Private::FirstSlice(mEngine)) mSelection->SetFocus(*first);
 }
 
 Vantor::WString Editor::MsToString(float value) {

@@ -133,7 +133,7 @@ bool Editor::Private::OnTransaction(Editor& page, GLX::Object& source, GLX::Msg&
 void Editor::Private::SetSensitivity(Editor& page, GLX::Transaction stage) {
   const Plexa::AbstractSelection::BulkAction bulk(*page.mSelection);
   page.mSelection->SelectNone();
-  if (Sampler::Group* first = page.mEngine.GetComponent().GetGroups().GetFirst()) page.mSelection->SetFocus(*first);
+  if (Sampler::Group* first = FirstSlice(page.mEngine)) page.mSelection->SetFocus(*first);
   switch (stage) {
     case GLX::kTransactionBegin:
       page.mHeldTransaction.reset();

@@ -18,6 +18,8 @@ struct Editor::Private {
 
   /// The focused slice, or null.
   static Sampler::Group* FocusOf(const Sampler::Selection& selection);
+  /// The slice of order 0, or null: the group list's last end holds it.
+  static Sampler::Group* FirstSlice(const Engine& engine);
   /// The selected slices, held apart from the selection, which the edits revalidate.
   static Vantor::Array<Vantor::Reference<Sampler::Group>> SelectedGroups(const Sampler::Selection& selection);
 

@@ -70,6 +70,10 @@ Sampler::Group* Editor::Private::FocusOf(const Sampler::Selection& selection) {
   return focus && focus->IsA<Sampler::Group>() ? static_cast<Sampler::Group*>(focus) : nullptr;
 }
 
+Sampler::Group* Editor::Private::FirstSlice(const Engine& engine) {
+  return engine.GetComponent().GetGroups().GetLast();
+}
+
 Vantor::Array<Vantor::Reference<Sampler::Group>> Editor::Private::SelectedGroups(const Sampler::Selection& selection) {
   Vantor::Array<Vantor::Reference<Sampler::Group>> groups;
   for (const Vantor::Reference<Vantor::Object>& selected : selection.GetSelection())

@@ -1,5 +1,7 @@
 #include "framework/core/file/Volumes.h"
 #include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/MenuImpl.h"
 #include "instrument/app/Folders.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,9 +61,9 @@ class FileBrowserPlacesTest : public FileBrowserTest {
   }
 };
 
-TEST_F(FileBrowserPlacesTest, TheMenuListsTheVolumesTheFactoryContentAndTheFavouritesThatExist) {
+TEST_F(FileBrowserPlacesTest, TheMenuListsHomeTheVolumesTheFactoryContentAndTheFavouritesThatExist) {
   MakeBrowser();
-  std::vector<std::wstring> expected;
+  std::vector<std::wstring> expected{L"Home"};
   for (const auto& volume : Vantor::File::GetVolumes()) expected.push_back(Std(volume.Get<1>().GetView()));
   expected.push_back(L"-");
   for (const Engine::Class* record = Engine::Class::GetFirst(); record; record = record->GetNext())
@@ -76,6 +79,24 @@ TEST_F(FileBrowserPlacesTest, TheMenuListsTheVolumesTheFactoryContentAndTheFavou
   expected.pop_back();
   EXPECT_EQ(Places(), expected) << "a favourite deleted on disk is left out";
   EXPECT_EQ(browser->GetFavourites().GetSize(), 2u) << "but it is still stored";
+}
+
+// The user's home was among no places: a loop there could not be reached from the root's mounts.
+TEST_F(FileBrowserPlacesTest, HomeOpensTheUsersHomeFolder) {
+  const char* previous = std::getenv("HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("HOME", root.c_str(), 1);
+  MakeBrowser();
+  const Vantor::Reference<GLX::Menu> menu = GLX::Menu::Create();
+  FileBrowser::Private::PopulateMenu(*browser, *menu);
+  GLX::Object& home = static_cast<GLX::Object&>(*static_cast<GLX::MenuImpl&>(*menu).GetContent().GetLast());
+  EXPECT_EQ(Std(GLX::GetText(home, Vantor::Key32()).GetView()), L"Home");
+  GLX::Event::Emit(home, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+  if (previous)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
+  EXPECT_EQ(Std(browser->GetPath().GetView()), Std(Path("").GetView()));
 }
 
 TEST_F(FileBrowserPlacesTest, AddingAndRemovingTheShownFolderRestoresTheStoredBytes) {

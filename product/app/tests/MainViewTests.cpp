@@ -13,6 +13,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -199,6 +200,29 @@ TEST_F(MainViewTest, ClosingOnFilesStartsAnotherInstanceWithoutARecordOnFilesAtT
   EXPECT_EQ(second.GetSelectedPane(), 1u);
   EXPECT_EQ(second.GetPaneSelector().GetIndex(), 1u);
   EXPECT_EQ(Text(second.GetFileBrowser().GetPath()), Text(Wide(folder)));
+}
+
+// The pane used to stay at the root when the folder it was to open had gone, as the factory folder has
+// before the content is installed.
+TEST_F(MainViewTest, AStartFolderThatIsGoneOpensTheFilesAtTheHomeFolder) {
+  const std::string home = mHome + "/home/";
+  std::filesystem::create_directories(home);
+  const char* previous = std::getenv("HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("HOME", home.c_str(), 1);
+  const std::string folder = mHome + "/loops/";
+  std::filesystem::create_directories(folder);
+  OpenKerf();
+  OpenEditor(0).GetFileBrowser().Open(Wide(folder).GetView(), false);
+  CloseEditor(0);
+  std::filesystem::remove_all(folder);
+  OpenKerf();
+  const std::wstring path = Text(OpenEditor(1).GetFileBrowser().GetPath());
+  if (previous)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
+  EXPECT_EQ(path, Text(Wide(home)));
 }
 
 /// The product's answers, but for an editor page that may be resized.

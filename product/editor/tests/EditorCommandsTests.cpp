@@ -405,7 +405,8 @@ TEST_F(EditorCommands, ASensitivityDragSlicesAgainOnEveryMoveAsOneStep) {
   EXPECT_NEAR(engine.GetSliceSettings().sensitivity, 0.9f, 1e-4) << "the last move's";
   EXPECT_GE(engine.GetSlices().slices.GetSize(), 4u) << "the four hits";
   EXPECT_EQ(page.GetSelection().GetSize(), 1u);
-  EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetComponent().GetGroups().GetFirst());
+  // The group list's first end is the last slice, which this used to focus.
+  EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetSlices().slices[0].value.group.Get()) << "the first slice";
 }
 
 TEST_F(EditorCommands, TheTempoRowsMenuDoublesHalvesAndResetsTheBeats) {

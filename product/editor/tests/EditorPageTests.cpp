@@ -66,7 +66,7 @@ TEST_F(EditorPage, ConstructionFocusesTheFirstSliceAndBuildsItsParts) {
   OpenPage& page = NewPage();
   Engine& engine = page.GetEngine();
   EXPECT_EQ(page.GetID(), Key32(0x7C87ECADu));
-  EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetComponent().GetGroups().GetFirst());
+  EXPECT_EQ(page.GetSelection().GetFocus(), &SliceGroup(engine, 0));
   EXPECT_EQ(&Plexa::GetHintFile(page), &page.GetHints()) << "the page carries the product hint file";
   EXPECT_EQ(page.GetTrackButton().GetID(), Key32("Track"));
   EXPECT_EQ(page.GetChokePopup().GetID(), Key32("Choke"));
@@ -77,6 +77,19 @@ TEST_F(EditorPage, ConstructionFocusesTheFirstSliceAndBuildsItsParts) {
   EXPECT_EQ(page.GetState().target, PageState::kMarker);
   EXPECT_FALSE(page.GetState().track);
   EXPECT_TRUE(std::filesystem::is_directory(Narrow(page.GetTempFolder())));
+}
+
+// A page opened on a sliced loop, as a new start restoring the last session does, used to focus the last slice.
+TEST_F(EditorPage, APageOpenedOnASlicedLoopFocusesTheFirstSlice) {
+  KerfInstance& kerf = NewInstance();
+  Engine& engine = EngineOf(kerf);
+  engine.SetSample(*DSP::Sample::Retrieve(Wide(Loop()).GetView()), false);
+  for (std::int32_t start = kHit; start < kLoopFrames; start += kHit) engine.AddSlice(start, false);
+  ASSERT_EQ(engine.GetSlices().slices.GetSize(), 4u);
+  OpenPage& page = NewPage(kerf);
+  EXPECT_EQ(page.GetSelection().GetFocus(), &SliceGroup(engine, 0));
+  EXPECT_EQ(page.GetSelection().GetSize(), 1u);
+  EXPECT_EQ(page.GetStartRow().value.GetValue(), 0.0f) << "the first slice's range";
 }
 
 TEST_F(EditorPage, ThePartsStandInTheirOrder) {
@@ -357,6 +370,8 @@ TEST_F(EditorPage, TheDrumMapsFocusMovesTheSliceFocus) {
   Plexa::Engine::iDrumMap& map = Plexa::Engine::QueryInterface<Plexa::Engine::iDrumMap>(engine);
   map.SetFocus(Key32(0x70000u | third.GetIndex()));
   EXPECT_EQ(page.GetSelection().GetFocus(), &third) << "by the key's low 16 bits";
+  map.SetFocus(Key32(0x7FFFFu));
+  EXPECT_EQ(page.GetSelection().GetFocus(), &SliceGroup(engine, 0)) << "no such slice: the first, not the last";
 }
 
 TEST_F(EditorPage, TheClockWithoutAVoiceChangesNothing) {

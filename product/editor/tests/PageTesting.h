@@ -88,8 +88,9 @@ class PageTest : public ORV::Testing::EditorTest {
   static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
 
   /// A page on a new instance's engine, held by the test, updated once.
-  OpenPage& NewPage() {
-    KerfInstance& kerf = NewInstance();
+  OpenPage& NewPage() { return NewPage(NewInstance()); }
+  /// A page on kerf's engine as it stands, held by the test, updated once.
+  OpenPage& NewPage(KerfInstance& kerf) {
     mPages.emplace_back(new (Vantor::Heap{}) OpenPage(EngineOf(kerf), kerf));
     OpenPage& page = *mPages.back();
     page.Initalise(0, 0);
