@@ -13,6 +13,7 @@
 #include "instrument/engine/InterfaceObject.h"
 #include "product/editor/EditorPrivate.h"
 #include "product/editor/ExportButton.h"
+#include "product/editor/NewestVoice.h"
 #include "product/editor/ParamArea.h"
 #include "product/engine/Engine.h"
 
@@ -107,13 +108,9 @@ void Editor::SetTrack(bool on) {
 }
 
 void Editor::OnClock(float) {
-  const Sampler::VoiceManager& voices = mEngine.GetVoiceManager();
-  const std::int64_t slots = voices.GetSlotCapacity();
-  if (slots == 0) return;
-  // The ring's slot of the newest voice; before the first one the slot
-  // names a free block, which has no group.
-  const std::int64_t newest = ((static_cast<std::int64_t>(voices.GetSerial()) - 1) % slots + slots) % slots;
-  const Sampler::VoiceManager::VoiceRef& voice = voices.GetSlot(static_cast<unsigned int>(newest));
+  const Sampler::VoiceManager::VoiceRef* newest = NewestVoice(mEngine.GetVoiceManager());
+  if (!newest) return;
+  const Sampler::VoiceManager::VoiceRef& voice = *newest;
   const Sampler::VoiceBlock& block = voice.GetBlock();
   Sampler::Group& played = mEngine.GetLastPlayed();
   if (static_cast<const Sampler::Group*>(block.group) != &played) return;

@@ -5,6 +5,7 @@
 #include "audio/sampler/VoiceBlockImpl.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/ViewPortScrolling.h"
+#include "product/editor/NewestVoice.h"
 #include "product/editor/Styles.h"
 #include "product/engine/Engine.h"
 
@@ -53,15 +54,6 @@ void ShowState(GLX::Object& object, Key32 state, bool on) {
     object.SetState(state, 0);
   else
     object.ClearState(state);
-}
-
-/// The newest voice of the ring: the slot before the write count. Before
-/// the first voice the slot names a free block, which has no group.
-const Sampler::VoiceManager::VoiceRef* NewestVoice(const Sampler::VoiceManager& voices) noexcept {
-  const std::int64_t slots = voices.GetSlotCapacity();
-  if (slots == 0) return nullptr;
-  const std::int64_t newest = ((static_cast<std::int64_t>(voices.GetSerial()) - 1) % slots + slots) % slots;
-  return &voices.GetSlot(static_cast<unsigned int>(newest));
 }
 
 }  // namespace
