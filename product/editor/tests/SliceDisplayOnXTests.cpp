@@ -29,8 +29,9 @@
 //
 // The pictures are checked against each other: the slice presentation is
 // the trim presentation with the selection (white at alpha 72) and the
-// hovered slice (white at alpha 28) blended over it, except in the columns
-// of the marker lines, whose colours are checked on their own.
+// hovered slice (white at alpha 28) blended over it, except on the waveform,
+// which lies above the overlays, and in the columns of the marker lines,
+// whose colours are checked on their own.
 
 namespace Kerf::Editor::Testing {
 namespace {
@@ -45,6 +46,8 @@ constexpr int kWidth = 880, kHeight = 720;
 /// picture carries that picture's rounding too.
 constexpr int kTolerance = 2;
 constexpr float kSelectedAlpha = 72.0f / 255.0f, kHoverAlpha = 28.0f / 255.0f;
+/// The waveform's grey, drawn opaque.
+constexpr unsigned char kWaveform = 160;
 /// The trim lines: the accent at alpha 160, white while "Active"; 3 pixels wide.
 constexpr std::array<float, 3> kAccent{230.0f, 255.0f, 4.0f};
 constexpr float kTrimAlpha = 160.0f / 255.0f;
@@ -219,11 +222,18 @@ unsigned char& Level(Picture& picture, int x, int y, int c) {
   return picture.bytes[(static_cast<std::size_t>(y) * picture.width + x) * 3 + c];
 }
 
+bool IsWaveform(Picture& picture, int x, int y) {
+  return Level(picture, x, y, 0) == kWaveform && Level(picture, x, y, 1) == kWaveform &&
+         Level(picture, x, y, 2) == kWaveform;
+}
+
 /// The slice presentation predicted from the trim one: white blended over
-/// the selected and the hovered slice's columns, the rest as it is.
+/// the selected and the hovered slice's columns, the rest as it is. The
+/// overlays lie below the waveform's rows, which keep their colour.
 Picture SlicePresentationOf(Picture trim, Columns selected, Columns hovered, std::pair<int, int> rows) {
   for (int y = rows.first; y < rows.second; ++y)
     for (int x = 0; x < trim.width; ++x) {
+      if (IsWaveform(trim, x, y)) continue;
       const float alpha = selected.Holds(x) ? kSelectedAlpha : hovered.Holds(x) ? kHoverAlpha : 0.0f;
       for (int c = 0; c < 3; ++c) {
         unsigned char& level = Level(trim, x, y, c);
