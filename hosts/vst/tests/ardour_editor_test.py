@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
 from host_editor import EditorHost  # noqa: E402
+import pictures  # noqa: E402
 from private_display import start_server, stop_server  # noqa: E402
 
 PLUGIN = os.environ.get("KERF_TEST_PLUGIN", "")
@@ -31,9 +32,6 @@ TITLE = os.environ.get("KERF_EDITOR_TITLE", "")
 REFERENCE = os.environ.get("KERF_ARDOUR_REFERENCE", "")
 UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 SETTLE = 5  # seconds an editor that shows one colour has to draw: vst-editor.sh's VST_EDITOR_SETTLE
-# The screenshot tests' tolerance: a channel may differ by 2, at most 0.1 % of the pixels by more.
-CHANNEL_TOLERANCE = 2
-PIXEL_SHARE = 0.001
 
 
 def private_home(folder):
@@ -41,13 +39,6 @@ def private_home(folder):
     return dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                 XDG_CACHE_HOME=os.path.join(folder, "cache"), XDG_DATA_HOME=os.path.join(folder, "data"),
                 TMPDIR=folder)
-
-
-def differing(ours, theirs):
-    """Where a channel of two pictures of one size differs by more than the tolerance."""
-    import numpy
-    difference = numpy.abs(numpy.asarray(ours, numpy.int16) - numpy.asarray(theirs, numpy.int16))
-    return (difference > CHANNEL_TOLERANCE).any(axis=2)
 
 
 def off_background(picture):
@@ -138,20 +129,9 @@ class ArdourEditor(unittest.TestCase):
 
     def assertPicturesAgree(self, shown, expected):
         """Ardour's picture of the editor is the expected one; otherwise both and their difference are kept."""
-        import numpy
-        from PIL import Image
-        mask = differing(shown, expected)
-        if mask.mean() <= PIXEL_SHARE:
-            return
-        rows, columns = numpy.nonzero(mask)
-        kept = os.path.join(os.environ.get("KERF_BUILD_FOLDER", tempfile.gettempdir()), "ardour_editor_test")
-        os.makedirs(kept, exist_ok=True)
-        diff = numpy.where(mask[..., None], [255, 0, 255], numpy.asarray(shown) // 3).astype(numpy.uint8)
-        Image.fromarray(diff).save(os.path.join(kept, "diff.png"))
-        shown.save(os.path.join(kept, "ardour.png"))
-        expected.save(os.path.join(kept, "expected.png"))
-        self.fail(f"{mask.sum()} pixels of Ardour's editor differ from the expected ones in x {columns.min()}..{columns.max()}, "
-                  f"y {rows.min()}..{rows.max()}; the pictures are in {kept}")
+        message = pictures.mismatch(shown, expected, "ardour", "ardour_editor_test")
+        if message:
+            self.fail(message)
 
     def testBadUsageExitsWithTwo(self):
         no_display = {key: value for key, value in self.env.items() if key != "DISPLAY"}

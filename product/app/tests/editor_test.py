@@ -27,15 +27,13 @@ import application_test as application
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "hosts", "common",
                                 "testing"))
+import pictures  # noqa: E402
+from pictures import agree  # noqa: E402
 from private_display import start_server, stop_server  # noqa: E402
 
 XDND_PEER = os.environ.get("KERF_XDND_PEER", "")
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
-# Two screenshots agree, and a reference matches, when no channel differs by more than this...
-CHANNEL_TOLERANCE = 2
-# ...in more than this share of the pixels.
-PIXEL_SHARE = 0.001
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
@@ -107,15 +105,6 @@ def grab(window):
         file.write(png.stdout)
         file.seek(0)
         return numpy.asarray(Image.open(file).convert("RGB")).astype(numpy.int16)
-
-
-def differing(a, b):
-    """The mask of pixels where a channel of a and b differs by more than the tolerance."""
-    return numpy.abs(a - b).max(axis=2) > CHANNEL_TOLERANCE
-
-
-def agree(a, b):
-    return a.shape == b.shape and differing(a, b).mean() <= PIXEL_SHARE
 
 
 def xdotool(*arguments):
@@ -262,23 +251,13 @@ class EditorTest(application.ProcessTest):
             Image.fromarray(shot.astype(numpy.uint8)).save(path)
             return
         self.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
-        self.assertAgrees(shot, numpy.asarray(Image.open(path).convert("RGB")).astype(numpy.int16), name)
+        self.assertAgrees(shot, pictures.pixels(path), name)
 
     def assertAgrees(self, shot, expected, name):
         """shot agrees with expected; otherwise both and their difference are kept, and its box named."""
-        self.assertEqual(shot.shape, expected.shape, name)
-        mask = differing(shot, expected)
-        if mask.mean() <= PIXEL_SHARE:
-            return
-        rows, columns = numpy.nonzero(mask)
-        kept = os.path.join(os.environ.get("KERF_BUILD_FOLDER", tempfile.gettempdir()), "editor_test")
-        os.makedirs(kept, exist_ok=True)
-        diff = numpy.where(mask[..., None], [255, 0, 255], shot // 3).astype(numpy.uint8)
-        Image.fromarray(diff).save(os.path.join(kept, f"{name}-diff.png"))
-        Image.fromarray(shot.astype(numpy.uint8)).save(os.path.join(kept, f"{name}-actual.png"))
-        Image.fromarray(expected.astype(numpy.uint8)).save(os.path.join(kept, f"{name}-expected.png"))
-        self.fail(f"{name}: {mask.sum()} pixels differ in x {columns.min()}..{columns.max()}, "
-                  f"y {rows.min()}..{rows.max()}; the difference is in {kept}")
+        message = pictures.mismatch(shot, expected, name, "editor_test")
+        if message:
+            self.fail(message)
 
     def closeSetup(self):
         """The first start's "Setup", closed by its "OK"."""

@@ -22,13 +22,14 @@ import time
 import unittest
 
 import numpy
-from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "hosts", "common", "testing"))
 sys.path.insert(0, HERE)
 from application_test import session, write_loop  # noqa: E402
 from host_editor import EditorHost  # noqa: E402
+import pictures  # noqa: E402
+from pictures import differing, pixels  # noqa: E402
 from private_display import start_server, stop_server  # noqa: E402
 
 TOOL = os.environ.get("KERF_SESSION_TOOL", "")
@@ -36,30 +37,10 @@ VST_PLUGIN = os.environ.get("KERF_PLAIN_VST_PLUGIN", "")
 VST_HOST = os.environ.get("KERF_PLAIN_VST_HOST", "")
 AU_PLUGIN = os.environ.get("KERF_PLAIN_AU_PLUGIN", "")
 AU_HOST = os.environ.get("KERF_AU_HOST", "")
-BUILD = os.environ.get("KERF_BUILD_FOLDER", "")
 REFERENCES = os.path.join(HERE, "data")
 UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
-# A capture matches its reference when at most this share of its pixels has a channel off by more than 2.
-CHANNEL_TOLERANCE = 2
-PIXEL_SHARE = 0.001
 # How far right of its marker a handle reaches on the foot row.
 HANDLE_REACH = 4
-
-
-def pixels(png):
-    with Image.open(png) as picture:
-        return numpy.asarray(picture.convert("RGB"), dtype=numpy.int16)
-
-
-def off_pixels(ours, theirs):
-    """Where a channel differs by more than the tolerance."""
-    return numpy.abs(ours - theirs).max(axis=2) > CHANNEL_TOLERANCE
-
-
-def box(mask):
-    """The bounding box (x0, y0, x1, y1) of the set pixels; None without one."""
-    ys, xs = numpy.nonzero(mask)
-    return (int(xs.min()), int(ys.min()), int(xs.max()) + 1, int(ys.max()) + 1) if len(xs) else None
 
 
 def bright(picture, x, y):
@@ -170,17 +151,9 @@ class EditorTest(unittest.TestCase):
             shutil.copyfile(png, reference)
             return
         self.assertTrue(os.path.isfile(reference), f"no reference {reference}: KERF_UPDATE_REFERENCES=1 writes it")
-        ours, theirs = pixels(png), pixels(reference)
-        self.assertEqual(ours.shape, theirs.shape, f"{name}: size")
-        off = off_pixels(ours, theirs)
-        if off.sum() <= PIXEL_SHARE * off.size:
-            return
-        kept = os.path.join(BUILD or tempfile.gettempdir(), "plugin-editor-diffs", f"{os.getpid()}-{name}")
-        os.makedirs(os.path.dirname(kept), exist_ok=True)
-        diff = numpy.where(off[:, :, None], [255, 0, 0], theirs // 3).astype(numpy.uint8)
-        Image.fromarray(diff).save(kept)
-        shutil.copyfile(png, kept.replace(".png", "-capture.png"))
-        self.fail(f"{name}: {int(off.sum())} of {off.size} pixels off in the box {box(off)}; diff in {kept}")
+        message = pictures.mismatch(png, reference, name.replace(".png", ""), "plugin-editor-diffs")
+        if message:
+            self.fail(message)
 
     def check_shows_the_sliced_loop(self):
         state, _ = self.sliced_state()
@@ -212,7 +185,7 @@ class EditorTest(unittest.TestCase):
         x = (markers[clicked] + markers[clicked + 1]) // 2
         self.xdotool("mousemove", "--window", host.ids[self.WINDOW], str(x), str((top + foot) // 2), "click", "1")
         _, after = self.settled_capture(host, "after.png")
-        changed = off_pixels(after, before)[top:foot - 7]
+        changed = differing(after, before)[top:foot - 7]
         bounds = list(zip(markers, markers[1:] + [before.shape[1]]))
         moved = [index for index, (x0, x1) in enumerate(bounds) if changed[:, x0 + 3:x1 - 3].any()]
         # The focus's highlight lands on the clicked slice and leaves the one it was on; the rest stay as they were.

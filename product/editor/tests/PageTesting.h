@@ -5,6 +5,7 @@
 #include "audio/sampler/ComponentImpl.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/system/linux/View.h"
 #include "framework/system/tests/PrivateServer.h"
 #include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/app/Instance.h"
@@ -127,6 +128,24 @@ class PageTest : public ORV::Testing::EditorTest {
     if (sliced)
       for (std::int32_t start = kHit; start < kLoopFrames; start += kHit) engine.AddSlice(start, false);
     Refresh(page);
+  }
+
+  /// The X window of the first editor window.
+  static Vantor::System::Linux::View& EditorView() {
+    auto& shell = static_cast<ORV::Window&>(Vantor::GLX::Core::Desktop::GetWindow(0));
+    return *static_cast<Vantor::System::Linux::View*>(shell.GetPlatformWindow().GetSystemWindow());
+  }
+  /// xdotool moves the pointer to (x, y) in the first editor window, which
+  /// has seen it there once this returns.
+  void MovePointerTo(int x, int y) {
+    ORV::Testing::RunTool("xdotool mousemove --window " + std::to_string(EditorView().GetXWindow()) + " " +
+                          std::to_string(x) + " " + std::to_string(y));
+    ASSERT_TRUE(TickUntil([&] {
+      const Vantor::GLX::Point& at = Vantor::GLX::Core::Desktop::GetWindow(0).GetMousePosition();
+      return at.x == x && at.y == y;
+    })) << x
+        << ", " << y;
+    Tick(2);
   }
 
   std::vector<Vantor::Reference<OpenPage>> mPages;

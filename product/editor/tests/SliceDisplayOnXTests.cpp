@@ -117,31 +117,18 @@ class SliceDisplayOnX : public PageTest {
   /// The pointer on the trim end, where the trim markers take it.
   void OnTrimEnd() {
     const auto& trim = Display().GetTrimMarkers().GetRange(false);
-    MoveTo(XOf(trim.Get<0>() + trim.Get<1>()) - 2, WaveY());
+    MovePointerTo(XOf(trim.Get<0>() + trim.Get<1>()) - 2, WaveY());
   }
   /// The pointer in the middle of a slice's body.
   void InSlice(unsigned int index) {
     const Engine::Slice& slice = page->GetEngine().GetSlices().slices[index].value;
-    MoveTo(XOf(slice.start + slice.length / 2), WaveY());
+    MovePointerTo(XOf(slice.start + slice.length / 2), WaveY());
   }
 
-  static Vantor::System::Linux::View& ViewOf(ORV::Window& window) {
-    return *static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow());
-  }
-  void MoveTo(int x, int y) {
-    ORV::Testing::RunTool("xdotool mousemove --window " + std::to_string(ViewOf(Editor()).GetXWindow()) + " " +
-                          std::to_string(x) + " " + std::to_string(y));
-    ASSERT_TRUE(TickUntil([&] {
-      const GLX::Point& at = GLX::Core::Desktop::GetWindow(0).GetMousePosition();
-      return at.x == x && at.y == y;
-    })) << x
-        << ", " << y;
-    Tick(2);
-  }
   /// xdotool presses keys in the editor's window while the page has the focus.
   void Press(const std::string& keys) {
     GLX::Core::desktop->SetFocus(*page);
-    Vantor::System::Linux::View& view = ViewOf(Editor());
+    Vantor::System::Linux::View& view = EditorView();
     XSetInputFocus(view.GetDisplay(), view.GetXWindow(), RevertToPointerRoot, CurrentTime);
     XSync(view.GetDisplay(), False);
     ORV::Testing::RunTool("xdotool key --window " + std::to_string(view.GetXWindow()) + " " + keys);
@@ -342,8 +329,8 @@ TEST_F(SliceDisplayOnX, ThePointerLeavingTheTrimMarkersBringsTheSlicePresentatio
     std::function<void()> leave;
   } ways[] = {
       {"into a slice", [this] { InSlice(2); }},
-      {"far left", [this] { MoveTo(XOf(kHit / 8), WaveY()); }},
-      {"below, onto the page", [this] { MoveTo(XOf(kHit), WaveRows().second + 100); }},
+      {"far left", [this] { MovePointerTo(XOf(kHit / 8), WaveY()); }},
+      {"below, onto the page", [this] { MovePointerTo(XOf(kHit), WaveRows().second + 100); }},
       {"out of the window",
        [this] {
          ORV::Testing::RunTool("xdotool mousemove 1270 790");

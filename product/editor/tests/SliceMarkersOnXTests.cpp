@@ -76,11 +76,6 @@ class SliceMarkersOnX : public PageTest {
     return Narrow(Nodal::Network::GetHistoryDescription(*GetNetwork().GetOlder(*GetNetwork().GetCurrent())));
   }
 
-  std::string WindowId() {
-    auto& shell = static_cast<ORV::Window&>(GLX::Core::Desktop::GetWindow(0));
-    return std::to_string(
-        static_cast<Vantor::System::Linux::View*>(shell.GetPlatformWindow().GetSystemWindow())->GetXWindow());
-  }
   /// The window x of frame and the window y that many pixels above the layer's bottom.
   int XOf(double frame) const {
     const GLX::AbsolutePosition abs = GLX::GetAbs(*markers);
@@ -95,19 +90,9 @@ class SliceMarkersOnX : public PageTest {
     const GLX::Rect rect = GLX::GetAbsRect(*markers);
     return static_cast<int>(rect.y + rect.height / 2);
   }
-  void MoveTo(int x, int y) {
-    ORV::Testing::RunTool("xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
-                          std::to_string(y));
-    ASSERT_TRUE(TickUntil([&] {
-      const GLX::Point& at = GLX::Core::Desktop::GetWindow(0).GetMousePosition();
-      return at.x == x && at.y == y;
-    })) << x
-        << ", " << y;
-    Tick(2);
-  }
   /// A click at (x, y), with a key held when key is given.
   void Click(int x, int y, const char* key = nullptr, int button = 1) {
-    MoveTo(x, y);
+    MovePointerTo(x, y);
     std::string command = "xdotool ";
     if (key) command += std::string("keydown ") + key + " ";
     command += "click " + std::to_string(button);
@@ -147,7 +132,7 @@ class SliceMarkersOnX : public PageTest {
 TEST_F(SliceMarkersOnX, AStripClickAddsAtTheNearestZeroCrossingAndShiftAddsUnderThePointer) {
   // Inside the second hit's noise burst.
   const int strip = YAboveBottom(8);
-  MoveTo(XOf(kHit + 900), strip);
+  MovePointerTo(XOf(kHit + 900), strip);
   EXPECT_EQ(markers->GetPart(), kPartBody);
   EXPECT_EQ(markers->GetZone(), kZoneStrip);
   const int under = static_cast<int>(markers->GetPreviewX());
@@ -161,7 +146,7 @@ TEST_F(SliceMarkersOnX, AStripClickAddsAtTheNearestZeroCrossingAndShiftAddsUnder
   EXPECT_EQ(NewestStep(), "Add Slice");
   EXPECT_EQ(Steps(), steps + 1) << "one step";
 
-  MoveTo(XOf(2 * kHit + 900), strip);
+  MovePointerTo(XOf(2 * kHit + 900), strip);
   const int exact = static_cast<int>(markers->GetPreviewX());
   Click(XOf(2 * kHit + 900), strip, "shift");
   EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, kHit, nearest, 2 * kHit, exact, 3 * kHit}));
@@ -192,9 +177,9 @@ TEST_F(SliceMarkersOnX, ARightDragErasesTheMarkersItCrossesInOneStepAndUndoResto
   const unsigned int steps = Steps();
   const int strip = YAboveBottom(8);
   // From the body of slice 1 over the starts of slices 2 and 3.
-  MoveTo(XOf(kHit / 2 + kHit / 4), strip);
+  MovePointerTo(XOf(kHit / 2 + kHit / 4), strip);
   Down(3);
-  for (const double frame : {kHit * 0.9, kHit * 1.2, kHit * 1.6, kHit * 1.75}) MoveTo(XOf(frame), strip);
+  for (const double frame : {kHit * 0.9, kHit * 1.2, kHit * 1.6, kHit * 1.75}) MovePointerTo(XOf(frame), strip);
   Up();
   EXPECT_EQ(Starts(), (std::vector<std::int32_t>{0, 2 * kHit, 5 * kHit / 2, 3 * kHit, 7 * kHit / 2}));
   EXPECT_EQ(NewestStep(), "Remove Slices");
@@ -205,9 +190,9 @@ TEST_F(SliceMarkersOnX, ARightDragErasesTheMarkersItCrossesInOneStepAndUndoResto
 
 TEST_F(SliceMarkersOnX, ARightDragOverEverySliceKeepsTheLastOne) {
   const int strip = YAboveBottom(8);
-  MoveTo(XOf(kHit / 2), strip);
+  MovePointerTo(XOf(kHit / 2), strip);
   Down(3);
-  for (const double frame : {kHit * 1.5, kHit * 2.5, kHit * 3.5}) MoveTo(XOf(frame), strip);
+  for (const double frame : {kHit * 1.5, kHit * 2.5, kHit * 3.5}) MovePointerTo(XOf(frame), strip);
   Up();
   EXPECT_EQ(Starts().size(), 1u);
 }
@@ -217,11 +202,11 @@ TEST_F(SliceMarkersOnX, AStartHandleDragsTheStartInOneStepOverTheFocusRangeMarke
   SelectSlices({2});
   Tick(3);
   const unsigned int steps = Steps();
-  MoveTo(XOf(2 * kHit), Middle());
+  MovePointerTo(XOf(2 * kHit), Middle());
   ASSERT_EQ(markers->GetPart(), kPartStart);
   Down(1);
-  MoveTo(XOf(2 * kHit) + 10, Middle());
-  MoveTo(XOf(2 * kHit) + 20, Middle());
+  MovePointerTo(XOf(2 * kHit) + 10, Middle());
+  MovePointerTo(XOf(2 * kHit) + 20, Middle());
   Up();
   const std::int32_t moved = Starts()[2];
   EXPECT_GT(moved, 2 * kHit + 15 * 147 / 2);
@@ -237,11 +222,11 @@ TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) 
   Tick(3);
   const GLX::Rect rect = GLX::GetAbsRect(*markers);
   const int top = static_cast<int>(std::min(rect.y, rect.y + rect.height)) + 10;
-  MoveTo(XOf(0) + 1, top);
+  MovePointerTo(XOf(0) + 1, top);
   ASSERT_EQ(markers->GetZone(), kZoneShift);
   ASSERT_EQ(markers->GetPart(), kPartStart);
   Down(1);
-  MoveTo(XOf(0) + 11, top);
+  MovePointerTo(XOf(0) + 11, top);
   Up();
   EXPECT_EQ(NewestStep(), "Set Shift") << "not the trim markers' edit";
   EXPECT_GT(GetEngine().GetSlices().slices[0].value.shift, 0);
@@ -250,20 +235,20 @@ TEST_F(SliceMarkersOnX, InPlayModeTheTopStripAtTheTrimStartShiftsTheFirstSlice) 
 
 TEST_F(SliceMarkersOnX, HoverShowsTheSliceAndInTheStripTheAddPreview) {
   SliceDisplay& display = page->GetSliceDisplay();
-  MoveTo(XOf(kHit + kHit / 2), YAboveBottom(8));
+  MovePointerTo(XOf(kHit + kHit / 2), YAboveBottom(8));
   EXPECT_EQ(markers->GetIndex(), 1);
   EXPECT_EQ(markers->GetPreviewX(), std::floor(GLX::GetMousePosition(*markers).x));
   EXPECT_FALSE(display.GetSampleDisplay().GetOverlay().IsShown()) << "the info overlay makes way";
   EXPECT_EQ(display.GetHoverOverlay().GetCount(), 1u);
 
-  MoveTo(XOf(2 * kHit + kHit / 2), Middle());
+  MovePointerTo(XOf(2 * kHit + kHit / 2), Middle());
   EXPECT_EQ(markers->GetIndex(), 2);
   EXPECT_EQ(markers->GetPreviewX(), -1000.0f);
   EXPECT_TRUE(display.GetSampleDisplay().GetOverlay().IsShown());
   EXPECT_EQ(display.GetHoverOverlay().GetCount(), 1u);
 
   // The trim markers take the trim end: no slice is hovered.
-  MoveTo(XOf(kLoopFrames) - 2, Middle());
+  MovePointerTo(XOf(kLoopFrames) - 2, Middle());
   EXPECT_EQ(display.GetHoverOverlay().GetCount(), 0u);
 }
 
@@ -275,7 +260,7 @@ TEST_F(SliceMarkersOnX, ARightClickOnTheFocusOwnEndLinksItsLengthAgain) {
   SelectSlices({1});
   Tick(3);
   const unsigned int steps = Steps();
-  MoveTo(XOf(kHit + kHit / 2) + 1, Middle());
+  MovePointerTo(XOf(kHit + kHit / 2) + 1, Middle());
   ASSERT_EQ(markers->GetPart(), kPartEnd);
   Click(XOf(kHit + kHit / 2) + 1, Middle(), nullptr, 3);
   EXPECT_FALSE(GetEngine().HasLength(Slice(1)));
@@ -289,13 +274,13 @@ TEST_F(SliceMarkersOnX, EachGestureIsOneStepAndUndoingThemAllRestoresTheMap) {
   Click(XOf(kHit + 900), YAboveBottom(8), "shift");
   EXPECT_EQ(Steps(), steps + 1);
   // The new slice has the focus, so its end wins over the next start: its length shrinks.
-  MoveTo(XOf(2 * kHit), Middle());
+  MovePointerTo(XOf(2 * kHit), Middle());
   Down(1);
-  MoveTo(XOf(2 * kHit) - 15, Middle());
+  MovePointerTo(XOf(2 * kHit) - 15, Middle());
   Up();
   EXPECT_EQ(NewestStep(), "Set Length");
   EXPECT_EQ(Steps(), steps + 2);
-  MoveTo(XOf(3 * kHit + kHit / 2), YAboveBottom(8));
+  MovePointerTo(XOf(3 * kHit + kHit / 2), YAboveBottom(8));
   Down(3);
   Up();
   EXPECT_EQ(Steps(), steps + 3);
