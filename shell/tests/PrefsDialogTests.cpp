@@ -1,6 +1,8 @@
 #include "shell/PrefsDialog.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/gui/layers/LineLayer.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -156,6 +158,30 @@ TEST_F(PrefsDialogTest, ChoosingATabRemembersItsPage) {
   dialog.GetTabs().GetPages().SetIndex(1);
   EXPECT_EQ(dialog.GetPageIndex(), 1u);
   EXPECT_EQ(Encoded(), (std::vector<unsigned char>{1, 1}));
+}
+
+// The tabs had nothing between them, so their titles ran together
+// ("AudioMIDIFile"), and the chosen one's underline was a dot at its corner.
+TEST_F(PrefsDialogTest, TheTabTitlesStandApartAndTheChosenOneIsUnderlined) {
+  PrefsDialog& dialog = Make(3);
+  ASSERT_TRUE(TickUntil([&] { return dialog.GetTabs().GetTab(2).GetSize().width > 0; }));
+  GLX::TabGroup& tabs = dialog.GetTabs();
+  for (unsigned int i = 1; i < tabs.GetTabCount(); ++i) {
+    const GLXObject& before = tabs.GetTab(i - 1);
+    const GLXObject& after = tabs.GetTab(i);
+    EXPECT_GE(after.GetPosition().x - (before.GetPosition().x + before.GetSize().width), 16.0f) << "tab " << i;
+  }
+  EXPECT_EQ(tabs.GetTab(0).GetPosition().x, 0.0f) << "the first title stands at the body's edge";
+  const GLX::Style* chosen = tabs.GetTabStyle().FindChild(Key32("selected"));
+  ASSERT_NE(chosen, nullptr);
+  const auto& layers = GLX::Detail::CompiledStyleOf(const_cast<GLX::Style&>(*chosen)).GetForegroundLayers();
+  ASSERT_EQ(layers.GetSize(), 2u);
+  ASSERT_TRUE(layers[1]->IsA<GLX::Detail::LineLayer>());
+  const auto& line = static_cast<const GLX::Detail::LineLayer&>(*layers[1]);
+  EXPECT_EQ(line.GetRecord().flags & (GLX::Detail::LineLayer::kAxisY | GLX::Detail::LineLayer::kWidthGiven),
+            GLX::Detail::LineLayer::kAxisY | GLX::Detail::LineLayer::kWidthGiven)
+      << "a bar along the tab";
+  EXPECT_EQ(line.GetTable(), GLX::Detail::LineLayer::kFar) << "at its foot";
 }
 
 /// A page that counts its update passes.

@@ -1,6 +1,7 @@
 #include "framework/gui/library/Style.h"
 
 #include "framework/core/Node.h"
+#include "framework/gui/layers/ImageLayer.h"
 #include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Layer.h"
@@ -89,9 +90,30 @@ TEST_F(ShellSheet, TheLogoRuleMakesOneImageOfTheLogo) {
   const ImageSet& logo = static_cast<const ImageSet&>(*found);
   ASSERT_EQ(logo.GetValue().GetSize(), 1u);
   EXPECT_EQ(logo.GetValue()[0].key, Key32("logo.png"));
-  const std::vector<std::string> header = Strings(*FindStyle(*sheet, "Dialog > header"), "fg");
-  ASSERT_EQ(header.size(), 2u);
-  EXPECT_NE(header[1].find("Image(bitmap: logo; size: auto,24; align: right"), std::string::npos) << header[1];
+}
+
+// The header gave the logo only a height, so it stretched across the whole
+// header: a white blur over the dialog's title.
+TEST_F(ShellSheet, TheDialogHeaderDrawsTheLogoSquareAtTheRightInsideItsPadding) {
+  const Reference<StyleSheet> sheet = Read(kSheet);
+  const Vantor::GLX::Core::Context access;
+  Style& header = *FindStyle(*sheet, "Dialog > header");
+  const auto& layers = Vantor::GLX::Detail::CompiledStyleOf(header).GetForegroundLayers();
+  ASSERT_EQ(layers.GetSize(), 2u);
+  ASSERT_TRUE(layers[1]->IsA<Vantor::GLX::Detail::ImageLayer>());
+  const auto& logo = static_cast<const Vantor::GLX::Detail::ImageLayer&>(*layers[1]);
+  const Reference<Vantor::GLX::Object> object(*new (Vantor::Heap{}) Vantor::GLX::Object());
+  object->SetSize({320, 56});
+  Reference<Vantor::Object> state(&logo.CreateState(*object));
+  float unused = 0;
+  logo.OnAlign(*object, state, unused);
+  const auto& placed = static_cast<const Vantor::GLX::Detail::ImageObjectData&>(*state);
+  EXPECT_EQ(placed.size.width, 24.0f);
+  EXPECT_EQ(placed.size.height, 24.0f);
+  EXPECT_EQ(placed.position.x, 320.0f - 28.0f - 24.0f);
+  EXPECT_EQ(placed.position.y, 16.0f);
+  const auto& title = static_cast<const Vantor::GLX::Detail::TextLayer&>(*layers[0]);
+  EXPECT_EQ(title.GetRecord().indent.left, 28.0f) << "the title stands inside the same padding";
 }
 
 TEST_F(ShellSheet, BlocksHoldTheirChildrenStatesAndGeometry) {

@@ -1,5 +1,7 @@
 #include "framework/core/Node.h"
 #include "framework/core/file/PropertySheetText.h"
+#include "framework/gui/layers/ImageLayer.h"
+#include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Style.h"
@@ -341,6 +343,45 @@ TEST_F(PlexaSheet, EachButtonShowsItsIconFrame) {
     for (const std::string& layer : Vantor::GLX::Testing::Strings(At(c.path), "fg")) layers += layer;
     EXPECT_NE(layers.find("id: icons; frame: " + std::string(c.frame) + ";"), std::string::npos)
         << c.path << ": " << layers;
+  }
+}
+
+/// The first layer of kind T that style draws in front, or null.
+template <class T>
+const T* FirstInFront(Style& style) {
+  for (const Reference<const Vantor::GLX::Detail::Layer>& layer :
+       Vantor::GLX::Detail::CompiledStyleOf(style).GetForegroundLayers())
+    if (layer->IsA<T>()) return static_cast<const T*>(layer.Get());
+  return nullptr;
+}
+
+// The sheet spelled the centre "centre", which the layers do not read: the
+// icons stood in the top-left corners of their buttons and the texts at their
+// left edges, in the header, the browser, the preset menu and the dialogs.
+TEST_F(PlexaSheet, IconsAndTextsStandWhereTheSheetCentresThem) {
+  using Vantor::GLX::Detail::ImageLayer;
+  const Vantor::GLX::Core::Context access;
+  const Reference<Vantor::GLX::Object> button(*new (Vantor::Heap{}) Vantor::GLX::Object());
+  button->SetSize({60, 50});
+  for (const char* path : {"Header > Transport > Play", "Header > Undo", "Header > Popup", "Browser > up",
+                           "Browser > footer > Options", "presetmenu > save", "Nimbus > Icon"}) {
+    const ImageLayer* icon = FirstInFront<ImageLayer>(At(path));
+    ASSERT_NE(icon, nullptr) << path;
+    ASSERT_TRUE(static_cast<const Vantor::GLX::Detail::Layer&>(*icon).NeedsState())
+        << path << ": drawn at the corner, unplaced";
+    Reference<Vantor::Object> state(&icon->CreateState(*button));
+    float unused = 0;
+    icon->OnAlign(*button, state, unused);
+    const auto& placed = static_cast<const Vantor::GLX::Detail::ImageObjectData&>(*state);
+    EXPECT_GT(placed.size.width, 1.0f) << path << ": the icon itself";
+    EXPECT_FLOAT_EQ(placed.position.x + placed.size.width / 2, 30.0f) << path;
+    EXPECT_FLOAT_EQ(placed.position.y + placed.size.height / 2, 25.0f) << path;
+  }
+  for (const char* path : {"Tutorial > OK", "Tutorial > Skip", "Header > Transport > Tempo", "Header > Transport > EXT",
+                           "Browser > footer > button", "Browser > footer > tab", "locate"}) {
+    const auto* text = FirstInFront<Vantor::GLX::Detail::TextLayer>(At(path));
+    ASSERT_NE(text, nullptr) << path;
+    EXPECT_EQ(text->GetRecord().textAlignment, Vantor::GLX::kAlignCentre) << path;
   }
 }
 
