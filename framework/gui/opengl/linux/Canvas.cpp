@@ -29,6 +29,10 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
+  // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
+  // the context starts with the drawing state. It is set on the hidden window, so the child is first made
+  // current after it has its size.
+  if (renderer.MakeCurrent(renderer.mHidden.drawable, mContext)) SetFixedState();
   renderer.OpenGL::BeginAccess();
   renderer.GetConnection().Flush();
 }

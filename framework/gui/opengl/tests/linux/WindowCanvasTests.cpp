@@ -212,6 +212,19 @@ TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateOfItsOwn) {
   EXPECT_EQ(Testing::IsVertexAttribArrayEnabled(0), GetParam()) << "the positions, on the shader path";
 }
 
+// A plug-in's window is drawn before its host sizes it: its context had none of this state then, so the
+// bitmaps drawn in that frame kept their clear colour alone and the controls cached in them never showed.
+TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateBeforeItsFirstSize) {
+  MakeCanvas({30, 20}, false).SetCurrent();
+  EXPECT_TRUE(Testing::ReadEnabled(GL_VERTEX_ARRAY));
+  EXPECT_FALSE(Testing::ReadEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(Testing::ReadEnabled(GL_SCISSOR_TEST));
+  EXPECT_TRUE(Testing::ReadEnabled(GL_BLEND));
+  EXPECT_EQ(Testing::ReadInteger(GL_BLEND_SRC), GL_SRC_ALPHA);
+  EXPECT_EQ(Testing::ReadInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(Testing::IsVertexAttribArrayEnabled(0), GetParam()) << "the positions, on the shader path";
+}
+
 TEST_P(WindowCanvasTest, AFrameReadsBackAlikeThroughGLAndThroughTheWindow) {
   const struct {
     Size<int> size;
