@@ -194,14 +194,19 @@ TEST_P(WindowCanvasTest, ATraceOfAFrameShowsTheGLTheSameScissors) {
                                                 "glScissor(x = 20, y = 280, width = 60, height = 80)"}));
 }
 
-TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateOfItsOwn) {
-  MakeCanvas({300, 200});
+/// The current context draws with the canvas's vertex arrays, scissor and blending, without depth.
+void ExpectDrawingState() {
   EXPECT_TRUE(Testing::ReadEnabled(GL_VERTEX_ARRAY));
   EXPECT_FALSE(Testing::ReadEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(Testing::ReadEnabled(GL_SCISSOR_TEST));
   EXPECT_TRUE(Testing::ReadEnabled(GL_BLEND));
   EXPECT_EQ(Testing::ReadInteger(GL_BLEND_SRC), GL_SRC_ALPHA);
   EXPECT_EQ(Testing::ReadInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateOfItsOwn) {
+  MakeCanvas({300, 200});
+  ExpectDrawingState();
   EXPECT_EQ(Testing::ReadInteger(GL_LINE_STIPPLE_PATTERN), 0x5555);
   EXPECT_EQ(Testing::ReadInteger(GL_LINE_STIPPLE_REPEAT), 1);
   int mode = 0;
@@ -216,12 +221,7 @@ TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateOfItsOwn) {
 // bitmaps drawn in that frame kept their clear colour alone and the controls cached in them never showed.
 TEST_P(WindowCanvasTest, ItsContextHasTheCanvasStateBeforeItsFirstSize) {
   MakeCanvas({30, 20}, false).SetCurrent();
-  EXPECT_TRUE(Testing::ReadEnabled(GL_VERTEX_ARRAY));
-  EXPECT_FALSE(Testing::ReadEnabled(GL_DEPTH_TEST));
-  EXPECT_TRUE(Testing::ReadEnabled(GL_SCISSOR_TEST));
-  EXPECT_TRUE(Testing::ReadEnabled(GL_BLEND));
-  EXPECT_EQ(Testing::ReadInteger(GL_BLEND_SRC), GL_SRC_ALPHA);
-  EXPECT_EQ(Testing::ReadInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+  ExpectDrawingState();
   EXPECT_EQ(Testing::IsVertexAttribArrayEnabled(0), GetParam()) << "the positions, on the shader path";
 }
 
