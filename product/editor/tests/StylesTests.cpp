@@ -127,7 +127,8 @@ TEST_F(StylesTest, TextsStandWhereTheSheetAligns) {
   const struct {
     StyleID id;
     GLX::Alignment alignment;
-  } cases[] = {{StyleID::kParamAreaAll, GLX::kAlignCentre}, {StyleID::kHeaderPoly, GLX::kAlignCentre},
+  } cases[] = {{StyleID::kParamAreaAll, GLX::kAlignCentre},
+               {StyleID::kHeaderPoly, GLX::kAlignCentre},
                {StyleID::kParamAreaSensitivity, GLX::kAlignBottom}};
   for (const auto& c : cases) {
     const GLX::Detail::TextLayer* text = FirstTextLayer(styles->Get(c.id));
