@@ -1,5 +1,6 @@
 #include "framework/core/NullInstance.h"
 #include "framework/gui/layers/GraphicLayer.h"
+#include "framework/gui/layers/LineLayer.h"
 #include "framework/gui/layers/TextLayer.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Object.h"
@@ -134,6 +135,21 @@ TEST_F(StylesTest, TextsStandWhereTheSheetAligns) {
     const GLX::Detail::TextLayer* text = FirstTextLayer(styles->Get(c.id));
     ASSERT_NE(text, nullptr) << int(c.id);
     EXPECT_EQ(text->GetRecord().textAlignment, c.alignment) << int(c.id);
+  }
+}
+
+// The separators were written as a one-pixel rectangle aligned right, which
+// a line does not read: they stood at the left edge.
+TEST_F(StylesTest, TheRowSeparatorsStandAtTheFarSide) {
+  NewPage();
+  for (const StyleID id : {StyleID::kPropertiesKeyValue, StyleID::kPropertiesPower, StyleID::kPropertiesUnlink}) {
+    const GLX::Detail::CStyle& compiled = GLX::Detail::CompiledStyleOf(const_cast<GLX::Style&>(styles->Get(id)));
+    const GLX::Detail::LineLayer* line = nullptr;
+    for (const Vantor::Reference<const GLX::Detail::Layer>& layer : compiled.GetForegroundLayers())
+      if (layer->IsA<GLX::Detail::LineLayer>()) line = static_cast<const GLX::Detail::LineLayer*>(layer.Get());
+    ASSERT_NE(line, nullptr) << int(id);
+    // A thin line's half-pixel shift turns inward at the far side.
+    EXPECT_LT(line->GetRecord().shift, 0.0f) << int(id);
   }
 }
 
