@@ -100,6 +100,8 @@ class MainViewDropTest : public MainViewTest {
     const bool ended = FrameUntil([&] { return waitpid(peer, &status, WNOHANG) == peer; });
     if (!ended) kill(peer, SIGKILL), waitpid(peer, &status, 0);
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the peer's exit status " << status;
+    // The window hands a drop on at a frame, which may come after the peer has seen the drop finish.
+    if (ended) FrameUntil([&] { return mRecorder->drops != drops; });
     EXPECT_EQ(mRecorder->drops, drops + 1) << "one drop reached the target";
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && mRecorder->drops == drops + 1;
   }
