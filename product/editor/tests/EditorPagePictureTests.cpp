@@ -25,7 +25,7 @@ using Vantor::System::Common::Testing::Differences;
 using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
 
-constexpr int kWidth = 880, kHeight = 720;
+constexpr int kWidth = kPageWidth, kHeight = kPageHeight;
 constexpr float kRowGrey = 20;
 constexpr float kIdle = 0.35f, kSelected = 0.75f;
 /// llvmpipe rounds each blend either way, and the predicted level carries
@@ -93,26 +93,7 @@ class EditorPagePicture : public PageTest {
     page.SetTarget(target);
     Refresh(page);
     Tick(3);
-    Picture last;
-    for (int attempt = 0, alike = 0; attempt < 200; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      Tick(1);
-      Picture picture = DrawOnce(page);
-      alike = picture.bytes == last.bytes ? alike + 1 : 0;
-      if (alike == 10) return picture;
-      last = std::move(picture);
-    }
-    ADD_FAILURE() << "the page never held still";
-    return last;
-  }
-  Picture DrawOnce(OpenPage& page) {
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      page.GetRenderer().OnDraw(matrix, page, true);
-    });
+    return StillPage(page);
   }
 };
 

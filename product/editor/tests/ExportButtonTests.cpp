@@ -94,7 +94,7 @@ long SoundingBytes(const std::string& path) {
 
 class ExportTest : public PageTest {
  protected:
-  ExportTest() { mViewSize = {880, 720}; }
+  ExportTest() { mViewSize = {kPageWidth, kPageHeight}; }
 
   void SetUp() override {
     PageTest::SetUp();
@@ -600,7 +600,7 @@ TEST_F(ExportTest, ALoopDraggedOutWithThePointerDropsItsFileOnAnotherWindow) {
   OpenPage& page = QuarterPage();
   GLX::Window& source = static_cast<GLX::Window&>(Editor(0));
   page.SetParent(source.GetForeground());
-  page.SetRect({0, 0, 880, 720});
+  page.SetRect({0, 0, kPageWidth, kPageHeight});
   // The window goes after the page's engine: the page leaves it first.
   const std::unique_ptr<OpenPage, void (*)(OpenPage*)> placed(&page, [](OpenPage* held) { held->Detach(); });
   // The other program: a second editor window beside the first, taking drops.

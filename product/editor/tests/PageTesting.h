@@ -5,6 +5,8 @@
 #include "audio/sampler/ComponentImpl.h"
 #include "framework/core/Reference.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Renderer.h"
 #include "framework/system/linux/View.h"
 #include "framework/system/tests/PrivateServer.h"
 #include "framework/testing/picture/PictureRenderer.h"
@@ -17,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the page tests share: Kerf instances on standalone hosts of their
@@ -50,6 +54,9 @@ class OpenPage final : public Editor {
   using Editor::OnEncode;
   using Editor::OnGetSupportedFileTypes;
 };
+
+/// The size the drawing tests lay the whole page out at.
+constexpr int kPageWidth = 880, kPageHeight = 720;
 
 class PageTest : public ORV::Testing::EditorTest {
  protected:
@@ -130,6 +137,31 @@ class PageTest : public ORV::Testing::EditorTest {
     Refresh(page);
   }
 
+  /// page drawn once by mDrawing over the page's size.
+  Vantor::System::Common::Testing::Picture DrawPage(Vantor::GLX::Object& page) {
+    return mDrawing->Draw(kPageWidth, kPageHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
+      Vantor::GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kPageWidth;
+      matrix.clip[3] = kPageHeight;
+      page.GetRenderer().OnDraw(matrix, page, true);
+    });
+  }
+  /// page once every fade has run out: the same picture over a quarter of
+  /// a second of ticks, however slowly a loaded machine ticks.
+  Vantor::System::Common::Testing::Picture StillPage(Vantor::GLX::Object& page) {
+    Vantor::System::Common::Testing::Picture last;
+    for (int attempt = 0, alike = 0; attempt < 200; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      Tick(1);
+      Vantor::System::Common::Testing::Picture picture = DrawPage(page);
+      alike = picture.bytes == last.bytes ? alike + 1 : 0;
+      if (alike == 10) return picture;
+      last = std::move(picture);
+    }
+    ADD_FAILURE() << "the page never held still";
+    return last;
+  }
   /// The X window of the first editor window.
   static Vantor::System::Linux::View& EditorView() {
     auto& shell = static_cast<ORV::Window&>(Vantor::GLX::Core::Desktop::GetWindow(0));

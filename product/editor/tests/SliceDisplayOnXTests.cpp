@@ -41,7 +41,7 @@ using Vantor::System::Common::Testing::Differences;
 using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
 
-constexpr int kWidth = 880, kHeight = 720;
+constexpr int kWidth = kPageWidth, kHeight = kPageHeight;
 /// llvmpipe rounds each blend either way, and a prediction from another
 /// picture carries that picture's rounding too.
 constexpr int kTolerance = 2;
@@ -135,30 +135,7 @@ class SliceDisplayOnX : public PageTest {
     Tick(3);
   }
 
-  /// The page once every fade has run out: the same picture over a quarter
-  /// of a second of ticks, however slowly a loaded machine ticks.
-  Picture Still() {
-    Picture last;
-    for (int attempt = 0, alike = 0; attempt < 200; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      Tick(1);
-      Picture picture = DrawOnce();
-      alike = picture.bytes == last.bytes ? alike + 1 : 0;
-      if (alike == 10) return picture;
-      last = std::move(picture);
-    }
-    ADD_FAILURE() << "the page never held still";
-    return last;
-  }
-  Picture DrawOnce() {
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      page->GetRenderer().OnDraw(matrix, *page, true);
-    });
-  }
+  Picture Still() { return StillPage(*page); }
 
   /// Waits for the view's x axis to reach (offset, range) in frames: the
   /// range to a tenth of a pixel, the offset to the pixel grid the view
