@@ -45,7 +45,8 @@ WString GetVolumeDisplayPath(WStringView path) {
     const WString& mount = volume.Get<0>();
     if (!Vantor::StartsWith<Vantor::FoldedMatch>(path, mount.GetView())) continue;
     WString shown(volume.Get<1>());
-    shown.Append(L'/');
+    // The root's name is "/" itself: one separator, not two.
+    if (shown.Empty() || shown[shown.GetSize() - 1] != L'/') shown.Append(L'/');
     shown.Append(Vantor::Slice(path, mount.GetSize(), path.GetSize()));
     return shown;
   }

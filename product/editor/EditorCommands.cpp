@@ -102,7 +102,7 @@ bool Editor::Private::OnControlClick(Editor& page, GLX::Object& source, unsigned
     page.SetTrack(!page.mState.track);
   } else if (&source == &page.mAll) {
     if (page.mSelection->GetSize() == engine.GetSlices().slices.GetSize())
-      page.mSelection->SelectNone();
+      page.mSliceDisplay.SelectNone();
     else
       page.mSelection->SelectAll();
   } else if (&source == &page.mKey) {

@@ -53,7 +53,7 @@ bool Editor::Private::OnKeyDown(Editor& page, GLX::Msg& msg) {
       return true;
     case Vantor::System::kKeyD:
       if (!ctrl || (modifiers & kShift)) return false;
-      selection.SelectNone();
+      page.mSliceDisplay.SelectNone();
       return true;
     case Vantor::System::kKeyV:
       if (!ctrl || !focus) return false;

@@ -93,6 +93,9 @@ Item StyleValueBuilder::CreateArray(Stack, CStringView, TokenType tokenType, con
 }
 
 Item StyleValueBuilder::CreateArray(Stack, CStringView, const Array<Item>& items) const {
+  // "[]" names no element type; read as texts, it is the empty layer list a
+  // style clears its inherited layers with.
+  if (items.Empty()) return MakeArray<CString>(Array<CStringView>(), TextOf);
   Item item;
   Array<Reference<Data::Dynamic>>& blocks = MakeArray<Reference<Data::Dynamic>>(item);
   for (const Item& element : items)

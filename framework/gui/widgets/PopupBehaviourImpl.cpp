@@ -40,8 +40,12 @@ using DragImageFn = FnOfType<Object&()>;
 /// The horizontal placements of "align"; anything else fits.
 enum Placement : unsigned char { kNear = 0, kCenter = 1, kFar = 2, kFit = 3 };
 
-Placement PlacementOf(Style& style) {
-  const Key32 align = Setter<Key32>::Get(style, kAlign, Key32());
+/// The popup style's "align", else its menu style's: sheets write the
+/// menu's placement in either block.
+Placement PlacementOf(Style& popup, Style& menu) {
+  const Setter<Key32>::Box* given = Setter<Key32>::Find(popup, Setter<Key32>::AddressOf(kAlign));
+  if (!given) given = Setter<Key32>::Find(menu, Setter<Key32>::AddressOf(kAlign));
+  const Key32 align = given ? given->GetValue() : Key32();
   if (align == Key32("near")) return kNear;
   if (align == Key32("center")) return kCenter;
   if (align == Key32("far")) return kFar;
@@ -192,7 +196,7 @@ void PopupBehaviourImpl::Place(GLX::Object& popup, Menu& menu, const CStyle& sty
   const float y0 = abs.position.y + p.top + g.top;
   const float available = width - (p.left + g.left + g.right + p.right);
   Size size = menu.GetSize();
-  const Placement placement = PlacementOf(popup.GetAppliedStyle());
+  const Placement placement = PlacementOf(popup.GetAppliedStyle(), *style.menu);
   if (placement == kFit) {
     // At least as wide as the popup's content box.
     SetBounds(menu, kPopupKey, {available, 0}, kLarge);

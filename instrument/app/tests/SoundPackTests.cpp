@@ -307,7 +307,9 @@ TEST_F(SoundPackTest, DisplayPathsNameThePackOrTheVolume) {
       {"[Other]/x", false, "[Other]/x"},
       {"[Drum Kit/x", false, "[Drum Kit/x"},
       {"Kicks/x.wav", false, "Kicks/x.wav"},
-      {mount + "Kerf/x.wav", true, shown + "/Kerf/x.wav"},
+      {mount + "Kerf/x.wav", true, shown + (shown.back() == '/' ? "" : "/") + "Kerf/x.wav"},
+      // The root volume is named "/": its paths used to show as "//Kerf/x.wav".
+      {"/Kerf/x.wav", false, "/Kerf/x.wav"},
   };
   for (const auto& test : cases)
     EXPECT_EQ(Narrow(GetDisplayPath(ShellTest::Wide(test.path).GetView(), test.volumeForm).GetView()), test.expected)

@@ -475,6 +475,37 @@ TEST_F(EditorCommands, KeysSelectStepThePitchAndLetOthersThrough) {
   EXPECT_FLOAT_EQ(Nodal::GetReal(SliceGroup(engine, 0).GetParameters(), 0), pitch);
 }
 
+// Both used to clear the selection itself, whose clear selects the first
+// slice: the focused one went from the selection.
+TEST_F(EditorCommands, ControlDAndAllOverAFullSelectionKeepOnlyTheFocusedSlice) {
+  struct Case {
+    const char* what;
+    std::function<void(OpenPage&)> none;
+  };
+  const Case kCases[] = {
+      {"Control+D", [](OpenPage& page) { EXPECT_TRUE(Key(page, Vantor::System::kKeyD, 8)); }},
+      {"ALL", [](OpenPage& page) { Press(page.GetAllButton()); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OpenPage& page = NewPage();
+    LoadLoop(page);
+    Engine& engine = page.GetEngine();
+    engine.AddSlice(kHit / 2, false);
+    Refresh(page);
+    ASSERT_EQ(engine.GetSlices().slices.GetSize(), 5u);
+    Sampler::Group& third = SliceGroup(engine, 2);
+    page.GetSelection().SetFocus(third);
+    page.GetSelection().SelectAll();
+    ASSERT_EQ(page.GetSelection().GetSize(), 5u);
+    c.none(page);
+    EXPECT_EQ(page.GetSelection().GetSize(), 1u);
+    EXPECT_EQ(page.GetSelection().GetFocus(), &third);
+    EXPECT_TRUE(page.GetSelection().IsSelected(third));
+    ClosePage(page);
+  }
+}
+
 TEST_F(EditorCommands, CtrlCCopiesTheFocusedSlicesSettingsAndCtrlVPastesThemIntoTheSelection) {
   OpenPage& page = NewPage();
   LoadLoop(page);

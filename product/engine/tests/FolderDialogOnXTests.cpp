@@ -133,5 +133,30 @@ TEST_F(FolderDialogOnXTest, ClicksTurnRecallOffAndAddAChosenFolderSelected) {
   EXPECT_EQ(StoredAfterKey(Plexa::Instance::kRecallLastSessionKey.GetValue(), 1), "00\n");
 }
 
+// The root volume's name is "/" itself, and the favourites showed as
+// "//home/...". The toolbar's buttons had no gap and read "ADDREMOVE".
+TEST_F(FolderDialogOnXTest, TheFavouritesShowPlainPathsAndAddAndRemoveStandApart) {
+  Plexa::FolderDialog& page = OpenPage();
+  const auto rows = [&page] {
+    std::vector<std::wstring> texts;
+    for (Vantor::GLX::Core::Object* row = page.GetList().GetLast(); row; row = row->GetPrevious()) {
+      const Vantor::WString& text = GLX::GetText(static_cast<GLX::Object&>(*row), Vantor::Key32());
+      texts.emplace_back(text.GetData(), text.GetSize());
+    }
+    return texts;
+  };
+  ASSERT_TRUE(TickUntil([&] { return rows().size() == page.GetCurrentPaths().GetSize(); }));
+  std::vector<std::wstring> paths;
+  for (const Vantor::WString& path : page.GetCurrentPaths()) paths.emplace_back(path.GetData(), path.GetSize());
+  ASSERT_EQ(paths.size(), 2u) << "documents and desktop";
+  EXPECT_EQ(rows(), paths);
+
+  const GLX::Rect add = GLX::GetAbsRect(page.GetAddButton());
+  const GLX::Rect remove = GLX::GetAbsRect(page.GetRemoveButton());
+  ASSERT_GT(add.width, 0);
+  EXPECT_EQ(add.y, remove.y) << "one row";
+  EXPECT_GE(remove.x - (add.x + add.width), 12.0f);
+}
+
 }  // namespace
 }  // namespace Kerf

@@ -1,6 +1,8 @@
 #include "framework/gui/library/StyleSheet.h"
 
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/tests/StyleSheetFixture.h"
+#include "framework/gui/library/tests/StyleValues.h"
 #include "framework/gui/render/ImageSet.h"
 #include "framework/gui/render/tests/LogCapture.h"
 #include "framework/ide/client/Global.h"
@@ -127,6 +129,36 @@ TEST_F(StyleSheetTest, EachValueTakesTheObjectOfItsTokenKind) {
   EXPECT_TRUE(ChildIds(v).empty()) << "blocks in an array are data, not styles";
   EXPECT_EQ(CountUnder(v, "reference"), 0u) << "a value of an unusable kind stores nothing";
   EXPECT_EQ(v.GetSize(), 11u);
+}
+
+// An empty list used to be read as an empty list of blocks, which no layer
+// setter takes, so a style could not clear the layers it inherits.
+TEST_F(StyleSheetTest, AnEmptyLayerListIsGivenAndClearsTheInheritedLayers) {
+  const Reference<StyleSheet> sheet = Read(Write("empty.txt", R"sheet(Base:
+{
+	bg: [ "Fill(colour: 40)" ];
+	fg: [ "Text()" ];
+};
+Plain:
+{
+	inherit: Base;
+	bg: [];
+	fg: [ ];
+};
+)sheet"));
+  Style& plain = Child(*sheet, "Plain");
+  for (const char* list : {"bg", "fg"}) {
+    ASSERT_NE(Find<Array<CString>>(plain, list), nullptr) << list;
+    EXPECT_TRUE(Strings(plain, list).empty()) << list;
+  }
+  const Reference<const Detail::CStyle> compiled = Compile(plain);
+  const Detail::CStyle::Block& block = compiled->GetBlock();
+  EXPECT_EQ(block.present & (Detail::CStyle::kPresentBackground | Detail::CStyle::kPresentForeground),
+            Detail::CStyle::kPresentBackground | Detail::CStyle::kPresentForeground);
+  EXPECT_EQ(block.rendererFlags & (Detail::CStyle::kRendererBackground | Detail::CStyle::kRendererForeground),
+            Detail::CStyle::kRendererBackground | Detail::CStyle::kRendererForeground);
+  EXPECT_TRUE(compiled->GetBackgroundLayers().Empty());
+  EXPECT_TRUE(compiled->GetForegroundLayers().Empty());
 }
 
 TEST_F(StyleSheetTest, OnlyTheExactKindStateMakesAStateStyle) {

@@ -356,6 +356,7 @@ struct PlacementCase {
   Margin padding;  // of the popup's style
   Margin margin;   // of the menu's style
   Rect menu;
+  const char* menuAlign = nullptr;  // the menu style's "align"; nullptr: absent
 };
 
 // Entries are 100 x 20, so the menu measures 100 x 40; the window is 300 x 200.
@@ -375,6 +376,10 @@ const PlacementCase kPlacementCases[] = {
     {"near the bottom: above the popup", nullptr, {40, 170, 120, 24}, {}, {}, {40, 130, 120, 40}},
     {"above, inside the padding", nullptr, {40, 170, 120, 24}, {0, 5, 0, 5}, {}, {40, 135, 120, 40}},
     {"in the corner: above and pushed left", "near", {250, 170, 40, 24}, {}, {}, {200, 130, 100, 40}},
+    // Sheets write the menu's placement in the menu's own block; it used to
+    // be read only from the popup's, so such menus always fitted.
+    {"center in the menu's style", nullptr, {40, 50, 120, 24}, {}, {}, {50, 74, 100, 40}, "center"},
+    {"the popup's own align wins", "far", {40, 50, 120, 24}, {}, {}, {60, 74, 100, 40}, "center"},
 };
 
 TEST_F(PopupOnXServerTest, TheMenuIsPlacedByAlignAndKeptInTheWindow) {
@@ -385,6 +390,7 @@ TEST_F(PopupOnXServerTest, TheMenuIsPlacedByAlignAndKeptInTheWindow) {
     AddChild(*menuStyle, "item", {100, 20});
     Setter<Key32>::Set(*menuStyle, Key32("animate"), Key32("false"));
     Setter<Margin>::Set(*menuStyle, Key32("margin"), c.margin);
+    if (c.menuAlign) Setter<Key32>::Set(*menuStyle, Key32("align"), Key32(c.menuAlign));
     Reference<Style> caseStyle(Testing::MakeStyle());
     Reference<Vantor::Object> child(menuStyle.Get());
     caseStyle->OnStoreObject(Address::Of<Style>(Property::kMenu), child);
