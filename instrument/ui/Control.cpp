@@ -9,6 +9,8 @@
 #include "instrument/ui/ShortNames.h"
 #include "instrument/ui/Wrapper.h"
 
+#include <utility>
+
 namespace Plexa {
 
 namespace {
@@ -159,9 +161,17 @@ void Control::BuildWidget() {
   widget.OnClock(0.0f);
   Vantor::GLX::Core::Object::Internal::Refresh(widget);
   const bool narrow = widget.GetLayoutData().measured_size.width <= kShortNameWidth;
-  SetLabel(narrow ? GetShortName(description) : Vantor::WString(description.GetName()));
+  if (!mCaption.Empty())
+    SetLabel(Vantor::WString(mCaption));
+  else
+    SetLabel(narrow ? GetShortName(description) : Vantor::WString(description.GetName()));
   widget.SetParent(*this);
   Vantor::GLX::Enable(widget, mEnabled != 0);
+}
+
+void Control::SetCaption(Vantor::WString caption) {
+  mCaption = std::move(caption);
+  if (IsConnected()) Update();
 }
 
 void Control::SetLabel(Vantor::WString&& text) { Vantor::GLX::SetText(*this, std::move(text), Vantor::Key32()); }

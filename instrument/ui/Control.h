@@ -57,6 +57,9 @@ class Control : public Vantor::GLX::Object {
   void SetDragDropID(Vantor::Key32 id) noexcept { mDragDropID = id; }
   /// The knob's drag per full range, in units of kKnobPixels.
   void SetSensitivity(float sensitivity);
+  /// A label of the owner's, shown in place of the parameter's name while
+  /// connected ("Rev" over a switch named "Reverse"); empty: the name.
+  void SetCaption(Vantor::WString caption);
 
   /// Opens one edit of the bound parameter (ending one left open).
   void BeginEdit();
@@ -113,6 +116,7 @@ class Control : public Vantor::GLX::Object {
   unsigned int mIndex = 0;
   std::uint8_t mEnabled = 0;
   Vantor::GLX::Text mLabel;
+  Vantor::WString mCaption;
   Vantor::Reference<Vantor::GLX::Object> mWidget;
   Vantor::Reference<Detail::ControlStyle> mStyle;
   std::uint8_t mWidgetKind = 0;

@@ -94,6 +94,7 @@ void ParamArea::BuildPitch() {
   Editor::Private::Place(mPitch, body, kInline, kNear, kCentre);
   Dress(mReverse, mHints, Key32("Reverse"), StyleID::kParamAreaParam);
   GLX::SetText(mReverse, Vantor::WString(L"Rev"), Key32());
+  mReverse.SetCaption(Vantor::WString(L"Rev"));
   Editor::Private::Place(mReverse, body, kFloat, kCentre, kFar);
 }
 

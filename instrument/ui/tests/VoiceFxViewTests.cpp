@@ -296,6 +296,7 @@ TEST_F(VoiceFxViewEditTest, TheSendsShowTheFocusGroupsAuxAndSwitchEveryGroup) {
   EXPECT_EQ(SendsPage().GetStrip(1).GetLevel().GetIndex(), 5u);
   EXPECT_EQ(TextOf(first.GetOutputPopup()), Wide(Vantor::WString(GetOutputLabel(6))));
   EXPECT_FALSE(IsActive(first.GetOutputPopup())) << "send 1 starts off";
+  EXPECT_FALSE(first.GetLevel().IsEnabled());
 
   groups[0]->SetAux(0, false, 3);
   Press(first.GetEnableButton());
@@ -305,6 +306,9 @@ TEST_F(VoiceFxViewEditTest, TheSendsShowTheFocusGroupsAuxAndSwitchEveryGroup) {
   EXPECT_EQ(groups[0]->GetAux(0) >> 8, 3u) << "each group keeps its bus";
   EXPECT_TRUE(IsActive(first.GetOutputPopup()));
   EXPECT_TRUE(IsActive(first.GetLabel()));
+  // The level stayed disabled until something else rebuilt it.
+  EXPECT_TRUE(first.GetLevel().IsEnabled()) << "the level follows its send at once";
+  EXPECT_TRUE(IsActive(first.GetLevel().GetWidget()));
 
   Press(SendsPage().GetPowerButton());
   Frame();

@@ -211,6 +211,8 @@ TEST_F(ParamAreaTest, TheFocusedSliceIsShownAndItsMainParametersConnectedWithThe
     EXPECT_EQ(mains[i]->GetIndex(), i);
     EXPECT_EQ(&mains[i]->GetSelection(), &page.GetSelection());
   }
+  // Connected, the switch used to show the parameter's name in place of its caption.
+  EXPECT_EQ(Text(area.GetReverseControl()), "Rev");
   EXPECT_EQ(third.GetParameters().GetAllocation().GetKey(0), Sampler::kMainParamIDs[0]);
   const unsigned int attack = PositionOf(third, Sampler::kAmpEnvParamIDs[0]);
   for (unsigned int i = 0; i < ParamArea::kEnvControls; ++i) {
