@@ -120,4 +120,9 @@ bool PrefsDialog::OnMessage(Object& source, GLX::Msg& msg) {
   return Dialog::OnMessage(source, msg);
 }
 
+GLX::Core::Return PrefsDialog::OnMouseOver(GLX::Core::MouseOver reason, unsigned char buttons) {
+  if (reason == GLX::Core::kMouseOverDrop) return GLX::Core::kReturnTransparent;
+  return Dialog::OnMouseOver(reason, buttons);
+}
+
 }  // namespace ORV

@@ -66,6 +66,9 @@ class PrefsDialog : public Vantor::GLX::Dialog {
 
   void OnUpdate() override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
+  /// Drops pass through to the editor under the dialog: Setup opens over
+  /// the middle of the window at a first start, where a user drops a loop.
+  Vantor::GLX::Core::Return OnMouseOver(Vantor::GLX::Core::MouseOver reason, unsigned char buttons) override;
 
  private:
   /// The shell's look, held while the dialog and its pages use it.

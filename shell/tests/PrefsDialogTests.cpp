@@ -152,6 +152,37 @@ TEST_F(PrefsDialogTest, ALeftPressOnOKReturnAndEscapeCloseItAndARightPressDoesNo
   }
 }
 
+/// Covers the window below the dialog and keeps what is dropped on it.
+class DropCatcher final : public GLXObject {
+ public:
+  bool OnDropExternal(const Vantor::Object& data) override {
+    dropped = data.IsA<ObjectOf<Array<WString>>>();
+    return true;
+  }
+  bool dropped = false;
+};
+
+// The first start's Setup covers the middle of the window, and a file
+// dropped there used to end on the dialog, which does nothing with it.
+TEST_F(PrefsDialogTest, AFileDroppedOnTheDialogReachesTheViewUnderIt) {
+  DropCatcher& catcher = *new (Heap{}) DropCatcher();
+  const Reference<GLXObject> held(catcher);
+  catcher.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
+  catcher.SetParent(Editor().GetForeground());
+  PrefsDialog& dialog = Make(2);
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  ASSERT_TRUE(dialog.IsVisible());
+  const GLX::Rect box = GLX::GetAbsRect(dialog);
+  ASSERT_GT(box.width, 0);
+  Editor().OnMouseMove(static_cast<int>(box.x + box.width / 2), static_cast<int>(box.y + box.height / 2));
+  Frame();
+  const ObjectOf<Array<WString>> files(Array<WString>{WString(L"/tmp/loop.wav")});
+  Editor().OnDrop(files);
+  EXPECT_TRUE(catcher.dropped);
+  EXPECT_TRUE(dialog.IsVisible()) << "Setup stays open";
+  catcher.Detach();
+}
+
 TEST_F(PrefsDialogTest, ChoosingATabRemembersItsPage) {
   PrefsDialog& dialog = Make(3);
   Frame();

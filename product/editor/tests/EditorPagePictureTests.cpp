@@ -1,8 +1,10 @@
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
+#include "product/editor/ExportButton.h"
 #include "product/editor/ParamArea.h"
 #include "product/editor/tests/PageTesting.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -139,6 +141,31 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
           }
       EXPECT_EQ(wrong, 0) << "levels away from the reblended selected icon";
     }
+  }
+}
+
+// The slice and loop buttons named frames of a bitmap at a size of 16 and
+// drew nothing; each button of the strip must show its icon.
+TEST_F(EditorPagePicture, EveryButtonOfTheExportStripDrawsItsIcon) {
+  OpenPage& page = LaidOutPage();
+  const Picture picture = Draw(page, PageState::kMarker);
+  ASSERT_EQ(picture.width, kWidth);
+  ExportButton& strip = page.GetExportButton();
+  const std::pair<const char*, GLX::Object*> buttons[] = {
+      {"MIDI", &strip.GetMidiButton()}, {"Slice", &strip.GetSliceButton()}, {"Loop", &strip.GetLoopButton()}};
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(name);
+    const Place place = PlaceOf(*button, page);
+    ASSERT_GT(place.width, 0);
+    int brightest = 0, lit = 0;
+    for (int y = place.y; y < place.y + place.height; ++y)
+      for (int x = place.x; x < place.x + place.width; ++x) {
+        const std::array<int, 3> pixel = picture.At(x, y);
+        brightest = std::max(brightest, pixel[1]);
+        lit += pixel[1] > 100 ? 1 : 0;
+      }
+    EXPECT_GT(brightest, 100) << "the icon's light strokes";
+    EXPECT_GE(lit, 8) << "more than a stray pixel";
   }
 }
 

@@ -138,6 +138,22 @@ TEST_F(EditorPage, TheIconButtonsAreLaidOutAtTheIconSize) {
   page.Detach();
 }
 
+// A page left in the window outlived its engine, and closing the window
+// then saved the page's state into the ended engine.
+TEST_F(EditorPage, APageLeftInTheWindowLetsGoOfItsEngineWhenTheEngineGoes) {
+  OpenPage& page = NewPage();
+  LoadLoop(page);
+  page.SetParent(Editor().GetForeground());
+  page.SetRect({0, 0, 600, 400});
+  Tick(3);
+  const Vantor::Reference<OpenPage> held(page);
+  mPages.clear();
+  ClearKerfHosts();
+  Tick(3);
+  EXPECT_FALSE(page.HasWindow()) << "the page left the window with its engine";
+  CloseEditor();
+}
+
 TEST_F(EditorPage, KeysPressedOnThePageGoToTheSliceDisplay) {
   OpenPage& page = NewPage();
   unsigned int heard = 0;

@@ -91,6 +91,8 @@ class PageTest : public ORV::Testing::EditorTest {
     mKerfHosts.back()->Attach(kerf);
     return kerf;
   }
+  /// Ends every instance NewInstance made, with its engine.
+  void ClearKerfHosts() { mKerfHosts.clear(); }
   /// The standalone host of the index-th instance NewInstance made.
   Vantor::Testing::StandaloneHost& KerfHost(unsigned int index = 0) const { return *mKerfHosts[index]; }
   static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
