@@ -6,6 +6,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Hex.h"
 #include "framework/core/StringHelpers.h"
+#include "framework/core/file/Path.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
@@ -114,9 +115,23 @@ void AuditionBar::EnableAdd(bool on) {
   mAdd.SendBottom();
 }
 
+namespace {
+
+bool IsPreviewable(WStringView path) {
+  if (Vantor::StartsWith(path, Nimbus::Locator::kCld)) return true;
+  for (const Vantor::WString& format : DSP::Sample::GetFormats())
+    if (Vantor::File::CheckExtension(path, format.GetView())) return true;
+  return false;
+}
+
+}  // namespace
+
 bool AuditionBar::Audition(WStringView path) {
   if (CycleMode()) return Open(path);
-  if (mMode & kPreview) return StartAudition(path);
+  // Only samples and online items preview: any other file read as a sample
+  // would stay in the sample pool under its path, where a preset that is
+  // opened next looks for its own loop.
+  if (mMode & kPreview) return IsPreviewable(path) && StartAudition(path);
   return false;
 }
 

@@ -39,6 +39,7 @@ class AuditionBarTest : public AuditionBarViewTest<> {
   void SetUp() override {
     AuditionBarViewTest::SetUp();
     Sox(mHome + "/tone.wav");
+    std::filesystem::copy_file(mHome + "/tone.wav", mHome + "/tone.kf");
     std::ofstream(mHome + "/broken.wav") << "not audio";
     const Vantor::WString chunk = session->Retrieve(Vantor::Key32(Plexa::Nimbus::kNamespace), Vantor::Key32(kDatabase))
                                       .GetChunkPath(kRecord, Vantor::Key32(kChunk));
@@ -89,9 +90,12 @@ TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {
       {"cached cloud item", kCachedPath},
       {"two-segment cloud path", L":cld/44332211/07000000"},
       {"cloud id not of eight digits", L":cld/443322/07000000/0a000000"},
-      {"other", L"/no/such/file.wav"}};
+      {"other", L"/no/such/file.wav"},
+      // A preset previewed as a sample left a sample of its path in the pool,
+      // which its own loop then resolved to when it opened.
+      {"file of no sample format", std::wstring(Wide(mHome + "/tone.kf").GetData(), Wide(mHome + "/tone.kf").GetSize())}};
   // For the preview mode, whether each path starts a preview, in the order above.
-  const bool previews[] = {true, false, true, false, false, false};
+  const bool previews[] = {true, false, true, false, false, false, false};
   for (unsigned char mode = 0; mode < 4; ++mode) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       MakeBar();

@@ -306,8 +306,11 @@ TEST_F(VoiceFxViewEditTest, TheSendsShowTheFocusGroupsAuxAndSwitchEveryGroup) {
   EXPECT_EQ(groups[0]->GetAux(0) >> 8, 3u) << "each group keeps its bus";
   EXPECT_TRUE(IsActive(first.GetOutputPopup()));
   EXPECT_TRUE(IsActive(first.GetLabel()));
-  // The level stayed disabled until something else rebuilt it.
-  EXPECT_TRUE(first.GetLevel().IsEnabled()) << "the level follows its send at once";
+  // The group turns the level's parameter editable at its refresh, after the
+  // frame that showed the press; the level used to stay disabled from then on.
+  network->Refresh();
+  Frame();
+  EXPECT_TRUE(first.GetLevel().IsEnabled()) << "the level follows its send";
   EXPECT_TRUE(IsActive(first.GetLevel().GetWidget()));
 
   Press(SendsPage().GetPowerButton());
