@@ -15,6 +15,8 @@
 #include "framework/gui/widgets/Window.h"
 #include "shell/Graphics.h"
 
+#include <algorithm>
+
 namespace ORV {
 
 using namespace Vantor;
@@ -63,14 +65,35 @@ GLX::Animation& MakeLifetime(GLX::Object& row, float height) {
   return lifetime;
 }
 
+/// The row's height once its text is known: a wrapping text finds its lines,
+/// and so its height, only when it is laid out at its width, after the row
+/// has measured it as one line.
+float MeasureRow(GLX::Object& row) {
+  GLX::Core::Object::Internal::Refresh(row);
+  GLX::Object& shown = static_cast<GLX::Object&>(*row.GetLast());
+  const GLX::Size line = shown.GetLayoutData().measured_size;
+  shown.SetRect({0, 0, line.width, line.height});
+  GLX::Core::Object::Internal::Refresh(shown);
+  const GLX::Margin& margin = GLX::Detail::CompiledStyleOf(shown.GetBaseStyle()).GetBlock().margin;
+  const float text = shown.GetLayoutData().measured_size.height + margin.top + margin.bottom;
+  return std::max(row.GetLayoutData().measured_size.height, text);
+}
+
 /// Plays the row's lifetime from nothing: invisible, and grown from no
-/// height to the height it measures now.
+/// height to the height its text needs.
 void PlayLifetime(GLX::Object& row) {
   GLX::SetOpacity(row, Key32(), 0, CStyle::kRenderFalse);
-  GLX::Core::Object::Internal::Refresh(row);
-  const float height = row.GetLayoutData().measured_size.height;
+  const float height = MeasureRow(row);
   GLX::SetBounds(row, Key32(), GLX::kSmall, GLX::kLarge);
   GLX::Play(row, Key32(), MakeLifetime(row, height));
+}
+
+/// The width a row may take inside host: the host's less the list's margins;
+/// unbounded while the host has no width yet.
+float RoomIn(const GLX::Object& host, GLX::Style& listStyle) {
+  const GLX::Margin& margin = GLX::Detail::CompiledStyleOf(listStyle).GetBlock().margin;
+  const float room = host.GetSize().width - margin.left - margin.right;
+  return room > 0 ? room : GLX::kLarge.width;
 }
 
 }  // namespace
@@ -96,14 +119,20 @@ void Notifications::AddItem(WStringView text) {
   GLX::SetTextClip(shown, GLX::Text::kClipNone, Key32());
   shown.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   shown.EnableMouse(false, false);
+  // A text longer than the host wraps inside it rather than run past its edge.
+  GLX::SetBounds(shown, Key32(), GLX::kSmall,
+                 {RoomIn(static_cast<GLX::Object&>(GetParent()), GetBaseStyle()), GLX::kLarge.height});
   shown.SetParent(row);
   row.SetParent(*mList);
-  if (GLX::AnimationScope::st_enabled)
+  if (GLX::AnimationScope::st_enabled) {
     PlayLifetime(row);
-  else
-    // A play list would skip to its end at once and the text would never be
-    // seen: it shows as it stands after its entry, for the same time.
-    GLX::Detail::StartTimer(row, kEnter + kStay + kLeave, MakeLeave(row), Key32());
+    return;
+  }
+  // A play list would skip to its end at once and the text would never be
+  // seen: it shows as it stands after its entry, for the same time, at the
+  // height its text needs.
+  GLX::SetBounds(row, Key32(), {0, MeasureRow(row)}, GLX::kLarge);
+  GLX::Detail::StartTimer(row, kEnter + kStay + kLeave, MakeLeave(row), Key32());
 }
 
 void Notifications::OnClock(float) {

@@ -2,6 +2,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Label.h"
+#include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "shell/CStyle.h"
 #include "shell/Graphics.h"
@@ -88,40 +89,46 @@ TEST_F(ShellLookTest, NotificationsTakeTheSheetsListAndItemBlocks) {
   EXPECT_GT(shown.GetLayoutData().measured_size.height, 0) << "the item's text has a height";
 }
 
-// A row measured its height as it was added, before its list had a width:
-// one line of the wrapping text, whatever the line needed at the host's
-// width, so a longer text showed cut at its foot.
+// A row measured its height before its wrapping text had laid out its
+// lines, one line short of the text, so the notification showed cut at its
+// foot; and a text wider than its host ran past the host's edge.
 TEST_F(ShellLookTest, ANotificationRowHoldsItsWholeTextInsideItsHostAtEveryWidth) {
   const std::wstring text = L"Could not open cut.wav [Unknown fileformat]";
-  for (const float width : {800.0f, 300.0f, 120.0f}) {
-    SCOPED_TRACE(width);
-    const Reference<GLXObject> host(new (Heap{}) GLXObject());
-    host->SetRect({0, 0, width, 400});
-    GLX::Core::Object::Internal::Refresh(*host);
-    ShowNotification(*host, WStringView(text.data(), static_cast<unsigned int>(text.size())));
-    for (int frame = 0; frame < 40; ++frame) {
-      mLibrary->GetPlayer().Tick(0.025f);
+  const WString wide(WStringView(text.data(), static_cast<unsigned int>(text.size())));
+  for (const bool animated : {true, false}) {
+    for (const float width : {800.0f, 300.0f, 120.0f}) {
+      SCOPED_TRACE(std::to_string(width) + (animated ? " animated" : " still"));
+      const GLX::AnimationScope animations(animated);
+      const Reference<GLXObject> host(new (Heap{}) GLXObject());
+      host->SetRect({0, 0, width, 400});
       GLX::Core::Object::Internal::Refresh(*host);
+      ShowNotification(*host, wide.GetView());
+      for (int frame = 0; frame < 40; ++frame) {
+        mLibrary->GetPlayer().Tick(0.025f);
+        GLX::Core::Object::Internal::Refresh(*host);
+      }
+      const Notifications* list = nullptr;
+      for (GLX::Core::Object* child = host->GetLast(); child && !list; child = child->GetPrevious())
+        if (child->IsA<Notifications>()) list = static_cast<Notifications*>(child);
+      ASSERT_NE(list, nullptr);
+      GLXObject& row = static_cast<GLXObject&>(*list->GetList().GetLast());
+      GLXObject& shown = static_cast<GLXObject&>(*row.GetLast());
+      const GLX::Rect rowRect = GLX::GetAbsRect(row);
+      const GLX::Rect shownRect = GLX::GetAbsRect(shown);
+      // What the text asks for at the width it has: a copy of it, on its own.
+      GLXObject& measure = *new (Heap{}) GLXObject();
+      const Reference<GLXObject> held(measure);
+      measure.SetStyle(shown.GetBaseStyle());
+      GLX::SetText(measure, WString(wide), Key32());
+      measure.SetRect({0, 0, shownRect.width, 1});
+      GLX::Core::Object::Internal::Refresh(measure);
+      EXPECT_GE(rowRect.height, measure.GetLayoutData().measured_size.height) << "the row holds the whole text";
+      EXPECT_GE(rowRect.y + rowRect.height, shownRect.y + shownRect.height) << "nothing below the row";
+      EXPECT_LE(rowRect.x + rowRect.width, width) << "inside on the right";
+      EXPECT_LE(shownRect.x + shownRect.width, width) << "the text wraps inside";
+      EXPECT_LE(rowRect.y + rowRect.height, 400.0f) << "inside at the foot";
+      EXPECT_GE(rowRect.y, 0.0f);
     }
-    const Notifications* list = nullptr;
-    for (GLX::Core::Object* child = host->GetLast(); child && !list; child = child->GetPrevious())
-      if (child->IsA<Notifications>()) list = static_cast<Notifications*>(child);
-    ASSERT_NE(list, nullptr);
-    GLXObject& row = static_cast<GLXObject&>(*list->GetList().GetLast());
-    GLXObject& shown = static_cast<GLXObject&>(*row.GetLast());
-    const GLX::Rect rowRect = GLX::GetAbsRect(row);
-    const GLX::Rect shownRect = GLX::GetAbsRect(shown);
-    // What the text asks for at the width it has: a copy of the row, unpinned.
-    GLXObject& measure = *new (Heap{}) GLXObject();
-    const Reference<GLXObject> held(measure);
-    measure.SetStyle(shown.GetBaseStyle());
-    GLX::SetText(measure, WString(WStringView(text.data(), static_cast<unsigned int>(text.size()))), Key32());
-    measure.SetRect({0, 0, shownRect.width, 1});
-    GLX::Core::Object::Internal::Refresh(measure);
-    EXPECT_GE(shownRect.height, measure.GetLayoutData().measured_size.height) << "the whole text";
-    EXPECT_LE(rowRect.x + rowRect.width, width) << "inside on the right";
-    EXPECT_LE(rowRect.y + rowRect.height, 400.0f) << "inside at the foot";
-    EXPECT_GE(rowRect.y, 0.0f);
   }
 }
 
