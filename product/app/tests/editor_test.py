@@ -77,6 +77,8 @@ EXPORT_PPQ = 384
 EIGHTH_TICKS = 192
 # The silence at the end of the test loop, which a slice file's tail leaves out.
 LOOP_SILENT_END = int(0.01 * RATE) + 1
+# How far up from the window's foot a notification stands, and the list's margin under it.
+NOTIFICATION_ROOM, NOTIFICATION_MARGIN = 80, 8
 # The SLICE section's left and right, below the slice display.
 SLICE_SECTION = (262, 380)
 
@@ -573,6 +575,37 @@ class EditorFiles(EditorTest):
         for (start, _), hit in zip(found, application.HITS):
             self.assertLessEqual(abs(start - hit * RATE), 64 + 0.015 * RATE, found)
 
+
+
+class EditorSeams(EditorTest):
+    """What a new user meets first: a damaged file's notification, and a loop dropped while Setup is open."""
+
+    def testADamagedFilesNotificationShowsWholeInsideTheWindow(self):
+        with open(os.path.join(self.folder, "cut.wav"), "wb") as file:
+            file.write(b"RIFF\x10\x00\x00\x00WAVEjunkjunkjunk")
+        self.open()
+        empty = self.closeSetup()
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "cut.wav"))
+        shot = self.screenshot(unlike=empty)
+        # The notification's text: light pixels at the page's foot that the page before it did not have.
+        foot = slice(shot.shape[0] - NOTIFICATION_ROOM, shot.shape[0])
+        lit = (shot[foot, WAVEFORM_LEFT:].min(axis=2) >= 150) & (empty[foot, WAVEFORM_LEFT:].min(axis=2) < 150)
+        rows = numpy.nonzero(lit.any(axis=1))[0]
+        self.assertTrue(len(rows), "no notification at the page's foot")
+        bottom = shot.shape[0] - NOTIFICATION_ROOM + rows[-1]
+        # It used to be measured one line short and stood cut by the window's foot.
+        self.assertLessEqual(bottom, shot.shape[0] - 1 - NOTIFICATION_MARGIN, "the text reaches the window's foot")
+        self.assertGreaterEqual(rows[-1] - rows[0] + 1, 8, "the whole height of the text")
+
+    def testALoopDroppedWhileSetupIsOpenReachesTheEditor(self):
+        self.open()
+        setup = self.screenshot()
+        # Setup covers the waveform's middle at a first start; it used to take the drop and do nothing.
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
+        self.screenshot(unlike=setup)
+        self.quit()
+        found = self.sliced()
+        self.assertEqual(len(found), 4, found)
 
 if __name__ == "__main__":
     unittest.main()
