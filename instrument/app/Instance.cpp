@@ -73,6 +73,7 @@ Instance::Instance(Vantor::System::Instance& host, const Engine::Class& engineCl
 }
 
 Instance::~Instance() {
+  Notify(kClosing);
   {
     Nodal::Core::Access root(mNetwork->GetRoot());
     const Nodal::Transaction transaction(*mNetwork);

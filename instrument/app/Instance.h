@@ -76,6 +76,9 @@ class Instance : public ORV::Instance {
   static constexpr std::uint32_t kDefaultEmbedLimit = 16u << 20;
   /// The analytics property that holds the product's version text.
   static constexpr Vantor::Key32 kVersionProperty{"Version"};
+  /// What the instance's signal carries as it ends, while its engine still
+  /// lives: views of the engine let go of it then.
+  static constexpr Vantor::Key32 kClosing{"Closing"};
   /// Host events one piece of a long host block can carry; more are dropped.
   static constexpr unsigned int kMaxPieceEvents = 1024;
 

@@ -59,7 +59,14 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mParamArea(*new (Vantor::Heap{}) ParamArea(*this)),
       mMatrix(*mSelection),
       mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
-      mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }) {
+      mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }),
+      mInstanceListener(instance, [this](Key32 key) {
+        if (key != Plexa::Instance::kClosing) return;
+        // Out of the window the page saves its state now, and neither it
+        // nor its header's views reach the engine from then on.
+        const Vantor::Reference<Editor> held(this);
+        Detach();
+      }) {
   if (Sampler::Group* first = Private::FirstSlice(mEngine)) mSelection->Select(*first);
   GLX::Detail::BeginForwarding(*this, mSliceDisplay, GLX::MsgID::kKeyDown);
   Vantor::Data::Detail::Setter<Plexa::HintFile, true>::Set(*this, Key32(), *mHints);

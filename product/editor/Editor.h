@@ -175,6 +175,8 @@ class Editor : public Plexa::Editor {
   /// Made at construction, deleted first at destruction: dragged MIDI files.
   Vantor::WString mTempFolder;
   Vantor::SignalListener<Vantor::Key32> mFocusListener;
+  /// The instance's end: the page leaves its window while the engine lives.
+  Vantor::SignalListener<Vantor::Key32> mInstanceListener;
   /// Open while the sensitivity knob is dragged: the drag is one step.
   std::optional<Nodal::Transaction> mHeldTransaction;
 };

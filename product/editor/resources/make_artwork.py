@@ -1,6 +1,6 @@
 """Writes the slice editor's artwork beside this script: run it again after changing it.
 
-  kerf-icons.dat   the editor's vector icons, 9 frames, in the toolkit's vector-set format
+  kerf-icons.dat   the editor's vector icons, 10 frames, in the toolkit's vector-set format
   v2-graphics.png  the chain, export-mode and two export-drag pictures, 64 x 52 RGBA (pixel density 2)
   texture.bmp      the grain tiled behind section bodies and knobs, 16 x 16, 24-bit
 
@@ -34,6 +34,8 @@ ICONS = [
     ("release", 20, [fill("10,2", offset="-2,-4"), tri("6,8", "right", offset="4,1")]),
     ("midi", 20, [ring("3"), *[dict(type="CircleFill", size="2,2", align="centre", offset=o)
                                for o in ("-4,0", "4,0", "0,-4", "-3,-3", "3,-3")]]),
+    # The export strip's slice button: a slice cut out of the loop's bars.
+    ("slice", 20, [fill("2,6", offset="-6,0"), dict(type="Border", indent="6,3", corner="1"), fill("2,6", offset="6,0")]),
 ]
 
 ACCENT = (230, 255, 4, 255)

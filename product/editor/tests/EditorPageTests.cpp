@@ -138,19 +138,26 @@ TEST_F(EditorPage, TheIconButtonsAreLaidOutAtTheIconSize) {
   page.Detach();
 }
 
-// A page left in the window outlived its engine, and closing the window
-// then saved the page's state into the ended engine.
+// A page left in the window outlived its engine: its header's views kept
+// reading the ended engine at every frame, and closing the window saved the
+// page's state into it.
 TEST_F(EditorPage, APageLeftInTheWindowLetsGoOfItsEngineWhenTheEngineGoes) {
   OpenPage& page = NewPage();
   LoadLoop(page);
   page.SetParent(Editor().GetForeground());
   page.SetRect({0, 0, 600, 400});
   Tick(3);
-  const Vantor::Reference<OpenPage> held(page);
+  const auto pages = [this] {
+    unsigned int count = 0;
+    for (GLX::Core::Object* child = Editor().GetForeground().GetLast(); child; child = child->GetPrevious())
+      count += child->IsA<Page>() ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(pages(), 1u);
   mPages.clear();
   ClearKerfHosts();
+  EXPECT_EQ(pages(), 0u) << "the page left the window with its engine";
   Tick(3);
-  EXPECT_FALSE(page.HasWindow()) << "the page left the window with its engine";
   CloseEditor();
 }
 
