@@ -63,6 +63,14 @@ bool DecodeId(WStringView segment, std::uint32_t& id) {
   return true;
 }
 
+/// An online item, or a file of one of the sample formats.
+bool IsPreviewable(WStringView path) {
+  if (Vantor::StartsWith(path, Nimbus::Locator::kCld)) return true;
+  for (const Vantor::WString& format : DSP::Sample::GetFormats())
+    if (Vantor::File::CheckExtension(path, format.GetView())) return true;
+  return false;
+}
+
 }  // namespace
 
 AuditionBar::AuditionBar(Instance& instance, const HintFile& hints) : AuditionBar(instance.GetAudition(), hints) {}
@@ -114,17 +122,6 @@ void AuditionBar::EnableAdd(bool on) {
   mAdd.SetParent(*this);
   mAdd.SendBottom();
 }
-
-namespace {
-
-bool IsPreviewable(WStringView path) {
-  if (Vantor::StartsWith(path, Nimbus::Locator::kCld)) return true;
-  for (const Vantor::WString& format : DSP::Sample::GetFormats())
-    if (Vantor::File::CheckExtension(path, format.GetView())) return true;
-  return false;
-}
-
-}  // namespace
 
 bool AuditionBar::Audition(WStringView path) {
   if (CycleMode()) return Open(path);

@@ -93,7 +93,8 @@ TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {
       {"other", L"/no/such/file.wav"},
       // A preset previewed as a sample left a sample of its path in the pool,
       // which its own loop then resolved to when it opened.
-      {"file of no sample format", std::wstring(Wide(mHome + "/tone.kf").GetData(), Wide(mHome + "/tone.kf").GetSize())}};
+      {"file of no sample format",
+       std::wstring(Wide(mHome + "/tone.kf").GetData(), Wide(mHome + "/tone.kf").GetSize())}};
   // For the preview mode, whether each path starts a preview, in the order above.
   const bool previews[] = {true, false, true, false, false, false, false};
   for (unsigned char mode = 0; mode < 4; ++mode) {

@@ -8,9 +8,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 
 // The page over the loop drawn by the OpenGL renderer under Xvfb and read
 // back, once per edit target. The references come from the sheet: the mode
