@@ -207,6 +207,7 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
   }
   // The slices always cover the trim from its start.
   if (engine.GetComponent().GetGroups().IsEmpty()) engine.AddSlice(engine.GetSampleRef().GetTrim().Get<0>(), false);
+  // Stored inside the step, so an undo brings back the mode with the slices.
   settings.SetEdited(false);
   settings.Store(engine.GetPropertySet());
   engine.UpdateKeyMap();
@@ -222,7 +223,6 @@ void EngineImpl::Detect(float sensitivity) {
   settings.SetSensitivity(static_cast<std::uint16_t>(s * 65535.0f));
   DSP::Sample& sample = GetSample();
   if (IsREX(sample)) sample.OnRemoveObject(Cache::AddressOf(Vantor::Key32()));
-  settings.Store(GetPropertySet());
   Apply(*this, settings, false);
 }
 
@@ -230,14 +230,12 @@ void EngineImpl::Split(SliceGrid grid, bool split) {
   SliceData settings = SliceData::Read(GetPropertySet());
   settings.SetMode(split ? kSplit : kGrid);
   settings.SetGrid(grid);
-  settings.Store(GetPropertySet());
   Apply(*this, settings, false);
 }
 
 void EngineImpl::Manual() {
   SliceData settings = SliceData::Read(GetPropertySet());
   settings.SetMode(kManual);
-  settings.Store(GetPropertySet());
   Apply(*this, settings, false);
 }
 

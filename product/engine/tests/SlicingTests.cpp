@@ -151,6 +151,7 @@ TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
     engine.AddSlice(30000, false);
     ASSERT_TRUE(StoredSliceData().IsEdited());
     const std::vector<std::int32_t> before = Starts();
+    const std::uint8_t modeBefore = StoredSliceData().GetMode();
     run.run(engine);
     EXPECT_EQ(NewestStep(), run.label);
     EXPECT_EQ(StoredSliceData().GetMode(), run.mode) << Text(run.label);
@@ -158,6 +159,9 @@ TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
     network->Undo();
     EXPECT_EQ(Starts(), before) << Text(run.label);
     EXPECT_TRUE(StoredSliceData().IsEdited()) << Text(run.label);
+    // The new mode used to be stored before the step opened, so an undo kept
+    // it beside the slices another mode had made.
+    EXPECT_EQ(StoredSliceData().GetMode(), modeBefore) << Text(run.label);
     network->Undo();
     EXPECT_EQ(Starts(), detected) << Text(run.label);
   }
