@@ -1,0 +1,213 @@
+#include "audio/network/ParamTransaction.h"
+#include "audio/network/VoiceFXComponent.h"
+#include "audio/sampler/Group.h"
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Renderer.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/MenuImpl.h"
+#include "instrument/engine/voicefx/RegisterVoiceFX.h"
+#include "instrument/ui/ShortNames.h"
+#include "instrument/ui/VoiceFxViewEffects.h"
+#include "product/editor/EnvDisplay.h"
+#include "product/editor/ParamArea.h"
+#include "product/editor/tests/PageTesting.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The parameter area on the X server, drawn by the OpenGL renderer and read
+// back: the amplitude envelope's curve in its port, moved by the attack knob
+// dragged with xdotool, and the filter's two knobs after "LP" is chosen from
+// the effect menu by the pointer.
+
+namespace Kerf::Editor::Testing {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Vantor::Data::Detail::Setter;
+using Vantor::System::Common::Testing::Picture;
+
+/// The window's width in the application at a first start, and room below the page.
+constexpr int kWidth = 601, kHeight = 900;
+/// The port's fill, grey 16.
+constexpr int kPortGrey = 16;
+
+std::wstring TextOf(const GLX::Object& object) {
+  const Vantor::WString& text = GLX::GetText(object, Vantor::Key32());
+  return std::wstring(text.GetData(), text.GetSize());
+}
+
+/// Window pixels inside a rectangle, a pixel in from its edges.
+struct Pixels {
+  int x0, y0, x1, y1;
+};
+Pixels PixelsOf(const GLX::Object& object) {
+  const GLX::Rect rect = GLX::GetAbsRect(object);
+  return {static_cast<int>(rect.x) + 1, static_cast<int>(rect.y) + 1, static_cast<int>(rect.x + rect.width) - 1,
+          static_cast<int>(rect.y + rect.height) - 1};
+}
+
+/// The curve's pixels in area: the accent's green well above the port's grey and its grid.
+std::vector<bool> CurvePixels(const Picture& picture, const Pixels& area) {
+  std::vector<bool> curve;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x) {
+      const std::array<int, 3> pixel = picture.At(x, y);
+      curve.push_back(pixel[1] > kPortGrey + 48 && pixel[1] > pixel[2] + 48);
+    }
+  return curve;
+}
+int Count(const std::vector<bool>& pixels) { return static_cast<int>(std::count(pixels.begin(), pixels.end(), true)); }
+int Changed(const std::vector<bool>& before, const std::vector<bool>& after) {
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+  return changed;
+}
+
+class ParamAreaOnX : public PageTest {
+ protected:
+  ParamAreaOnX() {
+    mDraws = true;
+    mViewSize = {kWidth, kHeight};
+  }
+
+  void SetUp() override {
+    PageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    page = &NewPage();
+    LoadLoop(*page);
+    Focus().EnableAmpEnv(true);
+    page->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationNear);
+    page->SetParent(Editor().GetForeground());
+    Tick(3);
+  }
+  /// As the page picture tests: the page goes before its instance and the
+  /// window, the renderer after the window.
+  void TearDown() override {
+    GLX::CloseContextMenu();
+    if (page != nullptr) page->Detach();
+    mPages.clear();
+    CloseEditor();
+    mDrawing.reset();
+    PageTest::TearDown();
+  }
+
+  Sampler::Group& Focus() const { return static_cast<Sampler::Group&>(*page->GetSelection().GetFocus()); }
+  ParamArea& Area() const { return page->GetParamArea(); }
+
+  /// The page drawn once, over the window.
+  Picture Draw() {
+    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
+      GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kWidth;
+      matrix.clip[3] = kHeight;
+      page->GetRenderer().OnDraw(matrix, *page, true);
+    });
+  }
+
+  static std::string Window() { return std::to_string(EditorView().GetXWindow()); }
+  static std::pair<int, int> CentreOf(const GLX::Object& object) {
+    const GLX::Rect rect = GLX::GetAbsRect(object);
+    return {static_cast<int>(rect.x + rect.width / 2), static_cast<int>(rect.y + rect.height / 2)};
+  }
+  void Click(const GLX::Object& object) {
+    const auto [x, y] = CentreOf(object);
+    MovePointerTo(x, y);
+    ORV::Testing::RunTool("xdotool click 1");
+    Tick(3);
+  }
+
+  OpenPage* page = nullptr;
+};
+
+TEST_F(ParamAreaOnX, TheEnvelopeCurveDrawsInItsPortAndFollowsTheAttackKnobDraggedByThePointer) {
+  ParamArea::EnvDisplay<true>& amp = Area().GetAmpView();
+  const unsigned int attack = amp.GetControl(ParamArea::kAttack).GetIndex();
+  const float before = Nodal::GetReal(Focus().GetParameters(), attack);
+  const Pixels port = PixelsOf(amp.GetDisplay());
+  ASSERT_GT(port.y1 - port.y0, 16) << "the port has room for a curve";
+  const std::vector<bool> resting = CurvePixels(StillPage(*page), port);
+  EXPECT_GT(Count(resting), (port.x1 - port.x0) / 4) << "the curve draws over the port's grey";
+
+  // Up by 32 pixels: a quarter of the knob's range.
+  const auto [x, y] = CentreOf(amp.GetControl(ParamArea::kAttack).GetWidget());
+  MovePointerTo(x, y);
+  ORV::Testing::RunTool("xdotool mousedown 1");
+  Tick(2);
+  for (int step = 1; step <= 4; ++step) {
+    ORV::Testing::RunTool("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " +
+                          std::to_string(y - 8 * step));
+    Tick(2);
+  }
+  ORV::Testing::RunTool("xdotool mouseup 1");
+  ASSERT_TRUE(TickUntil([&] { return Nodal::GetReal(Focus().GetParameters(), attack) > before + 0.1f; }))
+      << "the drag raised the attack";
+  const std::vector<bool> dragged = CurvePixels(StillPage(*page), port);
+  EXPECT_GT(Count(dragged), (port.x1 - port.x0) / 4);
+  EXPECT_GT(Changed(resting, dragged), (port.y1 - port.y0)) << "the curve moved with the attack";
+
+  // An edit from elsewhere shows in the next frame drawn.
+  {
+    Nodal::Param::Component::Transaction edit(Focus().GetParameters(), static_cast<std::uint16_t>(attack), true);
+    edit.SetReal(before, true);
+  }
+  Tick(1);
+  EXPECT_GT(Changed(dragged, CurvePixels(Draw(), port)), (port.y1 - port.y0)) << "one frame after the edit";
+}
+
+TEST_F(ParamAreaOnX, LPChosenInTheFirstSlotShowsTheFiltersTwoKnobs) {
+  Sampler::VoiceFxView::VoiceFx& effects = Area().GetVoiceFxView().GetEffects();
+  GLX::Popup& popup = effects.GetPopup();
+  auto menuOf = [&popup] { return static_cast<GLX::Menu*>(Setter<GLX::Object>::Get(popup, GLX::Property::kMenu)); };
+  Click(popup);
+  ASSERT_TRUE(TickUntil([&] { return menuOf() && menuOf()->IsOpen(); })) << "the effect menu opened";
+  GLX::Object* lp = nullptr;
+  for (GLX::Core::Object* entry = menuOf()->GetContent().GetLast(); entry; entry = entry->GetPrevious())
+    if (!GLX::MenuImpl::IsSeparator(*entry) && TextOf(static_cast<GLX::Object&>(*entry)) == L"LP")
+      lp = static_cast<GLX::Object*>(entry);
+  ASSERT_NE(lp, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return GLX::GetAbsRect(*lp).width > 0; }));
+  Click(*lp);
+  ASSERT_TRUE(TickUntil([&] { return Nodal::VoiceFX::GetSlot(Focus().GetVoiceFX(), 0).type == Plexa::Engine::kFxLP12; }));
+  Tick(3);
+
+  const Nodal::VoiceFX::Type& filter = Focus().GetVoiceFX().GetMap().GetTypeByID(Plexa::Engine::kFxLP12);
+  const Picture picture = StillPage(*page);
+  for (unsigned int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    Plexa::Control& control = effects.GetControl(side);
+    ASSERT_TRUE(control.IsConnected());
+    const Nodal::Param::Properties& parameter =
+        Focus().GetParameters().GetAllocation().GetDescription(control.GetIndex());
+    EXPECT_EQ(std::wstring(parameter.GetName().GetData(), parameter.GetName().GetSize()),
+              std::wstring(filter.parameters[side]->GetName().GetData(), filter.parameters[side]->GetName().GetSize()));
+    const Vantor::WString shortName = Plexa::GetShortName(parameter);
+    EXPECT_EQ(TextOf(control), std::wstring(shortName.GetData(), shortName.GetSize())) << "named by the filter";
+    // The knob's accent ring draws where the control stands.
+    const Pixels knob = PixelsOf(control.GetWidget());
+    int lit = 0;
+    for (int y = knob.y0; y < knob.y1; ++y)
+      for (int x = knob.x0; x < knob.x1; ++x) lit += picture.At(x, y)[1] > 96 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "the knob draws";
+    const auto [x, y] = CentreOf(control.GetWidget());
+    MovePointerTo(x, y);
+    EXPECT_TRUE(TickUntil([&] {
+      for (const GLX::Core::Object* up = &GLX::Core::desktop->GetMouseOver(); !GLX::Core::IsNull(*up); up = &up->GetParent())
+        if (up == &control) return true;
+      return false;
+    })) << "the pointer finds the knob";
+  }
+}
+
+}  // namespace
+}  // namespace Kerf::Editor::Testing
