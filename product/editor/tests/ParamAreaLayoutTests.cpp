@@ -1,5 +1,6 @@
 #include "audio/network/VoiceFXComponent.h"
 #include "audio/sampler/Group.h"
+#include "framework/core/Decoder.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Matrix.h"
 #include "instrument/engine/voicefx/RegisterVoiceFX.h"
@@ -284,8 +285,12 @@ TEST_F(ParamAreaLayout, EveryControlOfEveryTabStandsInItsSectionAndAnswersThePoi
         area.GetModulators().GetPages().SetIndex(modulator.tab);
         Tick(3);
         if (modulator.tab != ParamArea::kAmpTab) GLX::Event::Emit(area.GetIndexButton(modulator.index), GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
-        effects.GetPages().SetIndex(fxTab);
+        // The view shows the tab of its state.
+        const unsigned char state[Sampler::VoiceFxView::kStateSize] = {static_cast<unsigned char>(fxTab), 0, 0, 0};
+        Vantor::Data::Decoder decoder(state, state + sizeof state);
+        effects.Decode(decoder);
         Tick(3);
+        ASSERT_EQ(effects.GetPages().GetIndex(), fxTab);
         ASSERT_EQ(area.GetTab(), modulator.tab);
         ASSERT_EQ(area.GetModulatorIndex(modulator.tab), modulator.index);
         const std::vector<std::string> faults = Faults(area);

@@ -1,5 +1,7 @@
 #include "audio/network/ParamTransaction.h"
 #include "audio/network/VoiceFXComponent.h"
+#include "audio/sampler/Component.h"
+#include "audio/sampler/Global.h"
 #include "audio/sampler/Group.h"
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/MessageProperties.h"
@@ -12,6 +14,7 @@
 #include "instrument/engine/voicefx/RegisterVoiceFX.h"
 #include "instrument/ui/ShortNames.h"
 #include "instrument/ui/VoiceFxViewEffects.h"
+#include "instrument/ui/VoiceFxViewSends.h"
 #include "product/editor/EnvDisplay.h"
 #include "product/editor/ParamArea.h"
 #include "product/editor/tests/PageTesting.h"
@@ -127,6 +130,21 @@ class ParamAreaOnX : public PageTest {
     Tick(3);
   }
 
+  /// xdotool presses object's middle and drags up by rise pixels in steps of 8.
+  void DragUp(const GLX::Object& object, int rise) {
+    const auto [x, y] = CentreOf(object);
+    MovePointerTo(x, y);
+    ORV::Testing::RunTool("xdotool mousedown 1");
+    Tick(2);
+    for (int moved = 8; moved <= rise; moved += 8) {
+      ORV::Testing::RunTool("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " +
+                            std::to_string(y - moved));
+      Tick(2);
+    }
+    ORV::Testing::RunTool("xdotool mouseup 1");
+    Tick(3);
+  }
+
   OpenPage* page = nullptr;
 };
 
@@ -140,16 +158,7 @@ TEST_F(ParamAreaOnX, TheEnvelopeCurveDrawsInItsPortAndFollowsTheAttackKnobDragge
   EXPECT_GT(Count(resting), (port.x1 - port.x0) / 4) << "the curve draws over the port's grey";
 
   // Up by 32 pixels: a quarter of the knob's range.
-  const auto [x, y] = CentreOf(amp.GetControl(ParamArea::kAttack).GetWidget());
-  MovePointerTo(x, y);
-  ORV::Testing::RunTool("xdotool mousedown 1");
-  Tick(2);
-  for (int step = 1; step <= 4; ++step) {
-    ORV::Testing::RunTool("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " +
-                          std::to_string(y - 8 * step));
-    Tick(2);
-  }
-  ORV::Testing::RunTool("xdotool mouseup 1");
+  DragUp(amp.GetControl(ParamArea::kAttack).GetWidget(), 32);
   ASSERT_TRUE(TickUntil([&] { return Nodal::GetReal(Focus().GetParameters(), attack) > before + 0.1f; }))
       << "the drag raised the attack";
   const std::vector<bool> dragged = CurvePixels(StillPage(*page), port);
@@ -208,6 +217,80 @@ TEST_F(ParamAreaOnX, LPChosenInTheFirstSlotShowsTheFiltersTwoKnobs) {
     })) << "the pointer finds the knob";
   }
 }
+
+
+
+/// The knobs of the voice-effect view: the selected slot's two parameters and the two send levels.
+struct KnobCase {
+  const char* name;
+  unsigned int tab;
+  bool send;
+  unsigned int index;
+};
+constexpr KnobCase kKnobCases[] = {
+    {"the filter's first knob", 0, false, 0},
+    {"the filter's second knob", 0, false, 1},
+    {"send 1's level", 1, true, 0},
+    {"send 2's level", 1, true, 1},
+};
+
+class ParamAreaKnobOnX : public ParamAreaOnX, public testing::WithParamInterface<KnobCase> {};
+
+TEST_P(ParamAreaKnobOnX, ADragEditsEverySelectedSliceAsOneUndoStep) {
+  const KnobCase& knob = GetParam();
+  Engine& engine = page->GetEngine();
+  Sampler::Group* slices[2] = {engine.GetSlices().slices[2].value.group.Get(), engine.GetSlices().slices[1].value.group.Get()};
+  // The sends are on, and their levels live, before the slices are chosen, whose choice refreshes the view.
+  {
+    const Engine::Transaction transaction(engine, L"Sends On");
+    for (Sampler::Group* slice : slices) {
+      slice->EnableAuxes(true);
+      for (std::uint8_t send = 0; send < 2; ++send) slice->SetAux(send, true, 0);
+    }
+  }
+  // What the engine's refresh of a playing instance gives the levels of sends that are on.
+  for (Sampler::Group* slice : slices)
+    for (unsigned int send = 0; send < 2; ++send)
+      Nodal::SetFlags(slice->GetComponent().GetAccess(), slice->GetParameters(),
+                      static_cast<std::uint16_t>(Sampler::VoiceFxView::Sends::Strip::kLevelParameter + send),
+                      Sampler::Global::kShown);
+  page->GetSelection().Select(*slices[0]);
+  page->GetSelection().Select(*slices[1]);
+  Sampler::VoiceFxView& view = Area().GetVoiceFxView();
+  view.GetEffects().SelectFx(Plexa::Engine::kFxLP12);
+  Click(static_cast<GLX::Object&>(view.GetTab(knob.tab)));
+  ASSERT_TRUE(TickUntil([&] { return view.GetPages().GetIndex() == knob.tab; }));
+  Tick(3);
+  Plexa::Control& control =
+      knob.send ? view.GetSends().GetStrip(knob.index).GetLevel() : view.GetEffects().GetControl(knob.index);
+  ASSERT_TRUE(control.IsConnected());
+  const unsigned int parameter = control.GetIndex();
+  if (knob.send) {
+    EXPECT_EQ(parameter, Sampler::VoiceFxView::Sends::Strip::kLevelParameter + knob.index);
+  }
+  // Room to rise for each: a send's level starts at its top.
+  for (Sampler::Group* slice : slices) Nodal::SetReal(slice->GetParameters(), parameter, 0.25f);
+  Tick(3);
+  float before[2];
+  for (int i = 0; i < 2; ++i) before[i] = Nodal::GetReal(slices[i]->GetParameters(), parameter);
+  Nodal::Network& network = engine.GetNetwork();
+  const unsigned int steps = network.GetPosition();
+
+  DragUp(control.GetWidget(), 32);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(TickUntil([&] { return Nodal::GetReal(slices[i]->GetParameters(), parameter) > before[i] + 0.05f; }))
+        << "slice " << i;
+  EXPECT_EQ(network.GetPosition(), steps + 1) << "one step";
+  const Vantor::WString step = Nodal::Network::GetHistoryDescription(*network.GetOlder(*network.GetCurrent()));
+  const Vantor::WString& name = slices[1]->GetParameters().GetAllocation().GetDescription(parameter).GetName();
+  EXPECT_EQ(std::wstring(step.GetData(), step.GetSize()), L"Set " + std::wstring(name.GetData(), name.GetSize()));
+  network.Undo();
+  Tick(3);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Nodal::GetReal(slices[i]->GetParameters(), parameter), before[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Knobs, ParamAreaKnobOnX, testing::ValuesIn(kKnobCases),
+                         [](const testing::TestParamInfo<KnobCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace Kerf::Editor::Testing
