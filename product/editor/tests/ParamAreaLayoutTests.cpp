@@ -26,9 +26,8 @@ namespace {
 
 namespace GLX = Vantor::GLX;
 
-/// The page's width in the application's window at a first start, and a
-/// window taller than the page: the window takes the page's own height.
-constexpr int kAppPageWidth = 601, kAppPageHeight = 900;
+/// The page's size in the application's window at a first start.
+constexpr int kAppPageWidth = 601, kAppPageHeight = 709;
 
 /// A rectangle in the window's coordinates.
 struct Box {
@@ -115,8 +114,8 @@ class ParamAreaLayout : public PageTest {
   OpenPage& LaidOutPage() {
     OpenPage& page = NewPage();
     LoadLoop(page);
-    // The window's width, and the page's own height as the application's window takes it.
-    page.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationNear);
+    // As the application's main view holds it: filling the window.
+    page.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
     page.SetParent(Editor().GetForeground());
     Tick(3);
     return page;
