@@ -12,7 +12,6 @@
 
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The parameter area of a page laid out at its size in the application, on
@@ -56,8 +55,8 @@ std::string ToText(const Box& box) {
 /// Where object stands in its window.
 Box BoxOf(const GLX::Core::Object& object) {
   GLX::Point at = object.GetPosition();
-  for (const GLX::Core::Object* up = &object.GetParent(); !GLX::Core::IsNull(*up) && !GLX::Core::IsNull(up->GetParent());
-       up = &up->GetParent()) {
+  for (const GLX::Core::Object* up = &object.GetParent();
+       !GLX::Core::IsNull(*up) && !GLX::Core::IsNull(up->GetParent()); up = &up->GetParent()) {
     at.x += up->GetPosition().x;
     at.y += up->GetPosition().y;
   }
@@ -86,7 +85,7 @@ struct ModulatorCase {
   unsigned int index;
 };
 constexpr ModulatorCase kModulatorCases[] = {
-    {"Amp", ParamArea::kAmpTab, 0}, {"Mod 1", ParamArea::kModTab, 0}, {"Mod 2", ParamArea::kModTab, 1},
+    {"Amp", ParamArea::kAmpTab, 0},   {"Mod 1", ParamArea::kModTab, 0}, {"Mod 2", ParamArea::kModTab, 1},
     {"LFO 1", ParamArea::kLfoTab, 0}, {"LFO 2", ParamArea::kLfoTab, 1},
 };
 
@@ -129,7 +128,8 @@ class ParamAreaLayout : public PageTest {
     focus.EnableAmpEnv(true);
     focus.EnableAuxes(true);
     chain.SetNumSlot(0);
-    for (unsigned int slot = 0; slot < effects.size(); ++slot) Nodal::VoiceFX::SetSlot(chain, slot, {effects[slot], true, 0});
+    for (unsigned int slot = 0; slot < effects.size(); ++slot)
+      Nodal::VoiceFX::SetSlot(chain, slot, {effects[slot], true, 0});
   }
 
   /// What the area shows with its modulator tab and its voice-effect tab as they stand.
@@ -175,7 +175,8 @@ class ParamAreaLayout : public PageTest {
 
     Sampler::VoiceFxView& effects = area.GetVoiceFxView();
     for (unsigned int i = 0; i < 2; ++i)
-      shown.push_back({"voice-effect tab " + std::to_string(i), &static_cast<GLX::Object&>(effects.GetTab(i)), &effects});
+      shown.push_back(
+          {"voice-effect tab " + std::to_string(i), &static_cast<GLX::Object&>(effects.GetTab(i)), &effects});
     if (effects.GetPages().GetIndex() == 0) {
       Sampler::VoiceFxView::VoiceFx& fx = effects.GetEffects();
       shown.push_back({"effect power", &fx.GetPowerButton(), &effects});
@@ -260,7 +261,8 @@ class ParamAreaLayout : public PageTest {
         const Shown& one = shown[a];
         const Shown& other = shown[b];
         if (one.floatsOver == other.object || other.floatsOver == one.object) continue;
-        if (BoxOf(*one.object).Meets(BoxOf(*other.object))) fault(one.name + " meets " + other.name, BoxOf(*one.object));
+        if (BoxOf(*one.object).Meets(BoxOf(*other.object)))
+          fault(one.name + " meets " + other.name, BoxOf(*one.object));
       }
     return faults;
   }
@@ -283,7 +285,8 @@ TEST_F(ParamAreaLayout, EveryControlOfEveryTabStandsInItsSectionAndAnswersThePoi
         Chain(page, chain.effects);
         area.GetModulators().GetPages().SetIndex(modulator.tab);
         Tick(3);
-        if (modulator.tab != ParamArea::kAmpTab) GLX::Event::Emit(area.GetIndexButton(modulator.index), GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
+        if (modulator.tab != ParamArea::kAmpTab)
+          GLX::Event::Emit(area.GetIndexButton(modulator.index), GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
         // The view shows the tab of its state.
         const unsigned char state[Sampler::VoiceFxView::kStateSize] = {static_cast<unsigned char>(fxTab), 0, 0, 0};
         Vantor::Data::Decoder decoder(state, state + sizeof state);

@@ -174,6 +174,59 @@ TEST_F(ParamAreaOnX, TheEnvelopeCurveDrawsInItsPortAndFollowsTheAttackKnobDragge
   EXPECT_GT(Changed(dragged, CurvePixels(Draw(), port)), (port.y1 - port.y0)) << "one frame after the edit";
 }
 
+/// The modulator pages, each with the knobs whose edits change its curve.
+struct PageCase {
+  const char* name;
+  ParamArea::Tab tab;
+  std::vector<unsigned int> knobs;
+};
+const PageCase kPageCases[] = {
+    {"Amp", ParamArea::kAmpTab, {ParamArea::kAttack, ParamArea::kHold, ParamArea::kDecay}},
+    {"Mod", ParamArea::kModTab, {ParamArea::kAttack, ParamArea::kHold, ParamArea::kDecay}},
+    // Shape and phase.
+    {"LFO", ParamArea::kLfoTab, {0, 1}},
+};
+
+TEST_F(ParamAreaOnX, EachModulatorPageDrawsItsCurveAndFollowsAnEditOfItsKnobsInTheNextFrame) {
+  ParamArea& area = Area();
+  // Out of gate mode, so the hold stage shows.
+  Focus().EnableSustain(false);
+  Focus().EnableModEnvSustain(0, false);
+  for (const PageCase& shown : kPageCases) {
+    SCOPED_TRACE(shown.name);
+    Click(static_cast<GLX::Object&>(area.GetModulators().GetTab(shown.tab)));
+    ASSERT_TRUE(TickUntil([&] { return area.GetTab() == shown.tab; }));
+    Tick(3);
+    const bool lfo = shown.tab == ParamArea::kLfoTab;
+    const Sampler::ModulatorView& view =
+        lfo ? static_cast<const Sampler::ModulatorView&>(area.GetLfoView())
+            : shown.tab == ParamArea::kAmpTab ? static_cast<const Sampler::ModulatorView&>(area.GetAmpView())
+                                              : static_cast<const Sampler::ModulatorView&>(area.GetModView());
+    const Pixels port = PixelsOf(view.GetDisplay());
+    ASSERT_GT(port.y1 - port.y0, 16) << "the port has room for a curve";
+    std::vector<bool> last = CurvePixels(StillPage(*page), port);
+    EXPECT_GT(Count(last), (port.x1 - port.x0) / 4) << "the curve draws over the port's grey";
+    for (unsigned int knob : shown.knobs) {
+      SCOPED_TRACE(knob);
+      const Plexa::Control& control = lfo ? area.GetLfoView().GetControl(knob)
+                                          : shown.tab == ParamArea::kAmpTab
+                                                ? area.GetAmpView().GetControl(static_cast<ParamArea::EnvControl>(knob))
+                                                : area.GetModView().GetControl(static_cast<ParamArea::EnvControl>(knob));
+      ASSERT_TRUE(control.IsConnected());
+      const auto index = static_cast<std::uint16_t>(control.GetIndex());
+      const float value = Nodal::GetReal(Focus().GetParameters(), index);
+      {
+        Nodal::Param::Component::Transaction edit(Focus().GetParameters(), index, true);
+        edit.SetReal(value < 0.5f ? value + 0.4f : value - 0.4f, true);
+      }
+      Tick(1);
+      const std::vector<bool> next = CurvePixels(Draw(), port);
+      EXPECT_GT(Changed(last, next), port.y1 - port.y0) << "one frame after the edit";
+      last = next;
+    }
+  }
+}
+
 TEST_F(ParamAreaOnX, LPChosenInTheFirstSlotShowsTheFiltersTwoKnobs) {
   Sampler::VoiceFxView::VoiceFx& effects = Area().GetVoiceFxView().GetEffects();
   GLX::Popup& popup = effects.GetPopup();
@@ -187,7 +240,8 @@ TEST_F(ParamAreaOnX, LPChosenInTheFirstSlotShowsTheFiltersTwoKnobs) {
   ASSERT_NE(lp, nullptr);
   ASSERT_TRUE(TickUntil([&] { return GLX::GetAbsRect(*lp).width > 0; }));
   Click(*lp);
-  ASSERT_TRUE(TickUntil([&] { return Nodal::VoiceFX::GetSlot(Focus().GetVoiceFX(), 0).type == Plexa::Engine::kFxLP12; }));
+  ASSERT_TRUE(
+      TickUntil([&] { return Nodal::VoiceFX::GetSlot(Focus().GetVoiceFX(), 0).type == Plexa::Engine::kFxLP12; }));
   Tick(3);
 
   const Nodal::VoiceFX::Type& filter = Focus().GetVoiceFX().GetMap().GetTypeByID(Plexa::Engine::kFxLP12);
@@ -211,14 +265,13 @@ TEST_F(ParamAreaOnX, LPChosenInTheFirstSlotShowsTheFiltersTwoKnobs) {
     const auto [x, y] = CentreOf(control.GetWidget());
     MovePointerTo(x, y);
     EXPECT_TRUE(TickUntil([&] {
-      for (const GLX::Core::Object* up = &GLX::Core::desktop->GetMouseOver(); !GLX::Core::IsNull(*up); up = &up->GetParent())
+      for (const GLX::Core::Object* up = &GLX::Core::desktop->GetMouseOver(); !GLX::Core::IsNull(*up);
+           up = &up->GetParent())
         if (up == &control) return true;
       return false;
     })) << "the pointer finds the knob";
   }
 }
-
-
 
 /// The knobs of the voice-effect view: the selected slot's two parameters and the two send levels.
 struct KnobCase {
@@ -239,7 +292,8 @@ class ParamAreaKnobOnX : public ParamAreaOnX, public testing::WithParamInterface
 TEST_P(ParamAreaKnobOnX, ADragEditsEverySelectedSliceAsOneUndoStep) {
   const KnobCase& knob = GetParam();
   Engine& engine = page->GetEngine();
-  Sampler::Group* slices[2] = {engine.GetSlices().slices[2].value.group.Get(), engine.GetSlices().slices[1].value.group.Get()};
+  Sampler::Group* slices[2] = {engine.GetSlices().slices[2].value.group.Get(),
+                               engine.GetSlices().slices[1].value.group.Get()};
   // The sends are on, and their levels live, before the slices are chosen, whose choice refreshes the view.
   {
     const Engine::Transaction transaction(engine, L"Sends On");
@@ -290,7 +344,9 @@ TEST_P(ParamAreaKnobOnX, ADragEditsEverySelectedSliceAsOneUndoStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Knobs, ParamAreaKnobOnX, testing::ValuesIn(kKnobCases),
-                         [](const testing::TestParamInfo<KnobCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<KnobCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace Kerf::Editor::Testing
