@@ -37,22 +37,22 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (863 x 709 at a first start).
+# Places measured on the references, in the window's pixels (863 x 712 at a first start).
 # The "OK" of the first start's "Setup".
 SETUP_OK = (335, 596)
 # The slice display's waveform, right of the side pane and as wide as the page; a place in its middle.
 WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
-WAVEFORM_CENTRE = (530, 134)
+WAVEFORM_CENTRE = (530, 108)
 # The waveform's second row from the bottom, where the start handles are wide enough that the first slice's
 # shows beside the trim marker.
-HANDLE_ROW = 234
+HANDLE_ROW = 182
 # How far right of its slice's start a handle reaches in that row.
 HANDLE_REACH = 3
 # The slice-mode popup at the top of SLICE and its "Split"; the division popup under it and its "8".
-SLICE_MODE, SLICE_MODE_SPLIT = (303, 330), (291, 403)
-SUB_POPUP, SUB_POPUP_EIGHT = (291, 362), (282, 435)
+SLICE_MODE, SLICE_MODE_SPLIT = (303, 278), (291, 351)
+SUB_POPUP, SUB_POPUP_EIGHT = (291, 310), (282, 383)
 # The Loop button in the mode row above SLICE.
-LOOP_TARGET = (331, 265)
+LOOP_TARGET = (331, 213)
 # How far the marker drag moves a slice start, in pixels.
 MARKER_DRAG = 30
 # An empty place in the side pane.
@@ -62,7 +62,7 @@ OUTSIDE = (1270, 790)
 
 # The exports and the "Files" pane, measured on their references.
 # The export strip's MIDI and slice buttons, in the MIX section.
-EXPORT_MIDI, EXPORT_SLICE = (392, 601), (416, 601)
+EXPORT_MIDI, EXPORT_SLICE = (392, 596), (416, 596)
 # The file manager's window, on the screen right of the editor's, and where the drags end in it.
 TAKE = (900, 100, 360, 300)
 TAKE_CENTRE = (TAKE[0] + TAKE[2] // 2, TAKE[1] + TAKE[3] // 2)
