@@ -1,10 +1,14 @@
 #include "audio/sampler/tests/SamplerTesting.h"
 
 #include "audio/network/Transaction.h"
+#include "audio/sampler/GroupOrder.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,9 @@
 // made and placed between, some discarded, in one undo step. The step's bytes
 // and the state after it are compared with those the one-move-at-a-time code
 // wrote (tests/data/group_moves_*.bin; KERF_UPDATE_REFERENCES=1 writes them),
-// and the module's components must follow the group order.
+// and the module's components must follow the group order, whether each
+// move orders them or a GroupOrder does once at its end. Random moves,
+// appends and removals keep every group where a plain list puts it.
 
 namespace Sampler::Testing {
 namespace {
@@ -35,7 +41,7 @@ ByteVector Reference(const std::string& name, const ByteVector& made) {
   return ByteVector(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-class GroupMoves : public SamplerTest {
+class GroupMoves : public SamplerTest, public ::testing::WithParamInterface<bool> {
  protected:
   GroupMoves() {
     while (Component().GetGroups().GetCount() < kGroups) Group::Create(engine);
@@ -71,22 +77,24 @@ class GroupMoves : public SamplerTest {
   }
 
   /// Reverses the groups one move at a time, puts two new groups between
-  /// them and discards three, as one undo step.
-  void Reslice() {
+  /// them and discards three, as one undo step; held, under a GroupOrder.
+  void Reslice(bool held) {
     const Nodal::Transaction step(*network, Vantor::WStringView(L"Reslice", 7));
+    std::optional<Sampler::GroupOrder> order;
+    if (held) order.emplace(engine);
     const std::vector<Group*> old = Groups();
-    std::vector<Group*> order(old.rbegin(), old.rend());
-    order.insert(order.begin() + 4, &Group::Create(engine));
-    order.insert(order.begin() + 9, &Group::Create(engine));
-    for (unsigned int i = 0; i + 3 < order.size(); ++i) order[i]->SetIndex(i);
-    for (unsigned int i = static_cast<unsigned int>(order.size()) - 3; i < order.size(); ++i)
-      order[i]->Discard(false);
+    std::vector<Group*> placed(old.rbegin(), old.rend());
+    placed.insert(placed.begin() + 4, &Group::Create(engine));
+    placed.insert(placed.begin() + 9, &Group::Create(engine));
+    for (unsigned int i = 0; i + 3 < placed.size(); ++i) placed[i]->SetIndex(i);
+    for (unsigned int i = static_cast<unsigned int>(placed.size()) - 3; i < placed.size(); ++i)
+      placed[i]->Discard(false);
   }
 };
 
-TEST_F(GroupMoves, ResliceRecordsTheStepAndLeavesTheStateTheOneMoveAtATimeCodeDid) {
+TEST_P(GroupMoves, ResliceRecordsTheStepAndLeavesTheStateTheOneMoveAtATimeCodeDid) {
   const ByteVector before = Chunk();
-  Reslice();
+  Reslice(GetParam());
   const ByteVector after = Chunk();
   const ByteVector step = NewestStepBytes();
   EXPECT_TRUE(PartsFollowGroups());
@@ -98,6 +106,36 @@ TEST_F(GroupMoves, ResliceRecordsTheStepAndLeavesTheStateTheOneMoveAtATimeCodeDi
   EXPECT_TRUE(PartsFollowGroups());
   network->Redo();
   EXPECT_EQ(Chunk(), after);
+  EXPECT_TRUE(PartsFollowGroups());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMoveOrOnceAtTheEnd, GroupMoves, ::testing::Bool());
+
+TEST_F(GroupMoves, RandomMovesAppendsAndRemovalsKeepEveryGroupWhereAPlainListPutsIt) {
+  std::vector<Group*> model = Groups();
+  std::mt19937 random(146);
+  for (int step = 0; step < 600; ++step) {
+    const unsigned int count = static_cast<unsigned int>(model.size());
+    const unsigned int choice = random() % 10;
+    if (choice == 0) {
+      model.push_back(&Group::Create(engine));
+    } else if (choice == 1 && count > 2) {
+      const auto gone = model.begin() + static_cast<long>(random() % count);
+      (*gone)->Discard(false);
+      model.erase(gone);
+    } else {
+      // Mostly near the last move, as a re-slice makes them; sometimes anywhere, past the end too.
+      const unsigned int from = random() % count;
+      const unsigned int to = random() % (count + 2);
+      Group* moved = model[from];
+      moved->SetIndex(to);
+      model.erase(model.begin() + from);
+      model.insert(model.begin() + std::min<unsigned int>(to, count - 1), moved);
+    }
+    ASSERT_EQ(Groups(), model) << "step " << step;
+    const unsigned int probe = random() % model.size();
+    ASSERT_EQ(Component().PositionOf(*model[probe]), probe) << "step " << step;
+  }
   EXPECT_TRUE(PartsFollowGroups());
 }
 
