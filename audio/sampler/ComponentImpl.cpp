@@ -143,6 +143,7 @@ void ComponentImpl::Clear() {
 }
 
 void ComponentImpl::DiscardGroup(GroupImpl& group) {
+  ForgetPosition(group);
   group.Leave();
   mDiscarded.Add(group);
   Notify();

@@ -158,6 +158,28 @@ class ComponentImpl final : public Component {
   /// The discarded groups that wait for deletion.
   GroupList& GetDiscardedGroups() noexcept { return mDiscarded; }
 
+  // Where the groups stand (GroupPositions.cpp). A group's position is kept
+  // once found: appends leave it, and the moves and removals made here
+  // carry it along.
+
+  /// The group's position in the group list, walked from the last position
+  /// known and from both ends at once, whichever reaches it first.
+  std::uint16_t PositionOf(const Group& group) noexcept;
+  /// Moves a listed group to position, counted without it (at or beyond the
+  /// end: to the end), as Item::SetIndex does; a group in another list moves
+  /// there as Item::SetIndex moves it.
+  void MoveGroup(Group& group, std::uint32_t position) noexcept;
+  /// The listed group of id, or null; the group a record was last made
+  /// about is found without a search.
+  GroupImpl* FindGroup(std::uint16_t id) noexcept;
+  void NoteEdited(GroupImpl& group) noexcept { mEdited = &group; }
+
+  /// Sends every group's components to the top of the module's list, in
+  /// group order; while a GroupOrder holds it, once at its end.
+  void OrderParts();
+  void HoldPartOrder() noexcept { ++mOrderHolds; }
+  void ReleasePartOrder();
+
   Engine& GetEngine() const noexcept;
   Global& GetTables() const noexcept { return *mTables; }
   VoiceManager& GetVoiceManager() noexcept { return mVoices; }
@@ -270,6 +292,10 @@ class ComponentImpl final : public Component {
   static float FadeMultiplier(float seconds, float rate) noexcept;
 
  private:
+  /// The listed group at position, walked to from the nearest known place.
+  Group& GroupAt(unsigned int position) noexcept;
+  /// Keeps the known position right while group leaves the list.
+  void ForgetPosition(const Group& group) noexcept;
   /// Fills the next ring entry and asks for a refresh, which drains it; a
   /// post that finds the ring full waits behind it (one used to overwrite
   /// the oldest unread entry).
@@ -347,6 +373,13 @@ class ComponentImpl final : public Component {
   Vantor::Reference<Map> mCurrentMap;
   Vantor::Array<Vantor::Reference<Map>> mMaps;
   GroupList mDiscarded;
+  /// A listed group whose position is known, or null.
+  Group* mKnown = nullptr;
+  unsigned int mKnownPosition = 0;
+  /// The group the last group record was about; null once it leaves.
+  GroupImpl* mEdited = nullptr;
+  unsigned int mOrderHolds = 0;
+  bool mOrderPending = false;
 
   // Audio thread.
   Keyboard mKeyboard;

@@ -389,8 +389,9 @@ class GroupImpl final : public Group {
   AuxBytes GetAuxBytes() const;
   std::uint32_t GetEnvelopeSwitches() const;
   void SetEnvelopeSwitch(unsigned int bit, bool on);
-  /// The context of a record of the sampler component about this group.
-  RecordContext ContextOf(std::uint32_t key) const noexcept { return RecordContext(key, GetIndex()); }
+  /// The context of a record of the sampler component about this group,
+  /// whose handlers then find the group without a search.
+  RecordContext ContextOf(std::uint32_t key) noexcept;
   /// "Reset " or "Remove " and the class's group name.
   Vantor::WString Describe(const wchar_t* verb) const;
 

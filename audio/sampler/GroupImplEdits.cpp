@@ -16,6 +16,11 @@ namespace Sampler {
 
 using Record = Nodal::Component::Record;
 
+RecordContext GroupImpl::ContextOf(std::uint32_t key) noexcept {
+  GetComponent().NoteEdited(*this);
+  return RecordContext(key, GetIndex());
+}
+
 Vantor::WString GroupImpl::Describe(const wchar_t* verb) const {
   Vantor::WString description(verb);
   description.Append(GetComponent().GetEngineClass().GetConfig().groupName);
@@ -32,10 +37,8 @@ void GroupImpl::Discard(bool choke) {
 
 void GroupImpl::SetIndex(std::uint32_t position) {
   const Record record(GetComponent(), L"Set Group Index", ContextOf(kSetGroupIndex).GetView());
-  Vantor::Item<Group, Vantor::ListPolicy<true, true>>::SetIndex(position);
-  Nodal::Core::Access& access = GetComponent().GetAccess();
-  for (const Group& group : GetComponent().GetGroups())
-    for (Nodal::Component* component : Of(group).GetParts()) component->SendTop(access);
+  GetComponent().MoveGroup(*this, position);
+  GetComponent().OrderParts();
 }
 
 void GroupImpl::SetOutput(std::uint8_t bus) {

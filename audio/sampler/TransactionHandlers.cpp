@@ -22,25 +22,10 @@ Zone* ZoneAt(ComponentImpl& component, Decoder& context) {
   return GetZone(component.GetEngine(), index);
 }
 
-GroupImpl* FindGroup(ComponentImpl& component, std::uint16_t id) {
-  for (Group& group : component.GetGroups())
-    if (group.GetIndex() == id) return &GroupImpl::Of(group);
-  return nullptr;
-}
-
 GroupImpl* GroupOf(ComponentImpl& component, Decoder& context) {
   std::uint16_t id = 0;
   Vantor::Data::Decode(context, id);
-  return context.IsFailed() ? nullptr : FindGroup(component, id);
-}
-
-std::uint16_t PositionOf(const ComponentImpl& component, const Group& group) {
-  std::uint16_t position = 0;
-  for (const Group& listed : component.GetGroups()) {
-    if (&listed == &group) break;
-    ++position;
-  }
-  return position;
+  return context.IsFailed() ? nullptr : component.FindGroup(id);
 }
 
 /// The value an undo applies: the before value, or with redo the after
@@ -136,12 +121,12 @@ void EndAddGroup(ComponentImpl&, Decoder&, Encoder& image) { Vantor::Data::Encod
 void BeginRemoveGroup(ComponentImpl& component, Decoder& context, Encoder& image) {
   const GroupImpl* group = GroupOf(component, context);
   if (!group) return;
-  Vantor::Data::Encode(image, PositionOf(component, *group));
+  Vantor::Data::Encode(image, component.PositionOf(*group));
   group->Stream(image);
 }
 
 void EncodeSetGroupIndex(ComponentImpl& component, Decoder& context, Encoder& image) {
-  if (const GroupImpl* group = GroupOf(component, context)) Vantor::Data::Encode(image, PositionOf(component, *group));
+  if (const GroupImpl* group = GroupOf(component, context)) Vantor::Data::Encode(image, component.PositionOf(*group));
 }
 
 void EncodeSetGroupOutput(ComponentImpl& component, Decoder& context, Encoder& image) {
@@ -219,7 +204,7 @@ void UndoRemoveGroup(ComponentImpl& component, Decoder& record, bool redo) {
   std::uint16_t position = 0;
   Vantor::Data::Detail::DecodeArgumentsR(record, id, position);
   if (record.IsFailed()) return;
-  GroupImpl* listed = FindGroup(component, id);
+  GroupImpl* listed = component.FindGroup(id);
   if (redo) {
     if (listed) component.DiscardGroup(*listed);
     return;

@@ -36,6 +36,10 @@ class Canvas : public Object {
   virtual ExportedBitmap ExportBitmap() const = 0;
   /// One physical pixel in drawing units, 1 / density on both axes.
   virtual const Size<float>& GetPixelSize() const = 0;
+  /// True once after the platform lost the picture last presented (a window
+  /// uncovered without a copy of its pixels): the next frame must draw it
+  /// again even when nothing changed. Bitmaps keep theirs.
+  virtual bool TakeLostFrame() noexcept { return false; }
   // The last three change nothing on any canvas of the system; they do
   // nothing unless a canvas has a use for them.
   virtual void Resume() {}

@@ -47,6 +47,33 @@ bool EventBanks::Write(std::uint64_t event) noexcept {
   return true;
 }
 
+unsigned int EventBanks::CountTaken(const std::uint64_t* events, unsigned int count, unsigned int used) noexcept {
+  unsigned int taken = 0;
+  for (unsigned int i = 0; i < count; ++i)
+    if (used + taken < (IsRelease(events[i]) ? kBankSize : kBankSize - kReleaseReserve)) ++taken;
+  return taken;
+}
+
+unsigned int EventBanks::WriteBlock(const std::uint64_t* events, unsigned int count) noexcept {
+  std::uint32_t state = mWrite.load(std::memory_order_acquire);
+  unsigned int taken = 0;
+  do {
+    taken = CountTaken(events, count, state & ~kBankBit);
+  } while (taken != 0 &&
+           !mWrite.compare_exchange_weak(state, state + taken, std::memory_order_acquire, std::memory_order_acquire));
+  if (taken != count) mDropped.fetch_add(count - taken, std::memory_order_relaxed);
+  if (taken == 0) return 0;
+  // The slots from state on are this writer's; the same rule as CountTaken picks the events that fill them.
+  const unsigned int bank = state >> 31;
+  const unsigned int first = state & ~kBankBit;
+  unsigned int stored = 0;
+  for (unsigned int i = 0; i < count && stored < taken; ++i)
+    if (first + stored < (IsRelease(events[i]) ? kBankSize : kBankSize - kReleaseReserve))
+      mBanks[bank][first + stored++] = events[i];
+  mStored[bank].fetch_add(taken, std::memory_order_release);
+  return taken;
+}
+
 ArrayViewOfType<const std::uint64_t> EventBanks::Take() noexcept {
   std::uint32_t state = mWrite.load(std::memory_order_acquire);
   // Only this thread changes the bank bit; the other bank is the one handed

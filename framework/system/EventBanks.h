@@ -31,6 +31,11 @@ class EventBanks {
   /// Stores event for the next block; false when it was dropped. Any thread,
   /// the audio thread too: no lock, no allocation, no system call.
   bool Write(std::uint64_t event) noexcept;
+  /// Stores count events, oldest first, exactly as that many Writes would,
+  /// with one exchange for all of them instead of two per event: the events
+  /// a host hands over in one call. Returns how many were stored. Any
+  /// thread, as Write.
+  unsigned int WriteBlock(const std::uint64_t* events, unsigned int count) noexcept;
 
   /// The events written since the last call, oldest first, valid until the
   /// next call; writers continue in the other bank. While a writer on
@@ -49,6 +54,9 @@ class EventBanks {
   static bool IsRelease(std::uint64_t event) noexcept;
 
  private:
+  /// How many of events the bank takes after used stored ones.
+  static unsigned int CountTaken(const std::uint64_t* events, unsigned int count, unsigned int used) noexcept;
+
   /// In the write word: the bank writers fill; below it, its event count.
   static constexpr std::uint32_t kBankBit = 0x80000000u;
 

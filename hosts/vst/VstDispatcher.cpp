@@ -197,6 +197,11 @@ std::intptr_t VstInstance::GetChunk(void** bytes) {
 }
 
 void VstInstance::ReceiveEvents(const VstEvents& events) noexcept {
+  // Handed to the banks a chunk at a time: one exchange per chunk instead of
+  // two per event, which made a host's 128 events cost three times as much.
+  constexpr unsigned int kChunk = 64;
+  std::uint64_t chunk[kChunk];
+  unsigned int filled = 0;
   // As many pointers as the count: read past the declared one.
   const VstEvent* const* list = events.events;
   for (std::int32_t i = 0; i < events.numEvents; ++i) {
@@ -205,9 +210,14 @@ void VstInstance::ReceiveEvents(const VstEvents& events) noexcept {
     const auto& midi = reinterpret_cast<const VstMidiEvent&>(event);
     const std::uint32_t bytes = midi.midiData[0] | midi.midiData[1] << 8 | midi.midiData[2] << 16 |
                                 static_cast<std::uint32_t>(midi.midiData[3]) << 24;
-    // A full bank drops the event, keeping room for note-offs.
-    mBanks.Write(EventBuffer::MakeMidiEvent(static_cast<unsigned int>(std::max(midi.deltaFrames, 0)), 0, bytes));
+    chunk[filled++] = EventBuffer::MakeMidiEvent(static_cast<unsigned int>(std::max(midi.deltaFrames, 0)), 0, bytes);
+    if (filled == kChunk) {
+      mBanks.WriteBlock(chunk, kChunk);
+      filled = 0;
+    }
   }
+  // A full bank drops the events, keeping room for note-offs.
+  if (filled) mBanks.WriteBlock(chunk, filled);
 }
 
 }  // namespace Vantor::System::Common

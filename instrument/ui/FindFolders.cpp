@@ -5,6 +5,8 @@
 #include "framework/core/file/Path.h"
 #include "framework/system/Files.h"
 
+#include <utility>
+
 namespace Plexa {
 
 namespace {
@@ -14,11 +16,31 @@ using Vantor::WString;
 using Vantor::WStringView;
 using Components = Array<WStringView>;
 
-/// One distinct folder of the missing files: its path (ending in "/") and
-/// its parts between the strokes, the first empty for an absolute path.
+/// One distinct folder of the missing files: its path (ending in "/"), its
+/// parts between the strokes (the first empty for an absolute path) and one
+/// number per part, equal for equal text, so that the walk over every pair
+/// compares numbers instead of text.
 struct Folder {
   WStringView path;
   Components components;
+  Array<unsigned int> ids;
+};
+
+/// Numbers each distinct component text once.
+class ComponentIds {
+ public:
+  Array<unsigned int> Of(const Components& components) {
+    Array<unsigned int> ids;
+    for (const WStringView component : components) {
+      const unsigned int next = mIds.GetSize();
+      const unsigned int* known = mIds.SearchValue(component, nullptr);
+      ids.Append(known ? *known : (mIds.Retrieve(component) = next));
+    }
+    return ids;
+  }
+
+ private:
+  Vantor::Sequence<WString, unsigned int> mIds;
 };
 
 /// The length of folder's first count components, each with its stroke.
@@ -26,10 +48,6 @@ unsigned int PrefixLength(const Folder& folder, unsigned int count) noexcept {
   unsigned int length = 0;
   for (unsigned int k = 0; k < count; ++k) length += folder.components[k].GetSize() + 1;
   return length;
-}
-
-bool SameText(WStringView a, WStringView b) noexcept {
-  return a.GetSize() == b.GetSize() && Vantor::StartsWith(a, b);
 }
 
 /// Answers Exists once per distinct prefix.
@@ -73,7 +91,7 @@ class Walker {
     const unsigned int depth = mA.components.GetSize() < b.components.GetSize() ? mA.components.GetSize()
                                                                                   : b.components.GetSize();
     for (unsigned int k = 0; k < depth; ++k)
-      if (!SameText(mA.components[k], b.components[k]) && !PrefixExists(k)) return k;
+      if (mA.ids[k] != b.ids[k] && !PrefixExists(k)) return k;
     return depth;
   }
 
@@ -112,10 +130,13 @@ Array<WString> FindFolders(Vantor::ArrayViewOfType<const WString> files) {
   if (files.GetSize() == 1) return Array<WString>();
   const Vantor::Sequence<WString, Vantor::Detail::Null> paths = CollectFolders(files);
   Array<Folder> folders;
+  ComponentIds ids;
   for (const auto& path : paths) {
     // A trailing stroke adds no empty last component.
     const WStringView view = path.key.GetView();
-    folders.Append(Folder{view, Vantor::Explode(WStringView(view.GetData(), view.GetSize() - 1), L'/')});
+    Components components = Vantor::Explode(WStringView(view.GetData(), view.GetSize() - 1), L'/');
+    Array<unsigned int> numbers = ids.Of(components);
+    folders.Append(Folder{view, std::move(components), std::move(numbers)});
   }
   ExistsCache disk;
   Vantor::Sequence<WString, Vantor::Detail::Null> candidates;

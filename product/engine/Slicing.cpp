@@ -1,6 +1,7 @@
 #include "product/engine/EngineImpl.h"
 
 #include "audio/dsp/FindZeroX.h"
+#include "audio/sampler/GroupOrder.h"
 #include "shell/Library.h"
 
 #include <algorithm>
@@ -184,19 +185,26 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
       unused.Insert(entry.key, entry.value.group);
       lengths |= (entry.value.flags & (Slice::kOwnLength | Slice::kLoop)) != 0;
     }
-    for (unsigned int i = 0; i < list.GetSize(); ++i) {
-      const std::int32_t start = list[i].frame;
-      const unsigned int kept = unused.Search(start);
-      Sampler::Group* group;
-      if (kept < unused.GetSize()) {
-        group = unused[kept].value.Get();
-        unused.Remove(kept);
-      } else {
-        group = &factory(engine, old, start);
+    {
+      // Every group is placed in turn: the components follow the group order once, at the end.
+      const Sampler::GroupOrder order(engine);
+      // Marked, not removed: removing from the sorted sequence moved all that followed, once per slice.
+      Vantor::Array<bool> taken(unused.GetSize());
+      for (unsigned int i = 0; i < list.GetSize(); ++i) {
+        const std::int32_t start = list[i].frame;
+        const unsigned int kept = unused.Search(start);
+        Sampler::Group* group;
+        if (kept < unused.GetSize() && !taken[kept]) {
+          group = unused[kept].value.Get();
+          taken[kept] = true;
+        } else {
+          group = &factory(engine, old, start);
+        }
+        group->SetIndex(i);
       }
-      group->SetIndex(i);
+      for (unsigned int k = 0; k < unused.GetSize(); ++k)
+        if (!taken[k]) unused[k].value->Discard(false);
     }
-    for (const auto& entry : unused) entry.value->Discard(false);
     if (lengths) {
       for (const auto& entry : engine.GetSlices().slices) {
         Sampler::Group& group = *entry.value.group;

@@ -66,6 +66,7 @@ void Window::OnDelete() const {
 }
 
 void Window::SetContent(Core::Object& root) {
+  mFrameWanted = true;
   mContent->Detach();
   mContent = &root;
   // The null object is nobody's content: a window that lets its root go
@@ -94,11 +95,11 @@ void Window::SetMousePosition(const Point& position) {
 void Window::Refresh() {
   Context scope;
   st_current = this;
-  RefreshBody();
+  RefreshBody(true);
   Core::Object::Internal::CountChange();
 }
 
-void Window::RefreshBody() {
+void Window::RefreshBody(bool force) {
   Desktop::st_onupdatecount = 0;
   Desktop::st_onsetlayoutcount = 0;
   Desktop::st_onaccommodatecount = 0;
@@ -108,6 +109,19 @@ void Window::RefreshBody() {
   System::Canvas& canvas = GetCanvas();
   OnRefresh();
   Core::Object::Internal::Visit(root);
+  // Taken every frame, so a loss seen while drawing anyway is not drawn twice.
+  const bool lost = canvas.TakeLostFrame();
+  const bool changed = (root.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0;
+  if (force || changed || mFrameWanted || lost) Draw(root, canvas);
+  mLastUpdates = Desktop::st_onupdatecount;
+  mLastSetLayouts = Desktop::st_onsetlayoutcount;
+  mLastAccommodates = Desktop::st_onaccommodatecount;
+  mLastAligns = Desktop::st_onaligncount;
+  mProfiler.Record(static_cast<float>(Debug::Detail::GetHighResTime() - start));
+}
+
+void Window::Draw(Core::Object& root, System::Canvas& canvas) {
+  mFrameWanted = false;
   canvas.SetCurrent();
   const System::Size<int>& size = canvas.GetSize();
   mMatrix.offset = kOrigin;
@@ -121,11 +135,6 @@ void Window::RefreshBody() {
   root.GetRenderer().OnDraw(mMatrix, root, (root.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0);
   root.ClearChanged();
   canvas.Flush();
-  mLastUpdates = Desktop::st_onupdatecount;
-  mLastSetLayouts = Desktop::st_onsetlayoutcount;
-  mLastAccommodates = Desktop::st_onaccommodatecount;
-  mLastAligns = Desktop::st_onaligncount;
-  mProfiler.Record(static_cast<float>(Debug::Detail::GetHighResTime() - start));
 }
 
 void Window::FitContent() {

@@ -52,7 +52,10 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   void SetContent(Core::Object& root);
   /// The root; the null object when there is none.
   Core::Object& GetContent() const noexcept { return *mContent; }
-  void SetBackgroundColour(const Colour& colour) noexcept { mBackground = colour; }
+  void SetBackgroundColour(const Colour& colour) noexcept {
+    mBackground = colour;
+    mFrameWanted = true;
+  }
   const Colour& GetBackgroundColour() const noexcept { return mBackground; }
   /// Stores rect and asks the platform for it, each value rounded to the
   /// nearest integer (halves to even). The canvas and the root follow when
@@ -79,6 +82,9 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// Updates, lays out and draws the window now, outside the frame; it stays
   /// the current window.
   void Refresh();
+  /// Has the next frame draw the window even when its tree marked nothing:
+  /// for a renderer whose picture moves without a change to its node.
+  void RequestFrame() noexcept { mFrameWanted = true; }
 
   /// The window being refreshed or handling a platform report; the null
   /// window when none has been.
@@ -162,8 +168,12 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   friend class Desktop;
 
   /// The window's part of a refresh: the hook, the passes, the draw, the
-  /// counts and the profiler.
-  void RefreshBody();
+  /// counts and the profiler. The draw (clear, renderers, flush) is left out
+  /// unless forced, the root changed, a frame was requested or the platform
+  /// lost the picture: the screen keeps the last frame drawn.
+  void RefreshBody(bool force = false);
+  /// Draws the tree into the canvas and presents it.
+  void Draw(Core::Object& root, System::Canvas& canvas);
   /// Sets the root's size to the window's, marking it for realignment when it changes.
   void FitContent();
 
@@ -184,6 +194,8 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   unsigned int mLastSetLayouts = 0;
   unsigned int mLastAccommodates = 0;
   unsigned int mLastAligns = 0;
+  /// Draw the next frame whatever the tree says: nothing is on screen yet.
+  bool mFrameWanted = true;
 };
 
 }  // namespace Vantor::GLX::Core

@@ -139,11 +139,40 @@ TEST(EventBanks, WritersOnManyThreadsAndTheTakerItselfShareNoSlot) {
   EXPECT_TRUE(LoseAndRepeatNothing(4, true));
 }
 
+TEST(EventBanks, ABlockWriteStoresAndDropsWhatOneWriteAtATimeWould) {
+  const std::uint64_t off = EventBuffer::MakeMidiEvent(0, 0, 0x80, 60, 0);
+  struct Case {
+    const char* what;
+    unsigned int before;  ///< notes written one at a time first
+    std::vector<std::uint64_t> block;
+  };
+  std::vector<std::uint64_t> notesThenOffs(130, Note(7));
+  for (unsigned int i = 100; i < 130; ++i) notesThenOffs[i] = off;
+  const Case cases[] = {
+      {"an empty block", 3, {}},
+      {"a few notes", 0, {Note(1), Note(2), Note(3)}},
+      {"notes past the room for them", 100, std::vector<std::uint64_t>(40, Note(5))},
+      {"note-offs taking the reserve among dropped notes", 105, notesThenOffs},
+      {"a bank already full", EventBanks::kBankSize - EventBanks::kReleaseReserve, {Note(1), off, Note(2)}},
+  };
+  for (const Case& test : cases) {
+    EventBanks single, block;
+    for (unsigned int i = 0; i < test.before; ++i) single.Write(Note(i % 128)), block.Write(Note(i % 128));
+    unsigned int stored = 0;
+    for (const std::uint64_t event : test.block) stored += single.Write(event);
+    EXPECT_EQ(block.WriteBlock(test.block.data(), static_cast<unsigned int>(test.block.size())), stored) << test.what;
+    EXPECT_EQ(block.GetDroppedCount(), single.GetDroppedCount()) << test.what;
+    EXPECT_EQ(ToVector(block.Take()), ToVector(single.Take())) << test.what;
+  }
+}
+
 TEST(EventBanks, WritingAndTakingTakeNoLockAndAllocateNothing) {
   EventBanks banks;
+  const std::vector<std::uint64_t> notes(64, Note(9));
   Testing::AudioThreadCounter counter;
   for (unsigned int block = 0; block < 100; ++block) {
     for (unsigned int i = 0; i < 200; ++i) banks.Write(Note(i % 128));
+    banks.WriteBlock(notes.data(), static_cast<unsigned int>(notes.size()));
     banks.Take();
   }
   counter.Stop();

@@ -14,11 +14,14 @@
 
 // One move of the sensitivity knob: the loop sliced again by transient
 // detection inside the drag's open step, as the page does on the main
-// thread for every move. Loops of 30 seconds and 5 minutes of drum-like
-// hits (decaying noise bursts every 250 ms); the moves alternate between
-// two sensitivities, so each one changes the slices. The figures: the
-// share of one 25 ms tick a move takes (tick_share), its heap calls and its
-// calls of the framework's allocator.
+// thread for every move. Loops of 30 seconds, 5 and 50 minutes of
+// drum-like hits (decaying noise bursts every 250 ms: about 120, 1,200 and
+// 12,000 slices); the moves alternate between two sensitivities, so each
+// one changes the slices. The figures: the share of one 25 ms tick a move
+// takes (tick_share), its heap calls and its calls of the framework's
+// allocator; the fitted growth over the slice counts follows the runs
+// (SensitivityMove_BigO: ten times the slices should cost at most about ten
+// times as much).
 
 namespace {
 
@@ -60,12 +63,14 @@ void SensitivityMove(benchmark::State& state) {
     benchmark::DoNotOptimize(rig.engine.GetSlices().slices.GetSize());
   }
   counter.Stop();
-  state.counters["slices"] = static_cast<double>(rig.engine.GetSlices().slices.GetSize());
+  const unsigned int slices = rig.engine.GetSlices().slices.GetSize();
+  state.counters["slices"] = static_cast<double>(slices);
+  state.SetComplexityN(slices);
   state.counters["heap_calls"] = benchmark::Counter(counter.GetHeapCalls(), benchmark::Counter::kAvgIterations);
   state.counters["framework_calls"] =
       benchmark::Counter(counter.GetFrameworkCalls(), benchmark::Counter::kAvgIterations);
   Vantor::Testing::SetTickShare(state);
 }
-BENCHMARK(SensitivityMove)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(SensitivityMove)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

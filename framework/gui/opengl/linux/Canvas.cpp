@@ -29,6 +29,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
+  if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
   // the context starts with the drawing state. It is set on the hidden window, so the child is first made
   // current after it has its size.
@@ -40,6 +41,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 OpenGL::Canvas::~Canvas() {
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
+  if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
   mPlatform.DestroyContext(mContext);
   mPlatform.DestroySurface(mSurface);
   mPlatform.GetConnection().Flush();
@@ -80,6 +82,17 @@ void OpenGL::Canvas::SetCurrent() {
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
+  ++st_presents;
+}
+
+void OpenGL::Canvas::OnEvent(XEvent& event) {
+  if (event.type == Expose) mLost = true;
+}
+
+bool OpenGL::Canvas::TakeLostFrame() noexcept {
+  const bool lost = mLost;
+  mLost = false;
+  return lost;
 }
 
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {

@@ -16,8 +16,10 @@ class View;
 /// is never mapped, so its drawing shows nowhere.
 ///
 /// A frame: SetCurrent (the canvas's context current), drawing, Flush, which
-/// presents the frame. The context stays current after Flush. Main thread.
-class OpenGL::Canvas final : public Common::OpenGL::Canvas {
+/// presents the frame. The context stays current after Flush. The server
+/// keeps no copy of the child's pixels: an expose marks the frame lost.
+/// Main thread.
+class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler {
  public:
   /// Leaves the renderer's shared context current.
   Canvas(OpenGL& renderer, View* view);
@@ -34,11 +36,16 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas {
   void Flush() override;
   /// Makes the context current, then reads the frame last presented.
   ExportedBitmap ExportBitmap() const override;
+  bool TakeLostFrame() noexcept override;
+
+  /// Frames presented by all window canvases of the process.
+  static unsigned long GetPresentCount() noexcept { return st_presents; }
 
   /// The child X window.
   unsigned long GetXWindow() const noexcept { return mSurface.window; }
 
  private:
+  void OnEvent(_XEvent& event) override;
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
@@ -48,6 +55,8 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas {
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
+  bool mLost = false;
+  static inline unsigned long st_presents = 0;
 };
 
 }  // namespace Vantor::System::Linux

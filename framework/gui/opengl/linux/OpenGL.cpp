@@ -171,8 +171,9 @@ OpenGL::Surface OpenGL::MakeSurface(unsigned long parent) const {
   XSetWindowAttributes attributes{};
   attributes.colormap = mColormap;
   attributes.border_pixel = 0;
-  // Selecting nothing lets pointer and key events go on to the window below.
-  attributes.event_mask = NoEventMask;
+  // Selecting no input lets pointer and key events go on to the window below;
+  // exposes tell a canvas that its picture is gone.
+  attributes.event_mask = ExposureMask;
   Surface surface;
   surface.window = XCreateWindow(display, parent ? parent : mConnection->GetRoot(), 0, 0, 1, 1, 0, visual->depth,
                                  InputOutput, visual->visual, CWColormap | CWBorderPixel | CWEventMask, &attributes);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Stand-ins for what the groups above the tree provide (the null node and
@@ -183,6 +184,10 @@ class RecordingCanvas final : public System::Canvas {
   System::Graphic& CreateTextures(const Rect*, const Rect*, unsigned int) const override;
   System::ExportedBitmap ExportBitmap() const override;
   const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
+  bool TakeLostFrame() noexcept override { return std::exchange(lost, false); }
+
+  /// Set to have the platform report the picture lost once.
+  bool lost = false;
 
  private:
   System::Size<int> mSize{};

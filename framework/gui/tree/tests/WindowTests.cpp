@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,49 @@ TEST_F(WindowTest, RefreshUpdatesDrawsAndCounts) {
                           "R draw unchanged clip 0 0 64 48", "canvas flush", "renderer end"}));
   EXPECT_EQ(window.GetUpdateCount(), 0u);
   EXPECT_EQ(window.GetAccommodateCount(), 0u);
+}
+
+TEST_F(WindowTest, AFrameDrawsAndPresentsOnlyAfterAChange) {
+  // Every frame used to clear, draw and present the whole window, changed or not.
+  TestWindow& window = ShownWindow({0, 0, 64, 48});
+  TestNode& root = Hold("R");
+  Reference<RecordingNodeRenderer> renderer(new (Heap{}) RecordingNodeRenderer());
+  root.SetRenderer(*renderer, 0);
+  window.SetContent(root);
+  auto& canvas = static_cast<RecordingCanvas&>(window.GetCanvas());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool draws;
+  };
+  const Case cases[] = {
+      {"a new root", [] {}, true},
+      {"nothing", [] {}, false},
+      {"a redraw mark", [&] { root.Redraw(); }, true},
+      {"a realign", [&] { root.Realign(); }, true},
+      {"an update that marks nothing", [&] { root.Update(); }, false},
+      {"a requested frame", [&] { window.RequestFrame(); }, true},
+      {"a new background colour",
+       [&] {
+         window.SetBackgroundColour({0.5f, 0, 0, 1});
+       },
+       true},
+      {"a lost picture", [&] { canvas.lost = true; }, true},
+  };
+  for (const Case& test : cases) {
+    test.change();
+    Log().clear();
+    Desktop::OnClock(nullptr);
+    EXPECT_TRUE(Has("W refresh")) << test.what << ": the hook and the passes run every frame";
+    EXPECT_EQ(Has("canvas current"), test.draws) << test.what;
+    EXPECT_EQ(Has("canvas flush"), test.draws) << test.what;
+    Log().clear();
+    Desktop::OnClock(nullptr);
+    EXPECT_FALSE(Has("canvas flush")) << test.what << ": the next frame keeps the picture";
+  }
+  Log().clear();
+  window.Refresh();
+  EXPECT_TRUE(Has("canvas flush")) << "Refresh draws whatever changed";
 }
 
 TEST_F(WindowTest, SetMousePositionWarpsThePointerAndAsksForAMouseUpdate) {

@@ -133,7 +133,7 @@ TEST_P(WindowCanvasTest, TheChildWindowStaysOnePixelAndHiddenUntilSized) {
   EXPECT_TRUE(canvas.IsWindow());
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(mPeer, child, &attributes));
-  EXPECT_EQ(attributes.all_event_masks, 0) << "no client selects input on it";
+  EXPECT_EQ(attributes.all_event_masks, ExposureMask) << "no client selects input on it, the canvas only its exposes";
   EXPECT_EQ(attributes.do_not_propagate_mask, 0);
   std::map<std::string, std::string> info = AskXWinInfo(child);
   EXPECT_EQ(info["Width"] + " x " + info["Height"], "1 x 1");
@@ -253,6 +253,20 @@ TEST_P(WindowCanvasTest, AFrameReadsBackAlikeThroughGLAndThroughTheWindow) {
     EXPECT_EQ(InfoOf(shown->GetValue()), (std::vector<int>{c.size.width, c.size.height, 0, 2}));
     EXPECT_TRUE(BytesOf(shown->GetValue()) == expected) << c.size.width << " x " << c.size.height << " on screen";
   }
+}
+
+TEST_P(WindowCanvasTest, AnExposeMarksThePictureLostOnce) {
+  // The server keeps no copy of the child's pixels: an uncovered canvas must be drawn again.
+  Linux::OpenGL::Canvas& canvas = MakeCanvas({300, 200});
+  bool lost = false;
+  // Asked again after the wait ends: what it took once stays taken.
+  const auto takeLost = [&] { return lost = lost || canvas.TakeLostFrame(); };
+  EXPECT_TRUE(RunUntil(takeLost)) << "showing it exposes it";
+  lost = false;
+  XClearArea(mPeer, canvas.GetXWindow(), 0, 0, 0, 0, True);
+  XFlush(mPeer);
+  EXPECT_TRUE(RunUntil(takeLost));
+  EXPECT_FALSE(canvas.TakeLostFrame()) << "told once";
 }
 
 TEST_P(WindowCanvasTest, ClicksOnTheCanvasReachTheView) {
