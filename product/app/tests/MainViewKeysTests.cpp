@@ -11,7 +11,7 @@
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -14,7 +14,7 @@
 #include "instrument/ui/MainViewImpl.h"
 #include "product/app/Start.h"
 #include "shell/GlobalSettings.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 #include "shell/tests/ShellFixture.h"
 #include "shell/tests/ShellTesting.h"
 
