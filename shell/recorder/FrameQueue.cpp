@@ -11,6 +11,18 @@ unsigned int FrameByteCount(const Vantor::System::BitmapInfo& info) noexcept {
   return count > 0xFFFFFFFFull ? 0u : static_cast<unsigned int>(count);
 }
 
+namespace {
+
+/// The low 16 bits of x truncated toward zero; beyond the 64-bit range, 0.
+std::int16_t LowBits(float x) noexcept {
+  if (!(x > -9.2e18f && x < 9.2e18f)) return 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<long long>(x)));
+}
+
+}  // namespace
+
+MouseState MakeMouseState(unsigned int cursor, float x, float y) noexcept { return {cursor, LowBits(x), LowBits(y)}; }
+
 void FrameQueue::CopyHeader(const QueuedFrame& from, QueuedFrame& to) noexcept {
   to.time = from.time;
   to.info = from.info;

@@ -19,6 +19,9 @@ struct MouseState {
 };
 static_assert(sizeof(MouseState) == 8);
 
+/// The state of cursor at window point (x, y).
+MouseState MakeMouseState(unsigned int cursor, float x, float y) noexcept;
+
 /// One captured frame: its time in seconds since recording began, the
 /// description of its pixels (a capture may change size while frames wait),
 /// its pixels and the mouse.

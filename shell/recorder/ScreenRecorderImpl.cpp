@@ -197,9 +197,7 @@ void ScreenRecorderImpl::AddFrame(float) {
   pixels.SetSizeForOverwrite(count);
   if (count) std::memcpy(pixels.GetData(), capture.GetData(), count);
   stagingFrame.info = captureBitmap->Get<0>();
-  stagingFrame.mouse.cursor = static_cast<std::uint32_t>(platform.GetMouseCursor());
-  stagingFrame.mouse.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<long long>(mouse.x)));
-  stagingFrame.mouse.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<long long>(mouse.y)));
+  stagingFrame.mouse = MakeMouseState(platform.GetMouseCursor(), mouse.x, mouse.y);
   frameQueue.Put(stagingFrame);
   const float took = static_cast<float>(Vantor::Debug::Detail::GetHighResTime() - begin);
   Vantor::Debug::Detail::Print(Vantor::GLX::log, Vantor::Debug::kLogTrace, "AddFrame", Vantor::ToCString(took, 3));
