@@ -15,6 +15,7 @@
 #include "shell/recorder/EncoderPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -26,6 +27,28 @@ namespace {
 constexpr unsigned int kRecordPollMilliseconds = 2;
 
 void Log(const char* text) { Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogTrace, text); }
+
+/// Writes "AddFrame" and milliseconds with three decimals to the GUI's log,
+/// built on the stack: a capture allocates nothing once the ring is sized.
+void LogTiming(float milliseconds) noexcept {
+  constexpr double kLimit = 999999999999.0;
+  const double value = std::min(std::max(static_cast<double>(milliseconds), 0.0), kLimit);
+  const auto thousandths = static_cast<unsigned long long>(std::llround(value * 1000.0));
+  char line[40] = "AddFrame ";
+  char digits[24];
+  unsigned int count = 0;
+  for (unsigned long long whole = thousandths / 1000; count == 0 || whole != 0; whole /= 10)
+    digits[count++] = static_cast<char>('0' + whole % 10);
+  unsigned int length = 9;
+  while (count) line[length++] = digits[--count];
+  line[length++] = '.';
+  const unsigned int fraction = static_cast<unsigned int>(thousandths % 1000);
+  line[length++] = static_cast<char>('0' + fraction / 100);
+  line[length++] = static_cast<char>('0' + fraction / 10 % 10);
+  line[length++] = static_cast<char>('0' + fraction % 10);
+  Vantor::Debug::Namespace& space = Vantor::GLX::log;
+  space.GetOutput()(space.GetKey(), Vantor::Debug::kLogTrace, Vantor::CStringView(line, length));
+}
 
 }  // namespace
 
@@ -84,6 +107,9 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   Vantor::System::Window& platform = target.GetPlatformWindow();
   captureBitmap = &platform.CreateExportBitmapBuffer(0);
   if (captureBitmap->Get<0>().format != 0) return;
+  // A new buffer describes no picture yet; one capture gives the allocation
+  // task the size to make every slot.
+  platform.ExportBitmap(*captureBitmap);
   // A finished recording's folder is gone or holds its leftovers: each
   // recording gets a folder of its own.
   if (workFolderUsed) MakeWorkFolder();
@@ -200,7 +226,7 @@ void ScreenRecorderImpl::AddFrame(float) {
   stagingFrame.mouse = MakeMouseState(platform.GetMouseCursor(), mouse.x, mouse.y);
   frameQueue.Put(stagingFrame);
   const float took = static_cast<float>(Vantor::Debug::Detail::GetHighResTime() - begin);
-  Vantor::Debug::Detail::Print(Vantor::GLX::log, Vantor::Debug::kLogTrace, "AddFrame", Vantor::ToCString(took, 3));
+  LogTiming(took);
 }
 
 void ScreenRecorderImpl::BgRecord(unsigned int) {
