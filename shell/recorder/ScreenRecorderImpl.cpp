@@ -3,6 +3,9 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/Log.h"
+#include "framework/core/resources/Extract.h"
+#include "framework/core/resources/Item.h"
+#include "framework/gui/render/PNG.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Log.h"
 #include "framework/system/DebugPrint.h"
@@ -25,6 +28,19 @@ namespace {
 
 /// How long the recording task sleeps when the ring is empty.
 constexpr unsigned int kRecordPollMilliseconds = 2;
+
+/// The cursor pictures are drawn at two pixels per point.
+constexpr unsigned int kCursorDensity = 2;
+
+/// The embedded picture of a cursor shape; empty for shapes without one.
+const char* CursorFileName(unsigned int cursor) noexcept {
+  switch (cursor) {
+    case Vantor::System::kMouseCursorArrow: return "ArrowX2.png";
+    case Vantor::System::kMouseCursorPointer: return "HandX2.png";
+    case Vantor::System::kMouseCursorZoom: return "ZoomX2.png";
+    default: return "";
+  }
+}
 
 void Log(const char* text) { Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogTrace, text); }
 
@@ -83,7 +99,14 @@ void ScreenRecorderImpl::MakeWorkFolder() {
 }
 
 void ScreenRecorderImpl::LoadCursorImages() {
-  for (Image& image : cursorImages) image.Get<0>() = {0, 0, 2, 2};
+  for (unsigned int cursor = 0; cursor < Vantor::System::kMouseCursorCount; ++cursor) {
+    const char* name = CursorFileName(cursor);
+    const Vantor::Resources::Item* item = *name ? Vantor::Resources::Item::Retrieve(Vantor::Key32(name)) : nullptr;
+    const Vantor::Array<unsigned char> bytes = item ? Vantor::Resources::Extract(*item) : Vantor::Array<unsigned char>();
+    Image& image = cursorImages[cursor];
+    if (!bytes.Empty()) image = Vantor::GLX::Detail::DecodePNG(bytes.GetView(), kCursorDensity);
+    if (Vantor::GLX::Detail::IsFailed(image)) image.Get<0>() = {0, 0, 2, static_cast<int>(kCursorDensity)};
+  }
 }
 
 unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) noexcept {

@@ -48,8 +48,9 @@ inline void EnableFeatures(std::initializer_list<const char*> keys) {
 /// A screen recorder that writes down its calls.
 class CountingRecorder final : public ORV::ScreenRecorder {
  public:
-  void Start(Vantor::GLX::Core::Window&, unsigned int) override { ++starts; }
+  void Start(Vantor::GLX::Core::Window&, Vantor::Flags<unsigned char>) override { ++starts; }
   void Stop(bool abort) override { stops.push_back(abort); }
+  unsigned int GetStatus() const override { return starts ? kRecording : kIdle; }
 
   int starts = 0;
   std::vector<bool> stops;

@@ -26,9 +26,19 @@ TEST_F(RecorderTest, CreationMakesTheWorkFolderFromTheDesktopAndTheTime) {
   EXPECT_EQ(recorder->GetStatus(), 0u);
 }
 
-TEST_F(RecorderTest, CursorImagesWithoutAFileAreEmpty) {
+TEST_F(RecorderTest, ThreeCursorsHavePicturesAtDensityTwoAndTheRestAreEmpty) {
   Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
-  for (unsigned int cursor : {0u, 2u, 11u}) {
+  for (unsigned int cursor : {1u, 8u, 12u}) {
+    const auto& image = recorder->GetCursorImage(cursor);
+    EXPECT_EQ(image.Get<0>().width, 16) << cursor;
+    EXPECT_EQ(image.Get<0>().height, 16) << cursor;
+    EXPECT_EQ(image.Get<0>().format, 2) << cursor;
+    EXPECT_EQ(image.Get<0>().density, 2) << cursor;
+    ASSERT_EQ(image.Get<1>().GetSize(), 32u * 32u * 4u) << cursor;
+    const auto alpha = [&image](unsigned int x, unsigned int y) { return image.Get<1>()[(y * 32 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 31), 0) << cursor << ": a corner stays clear";
+  }
+  for (unsigned int cursor : {0u, 2u, 3u, 7u, 9u, 10u, 11u}) {
     const auto& image = recorder->GetCursorImage(cursor);
     EXPECT_EQ(image.Get<0>().width, 0) << cursor;
     EXPECT_EQ(image.Get<0>().height, 0) << cursor;
