@@ -115,12 +115,12 @@ unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) no
 
 unsigned int ScreenRecorderImpl::GetStatus() const {
   switch (GetStage()) {
-    case kAllocating: return kPreparing;
-    case kRecording: return kRecording;
+    case kAllocating: return ScreenRecorder::kPreparing;
+    case kRecording: return ScreenRecorder::kRecording;
     case kConverting:
     case kEncoding:
-    case kCleaningUp: return kProducing;
-    default: return kIdle;
+    case kCleaningUp: return ScreenRecorder::kProducing;
+    default: return ScreenRecorder::kIdle;
   }
 }
 
