@@ -17,8 +17,8 @@ Vantor::WString LocateEncoder(Vantor::Data::Dynamic& settings, Vantor::GLX::File
   if (Vantor::System::Exists(path.GetView())) return path;
   // Programs carry no extension here, so the one entry filters nothing.
   const Vantor::WString extensions[] = {Vantor::System::kPlatform == 0 ? Vantor::WString(L"exe") : Vantor::WString()};
-  path = Vantor::GLX::ShowFileDialog(settings, kEncoderPathKey, false, L"Where is ffmpeg?", {extensions, 1}, L"",
-                                     panel);
+  path =
+      Vantor::GLX::ShowFileDialog(settings, kEncoderPathKey, false, L"Where is ffmpeg?", {extensions, 1}, L"", panel);
   Vantor::Array<unsigned char> bytes;
   Vantor::Data::Detail::Packer<Vantor::WString>::Pack(path.GetView(), bytes);
   StoreSetting(settings, kEncoderPathKey, std::move(bytes));

@@ -35,10 +35,14 @@ constexpr unsigned int kCursorDensity = 2;
 /// The embedded picture of a cursor shape; empty for shapes without one.
 const char* CursorFileName(unsigned int cursor) noexcept {
   switch (cursor) {
-    case Vantor::System::kMouseCursorArrow: return "ArrowX2.png";
-    case Vantor::System::kMouseCursorPointer: return "HandX2.png";
-    case Vantor::System::kMouseCursorZoom: return "ZoomX2.png";
-    default: return "";
+    case Vantor::System::kMouseCursorArrow:
+      return "ArrowX2.png";
+    case Vantor::System::kMouseCursorPointer:
+      return "HandX2.png";
+    case Vantor::System::kMouseCursorZoom:
+      return "ZoomX2.png";
+    default:
+      return "";
   }
 }
 
@@ -102,7 +106,8 @@ void ScreenRecorderImpl::LoadCursorImages() {
   for (unsigned int cursor = 0; cursor < Vantor::System::kMouseCursorCount; ++cursor) {
     const char* name = CursorFileName(cursor);
     const Vantor::Resources::Item* item = *name ? Vantor::Resources::Item::Retrieve(Vantor::Key32(name)) : nullptr;
-    const Vantor::Array<unsigned char> bytes = item ? Vantor::Resources::Extract(*item) : Vantor::Array<unsigned char>();
+    const Vantor::Array<unsigned char> bytes =
+        item ? Vantor::Resources::Extract(*item) : Vantor::Array<unsigned char>();
     Image& image = cursorImages[cursor];
     if (!bytes.Empty()) image = Vantor::GLX::Detail::DecodePNG(bytes.GetView(), kCursorDensity);
     if (Vantor::GLX::Detail::IsFailed(image)) image.Get<0>() = {0, 0, 2, static_cast<int>(kCursorDensity)};
@@ -115,12 +120,16 @@ unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) no
 
 unsigned int ScreenRecorderImpl::GetStatus() const {
   switch (GetStage()) {
-    case kAllocating: return ScreenRecorder::kPreparing;
-    case kRecording: return ScreenRecorder::kRecording;
+    case kAllocating:
+      return ScreenRecorder::kPreparing;
+    case kRecording:
+      return ScreenRecorder::kRecording;
     case kConverting:
     case kEncoding:
-    case kCleaningUp: return ScreenRecorder::kProducing;
-    default: return ScreenRecorder::kIdle;
+    case kCleaningUp:
+      return ScreenRecorder::kProducing;
+    default:
+      return ScreenRecorder::kIdle;
   }
 }
 
@@ -272,7 +281,8 @@ void ScreenRecorderImpl::BgCleanUp(unsigned int) { Vantor::File::DeletePath(work
 Vantor::Reference<ScreenRecorder> CreateScreenRecorder(ScreenRecorder::FileCallback onFile,
                                                        ScreenRecorder::StatusCallback onStatus) {
   const Vantor::WString path = LocateEncoder(global->GetSettings());
-  return Vantor::Reference<ScreenRecorder>(ScreenRecorder::Create(path.GetView(), std::move(onFile), std::move(onStatus)));
+  return Vantor::Reference<ScreenRecorder>(
+      ScreenRecorder::Create(path.GetView(), std::move(onFile), std::move(onStatus)));
 }
 
 }  // namespace ORV

@@ -69,7 +69,8 @@ TEST_F(AddFrameTest, EachFrameCarriesItsTimeMouseAndOwnSize) {
   EXPECT_LE(first.time, second.time);
   const std::vector<std::string> timing = Logged("GLX");
   ASSERT_EQ(timing.size(), 2u);
-  for (const std::string& line : timing) EXPECT_TRUE(std::regex_match(line, std::regex("AddFrame [0-9]+\\.[0-9]{3}"))) << line;
+  for (const std::string& line : timing)
+    EXPECT_TRUE(std::regex_match(line, std::regex("AddFrame [0-9]+\\.[0-9]{3}"))) << line;
 }
 
 TEST_F(AddFrameTest, AfterTheFirstCapturesAFrameMakesNoHeapCall) {

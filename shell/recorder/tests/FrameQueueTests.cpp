@@ -98,8 +98,9 @@ TEST(MouseStateTest, CoordinatesAreTruncatedTowardZeroToTheirLow16Bits) {
     std::int16_t storedX, storedY;
   };
   const Case cases[] = {
-      {-3.7f, 12.9f, -3, 12},   {40000.0f, 0.5f, -25536, 0}, {-0.9f, 65536.0f, 0, 0},
-      {32767.9f, -32768.5f, 32767, -32768}, {1e30f, -1e30f, 0, 0},
+      {-3.7f, 12.9f, -3, 12},  {40000.0f, 0.5f, -25536, 0},
+      {-0.9f, 65536.0f, 0, 0}, {32767.9f, -32768.5f, 32767, -32768},
+      {1e30f, -1e30f, 0, 0},
   };
   for (const Case& c : cases) {
     const MouseState state = MakeMouseState(12, c.x, c.y);

@@ -60,16 +60,15 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   EXPECT_EQ(mPlatform->exports, exports + 2) << "one capture per frame";
   recorder->Stop(false);
   EXPECT_EQ(recorder->GetStage(), Stage::kConverting);
-  EXPECT_EQ(recorder->GetTaskCount(),
-            ScreenRecorderImpl::ConversionTaskCount(Vantor::System::GetNumProcessor()));
+  EXPECT_EQ(recorder->GetTaskCount(), ScreenRecorderImpl::ConversionTaskCount(Vantor::System::GetNumProcessor()));
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
   EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
   EXPECT_EQ(statuses, (std::vector<unsigned int>{1, 2, 3, 3, 3, 0}));
   EXPECT_EQ(recorder->GetTaskCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder)) << "clean-up deletes the work folder";
   const std::vector<std::string> logged = Logged();
-  for (const char* line : {"Start converting images...", "Start encoding video...", "Cleaning up...",
-                           "Finished encoding video"})
+  for (const char* line :
+       {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished encoding video"})
     EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
   const unsigned int after = mPlatform->exports;
   Frame();
