@@ -186,7 +186,8 @@ void ScreenRecorderImpl::Wait(float) {
   stage.store(static_cast<unsigned char>(kNext), std::memory_order_release);
   SetStep(&ScreenRecorderImpl::Wait<kNext>);
   DoStageWork<N>();
-  onStatus(*this);
+  // A caller may pass empty callbacks: they are not called.
+  if (onStatus) onStatus(*this);
   StartStageTasks<N>();
 }
 
@@ -195,7 +196,7 @@ void ScreenRecorderImpl::DoStageWork() {
   if constexpr (N == kAllocating) {
     SetStep(&ScreenRecorderImpl::AddFrame);
     Vantor::File::InStream stream(Vantor::Reference<Vantor::System::File>(), 0);
-    onFile(stream);
+    if (onFile) onFile(stream);
     startTime = Vantor::System::GetHighResTime();
     workFolderUsed = true;
   } else if constexpr (N == kRecording) {

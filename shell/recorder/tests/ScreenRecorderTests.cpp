@@ -158,6 +158,15 @@ TEST_F(RecorderTest, ASecondRecordingGetsAFolderOfItsOwn) {
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
 }
 
+TEST_F(RecorderTest, EmptyCallbacksAreNotCalled) {
+  Vantor::Reference<ScreenRecorder> recorder(ScreenRecorder::Create(L"", {}, {}));
+  auto& impl = static_cast<ScreenRecorderImpl&>(*recorder);
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(impl, Stage::kRecording));
+  recorder->Stop(true);
+  ASSERT_TRUE(FramesUntil(impl, Stage::kIdle));
+}
+
 TEST(ConversionTasks, AllProcessorsButTwoAndAtLeastOne) {
   const unsigned int expected[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {0, 1}};
   for (const auto& [processors, tasks] : expected)
