@@ -28,6 +28,8 @@ namespace {
 
 /// How long the recording task sleeps when the ring is empty.
 constexpr unsigned int kRecordPollMilliseconds = 2;
+/// The option that paints the cursor into stored frames; never set.
+constexpr unsigned char kPaintCursor = 2;
 
 /// The cursor pictures are drawn at two pixels per point.
 constexpr unsigned int kCursorDensity = 2;
@@ -263,14 +265,15 @@ void ScreenRecorderImpl::AddFrame(float) {
 }
 
 void ScreenRecorderImpl::BgRecord(unsigned int) {
+  FrameStore store(workFolder.GetView(), frameList, cursorImages, (options.GetBits() & kPaintCursor) != 0);
   for (;;) {
     const bool ending = GetStage() != kRecording;
-    while (frameQueue.Take(readerFrame)) {
-    }
+    while (frameQueue.Take(readerFrame)) store.Store(readerFrame);
     if (ending) break;
     Vantor::System::SuspendThread(kRecordPollMilliseconds);
   }
   frameQueue.Init(QueuedFrame{});
+  readerFrame.pixels = Vantor::Array<unsigned char>();
 }
 
 void ScreenRecorderImpl::BgConvert(unsigned int) {}

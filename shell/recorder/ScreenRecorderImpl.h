@@ -10,6 +10,7 @@
 #include "framework/system/BitmapInfo.h"
 #include "framework/system/Task.h"
 #include "shell/recorder/FrameQueue.h"
+#include "shell/recorder/FrameStore.h"
 #include "shell/recorder/ScreenRecorder.h"
 
 #include <atomic>
@@ -33,9 +34,8 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   static constexpr unsigned int kStageCount = 6;
   static constexpr unsigned int kFrameListRoom = 8192;
 
-  using Image = Vantor::Tuple<Vantor::System::BitmapInfo, Vantor::Array<unsigned char>>;
+  using Image = CursorImage;
   using Capture = Vantor::ObjectOf<Vantor::System::ExportedBitmap>;
-  using FrameEntry = Vantor::Tuple<double, Vantor::WString>;
 
   ScreenRecorderImpl(Vantor::WStringView encoderPath, FileCallback onFile, StatusCallback onStatus);
   /// Aborts a recording that is capturing and waits for every task.

@@ -58,8 +58,13 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   Frame();
   Frame();
   EXPECT_EQ(mPlatform->exports, exports + 2) << "one capture per frame";
+  mPlatform->shade = 0x41;
+  Frame();
   recorder->Stop(false);
   EXPECT_EQ(recorder->GetStage(), Stage::kConverting);
+  ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "a still window is stored once, a change again";
+  for (const auto& entry : recorder->GetFrameList())
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + Narrow(entry.Get<1>()) + ".raw"));
   EXPECT_EQ(recorder->GetTaskCount(), ScreenRecorderImpl::ConversionTaskCount(Vantor::System::GetNumProcessor()));
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
   EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
