@@ -10,6 +10,7 @@
 #include "framework/system/Files.h"
 #include "framework/system/Profiler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
