@@ -69,10 +69,10 @@ TEST_F(FrameStoreTest, RepeatsAndLateFramesAreDroppedAndASceneSeenAgainSharesIts
     MouseState mouse;
   };
   const Step steps[] = {
-      {0.1, 7, still},  {0.1, 8, still},  // not later than the last: dropped
-      {0.2, 7, still},                    // the window and pointer stand still: dropped
-      {0.3, 7, moved},                    // the pointer moved: a new name
-      {0.4, 9, moved},  {0.5, 7, still},  // the first scene again: listed, its file reused
+      {0.1, 7, still}, {0.1, 8, still},  // not later than the last: dropped
+      {0.2, 7, still},                   // the window and pointer stand still: dropped
+      {0.3, 7, moved},                   // the pointer moved: a new name
+      {0.4, 9, moved}, {0.5, 7, still},  // the first scene again: listed, its file reused
   };
   for (const Step& step : steps) {
     QueuedFrame frame = Frame(step.time, step.shade, step.mouse);
@@ -128,7 +128,8 @@ TEST(PrintCursorTest, BlendsByAlphaInsideTheFrameOnly) {
   EXPECT_EQ(edge[(9) * 3], 4) << "cut at the right edge";
   EXPECT_EQ(edge[(10 + 7) * 3], 4) << "the second row";
   EXPECT_EQ(edge[6 * 3], 255);
-  for (const MouseState outside : {MouseState{1, -1, 0}, MouseState{1, 10, 0}, MouseState{1, 0, 4}, MouseState{3, 0, 0}})
+  for (const MouseState outside :
+       {MouseState{1, -1, 0}, MouseState{1, 10, 0}, MouseState{1, 0, 4}, MouseState{3, 0, 0}})
     EXPECT_TRUE(paint(outside) == paint({0, 0, 0})) << outside.x << " " << outside.y << " " << outside.cursor;
 }
 
