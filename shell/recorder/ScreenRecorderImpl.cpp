@@ -16,6 +16,7 @@
 #include "framework/system/primitives/Thread.h"
 #include "shell/Library.h"
 #include "shell/recorder/EncoderPath.h"
+#include "shell/recorder/FrameConvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -276,7 +277,9 @@ void ScreenRecorderImpl::BgRecord(unsigned int) {
   readerFrame.pixels = Vantor::Array<unsigned char>();
 }
 
-void ScreenRecorderImpl::BgConvert(unsigned int) {}
+void ScreenRecorderImpl::BgConvert(unsigned int index) {
+  ConvertFrames(workFolder.GetView(), frameList, ConversionTaskCount(Vantor::System::GetNumProcessor()), index);
+}
 
 void ScreenRecorderImpl::BgRender(unsigned int) {}
 
