@@ -22,7 +22,7 @@
 #include "instrument/ui/ValueDisplay.h"
 #include "services/quarry/View.h"
 #include "shell/PrefsDialog.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 
 #include <cstdint>
 

@@ -24,9 +24,9 @@ ORV::ScreenRecorder* MainViewImpl::GetScreenRecorder() { return RecorderSetter::
 
 void MainViewImpl::StartScreenRecorder() {
   Vantor::Reference<ORV::ScreenRecorder> recorder =
-      ORV::CreateScreenRecorder([](Vantor::Object&) {}, [](ORV::ScreenRecorder&) {});
+      ORV::CreateScreenRecorder([](Vantor::File::InStream&) {}, [](ORV::ScreenRecorder&) {});
   RecorderSetter::Set(*this, Vantor::Key32(), *recorder);
-  recorder->Start(GetWindow(), 0);
+  recorder->Start(GetWindow(), Vantor::Flags<unsigned char>(0));
 }
 
 void MainViewImpl::SetWindowSize(int width) {

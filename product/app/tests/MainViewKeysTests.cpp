@@ -3,6 +3,7 @@
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/KeyCode.h"
+#include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/engine/Transport.h"
@@ -11,8 +12,9 @@
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -153,11 +155,18 @@ TEST_F(MainViewKeysTest, EscapeStopsAStoredRecordingAndGoesOn) {
 
 TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWindowSize) {
   EnableFeatures({"ScreenCapture"});
+  // No encoder is kept, so each recorder asks the system's chooser for it: the stub cancels.
+  const Vantor::System::Testing::ScriptedProgram zenity(mHome, "zenity");
+  zenity.Script({"exit 1", "exit 1"});
   ASSERT_TRUE(Press(*mView, System::kKeyR, kControl));
   ORV::ScreenRecorder* first = mView->GetScreenRecorder();
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetStatus(), 1u) << "recording starts at once";
   ASSERT_TRUE(Press(*mView, System::kKeyR, kControl, true));
   EXPECT_NE(mView->GetScreenRecorder(), first) << "a new recording replaces the stored one";
+  const auto runs = zenity.Runs();
+  ASSERT_EQ(runs.size(), 2u) << "a cancelled choice is asked again";
+  EXPECT_NE(std::find(runs[0].begin(), runs[0].end(), "--title=Where is ffmpeg?"), runs[0].end()) << zenity.Log();
 
   Vantor::GLX::Core::Window& window = mView->GetWindow();
   struct Step {

@@ -16,7 +16,7 @@
 #include "product/engine/Product.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 
 #include <cstdio>
 #include <cstring>

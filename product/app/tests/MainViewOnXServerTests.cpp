@@ -13,7 +13,7 @@
 #include "product/engine/tests/HeldKeyRender.h"
 #include "services/quarry/DatabaseViewImpl.h"
 #include "shell/GlobalSettings.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include "instrument/ui/MainViewImpl.h"
 #include "product/app/Start.h"
 #include "shell/GlobalSettings.h"
-#include "shell/ScreenRecorder.h"
+#include "shell/recorder/ScreenRecorder.h"
 #include "shell/tests/ShellFixture.h"
 #include "shell/tests/ShellTesting.h"
 
@@ -48,8 +48,9 @@ inline void EnableFeatures(std::initializer_list<const char*> keys) {
 /// A screen recorder that writes down its calls.
 class CountingRecorder final : public ORV::ScreenRecorder {
  public:
-  void Start(Vantor::GLX::Core::Window&, unsigned int) override { ++starts; }
+  void Start(Vantor::GLX::Core::Window&, Vantor::Flags<unsigned char>) override { ++starts; }
   void Stop(bool abort) override { stops.push_back(abort); }
+  unsigned int GetStatus() const override { return starts ? kRecording : kIdle; }
 
   int starts = 0;
   std::vector<bool> stops;

@@ -1,0 +1,182 @@
+#include "framework/system/Services.h"
+#include "framework/system/primitives/Clock.h"
+#include "framework/testing/AudioThreadCounter.h"
+#include "shell/recorder/tests/RecorderFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace ORV::Testing {
+namespace {
+
+using Stage = ScreenRecorderImpl::Stage;
+
+TEST_F(RecorderTest, CreationMakesTheWorkFolderFromTheDesktopAndTheTime) {
+  const long long before = Vantor::System::GetTime();
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(L"/usr/bin/ffmpeg");
+  const std::string folder = Narrow(recorder->GetWorkFolder());
+  const std::string prefix = Desktop() + "ScreenCapture//";
+  ASSERT_EQ(folder.rfind(prefix, 0), 0u) << folder;
+  ASSERT_EQ(folder.back(), '/');
+  const long long seconds = std::stoll(folder.substr(prefix.size()));
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, Vantor::System::GetTime());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(Narrow(recorder->GetEncoderPath()), "/usr/bin/ffmpeg");
+  EXPECT_EQ(recorder->GetStatus(), 0u);
+}
+
+TEST_F(RecorderTest, ThreeCursorsHavePicturesAtDensityTwoAndTheRestAreEmpty) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  for (unsigned int cursor : {1u, 8u, 12u}) {
+    const auto& image = recorder->GetCursorImage(cursor);
+    EXPECT_EQ(image.Get<0>().width, 16) << cursor;
+    EXPECT_EQ(image.Get<0>().height, 16) << cursor;
+    EXPECT_EQ(image.Get<0>().format, 2) << cursor;
+    EXPECT_EQ(image.Get<0>().density, 2) << cursor;
+    ASSERT_EQ(image.Get<1>().GetSize(), 32u * 32u * 4u) << cursor;
+    const auto alpha = [&image](unsigned int x, unsigned int y) { return image.Get<1>()[(y * 32 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 31), 0) << cursor << ": a corner stays clear";
+  }
+  for (unsigned int cursor : {0u, 2u, 3u, 7u, 9u, 10u, 11u}) {
+    const auto& image = recorder->GetCursorImage(cursor);
+    EXPECT_EQ(image.Get<0>().width, 0) << cursor;
+    EXPECT_EQ(image.Get<0>().height, 0) << cursor;
+    EXPECT_EQ(image.Get<0>().format, 2) << cursor;
+    EXPECT_TRUE(image.Get<1>().Empty()) << cursor;
+  }
+}
+
+TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  const std::string folder = Narrow(recorder->GetWorkFolder());
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  EXPECT_EQ(recorder->GetStage(), Stage::kAllocating) << "Start begins at once";
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  EXPECT_EQ(fileCalls, std::vector<unsigned long long>{0}) << "one empty stream when recording begins";
+  const unsigned int exports = mPlatform->exports;
+  Frame();
+  Frame();
+  EXPECT_EQ(mPlatform->exports, exports + 2) << "one capture per frame";
+  mPlatform->shade = 0x41;
+  Frame();
+  recorder->Stop(false);
+  EXPECT_EQ(recorder->GetStage(), Stage::kConverting);
+  ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "a still window is stored once, a change again";
+  for (const auto& entry : recorder->GetFrameList())
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + Narrow(entry.Get<1>()) + ".raw"));
+  EXPECT_EQ(recorder->GetTaskCount(), ScreenRecorderImpl::ConversionTaskCount(Vantor::System::GetNumProcessor()));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
+  EXPECT_EQ(statuses, (std::vector<unsigned int>{1, 2, 3, 3, 3, 0}));
+  EXPECT_EQ(recorder->GetTaskCount(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "clean-up deletes the work folder";
+  const std::vector<std::string> logged = Logged();
+  for (const char* line :
+       {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished encoding video"})
+    EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
+  const unsigned int after = mPlatform->exports;
+  Frame();
+  EXPECT_EQ(mPlatform->exports, after) << "an idle recorder leaves the clock";
+}
+
+TEST_F(RecorderTest, AbortingGoesStraightToCleanUpAndLeavesNoFolder) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  const std::string folder = Narrow(recorder->GetWorkFolder());
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  Frame();
+  recorder->Stop(true);
+  EXPECT_EQ(recorder->GetStage(), Stage::kCleaningUp) << "within the one call";
+  EXPECT_EQ(recorder->GetStatus(), 3u);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 5, 0}));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(RecorderTest, StopOutsideRecordingAndStartWhenBusyChangeNothing) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  recorder->Stop(false);
+  recorder->Stop(true);
+  EXPECT_EQ(recorder->GetStage(), Stage::kIdle);
+  EXPECT_TRUE(stages.empty());
+
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  recorder->Stop(false);
+  recorder->Stop(true);
+  EXPECT_EQ(recorder->GetStage(), Stage::kAllocating) << "the stage moves on frames only";
+  EXPECT_EQ(stages, std::vector<unsigned int>{1}) << "Stop while allocating";
+
+  FakePlatformWindow& other = *new (Vantor::Heap{}) FakePlatformWindow();
+  Vantor::Reference<FakePlatformWindow, false> otherHeld(&other);
+  Vantor::Reference<Vantor::GLX::Core::Testing::TestWindow, false> otherWindow(
+      new (Vantor::Heap{}) Vantor::GLX::Core::Testing::TestWindow(other, "other"));
+  recorder->Start(*otherWindow, Vantor::Flags<unsigned char>(0));
+  EXPECT_EQ(&recorder->GetWindow(), mWindow.Get()) << "the window is not replaced";
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  recorder->Start(*otherWindow, Vantor::Flags<unsigned char>(0));
+  EXPECT_EQ(&recorder->GetWindow(), mWindow.Get());
+  recorder->Stop(false);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  recorder->Stop(true);
+  EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
+  EXPECT_EQ(other.exports, 0u);
+}
+
+TEST_F(RecorderTest, AWindowThatCannotBeCapturedStartsNothing) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  mPlatform->format = 2;
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  EXPECT_EQ(recorder->GetStatus(), 0u);
+  EXPECT_EQ(&recorder->GetWindow(), mWindow.Get()) << "the window is kept";
+  Frame();
+  EXPECT_TRUE(stages.empty());
+  mPlatform->format = 0;
+  recorder->Start(Vantor::GLX::Core::Testing::TreeWorld::NullWindowOf(), Vantor::Flags<unsigned char>(0));
+  EXPECT_EQ(recorder->GetStatus(), 0u) << "the null window";
+}
+
+TEST_F(RecorderTest, DestroyingARecordingRecorderAbortsIt) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  const std::string folder = Narrow(recorder->GetWorkFolder());
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  stages.clear();
+  recorder = nullptr;
+  EXPECT_EQ(stages, std::vector<unsigned int>{5}) << "one status call, at clean-up";
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the clean-up task ended before the destructor returned";
+  Frame();
+}
+
+TEST_F(RecorderTest, ASecondRecordingGetsAFolderOfItsOwn) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  recorder->Stop(true);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  EXPECT_FALSE(std::filesystem::exists(Narrow(recorder->GetWorkFolder())));
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  EXPECT_TRUE(std::filesystem::is_directory(Narrow(recorder->GetWorkFolder())))
+      << "a new folder for the second recording";
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  recorder->Stop(true);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+}
+
+TEST_F(RecorderTest, EmptyCallbacksAreNotCalled) {
+  Vantor::Reference<ScreenRecorder> recorder(ScreenRecorder::Create(L"", {}, {}));
+  auto& impl = static_cast<ScreenRecorderImpl&>(*recorder);
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(impl, Stage::kRecording));
+  recorder->Stop(true);
+  ASSERT_TRUE(FramesUntil(impl, Stage::kIdle));
+}
+
+TEST(ConversionTasks, AllProcessorsButTwoAndAtLeastOne) {
+  const unsigned int expected[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {0, 1}};
+  for (const auto& [processors, tasks] : expected)
+    EXPECT_EQ(ScreenRecorderImpl::ConversionTaskCount(processors), tasks) << processors;
+}
+
+}  // namespace
+}  // namespace ORV::Testing
