@@ -1,16 +1,37 @@
 #include "audio/timestretch/FftAnalysis.h"
 
+#include "audio/dsp/Sample.h"
+#include "audio/timestretch/Analyser.h"
 #include "audio/timestretch/Log.h"
+#include "audio/timestretch/Resample.h"
+#include "framework/core/Checksum.h"
+#include "framework/core/Conversions.h"
+#include "framework/core/Hex.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/primitives/Thread.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 namespace Chrona {
 
 namespace {
 
 constexpr double kAnalysisRate = 44100.0;
+/// The magic word that opens a cache file and its fingerprint.
+constexpr std::uint32_t kCacheMagic = 0x965D8EFA;
+/// How long a job at the start gate sleeps before it looks again.
+constexpr unsigned int kGateSleepMs = 250;
+constexpr double kMiB = 1048576.0;
+
+std::atomic<unsigned int> gProcessorCount{0};
+
+unsigned int ProcessorCount() noexcept {
+  const unsigned int set = gProcessorCount.load(std::memory_order_relaxed);
+  return set ? set : std::thread::hardware_concurrency();
+}
 
 /// The length of source at the analysis rate, or 0 when it cannot be
 /// analysed: a working length of at most N frames has no whole frame inside
@@ -87,7 +108,78 @@ void FftAnalysis::Start(const AnalysisProperties& properties) {
       Vantor::System::kPriorityNormal);
 }
 
-void FftAnalysis::ProcessBG(const AnalysisProperties&) {
+unsigned int FftAnalysis::GateLimit(unsigned int processors) noexcept { return processors > 2 ? processors - 1 : 1; }
+
+void FftAnalysis::SetProcessorCount(unsigned int processors) noexcept {
+  gProcessorCount.store(processors, std::memory_order_relaxed);
+}
+
+void FftAnalysis::PassGate() noexcept {
+  // Test and count are two steps, so two jobs may pass together: a soft limit.
+  const unsigned int limit = GateLimit(ProcessorCount());
+  while (Vantor::System::AtomicLoad(st_nactive) >= limit) Vantor::System::SuspendThread(kGateSleepMs);
+  Vantor::System::AtomicIncrement(st_nactive);
+}
+
+void FftAnalysis::MakeWorkingPlanes() {
+  const std::uint32_t points = fft->size;
+  if (source.sampleRate == static_cast<float>(kAnalysisRate) && source.frameCount >= points) return;
+  constexpr std::uint32_t kPad = DSP::Sample::kPadding;
+  const std::uint32_t slot = std::max(sample.frameCount, points) + 2 * kPad;
+  resampled = Vantor::Array<float>(channelCount * slot);
+  const float step = source.sampleRate / static_cast<float>(kAnalysisRate);
+  const std::uint32_t count = std::min(ResampledCount(source.frameCount, step), slot - kPad);
+  const float* planes[2] = {source.left, source.right};
+  for (std::uint32_t channel = 0; channel < channelCount; ++channel)
+    ResampleHermite(planes[channel], source.frameCount, step, resampled.GetData() + channel * slot + kPad, count);
+  sample.left = resampled.GetData() + kPad;
+  if (sample.stereo) sample.right = resampled.GetData() + slot + kPad;
+}
+
+std::array<std::uint32_t, 4> FftAnalysis::MakeFingerprint() const noexcept {
+  const auto plane = [this](const float* samples) {
+    return Vantor::Data::CalculateChecksum32({reinterpret_cast<const unsigned char*>(samples),
+                                              sample.frameCount * static_cast<unsigned int>(sizeof(float))});
+  };
+  return {kCacheMagic, frameEnd, plane(sample.left), sample.stereo ? plane(sample.right) : 0u};
+}
+
+Vantor::WString FftAnalysis::MakeCachePath() const {
+  const std::uint32_t identity = sample.identity.GetValue();
+  const unsigned char bytes[4] = {static_cast<unsigned char>(identity), static_cast<unsigned char>(identity >> 8),
+                                  static_cast<unsigned char>(identity >> 16),
+                                  static_cast<unsigned char>(identity >> 24)};
+  Vantor::WString path(GetCachePath());
+  path.Append(Vantor::ToWString(Vantor::Data::BytesToHex({bytes, 4}, false).GetView()).GetView());
+  return path;
+}
+
+// The settings are the detection and enhancement steps'.
+void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& properties) {
+  namespace Debug = Vantor::Debug;
+  Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG");
+  const double started = Debug::Detail::GetHighResTime();
+  PassGate();
+  MakeWorkingPlanes();
+  {
+    Analyser analyser(*this);
+    analyser.fingerprint = MakeFingerprint();
+    analyser.cachePath = MakeCachePath();
+    analyser.steps.Append([this] { FinishBG(); });
+    analyser.Run();
+    const auto points = static_cast<double>(fft->size);
+    cachedSizeProfiler.Record(static_cast<double>(frames.GetSize()) * channelCount * points * 8.0 / kMiB);
+    Vantor::System::AtomicDecrement(st_nactive);
+  }
+  const double elapsed = Debug::Detail::GetHighResTime() - started;
+  Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG", Vantor::ToCString(elapsed, 3));
+}
+
+void FftAnalysis::FinishBG() {
+  const double bytes = static_cast<double>(resetRows.GetSize()) * sizeof(std::uint16_t) +
+                       static_cast<double>(frames.GetSize()) * sizeof(AnalysisFrame) +
+                       static_cast<double>(gainRows.GetSize()) * sizeof(float);
+  memoryProfiler.Record(bytes / kMiB);
   progress.fraction.store(1.0f, std::memory_order_relaxed);
   progress.finished.store(true, std::memory_order_release);
 }

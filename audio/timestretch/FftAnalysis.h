@@ -7,6 +7,7 @@
 #include "framework/system/Profiler.h"
 #include "framework/system/Task.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -62,6 +63,30 @@ class FftAnalysis final : public Analysis {
   /// Starts the job on a task of its own.
   void Start(const AnalysisProperties& properties);
 
+  /// Writes the spectra of frame into pairs: N (magnitude, phase) pairs of
+  /// the mono or sum signal, then in stereo N of the difference signal.
+  /// blocks is the caller's room for two N-float time blocks. It keeps no
+  /// state, so any number of threads may generate frames of one analysis at
+  /// once, each with its own buffers. Allocates nothing.
+  void GenerateFrame2(std::int32_t frame, float* blocks, DSP::FFT::Complex* pairs) const noexcept;
+
+  /// Names the working planes for the cache: the magic, frameEnd and the
+  /// checksum of each channel's frameCount floats (0 for a mono one's second).
+  std::array<std::uint32_t, 4> MakeFingerprint() const noexcept;
+  /// The cache folder followed by the identity's four bytes in hex, least
+  /// significant first.
+  Vantor::WString MakeCachePath() const;
+
+  /// Jobs that have passed their start gate and not yet ended, process-wide.
+  static inline volatile unsigned int st_nactive = 0;
+  /// How many jobs the gate lets run beside each other on processors:
+  /// one processor is left to the rest of the program, but one job always runs.
+  static unsigned int GateLimit(unsigned int processors) noexcept;
+  /// The processor count the gate reads from now on; 0 gives back the system's.
+  static void SetProcessorCount(unsigned int processors) noexcept;
+
+  class Analyser;
+
   /// The working copy: 44100 Hz, frameCount the working length.
   Sample sample;
   /// 44100 / the source rate.
@@ -98,6 +123,12 @@ class FftAnalysis final : public Analysis {
  private:
   /// The job's body.
   void ProcessBG(const AnalysisProperties& properties);
+  /// Waits while as many jobs as the gate allows are active, then counts this one.
+  static void PassGate() noexcept;
+  /// Brings the planes to 44100 Hz in resampled, unless they are at that rate already.
+  void MakeWorkingPlanes();
+  /// The last step: records the packed result's size and marks the analysis finished.
+  void FinishBG();
 };
 
 }  // namespace Chrona

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "audio/timestretch/Analysis.h"
 #include "audio/timestretch/Library.h"
+#include "audio/timestretch/Log.h"
 #include "framework/core/Reference.h"
+#include "framework/system/DebugLibrary.h"
+#include "framework/system/primitives/Thread.h"
 #include "framework/system/tests/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Chrona::Testing {
 
@@ -28,6 +33,7 @@ class ChronaTest : public Vantor::System::Linux::AppTest {
   }
   void TearDown() override {
     mLibrary = nullptr;
+    mLog = nullptr;
     AppTest::TearDown();
     unsetenv("KERF_FOLDER_CACHES");
     std::error_code ignored;
@@ -39,9 +45,33 @@ class ChronaTest : public Vantor::System::Linux::AppTest {
     return static_cast<Library&>(*mLibrary);
   }
 
+  /// Whether analysis is finished within twenty seconds.
+  static bool WaitFinished(const Analysis& analysis) {
+    for (int i = 0; i < 2000 && !analysis.GetProgress().finished; ++i) Vantor::System::SuspendThread(10);
+    return analysis.GetProgress().finished;
+  }
+
+  /// Keeps the debug log's ring, with its clock, from here on.
+  void EnableLog() {
+    mLog = &Vantor::Debug::Enable(*mApp, Vantor::Reference<Vantor::System::File>());
+    mLogStart = Vantor::Debug::GetRingCount();
+  }
+  /// The lines logged to "Chrona" since EnableLog, oldest first.
+  std::vector<std::string> LoggedLines() const {
+    std::vector<std::string> lines;
+    for (unsigned int i = mLogStart; i != Vantor::Debug::GetRingCount(); ++i) {
+      const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(i);
+      if (entry.key != log.GetKey().GetValue()) continue;
+      lines.emplace_back(entry.GetText().GetData(), entry.GetText().GetSize());
+    }
+    return lines;
+  }
+
   std::string mRoot;
   std::string mCaches;
   Vantor::Reference<Vantor::Object, false> mLibrary;
+  Vantor::Reference<Vantor::Debug::Library, false> mLog;
+  unsigned int mLogStart = 0;
 };
 
 }  // namespace Chrona::Testing

@@ -1,0 +1,59 @@
+"""Reference figures for the time-stretch library's tests, from numpy.
+
+  spectrum IN OUT        IN: N float32 time samples. OUT: N (2|X|, arg / 2pi + 0.5)
+                         pairs as float64, X the FFT of the periodic-Hann-windowed block.
+  resample IN STEP OUT   IN: float32 source. OUT: float32 output of the 4-point Hermite
+                         interpolator at positions j * STEP (float32), accumulated in
+                         float64, the arithmetic in float32, reads past the end 0.
+  peak IN RATE           IN: float32 block. Prints the frequency in Hz of the largest
+                         bin of its Hann-windowed real FFT.
+"""
+import sys
+
+import numpy as np
+
+f32 = np.float32
+
+
+def spectrum(source, target):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    n = block.size
+    window = 0.5 - 0.5 * np.cos(2.0 * np.pi * np.arange(n) / n)
+    bins = np.fft.fft(block * window)
+    pairs = np.empty((n, 2))
+    pairs[:, 0] = 2.0 * np.abs(bins)
+    pairs[:, 1] = np.angle(bins) / (2.0 * np.pi) + 0.5
+    pairs.tofile(target)
+
+
+def resample(source, step_text, target):
+    s = np.fromfile(source, dtype=np.float32)
+    frames = s.size
+    step = f32(float(step_text))
+    count = int(f32(frames) / step)
+    padded = np.concatenate([s, np.zeros(3, dtype=np.float32)])
+    out = np.empty(count, dtype=np.float32)
+    x = 0.0
+    for j in range(count):
+        i = int(x)
+        t = f32(x - i)
+        ym = padded[max(i, 1) - 1] if max(i, 1) - 1 < frames else f32(0)
+        y0, y1, y2 = (padded[k] if k < frames else f32(0) for k in (i, i + 1, i + 2))
+        c1 = f32(0.5) * (y1 - ym)
+        v = y0 - y1
+        w = c1 + v
+        a = w + v + f32(0.5) * (y2 - y0)
+        b = w + a
+        out[j] = ((a * t - b) * t + c1) * t + y0
+        x += float(step)
+    out.tofile(target)
+
+
+def peak(source, rate_text):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    magnitudes = np.abs(np.fft.rfft(block * np.hanning(block.size)))
+    print(np.argmax(magnitudes) * float(rate_text) / block.size)
+
+
+if __name__ == "__main__":
+    {"spectrum": spectrum, "resample": resample, "peak": peak}[sys.argv[1]](*sys.argv[2:])
