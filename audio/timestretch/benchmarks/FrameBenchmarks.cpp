@@ -17,11 +17,12 @@
 
 // What frame generation and resampling cost against the time they have.
 //
-// share_of_frame_step: one GenerateFrame2 as a share of the player's frame
+// percent_of_frame_step: one GenerateFrame2 as a share of the player's frame
 // step at its middle hop choice (256 output samples at 44.1 kHz, 5.80 ms);
 // a player generates one frame per step, so this is the part of one core
-// that frames take while a player plays.
-// share_of_audio: resampling a minute of 48 kHz stereo as a share of that minute.
+// that frames take while a player plays (about 0.3 mono, 0.5 stereo here).
+// percent_of_audio: resampling a minute of 48 kHz stereo as a share of that
+// minute (about 0.04).
 
 namespace {
 
@@ -78,8 +79,8 @@ void GenerateFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(pairs.data());
     frame = (frame + 1) % static_cast<std::int32_t>(fft.frameEnd);
   }
-  state.counters["share_of_frame_step"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameStepSeconds,
+  state.counters["percent_of_frame_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameStepSeconds / 100.0,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(GenerateFrame)->ArgName("stereo")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -95,7 +96,7 @@ void ResampleMinute(benchmark::State& state) {
       Chrona::ResampleHermite(plane.data(), kFrames, step, out.data(), count);
       benchmark::DoNotOptimize(out.data());
     }
-  state.counters["share_of_audio"] = benchmark::Counter(static_cast<double>(state.iterations()) * 60.0,
+  state.counters["percent_of_audio"] = benchmark::Counter(static_cast<double>(state.iterations()) * 60.0 / 100.0,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ResampleMinute)->Unit(benchmark::kMillisecond);
