@@ -63,8 +63,10 @@ void FftPlayer::SetSample(const Analysis& bound, double start, double length) {
       for (float& lane : bank.records[i].lanePositions) lane = kParked;
 }
 
+// No parameter is taken yet: each arrives with the render that reads it.
 void FftPlayer::SetParameter(Vantor::Key32, DataType, const void*) {}
 
+// Only the silent entry points exist so far, so every state binds them at its stride.
 void FftPlayer::Bind(Bindings& bindings) {
   bindings.SetPosition = &NullPlayer::SetPosition;
   bindings.GetPosition = &NullPlayer::GetPosition;
