@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <vector>
 
 // Creating players, the null player and the entry points of a player
@@ -157,18 +158,19 @@ TEST_F(PlayerTest, TheEntryPointsAllocateNothingAndTakeNoLock) {
 
 class BindingTest : public PlayerTest {
  protected:
+  /// Each analysis over planes of its own, which its job may still be reading.
   Vantor::Reference<Analysis> Analyse(float rate, bool stereo, int loop) {
-    mPlane.assign(96000, 0.0f);
+    const std::vector<float>& plane = mPlanes.emplace_back(96000, 0.0f);
     Sample sample;
-    sample.left = sample.right = mPlane.data();
+    sample.left = sample.right = plane.data();
     sample.stereo = stereo;
-    sample.frameCount = static_cast<unsigned int>(mPlane.size());
+    sample.frameCount = static_cast<unsigned int>(plane.size());
     sample.sampleRate = rate;
     Properties properties;
     properties.Insert(Detail::kLoop.key, DSP::Integral32(loop));
     return Vantor::Reference<Analysis>(Analysis::Create(sample, properties));
   }
-  std::vector<float> mPlane;
+  std::list<std::vector<float>> mPlanes;
 };
 
 TEST_F(BindingTest, AnAnalysisIsBoundWithItsRegionAtTheAnalysisRateAndItsSwitches) {
