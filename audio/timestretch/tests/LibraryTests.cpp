@@ -41,10 +41,16 @@ TEST_F(LibraryTest, ASecondAcquisitionReturnsTheSameObjectUnretained) {
 }
 
 TEST_F(LibraryTest, TheLastReleaseEndsTheLibraryAndTheNextAcquisitionBuildsItAnew) {
-  const std::wstring path = Text(Hold().cachePath);
+  Library& first = Hold();
+  const std::wstring path = Text(first.cachePath);
+  // A count the old members carry, which built anew they do not.
+  first.nullAnalysis.Retain();
+  first.nullPlayer.Retain();
   mLibrary = nullptr;
   EXPECT_TRUE(GetCachePath().Empty()) << "ended";
   Library& again = Hold();
+  EXPECT_EQ(again.nullAnalysis.GetRetainCount(), 0u) << "members built anew";
+  EXPECT_EQ(again.nullPlayer.GetRetainCount(), 0u);
   EXPECT_EQ(Text(GetCachePath()), path);
   EXPECT_EQ(again.sharedPlan.size, 2048u);
   EXPECT_EQ(again.sharedPlan.transform.GetSize(), 2048u);
