@@ -28,6 +28,9 @@ constexpr double kMiB = 1048576.0;
 
 std::atomic<unsigned int> gProcessorCount{0};
 
+/// The debug clock in milliseconds; the debug library switches it on the main thread.
+double DebugClock() noexcept { return __atomic_load_n(&Vantor::Debug::Detail::GetHighResTime, __ATOMIC_RELAXED)(); }
+
 unsigned int ProcessorCount() noexcept {
   const unsigned int set = gProcessorCount.load(std::memory_order_relaxed);
   return set ? set : std::thread::hardware_concurrency();
@@ -158,7 +161,7 @@ Vantor::WString FftAnalysis::MakeCachePath() const {
 void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& properties) {
   namespace Debug = Vantor::Debug;
   Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG");
-  const double started = Debug::Detail::GetHighResTime();
+  const double started = DebugClock();
   PassGate();
   MakeWorkingPlanes();
   {
@@ -171,7 +174,7 @@ void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& propertie
     cachedSizeProfiler.Record(static_cast<double>(frames.GetSize()) * channelCount * points * 8.0 / kMiB);
     Vantor::System::AtomicDecrement(st_nactive);
   }
-  const double elapsed = Debug::Detail::GetHighResTime() - started;
+  const double elapsed = DebugClock() - started;
   Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG", Vantor::ToCString(elapsed, 3));
 }
 
