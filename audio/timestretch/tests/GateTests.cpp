@@ -89,6 +89,22 @@ TEST_F(GateHeldTest, AJobWaitsWhileTheSlotIsTakenAndCancellingItWaitsToo) {
   EXPECT_GE(std::stod(elapsed), 1000.0) << "it waited at the gate";
 }
 
+TEST_F(GateHeldTest, DestroyingAWaitingAnalysisWaitsForItsJob) {
+  AtomicIncrement(FftAnalysis::st_nactive);
+  Vantor::Reference<Analysis> analysis = Create(20000, 44100.0f);
+  std::atomic<bool> destroyed{false};
+  std::thread releaser([&] {
+    analysis = Vantor::Reference<Analysis>();
+    destroyed = true;
+  });
+  SuspendThread(600);
+  EXPECT_FALSE(destroyed) << "the job still waits at the gate";
+  AtomicDecrement(FftAnalysis::st_nactive);
+  releaser.join();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(AtomicLoad(FftAnalysis::st_nactive), 0u);
+}
+
 TEST_F(GateHeldTest, ASecondJobEndsOnlyAfterTheFirstHasLetGoOfTheSlot) {
   // A minute of 48 kHz stereo keep the first job busy resampling while the second arrives.
   Vantor::Reference<Analysis> first = Create(48000 * 60, 48000.0f);
