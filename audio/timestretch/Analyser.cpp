@@ -29,8 +29,9 @@ void FftAnalysis::Analyser::Run() {
     if (analysis.running.load(std::memory_order_relaxed)) step();
 }
 
-FftAnalysis::Analyser::RawFrameBuffer::RawFrameBuffer(const FftAnalysis& of)
+FftAnalysis::Analyser::RawFrameBuffer::RawFrameBuffer(const FftAnalysis& of, const FrameGenerator* generator)
     : analysis(&of),
+      generate(generator),
       blocks(2 * of.fft->size),
       midBlock(blocks.GetData()),
       sideBlock(blocks.GetData() + of.fft->size),
@@ -40,7 +41,10 @@ const DSP::FFT::Complex* FftAnalysis::Analyser::RawFrameBuffer::Request(std::int
   if (frame != cachedFrame) {
     cachedFrame = frame;
     ++generatedCount;
-    analysis->GenerateFrame2(frame, midBlock, spectrum.GetData());
+    if (generate)
+      (*generate)(frame, midBlock, spectrum.GetData());
+    else
+      analysis->GenerateFrame2(frame, midBlock, spectrum.GetData());
   }
   return spectrum.GetData();
 }

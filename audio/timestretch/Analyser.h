@@ -25,18 +25,24 @@ class FftAnalysis::Analyser {
     std::uint16_t markCount = 0;
   };
 
+  /// Makes the pairs of a frame, as GenerateFrame2 does: frame, room for two
+  /// time blocks, N × channelCount pairs.
+  using FrameGenerator = Vantor::FnOfType<void(std::int32_t, float*, DSP::FFT::Complex*)>;
+
   /// One consumer's frame: the spectra of the frame asked for last, made
   /// again only when another frame is asked for. Not shared between threads.
   class RawFrameBuffer {
    public:
     static constexpr std::int32_t kNoFrame = 0x7FFFFFFF;
 
-    explicit RawFrameBuffer(const FftAnalysis& analysis);
+    /// Generates with generate when it is set, else with the analysis's GenerateFrame2.
+    explicit RawFrameBuffer(const FftAnalysis& analysis, const FrameGenerator* generate = nullptr);
 
     /// The N × channelCount pairs of frame.
     const DSP::FFT::Complex* Request(std::int32_t frame) noexcept;
 
     const FftAnalysis* analysis;
+    const FrameGenerator* generate;
     std::int32_t cachedFrame = kNoFrame;
     /// The mono or sum block, then the difference block, one after the other.
     Vantor::Array<float> blocks;
@@ -56,6 +62,33 @@ class FftAnalysis::Analyser {
   /// Runs the steps in order, each only while the analysis is still running.
   void Run();
 
+  /// The record of frame f (f from -overlap).
+  SyncInfo& Record(std::int32_t frame) noexcept {
+    return syncInfos[frame + static_cast<std::int32_t>(analysis.overlap)];
+  }
+  /// A frame buffer of the steps, over generateFrame when it is set.
+  RawFrameBuffer MakeFrameBuffer() const { return RawFrameBuffer(analysis, generateFrame ? &generateFrame : nullptr); }
+
+  // The only writers of the marks: each keeps markCount, fullSync and
+  // markedFrameCount true to the marks.
+  void SetMark(SyncInfo& record, unsigned int bin) noexcept;
+  void ClearMark(SyncInfo& record, unsigned int bin) noexcept;
+  void Fill(SyncInfo& record) noexcept;
+  void Empty(SyncInfo& record) noexcept;
+
+  /// Marks bin k of frame j where the mean magnitude of the band k - width ..
+  /// k + width is above threshold times the mean of that band over the
+  /// horizontalAverage frames before; of the marks of one bin within that many
+  /// frames only the last stays. Stops after the frame in hand on a cancel.
+  void Detect(unsigned int horizontalAverage, unsigned int verticalWidth, float threshold);
+  /// A full mark on the frame centred on the sample's first sample and on the
+  /// one centred on the end of its last whole hop, with the other marks of
+  /// the block after each cleared.
+  void InsertFirst() noexcept;
+  /// Gathers the marks within snap frames of a marked frame into the frame
+  /// of the window with the most marks.
+  void HorizontalSnap(unsigned int snap) noexcept;
+
   FftAnalysis& analysis;
   const DSP::FFT::Plan& plan;
   /// binCount marks per frame record.
@@ -68,6 +101,8 @@ class FftAnalysis::Analyser {
   /// What the cache file is written under and opens with.
   std::array<std::uint32_t, 4> fingerprint = {};
   Vantor::WString cachePath;
+  /// Where the steps' frames come from when set; the analysis's frames otherwise.
+  FrameGenerator generateFrame;
 };
 
 }  // namespace Chrona

@@ -157,8 +157,7 @@ Vantor::WString FftAnalysis::MakeCachePath() const {
   return path;
 }
 
-// The settings are the detection and enhancement steps'.
-void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& properties) {
+void FftAnalysis::ProcessBG(const AnalysisProperties& properties) {
   namespace Debug = Vantor::Debug;
   Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG");
   const double started = DebugClock();
@@ -168,6 +167,7 @@ void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& propertie
     Analyser analyser(*this);
     analyser.fingerprint = MakeFingerprint();
     analyser.cachePath = MakeCachePath();
+    AppendSteps(analyser, properties);
     analyser.steps.Append([this] { FinishBG(); });
     analyser.Run();
     const auto points = static_cast<double>(fft->size);
@@ -176,6 +176,15 @@ void FftAnalysis::ProcessBG([[maybe_unused]] const AnalysisProperties& propertie
   }
   const double elapsed = DebugClock() - started;
   Debug::Detail::Print(log, Debug::kLogTrace, "ProcessBG", Vantor::ToCString(elapsed, 3));
+}
+
+void FftAnalysis::AppendSteps(Analyser& analyser, const AnalysisProperties& properties) {
+  analyser.steps.Append([&analyser, properties] {
+    analyser.Detect(properties.horizontalAverage, properties.verticalAverageWidth, properties.threshold);
+  });
+  analyser.steps.Append([&analyser] { analyser.InsertFirst(); });
+  if (properties.snap != 0)
+    analyser.steps.Append([&analyser, snap = properties.snap] { analyser.HorizontalSnap(snap); });
 }
 
 void FftAnalysis::FinishBG() {

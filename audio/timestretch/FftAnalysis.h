@@ -87,6 +87,11 @@ class FftAnalysis final : public Analysis {
 
   class Analyser;
 
+  /// Brings the planes to 44100 Hz in resampled, unless they are at that rate already.
+  void MakeWorkingPlanes();
+  /// The analysis steps properties ask for, in the order they run, before FinishBG.
+  static void AppendSteps(Analyser& analyser, const AnalysisProperties& properties);
+
   /// The working copy: 44100 Hz, frameCount the working length.
   Sample sample;
   /// 44100 / the source rate.
@@ -125,8 +130,6 @@ class FftAnalysis final : public Analysis {
   void ProcessBG(const AnalysisProperties& properties);
   /// Waits while as many jobs as the gate allows are active, then counts this one.
   static void PassGate() noexcept;
-  /// Brings the planes to 44100 Hz in resampled, unless they are at that rate already.
-  void MakeWorkingPlanes();
   /// The last step: records the packed result's size and marks the analysis finished.
   void FinishBG();
 };

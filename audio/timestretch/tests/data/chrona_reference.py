@@ -7,8 +7,12 @@
                          float64, the arithmetic in float32, reads past the end 0.
   peak IN RATE           IN: float32 block. Prints the frequency in Hz of the largest
                          bin of its Hann-windowed real FFT.
+  clicks OUT RATE FRAMES AT...
+                         OUT: a 16-bit stereo WAV file at RATE of FRAMES silent frames
+                         with a one-sample click of half scale at each of the seconds AT.
 """
 import sys
+import wave
 
 import numpy as np
 
@@ -55,5 +59,17 @@ def peak(source, rate_text):
     print(np.argmax(magnitudes) * float(rate_text) / block.size)
 
 
+def clicks(target, rate_text, frames_text, *seconds):
+    rate = int(rate_text)
+    samples = np.zeros((int(frames_text), 2), dtype="<i2")
+    for at in seconds:
+        samples[int(round(float(at) * rate))] = 16384
+    with wave.open(target, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(samples.tobytes())
+
+
 if __name__ == "__main__":
-    {"spectrum": spectrum, "resample": resample, "peak": peak}[sys.argv[1]](*sys.argv[2:])
+    {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks}[sys.argv[1]](*sys.argv[2:])
