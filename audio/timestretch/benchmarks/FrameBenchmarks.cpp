@@ -1,18 +1,12 @@
 #include "audio/timestretch/FftAnalysis.h"
 #include "audio/timestretch/Library.h"
 #include "audio/timestretch/Resample.h"
-#include "framework/core/Library.h"
+#include "audio/timestretch/benchmarks/BenchLibraries.h"
 #include "framework/core/Reference.h"
-#include "framework/system/Library.h"
 #include "framework/system/primitives/Thread.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
-#include <string>
 #include <vector>
 
 // What frame generation and resampling cost against the time they have.
@@ -26,38 +20,10 @@
 
 namespace {
 
+using Chrona::Benchmarks::Libraries;
+using Chrona::Benchmarks::Noise;
+
 constexpr double kFrameStepSeconds = 256.0 / 44100.0;
-
-/// The platform and time-stretch libraries over a caches folder of its own.
-class Libraries {
- public:
-  Libraries() {
-    char pattern[] = "/tmp/kerf-chrona-bench-XXXXXX";
-    mRoot = mkdtemp(pattern);
-    setenv("KERF_FOLDER_CACHES", (mRoot + "/").c_str(), 1);
-    mSystem = &Vantor::System::AquireLibrary();
-    mChrona = Chrona::AquireLibrary();
-  }
-  ~Libraries() {
-    mChrona = nullptr;
-    mSystem = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(mRoot, ignored);
-  }
-
- private:
-  std::string mRoot;
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object, false> mSystem;
-  Vantor::Reference<Vantor::Object, false> mChrona;
-};
-
-std::vector<float> Noise(unsigned int frames, unsigned int seed) {
-  std::minstd_rand random(seed);
-  std::vector<float> plane(frames);
-  for (float& value : plane) value = static_cast<float>(random()) / 2147483647.0f - 0.5f;
-  return plane;
-}
 
 void GenerateFrame(benchmark::State& state) {
   const Libraries libraries;

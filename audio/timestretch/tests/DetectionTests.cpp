@@ -155,6 +155,34 @@ TEST_F(DetectTest, ACancelStopsAfterTheFrameInHandAndTheJobRunsNoLaterStep) {
   ExpectInvariants();
 }
 
+TEST_F(DetectTest, TheJobGathersTheMarksOnlyWhenSnapIsNotZero) {
+  struct Case {
+    std::uint32_t snap;
+    unsigned int steps;
+    std::uint16_t at10;
+    std::uint16_t at13;
+  };
+  // Bins 0 .. 99 start at frame 10, bins 100 .. 299 at frame 13.
+  const MagnitudeTable onsets = [](std::int32_t frame, unsigned int index) {
+    const unsigned int bin = index < 1024 ? index : 2048 - index;
+    return (bin < 100 && frame >= 10) || (bin >= 100 && bin < 300 && frame >= 13) ? 1.0f : 0.0f;
+  };
+  for (const Case& c : {Case{0, 2, 100, 200}, Case{4, 3, 0, 300}}) {
+    Make(128, 128 * 40);
+    Use(onsets);
+    AnalysisProperties properties;
+    properties.horizontalAverage = 1;
+    properties.verticalAverageWidth = 0;
+    properties.snap = c.snap;
+    FftAnalysis::AppendSteps(*mAnalyser, properties);
+    EXPECT_EQ(mAnalyser->steps.GetSize(), c.steps) << "snap " << c.snap;
+    mAnalyser->Run();
+    EXPECT_EQ(Count(10), c.at10) << "snap " << c.snap;
+    EXPECT_EQ(Count(13), c.at13) << "snap " << c.snap;
+    EXPECT_EQ(Count(-8), 1024u) << "the start mark";
+  }
+}
+
 class InsertFirstTest : public MarkTest {};
 
 TEST_F(InsertFirstTest, FullMarksSitAtTheFramesCentredOnTheStartAndTheEndWithTheirBlocksCleared) {
