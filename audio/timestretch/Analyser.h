@@ -21,7 +21,8 @@ class FftAnalysis::Analyser {
     std::uint16_t* marks = nullptr;
     /// 1 when every bin of the frame is marked.
     std::uint16_t fullSync = 0;
-    const float* gains = nullptr;
+    /// channelCount × N factors: the analysis's unityGains, or a private row of gainStorage.
+    float* gains = nullptr;
     std::uint16_t markCount = 0;
   };
 
@@ -67,7 +68,9 @@ class FftAnalysis::Analyser {
     return syncInfos[frame + static_cast<std::int32_t>(analysis.overlap)];
   }
   /// A frame buffer of the steps, over generateFrame when it is set.
-  RawFrameBuffer MakeFrameBuffer() const { return RawFrameBuffer(analysis, generateFrame ? &generateFrame : nullptr); }
+  RawFrameBuffer MakeFrameBuffer() const { return RawFrameBuffer(analysis, FrameSource()); }
+  /// generateFrame when it is set, else null: the analysis's own frames.
+  const FrameGenerator* FrameSource() const noexcept { return generateFrame ? &generateFrame : nullptr; }
 
   // The only writers of the marks: each keeps markCount, fullSync and
   // markedFrameCount true to the marks.
@@ -89,6 +92,20 @@ class FftAnalysis::Analyser {
   /// of the window with the most marks.
   void HorizontalSnap(unsigned int snap) noexcept;
 
+  /// Makes every frame from 0 on with at least N / divisor marked bins full.
+  void MonoFill(unsigned int divisor) noexcept;
+  /// The record's private gain row, made of ones at the end of gainStorage
+  /// on its first use.
+  float* WritableGains(SyncInfo& record);
+  /// Gives every marked index gains: in the block before the transient the
+  /// index is held to its magnitude one block earlier; in the transient frame
+  /// it takes half of what was taken away, 1.5 to 8 times its own magnitude.
+  /// Over channels 0 .. channels - 1 (1: mono or sum, 2: and difference).
+  void Enhance(unsigned int channels);
+  /// Packs the marks and gains into the analysis's frames, resetRows and
+  /// gainRows, in groups of 4 bins, marked frames only.
+  void Fold();
+
   FftAnalysis& analysis;
   const DSP::FFT::Plan& plan;
   /// binCount marks per frame record.
@@ -103,6 +120,11 @@ class FftAnalysis::Analyser {
   Vantor::WString cachePath;
   /// Where the steps' frames come from when set; the analysis's frames otherwise.
   FrameGenerator generateFrame;
+
+ private:
+  /// gainStorage moved to a buffer of capacity, the private rows pointed at
+  /// their new places.
+  void MoveGains(unsigned int capacity);
 };
 
 }  // namespace Chrona

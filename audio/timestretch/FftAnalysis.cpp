@@ -2,6 +2,7 @@
 
 #include "audio/dsp/Sample.h"
 #include "audio/timestretch/Analyser.h"
+#include "audio/timestretch/CacheFile.h"
 #include "audio/timestretch/Log.h"
 #include "audio/timestretch/Resample.h"
 #include "framework/core/Checksum.h"
@@ -179,12 +180,27 @@ void FftAnalysis::ProcessBG(const AnalysisProperties& properties) {
 }
 
 void FftAnalysis::AppendSteps(Analyser& analyser, const AnalysisProperties& properties) {
+  AppendDetection(analyser, properties);
+  AppendPacking(analyser, properties);
+}
+
+void FftAnalysis::AppendDetection(Analyser& analyser, const AnalysisProperties& properties) {
   analyser.steps.Append([&analyser, properties] {
     analyser.Detect(properties.horizontalAverage, properties.verticalAverageWidth, properties.threshold);
   });
   analyser.steps.Append([&analyser] { analyser.InsertFirst(); });
   if (properties.snap != 0)
     analyser.steps.Append([&analyser, snap = properties.snap] { analyser.HorizontalSnap(snap); });
+}
+
+void FftAnalysis::AppendPacking(Analyser& analyser, const AnalysisProperties& properties) {
+  if (properties.monoFillDivisor != 0)
+    analyser.steps.Append([&analyser, divisor = properties.monoFillDivisor] { analyser.MonoFill(divisor); });
+  if (properties.desmear) analyser.steps.Append([&analyser] { analyser.Enhance(analyser.analysis.channelCount); });
+  analyser.steps.Append([&analyser] { analyser.Fold(); });
+  if (analyser.analysis.sample.identity != Vantor::Key32())
+    analyser.steps.Append(
+        [&analyser] { WriteCacheFile(analyser.analysis, analyser.fingerprint, analyser.cachePath.GetView()); });
 }
 
 void FftAnalysis::FinishBG() {

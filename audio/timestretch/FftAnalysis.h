@@ -89,8 +89,14 @@ class FftAnalysis final : public Analysis {
 
   /// Brings the planes to 44100 Hz in resampled, unless they are at that rate already.
   void MakeWorkingPlanes();
-  /// The analysis steps properties ask for, in the order they run, before FinishBG.
+  /// The analysis steps properties ask for, in the order they run, before
+  /// FinishBG; the cache write only for a sample with an identity.
   static void AppendSteps(Analyser& analyser, const AnalysisProperties& properties);
+  /// The marking steps: detection, the full marks at both ends, the gathering of nearby marks.
+  static void AppendDetection(Analyser& analyser, const AnalysisProperties& properties);
+  /// The steps after them: the fill of full frames, the gains, the packing
+  /// and, for a sample with an identity, the cache write.
+  static void AppendPacking(Analyser& analyser, const AnalysisProperties& properties);
 
   /// The working copy: 44100 Hz, frameCount the working length.
   Sample sample;

@@ -59,8 +59,13 @@ TEST_F(AnalyserTest, TheJobRecordsThePackedSizeAndTheSizeOfTheSpectraItStandsFor
   const FftAnalysis& analysis = Analysed();
   const double records = analysis.frames.GetSize();
   ASSERT_EQ(analysis.memoryProfiler.GetCount(), 1u);
-  EXPECT_DOUBLE_EQ(analysis.memoryProfiler.GetLast(), records * sizeof(AnalysisFrame) / 1048576.0)
-      << "no rows folded yet: the records alone";
+  ASSERT_FALSE(analysis.resetRows.Empty()) << "the full marks at both ends";
+  ASSERT_FALSE(analysis.gainRows.Empty()) << "the gains of the end's full mark";
+  EXPECT_DOUBLE_EQ(
+      analysis.memoryProfiler.GetLast(),
+      (records * sizeof(AnalysisFrame) + analysis.resetRows.GetSize() * 2.0 + analysis.gainRows.GetSize() * 4.0) /
+          1048576.0)
+      << "the records and their rows";
   ASSERT_EQ(analysis.cachedSizeProfiler.GetCount(), 1u);
   EXPECT_DOUBLE_EQ(analysis.cachedSizeProfiler.GetLast(), records * 1 * 2048 * 8 / 1048576.0);
 }

@@ -63,7 +63,7 @@ class ClickDetectionTest : public MarkTest {
     mAnalysis = new (Vantor::Heap{}) FftAnalysis(static_cast<Library&>(*mLibrary).sharedPlan, sample, {});
     mAnalysis->MakeWorkingPlanes();
     mAnalyser = std::make_unique<FftAnalysis::Analyser>(Analysed());
-    FftAnalysis::AppendSteps(*mAnalyser, {});
+    FftAnalysis::AppendDetection(*mAnalyser, {});
     mAnalyser->Run();
     return *mAnalyser;
   }

@@ -143,7 +143,7 @@ TEST_F(DetectTest, ACancelStopsAfterTheFrameInHandAndTheJobRunsNoLaterStep) {
   analysis.progress.fraction = 0.0f;
   AnalysisProperties properties;
   properties.horizontalAverage = 1;
-  FftAnalysis::AppendSteps(*mAnalyser, properties);
+  FftAnalysis::AppendDetection(*mAnalyser, properties);
   mAnalyser->Run();
   for (std::int32_t f = FirstFrame() + 1; f <= kCancelAt; ++f) EXPECT_EQ(Count(f), 1024u) << "frame " << f;
   for (std::int32_t f = kCancelAt + 1; f <= LastFrame(); ++f) ASSERT_EQ(Count(f), 0u) << "frame " << f;
@@ -174,7 +174,7 @@ TEST_F(DetectTest, TheJobGathersTheMarksOnlyWhenSnapIsNotZero) {
     properties.horizontalAverage = 1;
     properties.verticalAverageWidth = 0;
     properties.snap = c.snap;
-    FftAnalysis::AppendSteps(*mAnalyser, properties);
+    FftAnalysis::AppendDetection(*mAnalyser, properties);
     EXPECT_EQ(mAnalyser->steps.GetSize(), c.steps) << "snap " << c.snap;
     mAnalyser->Run();
     EXPECT_EQ(Count(10), c.at10) << "snap " << c.snap;
