@@ -10,9 +10,19 @@
   clicks OUT RATE FRAMES AT...
                          OUT: a 16-bit stereo WAV file at RATE of FRAMES silent frames
                          with a one-sample click of half scale at each of the seconds AT.
+  checksum IN            Prints the checksum of the bytes of IN: h = 5381, h = 33 h + w
+                         over its 32-bit little-endian words, then over its tail bytes,
+                         the result h - 5381, all modulo 2^32.
+  cache IN               IN: a cache file. Prints its five header words, then the
+                         counts of the payload python3-lzo decompresses: reset row
+                         entries, gain values, records, the bytes left over, records with bit 0 and with
+                         bit 1 set, records with other bits set.
 """
+import struct
 import sys
 import wave
+
+import lzo
 
 import numpy as np
 
@@ -71,5 +81,29 @@ def clicks(target, rate_text, frames_text, *seconds):
         out.writeframes(samples.tobytes())
 
 
+def checksum(source):
+    data = open(source, "rb").read()
+    words = np.frombuffer(data[: len(data) // 4 * 4], dtype="<u4").tolist()
+    h = 5381
+    for w in words + list(data[len(data) // 4 * 4 :]):
+        h = (h * 33 + w) & 0xFFFFFFFF
+    print((h - 5381) & 0xFFFFFFFF)
+
+
+def cache(source):
+    data = open(source, "rb").read()
+    header = struct.unpack("<5I", data[:20])
+    payload = lzo.decompress(data[20:], False, header[4])
+    resets = struct.unpack("<I", payload[:4])[0]
+    at = 4 + 2 * resets
+    gains = struct.unpack("<I", payload[at : at + 4])[0]
+    at += 4 + 4 * gains
+    rest = payload[at:]
+    flags = rest[0::3]
+    print(*header, resets, gains, len(rest) // 3, len(rest) % 3, sum(f & 1 for f in flags), sum(f >> 1 & 1 for f in flags),
+          sum(f & ~3 != 0 for f in flags))
+
+
 if __name__ == "__main__":
-    {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks}[sys.argv[1]](*sys.argv[2:])
+    {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks, "checksum": checksum,
+     "cache": cache}[sys.argv[1]](*sys.argv[2:])
