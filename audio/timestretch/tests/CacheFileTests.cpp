@@ -3,6 +3,7 @@
 #include "audio/timestretch/FftAnalysis.h"
 #include "audio/timestretch/tests/ChronaFixture.h"
 #include "audio/timestretch/tests/NumpyReference.h"
+#include "framework/core/Compression.h"
 #include "framework/system/primitives/Atomic.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,66 @@ TEST_F(CacheFileTest, WithoutSnapFillAndDesmearTheJobStillFoldsWritesAndFinishes
       for (const AnalysisFrame& frame : analysis.frames) ASSERT_EQ(frame.gains, analysis.unityGains.GetData());
     EXPECT_EQ(Files().size(), 1u) << "plain " << c.plain;
     EXPECT_EQ(analysis.memoryProfiler.GetCount(), 1u) << "finished by its last step";
+  }
+}
+
+/// A cache image of payload.
+std::vector<unsigned char> ImageOf(const std::vector<unsigned char>& payload, std::uint32_t magic = 0x965D8EFA) {
+  const Vantor::Array<unsigned char> block =
+      Vantor::Data::Compress(Vantor::Data::kLZO, {payload.data(), static_cast<unsigned int>(payload.size())});
+  std::vector<unsigned char> image(16);
+  const std::uint32_t header[4] = {magic, 5, 0, 0};
+  std::memcpy(image.data(), header, 16);
+  image.insert(image.end(), block.begin(), block.end());
+  return image;
+}
+
+/// A cache image of the given payload parts.
+std::vector<unsigned char> Image(std::vector<std::uint16_t> resets, std::vector<float> gains,
+                                 std::vector<unsigned char> records, std::uint32_t magic = 0x965D8EFA) {
+  std::vector<unsigned char> payload;
+  const auto append = [&payload](const void* bytes, std::size_t size) {
+    payload.insert(payload.end(), static_cast<const unsigned char*>(bytes),
+                   static_cast<const unsigned char*>(bytes) + size);
+  };
+  const auto resetCount = static_cast<std::uint32_t>(resets.size());
+  const auto gainCount = static_cast<std::uint32_t>(gains.size());
+  append(&resetCount, 4);
+  append(resets.data(), 2 * resets.size());
+  append(&gainCount, 4);
+  append(gains.data(), 4 * gains.size());
+  append(records.data(), records.size());
+  return ImageOf(payload, magic);
+}
+
+TEST(CacheImageTest, AReadBackTakesOnlyWholeConsistentFiles) {
+  struct Case {
+    std::string name;
+    std::vector<unsigned char> image;
+    bool read;
+  };
+  const std::vector<std::uint16_t> oneRow(256, 3);
+  const std::vector<float> oneMonoRow(512, 1.5f), oneStereoRow(1024, 1.5f);
+  const std::vector<unsigned char> records = {0, 0, 0, 3, 3, 0, 0, 3, 0};
+  std::vector<Case> cases = {
+      {"a row and its gains", Image(oneRow, oneMonoRow, records), true},
+      {"stereo gains", Image(oneRow, oneStereoRow, records), true},
+      {"no marks", Image({}, {}, {0, 0, 0, 0, 0, 0}), true},
+      {"a wrong magic", Image(oneRow, oneMonoRow, records, 0x965D8EFB), false},
+      {"a record cut short", Image(oneRow, oneMonoRow, {0, 0, 0, 3, 3, 0, 0, 3}), false},
+      {"a flag naming a row more", Image(oneRow, oneMonoRow, {1, 0, 0, 3, 3, 0, 0, 3, 0}), false},
+      {"gains without their flag", Image(oneRow, oneMonoRow, {0, 0, 0, 1, 3, 0, 0, 3, 0}), false},
+      {"another flag bit", Image(oneRow, oneMonoRow, {4, 0, 0, 3, 3, 0, 0, 3, 0}), false},
+      {"a reset count past the payload", ImageOf({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}), false},
+      {"a gain count past the payload", ImageOf({0, 0, 0, 0, 0x10, 0, 0, 0, 1, 2, 3, 4}), false},
+      {"only a header", std::vector<unsigned char>(16, 0), false},
+  };
+  std::vector<unsigned char> forged = Image(oneRow, oneMonoRow, records);
+  std::vector<unsigned char> truncated(forged.begin(), forged.end() - 5);
+  cases.push_back({"a block cut short", truncated, false});
+  for (const Case& c : cases) {
+    CacheContents contents;
+    EXPECT_EQ(ReadCacheImage({c.image.data(), static_cast<unsigned int>(c.image.size())}, contents), c.read) << c.name;
   }
 }
 
