@@ -53,6 +53,9 @@ class FftAnalysis::Analyser {
     std::uint32_t generatedCount = 0;
   };
 
+  /// 1/65535 in single precision: keeps silence from dividing by zero.
+  static constexpr float kEpsilon = 1.0f / 65535.0f;
+
   explicit Analyser(FftAnalysis& analysis);
   /// Marks the analysis finished, then ends the steps from the last.
   ~Analyser();

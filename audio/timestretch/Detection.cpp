@@ -8,9 +8,6 @@ namespace Chrona {
 
 namespace {
 
-/// 1/65535 in single precision: keeps silence from dividing by zero.
-constexpr float kEpsilon = 1.0f / 65535.0f;
-
 /// The mean magnitude of bins lo .. hi - 1 of the first channel.
 float BandMean(const DSP::FFT::Complex* pairs, unsigned int lo, unsigned int hi) noexcept {
   float sum = 0.0f;

@@ -11,12 +11,8 @@ namespace Chrona {
 
 namespace {
 
-/// 1/65535 in single precision.
-constexpr float kEpsilon = 1.0f / 65535.0f;
 constexpr float kLeastTransientGain = 1.5f;
 constexpr float kMostTransientGain = 8.0f;
-
-double DebugClock() noexcept { return __atomic_load_n(&Vantor::Debug::Detail::GetHighResTime, __ATOMIC_RELAXED)(); }
 
 }  // namespace
 

@@ -29,9 +29,6 @@ constexpr double kMiB = 1048576.0;
 
 std::atomic<unsigned int> gProcessorCount{0};
 
-/// The debug clock in milliseconds; the debug library switches it on the main thread.
-double DebugClock() noexcept { return __atomic_load_n(&Vantor::Debug::Detail::GetHighResTime, __ATOMIC_RELAXED)(); }
-
 unsigned int ProcessorCount() noexcept {
   const unsigned int set = gProcessorCount.load(std::memory_order_relaxed);
   return set ? set : std::thread::hardware_concurrency();

@@ -13,8 +13,6 @@ namespace {
 /// Bins, and gains, are packed in groups of this many.
 constexpr unsigned int kBand = 4;
 
-double DebugClock() noexcept { return __atomic_load_n(&Vantor::Debug::Detail::GetHighResTime, __ATOMIC_RELAXED)(); }
-
 }  // namespace
 
 void FftAnalysis::Analyser::Fold() {
