@@ -54,8 +54,10 @@ void FftAnalysis::Analyser::Enhance(unsigned int channels) {
   const auto marked = static_cast<unsigned int>(
       std::count_if(syncInfos.begin(), syncInfos.end(), [](const SyncInfo& record) { return record.markCount != 0; }));
   // Room for 4 rows per marked frame, so the rows rarely move while they are written.
-  const unsigned int reserve = 4 * marked * analysis.channelCount * points;
-  if (gainStorage.GetCapacity() < reserve) MoveGains(reserve);
+  // A reservation past what an array holds is left to the rows' own growth.
+  const std::uint64_t reserve = std::uint64_t{4} * marked * analysis.channelCount * points;
+  if (gainStorage.GetCapacity() < reserve && reserve <= Vantor::Detail::ArrayCore::kMaxSize)
+    MoveGains(static_cast<unsigned int>(reserve));
   // Frame m goes to history buffer m - start, so the frames of one transient
   // frame are generated once for all its marked indices.
   std::deque<RawFrameBuffer> history;

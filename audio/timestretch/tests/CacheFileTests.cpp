@@ -185,6 +185,14 @@ TEST_F(CacheFileTest, NoIdentityOrACancelBeforeTheWriteWritesNothing) {
   EXPECT_TRUE(Files().empty()) << "cancelled";
 }
 
+TEST_F(CacheFileTest, AFailedSaveGoesUnnoticed) {
+  std::filesystem::remove_all(mFolder);
+  const FftAnalysis& analysis = Analyse(true);
+  EXPECT_FALSE(std::filesystem::exists(mFolder)) << "the save does not make the folder";
+  EXPECT_EQ(analysis.memoryProfiler.GetCount(), 1u) << "the job went on to its last step";
+  EXPECT_EQ(analysis.GetProgress().fraction, 1.0f);
+}
+
 TEST_F(CacheFileTest, WithoutSnapFillAndDesmearTheJobStillFoldsWritesAndFinishes) {
   struct Case {
     bool plain;
