@@ -26,6 +26,17 @@ class FftPlayer final : public Player {
   /// The gains of -0.75, -1.5 and -3 dB that even out the overlap of each row.
   static const float kGainCorrection[kHopSizeChoices];
 
+  /// The parameters SetParameter takes; three are known by key alone.
+  static constexpr Vantor::Key32 kSampleRateKey{"SampleRate"};  // float: output rate in Hz
+  static constexpr Vantor::Key32 kPitchKey{0x70439AB7u};        // float: pitch ratio
+  static constexpr Vantor::Key32 kSpeedKey{"Speed"};            // float or double: speed ratio
+  static constexpr Vantor::Key32 kNormalisedSpeedKey{0xD14C8AA4u};  // float: 0 .. 1 for 1/16 .. 16
+  static constexpr Vantor::Key32 kAmpKey{"Amp"};                // float: output amplitude
+  static constexpr Vantor::Key32 kPanKey{"Pan"};                // float: -1 left .. +1 right
+  static constexpr Vantor::Key32 kHopSizeKey{0x76F0B7EEu};      // int32: -1, 0, +1 for hops 512, 256, 128
+  /// The property address of outputHop, read as a float.
+  static constexpr Vantor::Key32 kOutputHopKey{0xE72357EEu};
+
   /// A grain position beyond any lane's limit: the lane is silent.
   static constexpr float kParked = 8192.0f;
   /// An empty frame-cache slot.
@@ -65,6 +76,8 @@ class FftPlayer final : public Player {
   };
 
   explicit FftPlayer(const Plan& plan, bool stride4);
+  /// The members go in reverse order of declaration: grains, frame cache,
+  /// reset rows, phases, then the analysis.
   ~FftPlayer() override;
 
   void ClearSample() override;
@@ -72,6 +85,31 @@ class FftPlayer final : public Player {
   const Analysis& GetSample() const override { return *analysis; }
   void SetParameter(Vantor::Key32 key, DataType type, const void* value) override;
   void Bind(Bindings& bindings) override;
+  /// Answers the output hop as a float under the key 0xE72357EE.
+  void OnGetProperty2(Vantor::Address address, void* out) override;
+
+  /// The entry points of a player with an analysis, one instance per flag set.
+  /// Places the player, in source frames from the region start. Audio thread.
+  template <bool Loop, bool TwoChannel>
+  static void SetPosition(Player& player, double position) noexcept;
+  /// The next frame to synthesise, in source frames from the region start.
+  static double GetPosition(const Player& player) noexcept;
+  /// Render count frames; true while the player is still playing. Audio thread.
+  template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
+  static bool RenderMono(Player& player, unsigned int count, float* out) noexcept;
+  template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
+  static bool RenderStereo(Player& player, unsigned int count, float* left, float* right) noexcept;
+
+  /// Writes the entry points of one flag set; the table over all 32 is indexed by flags.
+  template <bool HasAnalysis, bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
+  static void DoBind(Bindings& bindings) noexcept;
+  struct DoBindBinder {
+    using Function = void (*)(Bindings&) noexcept;
+    template <bool... kFlags>
+    static constexpr Function Bind() noexcept {
+      return &DoBind<kFlags...>;
+    }
+  };
 
   /// Zeros to count samples of out, every fourth float with Stride4; false. Audio thread.
   template <bool Stride4>
@@ -86,7 +124,7 @@ class FftPlayer final : public Player {
   double regionStart = 0.0;
   double regionLength = 1.0;
   std::uint32_t grainHop = 256;
-  /// Set by the hop-size choice.
+  /// Set by the hop-size choice, which creation makes once.
   std::uint32_t preRoll = 0;
   float normGain = 0.0f;
   /// Running synthesis phase of every bin, in cycles.
@@ -108,6 +146,20 @@ class FftPlayer final : public Player {
   GrainBank grainBanks[2];
   std::uint32_t frameCounter = 0;
   std::uint8_t flags = 0;
+
+ private:
+  void EmptyFrameCache();
+  void SetSampleRate(float rate);
+  void SetPitch(float ratio);
+  void SetSpeed(double value);
+  void SetPan(float v);
+  void ChooseHopSize(int choice);
+  static float NormalisedSpeed(float v);
 };
+
+static_assert(FftPlayer::kSampleRateKey.GetValue() == 0xF1036873u);
+static_assert(FftPlayer::kSpeedKey.GetValue() == 0x0E1C1776u);
+static_assert(FftPlayer::kAmpKey.GetValue() == 0x0B87D5E3u);
+static_assert(FftPlayer::kPanKey.GetValue() == 0x0B881424u);
 
 }  // namespace Chrona

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <list>
 #include <vector>
 
@@ -90,7 +93,9 @@ TEST_F(PlayerTest, ANewPlayerIsBoundToTheNullAnalysisWithEveryBufferAllocated) {
         EXPECT_EQ(record.laneSteps[lane], 1.0f);
       }
     }
-    EXPECT_EQ(player.grainBanks[channel].count, 0u);
+    // Creation makes the middle hop-size choice, so the lane choice always has records.
+    EXPECT_EQ(player.grainBanks[channel].count, 2u);
+    EXPECT_EQ(player.grainBanks[channel].records, player.grainStore[channel].GetData());
   }
   EXPECT_EQ(player.frameCache.work.GetSize(), 2 * kN);
   for (const auto& slot : player.frameCache.slots) {
@@ -156,6 +161,76 @@ TEST_F(PlayerTest, TheEntryPointsAllocateNothingAndTakeNoLock) {
   EXPECT_EQ(counter.GetMutexLocks(), 0u);
 }
 
+
+TEST_F(PlayerTest, EveryBufferIsSixteenByteAligned) {
+  Vantor::Reference<Player> created = Create(1);
+  const auto& player = static_cast<const FftPlayer&>(*created);
+  std::vector<const void*> buffers = {player.frameCache.work.GetData()};
+  for (const auto& slot : player.frameCache.slots) buffers.push_back(slot.bins.GetData());
+  for (unsigned int channel = 0; channel < 2; ++channel) {
+    buffers.push_back(player.synthPhases[channel].GetData());
+    buffers.push_back(player.storedResetRows[channel].GetData());
+    for (const FftPlayer::GrainRecord& record : player.grainStore[channel]) {
+      buffers.push_back(record.samples.GetData());
+      buffers.push_back(record.lanePositions);
+    }
+  }
+  for (std::size_t i = 0; i < buffers.size(); ++i)
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers[i]) % 16, 0u) << "buffer " << i;
+}
+
+/// The entry points Bind gives for every flag set.
+std::vector<Player::Bindings> BindAll(FftPlayer& player) {
+  std::vector<Player::Bindings> table(32);
+  for (unsigned int index = 0; index < 32; ++index) {
+    player.flags = static_cast<std::uint8_t>(index);
+    player.Bind(table[index]);
+  }
+  return table;
+}
+
+template <class Function>
+bool Same(const std::vector<Player::Bindings>& table, unsigned int a, unsigned int b, Function Player::Bindings::*slot) {
+  return table[a].*slot == table[b].*slot;
+}
+
+TEST_F(PlayerTest, TheTableOfThirtyTwoFollowsTheFlagsRule) {
+  Vantor::Reference<Player> created = Create(1);
+  const std::vector<Player::Bindings> table = BindAll(static_cast<FftPlayer&>(*created));
+  using B = Player::Bindings;
+  std::set<void*> positioning, mono, stereo;
+  for (unsigned int index = 0; index < 32; ++index) {
+    SCOPED_TRACE(index);
+    const B& entry = table[index];
+    const bool stride4 = (index & FftPlayer::kStride4) != 0;
+    if ((index & FftPlayer::kHasAnalysis) == 0) {
+      EXPECT_EQ(entry.SetPosition, &NullPlayer::SetPosition);
+      EXPECT_EQ(entry.GetPosition, &NullPlayer::GetPosition);
+      EXPECT_EQ(entry.RenderMono, stride4 ? &FftPlayer::NullRenderMono<true> : &FftPlayer::NullRenderMono<false>);
+      EXPECT_EQ(entry.RenderStereo,
+                stride4 ? &FftPlayer::NullRenderStereo<true> : &FftPlayer::NullRenderStereo<false>);
+      continue;
+    }
+    EXPECT_EQ(entry.GetPosition, &FftPlayer::GetPosition);
+    EXPECT_NE(entry.SetPosition, &NullPlayer::SetPosition);
+    positioning.insert(reinterpret_cast<void*>(entry.SetPosition));
+    mono.insert(reinterpret_cast<void*>(entry.RenderMono));
+    stereo.insert(reinterpret_cast<void*>(entry.RenderStereo));
+    for (unsigned int other = 1; other < 32; other += 2) {
+      const unsigned int differ = index ^ other;
+      EXPECT_EQ(Same(table, index, other, &B::SetPosition), (differ & (FftPlayer::kLoop | FftPlayer::kTwoChannel)) == 0)
+          << other;
+      EXPECT_EQ(Same(table, index, other, &B::RenderMono), differ == 0) << other;
+      EXPECT_EQ(Same(table, index, other, &B::RenderStereo), differ == 0) << other;
+    }
+    EXPECT_NE(entry.RenderMono, table[index - 1].RenderMono) << "not the silent one";
+    EXPECT_NE(entry.RenderStereo, table[index - 1].RenderStereo) << "not the silent one";
+  }
+  EXPECT_EQ(positioning.size(), 4u);
+  EXPECT_EQ(mono.size(), 16u);
+  EXPECT_EQ(stereo.size(), 16u);
+}
+
 class BindingTest : public PlayerTest {
  protected:
   /// Each analysis over planes of its own, which its job may still be reading.
@@ -208,6 +283,109 @@ TEST_F(BindingTest, TheNullAnalysisOrClearSampleUnbinds) {
   EXPECT_EQ(player.regionStart, 0.0);
   EXPECT_EQ(player.regionLength, 1.0);
   EXPECT_EQ(&player.GetSample(), Vantor::Detail::NullInstance<Analysis>::instance);
+}
+
+TEST_F(BindingTest, BindingAgainFollowsTheSampleAndThePitch) {
+  Vantor::Reference<Player> created = Create(4);
+  auto& player = static_cast<FftPlayer&>(*created);
+  const std::vector<Player::Bindings> table = BindAll(player);
+  player.flags = FftPlayer::kStride4;
+  Vantor::Reference<Analysis> analysis = Analyse(44100.0f, true, 1);
+  const float cubic = 1.2f, linear = 1.1f;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    unsigned int index;
+  };
+  const Step steps[] = {
+      {"a new player", [] {}, FftPlayer::kStride4},
+      {"a looped stereo analysis", [&] { player.SetSample(*analysis, 0.0, 1000.0); },
+       FftPlayer::kHasAnalysis | FftPlayer::kLoop | FftPlayer::kTwoChannel | FftPlayer::kStride4},
+      {"pitch above 1.1", [&] { player.SetParameter(FftPlayer::kPitchKey, kFloat32, &cubic); },
+       FftPlayer::kHasAnalysis | FftPlayer::kLoop | FftPlayer::kTwoChannel | FftPlayer::kCubic | FftPlayer::kStride4},
+      {"cleared: the switches stay, unused", [&] { player.ClearSample(); },
+       FftPlayer::kLoop | FftPlayer::kTwoChannel | FftPlayer::kCubic | FftPlayer::kStride4},
+      {"pitch back to 1.1", [&] { player.SetParameter(FftPlayer::kPitchKey, kFloat32, &linear); },
+       FftPlayer::kLoop | FftPlayer::kTwoChannel | FftPlayer::kStride4},
+      {"bound again", [&] { player.SetSample(*analysis, 0.0, 1000.0); },
+       FftPlayer::kHasAnalysis | FftPlayer::kLoop | FftPlayer::kTwoChannel | FftPlayer::kStride4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(player.flags, step.index);
+    Player::Bindings bindings;
+    player.Bind(bindings);
+    EXPECT_EQ(bindings.SetPosition, table[step.index].SetPosition);
+    EXPECT_EQ(bindings.GetPosition, table[step.index].GetPosition);
+    EXPECT_EQ(bindings.RenderMono, table[step.index].RenderMono);
+    EXPECT_EQ(bindings.RenderStereo, table[step.index].RenderStereo);
+  }
+}
+
+TEST_F(BindingTest, PositionIsInSourceFramesFromTheRegionStart) {
+  Vantor::Reference<Player> created = Create(1);
+  auto& player = static_cast<FftPlayer&>(*created);
+  Vantor::Reference<Analysis> analysis = Analyse(48000.0f, false, 0);
+  player.SetSample(*analysis, 1000.0, 5000.0);
+  Player::Bindings bindings;
+  player.Bind(bindings);
+  EXPECT_DOUBLE_EQ(bindings.GetPosition(player), -std::floor(1000.0 * 0.91875) / 0.91875) << "position is still 0";
+  player.position = player.regionStart + 0.91875 * 250.0;
+  EXPECT_DOUBLE_EQ(bindings.GetPosition(player), 250.0);
+}
+
+TEST_F(BindingTest, ANewBindingEmptiesTheFrameCache) {
+  // The cache is keyed by frame index alone: a kept slot played a frame of the old analysis.
+  Vantor::Reference<Player> created = Create(1);
+  auto& player = static_cast<FftPlayer&>(*created);
+  Vantor::Reference<Analysis> analysis = Analyse(44100.0f, false, 0);
+  const std::vector<std::function<void()>> changes = {
+      [&] { player.SetSample(*analysis, 0.0, 100.0); },
+      [&] { player.SetSample(*Vantor::Detail::NullInstance<Analysis>::instance, 0.0, 100.0); },
+      [&] { player.ClearSample(); }};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    for (int slot = 0; slot < 4; ++slot) player.frameCache.slots[slot].frame = slot;
+    changes[i]();
+    for (const auto& slot : player.frameCache.slots) EXPECT_EQ(slot.frame, FftPlayer::kNoFrame) << "change " << i;
+  }
+}
+
+TEST_F(BindingTest, SetSampleParksOnlyTheLanesInUse) {
+  Vantor::Reference<Player> created = Create(1);
+  auto& player = static_cast<FftPlayer&>(*created);
+  Vantor::Reference<Analysis> analysis = Analyse(44100.0f, false, 0);
+  player.SetSample(*analysis, 0.0, 100.0);
+  for (unsigned int channel = 0; channel < 2; ++channel)
+    for (unsigned int record = 0; record < 4; ++record)
+      for (float lane : player.grainStore[channel][record].lanePositions)
+        EXPECT_EQ(lane, record < 2 ? FftPlayer::kParked : 0.0f) << channel << " " << record;
+}
+
+TEST_F(BindingTest, ParametersBindingAndTheBoundEntryPointsAllocateNothingAndTakeNoLock) {
+  Vantor::Reference<Player> created = Create(4);
+  auto& player = static_cast<FftPlayer&>(*created);
+  Vantor::Reference<Analysis> analysis = Analyse(44100.0f, true, 1);
+  player.SetSample(*analysis, 0.0, 1000.0);
+  std::vector<float> left(8 * 256), right(8 * 256);
+  const float pitches[] = {1.2f, 0.9f};
+  const std::int32_t choices[] = {1, -1};
+  Vantor::Testing::AudioThreadCounter counter;
+  for (int block = 0; block < 50; ++block) {
+    player.SetParameter(FftPlayer::kPitchKey, kFloat32, &pitches[block % 2]);
+    player.SetParameter(FftPlayer::kHopSizeKey, kInt32, &choices[block % 2]);
+    player.SetParameter(FftPlayer::kPanKey, kFloat32, &pitches[block % 2]);
+    Player::Bindings bindings;
+    player.Bind(bindings);
+    bindings.SetPosition(player, 10.0);
+    bindings.RenderMono(player, 256, left.data());
+    bindings.RenderStereo(player, 256, left.data(), right.data());
+    EXPECT_EQ(bindings.GetPosition, &FftPlayer::GetPosition);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
 }
 
 }  // namespace
