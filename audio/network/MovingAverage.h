@@ -7,12 +7,24 @@ namespace DSP {
 /// The mean of the last N values pushed, over a window that starts as N
 /// zeros (so the first averages come out low). Push is constant time and
 /// allocates nothing, so it may run on the audio thread; the window is
-/// allocated once, by the constructor.
+/// allocated by the constructor and by SetSize only.
 template <class T>
 class MovingAverage {
  public:
+  /// A window of one zero, as an array of averages grows them.
+  MovingAverage() : MovingAverage(1) {}
   explicit MovingAverage(unsigned int length)
       : mReciprocal(T(1) / static_cast<T>(length)), mWindow(length) {}
+
+  /// Restarts over a window of size values, all initial (size at least 1).
+  void SetSize(unsigned int size, T initial) {
+    mWindow.SetSize(size);
+    for (T& value : mWindow) value = initial;
+    mReciprocal = T(1) / static_cast<T>(size);
+    mSum = static_cast<T>(size) * initial;
+    mAverage = initial;
+    mIndex = 0;
+  }
 
   /// Replaces the oldest value by value (audio thread).
   void Push(T value) noexcept {
@@ -24,7 +36,12 @@ class MovingAverage {
   }
 
   T GetAverage() const noexcept { return mAverage; }
+  T GetSum() const noexcept { return mSum; }
+  T GetReciprocal() const noexcept { return mReciprocal; }
+  /// The slot the next Push replaces.
+  unsigned int GetPosition() const noexcept { return mIndex; }
   unsigned int GetLength() const noexcept { return mWindow.GetSize(); }
+  const Vantor::Array<T>& GetWindow() const noexcept { return mWindow; }
 
  private:
   unsigned int mIndex = 0;

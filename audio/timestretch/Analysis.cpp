@@ -4,4 +4,6 @@ namespace Chrona {
 
 Analysis::~Analysis() = default;
 
+void Analysis::GetTransients(unsigned int, Transients&) const {}
+
 }  // namespace Chrona

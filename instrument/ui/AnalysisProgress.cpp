@@ -23,6 +23,11 @@ Chrona::Analysis* FindAnalysis(DSP::SampleDisplay& display, Vantor::Key32 key) {
   return Vantor::Data::Detail::Setter<Chrona::Analysis>::Get(display.GetSample(), key);
 }
 
+/// Ended once the worker says so, or once it reached the end.
+bool IsDone(const Chrona::AnalysisProgress& progress) {
+  return progress.finished.load() || progress.fraction.load() >= 1.0f;
+}
+
 bool HasBar(const DSP::SampleDisplay& display) {
   for (const GLX::Core::Object* child = display.GetFirst(); child; child = child->GetNext())
     if (child->IsA<GLX::Object>() && static_cast<const GLX::Object*>(child)->GetID() == kProgress) return true;
@@ -44,22 +49,22 @@ class AnalysisProgressBar final : public GLX::Object {
   }
 
   void OnClock(float) override {
-    const float progress = Progress();
-    mValue.Set(progress);
+    const Chrona::Analysis* analysis = Follows();
+    const bool done = !analysis || IsDone(analysis->GetProgress());
+    mValue.Set(done ? 1.0f : analysis->GetProgress().fraction.load());
     Realign();
-    if (progress < 1.0f) return;
+    if (!done) return;
     ORV::ShowNotification(static_cast<GLX::Object&>(GetParent()), L"Analysis Complete");
     EnableOnClock(false);
     GLX::Exit(*this, true);
   }
 
  private:
-  /// 1 once the display or its analysis is gone.
-  float Progress() {
+  /// The analysis followed; null once the display or the analysis is gone.
+  const Chrona::Analysis* Follows() {
     GLX::Core::Object& display = *mDisplay;
-    if (!display.IsA<DSP::SampleDisplay>()) return 1.0f;
-    const Chrona::Analysis* analysis = FindAnalysis(static_cast<DSP::SampleDisplay&>(display), mKey);
-    return analysis ? analysis->GetProgress() : 1.0f;
+    if (!display.IsA<DSP::SampleDisplay>()) return nullptr;
+    return FindAnalysis(static_cast<DSP::SampleDisplay&>(display), mKey);
   }
 
   Vantor::Detail::WeakReference<GLX::Core::Object> mDisplay;
@@ -71,7 +76,7 @@ class AnalysisProgressBar final : public GLX::Object {
 
 void ShowAnalysisProgressBar(DSP::SampleDisplay& display, Vantor::Key32 key) {
   const Chrona::Analysis* analysis = FindAnalysis(display, key);
-  if (!analysis || analysis->GetProgress() >= 1.0f || HasBar(display)) return;
+  if (!analysis || IsDone(analysis->GetProgress()) || HasBar(display)) return;
   auto* bar = new (Vantor::Heap{}) AnalysisProgressBar(display, key);
   bar->EnableMouse(false, false);
   bar->SetStyle(display.GetAppliedStyle().QueryChildByID(kProgress, NullStyle()));

@@ -27,9 +27,16 @@ using Vantor::Reference;
 constexpr Key32 kStretch{"Stretch"};
 constexpr Key32 kProgress{"Progress"};
 
+/// An analysis whose worker the test plays.
 class SteppedAnalysis final : public Chrona::Analysis {
  public:
-  using Analysis::SetProgress;
+  const Chrona::AnalysisProgress& GetProgress() const override { return progress; }
+  void Cancel() override {}
+  void SetProgress(float fraction) { progress.fraction.store(fraction); }
+  void Finish() { progress.finished.store(true); }
+
+ private:
+  Chrona::AnalysisProgress progress;
 };
 
 class AnalysisProgressTest : public GLX::Testing::HeldLibraryTest {
@@ -86,6 +93,12 @@ TEST_F(AnalysisProgressTest, NoAnalysisOrACompleteOneGetsNoBar) {
   ShowAnalysisProgressBar(*display, kStretch);
   EXPECT_EQ(Bars(), 0u) << "complete";
   analysis->SetProgress(0.5f);
+  analysis->Finish();
+  ShowAnalysisProgressBar(*display, kStretch);
+  EXPECT_EQ(Bars(), 0u) << "finished";
+  analysis = new (Vantor::Heap{}) SteppedAnalysis();
+  analysis->SetProgress(0.5f);
+  Store();
   ShowAnalysisProgressBar(*display, Key32("Other"));
   EXPECT_EQ(Bars(), 0u) << "another key";
 }
@@ -137,6 +150,15 @@ TEST_F(AnalysisCompletionTest, ACompletedAnalysisFillsTheBarTellsTheUserAndTheBa
   EXPECT_TRUE(Noticed());
   EXPECT_TRUE(GLX::HasExited(*bar));
   EXPECT_EQ(bar->GetEnableBits() & GLX::Core::Object::kEnableClock, 0) << "the clock stopped";
+}
+
+TEST_F(AnalysisCompletionTest, AFinishedAnalysisEndsTheBarShortOfTheEnd) {
+  // A cancelled analysis is finished without reaching the end.
+  analysis->Finish();
+  bar->OnClock(0.04f);
+  EXPECT_EQ(Vantor::Data::Detail::Setter<GLX::Value>::Get(*bar, Key32())->value, 1.0f);
+  EXPECT_TRUE(Noticed());
+  EXPECT_TRUE(GLX::HasExited(*bar));
 }
 
 TEST_F(AnalysisCompletionTest, RemovingTheAnalysisCompletesTheBarTheSameWay) {

@@ -1,0 +1,7 @@
+#include "audio/timestretch/Player.h"
+
+namespace Chrona {
+
+Player::~Player() = default;
+
+}  // namespace Chrona

@@ -1,0 +1,109 @@
+"""Reference figures for the time-stretch library's tests, from numpy.
+
+  spectrum IN OUT        IN: N float32 time samples. OUT: N (2|X|, arg / 2pi + 0.5)
+                         pairs as float64, X the FFT of the periodic-Hann-windowed block.
+  resample IN STEP OUT   IN: float32 source. OUT: float32 output of the 4-point Hermite
+                         interpolator at positions j * STEP (float32), accumulated in
+                         float64, the arithmetic in float32, reads past the end 0.
+  peak IN RATE           IN: float32 block. Prints the frequency in Hz of the largest
+                         bin of its Hann-windowed real FFT.
+  clicks OUT RATE FRAMES AT...
+                         OUT: a 16-bit stereo WAV file at RATE of FRAMES silent frames
+                         with a one-sample click of half scale at each of the seconds AT.
+  checksum IN            Prints the checksum of the bytes of IN: h = 5381, h = 33 h + w
+                         over its 32-bit little-endian words, then over its tail bytes,
+                         the result h - 5381, all modulo 2^32.
+  cache IN               IN: a cache file. Prints its five header words, then the
+                         counts of the payload python3-lzo decompresses: reset row
+                         entries, gain values, records, the bytes left over, records with bit 0 and with
+                         bit 1 set, records with other bits set.
+"""
+import struct
+import sys
+import wave
+
+import lzo
+
+import numpy as np
+
+f32 = np.float32
+
+
+def spectrum(source, target):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    n = block.size
+    window = 0.5 - 0.5 * np.cos(2.0 * np.pi * np.arange(n) / n)
+    bins = np.fft.fft(block * window)
+    pairs = np.empty((n, 2))
+    pairs[:, 0] = 2.0 * np.abs(bins)
+    pairs[:, 1] = np.angle(bins) / (2.0 * np.pi) + 0.5
+    pairs.tofile(target)
+
+
+def resample(source, step_text, target):
+    s = np.fromfile(source, dtype=np.float32)
+    frames = s.size
+    step = f32(float(step_text))
+    count = int(f32(frames) / step)
+    padded = np.concatenate([s, np.zeros(3, dtype=np.float32)])
+    out = np.empty(count, dtype=np.float32)
+    x = 0.0
+    for j in range(count):
+        i = int(x)
+        t = f32(x - i)
+        ym = padded[max(i, 1) - 1] if max(i, 1) - 1 < frames else f32(0)
+        y0, y1, y2 = (padded[k] if k < frames else f32(0) for k in (i, i + 1, i + 2))
+        c1 = f32(0.5) * (y1 - ym)
+        v = y0 - y1
+        w = c1 + v
+        a = w + v + f32(0.5) * (y2 - y0)
+        b = w + a
+        out[j] = ((a * t - b) * t + c1) * t + y0
+        x += float(step)
+    out.tofile(target)
+
+
+def peak(source, rate_text):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    magnitudes = np.abs(np.fft.rfft(block * np.hanning(block.size)))
+    print(np.argmax(magnitudes) * float(rate_text) / block.size)
+
+
+def clicks(target, rate_text, frames_text, *seconds):
+    rate = int(rate_text)
+    samples = np.zeros((int(frames_text), 2), dtype="<i2")
+    for at in seconds:
+        samples[int(round(float(at) * rate))] = 16384
+    with wave.open(target, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(samples.tobytes())
+
+
+def checksum(source):
+    data = open(source, "rb").read()
+    words = np.frombuffer(data[: len(data) // 4 * 4], dtype="<u4").tolist()
+    h = 5381
+    for w in words + list(data[len(data) // 4 * 4 :]):
+        h = (h * 33 + w) & 0xFFFFFFFF
+    print((h - 5381) & 0xFFFFFFFF)
+
+
+def cache(source):
+    data = open(source, "rb").read()
+    header = struct.unpack("<5I", data[:20])
+    payload = lzo.decompress(data[20:], False, header[4])
+    resets = struct.unpack("<I", payload[:4])[0]
+    at = 4 + 2 * resets
+    gains = struct.unpack("<I", payload[at : at + 4])[0]
+    at += 4 + 4 * gains
+    rest = payload[at:]
+    flags = rest[0::3]
+    print(*header, resets, gains, len(rest) // 3, len(rest) % 3, sum(f & 1 for f in flags), sum(f >> 1 & 1 for f in flags),
+          sum(f & ~3 != 0 for f in flags))
+
+
+if __name__ == "__main__":
+    {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks, "checksum": checksum,
+     "cache": cache}[sys.argv[1]](*sys.argv[2:])
