@@ -8,4 +8,9 @@ namespace ORV {
 /// folders the instances of every product share.
 inline constexpr Vantor::WStringView kOrvane{L"Orvane", 6};
 
+namespace Detail {
+/// The architecture's name in the names of per-build files.
+inline constexpr Vantor::WStringView kArchIntel64{L"64bit", 5};
+}  // namespace Detail
+
 }  // namespace ORV

@@ -6,7 +6,12 @@
 #include "framework/core/Hex.h"
 #include "framework/core/file/Constants.h"
 #include "framework/system/Library.h"
-#include "services/quarry/Session.h"
+#include "framework/core/file/Folder.h"
+#include "framework/system/Platform.h"
+#include "services/quarry/Constants.h"
+#include "services/quarry/SessionImpl.h"
+#include "services/quarry/TableData.h"
+#include "shell/Vendor.h"
 #include "shell/Library.h"
 #include "shell/tether/Product.h"
 
@@ -14,12 +19,12 @@ namespace Quarry {
 
 namespace {
 
-/// The table-store column type of a 32-bit plain field.
-constexpr unsigned short kUInt32Column = 4;
-
-constexpr Vantor::Key32 kNullDomain{"null"};
+/// The file kind of record databases, combined with the table store's own.
+constexpr Vantor::Key32 kFileKind{0xF47AF97Eu};
 constexpr Vantor::CStringView kSharedStore{"Quarry", 6};
-constexpr Vantor::CStringView kContent{"content", 7};
+
+/// The end of a database file's name per build: the three never share one.
+constexpr Vantor::WStringView kFileSuffix[] = {{L".dat", 4}, {L"Vst.dat", 7}, {L"AU.dat", 6}};
 
 void AppendFolder(Vantor::WString& path, Vantor::WStringView name) {
   path.Append(name);
@@ -28,14 +33,73 @@ void AppendFolder(Vantor::WString& path, Vantor::WStringView name) {
 
 void AppendFolder(Vantor::WString& path, Vantor::CStringView name) { AppendFolder(path, Vantor::ToWString(name)); }
 
+/// The table-store file of class in domain for this build; its folder is made.
+Vantor::WString MakeFilePath(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey) {
+  Vantor::WString path = Detail::GetPath(false, true, session.GetDomainName(domain).GetView(), kDatabaseDir, classKey);
+  Vantor::File::CreatePath(path.GetView());
+  path.Append(ORV::Detail::kArchIntel64);
+  const unsigned int build = Vantor::System::kApplicationType;
+  path.Append(kFileSuffix[build < std::size(kFileSuffix) ? build : 0]);
+  return path;
+}
+
+Database::TableData& TableDataOf(const ORV::Database::Table& table) {
+  return static_cast<Database::TableData&>(table.GetClientData());
+}
+
 }  // namespace
 
-Database::Database(Vantor::Key32 domain, Vantor::Key32 classKey)
-    : mDomain(domain), mClass(classKey), mTable(&RetrieveTable(Vantor::Key32("Data"))) {}
+Database::Database(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey, bool writable)
+    : ORV::Database(kFileKind, MakeFilePath(session, domain, classKey).GetView(), writable),
+      mDomain(domain),
+      mClass(classKey) {
+  Open(&session);
+}
+
+Database::Database(Session& owner, Vantor::Key32 domain, Vantor::Key32 classKey) : mDomain(domain), mClass(classKey) {
+  Open(&owner);
+}
+
+Database::Database(Vantor::Key32 domain, Vantor::Key32 classKey) : mDomain(domain), mClass(classKey) {
+  Open(Session::IsAwake() ? session : nullptr);
+}
+
+Database::~Database() { ReleaseReferences(); }
+
+void Database::Open(Session* owner) {
+  mSession = owner;
+  mTable = &RetrieveTable(Vantor::Key32("Data"));
+  if (!owner) return;
+  static_cast<SessionImpl&>(*owner).Enter(*this);
+  const Vantor::WString content = Detail::GetPath(true, true, owner->GetDomainName(mDomain).GetView(), kContentDir, mClass);
+  if (writable) Vantor::File::CreatePath(content.GetView());
+}
+
+void Database::ReleaseReferences() noexcept {
+  while (!mExtensions.Empty()) mExtensions.Pop();
+  while (!mDependencies.Empty()) mDependencies.Pop();
+}
+
+Vantor::Data::Dynamic& Database::GetSchema() const noexcept { return TableDataOf(*mTable).schema; }
+
+std::uint32_t Database::GetSchemaHash() const noexcept { return TableDataOf(*mTable).checksum; }
+
+Vantor::Data::Dynamic& Database::GetSchemaProperties() const noexcept { return *TableDataOf(*mTable).properties; }
+
+void Database::Synchronise() {
+  if (mSynchronising) return;
+  mSynchronising = true;
+  for (const Vantor::Reference<Database>& dependency : mDependencies) dependency->Synchronise();
+  mSynchronising = false;
+  const TableData& data = TableDataOf(*mTable);
+  OnSynchronise(data.checksum, data.revision);
+}
+
+void Database::OnSynchronise(std::uint32_t, std::uint32_t) {}
 
 Vantor::WString Database::GetItemFolder(std::uint32_t uid) const {
-  const Vantor::WString space = Session::IsAwake() ? session->GetDomainName(mDomain) : Vantor::WString();
-  Vantor::WString folder = Detail::GetPath(true, true, space, Vantor::ToWString(kContent), mClass);
+  const Vantor::WString space = mSession ? mSession->GetDomainName(mDomain) : Vantor::WString();
+  Vantor::WString folder = Detail::GetPath(true, true, space, kContentDir, mClass);
   AppendFolder(folder, UidToWString(uid));
   return folder;
 }
@@ -53,23 +117,7 @@ Vantor::Reference<Request> Database::GetChunks(Keys keys, UIDs uids, const Callb
   return Vantor::Reference<Request>();
 }
 
-Vantor::Reference<Vantor::Object> Database::OnCreateTableClientData(Table&, TableEncoder&, TableDecoder&) {
-  return Vantor::Reference<Vantor::Object>();
-}
-
-Vantor::Reference<Vantor::Object> Database::OnCreateColumnClientData(Column&, ColumnEncoder&, ColumnDecoder&) {
-  return Vantor::Reference<Vantor::Object>();
-}
-
-Vantor::Array<unsigned char> Database::OnInitalise(Vantor::Key32) {
-  Vantor::Array<unsigned char> structure;
-  Vantor::Data::Encoder encoder(structure);
-  Vantor::Data::Encode(encoder, kUniqueIDColumn);
-  Vantor::Data::Encode(encoder, kUInt32Column);
-  return structure;
-}
-
-NullDB::NullDB() : Database(kNullDomain, Vantor::Key32()) {}
+NullDB::NullDB(Session& owner) : Database(owner, Vantor::Key32("null"), Vantor::Key32()) {}
 
 Vantor::Reference<Request> NullDB::OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const {
   failed();

@@ -6,7 +6,12 @@
 #include "services/quarry/Database.h"
 #include "services/quarry/Request.h"
 
+#include "framework/core/Dynamic.h"
+#include "framework/core/file/ErrorHandler.h"
+#include "framework/core/file/XML.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Quarry::Testing {
@@ -48,6 +53,9 @@ class WaitingDatabase final : public Database {
   };
 
   WaitingDatabase(Vantor::Key32 domain, Vantor::Key32 classKey) : Database(domain, classKey) {}
+  ~WaitingDatabase() override {
+    if (ended) ++*ended;
+  }
 
   bool CheckAccess(AccessLevel level) const override { return readable && level == AccessLevel::kRead; }
   Vantor::Reference<Request> OnGetChunks(UIDs uids, Keys keys, const Callback& done,
@@ -67,6 +75,13 @@ class WaitingDatabase final : public Database {
     return true;
   }
 
+  void OnSynchronise(std::uint32_t, std::uint32_t) override {
+    if (synchronised) synchronised->push_back(GetClassKey().GetValue());
+  }
+
+  /// Makes this database hold other, as a schema's dependency list does.
+  void DependOn(Database& other) { GetDependencyList().Append(Vantor::Reference<Database>(&other)); }
+
   /// Adds a record with uid.
   void AddRecord(std::uint32_t uid) {
     ORV::Database::Table& table = GetTable();
@@ -75,6 +90,41 @@ class WaitingDatabase final : public Database {
 
   bool readable = true;
   mutable std::vector<Fetch> fetches;
+  /// Counted up when the database ends, when set.
+  int* ended = nullptr;
+  /// Where OnSynchronise appends the class key, when set.
+  std::vector<std::uint32_t>* synchronised = nullptr;
+};
+
+/// The schema document of XML text.
+inline Vantor::Reference<Vantor::Data::Dynamic> ReadSchema(const std::string& text) {
+  Vantor::Reference<Vantor::Data::Dynamic> schema(new (Vantor::Heap{}) Vantor::Data::Dynamic());
+  Vantor::File::kXML.OnReset(*schema);
+  Vantor::File::kXML.OnUnpack({reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())},
+                              *schema, Vantor::File::ErrorHandler());
+  return schema;
+}
+
+/// A database in its table-store file that can take a schema as a back end
+/// does when it installs one.
+class SchemaDatabase final : public Database {
+  VANTOR_OBJECT_CLASS(SchemaDatabase, Database, "Quarry::Testing::SchemaDatabase")
+ public:
+  SchemaDatabase(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey)
+      : Database(session, domain, classKey, true) {}
+
+  bool CheckAccess(AccessLevel) const override { return true; }
+  Vantor::Reference<Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
+    failed();
+    return Vantor::Reference<Request>();
+  }
+
+  /// Rebuilds the table from schema.
+  void Install(const Vantor::Data::Dynamic& schema) {
+    Private::st_schema = &schema;
+    GetTable().Rebuild(GetAccess());
+    Private::st_schema = nullptr;
+  }
 };
 
 }  // namespace Quarry::Testing
