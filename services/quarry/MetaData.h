@@ -74,6 +74,14 @@ void SetMetaData(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key
   SetMetaData(record, type, key, value.GetView(), force);
 }
 
+/// Stores a tag list as the field of a Tags column in its tag-list form. An
+/// empty list, or one the form cannot hold (more than 255 tags, a tag of
+/// more than 255 bytes), removes the field unless forced.
+void SetMetaData(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key,
+                 Vantor::ArrayViewOfType<const Vantor::CStringView> tags, bool force);
+void SetMetaData(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key,
+                 const Vantor::Array<Vantor::CStringView>& tags, bool force);
+
 /// Stamps a record before it goes to a database: the owner (kept when set;
 /// none while nobody is signed in), the creation minute when absent and the
 /// modification minute.
