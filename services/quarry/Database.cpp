@@ -64,7 +64,10 @@ Database::Database(Vantor::Key32 domain, Vantor::Key32 classKey) : mDomain(domai
   Open(Session::IsAwake() ? session : nullptr);
 }
 
-Database::~Database() { ReleaseReferences(); }
+Database::~Database() {
+  if (mSession) static_cast<SessionImpl*>(mSession)->Leave(*this);
+  ReleaseReferences();
+}
 
 void Database::Open(Session* owner) {
   mSession = owner;

@@ -68,6 +68,11 @@ void SessionImpl::Enter(Database& database) {
   mPurgeClock = std::move(clock);
 }
 
+void SessionImpl::Leave(Database& database) noexcept {
+  const unsigned int found = mDatabases.Search(Detail::DatabaseKey(database.GetDomain(), database.GetClassKey()));
+  if (found != Databases::kNotFound && mDatabases[found].value.Get() == &database) mDatabases.Remove(found);
+}
+
 void SessionImpl::OnPurge(void* context) {
   SessionImpl& owner = *static_cast<SessionImpl*>(context);
   owner.mPurgeClock = NullClock();

@@ -45,6 +45,9 @@ class SessionImpl : public Session {
   /// (replacing the session's hold on an earlier one there) and schedules a
   /// purge for the next tick.
   void Enter(Database& database);
+  /// Takes a database that ends out of the open databases: one the session
+  /// did not own (on the stack, inside another object) must not stay filed.
+  void Leave(Database& database) noexcept;
   /// The purge: releases every open database only the session holds.
   static void OnPurge(void* context);
   /// A preference update of kind: a new signed-in user synchronises every

@@ -218,6 +218,22 @@ TEST_F(SessionTest, DatabasesHoldingEachOtherLiveUntilTheSessionEndsWhichNeverWa
   EXPECT_TRUE(kept->GetItemFolder(1).GetSize() > 0);
 }
 
+TEST_F(SessionTest, ADatabaseTheSessionDoesNotOwnLeavesTheOpenDatabasesWhenItEnds) {
+  {
+    const WaitingDatabase local(kDomain, Vantor::Key32(5u));
+    EXPECT_EQ(session->Search(kDomain, Vantor::Key32(5u)), &local);
+    Tick();
+    EXPECT_EQ(session->Search(kDomain, Vantor::Key32(5u)), nullptr) << "purged without being destroyed";
+  }
+  {
+    const WaitingDatabase local(kDomain, Vantor::Key32(6u));
+  }
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), nullptr);
+  Tick();  // the purge would otherwise meet the ended database
+  WaitingDatabase& opened = Open(6);
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), &opened);
+}
+
 TEST_F(SessionTest, TheNullNamespaceFailsAtOnceAndMakesNullDatabasesOfNoClass) {
   EXPECT_NE(session->GetNamespaces().Search(Vantor::Key32("null")), Session::Namespaces::kNotFound);
   int failures = 0;
