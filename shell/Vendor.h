@@ -9,7 +9,8 @@ namespace ORV {
 inline constexpr Vantor::WStringView kOrvane{L"Orvane", 6};
 
 namespace Detail {
-/// The architecture's name in the names of per-build files.
+/// The processor architecture of this build, as the user reads it and as
+/// the names of per-build files carry it.
 inline constexpr Vantor::WStringView kArchIntel64{L"64bit", 5};
 }  // namespace Detail
 
