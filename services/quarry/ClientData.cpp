@@ -122,14 +122,14 @@ Vantor::Key32 ColumnData::AquireTag(Vantor::CStringView label) {
 }
 
 Vantor::Reference<Vantor::Object> Database::OnCreateTableClientData(Table&, TableEncoder& encode,
-                                                                   TableDecoder& decode) {
+                                                                    TableDecoder& decode) {
   encode = [](const Table& table, Encoder& encoder) { Private::EncodeClientData(table, encoder); };
   decode = [](Table& table, Decoder& decoder) { return Private::DecodeClientData(table, decoder); };
   return Vantor::Reference<Vantor::Object>(new (Vantor::Heap{}) TableData());
 }
 
 Vantor::Reference<Vantor::Object> Database::OnCreateColumnClientData(Column& column, ColumnEncoder& encode,
-                                                                    ColumnDecoder& decode) {
+                                                                     ColumnDecoder& decode) {
   encode = [](const Column& owner, Encoder& encoder) { Private::EncodeClientData(owner, encoder); };
   decode = [](Column& owner, Decoder& decoder) { return Private::DecodeClientData(owner, decoder); };
   return Vantor::Reference<Vantor::Object>(new (Vantor::Heap{}) ColumnData(column.GetTable()));
@@ -152,8 +152,7 @@ void Database::Private::EncodeClientData(const Table& table, Encoder& encoder) {
   TableData& data = static_cast<TableData&>(table.GetClientData());
   Vantor::Array<unsigned char> text;
   Vantor::File::kXML.OnPack(data.schema, text);
-  Vantor::Data::Detail::EncodeArgumentsR(encoder, TableData::kTag, text, data.checksum, data.revision,
-                                         data.sortColumn);
+  Vantor::Data::Detail::EncodeArgumentsR(encoder, TableData::kTag, text, data.checksum, data.revision, data.sortColumn);
 }
 
 bool Database::Private::DecodeClientData(Table& table, Decoder& decoder) {

@@ -67,10 +67,8 @@ void DecodeArray(const Bytes& input, Vantor::ArrayViewOfType<const T>& output, V
                                             static_cast<unsigned int>(input.GetSize() / sizeof(T)));
 }
 
-bool EncodeBinary(const Vantor::ArrayViewOfType<const unsigned char>& value, Bytes& output,
-                  Vantor::CStringView label);
-void DecodeBinary(const Bytes& input, Vantor::ArrayViewOfType<const unsigned char>& output,
-                  Vantor::CStringView label);
+bool EncodeBinary(const Vantor::ArrayViewOfType<const unsigned char>& value, Bytes& output, Vantor::CStringView label);
+void DecodeBinary(const Bytes& input, Vantor::ArrayViewOfType<const unsigned char>& output, Vantor::CStringView label);
 
 /// The largest tag count, and the longest tag, the byte form can hold.
 inline constexpr unsigned int kMaxTags = 255;
@@ -94,11 +92,9 @@ inline constexpr EncodeFunction kEncodeIntegral = &EncodeErased<T, &EncodeIntegr
 template <class T>
 inline constexpr DecodeFunction kDecodeIntegral = &DecodeErased<T, &DecodeIntegral<T>>;
 template <class T>
-inline constexpr EncodeFunction kEncodeArray =
-    &EncodeErased<Vantor::ArrayViewOfType<const T>, &EncodeArray<T>>;
+inline constexpr EncodeFunction kEncodeArray = &EncodeErased<Vantor::ArrayViewOfType<const T>, &EncodeArray<T>>;
 template <class T>
-inline constexpr DecodeFunction kDecodeArray =
-    &DecodeErased<Vantor::ArrayViewOfType<const T>, &DecodeArray<T>>;
+inline constexpr DecodeFunction kDecodeArray = &DecodeErased<Vantor::ArrayViewOfType<const T>, &DecodeArray<T>>;
 
 /// The encoder of each DataType 0 to 13; the value is its type's value form.
 inline constexpr EncodeFunction kEncodeType[kDataTypeCount] = {

@@ -5,14 +5,14 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Hex.h"
 #include "framework/core/file/Constants.h"
-#include "framework/system/Library.h"
 #include "framework/core/file/Folder.h"
+#include "framework/system/Library.h"
 #include "framework/system/Platform.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/SessionImpl.h"
 #include "services/quarry/TableData.h"
-#include "shell/Vendor.h"
 #include "shell/Library.h"
+#include "shell/Vendor.h"
 #include "shell/tether/Product.h"
 
 namespace Quarry {
@@ -74,7 +74,8 @@ void Database::Open(Session* owner) {
   mTable = &RetrieveTable(Vantor::Key32("Data"));
   if (!owner) return;
   static_cast<SessionImpl&>(*owner).Enter(*this);
-  const Vantor::WString content = Detail::GetPath(true, true, owner->GetDomainName(mDomain).GetView(), kContentDir, mClass);
+  const Vantor::WString content =
+      Detail::GetPath(true, true, owner->GetDomainName(mDomain).GetView(), kContentDir, mClass);
   if (writable) Vantor::File::CreatePath(content.GetView());
 }
 

@@ -2,8 +2,8 @@
 
 #include "framework/core/Checksum.h"
 #include "framework/core/Library.h"
-#include "framework/core/file/Library.h"
 #include "framework/core/NullInstance.h"
+#include "framework/core/file/Library.h"
 #include "framework/system/DebugPrint.h"
 #include "services/quarry/Constants.h"
 #include "shell/tether/Account.h"
@@ -44,8 +44,8 @@ SessionImpl::~SessionImpl() {
   for (auto& open : mDatabases) open.value->ReleaseReferences();
   Purge();
   if (!mDatabases.Empty())
-    Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogTrace, "session ends while databases are held:",
-                                 mDatabases.GetSize());
+    Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogTrace,
+                                 "session ends while databases are held:", mDatabases.GetSize());
   for (auto& open : mDatabases) open.value->mSession = nullptr;
   mDatabases.Clear();
   mPurgeClock = NullClock();

@@ -23,10 +23,10 @@ class SessionImpl : public Session {
   /// Per DataType 0 to 13 the key of its type name, the element tag of a
   /// schema column.
   static constexpr Vantor::Key32 kDataTypes[kDataTypeCount] = {
-      Vantor::Key32("UInt8"),   Vantor::Key32("UInt16"),      Vantor::Key32("UInt32"),      Vantor::Key32("UInt64"),
-      Vantor::Key32("Float32"), Vantor::Key32("Float64"),     Vantor::Key32("Date32"),      Vantor::Key32("Binary"),
+      Vantor::Key32("UInt8"),       Vantor::Key32("UInt16"),      Vantor::Key32("UInt32"),  Vantor::Key32("UInt64"),
+      Vantor::Key32("Float32"),     Vantor::Key32("Float64"),     Vantor::Key32("Date32"),  Vantor::Key32("Binary"),
       Vantor::Key32("ArrayUInt32"), Vantor::Key32("ArrayUInt64"), Vantor::Key32("CString"), Vantor::Key32("WString"),
-      Vantor::Key32("Enum"),    Vantor::Key32("Tags")};
+      Vantor::Key32("Enum"),        Vantor::Key32("Tags")};
   /// Per DataType the table-store column type of its cell: 1 to 8 that many
   /// plain bytes, 0 a block in the table's variable heap.
   static constexpr unsigned short kRawDataTypes[kDataTypeCount] = {1, 2, 4, 8, 4, 8, 4, 0, 0, 0, 0, 0, 4, 0};

@@ -45,7 +45,8 @@ bool Decode(Store& database, Vantor::ArrayViewOfType<const unsigned char> bytes,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(Vantor::AquireLibrary()));
   if (size > 0x10000) return 0;
-  const Vantor::Array<unsigned char> input(Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  const Vantor::Array<unsigned char> input(
+      Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
   const Vantor::Reference<Store> database(new (Vantor::Heap{}) Store());
   Vantor::Reference<Table> first, second, third;
   if (!Decode(*database, input.GetView(), first)) return 0;

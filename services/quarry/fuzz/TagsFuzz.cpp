@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
   if (size > 0x10000) return 0;
   // A copy of exactly the input on the heap, so the sanitizer sees any read past it.
-  const Quarry::Detail::Bytes input(Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  const Quarry::Detail::Bytes input(
+      Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
   Vantor::Array<Vantor::CStringView> tags;
   Quarry::Detail::DecodeTags(input, tags, {});
   const auto* begin = reinterpret_cast<const char*>(input.GetData());

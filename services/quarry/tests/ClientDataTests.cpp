@@ -89,9 +89,10 @@ class ClientDataTest : public ::testing::Test {
     setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
     mApp = &Vantor::System::Linux::App::Aquire();
     session = &Session::Aquire(false);
-    session->RegisterNamespace(Vantor::CStringView("local", 5), [](Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) {
-      return new (Vantor::Heap{}) SchemaDatabase(owner, domain, cls);
-    });
+    session->RegisterNamespace(Vantor::CStringView("local", 5),
+                               [](Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) {
+                                 return new (Vantor::Heap{}) SchemaDatabase(owner, domain, cls);
+                               });
   }
   void TearDown() override {
     session = nullptr;
@@ -146,8 +147,9 @@ TEST_F(ClientDataTest, TheSchemasColumnsFollowTheUidInDocumentOrderWithTheirLabe
   EXPECT_EQ(name.flags[1], Vantor::Key32()) << "an empty piece is the empty key";
   EXPECT_TRUE(name.CheckFlag(Vantor::Key32("default")));
   EXPECT_EQ(database.GetSchemaHash(), 0u) << "the installer stores the checksum afterwards";
-  EXPECT_EQ(Text(Vantor::File::PropertySheet::Format::GetString(database.GetSchemaProperties(), Vantor::Key32("required"))),
-            "preview");
+  EXPECT_EQ(
+      Text(Vantor::File::PropertySheet::Format::GetString(database.GetSchemaProperties(), Vantor::Key32("required"))),
+      "preview");
 }
 
 TEST_F(ClientDataTest, ColumnsListedInAnotherOrderAreTheSameColumnsInThatOrder) {
@@ -196,8 +198,8 @@ TEST_F(ClientDataTest, TheClientDataOfATableAndItsColumnsComesBackAsItWasWritten
 
 TEST_F(ClientDataTest, OnlyEnumAndTagsColumnsCarryALabelBlockAndItMayBeEmpty) {
   std::string structure;
-  const char* names[] = {"UInt8",       "UInt16",      "UInt32",  "UInt64",  "Float32", "Float64", "Date32",
-                         "Binary",      "ArrayUInt32", "ArrayUInt64", "CString", "WString", "Enum", "Tags"};
+  const char* names[] = {"UInt8",  "UInt16",      "UInt32",      "UInt64",  "Float32", "Float64", "Date32",
+                         "Binary", "ArrayUInt32", "ArrayUInt64", "CString", "WString", "Enum",    "Tags"};
   for (const char* name : names) structure += std::string("<") + name + " id=\"" + name + "\"/>";
   Table& table = OpenWith(9, ("<S><Structure>" + structure + "</Structure></S>").c_str()).GetTable();
   for (unsigned int type = 0; type < kDataTypeCount; ++type) {

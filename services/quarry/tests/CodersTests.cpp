@@ -22,11 +22,14 @@ std::string Hex(Vantor::ArrayViewOfType<const unsigned char> bytes) {
 
 Bytes FromHex(const std::string& hex) {
   Bytes bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 3) bytes.Append(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 3)
+    bytes.Append(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
-Vantor::CStringView View(const char* text) { return Vantor::CStringView(text, static_cast<unsigned int>(std::strlen(text))); }
+Vantor::CStringView View(const char* text) {
+  return Vantor::CStringView(text, static_cast<unsigned int>(std::strlen(text)));
+}
 
 class CodersTest : public ::testing::Test {
  protected:

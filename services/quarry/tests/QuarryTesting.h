@@ -100,8 +100,9 @@ class WaitingDatabase final : public Database {
 inline Vantor::Reference<Vantor::Data::Dynamic> ReadSchema(const std::string& text) {
   Vantor::Reference<Vantor::Data::Dynamic> schema(new (Vantor::Heap{}) Vantor::Data::Dynamic());
   Vantor::File::kXML.OnReset(*schema);
-  Vantor::File::kXML.OnUnpack({reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())},
-                              *schema, Vantor::File::ErrorHandler());
+  Vantor::File::kXML.OnUnpack(
+      {reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())}, *schema,
+      Vantor::File::ErrorHandler());
   return schema;
 }
 

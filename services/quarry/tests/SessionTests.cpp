@@ -3,9 +3,9 @@
 
 #include "framework/core/Library.h"
 #include "framework/core/file/Library.h"
+#include "framework/system/tests/AppFixture.h"
 #include "shell/tether/Configuration.h"
 #include "shell/tether/Library.h"
-#include "framework/system/tests/AppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -188,9 +188,7 @@ TEST_F(SessionTest, ADatabaseNobodyHoldsIsGoneAfterOneTickAndAHeldOneSurvives) {
 TEST_F(SessionTest, ADatabaseHeldOnlyByOneThePurgeReleasesGoesInTheSamePurge) {
   // The sweep runs from the highest key down: a dependency above its holder
   // is passed before the holder goes, so only a further sweep catches it.
-  const struct {
-    std::uint32_t holder, dependency;
-  } cases[] = {{7, 8}, {8, 7}};
+  const struct { std::uint32_t holder, dependency; } cases[] = {{7, 8}, {8, 7}};
   for (const auto& c : cases) {
     ended = 0;
     Open(c.holder).DependOn(Open(c.dependency));
@@ -225,9 +223,7 @@ TEST_F(SessionTest, ADatabaseTheSessionDoesNotOwnLeavesTheOpenDatabasesWhenItEnd
     Tick();
     EXPECT_EQ(session->Search(kDomain, Vantor::Key32(5u)), nullptr) << "purged without being destroyed";
   }
-  {
-    const WaitingDatabase local(kDomain, Vantor::Key32(6u));
-  }
+  { const WaitingDatabase local(kDomain, Vantor::Key32(6u)); }
   EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), nullptr);
   Tick();  // the purge would otherwise meet the ended database
   WaitingDatabase& opened = Open(6);
