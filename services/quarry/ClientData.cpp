@@ -3,6 +3,7 @@
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/XML.h"
 #include "services/quarry/ColumnData.h"
+#include "services/quarry/Constants.h"
 #include "services/quarry/Database.h"
 #include "services/quarry/SessionImpl.h"
 #include "services/quarry/TableData.h"
@@ -136,6 +137,7 @@ Vantor::Reference<Vantor::Object> Database::OnCreateColumnClientData(Column& col
 }
 
 Vantor::Array<unsigned char> Database::OnInitalise(Vantor::Key32) {
+  Activity::Start(*this, kInitalising, true);
   Vantor::Array<unsigned char> structure;
   Encoder encoder(structure);
   if (Private::st_schema) {

@@ -35,7 +35,8 @@ void AppendFolder(Vantor::WString& path, Vantor::CStringView name) { AppendFolde
 
 /// The table-store file of class in domain for this build; its folder is made.
 Vantor::WString MakeFilePath(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey) {
-  Vantor::WString path = Detail::GetPath(false, true, session.GetDomainName(domain).GetView(), kDatabaseDir, classKey);
+  const Vantor::WString space = Database::Private::GetDomain(session, domain);
+  Vantor::WString path = Detail::GetPath(false, true, space.GetView(), kDatabaseDir, classKey);
   Vantor::File::CreatePath(path.GetView());
   path.Append(ORV::Detail::kArchIntel64);
   const unsigned int build = Vantor::System::kApplicationType;
@@ -66,22 +67,40 @@ Database::Database(Vantor::Key32 domain, Vantor::Key32 classKey) : mDomain(domai
 
 Database::~Database() {
   if (mSession) static_cast<SessionImpl*>(mSession)->Leave(*this);
+  mTable->ClearContentFilter();
+  mTable = nullptr;
+  OnRemoveObject(Vantor::Address::Of<Activity>(Vantor::Key32()));
   ReleaseReferences();
 }
 
 void Database::Open(Session* owner) {
   mSession = owner;
-  mTable = &RetrieveTable(Vantor::Key32("Data"));
+  mTable = &Private::Initalise(*this);
+  const Vantor::WString space = owner ? Private::GetDomain(*owner, mDomain) : Vantor::WString();
+  mContent = Detail::GetPath(true, true, space.GetView(), kContentDir, mClass);
+  mTable->SetContentFilter(this, &Private::PreFilter);
   if (!owner) return;
   static_cast<SessionImpl&>(*owner).Enter(*this);
-  const Vantor::WString content =
-      Detail::GetPath(true, true, owner->GetDomainName(mDomain).GetView(), kContentDir, mClass);
-  if (writable) Vantor::File::CreatePath(content.GetView());
+  if (writable) Vantor::File::CreatePath(mContent.GetView());
 }
 
 void Database::ReleaseReferences() noexcept {
+  ReleaseExtensions();
+  ReleaseDependencies();
+}
+
+void Database::ReleaseExtensions() noexcept {
   while (!mExtensions.Empty()) mExtensions.Pop();
+}
+
+void Database::ReleaseDependencies() noexcept {
   while (!mDependencies.Empty()) mDependencies.Pop();
+}
+
+bool Database::BeginWalk(Walk walk) noexcept {
+  if (mWalks & walk) return false;
+  mWalks |= walk;
+  return true;
 }
 
 Vantor::Data::Dynamic& Database::GetSchema() const noexcept { return TableDataOf(*mTable).schema; }
@@ -90,20 +109,37 @@ std::uint32_t Database::GetSchemaHash() const noexcept { return TableDataOf(*mTa
 
 Vantor::Data::Dynamic& Database::GetSchemaProperties() const noexcept { return *TableDataOf(*mTable).properties; }
 
-void Database::Synchronise() {
-  if (mSynchronising) return;
-  mSynchronising = true;
-  for (const Vantor::Reference<Database>& dependency : mDependencies) dependency->Synchronise();
-  mSynchronising = false;
-  const TableData& data = TableDataOf(*mTable);
-  OnSynchronise(data.checksum, data.revision);
+Database::Activity* Database::GetActivity() const {
+  Vantor::Object* found = nullptr;
+  const_cast<Database*>(this)->OnQueryObject(Vantor::Address::Of<Activity>(Vantor::Key32()), found);
+  return static_cast<Activity*>(found);
 }
 
-void Database::OnSynchronise(std::uint32_t, std::uint32_t) {}
+bool Database::IsSynchronising() const {
+  Vantor::Object* found = nullptr;
+  const_cast<Database*>(this)->OnQueryObject(Vantor::Address::Of<Synchroniser>(Vantor::Key32()), found);
+  return found != nullptr;
+}
+
+void Database::EndActivity(Vantor::WStringView text) {
+  OnRemoveObject(Vantor::Address::Of<Activity>(Vantor::Key32()));
+  Private::PostMessage(*this, text);
+}
+
+Database::Activity::Activity(Database& database, Vantor::WStringView text, bool flag)
+    : mDatabase(&database), mText(text), mFlag(flag) {
+  Private::PostMessage(database, Vantor::WStringView());
+}
+
+Database::Activity& Database::Activity::Start(Database& database, Vantor::WStringView text, bool flag) {
+  Vantor::Reference<Vantor::Object> made(new (Vantor::Heap{}) Activity(database, text, flag));
+  Activity& activity = static_cast<Activity&>(*made);
+  database.OnStoreObject(Vantor::Address::Of<Activity>(Vantor::Key32()), made);
+  return activity;
+}
 
 Vantor::WString Database::GetItemFolder(std::uint32_t uid) const {
-  const Vantor::WString space = mSession ? mSession->GetDomainName(mDomain) : Vantor::WString();
-  Vantor::WString folder = Detail::GetPath(true, true, space, kContentDir, mClass);
+  Vantor::WString folder = mContent;
   AppendFolder(folder, UidToWString(uid));
   return folder;
 }
@@ -121,7 +157,26 @@ Vantor::Reference<Request> Database::GetChunks(Keys keys, UIDs uids, const Callb
   return Vantor::Reference<Request>();
 }
 
-NullDB::NullDB(Session& owner) : Database(owner, Vantor::Key32("null"), Vantor::Key32()) {}
+NullDB::NullDB(Session& owner) : Database(owner, Vantor::Key32("null"), Vantor::Key32()) {
+  EndActivity(Vantor::WStringView());
+}
+
+Vantor::WString Database::Private::GetDomain(Session& owner, Vantor::Key32 domain) {
+  return owner.GetDomainName(domain);
+}
+
+ORV::Database::Table& Database::Private::Initalise(Database& database) {
+  return database.RetrieveTable(Vantor::Key32("Data"));
+}
+
+void Database::Private::PostMessage(const Database& database, Vantor::WStringView text) {
+  const_cast<Database&>(database).Notify(text);
+}
+
+void Database::Private::PreFilter(void* context, const ORV::Database::Table&, ORV::Database::Table::Results& results) {
+  for (const Vantor::Reference<Extension>& extension : static_cast<Database*>(context)->mExtensions)
+    extension->OnFilter(results);
+}
 
 Vantor::Reference<Request> NullDB::OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const {
   failed();

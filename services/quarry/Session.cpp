@@ -65,7 +65,10 @@ Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {
   if (!entry || !entry->Get<2>()) return none;
   // The database files itself among the open databases as it is built.
   Database* const made = entry->Get<2>()(*this, domain, classKey);
-  return made ? *made : none;
+  if (!made) return none;
+  made->OpenDependencies();
+  made->Synchronise();
+  return *made;
 }
 
 Vantor::WString Session::GetDomainName(Vantor::Key32 domain) const {

@@ -54,11 +54,12 @@ class SessionImpl : public Session {
   /// open database once.
   void OnUpdatePrefs(unsigned int kind);
 
- private:
-  friend class Session;
-
   /// The open databases by class << 32 | domain.
   using Databases = Vantor::Sequence<std::uint64_t, Vantor::Reference<Database>>;
+  const Databases& GetOpenDatabases() const noexcept { return mDatabases; }
+
+ private:
+  friend class Session;
 
   /// One sweep from the last entry to the first; whether a database it
   /// released had dependencies, whose release may leave more to sweep.
