@@ -114,7 +114,15 @@ class SchemaDatabase final : public Database {
   SchemaDatabase(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey)
       : Database(session, domain, classKey, true) {}
 
-  bool CheckAccess(AccessLevel) const override { return true; }
+  /// Grants the levels whose bits are set in levels.
+  bool CheckAccess(AccessLevel level) const override { return levels >> static_cast<unsigned int>(level) & 1; }
+  bool IsItemOwner(std::uint32_t uid) const override { return uid == owned; }
+  void OnAddItem(const Fields& fields) override { calls.push_back("add " + std::to_string(fields.GetSize())); }
+  void OnUpdateItem(std::uint32_t uid, const Fields&) override { calls.push_back("update " + std::to_string(uid)); }
+  void OnRemoveItem(std::uint32_t uid) override { calls.push_back("remove " + std::to_string(uid)); }
+  void OnClear() override { calls.push_back("clear"); }
+  void OnSetSchema(const Vantor::Data::Dynamic&) override { calls.push_back("schema"); }
+  void OnSynchronise(std::uint32_t, std::uint32_t) override { calls.push_back("synchronise"); }
   Vantor::Reference<Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
     failed();
     return Vantor::Reference<Request>();
@@ -126,6 +134,10 @@ class SchemaDatabase final : public Database {
     GetTable().Rebuild(GetAccess());
     Private::st_schema = nullptr;
   }
+
+  unsigned int levels = 7;
+  std::uint32_t owned = 0;
+  std::vector<std::string> calls;
 };
 
 }  // namespace Quarry::Testing
