@@ -1,5 +1,6 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/StringHelpers.h"
+#include "framework/core/UTF8.h"
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/system/Files.h"
@@ -210,8 +211,10 @@ bool Database::FitsTable(const Fields& fields) {
   for (const auto& field : fields) {
     const Column* column = GetColumnByID(*mTable, field.key);
     if (!column || column->GetType() != 0 || field.value.GetSize() <= kMaxHeapValue) continue;
+    Vantor::WString name;
+    Vantor::DecodeUTF8(ColumnDataOf(*column).name.GetView(), name);
     Vantor::WString message(Private::kValueTooLong);
-    message.Append(Vantor::ToWString(ColumnDataOf(*column).name.GetView()));
+    message.Append(name.GetView());
     Private::PostMessage(*this, message.GetView());
     return false;
   }

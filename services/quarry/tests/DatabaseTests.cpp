@@ -32,77 +32,9 @@ using Table = ORV::Database::Table;
 
 constexpr Vantor::Key32 kDomain{"local"};
 
-std::string Narrow(Vantor::WStringView text) { return std::string(text.begin(), text.end()); }
-
-Vantor::Array<unsigned char> Bytes(const std::string& text) {
-  return Vantor::Array<unsigned char>(
-      Vantor::ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
-                                                   static_cast<unsigned int>(text.size())));
-}
-
-/// A record store in a folder of its own, its namespace "local" making
-/// SchemaDatabases; the test hears every status message.
-class DatabaseTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerf-quarry-database-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mRoot = pattern;
-    setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
-    mApp = &Vantor::System::Linux::App::Aquire();
-    Wake();
-  }
-  void TearDown() override {
-    mListeners.clear();
-    session = nullptr;
-    mApp = nullptr;
-    Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone;
-    unsetenv("KERF_FOLDER_USER_DATA");
-    std::filesystem::remove_all(mRoot);
-  }
-
-  void Wake() {
-    session = &Session::Aquire(false);
-    session->RegisterNamespace(Vantor::CStringView("local", 5),
-                               [](Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Database* {
-                                 return new (Vantor::Heap{}) SchemaDatabase(owner, domain, cls);
-                               });
-  }
-
-  /// The database of cls, its messages going to messages.
-  SchemaDatabase& Open(std::uint32_t cls) {
-    auto& database = static_cast<SchemaDatabase&>(session->Retrieve(kDomain, Vantor::Key32(cls)));
-    Listen(database);
-    return database;
-  }
-  SchemaDatabase& OpenWith(std::uint32_t cls, const std::string& schema) {
-    SchemaDatabase& database = Open(cls);
-    database.Initalise(*Testing::ReadSchema(schema), 99);
-    messages.clear();
-    database.calls.clear();
-    return database;
-  }
-  void Listen(Database& database) {
-    mListeners.emplace_back(new (Vantor::Heap{}) Listener(
-        database, [this](Vantor::WStringView text) { messages.push_back(Narrow(text)); }));
-  }
-  /// The non-empty messages heard.
-  std::vector<std::string> Told() const {
-    std::vector<std::string> told;
-    for (const std::string& message : messages)
-      if (!message.empty()) told.push_back(message);
-    return told;
-  }
-
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
-  std::string mRoot;
-  Vantor::Reference<Vantor::Object> mApp;
-  Vantor::Reference<Session> session;
-  std::vector<std::string> messages;
-  using Listener = Vantor::SignalListener<Vantor::WStringView>;
-  std::vector<Vantor::Reference<Listener, false>> mListeners;
-};
+using Testing::Bytes;
+using Testing::Narrow;
+using DatabaseTest = Testing::StoreTest;
 
 TEST_F(DatabaseTest, EachBuildOpensItsOwnFileAndAllShareOneContentFolder) {
   const struct {
