@@ -10,6 +10,7 @@
 #include "framework/system/Platform.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/SessionImpl.h"
+#include "services/quarry/Synchroniser.h"
 #include "services/quarry/TableData.h"
 #include "shell/Library.h"
 #include "shell/Vendor.h"
@@ -66,6 +67,8 @@ Database::Database(Vantor::Key32 domain, Vantor::Key32 classKey) : mDomain(domai
 }
 
 Database::~Database() {
+  // The worker of a running synchronisation ends before anything it reads goes.
+  Synchroniser::Abort(*this);
   if (mSession) static_cast<SessionImpl*>(mSession)->Leave(*this);
   mTable->ClearContentFilter();
   mTable = nullptr;
