@@ -193,12 +193,11 @@ TEST_F(DatabaseTest, ASwappedInTableIsSortedByItsTextColumnAndItsDependentsRefre
   ASSERT_EQ(dependent->GetDependencies().GetSize(), 1u);
   ASSERT_EQ(dependent->GetDependencies()[0].Get(), &base);
   const Vantor::Reference<Table> rebuilt = base.GetTable().CreateTemporary(false);
-  const ORV::Database::Column* name = Database::GetColumnByID(*rebuilt, Vantor::Key32("Name"));
-  ASSERT_NE(name, nullptr);
   for (const char* text : {"b", "A", "a"}) {
-    const unsigned int reference = rebuilt->AllocateData(1);
-    std::memcpy(const_cast<unsigned char*>(rebuilt->GetHeap().GetData()) + reference + 2, text, 1);
-    rebuilt->AddRecord().Write(*name, &reference);
+    Vantor::Data::Dynamic record;
+    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text, 1), false);
+    Table::RecordType row = rebuilt->AddRecord();
+    MetaDataToRecord(record, row);
   }
   const unsigned int dependentRefreshes = dependent->GetRefreshCount();
   const unsigned int otherRefreshes = other->GetRefreshCount();
@@ -207,12 +206,10 @@ TEST_F(DatabaseTest, ASwappedInTableIsSortedByItsTextColumnAndItsDependentsRefre
   EXPECT_EQ(other->GetRefreshCount(), otherRefreshes);
   Table& table = base.GetTable();
   ASSERT_EQ(table.GetRecordCount(), 3u);
-  const ORV::Database::Column& sorted = *Database::GetColumnByID(table, Vantor::Key32("Name"));
   std::string order;
   for (unsigned int row = 0; row < 3; ++row) {
-    unsigned int reference = 0;
-    std::memcpy(&reference, table.GetRecord(row).GetField(sorted), 4);
-    order += static_cast<char>(table.GetHeap()[reference + 2]);
+    const auto record = RecordToMetaData(table.GetRecord(row));
+    order += static_cast<char>((*FindField(*record, Vantor::Key32("Name")))[0]);
   }
   EXPECT_TRUE(order == "Aab" || order == "aAb") << order;
 }
