@@ -27,7 +27,9 @@ constexpr Vantor::Key32 kExtensionList{"extensions"};
 /// The largest value a heap block holds.
 constexpr unsigned int kMaxHeapValue = 0xFFFFu;
 
-Database::TableData& TableDataOf(const Table& table) { return static_cast<Database::TableData&>(table.GetClientData()); }
+Database::TableData& TableDataOf(const Table& table) {
+  return static_cast<Database::TableData&>(table.GetClientData());
+}
 
 const ColumnData& ColumnDataOf(const Column& column) { return static_cast<const ColumnData&>(column.GetClientData()); }
 

@@ -29,10 +29,14 @@ const ColumnData& DataOf(const Column& column) { return static_cast<const Column
 /// Bytes per element of a variable type's value.
 unsigned int ElementWidth(DataType type) {
   switch (type) {
-    case DataType::kArrayUInt32: return 4;
-    case DataType::kArrayUInt64: return 8;
-    case DataType::kWString: return 2;
-    default: return 1;
+    case DataType::kArrayUInt32:
+      return 4;
+    case DataType::kArrayUInt64:
+      return 8;
+    case DataType::kWString:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -140,7 +144,8 @@ Vantor::Reference<Vantor::Data::Dynamic> RecordToMetaData(const Row& row) {
       SetField(*record, data.type, key, Bytes(row.GetField(column), column.GetWidth()), false);
     } else if (data.type == DataType::kEnum) {
       const Vantor::CStringView label = GetEnum(row, column);
-      SetField(*record, data.type, key, Bytes(reinterpret_cast<const unsigned char*>(label.GetData()), label.GetSize()), false);
+      SetField(*record, data.type, key, Bytes(reinterpret_cast<const unsigned char*>(label.GetData()), label.GetSize()),
+               false);
     } else if (data.type == DataType::kTags) {
       Vantor::Array<Vantor::CStringView> labels;
       for (const Vantor::CStringView label : GetTags(row, column))
@@ -252,8 +257,8 @@ bool ApplyChanges(const Database& database, Vantor::Data::Dynamic& set, Vantor::
     Vantor::Array<Vantor::CStringView> removed;
     Detail::DecodeTags(field, removed, {});
     for (const Vantor::CStringView tag : removed) {
-      const auto found =
-          std::find_if(current.begin(), current.end(), [&tag](Vantor::CStringView held) { return SameText(held, tag); });
+      const auto found = std::find_if(current.begin(), current.end(),
+                                      [&tag](Vantor::CStringView held) { return SameText(held, tag); });
       if (found == current.end()) continue;
       current.Remove(static_cast<unsigned int>(found - current.begin()));
       changed = true;
@@ -278,7 +283,8 @@ ChainLabels GetChains(const Database& database, Vantor::ArrayViewOfType<const Da
     const char* equals = std::find(piece.begin(), piece.end(), '=');
     if (equals == piece.end()) continue;
     const auto nameLength = static_cast<unsigned int>(equals - piece.GetData());
-    const Column* column = Database::GetColumnByID(database.GetTable(), Vantor::Key32(Vantor::CStringView(piece.GetData(), nameLength)));
+    const Column* column =
+        Database::GetColumnByID(database.GetTable(), Vantor::Key32(Vantor::CStringView(piece.GetData(), nameLength)));
     Vantor::WString* label = column ? chains.SearchValue(column, nullptr) : nullptr;
     if (!label) continue;
     label->Clear();

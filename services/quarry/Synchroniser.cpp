@@ -28,8 +28,8 @@ void Synchroniser::Run() {
   // Abort that came before the worker's first instruction would otherwise
   // be undone by it, and the wait for the worker would never end.
   mStop.store(0, std::memory_order_relaxed);
-  mTask = Vantor::System::Task::Create(
-      [this](const Vantor::System::Task::RunFlagStruct&) { ProcessBG(*this); }, Vantor::System::kPriorityNormal);
+  mTask = Vantor::System::Task::Create([this](const Vantor::System::Task::RunFlagStruct&) { ProcessBG(*this); },
+                                       Vantor::System::kPriorityNormal);
   const Database::Activity* previous = mDatabase->GetActivity();
   Database::Activity::Start(*mDatabase, kSynchronising, previous && previous->GetFlag());
 }

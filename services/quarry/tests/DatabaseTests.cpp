@@ -96,7 +96,8 @@ TEST_F(DatabaseTest, DependenciesAreOpenedInTheDomainAndMissingExtensionsAreName
   // Initalise refreshed, which read the lists; the message came then.
   database.Refresh();
   EXPECT_EQ(made, 2) << "every reading makes the extensions anew";
-  EXPECT_EQ(Told(), (std::vector<std::string>{"Extension not found " + Narrow(UidToWString(Vantor::Key32("lost").GetValue()).GetView())}));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"Extension not found " +
+                                              Narrow(UidToWString(Vantor::Key32("lost").GetValue()).GetView())}));
 }
 
 TEST_F(DatabaseTest, EditsFollowTheAccessLevelsAndOwnership) {
@@ -250,7 +251,8 @@ TEST_F(DatabaseTest, ASchemaInstalledStoresItsChecksumAndEndsNoActivityByItself)
   database.calls.clear();
   database.SetSchema(*Testing::ReadSchema("<S/>"));
   EXPECT_EQ(database.calls, (std::vector<std::string>{"schema", "synchronise"}));
-  EXPECT_EQ(database.GetSchemaHash(), SessionImpl::kNullSchemaHash) << "rebuilt without a schema until the back end installs it";
+  EXPECT_EQ(database.GetSchemaHash(), SessionImpl::kNullSchemaHash)
+      << "rebuilt without a schema until the back end installs it";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "services/quarry/ColumnData.h"
 #include "services/quarry/Coders.h"
+#include "services/quarry/ColumnData.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/TableData.h"
 #include "services/quarry/tests/QuarryTesting.h"
@@ -49,8 +49,8 @@ std::vector<std::string> Tags(Vantor::Data::Dynamic& record, Vantor::Key32 key) 
 }
 
 void SetTags(Vantor::Data::Dynamic& record, Vantor::Key32 key, std::vector<Vantor::CStringView> tags) {
-  SetMetaData(record, DataType::kTags, key, Vantor::ArrayViewOfType<const Vantor::CStringView>(tags.data(), tags.size()),
-              false);
+  SetMetaData(record, DataType::kTags, key,
+              Vantor::ArrayViewOfType<const Vantor::CStringView>(tags.data(), tags.size()), false);
 }
 
 std::uint32_t Cell(const Row& row, const ORV::Database::Column& column) {
@@ -124,7 +124,8 @@ TEST_F(MetaDataRecordTest, AnEmptyTagsFieldClearsTheCell) {
   Vantor::Data::Dynamic record;
   SetTags(record, Vantor::Key32("Genre"), {Vantor::CStringView("dub", 3)});
   MetaDataToRecord(record, row);
-  SetMetaData(record, DataType::kTags, Vantor::Key32("Genre"), Vantor::ArrayViewOfType<const Vantor::CStringView>(), true);
+  SetMetaData(record, DataType::kTags, Vantor::Key32("Genre"), Vantor::ArrayViewOfType<const Vantor::CStringView>(),
+              true);
   ASSERT_EQ(FieldOf(record, Vantor::Key32("Genre")), "") << "present, with no count byte";
   MetaDataToRecord(record, row);
   EXPECT_EQ(Cell(row, *Database::GetColumnByID(table, Vantor::Key32("Genre"))), 0u);
@@ -155,10 +156,9 @@ TEST_F(MetaDataRecordTest, AccessListsGrantTheirLevelAndEveryLowerOne) {
     AccessLevel level;
     bool granted;
   } cases[] = {
-      {56, AccessLevel::kRead, true},     // an empty read list grants reading to anyone
-      {34, AccessLevel::kWrite, true},    {56, AccessLevel::kWrite, false},
-      {34, AccessLevel::kManage, false},  {7, AccessLevel::kRead, true},
-      {7, AccessLevel::kWrite, true},     {7, AccessLevel::kManage, true},
+      {56, AccessLevel::kRead, true},  // an empty read list grants reading to anyone
+      {34, AccessLevel::kWrite, true}, {56, AccessLevel::kWrite, false}, {34, AccessLevel::kManage, false},
+      {7, AccessLevel::kRead, true},   {7, AccessLevel::kWrite, true},   {7, AccessLevel::kManage, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CheckAccess(element, c.user, c.level), c.granted) << c.user << " level " << static_cast<int>(c.level);

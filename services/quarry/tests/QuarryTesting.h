@@ -155,9 +155,8 @@ class SchemaDatabase final : public Database {
 inline std::string Narrow(Vantor::WStringView text) { return std::string(text.begin(), text.end()); }
 
 inline Vantor::Array<unsigned char> Bytes(const std::string& text) {
-  return Vantor::Array<unsigned char>(
-      Vantor::ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
-                                                   static_cast<unsigned int>(text.size())));
+  return Vantor::Array<unsigned char>(Vantor::ArrayViewOfType<const unsigned char>(
+      reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())));
 }
 
 inline constexpr Vantor::Key32 kStoreDomain{"local"};

@@ -31,10 +31,12 @@ std::vector<std::string> Texts(Table& table, Vantor::Key32 id) {
 
 TEST_F(SortTest, RowsAreOrderedByTheirTextIgnoringCaseShorterFirst) {
   Table& table = OpenWith(1, R"(<S><Structure><CString id="Name"/><WString id="Wide"/></Structure></S>)").GetTable();
-  const std::vector<std::string> texts = {"delta", "Alpha", "", "alp", "Charlie", "bravo", "alpha", "\xE9t\xE9", "Zulu"};
+  const std::vector<std::string> texts = {"delta", "Alpha", "",          "alp", "Charlie",
+                                          "bravo", "alpha", "\xE9t\xE9", "Zulu"};
   for (const std::string& text : texts) {
     Vantor::Data::Dynamic record;
-    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()), false);
+    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()),
+                false);
     std::vector<unsigned short> units(text.begin(), text.end());
     for (unsigned short& unit : units) unit &= 0xFF;
     SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
