@@ -79,10 +79,10 @@ Database::~Database() {
 void Database::Open(Session* owner) {
   mSession = owner;
   mTable = &Private::Initalise(*this);
-  const Vantor::WString space = owner ? Private::GetDomain(*owner, mDomain) : Vantor::WString();
-  mContent = Detail::GetPath(true, true, space.GetView(), kContentDir, mClass);
   mTable->SetContentFilter(this, &Private::PreFilter);
+  // Without a session there is no namespace, hence no folder of its own.
   if (!owner) return;
+  mContent = Detail::GetPath(true, true, Private::GetDomain(*owner, mDomain).GetView(), kContentDir, mClass);
   static_cast<SessionImpl&>(*owner).Enter(*this);
   if (writable) Vantor::File::CreatePath(mContent.GetView());
 }

@@ -105,7 +105,8 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   bool IsSynchronising() const;
 
   /// The folder of the chunk files of record uid, shared by every product
-  /// and build; nothing is made on the disk.
+  /// and build (none for a database made without a session); nothing is
+  /// made on the disk.
   Vantor::WString GetItemFolder(std::uint32_t uid) const;
   /// The chunk file under chunk of record uid: its item folder, then the
   /// chunk key's hex text; nothing is made on the disk.

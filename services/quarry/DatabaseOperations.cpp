@@ -159,7 +159,9 @@ void Database::ClearCache() {
   EndWalk(kWalkClearCache);
   for (const Vantor::Reference<Extension>& extension : Extensions(mExtensions)) extension->OnClearCache();
   OnClearCache();
-  Vantor::File::DeleteDirectoryContent(mContent.GetView());
+  // A database made without a session has no content folder: an empty path
+  // would name the working folder.
+  if (!mContent.Empty()) Vantor::File::DeleteDirectoryContent(mContent.GetView());
   Refresh();
 }
 
