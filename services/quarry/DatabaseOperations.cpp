@@ -193,7 +193,8 @@ void Database::AddItem(const Fields& fields) {
 
 void Database::UpdateItem(std::uint32_t uid, const Fields& fields) {
   if (IsSynchronising() || !MayChange(uid) || !FitsTable(fields)) return;
-  for (const auto& field : fields) Vantor::System::Delete(GetChunkPath(uid, field.key).GetView());
+  if (!mContent.Empty())
+    for (const auto& field : fields) Vantor::System::Delete(GetChunkPath(uid, field.key).GetView());
   OnUpdateItem(uid, fields);
 }
 

@@ -255,5 +255,42 @@ TEST_F(DatabaseTest, ASchemaInstalledStoresItsChecksumAndEndsNoActivityByItself)
       << "rebuilt without a schema until the back end installs it";
 }
 
+/// A database made without a session that lets anybody change anything.
+class OpenDatabase final : public Database {
+ public:
+  OpenDatabase() : Database(kDomain, Vantor::Key32(1u)) {}
+  bool CheckAccess(AccessLevel) const override { return true; }
+  Vantor::Reference<Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
+    failed();
+    return Vantor::Reference<Request>();
+  }
+};
+
+TEST(SessionlessDatabase, ClearingItsCacheOrUpdatingARecordDeletesNothing) {
+  // Without a session a database has no content folder; its chunk paths
+  // used to be relative, naming files of the working folder.
+  const Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  const Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(*core));
+  char pattern[] = "/tmp/kerf-quarry-sessionless-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder(pattern);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  std::filesystem::create_directories(folder / "01000000");
+  std::ofstream(folder / "keep") << "kept";
+  std::ofstream(folder / "01000000" / "0a000000") << "kept";
+  {
+    const Vantor::Reference<Database> database(new (Vantor::Heap{}) OpenDatabase());
+    database->ClearCache();
+    Database::Fields fields;
+    fields.Insert(Vantor::Key32(10u), Bytes("x"));
+    database->UpdateItem(1, fields);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "keep"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "01000000" / "0a000000"));
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace Quarry
