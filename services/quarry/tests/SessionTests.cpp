@@ -230,6 +230,18 @@ TEST_F(SessionTest, ADatabaseTheSessionDoesNotOwnLeavesTheOpenDatabasesWhenItEnd
   EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), &opened);
 }
 
+TEST_F(SessionTest, DatabasesDependingOnEachOtherSynchroniseOnceEach) {
+  // Each synchronises its dependencies first: without a guard the two
+  // asked each other for ever.
+  WaitingDatabase& a = Open(7);
+  WaitingDatabase& b = Open(8);
+  a.DependOn(b);
+  b.DependOn(a);
+  synchronised.clear();
+  a.Synchronise();
+  EXPECT_EQ(synchronised, (std::vector<std::uint32_t>{8, 7}));
+}
+
 TEST_F(SessionTest, TheNullNamespaceFailsAtOnceAndMakesNullDatabasesOfNoClass) {
   EXPECT_NE(session->GetNamespaces().Search(Vantor::Key32("null")), Session::Namespaces::kNotFound);
   int failures = 0;
