@@ -61,6 +61,7 @@ TEST_F(SessionTest, ADatabaseIsMadeOnceAndAnUnknownDomainGetsTheNullOne) {
   EXPECT_EQ(session->Search(kDomain, Vantor::Key32(7u)), &first);
   EXPECT_NE(&session->Retrieve(kDomain, Vantor::Key32(8u)), &first);
   EXPECT_EQ(made, 2u);
+  EXPECT_EQ(synchronised, (std::vector<std::uint32_t>{7, 8})) << "each opened and synchronised once";
   EXPECT_EQ(first.GetDomain(), kDomain);
   EXPECT_EQ(first.GetClassKey(), Vantor::Key32(7u));
 
