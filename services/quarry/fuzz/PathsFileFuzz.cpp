@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0x10000) return 0;
-  const Quarry::Local::PathsFile first =
-      Quarry::Local::PathsFile::Decode(Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  const Quarry::Local::PathsFile first = Quarry::Local::PathsFile::Decode(
+      Vantor::ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
   const Vantor::Array<unsigned char> written = first.Encode();
   const Quarry::Local::PathsFile second = Quarry::Local::PathsFile::Decode(written.GetView());
   Vantor::Fuzz::Check(second.revision == first.revision, "the revision survives a round trip");

@@ -30,8 +30,8 @@ void PutFolder(Bytes& bytes, const wchar_t* folder) {
 }
 
 PathsFile Read(const Bytes& bytes) {
-  return PathsFile::Decode(Vantor::ArrayViewOfType<const unsigned char>(bytes.data(),
-                                                                        static_cast<unsigned int>(bytes.size())));
+  return PathsFile::Decode(
+      Vantor::ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size())));
 }
 
 PathsFile TwoFolders() {
