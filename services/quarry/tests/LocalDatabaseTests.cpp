@@ -459,3 +459,42 @@ TEST_F(LocalTest, AnAbortedRescanStopsWithinOneFileRead) {
 
 }  // namespace
 }  // namespace Quarry::Local
+
+namespace Quarry::Local {
+namespace {
+
+TEST_F(LocalTest, WithoutAPathsFileTheSchemasDefaultFolderUnderTheDocumentsIsIndexed) {
+  static_assert(Vantor::Key32("eghcrog").GetValue() == DatabaseImpl::kDefaultFolder.GetValue());
+  WriteSchema(kClass,
+              R"(<Schema><Properties eghcrog="Kerf/Samples"/><Structure><CString id="Name"/></Structure></Schema>)");
+  fs::create_directories(root / "documents/Kerf/Samples");
+  std::ofstream(root / "documents/Kerf/Samples/kick.wav");
+  database = &static_cast<DatabaseImpl&>(session->Retrieve(Vantor::Key32("local"), Vantor::Key32(kClass)));
+  ASSERT_NE(database->GetActivity(), nullptr);
+  EXPECT_EQ(Testing::Narrow(database->GetActivity()->GetText()), "Synchronising");
+  EXPECT_TRUE(database->GetActivity()->GetFlag()) << "the flag of the fresh file's \"Initalising\"";
+  Settle();
+  EXPECT_EQ(Rows(), (std::map<std::uint32_t, std::string>{{1, "kick.wav"}}));
+  ASSERT_EQ(database->GetPaths().GetSize(), 1u);
+  EXPECT_EQ(Narrow(database->GetPaths()[0]), (root / "documents/Kerf/Samples/").string());
+  EXPECT_FALSE(fs::exists(PathsPath())) << "the default folder is not stored";
+}
+
+TEST_F(LocalTest, WithoutSchemaFoldersTheListingAnswersOnceWithNothing) {
+  fs::remove_all(SchemaFolder(kClass).parent_path().parent_path());
+  int answers = 0;
+  unsigned int count = 99;
+  Request& request = session->GetRepositories(
+      Vantor::Key32("local"), AccessLevel::kRead,
+      [&](Vantor::ArrayViewOfType<const Repository> repositories) {
+        ++answers;
+        count = repositories.GetSize();
+      },
+      [] {});
+  EXPECT_EQ(&request, Vantor::Detail::NullInstance<Request>::instance);
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(count, 0u);
+}
+
+}  // namespace
+}  // namespace Quarry::Local
