@@ -60,8 +60,14 @@ class QuickSorter {
     return {heap.GetData() + reference + 2, length};
   }
 
+  /// Narrow text is UTF-8, whose bytes above 127 are no characters of their
+  /// own: only ASCII capitals fold there. 16-bit units are code points, and
+  /// those below 256 fold through the Western table.
   static unsigned int Fold(unsigned int element) noexcept {
-    return element < 256 ? Vantor::Detail::kLowerCase[element] : element;
+    if constexpr (sizeof(Element) == 1)
+      return element >= 'A' && element <= 'Z' ? element + ('a' - 'A') : element;
+    else
+      return element < 256 ? Vantor::Detail::kLowerCase[element] : element;
   }
 
   static Element At(const Text& text, unsigned int index) noexcept {

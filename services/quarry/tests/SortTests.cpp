@@ -60,5 +60,44 @@ TEST_F(SortTest, RowsAreOrderedByTheirTextIgnoringCaseShorterFirst) {
                                 {"", "alp", "alpha", "alpha", "bravo", "charlie", "delta", "zulu", "\xE9t\xE9"}));
 }
 
+TEST_F(SortTest, NarrowTextFoldsOnlyAsciiLettersWhileWideUnitsFoldTheWesternTable) {
+  Table& table = OpenWith(2, R"(<S><Structure><CString id="Name"/><WString id="Wide"/></Structure></S>)").GetTable();
+  // U+00DA and U+00CA in UTF-8: their second bytes are the Western table's
+  // capital and small S caron, which fold together as 16-bit units only.
+  for (const std::string text : {"\xC3\x9A"
+                                 "b",
+                                 "\xC3\x8A"
+                                 "c",
+                                 "\xC3\x9A"
+                                 "a",
+                                 "B", "a"}) {
+    Vantor::Data::Dynamic record;
+    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()),
+                false);
+    std::vector<unsigned short> units(text.begin(), text.end());
+    for (unsigned short& unit : units) unit &= 0xFF;
+    SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
+                Vantor::ArrayViewOfType<const unsigned short>(units.data(), units.size()), false);
+    Table::RecordType row = table.AddRecord();
+    MetaDataToRecord(record, row);
+  }
+  Sort(table, *Database::GetColumnByID(table, Vantor::Key32("Name")));
+  EXPECT_EQ(Texts(table, Vantor::Key32("Name")), (std::vector<std::string>{"\xC3\x8A"
+                                                                           "c",
+                                                                           "\xC3\x9A"
+                                                                           "a",
+                                                                           "\xC3\x9A"
+                                                                           "b",
+                                                                           "a", "B"}));
+  Sort(table, *Database::GetColumnByID(table, Vantor::Key32("Wide")));
+  EXPECT_EQ(Texts(table, Vantor::Key32("Name")), (std::vector<std::string>{"a", "B",
+                                                                           "\xC3\x9A"
+                                                                           "a",
+                                                                           "\xC3\x9A"
+                                                                           "b",
+                                                                           "\xC3\x8A"
+                                                                           "c"}));
+}
+
 }  // namespace
 }  // namespace Quarry
