@@ -498,3 +498,26 @@ TEST_F(LocalTest, WithoutSchemaFoldersTheListingAnswersOnceWithNothing) {
 
 }  // namespace
 }  // namespace Quarry::Local
+
+namespace Quarry::Local {
+namespace {
+
+TEST_F(LocalTest, ANewSchemaIsWrittenToItsFileAndAFailedWriteIsReported) {
+  DatabaseImpl& local = Open();
+  const char newSchema[] = R"(<Schema><Properties title="New"/><Structure><UInt32 id="Count"/></Structure></Schema>)";
+  local.SetSchema(*Testing::ReadSchema(newSchema));
+  Settle();
+  EXPECT_NE(Database::GetColumnByID(local.GetTable(), Vantor::Key32("Count")), nullptr) << "read back from the file";
+  EXPECT_EQ(Database::GetColumnByID(local.GetTable(), Vantor::Key32("Size")), nullptr);
+
+  fs::remove(SchemaFolder(kClass) / "schema.xml");
+  fs::create_directories(SchemaFolder(kClass) / "schema.xml" / "in-the-way");
+  messages.clear();
+  local.SetSchema(*Testing::ReadSchema(kSchemaText));
+  Settle();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "Could not write schema.xml");
+}
+
+}  // namespace
+}  // namespace Quarry::Local
