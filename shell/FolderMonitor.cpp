@@ -101,12 +101,13 @@ void FolderMonitorImpl::OnForeground(void* context) {
   if (monitor.IsWalking()) return;
   // The callback may release the owner's reference; this tick still needs the monitor.
   const Reference<FolderMonitorImpl> hold(monitor);
+  const std::uint64_t computed = monitor.mComputed.load(std::memory_order_relaxed);
   if constexpr (kFirst) {
-    monitor.mChecksum = monitor.mComputed;
+    monitor.mChecksum.store(computed, std::memory_order_relaxed);
     monitor.mClock.Start_(&monitor, &OnForeground<false>);
-  } else if (monitor.mComputed != monitor.mChecksum) {
-    monitor.mChecksum = monitor.mComputed;
-    monitor.mCallback(monitor.mPath, monitor.mChecksum);
+  } else if (computed != monitor.mChecksum.load(std::memory_order_relaxed)) {
+    monitor.mChecksum.store(computed, std::memory_order_relaxed);
+    monitor.mCallback(monitor.mPath, computed);
   }
   if (monitor.mTicks > monitor.mPeriod) {
     monitor.StartWalk();

@@ -39,8 +39,8 @@ class FolderMonitorImpl final : public FolderMonitor {
   FolderMonitorImpl(const FolderMonitorImpl&) = delete;
   FolderMonitorImpl& operator=(const FolderMonitorImpl&) = delete;
 
-  void SetChecksum(std::uint64_t value) override { mChecksum = value; }
-  std::uint64_t GetChecksum() const override { return mChecksum; }
+  void SetChecksum(std::uint64_t value) override { mChecksum.store(value, std::memory_order_relaxed); }
+  std::uint64_t GetChecksum() const override { return mChecksum.load(std::memory_order_relaxed); }
   /// The tick count wraps to 0 on the next tick, so a full period passes again.
   void Refresh() override { mTicks = 0xFFFF; }
 
@@ -62,7 +62,7 @@ class FolderMonitorImpl final : public FolderMonitor {
   static void OnForeground(void* monitor);
 
   /// The last successful walk's result; the initial checksum until then.
-  std::uint64_t GetComputedChecksum() const noexcept { return mComputed; }
+  std::uint64_t GetComputedChecksum() const noexcept { return mComputed.load(std::memory_order_relaxed); }
 
  private:
   void StartWalk();
@@ -71,12 +71,13 @@ class FolderMonitorImpl final : public FolderMonitor {
   Vantor::WString mPath;
   Walk mWalk;
   Callback mCallback;
-  std::uint64_t mChecksum;
+  // A rescan's worker sets it while the main thread compares it.
+  std::atomic<std::uint64_t> mChecksum;
   Clock mClock;
   unsigned short mTicks = 0;
   unsigned short mPeriod;
   std::atomic<unsigned char> mRunFlag{1};
-  std::uint64_t mComputed;
+  std::atomic<std::uint64_t> mComputed;
   Vantor::Reference<Vantor::System::Task> mTask;
 };
 

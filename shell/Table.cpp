@@ -160,6 +160,10 @@ void Table::OnReleaseData(unsigned int reference) {
   mFree.Insert(GetLength(reference), reference);
 }
 
+unsigned char* Table::GetBlockData(unsigned int reference) noexcept {
+  return NamesBlock(reference) ? mHeap.GetData() + reference + kReservedWord : nullptr;
+}
+
 bool Table::NamesBlock(unsigned int reference) const noexcept {
   const std::uint64_t size = mHeap.GetSize();
   return reference >= kReservedWord && reference + std::uint64_t{kReservedWord} <= size &&

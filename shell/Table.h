@@ -99,6 +99,9 @@ class Database::Table : public Vantor::Object,
   unsigned int AllocateData(unsigned short length);
   /// Puts the block at reference (not 0) on the free list under its current length.
   void OnReleaseData(unsigned int reference);
+  /// The bytes of the block at reference, for its writer to fill; valid
+  /// until the heap next grows. Null when reference names no block.
+  unsigned char* GetBlockData(unsigned int reference) noexcept;
 
   // Content.
 

@@ -9,13 +9,9 @@
 #include "shell/PrefsDialog.h"
 #include "shell/Property.h"
 #include "shell/StyledType.h"
+#include "shell/Vendor.h"
 
 namespace ORV {
-
-namespace Detail {
-/// The processor architecture this build runs on, as the user reads it.
-inline constexpr Vantor::WStringView kArchIntel64{L"64bit", 5};
-}  // namespace Detail
 
 /// A name and value line of the shell's look.
 using InfoItem = StyledType<Property<Vantor::GLX::Object, Vantor::GLX::Label, Vantor::GLX::Label>, 4>;

@@ -45,6 +45,9 @@ enum class DataType : std::uint32_t {
   kNoType = 14,
 };
 
+/// The types that have a coder: 0 to 13.
+inline constexpr unsigned int kDataTypeCount = 14;
+
 constexpr bool IsFixedWidth(DataType type) noexcept { return type <= DataType::kDate32; }
 
 }  // namespace Quarry

@@ -3,6 +3,7 @@
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/system/primitives/Clock.h"
+#include "services/quarry/Coders.h"
 #include "services/quarry/Session.h"
 #include "shell/tether/UnixTimestamp.h"
 
@@ -36,6 +37,22 @@ void SetField(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key,
   }
   Vantor::Reference<Vantor::Object> field(new (Vantor::Heap{}) Field(bytes));
   record.OnStoreObject(FieldAddress(key), field);
+}
+
+void SetMetaData(Vantor::Data::Dynamic& record, DataType, Vantor::Key32 key,
+                 Vantor::ArrayViewOfType<const Vantor::CStringView> tags, bool force) {
+  Vantor::Reference<Vantor::Object> field(new (Vantor::Heap{}) Field());
+  const bool present = Detail::EncodeTags(tags, static_cast<Field&>(*field).GetValue(), {});
+  if (!present && !force) {
+    record.OnRemoveObject(FieldAddress(key));
+    return;
+  }
+  record.OnStoreObject(FieldAddress(key), field);
+}
+
+void SetMetaData(Vantor::Data::Dynamic& record, DataType type, Vantor::Key32 key,
+                 const Vantor::Array<Vantor::CStringView>& tags, bool force) {
+  SetMetaData(record, type, key, tags.GetView(), force);
 }
 
 void SetStandardFields(Vantor::Data::Dynamic& record) {

@@ -5,6 +5,8 @@
 #include "framework/core/Object.h"
 #include "framework/core/WeakReference.h"
 
+#include <cstdint>
+
 namespace Quarry {
 
 /// One asynchronous operation of a record-store back end (a chunk fetch),
@@ -29,11 +31,15 @@ class Request : public Vantor::Object, public Vantor::Detail::WeakReferenceTarge
 
   /// Whether an answer may still be delivered.
   bool IsPending() const noexcept { return mPending; }
+  /// The id of the web-service batch the request was queued in; 0 before.
+  std::uint32_t GetBatchID() const noexcept { return mBatchID; }
+  void SetBatchID(std::uint32_t id) noexcept { mBatchID = id; }
 
  protected:
   void SetPending(bool pending) noexcept { mPending = pending; }
 
  private:
+  std::uint32_t mBatchID = 0;
   bool mPending = true;
 };
 

@@ -3,16 +3,17 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/NullInstance.h"
 #include "framework/core/Singleton.h"
+#include "services/quarry/SessionImpl.h"
+#include "shell/tether/Account.h"
 
 namespace Quarry {
 
 namespace {
 
-using TheSession = Vantor::Detail::The<Session>;
+using TheSession = Vantor::Detail::The<SessionImpl>;
 
-std::uint64_t DatabaseKey(Vantor::Key32 domain, Vantor::Key32 classKey) noexcept {
-  return std::uint64_t{classKey.GetValue()} << 32 | domain.GetValue();
-}
+SessionImpl& Impl(Session& session) noexcept { return static_cast<SessionImpl&>(session); }
+const SessionImpl& Impl(const Session& session) noexcept { return static_cast<const SessionImpl&>(session); }
 
 }  // namespace
 
@@ -26,14 +27,7 @@ Session& Session::Aquire(bool) {
 
 bool Session::IsAwake() noexcept { return TheSession::IsAwake(); }
 
-std::uint32_t Session::GetUserID() noexcept { return 0; }
-
-Session::Session() : mNullDatabase(new (Vantor::Heap{}) NullDB()) {}
-
-Session::~Session() {
-  mDatabases.Clear();
-  session = nullptr;
-}
+std::uint32_t Session::GetUserID() noexcept { return IsAwake() ? Impl(*session).mUserID : tether::GetUserID(); }
 
 void Session::RegisterNamespace(Vantor::CStringView name, const DatabaseFactory& factory) {
   RegisterNamespace(name, RepositoryLister(), factory);
@@ -41,40 +35,51 @@ void Session::RegisterNamespace(Vantor::CStringView name, const DatabaseFactory&
 
 void Session::RegisterNamespace(Vantor::CStringView name, const RepositoryLister& lister,
                                 const DatabaseFactory& factory) {
-  mNamespaces.Retrieve(Vantor::Key32(name)) = Namespace(Vantor::CString(name), factory, lister);
+  Impl(*this).mNamespaces.Retrieve(Vantor::Key32(name)) = Namespace(Vantor::ToWString(name), lister, factory);
 }
+
+const Session::Namespaces& Session::GetNamespaces() const noexcept { return Impl(*this).mNamespaces; }
+
+void Session::RegisterExtension(Vantor::Key32 key, const ExtensionFactory& factory,
+                                Vantor::ArrayViewOfType<const unsigned char> bytes) {
+  Impl(*this).mExtensions.Retrieve(key) = ExtensionEntry(factory, Vantor::Array<unsigned char>(bytes));
+}
+
+const Session::Extensions& Session::GetExtensions() const noexcept { return Impl(*this).mExtensions; }
 
 Request& Session::GetRepositories(Vantor::Key32 domain, AccessLevel level, const RepositoriesCallback& result,
                                   const FailureCallback& failure) const {
   Request& none = *Vantor::Detail::NullInstance<Request>::instance;
-  const unsigned int found = mNamespaces.Search(domain);
-  if (found == decltype(mNamespaces)::kNotFound || !mNamespaces[found].value.Get<2>()) {
+  const Namespace* entry = GetNamespaces().SearchValue(domain, nullptr);
+  if (!entry || !entry->Get<1>()) {
     if (failure) failure();
     return none;
   }
-  const Namespace& entry = mNamespaces[found].value;
-  return entry.Get<2>()(entry.Get<0>().GetView(), level, result, failure);
+  return entry->Get<1>()(Vantor::ToCString(entry->Get<0>()).GetView(), level, result, failure);
 }
 
 Database& Session::Retrieve(Vantor::Key32 domain, Vantor::Key32 classKey) {
   if (Database* open = Search(domain, classKey)) return *open;
-  const unsigned int found = mNamespaces.Search(domain);
-  if (found == decltype(mNamespaces)::kNotFound) return *mNullDatabase;
-  Database* const made = mNamespaces[found].value.Get<1>()(*this, domain, classKey);
-  if (!made) return *mNullDatabase;
-  mDatabases.Insert(DatabaseKey(domain, classKey), Vantor::Reference<Database>(made));
+  const Namespace* entry = GetNamespaces().SearchValue(domain, nullptr);
+  Database& none = *Impl(*this).mNullDatabase;
+  if (!entry || !entry->Get<2>()) return none;
+  // The database files itself among the open databases as it is built.
+  Database* const made = entry->Get<2>()(*this, domain, classKey);
+  if (!made) return none;
+  made->OpenDependencies();
+  made->Synchronise();
   return *made;
 }
 
 Vantor::WString Session::GetDomainName(Vantor::Key32 domain) const {
-  const unsigned int found = mNamespaces.Search(domain);
-  if (found == decltype(mNamespaces)::kNotFound) return Vantor::WString();
-  return Vantor::ToWString(mNamespaces[found].value.Get<0>());
+  const Namespace* entry = GetNamespaces().SearchValue(domain, nullptr);
+  return entry ? entry->Get<0>() : Vantor::WString();
 }
 
 Database* Session::Search(Vantor::Key32 domain, Vantor::Key32 classKey) const {
-  const unsigned int found = mDatabases.Search(DatabaseKey(domain, classKey));
-  return found == decltype(mDatabases)::kNotFound ? nullptr : mDatabases[found].value.Get();
+  const Vantor::Reference<Database>* open =
+      Impl(*this).mDatabases.SearchValue(Detail::DatabaseKey(domain, classKey), nullptr);
+  return open ? open->Get() : nullptr;
 }
 
 }  // namespace Quarry

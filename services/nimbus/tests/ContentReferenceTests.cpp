@@ -5,6 +5,7 @@
 #include "framework/core/file/FileLocator.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/system/Library.h"
+#include "framework/system/linux/App.h"
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/engine/GlobalNotification.h"
 #include "instrument/engine/iContentReference.h"
@@ -113,6 +114,8 @@ class ContentReferenceTest : public Engine::Testing::DiskEngineTest {
 
   TestEngine& reader = Nodal::Testing::Make<TestEngine>(*network);
   Vantor::Reference<CloudFile> cloud{new (Vantor::Heap{}) CloudFile(kCloudPath, Path("content.tst"))};
+  /// The main-thread ticks that purge the record store's databases.
+  Vantor::Reference<Vantor::Object> app{&Vantor::System::Linux::App::Aquire()};
   Vantor::Reference<Quarry::Session> session;
 };
 

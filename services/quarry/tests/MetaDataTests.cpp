@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Quarry {
 namespace {
@@ -43,6 +44,28 @@ TEST_F(MetaDataTest, FixedWidthValuesAreAlwaysStoredAndEmptyVariableOnesOnlyWhen
   EXPECT_EQ(FieldOf(record, Vantor::Key32("Count")), "02010000");
   SetMetaData(record, DataType::kUInt64, Vantor::Key32("Hash"), std::uint64_t{0x0102030405060708u}, false);
   EXPECT_EQ(FieldOf(record, Vantor::Key32("Hash")), "0807060504030201");
+}
+
+TEST_F(MetaDataTest, ATagListIsStoredInItsFormAndOneTheFormCannotHoldIsDropped) {
+  const Vantor::Key32 genre("Genre");
+  const Vantor::CStringView two[] = {Vantor::CStringView("ab", 2), Vantor::CStringView("c", 1)};
+  const std::vector<Vantor::CStringView> many(256, Vantor::CStringView("t", 1));
+  const struct {
+    const char* what;
+    Vantor::ArrayViewOfType<const Vantor::CStringView> tags;
+    bool force;
+    std::string field;
+  } cases[] = {
+      {"two tags", {two, 2}, false, "020261620163"},
+      {"256 tags: refused, the field goes", {many.data(), 256}, false, "absent"},
+      {"no tags", {}, false, "absent"},
+      {"no tags, forced", {}, true, ""},
+  };
+  for (const auto& c : cases) {
+    SetMetaData(record, DataType::kCString, genre, Vantor::CStringView("old", 3), false);
+    SetMetaData(record, DataType::kTags, genre, c.tags, c.force);
+    EXPECT_EQ(FieldOf(record, genre), c.field) << c.what;
+  }
 }
 
 TEST_F(MetaDataTest, StandardFieldsKeepTheCreationAndOwnerAndMoveTheModification) {

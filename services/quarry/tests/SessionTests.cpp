@@ -2,6 +2,10 @@
 #include "services/quarry/tests/QuarryTesting.h"
 
 #include "framework/core/Library.h"
+#include "framework/core/file/Library.h"
+#include "framework/system/tests/AppFixture.h"
+#include "shell/tether/Configuration.h"
+#include "shell/tether/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +20,36 @@ using Testing::WaitingDatabase;
 
 constexpr Vantor::Key32 kDomain{"Nimbus"};
 
-class SessionTest : public ::testing::Test {
+/// The platform (whose ticks run the purge), then a session with the
+/// namespace "Nimbus", whose databases wait for the test.
+class SessionTest : public Vantor::System::Linux::AppTest {
  protected:
-  SessionTest() {
+  void SetUp() override {
+    AppTest::SetUp();
+    session = &Session::Aquire(false);
     session->RegisterNamespace(Vantor::CStringView("Nimbus", 6), [this](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
       ++made;
-      return new (Vantor::Heap{}) WaitingDatabase(domain, cls);
+      auto* database = new (Vantor::Heap{}) WaitingDatabase(domain, cls);
+      database->ended = &ended;
+      database->synchronised = &synchronised;
+      return database;
     });
   }
+  void TearDown() override {
+    session = nullptr;
+    AppTest::TearDown();
+  }
 
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Session> session{&Session::Aquire(false)};
+  WaitingDatabase& Open(std::uint32_t cls) {
+    return static_cast<WaitingDatabase&>(session->Retrieve(kDomain, Vantor::Key32(cls)));
+  }
+  void Tick() { mApp->OnTimer(); }
+
+  Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(Vantor::AquireLibrary())};
+  Vantor::Reference<Session> session;
   unsigned int made = 0;
+  int ended = 0;
+  std::vector<std::uint32_t> synchronised;
 };
 
 TEST_F(SessionTest, ADatabaseIsMadeOnceAndAnUnknownDomainGetsTheNullOne) {
@@ -39,6 +61,7 @@ TEST_F(SessionTest, ADatabaseIsMadeOnceAndAnUnknownDomainGetsTheNullOne) {
   EXPECT_EQ(session->Search(kDomain, Vantor::Key32(7u)), &first);
   EXPECT_NE(&session->Retrieve(kDomain, Vantor::Key32(8u)), &first);
   EXPECT_EQ(made, 2u);
+  EXPECT_EQ(synchronised, (std::vector<std::uint32_t>{7, 8})) << "each opened and synchronised once";
   EXPECT_EQ(first.GetDomain(), kDomain);
   EXPECT_EQ(first.GetClassKey(), Vantor::Key32(7u));
 
@@ -100,8 +123,9 @@ TEST_F(SessionTest, RecordsAreFoundByUidAmongTheRowsTheContentShows) {
   EXPECT_TRUE(GetRecordByUniqueID(table, 40).IsValid());
 }
 
-TEST(SessionLife, TheSessionEndsWithItsLastHolderAndABuildLaterIsNew) {
-  const Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
+using SessionLife = Vantor::System::Linux::AppTest;
+
+TEST_F(SessionLife, TheSessionEndsWithItsLastHolderAndABuildLaterIsNew) {
   EXPECT_FALSE(Session::IsAwake());
   {
     const Vantor::Reference<Session> held(&Session::Aquire(false));
@@ -145,6 +169,162 @@ TEST_F(SessionTest, RepositoriesComeFromTheNamespacesListerAndOtherwiseFailAtOnc
   EXPECT_EQ(asked, (std::vector<std::pair<std::string, AccessLevel>>{{"local", AccessLevel::kWrite}}));
   EXPECT_EQ(listed, (std::vector<std::uint32_t>{3u}));
   EXPECT_EQ(failures, 2);
+}
+
+TEST_F(SessionTest, ADatabaseNobodyHoldsIsGoneAfterOneTickAndAHeldOneSurvives) {
+  Open(7);
+  const Vantor::Reference<Database> held(&Open(8));
+  EXPECT_EQ(made, 2u);
+  Tick();
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(7u)), nullptr);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(8u)), held.Get());
+  Tick();
+  Tick();
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(8u)), held.Get()) << "a held database survives every purge";
+  EXPECT_EQ(&Open(8), held.Get());
+  EXPECT_EQ(made, 2u);
+}
+
+TEST_F(SessionTest, ADatabaseHeldOnlyByOneThePurgeReleasesGoesInTheSamePurge) {
+  // The sweep runs from the highest key down: a dependency above its holder
+  // is passed before the holder goes, so only a further sweep catches it.
+  const struct { std::uint32_t holder, dependency; } cases[] = {{7, 8}, {8, 7}};
+  for (const auto& c : cases) {
+    ended = 0;
+    Open(c.holder).DependOn(Open(c.dependency));
+    Tick();
+    EXPECT_EQ(ended, 2) << c.holder << " holds " << c.dependency;
+    EXPECT_EQ(session->Search(kDomain, Vantor::Key32(c.dependency)), nullptr);
+  }
+}
+
+TEST_F(SessionTest, DatabasesHoldingEachOtherLiveUntilTheSessionEndsWhichNeverWaitsForAHolder) {
+  WaitingDatabase& a = Open(7);
+  WaitingDatabase& b = Open(8);
+  a.DependOn(b);
+  b.DependOn(a);
+  const Vantor::Reference<Database> kept(&Open(9));
+  Tick();
+  Tick();
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(7u)), &a);
+
+  session = nullptr;
+  EXPECT_FALSE(Session::IsAwake()) << "the release returned while the test still holds a database";
+  EXPECT_EQ(ended, 2) << "the cycle is broken";
+  EXPECT_EQ(kept->GetSession(), nullptr) << "what others hold no longer points at the ended session";
+  EXPECT_TRUE(kept->GetItemFolder(1).GetSize() > 0);
+}
+
+TEST_F(SessionTest, ADatabaseTheSessionDoesNotOwnLeavesTheOpenDatabasesWhenItEnds) {
+  {
+    const WaitingDatabase local(kDomain, Vantor::Key32(5u));
+    EXPECT_EQ(session->Search(kDomain, Vantor::Key32(5u)), &local);
+    Tick();
+    EXPECT_EQ(session->Search(kDomain, Vantor::Key32(5u)), nullptr) << "purged without being destroyed";
+  }
+  { const WaitingDatabase local(kDomain, Vantor::Key32(6u)); }
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), nullptr);
+  Tick();  // the purge would otherwise meet the ended database
+  WaitingDatabase& opened = Open(6);
+  EXPECT_EQ(session->Search(kDomain, Vantor::Key32(6u)), &opened);
+}
+
+TEST_F(SessionTest, DatabasesDependingOnEachOtherSynchroniseOnceEach) {
+  // Each synchronises its dependencies first: without a guard the two
+  // asked each other for ever.
+  WaitingDatabase& a = Open(7);
+  WaitingDatabase& b = Open(8);
+  a.DependOn(b);
+  b.DependOn(a);
+  synchronised.clear();
+  a.Synchronise();
+  EXPECT_EQ(synchronised, (std::vector<std::uint32_t>{8, 7}));
+}
+
+TEST_F(SessionTest, TheNullNamespaceFailsAtOnceAndMakesNullDatabasesOfNoClass) {
+  EXPECT_NE(session->GetNamespaces().Search(Vantor::Key32("null")), Session::Namespaces::kNotFound);
+  int failures = 0;
+  Request& none = *Vantor::Detail::NullInstance<Request>::instance;
+  EXPECT_EQ(&session->GetRepositories(Vantor::Key32("null"), AccessLevel::kRead, {}, [&failures] { ++failures; }),
+            &none);
+  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(none.IsPending());
+  Database& null = session->Retrieve(Vantor::Key32("null"), Vantor::Key32(7u));
+  EXPECT_TRUE(null.IsA<NullDB>());
+  EXPECT_EQ(null.GetDomain(), Vantor::Key32("null"));
+  EXPECT_EQ(null.GetClassKey(), Vantor::Key32());
+  EXPECT_FALSE(null.CheckAccess(AccessLevel::kRead));
+}
+
+TEST_F(SessionTest, ASecondRegistrationReplacesTheExtensionFactoryAndItsCopiedBytes) {
+  const Vantor::Key32 key("Preview");
+  std::vector<std::string> made;
+  const auto factory = [&made](const char* name) {
+    return ExtensionFactory([&made, name](Database&, Vantor::ArrayViewOfType<const unsigned char> bytes) -> Extension& {
+      made.push_back(name + std::string(bytes.begin(), bytes.end()));
+      return *new (Vantor::Heap{}) Extension();
+    });
+  };
+  std::string bytes = "one";
+  session->RegisterExtension(key, factory("a:"), {reinterpret_cast<const unsigned char*>(bytes.data()), 3});
+  bytes = "xxx";
+  const Session::ExtensionEntry* entry = session->GetExtensions().SearchValue(key, nullptr);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(std::string(entry->Get<1>().begin(), entry->Get<1>().end()), "one") << "the bytes are the session's copy";
+
+  const std::string second = "two!";
+  session->RegisterExtension(key, factory("b:"), {reinterpret_cast<const unsigned char*>(second.data()), 4});
+  EXPECT_EQ(session->GetExtensions().GetSize(), 1u);
+  entry = session->GetExtensions().SearchValue(key, nullptr);
+  const Vantor::Reference<Extension> extension(&entry->Get<0>()(Open(7), entry->Get<1>().GetView()));
+  EXPECT_EQ(made, (std::vector<std::string>{"b:two!"}));
+}
+
+/// A session made after the service client, whose signed-in user the test sets.
+class SessionPrefsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    tetherLibrary = &tether::AquireLibrary(*files, tether::Configuration());
+    tether::Detail::GetLibrary().SetUserIDCache(5);
+    SessionTest::SetUp();
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    tetherLibrary = nullptr;
+  }
+
+  /// A settings update of kind, with the signed-in user now user.
+  void Update(unsigned int user, unsigned int kind) {
+    tether::Detail::GetLibrary().SetUserIDCache(user);
+    tether::Detail::GetLibrary().GetProduct().GetSettings().Notify(kind);
+  }
+
+  Vantor::Reference<Vantor::Object> tetherLibrary;
+};
+
+TEST_F(SessionPrefsTest, ANewSignedInUserSynchronisesEveryOpenDatabaseOnceInKeyOrder) {
+  const Vantor::Reference<Database> held[] = {Vantor::Reference<Database>(&Open(9)),
+                                              Vantor::Reference<Database>(&Open(3)),
+                                              Vantor::Reference<Database>(&Open(6))};
+  EXPECT_EQ(Session::GetUserID(), 5u);
+  const struct {
+    unsigned int user, kind;
+    std::vector<std::uint32_t> synchronised;
+  } cases[] = {
+      {5, 0, {}},         // the same user
+      {8, 3, {}},         // before an encoding: not a change of settings
+      {8, 0, {3, 6, 9}},  // a new user
+      {8, 2, {}},         // that user again
+      {0, 1, {3, 6, 9}},  // signed out
+  };
+  for (const auto& c : cases) {
+    synchronised.clear();
+    Update(c.user, c.kind);
+    EXPECT_EQ(synchronised, c.synchronised) << "user " << c.user << ", kind " << c.kind;
+  }
+  EXPECT_EQ(Session::GetUserID(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/system/linux/App.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/tests/QuarryTesting.h"
 
@@ -43,6 +44,8 @@ class ViewTest : public ::testing::Test {
   Vantor::Reference<Vantor::File::ResourcePool> mPool;
   Vantor::GLX::Testing::RecordingRenderer mRenderer;
   Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
+  /// The main-thread ticks that purge the record store's databases.
+  Vantor::Reference<Vantor::Object> mApp{&Vantor::System::Linux::App::Aquire()};
   Vantor::Reference<Session> session{&Session::Aquire(false)};
   Vantor::Reference<View> mView;
 };
