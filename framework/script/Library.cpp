@@ -35,6 +35,7 @@ class Locked {
 Library::NullInstances::NullInstances(Library& library) noexcept {
   Vantor::Detail::NullInstance<String>::instance = &library.mEmpty;
   Vantor::Detail::NullInstance<Detail::Bindings>::instance = &library.NullBindings;
+  Vantor::Detail::NullInstance<Executable>::instance = &library.mNullExecutable;
 }
 
 Library::Library()
@@ -47,10 +48,12 @@ Library::Library()
       NullBindings(),
       mScriptTokeniser(*mParsingAllocator),
       mDirectiveTokeniser(*mParsingAllocator),
+      mNullExecutable(NullBindings),
       mClasses(),
       mLock(System::CriticalSection::Create()) {
   for (const char* word : kScriptKeywords) mScriptTokeniser.AddKeyword(Key32(word));
   for (const char* word : kDirectiveKeywords) mDirectiveTokeniser.AddKeyword(Key32(word));
+  mNullExecutable.GetSourcePaths().Append(WString());
 }
 
 Library::~Library() = default;

@@ -4,6 +4,7 @@
 #include "framework/core/Sequence.h"
 #include "framework/core/Tokeniser.h"
 #include "framework/script/Bindings.h"
+#include "framework/script/ExecutableImpl.h"
 #include "framework/script/String.h"
 #include "framework/system/CriticalSection.h"
 
@@ -34,6 +35,7 @@ class Library : public Object {
   const File::Detail::Tokeniser& GetScriptTokeniser() const noexcept { return mScriptTokeniser; }
   const File::Detail::Tokeniser& GetDirectiveTokeniser() const noexcept { return mDirectiveTokeniser; }
   System::CriticalSection& GetCriticalSection() noexcept { return *mLock; }
+  Detail::ExecutableImpl& GetNullExecutable() noexcept { return mNullExecutable; }
 
   /// The class record for (id, name), made on first request, under the lock.
   const ObjectClass& AquireObjectRTTI(const ObjectClass& parent, std::uint64_t id, CStringView name);
@@ -75,6 +77,8 @@ class Library : public Object {
  private:
   File::Detail::Tokeniser mScriptTokeniser;
   File::Detail::Tokeniser mDirectiveTokeniser;
+  /// Over the null registry, with no code and one empty source path.
+  Detail::ExecutableImpl mNullExecutable;
   ClassTable mClasses;
   Reference<System::CriticalSection> mLock;
 };

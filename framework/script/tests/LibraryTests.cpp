@@ -16,6 +16,13 @@ TEST(Library, HoldsTheNullInstancesAndTokenisers) {
   EXPECT_EQ(library->GetQuoteString().GetKey().GetValue(), 177607u);
   EXPECT_EQ(library->GetQuoteString().GetText().GetSize(), 1u);
   EXPECT_EQ(library->NullBindings.GetTypeTable().GetSize(), 8u) << "the core types only";
+  const Detail::ExecutableImpl& executable = library->GetNullExecutable();
+  EXPECT_EQ(Vantor::Detail::NullInstance<Executable>::instance, &executable);
+  EXPECT_EQ(&executable.GetBindings(), &library->NullBindings);
+  EXPECT_TRUE(executable.GetMainCode().GetView().Empty());
+  ASSERT_EQ(executable.GetSourcePaths().GetSize(), 1u);
+  EXPECT_TRUE(executable.GetSourcePaths()[0].GetView().Empty());
+  EXPECT_FALSE(executable);
 
   const auto& script = library->GetScriptTokeniser();
   EXPECT_EQ(script.GetKeywords().GetSize(), 33u);

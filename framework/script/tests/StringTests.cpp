@@ -6,10 +6,10 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
 #include "framework/script/Library.h"
+#include "framework/script/tests/PythonStruct.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,18 +46,6 @@ std::vector<unsigned char> Encoded(WStringView text) {
   return {bytes.begin(), bytes.end()};
 }
 
-/// What python3's struct packs for the format and values.
-std::vector<unsigned char> Packed(const std::string& format, const std::string& values) {
-  const std::string command =
-      "python3 -c \"import struct,sys; sys.stdout.buffer.write(struct.pack('" + format + "'," + values + "))\"";
-  std::vector<unsigned char> bytes;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return bytes;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return bytes;
-}
-
 TEST(StringSerializer, BytesAreACountThenOneUnitPerCharacter) {
   const Reference<Library, false> library(&AquireLibrary());
   struct Row {
@@ -75,7 +63,7 @@ TEST(StringSerializer, BytesAreACountThenOneUnitPerCharacter) {
     SCOPED_TRACE(row.values);
     const WStringView text(row.text.data(), static_cast<unsigned int>(row.text.size()));
     const std::vector<unsigned char> bytes = Encoded(text);
-    EXPECT_EQ(bytes, Packed(row.format, row.values));
+    EXPECT_EQ(bytes, Testing::Packed(row.format, row.values));
 
     Data::Decoder decoder(ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size())));
     const Reference<String> back = DecodeString(decoder);
