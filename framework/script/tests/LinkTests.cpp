@@ -53,6 +53,22 @@ Instruction Make(Opcode opcode, unsigned int a = 0, std::uint64_t b = 0, unsigne
   return {line, 0, opcode, a, b};
 }
 
+/// An instruction naming a function record in B.
+Instruction Naming(Opcode opcode, const Function& function, unsigned int a = 0) {
+  Instruction instruction = Make(opcode, a);
+  instruction.SetPointer(&function);
+  return instruction;
+}
+
+/// A script function outside any executable, with a one-instruction body.
+ScriptFunction Standalone(const Type* result, unsigned char flags = 0) {
+  ScriptFunction function;
+  function.result = {result};
+  function.variant = flags;
+  function.code.Append(Make(Opcode::Quit));
+  return function;
+}
+
 TEST_F(LinkTest, EveryOptimiserRule) {
   const Reference<String> text(new (Heap{}) String(L"tempo"));
   const SymbolKey textKey = MakeSymbolKey(kGlobalNamespace, Key32("kTempo"));
@@ -62,6 +78,13 @@ TEST_F(LinkTest, EveryOptimiserRule) {
   mRegistry->RegisterExternalObject(mRegistry->GetString(), kGlobalNamespace, "kOther", *other, true);
   const std::uint64_t cast = reinterpret_cast<std::uintptr_t>(CastStub);
   const std::string key = std::to_string(Key32(L"tempo").GetValue());
+  const Type* iterator = mRegistry->GetTypes({kGlobalNamespace, Key32("Int32Iterator")}, 1)[0].Get();
+  const ScriptFunction ofVoid = Standalone(mRegistry->GetVoid()), ofByte = Standalone(mRegistry->GetUInt8()),
+                       ofInt = Standalone(mRegistry->GetInt32()), ofFloat = Standalone(mRegistry->GetFloat32()),
+                       ofString = Standalone(mRegistry->GetString()), ofIterator = Standalone(iterator),
+                       ofKey = Standalone(mRegistry->GetKey32()),
+                       values = Standalone(mRegistry->GetVoid(), ScriptFunction::kFrameWithoutObjects),
+                       objects = Standalone(mRegistry->GetVoid());
 
   struct Row {
     const char* name;
@@ -104,6 +127,16 @@ TEST_F(LinkTest, EveryOptimiserRule) {
        {Make(O::PushExternalObject, 0, textKey), Make(O::PushLocalByValue, 4, 0), Make(O::DiscardVariable, 4, 4),
         Make(O::CallExternalFast, 0, cast)},
        "optimisationPushConst32 0 " + key + "\n"},
+      {"returns by result type; a Key32 result keeps the general form",
+       {Naming(O::Return, ofVoid), Naming(O::Return, ofByte), Naming(O::Return, ofInt), Naming(O::Return, ofFloat),
+        Naming(O::Return, ofString), Naming(O::Return, ofIterator), Naming(O::Return, ofKey)},
+       "optimisationReturnVoid 0 " + Pointer(&ofVoid) + "\noptimisationReturn8 0 " + Pointer(&ofByte) +
+           "\noptimisationReturn32 0 " + Pointer(&ofInt) + "\noptimisationReturn32 0 " + Pointer(&ofFloat) +
+           "\noptimisationReturnPointer 0 " + Pointer(&ofString) + "\noptimisationReturnPointer 0 " +
+           Pointer(&ofIterator) + "\nReturn 0 " + Pointer(&ofKey) + "\n"},
+      {"a call of a frame without objects",
+       {Naming(O::CallFn, values, 0x0400), Naming(O::CallFn, objects, 0x0400)},
+       "optimisationCallFnOfValues 1024 " + Pointer(&values) + "\nCallFn 1024 " + Pointer(&objects) + "\n"},
       {"comparisons by size",
        {Make(O::intrinsicValueEqual, 0, 8), Make(O::intrinsicValueEqual, 0, 4), Make(O::intrinsicValueInequal, 0, 8),
         Make(O::intrinsicValueInequal, 0, 4), Make(O::intrinsicValueEqual, 0, 1)},
@@ -123,38 +156,11 @@ TEST_F(LinkTest, EveryOptimiserRule) {
   }
 }
 
-TEST_F(LinkTest, ReturnsAndCallsBySignature) {
-  const Type* iterator = mRegistry->GetTypes({kGlobalNamespace, Key32("Int32Iterator")}, 1)[0].Get();
-  struct Row {
-    const char* name;
-    const Type* result;
-    const char* form;
-  };
-  const Row rows[] = {{"void", mRegistry->GetVoid(), "optimisationReturnVoid"},
-                      {"UInt8", mRegistry->GetUInt8(), "optimisationReturn8"},
-                      {"Int32", mRegistry->GetInt32(), "optimisationReturn32"},
-                      {"Float32", mRegistry->GetFloat32(), "optimisationReturn32"},
-                      {"String", mRegistry->GetString(), "optimisationReturnPointer"},
-                      {"Int32Iterator", iterator, "optimisationReturnPointer"},
-                      {"Key32", mRegistry->GetKey32(), "Return"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    mExecutable = Executable::Create(*mRegistry);
-    ScriptFunction& function = Function(row.name, row.result);
-    mExecutable->Link({}, {});
-    EXPECT_EQ(std::string(ListCode(function.code).GetData()),
-              std::string(row.form) + " 0 " + Pointer(&function) + "\n");
-    EXPECT_EQ(function.executable, mExecutable.Get());
-  }
-
-  mExecutable = Executable::Create(*mRegistry);
-  ScriptFunction& values = Function("values", mRegistry->GetVoid(), ScriptFunction::kFrameWithoutObjects);
-  ScriptFunction& objects = Function("objects", mRegistry->GetVoid());
-  Instruction callValues = Make(Opcode::CallFn, 0x0400), callObjects = Make(Opcode::CallFn, 0x0400);
-  callValues.SetPointer(&values);
-  callObjects.SetPointer(&objects);
-  EXPECT_EQ(Linked({callValues, callObjects}), "optimisationCallFnOfValues 1024 " + Pointer(&values) +
-                                                   "\nCallFn 1024 " + Pointer(&objects) + "\nQuit 0 0\n");
+TEST_F(LinkTest, FunctionsAreLinkedIntoTheirExecutable) {
+  ScriptFunction& function = Function("f", mRegistry->GetInt32());
+  mExecutable->Link({}, {});
+  EXPECT_EQ(function.executable, mExecutable.Get());
+  EXPECT_EQ(std::string(ListCode(function.code).GetData()), "optimisationReturn32 0 " + Pointer(&function) + "\n");
 }
 
 TEST_F(LinkTest, FinaliseResolvesLabelsAndDropsWholeResultSelections) {
