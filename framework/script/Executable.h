@@ -9,6 +9,8 @@
 
 namespace Vantor::VM {
 
+class Context;
+
 namespace Detail {
 class ExecutableImpl;
 }
@@ -29,6 +31,8 @@ class Executable : public Object {
   virtual Detail::Range<ScriptFunctions> GetScriptFunctions(Tuple<Key32, Key32> name) const = 0;
   /// Linked: the program may run.
   virtual explicit operator bool() const = 0;
+  /// A new execution context of the program; the caller takes the first count.
+  virtual Reference<Context> CreateContext() const = 0;
 
   const Detail::Bindings& GetBindings() const noexcept { return mRegistry; }
   /// One path per compiled file, in the order first compiled; an

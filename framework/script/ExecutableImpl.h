@@ -48,6 +48,7 @@ class ExecutableImpl final : public Executable {
 
   Range<ScriptFunctions> GetScriptFunctions(Tuple<Key32, Key32> name) const override;
   explicit operator bool() const override { return mLinked; }
+  Reference<Context> CreateContext() const override;
 
   /// A new script function under (namespace, name); overloads share the key.
   ScriptFunction& AddScriptFunction(Key32 nameSpace, Key32 name);

@@ -59,6 +59,9 @@ struct ExternalFunction : Function {
   Array<unsigned char> payload;
 };
 
+/// A binder that also gets the function record and the context ("CallExternal").
+using ContextBinderEntry = void (*)(const ExternalFunction& function, Context& context);
+
 /// A native object a script reaches by name.
 struct ExternalObject {
   SymbolKey key = 0;

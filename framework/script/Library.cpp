@@ -36,6 +36,7 @@ Library::NullInstances::NullInstances(Library& library) noexcept {
   Vantor::Detail::NullInstance<String>::instance = &library.mEmpty;
   Vantor::Detail::NullInstance<Detail::Bindings>::instance = &library.NullBindings;
   Vantor::Detail::NullInstance<Executable>::instance = &library.mNullExecutable;
+  Vantor::Detail::NullInstance<Context>::instance = &library.mNullContext;
 }
 
 Library::Library()
@@ -49,6 +50,7 @@ Library::Library()
       mScriptTokeniser(*mParsingAllocator),
       mDirectiveTokeniser(*mParsingAllocator),
       mNullExecutable(NullBindings),
+      mNullContext(mNullExecutable),
       mClasses(),
       mLock(System::CriticalSection::Create()) {
   for (const char* word : kScriptKeywords) mScriptTokeniser.AddKeyword(Key32(word));

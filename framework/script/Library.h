@@ -4,6 +4,7 @@
 #include "framework/core/Sequence.h"
 #include "framework/core/Tokeniser.h"
 #include "framework/script/Bindings.h"
+#include "framework/script/ContextImpl.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/String.h"
 #include "framework/system/CriticalSection.h"
@@ -36,6 +37,8 @@ class Library : public Object {
   const File::Detail::Tokeniser& GetDirectiveTokeniser() const noexcept { return mDirectiveTokeniser; }
   System::CriticalSection& GetCriticalSection() noexcept { return *mLock; }
   Detail::ExecutableImpl& GetNullExecutable() noexcept { return mNullExecutable; }
+  /// The context of the null executable: it runs nothing.
+  Context& GetNullContext() noexcept { return mNullContext; }
 
   /// The class record for (id, name), made on first request, under the lock.
   const ObjectClass& AquireObjectRTTI(const ObjectClass& parent, std::uint64_t id, CStringView name);
@@ -79,6 +82,7 @@ class Library : public Object {
   File::Detail::Tokeniser mDirectiveTokeniser;
   /// Over the null registry, with no code and one empty source path.
   Detail::ExecutableImpl mNullExecutable;
+  Detail::ContextImpl mNullContext;
   ClassTable mClasses;
   Reference<System::CriticalSection> mLock;
 };
