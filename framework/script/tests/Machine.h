@@ -16,6 +16,8 @@
 namespace Vantor::VM::Testing {
 
 using Detail::Instruction;
+using Detail::Pop;
+using Detail::Push;
 using O = Opcode;
 
 /// A test object that counts its instances; value and member are fields
