@@ -48,9 +48,7 @@ class ContextImpl final : public Context {
   const WString& GetCurrentSource() const override;
   bool DoCall(const ScriptFunction& function) override;
 
-  const ExecutableImpl& GetExecutableImpl() const noexcept {
-    return static_cast<const ExecutableImpl&>(mExecutable);
-  }
+  const ExecutableImpl& GetExecutableImpl() const noexcept { return static_cast<const ExecutableImpl&>(mExecutable); }
   bool IsAborted() const noexcept { return mAborted; }
   /// The frames on the frame stack, frame 0 included.
   unsigned int GetFrameCount() const noexcept { return mFrames.GetSize(); }
@@ -66,8 +64,8 @@ class ContextImpl final : public Context {
   void RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result);
   /// Pushes a return record and, when the function has a frame layout, its
   /// frame. False (the run aborted) when the stacks have no room.
-  bool EnterCall(const ScriptFunction& function, const Instruction* returnTo, unsigned int extra,
-                 bool releaseExtra, bool placeNulls);
+  bool EnterCall(const ScriptFunction& function, const Instruction* returnTo, unsigned int extra, bool releaseExtra,
+                 bool placeNulls);
   /// Aborts with "stack overflow" unless bytes more fit with a native
   /// call's room above them.
   bool CheckRoom(unsigned int bytes);

@@ -40,11 +40,16 @@ Bound PopBound(ValueStack& stack, const Instruction* records, unsigned int count
 FnObjectImpl* MakeScriptFnObject(ContextImpl& context, unsigned int kind, const ObjectClass& objectClass,
                                  const ScriptFunction& function) {
   switch (kind) {
-    case 1: return new (Heap{}) FnObjectImplX<1>(context, objectClass, function);
-    case 2: return new (Heap{}) FnObjectImplX<2>(context, objectClass, function);
-    case 3: return new (Heap{}) FnObjectImplX<3>(context, objectClass, function);
-    case 4: return new (Heap{}) FnObjectImplX<4>(context, objectClass, function);
-    default: return new (Heap{}) FnObjectImplX<0>(context, objectClass, function);
+    case 1:
+      return new (Heap{}) FnObjectImplX<1>(context, objectClass, function);
+    case 2:
+      return new (Heap{}) FnObjectImplX<2>(context, objectClass, function);
+    case 3:
+      return new (Heap{}) FnObjectImplX<3>(context, objectClass, function);
+    case 4:
+      return new (Heap{}) FnObjectImplX<4>(context, objectClass, function);
+    default:
+      return new (Heap{}) FnObjectImplX<0>(context, objectClass, function);
   }
 }
 

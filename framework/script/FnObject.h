@@ -114,7 +114,6 @@ class ExtFnObjectImpl final : public FnObjectImplX<4> {
   ExtFnObjectImpl(Context& context, const Type& type, const ExternalFunction& native);
 
  private:
-
   ExternalFunction mNative;
   ScriptFunction mRecord;
 };

@@ -169,6 +169,7 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #define VANTOR_VM_CHECK_ABORT() \
   if (mAborted) return
 
+  // clang-format off
   for (;; ++ip) {
     if (ip == stop) return;
     mIp = ip;
@@ -367,6 +368,7 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
       default: break;
     }
   }
+  // clang-format on
 #undef VANTOR_VM_JUMP
 #undef VANTOR_VM_CALLING
 #undef VANTOR_VM_CHECK_ABORT

@@ -13,16 +13,15 @@ class ContextTest : public Machine {
   /// Mix(Int32 a, Counted o) -> Int32: keeps o in its object slot and
   /// gives a + its local 100. Frame: the slot at 0, the local at 8.
   Detail::ScriptFunction& Mix() {
-    Detail::ScriptFunction& mix = Function("Mix", mRegistry->GetInt32(), {{mRegistry->GetInt32()}, {mCountedType}},
-                                           12, {{0, mCountedType->index}});
+    Detail::ScriptFunction& mix = Function("Mix", mRegistry->GetInt32(), {{mRegistry->GetInt32()}, {mCountedType}}, 12,
+                                           {{0, mCountedType->index}});
     mLayouts.back().image[8] = 100;
     mMix = &mix;
     return mix;
   }
   void MixBody() {
-    SetCode(mMix->code, {Make(O::PushLocalByValue, 4, static_cast<std::uint32_t>(-36)),
-                         Make(O::PushLocalByValue, 4, 8), Make(O::intrinsicAddInt32Pair),
-                         Make(O::PushLocalObject, 0, static_cast<std::uint32_t>(-32)),
+    SetCode(mMix->code, {Make(O::PushLocalByValue, 4, static_cast<std::uint32_t>(-36)), Make(O::PushLocalByValue, 4, 8),
+                         Make(O::intrinsicAddInt32Pair), Make(O::PushLocalObject, 0, static_cast<std::uint32_t>(-32)),
                          Make(O::AssignLocalObject, 0, 0), Naming(O::Return, mMix)});
   }
   /// Deep(): counts its depth in the global at 16 and calls itself until
@@ -75,8 +74,8 @@ TEST_F(ContextTest, ACallPassesArgumentsKeepsSlotsAndReleasesEveryCountOnReturn)
 
 TEST_F(ContextTest, ReturnsKeepTheSelectedPartOrTheWholeOptimisedResult) {
   static const unsigned char kPair[8] = {};
-  const Detail::Type* pair =
-      mRegistry->RegisterValueType(Key32("Pair").GetValue(), Detail::kGlobalNamespace, "Pair", Detail::ViewOf(kPair), {});
+  const Detail::Type* pair = mRegistry->RegisterValueType(Key32("Pair").GetValue(), Detail::kGlobalNamespace, "Pair",
+                                                          Detail::ViewOf(kPair), {});
   Detail::ScriptFunction& makePair = Function("MakePair", pair, {});
   Detail::ScriptFunction& four = Function("Four", mRegistry->GetInt32(), {});
   Machine::Link();
@@ -277,8 +276,8 @@ TEST_F(ContextTest, TheEndReportsHowDeepBothStacksWent) {
 }
 
 TEST_F(ContextTest, ObjectTypesWithoutANullObjectOrFactoryWarnOncePerContext) {
-  const Detail::Type* opaque =
-      mRegistry->RegisterObjectType(Opaque::kObjectType, Detail::kGlobalNamespace, "Opaque", true, false, nullptr, {}, {});
+  const Detail::Type* opaque = mRegistry->RegisterObjectType(Opaque::kObjectType, Detail::kGlobalNamespace, "Opaque",
+                                                             true, false, nullptr, {}, {});
   SetMain({});
   const LogCapture log;
   Detail::ContextImpl& first = NewContext();

@@ -99,8 +99,8 @@ class Machine : public ::testing::Test {
   static constexpr unsigned int kBase = 8 + kGlobalSize;
 
   Machine() {
-    mCountedType = mRegistry->RegisterObjectType(Counted::kObjectType, Detail::kGlobalNamespace, "Counted", true,
-                                                 false, Detail::Ctr<Counted, true>::Create, {}, {});
+    mCountedType = mRegistry->RegisterObjectType(Counted::kObjectType, Detail::kGlobalNamespace, "Counted", true, false,
+                                                 Detail::Ctr<Counted, true>::Create, {}, {});
     mGlobals.image.SetSize(kGlobalSize);
     const int seven = 7;
     const float oneAndHalf = 1.5f;
@@ -120,8 +120,8 @@ class Machine : public ::testing::Test {
     function.result = {result};
     for (const Detail::Argument& parameter : parameters) {
       function.parameters.Append(parameter);
-      function.parameterSize = static_cast<unsigned short>(
-          function.parameterSize + (parameter.byAddress ? 8 : parameter.type->size));
+      function.parameterSize =
+          static_cast<unsigned short>(function.parameterSize + (parameter.byAddress ? 8 : parameter.type->size));
     }
     if (slots.empty()) function.variant |= Detail::ScriptFunction::kFrameWithoutObjects;
     Detail::LinkLayout& layout = mLayouts.emplace_back();
