@@ -37,6 +37,7 @@ Library::NullInstances::NullInstances(Library& library) noexcept {
   Vantor::Detail::NullInstance<Detail::Bindings>::instance = &library.NullBindings;
   Vantor::Detail::NullInstance<Executable>::instance = &library.mNullExecutable;
   Vantor::Detail::NullInstance<Context>::instance = &library.mNullContext;
+  Vantor::Detail::NullInstance<TBindings>::instance = &library.mNullEnvironment;
 }
 
 Library::Library()
@@ -49,6 +50,7 @@ Library::Library()
       NullBindings(),
       mScriptTokeniser(*mParsingAllocator),
       mDirectiveTokeniser(*mParsingAllocator),
+      mNullEnvironment(),
       mNullExecutable(NullBindings),
       mNullContext(mNullExecutable),
       mClasses(),

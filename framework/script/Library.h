@@ -5,6 +5,7 @@
 #include "framework/core/Tokeniser.h"
 #include "framework/script/Bindings.h"
 #include "framework/script/ContextImpl.h"
+#include "framework/script/EnvironmentImpl.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/String.h"
 #include "framework/system/CriticalSection.h"
@@ -37,6 +38,8 @@ class Library : public Object {
   const File::Detail::Tokeniser& GetDirectiveTokeniser() const noexcept { return mDirectiveTokeniser; }
   System::CriticalSection& GetCriticalSection() noexcept { return *mLock; }
   Detail::ExecutableImpl& GetNullExecutable() noexcept { return mNullExecutable; }
+  /// The null environment: its own registry and "Fn", nothing else.
+  TBindings& GetNullEnvironment() noexcept { return mNullEnvironment; }
   /// The context of the null executable: it runs nothing.
   Context& GetNullContext() noexcept { return mNullContext; }
 
@@ -80,6 +83,7 @@ class Library : public Object {
  private:
   File::Detail::Tokeniser mScriptTokeniser;
   File::Detail::Tokeniser mDirectiveTokeniser;
+  Detail::EnvironmentImpl mNullEnvironment;
   /// Over the null registry, with no code and one empty source path.
   Detail::ExecutableImpl mNullExecutable;
   Detail::ContextImpl mNullContext;
