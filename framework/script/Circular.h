@@ -45,6 +45,11 @@ class Circular {
   TrackingToken mToken;
 };
 
+/// In place of Circular for the storage kinds that are not tracked.
+struct Untracked {
+  Untracked(Context&, Object&) noexcept {}
+};
+
 using TrackingList = List<Circular::TrackingToken, ListPolicy<false, true>>;
 
 /// The release visit of one object: unless its release mark is set, set it

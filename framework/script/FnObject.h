@@ -70,11 +70,6 @@ class FnObjectImpl : public FnObject {
   unsigned int mExplicitCount = 0;
 };
 
-/// Nothing for the kinds that are not tracked.
-struct Untracked {
-  Untracked(Context&, Object&) noexcept {}
-};
-
 /// The function object of a storage kind (ContainerType): 0 binds nothing,
 /// 1 plain bytes, 2 and 3 bytes with references, 4 references of which one
 /// or more may form cycles, so it is tracked by its context.
