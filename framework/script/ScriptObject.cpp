@@ -239,26 +239,38 @@ void ScriptObjectImpl<kKind>::Encode(const Type& type, const Object& object, Dat
 template <unsigned int kKind>
 Reference<Object> ScriptObjectImpl<kKind>::Decode(Context& context, const Type& type, Object& object,
                                                   Data::Decoder& decoder) {
+  // A cut fails the decoder, so the objects around this one stop there too
+  // and no member after the cut changes.
   const Array<Member>& members = type.members;
   if constexpr (kKind == 1) {
     unsigned char* first = At(object, members.GetFirst());
     const unsigned char* end = At(object, members.GetLast()) + members.GetLast().variable.type->size;
     const auto size = static_cast<std::size_t>(end - first);
-    if (decoder.GetRemaining() >= size) std::memcpy(first, decoder.Take(size), size);
+    if (decoder.GetRemaining() >= size && !decoder.IsFailed())
+      std::memcpy(first, decoder.Take(size), size);
+    else
+      decoder.Fail();
   } else {
     for (const Member& member : members) {
+      if (decoder.IsFailed()) break;
       const Type& memberType = *member.variable.type;
       unsigned char* at = At(object, member);
       if (!memberType.IsObjectType()) {
-        if (decoder.GetRemaining() < memberType.size) break;
+        if (decoder.GetRemaining() < memberType.size) {
+          decoder.Fail();
+          break;
+        }
         std::memcpy(at, decoder.Take(memberType.size), memberType.size);
         continue;
       }
       Object* held = Load<Object*>(at);
       const unsigned char* before = decoder.GetCursor();
       Reference<Object> decoded = memberType.decode(context, memberType, *held, decoder);
-      // A member object the bytes left cannot hold ends the decoding, as a value does.
-      if (decoder.GetCursor() == before) break;
+      // A member object the bytes left cannot hold is a cut too.
+      if (decoder.GetCursor() == before || decoder.IsFailed()) {
+        decoder.Fail();
+        break;
+      }
       decoded->Retain();
       Object* raw = decoded.Get();
       std::memcpy(at, &raw, 8);

@@ -121,7 +121,7 @@ TEST_F(ScriptClasses, ValueMembersArePlainAndEncodeTheirBytesInOrder) {
   Data::Decoder cut({bytes, 7});
   pair->decode(context, *pair, *object, cut);
   EXPECT_EQ(Member<int>(*object, *pair, 0), 7) << "7 bytes decode nothing";
-  EXPECT_EQ(cut.GetRemaining(), 7u);
+  EXPECT_TRUE(cut.IsFailed()) << "a cut fails the stream";
   Data::Decoder whole({bytes, 8});
   pair->decode(context, *pair, *object, whole);
   EXPECT_EQ(Member<int>(*object, *pair, 0), 1);
@@ -186,6 +186,14 @@ TEST_F(ScriptClasses, ATrackedObjectCutInsideItsThirdValueDecodesTheFirstTwo) {
   EXPECT_EQ(Member<int>(*target, *record, 1), 20);
   EXPECT_EQ(Member<int>(*target, *record, 3), 3) << "the cut member keeps its value";
   EXPECT_EQ(Member<int>(*target, *record, 4), 4);
+  EXPECT_TRUE(cut.IsFailed());
+
+  // A cut inside a nested object ends the outer one's decoding too.
+  Type* outer = Class("Outer", {{"inner", record}, {"tail", int32, {5}}});
+  const Reference<Object> whole = outer->factory(context, *outer);
+  Data::Decoder shortened({bytes.data(), 11});
+  outer->decode(context, *outer, *whole, shortened);
+  EXPECT_EQ(Member<int>(*whole, *outer, 1), 5) << "the member after the cut keeps its value";
 }
 
 TEST_F(ScriptClasses, TheIdSeedCountsTypesInOrderNotNames) {
