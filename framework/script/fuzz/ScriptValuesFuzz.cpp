@@ -28,8 +28,9 @@ Type* Class(VM::Detail::Bindings& registry, const char* name, std::vector<const 
   VM::Detail::ScriptLayout layout;
   for (const Type* type : types) {
     const unsigned int offset = layout.data.GetSize();
-    members.Append({Key32(name), {type, VM::Detail::Variable::MakeWord(VM::Detail::Variable::kMember,
-                                                                      static_cast<short>(offset), false)}});
+    members.Append(
+        {Key32(name),
+         {type, VM::Detail::Variable::MakeWord(VM::Detail::Variable::kMember, static_cast<short>(offset), false)}});
     layout.data.SetSize(offset + type->size);
     if (!type->IsObjectType()) continue;
     const Object* null = &Vantor::Detail::gNullObject;
@@ -81,8 +82,9 @@ void DecodeObjects(const std::vector<unsigned char>& input) {
     Data::Encoder encoder(again);
     type->encode(*type, *object, encoder);
     if (!decoder.IsFailed()) {
-      Fuzz::Check(consumed == again.GetSize() && (consumed == 0 || std::memcmp(again.GetData(), input.data(), consumed) == 0),
-                  "a whole object encodes back to its bytes");
+      Fuzz::Check(
+          consumed == again.GetSize() && (consumed == 0 || std::memcmp(again.GetData(), input.data(), consumed) == 0),
+          "a whole object encodes back to its bytes");
       continue;
     }
     const Reference<Object> copy = type->factory(*classes.context, *type);
