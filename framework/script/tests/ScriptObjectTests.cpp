@@ -196,6 +196,40 @@ TEST_F(ScriptClasses, ATrackedObjectCutInsideItsThirdValueDecodesTheFirstTwo) {
   EXPECT_EQ(Member<int>(*whole, *outer, 1), 5) << "the member after the cut keeps its value";
 }
 
+/// A tracked member object that counts the release visits it gets.
+class Visited : public Object {
+  VANTOR_OBJECT_CLASS(Visited, Object, "Visited")
+ public:
+  static Reference<Object> Create(Context&, const Type&) { return Reference<Object>(new (Heap{}) Visited()); }
+  bool OnReleaseData(void*) override {
+    ++visits;
+    return true;
+  }
+  int visits = 0;
+};
+
+TEST_F(ScriptClasses, OnlyTrackedObjectsPassTheReleaseVisitOnToCyclicMembers) {
+  const Type* visited = mRegistry->RegisterObjectType(Visited::kObjectType, Detail::kGlobalNamespace, "Visited", false,
+                                                      false, &Visited::Create, {}, {});
+  Type* tracked = Class("Tracked", {{"label", mRegistry->GetString()}, {"other", visited}, {"again", visited}});
+  Type* named = Class("Named", {{"label", mRegistry->GetString()}});
+  SetMain({});
+  Detail::ContextImpl& context = NewContext();
+  const Reference<Object> object = tracked->factory(context, *tracked);
+  auto* first = Member<Visited*>(*object, *tracked, 1);
+  auto* second = Member<Visited*>(*object, *tracked, 2);
+  auto* label = Member<Object*>(*object, *tracked, 0);
+  EXPECT_TRUE(object->OnReleaseData(nullptr));
+  EXPECT_EQ(first->visits, 1);
+  EXPECT_EQ(first->GetFlags(), 1) << "marked with the visit's result";
+  EXPECT_EQ(second->visits, 1);
+  EXPECT_EQ(label->GetFlags(), 0) << "a Non-Circular member is not visited";
+  EXPECT_TRUE(object->OnReleaseData(nullptr));
+  EXPECT_EQ(first->visits, 1) << "a marked object is not visited again";
+  const Reference<Object> plain = named->factory(context, *named);
+  EXPECT_FALSE(plain->OnReleaseData(nullptr));
+}
+
 TEST_F(ScriptClasses, TheIdSeedCountsTypesInOrderNotNames) {
   const Key32 ns = Key32("Audio"), name = Key32("Voice");
   Array<Detail::Member> none;
