@@ -59,7 +59,7 @@ const unsigned char* LayoutOf(const unsigned char* frame) noexcept { return Load
 }  // namespace
 
 ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable) {
-  mStack.Reserve(kStackCapacity);
+  mStack.Reserve(kStackCapacity + kStackSlack);
   mStack.SetSizeForOverwrite(kStackCapacity);
   for (unsigned int at = 0; at < kStackCapacity; at += 8) Store(mStack.GetData() + at, kFillPattern);
   mStack.SetSizeForOverwrite(0);

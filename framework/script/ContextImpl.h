@@ -24,9 +24,9 @@ namespace Vantor::VM::Detail {
 ///
 /// Every object slot of a frame holds a reference from the frame's creation
 /// (the null object of its type) to its end. The stack and the frame stack
-/// keep their reserved capacity and never move; a call, a native call or a
-/// function object's bound values that would pass it abort the run with
-/// "stack overflow".
+/// keep their reserved capacity and never move; a call, a native call, a
+/// function object's bound values or an instruction that would pass it
+/// abort the run with "stack overflow".
 class ContextImpl final : public Context {
   VANTOR_OBJECT_CLASS(ContextImpl, Context, "VM::Detail::ContextImpl")
  public:
@@ -35,6 +35,9 @@ class ContextImpl final : public Context {
   /// Bytes of a call's return record.
   static constexpr unsigned int kReturnRecord = 16;
   static constexpr unsigned int kResultCapacity = 256;
+  /// Room past the stack's limit for the pushes of the one instruction that
+  /// crosses it (a value is at most 255 bytes); the loop then aborts.
+  static constexpr unsigned int kStackSlack = 256;
 
   explicit ContextImpl(const ExecutableImpl& executable);
   /// Collects the tracked objects, ends frame 0 and logs the stack depths.
@@ -53,7 +56,9 @@ class ContextImpl final : public Context {
   /// The frames on the frame stack, frame 0 included.
   unsigned int GetFrameCount() const noexcept { return mFrames.GetSize(); }
   /// Free bytes above the stack's top.
-  unsigned int GetRoom() const noexcept { return kStackCapacity - mStack.GetSize(); }
+  unsigned int GetRoom() const noexcept {
+    return mStack.GetSize() < kStackCapacity ? kStackCapacity - mStack.GetSize() : 0;
+  }
 
   /// Runs function with its arguments (and any bound values) pushed: the
   /// body of DoCall and of a function object's call from native code.

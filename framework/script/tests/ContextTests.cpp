@@ -149,8 +149,7 @@ class Opaque : public Object {
   VANTOR_OBJECT_CLASS(Opaque, Object, "Opaque")
 };
 
-/// The context and function the re-entering native calls back into.
-Detail::ContextImpl* gContext = nullptr;
+/// The function the re-entering native calls back into, and what it saw.
 const Detail::ScriptFunction* gInner = nullptr;
 bool gInnerResult = true;
 int gInnerValue = -1;
@@ -215,7 +214,9 @@ TEST_F(ContextTest, RecursionPastTheFrameStackAbortsWithStackOverflow) {
     EXPECT_EQ(context.IsValid(), test.valid) << test.depth;
     EXPECT_EQ(Global(context, 20), test.valid ? 1 : 0) << test.depth;
     EXPECT_EQ(Global(context, 16), test.valid ? static_cast<int>(test.depth) : 255) << test.depth;
-    if (!test.valid) EXPECT_STREQ(ErrorOf(context).GetMessage().GetData(), "stack overflow");
+    if (!test.valid) {
+      EXPECT_STREQ(ErrorOf(context).GetMessage().GetData(), "stack overflow");
+    }
     mContext = Reference<Context>();
     const std::string frames = "0 max stackframes " + std::to_string(test.depth < 255 ? test.depth + 1 : 256);
     EXPECT_EQ(LogCapture::lines.back(), test.depth < 255 ? frames : "0 max stackframes 4294967295") << test.depth;
@@ -242,6 +243,18 @@ TEST_F(ContextTest, FramesAndGlobalsTooLargeForTheStackAbort) {
   crowded.Run();
   EXPECT_FALSE(crowded.IsValid());
   EXPECT_EQ(crowded.GetStack().GetSize(), 8u) << "frame 0 is empty";
+}
+
+TEST_F(ContextTest, PushesPastTheStackLimitAbortWithoutMovingTheStack) {
+  SetMain({Make(O::Marker), Make(O::PushConst, 8, 1), Make(O::PushGlobalByValue, 24, 0), Make(O::Jump, 0, 0)});
+  const LogCapture log;
+  Detail::ContextImpl& context = NewContext();
+  const unsigned char* stack = context.GetStack().GetData();
+  context.Run();
+  EXPECT_FALSE(context.IsValid());
+  EXPECT_STREQ(ErrorOf(context).GetMessage().GetData(), "stack overflow");
+  EXPECT_EQ(context.GetStack().GetData(), stack);
+  EXPECT_EQ(context.GetStack().GetSize(), kBase) << "back at the globals";
 }
 
 std::atomic<unsigned int> gTicks{0};
