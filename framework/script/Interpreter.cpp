@@ -177,16 +177,16 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
   // loop reaches it; a backward jump and a call first look for a stop request.
 #define VANTOR_VM_SYNC() (mStack.SetSizeForOverwrite(static_cast<unsigned int>(sp - base)), mIp = ip)
 #define VANTOR_VM_RELOAD() (sp = base + mStack.GetSize())
-#define VANTOR_VM_STOP()          \
-  do {                            \
-    VANTOR_VM_SYNC();             \
-    return Abort(kStopped);       \
+#define VANTOR_VM_STOP()    \
+  do {                      \
+    VANTOR_VM_SYNC();       \
+    return Abort(kStopped); \
   } while (false)
-#define VANTOR_VM_JUMP(target)                                \
-  do {                                                        \
-    const Instruction* to = (target);                         \
-    if (to <= ip && IsStopRequested()) VANTOR_VM_STOP();      \
-    ip = to - 1;                                              \
+#define VANTOR_VM_JUMP(target)                           \
+  do {                                                   \
+    const Instruction* to = (target);                    \
+    if (to <= ip && IsStopRequested()) VANTOR_VM_STOP(); \
+    ip = to - 1;                                         \
   } while (false)
 #define VANTOR_VM_CALLING() \
   if (IsStopRequested()) VANTOR_VM_STOP()
