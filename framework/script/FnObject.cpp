@@ -119,8 +119,14 @@ bool FnObjectImpl::PushBound(ContextImpl& context) const {
 bool FnObjectImpl::Call(Context& context) const {
   auto& impl = static_cast<ContextImpl&>(context);
   const ArrayViewOfType<const Argument> parameters = mFunction->parameters;
-  if (impl.IsAborted() || !PushBound(impl)) {
+  if (impl.IsAborted()) {
     impl.RefuseCall({parameters.GetData(), mExplicitCount}, mFunction->result.type);
+    return false;
+  }
+  // Without room for the bound values the run aborts, which empties the
+  // stack down to the globals, arguments included.
+  if (!PushBound(impl)) {
+    impl.RefuseCall({}, mFunction->result.type);
     return false;
   }
   return impl.CallFromNative(*mFunction);

@@ -182,6 +182,23 @@ TEST_F(TailBinding, ACallFromNativeCodeRunsWithAllFourTheBoundLast) {
   }
 }
 
+TEST_F(TailBinding, BoundValuesWithoutRoomAbortAndLeaveTheGlobalsWhole) {
+  SetMain(BindTail());
+  StoreBody();
+  const LogCapture log;
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  const Reference<FnObjectImpl> object = TakeFnObject(context);
+  // Room for the two arguments, not for them, the bound bytes and a native's room.
+  context.GetStack().SetSizeForOverwrite(Context::kStackCapacity - Context::kNativeRoom - 16);
+  Push(context.GetStack(), 1);
+  Push(context.GetStack(), 2);
+  EXPECT_FALSE(object->Call(context));
+  EXPECT_TRUE(context.IsAborted());
+  EXPECT_EQ(context.GetStack().GetSize(), kBase) << "frame 0 is whole";
+  EXPECT_EQ(mText->GetRetainCount(), 2u) << "the test and the bound value";
+}
+
 TEST_F(TailBinding, CallFnObjectRunsItAndDropsItsSlot) {
   SetMain(Join({BindTail(), {Make(O::PushConst, 4, 5), Make(O::PushConst, 4, 6), Make(O::CallFnObject, 0, 16)}}));
   StoreBody();
