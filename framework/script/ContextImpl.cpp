@@ -67,10 +67,11 @@ ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable)
   mFrames.SetSizeForOverwrite(kFrameCapacity);
   for (unsigned char*& entry : mFrames) std::memcpy(&entry, &kFillPattern, sizeof(entry));
   mFrames.SetSizeForOverwrite(0);
+  mFrameFunctions.Reserve(kFrameCapacity);
   BuildNullObjects();
   const unsigned char* global = executable.GetGlobalLayout();
   const bool fits = 8 + ReadU16(global) + kNativeRoom <= kStackCapacity;
-  PushFrame(fits ? global : kEmptyLayout, true);
+  PushFrame(fits ? global : kEmptyLayout, true, nullptr);
   mGlobals = mFrame;
   if (!fits) Abort(kStackOverflow);
 }
@@ -108,6 +109,7 @@ ContextImpl::~ContextImpl() {
     ReleaseSlots(mFrames.GetLast(), false);
     mFrames.Pop();
   }
+  mFrameFunctions.Clear();
   mStack.SetSizeForOverwrite(0);
   LogDepths();
   Clear();
@@ -236,11 +238,11 @@ bool ContextImpl::EnterCall(const ScriptFunction& function, const Instruction* r
   Push(mStack, returnTo);
   Push(mStack, extra);
   Push(mStack, static_cast<unsigned int>(releaseExtra));
-  if (layout) PushFrame(layout, placeNulls);
+  if (layout) PushFrame(layout, placeNulls, &function);
   return true;
 }
 
-void ContextImpl::PushFrame(const unsigned char* layout, bool placeNulls) {
+void ContextImpl::PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function) {
   Push(mStack, layout);
   const unsigned int length = ReadU16(layout);
   const unsigned int base = mStack.GetSize();
@@ -248,6 +250,7 @@ void ContextImpl::PushFrame(const unsigned char* layout, bool placeNulls) {
   mFrame = mStack.GetData() + base;
   if (length) std::memcpy(mFrame, layout + 4, length);
   mFrames.Append(mFrame);
+  mFrameFunctions.Append(function);
   if (!placeNulls) return;
   const unsigned int slots = ReadU16(layout + 2);
   const unsigned char* slot = layout + 4 + length;
@@ -274,6 +277,19 @@ void ContextImpl::ReleaseSlots(unsigned char* base, bool refill) {
   }
 }
 
+void ContextImpl::ReleaseArguments(unsigned char* base, const ScriptFunction& function) {
+  const unsigned char* record = base - 8 - kReturnRecord;
+  const auto extra = Load<unsigned int>(record + 8);
+  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
+  const unsigned char* at = record;
+  const ArrayViewOfType<const Argument> parameters = function.parameters;
+  for (unsigned int i = parameters.GetSize(); i-- > 0;) {
+    at -= ArgumentSize(parameters[i]);
+    if (IsReleasedOnReturn(parameters[i])) Load<Object*>(at)->Release();
+  }
+  if (releaseExtra) Load<Object*>(at - extra)->Release();
+}
+
 const Instruction* ContextImpl::Return(const ScriptFunction& function, bool select) {
   const unsigned int size = ResultSize(function);
   unsigned char* stack = mStack.GetData();
@@ -284,6 +300,7 @@ const Instruction* ContextImpl::Return(const ScriptFunction& function, bool sele
   const auto extra = Load<unsigned int>(record + 8);
   const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
   mFrames.Pop();
+  mFrameFunctions.Pop();
   mFrame = mFrames.GetLast();
   mStack.SetSizeForOverwrite(static_cast<unsigned int>(record - stack));
   const ArrayViewOfType<const Argument> parameters = function.parameters;
@@ -335,7 +352,9 @@ void ContextImpl::Abort(CStringView message) {
   // loop running on the context goes on over a frame that has ended.
   while (mFrames.GetSize() > 1) {
     ReleaseSlots(mFrames.GetLast(), false);
+    ReleaseArguments(mFrames.GetLast(), *mFrameFunctions.GetLast());
     mFrames.Pop();
+    mFrameFunctions.Pop();
   }
   ReleaseSlots(mGlobals, true);
   mFrame = mGlobals;

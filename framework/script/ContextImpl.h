@@ -87,7 +87,10 @@ class ContextImpl final : public Context {
                                       bool releaseExtra);
   const Instruction* BindFnObject(const Instruction* ip);
   void CallNative(const ExternalFunction& native, bool fast);
-  void PushFrame(const unsigned char* layout, bool placeNulls);
+  void PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function);
+  /// Releases the object arguments below the frame at base (and a function
+  /// object's reference below them) for a frame that ends without returning.
+  void ReleaseArguments(unsigned char* base, const ScriptFunction& function);
   /// Releases the object slots of the frame at base; with refill, puts
   /// retained null objects in them.
   void ReleaseSlots(unsigned char* base, bool refill);
@@ -100,6 +103,8 @@ class ContextImpl final : public Context {
   unsigned char* mGlobals = nullptr;
   unsigned char* mFrame = nullptr;
   Array<unsigned char*> mFrames;
+  /// The function of each frame; none for frame 0.
+  Array<const ScriptFunction*> mFrameFunctions;
   const Instruction* mIp = nullptr;
   Array<Reference<Object>> mNulls;
   Sequence<unsigned int, Object*> mNullsById;

@@ -199,6 +199,42 @@ TEST_F(TailBinding, BoundValuesWithoutRoomAbortAndLeaveTheGlobalsWhole) {
   EXPECT_EQ(mText->GetRetainCount(), 2u) << "the test and the bound value";
 }
 
+void AbortNative(const Detail::ExternalFunction&, Context& context) { context.Abort("no"); }
+
+TEST_F(FnObjects, AnAbortReleasesTheArgumentsAndFunctionObjectsOfTheFramesItEnds) {
+  const Reference<Counted> counted(new (Heap{}) Counted());
+  Detail::ExternalFunction aborting;
+  aborting.kind = Detail::Function::kExternalFunction;
+  aborting.binder = reinterpret_cast<Detail::BinderEntry>(&AbortNative);
+  const Type* type = FnType("Fn@void", {mRegistry->GetVoid()});
+  struct Case {
+    const char* name;
+    bool fromNative;
+  };
+  for (const Case test : {Case{"a call from native code", true}, Case{"a bound function object", false}}) {
+    mExecutable = Executable::Create(*mRegistry);
+    mFunctionLayouts.clear();
+    Detail::ScriptFunction& held = Function("Hold", mRegistry->GetVoid(), {{mCountedType}});
+    if (test.fromNative)
+      SetMain({});
+    else
+      SetMain(Join({{Naming(O::PushExternalObject, counted.Get())}, Bind(&held, 3, type, {mCountedType}),
+                    {Make(O::CallFnObject, 0, 8)}}));
+    SetCode(held.code, {Naming(O::CallExternal, &aborting), Naming(O::optimisationReturnVoid, &held)});
+    const LogCapture log;
+    Detail::ContextImpl& context = NewContext();
+    context.Run();
+    if (test.fromNative) {
+      counted->Retain();
+      Push(context.GetStack(), static_cast<Object*>(counted.Get()));
+      EXPECT_FALSE(context.DoCall(held));
+    }
+    EXPECT_TRUE(context.IsAborted()) << test.name;
+    EXPECT_EQ(counted->GetRetainCount(), 1u) << test.name;
+    EXPECT_EQ(Above(context), "") << test.name;
+  }
+}
+
 TEST_F(TailBinding, CallFnObjectRunsItAndDropsItsSlot) {
   SetMain(Join({BindTail(), {Make(O::PushConst, 4, 5), Make(O::PushConst, 4, 6), Make(O::CallFnObject, 0, 16)}}));
   StoreBody();
