@@ -218,7 +218,8 @@ TEST_F(FnObjects, AnAbortReleasesTheArgumentsAndFunctionObjectsOfTheFramesItEnds
     if (test.fromNative)
       SetMain({});
     else
-      SetMain(Join({{Naming(O::PushExternalObject, counted.Get())}, Bind(&held, 3, type, {mCountedType}),
+      SetMain(Join({{Naming(O::PushExternalObject, counted.Get())},
+                    Bind(&held, 3, type, {mCountedType}),
                     {Make(O::CallFnObject, 0, 8)}}));
     SetCode(held.code, {Naming(O::CallExternal, &aborting), Naming(O::optimisationReturnVoid, &held)});
     const LogCapture log;
