@@ -149,6 +149,28 @@ class Opaque : public Object {
   VANTOR_OBJECT_CLASS(Opaque, Object, "Opaque")
 };
 
+std::wstring gSource;
+void RecordSource(const Detail::ExternalFunction&, Context& context) { gSource = context.GetCurrentSource().GetData(); }
+
+TEST_F(ContextTest, TheCurrentSourceIsTheFileOfTheCallingInstruction) {
+  mExecutable->GetSourcePaths().Append(WString(L"scripts/lib/include.txt"));
+  const Detail::ExternalFunction native = MakeNative(reinterpret_cast<Detail::BinderEntry>(&RecordSource), false);
+  Instruction inMain = Naming(O::CallExternal, &native), inInclude = inMain, pastPaths = inMain;
+  inInclude.file = 1;
+  pastPaths.file = 9;
+  struct Case {
+    Instruction call;
+    const wchar_t* source;
+  };
+  for (const Case& test : {Case{inMain, L"scripts/main.txt"}, Case{inInclude, L"scripts/lib/include.txt"},
+                           Case{pastPaths, L""}}) {
+    SetMain({test.call});
+    gSource = L"?";
+    NewContext().Run();
+    EXPECT_EQ(gSource, test.source);
+  }
+}
+
 /// The function the re-entering native calls back into, and what it saw.
 const Detail::ScriptFunction* gInner = nullptr;
 bool gInnerResult = true;
