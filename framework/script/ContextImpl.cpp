@@ -383,10 +383,9 @@ void ContextImpl::AdoptCirculars(Context& other) {
 }
 
 const WString& ContextImpl::GetCurrentSource() const {
-  static const WString kNone;
   const Array<WString>& paths = mExecutable.GetSourcePaths();
   const unsigned int file = mIp ? mIp->file : 0;
-  return file < paths.GetSize() ? paths[file] : kNone;
+  return file < paths.GetSize() ? paths[file] : mNoSource;
 }
 
 }  // namespace Detail

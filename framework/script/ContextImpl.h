@@ -109,6 +109,8 @@ class ContextImpl final : public Context {
   Array<Reference<Object>> mNulls;
   Sequence<unsigned int, Object*> mNullsById;
   unsigned char mResult[kResultCapacity];
+  /// The source of an instruction whose file index names no path.
+  const WString mNoSource;
   bool mCompleted = false;
   bool mAborted = false;
 };
