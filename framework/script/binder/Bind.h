@@ -51,6 +51,7 @@ template <auto F>
 struct NativeOf;
 
 template <class R, class... Args, R (*F)(Args...)>
+requires(!TakesContext<Args...>::value)
 struct NativeOf<F> {
   static constexpr NativeEntry kEntry{&MakeSignature<R, Args...>, &FastBinder<F>::Call, nullptr};
 };

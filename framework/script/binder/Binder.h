@@ -5,6 +5,7 @@
 #include "framework/script/Error.h"
 #include "framework/script/Stack.h"
 
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
@@ -21,13 +22,18 @@ template <class T>
 concept ScriptValue = std::is_same_v<T, unsigned char> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
                       std::is_same_v<T, Key32>;
 
+/// What a slot carries by value: the script value types, and the unsigned
+/// widths the "SetFiltered" natives store.
+template <class T>
+concept StackValue = ScriptValue<T> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>;
+
 template <class T>
 concept ScriptObject = std::is_base_of_v<Object, std::remove_cvref_t<std::remove_pointer_t<T>>>;
 
 template <class T>
 struct Slot;
 
-template <ScriptValue T>
+template <StackValue T>
 struct Slot<T> {
   static constexpr unsigned int kSize = sizeof(T);
   static T Read(const unsigned char* at) noexcept {
@@ -38,7 +44,7 @@ struct Slot<T> {
   static void Release(const unsigned char*) noexcept {}
 };
 
-template <ScriptValue T>
+template <StackValue T>
 struct Slot<T&> {
   static constexpr unsigned int kSize = 8;
   static T& Read(const unsigned char* at) noexcept {
@@ -116,8 +122,15 @@ void CallWithStack(ValueStack& stack, Native native, Leading&&... leading) {
 template <auto F>
 struct FastBinder;
 
+/// Whether a native's leading parameters are its record and the context.
+template <class... Args>
+struct TakesContext : std::false_type {};
+template <class... Args>
+struct TakesContext<const ExternalFunction&, Context&, Args...> : std::true_type {};
+
 /// The binder of a native that needs the value stack alone ("CallExternalFast").
 template <class R, class... Args, R (*F)(Args...)>
+requires(!TakesContext<Args...>::value)
 struct FastBinder<F> {
   static void Call(ValueStack& stack) { CallWithStack<R, Args...>(stack, F); }
 };
@@ -143,27 +156,24 @@ struct MethodBinder<F> {
   static void Call(ValueStack& stack) { CallWithStack<R, C&, Args...>(stack, &Invoke); }
 };
 
-/// Scratch room for the arguments of a variadic call.
-inline thread_local Array<unsigned char> gArgumentsBuffer;
-
 template <auto F>
 struct BinderVaradic;
 
 /// Pops an Int32 count and that many 8-byte arguments pushed before it, and
-/// calls the native with them in argument order.
+/// calls the native with them in argument order (copied out, as the stack
+/// packs them unaligned).
 template <class R, R (*F)(const ExternalFunction&, Context&, ArrayViewOfType<Object* const>)>
 struct BinderVaradic<F> {
   static void Call(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
     const auto count = static_cast<unsigned int>(Pop<int>(stack));
     const unsigned int bytes = count * 8;
-    gArgumentsBuffer.SetSizeForOverwrite(bytes);
-    std::memcpy(gArgumentsBuffer.GetData(), stack.GetData() + stack.GetSize() - bytes, bytes);
+    Array<Object*> arguments;
+    arguments.SetSizeForOverwrite(count);
+    std::memcpy(arguments.GetData(), stack.GetData() + stack.GetSize() - bytes, bytes);
     stack.Shrink(bytes);
-    const ArrayViewOfType<Object* const> arguments{reinterpret_cast<Object* const*>(gArgumentsBuffer.GetData()), count};
-    R result = F(function, context, arguments);
+    R result = F(function, context, arguments.GetView());
     for (Object* argument : arguments) argument->Release();
-    gArgumentsBuffer.SetSizeForOverwrite(0);
     PushResult(stack, std::move(result));
   }
 };
