@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/NullInstance.h"
+#include "framework/script/Ctr.h"
 #include "framework/script/binder/Binder.h"
 
 namespace Vantor::VM::Detail {
@@ -76,3 +78,18 @@ const ExternalFunction& Bind(Bindings& bindings, CStringView name, Key32 nameSpa
 }
 
 }  // namespace Vantor::VM::Detail
+
+namespace Vantor::VM {
+
+/// Registers a native class as a script object type (non-circular, not
+/// thread-safe, made by Ctr) and files its null instance, which contexts read.
+template <class T>
+const Detail::Type* RegisterObjectType(Detail::Bindings& bindings, Key32 nameSpace, CStringView name,
+                                       Array<Detail::Member>&& members) {
+  const Detail::Type* type = bindings.RegisterObjectType(T::kObjectType, nameSpace, name, true, false,
+                                                         Detail::Ctr<T, true>::Create, {}, std::move(members));
+  bindings.StoreNullObject(type->id, *Vantor::Detail::NullInstance<T>::instance);
+  return type;
+}
+
+}  // namespace Vantor::VM
