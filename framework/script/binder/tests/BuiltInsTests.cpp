@@ -116,6 +116,34 @@ TEST_F(BuiltInsTest, NativesGiveTheirResults) {
   }
 }
 
+TEST_F(BuiltInsTest, Float32MathsIsSinglePrecisionWithinAnUlpOfTheExactValue) {
+  struct Case {
+    const char* name;
+    std::vector<float> arguments;
+    double exact;
+  };
+  const std::vector<Case> cases = {
+      {"Sin", {0.5f}, std::sin(double{0.5f})},       {"Sin", {-2.25f}, std::sin(double{-2.25f})},
+      {"Cos", {3.0f}, std::cos(double{3.0f})},       {"Cos", {1e-3f}, std::cos(double{1e-3f})},
+      {"Pow", {2.0f, 0.5f}, std::sqrt(2.0)},         {"Pow", {1.5f, 3.0f}, 3.375},
+      {"floor", {-0.5f}, -1.0},                      {"ceil", {-0.5f}, 0.0},
+      {"Normalise", {0.3f, 0.1f, 0.7f}, (double{0.3f} - double{0.1f}) / (double{0.7f} - double{0.1f})},
+      {"Modulo", {5.5f, -2.0f}, 5.5 - std::floor(5.5 / -2.0) * -2.0 - 2.0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ExternalFunction* function =
+        Find(test.name, std::vector<const Type*>(test.arguments.size(), mRegistry->GetFloat32()));
+    ASSERT_NE(function, nullptr);
+    ValueStack stack;
+    for (float argument : test.arguments) Push(stack, argument);
+    reinterpret_cast<FastBinderEntry>(function->binder)(stack);
+    const float result = Pop<float>(stack);
+    const auto exact = static_cast<float>(test.exact);
+    EXPECT_LE(std::fabs(result - exact), std::fabs(std::nextafter(exact, 2 * exact + 1) - exact)) << result;
+  }
+}
+
 TEST_F(BuiltInsTest, ByteStepsChangeTheVariableAndInvertLeavesIt) {
   struct Step {
     const char* name;
