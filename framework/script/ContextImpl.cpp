@@ -18,7 +18,6 @@ namespace Detail {
 
 namespace {
 
-constexpr char kRuntimeStage[] = "runtime";
 constexpr char kStackOverflow[] = "stack overflow";
 constexpr char kNotDefined[] = "function not defined";
 /// The frame of a program whose globals do not fit the stack.
@@ -360,7 +359,7 @@ void ContextImpl::Abort(CStringView message) {
   mFrame = mGlobals;
   mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
   const Source source = mIp ? mIp->GetSource() : Source{};
-  Reference<Object> error(new (Heap{}) Error(source, CString(kRuntimeStage), CString(message)));
+  Reference<Object> error(new (Heap{}) Error(source, CString(kErrorStageRuntime), CString(message)));
   OnStoreObject(ErrorAddress(), error);
   mCompleted = false;
   mAborted = true;

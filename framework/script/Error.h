@@ -6,6 +6,12 @@
 
 namespace Vantor::VM {
 
+/// The stage words of error records.
+inline constexpr char kErrorStageParse[] = "parse";
+inline constexpr char kErrorStageCompile[] = "compile";
+inline constexpr char kErrorStageLink[] = "link";
+inline constexpr char kErrorStageRuntime[] = "runtime";
+
 /// The script language's error: where it happened, the stage that found it
 /// ("parse", "compile", "link", "runtime", or a binder's own word) and the
 /// message. Thrown by the link step and by FAIL; the compile entry catches

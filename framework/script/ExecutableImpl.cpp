@@ -9,7 +9,6 @@ namespace Vantor::VM {
 
 namespace {
 
-constexpr char kLinkStage[] = "link";
 constexpr char kInternalError[] = "internal error";
 
 /// The bytes of one layout record.
@@ -117,7 +116,7 @@ void ExecutableImpl::ResolveExternalObjects(Code& code) const {
                               Key32(static_cast<unsigned int>(instruction.b >> 32))};
     const auto found = GetBindings().GetExternalObjects(name, 1);
     // A key left in place would be taken for an object's address.
-    if (found.Empty()) FAIL(instruction.GetSource(), kLinkStage, CString(kInternalError));
+    if (found.Empty()) FAIL(instruction.GetSource(), kErrorStageLink, CString(kInternalError));
     instruction.SetPointer(found[0].object);
   }
 }
@@ -139,7 +138,7 @@ void ExecutableImpl::ResolveSwitchTables() const {
           if ((instruction.opcode == Opcode::Switch8 || instruction.opcode == Opcode::Switch32) &&
               instruction.GetPointer<SwitchTable>() == &table)
             source = instruction.GetSource();
-        FAIL(source, kLinkStage, CString(kInternalError));
+        FAIL(source, kErrorStageLink, CString(kInternalError));
       }
       entry.target = reinterpret_cast<std::uintptr_t>(target);
     }

@@ -7,7 +7,6 @@ namespace Vantor::VM::Detail {
 
 namespace {
 
-constexpr char kLinkStage[] = "link";
 
 /// The first "Marker" of each label key in one array, built once, so each
 /// jump costs one binary search.
@@ -65,12 +64,12 @@ void Finalise::Call(const Bindings&, Code& code) {
     if (IsJump(instruction.opcode)) {
       const unsigned int marker = labels.Find(static_cast<unsigned int>(instruction.b));
       // A label key left in place would be taken for an address.
-      if (marker == Labels::kNone) FAIL(instruction.GetSource(), kLinkStage, CString("internal error"));
+      if (marker == Labels::kNone) FAIL(instruction.GetSource(), kErrorStageLink, CString("internal error"));
       instruction.SetPointer(code.GetData() + marker + 1);
       continue;
     }
     const ScriptFunction* called = CalledScriptFunction(instruction);
-    if (called && !called->HasBody()) FAIL(instruction.GetSource(), kLinkStage, CString("function not defined"));
+    if (called && !called->HasBody()) FAIL(instruction.GetSource(), kErrorStageLink, CString("function not defined"));
     if (instruction.opcode == Opcode::ReturnExternalMember) {
       const ExternalFunction& native = *instruction.GetPointer<ExternalFunction>();
       if (native.result.type && instruction.GetSelectionLength() == native.result.type->size)

@@ -15,6 +15,10 @@ void BindCore(TBindings& environment);
 
 namespace Detail {
 
+/// The member names of tuple instances, in element order: the keys of "a" to "h".
+inline constexpr Key32 kTupleMembers[] = {Key32("a"), Key32("b"), Key32("c"), Key32("d"),
+                                          Key32("e"), Key32("f"), Key32("g"), Key32("h")};
+
 /// The instantiator of "SetFiltered": a store of a 1-, 4- or 8-byte value
 /// that answers 1 when it changed the value.
 void InstantiateSetFiltered(TBindings& environment, Key32 nameSpace, CStringView name,

@@ -117,6 +117,14 @@ TEST_F(CoreLibraryTest, TypeIdOfTheQuoteIsTheKeyOfTheStringClass) {
   EXPECT_EQ(quote.GetRetainCount(), count);
 }
 
+TEST_F(CoreLibraryTest, TupleMemberNamesArePrintable) {
+  for (unsigned int i = 0; i < 8; ++i) {
+    EXPECT_EQ(kTupleMembers[i], Key32(177670u + i));
+    const CStringView text = Registry().GetStaticString(kTupleMembers[i]);
+    EXPECT_EQ(std::string(text.GetData(), text.GetSize()), std::string(1, static_cast<char>('a' + i)));
+  }
+}
+
 TEST_F(CoreLibraryTest, BindingTwiceAddsNoFunction) {
   const unsigned int natives = Registry().GetExternalFunctionTable().GetSize();
   BindCore(*mEnvironment);
