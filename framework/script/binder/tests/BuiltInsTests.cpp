@@ -241,6 +241,30 @@ TEST_F(BuiltInsTest, ObjectEqualityComparesIdentityAndReleasesBoth) {
   EXPECT_EQ(inequalities, 1u);
 }
 
+TEST_F(BuiltInsTest, InvokeCallsTheReceiverAndReleasesItsArguments) {
+  const ExternalFunction* invoke =
+      Find("opInvoke", {mRegistry->GetObject(), mRegistry->GetKey32(), mRegistry->GetObject()});
+  ASSERT_NE(invoke, nullptr);
+  Reference<Object> receiver(new (Heap{}) Object());
+  Reference<Object> argument(new (Heap{}) Object());
+  receiver->Retain();
+  argument->Retain();
+  Object& null = Vantor::Detail::gNullObject;
+  const unsigned int nullCount = null.GetRetainCount();
+  ValueStack stack;
+  Push(stack, receiver.Get());
+  Push(stack, Key32("x"));
+  Push(stack, argument.Get());
+  reinterpret_cast<FastBinderEntry>(invoke->binder)(stack);
+  ASSERT_EQ(stack.GetSize(), 8u);
+  Object* result = Pop<Object*>(stack);
+  EXPECT_EQ(result, &null);
+  EXPECT_EQ(null.GetRetainCount(), nullCount + 1);
+  result->Release();
+  EXPECT_EQ(receiver->GetRetainCount(), 1u);
+  EXPECT_EQ(argument->GetRetainCount(), 1u);
+}
+
 TEST_F(BuiltInsTest, MergeIsTheKeyStep) {
   ValueStack stack;
   Push(stack, Key32(5381u));
