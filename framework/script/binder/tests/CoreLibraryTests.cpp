@@ -333,7 +333,7 @@ TEST_F(CoreLibraryTest, DumpListsTheTypesOrAnEmptyFile) {
   EXPECT_NE(listing.find("Int32\nvalue DefaultCtr Assignable Nullable Non-Circular Threadsafe\n\n"),
             std::string::npos);
   EXPECT_NE(listing.find("String\nobject "), std::string::npos);
-  std::ifstream golden(std::filesystem::path(__FILE__).parent_path() / "golden" / "core-types.txt");
+  std::ifstream golden(std::filesystem::path(KERF_BINDER_GOLDEN) / "core-types.txt");
   ASSERT_TRUE(golden.good());
   EXPECT_EQ(listing, std::string(std::istreambuf_iterator<char>(golden), {}));
   EXPECT_EQ(static_cast<unsigned int>(std::count(listing.begin(), listing.end(), '\n')),
