@@ -170,7 +170,7 @@ struct BinderVaradic<F> {
     const unsigned int bytes = count * 8;
     Array<Object*> arguments;
     arguments.SetSizeForOverwrite(count);
-    std::memcpy(arguments.GetData(), stack.GetData() + stack.GetSize() - bytes, bytes);
+    if (bytes) std::memcpy(arguments.GetData(), stack.GetData() + stack.GetSize() - bytes, bytes);
     stack.Shrink(bytes);
     R result = F(function, context, arguments.GetView());
     for (Object* argument : arguments) argument->Release();

@@ -3,6 +3,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/system/primitives/DebugHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,40 @@ TEST_F(CoreLibraryTest, JoinConcatenatesInArgumentOrder) {
   joined->Release();
   EXPECT_EQ(std::wstring(joined->GetText().GetData(), joined->GetText().GetSize()), L"abc");
   EXPECT_EQ(joined->GetKey(), Key32("abc"));
+}
+
+TEST_F(CoreLibraryTest, JoinOfNothingIsTheEmptyText) {
+  mContext = mExecutable->CreateContext();
+  ValueStack& stack = mContext->GetStack();
+  const unsigned int base = stack.GetSize();
+  Push(stack, 0);
+  const ExternalFunction* join = Find("Join", {Registry().GetString()});
+  reinterpret_cast<ContextBinderEntry>(join->binder)(*join, *mContext);
+  ASSERT_EQ(stack.GetSize(), base + 8);
+  Reference<String> joined(Pop<String*>(stack));
+  joined->Release();
+  EXPECT_TRUE(joined->GetText().Empty());
+  EXPECT_EQ(joined->GetKey(), Key32());
+}
+
+std::vector<std::string> gBreaks;
+
+TEST_F(CoreLibraryTest, DbgBreaksWithAnEmptyTextAndGetSourceNamesTheFile) {
+  gBreaks.clear();
+  const System::DebugHandler before = System::SetDebugHandler([](const char* text) { gBreaks.emplace_back(text); });
+  ValueStack stack;
+  reinterpret_cast<FastBinderEntry>(Find("dbg", {})->binder)(stack);
+  System::SetDebugHandler(before);
+  EXPECT_EQ(stack.GetSize(), 0u);
+  EXPECT_EQ(gBreaks, std::vector<std::string>{""});
+
+  ScriptLog log;
+  Instruction source{1, 0, Opcode::CallExternal, 0, 0};
+  source.SetPointer(Find("GetSource", {}));
+  Instruction print{1, 0, Opcode::CallExternal, 0, 0};
+  print.SetPointer(Find("Print", {Registry().GetString()}));
+  EXPECT_TRUE(Run({source, print}).IsValid());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"[main.txt] scripts/main.txt"});
 }
 
 TEST_F(CoreLibraryTest, SetFilteredStoresOnlyAChange) {
