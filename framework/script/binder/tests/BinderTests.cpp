@@ -15,6 +15,9 @@ using Byte = unsigned char;
 /// A native class with a null instance of its own.
 class Gadget : public Object {
   VANTOR_OBJECT_CLASS(Gadget, Object, "Gadget")
+ public:
+  int Scale(int x, Byte shift) noexcept { return (x + base) << shift; }
+  int base = 10;
 };
 Gadget gNullGadget;
 
@@ -78,6 +81,19 @@ TEST_F(BinderTest, ObjectArgumentsAreReleasedAfterTheCall) {
   EXPECT_EQ(gReleasedBefore, (std::vector<Object*>{a.Get(), b.Get()}));
   EXPECT_EQ(a->GetRetainCount(), 1u);
   EXPECT_EQ(b->GetRetainCount(), 1u);
+}
+
+TEST_F(BinderTest, AMethodIsCalledOnItsReceiverWhichIsReleased) {
+  Reference<Gadget> gadget(new (Heap{}) Gadget());
+  gadget->Retain();
+  ValueStack stack;
+  Push(stack, static_cast<Object*>(gadget.Get()));
+  Push(stack, 5);
+  Push(stack, Byte{1});
+  MethodBinder<&Gadget::Scale>::Call(stack);
+  ASSERT_EQ(stack.GetSize(), 4u);
+  EXPECT_EQ(Pop<int>(stack), 30);
+  EXPECT_EQ(gadget->GetRetainCount(), 1u);
 }
 
 TEST_F(BinderTest, AValueByReferenceTravelsAsItsAddress) {
