@@ -104,6 +104,12 @@ class Object : public Detail::CopyableBase {
   void Release() const noexcept {
     if (System::AtomicDecrement(mRetain) == 0) OnDelete();
   }
+  /// Plain count changes, for an object only one thread ever counts (a
+  /// script's object of a type without the Threadsafe flag).
+  void RetainSingleThread() const noexcept { ++mRetain; }
+  void ReleaseSingleThread() const noexcept {
+    if (--mRetain == 0) OnDelete();
+  }
   unsigned int GetRetainCount() const noexcept { return System::AtomicLoad(mRetain) & kCountMask; }
   unsigned int GetRetainWord() const noexcept { return System::AtomicLoad(mRetain); }
   bool IsOnHeap() const noexcept { return (GetRetainWord() & ~kCountMask) == 0; }
@@ -115,6 +121,9 @@ class Object : public Detail::CopyableBase {
 
   unsigned char GetFlags() const noexcept { return mFlags; }
   void SetFlags(unsigned char flags) noexcept { mFlags = flags; }
+  /// The id of the script context that made the object; 0 for any other.
+  unsigned short GetOwner() const noexcept { return mOwner; }
+  void SetOwner(unsigned short owner) noexcept { mOwner = owner; }
 
   /// True when the object is of class C or derives from it.
   template <class C>
@@ -129,6 +138,7 @@ class Object : public Detail::CopyableBase {
   Detail::Allocator* mAllocator = nullptr;
   mutable unsigned int mRetain = kNotOnHeap;
   unsigned char mFlags = 0;
+  unsigned short mOwner = 0;
 };
 
 namespace Detail {

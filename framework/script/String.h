@@ -4,6 +4,12 @@
 #include "framework/core/ArrayView.h"
 #include "framework/core/Key.h"
 #include "framework/core/Object.h"
+#include "framework/core/Reference.h"
+
+namespace Vantor::Data {
+class Encoder;
+class Decoder;
+}  // namespace Vantor::Data
 
 namespace Vantor::VM {
 
@@ -12,15 +18,29 @@ namespace Vantor::VM {
 /// look them up by key alone, so every change of the text goes through
 /// SetText, which computes the key anew. Native code stores Strings where a
 /// script will read them (a module's "type", a parameter set's name).
+///
+/// Serialized form, little-endian:
+///
+///   bytes   content
+///   2       character count n (unsigned 16-bit)
+///   2 * n   the characters, the low 16 bits of each
+///
+/// So a character above U+FFFF comes back as its low 16 bits.
 class String : public Object {
-  VANTOR_OBJECT_CLASS(String, Object, "Vantor::VM::String")
+  VANTOR_OBJECT_CLASS(String, Object, "VM::String")
  public:
-  /// Empty text, the empty key.
+  /// The most characters the 16-bit count of the serialized form describes.
+  static constexpr unsigned int kMaxEncodedLength = 0xFFFF;
+
+  /// Empty text (room for 16 characters), the empty key.
   String() = default;
   explicit String(WStringView text) { SetText(text); }
 
   /// Replaces the text; the key becomes the djb2 key of its characters.
   void SetText(WStringView text);
+  /// Replaces the text and sets the key as given, for a text that stands for
+  /// a key it is not the hash of.
+  void SetText(WStringView text, Key32 key);
 
   const WString& GetText() const noexcept { return mText; }
   Key32 GetKey() const noexcept { return mKey; }
@@ -29,5 +49,17 @@ class String : public Object {
   WString mText;
   Key32 mKey;
 };
+
+/// Appends text in the serialized form. A text longer than kMaxEncodedLength
+/// fails the encoder and writes nothing, so the count always matches.
+void EncodeString(Data::Encoder& encoder, WStringView text);
+/// Reads one String. When the bytes left cannot hold the count and its
+/// characters, gives the null String and consumes nothing.
+Reference<String> DecodeString(Data::Decoder& decoder);
+
+/// The text of a String (or of a class derived from it), otherwise null.
+const WString* CastString(const Object& object) noexcept;
+/// The value of a boxed unsigned 8-bit value, otherwise null.
+const unsigned char* CastBool(const Object& object) noexcept;
 
 }  // namespace Vantor::VM

@@ -1,20 +1,27 @@
 #include "framework/script/String.h"
 
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
 #include "framework/core/Library.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
+#include "framework/script/Library.h"
+#include "framework/script/tests/PythonStruct.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Vantor::VM {
 namespace {
 
 TEST(String, KeyIsTheDjb2OfTheCharactersAsThirtyTwoBitNumbers) {
-  const Reference<Library, false> core(&AquireLibrary());
+  const Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
   String empty;
   EXPECT_TRUE(empty.GetText().Empty());
   EXPECT_EQ(empty.GetKey().GetValue(), 5381u);
+  EXPECT_GE(empty.GetText().GetCapacity(), 16u);
 
   // A character above 0xFFFF is hashed whole, not as two units.
   const wchar_t text[] = {L'A', L'B', static_cast<wchar_t>(0x1F600), 0};
@@ -24,6 +31,89 @@ TEST(String, KeyIsTheDjb2OfTheCharactersAsThirtyTwoBitNumbers) {
 
   label.SetText(L"");
   EXPECT_EQ(label.GetKey().GetValue(), 5381u) << "the key follows every new text";
+}
+
+TEST(String, ClassNameIsTheScriptOne) {
+  EXPECT_STREQ(String::kObjectType.GetName(), "VM::String");
+  EXPECT_EQ(String::kObjectType.GetKey(), Key32("VM::String"));
+}
+
+std::vector<unsigned char> Encoded(WStringView text) {
+  Array<unsigned char> bytes;
+  Data::Encoder encoder(bytes);
+  EncodeString(encoder, text);
+  EXPECT_FALSE(encoder.IsFailed());
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(StringSerializer, BytesAreACountThenOneUnitPerCharacter) {
+  const Reference<Library, false> library(&AquireLibrary());
+  struct Row {
+    std::wstring text;
+    const char* format;
+    const char* values;
+  };
+  const Row rows[] = {
+      {L"", "<H", "0"},
+      {L"ab", "<HHH", "2, 0x61, 0x62"},
+      {std::wstring(1, static_cast<wchar_t>(0x1F600)), "<HH", "1, 0xF600"},
+      {std::wstring(L"\u00e9") + static_cast<wchar_t>(0x10FFFF), "<HHH", "2, 0xE9, 0xFFFF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.values);
+    const WStringView text(row.text.data(), static_cast<unsigned int>(row.text.size()));
+    const std::vector<unsigned char> bytes = Encoded(text);
+    EXPECT_EQ(bytes, Testing::Packed(row.format, row.values));
+
+    Data::Decoder decoder(ArrayViewOfType<const unsigned char>(bytes.data(), static_cast<unsigned int>(bytes.size())));
+    const Reference<String> back = DecodeString(decoder);
+    EXPECT_TRUE(decoder.AtEnd());
+    EXPECT_EQ(back->GetText().GetSize(), text.GetSize());
+    for (unsigned int i = 0; i < text.GetSize(); ++i)
+      EXPECT_EQ(static_cast<unsigned int>(back->GetText()[i]), static_cast<unsigned int>(text[i]) & 0xFFFFu)
+          << "a character above U+FFFF comes back as its low 16 bits";
+    EXPECT_EQ(back->GetKey(), Key32(back->GetText().GetView()));
+  }
+}
+
+TEST(StringSerializer, ShortInputGivesTheNullStringAndConsumesNothing) {
+  const Reference<Library, false> library(&AquireLibrary());
+  const std::vector<std::vector<unsigned char>> inputs = {
+      {}, {0x03}, {0x03, 0x00, 0x61, 0x00, 0x62, 0x00}, {0xFF, 0xFF, 0x00}};
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.size());
+    Data::Decoder decoder(ArrayViewOfType<const unsigned char>(input.data(), static_cast<unsigned int>(input.size())));
+    const Reference<String> back = DecodeString(decoder);
+    EXPECT_EQ(back.Get(), &library->GetEmptyString());
+    EXPECT_EQ(decoder.GetRemaining(), input.size());
+    EXPECT_FALSE(decoder.IsFailed());
+  }
+}
+
+TEST(StringSerializer, ATextBeyondTheSixteenBitCountFailsTheEncoder) {
+  for (const unsigned int length : {String::kMaxEncodedLength, String::kMaxEncodedLength + 1}) {
+    SCOPED_TRACE(length);
+    const WString text(length);
+    Array<unsigned char> bytes;
+    Data::Encoder encoder(bytes);
+    EncodeString(encoder, text.GetView());
+    const bool fits = length <= String::kMaxEncodedLength;
+    // The count used to wrap to 0 while every unit was still written.
+    EXPECT_EQ(encoder.IsFailed(), !fits);
+    EXPECT_EQ(bytes.GetSize(), fits ? 2u + 2u * length : 0u);
+  }
+}
+
+TEST(String, CastsAcceptOnlyTheirOwnClass) {
+  const Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  const String text(L"x");
+  const ObjectOf<unsigned char> flag(static_cast<unsigned char>(1));
+  const ObjectOf<unsigned int> word(7u);
+  EXPECT_EQ(CastString(text), &text.GetText());
+  EXPECT_EQ(CastString(flag), nullptr);
+  EXPECT_EQ(CastBool(flag), &flag.GetValue());
+  EXPECT_EQ(CastBool(text), nullptr);
+  EXPECT_EQ(CastBool(word), nullptr);
 }
 
 }  // namespace

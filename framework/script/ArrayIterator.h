@@ -1,0 +1,32 @@
+#pragma once
+
+#include "framework/core/Object.h"
+
+namespace Vantor::VM::Detail {
+
+/// The iterator of a script array of plain elements, as the foreach step
+/// ("intrinsicIntegralArrayNext") reads it: byte addresses into the array's
+/// data. The array's "opBegin" makes it with one count.
+class IntegralArrayIterator : public Object {
+  VANTOR_OBJECT_CLASS(IntegralArrayIterator, Object, "IntegralArrayIterator")
+ public:
+  const unsigned char* cursor = nullptr;
+  const unsigned char* end = nullptr;
+};
+
+/// The iterator of a script array of objects ("intrinsicObjectArrayNext"):
+/// what the loop variable holds once the iteration ends (the element type's
+/// null object, one count), then addresses of 8-byte references.
+class ObjectArrayIterator : public Object {
+  VANTOR_OBJECT_CLASS(ObjectArrayIterator, Object, "ObjectArrayIterator")
+ public:
+  ~ObjectArrayIterator() override {
+    if (null) null->Release();
+  }
+
+  Object* null = nullptr;
+  Object* const* cursor = nullptr;
+  Object* const* end = nullptr;
+};
+
+}  // namespace Vantor::VM::Detail

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "framework/core/Dynamic.h"
+#include "framework/script/Circular.h"
+#include "framework/script/Stack.h"
+#include "framework/script/Type.h"
+
+namespace Vantor::VM {
+
+class Executable;
+
+namespace Detail {
+struct ScriptFunction;
+}
+
+/// One running instance of a linked program: the value stack (the globals at
+/// its bottom, the frames of running script functions above them), the null
+/// object of every registered type, the error of an aborted run and the
+/// objects that may form cycles. Run executes the main code once; DoCall then
+/// runs script functions for native code, which is how bindings call back
+/// into scripts. Hosts and bindings store objects on it by address, the
+/// error of an aborted run among them (ErrorAddress).
+///
+/// One thread at a time runs a context; only RequestStop may come from
+/// another. Made by Executable::CreateContext.
+class Context : public Data::Dynamic, private Detail::TrackingList {
+  VANTOR_OBJECT_CLASS(Context, Data::Dynamic, "VM::Context")
+ public:
+  // The list base brings allocation functions of its own; objects use these.
+  using Data::Dynamic::operator new;
+  using Data::Dynamic::operator delete;
+
+  /// The value stack's fixed capacity, reserved once: the stack holds raw
+  /// addresses into itself, so it never grows or moves.
+  static constexpr unsigned int kStackCapacity = 16384;
+  /// The frames a context can hold, frame 0 (the globals) included.
+  static constexpr unsigned int kFrameCapacity = 256;
+  /// Room a native call gets: the largest result a type can have.
+  static constexpr unsigned int kNativeRoom = 256;
+
+  /// The null object of the type, by its registry index.
+  virtual Object* GetNull(const Detail::Type* type) const = 0;
+  /// The null object registered for a run-time type id, else fallback.
+  virtual Object* GetNull(unsigned int id, Object* fallback) const = 0;
+  /// Executes the main code from its first instruction; IsValid tells the outcome.
+  virtual void Run() = 0;
+  /// Ends the run in progress with a run-time error of that message; every
+  /// later DoCall does nothing and returns false.
+  virtual void Abort(CStringView message) = 0;
+  /// Moves the other context's tracked objects to the front of this one's list.
+  virtual void AdoptCirculars(Context& other) = 0;
+  /// The path of the file of the instruction being executed.
+  virtual const WString& GetCurrentSource() const = 0;
+  /// Runs a script function whose arguments the caller has pushed; its
+  /// result is left on the stack for the caller to pop. True when the main
+  /// code has completed and no abort has happened.
+  virtual bool DoCall(const Detail::ScriptFunction& function) = 0;
+
+  /// Asks the running code to stop, from any thread: the interpreter reads
+  /// the request at every backward jump and call, then aborts the run.
+  void RequestStop() noexcept { __atomic_store_n(&mStopRequested, true, __ATOMIC_RELAXED); }
+  bool IsStopRequested() const noexcept { return __atomic_load_n(&mStopRequested, __ATOMIC_RELAXED); }
+
+  const Executable& GetExecutable() const noexcept { return mExecutable; }
+  /// The value stack; binders pop their arguments and push their results here.
+  Detail::ValueStack& GetStack() noexcept { return mStack; }
+  /// Stamped on every object made for this context.
+  unsigned short GetId() const noexcept { return mId; }
+  /// The outcome of the last Run: its main code reached its final "Quit".
+  bool IsValid() const noexcept { return mValid; }
+  /// The list of cycle-tracked objects, newest first.
+  Detail::TrackingList& GetTrackingList() noexcept { return *this; }
+  const Detail::TrackingList& GetTrackingList() const noexcept { return *this; }
+
+  /// Where the error of an aborted run is stored.
+  static Address ErrorAddress() noexcept;
+  /// The error of the last abort, or null.
+  Object* GetError();
+
+ protected:
+  /// Holds a count on the executable; takes the next context id.
+  explicit Context(const Executable& executable) noexcept;
+  ~Context() override;
+
+  const Executable& mExecutable;
+  Detail::ValueStack mStack;
+  unsigned short mId;
+  bool mValid = false;
+
+ private:
+  bool mStopRequested = false;
+};
+
+}  // namespace Vantor::VM

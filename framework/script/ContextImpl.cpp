@@ -1,0 +1,391 @@
+#include "framework/script/ContextImpl.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/core/file/Path.h"
+#include "framework/script/Error.h"
+#include "framework/script/Log.h"
+#include "framework/system/DebugPrint.h"
+
+#include <cstring>
+
+namespace Vantor::VM {
+
+Reference<Context> Detail::ExecutableImpl::CreateContext() const {
+  return Reference<Context>(new (Heap{}) ContextImpl(*this));
+}
+
+namespace Detail {
+
+namespace {
+
+constexpr char kStackOverflow[] = "stack overflow";
+constexpr char kNotDefined[] = "function not defined";
+/// The frame of a program whose globals do not fit the stack.
+constexpr unsigned char kEmptyLayout[4] = {};
+/// Value-stack words the depth report searches.
+constexpr unsigned int kDepthWords = 1024;
+
+unsigned int ReadU16(const unsigned char* at) noexcept { return at[0] | (at[1] << 8); }
+
+template <class T>
+T Load(const unsigned char* at) noexcept {
+  T value;
+  std::memcpy(&value, at, sizeof(T));
+  return value;
+}
+
+template <class T>
+void Store(unsigned char* at, const T& value) noexcept {
+  std::memcpy(at, &value, sizeof(T));
+}
+
+/// Bytes a parameter takes on the stack.
+unsigned int ArgumentSize(const Argument& argument) noexcept {
+  if (argument.byAddress) return 8;
+  return argument.type ? argument.type->size : 0;
+}
+
+bool IsReleasedOnReturn(const Argument& argument) noexcept {
+  return !argument.byAddress && argument.type && argument.type->IsObjectType();
+}
+
+unsigned int ResultSize(const Function& function) noexcept {
+  return function.result.type ? function.result.type->size : 0;
+}
+
+const unsigned char* LayoutOf(const unsigned char* frame) noexcept { return Load<const unsigned char*>(frame - 8); }
+
+}  // namespace
+
+ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable) {
+  mStack.Reserve(kStackCapacity + kStackSlack);
+  mStack.SetSizeForOverwrite(kStackCapacity);
+  for (unsigned int at = 0; at < kStackCapacity; at += 8) Store(mStack.GetData() + at, kFillPattern);
+  mStack.SetSizeForOverwrite(0);
+  mFrames.Reserve(kFrameCapacity);
+  mFrames.SetSizeForOverwrite(kFrameCapacity);
+  for (unsigned char*& entry : mFrames) std::memcpy(&entry, &kFillPattern, sizeof(entry));
+  mFrames.SetSizeForOverwrite(0);
+  mFrameFunctions.Reserve(kFrameCapacity);
+  BuildNullObjects();
+  const unsigned char* global = executable.GetGlobalLayout();
+  const bool fits = 8 + ReadU16(global) + kNativeRoom <= kStackCapacity;
+  PushFrame(fits ? global : kEmptyLayout, true, nullptr);
+  mGlobals = mFrame;
+  if (!fits) Abort(kStackOverflow);
+}
+
+void ContextImpl::BuildNullObjects() {
+  const Bindings& registry = mExecutable.GetBindings();
+  const Bindings::TypesByKey& types = registry.GetTypeTable();
+  mNulls.SetSize(types.GetSize());
+  for (Reference<Object>& entry : mNulls) entry = Reference<Object>(Vantor::Detail::gNullObject);
+  Array<const Type*> byIndex(types.GetSize());
+  for (const auto& entry : types) byIndex[entry.value->index] = entry.value.Get();
+  for (const Type* type : byIndex) {
+    if (!type || !type->IsObjectType()) continue;
+    Object* null = registry.GetNullObject(*type);
+    Reference<Object> made;
+    if (!null && type->factory) {
+      made = type->factory(*this, *type);
+      made->SetOwner(mId);
+      null = made.Get();
+    }
+    if (!null) {
+      CString text(type->GetName());
+      text.Append(CStringView(" is non-nullable"));
+      Debug::Detail::Print(log, Debug::kLogFailure, text.GetView());
+      continue;
+    }
+    mNulls[type->index] = Reference<Object>(*null);
+    mNullsById.Retrieve(type->id) = null;
+  }
+}
+
+ContextImpl::~ContextImpl() {
+  Collect();
+  while (mFrames.GetSize()) {
+    ReleaseSlots(mFrames.GetLast(), false);
+    mFrames.Pop();
+  }
+  mFrameFunctions.Clear();
+  mStack.SetSizeForOverwrite(0);
+  LogDepths();
+  Clear();
+}
+
+void ContextImpl::Collect() {
+  TrackingList& tracked = GetTrackingList();
+  if (tracked.IsEmpty()) return;
+  Debug::Detail::Print(log, Debug::kLogTrace, CStringView(""));
+  const unsigned int count = tracked.GetCount();
+  unsigned int rounds = 0;
+  while (!tracked.IsEmpty()) {
+    Circular::TrackingToken& token = *tracked.GetLast();
+    Object& object = token.GetCircular().GetOwner();
+    object.Retain();
+    tracked.Remove(token);
+    VisitForRelease(object);
+    object.Release();
+    ++rounds;
+  }
+  CString text("Cleaned up ");
+  text.Append(ToCString(count).GetView());
+  text.Append(CStringView(" remaining objects in "));
+  text.Append(ToCString(rounds).GetView());
+  text.Append(CStringView(" steps"));
+  Debug::Detail::Print(log, Debug::kLogFailure, text.GetView());
+}
+
+void ContextImpl::LogDepths() const {
+  const unsigned char* stack = mStack.GetData();
+  for (unsigned int word = 0; word < kDepthWords; ++word) {
+    if (Load<std::uint64_t>(stack + 8 * word) != kFillPattern) continue;
+    CString text("max stack ");
+    text.Append(ToCString(8 * word).GetView());
+    Debug::Detail::Print(log, Debug::kLogTrace, text.GetView());
+    break;
+  }
+  unsigned int frames = 0xFFFFFFFFu;
+  const unsigned char* entries = reinterpret_cast<const unsigned char*>(mFrames.GetData());
+  for (unsigned int i = 0; i < kFrameCapacity && frames == 0xFFFFFFFFu; ++i)
+    if (Load<std::uint64_t>(entries + 8 * i) == kFillPattern) frames = i;
+  CString text("max stackframes ");
+  text.Append(ToCString(frames).GetView());
+  Debug::Detail::Print(log, Debug::kLogTrace, text.GetView());
+}
+
+Object* ContextImpl::GetNull(const Type* type) const { return mNulls[type->index].Get(); }
+
+Object* ContextImpl::GetNull(unsigned int id, Object* fallback) const {
+  Object* const* found = mNullsById.SearchValue(id, nullptr);
+  return found ? *found : fallback;
+}
+
+void ContextImpl::Run() {
+  if (mAborted) return;
+  const Code& main = GetExecutableImpl().GetMainCode();
+  Execute(main.begin(), main.end());
+  mValid = mCompleted && !mAborted;
+}
+
+bool ContextImpl::DoCall(const ScriptFunction& function) {
+  if (mAborted) {
+    RefuseCall(function.parameters, function.result.type);
+    return false;
+  }
+  return CallFromNative(function);
+}
+
+bool ContextImpl::CallFromNative(const ScriptFunction& function) {
+  if (!function.HasBody()) Abort(kNotDefined);
+  const Instruction* const saved = mIp;
+  // The return lands on the sentinel, whose selection keeps the whole
+  // result; the loop stops on the instruction after it.
+  Instruction sentinel[2] = {};
+  sentinel[0].opcode = Opcode::Quit;
+  sentinel[0].a = ResultSize(function) << 8;
+  if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects()))
+    Execute(function.code.begin(), sentinel + 1);
+  mIp = saved;
+  if (!mAborted) return mCompleted;
+  // Natives may have pushed after the abort emptied the stack down to the
+  // globals; the caller pops a null result in place of the real one.
+  mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
+  PushNullValue(function.result.type);
+  return false;
+}
+
+void ContextImpl::RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result) {
+  for (unsigned int i = parameters.GetSize(); i-- > 0;) {
+    if (IsReleasedOnReturn(parameters[i]))
+      Pop<Object*>(mStack)->Release();
+    else
+      mStack.Shrink(ArgumentSize(parameters[i]));
+  }
+  PushNullValue(result);
+}
+
+void ContextImpl::PushNullValue(const Type* type) {
+  if (!type || type->size == 0) return;
+  if (type->IsObjectType()) {
+    Object* null = GetNull(type);
+    null->Retain();
+    Push(mStack, null);
+    return;
+  }
+  const unsigned int top = mStack.GetSize();
+  mStack.SetSizeForOverwrite(top + type->size);
+  std::memset(mStack.GetData() + top, 0, type->size);
+}
+
+bool ContextImpl::CheckRoom(unsigned int bytes) {
+  if (bytes + kNativeRoom <= GetRoom()) return true;
+  Abort(kStackOverflow);
+  return false;
+}
+
+bool ContextImpl::EnterCall(const ScriptFunction& function, const Instruction* returnTo, unsigned int extra,
+                            bool releaseExtra, bool placeNulls) {
+  const unsigned char* layout = function.frameLayout;
+  const unsigned int frame = layout ? 8 + ReadU16(layout) : 0;
+  if (layout && mFrames.GetSize() >= kFrameCapacity) {
+    Abort(kStackOverflow);
+    return false;
+  }
+  if (!CheckRoom(kReturnRecord + frame)) return false;
+  Push(mStack, returnTo);
+  Push(mStack, extra);
+  Push(mStack, static_cast<unsigned int>(releaseExtra));
+  if (layout) PushFrame(layout, placeNulls, &function);
+  return true;
+}
+
+void ContextImpl::PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function) {
+  Push(mStack, layout);
+  const unsigned int length = ReadU16(layout);
+  const unsigned int base = mStack.GetSize();
+  mStack.SetSizeForOverwrite(base + length);
+  mFrame = mStack.GetData() + base;
+  if (length) std::memcpy(mFrame, layout + 4, length);
+  mFrames.Append(mFrame);
+  mFrameFunctions.Append(function);
+  if (!placeNulls) return;
+  const unsigned int slots = ReadU16(layout + 2);
+  const unsigned char* slot = layout + 4 + length;
+  for (unsigned int i = 0; i < slots; ++i, slot += 4) {
+    Object* null = mNulls[ReadU16(slot + 2)].Get();
+    null->Retain();
+    Store(mFrame + ReadU16(slot), null);
+  }
+}
+
+void ContextImpl::ReleaseSlots(unsigned char* base, bool refill) {
+  const unsigned char* layout = LayoutOf(base);
+  const unsigned int length = ReadU16(layout), slots = ReadU16(layout + 2);
+  const unsigned char* slot = layout + 4 + length;
+  for (unsigned int i = 0; i < slots; ++i, slot += 4) {
+    unsigned char* at = base + ReadU16(slot);
+    Object* held = Load<Object*>(at);
+    if (refill) {
+      Object* null = mNulls[ReadU16(slot + 2)].Get();
+      null->Retain();
+      Store(at, null);
+    }
+    held->Release();
+  }
+}
+
+void ContextImpl::ReleaseArguments(unsigned char* base, const ScriptFunction& function) {
+  const unsigned char* record = base - 8 - kReturnRecord;
+  const auto extra = Load<unsigned int>(record + 8);
+  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
+  const unsigned char* at = record;
+  const ArrayViewOfType<const Argument> parameters = function.parameters;
+  for (unsigned int i = parameters.GetSize(); i-- > 0;) {
+    at -= ArgumentSize(parameters[i]);
+    if (IsReleasedOnReturn(parameters[i])) Load<Object*>(at)->Release();
+  }
+  if (releaseExtra) Load<Object*>(at - extra)->Release();
+}
+
+const Instruction* ContextImpl::Return(const ScriptFunction& function, bool select) {
+  const unsigned int size = ResultSize(function);
+  unsigned char* stack = mStack.GetData();
+  std::memcpy(mResult, stack + mStack.GetSize() - size, size);
+  ReleaseSlots(mFrame, false);
+  unsigned char* record = mFrame - 8 - kReturnRecord;
+  const auto* call = Load<const Instruction*>(record);
+  const auto extra = Load<unsigned int>(record + 8);
+  const bool releaseExtra = Load<unsigned int>(record + 12) != 0;
+  mFrames.Pop();
+  mFrameFunctions.Pop();
+  mFrame = mFrames.GetLast();
+  mStack.SetSizeForOverwrite(static_cast<unsigned int>(record - stack));
+  const ArrayViewOfType<const Argument> parameters = function.parameters;
+  for (unsigned int i = parameters.GetSize(); i-- > 0;) {
+    if (IsReleasedOnReturn(parameters[i]))
+      Pop<Object*>(mStack)->Release();
+    else
+      mStack.Shrink(ArgumentSize(parameters[i]));
+  }
+  DropExtra(extra, releaseExtra);
+  const unsigned int offset = select ? call->a & 0xFF : 0;
+  const unsigned int length = select ? call->GetSelectionLength() : size;
+  const unsigned int top = mStack.GetSize();
+  mStack.SetSizeForOverwrite(top + length);
+  std::memcpy(mStack.GetData() + top, mResult + offset, length);
+  return call;
+}
+
+void ContextImpl::DropExtra(unsigned int extra, bool release) {
+  if (release) Load<Object*>(mStack.GetData() + mStack.GetSize() - extra)->Release();
+  mStack.Shrink(extra);
+}
+
+void ContextImpl::CallNative(const ExternalFunction& native, bool fast) {
+  if (!CheckRoom(0)) return;
+  if (fast)
+    reinterpret_cast<FastBinderEntry>(native.binder)(mStack);
+  else
+    reinterpret_cast<ContextBinderEntry>(native.binder)(native, *this);
+}
+
+const Instruction* ContextImpl::ReturnFromNative(const ExternalFunction& native, const Instruction* call,
+                                                 unsigned int extra, bool releaseExtra) {
+  const unsigned int size = ResultSize(native);
+  const unsigned int offset = call->a & 0xFF;
+  const unsigned int length = call->GetSelectionLength();
+  unsigned char* result = mStack.GetData() + mStack.GetSize() - size;
+  std::memcpy(mResult, result + offset, length);
+  mStack.Shrink(size);
+  DropExtra(extra, releaseExtra);
+  const unsigned int top = mStack.GetSize();
+  mStack.SetSizeForOverwrite(top + length);
+  std::memcpy(mStack.GetData() + top, mResult, length);
+  return call;
+}
+
+void ContextImpl::Abort(CStringView message) {
+  // Every frame above frame 0 goes, so no slot is released twice and no
+  // loop running on the context goes on over a frame that has ended.
+  while (mFrames.GetSize() > 1) {
+    ReleaseSlots(mFrames.GetLast(), false);
+    ReleaseArguments(mFrames.GetLast(), *mFrameFunctions.GetLast());
+    mFrames.Pop();
+    mFrameFunctions.Pop();
+  }
+  ReleaseSlots(mGlobals, true);
+  mFrame = mGlobals;
+  mStack.SetSizeForOverwrite(static_cast<unsigned int>(mGlobals - mStack.GetData()) + ReadU16(LayoutOf(mGlobals)));
+  const Source source = mIp ? mIp->GetSource() : Source{};
+  Reference<Object> error(new (Heap{}) Error(source, CString(kErrorStageRuntime), CString(message)));
+  OnStoreObject(ErrorAddress(), error);
+  mCompleted = false;
+  mAborted = true;
+  mValid = false;
+  const Array<WString>& paths = mExecutable.GetSourcePaths();
+  CString text;
+  if (paths.GetSize()) text = ToCString(File::SplitFilename(paths[0].GetView()).Get<1>());
+  text.Append(CStringView(" aborted"));
+  Debug::Detail::Print(log, Debug::kLogDeprecated, text.GetView());
+}
+
+void ContextImpl::AdoptCirculars(Context& other) {
+  TrackingList& from = other.GetTrackingList();
+  TrackingList& to = GetTrackingList();
+  for (Circular::TrackingToken* token = from.GetFirst(); token;) {
+    Circular::TrackingToken* next = token->GetNext();
+    to.Add(*token);
+    token = next;
+  }
+}
+
+const WString& ContextImpl::GetCurrentSource() const {
+  const Array<WString>& paths = mExecutable.GetSourcePaths();
+  const unsigned int file = mIp ? mIp->file : 0;
+  return file < paths.GetSize() ? paths[file] : mNoSource;
+}
+
+}  // namespace Detail
+}  // namespace Vantor::VM

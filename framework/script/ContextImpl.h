@@ -1,0 +1,118 @@
+#pragma once
+
+#include "framework/core/Sequence.h"
+#include "framework/script/Context.h"
+#include "framework/script/ExecutableImpl.h"
+
+namespace Vantor::VM::Detail {
+
+/// The execution context and its interpreter.
+///
+/// Value stack, a byte format (little-endian, unaligned):
+///
+///   frame 0    8 bytes   the global layout record's address
+///              L bytes   the globals, a copy of that record's image (G)
+///   per call   args      what the caller pushed, the last on top
+///              8 bytes   return address: the calling instruction
+///              4 bytes   extra bytes to drop below the arguments on return
+///              4 bytes   1 when those extra bytes hold a function object's
+///                        reference, released once the call is over
+///              8 bytes   the callee's layout record address
+///              L bytes   the frame, a copy of its image (F); parameters lie
+///                        below it from -(24 + parameter size)
+///   on top     temporaries and pushed values
+///
+/// Every object slot of a frame holds a reference from the frame's creation
+/// (the null object of its type) to its end. The stack and the frame stack
+/// keep their reserved capacity and never move; a call, a native call, a
+/// function object's bound values or an instruction that would pass it
+/// abort the run with "stack overflow".
+class ContextImpl final : public Context {
+  VANTOR_OBJECT_CLASS(ContextImpl, Context, "VM::Detail::ContextImpl")
+ public:
+  /// 64 bits the stacks are filled with, so the end can report their depth.
+  static constexpr std::uint64_t kFillPattern = 0x726b5e384413302aull;
+  /// Bytes of a call's return record.
+  static constexpr unsigned int kReturnRecord = 16;
+  static constexpr unsigned int kResultCapacity = 256;
+  /// Room past the stack's limit for the pushes of the one instruction that
+  /// crosses it (a value is at most 255 bytes); the loop then aborts.
+  static constexpr unsigned int kStackSlack = 256;
+
+  explicit ContextImpl(const ExecutableImpl& executable);
+  /// Collects the tracked objects, ends frame 0 and logs the stack depths.
+  ~ContextImpl() override;
+
+  Object* GetNull(const Type* type) const override;
+  Object* GetNull(unsigned int id, Object* fallback) const override;
+  void Run() override;
+  void Abort(CStringView message) override;
+  void AdoptCirculars(Context& other) override;
+  const WString& GetCurrentSource() const override;
+  bool DoCall(const ScriptFunction& function) override;
+
+  const ExecutableImpl& GetExecutableImpl() const noexcept { return static_cast<const ExecutableImpl&>(mExecutable); }
+  bool IsAborted() const noexcept { return mAborted; }
+  /// The frames on the frame stack, frame 0 included.
+  unsigned int GetFrameCount() const noexcept { return mFrames.GetSize(); }
+  /// Free bytes above the stack's top.
+  unsigned int GetRoom() const noexcept {
+    return mStack.GetSize() < kStackCapacity ? kStackCapacity - mStack.GetSize() : 0;
+  }
+
+  /// Runs function with its arguments (and any bound values) pushed: the
+  /// body of DoCall and of a function object's call from native code.
+  bool CallFromNative(const ScriptFunction& function);
+  /// Drops the arguments of the parameters, the last first, releasing
+  /// object values, and leaves the null value of result in their place:
+  /// what a call does on a context that can no longer run.
+  void RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result);
+  /// Pushes a return record and, when the function has a frame layout, its
+  /// frame. False (the run aborted) when the stacks have no room.
+  bool EnterCall(const ScriptFunction& function, const Instruction* returnTo, unsigned int extra, bool releaseExtra,
+                 bool placeNulls);
+  /// Aborts with "stack overflow" unless bytes more fit with a native
+  /// call's room above them.
+  bool CheckRoom(unsigned int bytes);
+
+ private:
+  /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
+  /// an abort.
+  void Execute(const Instruction* ip, const Instruction* stop);
+  /// "Return" and its optimised forms; gives the calling instruction.
+  const Instruction* Return(const ScriptFunction& function, bool select);
+  /// Leaves a native call's result on top, selected by the calling
+  /// instruction, and drops the extra bytes below it.
+  const Instruction* ReturnFromNative(const ExternalFunction& native, const Instruction* call, unsigned int extra,
+                                      bool releaseExtra);
+  const Instruction* BindFnObject(const Instruction* ip);
+  void CallNative(const ExternalFunction& native, bool fast);
+  void PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function);
+  /// Releases the object arguments below the frame at base (and a function
+  /// object's reference below them) for a frame that ends without returning.
+  void ReleaseArguments(unsigned char* base, const ScriptFunction& function);
+  /// Releases the object slots of the frame at base; with refill, puts
+  /// retained null objects in them.
+  void ReleaseSlots(unsigned char* base, bool refill);
+  void DropExtra(unsigned int extra, bool release);
+  void PushNullValue(const Type* type);
+  void BuildNullObjects();
+  void Collect();
+  void LogDepths() const;
+
+  unsigned char* mGlobals = nullptr;
+  unsigned char* mFrame = nullptr;
+  Array<unsigned char*> mFrames;
+  /// The function of each frame; none for frame 0.
+  Array<const ScriptFunction*> mFrameFunctions;
+  const Instruction* mIp = nullptr;
+  Array<Reference<Object>> mNulls;
+  Sequence<unsigned int, Object*> mNullsById;
+  unsigned char mResult[kResultCapacity];
+  /// The source of an instruction whose file index names no path.
+  const WString mNoSource;
+  bool mCompleted = false;
+  bool mAborted = false;
+};
+
+}  // namespace Vantor::VM::Detail

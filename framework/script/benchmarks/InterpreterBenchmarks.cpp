@@ -1,0 +1,167 @@
+#include "framework/core/benchmarks/PeerRace.h"
+#include "framework/script/ContextImpl.h"
+#include "framework/script/Library.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+
+// The interpreter's dispatch, calls and entries from native code. The peer
+// is the same work in compiled C++, so peer_ratio is the share of native
+// speed the interpreter reaches.
+
+namespace Vantor::VM::Detail {
+namespace {
+
+using O = Opcode;
+
+constexpr int kLoopCount = 1000000;
+constexpr int kFibonacci = 20;
+constexpr int kDoCalls = 1000000;
+
+Instruction Make(Opcode opcode, unsigned int a = 0, std::uint64_t b = 0) { return {1, 0, opcode, a, b}; }
+
+Instruction Naming(Opcode opcode, const void* pointer, unsigned int a = 0) {
+  Instruction instruction = Make(opcode, a);
+  instruction.SetPointer(pointer);
+  return instruction;
+}
+
+std::uint64_t Local(int offset) { return static_cast<std::uint32_t>(offset); }
+
+/// An executable with 8 bytes of globals, linked; code is set afterwards as
+/// the optimiser would leave it, jump operands given as indices.
+class Program {
+ public:
+  Program() {
+    mGlobals.image.SetSize(8);
+    mExecutable->GetSourcePaths().Append(WString(L"bench.txt"));
+  }
+
+  ScriptFunction& Function(const char* name, std::initializer_list<const Type*> parameters) {
+    ScriptFunction& function = mExecutable->AddScriptFunction(kGlobalNamespace, Key32(name));
+    function.result = {mRegistry->GetInt32()};
+    for (const Type* parameter : parameters) function.parameters.Append(Argument(parameter));
+    function.variant = ScriptFunction::kFrameWithoutObjects;
+    mFunctions.push_back({&function, &mFrame});
+    return function;
+  }
+
+  void Link(std::initializer_list<Instruction> main) {
+    mExecutable->Link(mGlobals, {mFunctions.data(), static_cast<unsigned int>(mFunctions.size())});
+    SetCode(mExecutable->GetMainCode(), main);
+    mExecutable->GetMainCode().Append(Make(O::Quit));
+  }
+
+  static void SetCode(Code& code, std::initializer_list<Instruction> instructions) {
+    code.Clear();
+    code.Reserve(static_cast<unsigned int>(instructions.size()) + 1);
+    for (const Instruction& instruction : instructions) code.Append(instruction);
+    for (Instruction& instruction : code)
+      if (instruction.opcode >= O::Jump && instruction.opcode <= O::JumpIfTrue32)
+        instruction.SetPointer(code.GetData() + instruction.b);
+  }
+
+  ContextImpl& NewContext() {
+    mContext = mExecutable->CreateContext();
+    return static_cast<ContextImpl&>(*mContext);
+  }
+  const Bindings& GetRegistry() const { return *mRegistry; }
+
+ private:
+  Reference<Library, false> mLibrary{&AquireLibrary()};
+  Reference<Bindings> mRegistry = Bindings::Create();
+  Reference<ExecutableImpl> mExecutable = Executable::Create(*mRegistry);
+  LinkLayout mGlobals;
+  LinkLayout mFrame;
+  std::vector<FunctionLayout> mFunctions;
+  Reference<Context> mContext;
+};
+
+[[gnu::noinline]] int NativeFibonacci(int n) { return n < 2 ? n : NativeFibonacci(n - 1) + NativeFibonacci(n - 2); }
+[[gnu::noinline]] int NativeAdd(int a, int b) { return a + b; }
+
+/// for (i = 0; i < kLoopCount; ++i) in the globals.
+void CountingLoop(benchmark::State& state) {
+  Program program;
+  program.Link({Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0), Make(O::intrinsicPreIncInt32),
+                Make(O::optimisationPushConst32, 4, kLoopCount), Make(O::intrinsicInt32LessThan),
+                Make(O::JumpIfTrue32, 0, 0)});
+  Benchmarks::RaceAgainstPeer(
+      state, kLoopCount,
+      [&] {
+        ContextImpl& context = program.NewContext();
+        context.Run();
+        benchmark::DoNotOptimize(context.IsValid());
+      },
+      [] {
+        volatile int i = 0;
+        while (i = i + 1, i < kLoopCount) {
+        }
+      });
+}
+BENCHMARK(CountingLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Fibonacci(n) = n < 2 ? n : Fibonacci(n - 1) + Fibonacci(n - 2), called
+/// recursively, entered once from native code.
+void RecursiveCallAndReturn(benchmark::State& state) {
+  Program program;
+  ScriptFunction& fib = program.Function("Fibonacci", {program.GetRegistry().GetInt32()});
+  program.Link({});
+  Program::SetCode(fib.code, {Make(O::optimisationPushLocalByValue32, 4, Local(-28)),
+                              Make(O::optimisationPushConst32, 4, 2), Make(O::intrinsicInt32LessThan),
+                              Make(O::JumpIfFalse32, 0, 6), Make(O::optimisationPushLocalByValue32, 4, Local(-28)),
+                              Naming(O::optimisationReturn32, &fib),
+                              Make(O::optimisationPushLocalByValue32, 4, Local(-28)),
+                              Make(O::optimisationPushConst32, 4, 0xFFFFFFFF), Make(O::intrinsicAddInt32Pair),
+                              Naming(O::optimisationCallFnOfValues, &fib, 4 << 8),
+                              Make(O::optimisationPushLocalByValue32, 4, Local(-28)),
+                              Make(O::optimisationPushConst32, 4, 0xFFFFFFFE), Make(O::intrinsicAddInt32Pair),
+                              Naming(O::optimisationCallFnOfValues, &fib, 4 << 8), Make(O::intrinsicAddInt32Pair),
+                              Naming(O::optimisationReturn32, &fib)});
+  ContextImpl& context = program.NewContext();
+  context.Run();
+  Benchmarks::RaceAgainstPeer(
+      state, 1,
+      [&] {
+        Push(context.GetStack(), kFibonacci);
+        context.DoCall(fib);
+        benchmark::DoNotOptimize(Pop<int>(context.GetStack()));
+      },
+      [] { benchmark::DoNotOptimize(NativeFibonacci(kFibonacci)); });
+}
+BENCHMARK(RecursiveCallAndReturn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// kDoCalls calls of Add(a, b) from native code.
+void DoCallsFromNative(benchmark::State& state) {
+  Program program;
+  const Type* int32 = program.GetRegistry().GetInt32();
+  ScriptFunction& add = program.Function("Add", {int32, int32});
+  program.Link({});
+  Program::SetCode(add.code, {Make(O::optimisationPushLocalByValue32, 4, Local(-32)),
+                              Make(O::optimisationPushLocalByValue32, 4, Local(-28)), Make(O::intrinsicAddInt32Pair),
+                              Naming(O::optimisationReturn32, &add)});
+  ContextImpl& context = program.NewContext();
+  context.Run();
+  Benchmarks::RaceAgainstPeer(
+      state, kDoCalls,
+      [&] {
+        int sum = 0;
+        for (int i = 0; i < kDoCalls; ++i) {
+          Push(context.GetStack(), i);
+          Push(context.GetStack(), sum);
+          context.DoCall(add);
+          sum = Pop<int>(context.GetStack());
+        }
+        benchmark::DoNotOptimize(sum);
+      },
+      [] {
+        int sum = 0;
+        for (int i = 0; i < kDoCalls; ++i) sum = NativeAdd(i, sum);
+        benchmark::DoNotOptimize(sum);
+      });
+}
+BENCHMARK(DoCallsFromNative)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Vantor::VM::Detail

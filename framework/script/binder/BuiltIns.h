@@ -1,0 +1,22 @@
+#pragma once
+
+#include "framework/script/binder/Bind.h"
+
+namespace Vantor::VM::Detail {
+
+/// One native of a type's operator and maths set.
+struct BuiltIn {
+  const char* name;
+  NativeEntry entry;
+};
+
+/// The operator and maths natives of each value type, in registration order.
+extern const ArrayViewOfType<const BuiltIn> kFloat32BuiltIns;
+extern const ArrayViewOfType<const BuiltIn> kInt32BuiltIns;
+extern const ArrayViewOfType<const BuiltIn> kUInt8BuiltIns;
+
+/// Registers the built-in functions: object identity, conversions, the three
+/// value types' sets, "opInvoke" and "Merge" (88 natives, one intrinsic).
+void RegisterBuiltIns(Bindings& bindings);
+
+}  // namespace Vantor::VM::Detail

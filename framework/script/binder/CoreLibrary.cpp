@@ -1,0 +1,264 @@
+#include "framework/script/binder/CoreLibrary.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/core/Hex.h"
+#include "framework/core/file/Path.h"
+#include "framework/core/file/WholeFile.h"
+#include "framework/script/ExecutableImpl.h"
+#include "framework/script/Library.h"
+#include "framework/script/binder/BuiltIns.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/primitives/DebugHooks.h"
+
+#include <algorithm>
+
+namespace Vantor::VM {
+
+Debug::Namespace log_client("VM/Script", Debug::kRingOutput);
+
+namespace Detail {
+namespace {
+
+using Byte = unsigned char;
+
+constexpr char kSquareBracketOpen[] = "[";
+constexpr char kSquareBracketClose[] = "] ";
+constexpr char kColon[] = ":";
+
+void Dbg() noexcept { System::DebugBreak(""); }
+Key32 TypeId(Object& object) noexcept { return object.GetClass().GetKey(); }
+
+/// A new String of the characters; its key computed from them.
+Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(text)); }
+
+// Positions and counts are read as unsigned, so a negative one is very large.
+unsigned int Limit(int value, unsigned int length) noexcept {
+  return std::min(static_cast<unsigned int>(value), length);
+}
+WStringView Slice(const String& s, unsigned int start, unsigned int count) noexcept {
+  return {s.GetText().GetData() + start, count};
+}
+
+Reference<String> Left(String& s, int n) { return NewString(Slice(s, 0, Limit(n, s.GetText().GetSize()))); }
+Reference<String> Right(String& s, int n) {
+  const unsigned int length = s.GetText().GetSize();
+  const unsigned int count = Limit(n, length);
+  return NewString(Slice(s, length - count, count));
+}
+Reference<String> Mid(String& s, int start, int count) {
+  const unsigned int length = s.GetText().GetSize();
+  const unsigned int from = Limit(start, length);
+  return NewString(Slice(s, from, Limit(count, length - from)));
+}
+Reference<String> Trim(String& s) {
+  const WString& text = s.GetText();
+  unsigned int begin = 0;
+  unsigned int end = text.GetSize();
+  while (begin < end && static_cast<unsigned int>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned int>(text[end - 1]) <= 32) --end;
+  return NewString(Slice(s, begin, end - begin));
+}
+Byte Search(String& text, String& pattern, int start) noexcept {
+  const unsigned int length = text.GetText().GetSize();
+  const unsigned int size = pattern.GetText().GetSize();
+  const auto from = static_cast<unsigned int>(start);
+  if (from > length || size > length - from) return 0;
+  for (unsigned int at = from; at + size <= length; ++at)
+    if (std::equal(pattern.GetText().begin(), pattern.GetText().end(), text.GetText().begin() + at)) return 1;
+  return 0;
+}
+
+Byte StringToBool(String& s) noexcept { return !s.GetKey().IsEmpty(); }
+Key32 StringToKey(String& s) noexcept { return s.GetKey(); }
+int StringToInt(String& s) noexcept { return ToInt(s.GetText().GetView()); }
+float StringToFloat(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
+Reference<String> ByteToString(Byte value) { return NewString(ToWString(static_cast<int>(value)).GetView()); }
+Reference<String> IntToString(int value) { return NewString(ToWString(value).GetView()); }
+Reference<String> FloatToString(float value, int decimals) {
+  return NewString(ToWString(value, static_cast<unsigned int>(decimals)).GetView());
+}
+// The key's bytes in memory order as hex; the String keeps the key itself so
+// casting it back gives the key it came from.
+Reference<String> KeyToString(Key32 key) {
+  const unsigned int value = key.GetValue();
+  const CString hex = Data::BytesToHex({reinterpret_cast<const Byte*>(&value), sizeof value}, false);
+  Reference<String> text(new (Heap{}) String());
+  text->SetText(ToWString(hex.GetView()).GetView(), key);
+  return text;
+}
+
+/// "[main file name] " and the value, on "VM/Script".
+void PrintLine(Context& context, CStringView value) {
+  const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
+  CString line{CStringView(kSquareBracketOpen)};
+  if (!paths.Empty()) line.Append(ToCString(File::SplitFilename(paths[0].GetView()).Get<1>()).GetView());
+  line.Append(CStringView(kSquareBracketClose));
+  line.Append(value);
+  Debug::Detail::Print(log_client, Debug::kLogTrace, line.GetView());
+}
+
+void PrintString(const ExternalFunction&, Context& context, String& text) {
+  PrintLine(context, ToCString(text.GetText().GetView()).GetView());
+}
+void PrintByte(const ExternalFunction&, Context& context, Byte value) {
+  PrintLine(context, ToCString(static_cast<int>(value)).GetView());
+}
+void PrintInt(const ExternalFunction&, Context& context, int value) {
+  PrintLine(context, ToCString(value).GetView());
+}
+void PrintFloat(const ExternalFunction&, Context& context, float value) {
+  PrintLine(context, ToCString(value, 2).GetView());
+}
+void PrintType(const ExternalFunction&, Context& context, Object& object) {
+  const ObjectClass& record = object.GetClass();
+  CString text{CStringView(record.GetName())};
+  text.Append(CStringView(kColon));
+  text.Append(ToCString(record.GetTypeIndex()).GetView());
+  text.Append(CStringView(kColon));
+  const Object* address = &object;
+  text.Append(Data::BytesToHex({reinterpret_cast<const Byte*>(&address), sizeof address}, false).GetView());
+  PrintLine(context, text.GetView());
+}
+
+Reference<String> GetSource(const ExternalFunction&, Context& context) {
+  return NewString(context.GetCurrentSource().GetView());
+}
+
+Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
+  WString text;
+  for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
+  return NewString(text.GetView());
+}
+
+/// Three lines per type in key order: its name, its kind and flags, a blank.
+CString ListTypes(const Bindings& registry) {
+  static constexpr const char* kFlagNames[] = {"DefaultCtr", "Assignable", "Nullable", "Non-Circular", "Threadsafe",
+                                               ""};
+  CString text;
+  for (const auto& item : registry.GetTypeTable()) {
+    const Type& type = *item.value;
+    if (type.nameSpace != kGlobalNamespace) {
+      text.Append(registry.GetStaticString(type.nameSpace));
+      text.Append(CStringView("::"));
+    }
+    text.Append(type.GetName());
+    text.Append('\n');
+    text.Append(CStringView(type.IsObjectType() ? "object" : "value"));
+    for (unsigned int bit = 0; bit < 6; ++bit) {
+      if (!(type.flags & 1u << bit)) continue;
+      text.Append(' ');
+      text.Append(CStringView(kFlagNames[bit]));
+    }
+    text.Append('\n');
+    text.Append('\n');
+  }
+  return text;
+}
+
+void Dump(const ExternalFunction&, Context& context, Key32 selector, String& path) {
+  const CString text = selector == Key32("types") ? ListTypes(context.GetExecutable().GetBindings()) : CString();
+  File::Save(path.GetText().GetView(), {reinterpret_cast<const Byte*>(text.GetData()), text.GetSize()});
+}
+
+template <class T>
+Byte SetFiltered(T& stored, T value) noexcept {
+  if (stored == value) return 0;
+  stored = value;
+  return 1;
+}
+
+template <class T>
+void RegisterSetFiltered(Bindings& registry, Key32 nameSpace, CStringView name, const Type& type) {
+  const Argument parameters[] = {Argument(&type, 1), Argument(&type)};
+  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&SetFiltered<T>>::Call), nameSpace, name,
+                            ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {}, {});
+}
+
+void RegisterConstant(TBindings& environment, const char* name, Byte value) {
+  const Byte bytes[] = {value};
+  environment.RegisterConstValue(environment->GetUInt8(), kGlobalNamespace, name, ViewOf(bytes));
+}
+
+void RegisterQuote(Bindings& registry) {
+  String& quote = AquireLibrary().GetQuoteString();
+  CStringView name = registry.AquireStaticString(CString(CStringView("kDoubleQuote")));
+  quote.Retain();
+  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, false);
+}
+
+template <auto F>
+void BindVaradic(Bindings& registry, CStringView name, const Argument& result, const Argument& parameter) {
+  const Argument parameters[] = {parameter};
+  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), kGlobalNamespace, name,
+                            ExternalFunction::Varadic, result, ViewOf(parameters), {}, {});
+}
+
+void BindCasts(Bindings& registry) {
+  const Argument toByte[] = {Argument(registry.GetUInt8())};
+  Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
+  const Argument toKey[] = {Argument(registry.GetKey32())};
+  Bind(registry, NativeOf<&StringToKey>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
+  gStringToKey32 = &FastBinder<&StringToKey>::Call;
+}
+
+void BindStrings(Bindings& registry) {
+  Bind<&GetSource>(registry, "GetSource");
+  Bind<&Left>(registry, "Left");
+  Bind<&Mid>(registry, "Mid");
+  Bind<&Right>(registry, "Right");
+  Bind<&Trim>(registry, "Trim");
+  Bind<&Search>(registry, "Search");
+  BindCasts(registry);
+  Bind<&StringToInt>(registry, "ToInt32");
+  Bind<&StringToFloat>(registry, "ToFloat32");
+  Bind<&ByteToString>(registry, "ToString");
+  Bind<&IntToString>(registry, "ToString");
+  Bind<&KeyToString>(registry, "ToString");
+  Bind<&FloatToString>(registry, "ToString");
+  const Argument string(registry.GetString());
+  BindVaradic<&JoinStrings>(registry, "Join", string, string);
+  Bind<&Dump>(registry, "Dump");
+}
+
+}  // namespace
+
+void InstantiateSetFiltered(TBindings& environment, Key32 nameSpace, CStringView name, TBindings::ArgumentList,
+                            TBindings::ArgumentList argumentTypes) {
+  if (argumentTypes.GetSize() != 2) return;
+  const Type* first = argumentTypes[0].type;
+  const Type* second = argumentTypes[1].type;
+  if (!first || !second || first->IsObjectType() || second->IsObjectType()) return;
+  Bindings& registry = environment;
+  switch (first->size) {
+    case 1: RegisterSetFiltered<std::uint8_t>(registry, nameSpace, name, *first); break;
+    case 4: RegisterSetFiltered<std::uint32_t>(registry, nameSpace, name, *first); break;
+    case 8: RegisterSetFiltered<std::uint64_t>(registry, nameSpace, name, *first); break;
+    default: break;
+  }
+}
+
+}  // namespace Detail
+
+void BindCore(TBindings& environment) {
+  using namespace Detail;
+  Bindings& registry = environment;
+  Bind<&Dbg>(registry, "dbg");
+  RegisterBuiltIns(registry);
+  RegisterQuote(registry);
+  RegisterConstant(environment, "true", 1);
+  RegisterConstant(environment, "false", 0);
+  Bind<&TypeId>(registry, "typeid");
+  for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
+    registry.SetStaticString(Key32(name), CStringView(name));
+  const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
+  environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
+                                       ExternalFunction::Standard);
+  Bind<&PrintType>(registry, "PrintType");
+  Bind<&PrintString>(registry, "Print");
+  Bind<&PrintByte>(registry, "Print");
+  Bind<&PrintInt>(registry, "Print");
+  Bind<&PrintFloat>(registry, "Print");
+  BindStrings(registry);
+}
+
+}  // namespace Vantor::VM

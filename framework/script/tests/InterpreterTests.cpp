@@ -1,0 +1,417 @@
+#include "framework/script/ArrayIterator.h"
+#include "framework/script/Int32Iterator.h"
+#include "framework/script/String.h"
+#include "framework/script/SwitchTable.h"
+#include "framework/script/tests/Machine.h"
+
+namespace Vantor::VM::Testing {
+namespace {
+
+/// What the probe saw after each instruction: the bytes above the globals
+/// and the watched object's count, "hex #count".
+std::vector<std::string> gSeen;
+const Object* gWatched = nullptr;
+
+void Probe(Detail::ValueStack& stack) {
+  std::string text;
+  static const char kDigits[] = "0123456789abcdef";
+  for (unsigned int i = 8 + 24; i < stack.GetSize(); ++i) {
+    text += kDigits[stack[i] >> 4];
+    text += kDigits[stack[i] & 15];
+  }
+  gSeen.push_back(text + " #" + std::to_string(gWatched->GetRetainCount()));
+}
+
+class Interpreter : public Machine {
+ protected:
+  /// Runs the instructions with a probe after each; jump targets are
+  /// indices into instructions.
+  std::vector<std::string> Probed(const std::vector<Instruction>& instructions) {
+    std::vector<Instruction> code;
+    for (Instruction instruction : instructions) {
+      if (IsJump(instruction.opcode)) instruction.b *= 2;
+      code.push_back(instruction);
+      code.push_back(Make(O::CallExternalFast, 0, reinterpret_cast<std::uintptr_t>(&Probe)));
+    }
+    SetMain(code);
+    Detail::ContextImpl& context = NewContext();
+    gSeen.clear();
+    context.Run();
+    EXPECT_TRUE(context.IsValid());
+    return gSeen;
+  }
+
+  /// Compares the probes; "?" in place of the bytes checks the count only.
+  static void Expect(const std::vector<std::string>& seen, const std::vector<std::string>& expected, const char* row) {
+    ASSERT_EQ(seen.size(), expected.size()) << row;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (expected[i][0] == '?')
+        EXPECT_EQ(seen[i].substr(seen[i].find('#')), expected[i].substr(2)) << row << ", instruction " << i;
+      else
+        EXPECT_EQ(seen[i], expected[i]) << row << ", instruction " << i;
+    }
+  }
+
+  static Instruction PushOf(const Object& object) { return Naming(O::PushExternalObject, &object); }
+};
+
+TEST_F(Interpreter, EveryOpcodeGroupLeavesExactStacksAndCounts) {
+  const Reference<Counted> counted(new (Heap{}) Counted());
+  const Reference<String> tempo(new (Heap{}) String(L"tempo")), same(new (Heap{}) String(L"tempo"));
+  const Reference<String> alias(new (Heap{}) String());
+  alias->SetText(L"other", Key32(L"tempo"));
+  const Reference<String> other(new (Heap{}) String(L"other"));
+  const Reference<Detail::Int32Iterator> steps(new (Heap{}) Detail::Int32Iterator(2));
+  const unsigned int value = counted->ValueOffset(), member = counted->ObjectOffset();
+  const std::uint64_t stringIndex = mRegistry->GetString()->index;
+  const std::uint64_t objectIndex = mRegistry->GetObject()->index;
+  auto pi = [](float f) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+  };
+
+  struct Row {
+    const char* name;
+    const Object* watched;
+    std::vector<Instruction> code;
+    std::vector<std::string> seen;
+  };
+  const Row rows[] = {
+      {"constants of every size",
+       counted.Get(),
+       {Make(O::PushConst, 3, 0x112233), Make(O::optimisationPushConst8, 1, 0xAB),
+        Make(O::optimisationPushConst32, 4, 0x01020304), Make(O::optimisationPushConst64, 8, 0x0102030405060708),
+        Make(O::DiscardVariable, 16, 16), Make(O::PushPadding, 4), Make(O::DiscardVariable, 4, 4)},
+       {"332211 #1", "332211ab #1", "332211ab04030201 #1", "332211ab040302010807060504030201 #1", " #1", "332211ab #1",
+        " #1"}},
+      {"globals by value, at 4 bytes and any size",
+       counted.Get(),
+       {Make(O::PushGlobalByValue, 4, 0), Make(O::optimisationPushGlobalByValue32, 4, 4), Make(O::AssignGlobal, 4, 16),
+        Make(O::optimisationAssignGlobal32, 4, 20), Make(O::PushGlobalByValue, 8, 16), Make(O::PushLocalByValue, 2, 0),
+        Make(O::optimisationPushLocalByValue32, 4, 0), Make(O::AssignLocal, 4, 16),
+        Make(O::optimisationAssignLocal32, 2, 16), Make(O::PushGlobalByValue, 8, 16)},
+       {"07000000 #1", "070000000000c03f #1", "07000000 #1", " #1", "0000c03f07000000 #1", "0000c03f070000000700 #1",
+        "0000c03f07000000070007000000 #1", "0000c03f070000000700 #1", "0000c03f0700 #1",
+        "0000c03f07000000070007000000 #1"}},
+      {"objects in global and local slots, atomic and single-thread",
+       counted.Get(),
+       {PushOf(*counted), Make(O::AssignGlobalObject, 0, kCountedSlot), Make(O::PushGlobalObject, 0, kCountedSlot),
+        Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot), Make(O::PushLocalObject, 0, kCountedSlot),
+        Make(O::optimisationPushLocalObjectST, 1, kCountedSlot), Make(O::DiscardObject),
+        Make(O::AssignLocalObject, 0, kCountedSlot), Make(O::optimisationAssignGlobalObjectST, 1, kCountedSlot),
+        Make(O::DiscardObject), Make(O::intrinsicNullObject, 0, objectIndex),
+        Make(O::optimisationAssignLocalObjectST, 1, kCountedSlot)},
+       {"? #2", " #2", "? #3", "? #4", "? #5", "? #6", "? #5", "? #4", "? #3", " #2", "? #2", " #1"}},
+      {"members by value, by address and as objects",
+       counted.Get(),
+       {PushOf(*counted),
+        Make(O::PushMemberByValue, 4, value),
+        PushOf(*counted),
+        Make(O::PushMemberByAdr, 0, value),
+        Make(O::PushConst, 4, 5),
+        Make(O::intrinsicAddAssignInt32),
+        PushOf(*counted),
+        Make(O::PushConst, 4, 9),
+        Make(O::AssignMember, 4, value),
+        PushOf(*counted),
+        Make(O::PushMemberByValue, 4, value),
+        PushOf(*counted),
+        PushOf(*counted),
+        Make(O::AssignMemberObject, 0, member),
+        PushOf(*counted),
+        Make(O::PushMemberObject, 0, member),
+        Make(O::DiscardObject),
+        PushOf(*counted),
+        Make(O::intrinsicNullObject, 0, objectIndex),
+        Make(O::AssignMemberObject, 0, member)},
+       {"? #2",
+        "2a000000 #1",
+        "? #2",
+        "? #1",
+        "? #1",
+        "2a000000 #1",
+        "? #2",
+        "? #2",
+        "2a000000 #1",
+        "? #2",
+        "2a00000009000000 #1",
+        "? #2",
+        "? #3",
+        "2a00000009000000 #2",
+        "? #3",
+        "? #3",
+        "2a00000009000000 #2",
+        "? #3",
+        "? #3",
+        "2a00000009000000 #1"}},
+      {"jumps taken and not taken",
+       counted.Get(),
+       {Make(O::optimisationPushConst8, 1, 0), Make(O::JumpIfFalse8, 0, 3), Make(O::optimisationPushConst8, 1, 0xEE),
+        Make(O::optimisationPushConst8, 1, 1), Make(O::JumpIfFalse8, 0, 0), Make(O::optimisationPushConst8, 1, 2),
+        Make(O::JumpIfTrue8, 0, 8), Make(O::optimisationPushConst8, 1, 0xEE), Make(O::optimisationPushConst32, 4, 0),
+        Make(O::JumpIfFalse32, 0, 11), Make(O::optimisationPushConst8, 1, 0xEE),
+        Make(O::optimisationPushConst32, 4, 0x100), Make(O::JumpIfTrue32, 0, 14),
+        Make(O::optimisationPushConst8, 1, 0xEE), Make(O::Jump, 0, 16), Make(O::optimisationPushConst8, 1, 0xEE),
+        Make(O::optimisationPushConst8, 1, 0x77)},
+       {"00 #1", "01 #1", " #1", "02 #1", "00000000 #1", "00010000 #1", "77 #1"}},
+      {"value and object comparisons",
+       counted.Get(),
+       {Make(O::PushConst, 3, 0x010203),
+        Make(O::PushConst, 3, 0x010203),
+        Make(O::intrinsicValueEqual, 0, 3),
+        Make(O::PushConst, 3, 0x010203),
+        Make(O::PushConst, 3, 0x010204),
+        Make(O::intrinsicValueInequal, 0, 3),
+        Make(O::PushConst, 4, 5),
+        Make(O::PushConst, 4, 6),
+        Make(O::optimisationValueEqual32),
+        Make(O::PushConst, 4, 5),
+        Make(O::PushConst, 4, 6),
+        Make(O::optimisationValueInequal32),
+        Make(O::PushConst, 8, 1ull << 40),
+        Make(O::PushConst, 8, 1ull << 40),
+        Make(O::optimisationValueEqual64),
+        Make(O::PushConst, 8, 1ull << 40),
+        Make(O::PushConst, 8, 1),
+        Make(O::optimisationValueInequal64),
+        PushOf(*counted),
+        PushOf(*counted),
+        Make(O::intrinsicObjectInequal)},
+       {"030201 #1",
+        "030201030201 #1",
+        "01 #1",
+        "01030201 #1",
+        "01030201040201 #1",
+        "0101 #1",
+        "010105000000 #1",
+        "01010500000006000000 #1",
+        "010100 #1",
+        "01010005000000 #1",
+        "0101000500000006000000 #1",
+        "01010001 #1",
+        "010100010000000000010000 #1",
+        "0101000100000000000100000000000000010000 #1",
+        "0101000101 #1",
+        "01010001010000000000010000 #1",
+        "010100010100000000000100000100000000000000 #1",
+        "010100010101 #1",
+        "? #2",
+        "? #3",
+        "01010001010100 #1"}},
+      {"String equality compares keys",
+       tempo.Get(),
+       {PushOf(*tempo), PushOf(*same), Make(O::intrinsicStringEqual), PushOf(*tempo), PushOf(*alias),
+        Make(O::intrinsicStringEqual), PushOf(*tempo), PushOf(*other), Make(O::intrinsicStringEqual)},
+       {"? #2", "? #2", "01 #1", "? #2", "? #2", "0101 #1", "? #2", "? #2", "010100 #1"}},
+      {"Int32 steps and arithmetic",
+       counted.Get(),
+       {Make(O::PushGlobalByAdr, 0, 0),    Make(O::intrinsicPreIncInt32),     Make(O::PushGlobalByAdr, 0, 0),
+        Make(O::intrinsicPostIncInt32),    Make(O::PushGlobalByAdr, 0, 0),    Make(O::intrinsicPreDecInt32),
+        Make(O::PushGlobalByAdr, 0, 0),    Make(O::intrinsicPostDecInt32),    Make(O::DiscardVariable, 16, 16),
+        Make(O::PushConst, 4, 0xFFFFFFFF), Make(O::PushConst, 4, 1),          Make(O::intrinsicInt32LessThan),
+        Make(O::PushConst, 4, 1),          Make(O::PushConst, 4, 0xFFFFFFFF), Make(O::intrinsicInt32LessThan),
+        Make(O::intrinsicAddInt32Pair),    Make(O::PushConst, 4, 6),          Make(O::intrinsicMulInt32Pair),
+        Make(O::PushGlobalByAdr, 0, 0),    Make(O::PushConst, 4, 3),          Make(O::intrinsicAddAssignInt32),
+        Make(O::PushGlobalByAdr, 0, 0),    Make(O::PushConst, 4, 4),          Make(O::intrinsicMulAssignInt32),
+        Make(O::PushGlobalByAdr, 0, 0),    Make(O::PushConst, 4, 50),         Make(O::intrinsicSubtractAssignInt32),
+        Make(O::PushGlobalByValue, 4, 0)},
+       {"? #1",
+        "08000000 #1",
+        "? #1",
+        "0800000008000000 #1",
+        "? #1",
+        "080000000800000008000000 #1",
+        "? #1",
+        "08000000080000000800000008000000 #1",
+        " #1",
+        "ffffffff #1",
+        "ffffffff01000000 #1",
+        "01000000 #1",
+        "0100000001000000 #1",
+        "0100000001000000ffffffff #1",
+        "0100000000000000 #1",
+        "01000000 #1",
+        "0100000006000000 #1",
+        "06000000 #1",
+        "? #1",
+        "? #1",
+        "06000000 #1",
+        "? #1",
+        "? #1",
+        "06000000 #1",
+        "? #1",
+        "? #1",
+        "06000000 #1",
+        "06000000f6ffffff #1"}},
+      {"Float32 arithmetic; a zero divisor of either sign is 1",
+       counted.Get(),
+       {Make(O::PushConst, 4, pi(3.0f)),         Make(O::PushConst, 4, pi(0.5f)),  Make(O::intrinsicAddFloat32Pair),
+        Make(O::PushConst, 4, pi(1.0f)),         Make(O::intrinsicSubFloat32Pair), Make(O::PushConst, 4, pi(4.0f)),
+        Make(O::intrinsicMulFloat32Pair),        Make(O::PushConst, 4, pi(0.0f)),  Make(O::intrinsicDivFloat32Pair),
+        Make(O::PushConst, 4, pi(-0.0f)),        Make(O::intrinsicDivFloat32Pair), Make(O::PushConst, 4, pi(2.0f)),
+        Make(O::intrinsicDivFloat32Pair),        Make(O::PushGlobalByAdr, 0, 4),   Make(O::PushConst, 4, pi(2.0f)),
+        Make(O::intrinsicAddAssignFloat32),      Make(O::PushGlobalByAdr, 0, 4),   Make(O::PushConst, 4, pi(3.0f)),
+        Make(O::intrinsicMulAssignFloat32),      Make(O::PushGlobalByAdr, 0, 4),   Make(O::PushConst, 4, pi(0.5f)),
+        Make(O::intrinsicSubtractAssignFloat32), Make(O::PushGlobalByValue, 4, 4)},
+       {"00004040 #1",
+        "000040400000003f #1",
+        "00006040 #1",
+        "000060400000803f #1",
+        "00002040 #1",
+        "0000204000008040 #1",
+        "00002041 #1",
+        "0000204100000000 #1",
+        "00002041 #1",
+        "0000204100000080 #1",
+        "00002041 #1",
+        "0000204100000040 #1",
+        "0000a040 #1",
+        "? #1",
+        "? #1",
+        "0000a040 #1",
+        "? #1",
+        "? #1",
+        "0000a040 #1",
+        "? #1",
+        "? #1",
+        "0000a040 #1",
+        "0000a04000002041 #1"}},
+      {"an Int32 foreach releases its iterator with each step",
+       steps.Get(),
+       {PushOf(*steps), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicInt32Next), Make(O::PushGlobalByValue, 4, 16),
+        PushOf(*steps), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicInt32Next), Make(O::PushGlobalByValue, 4, 16),
+        PushOf(*steps), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicInt32Next)},
+       {"? #2", "? #2", "01 #1", "0100000000 #1", "? #2", "? #2", "010000000001 #1", "01000000000101000000 #1", "? #2",
+        "? #2", "0100000000010100000000 #1"}},
+      {"a null object, a cast kept and a cast to the null of the target",
+       counted.Get(),
+       {Make(O::intrinsicNullObject, 0, stringIndex), Naming(O::intrinsicObjectCast, mRegistry->GetString()),
+        PushOf(*counted), Naming(O::intrinsicObjectCast, mCountedType),
+        Naming(O::intrinsicObjectCast, mRegistry->GetString()), Make(O::intrinsicObjectInequal)},
+       {"? #1", "? #1", "? #2", "? #2", "? #1", "00 #1"}},
+      {"Data and opcodes past the table do nothing",
+       counted.Get(),
+       {Make(O::Data, 3, 7), Make(static_cast<Opcode>(89), 4, 4), Make(static_cast<Opcode>(200), 8, 8),
+        Make(O::Marker, 0, 1)},
+       {" #1", " #1", " #1", " #1"}},
+  };
+  for (const Row& row : rows) {
+    gWatched = row.watched;
+    mExecutable = Executable::Create(*mRegistry);
+    mExecutable->GetSourcePaths().Append(WString(L"main.txt"));
+    mFunctionLayouts.clear();
+    Expect(Probed(row.code), row.seen, row.name);
+    mContext = Reference<Context>();
+  }
+  EXPECT_EQ(counted->value, 9);
+  EXPECT_EQ(counted->GetRetainCount(), 1u);
+}
+
+TEST_F(Interpreter, ArrayForeachStepsCopyElementsAndEndOnTheNullValue) {
+  const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const Reference<Counted> first(new (Heap{}) Counted()), second(new (Heap{}) Counted());
+  Vantor::Object* const elements[2] = {first.Get(), second.Get()};
+  struct Case {
+    const char* name;
+    Opcode opcode;
+    std::uint64_t b;
+    unsigned int size;
+  };
+  const Case cases[] = {{"general form of 2-byte elements", O::intrinsicIntegralArrayNext, 2, 2},
+                        {"4 bytes", O::optimisationIntegral4ArrayNext, 0, 4},
+                        {"8 bytes", O::optimisationIntegral8ArrayNext, 0, 8}};
+  for (const Case& test : cases) {
+    const Reference<Detail::IntegralArrayIterator> iterator(new (Heap{}) Detail::IntegralArrayIterator());
+    iterator->cursor = bytes;
+    iterator->end = bytes + 8;
+    std::vector<Instruction> code;
+    for (unsigned int step = 0; step <= 8 / test.size; ++step) {
+      code.push_back(Naming(O::PushExternalObject, iterator.Get()));
+      code.push_back(Make(O::PushGlobalByAdr, 0, 16));
+      code.push_back(Make(test.opcode, 0, test.b));
+      code.push_back(Make(O::PushGlobalByValue, test.size, 16));
+    }
+    mExecutable = Executable::Create(*mRegistry);
+    SetMain(code);
+    Detail::ContextImpl& context = NewContext();
+    context.Run();
+    std::string expected;
+    for (unsigned int at = 0; at < 8; at += test.size) {
+      expected += "01";
+      for (unsigned int i = 0; i < test.size; ++i) expected += "0" + std::to_string(bytes[at + i]);
+    }
+    expected += "00";
+    for (unsigned int i = 0; i < test.size; ++i) expected += "0" + std::to_string(bytes[8 - test.size + i]);
+    EXPECT_EQ(Above(context), expected) << test.name << ": the variable keeps the last element";
+    EXPECT_EQ(iterator->GetRetainCount(), 1u) << test.name;
+  }
+
+  for (const Opcode opcode : {O::intrinsicObjectArrayNext, O::optimisationObjectArrayNextST}) {
+    const Reference<Counted> null(new (Heap{}) Counted());
+    const Reference<Detail::ObjectArrayIterator> iterator(new (Heap{}) Detail::ObjectArrayIterator());
+    null->Retain();
+    iterator->null = null.Get();
+    iterator->cursor = elements;
+    iterator->end = elements + 2;
+    std::vector<Instruction> code;
+    for (unsigned int step = 0; step < 3; ++step) {
+      code.push_back(Naming(O::PushExternalObject, iterator.Get()));
+      code.push_back(Make(O::PushGlobalByAdr, 0, kCountedSlot));
+      code.push_back(Make(opcode));
+      code.push_back(Make(O::PushGlobalByValue, 8, kCountedSlot));
+      code.push_back(Naming(O::CallExternalFast, reinterpret_cast<const void*>(&Probe)));
+      code.push_back(Make(O::DiscardVariable, 8, 8));
+    }
+    mExecutable = Executable::Create(*mRegistry);
+    SetMain(code);
+    gWatched = first.Get();
+    gSeen.clear();
+    Detail::ContextImpl& context = NewContext();
+    context.Run();
+    ASSERT_EQ(gSeen.size(), 3u);
+    auto address = [](const Vantor::Object* object) {
+      std::string text;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&object);
+      static const char kDigits[] = "0123456789abcdef";
+      for (unsigned int i = 0; i < 8; ++i) text += std::string{kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15]};
+      return text;
+    };
+    EXPECT_EQ(gSeen[0], "01" + address(first.Get()) + " #2");
+    EXPECT_EQ(gSeen[1], "0101" + address(second.Get()) + " #1") << "the first element left the variable";
+    EXPECT_EQ(gSeen[2], "010100" + address(null.Get()) + " #1") << "the end stores the null value";
+    EXPECT_EQ(second->GetRetainCount(), 1u);
+    EXPECT_EQ(null->GetRetainCount(), 3u) << "test, iterator and variable";
+    EXPECT_EQ(iterator->GetRetainCount(), 1u);
+    mContext = Reference<Context>();
+    EXPECT_EQ(null->GetRetainCount(), 2u) << "the global slot is released with the context";
+  }
+}
+
+TEST_F(Interpreter, SwitchesTakeTheFirstMatchOrTheLastEntry) {
+  struct Case {
+    Opcode opcode;
+    unsigned int a;
+    std::uint64_t value;
+    const char* taken;
+  };
+  const Case cases[] = {
+      {O::Switch8, 1, 2, "02"}, {O::Switch8, 1, 9, "03"}, {O::Switch32, 4, 1, "01"}, {O::Switch32, 4, 0x102, "03"}};
+  for (const Case& test : cases) {
+    mExecutable = Executable::Create(*mRegistry);
+    const Reference<Detail::SwitchTable> table(new (Heap{}) Detail::SwitchTable(mExecutable->GetMainCode()));
+    SetMain({Make(O::PushConst, test.a, test.value), Naming(test.opcode, table.Get()), Make(O::Marker),
+             Make(O::optimisationPushConst8, 1, 1), Make(O::Quit), Make(O::optimisationPushConst8, 1, 2), Make(O::Quit),
+             Make(O::optimisationPushConst8, 1, 3)});
+    const Detail::Code& code = mExecutable->GetMainCode();
+    auto at = [&](unsigned int index) { return reinterpret_cast<std::uintptr_t>(code.GetData() + index); };
+    table->GetEntries() = {{1, at(3)}, {2, at(5)}, {2, at(3)}, {0, at(7)}};
+    Detail::ContextImpl& context = NewContext();
+    context.Run();
+    EXPECT_EQ(Above(context), test.taken) << test.value;
+    EXPECT_TRUE(context.IsValid());
+  }
+}
+
+}  // namespace
+}  // namespace Vantor::VM::Testing
