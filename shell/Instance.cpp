@@ -162,19 +162,19 @@ void Instance::OnGetPluginChunk(Array<unsigned char>& chunk) {
   if (encoder.IsFailed()) LogFailure("ORV::Instance settings too large for the state chunk, not saved");
 }
 
-void Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
+bool Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
   if (chunk.GetSize() < kChunkHeaderSize) {
     LogFailure("ORV::Instance state chunk shorter than its header, ignored");
-    return;
+    return false;
   }
   Data::Decoder decoder(chunk);
   decoder.Skip(8);
   unsigned int format = 0;
   Data::Decode(decoder, format);
   if (format != 0) {
-    if (!ApplyState([&] { return mSettings.Decode(decoder); }))
-      LogFailure("ORV::Instance state chunk does not decode, ignored");
-    return;
+    if (ApplyState([&] { return mSettings.Decode(decoder); })) return true;
+    LogFailure("ORV::Instance state chunk does not decode, ignored");
+    return false;
   }
   const bool applied = ApplyState([&] {
     // Imported aside, so that damaged data changes nothing.
@@ -185,6 +185,7 @@ void Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
     return true;
   });
   if (!applied) LogFailure("ORV::Instance legacy state chunk does not decode, ignored");
+  return applied;
 }
 
 void Instance::OnSetIO(unsigned int, unsigned int) {}

@@ -109,8 +109,9 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// Replaces chunk with the state chunk.
   void OnGetPluginChunk(Vantor::Array<unsigned char>& chunk) override;
   /// A chunk shorter than its header, whose settings do not decode within
-  /// it, or that the product refuses, changes nothing and is logged.
-  void OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char> chunk) override;
+  /// it, or that the product refuses, changes nothing, is logged and
+  /// answers false.
+  bool OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char> chunk) override;
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override;
   void OnSetSampleRate(float rate) override;
