@@ -303,6 +303,27 @@ TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
   }
 }
 
+TEST_F(LegacyState, ARefusedChunkOfAnyVersionLeavesTheEngineAsItWas) {
+  // A refused older chunk used to leave what was read before its damage:
+  // the product id and the label of its leading blocks.
+  Populate();
+  const ByteVector before = Chunk(engine);
+  std::vector<std::pair<ByteVector, std::uint32_t>> refused;
+  for (const auto& [name, version] : {std::pair{"v2004000.bin", Engine::Decoder::kVersion2004},
+                                      std::pair{"v2000000.bin", Engine::Decoder::kVersion2000}}) {
+    const ByteVector chunk = Legacy(name);
+    for (std::size_t size = 0; size < chunk.size(); ++size)
+      refused.emplace_back(ByteVector(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size)), version);
+  }
+  for (std::size_t size = 0; size < before.size(); size += 7)
+    refused.emplace_back(ByteVector(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(size)),
+                         Class::kChunkVersion);
+  for (const auto& [chunk, version] : refused) {
+    ASSERT_FALSE(Decode(engine, chunk, true, version)) << std::hex << version << std::dec << " cut at " << chunk.size();
+    ASSERT_EQ(Chunk(engine), before) << std::hex << version << std::dec << " cut at " << chunk.size();
+  }
+}
+
 /// A product's engine that records what the legacy split hands it.
 class ImportingEngine final : public Engine {
   VANTOR_OBJECT_CLASS(ImportingEngine, Engine, "Sampler::Testing::ImportingEngine")
