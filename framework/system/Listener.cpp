@@ -16,19 +16,21 @@ Signal* Callback::GetSignal() const noexcept { return static_cast<Signal*>(GetLi
 Callback* Signal::Create(void* user, CallbackFunction function) { return new (Heap{}) Callback(*this, user, function); }
 
 void Signal::Notify() const {
-  // Index 0 is the oldest callback; GetPrevious walks toward the newest. The
-  // successor is taken before the call, and a callback that goes meanwhile
-  // moves it on: a callback destroyed in its own call, which used to end the
-  // pass, was read after its end.
-  Cursor cursor{GetLast(), mCursors};
+  // Index 0 is the oldest callback; GetPrevious walks toward the newest, and
+  // the successor is read after each call, so one added meanwhile is
+  // called too. A callback that goes moves the pass back to the one before
+  // it: a callback destroyed in its own call, which used to end the pass,
+  // was read after its end.
+  Cursor cursor{nullptr, mCursors};
   mCursors = &cursor;
   try {
     // Not retained meanwhile: a member callback may go with its owner, and
     // a released heap one ends inside its call, which reads nothing of it
     // after the function returns.
-    while (Callback* callback = cursor.next) {
-      cursor.next = callback->GetPrevious();
+    for (Callback* callback = GetLast(); callback;) {
+      cursor.called = callback;
       callback->Call();
+      callback = cursor.called ? cursor.called->GetPrevious() : GetLast();
     }
   } catch (...) {
     mCursors = cursor.outer;
@@ -39,7 +41,7 @@ void Signal::Notify() const {
 
 void Signal::Leave(const Callback& callback) const noexcept {
   for (Cursor* cursor = mCursors; cursor; cursor = cursor->outer)
-    if (cursor->next == &callback) cursor->next = callback.GetPrevious();
+    if (cursor->called == &callback) cursor->called = callback.GetNext();
 }
 
 }  // namespace Vantor::System::Common

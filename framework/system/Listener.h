@@ -76,14 +76,15 @@ class Signal : private List<Callback, ListPolicy<false, true>> {
  private:
   friend class Callback;
 
-  /// The next callback of one running pass; passes run inside callbacks
-  /// chain to the pass they interrupted.
+  /// Where one running pass stands: the callback it called last that is
+  /// still here (null: none), whose successor it calls next. Passes run
+  /// inside callbacks chain to the pass they interrupted.
   struct Cursor {
-    Callback* next;
+    Callback* called;
     Cursor* outer;
   };
 
-  /// A callback is going: every pass about to call it calls its successor.
+  /// A callback is going: a pass that stood on it stands on the one before.
   void Leave(const Callback& callback) const noexcept;
 
   mutable Cursor* mCursors = nullptr;

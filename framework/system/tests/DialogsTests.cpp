@@ -259,10 +259,7 @@ TEST_F(DesktopTest, ADialogsProgramEndsOnSigtermWhateverTheApplicationBlocksOrIg
   // any ignored signal), so that it slept on through SIGTERM. This zenity
   // answers only if its own SIGTERM does not end it.
   const std::string path = mFolder + "/bin/zenity";
-  std::ofstream(path) << "#!/bin/sh
-kill -TERM $$
-printf '/survived\n'
-";
+  std::ofstream(path) << "#!/bin/sh\nkill -TERM $$\nprintf '/survived\\n'\n";
   chmod(path.c_str(), 0755);
   sigset_t terminate, previous;
   sigemptyset(&terminate);

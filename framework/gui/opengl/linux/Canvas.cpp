@@ -80,9 +80,6 @@ void OpenGL::Canvas::SetCurrent() {
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
-  // A frame inside a graphics access lets go with the access's end, after
-  // the work that follows it.
-  if (!GetRenderer().inAccess) mPlatform.ReleaseCurrent();
 }
 
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {

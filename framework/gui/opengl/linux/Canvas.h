@@ -16,8 +16,7 @@ class View;
 /// is never mapped, so its drawing shows nowhere.
 ///
 /// A frame: SetCurrent (the canvas's context current), drawing, Flush, which
-/// presents the frame. After Flush no context of ours stays current, or none
-/// once the graphics access it was drawn in ends. Main thread.
+/// presents the frame. The context stays current after Flush. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas {
  public:
   /// Leaves the renderer's shared context current.

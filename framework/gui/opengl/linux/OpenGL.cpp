@@ -158,11 +158,6 @@ void OpenGL::BeginAccess() {
   Common::OpenGL::BeginAccess();
 }
 
-void OpenGL::EndAccess() {
-  Common::OpenGL::EndAccess();
-  ReleaseCurrent();
-}
-
 System::Canvas& OpenGL::CreateCanvas(void* view) { return *new (Heap{}) Canvas(*this, static_cast<View*>(view)); }
 
 System::Canvas& OpenGL::CreateBitmap(const BitmapInfo&, const unsigned char*, unsigned int, bool) {
@@ -207,8 +202,6 @@ bool OpenGL::MakeCurrent(unsigned long drawable, __GLXcontextRec* context) const
   if (!drawable || !context) return false;
   return glXMakeContextCurrent(mConnection->GetDisplay(), drawable, drawable, context) == True;
 }
-
-void OpenGL::ReleaseCurrent() const { glXMakeContextCurrent(mConnection->GetDisplay(), None, None, nullptr); }
 
 void OpenGL::SetSwapInterval(unsigned long drawable) const {
   Display* display = mConnection->GetDisplay();

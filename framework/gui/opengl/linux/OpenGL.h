@@ -57,9 +57,6 @@ class OpenGL final : public Common::OpenGL {
   bool Status() const override { return true; }
   /// Makes the shared context current.
   void BeginAccess() override;
-  /// Leaves no context current on the thread: a host's own drawing there,
-  /// or another plug-in's, would otherwise go into ours.
-  void EndAccess() override;
   /// A window canvas in the platform view (a Linux::View) view names.
   System::Canvas& CreateCanvas(void* view) override;
   using Common::OpenGL::CreateBitmap;
@@ -79,8 +76,6 @@ class OpenGL final : public Common::OpenGL {
   void DestroyContext(__GLXcontextRec* context) const;
   /// Makes context current on drawable; false when GLX refuses.
   bool MakeCurrent(unsigned long drawable, __GLXcontextRec* context) const;
-  /// Makes no context current on the calling thread.
-  void ReleaseCurrent() const;
   /// Presenting on drawable waits for the vertical refresh, where GLX
   /// offers swap control.
   void SetSwapInterval(unsigned long drawable) const;

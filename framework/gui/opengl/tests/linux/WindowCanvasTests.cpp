@@ -255,55 +255,6 @@ TEST_P(WindowCanvasTest, AFrameReadsBackAlikeThroughGLAndThroughTheWindow) {
   }
 }
 
-/// A host's own GL: a context of its own on a small off-screen buffer of the same display.
-class ForeignContext {
- public:
-  explicit ForeignContext(Display* display) : mDisplay(display) {
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (!configs || count == 0) return;
-    const int size[] = {GLX_PBUFFER_WIDTH, 4, GLX_PBUFFER_HEIGHT, 4, None};
-    mBuffer = glXCreatePbuffer(display, configs[0], size);
-    mContext = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    XFree(configs);
-  }
-  ~ForeignContext() {
-    if (glXGetCurrentContext() == mContext) glXMakeContextCurrent(mDisplay, None, None, nullptr);
-    if (mContext) glXDestroyContext(mDisplay, mContext);
-    if (mBuffer) glXDestroyPbuffer(mDisplay, mBuffer);
-  }
-  bool MakeCurrent() const { return mContext && glXMakeContextCurrent(mDisplay, mBuffer, mBuffer, mContext); }
-
- private:
-  Display* mDisplay;
-  GLXPbuffer mBuffer = 0;
-  GLXContext mContext = nullptr;
-};
-
-TEST_P(WindowCanvasTest, AFrameLeavesNoContextCurrentSoTheHostsOwnDrawingNeverReachesOurs) {
-  // Two editors in one host thread, whose own context is current before
-  // each idle and which draws after it without making it current again: a
-  // canvas context left current used to take the host's drawing.
-  std::vector<Linux::OpenGL::Canvas*> canvases = {&MakeCanvas({3, 2}), &MakeCanvas({3, 2})};
-  const ForeignContext host(GetOpenGL()->GetConnection().GetDisplay());
-  for (Linux::OpenGL::Canvas* canvas : canvases) {
-    ASSERT_TRUE(host.MakeCurrent());
-    mRenderer->BeginAccess();
-    canvas->SetCurrent();
-    mRenderer->Clear(kBlue);
-    canvas->Flush();
-    mRenderer->EndAccess();
-    EXPECT_EQ(glXGetCurrentContext(), nullptr) << "no context of ours after the frame";
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-  }
-  const std::vector<unsigned char> blue = BlueWithRed({6, 4}, {0, 0, 0, 0});
-  for (Linux::OpenGL::Canvas* canvas : canvases)
-    EXPECT_TRUE(BytesOf(canvas->ExportBitmap()) == blue) << "the host's red stayed out";
-}
-
 TEST_P(WindowCanvasTest, ClicksOnTheCanvasReachTheView) {
   Linux::OpenGL::Canvas& canvas = MakeCanvas({300, 200});
   const std::string view = std::to_string(GetXWindow(*mWindows.back()));
