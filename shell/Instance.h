@@ -168,6 +168,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// back in the state it had, when it failed or the product refused.
   template <class Decode>
   bool ApplyState(Decode decode);
+  /// Why the last chunk was refused, on standard error inside a plug-in.
+  void SayRefusal() const;
   /// The standalone application's last instance state: the settings, then
   /// the device section when the host is an AudioPlugin; false when it
   /// cannot be written.
@@ -195,6 +197,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   bool mOpenAllInputs = false;
   /// Set by RefuseState during a decode.
   bool mStateRefused = false;
+  /// The last ApplyState failed because the product refused what decoded.
+  bool mRefusedByProduct = false;
   /// After a start that kept the stored state aside: the state the instance
   /// started from, which OnDeinit does not store over the kept one.
   Vantor::Array<unsigned char> mStartedFrom;

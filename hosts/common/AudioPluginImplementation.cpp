@@ -1,7 +1,6 @@
 #include "hosts/common/AudioPluginImplementation.h"
 
 #include "framework/system/Library.h"
-#include "framework/system/DebugLibrary.h"
 #include "hosts/common/HostMainLoop.h"
 
 #include <cstdio>
@@ -10,20 +9,6 @@ namespace Vantor::System::Common {
 
 AudioPluginImplementation* AudioPluginImplementation::st_plugin = nullptr;
 
-namespace {
-
-/// The failures logged since ring position from, then the outcome.
-void ReportRefusal(unsigned int from) {
-  for (unsigned int position = from; position != Debug::GetRingCount(); ++position) {
-    const Debug::RingEntry entry = Debug::GetRingEntry(position);
-    const CStringView text = entry.GetText();
-    if (entry.type == Debug::kLogFailure && !text.Empty())
-      std::fprintf(stderr, "kerf: %.*s\n", static_cast<int>(text.GetSize()), text.GetData());
-  }
-  std::fprintf(stderr, "kerf: the host's state was refused; the plug-in keeps the state it had\n");
-}
-
-}  // namespace
 
 AudioPluginImplementation::~AudioPluginImplementation() {
   mPendingDisplayUpdate = nullptr;
@@ -49,9 +34,9 @@ void AudioPluginImplementation::OnDisplayTick(void* context) {
 }
 
 bool AudioPluginImplementation::RestoreState(ArrayViewOfType<const unsigned char> chunk) {
-  const unsigned int logged = Debug::GetRingCount();
   const bool accepted = mClient->OnSetPluginChunk(chunk);
-  if (!accepted) ReportRefusal(logged);
+  // The client said why; a host shows the user no log of ours.
+  if (!accepted) std::fprintf(stderr, "kerf: the host's state was refused; the plug-in keeps the state it had\n");
   HostMainLoop::Tick();
   return accepted;
 }

@@ -69,9 +69,8 @@ class AudioPluginImplementation : public AudioPlugin {
   /// a host that opens no editor makes no idle calls, and the block after
   /// the state must already play it (the restored engine reaches the audio
   /// thread with the network's refresh). False when the client refused the
-  /// state (it keeps the one it had); the failures it logged meanwhile go
-  /// to standard error as "kerf: " lines, since a host shows the user no
-  /// log of ours.
+  /// state (it keeps the one it had), said on standard error as the
+  /// product's "kerf: " line, since a host shows the user no log of ours.
   bool RestoreState(ArrayViewOfType<const unsigned char> chunk);
   /// Drops a display update still queued, for a wrapper that tells its host
   /// of the parameters itself now.

@@ -2,10 +2,11 @@
 
 #include "hosts/common/HostMainLoop.h"
 
+// Before the GLX headers: X11 defines None, which the test library names.
+#include <gtest/gtest.h>
+
 #include <GL/gl.h>
 #include <GL/glx.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -50,11 +51,18 @@ class Context {
   GLXContext mContext = nullptr;
 };
 
+/// One connection for the process, never closed: Mesa's software driver
+/// loses 128 bytes whenever the last display that used GLX closes.
+Display* OpenDisplay() {
+  static Display* display = XOpenDisplay(nullptr);
+  return display;
+}
+
 class HostGLContextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (scripts/test starts one)";
-    mDisplay = XOpenDisplay(nullptr);
+    mDisplay = OpenDisplay();
     ASSERT_NE(mDisplay, nullptr);
     const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
     int count = 0;
@@ -63,10 +71,7 @@ class HostGLContextTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) mContexts.push_back(std::make_unique<Context>(mDisplay, configs[0]));
     XFree(configs);
   }
-  void TearDown() override {
-    mContexts.clear();
-    if (mDisplay) XCloseDisplay(mDisplay);
-  }
+  void TearDown() override { mContexts.clear(); }
 
   Display* mDisplay = nullptr;
   /// The host's, then two editors'.

@@ -217,8 +217,9 @@ TEST_F(VstDispatcherTest, AStateTheInstrumentRefusesAnswersZeroKeepsThePreviousO
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(mHost.effect->getParameter(mHost.effect, TestInstrument::kLevel), 0.25f);
   EXPECT_EQ(Chunk(), previous) << "the state it had, whole";
-  EXPECT_NE(said.find("kerf: ORV::Instance state chunk does not decode"), std::string::npos) << said;
-  EXPECT_NE(said.find("kerf: the host's state was refused"), std::string::npos) << said;
+  EXPECT_EQ(said,
+            "kerf: the host's state holds what the instrument cannot restore\n"
+            "kerf: the host's state was refused; the plug-in keeps the state it had\n");
 }
 
 TEST_F(VstDispatcherTest, TheChunksBytesStayUntilTheNextRequest) {
