@@ -204,7 +204,7 @@ bool Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
 
 void Instance::SayRefusal() const {
   SayToPluginUser(mRefusedByProduct ? "the host's state holds what the instrument cannot restore"
-                                     : "the host's state is damaged and does not decode");
+                                    : "the host's state is damaged and does not decode");
 }
 
 void Instance::OnSetIO(unsigned int, unsigned int) {}

@@ -114,7 +114,8 @@ class Signal : public List<SignalListener<Args...>, ListPolicy<false, true>> {
       const Detail::WeakReference<Listener> called(*listener);
       const Detail::WeakReference<Listener> following(listener->GetPrevious());
       const std::uint64_t connections[2] = {listener->mConnection, following->mConnection};
-      static_cast<const typename Listener::Callback&>(*listener)(args...);
+      const typename Listener::Callback& callback = *listener;
+      callback(args...);
       listener = After(*called, *following, connections);
     }
   }

@@ -1,6 +1,5 @@
 #include "framework/system/Listener.h"
 
-
 namespace Vantor::System::Common {
 
 Callback::Callback(Signal& signal, void* user, CallbackFunction function) noexcept : mUser(user), mFunction(function) {

@@ -9,7 +9,6 @@ namespace Vantor::System::Common {
 
 AudioPluginImplementation* AudioPluginImplementation::st_plugin = nullptr;
 
-
 AudioPluginImplementation::~AudioPluginImplementation() {
   mPendingDisplayUpdate = nullptr;
   SetHostView(0);

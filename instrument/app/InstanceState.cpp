@@ -21,10 +21,6 @@ static_assert(Instance::Private::kResourcesKey.GetValue() == 0x17CD0B00u &&
 namespace {
 
 void Log(const char* text) { Vantor::Debug::Detail::Print(Nodal::Core::log, Vantor::Debug::kLogTrace, text); }
-/// A failure, which a plug-in's host wrapper passes on to standard error.
-void LogFailure(const char* text) {
-  Vantor::Debug::Detail::Print(Nodal::Core::log, Vantor::Debug::kLogFailure, text);
-}
 
 void Store(Vantor::File::PropertySet& set, Vantor::Key32 key, Vantor::Array<unsigned char>&& bytes) {
   Vantor::Reference<ByteBlock> block(*new (Vantor::Heap{}) ByteBlock());
@@ -174,7 +170,7 @@ void Instance::Private::OnRestoreSession(Instance& instance) {
   // The whole session is refused, so the instance goes back to what it had:
   // an engine that did not restore used to be left as far as it had got,
   // and stored as the session at the next save.
-  LogFailure("The engine does not restore; the session is refused");
+  Log("The engine does not restore; the session is refused");
   if (replaced) instance.mResources = std::move(previous);
   instance.RefuseState();
 }

@@ -265,7 +265,8 @@ TEST_F(DesktopTest, ADialogsProgramEndsOnSigtermWhateverTheApplicationBlocksOrIg
   sigemptyset(&terminate);
   sigaddset(&terminate, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &terminate, &previous);
-  struct sigaction ignore {}, kept {};
+  struct sigaction ignore {};
+  struct sigaction kept {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTERM, &ignore, &kept);
   const WString types[] = {L"wav"};

@@ -90,10 +90,8 @@ TEST_F(SignalTest, MemberCallbacksThatGoWithTheirOwnersInAPassLetEveryOtherOneRu
     std::vector<int> gone;
     std::vector<int> called;
   };
-  const Case cases[] = {{{3}, {1, 2, 3, 4, 5}},
-                        {{3, 4}, {1, 2, 3, 5}},
-                        {{4, 5}, {1, 2, 3}},
-                        {{1, 2, 3}, {1, 2, 3, 4, 5}}};
+  const Case cases[] = {
+      {{3}, {1, 2, 3, 4, 5}}, {{3, 4}, {1, 2, 3, 5}}, {{4, 5}, {1, 2, 3}}, {{1, 2, 3}, {1, 2, 3, 4, 5}}};
   for (const Case& test : cases) {
     mCalls.clear();
     std::optional<Owner> owners[5];
