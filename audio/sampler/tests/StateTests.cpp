@@ -106,7 +106,7 @@ TEST_F(State, AnEncodedEngineDecodesIntoAFreshOneThatEncodesTheSameBytes) {
   EXPECT_EQ(group.GetOutput(), 3);
   EXPECT_EQ(Text(GetLabel(group).GetView()), L"Snare \U0001F941") << "a character above U+FFFF survives";
   EXPECT_EQ(group.GetMatrix().GetNumConnection(), 1u);
-  EXPECT_EQ(GroupImpl::Of(*restored.GetGroups().GetFirst()).GetIndex(), 1);
+  EXPECT_EQ(GroupImpl::Of(*restored.GetGroups().GetLastGroup()).GetIndex(), 1);
   EXPECT_EQ(restored.GetNextGroupIndex(), 2);
   EXPECT_EQ(restored.GetSessionFlags(), 0x5Au);
   EXPECT_EQ(restored.GetPolyphony(), Component().GetPolyphony());
@@ -235,8 +235,8 @@ TEST_F(LegacyState, Version2004000ReadsItsFieldsInOrder) {
     std::uint32_t effect;
     float amount;
   };
-  const Expected groups[] = {{*Component().GetGroups().GetLast(), 3, 6, L"", 0x0BADF00Du, 0.25f},
-                             {*Component().GetGroups().GetFirst(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
+  const Expected groups[] = {{*Component().GetGroups().GetFirstGroup(), 3, 6, L"", 0x0BADF00Du, 0.25f},
+                             {*Component().GetGroups().GetLastGroup(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
   for (const Expected& expected : groups) {
     const Group& group = expected.group;
     SCOPED_TRACE(expected.index);
@@ -271,8 +271,8 @@ TEST_F(LegacyState, Version2000000ReadsItsFieldsLabelsAndProperties) {
   EXPECT_EQ(Property(zone.GetProperties(), 0x1111), 5u);
   EXPECT_EQ(Property(zone.GetProperties(), 0x2222), 6u);
   ASSERT_EQ(Component().GetGroups().GetCount(), 2u);
-  const Group& unlabelled = *Component().GetGroups().GetLast();
-  const Group& labelled = *Component().GetGroups().GetFirst();
+  const Group& unlabelled = *Component().GetGroups().GetFirstGroup();
+  const Group& labelled = *Component().GetGroups().GetLastGroup();
   EXPECT_EQ(unlabelled.GetIndex(), 0);
   EXPECT_EQ(unlabelled.GetOutput(), 2);
   Vantor::WString label;
