@@ -88,7 +88,7 @@ class SessionImpl : public Session {
 
   /// Empties an event buffer past its limit; only on the main thread.
   void LimitEventBuffer() noexcept {
-    if (System::GetThreadID() == kMainThreadID && mEvents.GetSize() > kEventBufferLimit) mEvents.Clear();
+    if (IsMainThread() && mEvents.GetSize() > kEventBufferLimit) mEvents.Clear();
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "shell/tether/ProductPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace ORV {
@@ -32,6 +33,13 @@ unsigned int MaskedChannels(AudioPlugin& host, bool output) {
 }
 
 void LogFailure(const char* message) { Debug::Detail::Print(File::log, Debug::kLogFailure, message); }
+
+/// A plug-in's host shows the user no log of ours: the reason goes to
+/// standard error as the product's line. The application's terminal report
+/// says the logged failure already.
+void SayToPluginUser(const char* reason) {
+  if (System::kApplicationType != System::kApplicationStandalone) std::fprintf(stderr, "kerf: %s\n", reason);
+}
 
 }  // namespace
 
@@ -91,8 +99,10 @@ bool Instance::ApplyState(Decode decode) {
   mSettings.Encode(keeper);
   mStateRefused = false;
   // Settings that do not decode change nothing.
+  mRefusedByProduct = false;
   if (!decode()) return false;
   if (!std::exchange(mStateRefused, false)) return true;
+  mRefusedByProduct = true;
   Data::Decoder back(kept.GetView());
   if (!mSettings.Decode(back) || std::exchange(mStateRefused, false))
     LogFailure("ORV::Instance cannot go back to the state it had before a refused one");
@@ -162,19 +172,21 @@ void Instance::OnGetPluginChunk(Array<unsigned char>& chunk) {
   if (encoder.IsFailed()) LogFailure("ORV::Instance settings too large for the state chunk, not saved");
 }
 
-void Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
+bool Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
   if (chunk.GetSize() < kChunkHeaderSize) {
     LogFailure("ORV::Instance state chunk shorter than its header, ignored");
-    return;
+    SayToPluginUser("the host's state is shorter than its header");
+    return false;
   }
   Data::Decoder decoder(chunk);
   decoder.Skip(8);
   unsigned int format = 0;
   Data::Decode(decoder, format);
   if (format != 0) {
-    if (!ApplyState([&] { return mSettings.Decode(decoder); }))
-      LogFailure("ORV::Instance state chunk does not decode, ignored");
-    return;
+    if (ApplyState([&] { return mSettings.Decode(decoder); })) return true;
+    LogFailure("ORV::Instance state chunk does not decode, ignored");
+    SayRefusal();
+    return false;
   }
   const bool applied = ApplyState([&] {
     // Imported aside, so that damaged data changes nothing.
@@ -184,7 +196,15 @@ void Instance::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
     mSettings = imported;
     return true;
   });
-  if (!applied) LogFailure("ORV::Instance legacy state chunk does not decode, ignored");
+  if (applied) return true;
+  LogFailure("ORV::Instance legacy state chunk does not decode, ignored");
+  SayRefusal();
+  return false;
+}
+
+void Instance::SayRefusal() const {
+  SayToPluginUser(mRefusedByProduct ? "the host's state holds what the instrument cannot restore"
+                                    : "the host's state is damaged and does not decode");
 }
 
 void Instance::OnSetIO(unsigned int, unsigned int) {}

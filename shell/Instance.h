@@ -109,8 +109,9 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// Replaces chunk with the state chunk.
   void OnGetPluginChunk(Vantor::Array<unsigned char>& chunk) override;
   /// A chunk shorter than its header, whose settings do not decode within
-  /// it, or that the product refuses, changes nothing and is logged.
-  void OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char> chunk) override;
+  /// it, or that the product refuses, changes nothing, is logged and
+  /// answers false.
+  bool OnSetPluginChunk(Vantor::ArrayViewOfType<const unsigned char> chunk) override;
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override;
   void OnSetSampleRate(float rate) override;
@@ -167,6 +168,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   /// back in the state it had, when it failed or the product refused.
   template <class Decode>
   bool ApplyState(Decode decode);
+  /// Why the last chunk was refused, on standard error inside a plug-in.
+  void SayRefusal() const;
   /// The standalone application's last instance state: the settings, then
   /// the device section when the host is an AudioPlugin; false when it
   /// cannot be written.
@@ -194,6 +197,8 @@ class Instance : public Vantor::System::AudioPlugin::Client, public Vantor::Sign
   bool mOpenAllInputs = false;
   /// Set by RefuseState during a decode.
   bool mStateRefused = false;
+  /// The last ApplyState failed because the product refused what decoded.
+  bool mRefusedByProduct = false;
   /// After a start that kept the stored state aside: the state the instance
   /// started from, which OnDeinit does not store over the kept one.
   Vantor::Array<unsigned char> mStartedFrom;

@@ -92,7 +92,7 @@ void ExtIn::OnSetVariable(Vantor::Key32 key, DSP::Integral32 value) {
 void ExtIn::OnConnect(ConnectFlags, TProcessInfo<true>& info) {
   const bool transportHeard = !mTransportSignal.IsEmpty();
   const bool midiHeard = !mMidiSignal.IsEmpty();
-  const bool listening = Vantor::System::GetThreadID() == Vantor::kMainThreadID && (transportHeard || midiHeard);
+  const bool listening = Vantor::IsMainThread() && (transportHeard || midiHeard);
   mMainThreadListener = nullptr;
   if (listening) {
     const unsigned int routine = (transportHeard ? 1u : 0u) | (midiHeard ? 2u : 0u);

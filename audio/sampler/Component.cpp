@@ -6,6 +6,10 @@
 
 namespace Sampler {
 
+Group* GroupList::GetFirstGroup() const noexcept { return List::GetLast(); }
+
+Group* GroupList::GetLastGroup() const noexcept { return List::GetFirst(); }
+
 Component::Component(Nodal::Core::Access& access, Class& engineClass)
     : DynamicComponentOf(access, engineClass.GetComponentKey(), kPersistent), mAccess(&access), mClass(&engineClass) {}
 

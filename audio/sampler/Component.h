@@ -15,7 +15,18 @@ class Group;
 class Zone;
 
 using ZoneList = Vantor::List<Zone, Vantor::ListPolicy<true, true>>;
-using GroupList = Vantor::List<Group, Vantor::ListPolicy<true, true>>;
+/// The groups in their stored order, index 0 first. The list's own ends are
+/// named from its far end (its GetFirst is the highest index), so the group
+/// list hides them and names its ends by that order.
+class GroupList : public Vantor::List<Group, Vantor::ListPolicy<true, true>> {
+ public:
+  /// The group at index 0, stored and walked first; null when empty.
+  Group* GetFirstGroup() const noexcept;
+  /// The group at the highest index, the one added last; null when empty.
+  Group* GetLastGroup() const noexcept;
+  Group* GetFirst() const noexcept = delete;
+  Group* GetLast() const noexcept = delete;
+};
 
 /// The state of a sampler engine: its zones (samples made playable) and
 /// groups (sets of sound settings the maps play), the voice pool and the

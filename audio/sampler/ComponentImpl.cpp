@@ -55,11 +55,11 @@ ComponentImpl::ComponentImpl(Nodal::Core::Access& access, Class& engineClass)
 ComponentImpl::~ComponentImpl() {
   mVoices.Deallocate();
   while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
-  while (Group* group = GetGroups().GetFirst()) {
+  while (Group* group = GetGroups().GetLastGroup()) {
     GroupImpl::Of(*group).Leave();
     GetGroups().Remove(*group);
   }
-  while (Group* group = mDiscarded.GetFirst()) mDiscarded.Remove(*group);
+  while (Group* group = mDiscarded.GetLastGroup()) mDiscarded.Remove(*group);
   for (Vantor::Reference<Map>& map : mKeyMaps) map = Vantor::Reference<Map>();
   for (auto& entry : mGroupTriggers) entry.value.map->Release();
   mGroupTriggers.Clear();
@@ -138,7 +138,7 @@ void ComponentImpl::OnUndo(Decoder& decoder, bool redo) {
 void ComponentImpl::Clear() {
   const Nodal::Transaction transaction(GetModule(), L"Clear");
   while (Zone* zone = GetZones().GetFirst()) GetZones().Remove(*zone);
-  while (Group* group = GetGroups().GetLast()) DiscardGroup(GroupImpl::Of(*group));
+  while (Group* group = GetGroups().GetFirstGroup()) DiscardGroup(GroupImpl::Of(*group));
   mNextGroupIndex = 0;
 }
 

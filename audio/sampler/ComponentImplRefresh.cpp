@@ -23,7 +23,7 @@ void ComponentImpl::OnRefresh(ProcessFn& function, Vantor::Reference<Vantor::Obj
 }
 
 void ComponentImpl::CollectDiscardedGroups() {
-  for (Group* group = mDiscarded.GetLast(); group;) {
+  for (Group* group = mDiscarded.GetFirstGroup(); group;) {
     Group* following = group->GetPrevious();
     if (!GroupImpl::Of(*group).HoldsVoices() && group->GetRetainCount() == 1) mDiscarded.Remove(*group);
     group = following;

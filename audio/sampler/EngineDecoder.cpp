@@ -136,19 +136,31 @@ bool Engine::OnDecodeChunk(std::uint32_t version, Vantor::Data::Decoder& chunk, 
   // "Add Zone" steps with nothing for the zones and groups cleared, whose
   // undo left a broken engine.
   const Nodal::Transaction transaction(GetNetwork());
-  switch (version) {
-    case Class::kChunkVersion: {
-      mComponent->TakeDecodeFailure();
-      const bool read = Plexa::Engine::Module::OnDecodeChunk(version, chunk, session, error);
-      return !mComponent->TakeDecodeFailure() && read && !chunk.IsFailed();
+  const auto decode = [&](std::uint32_t of, Vantor::Data::Decoder& bytes, Vantor::WString& failure) {
+    switch (of) {
+      case Class::kChunkVersion: {
+        mComponent->TakeDecodeFailure();
+        const bool read = Plexa::Engine::Module::OnDecodeChunk(of, bytes, session, failure);
+        return !mComponent->TakeDecodeFailure() && read && !bytes.IsFailed();
+      }
+      case Decoder::kVersion2004:
+        return Decoder::DecodeChunkOfVersion<Decoder::kVersion2004>(*this, bytes, session);
+      case Decoder::kVersion2000:
+        return Decoder::DecodeChunkOfVersion<Decoder::kVersion2000>(*this, bytes, session);
+      default:
+        return Decoder::ImportLegacy(*this, of, bytes, session);
     }
-    case Decoder::kVersion2004:
-      return Decoder::DecodeChunkOfVersion<Decoder::kVersion2004>(*this, chunk, session);
-    case Decoder::kVersion2000:
-      return Decoder::DecodeChunkOfVersion<Decoder::kVersion2000>(*this, chunk, session);
-    default:
-      return Decoder::ImportLegacy(*this, version, chunk, session);
-  }
+  };
+  // What the engine holds now, to go back to: a refused chunk used to leave
+  // what was read before its damage (its settings, an older chunk's label).
+  Vantor::Array<unsigned char> kept;
+  Encoder keeper(kept);
+  const std::uint32_t keptVersion = OnEncodeChunk(keeper);
+  if (decode(version, chunk, error)) return true;
+  Vantor::Data::Decoder back(kept.GetView());
+  Vantor::WString ignored;
+  decode(keptVersion, back, ignored);
+  return false;
 }
 
 void ComponentImpl::OnDecode(std::uint16_t, Vantor::Data::Decoder& decoder, bool undo) {

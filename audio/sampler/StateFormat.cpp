@@ -116,7 +116,7 @@ void StoreBytes(Vantor::File::PropertySet& set, Vantor::Key32 key, Vantor::Array
 void ClearGroups(Engine& engine, bool) {
   const Nodal::Transaction transaction(engine, L"Clear Groups");
   GroupList& groups = engine.GetComponent().GetGroups();
-  for (Group* group = groups.GetLast(); group;) {
+  for (Group* group = groups.GetFirstGroup(); group;) {
     // Taken first: the discard unlinks the group.
     Group* next = group->GetPrevious();
     group->Discard(true);

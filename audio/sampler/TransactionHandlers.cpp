@@ -192,7 +192,7 @@ void UndoAddGroup(ComponentImpl& component, Decoder& record, bool redo) {
     return;
   }
   // Only the group the record made: the newest, with the last id taken.
-  Group* newest = component.GetGroups().GetFirst();
+  Group* newest = component.GetGroups().GetLastGroup();
   const std::uint16_t id = static_cast<std::uint16_t>(component.GetNextGroupIndex() - 1);
   if (!newest || newest->GetIndex() != id) return;
   component.DiscardGroup(GroupImpl::Of(*newest));

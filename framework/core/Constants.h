@@ -2,6 +2,7 @@
 
 #include "framework/system/primitives/Thread.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Set once by the core's static initialisation, read-only afterwards.
@@ -10,8 +11,23 @@ namespace Vantor {
 
 /// The thread that ran start-up.
 extern const System::ThreadID kMainThreadID;
-/// Whether the calling thread is the one that ran start-up.
-inline bool IsMainThread() noexcept { return System::GetThreadID() == kMainThreadID; }
+
+namespace Detail {
+/// The thread that drives the main loop; null while the start-up thread does.
+inline constinit std::atomic<System::ThreadID> gMainLoopThread{nullptr};
+}  // namespace Detail
+
+/// Whether the calling thread drives the main loop: the one that ran
+/// start-up, unless a plug-in host serves our editors from another thread
+/// (SetMainLoopThread), whose calls then are the main thread's.
+inline bool IsMainThread() noexcept {
+  const System::ThreadID driver = Detail::gMainLoopThread.load(std::memory_order_acquire);
+  return System::GetThreadID() == (driver ? driver : kMainThreadID);
+}
+/// Hands the main loop to thread; null gives it back to the start-up thread.
+inline void SetMainLoopThread(System::ThreadID thread) noexcept {
+  Detail::gMainLoopThread.store(thread, std::memory_order_release);
+}
 /// A NaN with every bit set.
 extern const float kNanFloat32;
 /// The same NaN widened to 64 bits (0xFFFFFFFFE0000000).

@@ -5,6 +5,8 @@
 #include "framework/core/List.h"
 #include "framework/core/WeakReference.h"
 
+#include <cstdint>
+
 namespace Vantor {
 
 template <class... Args>
@@ -56,18 +58,23 @@ class SignalListener : public Item<SignalListener<Args...>, ListPolicy<false, tr
 
  private:
   friend struct Detail::NullListenerStorage<Args...>;
+  friend class Signal<Args...>;
 
   /// The null listener: connected to nothing, built at compile time.
   constexpr SignalListener() noexcept = default;
+
+  /// The signal's count of connections when this one was made: a
+  /// notification calls only those made before it began.
+  std::uint64_t mConnection = 0;
 };
 
-/// A list of listeners, called in the order they connected.
+/// A list of listeners, called in the order of the list (the order they
+/// connected, unless moved).
 ///
-/// Notify first takes weak references to all listeners, so a callback may
-/// disconnect or destroy itself or any other listener, or connect new ones:
-/// destroyed and disconnected listeners are skipped, new ones are first
-/// called by the next notification. Destroying the signal disconnects its
-/// listeners, which stay alive. Not synchronised.
+/// A callback may disconnect or destroy itself or any other listener, or
+/// connect new ones: destroyed and disconnected listeners are skipped, new
+/// ones are first called by the next notification. Destroying the signal
+/// disconnects its listeners, which stay alive. Not synchronised.
 template <class... Args>
 class Signal : public List<SignalListener<Args...>, ListPolicy<false, true>> {
  public:
@@ -76,22 +83,61 @@ class Signal : public List<SignalListener<Args...>, ListPolicy<false, true>> {
 
   constexpr Signal() noexcept = default;
 
+  /// Connects listener after the others (moving it from any list it is in).
+  void Add(Listener& listener) noexcept {
+    listener.mConnection = ++mConnections;
+    ListenerList::Add(listener);
+  }
+  /// Connects listener right before at in the order of calls.
+  void AddNext(Listener& listener, Listener& at) noexcept {
+    listener.mConnection = ++mConnections;
+    ListenerList::AddNext(listener, at);
+  }
+  /// Connects listener right after at in the order of calls.
+  void AddPrevious(Listener& listener, Listener& at) noexcept {
+    listener.mConnection = ++mConnections;
+    ListenerList::AddPrevious(listener, at);
+  }
+
   /// Calls every listener with the arguments. An exception from a callback
-  /// ends the notification and goes on to the caller.
+  /// ends the notification and goes on to the caller. Takes no heap block:
+  /// it runs on every frame of the desktop clock.
   void Notify(const Args&... args) {
-    if (mNotified->IsEmpty()) return;
-    Array<Detail::WeakReference<Listener>> snapshot(Detail::GetGlobalAllocator());
-    for (Listener& listener : *mNotified) snapshot.Append(Detail::WeakReference<Listener>(listener));
-    for (const Detail::WeakReference<Listener>& reference : snapshot) {
-      Listener& listener = *reference;
-      // A dead listener shows the null listener, which is in no list; a
-      // disconnected one is in none or in another signal's.
-      if (listener.GetList() == mNotified) static_cast<const typename Listener::Callback&>(listener)(args...);
+    const std::uint64_t newest = mConnections;
+    for (Listener* listener = this->GetLast(); listener;) {
+      if (listener->mConnection > newest) {
+        listener = listener->GetPrevious();
+        continue;
+      }
+      // Weak, so that the callback may destroy either: a dead listener shows
+      // the null listener, which is in no list.
+      const Detail::WeakReference<Listener> called(*listener);
+      const Detail::WeakReference<Listener> following(listener->GetPrevious());
+      const std::uint64_t connections[2] = {listener->mConnection, following->mConnection};
+      const typename Listener::Callback& callback = *listener;
+      callback(args...);
+      listener = After(*called, *following, connections);
     }
   }
 
  private:
-  ListenerList* mNotified = this;
+  bool Holds(const Listener& listener) const noexcept { return listener.GetList() == this; }
+
+  /// The listener to call after called, where following came after it when
+  /// the call began, with the connections both had then; either may have
+  /// left or connected anew meanwhile.
+  Listener* After(const Listener& called, Listener& following, const std::uint64_t (&connections)[2]) noexcept {
+    if (Holds(called) && called.mConnection == connections[0]) return called.GetPrevious();
+    if (Holds(following) && following.mConnection == connections[1]) return &following;
+    // Both left: the first listener that connected after called did.
+    // Rare: it takes a walk.
+    for (Listener& listener : *this)
+      if (listener.mConnection > connections[0]) return &listener;
+    return nullptr;
+  }
+
+  /// Connections ever made; numbers each listener as it connects.
+  std::uint64_t mConnections = 0;
 };
 
 namespace Detail {

@@ -223,7 +223,9 @@ class AudioPlugin::Client : public Instance::Client {
   virtual void OnCloseEditor() = 0;
   /// Writes the whole state.
   virtual void OnGetPluginChunk(Array<unsigned char>& chunk) = 0;
-  virtual void OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) = 0;
+  /// Restores a whole state; false when it was refused, which leaves the
+  /// state the client had whole.
+  virtual bool OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) = 0;
   /// Number of input and output channel pointers OnProcess will get.
   virtual void OnSetIO(unsigned int inputs, unsigned int outputs) = 0;
   /// Largest block length in frames.
@@ -254,7 +256,7 @@ class AudioPlugin::NullClient : public AudioPlugin::Client {
   Reference<Window> OnOpenEditor() override { return Reference<Window>(); }
   void OnCloseEditor() override {}
   void OnGetPluginChunk(Array<unsigned char>&) override {}
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
+  bool OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override { return true; }
   void OnSetIO(unsigned int, unsigned int) override {}
   void OnSetBufferSize(unsigned int) override {}
   void OnSetSampleRate(float) override {}

@@ -39,6 +39,8 @@ class Callback final : public Item<Callback, ListPolicy<false, true>> {
   Callback(void* user, CallbackFunction function) noexcept : mUser(user), mFunction(function) {}
   Callback(const Callback&) = delete;
   Callback& operator=(const Callback&) = delete;
+  /// Leaves its signal, moving on a notification that was to call it next.
+  ~Callback() override;
 
   /// The signal the callback is in, or null once it is detached.
   Signal* GetSignal() const noexcept;
@@ -62,9 +64,10 @@ class Signal : private List<Callback, ListPolicy<false, true>> {
   /// unretained and belongs to whoever retains it first.
   [[nodiscard]] Callback* Create(void* user, CallbackFunction function);
 
-  /// Calls every callback in order. Each is retained during its call and its
-  /// successor is read only afterwards, so a callback may release itself or
-  /// any other, and one added meanwhile is called in this same pass.
+  /// Calls every callback in order. A callback may release or destroy
+  /// itself or any other (a member one with its owner): every callback there
+  /// when the pass began and still there when its turn comes is called once,
+  /// and one added meanwhile is called in this same pass.
   void Notify() const;
 
   unsigned int GetCount() const noexcept { return List::GetCount(); }
@@ -72,6 +75,19 @@ class Signal : private List<Callback, ListPolicy<false, true>> {
 
  private:
   friend class Callback;
+
+  /// Where one running pass stands: the callback it called last that is
+  /// still here (null: none), whose successor it calls next. Passes run
+  /// inside callbacks chain to the pass they interrupted.
+  struct Cursor {
+    Callback* called;
+    Cursor* outer;
+  };
+
+  /// A callback is going: a pass that stood on it stands on the one before.
+  void Leave(const Callback& callback) const noexcept;
+
+  mutable Cursor* mCursors = nullptr;
 };
 
 }  // namespace Common

@@ -112,6 +112,10 @@ void AudioUnit::EndAutomation(unsigned int parameter) {
   if (IsParameter(parameter)) Notify(kEventEndGesture, parameter);
 }
 
+void AudioUnit::ReportParametersChanged() {
+  if (!mRestoringClassInfo) AudioPluginImplementation::ReportParametersChanged();
+}
+
 void AudioUnit::OnUpdateDisplay() {
   Debug::Detail::Print(log, Debug::kLogTrace, "OnUpdateDisplay");
   Client& client = GetClient();

@@ -91,6 +91,9 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   /// Reads every parameter's name and value from the client and tells the
   /// host of property 3.
   void OnUpdateDisplay() override;
+  /// Queues the update as every wrapper does, except while a class info is
+  /// restored: that tells the host of property 3 itself, after 36.
+  void ReportParametersChanged() override;
 
   // Properties (AudioUnitProperties.cpp).
 
@@ -177,6 +180,8 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   OSStatus WriteProperty(std::uint32_t id, std::uint32_t element, const void* data);
   /// The class-info dictionary, the caller's.
   AudioUnitV2::CF::Dictionary* MakeClassInfo();
+  /// The dictionary's chunk to the client; a dictionary without one, or a
+  /// chunk the client refuses, changes nothing and tells nobody.
   OSStatus RestoreClassInfo(const AudioUnitV2::CF::Type* value);
   /// "<scope name> <2e + 1>+<2e + 2>", the caller's.
   static AudioUnitV2::CF::String* MakeElementName(std::uint32_t scope, std::uint32_t element);
@@ -202,6 +207,8 @@ class AudioUnit final : public Common::AudioPluginImplementation {
   Sequence<std::uint32_t, PropertyListener, StandardCompare, true> mListeners;
   AudioUnitV2::AURenderCallbackStruct mRenderInput{&AudioUnitRender_NullInput, nullptr};
   bool mInPlace = false;
+  /// While RestoreClassInfo hands the client its chunk.
+  bool mRestoringClassInfo = false;
   AudioUnitV2::AudioBufferListOf<kPullBuffers> mPullBuffers{};
   AudioUnitV2::AudioStreamBasicDescription mStreamFormat{
       kDefaultSampleRate, AudioUnitV2::kFormatLinearPCM, AudioUnitV2::kFormatFlagsFloatPackedPlanar, 4, 1, 4, 2, 32,

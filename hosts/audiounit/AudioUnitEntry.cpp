@@ -2,6 +2,7 @@
 
 #include "framework/core/Constants.h"
 #include "framework/system/Library.h"
+#include "hosts/common/HostGLContext.h"
 
 #include <algorithm>
 #include <bit>
@@ -267,6 +268,7 @@ extern "C" ComponentResult AudioUnitEntry(ComponentParameters* parameters, void*
 
 extern "C" void AudioUnitIdle() {
   if (!Vantor::IsMainThread() || !AU::IsAwake()) return;
+  const Vantor::System::Common::HostGLContext context;
   try {
     PollMainLoop();
   } catch (...) {

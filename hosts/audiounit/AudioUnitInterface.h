@@ -25,6 +25,8 @@ inline constexpr OSStatus kNoError = 0;
 inline constexpr OSStatus kInvalidProperty = -10879;
 inline constexpr OSStatus kInvalidParameter = -10878;
 inline constexpr OSStatus kInvalidElement = -10877;
+/// A value of the property's type that the unit cannot take.
+inline constexpr OSStatus kInvalidPropertyValue = -10851;
 /// Render was asked for more frames than the maximum.
 inline constexpr OSStatus kTooManyFrames = 1;
 inline constexpr OSStatus kBadComponentSelector = static_cast<OSStatus>(0x80008002u);

@@ -280,7 +280,17 @@ OSStatus AudioUnit::RestoreClassInfo(const CF::Type* value) {
   const CF::Data* chunk = dictionary ? CFValues::AsData(CFValues::Find(*dictionary, {"data", 4})) : nullptr;
   // A dictionary without the chunk used to reach the client as an empty one.
   if (!chunk) return kInvalidProperty;
-  RestoreState(CFValues::GetBytes(*chunk));
+  // The update after 36 reads every parameter: one queued before it, or by
+  // the restore, used to tell the listeners of 3 first as well.
+  const bool queued = IsDisplayUpdatePending();
+  DropDisplayUpdate();
+  mRestoringClassInfo = true;
+  const bool accepted = RestoreState(CFValues::GetBytes(*chunk));
+  mRestoringClassInfo = false;
+  if (!accepted) {
+    if (queued) ReportParametersChanged();
+    return kInvalidPropertyValue;
+  }
   PropertyChanged(kPropertyPresentPreset, kScopeGlobal, 0);
   OnUpdateDisplay();
   return kNoError;

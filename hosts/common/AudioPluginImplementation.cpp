@@ -3,6 +3,8 @@
 #include "framework/system/Library.h"
 #include "hosts/common/HostMainLoop.h"
 
+#include <cstdio>
+
 namespace Vantor::System::Common {
 
 AudioPluginImplementation* AudioPluginImplementation::st_plugin = nullptr;
@@ -30,9 +32,12 @@ void AudioPluginImplementation::OnDisplayTick(void* context) {
   plugin.mPendingDisplayUpdate = nullptr;
 }
 
-void AudioPluginImplementation::RestoreState(ArrayViewOfType<const unsigned char> chunk) {
-  mClient->OnSetPluginChunk(chunk);
+bool AudioPluginImplementation::RestoreState(ArrayViewOfType<const unsigned char> chunk) {
+  const bool accepted = mClient->OnSetPluginChunk(chunk);
+  // The client said why; a host shows the user no log of ours.
+  if (!accepted) std::fprintf(stderr, "kerf: the host's state was refused; the plug-in keeps the state it had\n");
   HostMainLoop::Tick();
+  return accepted;
 }
 
 Reference<Window> AudioPluginImplementation::CreateEditorWindow() {

@@ -68,8 +68,13 @@ class AudioPluginImplementation : public AudioPlugin {
   /// drives the main loop (HostMainLoop), runs one tick of the main timer:
   /// a host that opens no editor makes no idle calls, and the block after
   /// the state must already play it (the restored engine reaches the audio
-  /// thread with the network's refresh).
-  void RestoreState(ArrayViewOfType<const unsigned char> chunk);
+  /// thread with the network's refresh). False when the client refused the
+  /// state (it keeps the one it had), said on standard error as the
+  /// product's "kerf: " line, since a host shows the user no log of ours.
+  bool RestoreState(ArrayViewOfType<const unsigned char> chunk);
+  /// Drops a display update still queued, for a wrapper that tells its host
+  /// of the parameters itself now.
+  void DropDisplayUpdate() noexcept { mPendingDisplayUpdate = nullptr; }
   /// Teardown: the client ends with its last reference.
   void ReleaseClient() { mClient = nullptr; }
   /// The window the host gives the editor, 0 when it takes it back.

@@ -9,8 +9,6 @@ namespace Vantor::System::Common {
 
 namespace {
 
-/// The thread that idles the editors; null while the loader's thread drives.
-std::atomic<ThreadID> gDriver{nullptr};
 std::atomic<unsigned int> gShownEditors{0};
 
 }  // namespace
@@ -22,7 +20,7 @@ std::recursive_mutex& HostMainLoop::GetMutex() noexcept {
 
 void HostMainLoop::Poll() {
   const Hold hold;
-  gDriver = GetThreadID();
+  SetMainLoopThread(GetThreadID());
   PollMainLoop();
 }
 
@@ -34,16 +32,13 @@ void HostMainLoop::Tick() {
 void HostMainLoop::OnEditorShown() noexcept {
   ++gShownEditors;
   // The editor's window and its drawing context are made on this thread.
-  gDriver = GetThreadID();
+  SetMainLoopThread(GetThreadID());
 }
 
 void HostMainLoop::OnEditorHidden() noexcept {
-  if (--gShownEditors == 0) gDriver = nullptr;
+  if (--gShownEditors == 0) SetMainLoopThread(nullptr);
 }
 
-bool HostMainLoop::IsDriving() noexcept {
-  const ThreadID driver = gDriver;
-  return driver ? driver == GetThreadID() : IsMainThread();
-}
+bool HostMainLoop::IsDriving() noexcept { return IsMainThread(); }
 
 }  // namespace Vantor::System::Common

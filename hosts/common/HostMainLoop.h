@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/system/primitives/Thread.h"
+#include "hosts/common/HostGLContext.h"
 
 #include <mutex>
 
@@ -16,8 +17,9 @@ namespace Vantor::System::Common {
 /// gone, the loader's thread does.
 ///
 /// Every host call that touches the editor, the client's state or the loop
-/// holds Hold, so that calls from different threads run one at a time. It
-/// is recursive: the product may close or open its editor from inside the
+/// holds Hold, so that calls from different threads run one at a time, and
+/// the host's GL context is current again when the call returns. It is
+/// recursive: the product may close or open its editor from inside the
 /// loop's round, which re-enters the wrapper.
 class HostMainLoop {
  public:
@@ -27,6 +29,8 @@ class HostMainLoop {
 
    private:
     std::lock_guard<std::recursive_mutex> mLock;
+    /// After the lock, so that it is given back before another thread runs.
+    HostGLContext mContext;
   };
 
   /// One round of the loop on the calling thread, which drives it from now.

@@ -122,7 +122,9 @@ std::intptr_t VstInstance::Dispatch(std::int32_t opcode, std::int32_t index, std
     case effGetChunk:
       return GetChunk(static_cast<void**>(pointer));
     case effSetChunk:
-      RestoreState({static_cast<const unsigned char*>(pointer), static_cast<std::uint32_t>(value)});
+      // A refused state answers 0, so that the host does not take the
+      // instance for one holding it.
+      if (!RestoreState({static_cast<const unsigned char*>(pointer), static_cast<std::uint32_t>(value)})) return 0;
       return static_cast<std::uint32_t>(value);
     case effProcessEvents:
       ReceiveEvents(*static_cast<const VstEvents*>(pointer));

@@ -161,8 +161,11 @@ void Transport::Store(const Nodal::ExtIn& in) {
 template <bool kStandalone>
 void Transport::Restore(Nodal::ExtIn& in) {
   const unsigned char flags = ReadFlags(FlagsStore<kStandalone>(mModule)).value_or(DefaultFlags(kStandalone));
-  in.EnableExternalSync((flags & kExternalSyncBit) != 0);
+  // The clock's state before the sync: the host input ignores Play while it
+  // follows, so a stored 3 (playing, following the host) read back as 2.
+  if (in.ExternalSyncEnabled()) in.EnableExternalSync(false);
   in.Play((flags & kPlayingBit) != 0);
+  in.EnableExternalSync((flags & kExternalSyncBit) != 0);
   if (const std::optional<double> tempo = ReadTempo(mModule.GetPropertySet())) in.SetBPS(*tempo);
 }
 

@@ -48,7 +48,7 @@ bool Selection::OnValidate(const Vantor::Object& object) const {
 
 void Selection::OnClear() {
   // The list's last end holds index 0.
-  Group* first = mEngine->GetComponent().GetGroups().GetLast();
+  Group* first = mEngine->GetComponent().GetGroups().GetFirstGroup();
   if (!first) {
     Vantor::Debug::Detail::Print(Nodal::Core::log, Vantor::Debug::kLogFailure, "Sampler::Selection no groups");
     return;

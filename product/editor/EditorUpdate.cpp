@@ -71,7 +71,7 @@ Sampler::Group* Editor::Private::FocusOf(const Sampler::Selection& selection) {
 }
 
 Sampler::Group* Editor::Private::FirstSlice(const Engine& engine) {
-  return engine.GetComponent().GetGroups().GetLast();
+  return engine.GetComponent().GetGroups().GetFirstGroup();
 }
 
 Vantor::Array<Vantor::Reference<Sampler::Group>> Editor::Private::SelectedGroups(const Sampler::Selection& selection) {

@@ -32,7 +32,7 @@ using NoteLearnMarker = Vantor::SignalListener<unsigned int>;
 
 void ClearGroups(Sampler::Engine& engine, bool choke) {
   const Nodal::Transaction step(engine, L"Clear Groups");
-  while (Sampler::Group* group = engine.GetComponent().GetGroups().GetLast()) group->Discard(choke);
+  while (Sampler::Group* group = engine.GetComponent().GetGroups().GetFirstGroup()) group->Discard(choke);
 }
 
 Sampler::Class Engine::kClass(833665u, L"Kerf", Vantor::Key32(L"Kerf"), 0x02000033u, L"kf", &EngineImpl::OnInitGlobal);
@@ -47,7 +47,7 @@ Engine& Engine::Create(Nodal::Network& network) {
 EngineImpl::EngineImpl(Nodal::Network& network)
     : Engine(network),
       mSlicesState(GetState().GetChangeCount() - 1),
-      mLastPlayed(GetComponent().GetGroups().GetLast()),
+      mLastPlayed(GetComponent().GetGroups().GetFirstGroup()),
       mRegistryListener(GetChangeSignal(), [this](unsigned int code) { OnRegistryNotification(code); }) {
   kClass.SetInitPreset(L"Kerf-125-01.kf");
   Plexa::Engine::DeclareInterface<Plexa::Engine::iSampler>(*this, *this);
@@ -87,7 +87,7 @@ void EngineImpl::OnResetComponents() {
   // The reset took the zones with it; the engine always has one.
   if (GetComponent().GetZones().IsEmpty())
     mZone = CreateSilentZone();
-  mLastPlayed = GetComponent().GetGroups().GetLast();
+  mLastPlayed = GetComponent().GetGroups().GetFirstGroup();
 }
 
 void EngineImpl::OnRegistryNotification(unsigned int code) {
@@ -101,13 +101,13 @@ void EngineImpl::OnRegistryNotification(unsigned int code) {
     case kPropertiesReset:
       StopLoopingVoices();
       mTailDefault = 1;
-      mLastPlayed = GetComponent().GetGroups().GetLast();
+      mLastPlayed = GetComponent().GetGroups().GetFirstGroup();
       UpdateKeyMap();
       GetState().CountChange();
       return;
     case kPropertiesDecoded:
       StopLoopingVoices();
-      mLastPlayed = GetComponent().GetGroups().GetLast();
+      mLastPlayed = GetComponent().GetGroups().GetFirstGroup();
       Purge(false);
       UpdateKeyMap();
       GetState().CountChange();
@@ -368,7 +368,7 @@ Sampler::Group& EngineImpl::GetLastPlayed() const {
     if (&group == played) return group;
   for (Sampler::Group& group : groups)
     if (&group == mLastPlayed.Get()) return group;
-  return groups.IsEmpty() ? *mLastPlayed : *groups.GetLast();
+  return groups.IsEmpty() ? *mLastPlayed : *groups.GetFirstGroup();
 }
 
 // --- framework interfaces ------------------------------------------------------
@@ -376,7 +376,7 @@ Sampler::Group& EngineImpl::GetLastPlayed() const {
 void EngineImpl::SetFocus(Vantor::Key32 key) {
   if (key == mFocus) return;
   const Sampler::GroupList& groups = GetComponent().GetGroups();
-  const Sampler::Group* chosen = groups.GetLast();
+  const Sampler::Group* chosen = groups.GetFirstGroup();
   for (const Sampler::Group& group : groups) {
     if (group.GetIndex() != (key.GetValue() & 0xFFFFu)) continue;
     chosen = &group;

@@ -239,7 +239,7 @@ bool EngineImpl::Importer::Import0601(EngineImpl& engine, Chunks chunks) {
     group.GetVoiceFX().Decode(effects, false);
     index += 3;
   }
-  engine.mLastPlayed = engine.GetComponent().GetGroups().GetLast();
+  engine.mLastPlayed = engine.GetComponent().GetGroups().GetFirstGroup();
 
   Vantor::Reference<Vantor::Object> listener(new (Vantor::Heap{}) ImportListener(
       engine.GetChangeSignal(), [&engine](unsigned int) { OnCompleteImport(engine); }));
@@ -277,7 +277,7 @@ bool EngineImpl::Importer::Import4601(EngineImpl& engine, Chunks chunks) {
   Sampler::Zone* last = engine.GetComponent().GetZones().GetFirst();
   engine.mZone = last ? last : engine.CreateSilentZone();
   engine.mTailDefault = 1;
-  engine.mLastPlayed = engine.GetComponent().GetGroups().GetLast();
+  engine.mLastPlayed = engine.GetComponent().GetGroups().GetFirstGroup();
   return true;
 }
 
@@ -298,7 +298,7 @@ bool EngineImpl::Importer::Import2000(EngineImpl& engine, Chunks chunks) {
   DecodeGroupChunks(engine, chunks, 3);
   // The zone is rebound by the purge the settings' notifications bring.
   engine.mTailDefault = 1;
-  engine.mLastPlayed = engine.GetComponent().GetGroups().GetLast();
+  engine.mLastPlayed = engine.GetComponent().GetGroups().GetFirstGroup();
   return true;
 }
 

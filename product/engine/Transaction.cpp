@@ -19,7 +19,7 @@ Engine::Transaction::~Transaction() {
 }
 
 void EngineImpl::RemoveShortSlices() {
-  Vantor::Reference<Sampler::Group, false> group(GetComponent().GetGroups().GetLast());
+  Vantor::Reference<Sampler::Group, false> group(GetComponent().GetGroups().GetFirstGroup());
   while (group.Get()) {
     Vantor::Reference<Sampler::Group, false> next(group->GetPrevious());
     if (CalculateBounds(*group).Get<2>() <= kShortestSlice) RemoveSlice(*group, true);

@@ -46,7 +46,7 @@ class TrimTransactionImpl final : public Engine::TrimTransaction {
   /// The snapshot slice that covers frame (the first group before the first start).
   Sampler::Group& GetFirstSlice(std::int32_t frame) const {
     const auto& slices = mSnapshot.slices;
-    if (slices.Empty() || frame < slices[0].key) return *mEngine.GetComponent().GetGroups().GetLast();
+    if (slices.Empty() || frame < slices[0].key) return *mEngine.GetComponent().GetGroups().GetFirstGroup();
     unsigned int at = slices.InsertionPoint(frame);
     return *slices[at > 0 ? at - 1 : 0].value.group;
   }

@@ -160,6 +160,34 @@ TEST_F(Groups, MovingAGroupReordersTheListAndTheModulesComponents) {
   EXPECT_EQ(RecordSpy::Seen().back(), (SeenRecord{Group::kSetGroupIndex, 0}));
 }
 
+TEST_F(Groups, TheListsFirstAndLastGroupsAreTheEndsOfItsStoredOrder) {
+  // The list's first used to be the group at its highest index.
+  GroupImpl& second = Create();
+  GroupImpl& third = Create();
+  Group& first = FirstGroup();
+  const GroupList& groups = Component().GetGroups();
+  struct Case {
+    const char* move;
+    GroupImpl* moved;
+    unsigned int to;
+    std::vector<unsigned int> listed;
+    const Group* first;
+    const Group* last;
+  };
+  const Case cases[] = {
+      {"as made", nullptr, 0, {0, 1, 2}, &first, &third},
+      {"the last to the front", &third, 0, {2, 0, 1}, &third, &second},
+      {"the first past the end", &third, 99, {0, 1, 2}, &first, &third},
+  };
+  for (const Case& c : cases) {
+    if (c.moved) c.moved->SetIndex(c.to);
+    EXPECT_EQ(ListedIndices(), c.listed) << c.move;
+    EXPECT_EQ(groups.GetFirstGroup(), c.first) << c.move;
+    EXPECT_EQ(groups.GetLastGroup(), c.last) << c.move;
+    EXPECT_EQ(groups.GetFirstGroup(), &*groups.begin()) << c.move << ": the walk starts at the first";
+  }
+}
+
 TEST_F(Groups, ADiscardedGroupLeavesTheNetworkAndWaitsForItsVoices) {
   GroupImpl& second = Create();
   RecordSpy::Seen().clear();

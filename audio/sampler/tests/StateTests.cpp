@@ -106,7 +106,7 @@ TEST_F(State, AnEncodedEngineDecodesIntoAFreshOneThatEncodesTheSameBytes) {
   EXPECT_EQ(group.GetOutput(), 3);
   EXPECT_EQ(Text(GetLabel(group).GetView()), L"Snare \U0001F941") << "a character above U+FFFF survives";
   EXPECT_EQ(group.GetMatrix().GetNumConnection(), 1u);
-  EXPECT_EQ(GroupImpl::Of(*restored.GetGroups().GetFirst()).GetIndex(), 1);
+  EXPECT_EQ(GroupImpl::Of(*restored.GetGroups().GetLastGroup()).GetIndex(), 1);
   EXPECT_EQ(restored.GetNextGroupIndex(), 2);
   EXPECT_EQ(restored.GetSessionFlags(), 0x5Au);
   EXPECT_EQ(restored.GetPolyphony(), Component().GetPolyphony());
@@ -235,8 +235,8 @@ TEST_F(LegacyState, Version2004000ReadsItsFieldsInOrder) {
     std::uint32_t effect;
     float amount;
   };
-  const Expected groups[] = {{*Component().GetGroups().GetLast(), 3, 6, L"", 0x0BADF00Du, 0.25f},
-                             {*Component().GetGroups().GetFirst(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
+  const Expected groups[] = {{*Component().GetGroups().GetFirstGroup(), 3, 6, L"", 0x0BADF00Du, 0.25f},
+                             {*Component().GetGroups().GetLastGroup(), 7, 1, L"Tom", 0x0FEEDBACu, -0.5f}};
   for (const Expected& expected : groups) {
     const Group& group = expected.group;
     SCOPED_TRACE(expected.index);
@@ -271,8 +271,8 @@ TEST_F(LegacyState, Version2000000ReadsItsFieldsLabelsAndProperties) {
   EXPECT_EQ(Property(zone.GetProperties(), 0x1111), 5u);
   EXPECT_EQ(Property(zone.GetProperties(), 0x2222), 6u);
   ASSERT_EQ(Component().GetGroups().GetCount(), 2u);
-  const Group& unlabelled = *Component().GetGroups().GetLast();
-  const Group& labelled = *Component().GetGroups().GetFirst();
+  const Group& unlabelled = *Component().GetGroups().GetFirstGroup();
+  const Group& labelled = *Component().GetGroups().GetLastGroup();
   EXPECT_EQ(unlabelled.GetIndex(), 0);
   EXPECT_EQ(unlabelled.GetOutput(), 2);
   Vantor::WString label;
@@ -300,6 +300,27 @@ TEST_F(LegacyState, EveryPrefixOfAnOlderChunkIsRefusedWithoutReadingPastIt) {
       EXPECT_FALSE(Decode(engine, prefix, true, version)) << name << " cut at " << size;
     }
     EXPECT_TRUE(Decode(engine, chunk, true, version)) << name;
+  }
+}
+
+TEST_F(LegacyState, ARefusedChunkOfAnyVersionLeavesTheEngineAsItWas) {
+  // A refused older chunk used to leave what was read before its damage:
+  // the product id and the label of its leading blocks.
+  Populate();
+  const ByteVector before = Chunk(engine);
+  std::vector<std::pair<ByteVector, std::uint32_t>> refused;
+  for (const auto& [name, version] : {std::pair{"v2004000.bin", Engine::Decoder::kVersion2004},
+                                      std::pair{"v2000000.bin", Engine::Decoder::kVersion2000}}) {
+    const ByteVector chunk = Legacy(name);
+    for (std::size_t size = 0; size < chunk.size(); ++size)
+      refused.emplace_back(ByteVector(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size)), version);
+  }
+  for (std::size_t size = 0; size < before.size(); size += 7)
+    refused.emplace_back(ByteVector(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(size)),
+                         Class::kChunkVersion);
+  for (const auto& [chunk, version] : refused) {
+    ASSERT_FALSE(Decode(engine, chunk, true, version)) << std::hex << version << std::dec << " cut at " << chunk.size();
+    ASSERT_EQ(Chunk(engine), before) << std::hex << version << std::dec << " cut at " << chunk.size();
   }
 }
 

@@ -28,7 +28,7 @@ class Undo : public SamplerTest {
   }
 
   /// The group at position 1 of the group list.
-  Group& Second() const { return *Component().GetGroups().GetLast()->GetPrevious(); }
+  Group& Second() const { return *Component().GetGroups().GetFirstGroup()->GetPrevious(); }
 
   std::vector<int> GroupIds() const {
     std::vector<int> ids;
@@ -102,7 +102,7 @@ TEST_F(Undo, UndoOfAGroupCreationTakesTheCounterBackAndRedoRecreatesTheSameId) {
       [&] {
         EXPECT_EQ(GroupIds(), (std::vector<int>{0, 1}));
         EXPECT_EQ(Component().GetNextGroupIndex(), 2);
-        EXPECT_EQ(Component().GetDiscardedGroups().GetFirst()->GetIndex(), 2);
+        EXPECT_EQ(Component().GetDiscardedGroups().GetLastGroup()->GetIndex(), 2);
       },
       [&] {
         EXPECT_EQ(GroupIds(), (std::vector<int>{0, 1, 2}));
@@ -223,7 +223,7 @@ TEST_F(Undo, AHostStateRestoreFilesNothingAndOlderStepsSkipWhatIsGone) {
   GetZone(engine, 1)->SetTrim(0, 1);
   GetZone(engine, 3)->Discard();
   Second().SetOutput(4);
-  Component().GetGroups().GetFirst()->Discard(true);
+  Component().GetGroups().GetLastGroup()->Discard(true);
   const unsigned int steps = network->GetNumItem();
   Vantor::Data::Decoder decoder(state.GetView());
   ASSERT_TRUE(engine.Decode(decoder));

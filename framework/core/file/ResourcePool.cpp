@@ -103,6 +103,9 @@ class ResourcePoolImpl final : public ResourcePool {
   /// token is gone, so a destructor that calls back into the pool finds the
   /// tokens whole.
   void RemoveAt(unsigned int position);
+  /// LocateFolder, leaving out the pair (sentName, sentPath) that Locate
+  /// has told already: a listener told twice loaded the sample twice.
+  void LocateIn(WStringView oldFolder, WStringView newFolder, WStringView sentName, WStringView sentPath);
   /// Discards, from the last token to the first, every missing token that
   /// chosen accepts by its path.
   template <class Chosen>
@@ -195,7 +198,8 @@ Token& ResourcePoolImpl::InsertToken(WStringView name, std::uint64_t time, unsig
 void ResourcePoolImpl::Locate(unsigned int type, WStringView oldName, WStringView newPath) {
   const FileSystem::Lock lock(GetFileSystem());
   const Token* token = Find(AddressOf(type, oldName));
-  if (token && token->missing) {
+  const bool sent = token && token->missing;
+  if (sent) {
     CountChange();
     Send(kLocated, oldName, newPath);
   }
@@ -210,7 +214,8 @@ void ResourcePoolImpl::Locate(unsigned int type, WStringView oldName, WStringVie
     --oldCount;
     --newCount;
   }
-  LocateFolder(JoinFolder(oldParts, oldCount), JoinFolder(newParts, newCount));
+  LocateIn(JoinFolder(oldParts, oldCount), JoinFolder(newParts, newCount), sent ? oldName : WStringView(),
+           sent ? newPath : WStringView());
 }
 
 void ResourcePoolImpl::Discard(unsigned int type, WStringView name) {
@@ -225,6 +230,11 @@ void ResourcePoolImpl::Discard(unsigned int type, WStringView name) {
 }
 
 void ResourcePoolImpl::LocateFolder(WStringView oldFolder, WStringView newFolder) {
+  LocateIn(oldFolder, newFolder, WStringView(), WStringView());
+}
+
+void ResourcePoolImpl::LocateIn(WStringView oldFolder, WStringView newFolder, WStringView sentName,
+                                WStringView sentPath) {
   // Locate holds the lock already; it is recursive, and a direct caller
   // gets it too.
   const FileSystem::Lock lock(GetFileSystem());
@@ -237,6 +247,7 @@ void ResourcePoolImpl::LocateFolder(WStringView oldFolder, WStringView newFolder
     // of the folder the user chose.
     const WString candidate = ResolveInside(newFolder, rest);
     if (candidate.Empty() || !System::Exists(candidate)) continue;
+    if (!sentName.Empty() && Equal(token.name.GetView(), sentName) && Equal(candidate.GetView(), sentPath)) continue;
     CountChange();
     const WString name(token.name);
     Send(kLocated, name, candidate);

@@ -100,14 +100,75 @@ TEST(Signal, NotifyingWithoutListenersAllocatesNothing) {
   EXPECT_EQ(swap.allocator.allocations, 0u);
 }
 
-TEST(Signal, SnapshotLivesOnTheStandardAllocatorForTheNotification) {
+TEST(Signal, NotifyingTakesNoBlockWhateverTheListenersDo) {
+  // Each notification used to copy the listeners into a block of its own:
+  // a heap call on every frame of the desktop clock.
   Signal<int> signal;
+  std::string log;
+  std::optional<Listener> listeners[40];
+  for (std::optional<Listener>& listener : listeners) listener.emplace(signal, [](int) {});
+  listeners[3].emplace(signal, [&](int) { listeners[3].reset(); });
   StandardAllocatorSwap swap;
-  unsigned int during = 0;
-  Listener a(signal, [&](int) { during = swap.allocator.GetAllocationCount(); });
+  for (int frame = 0; frame < 100; ++frame) signal.Notify(frame);
+  EXPECT_EQ(swap.allocator.GetAllocationCount(), 0u);
+}
+
+enum class Act { kDestroy, kDisconnect, kReconnect };
+
+/// What a callback does to the listeners named by victims; its arguments are
+/// copies, since the callback may destroy itself, captures and all.
+void ActOn(Signal<int>& signal, std::optional<Listener>* listeners, Act act, const char* victims) {
+  for (; *victims; ++victims) {
+    std::optional<Listener>& listener = listeners[*victims - 'A'];
+    if (act == Act::kDestroy) listener.reset();
+    if (act == Act::kDisconnect) signal.Remove(listener.value());
+    if (act == Act::kReconnect) signal.Add(listener.value());
+  }
+}
+
+TEST(Signal, ACallbackMayDisconnectItselfOrOthersAndTheRestAreCalledOnceInOrder) {
+  // Listeners A to F; the third (C) does something to the listeners named.
+  struct Case {
+    const char* name;
+    Act act;
+    const char* victims;
+    const char* called;
+  };
+  const Case cases[] = {
+      {"itself", Act::kDestroy, "C", "ABCDEF"},
+      {"itself and the next", Act::kDestroy, "CD", "ABCEF"},
+      {"the next two", Act::kDestroy, "DE", "ABCF"},
+      {"itself and every later one", Act::kDestroy, "CDEF", "ABC"},
+      {"earlier ones", Act::kDestroy, "AB", "ABCDEF"},
+      {"itself and the next, disconnected", Act::kDisconnect, "CD", "ABCEF"},
+      {"itself, connected anew", Act::kReconnect, "C", "ABCDEF"},
+      {"itself and the next, connected anew", Act::kReconnect, "CD", "ABCEF"},
+  };
+  for (const Case& test : cases) {
+    Signal<int> signal;
+    std::string log;
+    std::optional<Listener> listeners[6];
+    for (char name = 'A'; name <= 'F'; ++name)
+      listeners[name - 'A'].emplace(signal, [&, name](int) {
+        log += name;
+        if (name == 'C') ActOn(signal, listeners, test.act, test.victims);
+      });
+    signal.Notify(1);
+    EXPECT_EQ(log, test.called) << test.name;
+  }
+}
+
+TEST(Signal, ANotificationFromACallbackCallsEveryListenerAndTheOuterOneGoesOn) {
+  Signal<int> signal;
+  std::string log;
+  Listener a(signal, Record(log, 'A'));
+  Listener b(signal, [&](int value) {
+    log += 'B' + std::to_string(value);
+    if (value == 1) signal.Notify(2);
+  });
+  Listener c(signal, Record(log, 'C'));
   signal.Notify(1);
-  EXPECT_EQ(during, 1u);
-  EXPECT_EQ(swap.allocator.live, 0u);
+  EXPECT_EQ(log, "A1B1A2B2C2C1");
 }
 
 TEST(Signal, ExceptionFromCallbackEndsNotificationAndReachesCaller) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +252,28 @@ TEST_F(DesktopTest, CancelledOrMissingChoosersAnswerNothing) {
   std::filesystem::remove(mFolder + "/bin/zenity");
   EXPECT_TRUE(GetOpenPath(L"t", {types, 1}, L"/tmp/", L"").Empty());
   EXPECT_TRUE(GetFolder(L"t", L"/tmp/", true).Empty());
+}
+
+TEST_F(DesktopTest, ADialogsProgramEndsOnSigtermWhateverTheApplicationBlocksOrIgnores) {
+  // The App blocks its quit signals; a dialog used to inherit the block (and
+  // any ignored signal), so that it slept on through SIGTERM. This zenity
+  // answers only if its own SIGTERM does not end it.
+  const std::string path = mFolder + "/bin/zenity";
+  std::ofstream(path) << "#!/bin/sh\nkill -TERM $$\nprintf '/survived\\n'\n";
+  chmod(path.c_str(), 0755);
+  sigset_t terminate, previous;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &terminate, &previous);
+  struct sigaction ignore {};
+  struct sigaction kept {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTERM, &ignore, &kept);
+  const WString types[] = {L"wav"};
+  const WString chosen = GetOpenPath(L"t", {types, 1}, L"/tmp/", L"");
+  sigaction(SIGTERM, &kept, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  EXPECT_TRUE(chosen.Empty()) << Narrow(chosen);
 }
 
 TEST_F(DesktopTest, MainTimerKeepsTickingDuringADialog) {

@@ -27,6 +27,20 @@ void Record(void* user) {
   if (probe.action) probe.action();
 }
 
+/// A listener held as a member, as an object that ticks holds it.
+struct Owner {
+  Owner(Signal& signal, std::vector<int>& calls, int id)
+      : probe{&calls, id, nullptr, nullptr}, callback(signal, &probe, Record) {}
+  Probe probe;
+  Callback callback;
+};
+
+/// Ends the owners with the ids gone; gone is a copy, since the caller may
+/// go with them.
+void Destroy(std::optional<Owner> (&owners)[5], std::vector<int> gone) {
+  for (int id : gone) owners[id - 1].reset();
+}
+
 class SignalTest : public ::testing::Test {
  protected:
   /// Adds a heap callback for probe id, held by the probe.
@@ -66,6 +80,40 @@ TEST_F(SignalTest, CallbackThatReleasesItselfIsDeletedAfterItsCallAndTheRestStil
   EXPECT_EQ(mSignal.GetCount(), 2u);
   mSignal.Notify();
   EXPECT_EQ(mCalls, (std::vector<int>{1, 2, 3, 1, 3}));
+}
+
+TEST_F(SignalTest, MemberCallbacksThatGoWithTheirOwnersInAPassLetEveryOtherOneRunOnce) {
+  // Owners 1 to 5, each holding its callback as a member; owner 3 destroys
+  // the owners named. A callback that went with its owner during its own
+  // call used to end the pass (its links were read after its end).
+  struct Case {
+    std::vector<int> gone;
+    std::vector<int> called;
+  };
+  const Case cases[] = {
+      {{3}, {1, 2, 3, 4, 5}}, {{3, 4}, {1, 2, 3, 5}}, {{4, 5}, {1, 2, 3}}, {{1, 2, 3}, {1, 2, 3, 4, 5}}};
+  for (const Case& test : cases) {
+    mCalls.clear();
+    std::optional<Owner> owners[5];
+    for (int id = 1; id <= 5; ++id) owners[id - 1].emplace(mSignal, mCalls, id);
+    owners[2]->probe.action = [&owners, gone = test.gone] { Destroy(owners, gone); };
+    mSignal.Notify();
+    EXPECT_EQ(mCalls, test.called) << "owner 3 destroying " << test.gone.size() << " owners";
+  }
+}
+
+TEST_F(SignalTest, APassInsideACallbackCallsEveryCallbackAndTheOuterPassGoesOn) {
+  Add(1);
+  Probe& second = Add(2);
+  Probe& third = Add(3);
+  second.action = [&] {
+    if (mCalls.size() > 2) return;
+    // The outer pass was to call the third next.
+    third.callback = nullptr;
+    mSignal.Notify();
+  };
+  mSignal.Notify();
+  EXPECT_EQ(mCalls, (std::vector<int>{1, 2, 1, 2}));
 }
 
 TEST_F(SignalTest, CallbackMayReleaseTheOneAfterIt) {

@@ -1,6 +1,7 @@
 #include "hosts/audiounit/CFValues.h"
 #include "hosts/audiounit/tests/AuHostFixture.h"
 #include "hosts/common/testing/TickCount.h"
+#include "shell/GlobalSettings.h"
 
 #include <filesystem>
 #include <string>
@@ -250,6 +251,48 @@ TEST_P(AudioUnitPropertiesTest, TheStateRoundTripsUnderDataBesideFiveEntries) {
                                             {kPropertyParameterList, kScopeGlobal, 0}};
   EXPECT_EQ(mHost.changes, told);
   CF::Release(state);
+}
+
+TEST_P(AudioUnitPropertiesTest, ARestoreTellsThePresetThenTheParametersOnceEachWhateverWasQueued) {
+  CF::Dictionary* state = nullptr;
+  ASSERT_EQ(mHost.Get(kPropertyClassInfo, kScopeGlobal, 0, state), kNoError);
+  mHost.Listen(kPropertyPresentPreset);
+  mHost.Listen(kPropertyParameterList);
+  // A display update queued before the restore used to run in its tick,
+  // telling the listeners of 3 before 36.
+  mHost.GetUnit().ReportParametersChanged();
+  ASSERT_EQ(mHost.SetProperty(kPropertyClassInfo, kScopeGlobal, 0, state), kNoError);
+  EXPECT_FALSE(mHost.GetUnit().IsDisplayUpdatePending()) << "no second 3 at the next tick";
+  const std::vector<AuHost::Change> told = {{kPropertyPresentPreset, kScopeGlobal, 0},
+                                            {kPropertyParameterList, kScopeGlobal, 0}};
+  EXPECT_EQ(mHost.changes, told);
+  CF::Release(state);
+}
+
+TEST_P(AudioUnitPropertiesTest, AChunkTheClientRefusesIsAnInvalidValueAndChangesNothing) {
+  TestInstrument& instrument = mHost.GetInstrument();
+  ORV::BytesSetter::Set(instrument.GetSettings(), TestInstrument::kRefusedKey, Array<unsigned char>{1});
+  CF::Dictionary* refused = nullptr;
+  ASSERT_EQ(mHost.Get(kPropertyClassInfo, kScopeGlobal, 0, refused), kNoError);
+  ORV::RemoveSetting(instrument.GetSettings(), TestInstrument::kRefusedKey);
+  instrument.OnSetParameterValue(TestInstrument::kDetune, 0.25f);
+  Array<unsigned char> before;
+  instrument.OnGetPluginChunk(before);
+  mHost.GetUnit().ReportParametersChanged();
+  mHost.Listen(kPropertyPresentPreset);
+  mHost.Listen(kPropertyParameterList);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(mHost.SetProperty(kPropertyClassInfo, kScopeGlobal, 0, refused), kInvalidPropertyValue)
+      << "a refused chunk used to answer success";
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kerf: "), std::string::npos);
+  Array<unsigned char> after;
+  instrument.OnGetPluginChunk(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(instrument.OnGetParameterValue(TestInstrument::kDetune), 0.25f);
+  EXPECT_TRUE(mHost.changes.empty()) << "nobody told of a state that did not come";
+  EXPECT_TRUE(mHost.GetUnit().IsDisplayUpdatePending()) << "the update queued before stays queued";
+  CF::Release(refused);
 }
 
 TEST_P(AudioUnitPropertiesTest, RestoringAStateRunsATickOfTheMainTimerWithoutAnIdleCall) {

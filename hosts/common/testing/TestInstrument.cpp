@@ -26,7 +26,8 @@ constexpr double kDetuneRange = 2;
 }  // namespace
 
 TestInstrument::TestInstrument(System::Instance& host)
-    : ORV::Instance(host, kProductID, WStringView(L"Orvane", 6), WStringView(L"Kerf Test Synth", 15), true) {
+    : ORV::Instance(host, kProductID, WStringView(L"Orvane", 6), WStringView(L"Kerf Test Synth", 15), true),
+      mSettingsListener(GetSettings(), [this](unsigned int code) { OnSettings(code); }) {
   ++gLive;
   ++gMade;
 }
@@ -73,11 +74,17 @@ void TestInstrument::OnGetPluginChunk(Array<unsigned char>& chunk) {
   ORV::Instance::OnGetPluginChunk(chunk);
 }
 
-void TestInstrument::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
-  ORV::Instance::OnSetPluginChunk(chunk);
+bool TestInstrument::OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) {
+  if (!ORV::Instance::OnSetPluginChunk(chunk)) return false;
   const ORV::Bytes* stored = ORV::FindSetting(GetSettings(), kParametersKey);
   if (stored && stored->GetValue().GetSize() == sizeof mParameters)
     std::memcpy(mParameters, stored->GetValue().GetData(), sizeof mParameters);
+  return true;
+}
+
+void TestInstrument::OnSettings(unsigned int code) {
+  if (code != File::PropertySet::kPropertiesDecoded) return;
+  if (ORV::FindSetting(GetSettings(), kRefusedKey)) RefuseState();
 }
 
 void TestInstrument::OnSetIO(unsigned int inputs, unsigned int outputs) {

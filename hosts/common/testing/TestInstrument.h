@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
 #include "framework/core/Reference.h"
+#include "framework/core/Signal.h"
 #include "framework/core/WeakReference.h"
 #include "framework/system/AudioPlugin.h"
 #include "framework/system/Window.h"
@@ -32,6 +33,8 @@ class TestInstrument final : public ORV::Instance {
   static constexpr unsigned int kProductID = 0x4B665473;
   static constexpr char kVendor[] = "Orvane";
   static constexpr char kProduct[] = "Kerf Test Synth";
+  /// The setting that makes a state one the instrument refuses.
+  static constexpr Key32 kRefusedKey{"Refused"};
   static constexpr int kEditorWidth = 320;
   static constexpr int kEditorHeight = 200;
   /// Held notes beyond this many take no voice.
@@ -65,7 +68,9 @@ class TestInstrument final : public ORV::Instance {
   Reference<GLX::Object> OnCreateEditor() override;
   /// The parameters travel in the state, under "Parameters" in the settings.
   void OnGetPluginChunk(Array<unsigned char>& chunk) override;
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override;
+  /// A state holding the setting kRefusedKey is refused, as an engine
+  /// refuses a state it cannot restore.
+  bool OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override;
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override { mBufferSize = frames; }
   void OnSetSampleRate(float rate) override { mSampleRate = rate; }
@@ -112,6 +117,7 @@ class TestInstrument final : public ORV::Instance {
     float amplitude = 0;
   };
 
+  void OnSettings(unsigned int code);
   void Apply(std::uint64_t event) noexcept;
   void Render(float* const* outputs, unsigned int from, unsigned int to) noexcept;
   /// Radians per sample of a key at the current Detune.
@@ -131,6 +137,7 @@ class TestInstrument final : public ORV::Instance {
   unsigned int mParameterCalls = 0;
   /// The editor while the host holds it; the host's CloseEditor ends it.
   Detail::WeakReference<System::Window> mEditor;
+  SignalListener<unsigned int> mSettingsListener;
 };
 
 }  // namespace Vantor::Testing

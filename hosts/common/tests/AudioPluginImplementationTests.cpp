@@ -16,8 +16,9 @@ namespace {
 class EditorClient final : public AudioPlugin::NullClient {
  public:
   Reference<Window> OnOpenEditor() override { return openEditor(); }
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override {
+  bool OnSetPluginChunk(ArrayViewOfType<const unsigned char> chunk) override {
     state.assign(chunk.begin(), chunk.end());
+    return true;
   }
 
   std::function<Reference<Window>()> openEditor = [] { return Reference<Window>(); };

@@ -197,9 +197,29 @@ TEST_F(VstDispatcherTest, ShortOrDamagedChunksChangeNothing) {
     damaged.push_back(bytes);
   }
   for (const std::vector<unsigned char>& bytes : damaged) {
-    EXPECT_EQ(SetChunk(bytes), static_cast<std::intptr_t>(bytes.size()));
+    // They used to answer their size, as if the instance held them now.
+    EXPECT_EQ(SetChunk(bytes), 0) << bytes.size() << " bytes";
     EXPECT_EQ(Chunk(), state) << bytes.size() << " bytes";
   }
+}
+
+TEST_F(VstDispatcherTest, AStateTheInstrumentRefusesAnswersZeroKeepsThePreviousOneAndSaysWhy) {
+  mHost.effect->setParameter(mHost.effect, TestInstrument::kLevel, 0.75f);
+  const std::vector<unsigned char> kept = Chunk();
+  ORV::BytesSetter::Set(mHost.GetInstrument().GetSettings(), TestInstrument::kRefusedKey, Array<unsigned char>{1});
+  const std::vector<unsigned char> refused = Chunk();
+  ASSERT_EQ(SetChunk(kept), static_cast<std::intptr_t>(kept.size()));
+  mHost.effect->setParameter(mHost.effect, TestInstrument::kLevel, 0.25f);
+  const std::vector<unsigned char> previous = Chunk();
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SetChunk(refused), 0) << "a refused state used to answer its size";
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(mHost.effect->getParameter(mHost.effect, TestInstrument::kLevel), 0.25f);
+  EXPECT_EQ(Chunk(), previous) << "the state it had, whole";
+  EXPECT_EQ(said,
+            "kerf: the host's state holds what the instrument cannot restore\n"
+            "kerf: the host's state was refused; the plug-in keeps the state it had\n");
 }
 
 TEST_F(VstDispatcherTest, TheChunksBytesStayUntilTheNextRequest) {

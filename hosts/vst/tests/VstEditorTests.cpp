@@ -169,6 +169,36 @@ TEST_F(VstEditorTest, TheEditorRunsOnTheThreadTheHostOpensAndIdlesItFrom) {
   EXPECT_EQ(instrument.GetEditorClosings(), 1u);
 }
 
+TEST_F(VstEditorTest, TheThreadThatOpensAndIdlesTheEditorGetsTheMainThreadsAnswers) {
+  // Ardour asks for names from its editor thread too: the checks compared
+  // with the thread that loaded the plug-in, so it got no names there, and
+  // its parameter changes took the audio thread's road.
+  TestInstrument& instrument = mHost.GetInstrument();
+  std::string name;
+  VstParameterProperties properties{};
+  std::intptr_t answered = 0;
+  unsigned int calls = 0;
+  std::thread([&] {
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle();
+    char text[64] = {};
+    mHost.Dispatch(effGetParamName, TestInstrument::kDetune, 0, text);
+    name = text;
+    answered = mHost.Dispatch(effGetParameterProperties, TestInstrument::kDetune, 0, &properties);
+    const unsigned int before = instrument.GetParameterCalls();
+    mHost.effect->setParameter(mHost.effect, TestInstrument::kDetune, 0.5f);
+    calls = instrument.GetParameterCalls() - before;
+    mHost.Dispatch(effEditClose);
+  }).join();
+  EXPECT_EQ(name, "Detune");
+  EXPECT_EQ(answered, 1);
+  EXPECT_STREQ(properties.label, "Detune");
+  EXPECT_EQ(calls, 1u) << "straight to the client, as on the main thread";
+  char text[64] = {};
+  mHost.Dispatch(effGetParamName, TestInstrument::kDetune, 0, text);
+  EXPECT_STREQ(text, "Detune") << "the loader's thread again once the editor is closed";
+}
+
 TEST_F(VstEditorTest, AStateTicksTheTimerOnlyOnTheThreadThatDrivesTheEditors) {
   // While the host's editor thread drives the loop, the editors draw there:
   // a tick from the loader's thread would draw them beside it.

@@ -110,6 +110,32 @@ TEST_F(TransportTest, EncodingTheModuleStoresTheTransportState) {
   EXPECT_EQ(StoredFloat(ModuleSet(), Transport::kTransportTempoKey), 3.0f);
 }
 
+TEST_F(TransportTest, EveryStoredFlagsByteOfAPluginReadsBackAsStored) {
+  // A plug-in state holding 3 (playing, following the host) used to come
+  // back as 2: the clock was started after the sync, which ignores it.
+  const ApplicationType plugin(Vantor::System::kApplicationVST);
+  for (unsigned char flags = 0; flags < 4; ++flags) {
+    for (const bool existing : {false, true}) {
+      rig.emplace();
+      std::optional<Transport> transport;
+      if (existing) transport.emplace(rig->engine);
+      {
+        const Nodal::TransactionContext context(Nodal::kContextTransaction);
+        DecodeInto(ModuleSet(), [flags](PropertySet& state) {
+          ORV::StoreSetting(state, Transport::kTransportFlagsKey, Vantor::Array<unsigned char>{flags});
+        });
+      }
+      if (!existing) transport.emplace(rig->engine);
+      Vantor::Array<unsigned char> bytes;
+      Vantor::Data::Encoder encoder(bytes);
+      ModuleSet().Encode(encoder);
+      EXPECT_EQ(StoredFlags(ModuleSet()), flags) << int{flags} << (existing ? " into a transport" : " before one");
+      EXPECT_EQ(In().GetTransport().playing, (flags & Transport::kPlayingBit) != 0) << int{flags};
+      EXPECT_EQ(In().ExternalSyncEnabled(), (flags & Transport::kExternalSyncBit) != 0) << int{flags};
+    }
+  }
+}
+
 TEST_F(TransportTest, TheStandaloneFlagsOutliveTheProgramAndIgnoreThePreset) {
   {
     Transport transport(rig->engine);

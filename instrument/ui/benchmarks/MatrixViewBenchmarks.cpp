@@ -74,7 +74,7 @@ struct Rig {
     engine = new (Vantor::Heap{}) BenchEngine(*network);
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
     selection = new (Vantor::Heap{}) Selection(*engine);
-    groups.push_back(engine->GetComponent().GetGroups().GetLast());
+    groups.push_back(engine->GetComponent().GetGroups().GetFirstGroup());
     while (groups.size() < kGroups) groups.push_back(&Group::Create(*engine));
     for (Group* group : groups) {
       for (unsigned int i = 0; i < kConnections; ++i) group->GetMatrix().AddConnection({true, kSrcVelocity, kDstPitch, 1});

@@ -128,7 +128,7 @@ class LfoDisplayTest : public SamplerViewTest {
     SamplerViewTest::TearDown();
   }
 
-  Group& FirstGroup() const { return *lfoEngine.GetComponent().GetGroups().GetLast(); }
+  Group& FirstGroup() const { return *lfoEngine.GetComponent().GetGroups().GetFirstGroup(); }
   Nodal::Param::Component& Parameters() const { return FirstGroup().GetParameters(); }
   unsigned int LfoStart(std::uint32_t lfo) const {
     return static_cast<unsigned int>(FirstGroup().GetLfoPage(lfo).GetData() - Parameters().GetAllocation().GetValues());

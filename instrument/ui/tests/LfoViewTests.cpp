@@ -65,7 +65,7 @@ class LfoViewTest : public SamplerViewTest {
   }
 
   std::vector<Group*> Groups(unsigned int count) {
-    std::vector<Group*> groups{lfoEngine.GetComponent().GetGroups().GetLast()};
+    std::vector<Group*> groups{lfoEngine.GetComponent().GetGroups().GetFirstGroup()};
     while (groups.size() < count) groups.push_back(&Group::Create(lfoEngine));
     for (Group* group : groups) lfoSelection->Select(*group);
     return groups;

@@ -296,7 +296,7 @@ TEST_F(MatrixViewTest, SourcesOfTheEngineDroppedOnTheViewAddAModulatorAndOnARowS
   EXPECT_EQ(At(*groups[0], 0).source, kSrcVelocity);
   EXPECT_EQ(At(*groups[1], 0).source, kSrcVelocity);
   TestEngine& foreign = MakeEngine();
-  Reference<Object> stranger = Dragged(*foreign.GetComponent().GetGroups().GetLast(), kSrcPB);
+  Reference<Object> stranger = Dragged(*foreign.GetComponent().GetGroups().GetFirstGroup(), kSrcPB);
   EXPECT_FALSE(Drag(RowAt(0), Vantor::GLX::MsgID::kDragOver, *stranger)) << "another engine's source";
   EXPECT_FALSE(Drag(*view, Vantor::GLX::MsgID::kDragOver, *stranger));
 }

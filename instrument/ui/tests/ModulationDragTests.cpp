@@ -46,7 +46,7 @@ TEST_F(ModulationDragTest, TheDragCarriesTheGroupsParametersAndTheSourceKey) {
 // Cursor 0 hid the pointer for as long as a modulation source was dragged.
 TEST_F(ModulationDragTest, ThePointerStaysVisibleDuringTheDrag) {
   const Vantor::Reference<Vantor::GLX::Object> display(new (Vantor::Heap{}) Vantor::GLX::Object());
-  StartModulationDrag(*engine.GetComponent().GetGroups().GetLast(), kSrcCC1, *display);
+  StartModulationDrag(*engine.GetComponent().GetGroups().GetFirstGroup(), kSrcCC1, *display);
   EXPECT_EQ(Window::Processor::self.dragCursor, Vantor::System::kMouseCursorArrow);
   EXPECT_EQ(Window::Processor::self.noDropCursor, Vantor::System::kMouseCursorArrow);
 }
@@ -54,7 +54,7 @@ TEST_F(ModulationDragTest, ThePointerStaysVisibleDuringTheDrag) {
 TEST_F(ModulationDragTest, ANewDragReplacesThePayload) {
   Group& second = Group::Create(engine);
   const Vantor::Reference<Vantor::GLX::Object> display(new (Vantor::Heap{}) Vantor::GLX::Object());
-  StartModulationDrag(*engine.GetComponent().GetGroups().GetLast(), kSrcCC1, *display);
+  StartModulationDrag(*engine.GetComponent().GetGroups().GetFirstGroup(), kSrcCC1, *display);
   Window::Processor::CancelDrag();
   StartModulationDrag(second, kSrcAT, *display);
   const Control::DragSource* payload = PayloadOf(*display);

@@ -67,7 +67,7 @@ TEST_F(ModulationEditsTest, SettingTheSourceChangesTheMatchingRowsAndLeavesTheOt
 }
 
 TEST_F(ModulationEditsTest, WithoutAFocusNothingIsEdited) {
-  Group& group = *engine.GetComponent().GetGroups().GetLast();
+  Group& group = *engine.GetComponent().GetGroups().GetFirstGroup();
   Add(group, kSrcCC1, kDstAmp);
   const unsigned int steps = UndoSteps();
   SetSource(*selection, 0, kSrcAT);
@@ -106,7 +106,7 @@ TEST_F(ModulationEditsTest, SettingTheDestinationRescalesEveryMatchingRowInOneSt
 }
 
 TEST_F(ModulationEditsTest, TheNormalisedAmountIsTheCubeOfTheValueTimesTheRange) {
-  Group& group = *engine.GetComponent().GetGroups().GetLast();
+  Group& group = *engine.GetComponent().GetGroups().GetFirstGroup();
   Add(group, kSrcCC1, kDstPitch, 0.0f);
   Nodal::Matrix::Component& matrix = group.GetMatrix();
   const struct {
@@ -121,7 +121,7 @@ TEST_F(ModulationEditsTest, TheNormalisedAmountIsTheCubeOfTheValueTimesTheRange)
 }
 
 TEST_F(ModulationEditsTest, EffectDestinationsAreNamedByTheSlotsTypeAndParameter) {
-  Group& group = *engine.GetComponent().GetGroups().GetLast();
+  Group& group = *engine.GetComponent().GetGroups().GetFirstGroup();
   Nodal::VoiceFX::SetSlot(group.GetVoiceFX(), 1, {Plexa::Engine::kFxShape, true, 0});
   const struct {
     Vantor::Key32 destination;

@@ -92,7 +92,7 @@ TEST_F(ModulationMenusTest, SourceMenusAreGroupedByTheEngineClass) {
   Engine* engines[] = {&MakeEngine(ShapeClass<0>()), &MakeEngine(ShapeClass<1>()), &MakeEngine(ShapeClass<2>())};
   for (unsigned int shape = 0; shape < std::size(engines); ++shape) {
     const Vantor::Reference<Selection> shaped(new (Vantor::Heap{}) Selection(*engines[shape]));
-    shaped->Select(*engines[shape]->GetComponent().GetGroups().GetLast());
+    shaped->Select(*engines[shape]->GetComponent().GetGroups().GetFirstGroup());
     MenuImpl& add = NewMenu();
     PopulateAddMenu(add, *shaped);
     EXPECT_EQ(Entries(add), kSourceShapes[shape].menu) << "shape " << shape;

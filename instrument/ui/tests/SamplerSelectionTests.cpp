@@ -59,8 +59,8 @@ class SamplerSelectionTest : public SamplerViewTest {
 
 TEST_F(SamplerSelectionTest, TakesTheGroupsOfItsOwnEngineOnly) {
   TestEngine& other = MakeEngine();
-  Group& own = *engine.GetComponent().GetGroups().GetLast();
-  Group& foreign = *other.GetComponent().GetGroups().GetLast();
+  Group& own = *engine.GetComponent().GetGroups().GetFirstGroup();
+  Group& foreign = *other.GetComponent().GetGroups().GetFirstGroup();
   EXPECT_TRUE(selection->Select(own));
   EXPECT_FALSE(selection->Select(foreign));
   EXPECT_FALSE(selection->Select(engine)) << "the engine itself is no group";
@@ -92,7 +92,7 @@ TEST_F(SamplerSelectionTest, EngineChangesInvalidateAndSetEveryFlagButTheEncodin
 
 TEST_F(SamplerSelectionTest, AGoneSelectionNoLongerHearsTheEngine) {
   Vantor::Reference<Selection> brief(new (Vantor::Heap{}) Selection(engine));
-  brief->Select(*engine.GetComponent().GetGroups().GetLast());
+  brief->Select(*engine.GetComponent().GetGroups().GetFirstGroup());
   brief = nullptr;
   Listen();
   Nodal::Module::Notify(engine, Nodal::Module::kChanged);
@@ -119,7 +119,7 @@ TEST_F(SamplerSelectionTest, WithoutGroupsClearingLogsAndStaysEmpty) {
 }
 
 TEST_F(SamplerSelectionTest, AGroupHandsOutItsFourComponentsByClass) {
-  Group& group = *engine.GetComponent().GetGroups().GetLast();
+  Group& group = *engine.GetComponent().GetGroups().GetFirstGroup();
   const struct {
     const Vantor::ObjectClass& requested;
     const Vantor::Object* expected;
@@ -138,7 +138,7 @@ TEST_F(SamplerSelectionTest, AGroupHandsOutItsFourComponentsByClass) {
 }
 
 TEST_F(SamplerSelectionTest, SelectAllTakesEveryGroupInOrderAndKeepsTheFocus) {
-  Group& first = *engine.GetComponent().GetGroups().GetLast();
+  Group& first = *engine.GetComponent().GetGroups().GetFirstGroup();
   Group& second = Group::Create(engine);
   Group& third = Group::Create(engine);
   selection->Select(second);

@@ -53,7 +53,7 @@ class SamplerViewTest : public Vantor::GLX::Testing::HeldLibraryTest {
   }
   /// The engine's groups after group 0, count in all, each selected.
   std::vector<Group*> SelectGroups(unsigned int count) {
-    std::vector<Group*> groups{engine.GetComponent().GetGroups().GetLast()};
+    std::vector<Group*> groups{engine.GetComponent().GetGroups().GetFirstGroup()};
     while (groups.size() < count) groups.push_back(&Group::Create(engine));
     for (Group* group : groups) selection->Select(*group);
     return groups;

@@ -52,7 +52,7 @@ class VoiceFxViewOnXServerTest : public GLX::Testing::GuiWindowTest {
     engine = &Nodal::Testing::Make<TestEngine>(*network, ViewSamplerClass());
     engine->Attach(network->GetRoot().GetAccess(engine->Edit()));
     selection = new (Vantor::Heap{}) Selection(*engine);
-    groups = {engine->GetComponent().GetGroups().GetLast()};
+    groups = {engine->GetComponent().GetGroups().GetFirstGroup()};
     while (groups.size() < 3) groups.push_back(&Group::Create(*engine));
     for (Group* group : groups) selection->Select(*group);
     view = new (Vantor::Heap{}) VoiceFxView(*selection, *hints);

@@ -445,6 +445,45 @@ class VstPlugin(ProcessTest):
         self.assertPlaysTheSliceAtOnce(audio, source)
 
 
+    def set_states(self, out, *states):
+        """The answers of the plug-in's effSetChunk for each state in turn on one fresh instance, and the states
+        it gave before the first and after each."""
+        env = dict(self.host_env(), ASAN_OPTIONS="detect_leaks=0")
+        result = subprocess.run([VST_HOST, "states", VST_PLUGIN, out, *states], env=env, capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        given = []
+        for i in range(len(states) + 1):
+            with open(f"{out}.{i}", "rb") as file:
+                given.append(file.read())
+        return [int(line) for line in result.stdout.split()], given
+
+    def testAStateSetOnAFreshInstanceIsGivenBackAsTheSameBytes(self):
+        # A fresh instance given a state used to give it back with its transport flags changed.
+        state = self.restored_state()[0]
+        answers, (_, first) = self.set_states(os.path.join(self.folder, "first"), state)
+        self.assertEqual(answers, [os.path.getsize(state)])
+        taken = os.path.join(self.folder, "taken.bin")
+        with open(taken, "wb") as file:
+            file.write(first)
+        answers, (_, second) = self.set_states(os.path.join(self.folder, "second"), taken)
+        self.assertEqual(answers, [len(first)])
+        self.assertEqual(second, first)
+
+    def testARefusedStateAnswersZeroAndChangesNothing(self):
+        state = self.restored_state()[0]
+        with open(state, "rb") as file:
+            whole = file.read()
+        for name, damaged in (("cut by one byte", whole[:-1]), ("header alone", whole[:12])):
+            with self.subTest(name):
+                path = os.path.join(self.folder, "damaged.bin")
+                with open(path, "wb") as file:
+                    file.write(damaged)
+                answers, (_, before, after) = self.set_states(os.path.join(self.folder, "out"), state, path)
+                self.assertEqual(answers, [len(whole), 0], "a refused state used to answer its size")
+                self.assertEqual(after, before)
+
+
 class AudioUnit(ProcessTest):
     def testAStateRestoredWithoutIdleCallsPlaysFromTheNextBlockInUnitsOfEitherEntry(self):
         for path, what in ((AU_PLUGIN, "KERF_PLAIN_AU_PLUGIN"), (AU_HOST, "KERF_AU_HOST")):

@@ -12,7 +12,9 @@
 #include "framework/gui/widgets/ContextMenu.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/MenuImpl.h"
+#include "framework/system/AudioPlugin.h"
 #include "framework/system/KeyCode.h"
+#include "framework/system/Platform.h"
 #include "framework/system/Services.h"
 #include "framework/system/linux/App.h"
 #include "instrument/engine/Tempo.h"
@@ -25,6 +27,7 @@
 #include "shell/Library.h"
 #include "shell/Wizard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -658,6 +661,89 @@ TEST_F(EditorLearn, EscapeTheKeyButtonAndClearEachEndALearn) {
     page.GetInstance().GetHostInput().AttachMidiListener(monitor);
     EXPECT_TRUE(Send({0x90, 70, 100}, [&] { return heard == 1; })) << name;
     EXPECT_EQ(SliceOf(engine, 0).key, 50u) << name;
+  }
+}
+
+/// The page's instance in a plug-in whose host calls its blocks itself,
+/// with the transport stopped.
+class EditorLearnInPlugIn : public EditorLearn {
+ protected:
+  void SetUp() override {
+    EditorLearn::SetUp();
+    Vantor::System::kApplicationType = Vantor::System::kApplicationVST;
+  }
+  void TearDown() override {
+    Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone;
+    EditorLearn::TearDown();
+  }
+  /// One host block of the instance with events, the transport stopped.
+  static void Block(OpenPage& page, const std::vector<std::uint64_t>& events = {}) {
+    constexpr unsigned int kFrames = 64;
+    std::vector<float> silence(kFrames), left(kFrames), right(kFrames);
+    const float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    Vantor::System::AudioPlugin::EventBuffer in;
+    in.events = events.data();
+    in.count = static_cast<unsigned int>(events.size());
+    in.playing = false;
+    Vantor::System::AudioPlugin::EventBuffer out;
+    page.GetInstance().OnProcess(kFrames, in, out, inputs, outputs);
+  }
+};
+
+TEST_F(EditorLearnInPlugIn, ANoteInTheInstancesOwnBlocksIsLearnedWhileTheTransportIsStopped) {
+  OpenPage& page = NewPage();
+  Plexa::Instance& instance = page.GetInstance();
+  // What a VST host sets before its first block.
+  instance.OnSetIO(0, 2);
+  instance.OnSetSampleRate(44100);
+  instance.OnSetBufferSize(64);
+  instance.OnInit();
+  LoadLoop(page);
+  Engine& engine = page.GetEngine();
+  Press(page.GetKeyButton());
+  ASSERT_TRUE(engine.IsNoteLearning());
+  // The blocks that follow the learn's start connect its listener.
+  Block(page);
+  Tick();
+  Block(page);
+  Block(page, {Vantor::System::AudioPlugin::EventBuffer::MakeMidiEvent(0, 0, 0x90, 67, 100)});
+  EXPECT_TRUE(TickUntil([&] {
+    Block(page);
+    return !engine.IsNoteLearning();
+  }));
+  EXPECT_EQ(SliceOf(engine, 0).key, 67u);
+  Refresh(page);
+  EXPECT_NE(KeyText(page), "[LEARN]");
+}
+
+TEST_F(EditorLearn, TheKeyButtonFlashesWhileALearnRunsAndIsWholeAfterIt) {
+  OpenPage& page = PlayingPage();
+  LoadLoop(page);
+  GLX::Object& key = page.GetKeyButton();
+  const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+      {"a note",
+       [&] {
+         EXPECT_TRUE(Send({0x90, 60, 100}, [&] { return !page.GetEngine().IsNoteLearning(); }));
+       }},
+      {"Escape", [&] { EXPECT_TRUE(Key(page, Vantor::System::kKeyEscape)); }},
+  };
+  for (const auto& [name, end] : ends) {
+    EXPECT_EQ(GLX::GetOpacity(key, Key32()), 1.0f) << name;
+    Press(key);
+    float dimmest = 1.0f, brightest = 0.0f;
+    // Down to its low and back up: the flash runs, whatever the ticks' pace.
+    EXPECT_TRUE(TickUntil([&] {
+      const float now = GLX::GetOpacity(key, Key32());
+      dimmest = std::min(dimmest, now);
+      if (dimmest < 0.5f) brightest = std::max(brightest, now);
+      return dimmest < 0.5f && brightest > 0.9f;
+    })) << name
+        << ": between " << dimmest << " and " << brightest;
+    EXPECT_GE(dimmest, 0.25f - 1e-3f) << name;
+    end();
+    Tick(3);
+    EXPECT_EQ(GLX::GetOpacity(key, Key32()), 1.0f) << name << ": the flash ends with the learn";
   }
 }
 

@@ -222,6 +222,35 @@ TEST_F(MissingSamples, AMovedLoopIsListedByFileAndLocatedWithItsSlices) {
   EXPECT_EQ(dialog.GetMode(), MissingSamplesDialog::kFolders);
 }
 
+TEST_F(MissingSamples, ALocatedLoopIsToldOfOnceAndLoadedOnce) {
+  const std::string loop = MakeLoop("loop.wav");
+  const std::string state = StoreStateOn(loop, {22050});
+  const std::string moved = mHome + "/moved/loop.wav";
+  std::filesystem::rename(loop, moved);
+  KerfInstance& instance = Restore(state);
+  ASSERT_TRUE(EngineOf(instance).GetSample().IsMissing());
+  OpenGui();
+  MissingSamplesDialog& dialog = OpenDialog(instance);
+
+  std::vector<std::pair<std::wstring, std::wstring>> told;
+  const Vantor::File::ResourcePool::Listener listener(
+      ORV::global->GetResourcePool(),
+      [&told](Vantor::File::ResourcePoolNotification kind, Vantor::WStringView name, Vantor::WStringView path) {
+        if (kind == Vantor::File::kLocated)
+          told.emplace_back(std::wstring(name.GetData(), name.GetSize()), std::wstring(path.GetData(), path.GetSize()));
+      });
+  Vantor::System::Testing::ScriptedProgram zenity(mHome, "zenity");
+  zenity.Script({moved});
+  dialog.OnClickLocate();
+  ASSERT_TRUE(TickUntil([&] { return !EngineOf(instance).GetSample().IsMissing(); }));
+  // The folder's pass used to tell of the loop a second time.
+  EXPECT_EQ(told, (std::vector<std::pair<std::wstring, std::wstring>>{{Text(Wide(loop)), Text(Wide(moved))}}));
+  const DSP::Sample* loaded = &EngineOf(instance).GetSample();
+  Tick(5);
+  EXPECT_EQ(&EngineOf(instance).GetSample(), loaded) << "no second load replaces the first";
+  EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(MissingSamples, AUsersTabChangeClearsTheSelectionAndTheDialogsOwnDoesNot) {
   const std::string loop = MakeLoop("loop.wav");
   const std::string state = StoreStateOn(loop, {});

@@ -42,7 +42,7 @@ TEST_F(Preserve, AnAbsentSwitchCountsAsOn) {
 
 TEST_F(Preserve, OffNewSlicesStartFromTheGroupDefaults) {
   ORV::StoreSetting(shell->GetShell().GetSettings(), kPreserveSettings, Vantor::Array<unsigned char>{0xFE});
-  const float defaultGain = Nodal::GetReal(engine.GetComponent().GetGroups().GetLast()->GetParameters(), 2);
+  const float defaultGain = Nodal::GetReal(engine.GetComponent().GetGroups().GetFirstGroup()->GetParameters(), 2);
   EXPECT_EQ(GainOfNewSlice(), defaultGain);
   EXPECT_NE(defaultGain, 0.25f);
 }

@@ -335,11 +335,11 @@ TEST_F(ResourcePoolTest, LocateFindsTheOtherMissingFilesOfTheOldFolderInTheNewOn
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard[0], Heard(kLocated, Text(Path("old/c/x.wav")), Text(Path("new/c/x.wav"))));
   // The folders are "old/" and "new/", what is left once the common "c/x.wav" is taken off.
+  // The folder's pass used to tell of x.wav a second time, so its sample loaded twice.
   EXPECT_EQ(Sorted({heard.begin() + 1, heard.end()}),
-            Sorted({Heard(kLocated, Text(Path("old/c/x.wav")), Text(Path("new/c/x.wav"))),
-                    Heard(kLocated, Text(Path("old/c/y.wav")), Text(Path("new/c/y.wav"))),
+            Sorted({Heard(kLocated, Text(Path("old/c/y.wav")), Text(Path("new/c/y.wav"))),
                     Heard(kLocated, Text(Path("OLD/c/z.wav")), Text(Path("new/c/z.wav")))}));
-  EXPECT_EQ(mPool->GetChangeCount(), changes + 5);
+  EXPECT_EQ(mPool->GetChangeCount(), changes + 4);
   EXPECT_EQ(mPool->GetNumItems(), 5u);
   EXPECT_TRUE(Query(Path("old/c/x.wav"))->missing);
 }

@@ -49,7 +49,7 @@ class RecordingClient final : public AudioPlugin::Client {
   Reference<Window> OnOpenEditor() override;
   void OnCloseEditor() override { Record("OnCloseEditor"); }
   void OnGetPluginChunk(Array<unsigned char>&) override {}
-  void OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override {}
+  bool OnSetPluginChunk(ArrayViewOfType<const unsigned char>) override { return true; }
   void OnSetIO(unsigned int inputs, unsigned int outputs) override;
   void OnSetBufferSize(unsigned int frames) override;
   void OnSetSampleRate(float rate) override;

@@ -12,6 +12,10 @@
 //     window the plug-in put into it), then calls effEditIdle every 25 ms until standard input
 //     ends, and closes the editor and the instance; the window takes the sizes the editor asks for
 //     (audioMasterSizeWindow);
+//   kerf_vst_test_host states PLUGIN.so OUT STATE...
+//     on one instance, sets the state to the bytes of each file STATE in turn, printing the answer of
+//     each effSetChunk on a line; writes the state it gives (effGetChunk) before the first to OUT.0
+//     and after the Nth to OUT.N;
 //   kerf_vst_test_host cycle PLUGIN.so
 //     twice: loads the plug-in, opens two instances, closes them and unloads it; fails when a
 //     thread is left or the plug-in stays loaded.
@@ -222,6 +226,36 @@ int Render(const char* path, const char* notesPath, const char* outPath, double 
   return out ? 0 : Fail(std::string("cannot write ") + outPath);
 }
 
+/// The instance's state (effGetChunk) written to path.
+bool WriteState(AEffect* effect, const std::string& path) {
+  void* bytes = nullptr;
+  const std::intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &bytes, 0);
+  std::ofstream out(path, std::ios::binary);
+  if (size > 0) out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+int SetStates(const char* path, const std::string& outPrefix, char** states, int count) {
+  void* library = nullptr;
+  const Entry entry = Load(path, library);
+  if (!entry) return Fail(std::string("cannot load ") + path + ": " + dlerror());
+  AEffect* effect = entry(&Host);
+  if (!effect) return Fail("no instance");
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+  effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0);
+  bool written = WriteState(effect, outPrefix + ".0");
+  for (int i = 0; i < count; ++i) {
+    std::vector<char> state = ReadState(states[i]);
+    const std::intptr_t answer =
+        effect->dispatcher(effect, effSetChunk, 0, static_cast<std::intptr_t>(state.size()), state.data(), 0);
+    std::printf("%ld\n", static_cast<long>(answer));
+    written = WriteState(effect, outPrefix + "." + std::to_string(i + 1)) && written;
+  }
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  dlclose(library);
+  return written ? 0 : Fail("cannot write " + outPrefix);
+}
+
 int Cycle(const char* path) {
   const unsigned int before = CountThreads();
   for (int round = 1; round <= 2; ++round) {
@@ -250,10 +284,12 @@ int main(int argc, char** argv) {
   if (command == "render" && (argc == 6 || argc == 7))
     return Render(argv[2], argv[3], argv[4], std::atof(argv[5]), argc == 7 ? argv[6] : nullptr);
   if (command == "editor" && (argc == 3 || argc == 4)) return ShowEditor(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (command == "states" && argc >= 5) return SetStates(argv[2], argv[3], argv + 4, argc - 4);
   if (command == "cycle" && argc == 3) return Cycle(argv[2]);
   std::fprintf(
       stderr,
-      "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | editor PLUGIN.so [STATE] | cycle PLUGIN.so\n",
+      "usage: %s render PLUGIN.so NOTES.txt OUT.f32 TAIL [STATE] | editor PLUGIN.so [STATE] | states PLUGIN.so OUT "
+      "STATE... | cycle PLUGIN.so\n",
       argv[0]);
   return 2;
 }
