@@ -15,11 +15,11 @@ unsigned int Distance(unsigned int a, unsigned int b) noexcept { return a > b ? 
 
 std::uint16_t ComponentImpl::PositionOf(const Group& group) noexcept {
   const GroupList& groups = GetGroups();
-  // Four walkers: up and down from the known group, down from the first end, up from the last.
+  // Four walkers: up and down from the known group, down from the last group, up from the first.
   const Group* up = mKnown;
   const Group* down = mKnown;
-  const Group* top = groups.GetFirst();
-  const Group* bottom = groups.GetLast();
+  const Group* top = groups.GetLastGroup();
+  const Group* bottom = groups.GetFirstGroup();
   unsigned int upAt = mKnownPosition, downAt = mKnownPosition, topAt = groups.GetCount() - 1, bottomAt = 0;
   while (up || down || top || bottom) {
     unsigned int found = 0;
@@ -49,9 +49,9 @@ std::uint16_t ComponentImpl::PositionOf(const Group& group) noexcept {
 Group& ComponentImpl::GroupAt(unsigned int position) noexcept {
   GroupList& groups = GetGroups();
   const unsigned int last = groups.GetCount() - 1;
-  Group* at = groups.GetLast();
+  Group* at = groups.GetFirstGroup();
   unsigned int from = 0;
-  if (last - position < position) at = groups.GetFirst(), from = last;
+  if (last - position < position) at = groups.GetLastGroup(), from = last;
   if (mKnown && Distance(mKnownPosition, position) < Distance(from, position)) at = mKnown, from = mKnownPosition;
   for (; from < position; ++from) at = at->GetPrevious();
   for (; from > position; --from) at = at->GetNext();
