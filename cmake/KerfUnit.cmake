@@ -248,14 +248,19 @@ function(kerf_unit_fuzz unit)
       message(FATAL_ERROR "kerf_unit_fuzz(${unit}): ${source} has no seed corpus ${corpus}")
     endif()
     set_property(GLOBAL APPEND PROPERTY KERF_FUZZ_TARGETS "${target} $<TARGET_FILE:${target}> ${corpus}")
+    set_property(GLOBAL APPEND PROPERTY KERF_FUZZ_TARGET_NAMES ${target})
   endforeach()
 endfunction()
 
-# The list scripts/fuzz reads: one line per target, its name, binary and corpus folder.
+# The list scripts/fuzz reads: one line per target, its name, binary and corpus folder; and the target
+# fuzz_targets, which builds the fuzz targets and only what they link (the fuzz build preset).
 function(_kerf_write_fuzz_targets)
   get_property(targets GLOBAL PROPERTY KERF_FUZZ_TARGETS)
   list(JOIN targets "\n" lines)
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz-targets.txt" CONTENT "${lines}\n")
+  get_property(names GLOBAL PROPERTY KERF_FUZZ_TARGET_NAMES)
+  add_custom_target(fuzz_targets)
+  add_dependencies(fuzz_targets ${names})
 endfunction()
 if(KERF_FUZZ)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_write_fuzz_targets)
