@@ -71,7 +71,9 @@ void PrefsDialog::SetIndex(unsigned int index) {
 }
 
 void PrefsDialog::Encode(Data::Encoder& encoder) const {
-  mVisible = IsVisible();
+  // Before its first frame it was never shown (a start without a window): it keeps what it is to
+  // show, so that Setup still comes at the next start with one.
+  if (!mInit.GetList()) mVisible = IsVisible();
   const unsigned char bytes[2] = {Data::kBool_2_Char[mVisible ? 1 : 0], mPageIndex};
   encoder.Write(bytes, sizeof bytes);
 }

@@ -54,7 +54,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   /// Its view state, which the owner keeps with its own:
   ///
   ///   offset  size  meaning
-  ///   0       1     open now: 1, else 0
+  ///   0       1     open now: 1, else 0; before the first frame, whether
+  ///                 the first frame is to open it
   ///   1       1     the page shown last
   void Encode(Vantor::Data::Encoder& encoder) const;
   /// Reads the two bytes; they take effect at the first frame only. A short
