@@ -11,6 +11,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer).
 import fcntl
 import os
 import queue
+import signal
 import subprocess
 import sys
 import tempfile
@@ -322,6 +323,21 @@ class Editor(EditorTest):
         self.open()
         self.assertLooksLike(self.screenshot(), "1-setup")
         self.assertLooksLike(self.closeSetup(), "1-empty")
+
+    def testAFirstStartWithoutADisplayStillShowsSetupAtTheNextStart(self):
+        # A first start that could open no window used to store Setup as closed.
+        env = {name: value for name, value in self.env.items() if name != "DISPLAY"}
+        headless = subprocess.Popen([application.APPLICATION], env=dict(env, KERF_AUDIO_CAPTURE=self.capture),
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertIn("kerf: no window can open", headless.stdout.readline())
+        # A second of sound played: the main loop has run its GUI clock, Setup's first frame among it, forty
+        # times over.
+        self.wait_for_capture(headless, self.capture, RATE)
+        headless.send_signal(signal.SIGTERM)
+        output, _ = headless.communicate(timeout=60)
+        self.assertEqual(headless.returncode, 0, output)
+        self.open()
+        self.assertLooksLike(self.screenshot(), "1-setup")
 
     def testADroppedLoopShowsSlicedByDetect(self):
         self.assertLooksLike(self.loaded(), "2-detected")
