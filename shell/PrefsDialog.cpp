@@ -7,6 +7,7 @@
 #include "framework/gui/widgets/Selector.h"
 #include "framework/gui/widgets/WindowHelpers.h"
 #include "framework/system/Platform.h"
+#include "framework/system/Services.h"
 #include "shell/DialogTexts.h"
 #include "shell/Graphics.h"
 #include "shell/Instance.h"
@@ -71,7 +72,10 @@ void PrefsDialog::SetIndex(unsigned int index) {
 }
 
 void PrefsDialog::Encode(Data::Encoder& encoder) const {
-  mVisible = IsVisible();
+  // Until it was seen open (never, in a start without a screen) it keeps what it is to show, so
+  // that Setup still comes at the next start with one.
+  if (IsOnScreen()) mShown = true;
+  if (mShown) mVisible = IsVisible();
   const unsigned char bytes[2] = {Data::kBool_2_Char[mVisible ? 1 : 0], mPageIndex};
   encoder.Write(bytes, sizeof bytes);
 }
@@ -91,7 +95,10 @@ void PrefsDialog::OnInit(float) {
     mTabs.GetPages().SetIndex(mPageIndex);
   }
   if (mVisible) Show();
+  mShown = IsOnScreen();
 }
+
+bool PrefsDialog::IsOnScreen() const { return IsVisible() && System::GetNumScreen() > 0; }
 
 void PrefsDialog::OnUpdate() {
   GLX::Selector& pages = mTabs.GetPages();

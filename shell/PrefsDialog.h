@@ -54,7 +54,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   /// Its view state, which the owner keeps with its own:
   ///
   ///   offset  size  meaning
-  ///   0       1     open now: 1, else 0
+  ///   0       1     open now: 1, else 0; while it was never seen open (no
+  ///                 window), whether the first frame is to open it
   ///   1       1     the page shown last
   void Encode(Vantor::Data::Encoder& encoder) const;
   /// Reads the two bytes; they take effect at the first frame only. A short
@@ -71,11 +72,16 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   Vantor::GLX::Core::Return OnMouseOver(Vantor::GLX::Core::MouseOver reason, unsigned char buttons) override;
 
  private:
+  bool IsOnScreen() const;
+
   /// The shell's look, held while the dialog and its pages use it.
   Vantor::Reference<Graphics> mGraphics;
   Instance* mInstance;
   Vantor::GLX::Object* mParent;
   mutable bool mVisible;
+  /// Whether it was seen open on a screen: only then does closing it clear
+  /// mVisible.
+  mutable bool mShown = false;
   unsigned char mPageIndex = 0;
   Vantor::GLX::TabGroup mTabs;
   Vantor::GLX::Button mOK;

@@ -224,6 +224,10 @@ class MainViewImpl final : public MainView {
   Vantor::Reference<ORV::PrefsDialog, false> mPrefs;
   Vantor::Reference<MissingSamplesDialog, false> mMissing;
   bool mDialogsBuilt = false;
+  /// The Setup dialog's part of the session record while the dialogs are not
+  /// built (no window yet), as read; unread, what a new dialog starts with.
+  std::uint8_t mPrefsRecord[2] = {0, 0};
+  bool mPrefsRecordRead = false;
 };
 
 }  // namespace Plexa

@@ -4,6 +4,7 @@
 #include "framework/gui/widgets/Window.h"
 #include "framework/system/Files.h"
 #include "framework/system/Library.h"
+#include "framework/system/Platform.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/app/Folders.h"
 #include "instrument/ui/AudioDialog.h"
@@ -44,8 +45,12 @@ Vantor::Array<unsigned char> MainViewImpl::EncodeSession() const {
   if (mDialogsBuilt) {
     mPrefs->Encode(encoder);
   } else {
-    // Closed, on its first page: what a dialog not built yet would write.
-    for (unsigned int i = 0; i < kPrefsBytes; ++i) Data::Encode(encoder, std::uint8_t{0});
+    // A run without a window leaves Setup as it found it: a first start's Setup still opens at the
+    // next start with one.
+    const bool standalone = Vantor::System::kApplicationType == Vantor::System::kApplicationStandalone;
+    const std::uint8_t unread[kPrefsBytes] = {static_cast<std::uint8_t>(standalone ? 1 : 0), 0};
+    const std::uint8_t* bytes = mPrefsRecordRead ? mPrefsRecord : unread;
+    for (unsigned int i = 0; i < kPrefsBytes; ++i) Data::Encode(encoder, bytes[i]);
   }
   mNimbus->Encode(encoder);
   mFileBrowser->Encode(encoder);
@@ -73,10 +78,12 @@ bool MainViewImpl::IsWholeSession(Vantor::ArrayViewOfType<const unsigned char> r
 bool MainViewImpl::DecodeSession(Vantor::ArrayViewOfType<const unsigned char> record) {
   if (!IsWholeSession(record)) return false;
   Data::Decoder decoder(record);
-  if (mDialogsBuilt)
+  if (mDialogsBuilt) {
     mPrefs->Decode(decoder);
-  else
-    decoder.Skip(kPrefsBytes);
+  } else {
+    for (std::uint8_t& byte : mPrefsRecord) Data::Decode(decoder, byte);
+    mPrefsRecordRead = true;
+  }
   mNimbus->Decode(decoder);
   mFileBrowser->Decode(decoder);
   mAssignments->Decode(decoder);

@@ -6,9 +6,12 @@
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Log.h"
 #include "framework/system/DebugLibrary.h"
+#include "framework/system/Log.h"
 #include "shell/Library.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace Kerf {
 
@@ -22,7 +25,24 @@ bool IsUsersFileLog(unsigned int key) noexcept {
   return key == Vantor::File::log.GetKey().GetValue() || key == DSP::log.GetKey().GetValue();
 }
 
+bool IsNoDisplay(const Vantor::Debug::RingEntry& entry) noexcept {
+  const Vantor::CStringView text = entry.GetText();
+  return entry.key == Vantor::System::log.GetKey().GetValue() &&
+         text.GetSize() == std::strlen(Vantor::System::kNoDisplayFailure) &&
+         std::memcmp(text.GetData(), Vantor::System::kNoDisplayFailure, text.GetSize()) == 0;
+}
+
 }  // namespace
+
+void TerminalReport::SayNoWindow() {
+  const char* display = std::getenv("DISPLAY");
+  char line[256];
+  if (!display || !*display)
+    std::snprintf(line, sizeof line, "no window can open: DISPLAY is not set, so there is no X display to open it on");
+  else
+    std::snprintf(line, sizeof line, "no window can open: no X display answers at DISPLAY=%s", display);
+  Say(Vantor::CStringView(line, static_cast<unsigned int>(std::strlen(line))));
+}
 
 void TerminalReport::Say(Vantor::CStringView text) {
   std::fprintf(stderr, "kerf: %.*s\n", static_cast<int>(text.GetSize()), text.GetData());
@@ -39,7 +59,13 @@ void TerminalReport::SayFailures() {
   if (count - mRingPosition > Vantor::Debug::kRingSize) mRingPosition = count - Vantor::Debug::kRingSize;
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
-    if (entry.type == Vantor::Debug::kLogFailure && IsUsersFileLog(entry.key)) Say(entry.GetText());
+    if (entry.type != Vantor::Debug::kLogFailure) continue;
+    if (IsUsersFileLog(entry.key)) {
+      Say(entry.GetText());
+    } else if (IsNoDisplay(entry) && !mNoWindowSaid) {
+      SayNoWindow();
+      mNoWindowSaid = true;
+    }
   }
 }
 

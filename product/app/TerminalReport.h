@@ -9,8 +9,8 @@ namespace Kerf {
 /// shows the log and the missing-samples dialog, each line "kerf: " and the
 /// text. Say prints at once; Update prints what came since the last update:
 /// the failures with the user's files that the file layer and the sample
-/// library logged, and the samples the session names that are not where it
-/// says. The application
+/// library logged, once that no window can open and why (no X display), and
+/// the samples the session names that are not where it says. The application
 /// updates on every tick of its main timer and once more as it ends. Main
 /// thread.
 class TerminalReport {
@@ -22,9 +22,11 @@ class TerminalReport {
  private:
   void SayFailures();
   void SayMissingSamples();
+  static void SayNoWindow();
 
   /// The ring position of the next message to look at.
   unsigned int mRingPosition = 0;
+  bool mNoWindowSaid = false;
   /// The missing samples said so far, each said once.
   Vantor::Sequence<Vantor::WString, Vantor::Detail::Null> mMissingSaid;
 };

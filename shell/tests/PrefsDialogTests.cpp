@@ -115,6 +115,27 @@ TEST_F(PrefsDialogTest, AShortDecodeKeepsTheDefaults) {
   EXPECT_EQ(Shown(), 0u);
 }
 
+// A start that never drew a frame (no window could open) used to store Setup
+// as closed, and the next start with a window did not show it.
+TEST_F(PrefsDialogTest, BeforeItsFirstFrameItEncodesWhatTheFrameIsToShow) {
+  const struct {
+    const char* name;
+    std::vector<unsigned char> decoded;
+    std::vector<unsigned char> encoded;
+  } cases[] = {
+      {"a first start", {}, {1, 0}},
+      {"stored open on page 2", {1, 2}, {1, 2}},
+      {"stored closed on page 1", {0, 1}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(3);
+    if (!c.decoded.empty()) Decode(c.decoded);
+    EXPECT_EQ(Encoded(), c.encoded);
+    EXPECT_FALSE(mDialog->IsVisible());
+  }
+}
+
 TEST_F(PrefsDialogTest, ClosedOnTheThirdPageItEncodesClosedAndPageTwo) {
   PrefsDialog& dialog = Make(4);
   Frame();

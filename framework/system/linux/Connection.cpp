@@ -88,7 +88,7 @@ bool IsUTF8Locale() {
 Connection::Connection() : mApp(&App::Aquire()) {
   mDisplay = OpenDisplay();
   if (!mDisplay) {
-    Debug::Detail::Print(System::log, Debug::kLogFailure, "no X display");
+    Debug::Detail::Print(System::log, Debug::kLogFailure, kNoDisplayFailure);
     return;
   }
   gErrorCount = 0;

@@ -160,6 +160,9 @@ void DropTarget::OnChunk() {
 }
 
 void DropTarget::Deliver() {
+  // The pointer may have moved or left the window (another window mapped over it) while the data
+  // came: the drop lands where the source dropped it.
+  mDelegate->OnDropPosition(mRootX, mRootY);
   bool taken = false;
   if (mType == mConnection->GetAtom(Connection::kAtomTextUriList)) {
     Array<WString> paths = ParseUriList(mData);

@@ -78,6 +78,7 @@ class XdndTest : public WindowTest {
 
   /// The source's part: the data whole, or in pieces when it is marked large.
   void Answer(const XSelectionRequestEvent& request) {
+    if (mPointerLeavesBeforeAnswer) SendLeave(request.requestor);
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.requestor = request.requestor;
@@ -101,6 +102,14 @@ class XdndTest : public WindowTest {
     }
     XSendEvent(mPeer, request.requestor, False, NoEventMask, &reply);
     XFlush(mPeer);
+  }
+
+  /// The pointer leaving the window, as when another program's window maps over it.
+  void SendLeave(::Window to) {
+    XEvent leave{};
+    leave.xcrossing = {LeaveNotify, 0, True, mPeer, to, mRoot, None, CurrentTime, 0, 0, 0, 0, NotifyNormal,
+                       NotifyAncestor, False, False, 0};
+    XSendEvent(mPeer, to, False, LeaveWindowMask, &leave);
   }
 
   /// The requestor deleted the property: the next piece, an empty one last.
@@ -131,6 +140,7 @@ class XdndTest : public WindowTest {
   std::string mOffered;
   ::Atom mOfferedType = 0;
   std::size_t mPieceSize = 0;
+  bool mPointerLeavesBeforeAnswer = false;
   bool mIncremental = false;
   std::size_t mSent = 0;
   unsigned int mPieces = 0;

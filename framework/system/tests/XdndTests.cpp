@@ -17,6 +17,19 @@ TEST_F(XdndTest, FilesDroppedByAnotherProgramReachTheClientAsPaths) {
   EXPECT_EQ(App::GetInstance().GetButtonMask(), 0);
 }
 
+TEST_F(XdndTest, TheDataIsDroppedWhereTheSourceSaidThoughThePointerLeftMeanwhile) {
+  System::Window& window = MakeWindow(kWindowStyleTitled, {50, 60, 300, 200});
+  mPointerLeavesBeforeAnswer = true;
+  Drop(window, "text/uri-list", "file:///tmp/a.wav\r\n", 20, 30);
+  const auto drop = std::find(mClient.events.begin(), mClient.events.end(), "drop files");
+  ASSERT_NE(drop, mClient.events.end());
+  ASSERT_NE(std::find(mClient.events.begin(), drop, "leave"), drop) << "the pointer left before the data came";
+  const auto lastMove = std::find_if(std::make_reverse_iterator(drop), mClient.events.rend(),
+                                     [](const std::string& event) { return event.rfind("move", 0) == 0 || event == "leave"; });
+  ASSERT_NE(lastMove, mClient.events.rend());
+  EXPECT_EQ(*lastMove, "move 20 30") << "the client hears the drop's place again just before the data";
+}
+
 TEST_F(XdndTest, LargeDropArrivingInPiecesIsJoined) {
   System::Window& window = MakeWindow(kWindowStyleTitled, {50, 60, 300, 200});
   std::string list;

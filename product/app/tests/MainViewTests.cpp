@@ -151,6 +151,33 @@ TEST_F(MainViewTest, AMissingSampleOpensMissingSamplesOverTheEditor) {
   EXPECT_EQ(Text(view.GetMissingSamplesDialog().GetFiles()[0]), Text(Wide(loop)));
 }
 
+// A view that never met a window (a start without a display) used to store
+// Setup as closed, and the next start with a window did not show it.
+TEST_F(MainViewTest, AViewWithoutAWindowKeepsSetupAsItFoundIt) {
+  Plexa::Instance& kerf = OpenKerf();
+  MainViewImpl& shown = OpenEditor();
+  shown.GetPrefsDialog().Hide();
+  Vantor::Array<unsigned char> closedOnPage3 = shown.EncodeSession();
+  ASSERT_GE(closedOnPage3.GetSize(), 2u);
+  closedOnPage3[0] = 0;
+  closedOnPage3[1] = 3;
+  const struct {
+    const char* name;
+    const Vantor::Array<unsigned char>* decoded;
+    std::uint8_t open;
+    std::uint8_t page;
+  } cases[] = {{"a first start", nullptr, 1, 0}, {"a record of Setup closed on page 3", &closedOnPage3, 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vantor::Reference<MainViewImpl> windowless(*new (Vantor::Heap{}) MainViewImpl(kerf, kerf.GetEngine()));
+    if (c.decoded) ASSERT_TRUE(windowless->DecodeSession(c.decoded->GetView()));
+    const Vantor::Array<unsigned char> record = windowless->EncodeSession();
+    ASSERT_GE(record.GetSize(), 2u);
+    EXPECT_EQ(record[0], c.open);
+    EXPECT_EQ(record[1], c.page);
+  }
+}
+
 TEST_F(MainViewTest, TheSessionRecordInTheSettingsReadsFieldByField) {
   Plexa::Instance& kerf = OpenKerf();
   MainViewImpl& view = OpenEditor();

@@ -1,15 +1,19 @@
 #include "product/app/TerminalReport.h"
 
 #include "audio/dsp/Log.h"
-#include "framework/core/file/Log.h"
 #include "framework/core/Object.h"
 #include "framework/core/Reference.h"
+#include "framework/core/file/Log.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
+#include "framework/system/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Kerf {
 namespace {
@@ -29,6 +33,47 @@ TEST(TerminalReport, FailuresWithTheUsersFilesReachStandardErrorAndOthersDoNot) 
   report.Update();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "kerf: Apply Trim: the file could not be written\nkerf: cannot open /x/loop.wav\n");
+}
+
+// Without an X display the application played and captured, and said nothing.
+TEST(TerminalReport, NoDisplayIsSaidOnceWithWhyAndOtherPlatformFailuresAreNot) {
+  const char* kept = std::getenv("DISPLAY");
+  const std::string before = kept ? kept : "";
+  const struct {
+    const char* display;
+    const char* said;
+  } cases[] = {
+      {nullptr, "kerf: no window can open: DISPLAY is not set, so there is no X display to open it on\n"},
+      {"", "kerf: no window can open: DISPLAY is not set, so there is no X display to open it on\n"},
+      {":97", "kerf: no window can open: no X display answers at DISPLAY=:97\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "unset");
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    Vantor::Object owner;
+    const Vantor::Reference<Vantor::Debug::Library, false> library =
+        &Vantor::Debug::Enable(owner, Vantor::Reference<Vantor::System::File>());
+    TerminalReport report;
+    testing::internal::CaptureStderr();
+    Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, Vantor::System::kNoDisplayFailure);
+    Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, "X error: BadWindow");
+    report.Update();
+    Vantor::Debug::Detail::Print(Vantor::System::log, Vantor::Debug::kLogFailure, Vantor::System::kNoDisplayFailure);
+    report.Update();
+    // The ring's older messages (the cases and tests before) are said too; of this kind, one line only.
+    std::istringstream printed(testing::internal::GetCapturedStderr());
+    std::vector<std::string> noWindow;
+    for (std::string line; std::getline(printed, line);)
+      if (line.find("no window") != std::string::npos) noWindow.push_back(line + "\n");
+    EXPECT_EQ(noWindow, std::vector<std::string>{c.said});
+  }
+  if (kept)
+    setenv("DISPLAY", before.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 }  // namespace

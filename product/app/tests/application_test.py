@@ -342,6 +342,16 @@ class Failures(ProcessTest):
             self.assertEqual(self.said(dict(self.env, KERF_MIDI_FILE=path)), "kerf: " + text.format(path=path),
                              name)
 
+    def testWithoutAnXDisplayItSaysOnceThatNoWindowCanOpenAndWhy(self):
+        # It used to play and capture without a word.
+        cases = [(None, "DISPLAY is not set, so there is no X display to open it on"),
+                 (":7919", "no X display answers at DISPLAY=:7919")]
+        for display, why in cases:
+            env = {name: value for name, value in self.env.items() if name != "DISPLAY"}
+            if display:
+                env["DISPLAY"] = display
+            self.assertEqual(self.said(env), "kerf: no window can open: " + why, display)
+
     def testASessionWhoseSampleMovedSaysWhichFileIsMissing(self):
         self.slice_loop()
         loop = os.path.join(self.folder, "loop.wav")

@@ -11,6 +11,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer).
 import fcntl
 import os
 import queue
+import signal
 import subprocess
 import sys
 import tempfile
@@ -114,12 +115,26 @@ def xdotool(*arguments):
 
 
 def hold_drag_lock():
-    """The display's drag lock, held until the returned file closes. The tests hold it throughout: they move the
+    """The display's drag lock, taken as the C++ tests take it (framework/testing/DisplayDragLock.h), held until
+    the returned function is called, which removes the lock file. The tests hold it throughout: they move the
     one pointer of the display and stack their windows at one place, as dragging tests on it do."""
     name = "/tmp/kerf-xdnd" + os.environ.get("DISPLAY", "").replace(":", "_").replace("/", "_") + ".lock"
-    file = open(name, "a")
-    fcntl.flock(file, fcntl.LOCK_EX)
-    return file
+    while True:
+        file = open(name, "a")
+        fcntl.flock(file, fcntl.LOCK_EX)
+        # The holder before removed the file as it let go: then the lock is the one of the file there now.
+        try:
+            held = os.path.samestat(os.fstat(file.fileno()), os.stat(name))
+        except FileNotFoundError:
+            held = False
+        if held:
+            break
+        file.close()
+
+    def release():
+        os.unlink(name)
+        file.close()
+    return release
 
 
 class EditorTest(application.ProcessTest):
@@ -133,7 +148,7 @@ class EditorTest(application.ProcessTest):
         os.environ["DISPLAY"] = self.env["DISPLAY"] = display
         self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
                         else os.environ.pop("DISPLAY", None))
-        self.addCleanup(hold_drag_lock().close)
+        self.addCleanup(hold_drag_lock())
         # A zenity that answers every dialog with a cancel, so that no dialog of the desktop ever waits.
         stubs = os.path.join(self.folder, "bin")
         os.mkdir(stubs)
@@ -310,6 +325,21 @@ class Editor(EditorTest):
         self.open()
         self.assertLooksLike(self.screenshot(), "1-setup")
         self.assertLooksLike(self.closeSetup(), "1-empty")
+
+    def testAFirstStartWithoutADisplayStillShowsSetupAtTheNextStart(self):
+        # A first start that could open no window used to store Setup as closed.
+        env = {name: value for name, value in self.env.items() if name != "DISPLAY"}
+        headless = subprocess.Popen([application.APPLICATION], env=dict(env, KERF_AUDIO_CAPTURE=self.capture),
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.assertIn("kerf: no window can open", headless.stdout.readline())
+        # A second of sound played: the main loop has run its GUI clock, Setup's first frame among it, forty
+        # times over.
+        self.wait_for_capture(headless, self.capture, RATE)
+        headless.send_signal(signal.SIGTERM)
+        output, _ = headless.communicate(timeout=60)
+        self.assertEqual(headless.returncode, 0, output)
+        self.open()
+        self.assertLooksLike(self.screenshot(), "1-setup")
 
     def testADroppedLoopShowsSlicedByDetect(self):
         self.assertLooksLike(self.loaded(), "2-detected")

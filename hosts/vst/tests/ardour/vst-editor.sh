@@ -37,7 +37,10 @@ fail() {
 source "$here/vst-scan.sh"
 vst_scan "$plugin" "$work" "$limit" || exit 1
 export HOME="$work/home" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME" "$XDG_DATA_HOME"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$work/tmp"
+# The capture goes to the caller's temporary folder, Ardour's own files to the run's.
+capture_folder=${TMPDIR:-/tmp}
+export TMPDIR="$work/tmp"
 
 # 2. The session, saved with the plug-in on its track. LXVST_PATH must name the plug-in's folder, or Ardour
 #    does not list the plug-in.
@@ -88,8 +91,8 @@ ElementTree.SubElement(ui, "Window", {"name": name, "visible": "1", "custom-ui":
 session.write(path, encoding="UTF-8", xml_declaration=True)
 EOF
 
-# 4. Ardour opens the session. Ardour 7.3 now and then dies or drops its windows on its own (see
-#    vst-render.sh); such a run is tried again, up to VST_EDITOR_ATTEMPTS times.
+# 4. Ardour opens the session. A run in which Ardour dies or drops its windows fails: the plug-in may be
+#    what crashed it. VST_EDITOR_ATTEMPTS > 1 tries again, for looking into such a crash by hand only.
 # Ardour's plug-in window is titled "Synth: NAME (by VENDOR) [VST]"; the process id on it tells this run's
 # Ardour from another on the same display. It holds a GtkSocket, the socket holds the X window that Ardour's
 # VST support hands the plug-in, and that one holds the plug-in's own window.
@@ -150,13 +153,13 @@ show_editor() {
   done
 }
 
-for attempt in $(seq 1 "${VST_EDITOR_ATTEMPTS:-3}"); do
+for attempt in $(seq 1 "${VST_EDITOR_ATTEMPTS:-1}"); do
   if show_editor; then break; fi
   kill -KILL -- "-$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
-  if [ "$attempt" -ge "${VST_EDITOR_ATTEMPTS:-3}" ]; then fail "$why"; fi
+  if [ "$attempt" -ge "${VST_EDITOR_ATTEMPTS:-1}" ]; then fail "$why"; fi
   pid=
 done
-png=$(mktemp --suffix=.png "${TMPDIR:-/tmp}/vst-editor.XXXXXX")
+png=$(mktemp --suffix=.png "$capture_folder/vst-editor.XXXXXX")
 pnmtopng <"$work/next.ppm" >"$png" 2>/dev/null
 echo "title $title"
 echo "editor $editor $size"
