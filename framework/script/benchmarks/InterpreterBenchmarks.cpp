@@ -1,14 +1,15 @@
 #include "framework/core/benchmarks/PeerRace.h"
 #include "framework/script/ContextImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/benchmarks/LuaPeer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <deque>
 
 // The interpreter's dispatch, calls and entries from native code. The peer
-// is the same work in compiled C++, so peer_ratio is the share of native
-// speed the interpreter reaches.
+// is Lua 5.4 running the same program (compiled once, outside the timing),
+// so above 1 peer_ratio says the interpreter is the faster.
 
 namespace Vantor::VM::Detail {
 namespace {
@@ -78,15 +79,14 @@ class Program {
   Reference<Context> mContext;
 };
 
-[[gnu::noinline]] int NativeFibonacci(int n) { return n < 2 ? n : NativeFibonacci(n - 1) + NativeFibonacci(n - 2); }
-[[gnu::noinline]] int NativeAdd(int a, int b) { return a + b; }
-
 /// for (i = 0; i < kLoopCount; ++i) in the globals.
 void CountingLoop(benchmark::State& state) {
   Program program;
   program.Link({Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0), Make(O::intrinsicPreIncInt32),
                 Make(O::optimisationPushConst32, 4, kLoopCount), Make(O::intrinsicInt32LessThan),
                 Make(O::JumpIfTrue32, 0, 0)});
+  // The counter is a local, Lua's fastest variable, as the globals' slot is a fixed address here.
+  LuaPeer lua("return function() local i = 0 repeat i = i + 1 until i >= 1000000 end");
   Benchmarks::RaceAgainstPeer(
       state, kLoopCount,
       [&] {
@@ -94,11 +94,7 @@ void CountingLoop(benchmark::State& state) {
         context.Run();
         benchmark::DoNotOptimize(context.IsValid());
       },
-      [] {
-        volatile int i = 0;
-        while (i = i + 1, i < kLoopCount) {
-        }
-      });
+      [&] { lua_call(lua.PushFunction(), 0, 0); });
 }
 BENCHMARK(CountingLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -121,6 +117,9 @@ void RecursiveCallAndReturn(benchmark::State& state) {
                               Naming(O::optimisationReturn32, &fib)});
   ContextImpl& context = program.NewContext();
   context.Run();
+  LuaPeer lua(
+      "local function fibonacci(n) if n < 2 then return n end return fibonacci(n - 1) + fibonacci(n - 2) end "
+      "return fibonacci");
   Benchmarks::RaceAgainstPeer(
       state, 1,
       [&] {
@@ -128,7 +127,13 @@ void RecursiveCallAndReturn(benchmark::State& state) {
         context.DoCall(fib);
         benchmark::DoNotOptimize(Pop<int>(context.GetStack()));
       },
-      [] { benchmark::DoNotOptimize(NativeFibonacci(kFibonacci)); });
+      [&] {
+        lua_State* peer = lua.PushFunction();
+        lua_pushinteger(peer, kFibonacci);
+        lua_call(peer, 1, 1);
+        benchmark::DoNotOptimize(lua_tointeger(peer, -1));
+        lua_pop(peer, 1);
+      });
 }
 BENCHMARK(RecursiveCallAndReturn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -143,6 +148,7 @@ void DoCallsFromNative(benchmark::State& state) {
                               Naming(O::optimisationReturn32, &add)});
   ContextImpl& context = program.NewContext();
   context.Run();
+  LuaPeer lua("return function(a, b) return a + b end");
   Benchmarks::RaceAgainstPeer(
       state, kDoCalls,
       [&] {
@@ -155,9 +161,16 @@ void DoCallsFromNative(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
       },
-      [] {
-        int sum = 0;
-        for (int i = 0; i < kDoCalls; ++i) sum = NativeAdd(i, sum);
+      [&] {
+        lua_Integer sum = 0;
+        for (int i = 0; i < kDoCalls; ++i) {
+          lua_State* peer = lua.PushFunction();
+          lua_pushinteger(peer, i);
+          lua_pushinteger(peer, sum);
+          lua_call(peer, 2, 1);
+          sum = lua_tointeger(peer, -1);
+          lua_pop(peer, 1);
+        }
         benchmark::DoNotOptimize(sum);
       });
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <stdexcept>
+
+namespace Vantor::VM::Detail {
+
+/// A Lua 5.4 state holding one function, made by a chunk that returns it;
+/// the benchmarks' peer interpreter.
+class LuaPeer {
+ public:
+  explicit LuaPeer(const char* chunk) : mState(luaL_newstate()) {
+    if (mState == nullptr) throw std::runtime_error("no Lua state");
+    if (luaL_loadstring(mState, chunk) != LUA_OK || lua_pcall(mState, 0, 1, 0) != LUA_OK || !lua_isfunction(mState, -1))
+      throw std::runtime_error("Lua chunk failed");
+  }
+  ~LuaPeer() { lua_close(mState); }
+  LuaPeer(const LuaPeer&) = delete;
+  LuaPeer& operator=(const LuaPeer&) = delete;
+
+  /// Pushes the function, ready for arguments and lua_call.
+  lua_State* PushFunction() {
+    lua_pushvalue(mState, 1);
+    return mState;
+  }
+
+ private:
+  lua_State* mState;
+};
+
+}  // namespace Vantor::VM::Detail
