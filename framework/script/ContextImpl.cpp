@@ -4,6 +4,7 @@
 #include "framework/core/file/Path.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
+#include "framework/script/Unaligned.h"
 #include "framework/system/DebugPrint.h"
 
 #include <cstring>
@@ -24,20 +25,6 @@ constexpr char kNotDefined[] = "function not defined";
 constexpr unsigned char kEmptyLayout[4] = {};
 /// Value-stack words the depth report searches.
 constexpr unsigned int kDepthWords = 1024;
-
-unsigned int ReadU16(const unsigned char* at) noexcept { return at[0] | (at[1] << 8); }
-
-template <class T>
-T Load(const unsigned char* at) noexcept {
-  T value;
-  std::memcpy(&value, at, sizeof(T));
-  return value;
-}
-
-template <class T>
-void Store(unsigned char* at, const T& value) noexcept {
-  std::memcpy(at, &value, sizeof(T));
-}
 
 /// Bytes a parameter takes on the stack.
 unsigned int ArgumentSize(const Argument& argument) noexcept {

@@ -4,6 +4,7 @@
 #include "framework/script/Int32Iterator.h"
 #include "framework/script/String.h"
 #include "framework/script/SwitchTable.h"
+#include "framework/script/Unaligned.h"
 
 #include <cstring>
 
@@ -18,18 +19,6 @@ namespace {
 
 constexpr char kStopped[] = "stopped";
 constexpr char kStackOverflow[] = "stack overflow";
-
-template <class T>
-T Load(const unsigned char* at) noexcept {
-  T value;
-  std::memcpy(&value, at, sizeof(T));
-  return value;
-}
-
-template <class T>
-void Store(unsigned char* at, const T& value) noexcept {
-  std::memcpy(at, &value, sizeof(T));
-}
 
 /// The interpreter keeps the stack's top in a register: sp, the byte after
 /// the top value. The stack's own size is brought up to date before

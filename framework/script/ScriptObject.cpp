@@ -4,6 +4,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/script/Context.h"
 #include "framework/script/Stack.h"
+#include "framework/script/Unaligned.h"
 
 #include <cstring>
 
@@ -12,15 +13,6 @@ namespace Vantor::VM::Detail {
 namespace {
 
 constexpr unsigned int kSlotRecord = 2 + 8 + 8;
-
-unsigned int ReadU16(const unsigned char* at) noexcept { return at[0] | (at[1] << 8); }
-
-template <class T>
-T Load(const unsigned char* at) noexcept {
-  T value;
-  std::memcpy(&value, at, sizeof(T));
-  return value;
-}
 
 /// The layout record in the type's default bytes.
 struct LayoutView {

@@ -54,18 +54,10 @@ float Reblended(float level, float from, float to) {
   return kRowGrey * (1 - to) + icon * to;
 }
 
-class EditorPagePicture : public PageTest {
+class EditorPagePicture : public DrawnPageTest {
  protected:
-  EditorPagePicture() {
-    mDraws = true;
-    mViewSize = {kWidth, kHeight};
-  }
+  EditorPagePicture() : DrawnPageTest(kWidth, kHeight, false) {}
 
-  void SetUp() override {
-    PageTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
-  }
   /// The pages leave the window and end before their instances do, or
   /// closing it would save their states into ended engines; the editor's library lets
   /// the desktop go before the renderer ends, and the renderer its hold on

@@ -201,4 +201,24 @@ class PageTest : public ORV::Testing::EditorTest {
   std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mKerfHosts;
 };
 
+/// A page test drawn through the OpenGL renderer on its server, its view at the size given; skipped
+/// without that renderer, and without xdotool where the test moves the pointer with it.
+class DrawnPageTest : public PageTest {
+ protected:
+  DrawnPageTest(int width, int height, bool movesPointer) : mMovesPointer(movesPointer) {
+    mDraws = true;
+    mViewSize = {width, height};
+  }
+
+  void SetUp() override {
+    PageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
+    if (mMovesPointer && std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  }
+
+ private:
+  bool mMovesPointer;
+};
+
 }  // namespace Kerf::Editor::Testing

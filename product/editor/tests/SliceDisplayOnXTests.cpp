@@ -61,18 +61,13 @@ struct Columns {
 
 int Rounded(float level) { return static_cast<int>(std::lround(level)); }
 
-class SliceDisplayOnX : public PageTest {
+class SliceDisplayOnX : public DrawnPageTest {
  protected:
-  SliceDisplayOnX() {
-    mDraws = true;
-    mViewSize = {kWidth, kHeight};
-  }
+  SliceDisplayOnX() : DrawnPageTest(kWidth, kHeight, true) {}
 
   void SetUp() override {
-    PageTest::SetUp();
+    DrawnPageTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     page = &NewPage();
     LoadLoop(*page);
     page->SetParent(Editor().GetForeground());

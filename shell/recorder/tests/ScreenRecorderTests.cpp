@@ -63,8 +63,11 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   recorder->Stop(false);
   EXPECT_EQ(recorder->GetStage(), Stage::kConverting);
   ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "a still window is stored once, a change again";
-  for (const auto& entry : recorder->GetFrameList())
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + Narrow(entry.Get<1>()) + ".raw"));
+  // The conversion tasks start with the stage and may already have turned a frame's raw file into its PNG.
+  for (const auto& entry : recorder->GetFrameList()) {
+    const std::string name = folder + Narrow(entry.Get<1>());
+    EXPECT_TRUE(std::filesystem::is_regular_file(name + ".raw") || std::filesystem::is_regular_file(name + ".png"));
+  }
   EXPECT_EQ(recorder->GetTaskCount(), ScreenRecorderImpl::ConversionTaskCount(Vantor::System::GetNumProcessor()));
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
   EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));

@@ -74,18 +74,13 @@ int Changed(const std::vector<bool>& before, const std::vector<bool>& after) {
   return changed;
 }
 
-class ParamAreaOnX : public PageTest {
+class ParamAreaOnX : public DrawnPageTest {
  protected:
-  ParamAreaOnX() {
-    mDraws = true;
-    mViewSize = {kWidth, kHeight};
-  }
+  ParamAreaOnX() : DrawnPageTest(kWidth, kHeight, true) {}
 
   void SetUp() override {
-    PageTest::SetUp();
+    DrawnPageTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!mDrawing || !mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on the test's server";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     page = &NewPage();
     LoadLoop(*page);
     Focus().EnableAmpEnv(true);
