@@ -367,6 +367,9 @@ TEST_F(BindingTest, ParametersBindingAndTheBoundEntryPointsAllocateNothingAndTak
   auto& player = static_cast<FftPlayer&>(*created);
   Vantor::Reference<Analysis> analysis = Analyse(44100.0f, true, 1);
   player.SetSample(*analysis, 0.0, 1000.0);
+  // The job's thread ends first: the counter swaps the allocator it would still use.
+  ASSERT_TRUE(WaitFinished(*analysis));
+  analysis->Cancel();
   std::vector<float> left(8 * 256), right(8 * 256);
   const float pitches[] = {1.2f, 0.9f};
   const std::int32_t choices[] = {1, -1};
