@@ -29,21 +29,23 @@ std::vector<std::string> Texts(Table& table, Vantor::Key32 id) {
   return texts;
 }
 
+/// Adds a row holding text as its "Name" bytes and as its "Wide" 16-bit units, one unit a byte.
+void AddRow(Table& table, const std::string& text) {
+  Vantor::Data::Dynamic record;
+  SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()), false);
+  std::vector<unsigned short> units(text.begin(), text.end());
+  for (unsigned short& unit : units) unit &= 0xFF;
+  SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
+              Vantor::ArrayViewOfType<const unsigned short>(units.data(), units.size()), false);
+  Table::RecordType row = table.AddRecord();
+  MetaDataToRecord(record, row);
+}
+
 TEST_F(SortTest, RowsAreOrderedByTheirTextIgnoringCaseShorterFirst) {
   Table& table = OpenWith(1, R"(<S><Structure><CString id="Name"/><WString id="Wide"/></Structure></S>)").GetTable();
   const std::vector<std::string> texts = {"delta", "Alpha", "",          "alp", "Charlie",
                                           "bravo", "alpha", "\xE9t\xE9", "Zulu"};
-  for (const std::string& text : texts) {
-    Vantor::Data::Dynamic record;
-    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()),
-                false);
-    std::vector<unsigned short> units(text.begin(), text.end());
-    for (unsigned short& unit : units) unit &= 0xFF;
-    SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
-                Vantor::ArrayViewOfType<const unsigned short>(units.data(), units.size()), false);
-    Table::RecordType row = table.AddRecord();
-    MetaDataToRecord(record, row);
-  }
+  for (const std::string& text : texts) AddRow(table, text);
   const auto equalIgnoringCase = [](std::vector<std::string> got, std::vector<std::string> expected) {
     for (std::vector<std::string>* list : {&got, &expected})
       for (std::string& text : *list)
@@ -70,17 +72,8 @@ TEST_F(SortTest, NarrowTextFoldsOnlyAsciiLettersWhileWideUnitsFoldTheWesternTabl
                                  "c",
                                  "\xC3\x9A"
                                  "a",
-                                 "B", "a"}) {
-    Vantor::Data::Dynamic record;
-    SetMetaData(record, DataType::kCString, Vantor::Key32("Name"), Vantor::CStringView(text.data(), text.size()),
-                false);
-    std::vector<unsigned short> units(text.begin(), text.end());
-    for (unsigned short& unit : units) unit &= 0xFF;
-    SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
-                Vantor::ArrayViewOfType<const unsigned short>(units.data(), units.size()), false);
-    Table::RecordType row = table.AddRecord();
-    MetaDataToRecord(record, row);
-  }
+                                 "B", "a"})
+    AddRow(table, text);
   Sort(table, *Database::GetColumnByID(table, Vantor::Key32("Name")));
   EXPECT_EQ(Texts(table, Vantor::Key32("Name")), (std::vector<std::string>{"\xC3\x8A"
                                                                            "c",
