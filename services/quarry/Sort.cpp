@@ -1,8 +1,8 @@
 #include "services/quarry/Sort.h"
 
 #include "framework/core/Array.h"
-#include "framework/core/ByteTables.h"
 #include "services/quarry/ColumnData.h"
+#include "services/quarry/TextFold.h"
 
 #include <cstdint>
 #include <cstring>
@@ -60,14 +60,11 @@ class QuickSorter {
     return {heap.GetData() + reference + 2, length};
   }
 
-  /// Narrow text is UTF-8, whose bytes above 127 are no characters of their
-  /// own: only ASCII capitals fold there. 16-bit units are code points, and
-  /// those below 256 fold through the Western table.
   static unsigned int Fold(unsigned int element) noexcept {
     if constexpr (sizeof(Element) == 1)
-      return element >= 'A' && element <= 'Z' ? element + ('a' - 'A') : element;
+      return Detail::FoldNarrow(static_cast<unsigned char>(element));
     else
-      return element < 256 ? Vantor::Detail::kLowerCase[element] : element;
+      return Detail::FoldUnit(element);
   }
 
   static Element At(const Text& text, unsigned int index) noexcept {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,18 @@ TEST_F(SortTest, NarrowTextFoldsOnlyAsciiLettersWhileWideUnitsFoldTheWesternTabl
                                                                            "b",
                                                                            "\xC3\x8A"
                                                                            "c"}));
+}
+
+TEST_F(SortTest, CapitalsAndSmallLettersSortTogether) {
+  Table& table = OpenWith(3, R"(<S><Structure><CString id="Name"/><WString id="Wide"/></Structure></S>)").GetTable();
+  for (const std::string text : {"b", "A", "a"}) AddRow(table, text);
+  for (const char* id : {"Name", "Wide"}) {
+    Sort(table, *Database::GetColumnByID(table, Vantor::Key32(id)));
+    std::vector<std::string> texts = Texts(table, Vantor::Key32("Name"));
+    EXPECT_EQ(texts[2], "b") << id;
+    std::sort(texts.begin(), texts.begin() + 2);
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", "a", "b"})) << id << ": A and a first, in either order";
+  }
 }
 
 }  // namespace
