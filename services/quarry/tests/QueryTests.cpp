@@ -80,6 +80,8 @@ TEST_F(QueryTest, StagesAndTheQuickSearchKeepTheRowsTheyDescribeInTableOrder) {
       {"list range: one element inside", [](Query& q) { q.SetStage(kList, 2, 3); }, {0}},
       {"list range: another", [](Query& q) { q.SetStage(kList, 50, 200); }, {1}},
       {"Enum label", [](Query& q) { q.SetStage(kType, Chain({{"b"}})); }, {1}},
+      // Rows 2 and 4 were written without a Type, which leaves their cells
+      // 0: only the empty key used to count as no value.
       {"a folder column's only key carried by no row: the rows without a value",
        [](Query& q) { q.SetStage(kType, Chain({{"zzz"}})); },
        {2, 4}},
@@ -115,6 +117,12 @@ TEST_F(QueryTest, StagesAndTheQuickSearchKeepTheRowsTheyDescribeInTableOrder) {
       // The Western table applied to UTF-8 bytes folded the second byte of
       // Ê (C3 8A) and of Ú (C3 9A) together.
       {"Ê does not find Ú", [](Query& q) { q.SetQuickSearch(Wide(U"\u00CA")); }, {}},
+      {"Ê does not find Ú, compared without the signatures",
+       [](Query& q) {
+         q.SetStage(kWhen, 20, 50);
+         q.SetQuickSearch(Wide(U"\u00CA"));
+       },
+       {}},
       {"ú finds the 16-bit Ú only", [](Query& q) { q.SetQuickSearch(Wide(U"\u00FA")); }, {3}},
       {"ASCII letters fold inside UTF-8 text", [](Query& q) { q.SetQuickSearch(Wide(U"\u00C9LAN")); }, {3}},
       // The signature test used the bits of the wide characters alone,
