@@ -406,5 +406,27 @@ TEST_F(QueryTest, AStageOnAColumnThatWentIsDroppedAndTheSearchFindsNothingWithou
   EXPECT_EQ(query->GetStages()[0].GetSize(), 1u) << "the chain is cut at the missing column";
 }
 
+TEST_F(QueryTest, AnEncodingHoldsNoMoreStagesAndCharactersThanItsCountsCanSay) {
+  std::string schema = "<S><Structure>";
+  for (int i = 0; i < 300; ++i) schema += "<UInt32 id=\"c" + std::to_string(i) + "\"/>";
+  Database& database = OpenWith(13, schema + "</Structure></S>");
+  const Vantor::Reference<Query> query = Settled(database);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(query->SetStage(Vantor::Key32(("c" + std::to_string(i)).c_str()), 0, 1));
+  Vantor::WString search(70000u);
+  search.Fill(L'a');
+  query->SetQuickSearch(std::move(search));
+  // The counts used to be cut to 8 and 16 bits with every stage and
+  // character written after them, so the bytes read back as other stages.
+  const std::vector<unsigned char> bytes = Encoded(*query);
+  EXPECT_EQ(bytes.size(), 6u + 255 * (1 + 4 + 4 + 8) + 2 + 2 * 65535);
+  const Vantor::Reference<Query> copy = Query::Create(database);
+  Vantor::Data::Decoder decoder(Vantor::ArrayViewOfType<const unsigned char>(bytes.data(), bytes.size()));
+  copy->Decode(decoder);
+  EXPECT_TRUE(decoder.AtEnd());
+  EXPECT_EQ(copy->GetStages().GetSize(), 255u);
+  EXPECT_EQ(copy->GetQuickSearch().GetSize(), 65535u);
+  EXPECT_EQ(copy->GetStages()[254][0].column, Vantor::Key32("c254"));
+}
+
 }  // namespace
 }  // namespace Quarry
