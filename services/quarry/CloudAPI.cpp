@@ -170,9 +170,12 @@ void API::Abort(Request& request) {
 }
 
 void API::FailAll(HttpRequest& batch) {
-  // A callback may queue new requests, never into this batch: walk a copy.
-  const Requests requests = batch.requests;
-  for (const auto& request : requests) Fail(*request.value);
+  // A callback may queue more requests; the batch, held by the caller, keeps
+  // these alive. Copying the references instead would hold each request a
+  // second time, and one its requester let go of would hear the failure.
+  Vantor::Array<Request*> requests;
+  for (const auto& request : batch.requests) requests.Append(request.value.Get());
+  for (Request* request : requests) Fail(*request);
 }
 
 void API::Remove(const HttpRequest& batch) {

@@ -3,6 +3,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Encoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,18 +90,37 @@ TEST_F(CloudRoutingTest, LogLinesGoToTheStoresLogAtTheirLevel) {
 
 TEST_F(CloudRoutingTest, ARequestReleasedBeforeTheReplyHearsNothing) {
   auto kept = Queue();
-  std::vector<std::string>* heard = nullptr;
+  std::vector<std::string>* answered = nullptr;
+  std::vector<std::string>* failed = nullptr;
   {
-    auto request = Queue();
-    heard = &request->heard;
+    auto first = Queue();
+    auto second = Queue();
+    answered = &first->heard;
+    failed = &second->heard;
   }
   API::HttpRequest& batch = Open();
   ASSERT_EQ(batch.requests[1].value->GetRetainCount(), 1u) << "only the batch holds it";
   Feed(Api(), batch, Cloud::kClientMarker, U32(Number(batch, 1)));
   Feed(Api(), batch, kAnswer, "A");
   Feed(Api(), batch, Cloud::kError, U32(0) + Text("Broken"));
-  EXPECT_TRUE(heard->empty());
+  EXPECT_TRUE(answered->empty());
+  EXPECT_TRUE(failed->empty()) << "still pending, yet abandoned";
   EXPECT_EQ(kept->heard, std::vector<std::string>{"fail"});
+}
+
+TEST_F(CloudRoutingTest, AFailedTransferFailsOnlyTheHeldRequests) {
+  auto kept = Queue();
+  std::vector<std::string>* abandoned = nullptr;
+  {
+    auto dropped = Queue();
+    abandoned = &dropped->heard;
+  }
+  // Held here, so that the dropped request outlives the batch's end.
+  const Vantor::Reference<API::HttpRequest> batch(&Open());
+  Api().OnFail(*batch);
+  EXPECT_TRUE(abandoned->empty());
+  EXPECT_EQ(kept->heard, std::vector<std::string>{"fail"});
+  EXPECT_TRUE(Api().GetBatches().Empty());
 }
 
 TEST_F(CloudRoutingTest, AReplyOfNoChunksDeliversNothing) {
@@ -154,6 +174,8 @@ TEST_F(CloudServerTest, RequestsOfOneTickTravelInOneBatch) {
   std::vector<std::string> server;
   for (const auto& [level, text] : LogCapture::sLines)
     if (text.rfind("batch of Kerf:", 0) == 0) server.push_back(std::to_string(level) + " " + text);
+  // Two batches in flight may be answered in either order.
+  std::sort(server.begin(), server.end());
   // The listing before the sign-in was request 1.
   EXPECT_EQ(server, (std::vector<std::string>{"3 batch of Kerf: 1", "3 batch of Kerf: 2 3", "3 batch of Kerf: 4"}));
   EXPECT_TRUE(Api().GetBatches().Empty());
