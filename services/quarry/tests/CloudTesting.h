@@ -143,7 +143,9 @@ class QuarryServer {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline && mServer->IsBusy()) {
       if (Accepts(port)) {
-        mHost = "127.0.0.1:" + std::to_string(port);
+        // Another program may have taken the port first; then ours ends at once.
+        Vantor::System::SuspendThread(100);
+        if (mServer->IsBusy()) mHost = "127.0.0.1:" + std::to_string(port);
         return;
       }
       Vantor::System::SuspendThread(10);
