@@ -186,31 +186,3 @@ void API::Remove(const HttpRequest& batch) {
 }
 
 }  // namespace Quarry::Cloud
-
-namespace Quarry {
-
-Request::Progress Request::GetProgress() const {
-  if (!Session::IsAwake()) return {};
-  for (const auto& entry : session->GetEntries()) {
-    if (entry.key.GetTypeIndex() != Vantor::Detail::TypeIndexOf<Cloud::API>()) continue;
-    const auto& api = static_cast<const Cloud::API&>(*entry.value);
-    const Cloud::API::HttpRequest* batch = api.FindBatch(*this);
-    if (!batch) continue;
-    const tether::Detail::HttpRequest& sent = *batch->request;
-    switch (sent.GetStatus()) {
-      case tether::Detail::HttpRequest::kRunning: {
-        const tether::Detail::Progress& progress = sent.GetProgress();
-        const unsigned int total = progress.Get<0>();
-        if (total == 0 || total == tether::Detail::Http::kUnknownTotal) return {true, 0};
-        return {true, static_cast<float>(progress.Get<1>()) / static_cast<float>(total)};
-      }
-      case tether::Detail::HttpRequest::kComplete:
-        return {true, 1};
-      default:
-        return {true, 0};
-    }
-  }
-  return {};
-}
-
-}  // namespace Quarry

@@ -104,11 +104,9 @@ class API : public Vantor::Object {
   /// The batch request was queued in, or null.
   const HttpRequest* FindBatch(const Request& request) const;
 
-  const Vantor::CString& GetName() const noexcept { return mName; }
   const Batches& GetBatches() const noexcept { return mBatches; }
   /// The batch collecting requests, or null.
   const HttpRequest* GetOpenBatch() const noexcept { return mOpen; }
-  std::uint32_t GetCurrentMarker() const noexcept { return mMarker; }
 
  private:
   struct Queued {

@@ -41,7 +41,8 @@ class Request : public Vantor::Object, public Vantor::Detail::WeakReferenceTarge
   void SetBatchID(std::uint32_t id) noexcept { mBatchID = id; }
 
   /// How far the transfer of the request's web-API batch has come: whether
-  /// a batch holds it, and then the fraction done (1 once answered).
+  /// a batch still holds it and, then, the fraction of the transfer done
+  /// (0 before the batch is sent, 1 once the reply is in).
   struct Progress {
     bool known = false;
     float fraction = 0;
