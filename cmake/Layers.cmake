@@ -25,6 +25,7 @@ kerf_layer(resources                     kerf_resources            4      vantor
 kerf_layer(framework/system/standalone   vantor_standalone         5      vantor_file)
 kerf_layer(framework/script              vm                        5      vantor_file)
 kerf_layer(framework/ide/client          ide_client                5      vantor_file)
+kerf_layer(services/quarry/server        quarry_server             5      vantor_file)
 kerf_layer(framework/gui/opengl          glx_opengl                6      vantor_system vantor_resources)
 kerf_layer(framework/script/binder       vm_binder                 6      vm)
 kerf_layer(framework/gui/tree            glx_tree                  6      vm)

@@ -9,14 +9,19 @@
 
 namespace Quarry {
 
+namespace Cloud {
+class API;
+}
+
 /// One asynchronous operation of a record-store back end (a chunk fetch),
 /// which answers through the callbacks it was given, on the main thread.
 ///
-/// The asker owns the request: a back end holds it only weakly while it
-/// waits, so when the asker lets go the request ends and nothing is
-/// delivered any more. A back end holds it strongly while it calls back, as
-/// the callback may let go of it. The null request stands wherever an
-/// operation has nothing to wait for.
+/// The asker owns the request: when the asker lets go nothing is delivered
+/// any more. A back end holds it weakly while it waits, or, as the web API
+/// does, strongly while delivering only to a request someone else holds
+/// too. A back end holds it strongly while it calls back, as the callback
+/// may let go of it. The null request stands wherever an operation has
+/// nothing to wait for.
 class Request : public Vantor::Object, public Vantor::Detail::WeakReferenceTarget<Request> {
   VANTOR_OBJECT_CLASS(Request, Vantor::Object, "Quarry::Request")
  public:
@@ -35,10 +40,21 @@ class Request : public Vantor::Object, public Vantor::Detail::WeakReferenceTarge
   std::uint32_t GetBatchID() const noexcept { return mBatchID; }
   void SetBatchID(std::uint32_t id) noexcept { mBatchID = id; }
 
+  /// How far the transfer of the request's web-API batch has come: whether
+  /// a batch still holds it and, then, the fraction of the transfer done
+  /// (0 before the batch is sent, 1 once the reply is in).
+  struct Progress {
+    bool known = false;
+    float fraction = 0;
+  };
+  Progress GetProgress() const;
+
  protected:
   void SetPending(bool pending) noexcept { mPending = pending; }
 
  private:
+  friend class Cloud::API;
+
   std::uint32_t mBatchID = 0;
   bool mPending = true;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "services/quarry/server/Protocol.h"
+#include "services/quarry/server/Store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Quarry::Server {
+
+/// What the record store server answers, over its Store; the HTTP side is
+/// Main.cpp's. Every body goes through the bounded readers of Protocol.h
+/// first: what they refuse changes nothing. One thread at a time.
+///
+/// POST bodies by their first chunk:
+///
+/// | first chunk | answer                                                        |
+/// |-------------|---------------------------------------------------------------|
+/// | kSignIn     | a chunk of key 0 holding a new token, or kError with a text   |
+/// | kApiHeader  | a "Log" chunk naming the request numbers, then per answered   |
+/// |             | request its marker and one answer chunk; "Error" ends it      |
+/// | other       | "Error" "Malformed Request"                                   |
+///
+/// An unknown token gets "Error" "Access Denied"; no token is the user 0.
+/// Administration commands (kAdminRequest) name a repository by their key:
+/// "Schema" answers its schema document to whoever its "admin" list names,
+/// anyone else gets "Error" "Not Allowed".
+class Service {
+ public:
+  explicit Service(Store& store) : mStore(store) {}
+
+  /// The reply body to a POST body.
+  std::string Answer(Bytes body);
+  /// The stored chunk of a GET of "nimbus/<db>/<record>/<chunk>", each part
+  /// eight lower-case hexadecimal digits; nothing for any other path, an
+  /// unknown chunk, or one of a repository whose "read" list is not open.
+  std::optional<std::string> GetChunk(std::string_view path);
+
+  /// Adds what folder holds: "accounts" (lines of id, e-mail address and
+  /// password), "repositories/<namespace>/<key>.xml" schema documents and
+  /// "chunks/<db>/<record>/<chunk>" files. False when something could not
+  /// be read or stored.
+  bool Seed(const std::string& folder);
+
+  static constexpr std::string_view kAccessDenied = "Access Denied";
+  static constexpr std::string_view kMalformed = "Malformed Request";
+  static constexpr std::string_view kNotAllowed = "Not Allowed";
+  static constexpr std::string_view kUnknownCommand = "Unknown Command";
+  static constexpr std::string_view kWrongSignIn = "Wrong e-mail address or password";
+
+ private:
+  std::string SignIn(const Chunk& chunk);
+  std::string AnswerBatch(const Envelope& envelope);
+  /// Appends the answer of one request; false after an "Error" chunk.
+  bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
+                     std::uint32_t& count);
+
+  Store& mStore;
+};
+
+/// Whether user has level (0 read, 1 write, 2 admin) in schema's
+/// "Properties": a user listed for a level has every lower one; reading is
+/// open to all while the "read" list is empty.
+bool Grants(const std::string& schema, std::uint32_t user, unsigned int level);
+
+/// The key a file name of eight hexadecimal digits stands for (its four
+/// bytes in memory order); nothing for any other name.
+std::optional<std::uint32_t> KeyOfName(std::string_view name);
+
+}  // namespace Quarry::Server

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "framework/core/Library.h"
+#include "framework/core/Reference.h"
+#include "framework/core/file/Library.h"
+#include "framework/system/Library.h"
+#include "framework/system/Task.h"
+#include "framework/system/linux/App.h"
+#include "framework/system/primitives/Thread.h"
+#include "framework/system/tests/LocalServer.h"
+#include "services/quarry/Cloud.h"
+#include "services/quarry/CloudAPI.h"
+#include "services/quarry/Constants.h"
+#include "services/quarry/Session.h"
+#include "shell/tether/Account.h"
+#include "shell/tether/Configuration.h"
+#include "shell/tether/Library.h"
+#include "shell/tether/Product.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Quarry::Testing {
+
+/// The cloud namespace of the tests.
+inline constexpr char kSpace[] = "Kerf";
+/// The seeded repositories: R1 lists nobody, R2 lets user 34 write and user 9 administer.
+inline constexpr std::uint32_t kR1 = 0x0A0B0C01u;
+inline constexpr std::uint32_t kR2 = 0x0A0B0C02u;
+inline constexpr std::string_view kR1Schema = R"(<Schema><Properties title="R1"/><Structure/></Schema>)";
+inline constexpr std::string_view kR2Schema =
+    R"(<Schema><Properties title="R2" write="34" admin="9"/><Structure/></Schema>)";
+/// The seeded chunk's path below "nimbus/".
+inline constexpr char kChunkPath[] = "11223344/55667788/99aabbcc";
+
+inline std::string HexName(std::uint32_t key) {
+  char name[9];
+  std::snprintf(name, sizeof name, "%02x%02x%02x%02x", key & 0xFF, key >> 8 & 0xFF, key >> 16 & 0xFF, key >> 24);
+  return name;
+}
+
+/// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
+/// database, seeded with the accounts 34, 56 and 9, R1, R2 and one chunk.
+/// Stopped and its folder removed when the object ends.
+class QuarryServer {
+ public:
+  QuarryServer() : mCore(&Vantor::AquireLibrary()) {
+    char pattern[] = "/tmp/kerf-quarry-server-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    mFolder = pattern;
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                                mFolder + "/key.pem -out " + GetCertificate() + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    WriteSeed();
+    for (int attempt = 0; attempt < 5 && mHost.empty(); ++attempt) Start();
+  }
+  ~QuarryServer() {
+    mServer->Terminate();
+    mServer = Vantor::Reference<Vantor::System::Task>();
+    if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
+  }
+  QuarryServer(const QuarryServer&) = delete;
+  QuarryServer& operator=(const QuarryServer&) = delete;
+
+  /// "127.0.0.1:port", empty when the server did not come up.
+  const std::string& GetHost() const noexcept { return mHost; }
+  std::string GetCertificate() const { return mFolder + "/cert.pem"; }
+  std::string GetDatabase() const { return mFolder + "/store.sqlite"; }
+  std::string GetSeed() const { return mFolder + "/seed"; }
+  const std::string& GetFolder() const noexcept { return mFolder; }
+
+ private:
+  static void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  void WriteSeed() {
+    const std::filesystem::path seed = GetSeed();
+    Write(seed / "accounts", "34 user34@example.com secret34\n56 user56@example.com secret56\n"
+                             "9 admin@example.com secret09\n");
+    const std::filesystem::path space = seed / "repositories" / kSpace;
+    Write(space / (HexName(kR1) + ".xml"), std::string(kR1Schema));
+    Write(space / (HexName(kR2) + ".xml"), std::string(kR2Schema));
+    std::string chunk;
+    for (int i = 0; i < 70000; ++i) chunk.push_back(static_cast<char>(i * 31 + i / 256));
+    Write(seed / "chunks" / kChunkPath, chunk);
+  }
+
+  /// A port nobody listens on just now.
+  static int FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+  }
+
+  static bool Accepts(int port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool accepted = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return accepted;
+  }
+
+  void Start() {
+    const int port = FreePort();
+    if (port == 0) return;
+    using Vantor::System::LocalServer;
+    const std::vector<Vantor::WString> arguments{
+        LocalServer::Wide("--port"),        LocalServer::Wide(std::to_string(port)),
+        LocalServer::Wide("--database"),    LocalServer::Wide(GetDatabase()),
+        LocalServer::Wide("--certificate"), LocalServer::Wide(GetCertificate()),
+        LocalServer::Wide("--key"),         LocalServer::Wide(mFolder + "/key.pem"),
+        LocalServer::Wide("--seed"),        LocalServer::Wide(GetSeed())};
+    mServer = Vantor::System::Task::Create(LocalServer::Wide(QUARRY_SERVER_PROGRAM),
+                                           {arguments.data(), static_cast<unsigned int>(arguments.size())});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && mServer->IsBusy()) {
+      if (Accepts(port)) {
+        // Another program may have taken the port first; then ours ends at once.
+        Vantor::System::SuspendThread(100);
+        if (mServer->IsBusy()) mHost = "127.0.0.1:" + std::to_string(port);
+        return;
+      }
+      Vantor::System::SuspendThread(10);
+    }
+  }
+
+  Vantor::Reference<Vantor::Object, false> mCore;
+  std::string mFolder;
+  std::string mHost;
+  Vantor::Reference<Vantor::System::Task> mServer;
+};
+
+/// The product the tests register with the service client.
+class CloudProduct final : public tether::Product {
+ public:
+  CloudProduct() : Product(Vantor::File::PropertySet()), mVendor("Orvane"), mName("Kerf") {}
+  unsigned int GetID() const override { return 7; }
+  const Vantor::CString& GetVendor() const override { return mVendor; }
+  const Vantor::CString& GetName() const override { return mName; }
+
+ private:
+  Vantor::CString mVendor;
+  Vantor::CString mName;
+};
+
+/// A request that records what it hears.
+class RecordingRequest final : public Request {
+  VANTOR_OBJECT_CLASS(RecordingRequest, Request, "Quarry::Testing::RecordingRequest")
+ public:
+  void OnAbort() override { heard.push_back("abort"); }
+  void OnResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder) override {
+    const auto* bytes = reinterpret_cast<const char*>(decoder.GetCursor());
+    heard.push_back(std::to_string(key.GetValue()) + ":" + std::string(bytes, decoder.GetRemaining()));
+  }
+  void OnFail() override { heard.push_back("fail"); }
+
+  std::vector<std::string> heard;
+};
+
+/// What the record store's log namespace printed, with each line's level.
+struct LogCapture {
+  LogCapture() : mOld(log.GetOutput()) {
+    sLines.clear();
+    log.SetOutput(&Capture);
+  }
+  ~LogCapture() { log.SetOutput(mOld); }
+
+  static void Capture(Vantor::Key32, Vantor::Debug::LogType type, Vantor::CStringView text) {
+    sLines.emplace_back(type, std::string(text.GetData(), text.GetSize()));
+  }
+
+  static inline std::vector<std::pair<int, std::string>> sLines;
+
+ private:
+  Vantor::Debug::OutputRoutine mOld;
+};
+
+/// One quarry-server for the suite; per test the App whose ticks the test
+/// drives, the service client on the server with its certificate trusted,
+/// and a session with the cloud namespace kSpace.
+class CloudTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sServer = new QuarryServer(); }
+  static void TearDownTestSuite() {
+    delete sServer;
+    sServer = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
+    char pattern[] = "/tmp/kerf-quarry-cloud-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mRoot = pattern;
+    setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
+    mApp = &Vantor::System::Linux::App::Aquire();
+    mFiles = &Vantor::File::AquireLibrary(*mCore);
+    const std::string& host = sServer->GetHost();
+    mLibrary = &tether::AquireLibrary(
+        *mFiles, tether::Configuration::Make(Vantor::CStringView(host.data(), static_cast<unsigned int>(host.size())),
+                                             Vantor::CStringView("quarry/api.php", 14),
+                                             Vantor::System::LocalServer::Wide(sServer->GetCertificate())));
+    tether::Detail::GetLibrary().RegisterProduct(*new (Vantor::Heap{}) CloudProduct());
+    mSession = &Session::Aquire(false);
+    Cloud::RegisterNamespace(*mSession, Vantor::CStringView(kSpace, 4));
+  }
+  void TearDown() override {
+    mSession = Vantor::Reference<Session>();
+    Settle();
+    mLibrary = Vantor::Reference<Vantor::Object, false>();
+    mFiles = Vantor::Reference<Vantor::Object, false>();
+    mApp = Vantor::Reference<Vantor::Object>();
+    unsetenv("KERF_FOLDER_USER_DATA");
+    std::filesystem::remove_all(mRoot);
+  }
+
+  static Cloud::API& Api() { return Cloud::API::Get(Vantor::CStringView(kSpace, 4)); }
+
+  /// Ticks the main timer until done says so, for up to ten seconds.
+  template <class Done>
+  bool TickUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Vantor::System::TickMainTimer();
+      Vantor::System::SuspendThread(2);
+    }
+    return true;
+  }
+  /// Ticks until the service client has finished every request.
+  bool Settle() {
+    if (!tether::Detail::LibraryExists()) return true;
+    return TickUntil([] { return tether::Detail::GetLibrary().GetRequests().Empty(); });
+  }
+
+  /// Signs in as the seeded account of email; whether the server let it.
+  bool SignIn(const char* email, const char* password) {
+    int outcome = 0;
+    Vantor::Reference<tether::Detail::HttpRequest> request(&tether::Login(
+        Vantor::CStringView(email), Vantor::CStringView(password), [&outcome] { outcome = 1; },
+        [&outcome](const tether::Detail::Messages&) { outcome = 2; }));
+    return TickUntil([&outcome] { return outcome != 0; }) && outcome == 1;
+  }
+
+  /// The repositories level lists for the signed-in user, in reply order; "failed" on failure.
+  std::vector<std::string> List(AccessLevel level, int* calls = nullptr) {
+    std::vector<std::string> listed;
+    bool done = false;
+    int count = 0;
+    Vantor::Reference<Request> request(&Cloud::GetRepositories(
+        Vantor::CStringView(kSpace, 4), level,
+        [&](Vantor::ArrayViewOfType<const Repository> repositories) {
+          ++count;
+          for (const Repository& repository : repositories) listed.push_back(HexName(repository.Get<0>().GetValue()));
+          done = true;
+        },
+        [&] {
+          listed.push_back("failed");
+          done = true;
+        }));
+    EXPECT_TRUE(TickUntil([&done] { return done; }));
+    Settle();
+    if (calls) *calls = count;
+    return listed;
+  }
+
+  static inline QuarryServer* sServer = nullptr;
+
+  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
+  Vantor::Reference<Vantor::Object, false> mFiles;
+  Vantor::Reference<Vantor::Object, false> mLibrary;
+  Vantor::Reference<Vantor::Object> mApp;
+  Vantor::Reference<Session> mSession;
+  std::string mRoot;
+};
+
+}  // namespace Quarry::Testing
