@@ -244,8 +244,11 @@ void FrameStep(FftPlayer& player) noexcept {
         const TypeV4 omega = d * inverse + ramp;
         phi = omega * scale + Load(phases + 4 * j);
       }
-      Store(phases + 4 * j, phi);
+      // Kept to one cycle: the angle needs no more, and an unwrapped phase
+      // grows by up to grainHop cycles a step (bins of the upper half) and
+      // would lose its fraction to float rounding within seconds.
       const TypeV4 u = phi - Truncate(phi);
+      Store(phases + 4 * j, u);
       const TypeV4 wrap = Vantor::Vec::Select(u < Splat(0.0f), Splat(1.0f), Splat(0.0f));
       const TypeV4 theta = (u - Splat(0.5f) + wrap) * Splat(6.2831853f);
       TypeV4 sine, cosine;
