@@ -27,10 +27,4 @@ void FftPlayer::Bind(Bindings& bindings) {
   Vantor::Detail::TBinder<DoBindBinder, 5>::kFunctions[flags & 0x1F](bindings);
 }
 
-// The stereo render is not built yet: its instances render silence at their stride.
-template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
-bool FftPlayer::RenderStereo(Player& player, unsigned int count, float* left, float* right) noexcept {
-  return NullRenderStereo<Stride4>(player, count, left, right);
-}
-
 }  // namespace Chrona

@@ -1,7 +1,8 @@
 #pragma once
 
 // The body of the player's positioning and render instances: the block
-// schedule, the grain reads, the frame step and the position advance. Only
+// schedule, the grain reads, the frame step and the position advance, with
+// the mono and the stereo output stage as policies of one render. Only
 // the files that instantiate them include it. Everything here runs on the
 // audio thread: no allocation, no lock, no flag test inside a loop.
 
@@ -111,6 +112,31 @@ struct MonoOutput {
       *out = Horizontal(a) * gain;
     (void)b;
     out += Stride4 ? 4 : 1;
+  }
+};
+
+/// The stereo output stage: one channel's signal into both buffers with
+/// their pan gains, or two channels decoded from their sum a + b and
+/// difference a - b, each into its own buffer.
+template <bool TwoChannel, bool Stride4>
+struct StereoOutput {
+  float* left;
+  float* right;
+  float leftGain;
+  float rightGain;
+
+  void Write(TypeV4 a, TypeV4 b) noexcept {
+    if constexpr (TwoChannel) {
+      *left = Horizontal(a + b) * leftGain;
+      *right = Horizontal(a - b) * rightGain;
+    } else {
+      const float s = Horizontal(a);
+      *left = s * leftGain;
+      *right = s * rightGain;
+    }
+    (void)b;
+    left += Stride4 ? 8 : 1;
+    right += Stride4 ? 8 : 1;
   }
 };
 
@@ -298,6 +324,16 @@ template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
 bool FftPlayer::RenderMono(Player& player, unsigned int count, float* out) noexcept {
   auto& self = static_cast<FftPlayer&>(player);
   Render::MonoOutput<TwoChannel, Stride4> output{out, self.normGain * self.amp};
+  return Render::Render<Loop, TwoChannel, Cubic>(self, count, output);
+}
+
+template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
+bool FftPlayer::RenderStereo(Player& player, unsigned int count, float* left, float* right) noexcept {
+  auto& self = static_cast<FftPlayer&>(player);
+  // The channels of a two-channel analysis are sums and differences of the
+  // sample's, twice their level: the 0.5 brings them back.
+  const float base = TwoChannel ? self.amp * 0.5f * self.normGain : self.normGain * self.amp;
+  Render::StereoOutput<TwoChannel, Stride4> output{left, right, self.panLeft * base, base * self.panRight};
   return Render::Render<Loop, TwoChannel, Cubic>(self, count, output);
 }
 

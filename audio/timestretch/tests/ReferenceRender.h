@@ -13,7 +13,7 @@
 
 namespace Chrona::Testing {
 
-/// The player's positioning and mono render written plainly: one bin and one
+/// The player's positioning and renders written plainly: one bin and one
 /// lane at a time, the flags tested at run time, std::sin and std::cos, and
 /// both frames generated afresh at every step instead of a frame cache. It
 /// works on a player's own fields, so two players made alike can be run
@@ -57,41 +57,72 @@ class ReferenceRender {
 
   bool RenderMono(unsigned int frames, float* out) {
     const float gain = p.normGain * p.amp;
+    const unsigned int stride = Stride();
+    return Run(frames, [&](unsigned int i, const float* first, const float* second) {
+      if (TwoChannel()) {
+        float sum[4], difference[4];
+        for (int lane = 0; lane < 4; ++lane) {
+          sum[lane] = first[lane] + second[lane];
+          difference[lane] = first[lane] - second[lane];
+        }
+        out[i * stride] = (Horizontal(difference) + Horizontal(sum)) * gain;
+      } else {
+        out[i * stride] = Horizontal(first) * gain;
+      }
+    });
+  }
+
+  /// The mono render's steps with the stereo output stage: the pan gains,
+  /// and two channels decoded from their sum and difference at half level.
+  bool RenderStereo(unsigned int frames, float* left, float* right) {
+    const float base = TwoChannel() ? p.amp * 0.5f * p.normGain : p.normGain * p.amp;
+    const float leftGain = p.panLeft * base, rightGain = base * p.panRight;
+    const unsigned int stride = Stride() == 4 ? 8 : 1;
+    return Run(frames, [&](unsigned int i, const float* first, const float* second) {
+      if (TwoChannel()) {
+        float sum[4], difference[4];
+        for (int lane = 0; lane < 4; ++lane) {
+          sum[lane] = first[lane] + second[lane];
+          difference[lane] = first[lane] - second[lane];
+        }
+        left[i * stride] = Horizontal(sum) * leftGain;
+        right[i * stride] = Horizontal(difference) * rightGain;
+      } else {
+        left[i * stride] = Horizontal(first) * leftGain;
+        right[i * stride] = Horizontal(first) * rightGain;
+      }
+    });
+  }
+
+ private:
+  /// The block schedule; write(i, bank 0's lanes, bank 1's lanes) stores output sample i.
+  template <class Write>
+  bool Run(unsigned int frames, Write write) {
     double left = frames;
     unsigned int written = 0;
-    auto write = [&](unsigned int count) {
+    auto samples = [&](unsigned int count) {
       for (unsigned int i = 0; i < count; ++i, ++written) {
-        float sum[4], difference[4];
-        float first[4], second[4];
+        float first[4], second[4] = {};
         ReadBank(0, first);
-        if (TwoChannel()) {
-          ReadBank(1, second);
-          for (int lane = 0; lane < 4; ++lane) {
-            sum[lane] = first[lane] + second[lane];
-            difference[lane] = first[lane] - second[lane];
-          }
-          out[written * Stride()] = (Horizontal(difference) + Horizontal(sum)) * gain;
-        } else {
-          out[written * Stride()] = Horizontal(first) * gain;
-        }
+        if (TwoChannel()) ReadBank(1, second);
+        write(written, first, second);
       }
     };
     while (left > p.countdown) {
       const auto due = static_cast<unsigned int>(std::trunc(p.countdown));
-      write(due);
+      samples(due);
       Advance(p.speed * due);
       FrameStep();
       left -= due;
       p.countdown = p.outputHop + (p.countdown - due);
     }
     const auto rest = static_cast<unsigned int>(left);
-    write(rest);
+    samples(rest);
     Advance(p.speed * rest);
     p.countdown -= rest;
     return Loop() || p.position < p.regionStart + p.regionLength + p.outputHop;
   }
 
- private:
   unsigned int Channels() const { return TwoChannel() ? 2 : 1; }
   static float Horizontal(const float* lanes) { return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]); }
 

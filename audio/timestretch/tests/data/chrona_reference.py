@@ -22,6 +22,9 @@
                          parabola through the log magnitudes), the tone's level in dB of
                          full scale (rms of a full-scale sine is 0 dB) and its THD+N in dB:
                          the power outside 8 bins either side of the peak against the peak's.
+  levels IN RATE F...    IN: float32 block. Prints, for each frequency F in Hz, the level in
+                         dB of full scale of what lies within 8 bins of it in the
+                         Blackman-windowed spectrum (-400 for nothing at all).
 """
 import struct
 import sys
@@ -129,6 +132,19 @@ def tone(source, rate_text):
     print(frequency, 20 * np.log10(level), 10 * np.log10(rest / tone_power))
 
 
+def levels(source, rate_text, *frequencies):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    window = np.blackman(block.size)
+    power = np.abs(np.fft.rfft(block * window)) ** 2
+    figures = []
+    for text in frequencies:
+        at = int(round(float(text) * block.size / float(rate_text)))
+        near = power[max(at - 8, 0) : at + 9].sum()
+        level = np.sqrt(4.0 * near / (np.sum(window ** 2) * block.size))
+        figures.append(20 * np.log10(level) if level > 0 else -400.0)
+    print(*figures)
+
+
 if __name__ == "__main__":
     {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks, "checksum": checksum,
-     "cache": cache, "tone": tone}[sys.argv[1]](*sys.argv[2:])
+     "cache": cache, "tone": tone, "levels": levels}[sys.argv[1]](*sys.argv[2:])
