@@ -53,7 +53,7 @@ class RenderTest : public ChronaTest {
 
   /// The finished analysis of planes kept by the fixture.
   const FftAnalysis& Analyse(std::vector<float> left, std::vector<float> right, bool stereo, bool loop,
-                             int hopSize = 128) {
+                             int hopSize = 128, float rate = 44100.0f) {
     const std::vector<float>& l = mPlanes.emplace_back(std::move(left));
     const std::vector<float>& r = mPlanes.emplace_back(std::move(right));
     Sample sample;
@@ -61,6 +61,7 @@ class RenderTest : public ChronaTest {
     sample.right = r.data();
     sample.stereo = stereo;
     sample.frameCount = static_cast<unsigned int>(l.size());
+    sample.sampleRate = rate;
     Properties properties;
     properties.Insert(Detail::kLoop.key, DSP::Integral32(loop ? 1 : 0));
     properties.Insert(Detail::kHopSize.key, DSP::Integral32(hopSize));

@@ -301,6 +301,23 @@ TEST_F(RenderTest, TheCoarsestChoiceStartsAllFourLanesAHopApart) {
   }
 }
 
+TEST_F(RenderTest, AfterASeekThePositionIsOneHopOnInSourceFrames) {
+  // 48 kHz: the analysis runs at 44.1 kHz, 0.91875 of the source's frames.
+  const FftAnalysis& analysis = Analyse(Mixture(40000, 6), Mixture(40000, 7), false, true, 128, 48000.0f);
+  ASSERT_DOUBLE_EQ(analysis.rateRatio, 44100.0 / 48000.0);
+  for (const float speed : {1.0f, 0.6f}) {
+    Play setup;
+    setup.speed = speed;
+    Player::Bindings bindings;
+    FftPlayer& player = Make(analysis, setup, bindings);
+    bindings.SetPosition(player, 5000.0);
+    EXPECT_NEAR(bindings.GetPosition(player), 5000.0 + player.speed * player.outputHop / analysis.rateRatio, 1e-4)
+        << speed;
+    EXPECT_NEAR(player.position, analysis.rateRatio * 5000.0 + player.regionStart + player.speed * player.outputHop,
+                1e-4);
+  }
+}
+
 /// The frame indices the cache holds.
 std::vector<std::int32_t> CachedFrames(const FftPlayer& player) {
   std::vector<std::int32_t> frames;
