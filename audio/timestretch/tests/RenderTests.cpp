@@ -97,6 +97,7 @@ TEST_F(RenderTest, HowTheStreamIsCutIntoCallsChangesNothing) {
         const std::uint32_t steps = player.frameCounter;
         bindings.RenderMono(player, count, out.data() + at);
         at += count;
+        ASSERT_GE(player.countdown, 0.0) << "a step never falls behind the output";
         if (count == 0) {
           EXPECT_EQ(player.position, position) << "an empty call changes nothing";
           EXPECT_EQ(player.countdown, countdown);
