@@ -27,8 +27,9 @@ void InitGrainRecord(FftPlayer::GrainRecord& record, std::uint32_t points) {
 
 }  // namespace
 
-FftPlayer::FftPlayer(const Plan& plan, bool stride4) : fft(&plan), flags(stride4 ? kStride4 : 0) {
-  const std::uint32_t points = plan.size;
+FftPlayer::FftPlayer(const Library& library, bool stride4)
+    : fft(&library.sharedPlan), binTable(library.binTable), flags(stride4 ? kStride4 : 0) {
+  const std::uint32_t points = fft->size;
   for (unsigned int channel = 0; channel < 2; ++channel) {
     synthPhases[channel] = Vantor::Array<float>(points);
     storedResetRows[channel] = Vantor::Array<std::uint16_t>(points / 8);
@@ -177,7 +178,7 @@ template bool FftPlayer::NullRenderStereo<true>(Player&, unsigned int, float*, f
 Player* Player::Create(const Properties& properties) {
   Library& library = Detail::UseLibrary();
   const bool stride4 = Detail::ReadProperty(properties, Detail::kPlayerStride) == 4;
-  return new (Vantor::Heap{}) FftPlayer(library.sharedPlan, stride4);
+  return new (Vantor::Heap{}) FftPlayer(library, stride4);
 }
 
 }  // namespace Chrona

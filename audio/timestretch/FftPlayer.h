@@ -75,7 +75,8 @@ class FftPlayer final : public Player {
     std::uint8_t next = 0;
   };
 
-  explicit FftPlayer(const Plan& plan, bool stride4);
+  /// A player on the library's plan and bin table.
+  FftPlayer(const Library& library, bool stride4);
   /// The members go in reverse order of declaration: grains, frame cache,
   /// reset rows, phases, then the analysis.
   ~FftPlayer() override;
@@ -119,6 +120,8 @@ class FftPlayer final : public Player {
   static bool NullRenderStereo(Player& player, unsigned int count, float* left, float* right) noexcept;
 
   const Plan* fft;
+  /// N floats, entry k = k (the library's).
+  const float* binTable;
   Vantor::Reference<const Analysis> analysis;
   /// The played region, in analysis samples.
   double regionStart = 0.0;

@@ -27,19 +27,4 @@ void FftPlayer::Bind(Bindings& bindings) {
   Vantor::Detail::TBinder<DoBindBinder, 5>::kFunctions[flags & 0x1F](bindings);
 }
 
-// Positioning and resynthesis are not built yet: these instances keep the
-// player where it is and render silence at their stride.
-template <bool Loop, bool TwoChannel>
-void FftPlayer::SetPosition(Player&, double) noexcept {}
-
-template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
-bool FftPlayer::RenderMono(Player& player, unsigned int count, float* out) noexcept {
-  return NullRenderMono<Stride4>(player, count, out);
-}
-
-template <bool Loop, bool TwoChannel, bool Cubic, bool Stride4>
-bool FftPlayer::RenderStereo(Player& player, unsigned int count, float* left, float* right) noexcept {
-  return NullRenderStereo<Stride4>(player, count, left, right);
-}
-
 }  // namespace Chrona

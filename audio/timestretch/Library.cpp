@@ -106,6 +106,7 @@ Library::Library() : sharedPlan(kFftSize) {
     const auto first = static_cast<float>(j);
     binRamp[j] = Vantor::Vec::TypeV4{first, first + 1.0f, first + 2.0f, first + 3.0f};
   }
+  for (unsigned int k = 0; k < kFftSize; ++k) binTable[k] = static_cast<float>(k);
 }
 
 Library::~Library() = default;

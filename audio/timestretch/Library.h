@@ -10,8 +10,8 @@
 #include <cstdint>
 
 // The process-wide time-stretch library: the cache folder of the analyses,
-// the FFT plan every analysis and player shares, the per-bin ramp table of
-// the render code and the null analysis and player.
+// the FFT plan every analysis and player shares, the per-bin ramp and bin
+// tables of the render code and the null analysis and player.
 //
 //   Vantor::Reference<Vantor::Object> chrona(Chrona::AquireLibrary());
 //   Vantor::Reference<Chrona::Analysis> analysis(Chrona::Analysis::Create(sample, properties));
@@ -55,6 +55,8 @@ class Library : public Vantor::Object {
   /// four bins from any start as one aligned vector.
   alignas(16) Vantor::Vec::TypeV4 binRamp[kBinRampCount];
   unsigned int binRampCount = kBinRampCount;
+  /// Entry k is k: the bin numbers the render's phase step expects bins to advance by.
+  alignas(16) float binTable[kFftSize];
   Plan sharedPlan;
   NullAnalysis nullAnalysis;
   NullPlayer nullPlayer;

@@ -6,8 +6,8 @@
 
 // Lane-wise arithmetic on four-lane vectors that the compiler's vector
 // operators do not spell: minimum and maximum, masks, integer conversions,
-// the processor's reciprocal estimate, phase wrapping and the parabolic
-// sines. Every function is one or a few SSE instructions: no call, no
+// the processor's reciprocal estimate, phase wrapping, the parabolic
+// sines and the polynomial sine and cosine. Every function is one or a few SSE instructions: no call, no
 // division, no allocation, no lock, so all of them serve the audio thread.
 
 namespace Vantor::Vec {
@@ -58,6 +58,43 @@ inline TypeV4 UnipolarSine(TypeV4 phase) noexcept {
 /// The bipolar parabolic sine of a wrapped phase, (8 - 16|ph|) ph: -1 at
 /// -0.25, 1 at 0.25.
 inline TypeV4 BipolarSine(TypeV4 phase) noexcept { return (Splat(8.0f) - Splat(16.0f) * Abs(phase)) * phase; }
+
+/// Sine and cosine of x (radians) together, lane-wise: the reduction by π/4
+/// in three parts and the Cephes single-precision polynomials; within a few
+/// parts in 10^7 of the exact values for |x| up to a few thousand radians.
+inline void SinCos(TypeV4 x, TypeV4& sine, TypeV4& cosine) noexcept {
+  const TypeI4 sign = (TypeI4)x & (TypeI4)kSignMaskV4;
+  const TypeV4 ax = Abs(x);
+  // The octant, rounded up to even: the reduced argument lies in [-π/4, π/4].
+  TypeI4 octant = ToTruncated(ax * Splat(1.27323954473516f));
+  octant = (octant + SplatInt(1)) & SplatInt(~1);
+  const TypeV4 y = ToFloat(octant);
+  const TypeV4 r = ((ax - y * Splat(0.78515625f)) - y * Splat(2.4187564849853515625e-4f)) -
+                   y * Splat(3.77489497744594108e-8f);
+  const TypeV4 z = r * r;
+  const TypeV4 cosPoly =
+      ((Splat(2.443315711809948e-5f) * z - Splat(1.388731625493765e-3f)) * z + Splat(4.166664568298827e-2f)) * z *
+          z -
+      Splat(0.5f) * z + Splat(1.0f);
+  const TypeV4 sinPoly =
+      ((Splat(-1.9515295891e-4f) * z + Splat(8.3321608736e-3f)) * z - Splat(1.6666654611e-1f)) * z * r + r;
+  // Octants 2 and 6 swap the polynomials; 4 to 7 negate the sine, 2 to 5 the cosine.
+  const MaskV4 swap = (octant & SplatInt(2)) != SplatInt(0);
+  const TypeI4 sineSign = sign ^ ((octant & SplatInt(4)) << 29);
+  const TypeI4 cosineSign = (~(octant - SplatInt(2)) & SplatInt(4)) << 29;
+  sine = (TypeV4)((TypeI4)Select(swap, cosPoly, sinPoly) ^ sineSign);
+  cosine = (TypeV4)((TypeI4)Select(swap, sinPoly, cosPoly) ^ cosineSign);
+}
+inline TypeV4 Sin(TypeV4 x) noexcept {
+  TypeV4 s, c;
+  SinCos(x, s, c);
+  return s;
+}
+inline TypeV4 Cos(TypeV4 x) noexcept {
+  TypeV4 s, c;
+  SinCos(x, s, c);
+  return c;
+}
 
 /// Four floats from any address.
 inline TypeV4 Load(const float* at) noexcept { return _mm_loadu_ps(at); }

@@ -6,6 +6,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -120,6 +121,36 @@ TEST(VecOnePercent, FactorReachesOnePercentAfterTheTimeAndNeverTakesLessThanOneS
   }
   EXPECT_NEAR(OnePercentFactor(0.0f, 44100.0f)[0], 0.01f, 1e-6f);
   EXPECT_NEAR(OnePercentFactor(0.01f, 44100.0f)[0], 0.01f, 1e-6f) << "less than one sample counts as one";
+}
+
+TEST(VecSinCos, EveryLaneIsWithinSinglePrecisionOfTheExactValuesInEveryOctant) {
+  // Each octant and its sign pass through its own polynomial and sign bits;
+  // the lanes of one vector hold different octants.
+  double worst = 0.0;
+  for (float x = -40.0f; x < 40.0f; x += 0.00731f) {
+    const TypeV4 in = {x, -x, x + 0.7853982f, x * 25.0f};
+    TypeV4 s, c;
+    SinCos(in, s, c);
+    for (unsigned int lane = 0; lane < 4; ++lane) {
+      const double angle = in[lane];
+      const double tolerance = 2.5e-7 * std::max(1.0, std::fabs(angle) / 64.0);
+      ASSERT_NEAR(s[lane], std::sin(angle), tolerance) << "sin " << angle;
+      ASSERT_NEAR(c[lane], std::cos(angle), tolerance) << "cos " << angle;
+      worst = std::max(worst, std::fabs(s[lane] - std::sin(angle)));
+    }
+  }
+  EXPECT_GT(worst, 0.0) << "a polynomial, not the library's sine";
+  TypeV4 s, c;
+  SinCos(TypeV4{0.0f, -0.0f, static_cast<float>(kPi), static_cast<float>(-kPi / 2)}, s, c);
+  EXPECT_EQ(s[0], 0.0f);
+  EXPECT_TRUE(std::signbit(s[1])) << "the sign of zero stays";
+  EXPECT_EQ(c[0], 1.0f);
+  EXPECT_NEAR(c[2], -1.0f, 1e-7f);
+  EXPECT_NEAR(s[3], -1.0f, 1e-7f);
+  TypeV4 s1, c1;
+  SinCos(Splat(1.0f), s1, c1);
+  EXPECT_EQ(Sin(Splat(1.0f))[2], s1[2]);
+  EXPECT_EQ(Cos(Splat(1.0f))[1], c1[1]);
 }
 
 }  // namespace

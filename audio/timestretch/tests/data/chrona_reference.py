@@ -17,6 +17,14 @@
                          counts of the payload python3-lzo decompresses: reset row
                          entries, gain values, records, the bytes left over, records with bit 0 and with
                          bit 1 set, records with other bits set.
+  tone IN RATE           IN: float32 block of one tone. Prints its frequency in Hz (the
+                         Blackman-windowed spectrum's peak, 16 times zero-padded, by a
+                         parabola through the log magnitudes), the tone's level in dB of
+                         full scale (rms of a full-scale sine is 0 dB) and its THD+N in dB:
+                         the power outside 8 bins either side of the peak against the peak's.
+  levels IN RATE F...    IN: float32 block. Prints, for each frequency F in Hz, the level in
+                         dB of full scale of what lies within 8 bins of it in the
+                         Blackman-windowed spectrum (-400 for nothing at all).
 """
 import struct
 import sys
@@ -104,6 +112,39 @@ def cache(source):
           sum(f & ~3 != 0 for f in flags))
 
 
+def tone(source, rate_text):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    rate = float(rate_text)
+    window = np.blackman(block.size)
+    padded = 1 << int(np.ceil(np.log2(block.size * 16)))
+    fine = np.abs(np.fft.rfft(block * window, padded))
+    k = int(np.argmax(fine[1:])) + 1
+    a, b, c = np.log(fine[k - 1 : k + 2])
+    frequency = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / padded
+    power = np.abs(np.fft.rfft(block * window)) ** 2
+    peak = int(round(frequency * block.size / rate))
+    lobe = np.zeros(power.size, dtype=bool)
+    lobe[max(peak - 8, 0) : peak + 9] = True
+    tone_power = power[lobe].sum()
+    rest = power[~lobe][3:].sum() if peak > 11 else power[~lobe].sum()
+    # A full-scale sine's rms is 1/sqrt(2); the window's power gain is sum(w^2).
+    level = np.sqrt(2.0 * 2.0 * tone_power / (np.sum(window ** 2) * block.size))
+    print(frequency, 20 * np.log10(level), 10 * np.log10(rest / tone_power))
+
+
+def levels(source, rate_text, *frequencies):
+    block = np.fromfile(source, dtype=np.float32).astype(np.float64)
+    window = np.blackman(block.size)
+    power = np.abs(np.fft.rfft(block * window)) ** 2
+    figures = []
+    for text in frequencies:
+        at = int(round(float(text) * block.size / float(rate_text)))
+        near = power[max(at - 8, 0) : at + 9].sum()
+        level = np.sqrt(4.0 * near / (np.sum(window ** 2) * block.size))
+        figures.append(20 * np.log10(level) if level > 0 else -400.0)
+    print(*figures)
+
+
 if __name__ == "__main__":
     {"spectrum": spectrum, "resample": resample, "peak": peak, "clicks": clicks, "checksum": checksum,
-     "cache": cache}[sys.argv[1]](*sys.argv[2:])
+     "cache": cache, "tone": tone, "levels": levels}[sys.argv[1]](*sys.argv[2:])
