@@ -48,7 +48,7 @@ TEST_F(RecorderTest, ThreeCursorsHavePicturesAtDensityTwoAndTheRestAreEmpty) {
 }
 
 TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
-  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(L"/usr/bin/ffmpeg");
   const std::string folder = Narrow(recorder->GetWorkFolder());
   recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
   EXPECT_EQ(recorder->GetStage(), Stage::kAllocating) << "Start begins at once";
@@ -74,9 +74,10 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   EXPECT_EQ(statuses, (std::vector<unsigned int>{1, 2, 3, 3, 3, 0}));
   EXPECT_EQ(recorder->GetTaskCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder)) << "clean-up deletes the work folder";
+  EXPECT_GT(std::filesystem::file_size(folder.substr(0, folder.size() - 1) + ".mp4"), 0u) << "the video stays";
   const std::vector<std::string> logged = Logged();
-  for (const char* line :
-       {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished encoding video"})
+  for (const char* line : {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished",
+                           "Finished encoding video"})
     EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
   const unsigned int after = mPlatform->exports;
   Frame();
@@ -95,6 +96,31 @@ TEST_F(RecorderTest, AbortingGoesStraightToCleanUpAndLeavesNoFolder) {
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
   EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 5, 0}));
   EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder.substr(0, folder.size() - 1) + ".mp4"));
+}
+
+// The clean-up used to delete the frames whatever the encoder did, so a
+// missing or failing encoder lost the recording.
+TEST_F(RecorderTest, WithoutAVideoTheWorkFolderKeepsTheConvertedFrames) {
+  for (const wchar_t* encoder : {L"", L"/bin/false"}) {
+    stages.clear();
+    Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(encoder);
+    const std::string folder = Narrow(recorder->GetWorkFolder());
+    recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+    Frame();
+    recorder->Stop(false);
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
+    ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "the frame and the end entry";
+    const std::string name = Narrow(recorder->GetFrameList()[0].Get<1>());
+    EXPECT_GT(std::filesystem::file_size(folder + name + ".png"), 0u) << Narrow(Vantor::WString(encoder));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "input.txt"));
+    const std::vector<std::string> logged = Logged();
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [](const std::string& line) { return line.rfind("No video: encoder exit code", 0) == 0; }));
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Finished"), logged.end());
+  }
 }
 
 TEST_F(RecorderTest, StopOutsideRecordingAndStartWhenBusyChangeNothing) {
