@@ -51,7 +51,9 @@ Vantor::System::Size<int> PixelSize(const Vantor::System::BitmapInfo& info) noex
   return {info.width * info.density, info.height * info.density};
 }
 
-bool IsNonEmptyFile(Vantor::WStringView path) { return Vantor::System::File::CreateRead(path, false)->GetSize() != 0; }
+bool IsNonEmptyFile(Vantor::WStringView path) {
+  return Vantor::System::Exists(path) && Vantor::System::File::CreateRead(path, false)->GetSize() != 0;
+}
 
 }  // namespace
 
