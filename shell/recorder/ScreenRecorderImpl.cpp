@@ -17,6 +17,7 @@
 #include "shell/Library.h"
 #include "shell/recorder/EncoderPath.h"
 #include "shell/recorder/FrameConvert.h"
+#include "shell/recorder/VideoRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,7 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   // A finished recording's folder is gone or holds its leftovers: each
   // recording gets a folder of its own.
   if (workFolderUsed) MakeWorkFolder();
+  keepWorkFolder = false;
   Vantor::GLX::Core::desktop->ConnectOnClock(clockListener);
   Wait<kIdle>(0.0f);
 }
@@ -281,9 +283,14 @@ void ScreenRecorderImpl::BgConvert(unsigned int index) {
   ConvertFrames(workFolder.GetView(), frameList, ConversionTaskCount(Vantor::System::GetNumProcessor()), index);
 }
 
-void ScreenRecorderImpl::BgRender(unsigned int) {}
+void ScreenRecorderImpl::BgRender(unsigned int) {
+  keepWorkFolder = !RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList);
+}
 
-void ScreenRecorderImpl::BgCleanUp(unsigned int) { Vantor::File::DeletePath(workFolder.GetView()); }
+void ScreenRecorderImpl::BgCleanUp(unsigned int) {
+  if (!keepWorkFolder) Vantor::File::DeletePath(workFolder.GetView());
+  Log("Finished");
+}
 
 Vantor::Reference<ScreenRecorder> CreateScreenRecorder(ScreenRecorder::FileCallback onFile,
                                                        ScreenRecorder::StatusCallback onStatus) {

@@ -6,6 +6,7 @@
 #include "framework/testing/picture/HoldGLXDriver.h"
 #include "framework/testing/picture/PictureRenderer.h"
 #include "shell/recorder/ScreenRecorderImpl.h"
+#include "shell/recorder/tests/VideoFixture.h"
 // Last: Xlib's macros (Status, None) would rename the recorder's names.
 #include "framework/system/tests/WindowFixture.h"
 
@@ -13,6 +14,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,9 +67,9 @@ class CaptureOnXServerTest : public Vantor::System::Linux::WindowTest {
 
   /// Three colours whose channels all differ, the two rectangles off centre: a swapped channel, a flipped
   /// row order or a shifted column shows.
-  void Draw() {
+  void Draw(Colour background = Colour{0.2f, 0.6f, 1.0f, 1.0f}) {
     mCanvas->SetCurrent();
-    mDrawing->Get().Clear(Colour{0.2f, 0.6f, 1.0f, 1.0f});
+    mDrawing->Get().Clear(background);
     mCanvas->SetClip(10, 20, 100, 50);
     mDrawing->Get().Clear(Colour{1.0f, 0.4f, 0.0f, 1.0f});
     mCanvas->SetClip(250, 200, 70, 40);
@@ -78,13 +80,27 @@ class CaptureOnXServerTest : public Vantor::System::Linux::WindowTest {
 
   /// A recorder whose allocation task has sized and emptied its ring, so that the next frame lands in the
   /// slot after it.
-  void StartRecorder() {
+  void StartRecorder(Vantor::WStringView encoder = L"") {
     mRecorder = Vantor::Reference<ScreenRecorderImpl>(static_cast<ScreenRecorderImpl&>(ScreenRecorder::Create(
-        L"", [](Vantor::File::InStream&) {}, [](ScreenRecorder&) {})));
+        encoder, [](Vantor::File::InStream&) {}, [](ScreenRecorder&) {})));
     mRecorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
     ASSERT_EQ(mRecorder->GetStage(), Stage::kAllocating);
     while (mRecorder->GetQueue().GetReadCount() != FrameQueue::kSlots) Vantor::System::SuspendThread(1);
   }
+
+  /// Runs GUI frames, one each 20 ms, until the recorder reaches stage or for seconds at least.
+  void FramesFor(double seconds, Stage until = Stage::kIdle) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && mRecorder->GetStage() != until) {
+      Vantor::GLX::Core::Desktop::OnClock(nullptr);
+      Vantor::System::SuspendThread(20);
+    }
+  }
+  std::string VideoPath() const {
+    const std::string folder = Narrow(mRecorder->GetWorkFolder());
+    return folder.substr(0, folder.size() - 1) + ".mp4";
+  }
+  static std::string Narrow(const Vantor::WString& text) { return std::string(text.begin(), text.end()); }
 
   std::string mHome;
   std::unique_ptr<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
@@ -115,6 +131,59 @@ TEST_F(CaptureOnXServerTest, AFrameCapturedEqualsTheRenderersReadBack) {
   EXPECT_EQ(frame.info.width, 320);
   EXPECT_EQ(frame.info.height, 240);
   EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+}
+
+TEST_F(CaptureOnXServerTest, TwoSecondsWithOneChangeBecomeAVideoOfBothPictures) {
+  Draw();
+  const std::vector<unsigned char> first = BytesOf(mCanvas->ExportBitmap().Get<1>());
+  StartRecorder(L"/usr/bin/ffmpeg");
+  FramesFor(10.0, Stage::kRecording);
+  ASSERT_EQ(mRecorder->GetStage(), Stage::kRecording);
+  FramesFor(1.0);
+  Draw(Colour{0.9f, 0.9f, 0.3f, 1.0f});
+  const std::vector<unsigned char> second = BytesOf(mCanvas->ExportBitmap().Get<1>());
+  FramesFor(1.0);
+  mRecorder->Stop(false);
+  FramesFor(60.0);
+  ASSERT_EQ(mRecorder->GetStage(), Stage::kIdle);
+  EXPECT_FALSE(std::filesystem::exists(Narrow(mRecorder->GetWorkFolder())));
+
+  const Vantor::Array<FrameEntry>& list = mRecorder->GetFrameList();
+  ASSERT_EQ(list.GetSize(), 3u) << "two pictures and the end entry";
+  std::map<std::string, std::string> probe = ProbeVideo(VideoPath());
+  EXPECT_EQ(probe["codec_name"], "h264");
+  EXPECT_EQ(probe["pix_fmt"], "yuv420p");
+  EXPECT_EQ(probe["r_frame_rate"], "30/1");
+  ASSERT_FALSE(probe["duration"].empty());
+  // The video lasts until the end entry (the last change and 0.1 s), and at
+  // most a few frames more: ffmpeg's concat reader times each picture in
+  // 1/25 s, and the encoder holds the last one for a frame or two at 30/s.
+  const double duration = std::stod(probe["duration"]);
+  EXPECT_GE(duration, list[2].Get<0>() - 0.05);
+  EXPECT_LE(duration, list[2].Get<0>() + 0.15);
+
+  const std::vector<unsigned char> frames = DecodeVideo(VideoPath());
+  const size_t frameBytes = first.size();
+  const std::vector<unsigned char>* pictures[] = {&first, &second};
+  for (unsigned int k = 0; k < 2; ++k) {
+    const size_t index = static_cast<size_t>((list[k].Get<0>() + list[k + 1].Get<0>()) / 2 * 30);
+    ASSERT_LE((index + 1) * frameBytes, frames.size()) << k;
+    EXPECT_GE(PSNR(pictures[k]->data(), frames.data() + index * frameBytes, frameBytes), 35.0) << k;
+    EXPECT_LT(PSNR(pictures[1 - k]->data(), frames.data() + index * frameBytes, frameBytes), 30.0) << k;
+  }
+}
+
+TEST_F(CaptureOnXServerTest, AnAbortedRecordingLeavesNoFolderAndNoVideo) {
+  Draw();
+  StartRecorder(L"/usr/bin/ffmpeg");
+  FramesFor(10.0, Stage::kRecording);
+  ASSERT_EQ(mRecorder->GetStage(), Stage::kRecording);
+  FramesFor(0.3);
+  mRecorder->Stop(true);
+  FramesFor(60.0);
+  ASSERT_EQ(mRecorder->GetStage(), Stage::kIdle);
+  EXPECT_FALSE(std::filesystem::exists(Narrow(mRecorder->GetWorkFolder())));
+  EXPECT_FALSE(std::filesystem::exists(VideoPath()));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "framework/core/Checksum.h"
 #include "framework/gui/render/PNG.h"
 #include "framework/system/tests/AppFixture.h"
 #include "shell/recorder/FrameConvert.h"
@@ -6,10 +7,12 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ORV {
@@ -91,6 +94,69 @@ TEST_F(FrameConvertTest, ARawFileTooShortOrOfTheWrongSizeGivesAnEmptyPNG) {
   EXPECT_TRUE(std::filesystem::exists(mFolder + wrongName + ".png"));
   EXPECT_TRUE(Read(wrongName + ".png").empty());
   EXPECT_FALSE(std::filesystem::exists(mFolder + wrongName + ".raw"));
+}
+
+TEST_F(FrameConvertTest, TasksRunningAtOnceConvertEachFrameOnceEvenWhenFewerThanTheTasks) {
+  FrameStore store(mWide.GetView(), mList, mCursors, false);
+  for (unsigned int i = 0; i < 3; ++i) StoreFrame(store, 0.1 * (i + 1), static_cast<unsigned char>(i * 50));
+  std::vector<std::thread> tasks;
+  for (unsigned int task = 0; task < 6; ++task)
+    tasks.emplace_back([this, task] { ConvertFrames(mWide.GetView(), mList, 6, task); });
+  for (std::thread& task : tasks) task.join();
+  for (unsigned int i = 0; i < 3; ++i) {
+    const std::string name = Narrow(mList[i].Get<1>());
+    EXPECT_FALSE(std::filesystem::exists(mFolder + name + ".raw")) << i;
+    const std::vector<unsigned char> png = Read(name + ".png");
+    const auto decoded = Vantor::GLX::Detail::DecodePNG({png.data(), static_cast<unsigned int>(png.size())}, 1);
+    ASSERT_EQ(decoded.Get<1>().GetSize(), 16u) << i << ": one whole PNG, not two written over each other";
+    EXPECT_EQ(decoded.Get<1>()[0], i * 50) << i;
+  }
+}
+
+/// Reads a frame's name, its raw file and its PNG with Python's struct, lz4
+/// and PIL; prints "ok" or what differs from the pixels it makes itself.
+constexpr const char* kPythonCheck = R"(import struct, sys, lz4.block
+from PIL import Image
+folder, name, checksum, cursor, x, y, width, height = sys.argv[1:9]
+width, height = int(width), int(height)
+pixels = bytes((i * 7 + 3) & 255 for i in range(width * height * 3))
+expected = (struct.pack('<Q', int(checksum)) + struct.pack('<Ihh', int(cursor), int(x), int(y))).hex()
+if name != expected: sys.exit('name ' + name + ' is not ' + expected)
+raw = open(folder + 'copy.raw', 'rb').read()
+count, = struct.unpack('<I', raw[:4])
+if count != len(pixels): sys.exit('count %d' % count)
+if lz4.block.decompress(raw[4:], uncompressed_size=count) != pixels: sys.exit('raw pixels differ')
+image = Image.open(folder + name + '.png')
+if image.mode != 'RGB' or image.size != (width, height): sys.exit('png %s %s' % (image.mode, image.size))
+if image.tobytes() != pixels: sys.exit('png pixels differ')
+print('ok')
+)";
+
+TEST_F(FrameConvertTest, NamesRawFilesAndPNGsReadTheSameInPython) {
+  FrameStore store(mWide.GetView(), mList, mCursors, false);
+  QueuedFrame frame;
+  frame.time = 0.5;
+  frame.info = {5, 3, 0, 1};
+  frame.pixels.SetSizeForOverwrite(5 * 3 * 3);
+  for (unsigned int i = 0; i < frame.pixels.GetSize(); ++i) frame.pixels[i] = static_cast<unsigned char>(i * 7 + 3);
+  frame.mouse = MouseState{8, -3, 258};
+  const unsigned long long checksum = Vantor::Data::CalculateChecksum64(frame.pixels.GetView());
+  store.Store(frame);
+  ASSERT_EQ(mList.GetSize(), 1u);
+  const std::string name = Narrow(mList[0].Get<1>());
+  std::filesystem::copy_file(mFolder + name + ".raw", mFolder + "copy.raw");
+  ConvertFrames(mWide.GetView(), mList, 1, 0);
+  std::ofstream(mFolder + "check.py") << kPythonCheck;
+  // Debian's python3, where python3-lz4 and python3-pil live.
+  const std::string command = "/usr/bin/python3 '" + mFolder + "check.py' '" + mFolder + "' " + name + " " +
+                              std::to_string(checksum) + " 8 -3 258 5 3 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output, "ok\n");
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include "framework/system/primitives/Clock.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "shell/recorder/tests/RecorderFixture.h"
+#include "shell/recorder/tests/VideoFixture.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace ORV::Testing {
 namespace {
@@ -48,7 +51,7 @@ TEST_F(RecorderTest, ThreeCursorsHavePicturesAtDensityTwoAndTheRestAreEmpty) {
 }
 
 TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
-  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(L"/usr/bin/ffmpeg");
   const std::string folder = Narrow(recorder->GetWorkFolder());
   recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
   EXPECT_EQ(recorder->GetStage(), Stage::kAllocating) << "Start begins at once";
@@ -74,9 +77,10 @@ TEST_F(RecorderTest, AFullRecordingStepsThroughEveryStage) {
   EXPECT_EQ(statuses, (std::vector<unsigned int>{1, 2, 3, 3, 3, 0}));
   EXPECT_EQ(recorder->GetTaskCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder)) << "clean-up deletes the work folder";
+  EXPECT_GT(std::filesystem::file_size(folder.substr(0, folder.size() - 1) + ".mp4"), 0u) << "the video stays";
   const std::vector<std::string> logged = Logged();
-  for (const char* line :
-       {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished encoding video"})
+  for (const char* line : {"Start converting images...", "Start encoding video...", "Cleaning up...", "Finished",
+                           "Finished encoding video"})
     EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
   const unsigned int after = mPlatform->exports;
   Frame();
@@ -95,6 +99,63 @@ TEST_F(RecorderTest, AbortingGoesStraightToCleanUpAndLeavesNoFolder) {
   ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
   EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 5, 0}));
   EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder.substr(0, folder.size() - 1) + ".mp4"));
+}
+
+// yuv420p takes even sides only: an odd window, or one resized while
+// recording, used to give no video, and the frames were deleted with it.
+TEST_F(RecorderTest, AnOddSizedOrResizedWindowStillBecomesAVideo) {
+  struct Case {
+    int width[2], height[2];
+    const char* videoSize;
+  };
+  for (const Case& c : {Case{{321, 321}, {241, 241}, "322x242"}, Case{{320, 400}, {240, 300}, "320x240"}}) {
+    mPlatform->width = c.width[0];
+    mPlatform->height = c.height[0];
+    mPlatform->shade = 0x40;
+    Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(L"/usr/bin/ffmpeg");
+    const std::string folder = Narrow(recorder->GetWorkFolder());
+    recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+    Frame();
+    Vantor::System::SuspendThread(200);
+    mPlatform->width = c.width[1];
+    mPlatform->height = c.height[1];
+    mPlatform->shade = 0x80;
+    Frame();
+    recorder->Stop(false);
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    ASSERT_EQ(recorder->GetFrameList().GetSize(), 3u) << "both frames, each with its own size, and the end entry";
+    EXPECT_EQ(recorder->GetFrameList()[1].Get<2>().width, c.width[1]);
+    const std::string video = folder.substr(0, folder.size() - 1) + ".mp4";
+    const std::map<std::string, std::string> probe = ProbeVideo(video);
+    EXPECT_EQ(probe.count("width") ? probe.at("width") + "x" + probe.at("height") : "none", c.videoSize);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << c.videoSize;
+  }
+}
+
+// The clean-up used to delete the frames whatever the encoder did, so a
+// missing or failing encoder lost the recording.
+TEST_F(RecorderTest, WithoutAVideoTheWorkFolderKeepsTheConvertedFrames) {
+  for (const wchar_t* encoder : {L"", L"/bin/false"}) {
+    stages.clear();
+    Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(encoder);
+    const std::string folder = Narrow(recorder->GetWorkFolder());
+    recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+    Frame();
+    recorder->Stop(false);
+    ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+    EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
+    ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "the frame and the end entry";
+    const std::string name = Narrow(recorder->GetFrameList()[0].Get<1>());
+    EXPECT_GT(std::filesystem::file_size(folder + name + ".png"), 0u) << Narrow(Vantor::WString(encoder));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "input.txt"));
+    const std::vector<std::string> logged = Logged();
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [](const std::string& line) { return line.rfind("No video: encoder exit code", 0) == 0; }));
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Finished"), logged.end());
+  }
 }
 
 TEST_F(RecorderTest, StopOutsideRecordingAndStartWhenBusyChangeNothing) {

@@ -1,0 +1,162 @@
+#include "framework/core/Library.h"
+#include "framework/core/Reference.h"
+#include "framework/system/Task.h"
+#include "framework/system/linux/App.h"
+#include "framework/system/primitives/Thread.h"
+#include "framework/testing/TickShare.h"
+#include "shell/recorder/FrameConvert.h"
+#include "shell/recorder/ScreenRecorderImpl.h"
+#include "shell/recorder/VideoRender.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The recording task storing one new 1280 x 800 frame (checksum, LZ4, raw
+// file), against the 25 ms tick; and 200 stored 640 x 480 frames converted
+// to PNG on the conversion tasks and encoded through the concat list, against
+// ffmpeg encoding the same frames from raw RGB with the same settings:
+// "peer_ratio" is ffmpeg's time over ours, which is our frames per second
+// over its (above 1 ours is faster).
+
+namespace {
+
+Vantor::WString Wide(const std::string& text) {
+  return Vantor::WString(Vantor::WStringView(std::wstring(text.begin(), text.end()).c_str()));
+}
+
+/// The libraries, and a temporary folder ending in "/".
+struct Bench {
+  Bench() {
+    char pattern[] = "/tmp/kerf-recorder-bench-XXXXXX";
+    folder = std::string(mkdtemp(pattern)) + "/";
+    app.Retain();
+  }
+  ~Bench() {
+    app.Release();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  Vantor::Reference<Vantor::Object, false> core{&Vantor::AquireLibrary()};
+  Vantor::System::Linux::App& app = Vantor::System::Linux::App::Aquire();
+  std::string folder;
+};
+
+/// A window-like picture: bands of flat colour with a gradient, and the
+/// frame number in its first bytes, so that every frame is new.
+void Paint(Vantor::Array<unsigned char>& pixels, int width, int height, unsigned int number) {
+  pixels.SetSizeForOverwrite(static_cast<unsigned int>(width * height * 3));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char* pixel = pixels.GetData() + (y * width + x) * 3;
+      const bool band = (y / 40 + number) % 3 == 0;
+      pixel[0] = band ? 40 : static_cast<unsigned char>(x * 255 / width);
+      pixel[1] = band ? 44 : static_cast<unsigned char>(y * 255 / height);
+      pixel[2] = static_cast<unsigned char>(band ? 52 : (x + number * 8) & 255);
+    }
+  for (unsigned int i = 0; i < 4; ++i) pixels[i] = static_cast<unsigned char>(number >> (8 * i));
+}
+
+void BM_StoreNewFrame(benchmark::State& state) {
+  Bench bench;
+  const Vantor::WString folder = Wide(bench.folder);
+  Vantor::Array<ORV::FrameEntry> list;
+  list.Reserve(ORV::ScreenRecorderImpl::kFrameListRoom);
+  ORV::CursorImage cursors[13];
+  ORV::FrameStore store(folder.GetView(), list, cursors, false);
+  ORV::QueuedFrame frame;
+  frame.info = {1280, 800, 0, 1};
+  Paint(frame.pixels, 1280, 800, 0);
+  unsigned int number = 0;
+  for (auto _ : state) {
+    ++number;
+    for (unsigned int i = 0; i < 4; ++i) frame.pixels[i] = static_cast<unsigned char>(number >> (8 * i));
+    frame.time = number * 0.025;
+    store.Store(frame);
+  }
+  if (list.GetSize() != number) state.SkipWithError("a new frame was not stored");
+  Vantor::Testing::SetTickShare(state);
+}
+BENCHMARK(BM_StoreNewFrame)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr unsigned int kFrames = 200;
+
+double SecondsSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+/// ffmpeg encoding the raw RGB file at the recorder's settings; its seconds, or -1 when it failed.
+double EncodeRaw(const std::string& raw, const std::string& video) {
+  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+  const char* texts[] = {"-y",       "-f",       "rawvideo", "-pix_fmt",  "rgb24",      "-s",       size.c_str(),
+                         "-r",       "30",       "-i",       raw.c_str(), "-c:v",       "libx264",  "-r",
+                         "30",       "-minrate", "4096k",    "-maxrate",  "4096k",      "-bufsize", "4096k",
+                         "-pix_fmt", "yuv420p",  "-crf",     "20",        video.c_str()};
+  Vantor::Array<Vantor::WString> arguments;
+  for (const char* text : texts) arguments.Append(Wide(text));
+  const auto begin = std::chrono::steady_clock::now();
+  Vantor::Reference<Vantor::System::Task> run =
+      Vantor::System::Task::Create(Vantor::WStringView(L"/usr/bin/ffmpeg"), arguments.GetView());
+  run->Wait();
+  const double seconds = SecondsSince(begin);
+  return run->GetExitCode() == 0 ? seconds : -1.0;
+}
+
+void BM_ConvertAndEncode200Frames(benchmark::State& state) {
+  Bench bench;
+  const std::string work = bench.folder + "work/";
+  const Vantor::WString folder = Wide(work);
+  const unsigned int tasks = ORV::ScreenRecorderImpl::ConversionTaskCount(std::thread::hardware_concurrency());
+  ORV::CursorImage cursors[13];
+  double oursTotal = 0;
+  double peerTotal = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directory(work);
+    Vantor::Array<ORV::FrameEntry> list;
+    ORV::FrameStore store(folder.GetView(), list, cursors, false);
+    std::ofstream raw(bench.folder + "frames.rgb", std::ios::binary | std::ios::trunc);
+    ORV::QueuedFrame frame;
+    frame.info = {kWidth, kHeight, 0, 1};
+    for (unsigned int number = 0; number < kFrames; ++number) {
+      Paint(frame.pixels, kWidth, kHeight, number);
+      raw.write(reinterpret_cast<const char*>(frame.pixels.GetData()), frame.pixels.GetSize());
+      frame.time = number / 30.0;
+      store.Store(frame);
+    }
+    raw.close();
+
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<std::thread> converters;
+    for (unsigned int index = 0; index < tasks; ++index)
+      converters.emplace_back([&, index] { ORV::ConvertFrames(folder.GetView(), list, tasks, index); });
+    for (std::thread& converter : converters) converter.join();
+    const bool made = ORV::RenderVideo(Vantor::WStringView(L"/usr/bin/ffmpeg"), folder.GetView(), list);
+    const double ours = SecondsSince(begin);
+    const double peer = EncodeRaw(bench.folder + "frames.rgb", bench.folder + "peer.mp4");
+    if (!made || peer < 0) {
+      state.SkipWithError("an encoder run failed");
+      break;
+    }
+    state.SetIterationTime(ours);
+    oursTotal += ours;
+    peerTotal += peer;
+  }
+  state.counters["frames_per_second"] = oursTotal > 0 ? kFrames * state.iterations() / oursTotal : 0;
+  state.counters["peer_frames_per_second"] = peerTotal > 0 ? kFrames * state.iterations() / peerTotal : 0;
+  state.counters["peer_ratio"] = oursTotal > 0 ? peerTotal / oursTotal : 0;
+  state.counters["conversion_tasks"] = tasks;
+}
+BENCHMARK(BM_ConvertAndEncode200Frames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
