@@ -103,10 +103,8 @@ void GetFileTypes(const Quarry::Database& database, Quarry::Local::FileTypes& ty
 bool ReadMetaData(const Quarry::Database& database, Vantor::File::FileSystem& files, Vantor::WStringView path,
                   Vantor::Array<unsigned char>& metadata) {
   const FilePath file(path);
-  FolderMetaData entries;
-  ReadFolderMetaData(file.folder, entries);
   Vantor::Array<unsigned char> bytes;
-  if (const Vantor::Array<unsigned char>* entry = entries.SearchValue(file.GetKey(), nullptr)) bytes = *entry;
+  FindFolderEntry(file.folder, file.GetKey(), bytes);
   if (database.GetClassKey() != kFolderFilesClass) ReadFileMetaData(files, path, bytes);
   const Vantor::Reference<Vantor::Data::Dynamic> record = Quarry::DecodeMetaData(bytes.GetView());
   SetText(*record, DataType::kCString, kPath, file.folder);
@@ -156,10 +154,9 @@ void ReadFileMetaData(Vantor::File::FileSystem& files, Vantor::WStringView path,
 
 Vantor::Reference<Vantor::Data::Dynamic> GetSampleMetaData(Vantor::WStringView path) {
   const FilePath file(path);
-  FolderMetaData entries;
-  ReadFolderMetaData(file.folder, entries);
-  const Vantor::Array<unsigned char>* entry = entries.SearchValue(file.GetKey(), nullptr);
-  return Quarry::DecodeMetaData(entry ? entry->GetView() : Bytes());
+  Vantor::Array<unsigned char> bytes;
+  FindFolderEntry(file.folder, file.GetKey(), bytes);
+  return Quarry::DecodeMetaData(bytes.GetView());
 }
 
 bool SetSampleInfo(DSP::Sample& sample, const SampleInfo& info) {

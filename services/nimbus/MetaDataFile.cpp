@@ -31,18 +31,60 @@ enum class FileState {
   kNoFile,
 };
 
-/// Reads folder's file at path into entries without any stream lock:
-/// writers replace the file in one step, so there is no half file to meet.
+/// Calls visit(key, value) for each entry of a file's bytes that lies
+/// inside them (MetaDataFile.h). True when the bytes read whole.
+template <class Visit>
+bool WalkFolderMetaData(Bytes bytes, Visit&& visit) {
+  const unsigned int size = bytes.GetSize();
+  if (size == 0) return true;
+  if (size < kHeaderSize) return false;
+  const unsigned char* data = bytes.GetData();
+  if (Vantor::Detail::LoadLittleEndian<std::uint32_t>(data) != kMetaDataFileHeader) return false;
+  if (Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + 4) != kMetaDataFileVersion) return false;
+  const std::uint32_t count = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + 8);
+  // Each entry takes at least its key and length.
+  const std::uint32_t possible = (size - kHeaderSize) / kEntryHeadSize;
+  const std::uint32_t readable = count < possible ? count : possible;
+  unsigned int at = kHeaderSize;
+  for (std::uint32_t entry = 0; entry < readable; ++entry) {
+    if (size - at < kEntryHeadSize) return false;
+    const std::uint32_t key = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + at);
+    const std::uint32_t length = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + at + 4);
+    at += kEntryHeadSize;
+    if (length > size - at) return false;
+    visit(Vantor::Key32(key), Bytes(data + at, length));
+    at += length;
+  }
+  return readable == count && at == size;
+}
+
+/// The bytes of the file at path, read without any stream lock: writers
+/// replace the file in one step, so there is no half file to meet. False
+/// when something other than a readable file of at most
+/// kMaxMetaDataFileSize has the name; no file reads as empty bytes.
+bool ReadBytes(Vantor::WStringView path, Vantor::Array<unsigned char>& bytes, bool& isFile) {
+  bytes.Clear();
+  isFile = true;
+  if (!Vantor::System::Exists(path)) return true;
+  if (Vantor::System::IsFolder(path)) {
+    isFile = false;
+    return false;
+  }
+  const Vantor::Reference<Vantor::System::File> file = Vantor::System::File::CreateRead(path, false);
+  if (!file->Status()) return false;
+  const std::uint64_t size = file->GetSize();
+  if (size > kMaxMetaDataFileSize) return false;
+  bytes.SetSize(static_cast<unsigned int>(size));
+  bytes.SetSize(file->Read(bytes.GetData(), static_cast<unsigned int>(size)));
+  return true;
+}
+
+/// Reads folder's file at path into entries.
 FileState ReadFile(Vantor::WStringView path, FolderMetaData& entries) {
   entries = FolderMetaData();
-  if (!Vantor::System::Exists(path)) return FileState::kWhole;
-  if (Vantor::System::IsFolder(path)) return FileState::kNoFile;
-  const Vantor::Reference<Vantor::System::File> file = Vantor::System::File::CreateRead(path, false);
-  if (!file->Status()) return FileState::kDamaged;
-  const std::uint64_t size = file->GetSize();
-  if (size > kMaxMetaDataFileSize) return FileState::kDamaged;
-  Vantor::Array<unsigned char> bytes(static_cast<unsigned int>(size));
-  bytes.SetSize(file->Read(bytes.GetData(), static_cast<unsigned int>(size)));
+  Vantor::Array<unsigned char> bytes;
+  bool isFile = true;
+  if (!ReadBytes(path, bytes, isFile)) return isFile ? FileState::kDamaged : FileState::kNoFile;
   return Detail::DecodeFolderMetaData(bytes.GetView(), entries) ? FileState::kWhole : FileState::kDamaged;
 }
 
@@ -94,6 +136,21 @@ void ReadFolderMetaData(Vantor::WStringView folder, FolderMetaData& entries) {
   ReadFile(GetMetaDataPath(folder).GetView(), entries);
 }
 
+bool FindFolderEntry(Vantor::WStringView folder, Vantor::Key32 key, Vantor::Array<unsigned char>& value) {
+  if (folder.Empty()) return false;
+  Vantor::Array<unsigned char> bytes;
+  bool isFile = true;
+  if (!ReadBytes(GetMetaDataPath(folder).GetView(), bytes, isFile)) return false;
+  bool found = false;
+  // A key met twice is the last one's, as in the map a full read builds.
+  WalkFolderMetaData(bytes.GetView(), [&](Vantor::Key32 entryKey, Bytes entryValue) {
+    if (entryKey != key) return;
+    value = Vantor::Array<unsigned char>(entryValue);
+    found = true;
+  });
+  return found;
+}
+
 bool WriteFolderEntry(Vantor::WStringView folder, Vantor::Key32 key, Bytes value) {
   if (folder.Empty()) return false;
   const std::lock_guard<std::mutex> writers(gWriters);
@@ -117,27 +174,9 @@ bool WriteFolderEntry(Vantor::WStringView folder, Vantor::Key32 key, Bytes value
 namespace Detail {
 
 bool DecodeFolderMetaData(Bytes bytes, FolderMetaData& entries) {
-  const unsigned int size = bytes.GetSize();
-  if (size == 0) return true;
-  if (size < kHeaderSize) return false;
-  const unsigned char* data = bytes.GetData();
-  if (Vantor::Detail::LoadLittleEndian<std::uint32_t>(data) != kMetaDataFileHeader) return false;
-  if (Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + 4) != kMetaDataFileVersion) return false;
-  const std::uint32_t count = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + 8);
-  // Each entry takes at least its key and length.
-  const std::uint32_t possible = (size - kHeaderSize) / kEntryHeadSize;
-  const std::uint32_t readable = count < possible ? count : possible;
-  unsigned int at = kHeaderSize;
-  for (std::uint32_t entry = 0; entry < readable; ++entry) {
-    if (size - at < kEntryHeadSize) return false;
-    const std::uint32_t key = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + at);
-    const std::uint32_t length = Vantor::Detail::LoadLittleEndian<std::uint32_t>(data + at + 4);
-    at += kEntryHeadSize;
-    if (length > size - at) return false;
-    entries.Retrieve(Vantor::Key32(key)) = Vantor::Array<unsigned char>(Bytes(data + at, length));
-    at += length;
-  }
-  return readable == count && at == size;
+  return WalkFolderMetaData(bytes, [&entries](Vantor::Key32 key, Bytes value) {
+    entries.Retrieve(key) = Vantor::Array<unsigned char>(value);
+  });
 }
 
 Vantor::Array<unsigned char> EncodeFolderMetaData(const FolderMetaData& entries) {

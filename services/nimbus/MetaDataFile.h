@@ -61,6 +61,10 @@ Vantor::WString GetMetaDataPath(Vantor::WStringView folder);
 /// as a sample's made in memory, has no file). Any thread.
 void ReadFolderMetaData(Vantor::WStringView folder, FolderMetaData& entries);
 
+/// Replaces value with the entry of key in folder's file, walking the file
+/// without building its map; false, leaving value, when it has none. Any thread.
+bool FindFolderEntry(Vantor::WStringView folder, Vantor::Key32 key, Vantor::Array<unsigned char>& value);
+
 /// Stores value as the entry of key in folder's file, creating the file
 /// when there is none. False when the new file could not be written: the
 /// old one stays; false for the empty folder. Any thread.

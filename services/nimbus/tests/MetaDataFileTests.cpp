@@ -197,6 +197,22 @@ TEST_F(FolderTest, AFailedWriteLeavesTheOldFileAndSaysSo) {
   EXPECT_EQ(Values(), std::vector<std::string>{"one"});
 }
 
+TEST_F(FolderTest, OneEntryIsFoundByWalkingTheFileAsTheFullReadDoes) {
+  Write(".metadata", Header(4) + Entry(1, "one") + Entry(2, "first") + Entry(2, "second") + Entry(3, "three").substr(0, 9));
+  const auto find = [this](std::uint32_t key) {
+    Vantor::Array<unsigned char> value = Value("untouched");
+    const bool found = FindFolderEntry(folder.GetView(), Vantor::Key32(key), value);
+    return (found ? "found " : "none ") + Text(value);
+  };
+  EXPECT_EQ(find(1), "found one");
+  EXPECT_EQ(find(2), "found second") << "as the map keeps the last";
+  EXPECT_EQ(find(3), "none untouched") << "an entry past the end";
+  EXPECT_EQ(find(4), "none untouched");
+  EXPECT_EQ(Values(), (std::vector<std::string>{"one", "second"}));
+  Vantor::Array<unsigned char> none;
+  EXPECT_FALSE(FindFolderEntry(Vantor::WStringView(), Vantor::Key32(1u), none)) << "no folder named";
+}
+
 TEST_F(FolderTest, TwoThreadsWritingIntoOneFolderLoseNoEntry) {
   constexpr std::uint32_t kEach = 500;
   std::vector<std::thread> writers;
