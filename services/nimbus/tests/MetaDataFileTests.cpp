@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -232,6 +235,24 @@ TEST_F(FolderTest, TwoThreadsWritingIntoOneFolderLoseNoEntry) {
     ASSERT_NE(value, nullptr) << key;
     EXPECT_EQ(Text(*value), std::to_string(key - 1));
   }
+}
+
+TEST_F(FolderTest, TwoProcessesWritingIntoOneFolderLoseNoEntry) {
+  constexpr std::uint32_t kEach = 300;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    for (std::uint32_t entry = 0; entry < kEach; ++entry) ok &= Store(kEach + entry + 1, "child");
+    _exit(ok ? 0 : 1);
+  }
+  for (std::uint32_t entry = 0; entry < kEach; ++entry) EXPECT_TRUE(Store(entry + 1, "parent"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  FolderMetaData entries;
+  ReadFolderMetaData(folder.GetView(), entries);
+  EXPECT_EQ(entries.GetSize(), 2 * kEach) << "the folder lock orders the processes too";
 }
 
 }  // namespace
