@@ -10,6 +10,7 @@
 #include "instrument/app/Folders.h"
 #include "instrument/app/InstalledSoundPacks.h"
 #include "services/nimbus/Entry.h"
+#include "services/nimbus/Locator.h"
 #include "services/nimbus/ModuleMetaData.h"
 #include "services/nimbus/Sample.h"
 #include "services/nimbus/SampleInfo.h"
@@ -51,6 +52,7 @@ GlobalImpl::GlobalImpl()
   // content references fetch through the record store.
   Nimbus::RegisterModuleMetaData();
   mSession = Nimbus::StartNimbus();
+  mCloudLocator = new (Vantor::Heap{}) Nimbus::Locator();
   ORV::Library& library = *ORV::global;
   const Vantor::CString vendor = Vantor::ToCString(ORV::kOrvane);
   for (const Engine::Class* record = Engine::Class::GetFirst(); record; record = record->GetNext()) {

@@ -29,7 +29,7 @@ extern bool g_pathschanged;
 ///
 ///   1. the edited resources of the development environment
 ///   2. plain file paths
-///   3. cloud paths (the null locator until the online client exists)
+///   3. cloud paths (the online client's locator)
 ///   4. the installed sound packs, in reverse name order
 ///   5. the registered search paths, in reverse folder order
 ///   6. the products' factory folders, the last product first
