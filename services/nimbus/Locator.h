@@ -40,7 +40,8 @@ namespace Plexa::Nimbus {
 
 /// Where the online client's files are found through the file system: one
 /// per process, attached whenever the instance layer rebuilds its search
-/// paths. Opens any thread the file system is asked on.
+/// paths. Its opens ask the record store, whose session is the main
+/// thread's: open cloud paths there.
 class Locator final : public Vantor::File::FileSystem::Locator {
   VANTOR_OBJECT_CLASS(Locator, Vantor::File::FileSystem::Locator, "Nimbus::Locator")
  public:
