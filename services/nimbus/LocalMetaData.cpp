@@ -161,6 +161,8 @@ Vantor::Reference<Vantor::Data::Dynamic> GetSampleMetaData(Vantor::WStringView p
 
 bool SetSampleInfo(DSP::Sample& sample, const SampleInfo& info) {
   const Vantor::WStringView path = sample.GetName().GetView();
+  // A sample made in memory has no file to write to, and keeps what it knows.
+  if (FilePath(path).folder.Empty()) return false;
   const Vantor::Reference<Vantor::Data::Dynamic> record = GetSampleMetaData(path);
   if (info.tempo != 0.0f && !std::isnan(info.tempo))
     Quarry::SetMetaData(*record, DataType::kFloat32, kTempoField, info.tempo, false);

@@ -56,7 +56,8 @@ Vantor::Array<unsigned char> GetPresetMetaData(Vantor::File::FileSystem& files, 
 /// Writes info's tempo and loop into the folder entry of sample's file (a
 /// tempo of 0 or NaN and a loop end of 0 remove their fields) and drops the
 /// sample's information, so the next question reads it again. False when
-/// the folder file could not be written. The caller's thread.
+/// the folder file could not be written; a sample without a file (made in
+/// memory) is left as it is. The caller's thread.
 bool SetSampleInfo(DSP::Sample& sample, const SampleInfo& info);
 /// The file type of row: its label in column (the FileType column), or
 /// without one the first of database's file types; empty without either.

@@ -177,9 +177,12 @@ TEST_F(SampleInfoTest, NoTempoAndNoLoopRemoveBothFieldsAndKeepTheEntry) {
 
 TEST_F(SampleInfoTest, ASampleMadeInMemoryHasNoFolderToWriteTo) {
   DSP::Sample sample(Vantor::WString(), 44100.0f, 1, 100);
+  const Vantor::Reference<SampleInfo> known = GetSampleInfo(sample);
+  known->tempo = 120.0f;
   SampleInfo info;
-  info.tempo = 120.0f;
+  info.tempo = 90.0f;
   EXPECT_FALSE(SetSampleInfo(sample, info));
+  EXPECT_EQ(GetSampleInfo(sample).Get(), known.Get()) << "it keeps what it knows";
 }
 
 }  // namespace
