@@ -9,6 +9,8 @@
 #include "instrument/app/ContentPaths.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/InstalledSoundPacks.h"
+#include "services/nimbus/Entry.h"
+#include "services/nimbus/Locator.h"
 #include "services/nimbus/ModuleMetaData.h"
 #include "services/nimbus/Sample.h"
 #include "services/nimbus/SampleInfo.h"
@@ -49,6 +51,8 @@ GlobalImpl::GlobalImpl()
   // Before any module saves or opens: presets carry their metadata, and
   // content references fetch through the record store.
   Nimbus::RegisterModuleMetaData();
+  mSession = Nimbus::StartNimbus();
+  mCloudLocator = new (Vantor::Heap{}) Nimbus::Locator();
   ORV::Library& library = *ORV::global;
   const Vantor::CString vendor = Vantor::ToCString(ORV::kOrvane);
   for (const Engine::Class* record = Engine::Class::GetFirst(); record; record = record->GetNext()) {

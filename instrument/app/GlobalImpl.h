@@ -9,6 +9,7 @@
 #include "framework/core/file/FileSystem.h"
 #include "instrument/app/Instance.h"
 #include "instrument/app/SoundPack.h"
+#include "services/quarry/Session.h"
 #include "shell/tether/Product.h"
 
 namespace Plexa {
@@ -22,12 +23,13 @@ extern bool g_pathschanged;
 /// first Instance (Aquire), destroyed with the last reference, built again
 /// by the next. It keeps the network and sample libraries alive, registers
 /// the content client's services for engine modules (their metadata, their
-/// content references) and decides the locators of the shell's file system. After a rebuild the file system
-/// asks, in this order:
+/// content references), starts the content client and keeps its record-store
+/// session, and decides the locators of the shell's file system. After a
+/// rebuild the file system asks, in this order:
 ///
 ///   1. the edited resources of the development environment
 ///   2. plain file paths
-///   3. cloud paths (the null locator until the online client exists)
+///   3. cloud paths (the online client's locator)
 ///   4. the installed sound packs, in reverse name order
 ///   5. the registered search paths, in reverse folder order
 ///   6. the products' factory folders, the last product first
@@ -64,6 +66,7 @@ class GlobalImpl : public Instance::Global {
 
   Vantor::Reference<Nodal::Library, false> mNetworkLibrary;
   Vantor::Reference<Vantor::Object, false> mSampleLibrary;
+  Vantor::Reference<Quarry::Session> mSession;
   Vantor::SignalListener<unsigned int> mChangeListener;
   Vantor::Sequence<Vantor::WString, Vantor::Key32> mRegisteredPaths;
   Vantor::Array<Vantor::Reference<tether::Product>> mProducts;

@@ -171,6 +171,10 @@ void Instance::OnGetProperty2(Vantor::Address address, void* value) {
     *static_cast<Nodal::Network**>(value) = mNetwork.Get();
     return;
   }
+  if (address == Vantor::Address::Of<Nodal::Module>(kInstanceModuleProperty)) {
+    *static_cast<Nodal::Module**>(value) = mEngine.Get();
+    return;
+  }
   ORV::Instance::OnGetProperty2(address, value);
 }
 

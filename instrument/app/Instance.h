@@ -123,7 +123,8 @@ class Instance : public ORV::Instance {
   void SetRecorder(Nodal::Module* module);
 
   /// Answers the network under kInstanceNetworkProperty, for
-  /// PostGlobalNotification.
+  /// PostGlobalNotification, and the engine module under
+  /// kInstanceModuleProperty, for the content client's metadata updates.
   void OnGetProperty2(Vantor::Address address, void* value) override;
 
  private:

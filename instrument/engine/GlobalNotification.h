@@ -8,6 +8,9 @@ namespace Plexa {
 /// The property under which a plug-in host's client answers its network (a
 /// Nodal::Network*): the framework's instance does, the others leave it.
 inline constexpr Vantor::Key32 kInstanceNetworkProperty{"Plexa::Instance::Network"};
+/// The property under which it answers its engine module (a Nodal::Module*),
+/// for the content client that hands open documents their new metadata.
+inline constexpr Vantor::Key32 kInstanceModuleProperty{"Plexa::Instance::Module"};
 
 /// Queues a copy of text on the network of every running framework
 /// instance, in the order of the host list, for its editor to show: news

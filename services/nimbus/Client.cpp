@@ -6,9 +6,11 @@
 namespace Plexa::Nimbus {
 
 Vantor::Key32 GetClient() {
-  if (kIsPlexa) return Vantor::Key32(kPlexa);
+  if (kIsPlexa) return Detail::MakeClientKey(kPlexa);
   const Engine::Class* const product = kClass;
-  return product ? Vantor::Key32(product->GetName()) : Vantor::Key32();
+  return Detail::MakeClientKey(product ? product->GetName() : Vantor::WStringView());
 }
+
+Vantor::Key32 Detail::MakeClientKey(Vantor::WStringView name) { return Vantor::Key32(name); }
 
 }  // namespace Plexa::Nimbus

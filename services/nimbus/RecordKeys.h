@@ -33,6 +33,16 @@ inline constexpr Vantor::Key32 kPins{0x7C8ABB1Fu};         ///< pin counts, one 
 inline constexpr Vantor::Key32 kVstID{0x7C8DA475u};        ///< a 32-bit id copied into preload documents
 inline constexpr Vantor::Key32 kProductID{0xE0925153u};    ///< product id of a sound pack
 inline constexpr Vantor::Key32 kVolume{0xD89083DDu};       ///< volume name of a sound pack
+inline constexpr Vantor::Key32 kContentURL{"ContentURL"};  ///< download address of a sound pack
+/// Float32: a sample's tempo in beats per minute.
+inline constexpr Vantor::Key32 kTempoField{0x0B8862A4u};
+/// Binary, 8 bytes: a sample's loop start and loop end frames, 32 bits each, little-endian.
+inline constexpr Vantor::Key32 kLoopField{0x7C9A2F5Fu};
+
+/// The attribute "types" of a schema's "Properties" element: the file types
+/// (extensions) of a database's records, ';'-separated.
+inline constexpr Vantor::Key32 kFileTypesAttribute{0x10765E5Au};
+static_assert(kFileTypesAttribute == Vantor::Key32("types"));
 
 /// The module property that answers the module's content type, one of the
 /// four texts below (narrow text).
@@ -42,5 +52,20 @@ inline constexpr Vantor::CStringView kTypeSequence{"Sequence", 8};
 inline constexpr Vantor::CStringView kTypeInstrument{"Instrument", 10};
 inline constexpr Vantor::CStringView kTypeKit{"Kit", 3};
 inline constexpr Vantor::CStringView kTypeFX{"FX", 2};
+
+/// A resource of a product's record: its chunk key is the key of its name.
+struct Descriptor {
+  Vantor::CStringView name;
+  /// Shown as an image; otherwise markup text.
+  bool image;
+
+  constexpr Vantor::Key32 GetKey() const noexcept { return Vantor::Key32(name); }
+};
+
+inline constexpr Descriptor kCoverArt{{"CoverArt", 8}, true};
+inline constexpr Descriptor kBackground{{"Background", 10}, true};
+inline constexpr Descriptor kSummary{{"Summary", 7}, false};
+inline constexpr Descriptor kDescription{{"Description", 11}, false};
+inline constexpr Descriptor kSpecs{{"Specs", 5}, false};
 
 }  // namespace Plexa::Nimbus

@@ -7,9 +7,10 @@
 namespace Plexa::Nimbus {
 
 /// The client's sample: a DSP::Sample that builds its SampleInfo when first
-/// asked. Tempo from the beats entry (else from the beats EstimateNumBeats
-/// gives its length), loop from the loop entry; the ".metadata" files of the
-/// user's folders will take precedence once the record store reads them.
+/// asked. Tempo and loop come from the file's entry in its folder's
+/// ".metadata" file (LocalMetaData.h); without them the tempo comes from the
+/// beats entry (else from the beats EstimateNumBeats gives its length) and
+/// the loop from the loop entry.
 class Sample : public DSP::Sample {
   VANTOR_OBJECT_CLASS(Sample, DSP::Sample, "Nimbus::Sample")
  public:

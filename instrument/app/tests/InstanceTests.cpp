@@ -3,7 +3,9 @@
 #include "instrument/app/tests/AppTesting.h"
 #include "instrument/engine/GlobalNotification.h"
 #include "instrument/engine/Module.h"
+#include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,25 @@ TEST_F(InstanceTest, AnInstanceAnswersItsNetworkAndItsModulesSaveTheirMetadata) 
   ASSERT_TRUE(module.Save(wide, false));
   EXPECT_NE(Vantor::Data::Detail::Setter<Quarry::Field>::Get(module.GetPropertySet(), Quarry::kMetaData), nullptr)
       << "the process-wide state registered the content client's metadata";
+}
+
+TEST_F(InstanceTest, AnInstanceAnswersItsEngineModule) {
+  Testing::TestInstance& instance = OpenInstance();
+  Nodal::Module* module = nullptr;
+  instance.OnGetProperty2(Vantor::Address::Of<Nodal::Module>(kInstanceModuleProperty), &module);
+  EXPECT_EQ(module, &instance.GetEngine());
+}
+
+TEST_F(InstanceTest, TheFirstInstanceStartsTheContentClientAndTheLastEndsItsSession) {
+  ASSERT_FALSE(Quarry::Session::IsAwake());
+  OpenInstance();
+  ASSERT_TRUE(Quarry::Session::IsAwake());
+  EXPECT_NE(Quarry::session->GetNamespaces().SearchValue(Vantor::Key32(Nimbus::kNamespace), nullptr), nullptr);
+  Quarry::Session* const first = Quarry::session;
+  OpenInstance();
+  EXPECT_EQ(Quarry::session, first) << "one session for the process";
+  CloseInstances();
+  EXPECT_FALSE(Quarry::Session::IsAwake()) << "the process-wide state held it";
 }
 
 }  // namespace

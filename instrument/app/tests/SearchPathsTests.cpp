@@ -1,6 +1,7 @@
 #include "instrument/app/GlobalImpl.h"
 
 #include "audio/dsp/Sample.h"
+#include "services/nimbus/Locator.h"
 #include "services/nimbus/Sample.h"
 #include "services/nimbus/SampleInfo.h"
 
@@ -37,7 +38,8 @@ struct LocatorEntry {
 };
 
 /// What each locator of the list is, in the order the file system asks
-/// them: the shell's three by name, packs by theirs, search paths by folder.
+/// them: the shell's three by name, the online client's as "cloud", packs by
+/// theirs, search paths by folder.
 std::vector<LocatorEntry> LocatorEntries() {
   std::vector<LocatorEntry> entries;
   ORV::Library& library = *ORV::global;
@@ -50,6 +52,8 @@ std::vector<LocatorEntry> LocatorEntries() {
       entries.push_back({"plain", at->GetKey()});
     } else if (at == &library.GetResourceLocator()) {
       entries.push_back({"embedded", at->GetKey()});
+    } else if (at->IsA<Nimbus::Locator>()) {
+      entries.push_back({"cloud", at->GetKey()});
     } else if (const auto* pack = Vantor::Cast<SoundPack>(at)) {
       entries.push_back({"pack " + Narrow(pack->GetName().GetView()), at->GetKey()});
     } else {
@@ -83,11 +87,12 @@ TEST_F(SearchPathsTest, TheFirstInstanceBuildsTheListInItsAskingOrder) {
   EXPECT_EQ(Rebuilds(), 1u);
   EXPECT_FALSE(g_pathschanged);
   EXPECT_EQ(Locators(),
-            (std::vector<std::string>{"edited", "plain", FactoryFolder(), Desktop(), Documents(), "embedded"}))
+            (std::vector<std::string>{"edited", "plain", "cloud", FactoryFolder(), Desktop(), Documents(), "embedded"}))
       << "the desktop before the documents, both after the factory folder";
   const std::vector<LocatorEntry> entries = LocatorEntries();
-  EXPECT_EQ(entries[2].key, Vantor::Key32("Kerf")) << "a factory folder's id is its product's name";
-  EXPECT_EQ(entries[3].key, Vantor::Key32()) << "user folders have the empty id";
+  EXPECT_EQ(entries[2].key, Vantor::Key32("Nimbus")) << "the online client's cloud paths";
+  EXPECT_EQ(entries[3].key, Vantor::Key32("Kerf")) << "a factory folder's id is its product's name";
+  EXPECT_EQ(entries[4].key, Vantor::Key32()) << "user folders have the empty id";
 }
 
 TEST_F(SearchPathsTest, ANotificationWithTheFlagClearChangesAndLogsNothing) {
@@ -115,7 +120,7 @@ TEST_F(SearchPathsTest, OneNameIsFoundInTheOrderOfPacksRegisteredFactoryAndUserF
   GlobalImpl::Aquire().RegisterSearchPath(ShellTest::Wide(registered).GetView(), Vantor::Key32("Extra"));
   InstallSoundPack(ShellTest::Wide(pack).GetView());
   EXPECT_EQ(Locators(),
-            (std::vector<std::string>{"edited", "plain", "pack Order", registered, FactoryFolder(), user, "embedded"}));
+            (std::vector<std::string>{"edited", "plain", "cloud", "pack Order", registered, FactoryFolder(), user, "embedded"}));
   const WString name(L"[Order]/x.txt");
   EXPECT_EQ(ReadThrough(GetFileSystem(), name.GetView()), "pack");
   // A pack whose file is gone is skipped at the next rebuild and stays installed.
@@ -147,7 +152,7 @@ TEST_F(SearchPathsTest, RegisteredPathsAreAskedInReverseFolderOrder) {
   for (const char* name : {"/b/", "/a/", "/c/"})
     GlobalImpl::Aquire().RegisterSearchPath(ShellTest::Wide(mRoot + name).GetView(), Vantor::Key32());
   const std::vector<std::string> locators = Locators();
-  EXPECT_EQ(std::vector<std::string>(locators.begin() + 2, locators.begin() + 5),
+  EXPECT_EQ(std::vector<std::string>(locators.begin() + 3, locators.begin() + 6),
             (std::vector<std::string>{mRoot + "/c/", mRoot + "/b/", mRoot + "/a/"}));
 }
 
@@ -160,7 +165,7 @@ TEST_F(SearchPathsTest, PacksAreAttachedInNameOrderAndAskedInReverse) {
   EXPECT_EQ(Narrow(packs[0]->GetName().GetView()), "Alpha");
   EXPECT_EQ(Narrow(packs[1]->GetName().GetView()), "Beta");
   const std::vector<std::string> locators = Locators();
-  EXPECT_EQ(std::vector<std::string>(locators.begin() + 2, locators.begin() + 4),
+  EXPECT_EQ(std::vector<std::string>(locators.begin() + 3, locators.begin() + 5),
             (std::vector<std::string>{"pack Beta", "pack Alpha"}));
 }
 
@@ -189,7 +194,7 @@ TEST_F(SearchPathsTest, StoringTheFolderListsRebuildsWithTheNewList) {
   SetUserFolders(Settings(), false, Array<WString>{ShellTest::Wide(user)}.GetView());
   EXPECT_EQ(ReadThrough(GetFileSystem(), Vantor::WStringView(L"n.txt", 5)), "new");
   SetUserFolders(Settings(), true, Array<WString>{ShellTest::Wide(mRoot + "/plugins/")}.GetView());
-  EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", FactoryFolder(), user, "embedded"}))
+  EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", "cloud", FactoryFolder(), user, "embedded"}))
       << "plug-in folders are no search paths";
 }
 
@@ -230,7 +235,7 @@ TEST_F(SearchPathsTest, EveryClassRecordWithAnIdGetsAProductRecordAndAFactoryFol
   const Engine::Class derived(other, L"Derived", Vantor::Key32("Derived"), 1, 0x03000000, L"dv");
   OpenInstance();
   const std::string otherFactory = Shared() + "Orvane/Other/Factory Library/";
-  EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", otherFactory, FactoryFolder(), Desktop(),
+  EXPECT_EQ(Locators(), (std::vector<std::string>{"edited", "plain", "cloud", otherFactory, FactoryFolder(), Desktop(),
                                                   Documents(), "embedded"}))
       << "in class-list order, asked last first; a derived record has no id and no product";
   tether::Product& product = ORV::global->RetrieveProduct(0x0B5Eu, Vantor::CStringView("x", 1), Vantor::CStringView("y", 1));

@@ -2,10 +2,15 @@
 
 #include "audio/dsp/Library.h"
 #include "audio/dsp/tests/SampleTesting.h"
+#include "services/nimbus/LocalMetaData.h"
+#include "services/nimbus/MetaDataFile.h"
+#include "services/nimbus/RecordKeys.h"
 #include "services/nimbus/Sample.h"
+#include "services/quarry/MetaData.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace Plexa::Nimbus {
@@ -31,6 +36,28 @@ class SampleInfoTest : public SampleTest {
     chunks.insert(chunks.end(), extra.begin(), extra.end());
     chunks.push_back({"data", std::string(2 * frames, '\0')});
     WriteNative(Native(name), ChunkFile(false, "WAVE", chunks));
+  }
+
+  /// Stores record as the folder entry of the file name.
+  void StoreEntry(const std::string& name, Vantor::Data::Dynamic& record) {
+    const Vantor::Array<unsigned char> bytes = Quarry::EncodeMetaData(record);
+    ASSERT_TRUE(WriteFolderEntry(Folder().GetView(), GetEntryKey(Path(name).GetView()), bytes.GetView()));
+  }
+  Vantor::Reference<Vantor::Data::Dynamic> Entry(const std::string& name) {
+    return GetSampleMetaData(Path(name).GetView());
+  }
+  static void SetLoop(Vantor::Data::Dynamic& record, const std::string& bytes) {
+    Quarry::SetField(record, Quarry::DataType::kBinary, kLoopField,
+                     {reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned int>(bytes.size())},
+                     false);
+  }
+  /// A WAV of 8 beats in 8 seconds (60 beats per minute) looping frames 100 to 199.
+  void MakeTaggedWave(const std::string& name) {
+    const std::string acid = Little32(0) + Little16(60) + Little16(0x7FFF) + Little32(0) + Little32(8) +
+                             Little16(4) + Little16(4) + Little32(0);
+    std::string sampler(44, '\0');
+    sampler += Little32(100) + Little32(199) + std::string(8, '\0');
+    MakeWave(name, 352800, {{"acid", acid}, {"smpl", sampler}});
   }
 
   Vantor::Reference<Vantor::Object> mLibrary;
@@ -83,6 +110,79 @@ TEST_F(SampleInfoTest, APlainSampleGetsAnEmptyOneAttached) {
   EXPECT_EQ(info->loopStart, 0u);
   EXPECT_EQ(info->loopEnd, 0u);
   EXPECT_EQ(GetSampleInfo(sample).Get(), info.Get());
+}
+
+TEST_F(SampleInfoTest, TheFolderEntryComesBeforeTheBeatsAndLoopOfTheFile) {
+  MakeTaggedWave("tagged.wav");
+  Vantor::Data::Dynamic record;
+  Quarry::SetMetaData(record, Quarry::DataType::kFloat32, kTempoField, 97.5f, false);
+  SetLoop(record, Little32(10) + Little32(20));
+  StoreEntry("tagged.wav", record);
+  const Vantor::Reference<SampleInfo> info = GetSampleInfo(*Retrieve("tagged.wav"));
+  EXPECT_EQ(info->tempo, 97.5f);
+  EXPECT_EQ(info->loopStart, 10u);
+  EXPECT_EQ(info->loopEnd, 20u);
+}
+
+TEST_F(SampleInfoTest, ALoopFieldOfAnotherSizeIsNoLoopField) {
+  MakeTaggedWave("odd.wav");
+  Vantor::Data::Dynamic record;
+  SetLoop(record, Little32(10));
+  StoreEntry("odd.wav", record);
+  const Vantor::Reference<SampleInfo> info = GetSampleInfo(*Retrieve("odd.wav"));
+  EXPECT_EQ(info->tempo, 60.0f) << "no tempo field: the beats";
+  EXPECT_EQ(info->loopStart, 100u) << "the file's loop";
+  EXPECT_EQ(info->loopEnd, 199u);
+}
+
+TEST_F(SampleInfoTest, StoredInformationIsWrittenAndTheNextQueryReadsIt) {
+  MakeTaggedWave("stored.wav");
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("stored.wav");
+  const Vantor::Reference<SampleInfo> before = GetSampleInfo(*sample);
+  SampleInfo changed;
+  changed.tempo = 140.0f;
+  changed.loopStart = 5;
+  changed.loopEnd = 50;
+  ASSERT_TRUE(SetSampleInfo(*sample, changed));
+  const Vantor::Reference<SampleInfo> after = GetSampleInfo(*sample);
+  EXPECT_NE(after.Get(), before.Get()) << "the sample's information was dropped";
+  EXPECT_EQ(after->tempo, 140.0f);
+  EXPECT_EQ(after->loopStart, 5u);
+  EXPECT_EQ(after->loopEnd, 50u);
+  EXPECT_EQ(before->tempo, 60.0f) << "whoever holds the old one keeps it";
+}
+
+TEST_F(SampleInfoTest, NoTempoAndNoLoopRemoveBothFieldsAndKeepTheEntry) {
+  MakeTaggedWave("cleared.wav");
+  Vantor::Data::Dynamic record;
+  Quarry::SetMetaData(record, Quarry::DataType::kFloat32, kTempoField, 97.5f, false);
+  SetLoop(record, Little32(10) + Little32(20));
+  Quarry::SetMetaData(record, Quarry::DataType::kCString, kCategory, Vantor::CStringView("Drums", 5), false);
+  StoreEntry("cleared.wav", record);
+  const Vantor::Reference<DSP::Sample> sample = Retrieve("cleared.wav");
+  for (const float tempo : {0.0f, std::nanf("")}) {
+    SampleInfo none;
+    none.tempo = tempo;
+    none.loopStart = 3;
+    ASSERT_TRUE(SetSampleInfo(*sample, none));
+    const Vantor::Reference<Vantor::Data::Dynamic> entry = Entry("cleared.wav");
+    EXPECT_EQ(Quarry::FindField(*entry, kTempoField), nullptr) << tempo;
+    EXPECT_EQ(Quarry::FindField(*entry, kLoopField), nullptr) << tempo;
+    ASSERT_NE(Quarry::FindField(*entry, kCategory), nullptr) << "the other fields stay";
+    EXPECT_EQ(entry->GetSize(), 1u);
+  }
+  EXPECT_EQ(GetSampleInfo(*sample)->tempo, 60.0f) << "the file's beats again";
+  EXPECT_EQ(GetSampleInfo(*sample)->loopEnd, 199u);
+}
+
+TEST_F(SampleInfoTest, ASampleMadeInMemoryHasNoFolderToWriteTo) {
+  DSP::Sample sample(Vantor::WString(), 44100.0f, 1, 100);
+  const Vantor::Reference<SampleInfo> known = GetSampleInfo(sample);
+  known->tempo = 120.0f;
+  SampleInfo info;
+  info.tempo = 90.0f;
+  EXPECT_FALSE(SetSampleInfo(sample, info));
+  EXPECT_EQ(GetSampleInfo(sample).Get(), known.Get()) << "it keeps what it knows";
 }
 
 }  // namespace
