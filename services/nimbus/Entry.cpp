@@ -4,6 +4,7 @@
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/XML.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cloud.h"
 #include "services/quarry/TableData.h"
 
 #include <iterator>
@@ -18,14 +19,6 @@ Vantor::Reference<Quarry::Session> AquireSession(Vantor::ArrayViewOfType<const V
 
 DocumentationServer gDocumentationServer = &AquireSession;
 
-/// Registers the online namespace with session. Its databases are the null
-/// database until the record store's cloud back end makes them.
-void RegisterCloudNamespace(Quarry::Session& session) {
-  session.RegisterNamespace(kNamespace, [](Quarry::Session&, Vantor::Key32, Vantor::Key32) -> Quarry::Database* {
-    return nullptr;
-  });
-}
-
 }  // namespace
 
 void SetDocumentationServer(DocumentationServer server) {
@@ -37,7 +30,7 @@ Vantor::Reference<Quarry::Session> StartNimbus() {
   Vantor::Key32 keys[std::size(kDocumentedNamespaces)];
   for (unsigned int i = 0; i < std::size(kDocumentedNamespaces); ++i) keys[i] = Vantor::Key32(kDocumentedNamespaces[i]);
   Vantor::Reference<Quarry::Session> session = gDocumentationServer({keys, std::size(kDocumentedNamespaces)});
-  RegisterCloudNamespace(*session);
+  Quarry::Cloud::RegisterNamespace(*session, kNamespace);
   return session;
 }
 

@@ -58,8 +58,10 @@ TEST_F(StartTest, TheFirstStartRunsTheDocumentationServerAndRegistersTheOnlineNa
   const Vantor::Key32 domain(kNamespace);
   ASSERT_NE(session->GetNamespaces().SearchValue(domain, nullptr), nullptr);
   EXPECT_TRUE(session->GetDomainName(domain) == Vantor::WStringView(L"Nimbus", 6));
-  EXPECT_EQ(&session->Retrieve(domain, Vantor::Key32(5u)), &session->Retrieve(Vantor::Key32("unknown"), Vantor::Key32(5u)))
-      << "the null database until the cloud back end makes the online ones";
+  Quarry::Database& online = session->Retrieve(domain, Vantor::Key32(5u));
+  EXPECT_NE(&online, &session->Retrieve(Vantor::Key32("unknown"), Vantor::Key32(5u)))
+      << "the cloud factory's own database, not the session's null one";
+  EXPECT_TRUE(online.IsA<Quarry::NullDB>());
 }
 
 TEST_F(StartTest, ASecondStartAddsAReferenceAndRegistersNothingAgain) {
