@@ -1,0 +1,212 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Key.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/library/Object.h"
+#include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Label.h"
+#include "framework/gui/widgets/List.h"
+#include "framework/gui/widgets/ScrollerType.h"
+#include "framework/gui/widgets/Tree.h"
+#include "framework/ide/PropertyEditor.h"
+
+#include <cstdint>
+
+namespace Vantor::IDE::Detail {
+
+/// The property editor itself (Create makes one). Its children, oldest
+/// first, are the attribute pane (bar and rows, at the far end of the
+/// vertical run), the tree and the toolbar.
+///
+/// The tree is rebuilt from the data at each update pass: level by level
+/// while the tree nodes still show the children in order, the whole level
+/// anew from the first mismatch. Each tree node knows its data node through
+/// a WeakHandle, so a node that dies leaves an empty tree node behind, never
+/// a dangling one. Only the focus and its ancestors are listened to.
+class PropertyEditorImpl final : public PropertyEditor {
+  VANTOR_OBJECT_CLASS(PropertyEditorImpl, PropertyEditor, "IDE::Detail::PropertyEditorImpl")
+ public:
+  using Type = Interface::Type;
+  using Children = Interface::Children;
+
+  /// Where a data node stays known without being held: a token the handle
+  /// files in its current node, whose death (with the node) sets the handle
+  /// back to its fallback. A handle is valid while its node is not the fallback.
+  class WeakHandle final : public Vantor::Object {
+    VANTOR_OBJECT_CLASS(WeakHandle, Vantor::Object, "IDE::Detail::PropertyEditor::WeakHandle")
+   public:
+    class Token;
+
+    explicit WeakHandle(Key32 key, Data::Dynamic& fallback) noexcept;
+    /// Takes its token from the current node.
+    ~WeakHandle() override;
+    WeakHandle(const WeakHandle&) = delete;
+    WeakHandle& operator=(const WeakHandle&) = delete;
+
+    /// Points at target, with fallback for when it dies; the token moves
+    /// from the current node into target (a fallback target holds none).
+    void Set(Data::Dynamic& fallback, Data::Dynamic& target);
+    Data::Dynamic& Get() const noexcept { return *mCurrent; }
+    bool IsValid() const noexcept { return mCurrent != mFallback; }
+    Key32 GetKey() const noexcept { return mKey; }
+    /// The address of this handle's token in a node.
+    Address TokenAddress() const noexcept;
+
+   private:
+    void RemoveToken();
+
+    Key32 mKey;
+    Data::Dynamic* mFallback;
+    Data::Dynamic* mCurrent;
+  };
+
+  /// One row of the attribute list: key, value and type labels. Its tag is
+  /// type << 32 | djb2(name), the key rows are recycled by.
+  class Attribute final : public GLX::Object {
+    VANTOR_OBJECT_CLASS(Attribute, GLX::Object, "IDE::Detail::PropertyEditor::Attribute")
+   public:
+    explicit Attribute(PropertyEditorImpl& editor);
+
+    static std::uint64_t TagOf(Type type, CStringView name) noexcept {
+      return static_cast<std::uint64_t>(type) << 32 | Key32(name).GetValue();
+    }
+    std::uint64_t GetTag() const noexcept { return mTag; }
+    void SetTag(std::uint64_t tag) noexcept { mTag = tag; }
+    /// The row's attribute, kept in its bag under the empty key.
+    void SetAttribute(Type type, CStringView name);
+    Type GetType() const;
+    CStringView GetName() const;
+
+    GLX::Label& GetKeyLabel() noexcept { return mKey; }
+    GLX::Label& GetValueLabel() noexcept { return mValue; }
+    GLX::Label& GetTypeLabel() noexcept { return mType; }
+
+    /// The labels take the row style's "key", "value" and "type".
+    void OnSetStyle(const GLX::Style& style) override;
+
+   private:
+    PropertyEditorImpl& mEditor;
+    GLX::Label mKey;
+    GLX::Label mValue;
+    GLX::Label mType;
+    std::uint64_t mTag = 0;
+  };
+
+  /// The key of a tree node's handle in its bag, and the key the tree's
+  /// headers show the "type" attribute under.
+  static constexpr Key32 kTreeHandleKey{};
+  static constexpr Key32 kTypeLabelID{"type"};
+  static constexpr GLX::State kLeafState{Key32("leaf"), 0};
+  /// The open flag, an ObjectOf<bool> in the data node.
+  static constexpr Key32 kOpenKey{0x64593884u};
+  static constexpr Key32 kRootHandleKey{0x7C8BED89u};
+  static constexpr Key32 kFocusHandleKey{0x0D304625u};
+  /// The events the editor raises, with the data node under GLX::Property::kNode.
+  static constexpr Key32 kSelectNode{0x7401C52Bu};
+  static constexpr Key32 kEditNode{0x387ED591u};
+  /// The pane's size along the editor's axis, on the first Create.
+  static constexpr float kPaneSize = 192.0f;
+
+  PropertyEditorImpl(bool nodeEditing, bool attributeEditing);
+  ~PropertyEditorImpl() override;
+
+  void Clear() override;
+  void SetData(const Interface& interface, Data::Dynamic& root) override;
+  Data::Dynamic& GetData() const override { return mRootHandle.Get(); }
+  bool SetFocus(Data::Dynamic& node) override;
+  Data::Dynamic& GetFocus() const override { return mFocusHandle.Get(); }
+  void Open(Data::Dynamic& node) override;
+  void Close(Data::Dynamic& node) override;
+  bool IsOpen(const Data::Dynamic& node) const override;
+  void Encode(Data::Encoder& encoder) const override;
+  void Decode(Data::Decoder& decoder) override;
+  // Undo arrives with the editing commands.
+  void OnUndo(Data::Decoder& decoder) override;
+  void OnRedo(Data::Decoder& decoder) override;
+
+  /// The ancestors of node, nearest first, found from the root by identity;
+  /// empty for the root and for a node the tree does not reach.
+  Array<Data::Dynamic*> GetParents(Data::Dynamic& node) const;
+  /// The focus change every caller shares: listeners on the new focus path,
+  /// its ancestors opened, the handle moved, SelectNode raised.
+  void ChangeFocus(Data::Dynamic& node);
+  /// Any notification but kEncoding schedules an update.
+  void OnNotification(Interface::Notification code);
+  /// Brings the tree and the rows up to date with the data.
+  void OnUpdate() override;
+  /// Rebuilds the tree below treeNode from node's children, keeping the
+  /// selection away from the focus logic.
+  void RefreshBranch(Data::Dynamic& node, GLX::Tree::Node& treeNode);
+  void RefreshNode(const Children& children, GLX::Tree::Node& treeNode);
+  void PopulateNode(const Children& children, GLX::Tree::Node& treeNode);
+  bool OnMessage(GLX::Object& source, GLX::Msg& msg) override;
+
+  /// The data node treeNode shows, or null when it shows none (its node died).
+  Data::Dynamic* GetNodeData(GLX::Tree::Node& treeNode) const;
+  const Interface& GetInterface() const noexcept { return *mInterface; }
+  unsigned int GetBusy() const noexcept { return mBusy; }
+  GLX::Tree& GetTree() noexcept { return mTree; }
+  GLX::List& GetAttributeList() const noexcept { return mValues.GetScrolled(); }
+  GLX::Object& GetAttributePane() noexcept { return mPane; }
+  GLX::Button& GetRootButton() noexcept { return mRootButton; }
+  unsigned int GetNumListeners() const noexcept { return mListeners.GetSize(); }
+
+  // The value texts of the rows and the dialogs.
+
+  /// value as text by type: decimal lists, two-decimal floats, lower-case
+  /// hex, text without control bytes; "[Invalid]" when the size does not fit.
+  static CString ValueToString(unsigned int type, ArrayViewOfType<const unsigned char> value, bool multiline);
+  /// The 32-bit elements of value as an unsigned decimal list, whichever 32-bit type.
+  static CString IntegralToString(ArrayViewOfType<const unsigned char> value, Type type);
+  /// What the user typed, as the bytes of type.
+  static Array<unsigned char> StringToValue(WStringView text, unsigned int type);
+  /// The display name of type; its number for a value outside the table.
+  static WString GetTypeLabel(unsigned int type);
+
+ private:
+  /// The handle of treeNode, made when it has none.
+  WeakHandle& AquireHandle(GLX::Tree::Node& treeNode);
+  void Associate(GLX::Tree::Node& treeNode, Data::Dynamic& data);
+  /// Takes the handle off a tree node and lets it leave with its exit animation.
+  void Retire(GLX::Tree::Node& treeNode);
+  void SetHeaderTexts(GLX::Tree::Node& treeNode, Data::Dynamic& data);
+  void ReleaseListeners();
+  void RebuildRows();
+  /// Raises a kSelectNode or kEditNode event carrying node.
+  void RaiseEvent(Key32 id, Data::Dynamic& node);
+  /// The root, or the null node (the back end's) when it is not valid.
+  Data::Dynamic& GetNull() const { return mInterface->GetNull(); }
+
+  bool mNodeEditing;
+  bool mAttributeEditing;
+  Reference<GLX::StyleSheet> mSheet;
+  Reference<GLX::Style> mStyle;
+  Reference<GLX::Style> mNodesStyle;
+  Reference<GLX::Style> mValuesStyle;
+  Reference<GLX::Style> mItemStyle;
+  Reference<GLX::Style> mBarStyle;
+  Reference<GLX::Style> mButtonStyle;
+  Reference<GLX::Style> mMenuStyle;
+  Reference<const Interface> mInterface;
+  Array<Reference<Vantor::Object>> mListeners;
+  WeakHandle mRootHandle;
+  WeakHandle mFocusHandle;
+  GLX::Object mToolbar;
+  GLX::Object mToolbarFiller;
+  GLX::Object mAttributeBar;
+  GLX::Object mAttributeBarFiller;
+  GLX::Button mRootButton;
+  GLX::Button mAddNodeButton;
+  GLX::Button mAddChildButton;
+  GLX::Button mRemoveButton;
+  GLX::Button mAddButton;
+  GLX::Button mRemovePropertyButton;
+  GLX::Tree mTree;
+  GLX::ScrollerType<GLX::List> mValues;
+  GLX::Object mPane;
+  unsigned int mBusy = 0;
+};
+
+}  // namespace Vantor::IDE::Detail
