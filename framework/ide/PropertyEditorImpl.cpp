@@ -50,10 +50,12 @@ void Align(GLX::Object& object, GLX::Orientation first, GLX::Orientation second)
   object.SetAlignment(GLX::kPositioningInline, first, second);
 }
 
-/// Sets the text under key only when it differs: an unchanged row asks for no new measure.
-void SetTextIfChanged(GLX::Object& object, WString&& text, Key32 key) {
-  if (GLX::GetText(object, key) == text) return;
+/// Sets the text under key only when it differs, so an unchanged row or
+/// header asks for no new measure; true when it changed.
+bool SetTextIfChanged(GLX::Object& object, WString&& text, Key32 key) {
+  if (GLX::GetText(object, key) == text) return false;
   GLX::SetText(object, std::move(text), key);
+  return true;
 }
 
 WString FromUTF8(CStringView text) {
@@ -510,9 +512,9 @@ void Editor::Retire(Tree::Node& treeNode) {
 void Editor::SetHeaderTexts(Tree::Node& treeNode, Data::Dynamic& data) {
   const Array<Interface::Attribute> attributes = mInterface->GetAttributes(data);
   GLX::Label& header = treeNode.GetHeader();
-  SetTextIfChanged(header, FromUTF8(FindText(attributes, kType)), kTypeLabelID);
-  SetTextIfChanged(header, FromUTF8(FindText(attributes, kID)), Key32());
-  header.Accommodate();
+  const bool type = SetTextIfChanged(header, FromUTF8(FindText(attributes, kType)), kTypeLabelID);
+  const bool id = SetTextIfChanged(header, FromUTF8(FindText(attributes, kID)), Key32());
+  if (type || id) header.Accommodate();
 }
 
 bool Editor::OnMessage(GLX::Object& source, GLX::Msg& msg) {
