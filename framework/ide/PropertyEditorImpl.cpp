@@ -333,9 +333,6 @@ void Editor::Decode(Data::Decoder& decoder) {
   SetSplitSize(mPane, size);
 }
 
-void Editor::OnUndo(Data::Decoder&) {}
-void Editor::OnRedo(Data::Decoder&) {}
-
 namespace {
 
 /// Appends the ancestors of target below from, nearest first; true when found.
@@ -522,6 +519,8 @@ bool Editor::OnMessage(GLX::Object& source, GLX::Msg& msg) {
     ChangeFocus(GetData());
     return true;
   }
+  bool handled = false;
+  if (OnCommand(source, msg, handled)) return handled;
   if (&source != &mTree) return PropertyEditor::OnMessage(source, msg);
   const Key32 id = msg.GetID();
   if (id != GLX::MsgID::kNodeSelect && id != GLX::MsgID::kNodeDeselect && id != GLX::MsgID::kNodeOpen &&

@@ -94,6 +94,36 @@ class PropertyEditorImpl final : public PropertyEditor {
     std::uint64_t mTag = 0;
   };
 
+  /// One undo step: the back end's encoding of the root when it opens and
+  /// when it closes, appended to the editor's history as
+  ///
+  ///   field          width  content
+  ///   -------------  -----  ------------------------------------------
+  ///   before length  4      the number of bytes that follow
+  ///   before         n      the root's encoding at the opening
+  ///   after length   4      the number of bytes that follow
+  ///   after          m      the root's encoding at the closing
+  ///
+  /// Every transaction appends one step, whether or not the data changed.
+  class Dialog;
+
+  class Transaction {
+   public:
+    explicit Transaction(PropertyEditorImpl& editor);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    PropertyEditorImpl& mEditor;
+    Reference<const Interface> mInterface;
+    Reference<Data::Dynamic> mRoot;
+    Array<unsigned char> mBefore;
+  };
+
+  /// The editor's bag entry that holds the last copied node's encoding.
+  static constexpr Key32 kCopyKey{"Copy"};
+
   /// The key of a tree node's handle in its bag, and the key the tree's
   /// headers show the "type" attribute under.
   static constexpr Key32 kTreeHandleKey{};
@@ -122,7 +152,7 @@ class PropertyEditorImpl final : public PropertyEditor {
   bool IsOpen(const Data::Dynamic& node) const override;
   void Encode(Data::Encoder& encoder) const override;
   void Decode(Data::Decoder& decoder) override;
-  // Undo arrives with the editing commands.
+  /// Decode the root from the step's encoding before, or after, its edit.
   void OnUndo(Data::Decoder& decoder) override;
   void OnRedo(Data::Decoder& decoder) override;
 
@@ -143,6 +173,42 @@ class PropertyEditorImpl final : public PropertyEditor {
   void PopulateNode(const Children& children, GLX::Tree::Node& treeNode);
   bool OnMessage(GLX::Object& source, GLX::Msg& msg) override;
 
+  // The editing commands; each changes the data through the back end only.
+
+  /// The sibling after or before node among its parent's children; null at the end, or without a parent.
+  Data::Dynamic* GetNext(Data::Dynamic& node) const;
+  Data::Dynamic* GetPrev(Data::Dynamic& node) const;
+  /// Removes node from its parent, the focus first moving to its next
+  /// sibling, else its previous one, else the parent. Node editing only.
+  void RemoveNode(Data::Dynamic& node);
+  /// Moves node beside reference, a sibling, after it or before it; no step of its own.
+  void Insert(Data::Dynamic& node, Data::Dynamic& reference, bool after);
+  /// Moves node to the first or the last place among its siblings, one step
+  /// even when it stays. Node editing only.
+  void Move(Data::Dynamic& node, bool top);
+  /// A new node appended to parent's children, or null when the back end makes none.
+  Data::Dynamic* AddChild(Data::Dynamic& parent);
+  /// A copy of node's subtree right after it.
+  void DuplicateNode(Data::Dynamic& node);
+  /// Copies source's attributes, then its children in order, into target.
+  void Clone(Data::Dynamic& source, Data::Dynamic& target);
+  /// Keeps a property-set node's encoding in the copy buffer.
+  void CopyNode(Data::Dynamic& node);
+  /// Replaces a property-set node's content with the copy buffer's, as one step.
+  void PasteNode(Data::Dynamic& node);
+  bool HasCopy() const;
+  /// Removes the attributes of the selected rows, the last first, as one step.
+  void RemoveSelectedProperties();
+  /// The field dialogs: a new node's "type" and "id" under parent; a new
+  /// property's key and value; the key and value of row index's property.
+  void BeginAddNode(Data::Dynamic& parent);
+  void BeginAddProperty();
+  void EditProperty(unsigned int index);
+  /// Selects treeNode and opens the context menu of node commands.
+  void OpenNodeMenu(GLX::Tree::Node& treeNode);
+  bool IsNodeEditing() const noexcept { return mNodeEditing; }
+  bool IsAttributeEditing() const noexcept { return mAttributeEditing; }
+
   /// The data node treeNode shows, or null when it shows none (its node died).
   Data::Dynamic* GetNodeData(GLX::Tree::Node& treeNode) const;
   const Interface& GetInterface() const noexcept { return *mInterface; }
@@ -150,6 +216,10 @@ class PropertyEditorImpl final : public PropertyEditor {
   GLX::Tree& GetTree() noexcept { return mTree; }
   GLX::List& GetAttributeList() const noexcept { return mValues.GetScrolled(); }
   GLX::Object& GetAttributePane() noexcept { return mPane; }
+  GLX::Object& GetAttributeBar() noexcept { return mAttributeBar; }
+  GLX::Object& GetAttributeView() noexcept { return mValues; }
+  GLX::Button& GetButton(unsigned int index) noexcept;
+  const GLX::Style& GetStyle() const noexcept { return *mStyle; }
   GLX::Button& GetRootButton() noexcept { return mRootButton; }
   unsigned int GetNumListeners() const noexcept { return mListeners.GetSize(); }
 
@@ -173,6 +243,10 @@ class PropertyEditorImpl final : public PropertyEditor {
   void Retire(GLX::Tree::Node& treeNode);
   void SetHeaderTexts(GLX::Tree::Node& treeNode, Data::Dynamic& data);
   void ReleaseListeners();
+  /// The editing commands' share of OnMessage; true when the message was taken.
+  bool OnCommand(GLX::Object& source, GLX::Msg& msg, bool& handled);
+  /// Whether object is the attribute bar or the attribute view, or inside them.
+  bool IsInAttributePane(const GLX::Core::Object& object) const;
   void RebuildRows();
   /// Raises a kSelectNode or kEditNode event carrying node.
   void RaiseEvent(Key32 id, Data::Dynamic& node);
