@@ -352,3 +352,153 @@ TEST_F(EditingTest, TheContextMenuActsOnTheFocusWhenChosen) {
 
 }  // namespace
 }  // namespace Vantor::IDE::Detail
+
+// The field dialog on its own: the conversions of its fields, its three ways
+// to complete and the ways to leave without completing, and dropped files.
+
+namespace Vantor::IDE::Detail {
+namespace {
+
+class DialogTest : public EditingTest {
+ public:
+  /// A dialog of a "Key" field and a "Value" field of type holding value; completions are counted.
+  Dialog& Open(Interface::Type type, const std::vector<unsigned char>& value, unsigned int* counter) {
+    const Dialog::Fields fields = {
+        new (Heap{}) Dialog::Field(*editor, WStringView(L"Key", 3), {}, Interface::kCString, false, false),
+        new (Heap{}) Dialog::Field(*editor, WStringView(L"Value", 5),
+                                   ArrayViewOfType<const unsigned char>(value.data(), static_cast<unsigned int>(value.size())),
+                                   type, true, true)};
+    Dialog::Create(*editor, editor->GetAttributeView(), WStringView(L"Test", 4), fields,
+                   [counter](const Dialog::Fields&) { ++*counter; }, 1);
+    return *Shown();
+  }
+  static std::wstring Shows(Dialog::Field& field) {
+    GLX::Core::Object::Internal::Refresh(field);
+    const WString& text = GLX::GetText(field.GetTextEdit().GetContent(), Key32());
+    return std::wstring(text.begin(), text.end());
+  }
+  static void Type(Dialog::Field& field, const wchar_t* text) {
+    GLX::SetText(field.GetTextEdit().GetContent(), WString(text), Key32());
+  }
+  static void EndEdit(Dialog::Field& field, GLX::Transaction stage) {
+    GLX::TransactionMsg::Emit(field.GetTextEdit().GetContent(), GLX::kTransactionBegin, 0);
+    GLX::TransactionMsg::Emit(field.GetTextEdit().GetContent(), stage, 0);
+  }
+  static std::vector<unsigned char> Value(const Dialog::Field& field) {
+    return std::vector<unsigned char>(field.GetValue().begin(), field.GetValue().end());
+  }
+  bool Gone(Dialog& dialog) { return Shown() != &dialog; }
+  static Reference<Vantor::Object> Paths(const std::vector<std::wstring>& paths) {
+    Reference<ObjectOf<Array<WString>>> list(new (Heap{}) ObjectOf<Array<WString>>());
+    for (const std::wstring& path : paths)
+      list->GetValue().Append(WString(WStringView(path.data(), static_cast<unsigned int>(path.size()))));
+    return Reference<Vantor::Object>(list.Get());
+  }
+  static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+  unsigned int completions = 0;
+};
+
+TEST_F(DialogTest, AnEditsEndShowsTheValueAsConverted) {
+  Dialog& dialog = Open(Interface::kUInt8, {1}, &completions);
+  Dialog::Field& value = *dialog.GetFields()[1];
+  EXPECT_EQ(Shows(value), L"1");
+  Type(value, L"300");
+  EndEdit(value, GLX::kTransactionEnd);
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{44}));
+  EXPECT_EQ(Shows(value), L"44");
+  EXPECT_FALSE(value.IsEdited());
+}
+
+TEST_F(DialogTest, ACancelledEditStaysPendingUntilSubmitted) {
+  Dialog& dialog = Open(Interface::kUInt16, {1, 0}, &completions);
+  Dialog::Field& value = *dialog.GetFields()[1];
+  Type(value, L"2,3");
+  EndEdit(value, GLX::kTransactionCancel);
+  EXPECT_TRUE(value.IsEdited());
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{1, 0}));
+  dialog.Submit(false);
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{2, 0, 3, 0}));
+  EXPECT_EQ(completions, 1u);
+}
+
+TEST_F(DialogTest, ChoosingATypeConvertsTheTextAndWithShiftReinterpretsTheBytes) {
+  Dialog& dialog = Open(Interface::kBinary, {0x00, 0x00, 0x80, 0x3f}, &completions);
+  Dialog::Field& value = *dialog.GetFields()[1];
+  EXPECT_EQ(Shows(value), L"0000803f");
+  value.ChooseType(Interface::kFloat32, true);
+  EXPECT_EQ(Shows(value), L"1.00");
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{0x00, 0x00, 0x80, 0x3f}));
+  EXPECT_EQ(std::wstring(GLX::GetText(value.GetChooser(), Key32()).GetData()), L"Float32");
+  Type(value, L"2");
+  value.ChooseType(Interface::kUInt8, false);
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{2}));
+  EXPECT_EQ(Shows(value), L"2");
+}
+
+TEST_F(DialogTest, F5CompletesAndStaysAndOKCompletesAgainAndCloses) {
+  Dialog& dialog = Open(Interface::kCString, {}, &completions);
+  Key(*dialog.GetFields()[0], System::kKeyF5, 0);
+  EXPECT_EQ(completions, 1u);
+  EXPECT_FALSE(Gone(dialog));
+  Click(dialog.GetOK());
+  EXPECT_EQ(completions, 2u);
+  EXPECT_TRUE(Gone(dialog));
+}
+
+TEST_F(DialogTest, ReturnInAFieldCompletesAndCloses) {
+  Dialog& dialog = Open(Interface::kCString, {}, &completions);
+  GLX::Event::Emit(dialog.GetFields()[0]->GetTextEdit().GetContent(), Key32("Complete"), Data::Dynamic());
+  EXPECT_EQ(completions, 1u);
+  EXPECT_TRUE(Gone(dialog));
+}
+
+TEST_F(DialogTest, CancelAndASecondDialogCompleteNothing) {
+  Dialog& first = Open(Interface::kCString, {}, &completions);
+  Click(first.GetCancel());
+  EXPECT_TRUE(Gone(first));
+  Dialog& second = Open(Interface::kCString, {}, &completions);
+  unsigned int others = 0;
+  Dialog& third = Open(Interface::kCString, {}, &others);
+  EXPECT_NE(&third, &second);
+  Click(third.GetOK());
+  EXPECT_EQ(completions, 0u) << "neither the cancelled nor the replaced dialog completed";
+  EXPECT_EQ(others, 1u);
+}
+
+TEST_F(DialogTest, ADroppedFileBecomesTheSecondFieldsBinaryValue) {
+  const std::string path = ::testing::TempDir() + "/ide-dropped.bin";
+  std::ofstream(path, std::ios::binary) << std::string("\x01\x02\xff", 3);
+  Focus("b");
+  editor->BeginAddProperty();
+  Dialog& property = *Shown();
+  EXPECT_TRUE(property.OnDropExternal(*Paths({Wide(path)})));
+  EXPECT_EQ(property.GetFields()[1]->GetType(), Interface::kBinary);
+  EXPECT_EQ(Value(*property.GetFields()[1]), (std::vector<unsigned char>{1, 2, 0xff}));
+
+  editor->BeginAddNode(*root);
+  Dialog& node = *Shown();
+  node.OnDropExternal(*Paths({Wide(path)}));
+  EXPECT_EQ(Value(*node.GetFields()[1]), (std::vector<unsigned char>{1, 2, 0xff})) << "the id's chooser is on";
+  EXPECT_TRUE(Value(*node.GetFields()[0]).empty());
+  std::remove(path.c_str());
+}
+
+TEST_F(DialogTest, BadDropsAreBounded) {
+  Dialog& dialog = Open(Interface::kUInt8, {9}, &completions);
+  Dialog::Field& value = *dialog.GetFields()[1];
+  dialog.OnDropExternal(*Paths({}));
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{9})) << "an empty list drops nothing";
+  const std::string large = ::testing::TempDir() + "/ide-dropped-large.bin";
+  std::ofstream(large, std::ios::binary).close();
+  ASSERT_EQ(std::system(("truncate -s " + std::to_string(Dialog::kMaxDroppedBytes + 1) + " " + large).c_str()), 0);
+  dialog.OnDropExternal(*Paths({Wide(large)}));
+  EXPECT_EQ(Value(value), (std::vector<unsigned char>{9})) << "a file above the limit is not read";
+  std::remove(large.c_str());
+  dialog.OnDropExternal(*Paths({L"/nonexistent/ide-dropped"}));
+  EXPECT_EQ(value.GetType(), Interface::kBinary);
+  EXPECT_TRUE(Value(value).empty()) << "an unreadable file gives an empty value";
+}
+
+}  // namespace
+}  // namespace Vantor::IDE::Detail
