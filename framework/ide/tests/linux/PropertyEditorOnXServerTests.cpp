@@ -147,5 +147,19 @@ TEST_F(PropertyEditorWindowTest, PressesSelectCloseAndOpenNodesAndRootRefocuses)
   EXPECT_TRUE(RunUntil([&] { return editor->GetTree().GetRoot().Selected(); })) << "at the next update";
 }
 
+TEST_F(PropertyEditorWindowTest, OptionArrowsMoveTheNodeAmongItsSiblingsOneStepEach) {
+  ASSERT_TRUE(Click(Header(*a)));
+  ASSERT_TRUE(FocusBecomes(*a));
+  // The first child has no sibling before it: the tree asks nothing, nothing moves.
+  ASSERT_TRUE(Key("alt+Up", [] { return true; }));
+  RunFor(200);
+  EXPECT_EQ(editor->GetNumItem(), 0u);
+  ASSERT_EQ(root->children.size(), 2u);
+  EXPECT_EQ(root->children[0].Get(), a);
+  ASSERT_TRUE(Key("alt+Down", [&] { return root->children[1].Get() == a; }));
+  EXPECT_EQ(editor->GetNumItem(), 1u);
+  EXPECT_EQ(root->children[0].Get(), b);
+}
+
 }  // namespace
 }  // namespace Vantor::IDE::Detail
