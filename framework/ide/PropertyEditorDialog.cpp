@@ -106,10 +106,13 @@ bool Field::OnMessage(GLX::Object& source, GLX::Msg& msg) {
       GLX::Object& item = menu->AddItem(kTypeNames[type].displayName, GLX::Text::kClipNone);
       item.SetID(Key32{type});
     }
-    GLX::SetEventHandler(*menu, GLX::MsgID::kMenuSelect, [this](GLX::Object&, GLX::Msg& chosen) {
+    // The menu may outlive the field: it answers only while the field lives.
+    const Vantor::Detail::WeakReference<GLX::Core::Object> self(static_cast<GLX::Core::Object*>(this));
+    GLX::SetEventHandler(*menu, GLX::MsgID::kMenuSelect, [self](GLX::Object&, GLX::Msg& chosen) {
       const unsigned int type = GLX::GetEventIndex(chosen, GLX::MsgID::kMenuSelect);
-      if (type >= Interface::kNumTypes) return true;
-      ChooseType(type, (System::GetModifierKeys() & System::kModifierShift) != 0);
+      GLX::Core::Object& field = *self.Get();
+      if (type >= Interface::kNumTypes || GLX::Core::IsNull(field)) return true;
+      static_cast<Field&>(field).ChooseType(type, (System::GetModifierKeys() & System::kModifierShift) != 0);
       return true;
     });
     return true;
