@@ -250,7 +250,7 @@ class PropertyEditorImpl final : public PropertyEditor {
   void RebuildRows();
   /// Raises a kSelectNode or kEditNode event carrying node.
   void RaiseEvent(Key32 id, Data::Dynamic& node);
-  /// The root, or the null node (the back end's) when it is not valid.
+  /// The back end's null node, which stands for no node.
   Data::Dynamic& GetNull() const { return mInterface->GetNull(); }
 
   bool mNodeEditing;
