@@ -24,6 +24,7 @@ using Detail::Type;
 ///   nothing no code                 void
 ///   tick    CallExternalFast        void; counts the calls in ticks
 ///   probe   no code                 void; calls onProbe with the scope
+///   var     a declaration follows   void
 ///
 /// A declaration (static) is a word of a type and a name: "u8 name".
 class WordCompiler final : public CompilerImpl {
@@ -53,6 +54,9 @@ class WordCompiler final : public CompilerImpl {
       instruction.SetPointer(reinterpret_cast<const void*>(&Tick));
     } else if (word == "nothing" || word == "probe") {
       type = registry.GetVoid();
+    } else if (word == "var") {
+      Detail::Consume(source.position, cursor);
+      return ParseVariableDeclaration(source, cursor, scope) ? registry.GetVoid() : nullptr;
     } else {
       return nullptr;
     }
