@@ -109,6 +109,8 @@ class SubScope final : public CompilerImpl::Scope {
   explicit SubScope(Scope& parent)
       : Scope(parent.GetCompiler(), parent.HasGlobalStorage(), true, &parent, parent.GetLayout(), parent.GetCode(),
               parent.GetKey()) {}
+  /// A block in a block (not a copy: scopes are never copied).
+  explicit SubScope(SubScope& parent) : SubScope(static_cast<Scope&>(parent)) {}
   bool OnHandleExit(Key32, CompilerImpl::Source&, Token*&) override { return false; }
 };
 
