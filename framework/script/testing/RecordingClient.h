@@ -15,7 +15,10 @@ class RecordingClient final : public IDE::Client {
   void SetGroup(WStringView) override {}
   WStringView GetGroup() const override { return {}; }
   void SetOnReload(FnOfType<void()>) override {}
-  void ClearFiles() override { mFiles.Clear(); }
+  void ClearFiles() override {
+    mFiles.Clear();
+    added.clear();
+  }
   void RemoveFile(WStringView) override {}
   void AddFile(WStringView path, const Object& object) override;
   void EnumerateFiles(const FileVisitor& visit) const override;

@@ -59,12 +59,14 @@ void ScriptHarness::Source(WStringView path, CStringView text) {
 Executable& ScriptHarness::Build(WStringView path) { return Build(path, *mCompiler); }
 
 Executable& ScriptHarness::Build(WStringView path, Compiler& compiler) {
+  mClient->ClearFiles();
   return compiler.Compile(path, *mEnvironment, *mClient);
 }
 
 Reference<Context> ScriptHarness::BuildAndRun(WStringView path) { return BuildAndRun(path, *mCompiler); }
 
 Reference<Context> ScriptHarness::BuildAndRun(WStringView path, Compiler& compiler) {
+  mClient->ClearFiles();
   return Detail::BuildAndRunImpl(path, compiler, *mEnvironment, *(*mEnvironment)->GetVoid(), *mClient);
 }
 

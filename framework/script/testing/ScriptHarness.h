@@ -46,7 +46,8 @@ class ScriptHarness {
   /// Files a source in memory under path; the pool forgets what it loaded
   /// from there before.
   void Source(WStringView path, CStringView text);
-  /// Compiles path; the executable belongs to the compiler until the next build.
+  /// Compiles path; the executable belongs to the compiler until the next
+  /// build. The IDE client then holds the files of this build only.
   Executable& Build(WStringView path);
   /// The same with another compiler over GetPool().
   Executable& Build(WStringView path, Compiler& compiler);

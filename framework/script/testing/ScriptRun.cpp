@@ -13,14 +13,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vm_script_run <file>\n");
     return 2;
   }
-  const WString path = ToWString(CStringView(argv[1]));
+  // The harness holds the libraries every string below needs; they end with it.
   VM::Testing::ScriptHarness harness;
+  const WString path = ToWString(CStringView(argv[1]));
   { const Reference<VM::Context> context = harness.BuildAndRun(path.GetView()); }
   for (const std::string& line : VM::Testing::ScriptHarness::ScriptLines()) std::printf("VM/Script: %s\n", line.c_str());
   for (const std::string& line : VM::Testing::ScriptHarness::MachineLines()) std::printf("VM: %s\n", line.c_str());
   const VM::Testing::PublishedError error = harness.Error(path.GetView());
   if (error.Empty()) return 0;
-  std::printf("error: %s:%u: %s: %s\n", ToCString(WStringView(error.path.c_str())).GetData(), error.line,
-              error.stage.c_str(), error.message.c_str());
+  const std::string where(error.path.begin(), error.path.end());
+  std::printf("error: %s:%u: %s: %s\n", where.c_str(), error.line, error.stage.c_str(), error.message.c_str());
   return 1;
 }
