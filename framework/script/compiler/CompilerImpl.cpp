@@ -21,6 +21,8 @@ CompilerImpl::CompilerImpl(File::ResourcePool& pool)
 
 CompilerImpl::~CompilerImpl() = default;
 
+CompilerImpl::State::~State() = default;
+
 CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CStringView text,
                                                         CStringView parameter) {
   mKeptErrors.Append(Replace(text, CStringView("[P1]"), parameter));

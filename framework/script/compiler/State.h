@@ -25,6 +25,8 @@ struct CompilerImpl::State {
         included(allocator),
         strings(allocator),
         layouts(allocator) {}
+  /// Out of line, where scopes are complete.
+  ~State();
 
   /// Not owned: the caller of Compile holds it.
   IDE::Client* client;

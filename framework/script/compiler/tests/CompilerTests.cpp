@@ -1,6 +1,7 @@
 #include "framework/core/file/FileLocator.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/CompilerImpl.h"
+#include "framework/script/compiler/Scope.h"
 #include "framework/script/compiler/TextFile.h"
 #include "framework/script/testing/ScriptHarness.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using Detail::CompilerImpl;
 using Detail::ExecutableImpl;
+using Detail::Type;
 
 std::string Listing(const Executable& executable) {
   const CString text = Detail::ListCode(static_cast<const ExecutableImpl&>(executable).GetMainCode().GetView());
@@ -257,6 +259,52 @@ TEST(CompilerErrors, TheTableHoldsFortyTexts) {
   EXPECT_EQ(Text(CompilerImpl::kErrorInternalError), "internal error");
   EXPECT_EQ(Text(Detail::kCompilerErrors[32]), "zero or invalid size");
   EXPECT_EQ(Text(Detail::kCompilerErrors[1]), "unknown symbol '[P1]'");
+}
+
+}  // namespace
+}  // namespace Vantor::VM::Testing
+
+namespace Vantor::VM::Testing {
+namespace {
+
+using Detail::Type;
+
+TEST_F(CompilerTest, TheAutoPlaceholderMayBeMadeAssignedAndNull) {
+  Reference<Compiler> compiler = Compiler::Create(harness.GetPool());
+  const Type& placeholder = static_cast<CompilerImpl&>(*compiler).GetPlaceholderType();
+  EXPECT_EQ(placeholder.flags, 7);
+  EXPECT_EQ(placeholder.name, Key32("auto"));
+  EXPECT_EQ(placeholder.nameSpace, Key32());
+  EXPECT_FALSE(placeholder.IsObjectType());
+}
+
+TEST_F(CompilerTest, EachCompilationHasABlockAllocatorOfItsOwn) {
+  Reference<Compiler> compiler = Compiler::Create(harness.GetPool());
+  CompilerImpl& impl = static_cast<CompilerImpl&>(*compiler);
+  harness.Source(L"main.txt", "");
+  harness.Build(L"main.txt", *compiler);
+  Reference<Vantor::Detail::Allocator, false> first(impl.GetState().allocator.Get());
+  EXPECT_STREQ(first->GetClass().GetName(), "Detail::BlockAlloc");
+  harness.Build(L"main.txt", *compiler);
+  EXPECT_NE(impl.GetState().allocator.Get(), first.Get());
+  EXPECT_EQ(first->GetRetainCount(), 1u) << "the earlier state let its allocator go";
+}
+
+const unsigned char kPairBytes[8] = {};
+
+void InstantiatePair(TBindings& environment, Key32 nameSpace, CStringView name, TBindings::TypeList) {
+  environment->RegisterValueType(0x7A11, nameSpace, name, {kPairBytes, 8}, {});
+}
+
+TEST_F(CompilerTest, InstantiateTupleAsksTheTupleTemplate) {
+  const Type* int32 = harness.GetEnvironment()->GetInt32();
+  const Type* arguments[] = {int32, int32};
+  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {arguments, 2}), nullptr) << "no Tuple template yet";
+  harness.GetEnvironment().RegisterTemplateType(kGlobal, "Tuple", 8, &InstantiatePair);
+  const Type* pair = InstantiateTuple(harness.GetEnvironment(), {arguments, 2});
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->size, 8);
+  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {arguments, 2}), pair);
 }
 
 }  // namespace
