@@ -29,14 +29,18 @@ CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CS
   return SyntaxError{source.position, mKeptErrors.GetLast().GetView()};
 }
 
-Key32 CompilerImpl::MakeLabel(CStringView word) {
+CString CompilerImpl::MakeUniqueName(CStringView word) {
   const unsigned int counter = mState->labelCounter--;
   const unsigned char bytes[4] = {static_cast<unsigned char>(counter), static_cast<unsigned char>(counter >> 8),
                                   static_cast<unsigned char>(counter >> 16), static_cast<unsigned char>(counter >> 24)};
   CString name(word);
   name.Append(Data::BytesToHex({bytes, 4}, false).GetView());
+  return name;
+}
+
+Key32 CompilerImpl::MakeLabel(CStringView word) {
   Bindings& registry = **mState->bindings;
-  return Key32(registry.AquireStaticString(std::move(name)));
+  return Key32(registry.AquireStaticString(MakeUniqueName(word)));
 }
 
 }  // namespace Detail

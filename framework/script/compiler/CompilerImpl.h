@@ -35,6 +35,9 @@ class CompilerImpl : public Compiler {
  public:
   class Scope;
   struct State;
+  class ExpressionHandler;
+  class CallHandler;
+  struct InstructionsRestorePoint;
 
 #define VANTOR_VM_COMPILER_ERROR_CONSTANT(name, text) \
   static constexpr CStringView kError##name = kCompilerErrors[static_cast<unsigned int>(CompilerError::k##name)];
@@ -117,6 +120,14 @@ class CompilerImpl : public Compiler {
   virtual const Type* ParseExpression(Source& source, Token*& cursor, Scope& scope, const Type* target);
   /// A variable declaration with its initialisation; false when there is none.
   virtual bool ParseVariableDeclaration(Source& source, Token*& cursor, Scope& scope);
+
+  /// A number, key literal or named constant at cursor: one "PushConst"
+  /// and its type; null (cursor unmoved) when there is none.
+  const Type* ParseConstLiteral(Source& source, Scope& scope, Token*& cursor);
+  /// The push of the String constant of text, one per text and compilation.
+  const Type* PushStringLiteral(Source& source, Scope& scope, CStringView text);
+  /// A new compiler-made name: word and the next value of the label counter.
+  CString MakeUniqueName(CStringView word);
 
  private:
   /// The source and the timing of one compile, logged at its end.

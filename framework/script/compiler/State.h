@@ -42,6 +42,8 @@ struct CompilerImpl::State {
   Reference<ExecutableImpl, false> executable;
   /// The frame layouts of the script functions.
   Sequence<const ScriptFunction*, Reference<LayoutTemplateImpl<false>, false>> layouts;
+  /// The expressions being parsed inside one another.
+  unsigned int expressionDepth = 0;
   /// Counts down per compiler-made name, so names never repeat.
   unsigned int labelCounter = 0xFFFFFFFF;
   /// Innermost first: the newest scope is the list's first item.

@@ -84,7 +84,7 @@ TEST_F(CompilerTest, FailingSourcesPublishTheirFirstError) {
       {"#include \"\"", "compile", "syntax error", 0},
       {"#polyfill \"other.txt\"", "compile", "syntax error", 0},
       {"\n#include \"missing.txt\"", "compile", "path not found", 1},
-      {"x;", "compile", "expected statement", 0},
+      {"x;", "compile", "unknown symbol 'x'", 0},
       {"if x;", "compile", "expected brackets", 0},
       {"while x;", "compile", "expected brackets", 0},
       {"for x;", "compile", "expected brackets", 0},
@@ -93,7 +93,7 @@ TEST_F(CompilerTest, FailingSourcesPublishTheirFirstError) {
       {"typedef Nothing X", "compile", "expected type", 0},
       {"typedef Int32 ;", "compile", "syntax error", 0},
       {"break; `", "parse", "error", 0},
-      {"x; return;", "compile", "expected statement", 0},
+      {"1; return;", "compile", "keyword invalid here", 0},
   };
   for (const FailingSource& test : cases) {
     const PublishedError error = Fails(test.text);
