@@ -1,13 +1,15 @@
 // Script sources over any bytes: the bytes up to the first zero are the main
 // file, the rest an included file "inc.txt". Whatever they hold, the build
 // gives either a linked executable and no error, or an executable that is
-// not linked and quits at once, with exactly one published error; a context
-// of it runs to its end.
+// not linked and quits at once, with exactly one published error. A linked
+// program runs with a stop requested, so that a loop ends at its first jump
+// back.
 
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/file/ResourcePool.h"
 #include "framework/core/fuzz/FuzzCheck.h"
+#include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/TextFile.h"
@@ -66,16 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   setup.Source(kIncluded, text + rest, size - rest);
 
   IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
-  Reference<VM::Context> context =
-      VM::Detail::BuildAndRunImpl(kMain, *setup.compiler, *setup.environment, *(*setup.environment)->GetVoid(), client);
-  const VM::Executable& executable = context->GetExecutable();
+  VM::Executable& executable = setup.compiler->Compile(kMain, *setup.environment, client);
   const unsigned int errors = setup.HasError(kMain) + setup.HasError(kIncluded);
   if (executable) {
     Fuzz::Check(errors == 0, "a linked program published an error");
-    Fuzz::Check(context->IsValid(), "a linked program's initialisation did not end");
+    Reference<VM::Context> context = executable.CreateContext();
+    context->RequestStop();
+    context->Run();
   } else {
     Fuzz::Check(errors == 1, "a failed build published other than one error");
-    Fuzz::Check(context.Get() == &VM::AquireLibrary().GetNullContext(), "a failed build gave a context");
+    const VM::Detail::Code& code = static_cast<VM::Detail::ExecutableImpl&>(executable).GetMainCode();
+    Fuzz::Check(code.GetSize() == 1 && code[0].opcode == VM::Opcode::Quit, "a failed build does more than quit");
   }
   return 0;
 }
