@@ -2,6 +2,7 @@
 
 #include "framework/script/Log.h"
 #include "framework/script/compiler/Emit.h"
+#include "framework/script/compiler/State.h"
 #include "framework/script/compiler/Tokens.h"
 #include "framework/script/compiler/Variables.h"
 #include "framework/system/DebugPrint.h"
@@ -16,6 +17,7 @@ constexpr Key32 kArgumentEnds[] = {kCommaKey, kColonKey};
 constexpr Key32 kCommaOnly[] = {kCommaKey};
 constexpr Key32 kColonOnly[] = {kColonKey};
 constexpr char kMatchingFunctionNotFound[] = "'[P1]' matching function not found";
+constexpr CStringView kErrorAmbiguousFunctionCall{"ambiguous function call", 23};
 
 bool IsOneOf(const Token* token, ArrayViewOfType<const Key32> keys) noexcept {
   for (const Key32 key : keys)
@@ -46,25 +48,41 @@ struct CompilerImpl::CallHandler::Private {
     return keys;
   }
 
-  /// The function of (namespace, name) whose keys match the call exactly.
-  static const Function* FindExact(const Input& input, Key32 nameSpace, Key32 name, std::uint64_t signature) {
-    const unsigned int count = input.arguments.GetSize();
-    const auto fits = [&](const Function& function) {
-      return function.signature == signature && function.parameters.GetSize() == count;
-    };
-    const ExecutableImpl& executable = *input.scope.GetCompiler().GetState().executable;
-    for (const auto& entry : executable.GetScriptFunctions({nameSpace, name}))
-      if (fits(entry.value)) return &entry.value;
-    const Bindings& registry = input.scope.GetRegistry();
-    for (const auto& entry : registry.GetIntrinsics(Name{nameSpace, name}))
-      if (fits(entry.value)) return &entry.value;
-    for (const auto& entry : registry.GetExternalFunctions(Name{nameSpace, name}, 1))
-      if (fits(entry.value)) return &entry.value;
-    return nullptr;
+  using Candidates = Array<const Function*>;
+
+  static bool IsVariadic(const Function& function) noexcept {
+    return function.kind == Function::kExternalFunction &&
+           static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
   }
 
-  static const Function* Collect(const Input& input, CStringView nameSpace, Key32 name) {
-    const std::uint64_t signature = input.GetSignature();
+  /// The candidates of (namespace, name) in the three tables; an exact match
+  /// goes first and ends the search (true).
+  static bool Get(const Input& input, Key32 nameSpace, Key32 name, std::uint64_t signature, Candidates& list) {
+    const unsigned int count = input.arguments.GetSize();
+    bool exact = false;
+    const auto offer = [&](const Function& function) {
+      if (exact) return;
+      if (static_cast<unsigned int>(function.signature) != static_cast<unsigned int>(signature)) return;
+      if (function.parameters.GetSize() != count && !IsVariadic(function)) return;
+      if (function.signature == signature && function.parameters.GetSize() == count) {
+        list.Insert(0, &function);
+        exact = true;
+        return;
+      }
+      list.Append(&function);
+    };
+    const ExecutableImpl& executable = *input.scope.GetCompiler().GetState().executable;
+    for (const auto& entry : executable.GetScriptFunctions({nameSpace, name})) offer(entry.value);
+    const Bindings& registry = input.scope.GetRegistry();
+    for (const auto& entry : registry.GetIntrinsics(Name{nameSpace, name})) offer(entry.value);
+    for (const auto& entry : registry.GetExternalFunctions(Name{nameSpace, name}, 1)) offer(entry.value);
+    return exact;
+  }
+
+  /// Calls visit with each namespace key in search order, the qualified form
+  /// of a namespace text and then the text alone; visit returns true to stop.
+  template <class Visit>
+  static void ForEachNamespace(const Input& input, CStringView nameSpace, Visit visit) {
     const Array<Key32> keys = Namespaces(input);
     const TBindings& environment = input.scope.GetEnvironment();
     for (unsigned int i = keys.GetSize(); i-- > 0;) {
@@ -74,10 +92,120 @@ struct CompilerImpl::CallHandler::Private {
         if (outer.Empty()) continue;
         key = Qualified(outer, nameSpace);
       }
-      if (const Function* found = FindExact(input, key, name, signature)) return found;
+      if (visit(key)) return;
     }
-    if (nameSpace.Empty()) return nullptr;
-    return FindExact(input, Key32(nameSpace), name, signature);
+    if (!nameSpace.Empty()) visit(Key32(nameSpace));
+  }
+
+  static Candidates Collect(const Input& input, CStringView nameSpace, Key32 name) {
+    const std::uint64_t signature = input.GetSignature();
+    Candidates list;
+    ForEachNamespace(input, nameSpace, [&](Key32 key) { return Get(input, key, name, signature, list); });
+    return list;
+  }
+
+  /// The type of an argument, a deferred one compiled apart against expected.
+  static const Type* TypeOf(Input& input, const Input::Arg& argument, const Type* expected) {
+    if (argument.type) return argument.type;
+    if (!argument.first) return nullptr;
+    Code scratch;
+    ExpressionHandler::RenderScope render(input.scope, scratch);
+    Token* cursor = argument.first;
+    return ExpressionHandler::Parse(input.source, render, cursor, expected);
+  }
+
+  /// What converting a value of type from to type to yields and costs,
+  /// learnt once per compilation by a conversion that is rolled back.
+  static State::Conversion Convert(Input& input, const Type* to, const Type* from) {
+    if (!from) return {};
+    if (from == to) return {to, 0};
+    State& state = input.scope.GetCompiler().GetState();
+    const std::uint64_t key = static_cast<std::uint64_t>(to->id) << 32 | from->id;
+    if (const State::Conversion* known = state.conversions.SearchValue(key, nullptr)) return *known;
+    // Entered before the trial, so that a conversion asked for inside it fails.
+    state.conversions.Retrieve(key) = {from, 0};
+    InstructionsRestorePoint before(input.scope.GetCode());
+    unsigned int cost = 0;
+    const Type* yields = ExpressionHandler::AutoCast(input.source, input.scope, from, to, cost);
+    before.Rollback();
+    State::Conversion& entry = *state.conversions.SearchValue(key, nullptr);
+    entry = {yields, cost};
+    return entry;
+  }
+
+  /// The cost of calling function with the input's arguments; false when it does not fit.
+  static bool Cost(Input& input, const Function& function, unsigned int& total) {
+    const unsigned int parameters = function.parameters.GetSize();
+    const bool variadic = IsVariadic(function);
+    if (variadic ? parameters == 0 : parameters != input.arguments.GetSize()) return false;
+    for (unsigned int i = 0; i < input.arguments.GetSize(); ++i) {
+      const Type* parameter = function.parameters[variadic ? i % parameters : i].type;
+      const State::Conversion conversion = Convert(input, parameter, TypeOf(input, input.arguments[i], parameter));
+      if (conversion.yields != parameter) return false;
+      total += conversion.cost;
+    }
+    return true;
+  }
+
+  /// Applies the first candidate of cost 0, else the cheapest; null when none fits.
+  static const Type* ExpectCall(Input& input, const Candidates& candidates) {
+    Sequence<unsigned int, const Function*> ranking;
+    for (const Function* function : candidates) {
+      unsigned int cost = 0;
+      if (!Cost(input, *function, cost)) continue;
+      if (cost == 0) return ApplyCall(input, *function);
+      ranking.Insert(cost, function);
+    }
+    if (ranking.Empty()) return nullptr;
+    if (ranking.GetSize() > 1 && ranking[0].key == ranking[1].key)
+      TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
+    return ApplyCall(input, *ranking[0].value);
+  }
+
+  /// Instantiates the template functions of the name that fit the call, once per key.
+  static void InstantiateTemplates(Input& input, CStringView nameSpace, Key32 name) {
+    TBindings& environment = input.scope.GetEnvironment();
+    Array<const TBindings::TemplateFunction*> templates;
+    ForEachNamespace(input, nameSpace, [&](Key32 key) {
+      for (const auto& entry : environment.GetTemplateFunctions({key, name})) {
+        const TBindings::TemplateFunction& function = entry.value;
+        if (function.templateArguments != input.templateArguments.GetSize()) continue;
+        if (function.parameters.GetSize() != input.arguments.GetSize() &&
+            function.subType == ExternalFunction::Standard)
+          continue;
+        templates.Append(&function);
+      }
+      return false;
+    });
+    const unsigned int templateKey = static_cast<unsigned int>(input.GetSignature());
+    for (const TBindings::TemplateFunction* function : templates) {
+      const unsigned int parameters = function->parameters.GetSize();
+      if (!parameters) continue;
+      Array<Argument> types;
+      bool fits = true;
+      for (unsigned int i = 0; i < input.arguments.GetSize() && fits; ++i) {
+        const unsigned int at = function->subType == ExternalFunction::Standard ? i
+                                : function->subType == ExternalFunction::Varadic ? i % parameters
+                                                                                  : i % 2;
+        const Argument& parameter = function->parameters[at % parameters];
+        const Type* type = TypeOf(input, input.arguments[i], parameter.type);
+        if (parameter.type) fits = Convert(input, parameter.type, type).yields == parameter.type;
+        else fits = type != nullptr;
+        types.Append(Argument(parameter.type ? parameter.type : type, parameter.byAddress));
+      }
+      if (!fits) continue;
+      if (types.GetSize() != parameters &&
+          (function->subType == ExternalFunction::Standard || types.GetSize() % parameters != 0))
+        continue;
+      const std::uint64_t hash = Bindings::MakeSignature({}, types.GetView()) >> 32;
+      const std::uint64_t key = ((hash << 32) | templateKey) * 33 + function->key;
+      if (input.scope.GetCompiler().GetState().instantiations.Retrieve(key, 0u)++ != 0) continue;
+      CompilerImpl* const previous = CompilerImpl::st_current;
+      CompilerImpl::st_current = &input.scope.GetCompiler();
+      function->instantiator(environment, Key32(static_cast<unsigned int>(function->key)), function->name,
+                             input.templateArguments.GetView(), types.GetView());
+      CompilerImpl::st_current = previous;
+    }
   }
 
   static const Type* ApplyCall(Input& input, const Function& function) {
@@ -91,6 +219,8 @@ struct CompilerImpl::CallHandler::Private {
       Input::Arg& argument = input.arguments[i];
       if (argument.type) {
         scope.GetCode().Append(argument.code.GetView());
+        unsigned int count = 0;
+        ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
         Token* cursor = argument.first;
         ExpressionHandler::Parse(input.source, scope, cursor, parameter.type);
@@ -271,8 +401,8 @@ std::uint64_t CompilerImpl::CallHandler::Input::GetSignature() const {
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
-  const Function* function = Private::Collect(input, nameSpace, name);
-  return function ? Private::ApplyCall(input, *function) : nullptr;
+  Private::InstantiateTemplates(input, nameSpace, name);
+  return Private::ExpectCall(input, Private::Collect(input, nameSpace, name));
 }
 
 const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver) {

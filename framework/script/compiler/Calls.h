@@ -18,10 +18,15 @@ namespace Vantor::VM::Detail {
 ///
 /// A native's struct result is followed by "ReturnExternalMember"; a
 /// variadic native gets the argument count as a 4-byte constant after its
-/// arguments. The namespaces are searched from the last used one; the first
-/// function whose template key and signature match the call exactly is
-/// taken. Ranking by conversion cost and template instantiation join with
-/// the conversions.
+/// arguments.
+///
+/// Resolution: the template functions of the name that fit are instantiated
+/// (once per key and compilation); the functions of the name are collected
+/// from the namespaces in view, the last used first, the search ending at a
+/// function whose signature matches exactly; then each is costed by the
+/// conversions its arguments need (dry runs, cached per pair of types). The
+/// first of cost 0 wins, else the cheapest; two cheapest of one cost are an
+/// "ambiguous function call".
 class CompilerImpl::CallHandler {
  public:
   /// The call under construction.

@@ -128,6 +128,8 @@ class CompilerImpl : public Compiler {
   const Type* PushStringLiteral(Source& source, Scope& scope, CStringView text);
   /// A new compiler-made name: word and the next value of the label counter.
   CString MakeUniqueName(CStringView word);
+  /// The compiler whose template instantiators run, for those that compile.
+  static inline thread_local CompilerImpl* st_current = nullptr;
 
  private:
   /// The source and the timing of one compile, logged at its end.

@@ -286,11 +286,13 @@ const Type* CompilerImpl::ExpressionHandler::Parse(Source& source, Scope& scope,
   if (!Private::Primary(source, scope, cursor, expected, value)) return scope.GetRegistry().GetVoid();
   if (!value.variable.type) return scope.GetRegistry().GetVoid();
   if (IsSymbol(cursor, kAssignKey)) return Private::Assign(source, scope, cursor, value);
+  const Type* type = value.variable.type;
   if (IsSymbol(cursor, kIncrementKey) || IsSymbol(cursor, kDecrementKey))
-    return Private::Postfix(source, scope, cursor, value);
-  if (const BinaryOperator* binary = FindBinaryOperator(cursor))
-    return Private::Binary(source, scope, cursor, value, binary->name);
-  return value.variable.type;
+    type = Private::Postfix(source, scope, cursor, value);
+  else if (const BinaryOperator* binary = FindBinaryOperator(cursor))
+    type = Private::Binary(source, scope, cursor, value, binary->name);
+  unsigned int conversions = 0;
+  return AutoCast(source, scope, type, expected, conversions);
 }
 
 const Type* CompilerImpl::ExpressionHandler::ParseVariableDeclaration(Source& source, Scope& scope,
@@ -341,6 +343,73 @@ const Type* CompilerImpl::ParseExpression(Source& source, Token*& cursor, Scope&
 
 bool CompilerImpl::ParseVariableDeclaration(Source& source, Token*& cursor, Scope& scope) {
   return ExpressionHandler::ParseVariableDeclaration(source, scope, cursor) != nullptr;
+}
+
+}  // namespace Vantor::VM::Detail
+
+namespace Vantor::VM::Detail {
+
+const CompilerImpl::State::InheritanceInfo& RetrieveInheritanceInfo(CompilerImpl& compiler, const Type* type) {
+  CompilerImpl::State::InheritanceInfo& info = compiler.GetState().inheritance.Retrieve(type);
+  if (!info.namespaces.Empty()) return info;
+  if (!type->objectClass) {
+    info.types.Append(type);
+    info.namespaces.Append(type->nameSpace);
+    return info;
+  }
+  const Bindings& registry = **compiler.GetState().bindings;
+  Key32 previous = kZeroKey;
+  for (const ObjectClass* record = type->objectClass; record; record = record->GetParent()) {
+    for (const auto& entry : registry.GetTypeTable()) {
+      const Type* candidate = entry.value.Get();
+      if (candidate->id != record->GetTypeIndex()) continue;
+      info.types.Append(candidate);
+      if (candidate->nameSpace != previous) info.namespaces.Insert(0, candidate->nameSpace);
+      previous = candidate->nameSpace;
+      break;
+    }
+  }
+  return info;
+}
+
+const Type* CompilerImpl::ExpressionHandler::AutoCast(Source& source, Scope& scope, const Type* from,
+                                                      const Type* target, unsigned int& count) {
+  if (!target || from == target || !from) return from == target ? target : from;
+  ++count;
+  Bindings& registry = scope.GetRegistry();
+  Code& code = scope.GetCode();
+  if (target == registry.GetVoid()) {
+    if (from->size)
+      Emit(code, source.position, from->IsObjectType() ? Opcode::DiscardObject : Opcode::DiscardVariable, from->size,
+           from->size);
+    return target;
+  }
+  {
+    CallHandler::Input input(source, scope);
+    input.receiver = true;
+    input.Add(from);
+    input.AddTArg(target);
+    if (const Type* result = CallHandler::Resolve(CStringView(), Key32("opCast"), input)) return result;
+  }
+  if (from->IsObjectType()) {
+    for (const Type* base : RetrieveInheritanceInfo(scope.GetCompiler(), from).types)
+      if (base == target) return target;
+    if (target != registry.GetBool()) return from;
+    InstructionsRestorePoint before(code);
+    Emit(code, source.position, Opcode::intrinsicNullObject, from->index);
+    CallHandler::Input input(source, scope);
+    input.receiver = true;
+    input.Add(from);
+    input.Add(from);
+    if (CallHandler::Resolve(CStringView(), Key32("opInequal"), input) == target) return target;
+    before.Rollback();
+    return from;
+  }
+  if (from == registry.GetUInt8() && target == registry.GetInt32()) {
+    EmitConstant(code, source.position, 0, 3);
+    return target;
+  }
+  return from;
 }
 
 }  // namespace Vantor::VM::Detail

@@ -39,6 +39,18 @@ class CompilerImpl::ExpressionHandler {
   };
 
   static const Type* Parse(Source& source, Scope& scope, Token*& cursor, const Type* expected);
+  /// The implicit conversion of the value on the stack from type source to
+  /// target, counting a conversion in count: the target type when it worked,
+  /// else the source type (the caller decides).
+  ///
+  ///   equal types, or no target    nothing
+  ///   void                         the value is dropped
+  ///   an "opCast"@target(source)   its call
+  ///   object to a base type        nothing
+  ///   object to the boolean type   opInequal against its null object
+  ///   UInt8 to Int32               three zero bytes pushed
+  static const Type* AutoCast(Source& source, Scope& scope, const Type* from, const Type* target,
+                              unsigned int& count);
   /// `auto` name = value, or Type name [= value] {, name [= value]}: the
   /// declared type, its value the last variable; null (cursor unmoved) when
   /// no declaration starts at cursor.
@@ -47,6 +59,11 @@ class CompilerImpl::ExpressionHandler {
  private:
   struct Private;
 };
+
+/// The type and its base types that have script types, most derived first,
+/// and the namespaces their methods are registered in, the base's first;
+/// built once per type and compilation.
+const CompilerImpl::State::InheritanceInfo& RetrieveInheritanceInfo(CompilerImpl& compiler, const Type* type);
 
 /// A scope whose code goes to an array of its own while names are found and
 /// variables registered as in its parent: for code compiled apart (call

@@ -24,7 +24,10 @@ struct CompilerImpl::State {
         allocator(&allocator),
         included(allocator),
         strings(allocator),
-        layouts(allocator) {}
+        layouts(allocator),
+        inheritance(allocator),
+        conversions(allocator),
+        instantiations(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -42,6 +45,23 @@ struct CompilerImpl::State {
   Reference<ExecutableImpl, false> executable;
   /// The frame layouts of the script functions.
   Sequence<const ScriptFunction*, Reference<LayoutTemplateImpl<false>, false>> layouts;
+  /// A type and its base types, and the namespaces of their methods.
+  struct InheritanceInfo {
+    Array<const Type*> types;
+    Array<Key32> namespaces;
+  };
+  /// What a conversion between two types yields and costs.
+  struct Conversion {
+    const Type* yields = nullptr;
+    unsigned int cost = 0;
+  };
+
+  /// By type, built on first use.
+  Sequence<const Type*, InheritanceInfo> inheritance;
+  /// By parameter type id << 32 | argument type id.
+  Sequence<std::uint64_t, Conversion> conversions;
+  /// Template function instantiations by their key, with their use counts.
+  Sequence<std::uint64_t, unsigned int> instantiations;
   /// The expressions being parsed inside one another.
   unsigned int expressionDepth = 0;
   /// Counts down per compiler-made name, so names never repeat.

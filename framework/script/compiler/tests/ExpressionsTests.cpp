@@ -10,6 +10,9 @@
 namespace Vantor::VM::Testing {
 namespace {
 
+/// A fast binder that takes nothing off the stack: for code that is not run.
+void WordCompilerFree(Array<unsigned char>&) {}
+
 class ExpressionsTest : public ::testing::Test {
  protected:
   /// What main.txt of text prints.
@@ -114,7 +117,7 @@ TEST_F(ExpressionsTest, MalformedExpressionsFailWithTheirMessage) {
       {"Nothing(1);", "'Nothing' matching function not found"},
       {"Print(1, 2, 3, 4, 5);", "'Print' matching function not found"},
       {"@Nowhere 1;", "expected type"},
-      {"Print(!\"x\");", "expected boolean expression"},
+      {"Print(!Print(1));", "expected boolean expression"},
       {"new;", "keyword invalid here"},
       {"reinterpret@Float32(1ub);", "type mismatch"},
       {"reinterpret@String(1);", "type mismatch"},
@@ -217,6 +220,68 @@ TEST_F(ExpressionsTest, ExpressionsNestedTooDeeplyAreASyntaxError) {
   std::string shorter = "Print(1";
   for (int i = 0; i < 50; ++i) shorter += " + 1";
   EXPECT_EQ(Output(shorter + ");"), std::vector<std::string>{"[main.txt] 51"});
+}
+
+/// A native that drops what it is given, registered as an intrinsic.
+void Dropper(Detail::Bindings& registry, const char* name, std::vector<const Detail::Type*> types) {
+  std::vector<Detail::Argument> parameters;
+  unsigned int size = 0;
+  for (const Detail::Type* type : types) {
+    parameters.push_back({type});
+    size += type->size;
+  }
+  registry.RegisterIntrinsic(Opcode::DiscardVariable, size, size, name, {registry.GetVoid()},
+                             {parameters.data(), static_cast<unsigned int>(parameters.size())}, {});
+}
+
+TEST_F(ExpressionsTest, ArgumentsAreConvertedToTheCheapestCandidate) {
+  Detail::Bindings& registry = harness.GetEnvironment();
+  Dropper(registry, "take", {registry.GetInt32()});
+  EXPECT_EQ(Opcodes("take(true);"), "optimisationPushConst8 PushConst DiscardVariable Quit ")
+      << "a byte widened by three zero bytes";
+  EXPECT_EQ(Output("Int32 wide = true; Print(wide + 2);"), std::vector<std::string>{"[main.txt] 3"});
+}
+
+TEST_F(ExpressionsTest, CandidatesOfEqualCostAreAmbiguous) {
+  Detail::Bindings& registry = harness.GetEnvironment();
+  Dropper(registry, "pick", {registry.GetKey32()});
+  Dropper(registry, "pick", {registry.GetUInt8()});
+  EXPECT_EQ(Message("pick(\"text\");"), "ambiguous function call") << "a String converts to both at one cost";
+  EXPECT_EQ(Opcodes("pick(1ub);"), "optimisationPushConst8 DiscardVariable Quit ") << "an exact one wins";
+}
+
+TEST_F(ExpressionsTest, AVariadicNativeGetsTheCountAfterItsArguments) {
+  Detail::Bindings& registry = harness.GetEnvironment();
+  const Detail::Argument parameter[] = {{registry.GetInt32()}};
+  registry.RegisterFunction(true, reinterpret_cast<Detail::BinderEntry>(&WordCompilerFree), Detail::kGlobalNamespace,
+                            "count", Detail::ExternalFunction::Varadic, {registry.GetVoid()}, Detail::ViewOf(parameter),
+                            {}, {});
+  harness.Source(L"main.txt", "count(7, 8, 9);");
+  Executable& executable = harness.Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
+  const Detail::Code& code = static_cast<Detail::ExecutableImpl&>(executable).GetMainCode();
+  ASSERT_GE(code.GetSize(), 5u);
+  EXPECT_EQ(code[3].b, 3u) << "the count";
+  EXPECT_EQ(code[4].opcode, Opcode::CallExternalFast);
+}
+
+unsigned int gInstantiations = 0;
+
+void InstantiateTwice(TBindings& environment, Key32, CStringView name, TBindings::ArgumentList,
+                      TBindings::ArgumentList types) {
+  ++gInstantiations;
+  Dropper(environment, std::string(name.GetData(), name.GetSize()).c_str(), {types[0].type});
+}
+
+TEST_F(ExpressionsTest, ATemplateFunctionIsInstantiatedOncePerKey) {
+  gInstantiations = 0;
+  const Detail::Argument open[] = {{nullptr}};
+  harness.GetEnvironment().RegisterTemplateFunction(kGlobal, "twice", 0, Detail::ViewOf(open), &InstantiateTwice,
+                                                    Detail::ExternalFunction::Standard);
+  EXPECT_EQ(Opcodes("twice(1); twice(2); twice(1f);"),
+            "optimisationPushConst32 DiscardVariable optimisationPushConst32 DiscardVariable "
+            "optimisationPushConst32 DiscardVariable Quit ");
+  EXPECT_EQ(gInstantiations, 2u);
 }
 
 TEST_F(ExpressionsTest, AnEmptyGroupHasNoValue) {
