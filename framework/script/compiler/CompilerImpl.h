@@ -25,7 +25,9 @@ using Token = File::Detail::Tokeniser::Token;
 ///   Scope.h         the lexical regions and the order names are looked up in
 ///   Variables.h     registration of variables and their push and assign
 ///   Statements.cpp  the statement loop, directives, control flow, labels
-///   Expressions.cpp the expression parser's entries the statements call
+///   Expressions.h   expressions, implicit conversions, inheritance records
+///   Literals.cpp    numbers, key and string literals, named constants
+///   Calls.h         calls and operators: collection, ranking, emission
 ///
 /// Errors inside are exceptions: ErrorType<false> (syntax) and
 /// ErrorType<true> (types) at the parser's position, and Error from FAIL for

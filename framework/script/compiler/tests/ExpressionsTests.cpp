@@ -1,4 +1,5 @@
 #include "framework/script/ExecutableImpl.h"
+#include "framework/script/compiler/Expressions.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,49 @@ TEST_F(ExpressionsTest, ATemplateFunctionIsInstantiatedOncePerKey) {
             "optimisationPushConst32 DiscardVariable optimisationPushConst32 DiscardVariable "
             "optimisationPushConst32 DiscardVariable Quit ");
   EXPECT_EQ(gInstantiations, 2u);
+}
+
+TEST_F(ExpressionsTest, AnOperandThatCannotBeAddressedNamesItsLastInstruction) {
+  EXPECT_EQ(Message("Int32 a; Int32 b; -a + b;"), "internal error");
+  bool named = false;
+  for (const std::string& line : ScriptHarness::MachineLines()) named |= line == "intrinsicAddInt32Pair";
+  EXPECT_TRUE(named) << "the opcode that has no address is logged on VM";
+  EXPECT_EQ(Output("Int32 a = 2; Int32 b = 3; Print((-a) + b);"), std::vector<std::string>{"[main.txt] 1"});
+}
+
+TEST_F(ExpressionsTest, NamedConstantsComeThroughTheUsingsTheLastAddedFirst) {
+  TBindings& environment = harness.GetEnvironment();
+  const Key32 first = environment.RegisterNamespace(CString("First"));
+  const Key32 second = environment.RegisterNamespace(CString("Second"));
+  const int one = 1, two = 2;
+  const Detail::Type* int32 = environment->GetInt32();
+  environment.RegisterConstValue(int32, first, "kValue",
+                                 {reinterpret_cast<const unsigned char*>(&one), sizeof(one)});
+  environment.RegisterConstValue(int32, second, "kValue",
+                                 {reinterpret_cast<const unsigned char*>(&two), sizeof(two)});
+  EXPECT_EQ(Output("using Second using First Print(kValue); Print(Second::kValue);"),
+            (std::vector<std::string>{"[main.txt] 1", "[main.txt] 2"}));
+  EXPECT_EQ(Output("using First using Second Print(kValue);"), std::vector<std::string>{"[main.txt] 2"});
+  EXPECT_EQ(Message("Print(kValue);"), "unknown symbol 'kValue'");
+}
+
+TEST(InstructionsRestorePoint, RollbackDropsNewCodeAndRefillsLostCodeWithZeros) {
+  Detail::Code code;
+  Detail::Instruction quit;
+  quit.opcode = Opcode::Quit;
+  quit.b = 9;
+  code.Append(quit);
+  code.Append(quit);
+  Detail::CompilerImpl::InstructionsRestorePoint point(code);
+  code.Append(quit);
+  point.Rollback();
+  EXPECT_EQ(code.GetSize(), 2u);
+  code.SetSize(0);
+  point.Rollback();
+  ASSERT_EQ(code.GetSize(), 2u);
+  const Detail::Instruction zero{};
+  EXPECT_EQ(std::memcmp(&code[0], &zero, sizeof(zero)), 0);
+  EXPECT_EQ(std::memcmp(&code[1], &zero, sizeof(zero)), 0);
 }
 
 TEST_F(ExpressionsTest, AnEmptyGroupHasNoValue) {
