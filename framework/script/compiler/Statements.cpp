@@ -1,3 +1,4 @@
+#include "framework/script/compiler/Emit.h"
 #include "framework/script/compiler/Scope.h"
 #include "framework/script/compiler/Tokens.h"
 
@@ -53,16 +54,6 @@ bool IsKeyword(const Token* token, Key32 key) noexcept {
 }
 
 bool IsJump(Opcode opcode) noexcept { return opcode >= Opcode::Jump && opcode <= Opcode::JumpIfTrue32; }
-
-void Emit(Code& code, VM::Source position, Opcode opcode, std::uint64_t b = 0, unsigned int a = 0) {
-  Instruction instruction;
-  instruction.line = position.line;
-  instruction.file = position.file;
-  instruction.opcode = opcode;
-  instruction.a = a;
-  instruction.b = b;
-  code.Append(instruction);
-}
 
 void EmitLabel(Code& code, VM::Source position, Opcode opcode, Key32 label) {
   Emit(code, position, opcode, label.GetValue());

@@ -251,6 +251,18 @@ TEST_F(ExpressionsTest, CandidatesOfEqualCostAreAmbiguous) {
   EXPECT_EQ(Opcodes("pick(1ub);"), "optimisationPushConst8 DiscardVariable Quit ") << "an exact one wins";
 }
 
+TEST_F(ExpressionsTest, ADeferredArgumentIsCompiledAgainstItsParameter) {
+  Detail::Bindings& registry = harness.GetEnvironment();
+  Dropper(registry, "takeKey", {registry.GetKey32()});
+  harness.Source(L"main.txt", "takeKey(null);");
+  Executable& executable = harness.Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
+  const Detail::Code& code = static_cast<Detail::ExecutableImpl&>(executable).GetMainCode();
+  ASSERT_EQ(code.GetSize(), 3u);
+  EXPECT_EQ(code[0].b, 5381u) << "null of Key32 is its default, the empty key";
+  EXPECT_EQ(code[1].opcode, Opcode::DiscardVariable);
+}
+
 TEST_F(ExpressionsTest, AVariadicNativeGetsTheCountAfterItsArguments) {
   Detail::Bindings& registry = harness.GetEnvironment();
   const Detail::Argument parameter[] = {{registry.GetInt32()}};
