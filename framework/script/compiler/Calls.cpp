@@ -37,14 +37,20 @@ bool IsPush(Opcode opcode, Opcode global) noexcept {
 struct CompilerImpl::CallHandler::Private {
   using Name = Bindings::Name;
 
-  /// The namespaces in view, searched from the last.
+  /// The namespaces in view, searched from the last: the usings and, for a
+  /// method, the namespaces of the receiver's inheritance record and its
+  /// type's name key; each once, where it first appears.
   static Array<Key32> Namespaces(const Input& input) {
     Array<Key32> keys(input.scope.GetUsings().GetView());
-    if (input.receiver && !input.arguments.Empty() && input.arguments[0].type) {
-      const Key32 own = input.arguments[0].type->name;
-      keys.RemoveEvery(own);
-      keys.Append(own);
-    }
+    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return keys;
+    const Type* receiver = input.arguments[0].type;
+    const auto add = [&keys](Key32 key) {
+      for (const Key32 known : keys)
+        if (known == key) return;
+      keys.Append(key);
+    };
+    for (const Key32 key : RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces) add(key);
+    add(receiver->name);
     return keys;
   }
 

@@ -107,6 +107,8 @@ TEST_F(ExpressionsTest, MalformedExpressionsFailWithTheirMessage) {
       {"Print(0x10);", "invalid number suffix"},
       {"Int32 x; x /= 2;", "operator not found"},
       {"5++;", "syntax error"},
+      {"Int32 a = 1 && 2;", "expected semicolon"},
+      {"Int32 i; i++ + 1;", "expected semicolon"},
       {"Modulo(1, 2)++;", "syntax error"},
       {"auto n;", "expected assignment operator"},
       {"auto = 1;", "expected name"},
@@ -261,6 +263,16 @@ TEST_F(ExpressionsTest, ADeferredArgumentIsCompiledAgainstItsParameter) {
   ASSERT_EQ(code.GetSize(), 3u);
   EXPECT_EQ(code[0].b, 5381u) << "null of Key32 is its default, the empty key";
   EXPECT_EQ(code[1].opcode, Opcode::DiscardVariable);
+}
+
+TEST_F(ExpressionsTest, AnOperatorIsFoundAmongTheMethodsOfItsLeftOperand) {
+  Detail::Bindings& registry = harness.GetEnvironment();
+  const Detail::Argument parameters[] = {{registry.GetString()}, {registry.GetInt32()}};
+  registry.RegisterFunction(true, reinterpret_cast<Detail::BinderEntry>(&WordCompilerFree), Key32("String"), "opAdd",
+                            Detail::ExternalFunction::Standard, {registry.GetVoid()}, Detail::ViewOf(parameters), {},
+                            {});
+  EXPECT_EQ(Opcodes("\"a\" + 1;"), "PushExternalObject optimisationPushConst32 CallExternalFast Quit ");
+  EXPECT_EQ(Message("1 + \"a\";"), "operator not found") << "the right operand's methods are not asked";
 }
 
 TEST_F(ExpressionsTest, AVariadicNativeGetsTheCountAfterItsArguments) {
