@@ -29,6 +29,7 @@ kerf_layer(services/quarry/server        quarry_server             5      vantor
 kerf_layer(framework/gui/opengl          glx_opengl                6      vantor_system vantor_resources)
 kerf_layer(framework/script/binder       vm_binder                 6      vm)
 kerf_layer(framework/gui/tree            glx_tree                  6      vm)
+kerf_layer(framework/script/compiler     vm_compiler               6      vm ide_client)
 kerf_layer(framework/gui/render          glx_render                7      glx_tree)
 kerf_layer(framework/gui/library         glx_library               8      glx_render ide_client)
 kerf_layer(framework/gui/style           glx_style                 9      glx_library)
@@ -58,5 +59,6 @@ kerf_layer(product/app                   kerf_product              23     kerf_e
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(framework/testing/picture     vantor_picture_testing    tests  glx_opengl)
+kerf_layer(framework/script/testing      vm_testing                tests  vm_compiler vm_binder)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)
 

@@ -94,6 +94,22 @@ void ExecutableImpl::Link(const LinkLayout& global, ArrayViewOfType<const Functi
   mLinked = true;
 }
 
+void ExecutableImpl::MakeHarmless() {
+  mFunctions.Clear();
+  while (mReferenced.GetSize()) mReferenced.Pop();
+  Instruction quit;
+  quit.line = kQuitLine;
+  quit.opcode = Opcode::Quit;
+  mMainCode.Clear();
+  mMainCode.Append(quit);
+  mLayouts.Clear();
+  mLayouts.SetSize(4);
+  mLayouts.Wipe();
+  mGlobalLayout = mLayouts.GetData();
+  mLinked = false;
+  if (GetSourcePaths().Empty()) GetSourcePaths().Append(WString());
+}
+
 void ExecutableImpl::PackLayouts(const LinkLayout& global, ArrayViewOfType<const FunctionLayout> functions) {
   // Sized once, so the record addresses handed out below stay valid.
   unsigned int total = RecordSize(global);

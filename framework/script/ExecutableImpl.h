@@ -63,6 +63,10 @@ class ExecutableImpl final : public Executable {
   /// Packs the layouts, resolves external objects, optimises and finalises
   /// every array, resolves the switch tables and marks the program linked.
   void Link(const LinkLayout& global, ArrayViewOfType<const FunctionLayout> functions);
+  /// Turns the executable into one that quits at once, for a failed build:
+  /// no script functions or referenced objects, a main code of one "Quit",
+  /// one empty layout record, unlinked, and at least one (empty) source path.
+  void MakeHarmless();
 
  private:
   void PackLayouts(const LinkLayout& global, ArrayViewOfType<const FunctionLayout> functions);

@@ -26,6 +26,17 @@ TEST(BlockAlloc, ConsecutiveRequestsFollowEachOtherWithoutAGap) {
   EXPECT_EQ(Address(allocator->Allocate(1, {})) - Address(five), 5u);
 }
 
+TEST(BlockAlloc, RequestsOfEightBytesOrMoreAreAligned) {
+  // Containers kept their 8-byte nodes after odd-sized arrays at odd addresses.
+  Reference<Allocator> allocator(CreateAllocator(kBlockAllocatorKind));
+  allocator->Allocate(3, {});
+  EXPECT_EQ(Address(allocator->Allocate(8, {})) % 8, 0u);
+  allocator->Allocate(1, {});
+  EXPECT_EQ(Address(allocator->Allocate(24, {})) % 16, 0u);
+  allocator->Allocate(5, {});
+  EXPECT_EQ(Address(allocator->Allocate(12, {})) % 8, 0u);
+}
+
 TEST(BlockAlloc, RequestBeyondTheRoomStartsANewBlock) {
   gLogged.clear();
   System::DebugHandler previous = System::SetDebugHandler(CaptureLog);

@@ -1,0 +1,39 @@
+#include "framework/script/compiler/Build.h"
+
+#include "framework/core/TypeIndex.h"
+#include "framework/script/Library.h"
+#include "framework/script/compiler/TextFile.h"
+
+namespace Vantor::VM {
+
+const Detail::Type* InstantiateTuple(TBindings& bindings, TBindings::TypeList types) {
+  return bindings.InstantiateTemplateType(TBindings::Name{kGlobal, Key32("Tuple")}, types);
+}
+
+namespace Detail {
+
+Address ClientAddress() noexcept { return Address(RunTimeTypeIndex<IDE::Client>::value, Key32()); }
+
+Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type&,
+                                   IDE::Client& client) {
+  Executable& executable = compiler.Compile(path, bindings, client);
+  Reference<Context> context = executable.CreateContext();
+  Reference<Object> held(client);
+  context->OnStoreObject(ClientAddress(), held);
+  context->Run();
+  if (executable) return context;
+  return Reference<Context>(AquireLibrary().GetNullContext());
+}
+
+void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
+                  CString&& message) {
+  const File::FileSystem::Lock lock(pool.GetFileSystem());
+  File::ResourcePool::Token* token = pool.Query(lock, SourceFileType(), path);
+  if (!token) return;
+  Reference<IDE::ErrorRecord> record =
+      new (Heap{}) IDE::ErrorRecord(WString(path), line, std::move(stage), std::move(message));
+  (*token->object)(TextFile::kSetError, *record);
+}
+
+}  // namespace Detail
+}  // namespace Vantor::VM

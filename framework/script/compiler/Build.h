@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Reference.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/ide/client/Client.h"
+#include "framework/script/Context.h"
+#include "framework/script/TBindings.h"
+#include "framework/script/compiler/Compiler.h"
+
+namespace Vantor::VM {
+
+/// The tuple instance type over types ("Tuple" of the global namespace).
+const Detail::Type* InstantiateTuple(TBindings& bindings, TBindings::TypeList types);
+
+namespace Detail {
+
+/// Compiles path, makes a context of the result with client stored in it,
+/// runs the program's initialisation and returns the context; when the
+/// program did not build, the script library's null context (the error is
+/// published then). type does not enter the build.
+Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type& type,
+                                   IDE::Client& client);
+
+/// Attaches the error record {path, line, stage, message} to the pool's
+/// entry of the source file at path, under the file system's lock; a path
+/// the pool holds no source for changes nothing and leaves both texts.
+void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
+                  CString&& message);
+
+/// Where a context built here holds its IDE client.
+Address ClientAddress() noexcept;
+
+}  // namespace Detail
+}  // namespace Vantor::VM

@@ -1,0 +1,439 @@
+#include "framework/script/compiler/Calls.h"
+
+#include "framework/script/Log.h"
+#include "framework/script/compiler/Emit.h"
+#include "framework/script/compiler/State.h"
+#include "framework/script/compiler/Tokens.h"
+#include "framework/script/compiler/Variables.h"
+#include "framework/system/DebugPrint.h"
+
+namespace Vantor::VM::Detail {
+
+namespace {
+
+constexpr Key32 kAtKey{"@"};
+constexpr Key32 kReinterpret{"reinterpret"};
+constexpr Key32 kArgumentEnds[] = {kCommaKey, kColonKey};
+constexpr Key32 kCommaOnly[] = {kCommaKey};
+constexpr Key32 kColonOnly[] = {kColonKey};
+constexpr char kMatchingFunctionNotFound[] = "'[P1]' matching function not found";
+constexpr CStringView kErrorAmbiguousFunctionCall{"ambiguous function call", 23};
+
+bool IsOneOf(const Token* token, ArrayViewOfType<const Key32> keys) noexcept {
+  for (const Key32 key : keys)
+    if (IsSymbol(token, key)) return true;
+  return false;
+}
+
+bool IsPush(Opcode opcode, Opcode global) noexcept {
+  const unsigned int first = static_cast<unsigned int>(global);
+  const unsigned int at = static_cast<unsigned int>(opcode);
+  // Global, local and member forms stand 5 opcodes apart in the table.
+  return at == first || at == first + 5 || at == first + 10;
+}
+
+}  // namespace
+
+struct CompilerImpl::CallHandler::Private {
+  using Name = Bindings::Name;
+
+  /// The namespaces in view, searched from the last: the usings and, for a
+  /// method, the namespaces of the receiver's inheritance record and its
+  /// type's name key; each once, where it first appears.
+  static Array<Key32> Namespaces(const Input& input) {
+    Array<Key32> keys(input.scope.GetUsings().GetView());
+    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return keys;
+    const Type* receiver = input.arguments[0].type;
+    const auto add = [&keys](Key32 key) {
+      for (const Key32 known : keys)
+        if (known == key) return;
+      keys.Append(key);
+    };
+    for (const Key32 key : RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces) add(key);
+    add(receiver->name);
+    return keys;
+  }
+
+  using Candidates = Array<const Function*>;
+
+  static bool IsVariadic(const Function& function) noexcept {
+    return function.kind == Function::kExternalFunction &&
+           static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
+  }
+
+  /// The candidates of (namespace, name) in the three tables; an exact match
+  /// goes first and ends the search (true).
+  static bool Get(const Input& input, Key32 nameSpace, Key32 name, std::uint64_t signature, Candidates& list) {
+    const unsigned int count = input.arguments.GetSize();
+    bool exact = false;
+    const auto offer = [&](const Function& function) {
+      if (exact) return;
+      if (static_cast<unsigned int>(function.signature) != static_cast<unsigned int>(signature)) return;
+      if (function.parameters.GetSize() != count && !IsVariadic(function)) return;
+      if (function.signature == signature && function.parameters.GetSize() == count) {
+        list.Insert(0, &function);
+        exact = true;
+        return;
+      }
+      list.Append(&function);
+    };
+    const ExecutableImpl& executable = *input.scope.GetCompiler().GetState().executable;
+    for (const auto& entry : executable.GetScriptFunctions({nameSpace, name})) offer(entry.value);
+    const Bindings& registry = input.scope.GetRegistry();
+    for (const auto& entry : registry.GetIntrinsics(Name{nameSpace, name})) offer(entry.value);
+    for (const auto& entry : registry.GetExternalFunctions(Name{nameSpace, name}, 1)) offer(entry.value);
+    return exact;
+  }
+
+  /// Calls visit with each namespace key in search order, the qualified form
+  /// of a namespace text and then the text alone; visit returns true to stop.
+  template <class Visit>
+  static void ForEachNamespace(const Input& input, CStringView nameSpace, Visit visit) {
+    const Array<Key32> keys = Namespaces(input);
+    const TBindings& environment = input.scope.GetEnvironment();
+    for (unsigned int i = keys.GetSize(); i-- > 0;) {
+      Key32 key = keys[i];
+      if (!nameSpace.Empty()) {
+        const CStringView outer = environment.GetNamespaceString(key);
+        if (outer.Empty()) continue;
+        key = Qualified(outer, nameSpace);
+      }
+      if (visit(key)) return;
+    }
+    if (!nameSpace.Empty()) visit(Key32(nameSpace));
+  }
+
+  static Candidates Collect(const Input& input, CStringView nameSpace, Key32 name) {
+    const std::uint64_t signature = input.GetSignature();
+    Candidates list;
+    ForEachNamespace(input, nameSpace, [&](Key32 key) { return Get(input, key, name, signature, list); });
+    return list;
+  }
+
+  /// The type of an argument, a deferred one compiled apart against expected.
+  static const Type* TypeOf(Input& input, const Input::Arg& argument, const Type* expected) {
+    if (argument.type) return argument.type;
+    if (!argument.first) return nullptr;
+    Code scratch;
+    ExpressionHandler::RenderScope render(input.scope, scratch);
+    Token* cursor = argument.first;
+    return ExpressionHandler::Parse(input.source, render, cursor, expected);
+  }
+
+  /// What converting a value of type from to type to yields and costs,
+  /// learnt once per compilation by a conversion that is rolled back.
+  static State::Conversion Convert(Input& input, const Type* to, const Type* from) {
+    if (!from) return {};
+    if (from == to) return {to, 0};
+    State& state = input.scope.GetCompiler().GetState();
+    const std::uint64_t key = static_cast<std::uint64_t>(to->id) << 32 | from->id;
+    if (const State::Conversion* known = state.conversions.SearchValue(key, nullptr)) return *known;
+    // Entered before the trial, so that a conversion asked for inside it fails.
+    state.conversions.Retrieve(key) = {from, 0};
+    InstructionsRestorePoint before(input.scope.GetCode());
+    unsigned int cost = 0;
+    const Type* yields = ExpressionHandler::AutoCast(input.source, input.scope, from, to, cost);
+    before.Rollback();
+    State::Conversion& entry = *state.conversions.SearchValue(key, nullptr);
+    entry = {yields, cost};
+    return entry;
+  }
+
+  /// The cost of calling function with the input's arguments; false when it does not fit.
+  static bool Cost(Input& input, const Function& function, unsigned int& total) {
+    const unsigned int parameters = function.parameters.GetSize();
+    const bool variadic = IsVariadic(function);
+    if (variadic ? parameters == 0 : parameters != input.arguments.GetSize()) return false;
+    for (unsigned int i = 0; i < input.arguments.GetSize(); ++i) {
+      const Type* parameter = function.parameters[variadic ? i % parameters : i].type;
+      const State::Conversion conversion = Convert(input, parameter, TypeOf(input, input.arguments[i], parameter));
+      if (conversion.yields != parameter) return false;
+      total += conversion.cost;
+    }
+    return true;
+  }
+
+  /// Applies the first candidate of cost 0, else the cheapest; null when none fits.
+  static const Type* ExpectCall(Input& input, const Candidates& candidates) {
+    Sequence<unsigned int, const Function*> ranking;
+    for (const Function* function : candidates) {
+      unsigned int cost = 0;
+      if (!Cost(input, *function, cost)) continue;
+      if (cost == 0) return ApplyCall(input, *function);
+      ranking.Insert(cost, function);
+    }
+    if (ranking.Empty()) return nullptr;
+    if (ranking.GetSize() > 1 && ranking[0].key == ranking[1].key)
+      TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
+    return ApplyCall(input, *ranking[0].value);
+  }
+
+  /// Instantiates the template functions of the name that fit the call, once per key.
+  static void InstantiateTemplates(Input& input, CStringView nameSpace, Key32 name) {
+    TBindings& environment = input.scope.GetEnvironment();
+    Array<const TBindings::TemplateFunction*> templates;
+    ForEachNamespace(input, nameSpace, [&](Key32 key) {
+      for (const auto& entry : environment.GetTemplateFunctions({key, name})) {
+        const TBindings::TemplateFunction& function = entry.value;
+        if (function.templateArguments != input.templateArguments.GetSize()) continue;
+        if (function.parameters.GetSize() != input.arguments.GetSize() &&
+            function.subType == ExternalFunction::Standard)
+          continue;
+        templates.Append(&function);
+      }
+      return false;
+    });
+    const unsigned int templateKey = static_cast<unsigned int>(input.GetSignature());
+    for (const TBindings::TemplateFunction* function : templates) {
+      const unsigned int parameters = function->parameters.GetSize();
+      if (!parameters) continue;
+      Array<Argument> types;
+      bool fits = true;
+      for (unsigned int i = 0; i < input.arguments.GetSize() && fits; ++i) {
+        const unsigned int at = function->subType == ExternalFunction::Standard ? i
+                                : function->subType == ExternalFunction::Varadic ? i % parameters
+                                                                                  : i % 2;
+        const Argument& parameter = function->parameters[at % parameters];
+        const Type* type = TypeOf(input, input.arguments[i], parameter.type);
+        if (parameter.type) fits = Convert(input, parameter.type, type).yields == parameter.type;
+        else fits = type != nullptr;
+        types.Append(Argument(parameter.type ? parameter.type : type, parameter.byAddress));
+      }
+      if (!fits) continue;
+      if (types.GetSize() != parameters &&
+          (function->subType == ExternalFunction::Standard || types.GetSize() % parameters != 0))
+        continue;
+      const std::uint64_t hash = Bindings::MakeSignature({}, types.GetView()) >> 32;
+      const std::uint64_t key = ((hash << 32) | templateKey) * 33 + function->key;
+      if (input.scope.GetCompiler().GetState().instantiations.Retrieve(key, 0u)++ != 0) continue;
+      CompilerImpl* const previous = CompilerImpl::st_current;
+      CompilerImpl::st_current = &input.scope.GetCompiler();
+      function->instantiator(environment, Key32(static_cast<unsigned int>(function->key)), function->name,
+                             input.templateArguments.GetView(), types.GetView());
+      CompilerImpl::st_current = previous;
+    }
+  }
+
+  static const Type* ApplyCall(Input& input, const Function& function) {
+    Scope& scope = input.scope;
+    const VM::Source position = input.source.position;
+    const bool variadic = function.kind == Function::kExternalFunction &&
+                          static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
+    const unsigned int parameters = function.parameters.GetSize();
+    for (unsigned int i = 0; i < input.arguments.GetSize(); ++i) {
+      const Argument& parameter = function.parameters[variadic && parameters ? i % parameters : i];
+      Input::Arg& argument = input.arguments[i];
+      if (argument.type) {
+        scope.GetCode().Append(argument.code.GetView());
+        unsigned int count = 0;
+        ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
+      } else if (argument.first) {
+        Token* cursor = argument.first;
+        ExpressionHandler::Parse(input.source, scope, cursor, parameter.type);
+      }
+      if (parameter.byAddress) ResolveTemporaryReference(input, parameter.type);
+    }
+    if (variadic) EmitConstant(scope.GetCode(), position, input.arguments.GetSize(), 4);
+    const Type* result = function.result.type;
+    switch (function.kind) {
+      case Function::kIntrinsic: {
+        const Intrinsic& intrinsic = static_cast<const Intrinsic&>(function);
+        Emit(scope.GetCode(), position, intrinsic.GetOpcode(), intrinsic.immediate, intrinsic.second);
+        break;
+      }
+      case Function::kExternalFunction: {
+        const ExternalFunction& native = static_cast<const ExternalFunction&>(function);
+        if (native.fast)
+          Emit(scope.GetCode(), position, Opcode::CallExternalFast, reinterpret_cast<std::uintptr_t>(native.binder));
+        else
+          Emit(scope.GetCode(), position, Opcode::CallExternal, reinterpret_cast<std::uintptr_t>(&native));
+        if (result && !result->IsObjectType() && !result->members.Empty())
+          Emit(scope.GetCode(), position, Opcode::ReturnExternalMember, reinterpret_cast<std::uintptr_t>(&native),
+               static_cast<unsigned int>(result->size) << 8);
+        break;
+      }
+      default:
+        Emit(scope.GetCode(), position, Opcode::CallFn, reinterpret_cast<std::uintptr_t>(&function),
+             static_cast<unsigned int>(result ? result->size : 0) << 8);
+    }
+    return result;
+  }
+
+  /// Makes the value just pushed addressable for a by-address parameter of type.
+  static void ResolveTemporaryReference(Input& input, const Type* type) {
+    Instruction* last = nullptr;
+    for (Scope* scope = &input.scope; scope && !last; scope = scope->IsNested() ? scope->GetNext() : nullptr)
+      if (!scope->GetCode().Empty()) last = &scope->GetCode().GetLast();
+    const Opcode opcode = last ? last->opcode : Opcode::NumOpcode;
+    if (IsPush(opcode, Opcode::PushGlobalByAdr)) return;
+    if (type->IsObjectType()) {
+      if (IsPush(opcode, Opcode::PushGlobalObject)) {
+        last->opcode = static_cast<Opcode>(static_cast<unsigned int>(opcode) - 1);
+        last->a = 0;
+        return;
+      }
+      if (opcode == Opcode::PushExternalObject || opcode == Opcode::CallExternalFast ||
+          opcode == Opcode::CallExternal || opcode == Opcode::CallExternalX)
+        return MakeTemporary(input, type);
+      SyntaxError::Throw(input.source, kErrorInternalError);
+    }
+    if (IsPush(opcode, Opcode::PushGlobalByValue)) {
+      if (last->a != type->size) return MakeTemporary(input, type);
+      last->opcode = static_cast<Opcode>(static_cast<unsigned int>(opcode) + 1);
+      last->a = 0;
+      return;
+    }
+    switch (opcode) {
+      case Opcode::PushConst:
+      case Opcode::PushPadding:
+      case Opcode::CallFn:
+      case Opcode::CallExternalFast:
+      case Opcode::CallExternal:
+      case Opcode::CallExternalX:
+      case Opcode::ReturnExternalMember:
+        return MakeTemporary(input, type);
+      default:
+        Debug::Detail::Print(log, Debug::kLogFailure, GetOpcodeName(static_cast<unsigned int>(opcode)));
+        SyntaxError::Throw(input.source, kErrorInternalError);
+    }
+  }
+
+  /// A variable for the value on the stack, which is stored into it; its address is pushed.
+  static void MakeTemporary(Input& input, const Type* type) {
+    Scope& scope = input.scope;
+    const CStringView name = scope.GetRegistry().AquireStaticString(scope.GetCompiler().MakeUniqueName("temp"));
+    const Variable temporary = scope.RegisterVariable(input.source, name, type);
+    AddAssignVariable(scope.GetCode(), input.source.position, temporary);
+    AddPushVariable(scope.GetCode(), input.source.position, temporary, true);
+  }
+
+  /// "@" Type or "@" (Type, ...), and a ":" right after.
+  static void ParseTArgs(Input& input, Token*& cursor) {
+    Consume(input.source.position, cursor);
+    if (IsBracket(cursor, kParenthesisKey)) {
+      Token& list = Consume(input.source.position, cursor);
+      for (Token* at = FirstChild(list); at;) {
+        const Type* type = input.scope.ParseType(input.source, at);
+        if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+        input.AddTArg(type);
+        if (!at) break;
+        if (!IsSymbol(at, kCommaKey)) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+        Consume(input.source.position, at);
+      }
+    } else {
+      const Type* type = input.scope.ParseType(input.source, cursor);
+      if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+      input.AddTArg(type);
+    }
+    if (IsSymbol(cursor, kColonKey)) Consume(input.source.position, cursor);
+  }
+
+  /// reinterpret@T(x): the bytes of x typed T.
+  static const Type* Reinterpret(Input& input) {
+    if (input.templateArguments.GetSize() != 1 || input.arguments.GetSize() != 1)
+      SyntaxError::Throw(input.source, kErrorExpectedType);
+    const Type* target = input.templateArguments[0].type;
+    if (target->IsObjectType()) TypeError::Throw(input.source, kDefaultErrors[1]);
+    Input::Arg& argument = input.arguments[0];
+    const Type* type = argument.type;
+    if (type) {
+      input.scope.GetCode().Append(argument.code.GetView());
+    } else {
+      Token* cursor = argument.first;
+      type = cursor ? ExpressionHandler::Parse(input.source, input.scope, cursor, nullptr) : nullptr;
+    }
+    if (!type || type->size != target->size) TypeError::Throw(input.source, kDefaultErrors[1]);
+    return target;
+  }
+};
+
+void CompilerImpl::CallHandler::Input::Add(const Type* type) {
+  Arg& argument = *arguments.Append(Arg());
+  argument.type = type;
+}
+
+void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const Key32> terminators) {
+  Arg& argument = *arguments.Append(Arg());
+  argument.first = cursor;
+  Token* end = cursor;
+  while (end && !IsOneOf(end, terminators) && !IsSymbol(end, kSemicolonKey)) end = NextToken(*end);
+  {
+    ExpressionHandler::RenderScope render(scope, argument.code);
+    Token* at = cursor;
+    const Type* type = ExpressionHandler::Parse(source, render, at, nullptr);
+    if (type && type->size) {
+      argument.type = type;
+    } else {
+      argument.code.Clear();
+    }
+  }
+  cursor = end;
+}
+
+void CompilerImpl::CallHandler::Input::AddTArg(const Type* type) { templateArguments.Append(Argument(type)); }
+
+bool CompilerImpl::CallHandler::Input::Build(Token*& first, unsigned int maxCount) {
+  if (!first) return false;
+  Add(first, ViewOf(kArgumentEnds));
+  if (maxCount == 1) return false;
+  if (IsSymbol(first, kCommaKey)) {
+    while (IsSymbol(first, kCommaKey) && arguments.GetSize() < maxCount) {
+      Consume(source.position, first);
+      if (!first) break;
+      Add(first, ViewOf(kCommaOnly));
+    }
+    return false;
+  }
+  if (!IsSymbol(first, kColonKey)) return false;
+  Consume(source.position, first);
+  for (;;) {
+    if (!first) SyntaxError::Throw(source, kErrorExpectedVariable);
+    Add(first, ViewOf(kCommaOnly));
+    if (!first) return true;
+    if (!IsSymbol(first, kCommaKey)) SyntaxError::Throw(source, kErrorExpectedVariable);
+    Consume(source.position, first);
+    if (!first) SyntaxError::Throw(source, kErrorExpectedVariable);
+    Add(first, ViewOf(kColonOnly));
+    if (!IsSymbol(first, kColonKey)) SyntaxError::Throw(source, kErrorExpectedVariable);
+    Consume(source.position, first);
+  }
+}
+
+std::uint64_t CompilerImpl::CallHandler::Input::GetSignature() const {
+  Array<Argument> types;
+  const Type* none = scope.GetRegistry().GetVoid();
+  for (const Arg& argument : arguments) types.Append(Argument(argument.type ? argument.type : none));
+  return Bindings::MakeSignature(templateArguments.GetView(), types.GetView());
+}
+
+const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
+  Private::InstantiateTemplates(input, nameSpace, name);
+  return Private::ExpectCall(input, Private::Collect(input, nameSpace, name));
+}
+
+const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver) {
+  Token* at = cursor;
+  VM::Source position = source.position;
+  CString written;
+  if (!ReadNamespacedName(position, at, written, true) || !at) return nullptr;
+  if (!IsSymbol(at, kAtKey) && !IsBracket(at, kParenthesisKey)) return nullptr;
+  source.position = position;
+  Input input(source, scope);
+  if (IsSymbol(at, kAtKey)) Private::ParseTArgs(input, at);
+  if (!IsBracket(at, kParenthesisKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
+  Token& group = Consume(source.position, at);
+  cursor = at;
+  if (receiver) {
+    input.receiver = true;
+    input.Add(receiver);
+  }
+  Token* first = FirstChild(group);
+  input.Build(first, ~0u);
+  const auto parts = SplitNamespace(written.GetView());
+  const Key32 name(parts.Get<1>());
+  if (const Type* result = Resolve(parts.Get<0>(), name, input)) return result;
+  if (parts.Get<0>().Empty() && name == kReinterpret) return Private::Reinterpret(input);
+  scope.GetCompiler().MakeCustomError(source, kMatchingFunctionNotFound, written.GetView()).Throw();
+}
+
+}  // namespace Vantor::VM::Detail

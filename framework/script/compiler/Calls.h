@@ -1,0 +1,73 @@
+#pragma once
+
+#include "framework/script/compiler/Expressions.h"
+
+namespace Vantor::VM::Detail {
+
+/// Turns calls into code: calls by name, and the operator calls of the
+/// expression parser. It gathers the arguments (each compiled apart, in a
+/// RenderScope), collects the functions of the name from the namespaces in
+/// view, and emits the arguments, temporaries for by-address parameters and
+/// the call instruction of the chosen function's kind:
+///
+///   kind                      instruction        A                  B
+///   intrinsic                 its opcode         second immediate   immediate
+///   native, fast              CallExternalFast   0                  binder entry
+///   native                    CallExternal       0                  function record
+///   script function           CallFn             result size << 8   function record
+///
+/// A native's struct result is followed by "ReturnExternalMember"; a
+/// variadic native gets the argument count as a 4-byte constant after its
+/// arguments.
+///
+/// Resolution: the template functions of the name that fit are instantiated
+/// (once per key and compilation); the functions of the name are collected
+/// from the namespaces in view, the last used first, the search ending at a
+/// function whose signature matches exactly; then each is costed by the
+/// conversions its arguments need (dry runs, cached per pair of types). The
+/// first of cost 0 wins, else the cheapest; two cheapest of one cost are an
+/// "ambiguous function call".
+class CompilerImpl::CallHandler {
+ public:
+  /// The call under construction.
+  struct Input {
+    struct Arg {
+      /// Null while deferred: the argument is compiled against its parameter later.
+      const Type* type = nullptr;
+      Token* first = nullptr;
+      Code code;
+    };
+
+    Input(Source& source, Scope& scope) noexcept : source(source), scope(scope) {}
+
+    /// An argument whose value is on the stack already.
+    void Add(const Type* type);
+    /// Compiles one argument from cursor up to a token of terminators (or
+    /// ";", or the end); the cursor stops there.
+    void Add(Token*& cursor, ArrayViewOfType<const Key32> terminators);
+    void AddTArg(const Type* type);
+    /// The arguments of a list from first, at most maxCount; true for the
+    /// key:value form. With a limit of one the terminator stays for the caller.
+    bool Build(Token*& first, unsigned int maxCount);
+
+    std::uint64_t GetSignature() const;
+
+    Source& source;
+    Scope& scope;
+    bool receiver = false;
+    Array<Argument> templateArguments;
+    Array<Arg> arguments;
+  };
+
+  /// A call at cursor: its result type, or null (cursor unmoved) when the
+  /// tokens are no call. receiver is the object's type of a method call.
+  static const Type* Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver);
+  /// Resolves the name over the namespaces in view and emits the call:
+  /// its result type, or null when nothing fits.
+  static const Type* Resolve(CStringView nameSpace, Key32 name, Input& input);
+
+ private:
+  struct Private;
+};
+
+}  // namespace Vantor::VM::Detail

@@ -1,0 +1,47 @@
+#include "framework/script/compiler/CompilerImpl.h"
+
+#include "framework/core/Hex.h"
+#include "framework/core/StringHelpers.h"
+#include "framework/script/compiler/Scope.h"
+
+namespace Vantor::VM {
+
+Reference<Compiler> Compiler::Create(File::ResourcePool& pool) {
+  return Reference<Compiler>(new (Heap{}) Detail::CompilerImpl(pool));
+}
+
+namespace Detail {
+
+CompilerImpl::CompilerImpl(File::ResourcePool& pool)
+    : Compiler(pool),
+      mLibrary(&AquireLibrary()),
+      mTokeniser(mLibrary->GetScriptTokeniser()),
+      mState(std::make_unique<State>(*Vantor::Detail::NullInstance<IDE::Client>::instance,
+                                     Vantor::Detail::GetGlobalAllocator())) {}
+
+CompilerImpl::~CompilerImpl() = default;
+
+CompilerImpl::State::~State() = default;
+
+CompilerImpl::SyntaxError CompilerImpl::MakeCustomError(const Source& source, CStringView text,
+                                                        CStringView parameter) {
+  mKeptErrors.Append(Replace(text, CStringView("[P1]"), parameter));
+  return SyntaxError{source.position, mKeptErrors.GetLast().GetView()};
+}
+
+CString CompilerImpl::MakeUniqueName(CStringView word) {
+  const unsigned int counter = mState->labelCounter--;
+  const unsigned char bytes[4] = {static_cast<unsigned char>(counter), static_cast<unsigned char>(counter >> 8),
+                                  static_cast<unsigned char>(counter >> 16), static_cast<unsigned char>(counter >> 24)};
+  CString name(word);
+  name.Append(Data::BytesToHex({bytes, 4}, false).GetView());
+  return name;
+}
+
+Key32 CompilerImpl::MakeLabel(CStringView word) {
+  Bindings& registry = **mState->bindings;
+  return Key32(registry.AquireStaticString(MakeUniqueName(word)));
+}
+
+}  // namespace Detail
+}  // namespace Vantor::VM

@@ -1,0 +1,126 @@
+#include "framework/core/Conversions.h"
+#include "framework/script/String.h"
+#include "framework/script/compiler/Emit.h"
+#include "framework/script/compiler/Scope.h"
+#include "framework/script/compiler/Tokens.h"
+
+#include <cstring>
+
+// Literals are one push each; nothing is folded.
+//
+//   7      Int32, modulo 2^32      7f, 1.5f   Float32     7ub   UInt8, lowest byte
+//   'abc'  Key32, djb2 of the text "abc"      String, one external object per text
+//   a named constant of a value type, through the usings, the last added first
+//
+// A decimal without "f", "ub" on a decimal and any other word after a number
+// are "invalid number suffix" (so "0x10" is one too: there are no hex literals).
+
+namespace Vantor::VM::Detail {
+
+namespace {
+
+constexpr Key32 kFloatSuffix{"f"};
+constexpr Key32 kByteSuffix{"ub"};
+
+/// djb2 over the bytes in 64-bit arithmetic, the key of the literal table.
+std::uint64_t LiteralKey(CStringView text) noexcept {
+  std::uint64_t hash = 5381;
+  for (unsigned int i = 0; i < text.GetSize(); ++i)
+    hash = hash * 33 + static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<signed char>(text[i])));
+  return hash;
+}
+
+bool IsNumber(const Token* token) noexcept {
+  return token && (token->GetType() == Token::kInteger || token->GetType() == Token::kReal);
+}
+
+/// The constant of a written name over the usings, the last added first.
+const TBindings::Constant* FindConstant(const CompilerImpl::Scope& scope, CStringView written) {
+  const TBindings& environment = scope.GetEnvironment();
+  const auto parts = SplitNamespace(written);
+  const CStringView qualifier = parts.Get<0>();
+  const Key32 name(parts.Get<1>());
+  const Array<Key32>& usings = scope.GetUsings();
+  const auto valueType = [](const TBindings::Constant* constant) {
+    return constant && constant->type && !constant->type->IsObjectType();
+  };
+  for (unsigned int i = usings.GetSize(); i-- > 0;) {
+    const TBindings::Constant* constant = nullptr;
+    if (qualifier.Empty()) {
+      constant = environment.GetConstValue({usings[i], name});
+    } else {
+      const CStringView outer = environment.GetNamespaceString(usings[i]);
+      if (!outer.Empty()) constant = environment.GetConstValue({Qualified(outer, qualifier), name});
+    }
+    if (valueType(constant)) return constant;
+  }
+  if (qualifier.Empty()) return nullptr;
+  const TBindings::Constant* constant = environment.GetConstValue({Key32(qualifier), name});
+  return valueType(constant) ? constant : nullptr;
+}
+
+}  // namespace
+
+const Type* CompilerImpl::ParseConstLiteral(Source& source, Scope& scope, Token*& cursor) {
+  Bindings& registry = scope.GetRegistry();
+  if (cursor && cursor->GetType() == Token::kSingleQuoted) {
+    EmitConstant(scope.GetCode(), source.position, cursor->GetKey().GetValue(), 4);
+    Consume(source.position, cursor);
+    return registry.GetKey32();
+  }
+  if (IsNumber(cursor)) {
+    const Token& number = Consume(source.position, cursor);
+    const bool real = number.GetType() == Token::kReal;
+    Key32 suffix;
+    if (cursor && cursor->GetType() == Token::kIdentifier) suffix = Consume(source.position, cursor).GetKey();
+    if (suffix == kFloatSuffix) {
+      const float value = ToFloat(number.GetText());
+      std::uint32_t bits;
+      std::memcpy(&bits, &value, 4);
+      EmitConstant(scope.GetCode(), source.position, bits, 4);
+      return registry.GetFloat32();
+    }
+    if (suffix == kByteSuffix && !real) {
+      EmitConstant(scope.GetCode(), source.position, static_cast<unsigned char>(ToInt(number.GetText())), 1);
+      return registry.GetUInt8();
+    }
+    if (!suffix.IsEmpty() || real) SyntaxError::Throw(source, kErrorInvalidNumberSuffix);
+    EmitConstant(scope.GetCode(), source.position, static_cast<std::uint32_t>(ToInt(number.GetText())), 4);
+    return registry.GetInt32();
+  }
+  Token* at = cursor;
+  VM::Source position = source.position;
+  CString written;
+  if (!ReadNamespacedName(position, at, written, true)) return nullptr;
+  const TBindings::Constant* constant = FindConstant(scope, written.GetView());
+  if (!constant) return nullptr;
+  cursor = at;
+  source.position = position;
+  std::uint64_t value = 0;
+  std::memcpy(&value, constant->value, sizeof(constant->value));
+  EmitConstant(scope.GetCode(), source.position, value, constant->type->size);
+  return constant->type;
+}
+
+const Type* CompilerImpl::PushStringLiteral(Source& source, Scope& scope, CStringView text) {
+  Bindings& registry = scope.GetRegistry();
+  State::StringConstant& entry = mState->strings.Retrieve(LiteralKey(text));
+  if (!entry.string) {
+    Reference<String> string = new (Heap{}) String();
+    string->SetText(ToWString(text).GetView(), Key32(text));
+    const CStringView name = registry.AquireStaticString(MakeUniqueName("string"));
+    registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, *string, true);
+    // A later compilation reuses the name; the code linked to this object keeps it.
+    mState->executable->AddReferencedObject(*string);
+    entry = {kGlobalNamespace, Key32(name), string.Get()};
+  }
+  Instruction push;
+  push.line = source.position.line;
+  push.file = source.position.file;
+  push.opcode = Opcode::PushExternalObject;
+  push.b = MakeSymbolKey(entry.first, entry.second);
+  scope.GetCode().Append(push);
+  return registry.GetString();
+}
+
+}  // namespace Vantor::VM::Detail

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "framework/core/List.h"
+#include "framework/core/Sequence.h"
+#include "framework/script/String.h"
+#include "framework/script/compiler/CompilerImpl.h"
+
+namespace Vantor::VM::Detail {
+
+/// What one compilation shares between its parts. Rebuilt from nothing at
+/// the start of every compilation; its containers live on the
+/// compilation's own block allocator, dropped as a whole with the state.
+struct CompilerImpl::State {
+  using LiveScopes = List<Scope, ListPolicy<false, true>>;
+  /// (two keys, the String) of a text constant, by its 64-bit key.
+  struct StringConstant {
+    Key32 first;
+    Key32 second;
+    String* string = nullptr;
+  };
+
+  State(IDE::Client& client, Vantor::Detail::Allocator& allocator) noexcept
+      : client(&client),
+        allocator(&allocator),
+        included(allocator),
+        strings(allocator),
+        layouts(allocator),
+        inheritance(allocator),
+        conversions(allocator),
+        instantiations(allocator) {}
+  /// Out of line, where scopes are complete.
+  ~State();
+
+  /// Not owned: the caller of Compile holds it.
+  IDE::Client* client;
+  /// Declared first, so it outlives every container below.
+  Reference<Vantor::Detail::Allocator, false> allocator;
+  /// Every file of this compilation by its pool token: none compiles twice.
+  Sequence<const void*, bool> included;
+  /// The path of the source being compiled, held by its pool token.
+  WStringView path;
+  /// The null environment outside a compilation.
+  Reference<TBindings> bindings;
+  Sequence<std::uint64_t, StringConstant> strings;
+  Reference<ExecutableImpl, false> executable;
+  /// The frame layouts of the script functions.
+  Sequence<const ScriptFunction*, Reference<LayoutTemplateImpl<false>, false>> layouts;
+  /// A type and its base types, and the namespaces of their methods.
+  struct InheritanceInfo {
+    Array<const Type*> types;
+    Array<Key32> namespaces;
+  };
+  /// What a conversion between two types yields and costs.
+  struct Conversion {
+    const Type* yields = nullptr;
+    unsigned int cost = 0;
+  };
+
+  /// By type, built on first use.
+  Sequence<const Type*, InheritanceInfo> inheritance;
+  /// By parameter type id << 32 | argument type id.
+  Sequence<std::uint64_t, Conversion> conversions;
+  /// Template function instantiations by their key, with their use counts.
+  Sequence<std::uint64_t, unsigned int> instantiations;
+  /// The expressions being parsed inside one another.
+  unsigned int expressionDepth = 0;
+  /// Counts down per compiler-made name, so names never repeat.
+  unsigned int labelCounter = 0xFFFFFFFF;
+  /// Innermost first: the newest scope is the list's first item.
+  LiveScopes scopes;
+  Scope* current = nullptr;
+};
+
+}  // namespace Vantor::VM::Detail

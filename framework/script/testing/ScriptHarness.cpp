@@ -1,0 +1,93 @@
+#include "framework/script/testing/ScriptHarness.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/core/file/FileLocator.h"
+#include "framework/core/file/Library.h"
+#include "framework/script/Log.h"
+#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/compiler/Build.h"
+#include "framework/script/compiler/TextFile.h"
+
+namespace Vantor::VM::Testing {
+
+namespace {
+
+std::vector<std::string> gScriptLines;
+std::vector<std::string> gMachineLines;
+
+void CaptureScript(Key32, Debug::LogType, CStringView text) { gScriptLines.emplace_back(text.GetData(), text.GetSize()); }
+void CaptureMachine(Key32, Debug::LogType, CStringView text) {
+  gMachineLines.emplace_back(text.GetData(), text.GetSize());
+}
+
+std::string Narrow(const CString& text) { return std::string(text.GetData(), text.GetSize()); }
+
+}  // namespace
+
+ScriptHarness::ScriptHarness()
+    : mCore(&Vantor::AquireLibrary()),
+      mFiles(&File::AquireLibrary(*mCore)),
+      mLibrary(&AquireLibrary()),
+      mEnvironment(TBindings::Create()),
+      mFileSystem(File::FileSystem::Create(true)),
+      mMemory(new (Heap{}) MemoryLocator()),
+      mPool(File::ResourcePool::Create("Scripts", *mFileSystem)),
+      mCompiler(Compiler::Create(*mPool)),
+      mClient(new (Heap{}) RecordingClient()) {
+  BindCore(*mEnvironment);
+  const File::FileSystem::Lock lock(*mFileSystem);
+  mMemory->Attach(lock, false);
+  File::CreateStandardLocator()->Attach(lock, false);
+  ClearLines();
+  log_client.SetOutput(&CaptureScript);
+  log.SetOutput(&CaptureMachine);
+}
+
+ScriptHarness::~ScriptHarness() {
+  log_client.SetOutput(&Debug::Namespace::Discard);
+  log.SetOutput(&Debug::Namespace::Discard);
+  mCompiler = Reference<Compiler>();
+  mPool = Reference<File::ResourcePool>();
+  mFileSystem->Clear();
+}
+
+void ScriptHarness::Source(WStringView path, CStringView text) {
+  mMemory->Set(path, text);
+  mPool->Discard(Detail::SourceFileType(), path);
+}
+
+Executable& ScriptHarness::Build(WStringView path) { return Build(path, *mCompiler); }
+
+Executable& ScriptHarness::Build(WStringView path, Compiler& compiler) {
+  mClient->ClearFiles();
+  return compiler.Compile(path, *mEnvironment, *mClient);
+}
+
+Reference<Context> ScriptHarness::BuildAndRun(WStringView path) { return BuildAndRun(path, *mCompiler); }
+
+Reference<Context> ScriptHarness::BuildAndRun(WStringView path, Compiler& compiler) {
+  mClient->ClearFiles();
+  return Detail::BuildAndRunImpl(path, compiler, *mEnvironment, *(*mEnvironment)->GetVoid(), *mClient);
+}
+
+PublishedError ScriptHarness::Error(WStringView path) const {
+  PublishedError error;
+  const IDE::ErrorRecord* record = mClient->GetError(path);
+  if (!record) return error;
+  const auto& value = record->GetValue();
+  error.path.assign(value.Get<0>().GetData(), value.Get<0>().GetSize());
+  error.line = value.Get<1>();
+  error.stage = Narrow(value.Get<2>());
+  error.message = Narrow(value.Get<3>());
+  return error;
+}
+
+const std::vector<std::string>& ScriptHarness::ScriptLines() noexcept { return gScriptLines; }
+const std::vector<std::string>& ScriptHarness::MachineLines() noexcept { return gMachineLines; }
+
+void ScriptHarness::ClearLines() noexcept {
+  gScriptLines.clear();
+  gMachineLines.clear();
+}
+
+}  // namespace Vantor::VM::Testing
