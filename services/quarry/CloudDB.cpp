@@ -42,7 +42,8 @@ bool ReadArray(Vantor::Data::Decoder& decoder, Vantor::ArrayViewOfType<const uns
   std::uint32_t length = 0;
   if (!decoder.Read(&length, sizeof length)) return false;
   const unsigned char* bytes = decoder.Take(length);
-  if (!bytes) return false;
+  // An empty array may come back as a null pointer: the failure flag tells.
+  if (decoder.IsFailed()) return false;
   value = {bytes, length};
   return true;
 }
@@ -398,19 +399,20 @@ bool ReadChunkAnswer(Vantor::Data::Decoder& decoder, Vantor::Array<Vantor::Key32
     decoder.Read(&key, sizeof key);
     keys.Append(Vantor::Key32(key));
   }
-  while (!decoder.AtEnd()) {
+  // A failed read leaves the decoder at its end: it counts, not the position.
+  bool whole = true;
+  while (whole && !decoder.AtEnd()) {
     ChunkRecord record;
-    if (!decoder.Read(&record.uid, sizeof record.uid)) break;
+    whole = decoder.Read(&record.uid, sizeof record.uid);
     record.values.Reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; whole && i < count; ++i) {
       Vantor::ArrayViewOfType<const unsigned char> value;
-      if (!ReadArray(decoder, value)) break;
+      whole = ReadArray(decoder, value);
       record.values.Append(value);
     }
-    if (record.values.GetSize() != count) break;
     records.Append(std::move(record));
   }
-  if (decoder.AtEnd()) return true;
+  if (whole) return true;
   keys.Clear();
   records.Clear();
   return false;
