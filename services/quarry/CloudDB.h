@@ -143,6 +143,7 @@ class CloudDB final : public Database {
   /// The class key's four bytes, to begin a payload.
   Vantor::Array<unsigned char> Begin() const;
 
+  /// Kept in the database's layout; no operation reads it.
   Vantor::WString mText;
   bool mSynchronising = false;
   /// Set while Compact or CompileCaches walks the dependencies, which may form a cycle.

@@ -407,6 +407,12 @@ TEST_F(CloudDatabaseTest, ACompactionTheServerCouldNotDoSaysFailAndDoesNotSynchr
   EXPECT_EQ(Count("Synchronise " + Name(kBroken)), 1u) << "only the one of opening";
   EXPECT_FALSE(Told("Compact Ok"));
 
+  Database::Activity::Start(database, kSynchronising, false);
+  database.Compact();
+  database.CompileCaches();
+  EXPECT_EQ(Api().GetOpenBatch(), nullptr) << "a busy database sends nothing";
+  database.EndActivity(Vantor::WStringView());
+
   ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
   messages.clear();
   database.Compact();
