@@ -26,7 +26,8 @@ namespace Quarry::Server {
 /// An unknown token gets "Error" "Access Denied"; no token is the user 0.
 /// Administration commands (kAdminRequest) name a repository by their key:
 /// "Schema" answers its schema document to whoever its "admin" list names,
-/// anyone else gets "Error" "Not Allowed".
+/// anyone else gets "Error" "Not Allowed". The commands of cloud databases
+/// are DatabaseCommands.cpp's.
 class Service {
  public:
   explicit Service(Store& store) : mStore(store) {}
