@@ -166,13 +166,19 @@ struct LayoutSteps {
     DatabaseView::Selection& selection = view.mResults->GetSelection();
     const unsigned int count = view.GetQuery().GetResults()->GetIndices().GetSize();
     Vantor::Array<std::uint32_t> uids;
-    for (const auto& entry : selection)
-      if (entry.key < count) uids.Append(view.UniqueIDAt(entry.key));
+    for (const auto& entry : selection) {
+      if (entry.key >= count) continue;
+      const unsigned int known = view.mSelectedIDs.Search(entry.key);
+      uids.Append(known != decltype(view.mSelectedIDs)::kNotFound ? view.mSelectedIDs[known].value
+                                                                  : view.UniqueIDAt(entry.key));
+    }
     selection.Clear();
+    view.mSelectedIDs.Clear();
     for (const std::uint32_t uid : uids)
       for (unsigned int position = 0; position < count; ++position)
         if (view.UniqueIDAt(position) == uid) {
-          selection.Insert(position);
+          selection.Retrieve(position);
+          view.mSelectedIDs.Retrieve(position) = uid;
           break;
         }
   }

@@ -247,7 +247,7 @@ void DatabaseViewImpl::OnSetStyle(const GLX::Style& style) {
 // The interface.
 
 void DatabaseViewImpl::RegisterTagVisualiser(Vantor::Key32 column, const TagVisualiser& factory) {
-  mVisualisers.Insert(column, factory);
+  mVisualisers.Retrieve(column) = factory;
 }
 
 void DatabaseViewImpl::Refresh() { mResults->Initalise(*this); }
@@ -302,7 +302,7 @@ void DatabaseViewImpl::EnableFilter(Vantor::Key32 column, bool enable) {
       placeholder = new (Vantor::Heap{}) Object();
       Setter<Object>::Set(*this, Vantor::Key32(), *placeholder);
     }
-    mFilterWidgets.Insert(column, placeholder);
+    mFilterWidgets.Retrieve(column) = placeholder;
   }
   mRebuild = kRebuild;
   Update();
@@ -390,7 +390,7 @@ void DatabaseViewImpl::Decode(Vantor::Data::Decoder& decoder) {
   decoder = trial;
   Selection& selection = mResults->GetSelection();
   selection.Clear();
-  for (const std::uint32_t position : positions) selection.Insert(position);
+  for (const std::uint32_t position : positions) selection.Retrieve(position);
   mResults->GetListPort().GetView().SetOffset({0, y});
   mResults->GetList().Update();
 }

@@ -206,6 +206,9 @@ class DatabaseViewImpl final : public DatabaseView {
   Vantor::Reference<Vantor::GLX::Object> mPanel;
   Vantor::Sequence<Vantor::Key32, Vantor::GLX::Object*> mFilterWidgets;
   Vantor::Reference<Vantor::GLX::Split, false> mEditSplit;
+  /// The unique id of each position as it was selected: after a change of the
+  /// rows the positions name other records, and the ids find them again.
+  Vantor::Sequence<unsigned int, std::uint32_t> mSelectedIDs;
 };
 
 /// The "Results" panel: a quick-search bar (clear button, search box,

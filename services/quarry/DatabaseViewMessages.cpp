@@ -171,11 +171,14 @@ bool DatabaseViewImpl::OnListSelect(unsigned int position, GLX::Msg& msg) {
   UpdateClients();
   Selection& selection = mResults->GetSelection();
   if (Setter<bool>::Get(msg, GLX::Property::kState, false)) {
-    selection.Insert(position);
+    selection.Retrieve(position);
+    mSelectedIDs.Retrieve(position) = UniqueIDAt(position);
     ItemEvent::Emit(*this, selection.GetSize() > 1 ? kItemAddedToSelection : kItemSelected, record, NullObjectOf());
   } else {
     const unsigned int at = selection.Search(position);
     if (at != Selection::kNotFound) selection.Remove(at);
+    const unsigned int known = mSelectedIDs.Search(position);
+    if (known != decltype(mSelectedIDs)::kNotFound) mSelectedIDs.Remove(known);
     ItemEvent::Emit(*this, kItemDeselected, record, NullObjectOf());
   }
   return true;

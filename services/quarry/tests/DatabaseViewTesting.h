@@ -79,6 +79,9 @@ class ViewDatabase final : public Base {
     return list;
   }
 
+  void AddExtension(Extension& extension) {
+    this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension));
+  }
   void Add(const ViewRow& row) {
     Vantor::Data::Dynamic record;
     SetMetaData(record, DataType::kCString, Vantor::Key32("Name"),
