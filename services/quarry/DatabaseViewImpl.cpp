@@ -358,40 +358,41 @@ void DatabaseViewImpl::Encode(Vantor::Data::Encoder& encoder) const {
   Encode(encoder, mResults->GetListPort().GetView().GetOffset().y);
 }
 
-void DatabaseViewImpl::Decode(Vantor::Data::Decoder& decoder) {
+bool DatabaseViewImpl::ReadStoredState(Vantor::Data::Decoder& decoder, Query& query, StoredState& state) {
   using Vantor::Data::Decode;
-  // A trial run on a scratch query first: stored states are outside input,
-  // and one that is damaged anywhere must change nothing.
   Vantor::Data::Decoder trial = decoder;
-  Query::Create(GetDatabase())->Decode(trial);
+  // The query decodes on a scratch copy first: it changes only for a whole state.
+  Query::Create(query.GetDatabase())->Decode(trial);
   std::uint32_t count = 0;
   Decode(trial, count);
-  if (trial.IsFailed() || count > kMaxStoredPositions || trial.GetRemaining() < std::size_t{count} * 4 + 4) {
-    decoder.Fail();
-    return;
-  }
-  Vantor::Array<std::uint32_t> positions;
+  if (trial.IsFailed() || count > kMaxStoredPositions || trial.GetRemaining() < std::size_t{count} * 4 + 4)
+    return false;
+  StoredState read;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t position = 0;
     Decode(trial, position);
-    if (!positions.Empty() && position <= positions.GetLast()) {
-      decoder.Fail();
-      return;
-    }
-    positions.Append(position);
+    if (!read.positions.Empty() && position <= read.positions.GetLast()) return false;
+    read.positions.Append(position);
   }
-  float y = 0;
-  Decode(trial, y);
-  if (trial.IsFailed()) {
+  Decode(trial, read.scrollY);
+  if (trial.IsFailed()) return false;
+  query.Decode(decoder);
+  decoder = trial;
+  state = std::move(read);
+  return true;
+}
+
+void DatabaseViewImpl::Decode(Vantor::Data::Decoder& decoder) {
+  StoredState state;
+  if (!ReadStoredState(decoder, GetQuery(), state)) {
     decoder.Fail();
     return;
   }
-  GetQuery().Decode(decoder);
-  decoder = trial;
   Selection& selection = mResults->GetSelection();
   selection.Clear();
-  for (const std::uint32_t position : positions) selection.Retrieve(position);
-  mResults->GetListPort().GetView().SetOffset({0, y});
+  mSelectedIDs.Clear();
+  for (const std::uint32_t position : state.positions) selection.Retrieve(position);
+  mResults->GetListPort().GetView().SetOffset({0, state.scrollY});
   mResults->GetList().Update();
 }
 

@@ -102,6 +102,17 @@ class DatabaseViewImpl final : public DatabaseView {
   /// than kMaxStoredPositions is ignored whole, and fails the decoder.
   void Decode(Vantor::Data::Decoder& decoder) override;
 
+  /// The part of a stored state after the query: the selected positions and the list's scroll offset.
+  struct StoredState {
+    Vantor::Array<std::uint32_t> positions;
+    float scrollY = 0;
+  };
+  /// Reads a whole stored state, the query into query and the rest into
+  /// state, and moves decoder past it. A state that ends early, names
+  /// positions out of ascending order or more than kMaxStoredPositions
+  /// changes none of the three: false.
+  static bool ReadStoredState(Vantor::Data::Decoder& decoder, Query& query, StoredState& state);
+
   /// Points the view flags at flags (a store view's byte) and rebuilds the
   /// layout at the next update.
   void SetViewFlags(unsigned char& flags);
