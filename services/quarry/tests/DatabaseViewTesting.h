@@ -64,6 +64,8 @@ class ViewDatabase final : public Base {
     return false;
   }
   void OnRemoveItem(std::uint32_t uid) override { removed.push_back(uid); }
+  void RegisterClient() override { ++clients; }
+  void UnregisterClient() override { --clients; }
   Vantor::Reference<Request> OnGetChunks(typename Base::UIDs, typename Base::Keys, const Database::Callback&,
                                          const Database::Callback& failed) const override {
     failed();
@@ -103,6 +105,8 @@ class ViewDatabase final : public Base {
   unsigned int levels = 1;
   std::vector<std::uint32_t> owned;
   mutable int manageChecks = 0;
+  /// Views attached to a window, less those detached.
+  int clients = 0;
   std::vector<std::uint32_t> removed;
   std::vector<std::wstring> paths;
 };

@@ -8,6 +8,7 @@
 #include "framework/gui/tree/Window.h"
 #include "services/quarry/View.h"
 #include "framework/system/Services.h"
+#include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
 
 #include <gtest/gtest.h>
@@ -403,15 +404,45 @@ TEST_F(DatabaseViewTest, AStatusTextInsideAStoreViewGoesToItsNotificationsAndAFr
 TEST_F(DatabaseViewTest, AttachingRegistersAClientAndListensAndDetachingUndoesBoth) {
   int refreshes = 0;
   Database::Private::PostMessage(*mDatabase, L"unheard");
+  EXPECT_EQ(mDatabase->clients, 0);
   Attach();
   Frame();
+  EXPECT_EQ(mDatabase->clients, 1);
   mRoot->SetHandler(ORV::kNotification, [&](Object&, GLX::Msg&) { return ++refreshes, true; });
   Database::Private::PostMessage(*mDatabase, L"heard");
   EXPECT_EQ(refreshes, 1);
   mWindow->SetContent(NullObject());
+  EXPECT_EQ(mDatabase->clients, 0) << "every attach paired with a detach";
   Database::Private::PostMessage(*mDatabase, L"unheard");
   EXPECT_EQ(refreshes, 1);
   mRoot->ClearHandler(ORV::kNotification);
+}
+
+TEST_F(DatabaseViewTest, ABlockingActivityShowsItsTextInTheProgressOverlayUntilItEnds) {
+  const auto overlays = [this] {
+    unsigned int count = 0;
+    for (Core::Object* child = mView->GetFirst(); child; child = child->GetNext())
+      count += static_cast<Object&>(*child).GetID() == ORV::kOverlayID;
+    return count;
+  };
+  Database::Activity::Start(*mDatabase, L"Synchronising", false);
+  mView->Update();
+  Frame();
+  EXPECT_EQ(overlays(), 0u) << "an activity without the blocking flag shows none";
+  Database::Activity::Start(*mDatabase, L"Synchronising", true);
+  mView->Update();
+  Frame();
+  ASSERT_EQ(overlays(), 1u);
+  bool shown = false;
+  for (Core::Object* child = mView->GetFirst(); child; child = child->GetNext())
+    if (static_cast<Object&>(*child).GetID() == ORV::kOverlayID)
+      for (Core::Object* part = child->GetFirst(); part; part = part->GetNext())
+        shown = shown || GLX::GetText(static_cast<Object&>(*part), Vantor::Key32()) == Vantor::WString(L"Synchronising...");
+  EXPECT_TRUE(shown) << "the activity's text and three full stops";
+  mDatabase->EndActivity(L"");
+  mView->Update();
+  Frame();
+  EXPECT_EQ(overlays(), 0u);
 }
 
 // Panels and tabs.
