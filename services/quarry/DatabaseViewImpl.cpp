@@ -164,7 +164,6 @@ void DatabaseViewImpl::RebuildFilterRows() {
   for (const auto& entry : mFilterWidgets) held.Append(Vantor::Reference<Object>(entry.value));
   query.GetResults();
   mQueryArea.Clear();
-  const ORV::Database::Table& table = GetDatabase().GetTable();
   const bool browse = (*mViewFlags & (kBigView | kEditMode)) == kBigView;
   for (const Query::Stage& stage : query.GetStages()) {
     bool fit = false;
@@ -179,15 +178,13 @@ void DatabaseViewImpl::RebuildFilterRows() {
     row.SetAxis(true, false, false, false);
     row.SetStyle(*mChainStyle);
     row.SetParent(mQueryArea);
+    // The filter widgets come with their own unit; until then a filter
+    // shows only the widget or placeholder the map holds for its column.
     for (const Query::Filter& filter : stage) {
       const unsigned int at = mFilterWidgets.Search(filter.column);
-      if (at != decltype(mFilterWidgets)::kNotFound) {
-        mFilterWidgets[at].value->SetParent(row);
-        mFilterWidgets[at].value->Update();
-      }
-      // The filter widgets come with their own unit; until then a column
-      // without a placeholder shows nothing in its row.
-      static_cast<void>(Database::GetColumnByID(table, filter.column));
+      if (at == decltype(mFilterWidgets)::kNotFound) continue;
+      mFilterWidgets[at].value->SetParent(row);
+      mFilterWidgets[at].value->Update();
     }
   }
   held.Clear();
@@ -316,13 +313,18 @@ const DatabaseView::Selection& DatabaseViewImpl::GetSelection() const { return m
 
 void DatabaseViewImpl::ShowAddRecordForm(const Vantor::Data::Dynamic& initial) {
   if (!GetDatabase().CheckAccess(AccessLevel::kManage)) return;
-  // The record editors come with their own unit; the fields are ready for them.
+  // The form is the record editors': they open it over the window's
+  // foreground on these fields, filled in from initial, with Add::Call bound
+  // to the database as its apply, and hand it to WatchAddRecordForm. Until
+  // they come no form opens.
   static_cast<void>(CollectFields(GetDatabase()));
   static_cast<void>(initial);
-  GLX::Zone* form = Setter<GLX::Zone>::Get(*this, Vantor::Key32());
-  if (!form) return;
+}
+
+void DatabaseViewImpl::WatchAddRecordForm(GLX::Zone& form) {
+  Setter<GLX::Zone>::Set(*this, Vantor::Key32(), form);
   const FormSize* size = Setter<FormSize>::Get(*this, Vantor::Key32());
-  form->SetSize(size ? size->GetValue() : GLX::Size{0, 0});
+  form.SetSize(size ? size->GetValue() : GLX::Size{0, 0});
   EnableOnClock(true);
 }
 

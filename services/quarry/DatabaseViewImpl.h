@@ -15,6 +15,7 @@
 #include "framework/gui/widgets/ScrollerType.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "framework/gui/widgets/Vector.h"
+#include "framework/gui/widgets/Zone.h"
 #include "services/quarry/DatabaseView.h"
 #include "services/quarry/Header.h"
 
@@ -96,7 +97,12 @@ class DatabaseViewImpl final : public DatabaseView {
   void EnableFilter(Vantor::Key32 column, bool enable) override;
   void StartQuickSearch() override;
   const Selection& GetSelection() const override;
+  /// With level 2, the form that adds a record; the "+" key opens it too.
   void ShowAddRecordForm(const Vantor::Data::Dynamic& initial) override;
+  /// Keeps form, an open add-record form, at the size the last one had when
+  /// it closed, and watches it every frame: once it left its window its size
+  /// is remembered and the result list takes the focus.
+  void WatchAddRecordForm(Vantor::GLX::Zone& form);
   void Encode(Vantor::Data::Encoder& encoder) const override;
   /// A state that ends early, names positions out of order or holds more
   /// than kMaxStoredPositions is ignored whole, and fails the decoder.

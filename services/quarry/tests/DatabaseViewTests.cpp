@@ -445,6 +445,28 @@ TEST_F(DatabaseViewTest, ABlockingActivityShowsItsTextInTheProgressOverlayUntilI
   EXPECT_EQ(overlays(), 0u);
 }
 
+TEST_F(DatabaseViewTest, TheNextAddRecordFormOpensAtTheSizeTheLastHadWhenItClosed) {
+  Attach();
+  Frame();
+  Vantor::Reference<GLX::Zone> first(*new (Vantor::Heap{}) GLX::Zone());
+  first->SetParent(*mRoot);
+  Impl().WatchAddRecordForm(*first);
+  EXPECT_EQ(first->GetSize(), (GLX::Size{0, 0})) << "no form closed yet";
+  first->SetSize({240, 180});
+  Impl().OnClock(0.02f);
+  EXPECT_NE(Setter<GLX::Zone>::Get(*mView, Vantor::Key32()), nullptr) << "open: still watched";
+  first->Detach();
+  Impl().OnClock(0.02f);
+  EXPECT_EQ(Setter<GLX::Zone>::Get(*mView, Vantor::Key32()), nullptr);
+  bool inList = false;
+  for (const Core::Object* at = &Core::desktop->GetFocus(); !Vantor::GLX::Core::IsNull(*at); at = &at->GetParent())
+    inList = inList || at == &Results().GetListPort();
+  EXPECT_TRUE(inList) << "the result list takes the focus back";
+  Vantor::Reference<GLX::Zone> second(*new (Vantor::Heap{}) GLX::Zone());
+  Impl().WatchAddRecordForm(*second);
+  EXPECT_EQ(second->GetSize(), (GLX::Size{240, 180}));
+}
+
 // Panels and tabs.
 
 TEST_F(DatabaseViewTest, OnePanelHidesTheTabBarAndASecondShowsItWithTheNewestTabFirst) {
