@@ -1,6 +1,7 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
 
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,28 @@ TEST_F(DatabaseViewOnXServerTest, TypingInTheSearchBoxNarrowsTheListAndItsCount)
   EXPECT_TRUE(RunUntil([&] { return Count() == L"0 items"; })) << Narrow(Count());
   ASSERT_TRUE(Key("BackSpace", [&] { return Count() == L"2 items"; })) << Narrow(Count());
   EXPECT_EQ(Results().GetList().GetNumItem(), 2u);
+}
+
+TEST_F(DatabaseViewOnXServerTest, ADraggedRowIsAnnouncedWithItsItemPinnedAndBareOfAnOldPayload) {
+  GLX::Vector& list = Results().GetList();
+  ASSERT_TRUE(RunUntil([&] { return list.GetCachedCount() > 1; })) << "items are made";
+  auto& second = static_cast<GLX::Object&>(*list.GetLast()->GetPrevious());
+  Vantor::Reference<Vantor::Object> old(*new (Vantor::Heap{}) Vantor::ObjectOf<int>(5));
+  GLX::Detail::StoreDragData(second, Vantor::Key32(1u), *old);
+  std::vector<GLX::Object*> dragged;
+  mContent->SetDelegate(Vantor::Key32(), [&](GLX::Object&, GLX::Msg& msg) {
+    if (!msg.IsA<DatabaseView::ItemEvent>()) return false;
+    auto& event = static_cast<DatabaseView::ItemEvent&>(msg);
+    if (event.GetType() == DatabaseView::kItemDragged) dragged.push_back(&event.GetItem());
+    return true;
+  });
+  GLX::Event drag(GLX::MsgID::kListDrag);
+  Vantor::Data::Detail::Setter<unsigned int>::Set(drag, GLX::Property::kIndex, 1u);
+  EXPECT_EQ(&list.Emit(drag), mView.Get());
+  EXPECT_EQ(dragged, (std::vector<GLX::Object*>{&second})) << "the item of position 1";
+  EXPECT_EQ(Vantor::Data::Detail::Setter<GLX::Detail::DragData>::Get(second, Vantor::Key32()), nullptr);
+  EXPECT_EQ(GLX::GetBounds(second, Vantor::Key32(0u)).first, second.GetSize()) << "its size pinned";
+  mContent->ClearDelegate(Vantor::Key32());
 }
 
 }  // namespace
