@@ -153,8 +153,7 @@ struct LayoutSteps {
       GLX::Select(header.GetEditButton(), kEditKind);
       Inline(header.GetClientArea(0), GLX::kOrientationNear, left);
       Inline(header.GetTabBar(), GLX::kOrientationFit, right);
-      Place(header.GetRepositoryPopup(), GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationFit,
-            left);
+      Place(header.GetRepositoryPopup(), GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationFit, left);
       Place(header.GetClientArea(Header::kViewArea), GLX::kPositioningFloat, GLX::kOrientationFar,
             GLX::kOrientationCenter, left);
       Inline(header.GetClientArea(1), GLX::kOrientationNear, right);
@@ -214,8 +213,7 @@ constexpr std::array<DatabaseViewImpl::LayoutFn, 8> kLayouts = MakeLayouts(std::
 
 }  // namespace
 
-const DatabaseViewImpl::LayoutFn DatabaseViewImpl::kBuildLayout[8] = {kLayouts[0], kLayouts[1], kLayouts[2],
-                                                                       kLayouts[3], kLayouts[4], kLayouts[5],
-                                                                       kLayouts[6], kLayouts[7]};
+const DatabaseViewImpl::LayoutFn DatabaseViewImpl::kBuildLayout[8] = {
+    kLayouts[0], kLayouts[1], kLayouts[2], kLayouts[3], kLayouts[4], kLayouts[5], kLayouts[6], kLayouts[7]};
 
 }  // namespace Quarry

@@ -17,10 +17,10 @@
 #include "framework/gui/widgets/Zone.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/View.h"
+#include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
 #include "shell/Progress.h"
 #include "shell/ShellOverlay.h"
-#include "shell/DialogTexts.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -54,7 +54,7 @@ using FormSize = Vantor::ObjectOf<GLX::Size>;
 unsigned char DatabaseViewImpl::st_viewflags = 0;
 bool DatabaseViewImpl::st_reordering = false;
 const Vantor::Key32 DatabaseViewImpl::kViewKinds[4] = {Vantor::Key32("Compact"), Vantor::Key32("Browse"),
-                                                        Vantor::Key32("Compact"), Vantor::Key32("Edit")};
+                                                       Vantor::Key32("Compact"), Vantor::Key32("Edit")};
 
 DatabaseViewImpl::DatabaseViewImpl(Database& database)
     : DatabaseView(database),
@@ -87,10 +87,11 @@ DatabaseViewImpl::~DatabaseViewImpl() {
   mPanel = &NullObject();
   EmptyClientAreas();
   mQueryArea.Clear();
-  if (GetWindow().IsA<GLX::Window>()) ORV::DiscardOverlay(static_cast<GLX::Window&>(GetWindow()).GetForeground(), ORV::kOverlayID);
+  if (GetWindow().IsA<GLX::Window>())
+    ORV::DiscardOverlay(static_cast<GLX::Window&>(GetWindow()).GetForeground(), ORV::kOverlayID);
   if (mEditSplit.Get()) mEditSplit->Detach();
-  for (Object* part : {&mInfoBar, &mOptions, &mFooterButtons, &mFooterArea, &mFooter, &mContent,
-                       static_cast<Object*>(&mQueryArea)})
+  for (Object* part :
+       {&mInfoBar, &mOptions, &mFooterButtons, &mFooterArea, &mFooter, &mContent, static_cast<Object*>(&mQueryArea)})
     part->Detach();
   mResults->Detach();
   mResults = nullptr;
@@ -441,9 +442,8 @@ void DatabaseViewImpl::RemoveSelection(DatabaseViewImpl& view) {
 namespace {
 
 /// The message with which the handlers above a view fill one of its menus.
-class PopulateMenuMsg final
-    : public GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, GLX::MsgArg<GLX::Menu&, 0x7C9A911Au>,
-                          GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
+class PopulateMenuMsg final : public GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, GLX::MsgArg<GLX::Menu&, 0x7C9A911Au>,
+                                                  GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
   VANTOR_OBJECT_CLASS(PopulateMenuMsg, GLX::Msg, "Quarry::PopulateMenuMsg")
  public:
   using MsgType::MsgType;

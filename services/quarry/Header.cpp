@@ -10,7 +10,7 @@ namespace GLX = Vantor::GLX;
 
 GLX::Style& Child(const GLX::Style& style, const char* name) {
   return const_cast<GLX::Style&>(style).QueryChildByID(Vantor::Key32(name),
-                                                        *Vantor::Detail::NullInstance<GLX::Style>::instance);
+                                                       *Vantor::Detail::NullInstance<GLX::Style>::instance);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "services/quarry/DatabaseViewImpl.h"
 
-#include "framework/core/NullInstance.h"
 #include "framework/core/Conversions.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/UTF8.h"
 #include "framework/gui/library/CallState.h"
 #include "framework/gui/library/EnterExit.h"
@@ -27,7 +27,7 @@ using Table = ORV::Database::Table;
 
 GLX::Style& Child(const GLX::Style& style, const char* name) {
   return const_cast<GLX::Style&>(style).QueryChildByID(Vantor::Key32(name),
-                                                        *Vantor::Detail::NullInstance<GLX::Style>::instance);
+                                                       *Vantor::Detail::NullInstance<GLX::Style>::instance);
 }
 
 void PlaceInto(Object& item, GLX::Orientation x, Object& parent) {
@@ -85,9 +85,8 @@ DatabaseViewImpl::ResultsPane::ResultsPane(DatabaseViewImpl& view) : mView(&view
 }
 
 DatabaseViewImpl::ResultsPane::~ResultsPane() {
-  for (Object* part : {static_cast<Object*>(&mNext), static_cast<Object*>(&mPrev),
-                       static_cast<Object*>(&mListPort), &mQuickSearch, &mCount, static_cast<Object*>(&mSearchBox),
-                       static_cast<Object*>(&mClear)})
+  for (Object* part : {static_cast<Object*>(&mNext), static_cast<Object*>(&mPrev), static_cast<Object*>(&mListPort),
+                       &mQuickSearch, &mCount, static_cast<Object*>(&mSearchBox), static_cast<Object*>(&mClear)})
     part->Detach();
 }
 
@@ -196,12 +195,11 @@ Object& DatabaseViewImpl::ResultsPane::CreateListItem(unsigned int position, Dat
 }
 
 template Object& DatabaseViewImpl::ResultsPane::CreateListItem<char, true>(unsigned int, DatabaseViewImpl&,
-                                                                          const Column&);
-template Object& DatabaseViewImpl::ResultsPane::CreateListItem<unsigned short, true>(unsigned int,
-                                                                                    DatabaseViewImpl&,
-                                                                                    const Column&);
-template Object& DatabaseViewImpl::ResultsPane::CreateListItem<char, false>(unsigned int, DatabaseViewImpl&,
                                                                            const Column&);
+template Object& DatabaseViewImpl::ResultsPane::CreateListItem<unsigned short, true>(unsigned int, DatabaseViewImpl&,
+                                                                                     const Column&);
+template Object& DatabaseViewImpl::ResultsPane::CreateListItem<char, false>(unsigned int, DatabaseViewImpl&,
+                                                                            const Column&);
 
 // Tabs.
 

@@ -69,8 +69,9 @@ class DatabaseViewPictureTest : public GLX::Testing::PictureLibraryTest {
     PictureLibraryTest::SetUp();
     if (IsSkipped()) return;
     if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    mSheet = GLX::Testing::HeadlessLibrary::Read(
-        {reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1}, L"database-view-picture.txt").Get();
+    mSheet = GLX::Testing::HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1},
+                                                 L"database-view-picture.txt")
+                 .Get();
     mDatabase = new (Vantor::Heap{}) Testing::PlainDatabase();
     for (std::uint32_t uid = 1; uid <= 4; ++uid) mDatabase->Add({uid, "row", u"", {"rock"}});
     mView = DatabaseView::Create(*mDatabase).Get();

@@ -81,16 +81,14 @@ class ViewDatabase final : public Base {
     return list;
   }
 
-  void AddExtension(Extension& extension) {
-    this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension));
-  }
+  void AddExtension(Extension& extension) { this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension)); }
   void Add(const ViewRow& row) {
     Vantor::Data::Dynamic record;
     SetMetaData(record, DataType::kCString, Vantor::Key32("Name"),
                 Vantor::CStringView(row.name.data(), static_cast<unsigned int>(row.name.size())), false);
     SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
                 Vantor::ArrayViewOfType<const unsigned short>(reinterpret_cast<const unsigned short*>(row.wide.data()),
-                                                             static_cast<unsigned int>(row.wide.size())),
+                                                              static_cast<unsigned int>(row.wide.size())),
                 false);
     std::vector<Vantor::CStringView> tags;
     for (const std::string& tag : row.genre) tags.emplace_back(tag.data(), static_cast<unsigned int>(tag.size()));

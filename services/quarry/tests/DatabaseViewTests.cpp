@@ -6,8 +6,8 @@
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Window.h"
-#include "services/quarry/View.h"
 #include "framework/system/Services.h"
+#include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
 
@@ -37,7 +37,8 @@ const std::vector<ViewRow> kRows = {
 /// A window without a platform window behind it, for attaching views.
 class QuietWindow final : public Core::Window {
  public:
-  QuietWindow() : Core::Window(*Vantor::Detail::NullInstance<Vantor::System::Window>::instance, Vantor::Detail::gNullObject) {}
+  QuietWindow()
+      : Core::Window(*Vantor::Detail::NullInstance<Vantor::System::Window>::instance, Vantor::Detail::gNullObject) {}
   void OnRefresh() override {}
   void OnClose() override {}
 };
@@ -186,9 +187,9 @@ TEST_F(DatabaseViewTest, SelectingEmitsItemEventsZeroThenOneAndDeselectingTwo) {
   ASSERT_TRUE(RequestSelect(0, true));
   ASSERT_TRUE(RequestSelect(2, true));
   ASSERT_TRUE(RequestSelect(0, false));
-  EXPECT_EQ(events, (std::vector<DatabaseView::ItemEventType>{DatabaseView::kItemSelected,
-                                                              DatabaseView::kItemAddedToSelection,
-                                                              DatabaseView::kItemDeselected}));
+  EXPECT_EQ(events,
+            (std::vector<DatabaseView::ItemEventType>{DatabaseView::kItemSelected, DatabaseView::kItemAddedToSelection,
+                                                      DatabaseView::kItemDeselected}));
   EXPECT_EQ(Selected(), (std::vector<unsigned int>{2}));
   for (Object* item : items) EXPECT_EQ(item, &NullObject());
   events.clear();
@@ -260,8 +261,7 @@ TEST_F(DatabaseViewTest, TypingInTheSearchBoxNarrowsTheResultsAndTheirCount) {
   EXPECT_EQ(mView->GetQuery().GetQuickSearch(), Vantor::WString(L"ph"));
   Frame();
   EXPECT_EQ(List().GetNumItem(), 1u);
-  EXPECT_EQ(GLX::GetText(Results().GetCountLabel(), Vantor::Key32()), Vantor::WString(L"1 items"))
-      << "no singular";
+  EXPECT_EQ(GLX::GetText(Results().GetCountLabel(), Vantor::Key32()), Vantor::WString(L"1 items")) << "no singular";
   GLX::SetText(SearchBox().GetContent(), Vantor::WString(L"nothing like it"), Vantor::Key32());
   SearchBox().GetContent().Emit(transaction);
   Frame();
@@ -272,7 +272,8 @@ TEST_F(DatabaseViewTest, ARightClickInTheListOffersTheSelectionEntriesAndWhatHan
   mRoot->SetDelegate(Vantor::Key32(1u), [](Object&, GLX::Msg& msg) {
     if (msg.GetID() != Vantor::Key32(0x65DE8B44u)) return false;
     EXPECT_EQ(Setter<Vantor::Key32>::Get(msg, Vantor::Key32(0xD3799ACAu), Vantor::Key32()), Vantor::Key32("Results"));
-    if (GLX::Menu* menu = Setter<GLX::Menu>::Get(msg, Vantor::Key32(0x7C9A911Au))) menu->AddItem(L"Extra", GLX::Text::Clip(0));
+    if (GLX::Menu* menu = Setter<GLX::Menu>::Get(msg, Vantor::Key32(0x7C9A911Au)))
+      menu->AddItem(L"Extra", GLX::Text::Clip(0));
     return false;
   });
   EXPECT_EQ(ResultsMenu(), (std::vector<std::string>{"Select All", "Select None", "-", "Extra"}));
@@ -320,7 +321,8 @@ TEST_F(DatabaseViewTest, TheQueryAreasMenuListsTheChainColumnsCheckedForStagesTh
 Vantor::Reference<Object> DraggedPaths(const std::vector<std::wstring>& paths) {
   Vantor::Reference<Object> dragged(*new (Vantor::Heap{}) Object());
   auto& payload = *new (Vantor::Heap{}) DatabaseViewImpl::PathList();
-  for (const std::wstring& path : paths) payload.GetValue().Append(Vantor::WString(Vantor::WStringView(path.data(), path.size())));
+  for (const std::wstring& path : paths)
+    payload.GetValue().Append(Vantor::WString(Vantor::WStringView(path.data(), path.size())));
   GLX::Detail::StoreDragData(*dragged, Vantor::Key32(Vantor::RunTimeTypeIndex<DatabaseViewImpl::PathList>::value),
                              payload);
   return dragged;
@@ -437,7 +439,8 @@ TEST_F(DatabaseViewTest, ABlockingActivityShowsItsTextInTheProgressOverlayUntilI
   for (Core::Object* child = mView->GetFirst(); child; child = child->GetNext())
     if (static_cast<Object&>(*child).GetID() == ORV::kOverlayID)
       for (Core::Object* part = child->GetFirst(); part; part = part->GetNext())
-        shown = shown || GLX::GetText(static_cast<Object&>(*part), Vantor::Key32()) == Vantor::WString(L"Synchronising...");
+        shown =
+            shown || GLX::GetText(static_cast<Object&>(*part), Vantor::Key32()) == Vantor::WString(L"Synchronising...");
   EXPECT_TRUE(shown) << "the activity's text and three full stops";
   mDatabase->EndActivity(L"");
   mView->Update();

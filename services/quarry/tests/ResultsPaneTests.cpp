@@ -252,7 +252,7 @@ TEST_F(ResultsPaneTest, ExtensionsDecorateEveryRebuildWithTheKindsName) {
   Frame();
   for (const unsigned char flags : {1, 3, 2}) Switch(flags);
   EXPECT_EQ(recorder->kinds, (std::vector<Vantor::Key32>{Vantor::Key32("Compact"), Vantor::Key32("Browse"),
-                                                          Vantor::Key32("Edit"), Vantor::Key32("Compact")}));
+                                                         Vantor::Key32("Edit"), Vantor::Key32("Compact")}));
 }
 
 }  // namespace
