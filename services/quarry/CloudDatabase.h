@@ -23,6 +23,8 @@ class Database : public Quarry::Database {
 
   Database(Session& session, Vantor::Key32 domain, Vantor::Key32 classKey, bool writable)
       : Quarry::Database(session, domain, classKey, writable) {}
+  /// The same on no file.
+  Database(Vantor::Key32 domain, Vantor::Key32 classKey) : Quarry::Database(domain, classKey) {}
 
   // In slot order after those of Quarry::Database.
 

@@ -109,10 +109,23 @@ class ViewDatabase final : public Base {
   std::vector<std::wstring> paths;
 };
 
+/// A cloud database as far as a view looks at one.
+class CloudBase : public Cloud::Database {
+ public:
+  using Cloud::Database::Database;
+  void Compact() override {}
+  void CompileCaches() override {}
+  bool DownloadLargeFile(Vantor::CStringView, Vantor::CStringView, Vantor::Key32,
+                         Vantor::ArrayViewOfType<const unsigned char>) override {
+    return false;
+  }
+  void OnCopyItems(std::uint32_t, UIDs, Vantor::Key32, bool) override {}
+};
+
 /// The plain, local and cloud kinds of the test database.
 using PlainDatabase = ViewDatabase<Database>;
 using LocalDatabase = ViewDatabase<Local::Database>;
-using CloudDatabase = ViewDatabase<Cloud::Database>;
+using CloudDatabase = ViewDatabase<CloudBase>;
 
 /// The GUI library over a recording renderer, with the platform layer's
 /// modifier keys, for views of a test database.
