@@ -432,13 +432,14 @@ class Editor(EditorTest):
 
     def testAQuitAndANewStartBringBackThePage(self):
         # The new start focuses the first slice, as the page does whenever it opens. A window that cannot be
-        # resized opens at the page's own size, which the header's embed indicator widens: the factory preset of
-        # a first start shows it, the loop dropped since does not, so the new window is that much narrower.
+        # resized opens at the page's own size: the factory preset of a first start shows the header's embed
+        # indicator, the loop dropped since does not, and the indicator's room goes to the name, so the new
+        # window is as wide as the one quit.
         before, _, _ = self.splitAndRestart()
         self.assertLooksLike(before, "7-before-the-quit")
         after = self.screenshot()
         self.assertLooksLike(after, "7-after-a-new-start")
-        self.assertEqual(after.shape[0], before.shape[0])
+        self.assertEqual(after.shape, before.shape)
         # The side pane and the SLICE section are as they were; the markers stand where they stood along the
         # display, which spans the window.
         self.assertAgrees(after[:, :SLICE_SECTION[0]], before[:, :SLICE_SECTION[0]], "7-side-pane")
