@@ -38,11 +38,11 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (863 x 712 at a first start).
+# Places measured on the references, in the window's pixels (959 x 712 at every start).
 # The "OK" of the first start's "Setup".
-SETUP_OK = (335, 596)
+SETUP_OK = (383, 596)
 # The slice display's waveform, right of the side pane and as wide as the page; a place in its middle.
-WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
+WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 959
 WAVEFORM_CENTRE = (530, 108)
 # The waveform's second row from the bottom, where the start handles are wide enough that the first slice's
 # shows beside the trim marker.
@@ -65,7 +65,7 @@ OUTSIDE = (1270, 790)
 # The export strip's MIDI and slice buttons, in the MIX section.
 EXPORT_MIDI, EXPORT_SLICE = (392, 596), (416, 596)
 # The file manager's window, on the screen right of the editor's, and where the drags end in it.
-TAKE = (900, 100, 360, 300)
+TAKE = (980, 100, 280, 300)
 TAKE_CENTRE = (TAKE[0] + TAKE[2] // 2, TAKE[1] + TAKE[3] // 2)
 # The side pane's "Files" tab, the path popup in its header, "Home" at the top of the popup's menu.
 FILES_TAB = (81, 10)
