@@ -11,6 +11,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer).
 import fcntl
 import os
 import queue
+import shutil
 import signal
 import subprocess
 import sys
@@ -80,6 +81,8 @@ EIGHTH_TICKS = 192
 LOOP_SILENT_END = int(0.01 * RATE) + 1
 # How far up from the window's foot a notification stands, and the list's margin under it.
 NOTIFICATION_ROOM, NOTIFICATION_MARGIN = 80, 8
+# The header's height, over the page and the side pane.
+HEADER_HEIGHT = 32
 # The SLICE section's left and right, below the slice display.
 SLICE_SECTION = (262, 380)
 
@@ -605,6 +608,29 @@ class EditorFiles(EditorTest):
         self.assertEqual(len(found), 4, found)
         for (start, _), hit in zip(found, application.HITS):
             self.assertLessEqual(abs(start - hit * RATE), 64 + 0.015 * RATE, found)
+
+    def testAPresetDoubleClickedWithPreviewOnOpensWithItsLoop(self):
+        # The double-click's first press previews the preset (preview is on at a first start); the open that
+        # followed used to leave its loop to the preview and show the page without it.
+        factory = os.environ.get("KERF_FACTORY_FOLDER", "")
+        for name in ("Kerf-125-01.kf", "Kerf-125-01.wav"):
+            shutil.copy(os.path.join(factory, name), self.folder)
+        self.open()
+        empty = self.closeSetup()
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
+        shot = self.screenshot(unlike=empty)
+        for place in (FILES_TAB, PATH_POPUP, HOME_PLACE):
+            shot = self.clicked(place, shot)
+        rows = sorted((name + "/" if os.path.isdir(os.path.join(self.folder, name)) else name)
+                      for name in os.listdir(self.folder) if not name.startswith("."))
+        row = sorted(rows, key=lambda name: (not name.endswith("/"), name.lower())).index("Kerf-125-01.kf")
+        self.click(FIRST_ROW[0], FIRST_ROW[1] + row * ROW_HEIGHT, repeat=2)
+        # The page under the header as a first start shows the same preset: its loop, sliced as it was saved.
+        expected = pictures.pixels(os.path.join(REFERENCES, "editor-1-empty.png"))
+        below = (slice(HEADER_HEIGHT, None), slice(WAVEFORM_LEFT, None))
+        opened = self.screenshot(unlike=shot)
+        self.assertAgrees(opened[below], expected[below], "2-files-preset")
+
 
 
 
