@@ -43,8 +43,7 @@ bool Same(WStringView a, WStringView b) noexcept {
 /// together ("a b/" sorts after "a/c/", which lies inside "a/").
 bool InOrder(const Folder& a, const Folder& b) noexcept {
   return std::lexicographical_compare(a.components.GetData(), a.components.GetData() + a.components.GetSize(),
-                                      b.components.GetData(), b.components.GetData() + b.components.GetSize(),
-                                      &Before);
+                                      b.components.GetData(), b.components.GetData() + b.components.GetSize(), &Before);
 }
 
 /// How many components a and b share from the first.
