@@ -8,17 +8,8 @@
 
 namespace Vantor::IDE {
 
-namespace {
-
-using TheGlobal = Vantor::Detail::The<GlobalImpl>;
-
-}  // namespace
-
 Console::Console(Data::Dynamic& settings, Vantor::Object& owner, FnOfType<void()> onClose)
-    : mSettings(&settings),
-      mGlobal(TheGlobal::IsAwake() ? &TheGlobal::Aquire() : nullptr),
-      mOwner(&owner),
-      mOnClose(std::move(onClose)) {}
+    : mSettings(&settings), mGlobal(GlobalImpl::GetRunning()), mOwner(&owner), mOnClose(std::move(onClose)) {}
 
 Console& AquireDebugConsole(Data::Dynamic& settings, Vantor::Object& owner, const FnOfType<void()>& onClose) {
   // The console's windows and pages are made here.
