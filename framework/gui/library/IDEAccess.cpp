@@ -11,19 +11,24 @@ namespace {
 /// runs in a graphics access and leaves style sheets to reload themselves.
 class DesktopAccess final : public IDE::GUIAccess {
  public:
+  constexpr DesktopAccess() noexcept = default;
+
   bool HasDesktop() const noexcept override { return Core::Desktop::Exists(); }
   void BeginAccess() override { Core::Context::Enter(); }
   void EndAccess() override { Core::Context::Leave(); }
   bool IsStyleSheet(const Vantor::Object& object) const noexcept override { return object.IsA<StyleSheet>(); }
 };
 
+// Constant-initialised and trivially destroyed, so it is in place before
+// any installation and stays valid to the end of the program.
+constinit DesktopAccess gAccess;
+
 /// Installs the access at program start.
 struct Installation {
-  Installation() noexcept { IDE::GUIAccess::Install(access); }
-  DesktopAccess access;
+  Installation() noexcept { IDE::GUIAccess::Install(gAccess); }
 };
 
-Installation gInstallation;
+const Installation gInstallation;
 
 }  // namespace
 
