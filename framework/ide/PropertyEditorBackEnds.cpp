@@ -141,10 +141,12 @@ void TextBackEnd::SetChildren(Data::Dynamic& node, const Children& children) con
   Data::Dynamic* const keyMap = KeyMapOf(node);
   for (const auto& entry : EntriesOf(node, NodeType()))
     if (entry.key != kKeyMapKey) node.OnRemoveObject(Address(NodeType(), entry.key));
-  unsigned int position = 0;
+  // In a document root the readers file the first child right after the key
+  // map, so a packed tree reads back with its keys, and packs the same again.
+  Data::Dynamic* const ownKeyMap = OwnKeyMap(node);
+  unsigned int position = ownKeyMap ? kKeyMapKey.GetValue() + 1 : 0;
   for (const Reference<Data::Dynamic>& child : children) {
-    if (!child.Get() || child.Get() == OwnKeyMap(node)) continue;
-    // Position keys run far below the key map's, but never onto it.
+    if (!child.Get() || child.Get() == ownKeyMap) continue;
     if (Key32(position) == kKeyMapKey) ++position;
     Store(node, Address(NodeType(), Key32(position++)), *child);
     if (keyMap) Link(*child, *keyMap, true);

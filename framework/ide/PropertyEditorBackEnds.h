@@ -67,8 +67,9 @@ class TextBackEnd : public FileBackEnd {
   void Prepare(Data::Dynamic& root) const override;
   /// A new empty node on the standard allocator.
   Data::Dynamic* CreateNode() const override;
-  /// Child i goes under the key i; the key map stays at its key, and a child
-  /// that knows no key map yet is linked to the node's.
+  /// Child i goes under the key i (in a document root, the key map's key + 1
+  /// + i, where the readers file them); the key map stays at its key, and a
+  /// child that knows no key map yet is linked to the node's.
   void SetChildren(Data::Dynamic& node, const Children& children) const override;
   Children GetChildren(Data::Dynamic& node) const override;
   void RemoveAttribute(Data::Dynamic& node, Type type, CStringView name) const override;

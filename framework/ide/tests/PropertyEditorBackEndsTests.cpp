@@ -419,6 +419,30 @@ TEST_F(UndoTest, ABinaryStepIsTakenBackAndForthExactly) {
   EXPECT_TRUE(binary.GetChildren(*root)[0]->IsA<File::PropertySet>()) << "decoded levels are sets again";
 }
 
+// Children stored from position 0 sat in front of the key map, where no
+// reader puts them: the redone sheet read back in another order and packed
+// to other bytes than the edit had.
+TEST_F(UndoTest, TheRootsChildrenReorderedRedoToTheSameBytes) {
+  for (const Interface* backEnd : {&PropertyEditor::kPropertySheet, &PropertyEditor::kXML}) {
+    Reference<Data::Dynamic> root = backEnd == &PropertyEditor::kXML ? Read(File::kXML, "<a/>\n<b/>\n<c/>\n")
+                                                                      : Read(File::PropertySheet::kStringFormat, kSheet);
+    editor->SetData(*backEnd, *root);
+    Pass();
+    const std::string before = Snapshot(*backEnd, *root);
+    {
+      const PropertyEditorImpl::Transaction step(*editor);
+      const Children children = backEnd->GetChildren(*root);
+      backEnd->SetChildren(*root, Children{children[2], children[0], children[1]});
+    }
+    const std::string after = Snapshot(*backEnd, *root);
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(Key(System::kKeyZ));
+    EXPECT_EQ(Snapshot(*backEnd, *root), before);
+    EXPECT_TRUE(Key(System::kKeyY));
+    EXPECT_EQ(Snapshot(*backEnd, *root), after);
+  }
+}
+
 TEST_F(UndoTest, DamagedBytesLeaveTheTreeAsItWas) {
   for (const Interface* backEnd : {&PropertyEditor::kBinary, &PropertyEditor::kPropertySheet}) {
     Reference<Data::Dynamic> root = backEnd == &PropertyEditor::kBinary
