@@ -233,18 +233,19 @@ Key32 iBinary::IdKeyOf(Data::Dynamic& child) {
 
 Children iBinary::GetChildren(Data::Dynamic& node) const {
   Children children;
+  // Plain levels too: a set decoded or pasted holds its levels as plain
+  // nodes, which would otherwise vanish from the tree.
   Sheet::ForEach(node, NodeType(), [&children](Key32, Vantor::Object& value) {
-    if (value.IsA<File::PropertySet>()) children.Append(Reference<Data::Dynamic>(static_cast<Data::Dynamic*>(&value)));
+    if (value.IsA<Data::Dynamic>()) children.Append(Reference<Data::Dynamic>(static_cast<Data::Dynamic*>(&value)));
   });
   return children;
 }
 
 void iBinary::SetChildren(Data::Dynamic& node, const Children& children) const {
   const Names names = GetNames(node);
-  for (const auto& entry : EntriesOf(node, NodeType()))
-    if (entry.value->IsA<File::PropertySet>()) node.OnRemoveObject(Address(NodeType(), entry.key));
+  for (const auto& entry : EntriesOf(node, NodeType())) node.OnRemoveObject(Address(NodeType(), entry.key));
   for (const Reference<Data::Dynamic>& child : children)
-    if (child.Get() && child->IsA<File::PropertySet>()) Store(node, Address(NodeType(), IdKeyOf(*child)), *child);
+    if (child.Get()) Store(node, Address(NodeType(), IdKeyOf(*child)), *child);
   SetNames(node, names);
 }
 

@@ -15,9 +15,11 @@
 //   iXML            Data::Dynamic entries, key   String entries (boxed        the document's key map, which
 //   iPropertySheet  order, but the key map       CString), key = djb2 of      each node holds by a counted
 //                   (the root's "keymap" entry)  the name                     reference (the link, below)
-//   iBinary         File::PropertySet objects    Bytes entries but the name   the node's name table under
-//                   filed as child levels        table                        kNameTableKey
-//                   (Data::Dynamic entries)
+//   iBinary         the child levels             Bytes entries but the name   the node's name table under
+//                   (Data::Dynamic entries):     table                        kNameTableKey
+//                   property sets it made, and
+//                   the plain levels of sets
+//                   decoded or pasted
 //
 // Every attribute is reported as kCString and found by the key of its name
 // alone; the type given to SetAttribute and RemoveAttribute is ignored. A
@@ -109,9 +111,9 @@ class PropertyEditorImpl::iPropertySheet final : public TextBackEnd {
   const File::Format& GetFormat() const override;
 };
 
-/// Binary property sets (File::ibinary): nodes are property sets, children
-/// are filed by the key of their "id" bytes, names live in each node's
-/// name table.
+/// Binary property sets (File::ibinary): the nodes it makes are property
+/// sets (so they can be listened to), children are filed by the key of
+/// their "id" bytes, names live in each node's name table.
 class PropertyEditorImpl::iBinary final : public FileBackEnd {
  public:
   using Names = Sequence<Key32, CString>;

@@ -443,6 +443,26 @@ TEST_F(UndoTest, TheRootsChildrenReorderedRedoToTheSameBytes) {
   }
 }
 
+// A pasted set holds its levels as plain nodes, as every decoded set does;
+// children that had to be property sets vanished from the tree after a paste.
+TEST_F(UndoTest, ABinaryNodePastedShowsTheCopiedChildren) {
+  const Interface& binary = PropertyEditor::kBinary;
+  Reference<File::PropertySet> root = BinaryNode("root");
+  Reference<File::PropertySet> group = BinaryNode("group"), target = BinaryNode("target");
+  Set(binary, *group, "label", "G");
+  binary.SetChildren(*group, Children{BinaryNode("a"), BinaryNode("b")});
+  binary.SetChildren(*root, Children{group, target});
+  editor->SetData(binary, *root);
+  Pass();
+  editor->CopyNode(*group);
+  editor->PasteNode(*target);
+  EXPECT_EQ(Describe(binary, *target), "id=group label=G(id=a,id=b)") << "the copied node, children and all";
+  // The plain levels edit like any node.
+  ASSERT_EQ(binary.GetChildren(*target).GetSize(), 2u);
+  Set(binary, *binary.GetChildren(*target)[0], "label", "A");
+  EXPECT_NE(Describe(binary, *target).find("id=a label=A"), std::string::npos) << Describe(binary, *target);
+}
+
 TEST_F(UndoTest, DamagedBytesLeaveTheTreeAsItWas) {
   for (const Interface* backEnd : {&PropertyEditor::kBinary, &PropertyEditor::kPropertySheet}) {
     Reference<Data::Dynamic> root = backEnd == &PropertyEditor::kBinary
