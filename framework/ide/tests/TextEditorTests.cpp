@@ -9,12 +9,15 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/TextEditBehaviour.h"
+#include "framework/gui/widgets/TextEditCalls.h"
 #include "framework/system/KeyCode.h"
 #include "framework/system/Services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // The IDE's text widget away from any window: the content follows the text,
 // equal bytes change nothing, an error line gets the caret and the mark, and
@@ -150,6 +153,47 @@ TEST_F(TextEditorTest, CommandSRaisesSaveAndOtherCombinationsPassOn) {
     EXPECT_EQ(Key(c.key, c.modifiers), c.saved) << int(c.modifiers);
     EXPECT_EQ(saves - before, c.saved ? 1u : 0u) << int(c.modifiers);
   }
+}
+
+/// Answers the line call with a fixed box, before the text-edit behaviour (a lower key).
+class FixedLine final : public GLX::Detail::AbstractBehaviour {
+ public:
+  explicit FixedLine(GLX::Object& target) : AbstractBehaviour(Key32(1u), target) {}
+  bool OnMessage(GLX::Object&, GLX::Msg&) override { return false; }
+  Vantor::Object& operator()(Key32 key, Vantor::Object& argument) override {
+    if (key != GLX::kLineCall || !argument.IsA<GLX::LineCallState>()) return AbstractBehaviour::operator()(key, argument);
+    auto& call = static_cast<GLX::LineCallState&>(argument);
+    call.top = 20;
+    call.height = 16;
+    call.answered = true;
+    return argument;
+  }
+};
+
+/// The points' bounding box: left, top, width, height.
+std::vector<float> Span(const std::vector<GLX::Point>& points) {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const GLX::Point& point : points) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+TEST_F(TextEditorTest, TheMarkIsTheErrorLinesBoxGrownByEight) {
+  new (Heap{}) FixedLine(*editor);
+  editor->SetContent(Bytes("a\nb"));
+  editor->SetError(1);
+  GLX::Core::Object::Internal::Refresh(*editor);
+  editor->SetSize(GLX::Size{400, 100});
+  renderer.calls.clear();
+  editor->Realign();
+  GLX::Core::Object::Internal::Refresh(*editor);
+  ASSERT_EQ(editor->GetSize().width, 400.0f);
+  ASSERT_FALSE(renderer.calls.empty());
+  EXPECT_EQ(Span(renderer.calls.back().points), (std::vector<float>{-8, 12, 416, 32}));
 }
 
 TEST_F(TextEditorTest, TheMarkSpansTheLineGrownByEightAcrossTheWidth) {
