@@ -12,6 +12,7 @@
 #include "framework/system/DebugPrint.h"
 
 #include <cstring>
+#include <string>
 
 namespace Vantor::IDE {
 
