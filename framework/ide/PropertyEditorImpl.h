@@ -31,6 +31,11 @@ class PropertyEditorImpl final : public PropertyEditor {
   using Type = Interface::Type;
   using Children = Interface::Children;
 
+  /// The back ends of the file trees (PropertyEditorBackEnds.h), published as kXML, kPropertySheet and kBinary.
+  class iXML;
+  class iPropertySheet;
+  class iBinary;
+
   /// Where a data node stays known without being held: a token the handle
   /// files in its current node, whose death (with the node) sets the handle
   /// back to its fallback. A handle is valid while its node is not the fallback.
