@@ -180,7 +180,7 @@ TEST_F(PlexaSheet, EveryBlockTheViewsNameHasItsSize) {
       {"Browser > footer > Prev", "size", {26, 32}},
       {"Browser > footer > Options", "size", {20}},
       {"Browser > Sampling > Thumbnail", "size", {64, 28}},
-      {"presetmenu", "size", {32}},
+      {"presetmenu", "size", {128, 32}},
       {"presetmenu > menu", "size", {288, 0}},
       {"presetmenu > menu", "max", {320, 1024}},
       {"presetmenu > prev", "size", {26, 32}},
