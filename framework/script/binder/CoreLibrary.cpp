@@ -186,13 +186,6 @@ void RegisterQuote(Bindings& registry) {
   registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, false);
 }
 
-template <auto F>
-void BindVaradic(Bindings& registry, CStringView name, const Argument& result, const Argument& parameter) {
-  const Argument parameters[] = {parameter};
-  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), kGlobalNamespace, name,
-                            ExternalFunction::Varadic, result, ViewOf(parameters), {}, {});
-}
-
 void BindCasts(Bindings& registry) {
   const Argument toByte[] = {Argument(registry.GetUInt8())};
   Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
