@@ -3,8 +3,11 @@
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/tests/StackRoom.h"
 
+#include "framework/testing/AudioThreadCounter.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -295,6 +298,51 @@ TEST_F(BuiltInsTest, ConversionsMapOutOfRangeToTheIndefiniteValue) {
   Push(stack, 0x1FF);
   reinterpret_cast<FastBinderEntry>(Find("ToUInt8", {mRegistry->GetInt32()})->binder)(stack);
   EXPECT_EQ(Pop<Byte>(stack), 0xFF);
+}
+
+TEST_F(BuiltInsTest, NoBuiltInAllocatesOrLocks) {
+  // Every native RegisterBuiltIns adds, called with zero arguments (the null
+  // object for objects, a zeroed variable for references).
+  // The registry's own natives ("opBegin" makes an iterator) are left out.
+  const Reference<Bindings> plain = Bindings::Create();
+  std::vector<BinderEntry> own;
+  for (const auto& item : plain->GetExternalFunctionTable()) own.push_back(item.value.binder);
+  std::vector<const ExternalFunction*> natives;
+  for (const auto& item : mRegistry->GetExternalFunctionTable())
+    if (std::find(own.begin(), own.end(), item.value.binder) == own.end()) natives.push_back(&item.value);
+  ASSERT_EQ(natives.size(), 88u);
+  alignas(8) unsigned char variable[8] = {};
+  Object& null = Vantor::Detail::gNullObject;
+  ValueStack stack = StackWithRoom();
+  unsigned int calls = 0;
+  Testing::AudioThreadCounter counter;
+  for (int round = 0; round < 100; ++round) {
+    for (const ExternalFunction* native : natives) {
+      ASSERT_TRUE(native->fast);
+      for (const Argument& parameter : native->parameters) {
+        if (parameter.byAddress) {
+          Push(stack, static_cast<unsigned char*>(variable));
+        } else if (parameter.type->IsObjectType()) {
+          null.Retain();
+          Push(stack, &null);
+        } else {
+          for (unsigned int i = 0; i < parameter.type->size; ++i) Push(stack, Byte{0});
+        }
+      }
+      reinterpret_cast<FastBinderEntry>(native->binder)(stack);
+      if (native->result.type->IsObjectType())
+        Pop<Object*>(stack)->Release();
+      else
+        stack.Shrink(native->result.type->size);
+      ++calls;
+    }
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(stack.GetSize(), 0u);
+  EXPECT_EQ(calls, 8800u);
 }
 
 }  // namespace
