@@ -6,6 +6,7 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
@@ -243,6 +244,7 @@ void BindCore(TBindings& environment) {
   Bind<&TypeId>(registry, "typeid");
   for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     registry.SetStaticString(Key32(name), CStringView(name));
+  BindAllocation(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
                                        ExternalFunction::Standard);
