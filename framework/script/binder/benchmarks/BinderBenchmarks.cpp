@@ -1,6 +1,7 @@
 #include "framework/core/benchmarks/PeerRace.h"
 #include "framework/script/Library.h"
 #include "framework/script/benchmarks/LuaPeer.h"
+#include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/CoreLibrary.h"
@@ -128,6 +129,59 @@ void AtomicAgainstPlainCounts(benchmark::State& state) {
       state, kCalls, [&] { CallsWithAnObject(stack, *shared); }, [&] { CallsWithAnObject(stack, *local); });
 }
 BENCHMARK(AtomicAgainstPlainCounts)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kElementSteps = 10000000;
+constexpr int kElements = 1000;
+
+/// "opGet" and "opSet" of an Allocation of Int32 through their binders, as a
+/// script's index expressions call them (10^7 of each), against a Lua loop
+/// over a table of the same size.
+void AllocationGetAndSet(benchmark::State& state) {
+  Reference<Object> library(&AquireLibrary());
+  Reference<TBindings> environment = TBindings::Create();
+  BindCore(*environment);
+  Bindings& registry = *environment;
+  const Type* const arguments[] = {registry.GetInt32()};
+  const Type* type = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Allocation")}, ViewOf(arguments));
+  FastBinderEntry get = nullptr, set = nullptr;
+  for (const auto& item : registry.GetExternalFunctions({type->nameSpace, Key32("opGet")}, 1))
+    if (item.value.parameters[0].type == type) get = reinterpret_cast<FastBinderEntry>(item.value.binder);
+  for (const auto& item : registry.GetExternalFunctions({type->nameSpace, Key32("opSet")}, 1))
+    if (item.value.parameters[0].type == type) set = reinterpret_cast<FastBinderEntry>(item.value.binder);
+  Reference<ExecutableImpl> executable = Executable::Create(registry);
+  executable->GetSourcePaths().Append(WString(L"main.txt"));
+  executable->Link({}, {});
+  Reference<Context> context = executable->CreateContext();
+  Reference<Object> allocation(
+      &AllocationImpl<IntegralOfSize<4>>::Make(*context, *type, type->defaultValue.GetView(), kElements));
+  ValueStack& stack = context->GetStack();
+  LuaPeer lua(
+      "return function() local t = {} for i = 0, 999 do t[i] = 0 end "
+      "for i = 0, 9999999 do local k = i % 1000 t[(k + 1) % 1000] = t[k] + 1 end return t[0] end");
+  Benchmarks::RaceAgainstPeer(
+      state, kElementSteps,
+      [&] {
+        for (int i = 0; i < kElementSteps; ++i) {
+          allocation->Retain();
+          Push(stack, allocation.Get());
+          Push(stack, i);
+          get(stack);
+          const int value = Pop<int>(stack);
+          allocation->Retain();
+          Push(stack, allocation.Get());
+          Push(stack, i + 1);
+          Push(stack, value + 1);
+          set(stack);
+        }
+      },
+      [&] {
+        lua_State* peer = lua.PushFunction();
+        lua_call(peer, 0, 1);
+        benchmark::DoNotOptimize(lua_tointeger(peer, -1));
+        lua_pop(peer, 1);
+      });
+}
+BENCHMARK(AllocationGetAndSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void JoinHundredStrings(benchmark::State& state) {
   Reference<Object> library(&AquireLibrary());
