@@ -229,6 +229,43 @@ TEST_F(AllocationTest, ObjectSlotsCountTheirElements) {
   got->Release();
 }
 
+/// A heap object that records its deletion.
+std::vector<const Object*> gDeleted;
+class Probe : public Object {
+  VANTOR_OBJECT_CLASS(Probe, Object, "AllocationProbe")
+ public:
+  void OnDelete() const override {
+    gDeleted.push_back(this);
+    Object::OnDelete();
+  }
+};
+
+TEST_F(AllocationTest, TheBufferFormTakesItsReferencesOverAndEndsWithTheLast) {
+  Context& context = NewContext();
+  const Type& element = *Registry().GetObject();
+  Object* null = context.GetNull(&element);
+  {
+    Array<Reference<Object>> empty;
+    Allocation<NonCircularObject> one(context, {element, *null}, std::move(empty));
+    EXPECT_EQ(one.GetCount(), 1u);
+    EXPECT_EQ(one.GetSlots()[0].Get(), null);
+  }
+  gDeleted.clear();
+  auto* first = new (Heap{}) Probe();
+  auto* second = new (Heap{}) Probe();
+  {
+    Array<Reference<Object>> buffer;
+    buffer.Append(Reference<Object>(first));
+    buffer.Append(Reference<Object>(second));
+    Allocation<NonCircularObject> two(context, {element, *null}, std::move(buffer));
+    EXPECT_TRUE(buffer.Empty());
+    EXPECT_EQ(two.GetCount(), 2u);
+    EXPECT_EQ(first->GetRetainCount(), 1u);
+    EXPECT_EQ(two.GetSlots()[1].Get(), second);
+  }
+  EXPECT_EQ(gDeleted, (std::vector<const Object*>{second, first})) << "the last slot goes first";
+}
+
 TEST_F(AllocationTest, ACycleThroughAnAllocationEndsWithItsContext) {
   const Type* type = Instance(Registry().GetObject());
   const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();

@@ -239,6 +239,11 @@ TEST_F(BinderFamilyTest, MethodsRunOnTheObjectBelowTheArguments) {
   MethodBinder<&Shape::Scaled, Square>::Call(stack);
   ASSERT_EQ(stack.GetSize(), 4u);
   EXPECT_EQ(Pop<int>(stack), 12);
+  // A virtual member itself, called through the object's table.
+  square->Retain();
+  Push(stack, static_cast<Object*>(square));
+  MethodBinder<&Shape::Sides>::Call(stack);
+  EXPECT_EQ(Pop<int>(stack), 4);
   // A constant member returning a 16-byte value by constant reference: 8 bytes off, 16 on.
   square->Retain();
   Push(stack, 0xA5u);
