@@ -178,7 +178,7 @@ struct StackVariable {
   }
 
   void* address;
-  Value copy;
+  Value copy{};
   bool copied = false;
 };
 
@@ -348,7 +348,7 @@ struct StackCall {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       std::tuple<typename Slot<Args>::Held...> arguments{Slot<Args>::Read(base + Arguments::kOffsets[I])...};
       stack.SetSizeForOverwrite(position);
-      const auto release = [&arguments]() noexcept {
+      const auto release = [&]() noexcept {
         (Slot<Args>::Finish(std::get<I>(arguments)), ...);
         (Slot<Args>::Release(std::get<I>(arguments)), ...);
       };
@@ -456,7 +456,7 @@ struct BinderVaradic<F, R(const ExternalFunction&, Context&, ArrayViewOfType<con
     if (bytes) std::memcpy(scratch.GetData(), stack.GetData() + stack.GetSize() - bytes, bytes);
     stack.Shrink(bytes);
     const ArrayViewOfType<const E> elements(reinterpret_cast<const E*>(scratch.GetData()), count);
-    const auto release = [&elements, &scratch]() noexcept {
+    const auto release = [&]() noexcept {
       if constexpr (std::is_pointer_v<E>)
         for (E element : elements) ReleaseAs<std::remove_cv_t<std::remove_pointer_t<E>>>(*element);
       scratch.SetSizeForOverwrite(0);
