@@ -15,6 +15,7 @@ volatile unsigned int gContextCount = 0;
 Context::Context(const Executable& executable) noexcept
     : mExecutable(executable), mId(static_cast<unsigned short>(System::AtomicIncrement(gContextCount))) {
   executable.Retain();
+  mVariadic.Reserve(kVariadicRoom);
 }
 
 Context::~Context() { mExecutable.Release(); }

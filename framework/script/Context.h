@@ -37,6 +37,8 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   static constexpr unsigned int kFrameCapacity = 256;
   /// Room a native call gets: the largest result a type can have.
   static constexpr unsigned int kNativeRoom = 256;
+  /// The room the variadic scratch starts with.
+  static constexpr unsigned int kVariadicRoom = 256;
 
   /// The null object of the type, by its registry index.
   virtual Object* GetNull(const Detail::Type* type) const = 0;
@@ -64,6 +66,9 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   const Executable& GetExecutable() const noexcept { return mExecutable; }
   /// The value stack; binders pop their arguments and push their results here.
   Detail::ValueStack& GetStack() noexcept { return mStack; }
+  /// Where a variadic native's arguments are copied for its call; empty
+  /// between calls.
+  Detail::ValueStack& GetVariadicScratch() noexcept { return mVariadic; }
   /// Stamped on every object made for this context.
   unsigned short GetId() const noexcept { return mId; }
   /// The outcome of the last Run: its main code reached its final "Quit".
@@ -84,6 +89,7 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
 
   const Executable& mExecutable;
   Detail::ValueStack mStack;
+  Detail::ValueStack mVariadic;
   unsigned short mId;
   bool mValid = false;
 

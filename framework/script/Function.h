@@ -49,11 +49,17 @@ struct ExternalFunction : Function {
     Alternating = 2,
   };
 
+  /// Bit of flags: a method of its first parameter's type.
+  static constexpr unsigned char kMethod = 1 << 0;
+
   SubType GetSubType() const noexcept { return static_cast<SubType>(variant); }
+  bool IsMethod() const noexcept { return (flags & kMethod) != 0; }
 
   /// Fast binders take the value stack alone ("CallExternalFast"); the
   /// others also get this record and the context ("CallExternal").
   bool fast = false;
+  /// Set by the registering code (kMethod).
+  unsigned char flags = 0;
   BinderEntry binder = nullptr;
   /// Binding data the binder reads.
   Array<unsigned char> payload;

@@ -1,6 +1,8 @@
-#include "framework/script/binder/Binder.h"
+#include "framework/script/binder/Bind.h"
 
 namespace Vantor::VM::Detail {
+
+constinit Argument gArgumentsBuffer[kArgumentsBufferSize] = {};
 
 void FailBind(CStringView message, CStringView typeName) {
   CString text;

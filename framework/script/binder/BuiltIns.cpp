@@ -156,9 +156,6 @@ int ByteToInt(Byte x) noexcept { return x; }
 int FloatToInt(float x) noexcept { return TruncateToInt32(x); }
 Byte IntToByte(int x) noexcept { return static_cast<Byte>(x); }
 
-Reference<Object> Invoke(Object& receiver, Key32 key, Object& argument) {
-  return Reference<Object>(&receiver(key, argument));
-}
 Key32 MergeKeys(Key32 a, Key32 b) noexcept { return Key32(a.GetValue() * 33u + b.GetValue()); }
 
 template <auto F>
@@ -279,8 +276,8 @@ void RegisterBuiltIns(Bindings& bindings) {
   RegisterSet(bindings, kFloat32BuiltIns);
   RegisterSet(bindings, kInt32BuiltIns);
   RegisterSet(bindings, kUInt8BuiltIns);
-  // The receiver's generic invocation, in the Object type's namespace.
-  Bind<&Invoke>(bindings, "opInvoke", bindings.GetObject()->nameSpace);
+  // The receiver's keyed call, a method of "Object".
+  BindMethod<&Object::operator()>(bindings, "opInvoke");
   Bind<&MergeKeys>(bindings, "Merge");
 }
 

@@ -6,6 +6,7 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
@@ -186,13 +187,6 @@ void RegisterQuote(Bindings& registry) {
   registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, false);
 }
 
-template <auto F>
-void BindVaradic(Bindings& registry, CStringView name, const Argument& result, const Argument& parameter) {
-  const Argument parameters[] = {parameter};
-  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), kGlobalNamespace, name,
-                            ExternalFunction::Varadic, result, ViewOf(parameters), {}, {});
-}
-
 void BindCasts(Bindings& registry) {
   const Argument toByte[] = {Argument(registry.GetUInt8())};
   Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
@@ -250,6 +244,7 @@ void BindCore(TBindings& environment) {
   Bind<&TypeId>(registry, "typeid");
   for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     registry.SetStaticString(Key32(name), CStringView(name));
+  BindAllocation(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
                                        ExternalFunction::Standard);

@@ -1,10 +1,12 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/tests/StackRoom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Vantor::VM::Detail {
@@ -52,7 +54,7 @@ class BinderTest : public ::testing::Test {
 };
 
 TEST_F(BinderTest, ArgumentsLieAtFixedOffsetsTheFirstDeepest) {
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, 0x11223344u);
   Push(stack, -40);
   Push(stack, Byte{2});
@@ -73,7 +75,7 @@ TEST_F(BinderTest, ObjectArgumentsAreReleasedAfterTheCall) {
   Reference<Object> b(new (Heap{}) Object());
   a->Retain();
   b->Retain();
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, a.Get());
   Push(stack, b.Get());
   FastBinder<&TwoObjects>::Call(stack);
@@ -86,7 +88,7 @@ TEST_F(BinderTest, ObjectArgumentsAreReleasedAfterTheCall) {
 TEST_F(BinderTest, AMethodIsCalledOnItsReceiverWhichIsReleased) {
   Reference<Gadget> gadget(new (Heap{}) Gadget());
   gadget->Retain();
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, static_cast<Object*>(gadget.Get()));
   Push(stack, 5);
   Push(stack, Byte{1});
@@ -98,7 +100,7 @@ TEST_F(BinderTest, AMethodIsCalledOnItsReceiverWhichIsReleased) {
 
 TEST_F(BinderTest, AValueByReferenceTravelsAsItsAddress) {
   int variable = 1;
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, &variable);
   ASSERT_EQ(stack.GetSize(), 8u);
   FastBinder<&WritesThrough>::Call(stack);
@@ -136,8 +138,8 @@ TEST_F(BinderTest, TypesWithoutAScriptTypeRaiseBindErrors) {
     MakeSignature<Byte, Gadget>(*mRegistry);
     ADD_FAILURE() << "an object by value was accepted";
   } catch (const Error& error) {
-    EXPECT_TRUE(std::string(error.GetMessage().GetData(), error.GetMessage().GetSize())
-                    .starts_with("object type must be by ref/ptr "));
+    EXPECT_EQ(std::string(error.GetMessage().GetData(), error.GetMessage().GetSize()),
+              std::string("object type must be by ref/ptr") + typeid(Gadget).name());
   }
 }
 
@@ -146,7 +148,8 @@ TEST_F(BinderTest, ObjectTypesFileTheirNullInstance) {
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(mRegistry->GetNullObject(*type), &gNullGadget);
   EXPECT_EQ(mRegistry->GetTypeByRTTID(Gadget::kObjectType.GetTypeIndex()), type);
-  EXPECT_TRUE(type->flags & Type::kNonCircular);
+  // Neither flag: a native class's objects stay in the context that made them.
+  EXPECT_FALSE(type->flags & Type::kNonCircular);
   EXPECT_FALSE(type->flags & Type::kThreadsafe);
   EXPECT_EQ(MakeArgument<Gadget&>(*mRegistry).type, type);
 }

@@ -1,9 +1,13 @@
 #include "framework/core/Random.h"
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
+#include "framework/script/binder/tests/StackRoom.h"
+
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,7 +103,7 @@ TEST_F(BuiltInsTest, NativesGiveTheirResults) {
     const ExternalFunction* function = Find(test.name, parameters);
     ASSERT_NE(function, nullptr);
     ASSERT_TRUE(function->fast);
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, 0xA5A5A5A5u);
     for (unsigned int i = 0; i < test.arguments.size(); ++i)
       PushAs(stack, shift && i == 1 ? 'b' : test.type, test.arguments[i]);
@@ -135,7 +139,7 @@ TEST_F(BuiltInsTest, Float32MathsIsSinglePrecisionWithinAnUlpOfTheExactValue) {
     const ExternalFunction* function =
         Find(test.name, std::vector<const Type*>(test.arguments.size(), mRegistry->GetFloat32()));
     ASSERT_NE(function, nullptr);
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     for (float argument : test.arguments) Push(stack, argument);
     reinterpret_cast<FastBinderEntry>(function->binder)(stack);
     const float result = Pop<float>(stack);
@@ -156,7 +160,7 @@ TEST_F(BuiltInsTest, ByteStepsChangeTheVariableAndInvertLeavesIt) {
     ASSERT_NE(function, nullptr);
     EXPECT_TRUE(function->parameters[0].byAddress);
     Byte variable = step.before;
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, &variable);
     reinterpret_cast<FastBinderEntry>(function->binder)(stack);
     ASSERT_EQ(stack.GetSize(), 1u);
@@ -164,7 +168,7 @@ TEST_F(BuiltInsTest, ByteStepsChangeTheVariableAndInvertLeavesIt) {
     EXPECT_EQ(variable, step.after);
   }
   int value = -2147483647 - 1;
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, &value);
   reinterpret_cast<FastBinderEntry>(Find("invert", {mRegistry->GetInt32()})->binder)(stack);
   EXPECT_EQ(Pop<int>(stack), -2147483647 - 1);
@@ -209,7 +213,7 @@ TEST_F(BuiltInsTest, RandomScalesTheFrameworkGenerator) {
   SetRandomSeed(1);
   const int next = Vantor::Random();
   SetRandomSeed(1);
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   reinterpret_cast<FastBinderEntry>(Find("Random", {})->binder)(stack);
   ASSERT_EQ(stack.GetSize(), 4u);
   EXPECT_EQ(next, -1770082073);
@@ -224,7 +228,7 @@ TEST_F(BuiltInsTest, ObjectEqualityComparesIdentityAndReleasesBoth) {
   for (Object* second : {a.Get(), b.Get()}) {
     a->Retain();
     second->Retain();
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, a.Get());
     Push(stack, second);
     reinterpret_cast<FastBinderEntry>(equal->binder)(stack);
@@ -245,13 +249,15 @@ TEST_F(BuiltInsTest, InvokeCallsTheReceiverAndReleasesItsArguments) {
   const ExternalFunction* invoke =
       Find("opInvoke", {mRegistry->GetObject(), mRegistry->GetKey32(), mRegistry->GetObject()});
   ASSERT_NE(invoke, nullptr);
+  EXPECT_TRUE(invoke->IsMethod());
+  EXPECT_EQ(invoke->binder, reinterpret_cast<BinderEntry>(&MethodBinder<&Object::operator()>::Call));
   Reference<Object> receiver(new (Heap{}) Object());
   Reference<Object> argument(new (Heap{}) Object());
   receiver->Retain();
   argument->Retain();
   Object& null = Vantor::Detail::gNullObject;
   const unsigned int nullCount = null.GetRetainCount();
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, receiver.Get());
   Push(stack, Key32("x"));
   Push(stack, argument.Get());
@@ -266,7 +272,7 @@ TEST_F(BuiltInsTest, InvokeCallsTheReceiverAndReleasesItsArguments) {
 }
 
 TEST_F(BuiltInsTest, MergeIsTheKeyStep) {
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, Key32(5381u));
   Push(stack, Key32(97u));
   reinterpret_cast<FastBinderEntry>(Find("Merge", {mRegistry->GetKey32(), mRegistry->GetKey32()})->binder)(stack);
@@ -283,15 +289,60 @@ TEST_F(BuiltInsTest, ConversionsMapOutOfRangeToTheIndefiniteValue) {
   for (const Conversion& test : {Conversion{-2.7f, -2}, Conversion{std::nanf(""), -2147483647 - 1},
                                  Conversion{2147483648.0f, -2147483647 - 1}, Conversion{-2147483648.0f, -2147483647 - 1},
                                  Conversion{2147483520.0f, 2147483520}}) {
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, test.value);
     reinterpret_cast<FastBinderEntry>(toInt->binder)(stack);
     EXPECT_EQ(Pop<int>(stack), test.expected) << test.value;
   }
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, 0x1FF);
   reinterpret_cast<FastBinderEntry>(Find("ToUInt8", {mRegistry->GetInt32()})->binder)(stack);
   EXPECT_EQ(Pop<Byte>(stack), 0xFF);
+}
+
+TEST_F(BuiltInsTest, NoBuiltInAllocatesOrLocks) {
+  // Every native RegisterBuiltIns adds, called with zero arguments (the null
+  // object for objects, a zeroed variable for references).
+  // The registry's own natives ("opBegin" makes an iterator) are left out.
+  const Reference<Bindings> plain = Bindings::Create();
+  std::vector<BinderEntry> own;
+  for (const auto& item : plain->GetExternalFunctionTable()) own.push_back(item.value.binder);
+  std::vector<const ExternalFunction*> natives;
+  for (const auto& item : mRegistry->GetExternalFunctionTable())
+    if (std::find(own.begin(), own.end(), item.value.binder) == own.end()) natives.push_back(&item.value);
+  ASSERT_EQ(natives.size(), 88u);
+  alignas(8) unsigned char variable[8] = {};
+  Object& null = Vantor::Detail::gNullObject;
+  ValueStack stack = StackWithRoom();
+  unsigned int calls = 0;
+  Testing::AudioThreadCounter counter;
+  for (int round = 0; round < 100; ++round) {
+    for (const ExternalFunction* native : natives) {
+      ASSERT_TRUE(native->fast);
+      for (const Argument& parameter : native->parameters) {
+        if (parameter.byAddress) {
+          Push(stack, static_cast<unsigned char*>(variable));
+        } else if (parameter.type->IsObjectType()) {
+          null.Retain();
+          Push(stack, &null);
+        } else {
+          for (unsigned int i = 0; i < parameter.type->size; ++i) Push(stack, Byte{0});
+        }
+      }
+      reinterpret_cast<FastBinderEntry>(native->binder)(stack);
+      if (native->result.type->IsObjectType())
+        Pop<Object*>(stack)->Release();
+      else
+        stack.Shrink(native->result.type->size);
+      ++calls;
+    }
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(stack.GetSize(), 0u);
+  EXPECT_EQ(calls, 8800u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/tests/StackRoom.h"
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(CoreLibraryTest, TypeIdOfTheQuoteIsTheKeyOfTheStringClass) {
   String& quote = static_cast<Library&>(*mLibrary).GetQuoteString();
   const unsigned int count = quote.GetRetainCount();
   quote.Retain();
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, static_cast<Object*>(&quote));
   reinterpret_cast<FastBinderEntry>(Find("typeid", {Registry().GetObject()})->binder)(stack);
   EXPECT_EQ(Pop<Key32>(stack), Key32("VM::String"));
@@ -150,7 +151,7 @@ TEST_F(CoreLibraryTest, SubstringsStayInsideTheText) {
     for (std::size_t i = 0; i < test.numbers.size(); ++i) parameters.push_back(Registry().GetInt32());
     const ExternalFunction* function = Find(test.name, parameters);
     ASSERT_NE(function, nullptr);
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, static_cast<Object*>(NewString(test.text)));
     for (int number : test.numbers) Push(stack, number);
     EXPECT_EQ(CallForString(*function, stack), test.expected);
@@ -169,7 +170,7 @@ TEST_F(CoreLibraryTest, SearchFindsThePatternFromStart) {
   ASSERT_NE(search, nullptr);
   for (const Case& test : {Case{L"abcabc", L"ca", 0, 1}, Case{L"abcabc", L"ca", 3, 0}, Case{L"abc", L"", 2, 1},
                            Case{L"abc", L"", 4, 0}, Case{L"abc", L"c", -1, 0}, Case{L"abc", L"abcd", 0, 0}}) {
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, static_cast<Object*>(NewString(test.text)));
     Push(stack, static_cast<Object*>(NewString(test.pattern)));
     Push(stack, test.start);
@@ -181,7 +182,7 @@ TEST_F(CoreLibraryTest, SearchFindsThePatternFromStart) {
 
 TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
   const ExternalFunction* toString = Find("ToString", {Registry().GetKey32()});
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, Key32(5381u));
   reinterpret_cast<FastBinderEntry>(toString->binder)(stack);
   String* text = Pop<String*>(stack);
@@ -206,7 +207,7 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
 }
 
 TEST_F(CoreLibraryTest, NumbersBecomeText) {
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   Push(stack, -42);
   EXPECT_EQ(CallForString(*Find("ToString", {Registry().GetInt32()}), stack), L"-42");
   Push(stack, Byte{200});
@@ -300,7 +301,7 @@ std::vector<std::string> gBreaks;
 TEST_F(CoreLibraryTest, DbgBreaksWithAnEmptyTextAndGetSourceNamesTheFile) {
   gBreaks.clear();
   const System::DebugHandler before = System::SetDebugHandler([](const char* text) { gBreaks.emplace_back(text); });
-  ValueStack stack;
+  ValueStack stack = StackWithRoom();
   reinterpret_cast<FastBinderEntry>(Find("dbg", {})->binder)(stack);
   System::SetDebugHandler(before);
   EXPECT_EQ(stack.GetSize(), 0u);
@@ -323,7 +324,7 @@ TEST_F(CoreLibraryTest, SetFilteredStoresOnlyAChange) {
   EXPECT_TRUE(set->parameters[0].byAddress);
   int stored = 7;
   for (const auto& [value, changed] : {std::pair{7, 0}, std::pair{8, 1}}) {
-    ValueStack stack;
+    ValueStack stack = StackWithRoom();
     Push(stack, &stored);
     Push(stack, value);
     reinterpret_cast<FastBinderEntry>(set->binder)(stack);

@@ -1,0 +1,78 @@
+// Allocation bytes over any input: decoded as an allocation of Int32 and of a
+// structure of three Int32 in 16-byte slots. The decoder never reads past the
+// end; a decode that read all its elements encodes back to the bytes it took.
+
+#include "framework/core/fuzz/FuzzCheck.h"
+#include "framework/script/ExecutableImpl.h"
+#include "framework/script/Library.h"
+#include "framework/script/binder/Allocation.h"
+#include "framework/script/binder/CoreLibrary.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+using namespace Vantor;
+using namespace Vantor::VM::Detail;
+
+struct Setup {
+  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
+    VM::BindCore(*environment);
+    Bindings& registry = *environment;
+    constexpr unsigned char sixteen[16] = {};
+    Type& triple = const_cast<Type&>(*registry.RegisterValueType(0x7F1E, kGlobalNamespace, "Triple", ViewOf(sixteen), {}));
+    triple.dataSize = 12;
+    ints = Instance(registry.GetInt32());
+    triples = Instance(&triple);
+    executable = VM::Executable::Create(registry);
+    executable->GetSourcePaths().Append(WString(L"main.txt"));
+    executable->Link({}, {});
+    context = executable->CreateContext();
+  }
+
+  const Type* Instance(const Type* element) {
+    const Type* const arguments[] = {element};
+    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Allocation")}, ViewOf(arguments));
+  }
+
+  Reference<VM::Library> library;
+  Reference<VM::TBindings> environment;
+  const Type* ints = nullptr;
+  const Type* triples = nullptr;
+  Reference<ExecutableImpl> executable;
+  Reference<VM::Context> context;
+};
+
+void RoundTrip(Setup& setup, const Type& type, unsigned int valueSize, const unsigned char* data, std::size_t size) {
+  Object& current = *setup.context->GetNull(&type);
+  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  Reference<Object> decoded = type.decode(*setup.context, type, current, decoder);
+  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
+  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  if (decoded.Get() == &current) {
+    Fuzz::Check(consumed == 0, "a kept allocation consumed bytes");
+    return;
+  }
+  Fuzz::Check(decoded->GetClass().Is(*type.objectClass), "a decoded allocation is not of its type");
+  const unsigned int count = data[0] | (data[1] << 8);
+  // A count of 0 makes one zero element; short elements leave all zero.
+  if (consumed == 2 && (count == 0 || std::size_t{count} * valueSize > size - 2)) return;
+  Fuzz::Check(consumed == 2 + std::size_t{count} * valueSize, "the elements read are not the count's");
+  Array<unsigned char> bytes;
+  Data::Encoder encoder(bytes);
+  type.encode(type, *decoded, encoder);
+  Fuzz::Check(!encoder.IsFailed() && bytes.GetSize() == consumed &&
+                  std::memcmp(bytes.GetData(), data, consumed) == 0,
+              "a decoded allocation encodes to other bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  static Setup& setup = *new Setup();
+  if (size > (1u << 20)) return 0;
+  RoundTrip(setup, *setup.ints, 4, data, size);
+  RoundTrip(setup, *setup.triples, 12, data, size);
+  return 0;
+}
