@@ -72,6 +72,17 @@ inline constexpr Vantor::Key32 kCompact{0x341DA4ECu};
 inline constexpr Vantor::Key32 kCompileCaches{0x6E6016F5u};
 inline constexpr Vantor::Key32 kRequest{0x9FBED0EEu};
 inline constexpr Vantor::Key32 kUpload{0xD64D58AAu};
+/// The drive's command and its sub-commands besides kWrite.
+inline constexpr Vantor::Key32 kDrive{0x0D0DD3DFu};
+inline constexpr Vantor::Key32 kDriveRead{0x7C8BC121u};
+inline constexpr Vantor::Key32 kDriveGetURL{0xB4E204B8u};
+inline constexpr Vantor::Key32 kDriveGetHash{0x511BC009u};
+inline constexpr Vantor::Key32 kDriveRename{0xCE87AFFDu};
+inline constexpr Vantor::Key32 kDriveDelete{0xADDE7058u};
+/// The largest file an upload's 32-bit size field holds.
+inline constexpr std::uint64_t kMaxUpload = 0xFFFFFFFFu;
+/// The block an upload reads its file in.
+inline constexpr unsigned int kUploadBlock = 4u << 20;
 inline constexpr Vantor::Key32 kSchemaBlock{0xD0B56E56u};
 inline constexpr Vantor::Key32 kEventsBlock{0xB163893Au};
 inline constexpr Vantor::Key32 kCacheBlock{0x0CF24D99u};
@@ -133,6 +144,26 @@ class CloudDB final : public Database {
 
   void Compact() override;
   void CompileCaches() override;
+  Request& UploadFile(const DriveText& folder, const DriveText& name, Vantor::File::InStream& input,
+                      const DriveDone& done, const DriveFailed& failed) override;
+  Request& DownloadFile(const DriveText& folder, const DriveText& name, Vantor::File::OutStream& output,
+                        const DriveDone& done, const DriveFailed& failed) override;
+  Request& GetURL(const DriveText& folder, const DriveText& name, const DriveURL& done,
+                  const DriveFailed& failed) override;
+  Request& GetHash(const DriveText& folder, const DriveText& name, const DriveHash& done,
+                   const DriveFailed& failed) override;
+  Request& RenameFile(const DriveText& folder, const DriveText& name, const DriveText& newName,
+                      const DriveResult& done, const DriveFailed& failed) override;
+  Request& DeleteFile(const DriveText& folder, const DriveText& name, const DriveResult& done,
+                      const DriveFailed& failed) override;
+
+  /// A Drive command's payload: class key, sub-command, folder and name as
+  /// 16-bit counted texts, then extra (CloudDrive.cpp).
+  Vantor::Array<unsigned char> MakeDriveChunk(Vantor::Key32 command, const DriveText& folder, const DriveText& name,
+                                              Vantor::ArrayViewOfType<const unsigned char> extra) const;
+  /// Whether an answer is the Drive answer of command, read past its echoed
+  /// texts; false also when it is cut short.
+  static bool CheckDriveResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder, Vantor::Key32 command);
   bool DownloadLargeFile(Vantor::CStringView, Vantor::CStringView, Vantor::Key32,
                          Vantor::ArrayViewOfType<const unsigned char>) override {
     return false;
@@ -153,6 +184,11 @@ class CloudDB final : public Database {
   class GetChunksRequest;
   class CompactRequest;
   class CompileCachesRequest;
+  class UploadRequest;
+  class DownloadRequest;
+  class URLRequest;
+  class HashRequest;
+  class ResultRequest;
 
   /// The open batch with action's byte appended (a batch begun or flushed as needed).
   Vantor::Array<unsigned char>& Write(SyncAction action);
