@@ -18,7 +18,7 @@ using Cloud::CloudDB;
 using Table = ORV::Database::Table;
 
 constexpr std::uint32_t kFirst = 0x0A0B0E00u;
-enum Repository : std::uint32_t { kFresh = 1, kEvents, kAnswers, kPrefetch, kCount };
+enum Repository : std::uint32_t { kFresh = 1, kEvents, kAnswers, kPrefetch, kSeeded, kCount };
 
 constexpr Vantor::Key32 kSize{"Size"};
 constexpr Vantor::Key32 kPreview{"preview"};
@@ -67,6 +67,16 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Rows(Table& table) {
                       size ? Vantor::Detail::LoadLittleEndian<std::uint32_t>(record.GetField(*size)) : 0xFFFFFFFFu);
   }
   return rows;
+}
+
+std::string Printed(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  pclose(pipe);
+  return output;
 }
 
 std::string ReadText(const std::string& path) {
@@ -186,6 +196,45 @@ TEST_F(CloudSyncTest, ANewDatabaseGetsTheSchemaThenTheCompiledCacheAndAsksOnFrom
   EXPECT_EQ(asked.back().substr(0, expected.size()), expected);
   EXPECT_EQ(Lines("OnSynchronise ").size(), asked.size()) << "each request is logged with the class key";
   EXPECT_EQ(Lines("OnSynchronise ").back(), "OnSynchronise " + Name(kFresh));
+}
+
+// The server's stored log of three adds at revision 7 and its cache, made
+// by python3-lzo, go into the server's file: the Cache and the Events the
+// server sends of them replay to the same rows.
+TEST_F(CloudSyncTest, ACacheMadeByAnotherLZOReplaysAsItsLogDoes) {
+  const LogCapture capture;
+  std::string log;
+  for (std::uint32_t uid : {1u, 2u, 3u}) {
+    const std::string meta = Meta(uid * 10);
+    log += Byte(0) + Word(uid) + Byte(1) + Word(kMetaData.GetValue()) + Array(meta);
+  }
+  const std::string path = mRoot + "/log";
+  std::ofstream(path, std::ios::binary) << log;
+  const std::string seeded = Printed(
+      "/usr/bin/python3 -c \"import sqlite3, struct, sys, lzo; d, s, r, p = sys.argv[1:]; log = open(p, 'rb').read(); "
+      "c = sqlite3.connect(d); c.execute('INSERT INTO events VALUES (?, ?, 7, ?)', (s, int(r), log)); "
+      "full = struct.pack('<I', 7) + log; "
+      "c.execute('INSERT OR REPLACE INTO caches VALUES (?, ?, 7, ?)', (s, int(r), struct.pack('<I', len(full)) + "
+      "lzo.compress(full, 1, False))); c.commit(); print('seeded')\" " +
+      sServer->GetDatabase() + " " + kSpace + " " + std::to_string(kFirst + kSeeded) + " " + path);
+  ASSERT_EQ(seeded, "seeded\n");
+
+  CloudDB& database = Open(kSeeded);
+  ASSERT_TRUE(Finished(database));
+  EXPECT_EQ(Lines("Cache of " + Name(kSeeded)).size(), 1u) << "a new database gets the cache";
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> rows{{1, 10}, {2, 20}, {3, 30}};
+  EXPECT_EQ(Rows(database.GetTable()), rows);
+  EXPECT_EQ(Revision(database.GetTable()), 7u);
+
+  ASSERT_EQ(Printed("/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+                    "c.execute('DELETE FROM caches'); c.commit(); print('gone')\" " +
+                    sServer->GetDatabase()),
+            "gone\n");
+  database.Rebuild();
+  ASSERT_TRUE(Finished(database));
+  EXPECT_EQ(Lines("Events of " + Name(kSeeded)).size(), 1u) << "without a cache, the log";
+  EXPECT_EQ(Rows(database.GetTable()), rows);
+  EXPECT_EQ(Revision(database.GetTable()), 7u);
 }
 
 TEST_F(CloudSyncTest, ThePrefetchListAsksEachNameThenTheMetadata) {
