@@ -218,6 +218,49 @@ TEST_F(CloudDriveTest, AnUploadOfFourGibibytesOrMoreFailsAndSendsNothing) {
   EXPECT_EQ(Stored("docs", "huge"), "none\n");
 }
 
+// The answer readers read the digest, the URL text and the result bytes
+// without a look at how many bytes the answer held.
+TEST_F(CloudDriveTest, AShortAnswerCallsTheFailureCallback) {
+  CloudDB& database = Open();
+  const auto word = [](std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+  const std::string texts = std::string("\x04\x00", 2) + "docs" + std::string("\x01\x00", 2) + "a";
+  std::vector<std::string> heard;
+  const auto failed = [&heard] { heard.push_back("failed"); };
+  struct Case {
+    const char* what;
+    Request* request;
+    std::string answer;
+  };
+  const Vantor::Reference<Request> requests[] = {
+      Vantor::Reference<Request>(&database.GetHash(
+          T("docs"), T("a"), [&heard](const Vantor::ArrayViewOfType<const unsigned char>&) { heard.push_back("hash"); },
+          failed)),
+      Vantor::Reference<Request>(&database.GetURL(
+          T("docs"), T("a"), [&heard](const Vantor::ArrayViewOfType<const char>&) { heard.push_back("url"); }, failed)),
+      Vantor::Reference<Request>(&database.DeleteFile(
+          T("docs"), T("a"), [&heard](bool) { heard.push_back("deleted"); }, failed)),
+      Vantor::Reference<Request>(&database.GetHash(
+          T("docs"), T("a"), [&heard](const Vantor::ArrayViewOfType<const unsigned char>&) { heard.push_back("hash"); },
+          failed)),
+  };
+  const std::vector<Case> cases{
+      {"19 digest bytes", requests[0].Get(), word(Cloud::kDriveGetHash.GetValue()) + texts + std::string(19, 'h')},
+      {"a URL text past the end", requests[1].Get(),
+       word(Cloud::kDriveGetURL.GetValue()) + texts + "\x01" + std::string("\x09\x00", 2) + "https"},
+      {"no result byte", requests[2].Get(), word(Cloud::kDriveDelete.GetValue()) + texts},
+      {"another sub-command: nothing at all", requests[3].Get(),
+       word(Cloud::kDriveRead.GetValue()) + texts + std::string(20, 'h')},
+  };
+  for (const Case& test : cases) {
+    heard.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(test.answer.data());
+    Vantor::Data::Decoder decoder(bytes, bytes + test.answer.size());
+    test.request->OnResponse(Cloud::kDrive, decoder);
+    EXPECT_EQ(heard, std::vector<std::string>(&test == &cases[3] ? 0 : 1, "failed")) << test.what;
+  }
+  // Released before the server's answers come: they reach nobody.
+}
+
 TEST(CloudDriveAnswerTest, AnswersAreCheckedInsideTheirBytes) {
   const auto word = [](std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
   const std::string texts = std::string("\x02\x00", 2) + "ab" + std::string("\x01\x00", 2) + "c";
