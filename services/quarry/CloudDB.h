@@ -94,7 +94,9 @@ inline constexpr unsigned int kMaxFields = 255;
 
 /// The cloud database: queues every change as a write log, sent at the next
 /// tick in one Write command per batch; fetches missing chunk files; sends
-/// the schema, compaction and cache compilation. Its requests hold it by a
+/// the schema, compaction and cache compilation; brings its table up to
+/// date from the server's answers (CloudSync.cpp); reaches the repository's
+/// drive files (CloudDrive.cpp). Its requests hold it by a
 /// plain pointer, so it aborts those still waiting when it ends. Main thread.
 class CloudDB final : public Database {
  public:

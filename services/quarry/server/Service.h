@@ -27,7 +27,7 @@ namespace Quarry::Server {
 /// Administration commands (kAdminRequest) name a repository by their key:
 /// "Schema" answers its schema document to whoever its "admin" list names,
 /// anyone else gets "Error" "Not Allowed". The commands of cloud databases
-/// are DatabaseCommands.cpp's.
+/// are DatabaseCommands.cpp's, the drive's DriveCommands.cpp's.
 class Service {
  public:
   explicit Service(Store& store) : mStore(store) {}
