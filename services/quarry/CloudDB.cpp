@@ -58,13 +58,13 @@ class CloudDB::SetSchemaRequest final : public RequestBase<void> {
   explicit SetSchemaRequest(CloudDB& database) : RequestBase(database, Success(), Failure()) {}
 };
 
-/// Synchronise: ends the activity; the answer's blocks are the synchroniser's.
+/// Synchronise: the answer's blocks bring the table up to date.
 class CloudDB::SynchroniseRequest final : public RequestBase<void> {
   VANTOR_OBJECT_CLASS(SynchroniseRequest, RequestBase<void>, "Quarry::Cloud::CloudDB::Synchronise()::Request")
  public:
   explicit SynchroniseRequest(CloudDB& database) : RequestBase(database, Success(), Failure()) {}
-  void OnResponse(Vantor::Key32, Vantor::Data::Decoder&) override {
-    if (mDatabase && !mDatabase->IsSynchronising()) mDatabase->SynchroniseEnded(Vantor::WStringView());
+  void OnResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder) override {
+    if (mDatabase) mDatabase->SynchroniseAnswered(key, decoder);
   }
   void OnFail() override {
     if (mDatabase) mDatabase->SynchroniseEnded(kNoConnection);
@@ -126,7 +126,7 @@ CloudDB::CloudDB(Session& owner, Vantor::Key32 domain, Vantor::Key32 classKey, b
     : Database(owner, domain, classKey, writable) {}
 
 CloudDB::~CloudDB() {
-  Synchroniser::Abort(*this);
+  Quarry::Synchroniser::Abort(*this);
   // The requests know the database by a plain pointer: none may reach it from now on.
   for (auto& waiting : mWaiting)
     if (Request* request = waiting.Get(); request != Vantor::Detail::NullInstance<Request>::instance)
@@ -296,6 +296,7 @@ void CloudDB::OnSetSchema(const Vantor::Data::Dynamic& schema) {
 
 void CloudDB::OnSynchronise(std::uint32_t checksum, std::uint32_t revision) {
   if (mSynchronising) return;
+  Detail::LogClass(Vantor::CStringView("OnSynchronise"), GetClassKey());
   Vantor::Array<Vantor::Key32> keys;
   const Vantor::CStringView prefetch =
       Vantor::File::PropertySheet::Format::GetString(GetSchemaProperties(), kPrefetch);

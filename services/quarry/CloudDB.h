@@ -11,6 +11,7 @@
 #include "services/quarry/Request.h"
 #include "services/quarry/SessionImpl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@
 // | Compact       | class key                                            | Compact, one byte: 0 failed  |
 // | CompileCaches | class key; kRequest                                  | CompileCaches (below)        |
 // | CompileCaches | class key; kUpload; per entry: array, LZO frame      | CompileCaches, other tag: ok |
-// | Synchronise   | class key; schema hash; revision; key list           | Synchronise                  |
+// | Synchronise   | class key; schema hash; revision; key list           | Synchronise (below)          |
 //
 // Write batch: class key, then actions, each a SyncAction byte and:
 //
@@ -40,6 +41,26 @@
 // id and, per key in order, a byte array (length 0: no value; n = 0: bare
 // ids). CompileCaches answer: a tag; after kRequest, entries to the end,
 // each two byte arrays (a name passed back, data to compress).
+//
+// Synchronise answer: a word (skipped), the key list, then blocks, each a
+// tag, until another tag or the end:
+//
+// | tag    | content                                                       |
+// |--------|---------------------------------------------------------------|
+// | Schema | schema hash; the schema's XML as a byte array                 |
+// | Events | an event log as a byte array                                  |
+// | Cache  | an LZO frame (Compression.h) of an event log, as a byte array |
+//
+// Event log: the revision the table has once it is applied, then events to
+// the end, each a SyncAction byte and:
+//
+// | code    | payload                                                                 |
+// |---------|-------------------------------------------------------------------------|
+// | 0 add   | record id; n (8-bit); n changed keys; per key of the answer's list, in  |
+// | 1 set   | order, a byte array (length 0: no value for that key)                   |
+// | 2 rm    | record id                                                               |
+// | 3 chunk | record id; chunk key                                                    |
+// | 4, 5    | table cleared: nothing                                                  |
 
 namespace Quarry::Cloud {
 
@@ -51,6 +72,20 @@ inline constexpr Vantor::Key32 kCompact{0x341DA4ECu};
 inline constexpr Vantor::Key32 kCompileCaches{0x6E6016F5u};
 inline constexpr Vantor::Key32 kRequest{0x9FBED0EEu};
 inline constexpr Vantor::Key32 kUpload{0xD64D58AAu};
+/// The drive's command and its sub-commands besides kWrite.
+inline constexpr Vantor::Key32 kDrive{0x0D0DD3DFu};
+inline constexpr Vantor::Key32 kDriveRead{0x7C8BC121u};
+inline constexpr Vantor::Key32 kDriveGetURL{0xB4E204B8u};
+inline constexpr Vantor::Key32 kDriveGetHash{0x511BC009u};
+inline constexpr Vantor::Key32 kDriveRename{0xCE87AFFDu};
+inline constexpr Vantor::Key32 kDriveDelete{0xADDE7058u};
+/// The largest file an upload's 32-bit size field holds.
+inline constexpr std::uint64_t kMaxUpload = 0xFFFFFFFFu;
+/// The block an upload reads its file in.
+inline constexpr unsigned int kUploadBlock = 4u << 20;
+inline constexpr Vantor::Key32 kSchemaBlock{0xD0B56E56u};
+inline constexpr Vantor::Key32 kEventsBlock{0xB163893Au};
+inline constexpr Vantor::Key32 kCacheBlock{0x0CF24D99u};
 
 /// A batch is begun anew once the last one has grown past this (64 MiB less 1 KiB).
 inline constexpr unsigned int kMaxBatch = 67107840u;
@@ -59,11 +94,20 @@ inline constexpr unsigned int kMaxFields = 255;
 
 /// The cloud database: queues every change as a write log, sent at the next
 /// tick in one Write command per batch; fetches missing chunk files; sends
-/// the schema, compaction and cache compilation. Its requests hold it by a
+/// the schema, compaction and cache compilation; brings its table up to
+/// date from the server's answers (CloudSync.cpp); reaches the repository's
+/// drive files (CloudDrive.cpp). Its requests hold it by a
 /// plain pointer, so it aborts those still waiting when it ends. Main thread.
 class CloudDB final : public Database {
  public:
-  enum SyncAction : unsigned char { kAdd = 0, kChange = 1, kRemove = 2, kRemoveChunk = 3, kClear = 4 };
+  enum SyncAction : unsigned char {
+    kAdd = 0,
+    kChange = 1,
+    kRemove = 2,
+    kRemoveChunk = 3,
+    kClear = 4,
+    kClearAll = 5
+  };
 
   /// The messages of this back end.
   static constexpr Vantor::WStringView kUploading{L"Uploading", 9};
@@ -73,8 +117,11 @@ class CloudDB final : public Database {
   static constexpr Vantor::WStringView kCompiledCachesOk{L"Compiled Caches Ok", 18};
   /// An add or change of more fields than one count byte holds, refused.
   static constexpr Vantor::WStringView kTooManyFields{L"Too many fields", 15};
+  /// A replay that met an event it could not read: nothing of it is kept.
+  static constexpr Vantor::WStringView kSynchronisationFailed{L"Synchronisation failed", 22};
 
   class Bound;
+  class Synchroniser;
   template <class T, class = void>
   class RequestBase;
 
@@ -99,6 +146,26 @@ class CloudDB final : public Database {
 
   void Compact() override;
   void CompileCaches() override;
+  Request& UploadFile(const DriveText& folder, const DriveText& name, Vantor::File::InStream& input,
+                      const DriveDone& done, const DriveFailed& failed) override;
+  Request& DownloadFile(const DriveText& folder, const DriveText& name, Vantor::File::OutStream& output,
+                        const DriveDone& done, const DriveFailed& failed) override;
+  Request& GetURL(const DriveText& folder, const DriveText& name, const DriveURL& done,
+                  const DriveFailed& failed) override;
+  Request& GetHash(const DriveText& folder, const DriveText& name, const DriveHash& done,
+                   const DriveFailed& failed) override;
+  Request& RenameFile(const DriveText& folder, const DriveText& name, const DriveText& newName,
+                      const DriveResult& done, const DriveFailed& failed) override;
+  Request& DeleteFile(const DriveText& folder, const DriveText& name, const DriveResult& done,
+                      const DriveFailed& failed) override;
+
+  /// A Drive command's payload: class key, sub-command, folder and name as
+  /// 16-bit counted texts, then extra (CloudDrive.cpp).
+  Vantor::Array<unsigned char> MakeDriveChunk(Vantor::Key32 command, const DriveText& folder, const DriveText& name,
+                                              Vantor::ArrayViewOfType<const unsigned char> extra) const;
+  /// Whether an answer is the Drive answer of command, read past its echoed
+  /// texts; false also when it is cut short.
+  static bool CheckDriveResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder, Vantor::Key32 command);
   bool DownloadLargeFile(Vantor::CStringView, Vantor::CStringView, Vantor::Key32,
                          Vantor::ArrayViewOfType<const unsigned char>) override {
     return false;
@@ -119,6 +186,11 @@ class CloudDB final : public Database {
   class GetChunksRequest;
   class CompactRequest;
   class CompileCachesRequest;
+  class UploadRequest;
+  class DownloadRequest;
+  class URLRequest;
+  class HashRequest;
+  class ResultRequest;
 
   /// The open batch with action's byte appended (a batch begun or flushed as needed).
   Vantor::Array<unsigned char>& Write(SyncAction action);
@@ -138,6 +210,11 @@ class CloudDB final : public Database {
   void WriteFinished();
   void WriteFailed();
   void SynchroniseEnded(Vantor::WStringView text);
+  /// The answer of the Synchronise request: the schema applied, an event
+  /// log replayed by a Synchroniser (CloudSync.cpp).
+  void SynchroniseAnswered(Vantor::Key32 key, Vantor::Data::Decoder& decoder);
+  /// Applies a Schema block at once, as Initalise does.
+  void ApplySchema(std::uint32_t hash, Vantor::ArrayViewOfType<const unsigned char> text);
   void CompactAnswered(bool done);
   void CachesAnswered(Vantor::Data::Decoder& decoder);
   /// The class key's four bytes, to begin a payload.
@@ -228,6 +305,46 @@ struct CacheEntry {
 /// Reads the entries after a kRequest tag: false, with nothing given, when
 /// a length runs past the answer's end.
 bool ReadCacheEntries(Vantor::Data::Decoder& decoder, Vantor::Array<CacheEntry>& entries);
+
+/// Logs prefix and then, after a space, key's four bytes in memory order as hex.
+void LogClass(Vantor::CStringView prefix, Vantor::Key32 key);
+
+/// One block of a Synchronise answer: its tag, the hash of a Schema block,
+/// and its bytes (a view into the answer).
+struct SyncBlock {
+  Vantor::Key32 tag;
+  std::uint32_t hash = 0;
+  Vantor::ArrayViewOfType<const unsigned char> bytes;
+};
+
+/// Reads a Synchronise answer after its skipped word into keys and blocks
+/// (up to the first unknown tag): false, with nothing given, when a count
+/// or length runs past its end or an event block is shorter than its
+/// revision word.
+bool ReadSyncAnswer(Vantor::Data::Decoder& decoder, Vantor::Array<Vantor::Key32>& keys,
+                    Vantor::Array<SyncBlock>& blocks);
+
+/// The largest event log a Cache block may unpack to.
+inline constexpr unsigned int kMaxCacheLog = 256u << 20;
+/// The event log of a Cache block: false, log empty, when its frame claims
+/// more than kMaxCacheLog or 256 times its block, does not decode, or holds
+/// no revision word.
+bool UnpackCache(Vantor::ArrayViewOfType<const unsigned char> block, Vantor::Array<unsigned char>& log);
+/// The rows a Cache's table reserves: as many as its revision word says,
+/// but no more than the smallest event (5 bytes) fits log's bytes.
+unsigned int CacheRows(Vantor::ArrayViewOfType<const unsigned char> log);
+
+enum class Replay { kDone, kStopped, kFailed };
+
+/// Replays the events of an event log (the bytes after its revision word)
+/// into table, writing and deleting database's chunk files, with keys the
+/// answer's key list. The stop flag is read before each event; progress,
+/// when given, goes from 0 towards 1. kFailed at an unknown code or an
+/// event that runs past the end, leaving table part applied. Worker thread.
+Replay ReplayEvents(const Quarry::Database& database, ORV::Database::Table& table,
+                    Vantor::ArrayViewOfType<const Vantor::Key32> keys,
+                    Vantor::ArrayViewOfType<const unsigned char> events, std::atomic<float>* progress,
+                    const std::atomic<std::uint32_t>& stop);
 
 }  // namespace Detail
 

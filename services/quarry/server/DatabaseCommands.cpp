@@ -10,13 +10,24 @@
 // | CompileCaches | kRequest                                  | 2     | kRequest; entries: the revision |
 // |               |                                           |       | (4 bytes), the full log         |
 // | CompileCaches | kUpload; entries: revision, LZO frame     | 2     | kUpload                         |
-// | Synchronise   | schema hash; revision; key list           | 0     | a zero word, no keys, no blocks |
+// | Synchronise   | schema hash; revision; key list           | 0     | the latest revision; the key    |
+// |               |                                           |       | list; blocks (below)            |
+//
+// The blocks of a Synchronise answer, each a tag and its content: Schema
+// (hash, XML as a byte array) when the client's hash is not the schema's;
+// then, when the client's revision is not the latest, Cache (an LZO frame
+// of an event log, as a byte array) from revision 0 while the compiled
+// cache is current, Events (an event log as a byte array) otherwise. An
+// event log is the latest revision, then the events after the client's
+// revision (all, after a clear, from revision 0 or past the latest), each
+// with the values of the asked keys (WriteSyncEvent).
 //
 // A key list is a 32-bit count and the keys; a byte array a 32-bit length
 // and the bytes. The full log is the latest revision and every stored log
 // after it; an uploaded frame is kept as the cache served at revision 0
 // when it decompresses to exactly the full log of now.
 
+#include "framework/core/Checksum.h"
 #include "framework/core/Compression.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
@@ -36,6 +47,11 @@ constexpr std::uint32_t kGetChunks = 0xFBE20731u;
 constexpr std::uint32_t kCompact = 0x341DA4ECu;
 constexpr std::uint32_t kCompileCaches = 0x6E6016F5u;
 constexpr std::uint32_t kUpload = 0xD64D58AAu;
+
+/// The blocks of a Synchronise answer.
+constexpr std::uint32_t kSchemaBlock = 0xD0B56E56u;
+constexpr std::uint32_t kEventsBlock = 0xB163893Au;
+constexpr std::uint32_t kCacheBlock = 0x0CF24D99u;
 
 constexpr std::string_view kNotStored = "Not Stored";
 /// The actions of one Write that the log names; the rest are counted.
@@ -77,6 +93,14 @@ int LevelOf(const std::string& schema, std::uint32_t user) {
   for (int level = 2; level >= 0; --level)
     if (Grants(schema, user, static_cast<unsigned int>(level))) return level;
   return -1;
+}
+
+/// The hash a client's copy of schema carries: its checksum, never the
+/// one of the empty text a new database starts with.
+std::uint32_t SchemaHash(const std::string& schema) {
+  const std::uint32_t hash = Vantor::Data::CalculateChecksum32(
+      {reinterpret_cast<const unsigned char*>(schema.data()), static_cast<unsigned int>(schema.size())});
+  return hash == Vantor::Data::CalculateChecksum32({}) ? hash + 1 : hash;
 }
 
 bool IsDatabaseCommand(std::uint32_t key) {
@@ -224,14 +248,66 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
     }
     default: {
       if (level < 0) return fail(kNotAllowed);
-      std::uint32_t hash = 0, revision = 0;
-      reader.U32(hash);
-      reader.U32(revision);
-      log("Synchronise " + name + " from revision " + std::to_string(revision));
-      Writer nothing;
-      nothing.U32(0);
-      nothing.U32(0);
-      return answer(nothing.Get());
+      std::uint32_t hash = 0, revision = 0, keyCount = 0;
+      if (!reader.U32(hash) || !reader.U32(revision) || !reader.U32(keyCount) || keyCount > reader.Remaining() / 4)
+        return fail(kMalformed);
+      std::vector<std::uint32_t> keys(keyCount);
+      for (std::uint32_t& key : keys) reader.U32(key);
+      if (!reader.AtEnd()) return fail(kMalformed);
+      const std::uint32_t current = SchemaHash(*schema);
+      std::string line = "Synchronise " + name + " from revision " + std::to_string(revision) + " with hash " +
+                         NameOfKey(hash) + " keys";
+      for (const std::uint32_t key : keys) line += " " + NameOfKey(key);
+      log(line);
+      const auto events = mStore.GetEvents(space, repository);
+      const std::uint32_t latest = events.empty() ? 0 : events.back().first;
+      Writer content;
+      content.U32(latest);
+      content.U32(keyCount);
+      for (const std::uint32_t key : keys) content.U32(key);
+      if (hash != current) {
+        content.U32(kSchemaBlock);
+        content.U32(current);
+        content.U32(static_cast<std::uint32_t>(schema->size()));
+        content.Append(std::string_view(*schema));
+      }
+      if (latest != revision) {
+        // A client past the latest revision (its store was replaced) starts over.
+        const std::uint32_t from = revision > latest ? 0 : revision;
+        Writer replay;
+        replay.U32(latest);
+        if (from == 0) WriteSyncEvent(replay, Action{}, keys);
+        const auto cache = from == 0 ? mStore.GetCache(space, repository) : std::nullopt;
+        if (cache && cache->first == latest) {
+          // The cache is the compiled full log in the stored form, which is sent in the
+          // form of the answer's keys.
+          const Vantor::Array<unsigned char> unpacked = Vantor::Data::Decompress(
+              Vantor::Data::kLZO, {reinterpret_cast<const unsigned char*>(cache->second.data()),
+                                   static_cast<unsigned int>(cache->second.size())});
+          std::vector<Action> stored;
+          if (unpacked.GetSize() < 4 || !ReadEvents(Bytes(unpacked.GetData() + 4, unpacked.GetSize() - 4), stored))
+            return fail(kNotStored);
+          for (const Action& event : stored) WriteSyncEvent(replay, event, keys);
+          const Vantor::Array<unsigned char> frame = Vantor::Data::Compress(
+              Vantor::Data::kLZO, {replay.Get().data(), static_cast<unsigned int>(replay.Get().size())});
+          content.U32(kCacheBlock);
+          content.U32(frame.GetSize());
+          content.Append(Bytes(frame.GetData(), frame.GetSize()));
+          log("Cache of " + name + " sent at revision " + std::to_string(latest));
+        } else {
+          for (const auto& [at, stored] : events) {
+            if (at <= from) continue;
+            std::vector<Action> actions;
+            if (!ReadEvents(AsBytes(stored), actions)) return fail(kNotStored);
+            for (const Action& event : actions) WriteSyncEvent(replay, event, keys);
+          }
+          content.U32(kEventsBlock);
+          content.U32(static_cast<std::uint32_t>(replay.Get().size()));
+          content.Append(replay.Get());
+          log("Events of " + name + " sent from revision " + std::to_string(from) + " to " + std::to_string(latest));
+        }
+      }
+      return answer(content.Get());
     }
   }
 }

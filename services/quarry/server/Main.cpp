@@ -3,7 +3,8 @@
 //   quarry-server --port P --database FILE --certificate PEM --key PEM [--seed DIR]
 //
 // Listens on 127.0.0.1:P. POSTs to any path are web-API bodies (Service);
-// GETs of "/nimbus/<db>/<record>/<chunk>" serve stored chunks. Runs until
+// GETs of "/nimbus/<db>/<record>/<chunk>" serve stored chunks, and those
+// of "/drive/<id>" drive files. Runs until
 // SIGTERM or SIGINT.
 
 #include "framework/core/Library.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Quarry::Server::Service service(store);
+  service.SetAddress("https://127.0.0.1:" + std::to_string(port) + "/");
   if (options.count("--seed") && !service.Seed(options["--seed"])) {
     std::fprintf(stderr, "quarry-server: the seed %s did not go in whole\n", options["--seed"].c_str());
     return 1;
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   });
   server.Get(R"(/.*)", [&](const httplib::Request& request, httplib::Response& response) {
     const std::lock_guard<std::mutex> lock(serving);
-    const std::optional<std::string> chunk = service.GetChunk(request.path);
+    std::optional<std::string> chunk = service.GetChunk(request.path);
+    if (!chunk) chunk = service.GetDriveFile(request.path);
     if (!chunk) {
       response.status = 404;
       return;

@@ -209,6 +209,7 @@ bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const 
     return true;
   }
   if (const std::optional<bool> goOn = AnswerDatabaseCommand(space, user, request, out, count)) return *goOn;
+  if (const std::optional<bool> goOn = AnswerDriveCommand(space, user, request, out, count)) return *goOn;
   // Commands of other services: no answer, which a client takes as none.
   return true;
 }

@@ -27,7 +27,7 @@ namespace Quarry::Server {
 /// Administration commands (kAdminRequest) name a repository by their key:
 /// "Schema" answers its schema document to whoever its "admin" list names,
 /// anyone else gets "Error" "Not Allowed". The commands of cloud databases
-/// are DatabaseCommands.cpp's.
+/// are DatabaseCommands.cpp's, the drive's DriveCommands.cpp's.
 class Service {
  public:
   explicit Service(Store& store) : mStore(store) {}
@@ -38,6 +38,14 @@ class Service {
   /// eight lower-case hexadecimal digits; nothing for any other path, an
   /// unknown chunk, or one of a repository whose "read" list is not open.
   std::optional<std::string> GetChunk(std::string_view path);
+
+  /// The address the server is reached at, as "https://host:port/": the
+  /// drive's URLs begin with it.
+  void SetAddress(std::string address) { mAddress = std::move(address); }
+  /// The bytes of a drive file by a GET of "drive/<id>" (the id the file's
+  /// URL names); nothing for any other path or a repository whose "read"
+  /// list is not open.
+  std::optional<std::string> GetDriveFile(std::string_view path);
 
   /// Adds what folder holds: "accounts" (lines of id, e-mail address and
   /// password), "repositories/<namespace>/<key>.xml" schema documents and
@@ -60,11 +68,15 @@ class Service {
   /// after an "Error" chunk); nothing when request is none of them.
   std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
                              std::uint32_t& count);
+  /// The Drive command (DriveCommands.cpp); nothing for another.
+  std::optional<bool> AnswerDriveCommand(const std::string& space, std::uint32_t user, const Chunk& request,
+                                         Writer& out, std::uint32_t& count);
   /// Appends the answer of one request; false after an "Error" chunk.
   bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
                      std::uint32_t& count);
 
   Store& mStore;
+  std::string mAddress;
 };
 
 /// Whether user has level (0 read, 1 write, 2 admin) in schema's

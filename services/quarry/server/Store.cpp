@@ -29,8 +29,9 @@ CREATE TABLE IF NOT EXISTS records (space TEXT NOT NULL, repository INTEGER NOT 
                                     PRIMARY KEY (space, repository, record));
 CREATE TABLE IF NOT EXISTS chunks (db TEXT NOT NULL, record TEXT NOT NULL, chunk TEXT NOT NULL,
                                    bytes BLOB NOT NULL, PRIMARY KEY (db, record, chunk));
-CREATE TABLE IF NOT EXISTS drive (space TEXT NOT NULL, name TEXT NOT NULL, bytes BLOB NOT NULL,
-                                  PRIMARY KEY (space, name));
+CREATE TABLE IF NOT EXISTS drive (id INTEGER PRIMARY KEY, space TEXT NOT NULL, repository INTEGER NOT NULL,
+                                  folder BLOB NOT NULL, name BLOB NOT NULL, bytes BLOB NOT NULL,
+                                  UNIQUE (space, repository, folder, name));
 )";
 
 /// Iterations of the password digest.
@@ -319,6 +320,73 @@ std::optional<std::string> Store::GetChunk(const std::string& database, const st
   query.Bind(database).Bind(record).Bind(chunk);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
+}
+
+std::optional<std::pair<std::int64_t, std::string>> Store::GetFile(const std::string& space,
+                                                                     std::uint32_t repository,
+                                                                     const std::string& folder,
+                                                                     const std::string& name) {
+  Statement query(mDatabase,
+                  "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
+  query.Bind(space).Bind(repository).BindBlob(folder).BindBlob(name);
+  if (!query.Step()) return std::nullopt;
+  return std::make_pair(query.Integer(0), query.Blob(1));
+}
+
+std::optional<std::tuple<std::string, std::uint32_t, std::string>> Store::GetFileByID(std::int64_t id) {
+  Statement query(mDatabase, "SELECT space, repository, bytes FROM drive WHERE id = ?");
+  query.Bind(id);
+  if (!query.Step()) return std::nullopt;
+  return std::make_tuple(query.Blob(0), static_cast<std::uint32_t>(query.Integer(1)), query.Blob(2));
+}
+
+bool Store::PutFile(const std::string& space, std::uint32_t repository, const std::string& folder,
+                    const std::string& name, Bytes bytes) {
+  return Statement(mDatabase,
+                   "INSERT INTO drive (space, repository, folder, name, bytes) VALUES (?, ?, ?, ?, ?) "
+                   "ON CONFLICT (space, repository, folder, name) DO UPDATE SET bytes = excluded.bytes")
+      .Bind(space)
+      .Bind(repository)
+      .BindBlob(folder)
+      .BindBlob(name)
+      .BindBlob(bytes)
+      .Run();
+}
+
+bool Store::RenameFile(const std::string& space, std::uint32_t repository, const std::string& folder,
+                       const std::string& name, const std::string& newName) {
+  if (!GetFile(space, repository, folder, name)) return false;
+  if (name == newName) return true;
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  const bool done =
+      Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+          .Bind(space)
+          .Bind(repository)
+          .BindBlob(folder)
+          .BindBlob(newName)
+          .Run() &&
+      Statement(mDatabase, "UPDATE drive SET name = ? WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+          .BindBlob(newName)
+          .Bind(space)
+          .Bind(repository)
+          .BindBlob(folder)
+          .BindBlob(name)
+          .Run() &&
+      sqlite3_changes(mDatabase) == 1;
+  if (done && Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
+                       const std::string& name) {
+  return Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+             .Bind(space)
+             .Bind(repository)
+             .BindBlob(folder)
+             .BindBlob(name)
+             .Run() &&
+         sqlite3_changes(mDatabase) == 1;
 }
 
 }  // namespace Quarry::Server

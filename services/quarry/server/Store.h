@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,21 @@ class Store {
                 const std::string& bytes);
   std::optional<std::string> GetChunk(const std::string& database, const std::string& record,
                                       const std::string& chunk);
+
+  /// A drive file of repository of space, keyed by folder and name: (its id, bytes).
+  std::optional<std::pair<std::int64_t, std::string>> GetFile(const std::string& space, std::uint32_t repository,
+                                                              const std::string& folder, const std::string& name);
+  /// A drive file by its id: (space, repository, bytes).
+  std::optional<std::tuple<std::string, std::uint32_t, std::string>> GetFileByID(std::int64_t id);
+  /// Adds or replaces a drive file.
+  bool PutFile(const std::string& space, std::uint32_t repository, const std::string& folder, const std::string& name,
+               Bytes bytes);
+  /// Whether the file was there and now goes by the new name (replacing a file of that name).
+  bool RenameFile(const std::string& space, std::uint32_t repository, const std::string& folder,
+                  const std::string& name, const std::string& newName);
+  /// Whether the file was there.
+  bool DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
+                  const std::string& name);
 
  private:
   bool Execute(const char* sql);

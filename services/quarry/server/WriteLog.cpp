@@ -78,6 +78,23 @@ void WriteEvent(Writer& out, const Action& action) {
   }
 }
 
+void WriteSyncEvent(Writer& out, const Action& event, const std::vector<std::uint32_t>& keys) {
+  out.U8(event.code);
+  if (event.code == kClear) return;
+  out.U32(event.record);
+  if (event.code == kRemove) return;
+  const std::size_t count = std::min(event.fields.size(), kMaxFields);
+  out.U8(static_cast<std::uint8_t>(count));
+  for (std::size_t i = 0; i < count; ++i) out.U32(event.fields[i].key);
+  for (const std::uint32_t key : keys) {
+    Bytes value;
+    for (std::size_t i = 0; i < count; ++i)
+      if (event.fields[i].key == key) value = event.fields[i].value;
+    out.U32(static_cast<std::uint32_t>(value.size()));
+    out.Append(value);
+  }
+}
+
 bool CompactLogs(const std::vector<std::string>& logs, Writer& compacted) {
   // Record id to its fields by key, views into logs.
   std::map<std::uint32_t, std::map<std::uint32_t, Bytes>> records;

@@ -53,6 +53,14 @@ bool ReadEvents(Bytes log, std::vector<Action>& events);
 /// Appends action in the stored form; at most kMaxFields of its fields.
 void WriteEvent(Writer& out, const Action& action);
 
+/// Appends event in the form a synchronisation answer carries: the code,
+/// then for an add or change the record id, the count and keys of its
+/// fields (at most kMaxFields), and per key of keys in order the value the
+/// event gives it (a 32-bit length and the bytes; length 0 for none, the
+/// last one when a key comes twice); a removal's record id; nothing more
+/// for a clear.
+void WriteSyncEvent(Writer& out, const Action& event, const std::vector<std::uint32_t>& keys);
+
 /// The repository's logs (revision order) as one log of the same records:
 /// a clear, then each live record's add with its merged fields (changes
 /// after it when more than kMaxFields). False when a log does not read.

@@ -46,6 +46,10 @@ std::string SchemaOf(const std::string& writers, const std::string& more = std::
          "/><Structure><UInt32 id=\"Owner\"/><CString id=\"Name\"/></Structure></Schema>";
 }
 
+std::string CompactedSchema() {
+  return SchemaOf("34;56", " dependencies=\"" + std::to_string(kFirst + kCompactedFirst) + "\"");
+}
+
 std::string Word(std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
 std::string Name(std::uint32_t repository) { return HexName(kFirst + repository); }
@@ -79,6 +83,8 @@ class CloudDatabaseTest : public CloudTest {
   static void SetUpTestSuite() {
     QuarryServer::Repositories repositories;
     for (std::uint32_t i = 1; i < kCount; ++i) repositories.emplace_back(kFirst + i, SchemaOf(i == kRefused ? "34" : "34;56"));
+    // Synchronisations bring the server's schema: the dependency must be there too.
+    repositories[kCompacted - 1].second = CompactedSchema();
     sServer = new QuarryServer(std::move(repositories));
   }
 
@@ -349,8 +355,7 @@ TEST_F(CloudDatabaseTest, CompactionCompactsTheDependenciesFirstAndSynchronisesO
   const LogCapture capture;
   ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
   CloudDB& dependency = Open(kCompactedFirst);
-  CloudDB& database =
-      Open(kCompacted, SchemaOf("34;56", " dependencies=\"" + std::to_string(kFirst + kCompactedFirst) + "\""));
+  CloudDB& database = Open(kCompacted, CompactedSchema());
   ASSERT_EQ(database.GetDependencies().GetSize(), 1u);
   ASSERT_EQ(database.GetDependencies()[0].Get(), &dependency);
   const std::string write = "Write " + Name(kCompacted);

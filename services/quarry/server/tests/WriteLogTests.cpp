@@ -143,5 +143,28 @@ TEST(WriteLogTest, AWriteIsStoredWholeOrNotAtAllUnderItsAccessRules) {
   EXPECT_EQ(first[0].record, 2u) << "ids are never given twice";
 }
 
+TEST(WriteLogTest, AnEventGoesToAClientWithTheValuesOfItsKeysInTheirOrder) {
+  const std::string value = "abc";
+  const Action change{kChange, 4, {Field{7, AsBytes(value)}, Field{9, Bytes()}, Field{7, AsBytes("z")}}};
+  struct Case {
+    const char* what;
+    Action event;
+    std::vector<std::uint32_t> keys;
+    std::string bytes;
+  };
+  const std::vector<Case> cases{
+      {"a change: its keys, then one value per asked key, the last of a key given twice", change, {9, 8, 7},
+       Byte(1) + Word(4) + Byte(3) + Word(7) + Word(9) + Word(7) + Word(0) + Word(0) + Word(1) + "z"},
+      {"no keys asked", Action{kAdd, 2, {Field{7, AsBytes(value)}}}, {}, Byte(0) + Word(2) + Byte(1) + Word(7)},
+      {"a removal", Action{kRemove, 5, {}}, {7}, Byte(2) + Word(5)},
+      {"a clear", Action{}, {7}, Byte(4)},
+  };
+  for (const Case& test : cases) {
+    Writer out;
+    WriteSyncEvent(out, test.event, test.keys);
+    EXPECT_EQ(Text(out), test.bytes) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace Quarry::Server
