@@ -195,6 +195,37 @@ TEST_F(QueryAreaTest, AnEnumColumnFlaggedTagsOrWithAVisualiserInBrowseGetsACloud
   EXPECT_NE(WidgetOf<DatabaseViewImpl::TagCloud>(Key32("Kind")), nullptr);
 }
 
+TEST_F(QueryAreaTest, ARegisteredVisualiserMakesTheTagsOnlyInBrowseAndTheRowThenFits) {
+  Add({{0, 0, {}, "", {"b"}, {}, "", u""}, {0, 0, {}, "", {"a"}, {}, "", u""}});
+  std::vector<std::string> asked;
+  std::vector<Object*> made;
+  mView->RegisterTagVisualiser(kGenre, [&](const ORV::Database::Column& column, Key32 tag) -> Object& {
+    EXPECT_EQ(column.GetKey(), kGenre);
+    asked.push_back(tag == KeyOf("a") ? "a" : "b");
+    made.push_back(new (Vantor::Heap{}) Object());
+    return *made.back();
+  });
+  ASSERT_TRUE(Query().SetStage(kGenre, Query::TagChain()));
+  Frame();
+  auto* cloud = WidgetOf<DatabaseViewImpl::TagCloud>(kGenre);
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_TRUE(asked.empty()) << "no visualiser outside Browse";
+  EXPECT_TRUE(cloud->GetFirst()->IsA<GLX::Button>());
+  unsigned char browse = DatabaseViewImpl::kBigView;
+  Impl().SetViewFlags(browse);
+  // Browse builds its rows anew; the old cloud goes with its row.
+  Impl().GetQueryArea().Clear();
+  Changed();
+  cloud = WidgetOf<DatabaseViewImpl::TagCloud>(kGenre);
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"a", "b"})) << "in key order";
+  EXPECT_EQ(Tags(*cloud), (std::vector<std::string>{"a", "b"})) << "laid out by text";
+  for (Object* each : made) EXPECT_EQ(&each->GetParent(), cloud);
+  EXPECT_EQ(cloud->GetLayoutData().align_flags >> 2 & 3, GLX::kOrientationFit);
+  EXPECT_EQ(static_cast<Object&>(cloud->GetParent()).GetLayoutData().align_flags >> 2 & 3, GLX::kOrientationFit)
+      << "the chain row fits";
+}
+
 /// A cloud of a, b and c on Genre, and x, y on Style after it.
 class TagCloudTest : public QueryAreaTest {
  protected:
