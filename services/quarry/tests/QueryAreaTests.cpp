@@ -375,6 +375,9 @@ TEST_F(QueryAreaTest, TheEnumShowsTheColumnDisabledWithoutASelectionAndHidesWhen
   EXPECT_TRUE(enumeration->GetPopup().CheckState(GLX::kDisabled));
   EXPECT_NE(enumeration->GetPopup().MouseEnabled() & 1, 0) << "a disabled popup still takes the mouse";
   EXPECT_TRUE(IsNull(enumeration->GetRemoveButton().GetParent()));
+  GLX::Event focus(GLX::MsgID::kFocus);
+  EXPECT_EQ(&enumeration->GetPopup().Emit(focus), enumeration);
+  EXPECT_EQ(&Core::desktop->GetFocus(), enumeration) << "the popup's focus goes to the filter, which takes the keys";
   EXPECT_TRUE(Key(*enumeration, Vantor::System::kKeyRight));
   Frame();
   EXPECT_FALSE(enumeration->GetPopup().CheckState(GLX::kDisabled));
