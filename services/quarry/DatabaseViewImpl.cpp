@@ -15,7 +15,9 @@
 #include "framework/gui/widgets/Window.h"
 #include "framework/gui/widgets/WindowHelpers.h"
 #include "framework/gui/widgets/Zone.h"
+#include "services/quarry/FilterWidgets.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/QueryImpl.h"
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
@@ -45,6 +47,9 @@ void PlaceInto(Object& item, GLX::Orientation x, Object& parent) {
   item.SetAlignment(GLX::kPositioningInline, x, GLX::kOrientationFit);
   item.SetParent(parent);
 }
+
+/// The column flag that gives an enumeration column a tag cloud.
+constexpr Vantor::Key32 kTagsFlag{"tags"};
 
 /// The remembered add-record form size.
 using FormSize = Vantor::ObjectOf<GLX::Size>;
@@ -166,30 +171,64 @@ void DatabaseViewImpl::RebuildFilterRows() {
   query.GetResults();
   mQueryArea.Clear();
   const bool browse = (*mViewFlags & (kBigView | kEditMode)) == kBigView;
+  // Only "Browse" shows registered visualisers.
+  const auto visualiserOf = [&](Vantor::Key32 column) -> const TagVisualiser& {
+    const unsigned int at = browse ? mVisualisers.Search(column) : Visualisers::kNotFound;
+    return at != Visualisers::kNotFound && mVisualisers[at].value.IsSet() ? mVisualisers[at].value : mNullVisualiser;
+  };
   for (const Query::Stage& stage : query.GetStages()) {
     bool fit = false;
-    if (browse)
-      for (const Query::Filter& filter : stage) {
-        const unsigned int at = mVisualisers.Search(filter.column);
-        fit = fit || (at != Visualisers::kNotFound && mVisualisers[at].value.IsSet());
-      }
-    Object& row = *new (Vantor::Heap{}) Object();
+    for (const Query::Filter& filter : stage) fit = fit || visualiserOf(filter.column).IsSet();
+    Object& row = *new (Vantor::Heap{}) Chain();
     row.SetAlignment(GLX::kPositioningInline, fit ? GLX::kOrientationFit : GLX::kOrientationNear, GLX::kOrientationFit);
     row.EnableClip(fit);
     row.SetAxis(true, false, false, false);
     row.SetStyle(*mChainStyle);
     row.SetParent(mQueryArea);
-    // The filter widgets come with their own unit; until then a filter
-    // shows only the widget or placeholder the map holds for its column.
     for (const Query::Filter& filter : stage) {
       const unsigned int at = mFilterWidgets.Search(filter.column);
-      if (at == decltype(mFilterWidgets)::kNotFound) continue;
-      mFilterWidgets[at].value->SetParent(row);
-      mFilterWidgets[at].value->Update();
+      if (at != decltype(mFilterWidgets)::kNotFound) {
+        mFilterWidgets[at].value->SetParent(row);
+        mFilterWidgets[at].value->Update();
+      } else {
+        AddFilterWidget(row, filter.column, visualiserOf(filter.column));
+      }
     }
   }
   held.Clear();
   UpdateClients();
+}
+
+void DatabaseViewImpl::AddFilterWidget(Object& row, Vantor::Key32 key, const TagVisualiser& visualiser) {
+  const ORV::Database::Column* column = Database::GetColumnByID(GetDatabase().GetTable(), key);
+  if (!column) return;
+  const ColumnData& data = Detail::DataOf(*column);
+  const DataType type = data.type;
+  const bool cloud =
+      type == DataType::kTags || (type == DataType::kEnum && (data.CheckFlag(kTagsFlag) || visualiser.IsSet()));
+  if (cloud) {
+    TagCloud& tags = AddFilter<TagCloud>(*this, row, key, visualiser);
+    tags.SetAlignment(GLX::kPositioningInline, visualiser.IsSet() ? GLX::kOrientationFit : GLX::kOrientationNear,
+                      GLX::kOrientationFit);
+    return;
+  }
+  AbstractFilter* widget = nullptr;
+  const char* style = nullptr;
+  if (type == DataType::kUInt32) {
+    widget = new (Vantor::Heap{}) IntFilter(*this, key);
+    style = "Int";
+  } else if (type == DataType::kDate32) {
+    widget = new (Vantor::Heap{}) DateFilter(*this, key);
+    style = "Date";
+  } else if (type == DataType::kEnum) {
+    widget = new (Vantor::Heap{}) Enum(*this, key);
+    style = "Enum";
+  } else {
+    return;
+  }
+  widget->SetMouseCursor(Vantor::System::kMouseCursorPointer);
+  PlaceInto(*widget, GLX::kOrientationNear, row);
+  widget->SetStyle(Child(*mQueryStyle, style));
 }
 
 void DatabaseViewImpl::UpdateClients() {

@@ -6,6 +6,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Signal.h"
+#include "framework/core/Tuple.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
@@ -51,11 +52,21 @@ class DatabaseViewImpl final : public DatabaseView {
   /// The paths a drag over a local database carries.
   using PathList = Vantor::ObjectOf<Vantor::Array<Vantor::WString>>;
 
-  /// The query area: one chain row per query stage.
+  /// The query area: one chain row per query stage. Dragging a row reorders
+  /// the stages; releasing the mouse on a tag sets it, on a popup opens it.
   class QueryArea final : public Vantor::GLX::List {
     VANTOR_OBJECT_CLASS(QueryArea, Vantor::GLX::List, "Quarry::DatabaseViewImpl::QueryArea")
+   public:
+    bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
   };
   class ResultsPane;
+  // The chain row of one stage and the filter widgets in it (FilterWidgets.h).
+  class Chain;
+  class AbstractFilter;
+  class TagCloud;
+  class Enum;
+  class IntFilter;
+  class DateFilter;
 
   /// The count label's text after the number; also for one row.
   static constexpr Vantor::WStringView kItems{L" items", 6};
@@ -128,6 +139,10 @@ class DatabaseViewImpl final : public DatabaseView {
   Header& GetHeader() const noexcept { return *mHeader; }
   ResultsPane& GetResultsPane() noexcept { return *mResults; }
   QueryArea& GetQueryArea() noexcept { return mQueryArea; }
+  /// The live filter widget of each filtered column (or a disabled one's placeholder).
+  const Vantor::Sequence<Vantor::Key32, Vantor::GLX::Object*>& GetFilterWidgets() const noexcept {
+    return mFilterWidgets;
+  }
   Vantor::GLX::Object& GetContentArea() noexcept { return mContent; }
   Vantor::GLX::Object& GetFooter() noexcept { return mFooter; }
   Vantor::GLX::Object& GetOptionsButton() noexcept { return mOptions; }
@@ -158,6 +173,36 @@ class DatabaseViewImpl final : public DatabaseView {
     static void Call(const Vantor::Data::Dynamic& record, Database& database);
   };
 
+  // The query area's routines (QueryArea.cpp).
+
+  /// Sorted tags of a filter: UTF-8 label to (tag key, row count).
+  using SortedTags = Vantor::Sequence<Vantor::CString, Vantor::Tuple<Vantor::Key32, std::uint32_t>>;
+  /// The first filter on column, over the stages in order, then their
+  /// filters; null when no stage holds it. stage and index tell where.
+  static const Query::Filter* FindFilter(const DatabaseViewImpl& view, Vantor::Key32 column,
+                                         const Query::Stage** stage = nullptr, unsigned int* index = nullptr);
+  /// With add, toggles tag in the selection of column's filter; without, a
+  /// selected tag empties the selection and any other becomes it alone.
+  static void SetTag(DatabaseViewImpl& view, Vantor::Key32 column, Vantor::Key32 tag, bool add);
+  /// Empties the selection of column's filter and of the later ones of its stage.
+  static void ClearTags(DatabaseViewImpl& view, Vantor::Key32 column);
+  /// The selections of the stage's filters, in filter order.
+  static Query::TagChain GetTagChain(const Query::Stage& stage);
+  /// The labelled tags of filter's column that it counts, by label bytes as
+  /// signed values, a prefix first (so non-ASCII labels lead); equal labels all kept.
+  static SortedTags SortTags(const DatabaseViewImpl& view, const Query::Filter& filter);
+  /// The keys of a tag cloud or enum filter: clear, step, type to select.
+  /// Whether msg was handled.
+  static bool ProcessKey(DatabaseViewImpl& view, Vantor::GLX::Msg& msg, const Query::Filter& filter);
+  /// Removes column's stage, or adds one with nothing selected; no results refresh.
+  static void ToggleFilter(DatabaseViewImpl& view, Vantor::Key32 column);
+  /// Returns the query to its default stages; no results refresh.
+  static void ResetFilters(DatabaseViewImpl& view);
+  /// A new filter widget of column in parent; only for TagCloud.
+  template <class Filter>
+  static Filter& AddFilter(DatabaseViewImpl& view, Vantor::GLX::Object& parent, Vantor::Key32 column,
+                           const TagVisualiser& visualiser);
+
   /// Shows the panel of tab (its Object under the empty key) in the content area.
   static void SelectTab(DatabaseViewImpl& view, Vantor::GLX::Object& tab);
   /// The layout family, indexed by (view flags | rebuild byte) & 7.
@@ -179,6 +224,8 @@ class DatabaseViewImpl final : public DatabaseView {
   /// Empties or deselects the list, scrolls it to the top and asks for the filter rows again.
   void RefreshResults();
   void RebuildFilterRows();
+  /// The filter widget of column in row by its DataType; none for other types.
+  void AddFilterWidget(Vantor::GLX::Object& row, Vantor::Key32 column, const TagVisualiser& visualiser);
   /// Marks for update every child of the four client areas, and the current panel.
   void UpdateClients();
   /// The selection request of the result list for position.

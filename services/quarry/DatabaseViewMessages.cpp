@@ -245,18 +245,12 @@ void DatabaseViewImpl::FillQueryMenu(GLX::Menu& menu) {
       for (const Query::Stage& stage : stages) heads = heads || (!stage.Empty() && stage[0].column == column.GetKey());
       Object& option = GLX::AddMenuOption(menu, chains[at].value, heads);
       const Vantor::Key32 key = column.GetKey();
-      GLX::SetEventHandlerVoid(option, GLX::MsgID::kMouseDown, [this, key] {
-        if (!GetQuery().RemoveStage(key)) GetQuery().SetStage(key, Query::TagChain());
-        Update();
-      });
+      GLX::SetEventHandlerVoid(option, GLX::MsgID::kMouseDown, [this, key] { ToggleFilter(*this, key); });
     }
     menu.AddSeparator();
   }
   Object& reset = menu.AddItem(L"Reset", GLX::Text::Clip(0));
-  GLX::SetEventHandlerVoid(reset, GLX::MsgID::kMouseDown, [this] {
-    GetQuery().Reset();
-    Update();
-  });
+  GLX::SetEventHandlerVoid(reset, GLX::MsgID::kMouseDown, [this] { ResetFilters(*this); });
 }
 
 void DatabaseViewImpl::FillResultsMenu(GLX::Menu& menu) {

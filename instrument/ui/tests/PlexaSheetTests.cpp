@@ -237,15 +237,41 @@ TEST_F(PlexaSheet, EveryStateTheViewsSetIsThere) {
   }
   for (const char* direction : {"NorthWest", "North", "NorthEast", "West", "East", "SouthWest", "South", "SouthEast"})
     EXPECT_NE(FindStyle(At("Tutorial > Frame > Arrow"), direction), nullptr) << direction;
-  for (const char* block :
-       {"DragOver", "DragCursor", "Tutorial > Frame > Text > Title", "Tutorial > Frame > Text > Content",
-        "Tutorial > Circle", "Tutorial > OK", "Browser > selector", "Browser > popup > menu", "Browser > break",
-        "Browser > footer > button", "Browser > footer > volume", "Browser > footer > Options > menu", "locate",
-        "debug", "SampleDisplay > Missing", "Nimbus > DownloadOverlay", "Header > Params", "Header > History",
-        "Header > Redo", "Nimbus > Content > Overlay > Logo", "Nimbus > Content > Query > Chain",
-        "Nimbus > Content > InfoBar", "Nimbus > Content > Results > QuickSearch > Text",
-        "Nimbus > Content > Results > List > Item", "Nimbus > Content > Results > Footer > Options",
-        "Nimbus > Content > Menu"})
+  for (const char* block : {"DragOver",
+                            "DragCursor",
+                            "Tutorial > Frame > Text > Title",
+                            "Tutorial > Frame > Text > Content",
+                            "Tutorial > Circle",
+                            "Tutorial > OK",
+                            "Browser > selector",
+                            "Browser > popup > menu",
+                            "Browser > break",
+                            "Browser > footer > button",
+                            "Browser > footer > volume",
+                            "Browser > footer > Options > menu",
+                            "locate",
+                            "debug",
+                            "SampleDisplay > Missing",
+                            "Nimbus > DownloadOverlay",
+                            "Header > Params",
+                            "Header > History",
+                            "Header > Redo",
+                            "Nimbus > Content > Overlay > Logo",
+                            "Nimbus > Content > Query > Chain",
+                            "Nimbus > Content > Query > TagCloud > Tag",
+                            "Nimbus > Content > Query > TagCloud > Tag > selected",
+                            "Nimbus > Content > Query > Int > TextEdit",
+                            "Nimbus > Content > Query > Int > Remove",
+                            "Nimbus > Content > Query > Date > TextEdit",
+                            "Nimbus > Content > Query > Date > Remove",
+                            "Nimbus > Content > Query > Enum > Popup",
+                            "Nimbus > Content > Query > Enum > Popup > menu",
+                            "Nimbus > Content > Query > Enum > Remove",
+                            "Nimbus > Content > InfoBar",
+                            "Nimbus > Content > Results > QuickSearch > Text",
+                            "Nimbus > Content > Results > List > Item",
+                            "Nimbus > Content > Results > Footer > Options",
+                            "Nimbus > Content > Menu"})
     EXPECT_NE(FindStyle(*mSheet, block), nullptr) << block;
 }
 
