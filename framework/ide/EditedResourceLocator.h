@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/file/FileSystem.h"
+#include "framework/gui/widgets/FilePanel.h"
 
 // Resources edited inside the running program live in the shell's global
 // settings, three byte arrays per resource name N, each under the key of a
@@ -16,7 +17,9 @@
 //                        character, no count, no terminator
 //
 // The entries outlast the process with the settings, and an edited copy
-// stays in force until it is discarded, whether the IDE is on or not.
+// stays in force until it is discarded, whether the IDE is on or not. The
+// save dialog remembers its folder beside them, under "IDE/Resource/Folder"
+// followed by N, in the same 16-bit packing as the link.
 
 namespace Vantor::IDE::Detail {
 
@@ -46,3 +49,25 @@ class EditedResourceLocator final : public File::FileSystem::Locator {
 Reference<File::FileSystem::Locator> CreateEditedResourceLocator(Data::Dynamic& settings);
 
 }  // namespace Vantor::IDE::Detail
+
+namespace Vantor::IDE {
+
+// What the Builder does with edited resources, on the settings of the IDE's
+// Global; while the IDE is off there is nothing edited to act on. Main thread.
+
+/// Whether name has an edited copy of at least one byte. An empty copy is
+/// still served, as an empty resource.
+bool HasEditedResource(WStringView name);
+/// The local file linked to name, or name itself without a link.
+WString GetResourceLocalPath(WStringView name);
+/// Removes name's edited copy, its time and its link, and asks for a reload
+/// pass: the pool then finds the resource at its normal source.
+void DiscardEditedResource(WStringView name);
+/// Writes bytes to a file the user chooses in a save dialog titled "Save"
+/// for the type of name's extension, name being the suggested file name.
+/// The dialog starts in the folder of the last save of name and remembers
+/// the new one; the link stays as it was. A dismissed dialog writes nothing.
+void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes,
+                  GLX::FilePanel& panel = GLX::GetSystemFilePanel());
+
+}  // namespace Vantor::IDE

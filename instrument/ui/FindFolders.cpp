@@ -5,6 +5,7 @@
 #include "framework/core/file/Path.h"
 #include "framework/system/Files.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Plexa {
@@ -16,31 +17,11 @@ using Vantor::WString;
 using Vantor::WStringView;
 using Components = Array<WStringView>;
 
-/// One distinct folder of the missing files: its path (ending in "/"), its
-/// parts between the strokes (the first empty for an absolute path) and one
-/// number per part, equal for equal text, so that the walk over every pair
-/// compares numbers instead of text.
+/// One distinct folder of the missing files: its path (ending in "/") and
+/// its parts between the strokes (the first empty for an absolute path).
 struct Folder {
   WStringView path;
   Components components;
-  Array<unsigned int> ids;
-};
-
-/// Numbers each distinct component text once.
-class ComponentIds {
- public:
-  Array<unsigned int> Of(const Components& components) {
-    Array<unsigned int> ids;
-    for (const WStringView component : components) {
-      const unsigned int next = mIds.GetSize();
-      const unsigned int* known = mIds.SearchValue(component, nullptr);
-      ids.Append(known ? *known : (mIds.Retrieve(component) = next));
-    }
-    return ids;
-  }
-
- private:
-  Vantor::Sequence<WString, unsigned int> mIds;
 };
 
 /// The length of folder's first count components, each with its stroke.
@@ -48,6 +29,29 @@ unsigned int PrefixLength(const Folder& folder, unsigned int count) noexcept {
   unsigned int length = 0;
   for (unsigned int k = 0; k < count; ++k) length += folder.components[k].GetSize() + 1;
   return length;
+}
+
+bool Before(WStringView a, WStringView b) noexcept {
+  return std::lexicographical_compare(a.GetData(), a.GetData() + a.GetSize(), b.GetData(), b.GetData() + b.GetSize());
+}
+
+bool Same(WStringView a, WStringView b) noexcept {
+  return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
+}
+
+/// Component by component, so that the folders sharing a prefix stand
+/// together ("a b/" sorts after "a/c/", which lies inside "a/").
+bool InOrder(const Folder& a, const Folder& b) noexcept {
+  return std::lexicographical_compare(a.components.GetData(), a.components.GetData() + a.components.GetSize(),
+                                      b.components.GetData(), b.components.GetData() + b.components.GetSize(), &Before);
+}
+
+/// How many components a and b share from the first.
+unsigned int SharedDepth(const Folder& a, const Folder& b) noexcept {
+  const unsigned int depth = std::min(a.components.GetSize(), b.components.GetSize());
+  unsigned int k = 0;
+  while (k < depth && Same(a.components[k], b.components[k])) ++k;
+  return k;
 }
 
 /// Answers Exists once per distinct prefix.
@@ -74,41 +78,6 @@ Vantor::Sequence<WString, Vantor::Detail::Null> CollectFolders(Vantor::ArrayView
   return folders;
 }
 
-/// The walks that start from one folder: whether each of its prefixes
-/// exists, asked of the shared cache once per depth, since every pair
-/// with that folder first asks about the same prefixes.
-class Walker {
- public:
-  Walker(const Folder& a, ExistsCache& disk) : mA(a), mDisk(disk) {
-    mKnown.SetSize(a.components.GetSize() + 1);
-    mKnown.Fill(kUnknown);
-  }
-
-  /// How many of a's components the walk towards b keeps: the shared ones,
-  /// then, while the path so far exists, a's own, up to the shallower
-  /// folder's depth.
-  unsigned int Depth(const Folder& b) {
-    const unsigned int depth = mA.components.GetSize() < b.components.GetSize() ? mA.components.GetSize()
-                                                                                  : b.components.GetSize();
-    for (unsigned int k = 0; k < depth; ++k)
-      if (mA.ids[k] != b.ids[k] && !PrefixExists(k)) return k;
-    return depth;
-  }
-
- private:
-  static constexpr signed char kUnknown = -1;
-
-  bool PrefixExists(unsigned int depth) {
-    if (mKnown[depth] == kUnknown)
-      mKnown[depth] = mDisk.Exists(WStringView(mA.path.GetData(), PrefixLength(mA, depth))) ? 1 : 0;
-    return mKnown[depth] == 1;
-  }
-
-  const Folder& mA;
-  ExistsCache& mDisk;
-  Array<signed char> mKnown;
-};
-
 /// candidates without every one that lies below another (a set in order
 /// holds a folder's descendants right after it).
 Array<WString> WithoutDescendants(const Vantor::Sequence<WString, Vantor::Detail::Null>& candidates) {
@@ -126,30 +95,37 @@ Array<WString> WithoutDescendants(const Vantor::Sequence<WString, Vantor::Detail
 
 }  // namespace
 
+// Each folder a, paired with every folder b that shares its first part,
+// gives the prefix they share when it is missing, and otherwise a's first
+// missing prefix below it: the folder whose location locates both. Of
+// those, only a's shallowest counts, since the others lie below it: the
+// shallowest shared prefix, which in component order is the one shared
+// with the first or the last folder of a's run of folders with its first
+// part. Prefixes that exist hold for their parents, so the first missing
+// one is found by asking upwards from there.
 Array<WString> FindFolders(Vantor::ArrayViewOfType<const WString> files) {
   if (files.GetSize() == 1) return Array<WString>();
   const Vantor::Sequence<WString, Vantor::Detail::Null> paths = CollectFolders(files);
   Array<Folder> folders;
-  ComponentIds ids;
   for (const auto& path : paths) {
     // A trailing stroke adds no empty last component.
     const WStringView view = path.key.GetView();
-    Components components = Vantor::Explode(WStringView(view.GetData(), view.GetSize() - 1), L'/');
-    Array<unsigned int> numbers = ids.Of(components);
-    folders.Append(Folder{view, std::move(components), std::move(numbers)});
+    folders.Append(Folder{view, Vantor::Explode(WStringView(view.GetData(), view.GetSize() - 1), L'/')});
   }
+  std::sort(folders.begin(), folders.end(), &InOrder);
   ExistsCache disk;
   Vantor::Sequence<WString, Vantor::Detail::Null> candidates;
-  Array<bool> depths;
-  for (const Folder& a : folders) {
-    // Many pairs end at the same depth of a: each depth is one candidate.
-    depths.SetSize(a.components.GetSize() + 1);
-    depths.Fill(false);
-    Walker walker(a, disk);
-    for (const Folder& b : folders) depths[walker.Depth(b)] = true;
-    // Depth 0 is no folder at all: two paths without a first part in common.
-    for (unsigned int depth = 1; depth < depths.GetSize(); ++depth)
-      if (depths[depth]) candidates.Retrieve(WStringView(a.path.GetData(), PrefixLength(a, depth)));
+  for (unsigned int first = 0, last; first < folders.GetSize(); first = last + 1) {
+    // The run of folders with the first part of folders[first].
+    last = first;
+    while (last + 1 < folders.GetSize() && SharedDepth(folders[first], folders[last + 1]) > 0) ++last;
+    for (unsigned int i = first; i <= last; ++i) {
+      const Folder& a = folders[i];
+      unsigned int depth = std::min(SharedDepth(a, folders[first]), SharedDepth(a, folders[last]));
+      while (depth < a.components.GetSize() && disk.Exists(WStringView(a.path.GetData(), PrefixLength(a, depth))))
+        ++depth;
+      candidates.Retrieve(WStringView(a.path.GetData(), PrefixLength(a, depth)));
+    }
   }
   return WithoutDescendants(candidates);
 }

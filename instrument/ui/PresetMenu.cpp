@@ -35,6 +35,10 @@ using Vantor::GLX::Object;
 constexpr unsigned int kRecheck = Nodal::Module::kPropertiesEncoding;
 /// The hint of the save button, indexed by whether the platform is macOS.
 constexpr Vantor::Key32 kSaveHints[2] = {Vantor::Key32("SaveWin"), Vantor::Key32("SaveOSX")};
+/// The drop-down's state while the embed indicator is away: the sheet widens
+/// it by the indicator's width, so that the menu, and the window a page sizes,
+/// keep one width whether the indicator shows or not.
+constexpr Vantor::Key32 kWithoutIndicator{"unembedded"};
 
 /// The global settings are always a property set: the shell's, or the null one.
 Vantor::Signal<unsigned int>& SettingsSignal() {
@@ -99,6 +103,8 @@ PresetMenuImpl::PresetMenuImpl(Editor& editor)
   mPrevious->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenuPrev, none));
   mNext->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenuNext, none));
   mDropDown->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenu, none));
+  // The indicator shows only once the module is seen to embed its samples.
+  mDropDown->SetState(kWithoutIndicator, 0);
   mEmbed->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenuEmbed, none));
   mSave->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenuSave, none));
   mFolderBar->SetStyle(Detail::GetEditorStyle(StyleID::kPresetMenuFolderBar, none));
@@ -184,8 +190,10 @@ void PresetMenuImpl::CheckEmbedding() {
   }
   if (!shown) {
     mEmbed->Detach();
+    mDropDown->SetState(kWithoutIndicator, 0);
     return;
   }
+  mDropDown->ClearState(kWithoutIndicator);
   PlaceInline(*mEmbed, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
   mEmbed->SetParent(*this);
   // Back to the newest, so the indicator sits between the drop-down and save.

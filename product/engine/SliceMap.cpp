@@ -100,7 +100,15 @@ void EngineImpl::BuildSliceMap() const {
     slice.order = order++;
     ReadSlice(*this, group, slice);
     map.flags |= slice.flags;
-    map.slices.Insert(slice.start, std::move(slice));
+    // The groups mostly come in position order, as a re-slice leaves them:
+    // those go on the end without a search.
+    const unsigned int count = map.slices.GetSize();
+    if (count == 0 || map.slices[count - 1].key < slice.start) {
+      const std::int32_t start = slice.start;
+      map.slices.Push(start, std::move(slice));
+    } else {
+      map.slices.Insert(slice.start, std::move(slice));
+    }
   }
   const bool whiteOnly = WhiteKeysOnly();
   if (map.flags & Slice::kUserKey) {

@@ -180,9 +180,16 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
   } else {
     const Transients list = mode.function(engine, settings);
     Vantor::Sequence<std::int32_t, Vantor::Reference<Sampler::Group>> unused;
+    unused.Reserve(old.slices.GetSize());
     bool lengths = false;
+    // The old slices are in order already; an equal start goes before its
+    // equals, as an insertion puts it.
     for (const auto& entry : old.slices) {
-      unused.Insert(entry.key, entry.value.group);
+      const unsigned int count = unused.GetSize();
+      if (count == 0 || unused[count - 1].key < entry.key)
+        unused.Push(entry.key, entry.value.group);
+      else
+        unused.Insert(entry.key, entry.value.group);
       lengths |= (entry.value.flags & (Slice::kOwnLength | Slice::kLoop)) != 0;
     }
     {
@@ -190,9 +197,14 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
       const Sampler::GroupOrder order(engine);
       // Marked, not removed: removing from the sorted sequence moved all that followed, once per slice.
       Vantor::Array<bool> taken(unused.GetSize());
+      // The starts come in order too: a cursor finds each one's old slice,
+      // searching only where a start lies before the one before it.
+      unsigned int cursor = 0;
       for (unsigned int i = 0; i < list.GetSize(); ++i) {
         const std::int32_t start = list[i].frame;
-        const unsigned int kept = unused.Search(start);
+        if (i > 0 && start < list[i - 1].frame) cursor = unused.InsertionPoint(start);
+        while (cursor < unused.GetSize() && unused[cursor].key < start) ++cursor;
+        const unsigned int kept = cursor < unused.GetSize() && unused[cursor].key == start ? cursor : unused.GetSize();
         Sampler::Group* group;
         if (kept < unused.GetSize() && !taken[kept]) {
           group = unused[kept].value.Get();

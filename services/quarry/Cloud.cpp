@@ -6,6 +6,7 @@
 #include "framework/core/file/ErrorHandler.h"
 #include "framework/core/file/XML.h"
 #include "services/quarry/CloudAPI.h"
+#include "services/quarry/CloudDB.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/SessionImpl.h"
 #include "services/quarry/TableData.h"
@@ -89,7 +90,7 @@ Request& GetRepositories(Vantor::CStringView name, AccessLevel level, const Repo
 }
 
 void RegisterNamespace(Session& session, Vantor::CStringView name) {
-  session.RegisterNamespace(name, &GetRepositories, &Quarry::Create<NullDB>);
+  session.RegisterNamespace(name, &GetRepositories, &Quarry::Create<CloudDB>);
 }
 
 Request& CreateAdminRequest(Vantor::CStringView name, Vantor::CStringView command, Vantor::Key32 key,

@@ -6,10 +6,14 @@
 #include "framework/core/Encoder.h"
 #include "framework/core/Function.h"
 #include "framework/core/Key.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
+#include "framework/gui/library/MsgType.h"
+#include "framework/gui/widgets/AbstractList.h"
 #include "framework/gui/widgets/Split.h"
 #include "services/quarry/Database.h"
+#include "services/quarry/Query.h"
 
 #include <cstdint>
 
@@ -35,13 +39,31 @@ class DatabaseView : public Vantor::GLX::Split {
   };
   /// Makes the widget of one tag of a column's tag cloud.
   using TagVisualiser = Vantor::FnOfType<Vantor::GLX::Object&(const ORV::Database::Column& column, Vantor::Key32 tag)>;
-  /// Selected list positions.
-  using Selection = Vantor::Sequence<unsigned int, Vantor::Detail::Null>;
+  /// What an ItemEvent reports about a row of the results.
+  enum ItemEventType : std::uint32_t {
+    kItemSelected = 0,      ///< selected, and now the only selected row
+    kItemAddedToSelection,  ///< selected beside others
+    kItemDeselected = 2,
+    kItemActivated = 3,  ///< opened (the list's activation)
+    kItemDragged = 4,    ///< starts to be dragged; the item is the row's list object
+  };
+  class ItemEvent;
+  /// The row an ItemEvent names; the null record of the null table when
+  /// made empty (a message's bag needs an empty one to fill).
+  struct ItemRecord : ORV::Database::Table::RecordType {
+    ItemRecord() noexcept : RecordType(*Vantor::Detail::NullInstance<ORV::Database::Table>::instance, 0) {}
+    ItemRecord(const RecordType& record) noexcept : RecordType(record) {}  // NOLINT: converts on purpose
+  };
+  /// Selected list positions (indices into the query's results), ascending:
+  /// the result list's own selection set.
+  using Selection = Vantor::GLX::AbstractList::Selection;
 
   /// A detached view of database showing its "Results" panel.
   static Vantor::Reference<DatabaseView> Create(Database& database);
 
   Database& GetDatabase() const noexcept { return *mDatabase; }
+  /// The view's own query: every view filters on its own.
+  Query& GetQuery() const noexcept { return *mQuery; }
 
   /// Stores factory for column's tag clouds; a later call replaces it.
   virtual void RegisterTagVisualiser(Vantor::Key32 column, const TagVisualiser& factory) = 0;
@@ -66,10 +88,36 @@ class DatabaseView : public Vantor::GLX::Split {
   virtual void Decode(Vantor::Data::Decoder& decoder) = 0;
 
  protected:
-  explicit DatabaseView(Database& database) : mDatabase(&database) {}
+  explicit DatabaseView(Database& database) : mDatabase(&database), mQuery(Query::Create(database)) {}
+  ~DatabaseView() override {
+    mQuery = nullptr;
+    mDatabase = nullptr;
+  }
 
  private:
   Vantor::Reference<Database> mDatabase;
+  Vantor::Reference<Query> mQuery;
+};
+
+/// What a view tells its ancestors about a row of its results, emitted from
+/// the view: its kind, the row (its table held while the message lives) and,
+/// for a drag, the row's list item, where a handler attaches the payload.
+///
+///   key        type                                 bag key
+///   ---------  -----------------------------------  -------
+///   type       ObjectOf<ItemEventType>              "type"
+///   record     ObjectOf<ItemRecord>                 "record"
+///   item       GLX::Object (the null object but 4)  "item"
+class DatabaseView::ItemEvent final
+    : public Vantor::GLX::MsgType<ItemEvent, 0x998C8A56u, Vantor::GLX::MsgArg<ItemEventType, 0x7C9EBD07u>,
+                                  Vantor::GLX::MsgArg<ItemRecord, 0x1926F824u>,
+                                  Vantor::GLX::MsgArg<Vantor::GLX::Object&, 0x7C989E34u>> {
+  VANTOR_OBJECT_CLASS(ItemEvent, Vantor::GLX::Msg, "Quarry::DatabaseView::ItemEvent")
+ public:
+  using MsgType::MsgType;
+  ItemEventType GetType() const { return Get<0>(); }
+  const ItemRecord& GetRecord() const { return Get<1>(); }
+  Vantor::GLX::Object& GetItem() const { return Get<2>(); }
 };
 
 }  // namespace Quarry

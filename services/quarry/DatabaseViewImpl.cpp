@@ -1,10 +1,28 @@
 #include "services/quarry/DatabaseViewImpl.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/library/Msg.h"
-#include "framework/gui/library/Style.h"
+#include "framework/core/file/BinaryPropertySetFormat.h"
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/FocusCycle.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/ViewPortView.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/FindAncestor.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/PopupBehaviour.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/WindowHelpers.h"
+#include "framework/gui/widgets/Zone.h"
+#include "services/quarry/MetaData.h"
+#include "services/quarry/View.h"
+#include "shell/DialogTexts.h"
+#include "shell/Notifications.h"
+#include "shell/Progress.h"
+#include "shell/ShellOverlay.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace Quarry {
@@ -13,6 +31,7 @@ namespace {
 
 namespace GLX = Vantor::GLX;
 using GLX::Object;
+using Vantor::Data::Detail::Setter;
 
 Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::instance; }
 GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
@@ -22,100 +41,244 @@ GLX::Style& Child(const GLX::Style& style, const char* name) {
   return const_cast<GLX::Style&>(style).QueryChildByID(Vantor::Key32(name), NullStyle());
 }
 
-/// row as the newest row of parent's vertical flow, as wide as parent.
-void PlaceDown(Object& row, Object& parent) {
-  row.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
-  row.SetParent(parent);
-}
-
-/// item as the newest item of parent's row, stretching across (x fit) or not.
-void PlaceAcross(Object& item, GLX::Orientation x, Object& parent) {
+void PlaceInto(Object& item, GLX::Orientation x, Object& parent) {
   item.SetAlignment(GLX::kPositioningInline, x, GLX::kOrientationFit);
   item.SetParent(parent);
 }
 
+/// The remembered add-record form size.
+using FormSize = Vantor::ObjectOf<GLX::Size>;
+
 }  // namespace
 
-DatabaseViewImpl::ResultsPane::ResultsPane() {
-  SetAxis(true, false, false, false);
-  PlaceAcross(mClear, GLX::kOrientationNear, mQuickSearch);
-  PlaceAcross(mSearchBox, GLX::kOrientationFit, mQuickSearch);
-  PlaceAcross(mCount, GLX::kOrientationNear, mQuickSearch);
-  PlaceDown(mQuickSearch, *this);
-}
+unsigned char DatabaseViewImpl::st_viewflags = 0;
+bool DatabaseViewImpl::st_reordering = false;
+const Vantor::Key32 DatabaseViewImpl::kViewKinds[4] = {Vantor::Key32("Compact"), Vantor::Key32("Browse"),
+                                                       Vantor::Key32("Compact"), Vantor::Key32("Edit")};
 
-DatabaseViewImpl::ResultsPane::~ResultsPane() {
-  mQuickSearch.Detach();
-  mCount.Detach();
-  mSearchBox.Detach();
-  mClear.Detach();
-}
-
-void DatabaseViewImpl::ResultsPane::SetBarStyle(const GLX::Style& results) {
-  GLX::Style& bar = Child(results, "QuickSearch");
-  mQuickSearch.SetStyle(bar);
-  mClear.SetStyle(Child(bar, "Clear"));
-  mSearchBox.SetStyle(Child(bar, "Text"));
-  mCount.SetStyle(Child(bar, "Count"));
-}
-
-DatabaseViewImpl::DatabaseViewImpl(Database& database) : DatabaseView(database) {
-  SetAxis(true, false, false, false);
-  PlaceDown(mHeaderArea, *this);
+DatabaseViewImpl::DatabaseViewImpl(Database& database)
+    : DatabaseView(database),
+      mTableWatch(database.GetTable().GetChangeCount()),
+      mQueryWatch(GetQuery().GetChangeCount() - 1),
+      mOverlayStyle(&NullStyle()),
+      mQueryStyle(&NullStyle()),
+      mChainStyle(&NullStyle()),
+      mItemStyle(&NullStyle()),
+      mProgressStyle(&NullStyle()),
+      mHeader(*new (Vantor::Heap{}) Header()),
+      mPanelKeys{Vantor::Key32(), Vantor::Key32()},
+      mResults(*new (Vantor::Heap{}) ResultsPane(*this)),
+      mPanel(&NullObject()) {
+  Vantor::GLX::Detail::EnableFocusCycle(*this);
+  GLX::CreatePopupBehaviour(mOptions);
   mContent.SetAxis(true, false, false, false);
-  PlaceDown(mContent, *this);
-  PlaceAcross(mFooterArea, GLX::kOrientationFit, mFooter);
-  PlaceAcross(mFooterButtons, GLX::kOrientationNear, mFooter);
-  PlaceDown(mFooter, *this);
   mInfoBar.SetAxis(true, false, false, false);
   mInfoBar.EnableClip(true);
-  PlaceDown(mInfoBar, *this);
+  PlaceInto(mFooterArea, GLX::kOrientationFit, mFooter);
+  PlaceInto(mFooterButtons, GLX::kOrientationNear, mFooter);
+  PlaceInto(mOptions, GLX::kOrientationNear, mFooter);
+  mLastRefresh = database.GetRefreshCount();
+  EnableOnAttachDetachWindow(true);
+  Update();
 }
 
 DatabaseViewImpl::~DatabaseViewImpl() {
   mPanel->Detach();
-  mPanel = nullptr;
-  // Extensions' widgets go back to their makers, not to the bin.
-  for (Object* area : {&mHeaderArea, &mFooterArea, &mFooterButtons, &mInfoBar}) area->Clear();
-  for (Object* row : {&mInfoBar, &mFooterButtons, &mFooterArea, &mFooter, &mContent, &mHeaderArea}) row->Detach();
+  mPanel = &NullObject();
+  EmptyClientAreas();
+  mQueryArea.Clear();
+  if (GetWindow().IsA<GLX::Window>())
+    ORV::DiscardOverlay(static_cast<GLX::Window&>(GetWindow()).GetForeground(), ORV::kOverlayID);
+  if (mEditSplit.Get()) mEditSplit->Detach();
+  for (Object* part :
+       {&mInfoBar, &mOptions, &mFooterButtons, &mFooterArea, &mFooter, &mContent, static_cast<Object*>(&mQueryArea)})
+    part->Detach();
+  mResults->Detach();
+  mResults = nullptr;
+  mHeader = nullptr;
+  mStatus.reset();
 }
 
-bool DatabaseViewImpl::OnMessage(Object& source, GLX::Msg& msg) {
-  // Whatever the box sends stays here, so typing never reaches other handlers.
-  if (&source == &mResults.GetSearchBox().GetContent()) return true;
-  if (msg.GetID() == GLX::MsgID::kFocus && &source == &mResults.GetQuickSearchBar()) StartQuickSearch();
-  return DatabaseView::OnMessage(source, msg);
+// Attaching and detaching.
+
+void DatabaseViewImpl::OnAttachWindow() {
+  mStatus.reset();
+  mStatus.emplace(GetDatabase(), [this](Vantor::WStringView text) { OnNotification(text, *this); });
+  GetDatabase().RegisterClient();
+  Update();
 }
+
+void DatabaseViewImpl::OnDetachWindow() {
+  GetDatabase().UnregisterClient();
+  mStatus.reset();
+}
+
+void DatabaseViewImpl::OnNotification(Vantor::WStringView text, DatabaseViewImpl& view) {
+  const GLX::Core::Context access;
+  View* store = GLX::Core::FindAncestor<View>(view.GetParent());
+  Object& target = store ? static_cast<Object&>(*store) : static_cast<Object&>(view);
+  if (!text.Empty()) {
+    const Vantor::WString copy(text);
+    if (!ORV::EmitNotification(target, copy, kNotificationKey)) ORV::ShowNotification(target, copy);
+  }
+  if (store) target.Update();
+  view.Update();
+}
+
+// Updates.
+
+void DatabaseViewImpl::OnUpdate() {
+  Database& database = GetDatabase();
+  Database::Activity* activity = database.GetActivity();
+  if (activity && activity->GetFlag()) {
+    Vantor::WString text(activity->GetText());
+    text.Append(Vantor::WStringView(L"...", 3));
+    ORV::ShowProgressOverlay(*this, text, *mOverlayStyle, ORV::kOverlayID);
+  } else {
+    ORV::DiscardOverlay(*this, ORV::kOverlayID);
+  }
+  // A change of the data is shown at once: no row animates into place.
+  const GLX::AnimationScope animations(GLX::AnimationScope::st_enabled);
+  const std::uint32_t changes = database.GetTable().GetChangeCount();
+  if (changes != mTableWatch) {
+    mTableWatch = changes;
+    GLX::AnimationScope::st_enabled = false;
+    if (database.GetRefreshCount() != mLastRefresh) {
+      mLastRefresh = database.GetRefreshCount();
+      mRebuild = kRebuild;
+    }
+  }
+  kBuildLayout[(*mViewFlags | mRebuild) & 7](*this);
+  for (GLX::Core::Object* row = mQueryArea.GetFirst(); row; row = row->GetNext()) row->Update();
+  if (GetQuery().GetChangeCount() != mQueryWatch) RebuildFilterRows();
+  const GLX::Core::Context access;
+  // New rows are measured and placed in this same frame.
+  GLX::Core::Object::Internal::Visit(mQueryArea);
+}
+
+void DatabaseViewImpl::RebuildFilterRows() {
+  Query& query = GetQuery();
+  mQueryWatch = query.GetChangeCount();
+  // Held, so no widget ends while the rows are emptied; those not moved into
+  // a new row end with these references.
+  Vantor::Array<Vantor::Reference<Object>> held;
+  for (const auto& entry : mFilterWidgets) held.Append(Vantor::Reference<Object>(entry.value));
+  query.GetResults();
+  mQueryArea.Clear();
+  const bool browse = (*mViewFlags & (kBigView | kEditMode)) == kBigView;
+  for (const Query::Stage& stage : query.GetStages()) {
+    bool fit = false;
+    if (browse)
+      for (const Query::Filter& filter : stage) {
+        const unsigned int at = mVisualisers.Search(filter.column);
+        fit = fit || (at != Visualisers::kNotFound && mVisualisers[at].value.IsSet());
+      }
+    Object& row = *new (Vantor::Heap{}) Object();
+    row.SetAlignment(GLX::kPositioningInline, fit ? GLX::kOrientationFit : GLX::kOrientationNear, GLX::kOrientationFit);
+    row.EnableClip(fit);
+    row.SetAxis(true, false, false, false);
+    row.SetStyle(*mChainStyle);
+    row.SetParent(mQueryArea);
+    // The filter widgets come with their own unit; until then a filter
+    // shows only the widget or placeholder the map holds for its column.
+    for (const Query::Filter& filter : stage) {
+      const unsigned int at = mFilterWidgets.Search(filter.column);
+      if (at == decltype(mFilterWidgets)::kNotFound) continue;
+      mFilterWidgets[at].value->SetParent(row);
+      mFilterWidgets[at].value->Update();
+    }
+  }
+  held.Clear();
+  UpdateClients();
+}
+
+void DatabaseViewImpl::UpdateClients() {
+  for (unsigned int area = 0; area < 4; ++area) {
+    Object& container = GetClientArea(static_cast<ClientArea>(area));
+    for (GLX::Core::Object* child = container.GetFirst(); child; child = child->GetNext()) child->Update();
+  }
+  mPanel->Update();
+}
+
+void DatabaseViewImpl::EmptyClientAreas() {
+  for (unsigned int area = 0; area < 4; ++area) {
+    Object& container = GetClientArea(static_cast<ClientArea>(area));
+    Vantor::Array<Vantor::Detail::WeakReference<GLX::Core::Object>> children;
+    for (GLX::Core::Object* child = container.GetFirst(); child; child = child->GetNext())
+      children.Append(Vantor::Detail::WeakReference<GLX::Core::Object>(child));
+    for (auto& child : children) child.Get()->Detach();
+  }
+}
+
+void DatabaseViewImpl::SetViewFlags(unsigned char& flags) {
+  mViewFlags = &flags;
+  mRebuild = kRebuild;
+  Update();
+}
+
+void DatabaseViewImpl::SetHeader(Header& header) {
+  mHeader = &header;
+  mRebuild = kRebuild;
+  Update();
+}
+
+// Styles.
 
 void DatabaseViewImpl::OnSetStyle(const GLX::Style& style) {
-  GLX::Style& results = Child(style, "Results");
+  mOverlayStyle = &Child(style, "Overlay");
+  GLX::Style& query = Child(style, "Query");
+  mQueryStyle = &query;
+  mQueryArea.SetStyle(query);
+  mChainStyle = &Child(query, "Chain");
   mInfoBar.SetStyle(Child(style, "InfoBar"));
+  GLX::Style& results = Child(style, "Results");
   mContent.SetStyle(results);
-  mResults.SetBarStyle(results);
-  mFooter.SetStyle(Child(results, "Footer"));
+  GLX::Style& list = Child(results, "List");
+  mItemStyle = &Child(list, "Item");
+  mProgressStyle = &Child(*mItemStyle, "Progress");
+  mResults->SetPartStyles(results);
+  GLX::Style& footer = Child(results, "Footer");
+  mFooter.SetStyle(footer);
+  mOptions.SetStyle(Child(footer, "Options"));
 }
 
-// Tag clouds come with the filter rows; until then no factory has a caller.
-void DatabaseViewImpl::RegisterTagVisualiser(Vantor::Key32, const TagVisualiser&) {}
+// The interface.
 
-// Without a result list there is no item factory to reinstall.
-void DatabaseViewImpl::Refresh() {}
+void DatabaseViewImpl::RegisterTagVisualiser(Vantor::Key32 column, const TagVisualiser& factory) {
+  mVisualisers.Retrieve(column) = factory;
+}
 
-// Without the header's tab bar no tab carries the name: the newest panel shows.
-void DatabaseViewImpl::AddPanel(Vantor::WStringView, Object& panel) {
+void DatabaseViewImpl::Refresh() { mResults->Initalise(*this); }
+
+void DatabaseViewImpl::AddPanel(Vantor::WStringView name, Object& panel) {
+  GLX::Button& tab = *new (Vantor::Heap{}) GLX::Button();
+  tab.SetStyle(mHeader->GetTabStyle());
+  GLX::SetTextClip(tab, GLX::Text::Clip(0), Vantor::Key32());
+  GLX::SetText(tab, Vantor::WString(name), Vantor::Key32());
+  // The tab carries its panel's ID, so that the remembered tab is found again.
+  tab.SetID(panel.GetID());
+  PlaceInto(tab, GLX::kOrientationNear, mHeader->GetTabBar());
   panel.EnableClip(true);
-  mPanel->Detach();
-  mPanel = &panel;
-  PlaceDown(panel, mContent);
+  tab.SendBottom();
+  Setter<Object>::Set(tab, Vantor::Key32(), panel);
+  GLX::SetEventHandlerVoid(tab, GLX::MsgID::kMouseDown, [this, &tab] { SelectTab(*this, tab); });
+  SelectTab(*this, tab);
 }
 
-// Panels leave with their tabs, and without a tab bar there are none.
-void DatabaseViewImpl::RemovePanel(Vantor::Key32) {}
+void DatabaseViewImpl::RemovePanel(Vantor::Key32 key) {
+  Object& bar = mHeader->GetTabBar();
+  Vantor::Array<Vantor::Reference<GLX::Core::Object>> doomed;
+  for (GLX::Core::Object* tab = bar.GetFirst(); tab; tab = tab->GetNext()) {
+    const Object* panel = Setter<Object>::Get(static_cast<Object&>(*tab), Vantor::Key32(), &NullObject());
+    if (panel->GetID() == key) doomed.Append(Vantor::Reference<GLX::Core::Object>(tab));
+  }
+  for (auto& tab : doomed) tab->Detach();
+}
 
 Object& DatabaseViewImpl::GetClientArea(ClientArea area) {
   switch (area) {
     case kHeaderArea:
-      return mHeaderArea;
+      return mHeader->GetClientArea(Header::kViewArea);
     case kFooterArea:
       return mFooterArea;
     case kFooterButtons:
@@ -126,17 +289,178 @@ Object& DatabaseViewImpl::GetClientArea(ClientArea area) {
   return NullObject();
 }
 
-// Without filter rows there is no widget to force on or off.
-void DatabaseViewImpl::EnableFilter(Vantor::Key32, bool) {}
+void DatabaseViewImpl::EnableFilter(Vantor::Key32 column, bool enable) {
+  Setter<bool>::Set(*this, Vantor::Key32(), false);
+  if (enable) {
+    const unsigned int at = mFilterWidgets.Search(column);
+    if (at != decltype(mFilterWidgets)::kNotFound) mFilterWidgets.Remove(at);
+  } else {
+    Object* placeholder = Setter<Object>::Get(*this, Vantor::Key32());
+    if (!placeholder) {
+      placeholder = new (Vantor::Heap{}) Object();
+      Setter<Object>::Set(*this, Vantor::Key32(), *placeholder);
+    }
+    mFilterWidgets.Retrieve(column) = placeholder;
+  }
+  mRebuild = kRebuild;
+  Update();
+}
 
-void DatabaseViewImpl::StartQuickSearch() { mResults.GetSearchBox().Focus(); }
+void DatabaseViewImpl::StartQuickSearch() { mResults->GetSearchBox().Focus(); }
 
-// The form is the record editor's, so without it no record can be added here.
-void DatabaseViewImpl::ShowAddRecordForm(const Vantor::Data::Dynamic&) {}
+const DatabaseView::Selection& DatabaseViewImpl::GetSelection() const { return mResults->GetSelection(); }
 
-// The state is the query's and the result list's, and neither is here yet.
-void DatabaseViewImpl::Encode(Vantor::Data::Encoder&) const {}
-void DatabaseViewImpl::Decode(Vantor::Data::Decoder&) {}
+// Adding records.
+
+void DatabaseViewImpl::ShowAddRecordForm(const Vantor::Data::Dynamic& initial) {
+  if (!GetDatabase().CheckAccess(AccessLevel::kManage)) return;
+  // The form is the record editors': they open it over the window's
+  // foreground on these fields, filled in from initial, with Add::Call bound
+  // to the database as its apply, and hand it to WatchAddRecordForm. Until
+  // they come no form opens.
+  static_cast<void>(CollectFields(GetDatabase()));
+  static_cast<void>(initial);
+}
+
+void DatabaseViewImpl::WatchAddRecordForm(GLX::Zone& form) {
+  Setter<GLX::Zone>::Set(*this, Vantor::Key32(), form);
+  const FormSize* size = Setter<FormSize>::Get(*this, Vantor::Key32());
+  form.SetSize(size ? size->GetValue() : GLX::Size{0, 0});
+  EnableOnClock(true);
+}
+
+void DatabaseViewImpl::OnClock(float) {
+  GLX::Zone* form = Setter<GLX::Zone>::Get(*this, Vantor::Key32());
+  if (form && form->HasWindow()) return;
+  if (form) {
+    Setter<FormSize>::Set(*this, Vantor::Key32(), *new (Vantor::Heap{}) FormSize(form->GetSize()));
+    mResults->GetListPort().Focus();
+    OnRemoveObject(Setter<GLX::Zone>::AddressOf(Vantor::Key32()));
+  }
+  EnableOnClock(false);
+}
+
+void DatabaseViewImpl::Add::Call(const Vantor::Data::Dynamic& record, Database& database) {
+  Vantor::Data::Dynamic copy(record);
+  SetStandardFields(copy);
+  Vantor::Array<unsigned char> bytes;
+  Vantor::File::ibinary.OnPack(copy, bytes);
+  Database::Fields fields;
+  fields.Insert(kMetaData, std::move(bytes));
+  database.AddItem(fields);
+}
+
+// The stored state.
+
+void DatabaseViewImpl::Encode(Vantor::Data::Encoder& encoder) const {
+  using Vantor::Data::Encode;
+  GetQuery().Encode(encoder);
+  const Selection& selection = GetSelection();
+  Encode(encoder, static_cast<std::uint32_t>(selection.GetSize()));
+  for (const auto& entry : selection) Encode(encoder, static_cast<std::uint32_t>(entry.key));
+  Encode(encoder, mResults->GetListPort().GetView().GetOffset().y);
+}
+
+bool DatabaseViewImpl::ReadStoredState(Vantor::Data::Decoder& decoder, Query& query, StoredState& state) {
+  using Vantor::Data::Decode;
+  Vantor::Data::Decoder trial = decoder;
+  // The query decodes on a scratch copy first: it changes only for a whole state.
+  Query::Create(query.GetDatabase())->Decode(trial);
+  std::uint32_t count = 0;
+  Decode(trial, count);
+  if (trial.IsFailed() || count > kMaxStoredPositions || trial.GetRemaining() < std::size_t{count} * 4 + 4)
+    return false;
+  StoredState read;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t position = 0;
+    Decode(trial, position);
+    if (!read.positions.Empty() && position <= read.positions.GetLast()) return false;
+    read.positions.Append(position);
+  }
+  Decode(trial, read.scrollY);
+  if (trial.IsFailed()) return false;
+  query.Decode(decoder);
+  decoder = trial;
+  state = std::move(read);
+  return true;
+}
+
+void DatabaseViewImpl::Decode(Vantor::Data::Decoder& decoder) {
+  StoredState state;
+  if (!ReadStoredState(decoder, GetQuery(), state)) {
+    decoder.Fail();
+    return;
+  }
+  Selection& selection = mResults->GetSelection();
+  selection.Clear();
+  mSelectedIDs.Clear();
+  for (const std::uint32_t position : state.positions) selection.Retrieve(position);
+  mResults->GetListPort().GetView().SetOffset({0, state.scrollY});
+  mResults->GetList().Update();
+}
+
+// Selection actions.
+
+std::uint32_t DatabaseViewImpl::UniqueIDAt(unsigned int position) const {
+  const ORV::Database::Table::RecordType record = RecordAt(position);
+  const ORV::Database::Column* column = Database::GetColumnByID(record.GetTable(), kUniqueIDColumn);
+  std::uint32_t uid = 0;
+  if (column && record.IsValid()) std::memcpy(&uid, record.GetField(*column), sizeof uid);
+  return uid;
+}
+
+ORV::Database::Table::RecordType DatabaseViewImpl::RecordAt(unsigned int position) const {
+  const Query::Results& results = *GetQuery().GetResults();
+  ORV::Database::Table& table = GetDatabase().GetTable();
+  const Vantor::Array<unsigned int>& rows = results.GetIndices();
+  return ORV::Database::Table::RecordType(table, position < rows.GetSize() ? rows[position] : table.GetRecordCount());
+}
+
+bool DatabaseViewImpl::CanEditSelection(const DatabaseViewImpl& view, const Selection& positions) {
+  const Database& database = view.GetDatabase();
+  if (database.CheckAccess(AccessLevel::kManage)) return true;
+  for (const auto& entry : positions)
+    if (!database.IsItemOwner(view.UniqueIDAt(entry.key))) return false;
+  return true;
+}
+
+void DatabaseViewImpl::EditSelection(DatabaseViewImpl& view) {
+  const Selection& selection = view.GetSelection();
+  if (selection.Empty()) return;
+  EditSet& edits = *new (Vantor::Heap{}) EditSet();
+  for (const auto& entry : selection) edits.GetValue().Append(view.UniqueIDAt(entry.key));
+  // The record editors come with their own unit and will open on this set.
+  Setter<EditSet>::Set(view, Vantor::Key32(), edits);
+}
+
+void DatabaseViewImpl::RemoveSelection(DatabaseViewImpl& view) {
+  Vantor::Array<std::uint32_t> uids;
+  for (const auto& entry : view.GetSelection()) uids.Append(view.UniqueIDAt(entry.key));
+  for (const std::uint32_t uid : uids) view.GetDatabase().RemoveItem(uid);
+}
+
+namespace {
+
+/// The message with which the handlers above a view fill one of its menus.
+class PopulateMenuMsg final : public GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, GLX::MsgArg<GLX::Menu&, 0x7C9A911Au>,
+                                                  GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
+  VANTOR_OBJECT_CLASS(PopulateMenuMsg, GLX::Msg, "Quarry::PopulateMenuMsg")
+ public:
+  using MsgType::MsgType;
+};
+
+}  // namespace
+
+void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Vantor::Key32 key) {
+  const GLX::Core::Context access;
+  PopulateMenuMsg::Emit(view, menu, key);
+}
+
+Vantor::Array<Vantor::Key32> DatabaseViewImpl::CollectFields(const Database& database) {
+  Vantor::Array<Vantor::Key32> keys;
+  for (const ORV::Database::Column& column : database.GetTable()) keys.Append(column.GetKey());
+  return keys;
+}
 
 Vantor::Reference<DatabaseView> DatabaseView::Create(Database& database) {
   auto* view = new (Vantor::Heap{}) DatabaseViewImpl(database);

@@ -118,15 +118,27 @@ void PotiLayer::Build(ObjectProperties& state, const Value& value, const Size& s
                       const Colour& arc) const {
   const Record& record = GetRecord();
   const Rect rect{0, 0, size.width, size.height};
-  Array<Point>& points = TakePointWorkspace();
-  AddPieOutline(points, rect, record.lineWidth, kTrackStart, kTrackSweep, kNormal);
-  state.track = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
-
   const float origin = value.normalisedOrigin, at = value.normalisedValue;
-  points.Clear();
-  AddPieOutline(points, rect, record.lineWidth, kTrackStart + kTrackSweep * origin, kTrackSweep * (at - origin),
-                kNormal);
-  state.arc = &GetGeometryRenderer().CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
+  // A list is made again only when what it shows changed: an animated knob
+  // makes one a frame, a still one none. A NaN never equals, so it rebuilds.
+  System::Renderer& renderer = GetGeometryRenderer();
+  const bool reshaped =
+      state.builtBy != &renderer || state.builtSize.width != size.width || state.builtSize.height != size.height;
+  Array<Point>& points = TakePointWorkspace();
+  if (reshaped) {
+    AddPieOutline(points, rect, record.lineWidth, kTrackStart, kTrackSweep, kNormal);
+    state.track = &renderer.CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
+  }
+  if (reshaped || !(state.builtOrigin == origin) || !(state.builtValue == at)) {
+    points.Clear();
+    AddPieOutline(points, rect, record.lineWidth, kTrackStart + kTrackSweep * origin, kTrackSweep * (at - origin),
+                  kNormal);
+    state.arc = &renderer.CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
+  }
+  state.builtSize = size;
+  state.builtBy = &renderer;
+  state.builtOrigin = origin;
+  state.builtValue = at;
 
   // The turn runs half a turn ahead of the track's, so that the sine and the
   // cosine of the angle are the track convention's -sin and cos.

@@ -5,6 +5,7 @@
 #include "framework/gui/layers/CatalogueLayer.h"
 #include "framework/gui/library/Value.h"
 #include "framework/system/Graphic.h"
+#include "framework/system/Renderer.h"
 
 namespace Vantor::GLX::Detail {
 
@@ -66,6 +67,11 @@ class PotiLayer : public CatalogueLayer<PotiProperties> {
     Reference<GLX::Value> value;
     Reference<System::Graphic> track;
     Reference<System::Graphic> arc;
+    /// What the lists were built for: the track for the size and the
+    /// renderer, the arc for those and the normalised origin and value.
+    Size builtSize{-1, -1};
+    const System::Renderer* builtBy = nullptr;
+    float builtOrigin = 0, builtValue = 0;
     Point pointerPosition{0, 0};
     Size pointerSize{0, 0};
     Colour pointerColour = kBlack;

@@ -1,6 +1,6 @@
 #include "framework/ide/client/Client.h"
 
-#include "framework/core/Sequence.h"
+#include "framework/ide/client/ClientImpl.h"
 #include "framework/ide/client/GlobalImpl.h"
 
 namespace Vantor::IDE {
@@ -9,53 +9,63 @@ namespace {
 
 constexpr Key32 kGetError{"GetError"};
 
-/// A real client: its group, reload function and file map.
-class ClientImpl final : public Client {
- public:
-  ClientImpl(GlobalImpl& global, WStringView group) : mGlobal(global), mGroup(group) { global.AddClient(*this); }
-  ~ClientImpl() override { mGlobal->RemoveClient(*this); }
+}  // namespace
 
-  void SetGroup(WStringView group) override { mGroup = group; }
-  WStringView GetGroup() const override { return mGroup.GetView(); }
-  void SetOnReload(FnOfType<void()> onReload) override { mOnReload = std::move(onReload); }
-  void ClearFiles() override { mFiles.Clear(); }
+ClientImpl::ClientImpl(GlobalImpl& global, WStringView group) : mGlobal(global), mGroup(group) {
+  global.AddClient(*this);
+}
 
-  void RemoveFile(WStringView path) override {
-    for (unsigned int at; (at = mFiles.Search(path)) != Files::kNotFound;) mFiles.Remove(at);
-  }
+ClientImpl::~ClientImpl() { mGlobal->RemoveClient(*this); }
 
-  void AddFile(WStringView path, const Object& object) override {
-    Reference<const Object>& held = mFiles.Retrieve(path);
-    held = &object;
-  }
+void ClientImpl::SetGroup(WStringView group) {
+  mGroup = group;
+  mGlobal->Mark();
+}
 
-  void EnumerateFiles(const FileVisitor& visit) const override {
-    for (const Files::Item& file : mFiles) visit(file.key, *file.value);
-  }
+void ClientImpl::ClearFiles() {
+  mFiles.Clear();
+  mGlobal->Mark();
+}
 
-  const ErrorRecord* GetError(WStringView path) const override {
-    const Reference<const Object>* held = mFiles.SearchValue(path, nullptr);
-    if (!held) return nullptr;
-    // The keyed call takes its object as modifiable; asking changes nothing.
-    Object& answer = (*const_cast<Object*>(held->Get()))(kGetError, Vantor::Detail::gNullObject);
-    return answer.IsA<ErrorRecord>() ? static_cast<const ErrorRecord*>(&answer) : nullptr;
-  }
+void ClientImpl::RemoveFile(WStringView path) {
+  const unsigned int count = mFiles.GetSize();
+  for (unsigned int at; (at = mFiles.Search(path)) != Files::kNotFound;) mFiles.Remove(at);
+  if (mFiles.GetSize() != count) mGlobal->Mark();
+}
 
-  /// Lets go of every file's object; the paths stay.
-  bool OnReleaseData(void*) override {
-    for (Files::Item& file : mFiles) file.value = Reference<const Object>();
-    return true;
-  }
+void ClientImpl::AddFile(WStringView path, const Object& object) {
+  const unsigned int count = mFiles.GetSize();
+  Reference<const Object>& held = mFiles.Retrieve(path);
+  held = &object;
+  // A known path given a new object is no change of the client's files.
+  if (mFiles.GetSize() != count) mGlobal->Mark();
+}
 
- private:
-  /// Ordered by path, character by character, a prefix first.
-  using Files = Sequence<WString, Reference<const Object>>;
+void ClientImpl::EnumerateFiles(const FileVisitor& visit) const {
+  for (const Files::Item& file : mFiles) visit(file.key, *file.value);
+}
 
-  Reference<GlobalImpl> mGlobal;
-  WString mGroup;
-  FnOfType<void()> mOnReload;
-  Files mFiles;
-};
+const Object* ClientImpl::FindFile(WStringView path) const {
+  const Reference<const Object>* held = mFiles.SearchValue(path, nullptr);
+  return held ? held->Get() : nullptr;
+}
+
+const ErrorRecord* ClientImpl::GetError(WStringView path) const {
+  const Object* held = FindFile(path);
+  if (!held) return nullptr;
+  // The keyed call takes its object as modifiable; asking changes nothing.
+  Object& answer = (*const_cast<Object*>(held))(kGetError, Vantor::Detail::gNullObject);
+  // The empty record, which the null record designates, is no error.
+  if (!answer.IsA<ErrorRecord>() || &answer == Vantor::Detail::NullInstance<ErrorRecord>::instance) return nullptr;
+  return static_cast<const ErrorRecord*>(&answer);
+}
+
+bool ClientImpl::OnReleaseData(void*) {
+  for (Files::Item& file : mFiles) file.value = Reference<const Object>();
+  return true;
+}
+
+namespace {
 
 /// The do-nothing client.
 class NullClientImpl final : public Client {
@@ -78,8 +88,7 @@ constinit NullClientImpl gNullClient;
 }  // namespace
 
 Reference<Client> Client::Create(Global& global, WStringView group) {
-  return new (Vantor::Heap{})
-      ClientImpl(static_cast<GlobalImpl&>(global), group);
+  return new (Vantor::Heap{}) ClientImpl(static_cast<GlobalImpl&>(global), group);
 }
 
 }  // namespace Vantor::IDE

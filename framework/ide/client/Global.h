@@ -15,7 +15,12 @@ class Client;
 
 /// The process-wide IDE: it binds the debug log to the shell's log file and
 /// keeps the list of IDE clients (Client.h), each a named group of the files
-/// one component loaded. Listeners attach a SignalListener of no arguments.
+/// one component loaded, and reloads what changed: every 32nd tick of the
+/// main timer (or the first after a change of the clients) the resource
+/// pool is reloaded while the GUI desktop exists, the clients holding a
+/// reloaded file have their reload functions called in creation order, and
+/// then the Global's listeners, which attach a SignalListener of no
+/// arguments, are told.
 ///
 ///   Global& ide = Global::Enable(settings, pool, logPath);
 ///   Reference<Client> client = Client::Create(ide, WStringView());
@@ -39,6 +44,9 @@ class Global : public Object, public Signal<> {
   /// Whether the Global exists.
   static bool IsEnabled() noexcept;
 
+  /// Asks for a reload pass at the next tick of the main timer. The pass
+  /// notifies only when something marked the Global.
+  virtual void RequestReload() = 0;
   /// Calls visit for each client, oldest first; visit must not be empty
   /// and must not create or release clients.
   virtual void EnumerateClients(const ClientVisitor& visit) const = 0;

@@ -6,8 +6,13 @@
 #include "framework/ide/client/Client.h"
 #include "framework/system/linux/App.h"
 
+#include "framework/gui/library/Style.h"
+#include "framework/system/Services.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,7 +53,7 @@ TEST_F(ConsoleTest, LaterCallsGetTheFirstConsoleAndTheirArgumentsAreNotUsed) {
 TEST_F(ConsoleTest, TheConsoleHoldsTheIDEAndItsOwnerUntilItsLastReferenceGoes) {
   const unsigned int owners = mOwner->GetRetainCount();
   Reference<Console, false> console(&AquireDebugConsole(mSettings, *mOwner, [] {}));
-  EXPECT_EQ(mOwner->GetRetainCount(), owners + 1);
+  EXPECT_EQ(mOwner->GetRetainCount(), owners + 2) << "the console and its window";
   mClient = Reference<Client>();
   EXPECT_TRUE(Global::IsEnabled()) << "the console keeps the IDE on";
   console = nullptr;
@@ -70,6 +75,117 @@ TEST_F(ConsoleTest, TheConsoleIsBuiltInsideAGraphicsAccess) {
   renderer.events.clear();
   Reference<Console, false> console(&AquireDebugConsole(mSettings, *mOwner, [] {}));
   EXPECT_EQ(renderer.events, (std::vector<std::string>{"BeginAccess", "EndAccess"}));
+}
+
+using Bytes = ObjectOf<Array<unsigned char>>;
+using BytesSetter = Data::Detail::Setter<Array<unsigned char>>;
+
+/// The 24 bytes of the console's state entry.
+struct StoredState {
+  float rect[4];
+  unsigned int selected;
+  unsigned int undocked;
+};
+
+class ConsoleWindowTest : public ConsoleTest {
+ protected:
+  Reference<Console, false> Open() {
+    return Reference<Console, false>(&AquireDebugConsole(mSettings, *mOwner, [] {}));
+  }
+  bool Stored(StoredState& state) {
+    const Bytes* stored = BytesSetter::Find(mSettings, BytesSetter::AddressOf(Key32("IDE/Console")));
+    if (!stored || stored->GetValue().GetSize() != sizeof state) return false;
+    std::memcpy(&state, stored->GetValue().GetData(), sizeof state);
+    return true;
+  }
+  void Store(const void* bytes, unsigned int size) {
+    BytesSetter::Set(
+        mSettings, Key32("IDE/Console"),
+        Array<unsigned char>(ArrayViewOfType<const unsigned char>(static_cast<const unsigned char*>(bytes), size)));
+  }
+  static std::vector<GLX::Object*> Pages() {
+    std::vector<GLX::Object*> pages;
+    Detail::EnumuratePanels([&](GLX::Object& page) { pages.push_back(&page); });
+    return pages;
+  }
+  /// The default rectangle on screen 0: 448 wide at its right edge, 96 shorter, centred.
+  static GLX::Rect DefaultRect() {
+    const System::Rect<int> screen = System::GetScreen(0);
+    return {static_cast<float>(screen.x + screen.width) - 448.0f, 48.0f, 448.0f,
+            static_cast<float>(screen.height) - 96.0f};
+  }
+};
+
+TEST_F(ConsoleWindowTest, OneTabPerPanelInTabOrderEnumeratedWhileTheConsoleLives) {
+  EXPECT_TRUE(Pages().empty()) << "no console yet";
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const Array<Detail::ConsolePanel>& panels = window.GetPanels();
+  ASSERT_FALSE(panels.Empty());
+  EXPECT_EQ(window.GetTabs().GetTabCount(), panels.GetSize());
+  std::vector<GLX::Object*> expected;
+  for (const Detail::ConsolePanel& panel : panels) expected.push_back(panel.page.Get());
+  EXPECT_EQ(Pages(), expected);
+  EXPECT_EQ(&window.GetContent(), &window.GetTabs());
+  EXPECT_EQ(window.GetTabs().GetPages().GetIndex(), 0u) << "the first tab is shown";
+  EXPECT_EQ(window.GetSelected(), panels[0].page->GetID());
+  console = nullptr;
+  EXPECT_TRUE(Pages().empty());
+}
+
+TEST_F(ConsoleWindowTest, WithoutAStateTheConsoleOpensAtTheRightEdgeOfScreenZero) {
+  Reference<Console, false> console = Open();
+  EXPECT_EQ(console->GetWindow().GetRect(), DefaultRect());
+  EXPECT_EQ(console->GetWindow().GetDisplayMode(), System::kWindowNormal);
+}
+
+TEST_F(ConsoleWindowTest, TheRectangleAndTheSelectedTabAreStoredAndTakenAgain) {
+  Reference<Console, false> console = Open();
+  const Array<Detail::ConsolePanel>& panels = console->GetWindow().GetPanels();
+  ASSERT_GE(panels.GetSize(), 3u);
+  const Key32 third = panels[2].page->GetID();
+  console->GetWindow().GetTabs().GetPages().SetIndex(2);
+  EXPECT_EQ(console->GetWindow().GetSelected(), third) << "Select names the page";
+  const GLX::Rect moved{40.0f, 60.0f, 500.0f, 600.0f};
+  console->GetWindow().SetRect(moved);
+  console = nullptr;
+
+  StoredState state{};
+  ASSERT_TRUE(Stored(state));
+  EXPECT_EQ((GLX::Rect{state.rect[0], state.rect[1], state.rect[2], state.rect[3]}), moved);
+  EXPECT_EQ(state.selected, third.GetValue());
+  EXPECT_EQ(state.undocked, 5381u) << "nothing undocked";
+
+  console = Open();
+  EXPECT_EQ(console->GetWindow().GetRect(), moved);
+  EXPECT_EQ(console->GetWindow().GetTabs().GetPages().GetIndex(), 2u);
+  EXPECT_EQ(console->GetWindow().GetSelected(), third);
+}
+
+TEST_F(ConsoleWindowTest, AStateCutShortOrNotFiniteGivesTheDefaults) {
+  const StoredState nan{{NAN, 10.0f, 400.0f, 500.0f}, Key32("TestUI").GetValue(), 5381u};
+  const StoredState infinite{{10.0f, 10.0f, INFINITY, 500.0f}, Key32("TestUI").GetValue(), 5381u};
+  const StoredState whole{{10.0f, 20.0f, 400.0f, 500.0f}, Key32("TestUI").GetValue(), 5381u};
+  const struct {
+    const char* what;
+    const void* bytes;
+    unsigned int size;
+  } cases[] = {{"not a number", &nan, 24}, {"infinite", &infinite, 24}, {"cut short", &whole, 23}};
+  for (const auto& test : cases) {
+    Store(test.bytes, test.size);
+    Reference<Console, false> console = Open();
+    EXPECT_EQ(console->GetWindow().GetRect(), DefaultRect()) << test.what;
+    EXPECT_EQ(console->GetWindow().GetSelected(), console->GetWindow().GetPanels()[0].page->GetID()) << test.what;
+  }
+}
+
+TEST_F(ConsoleWindowTest, AStoredKeyOfNoTabSelectsNothing) {
+  const StoredState state{{10.0f, 20.0f, 400.0f, 500.0f}, Key32("NoSuchPanel").GetValue(), 5381u};
+  Store(&state, sizeof state);
+  Reference<Console, false> console = Open();
+  EXPECT_EQ(console->GetWindow().GetRect(), (GLX::Rect{10.0f, 20.0f, 400.0f, 500.0f})) << "used unchanged";
+  EXPECT_EQ(console->GetWindow().GetSelected(), Key32("NoSuchPanel"));
+  EXPECT_NE(console->GetWindow().GetTabs().GetPages().GetIndex(), 0u) << "not even the first tab";
 }
 
 }  // namespace

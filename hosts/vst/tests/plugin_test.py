@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The test plug-in "Kerf Test Synth.so" in outside hosts: what it exports, Ardour's scanner, a headless
-Ardour session playing a MIDI file through it (ardour/vst-render.sh) and our own test host.
+Ardour session playing a MIDI file through it (ardour/vst-render.sh), a saved session whose plug-in state
+is damaged (ardour/vst-state.sh) and our own test host.
 
 The build passes the paths in the environment: KERF_TEST_PLUGIN (the plug-in, built without sanitizers),
 KERF_TEST_HOST (kerf_vst_test_host) and KERF_ARDOUR_TOOLS (the folder of vst-render.sh). Run one case:
@@ -9,6 +10,7 @@ KERF_TEST_HOST (kerf_vst_test_host) and KERF_ARDOUR_TOOLS (the folder of vst-ren
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -91,13 +93,33 @@ class Ardour(PluginTest):
             now = tick
         midi.save(path)
 
-    def testPlaysAMidiFileAsOurOwnHostDoes(self):
-        import numpy
+    def wav_check(self):
         import importlib.util
         spec = importlib.util.spec_from_file_location("wav_check", os.path.join(TOOLS, "wav-check.py"))
-        wav_check = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(wav_check)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        return module
 
+    def render_ours(self, midi):
+        """The notes of midi through a fresh instance in our own host, as Ardour's 32-bit float stereo."""
+        import numpy
+        notes = os.path.join(self.folder.name, "notes.txt")
+        with open(notes, "w") as lines:
+            subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "mid2notes.py"), midi], stdout=lines, check=True)
+        ours = os.path.join(self.folder.name, "ours.f32")
+        result = run([HOST, "render", PLUGIN, notes, ours, str(TAIL)], env=self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return numpy.fromfile(ours, dtype="<f4").astype(numpy.float64).reshape(-1, 2)
+
+    def assertSameSound(self, theirs, mine):
+        import numpy
+        self.assertEqual(theirs.shape, mine.shape)
+        difference = numpy.abs(theirs - mine)
+        worst = int(numpy.argmax(difference.max(axis=1)))
+        self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {mine[worst]}")
+        self.assertGreater(numpy.abs(mine).max(), 0.1, "the notes sound")
+
+    def testPlaysAMidiFileAsOurOwnHostDoes(self):
         midi = os.path.join(self.folder.name, "notes.mid")
         self.write_midi(midi)
         rendered = os.path.join(self.folder.name, "ardour.wav")
@@ -108,21 +130,55 @@ class Ardour(PluginTest):
                     [str(start) for start, _, _, _ in NOTES])
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
-        notes = os.path.join(self.folder.name, "notes.txt")
-        with open(notes, "w") as lines:
-            subprocess.run(["/usr/bin/python3", os.path.join(TOOLS, "mid2notes.py"), midi], stdout=lines, check=True)
-        ours = os.path.join(self.folder.name, "ours.f32")
-        result = run([HOST, "render", PLUGIN, notes, ours, str(TAIL)], env=self.env)
-        self.assertEqual(result.returncode, 0, result.stderr)
-
-        theirs, rate = wav_check.read_wav(rendered)
+        theirs, rate = self.wav_check().read_wav(rendered)
         self.assertEqual(rate, RATE)
-        mine = numpy.fromfile(ours, dtype="<f4").astype(numpy.float64).reshape(-1, 2)
-        self.assertEqual(theirs.shape, mine.shape)
-        difference = numpy.abs(theirs - mine)
-        worst = int(numpy.argmax(difference.max(axis=1)))
-        self.assertLessEqual(difference.max(), 1e-6, f"first differing frame {worst}: {theirs[worst]} {mine[worst]}")
-        self.assertGreater(numpy.abs(mine).max(), 0.1, "the notes sound")
+        self.assertSameSound(theirs, self.render_ours(midi))
+
+    def testADamagedSessionStateLeavesThePluginPlayingTheStateItHad(self):
+        import base64
+        import re
+        midi = os.path.join(self.folder.name, "notes.mid")
+        self.write_midi(midi)
+        env = dict(self.env, VST_RENDER_TAIL=str(TAIL), VST_RENDER_RATE=str(RATE))
+        state = os.path.join(TOOLS, "vst-state.sh")
+        saved = os.path.join(self.folder.name, "saved")
+        # Level, parameter 0, from its first 0.5 to 0.9.
+        result = run([state, "save", PLUGIN, midi, saved, "0", "0.9"], env=env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(os.path.join(saved, "state.ardour")) as file:
+            session = file.read()
+        chunk = re.search(r'<chunk program="0">([^<]+)</chunk>', session)
+        self.assertIsNotNone(chunk, "the plug-in's state is a chunk in the session")
+        # Ardour sets the parameters it saved beside the chunk after the chunk: without them the chunk alone
+        # says what the plug-in plays.
+        controls = re.compile(r'\n\s*<Controllable name="(Level|Detune|Long Pa)"[^>]*/>')
+        self.assertEqual(len(controls.findall(session)), 3)
+        damaged = base64.b64encode(base64.b64decode(chunk.group(1))[:-6]).decode()
+        cases = {
+            "intact": session,
+            "damaged": session[:chunk.start(1)] + damaged + session[chunk.end(1):],
+            "intact alone": controls.sub("", session),
+            "damaged alone": controls.sub("", session[:chunk.start(1)] + damaged + session[chunk.end(1):]),
+        }
+        ours = self.render_ours(midi)
+        for name, text in cases.items():
+            with self.subTest(name):
+                folder = os.path.join(self.folder.name, name.replace(" ", "-"))
+                shutil.copytree(saved, folder)
+                with open(os.path.join(folder, "state.ardour"), "w") as file:
+                    file.write(text)
+                rendered = os.path.join(self.folder.name, name.replace(" ", "-") + ".wav")
+                result = run([state, "render", PLUGIN, folder, rendered], env=env)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                refusals = [line for line in result.stdout.splitlines() if line.startswith("kerf: ")]
+                if name.startswith("damaged"):
+                    self.assertEqual(refusals, ["kerf: the host's state is damaged and does not decode",
+                                                "kerf: the host's state was refused; the plug-in keeps the state it had"])
+                else:
+                    self.assertEqual(refusals, [])
+                theirs, _ = self.wav_check().read_wav(rendered)
+                # A fresh instance's Level is 0.5: the refused chunk leaves it there, the rest play at 0.9.
+                self.assertSameSound(theirs, ours if name == "damaged alone" else ours * 1.8)
 
 
 class Editor(PluginTest):

@@ -9,9 +9,9 @@
 #include <string>
 
 // FindFolders over one missing file in each of 200 and 1000 folders, the
-// folders ten to a set below a folder that exists: every pair is walked, and
-// the sets' parents are asked of the disk. One call is one rebuild of the
-// missing-samples dialog.
+// folders ten to a set below a folder that exists: the folders are sorted by
+// their parts once, and the sets' parents are asked of the disk. One call is
+// one rebuild of the missing-samples dialog.
 
 namespace Plexa {
 namespace {

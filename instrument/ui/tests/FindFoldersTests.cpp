@@ -66,6 +66,16 @@ TEST_F(FindFoldersTest, GroupsTheMissingFilesByTheFoldersThatWentMissing) {
       // could never be located on a case-sensitive disk.
       {"folders differing in case are two", {"/d"}, {"/d/Kicks/a.wav", "/d/kicks/b.wav"}, {L"/d/Kicks/", L"/d/kicks/"}},
       {"a file without a folder is left out", {}, {"/x/Loops/a.wav", "/x/Loops/b.wav", "c.wav"}, {L"/x/Loops/"}},
+      // The walk towards a shallower folder elsewhere used to stop at that
+      // folder's depth, listing a folder that is there and hiding the one below.
+      {"a shallow folder elsewhere",
+       {"/x/Users/u"},
+       {"/x/Users/u/Loops/a.wav", "/d/b.wav"},
+       {L"/d/", L"/x/Users/u/Loops/"}},
+      {"names that sort between a folder and its own",
+       {"/x"},
+       {"/x/a/1.wav", "/x/a b/2.wav", "/x/a/c/3.wav", "/x/a0/4.wav"},
+       {L"/x/a b/", L"/x/a/", L"/x/a0/"}},
   };
   for (const auto& test : cases) {
     std::filesystem::remove_all(root + "/x");

@@ -242,7 +242,10 @@ TEST_F(PlexaSheet, EveryStateTheViewsSetIsThere) {
         "Tutorial > Circle", "Tutorial > OK", "Browser > selector", "Browser > popup > menu", "Browser > break",
         "Browser > footer > button", "Browser > footer > volume", "Browser > footer > Options > menu", "locate",
         "debug", "SampleDisplay > Missing", "Nimbus > DownloadOverlay", "Header > Params", "Header > History",
-        "Header > Redo"})
+        "Header > Redo", "Nimbus > Content > Overlay > Logo", "Nimbus > Content > Query > Chain",
+        "Nimbus > Content > InfoBar", "Nimbus > Content > Results > QuickSearch > Text",
+        "Nimbus > Content > Results > List > Item", "Nimbus > Content > Results > Footer > Options",
+        "Nimbus > Content > Menu"})
     EXPECT_NE(FindStyle(*mSheet, block), nullptr) << block;
 }
 

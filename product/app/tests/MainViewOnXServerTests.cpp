@@ -144,6 +144,8 @@ TEST_F(MainViewOnXServerTest, FilesOpenFromTheBrowserSamplesAndSoundPacks) {
   EXPECT_EQ(Str(engine.GetSample().GetName()), Str(Wide(wav))) << "the editor opened nothing";
 }
 
+// With preview on, the double-click's first press previews the preset; the
+// open that follows used to leave the loop to the audition bar.
 TEST_F(MainViewOnXServerTest, APresetOpensFromTheBrowserWithItsLoop) {
   const std::string folder = mHome + "/files/";
   std::filesystem::create_directories(folder);
@@ -153,19 +155,28 @@ TEST_F(MainViewOnXServerTest, APresetOpensFromTheBrowserWithItsLoop) {
   ASSERT_TRUE(mView->GetEditor().Open(Wide(wav).GetView()));
   const std::string preset = folder + "b.kf";
   ASSERT_TRUE(engine.Save(Wide(preset).GetView(), false));
-  engine.SetSample(*DSP::Sample::Retrieve(Vantor::WStringView()), false);
-  // Previewing the preset on the double-click's first press leaves the open without its loop
-  // (left to the audition bar); with preview off the click only selects.
-  ORV::StoreBoolSetting(ORV::global->GetSettings(), Plexa::AuditionBar::kAuditionSetting, false);
-  Browse(folder);
-  ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.wav", L"b.kf"}));
-  DoubleClickRow(1);
-  EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
-  ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }));
-  constexpr unsigned int kFrames = 4096;
-  ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
-  const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames, 200);
-  EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "preview on" : "preview off");
+    mView->GetEditor().Reset();
+    ASSERT_TRUE(engine.GetFileName().Empty());
+    // The bar reads the stored switch as it shows: its button switches it after that.
+    Plexa::AuditionBar& bar = mView->GetFileBrowser().GetAuditionBar();
+    if (((bar.GetMode() & Plexa::AuditionBar::kPreview) != 0) != preview) {
+      Vantor::GLX::Event press(Vantor::GLX::MsgID::kMouseDown);
+      bar.GetAuditionButton().Emit(press);
+    }
+    ASSERT_EQ((bar.GetMode() & Plexa::AuditionBar::kPreview) != 0, preview);
+    Browse(folder);
+    ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"a.wav", L"b.kf"}));
+    DoubleClickRow(1);
+    EXPECT_EQ(Str(engine.GetFileName()), Str(Wide(preset)));
+    ASSERT_TRUE(FrameUntil([&] { return Str(engine.GetSample().GetName()) == Str(Wide(wav)); }))
+        << Str(engine.GetSample().GetName());
+    constexpr unsigned int kFrames = 4096;
+    ASSERT_GE(engine.GetSample().GetFrames(), kFrames);
+    const std::vector<float> played = RenderHeldKey(*mKerf, 36, kFrames, 200);
+    EXPECT_GT(Correlation(played.data(), engine.GetSample().GetPlane(0), kFrames), 0.99);
+  }
 }
 
 TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) {

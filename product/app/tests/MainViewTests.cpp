@@ -6,6 +6,7 @@
 #include "instrument/app/Folders.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/EditorHeader.h"
+#include "instrument/ui/PresetMenuImpl.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/engine/Engine.h"
 #include "product/engine/Product.h"
@@ -124,6 +125,36 @@ TEST_F(MainViewTest, ThePreferencesCommandOpensAndClosesSetup) {
     Frame();
     EXPECT_EQ(view.GetPrefsDialog().IsVisible(), open);
   }
+}
+
+/// The preset menu in the editor's header.
+const Plexa::PresetMenuImpl* FindPresetMenu(const Vantor::GLX::Core::Object& object) {
+  if (object.IsA<Plexa::PresetMenuImpl>()) return &static_cast<const Plexa::PresetMenuImpl&>(object);
+  for (const Vantor::GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious())
+    if (const Plexa::PresetMenuImpl* found = FindPresetMenu(*child)) return found;
+  return nullptr;
+}
+
+// A window that cannot be resized takes the page's natural size at every
+// start: the header's embed indicator, shown for the factory preset of a first
+// start and not for a loop dropped since, made the next start 24 px narrower.
+TEST_F(MainViewTest, TheEmbedIndicatorTakesItsRoomFromTheNameSoThePageKeepsItsWidth) {
+  const std::string loop = mHome + "/loop.wav";
+  ASSERT_EQ(std::system(("sox -q -n -r 44100 -c 1 -b 16 '" + loop + "' synth 0.5 sine 440").c_str()), 0);
+  OpenKerf();
+  MainViewImpl& view = OpenEditor();
+  const Plexa::PresetMenuImpl* menu = FindPresetMenu(view);
+  ASSERT_NE(menu, nullptr);
+  const auto shown = [&] { return IsAttached(menu->GetEmbedIndicator()); };
+  ASSERT_TRUE(FrameUntil([&] { return shown() && menu->GetEmbedIndicator().GetSize().width > 0; }))
+      << "the factory preset embeds its loop";
+  const float page = view.GetLayoutData().measured_size.width;
+  const float name = menu->GetDropDown().GetSize().width;
+  const float indicator = menu->GetEmbedIndicator().GetSize().width;
+  ASSERT_TRUE(view.GetEditor().Open(Wide(loop).GetView()));
+  ASSERT_TRUE(FrameUntil([&] { return !shown() && menu->GetDropDown().GetSize().width != name; }));
+  EXPECT_EQ(view.GetLayoutData().measured_size.width, page);
+  EXPECT_EQ(menu->GetDropDown().GetSize().width, name + indicator) << "the name takes the indicator's room";
 }
 
 TEST_F(MainViewTest, AMissingSampleOpensMissingSamplesOverTheEditor) {

@@ -11,6 +11,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer).
 import fcntl
 import os
 import queue
+import shutil
 import signal
 import subprocess
 import sys
@@ -38,11 +39,11 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (863 x 712 at a first start).
+# Places measured on the references, in the window's pixels (959 x 712 at every start).
 # The "OK" of the first start's "Setup".
-SETUP_OK = (335, 596)
+SETUP_OK = (383, 596)
 # The slice display's waveform, right of the side pane and as wide as the page; a place in its middle.
-WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 863
+WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 959
 WAVEFORM_CENTRE = (530, 108)
 # The waveform's second row from the bottom, where the start handles are wide enough that the first slice's
 # shows beside the trim marker.
@@ -65,7 +66,7 @@ OUTSIDE = (1270, 790)
 # The export strip's MIDI and slice buttons, in the MIX section.
 EXPORT_MIDI, EXPORT_SLICE = (392, 596), (416, 596)
 # The file manager's window, on the screen right of the editor's, and where the drags end in it.
-TAKE = (900, 100, 360, 300)
+TAKE = (980, 100, 280, 300)
 TAKE_CENTRE = (TAKE[0] + TAKE[2] // 2, TAKE[1] + TAKE[3] // 2)
 # The side pane's "Files" tab, the path popup in its header, "Home" at the top of the popup's menu.
 FILES_TAB = (81, 10)
@@ -80,6 +81,8 @@ EIGHTH_TICKS = 192
 LOOP_SILENT_END = int(0.01 * RATE) + 1
 # How far up from the window's foot a notification stands, and the list's margin under it.
 NOTIFICATION_ROOM, NOTIFICATION_MARGIN = 80, 8
+# The header's height, over the page and the side pane.
+HEADER_HEIGHT = 32
 # The SLICE section's left and right, below the slice display.
 SLICE_SECTION = (262, 380)
 
@@ -432,13 +435,14 @@ class Editor(EditorTest):
 
     def testAQuitAndANewStartBringBackThePage(self):
         # The new start focuses the first slice, as the page does whenever it opens. A window that cannot be
-        # resized opens at the page's own size, which the header's embed indicator widens: the factory preset of
-        # a first start shows it, the loop dropped since does not, so the new window is that much narrower.
+        # resized opens at the page's own size: the factory preset of a first start shows the header's embed
+        # indicator, the loop dropped since does not, and the indicator's room goes to the name, so the new
+        # window is as wide as the one quit.
         before, _, _ = self.splitAndRestart()
         self.assertLooksLike(before, "7-before-the-quit")
         after = self.screenshot()
         self.assertLooksLike(after, "7-after-a-new-start")
-        self.assertEqual(after.shape[0], before.shape[0])
+        self.assertEqual(after.shape, before.shape)
         # The side pane and the SLICE section are as they were; the markers stand where they stood along the
         # display, which spans the window.
         self.assertAgrees(after[:, :SLICE_SECTION[0]], before[:, :SLICE_SECTION[0]], "7-side-pane")
@@ -604,6 +608,29 @@ class EditorFiles(EditorTest):
         self.assertEqual(len(found), 4, found)
         for (start, _), hit in zip(found, application.HITS):
             self.assertLessEqual(abs(start - hit * RATE), 64 + 0.015 * RATE, found)
+
+    def testAPresetDoubleClickedWithPreviewOnOpensWithItsLoop(self):
+        # The double-click's first press previews the preset (preview is on at a first start); the open that
+        # followed used to leave its loop to the preview and show the page without it.
+        factory = os.environ.get("KERF_FACTORY_FOLDER", "")
+        for name in ("Kerf-125-01.kf", "Kerf-125-01.wav"):
+            shutil.copy(os.path.join(factory, name), self.folder)
+        self.open()
+        empty = self.closeSetup()
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
+        shot = self.screenshot(unlike=empty)
+        for place in (FILES_TAB, PATH_POPUP, HOME_PLACE):
+            shot = self.clicked(place, shot)
+        rows = sorted((name + "/" if os.path.isdir(os.path.join(self.folder, name)) else name)
+                      for name in os.listdir(self.folder) if not name.startswith("."))
+        row = sorted(rows, key=lambda name: (not name.endswith("/"), name.lower())).index("Kerf-125-01.kf")
+        self.click(FIRST_ROW[0], FIRST_ROW[1] + row * ROW_HEIGHT, repeat=2)
+        # The page under the header as a first start shows the same preset: its loop, sliced as it was saved.
+        expected = pictures.pixels(os.path.join(REFERENCES, "editor-1-empty.png"))
+        below = (slice(HEADER_HEIGHT, None), slice(WAVEFORM_LEFT, None))
+        opened = self.screenshot(unlike=shot)
+        self.assertAgrees(opened[below], expected[below], "2-files-preset")
+
 
 
 

@@ -5,6 +5,7 @@
 #include "services/nimbus/Client.h"
 #include "services/nimbus/ContentJobs.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/CloudDB.h"
 #include "services/quarry/tests/QuarryTesting.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(StartTest, TheFirstStartRunsTheDocumentationServerAndRegistersTheOnlineNa
   Quarry::Database& online = session->Retrieve(domain, Vantor::Key32(5u));
   EXPECT_NE(&online, &session->Retrieve(Vantor::Key32("unknown"), Vantor::Key32(5u)))
       << "the cloud factory's own database, not the session's null one";
-  EXPECT_TRUE(online.IsA<Quarry::NullDB>());
+  EXPECT_TRUE(online.IsA<Quarry::Cloud::CloudDB>());
 }
 
 TEST_F(StartTest, ASecondStartAddsAReferenceAndRegistersNothingAgain) {

@@ -58,6 +58,17 @@ std::string BytesOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
 
 }  // namespace
 
+std::string NameOfKey(std::uint32_t key) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned int byte = key >> (8 * i) & 0xFF;
+    name.push_back(kDigits[byte >> 4]);
+    name.push_back(kDigits[byte & 15]);
+  }
+  return name;
+}
+
 std::optional<std::uint32_t> KeyOfName(std::string_view name) {
   if (!IsHexName(name)) return std::nullopt;
   std::uint32_t key = 0;
@@ -197,6 +208,7 @@ bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const 
     count = 1;
     return true;
   }
+  if (const std::optional<bool> goOn = AnswerDatabaseCommand(space, user, request, out, count)) return *goOn;
   // Commands of other services: no answer, which a client takes as none.
   return true;
 }

@@ -26,7 +26,8 @@ namespace Quarry::Server {
 /// An unknown token gets "Error" "Access Denied"; no token is the user 0.
 /// Administration commands (kAdminRequest) name a repository by their key:
 /// "Schema" answers its schema document to whoever its "admin" list names,
-/// anyone else gets "Error" "Not Allowed".
+/// anyone else gets "Error" "Not Allowed". The commands of cloud databases
+/// are DatabaseCommands.cpp's.
 class Service {
  public:
   explicit Service(Store& store) : mStore(store) {}
@@ -53,6 +54,12 @@ class Service {
  private:
   std::string SignIn(const Chunk& chunk);
   std::string AnswerBatch(const Envelope& envelope);
+  /// The commands of a cloud database (SetSchema, Write, GetChunks,
+  /// Compact, CompileCaches, Synchronise), each under the access lists of
+  /// the repository its first word names: whether the batch goes on (false
+  /// after an "Error" chunk); nothing when request is none of them.
+  std::optional<bool> AnswerDatabaseCommand(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
+                             std::uint32_t& count);
   /// Appends the answer of one request; false after an "Error" chunk.
   bool AnswerRequest(const std::string& space, std::uint32_t user, const Chunk& request, Writer& out,
                      std::uint32_t& count);
@@ -68,5 +75,7 @@ bool Grants(const std::string& schema, std::uint32_t user, unsigned int level);
 /// The key a file name of eight hexadecimal digits stands for (its four
 /// bytes in memory order); nothing for any other name.
 std::optional<std::uint32_t> KeyOfName(std::string_view name);
+/// The file name of key: its four bytes in memory order as eight lower-case hexadecimal digits.
+std::string NameOfKey(std::uint32_t key);
 
 }  // namespace Quarry::Server

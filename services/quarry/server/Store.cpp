@@ -1,5 +1,7 @@
 #include "services/quarry/server/Store.h"
 
+#include "services/quarry/server/Service.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -22,6 +24,9 @@ CREATE TABLE IF NOT EXISTS events (space TEXT NOT NULL, repository INTEGER NOT N
                                    log BLOB NOT NULL, PRIMARY KEY (space, repository, revision));
 CREATE TABLE IF NOT EXISTS caches (space TEXT NOT NULL, repository INTEGER NOT NULL, revision INTEGER NOT NULL,
                                    cache BLOB NOT NULL, PRIMARY KEY (space, repository));
+CREATE TABLE IF NOT EXISTS records (space TEXT NOT NULL, repository INTEGER NOT NULL, record INTEGER NOT NULL,
+                                    owner INTEGER NOT NULL, removed INTEGER NOT NULL DEFAULT 0,
+                                    PRIMARY KEY (space, repository, record));
 CREATE TABLE IF NOT EXISTS chunks (db TEXT NOT NULL, record TEXT NOT NULL, chunk TEXT NOT NULL,
                                    bytes BLOB NOT NULL, PRIMARY KEY (db, record, chunk));
 CREATE TABLE IF NOT EXISTS drive (space TEXT NOT NULL, name TEXT NOT NULL, bytes BLOB NOT NULL,
@@ -50,6 +55,13 @@ class Statement {
   }
   Statement& Bind(const std::string& text) {
     sqlite3_bind_text(mStatement, ++mIndex, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindBlob(Bytes bytes) {
+    // A null pointer would bind NULL, not an empty blob.
+    static const unsigned char kEmpty = 0;
+    sqlite3_bind_blob(mStatement, ++mIndex, bytes.empty() ? &kEmpty : bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
     return *this;
   }
   Statement& BindBlob(const std::string& bytes) {
@@ -161,6 +173,134 @@ std::optional<std::string> Store::FindRepository(std::uint32_t key) {
   query.Bind(key);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
+}
+
+std::optional<std::string> Store::FindRepository(const std::string& space, std::uint32_t key) {
+  Statement query(mDatabase, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
+  query.Bind(space).Bind(key);
+  if (!query.Step()) return std::nullopt;
+  return query.Blob(0);
+}
+
+Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
+                                 unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
+  if (!Execute("BEGIN IMMEDIATE")) return Outcome::kFailed;
+  const Outcome outcome = ApplyActions(space, repository, user, level, actions, revision);
+  if (outcome == Outcome::kStored && Execute("COMMIT")) return outcome;
+  Execute("ROLLBACK");
+  return outcome == Outcome::kStored ? Outcome::kFailed : outcome;
+}
+
+Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repository, std::uint32_t user,
+                                   unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
+  Statement last(mDatabase, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
+  if (!last.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
+  revision = static_cast<std::uint32_t>(last.Integer(0)) + 1;
+  // Ids are never given twice: removed records keep their rows.
+  Statement highest(mDatabase, "SELECT COALESCE(MAX(record), 0) FROM records WHERE space = ? AND repository = ?");
+  if (!highest.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
+  std::uint32_t next = static_cast<std::uint32_t>(highest.Integer(0)) + 1;
+  const std::string database = NameOfKey(repository);
+  Writer log;
+  for (const Action& given : actions) {
+    Action action = given;
+    if (action.code == kClear) {
+      if (level < 2) return Outcome::kRefused;
+      if (!Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
+               .Bind(space)
+               .Bind(repository)
+               .Run())
+        return Outcome::kFailed;
+      WriteEvent(log, action);
+      continue;
+    }
+    if (action.code == kAdd) {
+      if (level < 1 || next == 0) return Outcome::kRefused;
+      action.record = next++;
+      if (!Statement(mDatabase, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
+               .Bind(space)
+               .Bind(repository)
+               .Bind(action.record)
+               .Bind(user)
+               .Run())
+        return Outcome::kFailed;
+    } else {
+      Statement owner(mDatabase,
+                      "SELECT owner FROM records WHERE space = ? AND repository = ? AND record = ? AND removed = 0");
+      if (!owner.Bind(space).Bind(repository).Bind(action.record).Step()) return Outcome::kRefused;
+      const bool own = static_cast<std::uint32_t>(owner.Integer(0)) == user;
+      if (level < 1 || (level < 2 && !own)) return Outcome::kRefused;
+      if (action.code == kRemove &&
+          !Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
+               .Bind(space)
+               .Bind(repository)
+               .Bind(action.record)
+               .Run())
+        return Outcome::kFailed;
+    }
+    for (const Field& field : action.fields)
+      if (!Statement(mDatabase, "INSERT OR REPLACE INTO chunks (db, record, chunk, bytes) VALUES (?, ?, ?, ?)")
+               .Bind(database)
+               .Bind(NameOfKey(action.record))
+               .Bind(NameOfKey(field.key))
+               .BindBlob(field.value)
+               .Run())
+        return Outcome::kFailed;
+    WriteEvent(log, action);
+  }
+  const std::basic_string<unsigned char>& bytes = log.Get();
+  if (!Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+           .Bind(space)
+           .Bind(repository)
+           .Bind(revision)
+           .BindBlob(Bytes(bytes.data(), bytes.size()))
+           .Run())
+    return Outcome::kFailed;
+  return Outcome::kStored;
+}
+
+std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space,
+                                                                    std::uint32_t repository) {
+  Statement query(mDatabase,
+                  "SELECT revision, log FROM events WHERE space = ? AND repository = ? ORDER BY revision");
+  query.Bind(space).Bind(repository);
+  std::vector<std::pair<std::uint32_t, std::string>> events;
+  while (query.Step()) events.emplace_back(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
+  return events;
+}
+
+bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
+                          const std::string& log) {
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  const bool done =
+      Statement(mDatabase, "DELETE FROM events WHERE space = ? AND repository = ?").Bind(space).Bind(repository).Run() &&
+      Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+          .Bind(space)
+          .Bind(repository)
+          .Bind(revision)
+          .BindBlob(log)
+          .Run();
+  if (done && Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+bool Store::PutCache(const std::string& space, std::uint32_t repository, std::uint32_t revision,
+                     const std::string& cache) {
+  return Statement(mDatabase, "INSERT OR REPLACE INTO caches (space, repository, revision, cache) VALUES (?, ?, ?, ?)")
+      .Bind(space)
+      .Bind(repository)
+      .Bind(revision)
+      .BindBlob(cache)
+      .Run();
+}
+
+std::optional<std::pair<std::uint32_t, std::string>> Store::GetCache(const std::string& space,
+                                                                     std::uint32_t repository) {
+  Statement query(mDatabase, "SELECT revision, cache FROM caches WHERE space = ? AND repository = ?");
+  query.Bind(space).Bind(repository);
+  if (!query.Step()) return std::nullopt;
+  return std::make_pair(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
 }
 
 bool Store::PutChunk(const std::string& database, const std::string& record, const std::string& chunk,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/quarry/server/WriteLog.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,31 @@ class Store {
   /// The schema of repository key in any namespace.
   std::optional<std::string> FindRepository(std::uint32_t key);
 
+  /// The schema of repository key of space.
+  std::optional<std::string> FindRepository(const std::string& space, std::uint32_t key);
+
+  enum class Outcome { kStored, kRefused, kFailed };
+  /// Applies actions by user, who has level (0 read, 1 write, 2 admin) in
+  /// repository of space, in one transaction: the records they add (new ids,
+  /// owned by user), change, remove or clear, their fields as the records'
+  /// chunks, and the actions, adds with their ids, as the event log of a new
+  /// revision, given in revision. kRefused, changing nothing, when user may
+  /// not do one of them: an add below level 1, a clear below level 2, a
+  /// change or removal of a record that is not there or, below level 2, not
+  /// the user's own.
+  Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
+                     const std::vector<Action>& actions, std::uint32_t& revision);
+  /// The event logs of repository of space in revision order: (revision, log).
+  std::vector<std::pair<std::uint32_t, std::string>> GetEvents(const std::string& space, std::uint32_t repository);
+  /// Replaces every event log of repository of space by log at revision, in one transaction.
+  bool ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
+                     const std::string& log);
+  /// Adds or replaces the cache of repository of space, made at revision.
+  bool PutCache(const std::string& space, std::uint32_t repository, std::uint32_t revision,
+                const std::string& cache);
+  /// The cache of repository of space: (revision, bytes).
+  std::optional<std::pair<std::uint32_t, std::string>> GetCache(const std::string& space, std::uint32_t repository);
+
   /// Adds or replaces a chunk; database, record and chunk are their
   /// eight-digit file names.
   bool PutChunk(const std::string& database, const std::string& record, const std::string& chunk,
@@ -51,6 +78,9 @@ class Store {
 
  private:
   bool Execute(const char* sql);
+  /// The steps of ApplyWrite inside its transaction.
+  Outcome ApplyActions(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
+                       const std::vector<Action>& actions, std::uint32_t& revision);
 
   sqlite3* mDatabase = nullptr;
 };

@@ -54,11 +54,14 @@ inline std::string HexName(std::uint32_t key) {
 }
 
 /// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
-/// database, seeded with the accounts 34, 56 and 9, R1, R2 and one chunk.
-/// Stopped and its folder removed when the object ends.
+/// database, seeded with the accounts 34, 56 and 9, R1, R2, the further
+/// repositories given (key, schema) and one chunk. Stopped and its folder
+/// removed when the object ends.
 class QuarryServer {
  public:
-  QuarryServer() : mCore(&Vantor::AquireLibrary()) {
+  using Repositories = std::vector<std::pair<std::uint32_t, std::string>>;
+
+  explicit QuarryServer(Repositories further = {}) : mCore(&Vantor::AquireLibrary()), mFurther(std::move(further)) {
     char pattern[] = "/tmp/kerf-quarry-server-XXXXXX";
     if (!mkdtemp(pattern)) return;
     mFolder = pattern;
@@ -97,6 +100,7 @@ class QuarryServer {
     const std::filesystem::path space = seed / "repositories" / kSpace;
     Write(space / (HexName(kR1) + ".xml"), std::string(kR1Schema));
     Write(space / (HexName(kR2) + ".xml"), std::string(kR2Schema));
+    for (const auto& [key, schema] : mFurther) Write(space / (HexName(key) + ".xml"), schema);
     std::string chunk;
     for (int i = 0; i < 70000; ++i) chunk.push_back(static_cast<char>(i * 31 + i / 256));
     Write(seed / "chunks" / kChunkPath, chunk);
@@ -153,6 +157,7 @@ class QuarryServer {
   }
 
   Vantor::Reference<Vantor::Object, false> mCore;
+  Repositories mFurther;
   std::string mFolder;
   std::string mHost;
   Vantor::Reference<Vantor::System::Task> mServer;

@@ -37,6 +37,32 @@ TEST(PropertySheetFormat, RegisteringANameFilesItUnderItsKey) {
   EXPECT_EQ(Text(Format::GetString(keyMap, Key32("gain"))), "gain") << "the content is overwritten";
 }
 
+// The buffer of a registered name: 16 characters for a new entry, exactly
+// the name's length for a longer one, and a later name that fits reuses it.
+TEST(PropertySheetFormat, RegisteredNamesAndTheirBuffers) {
+  Data::Dynamic keyMap;
+  const auto capacity = [&](Key32 key) {
+    return TextSetter::Find(keyMap, Address::Of<String>(key))->GetValue().GetCapacity();
+  };
+
+  EXPECT_EQ(Format::RegisterKey(keyMap, ""), Key32(5381u)) << "the empty name";
+  ASSERT_NE(TextSetter::Find(keyMap, Address::Of<String>(Key32(5381u))), nullptr);
+  EXPECT_EQ(Text(Format::GetString(keyMap, Key32(5381u))), "") << "files an empty text";
+
+  const Key32 sixteen = Format::RegisterKey(keyMap, "sixteen_chars_ok");
+  EXPECT_EQ(capacity(sixteen), 16u);
+  const Key32 seventeen = Format::RegisterKey(keyMap, "seventeen_chars_x");
+  EXPECT_EQ(capacity(seventeen), 17u) << "exactly the length, and the zero behind it";
+  EXPECT_EQ(Format::GetString(keyMap, seventeen).GetData()[17], '\0');
+
+  // "Ez" and "FY" share a djb2 key: 69 * 33 + 122 = 70 * 33 + 89.
+  ASSERT_EQ(Key32("Ez"), Key32("FY"));
+  Format::RegisterKey(keyMap, "Ez");
+  EXPECT_EQ(Format::RegisterKey(keyMap, "FY"), Key32("Ez"));
+  EXPECT_EQ(Text(Format::GetString(keyMap, Key32("Ez"))), "FY") << "the later name replaces the text";
+  EXPECT_EQ(keyMap.GetSize(), 4u);
+}
+
 TEST(PropertySheetFormat, MergingTakesOnlyNamesFiledUnderTheirOwnKey) {
   Data::Dynamic keyMap, names;
   TextSetter::Set(names, Key32("a"), CString("a"));

@@ -1,14 +1,13 @@
 // AlignAndDrawKnobs: one frame of 200 animated knobs, as a share of the 25 ms main-thread tick ("tick_share"):
-// each knob's Value moves, its align pass rebuilds the track and the value arc into two new primitive lists
-// in place of the last two and places the dot, and its draw renders track, arc and dot; the OpenGL path
-// flushes a small window canvas after each frame, as a window presents its frames. After the timed
-// frames one more frame is watched: "graphics_made_per_frame" counts the lists the knobs hold afterwards that
-// they did not hold before, "graphics_freed_per_frame" those they held before and let go (two each per knob;
-// 0 for the null renderer, which makes none), "framework_calls_per_knob" and "heap_calls_per_knob" the
-// standard-allocator and C heap calls of that frame per knob (this build sees the C heap only through
-// operators new and delete). "heap_growth" is the C heap in use after the timed frames less what was in use
-// after the first. range(0): 0 the lists made for the null renderer (the layer's own work alone), 1 made,
-// uploaded and drawn by the OpenGL renderer on the display.
+// each knob's Value moves, its align pass rebuilds the value arc into a new primitive list in place of the
+// last (the track stays while the size does) and places the dot, and its draw renders track, arc and dot; the OpenGL
+// path flushes a small window canvas after each frame, as a window presents its frames. After the timed frames one more
+// frame is watched: "graphics_made_per_frame" counts the lists the knobs hold afterwards that they did not hold before,
+// "graphics_freed_per_frame" those they held before and let go (one each per knob; 0 for the null renderer, which makes
+// none), "framework_calls_per_knob" and "heap_calls_per_knob" the standard-allocator and C heap calls of that frame per
+// knob (this build sees the C heap only through operators new and delete). "heap_growth" is the C heap in use after the
+// timed frames less what was in use after the first. range(0): 0 the lists made for the null renderer (the layer's own
+// work alone), 1 made, uploaded and drawn by the OpenGL renderer on the display.
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/PotiLayer.h"

@@ -218,6 +218,53 @@ TEST_F(PotiLayerTest, TheValueIsBoundOnceUnderItsKey) {
   EXPECT_NEAR(KnobOf(state).pointerPosition.x, end.x, 1e-3);
 }
 
+// Every align made both lists again: two made and two freed a knob a frame,
+// also for a knob whose value stood still.
+TEST_F(PotiLayerTest, AListIsMadeAgainOnlyWhenWhatItShowsChanged) {
+  const Reference<GLX::Object> object = KnobObject({40, 40}, 0, 0.5f);
+  const Reference<const Detail::Layer> layer = Make(kKnob);
+  Reference<Vantor::Object> state = Align(*layer, *object);
+  const Knob& knob = KnobOf(state);
+  Value& value = *Data::Detail::Setter<Value>::Get(*object, Key32());
+  const auto align = [&] {
+    renderer.calls.clear();
+    float overdraw = 0;
+    layer->OnAlign(*object, state, overdraw);
+  };
+  const System::Graphic* track = knob.track.Get();
+  const System::Graphic* arc = knob.arc.Get();
+  align();
+  EXPECT_TRUE(renderer.calls.empty()) << "nothing changed";
+  EXPECT_EQ(knob.track.Get(), track);
+  EXPECT_EQ(knob.arc.Get(), arc);
+
+  value.normalisedValue = 0.75f;
+  align();
+  ASSERT_EQ(renderer.calls.size(), 1u) << "the value moved: only the arc";
+  EXPECT_EQ(knob.track.Get(), track);
+  EXPECT_EQ(knob.arc.Get(), renderer.calls[0].graphic);
+  Array<Point> moved;
+  Detail::AddPieOutline(moved, {0, 0, 40, 40}, 1.5f, 0.125f, 0.75f * 0.75f, kNormal);
+  EXPECT_EQ(renderer.calls[0].points, PointsOf(moved));
+  arc = knob.arc.Get();
+
+  value.normalisedOrigin = 0.25f;
+  align();
+  ASSERT_EQ(renderer.calls.size(), 1u) << "the origin moved: only the arc";
+  EXPECT_EQ(knob.track.Get(), track);
+
+  object->SetSize({60, 60});
+  align();
+  ASSERT_EQ(renderer.calls.size(), 2u) << "resized: both";
+  EXPECT_EQ(knob.track.Get(), renderer.calls[0].graphic);
+  EXPECT_EQ(knob.arc.Get(), renderer.calls[1].graphic);
+
+  value.normalisedValue = kNaN;
+  align();
+  align();
+  EXPECT_EQ(renderer.calls.size(), 1u) << "a NaN value equals nothing, so its arc is made at every align";
+}
+
 /// An object whose Value is its own member, as a knob widget's is: taken
 /// out of the bag before it ends.
 class MemberValueObject final : public GLX::Object {
@@ -343,7 +390,7 @@ TEST_F(PotiLayerTest, AThrowingDotLeavesTheMatrixAsItWas) {
   EXPECT_TRUE(SameTransformBits(matrix, PlacedMatrix()));
 }
 
-TEST_F(PotiLayerTest, EachAlignReplacesBothGraphicsAndTheStateLetsThemGo) {
+TEST_F(PotiLayerTest, AnAlignAtANewSizeReplacesBothGraphicsAndTheStateLetsThemGo) {
   const Reference<GLX::Object> object = KnobObject({40, 40}, 0, 0.5f);
   const Reference<const Detail::Layer> layer = Make(kKnob);
   Reference<Vantor::Object> state(layer->CreateState(*object));
@@ -353,6 +400,7 @@ TEST_F(PotiLayerTest, EachAlignReplacesBothGraphicsAndTheStateLetsThemGo) {
   renderer.calls.clear();
   float overdraw = 0;
   layer->OnAlign(*object, state, overdraw);
+  object->SetSize({50, 50});
   layer->OnAlign(*object, state, overdraw);
   ASSERT_EQ(renderer.calls.size(), 4u);
   EXPECT_EQ(renderer.calls[0].graphic->GetRetainCount(), 0u);

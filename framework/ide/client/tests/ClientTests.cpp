@@ -38,8 +38,7 @@ class Counted final : public Object {
 
 template <class T, class... Arguments>
 Reference<T> Make(Arguments&&... arguments) {
-  return new (Vantor::Heap{})
-      T(std::forward<Arguments>(arguments)...);
+  return new (Vantor::Heap{}) T(std::forward<Arguments>(arguments)...);
 }
 
 class ClientTest : public System::Linux::AppTest {
@@ -121,6 +120,18 @@ TEST_F(ClientTest, GetErrorPassesOnErrorRecordsOnly) {
   EXPECT_EQ(mClient->GetError(WStringView(L"/unknown")), nullptr);
 }
 
+// The null error record designates the Global's empty record, which a
+// loader answers for a file that read cleanly: that is no error.
+TEST_F(ClientTest, TheNullErrorRecordIsTheGlobalsEmptyOneAndNoError) {
+  ErrorRecord* empty = Vantor::Detail::NullInstance<ErrorRecord>::instance;
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(Reference<ErrorRecord>().Get(), empty);
+  mClient->AddFile(WStringView(L"/clean"), *Make<Reporter>(*empty));
+  EXPECT_EQ(mClient->GetError(WStringView(L"/clean")), nullptr);
+  mClient = Reference<Client>();
+  EXPECT_EQ(Vantor::Detail::NullInstance<ErrorRecord>::instance, nullptr) << "gone with the Global";
+}
+
 TEST_F(ClientTest, TheGroupCanBeRenamed) {
   mClient->SetGroup(WStringView(L"Scripts"));
   const WStringView group = mClient->GetGroup();
@@ -131,8 +142,7 @@ TEST(NullClient, DoesNothingAndFreesATemporaryObject) {
   Reference<Library, false> core(&Vantor::AquireLibrary());
   Client& null = *Reference<Client>();
   int destroyed = 0;
-  null.AddFile(WStringView(L"/a"),
-               *new (Vantor::Heap{}) Counted(destroyed));
+  null.AddFile(WStringView(L"/a"), *new (Vantor::Heap{}) Counted(destroyed));
   EXPECT_EQ(destroyed, 1);
   null.SetGroup(WStringView(L"Group"));
   EXPECT_TRUE(null.GetGroup().Empty());

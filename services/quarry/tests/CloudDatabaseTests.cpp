@@ -1,0 +1,494 @@
+#include "services/quarry/tests/CloudTesting.h"
+#include "services/quarry/tests/QuarryTesting.h"
+
+#include "framework/core/ByteOrder.h"
+#include "services/quarry/CloudDB.h"
+#include "services/quarry/MetaData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+
+namespace Quarry::Testing {
+namespace {
+
+using Cloud::CloudDB;
+
+/// The repositories of this suite, one per test, keyed kFirst + number.
+constexpr std::uint32_t kFirst = 0x0A0B0D00u;
+enum Repository : std::uint32_t {
+  kWrites = 1,
+  kCleared,
+  kRefused,
+  kLarge,
+  kOwned,
+  kChunks,
+  kDropped,
+  kEnds,
+  kCompacted,
+  kCompactedFirst,
+  kBroken,
+  kCaches,
+  kNoCaches,
+  kWide,
+  kSchema,
+  kRacing,
+  kCount,
+};
+
+constexpr Vantor::Key32 kName{"Name"};
+constexpr Vantor::Key32 kPreview{"preview"};
+constexpr Vantor::Key32 kExtra{"extra"};
+
+/// A repository's schema: writers may add, 9 administers.
+std::string SchemaOf(const std::string& writers, const std::string& more = std::string()) {
+  return "<Schema><Properties title=\"T\" write=\"" + writers + "\" admin=\"9\"" + more +
+         "/><Structure><UInt32 id=\"Owner\"/><CString id=\"Name\"/></Structure></Schema>";
+}
+
+std::string Word(std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+std::string Name(std::uint32_t repository) { return HexName(kFirst + repository); }
+
+Database::Fields FieldsOf(std::initializer_list<std::pair<Vantor::Key32, std::string>> pairs) {
+  Database::Fields fields;
+  for (const auto& [key, value] : pairs) fields.Insert(key, Bytes(value));
+  return fields;
+}
+
+/// What a shell command printed.
+std::string Printed(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// One repository per test on the suite's server, its schema granting 34
+/// and 56 write access (only 34 on the server for kRefused).
+class CloudDatabaseTest : public CloudTest {
+ protected:
+  static void SetUpTestSuite() {
+    QuarryServer::Repositories repositories;
+    for (std::uint32_t i = 1; i < kCount; ++i) repositories.emplace_back(kFirst + i, SchemaOf(i == kRefused ? "34" : "34;56"));
+    sServer = new QuarryServer(std::move(repositories));
+  }
+
+  void TearDown() override {
+    mListeners.clear();
+    mDatabases.clear();
+    CloudTest::TearDown();
+  }
+
+  /// The cloud database of repository once its first synchronisation has
+  /// ended, with schema installed as a synchronisation would; the test
+  /// holds it and hears its messages.
+  CloudDB& Open(std::uint32_t repository, const std::string& schema = SchemaOf("34;56")) {
+    Database& opened = mSession->Retrieve(Vantor::Key32(kSpace), Vantor::Key32(kFirst + repository));
+    EXPECT_TRUE(opened.IsA<Cloud::Database>()) << "the cloud factory makes cloud databases";
+    auto& database = static_cast<CloudDB&>(opened);
+    mDatabases.emplace_back(&database);
+    EXPECT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+    database.Initalise(*ReadSchema(schema), 77);
+    // As the synchronisation that brings a schema ends.
+    database.EndActivity(Vantor::WStringView());
+    mListeners.emplace_back(new (Vantor::Heap{}) Listener(
+        database, [this](Vantor::WStringView text) { messages.push_back(Narrow(text)); }));
+    return database;
+  }
+
+  /// The server's log lines that begin with prefix, in order.
+  static std::vector<std::string> Lines(const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (const auto& [level, text] : LogCapture::sLines)
+      if (text.rfind(prefix, 0) == 0) lines.push_back(text);
+    return lines;
+  }
+  static std::size_t Count(const std::string& prefix) { return Lines(prefix).size(); }
+
+  bool Told(const std::string& text) const { return std::find(messages.begin(), messages.end(), text) != messages.end(); }
+
+  /// What the server's SQLite file answers to sql.
+  static std::string Query(const std::string& sql) {
+    return Printed("sqlite3 " + sServer->GetDatabase() + " \"" + sql + "\"");
+  }
+
+  /// Writes the chunk file of uid under key with text.
+  static void PutChunkFile(const CloudDB& database, std::uint32_t uid, Vantor::Key32 key, const std::string& text) {
+    std::filesystem::create_directories(Narrow(database.GetItemFolder(uid).GetView()));
+    std::ofstream(Narrow(database.GetChunkPath(uid, key).GetView()), std::ios::binary) << text;
+  }
+  static std::string ChunkFile(const CloudDB& database, std::uint32_t uid, Vantor::Key32 key) {
+    return ReadText(Narrow(database.GetChunkPath(uid, key).GetView()));
+  }
+
+  /// Adds a row of uid owned by owner, as a synchronisation would bring it.
+  static void AddRow(CloudDB& database, std::uint32_t uid, std::uint32_t owner) {
+    ORV::Database::Table& table = database.GetTable();
+    ORV::Database::Table::RecordType row = table.AddRecord();
+    row.Write(*table.GetLast(), &uid);
+    row.Write(*Database::GetColumnByID(table, kOwner), &owner);
+  }
+
+  using Listener = Vantor::SignalListener<Vantor::WStringView>;
+  std::vector<Vantor::Reference<Listener, false>> mListeners;
+  std::vector<Vantor::Reference<Database>> mDatabases;
+  std::vector<std::string> messages;
+};
+
+TEST_F(CloudDatabaseTest, EditsOfOneTickTravelInOneWriteInTheirOrderAndTheAnswerSynchronises) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kWrites);
+  ASSERT_EQ(Count("Synchronise " + Name(kWrites)), 1u) << "opening synchronises";
+  database.AddItem(FieldsOf({{kMetaData, "hi"}, {kOwner, Word(9)}}));
+  database.UpdateItem(1, FieldsOf({{kName, "new name"}}));
+  database.RemoveItem(1);
+  ASSERT_NE(database.GetPendingWrites(), nullptr);
+  EXPECT_EQ(database.GetPendingWrites()->GetSize(), 1u) << "one batch";
+  Vantor::System::TickMainTimer();
+  ASSERT_NE(database.GetActivity(), nullptr);
+  EXPECT_EQ(Narrow(database.GetActivity()->GetText()), "Uploading");
+  EXPECT_TRUE(database.GetActivity()->GetFlag());
+  EXPECT_TRUE(database.GetPendingWrites()->Empty()) << "sent at the tick";
+
+  ASSERT_TRUE(TickUntil([] { return Count("Synchronise " + Name(kWrites)) == 2; })) << "the answer synchronises";
+  const std::string write = "Write " + Name(kWrites);
+  EXPECT_EQ(Lines(write), (std::vector<std::string>{write + ": add 2 70b2d70d=09000000 a6191f88=6869",
+                                                    write + ": change 1 1 " + HexName(kName.GetValue()) +
+                                                        "=6e6577206e616d65",
+                                                    write + ": remove 1", write + " stored as revision 1"}));
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  EXPECT_EQ(database.GetActivity(), nullptr);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM events WHERE repository = " + std::to_string(kFirst + kWrites)), "1\n");
+}
+
+TEST_F(CloudDatabaseTest, AClearAfterUnsentChangesSendsTheClearAlone) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kCleared);
+  database.AddItem(FieldsOf({{kMetaData, "gone"}}));
+  database.AddItem(FieldsOf({{kMetaData, "gone too"}}));
+  database.Clear();
+  const std::string write = "Write " + Name(kCleared);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 1; }));
+  EXPECT_EQ(Lines(write), (std::vector<std::string>{write + ": clear", write + " stored as revision 1"}));
+}
+
+TEST_F(CloudDatabaseTest, AWriteTheServerRefusesSaysWriteFailedAndSynchronises) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
+  // The copy of the schema here still lets 56 write; the server's no longer does.
+  CloudDB& database = Open(kRefused);
+  database.AddItem(FieldsOf({{kMetaData, "refused"}}));
+  ASSERT_TRUE(TickUntil([this] { return Told("Write failed"); }));
+  EXPECT_TRUE(database.GetPendingWrites() == nullptr) << "the queued writes are dropped";
+  ASSERT_TRUE(TickUntil([] { return Count("Synchronise " + Name(kRefused)) == 2; }));
+  EXPECT_EQ(Count("Write " + Name(kRefused) + " stored"), 0u);
+  EXPECT_NE(tether::GetUserID(), 0u) << "a refusal does not sign out";
+}
+
+TEST_F(CloudDatabaseTest, ABatchPastItsLimitGoesAsTwoWritesTheSecondAfterTheFirstsAnswer) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kLarge);
+  // Class key 4, code 1, count 1, key 4, length 4: one byte past the limit.
+  const std::string large(Cloud::kMaxBatch - 13, 'x');
+  database.AddItem(FieldsOf({{kMetaData, large}}));
+  database.AddItem(FieldsOf({{kMetaData, "small"}}));
+  ASSERT_NE(database.GetPendingWrites(), nullptr);
+  EXPECT_EQ(database.GetPendingWrites()->GetSize(), 1u) << "the full batch went at once, the new one waits";
+  const std::string write = "Write " + Name(kLarge);
+  ASSERT_TRUE(TickUntil([&database] { return database.GetPendingWrites()->Empty(); }));
+  EXPECT_EQ(Count(write + " stored"), 1u) << "the second batch leaves on the first's answer";
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 2; }));
+  EXPECT_EQ(Lines(write), (std::vector<std::string>{write + ": add 1 a6191f88=78787878787878787878787878787878...(" +
+                                                        std::to_string(large.size()) + ")",
+                                                    write + " stored as revision 1", write + ": add 1 a6191f88=736d616c6c",
+                                                    write + " stored as revision 2"}));
+  ASSERT_TRUE(TickUntil([] { return Count("Synchronise " + Name(kLarge)) == 2; })) << "once, after the last";
+}
+
+TEST_F(CloudDatabaseTest, TheOwnerMayChangeARecordAnotherWriterIsRefusedHere) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
+  CloudDB& database = Open(kOwned);
+  EXPECT_TRUE(database.CheckAccess(AccessLevel::kWrite));
+  EXPECT_FALSE(database.CheckAccess(AccessLevel::kManage));
+  database.AddItem(FieldsOf({{kMetaData, "mine"}, {kOwner, Word(34)}}));
+  const std::string write = "Write " + Name(kOwned);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored as revision 1") == 1; }));
+  AddRow(database, 2, 56);
+  AddRow(database, 1, 34);
+  EXPECT_TRUE(database.IsItemOwner(1));
+  EXPECT_FALSE(database.IsItemOwner(2));
+  EXPECT_FALSE(database.IsItemOwner(3)) << "no such row";
+  database.UpdateItem(1, FieldsOf({{kName, "changed"}}));
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored as revision 2") == 1; }));
+
+  ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
+  EXPECT_TRUE(database.CheckAccess(AccessLevel::kWrite));
+  EXPECT_FALSE(database.IsItemOwner(1));
+  messages.clear();
+  database.UpdateItem(1, FieldsOf({{kName, "taken"}}));
+  database.RemoveItem(1);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Access Denied", "Access Denied"}));
+  EXPECT_TRUE(database.GetPendingWrites()->Empty()) << "nothing queued";
+  for (int tick = 0; tick < 10; ++tick) Vantor::System::TickMainTimer();
+  Settle();
+  EXPECT_EQ(Count(write + ":"), 2u) << "nothing reached the server";
+}
+
+TEST_F(CloudDatabaseTest, TheServerRefusesAHandMadeWriteFromAUserWithoutWriteAccess) {
+  const std::string printed = Printed("python3 " QUARRY_TEST_DATA "/write_client.py " + sServer->GetHost() + " " +
+                                      sServer->GetCertificate() + " " + kSpace + " " + std::to_string(kR1));
+  EXPECT_EQ(printed, "error Not Allowed\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM events WHERE repository = " + std::to_string(kR1)), "0\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM records WHERE repository = " + std::to_string(kR1)), "0\n");
+}
+
+TEST_F(CloudDatabaseTest, ChunksAreFetchedOnlyForRecordsMissingAFileAllInOneRequest) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kChunks);
+  database.AddItem(FieldsOf({{kMetaData, "m1"}, {kPreview, "p1"}}));
+  database.AddItem(FieldsOf({{kMetaData, "m2"}, {kPreview, "p2"}}));
+  ASSERT_TRUE(TickUntil([] { return Count("Write " + Name(kChunks) + " stored") == 1; }));
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  Settle();
+
+  int done = 0, failed = 0;
+  const auto fetch = [&](std::vector<Vantor::Key32> keys, std::vector<std::uint32_t> uids) {
+    return database.GetChunks({keys.data(), static_cast<unsigned int>(keys.size())},
+                              {uids.data(), static_cast<unsigned int>(uids.size())}, [&done] { ++done; },
+                              [&failed] { ++failed; });
+  };
+  PutChunkFile(database, 3, kMetaData, "here");
+  PutChunkFile(database, 3, kPreview, "here");
+  struct Case {
+    std::vector<Vantor::Key32> keys;
+    std::vector<std::uint32_t> uids;
+  };
+  for (const Case& c : {Case{{}, {1, 2}}, Case{{kMetaData, kPreview}, {3}}, Case{{kMetaData}, {}}}) {
+    done = 0;
+    const Vantor::Reference<Request> request = fetch(c.keys, c.uids);
+    EXPECT_EQ(done, 1) << "at once";
+    EXPECT_EQ(Api().GetOpenBatch(), nullptr) << "nothing sent";
+  }
+
+  PutChunkFile(database, 1, kMetaData, "old");
+  PutChunkFile(database, 2, kPreview, "old");
+  done = 0;
+  Vantor::Reference<Request> request = fetch({kMetaData, kPreview}, {3, 1, 2});
+  ASSERT_NE(Api().GetOpenBatch(), nullptr);
+  EXPECT_EQ(Api().GetOpenBatch()->requests.GetSize(), 1u) << "one command for both";
+  ASSERT_TRUE(TickUntil([&done] { return done == 1; }));
+  EXPECT_EQ(Lines("GetChunks " + Name(kChunks)),
+            std::vector<std::string>{"GetChunks " + Name(kChunks) + ": 2 keys of 2 ids"});
+  EXPECT_EQ(ChunkFile(database, 1, kMetaData), "m1");
+  EXPECT_EQ(ChunkFile(database, 1, kPreview), "p1");
+  EXPECT_EQ(ChunkFile(database, 2, kMetaData), "m2");
+  EXPECT_EQ(ChunkFile(database, 2, kPreview), "p2");
+  EXPECT_EQ(ChunkFile(database, 3, kPreview), "here");
+
+  // The server has no value of kExtra: the cached file stays.
+  PutChunkFile(database, 1, kExtra, "kept");
+  std::filesystem::remove(Narrow(database.GetChunkPath(1, kPreview).GetView()));
+  done = 0;
+  request = fetch({kExtra, kPreview}, {1});
+  ASSERT_TRUE(TickUntil([&done] { return done == 1; }));
+  EXPECT_EQ(ChunkFile(database, 1, kExtra), "kept");
+  EXPECT_EQ(ChunkFile(database, 1, kPreview), "p1");
+  EXPECT_EQ(failed, 0);
+}
+
+TEST_F(CloudDatabaseTest, ADroppedChunkRequestCallsNothing) {
+  const LogCapture capture;
+  CloudDB& database = Open(kDropped);
+  int calls = 0;
+  const std::uint32_t uid = 5;
+  Vantor::Reference<Request> request =
+      database.GetChunks({&kMetaData, 1}, {&uid, 1}, [&calls] { ++calls; }, [&calls] { ++calls; });
+  ASSERT_TRUE(request->IsPending());
+  request = Vantor::Reference<Request>();
+  ASSERT_TRUE(TickUntil([] { return Count("GetChunks " + Name(kDropped)) == 1; }));
+  Settle();
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(Narrow(database.GetItemFolder(uid).GetView()))) << "nor saves anything";
+}
+
+TEST_F(CloudDatabaseTest, ADatabaseThatEndsWhileItsRequestWaitsHearsNothing) {
+  const LogCapture capture;
+  CloudDB& database = Open(kEnds);
+  const std::string folder = Narrow(database.GetItemFolder(5).GetView());
+  int calls = 0;
+  const std::uint32_t uid = 5;
+  const Vantor::Reference<Request> request =
+      database.GetChunks({&kMetaData, 1}, {&uid, 1}, [&calls] { ++calls; }, [&calls] { ++calls; });
+  mListeners.clear();
+  mDatabases.clear();
+  // Opening another database makes the session let go of those nobody holds.
+  mSession->Retrieve(Vantor::Key32(kSpace), Vantor::Key32(kR1));
+  ASSERT_TRUE(TickUntil([this] { return !mSession->Search(Vantor::Key32(kSpace), Vantor::Key32(kFirst + kEnds)); }));
+  EXPECT_FALSE(request->IsPending()) << "the database's end aborted it";
+  ASSERT_TRUE(TickUntil([] { return Count("GetChunks " + Name(kEnds)) == 1; }));
+  Settle();
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(CloudDatabaseTest, CompactionCompactsTheDependenciesFirstAndSynchronisesOnSuccess) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& dependency = Open(kCompactedFirst);
+  CloudDB& database =
+      Open(kCompacted, SchemaOf("34;56", " dependencies=\"" + std::to_string(kFirst + kCompactedFirst) + "\""));
+  ASSERT_EQ(database.GetDependencies().GetSize(), 1u);
+  ASSERT_EQ(database.GetDependencies()[0].Get(), &dependency);
+  const std::string write = "Write " + Name(kCompacted);
+  std::size_t stored = 0;
+  for (const char* value : {"one", "two"}) {
+    database.AddItem(FieldsOf({{kMetaData, value}}));
+    ++stored;
+    ASSERT_TRUE(TickUntil([&] { return Count(write + " stored") == stored; }));
+  }
+  database.UpdateItem(1, FieldsOf({{kMetaData, "one again"}}));
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 3; }));
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending() && !database.GetActivity(); }))
+      << "every write synchronises, the last included";
+  const std::size_t synchronised = Count("Synchronise " + Name(kCompacted));
+
+  database.Compact();
+  ASSERT_TRUE(TickUntil([this] { return std::count(messages.begin(), messages.end(), "Compact Ok") == 2; }));
+  EXPECT_EQ(Lines("Compact "), (std::vector<std::string>{"Compact " + Name(kCompactedFirst) + " done",
+                                                         "Compact " + Name(kCompacted) + " done"}));
+  const std::string repository = std::to_string(kFirst + kCompacted);
+  EXPECT_EQ(Query("SELECT revision, hex(log) FROM events WHERE repository = " + repository),
+            "3|04" "0001000000" "01" "A6191F88" "09000000" "6F6E6520616761696E"
+            "0002000000" "01" "A6191F88" "03000000" "74776F\n")
+      << "a clear, then each record's add with its last fields, at the last revision";
+  ASSERT_TRUE(TickUntil([&] { return Count("Synchronise " + Name(kCompacted)) == synchronised + 1; }));
+}
+
+// The request of a synchronisation and that of a write share one slot: a
+// write sent while a synchronisation waited replaced its request, whose
+// answer then reached nobody, and the database never synchronised again.
+TEST_F(CloudDatabaseTest, AWriteSentWhileASynchronisationWaitsLeavesTheNextOneFree) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kRacing);
+  const std::string write = "Write " + Name(kRacing);
+  const std::string synchronise = "Synchronise " + Name(kRacing);
+  database.AddItem(FieldsOf({{kMetaData, "first"}}));
+  ASSERT_TRUE(TickUntil([&database] { return database.IsSynchronisePending(); }) && Count(write + " stored") == 1);
+  database.AddItem(FieldsOf({{kMetaData, "second"}}));
+  ASSERT_TRUE(TickUntil([&] { return Count(write + " stored") == 2; }));
+  ASSERT_TRUE(TickUntil([&] { return Count(synchronise) == 3; })) << "the second write synchronises too";
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+}
+
+TEST_F(CloudDatabaseTest, ACompactionTheServerCouldNotDoSaysFailAndDoesNotSynchronise) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kBroken);
+  Query("INSERT INTO events VALUES ('Kerf', " + std::to_string(kFirst + kBroken) + ", 1, X'FF')");
+  database.Compact();
+  ASSERT_TRUE(TickUntil([this] { return Told("Compact FAIL"); }));
+  for (int tick = 0; tick < 10; ++tick) Vantor::System::TickMainTimer();
+  Settle();
+  EXPECT_EQ(Count("Synchronise " + Name(kBroken)), 1u) << "only the one of opening";
+  EXPECT_FALSE(Told("Compact Ok"));
+
+  Database::Activity::Start(database, kSynchronising, false);
+  database.Compact();
+  database.CompileCaches();
+  EXPECT_EQ(Api().GetOpenBatch(), nullptr) << "a busy database sends nothing";
+  database.EndActivity(Vantor::WStringView());
+
+  ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
+  messages.clear();
+  database.Compact();
+  database.CompileCaches();
+  EXPECT_EQ(Api().GetOpenBatch(), nullptr) << "a writer may not compact: nothing is sent";
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CloudDatabaseTest, CompiledCachesAreTheRepositorysLogCompressedHere) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& empty = Open(kNoCaches);
+  empty.CompileCaches();
+  ASSERT_TRUE(TickUntil([this] { return Told("Compiled Caches Ok"); }));
+  EXPECT_EQ(Lines("CompileCaches " + Name(kNoCaches)),
+            std::vector<std::string>{"CompileCaches " + Name(kNoCaches) + ": upload of 0 bytes"})
+      << "no entries still send the class key and kUpload";
+
+  messages.clear();
+  CloudDB& database = Open(kCaches);
+  const std::string write = "Write " + Name(kCaches);
+  database.AddItem(FieldsOf({{kMetaData, std::string(5000, 'a')}}));
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 1; }));
+  database.AddItem(FieldsOf({{kMetaData, "b"}, {kOwner, Word(9)}}));
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 2; }));
+  ASSERT_TRUE(TickUntil([&database] { return !database.GetActivity(); }));
+  database.CompileCaches();
+  ASSERT_TRUE(TickUntil([this] { return Told("Compiled Caches Ok"); }));
+  EXPECT_EQ(Lines("CompileCaches " + Name(kCaches) + " cache"),
+            std::vector<std::string>{"CompileCaches " + Name(kCaches) + " cache of revision 2"});
+  const std::string printed = Printed("/usr/bin/python3 " QUARRY_TEST_DATA "/cache_check.py " + sServer->GetDatabase() +
+                                      " " + kSpace + " " + std::to_string(kFirst + kCaches));
+  EXPECT_EQ(printed.substr(0, 11), "revision 2,");
+  EXPECT_NE(printed.find("equal"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("different"), std::string::npos) << printed;
+}
+
+// The field count is one byte: 256 fields were written as a count of 0
+// followed by 256 fields, and the server read the rest of the batch as
+// garbage. Such an edit is refused before anything is queued now.
+TEST_F(CloudDatabaseTest, AnEditOfMoreFieldsThanOneCountByteHoldsIsRefusedBeforeQueueing) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kWide);
+  for (const unsigned int count : {256u, 255u}) {
+    Database::Fields fields;
+    fields.Insert(kMetaData, Bytes("m"));
+    for (unsigned int i = 1; i < count; ++i) fields.Insert(Vantor::Key32(1000 + i), Bytes("v"));
+    messages.clear();
+    database.AddItem(fields);
+    database.UpdateItem(7, fields);
+    if (count > Cloud::kMaxFields) {
+      EXPECT_EQ(messages, (std::vector<std::string>{"Too many fields", "Too many fields"}));
+      EXPECT_EQ(database.GetPendingWrites(), nullptr) << "nothing queued";
+    } else {
+      EXPECT_TRUE(messages.empty());
+      ASSERT_NE(database.GetPendingWrites(), nullptr);
+      EXPECT_EQ(database.GetPendingWrites()->GetSize(), 1u);
+    }
+  }
+  const std::string write = "Write " + Name(kWide);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + ": ") >= 2; }));
+  EXPECT_EQ(Lines(write + ": add 255 ").size(), 1u);
+  EXPECT_EQ(Lines(write + ": change 7 255 ").size(), 1u);
+}
+
+TEST_F(CloudDatabaseTest, ANewSchemaTravelsAsXmlAfterTheClassKey) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kSchema);
+  database.SetSchema(*ReadSchema(SchemaOf("34;56", " note=\"replaced\"")));
+  ASSERT_TRUE(TickUntil([] { return Count("SetSchema " + Name(kSchema)) == 1; }));
+  EXPECT_NE(Query("SELECT schema FROM repositories WHERE key = " + std::to_string(kFirst + kSchema))
+                .find("note=\"replaced\""),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace Quarry::Testing
