@@ -39,6 +39,9 @@ namespace GLX = Vantor::GLX;
 using GLX::Object;
 using Vantor::Data::Detail::Setter;
 
+/// What a text field emits when Return completes its edit.
+constexpr Vantor::Key32 kComplete{"Complete"};
+
 GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 
 /// The child of style called name, or the null style; the lookup changes nothing.
@@ -231,8 +234,23 @@ void RecordEditor::OnUpdate() {
   if (HasCallback()) GLX::Enable(mSecond, CanSubmit());
 }
 
+void RecordEditor::OnClock(float seconds) {
+  Zone::OnClock(seconds);
+  EnableOnClock(false);
+  if (!mSubmitPending) return;
+  mSubmitPending = false;
+  Submit();
+}
+
 bool RecordEditor::OnMessage(Object& source, GLX::Msg& msg) {
   const Vantor::Key32 id = msg.GetID();
+  if (id == GLX::MsgID::kFocus) mTyped = false;
+  if (id == kComplete) {
+    mSubmitPending = !mTyped;
+    mTyped = false;
+    if (mSubmitPending) EnableOnClock(true);
+    return true;
+  }
   if (id == GLX::MsgID::kMouseDown) {
     if (&source == &mFirst) Close();
     return true;

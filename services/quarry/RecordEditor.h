@@ -81,10 +81,14 @@ class RecordEditor : public Vantor::GLX::Zone {
   static bool Compare(Vantor::Key32 column, Vantor::Data::Dynamic& first, Vantor::Data::Dynamic& second);
 
   void OnAttachWindow() override;
+  /// Submits after a Return on a text field that had nothing left to commit.
+  void OnClock(float seconds) override;
   /// Enables "OK" of an editing form by CanSubmit.
   void OnUpdate() override;
   /// The first button closes, the second submits on release, Return
-  /// submits; every press stops here so the overlay never sees it.
+  /// submits; every press stops here so the overlay never sees it. A text
+  /// field takes every Return itself and completes its edit: the Return
+  /// that completes typing only commits it, a further one submits.
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
   Mode GetMode() const noexcept { return mMode; }
@@ -149,6 +153,11 @@ class RecordEditor : public Vantor::GLX::Zone {
   Vantor::GLX::Button mFirst;
   Vantor::GLX::Button mSecond;
   Vantor::GLX::TextEdit* mFocusField = nullptr;
+  /// A field's text changed since the last completion or focus.
+  bool mTyped = false;
+  /// A completion asked to submit at the next clock tick, once the field's
+  /// key handling, which the closing would end under it, has returned.
+  bool mSubmitPending = false;
 };
 
 /// One shown column: a label box holding the column's label, then the
@@ -199,6 +208,8 @@ class RecordEditor::Item : public Vantor::GLX::Object {
   void CommitClear();
   /// Whether a "Transaction" message carries the end of an edit of edit.
   static bool IsCommit(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg, Vantor::GLX::TextEdit& edit);
+  /// Tells the editor of typing in a field (a "Transaction" perform).
+  void NoteTyping(Vantor::GLX::Msg& msg) const;
   /// Shows text in edit and lets it place its caret and "used" state.
   static void ShowText(Vantor::GLX::TextEdit& edit, Vantor::WString&& text);
 

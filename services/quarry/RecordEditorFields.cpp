@@ -266,6 +266,10 @@ void RecordEditor::Item::ShowText(GLX::TextEdit& edit, Vantor::WString&& text) {
   edit(GLX::kUpdateCall, update);
 }
 
+void RecordEditor::Item::NoteTyping(GLX::Msg& msg) const {
+  if (GLX::IsTransaction(msg) == GLX::kTransactionPerform) mEditor->mTyped = true;
+}
+
 bool RecordEditor::Item::IsCommit(Object& source, GLX::Msg& msg, GLX::TextEdit& edit) {
   return (&source == &edit.GetContent() || &source == &edit) && GLX::IsTransaction(msg) == GLX::kTransactionEnd;
 }
@@ -302,6 +306,7 @@ class RecordEditor::Integer final : public RecordEditor::Item {
 
   bool OnMessage(Object& source, GLX::Msg& msg) override {
     if (msg.GetID() != GLX::MsgID::kTransaction) return Item::OnMessage(source, msg);
+    NoteTyping(msg);
     ClearSomeState(mEdit);
     if (IsCommit(source, msg, mEdit) && IsEditable()) Commit(GLX::GetText(mEdit.GetContent(), Vantor::Key32()));
     return true;
@@ -360,6 +365,7 @@ class RecordEditor::Date final : public RecordEditor::Item {
 
   bool OnMessage(Object& source, GLX::Msg& msg) override {
     if (msg.GetID() != GLX::MsgID::kTransaction) return Item::OnMessage(source, msg);
+    NoteTyping(msg);
     if (IsCommit(source, msg, mEdit) && IsEditable()) Commit(GLX::GetText(mEdit.GetContent(), Vantor::Key32()));
     return true;
   }
@@ -389,6 +395,7 @@ class RecordEditor::String final : public RecordEditor::Item {
 
   bool OnMessage(Object& source, GLX::Msg& msg) override {
     if (msg.GetID() != GLX::MsgID::kTransaction) return Item::OnMessage(source, msg);
+    NoteTyping(msg);
     if (IsCommit(source, msg, mEdit) && IsEditable()) Commit(GLX::GetText(mEdit.GetContent(), Vantor::Key32()));
     return true;
   }
@@ -459,6 +466,7 @@ void RecordEditor::Enum::Set(const Vantor::WString& text) {
 
 bool RecordEditor::Enum::OnMessage(Object& source, GLX::Msg& msg) {
   if (msg.GetID() == GLX::MsgID::kTransaction) {
+    NoteTyping(msg);
     ClearSomeState(mEdit);
     if (IsCommit(source, msg, mEdit) && IsEditable()) Set(Vantor::WString(GLX::GetText(mEdit.GetContent(), Vantor::Key32())));
     return true;

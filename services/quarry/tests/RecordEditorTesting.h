@@ -115,6 +115,8 @@ class EditorTest : public StoreTest {
     return {ids.data(), static_cast<unsigned int>(ids.size())};
   }
 
+  // What the other fixtures use too.
+ public:
   /// The field of column name, or null.
   static RecordEditor::Item* FieldOf(RecordEditor& editor, const char* name) {
     for (Vantor::GLX::Core::Object* child = editor.GetFieldList().GetLast(); child; child = child->GetPrevious()) {
@@ -178,6 +180,8 @@ class EditorTest : public StoreTest {
   }
   /// Whether editor is in an overlay that is still on its host.
   static bool Shown(const RecordEditor& editor) { return Open(editor) && Open(editor.GetParent()); }
+
+ protected:
   /// Holds editor for the rest of the test, as a caller that keeps one does.
   RecordEditor& Keep(RecordEditor& editor) {
     kept.emplace_back(&editor);
