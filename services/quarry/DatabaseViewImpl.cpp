@@ -434,8 +434,11 @@ void DatabaseViewImpl::EditSelection(DatabaseViewImpl& view) {
   if (selection.Empty()) return;
   EditSet& edits = *new (Vantor::Heap{}) EditSet();
   for (const auto& entry : selection) edits.GetValue().Append(view.UniqueIDAt(entry.key));
-  // The record editors come with their own unit and will open on this set.
+  Vantor::Data::Dynamic common;
+  Vantor::Data::Dynamic partial;
+  CollectMetaData(view.GetDatabase(), edits.GetValue(), common, partial);
   Setter<EditSet>::Set(view, Vantor::Key32(), edits);
+  ShowEditForm(view, edits.GetValue(), CanEditSelection(view, selection), common, partial);
 }
 
 void DatabaseViewImpl::RemoveSelection(DatabaseViewImpl& view) {

@@ -58,8 +58,8 @@ RecordEditor& ShowMetaDataBatchEditor(Vantor::GLX::Object& host, const Vantor::G
                                       const Database& database, Columns columns, std::uint32_t count,
                                       const Vantor::Data::Dynamic& values, const Vantor::Data::Dynamic& mixed,
                                       const OnSubmitBatch& onSubmit) {
-  RecordEditor& editor = Open(host, style, database, SelectionTitle(L"Edit", count), columns, values, mixed,
-                              RecordEditor::kEditSelection);
+  RecordEditor& editor =
+      Open(host, style, database, SelectionTitle(L"Edit", count), columns, values, mixed, RecordEditor::kEditSelection);
   StoreCallback(editor, onSubmit);
   return editor;
 }

@@ -36,17 +36,16 @@ using OnSubmitItem = Vantor::FnOfType<void(const Vantor::Data::Dynamic& record)>
 using OnSubmitBatch = Vantor::FnOfType<void(const Vantor::Data::Dynamic& changes, const Vantor::Data::Dynamic& clears)>;
 
 /// "View Item": record's fields of columns, read-only.
-RecordEditor& ShowMetaDataViewer(Vantor::GLX::Object& host, const Vantor::GLX::Style& style,
-                                 const Database& database, Columns columns, const Vantor::Data::Dynamic& record);
+RecordEditor& ShowMetaDataViewer(Vantor::GLX::Object& host, const Vantor::GLX::Style& style, const Database& database,
+                                 Columns columns, const Vantor::Data::Dynamic& record);
 /// "View Selection (count items)": the values count items share, the
 /// columns of mixed marked as differing.
 RecordEditor& ShowMetaDataBatchViewer(Vantor::GLX::Object& host, const Vantor::GLX::Style& style,
                                       const Database& database, Columns columns, std::uint32_t count,
                                       const Vantor::Data::Dynamic& values, const Vantor::Data::Dynamic& mixed);
 /// "Edit Item": onSubmit gets the edited record.
-RecordEditor& ShowMetaDataEditor(Vantor::GLX::Object& host, const Vantor::GLX::Style& style,
-                                 const Database& database, Columns columns, const Vantor::Data::Dynamic& record,
-                                 const OnSubmitItem& onSubmit);
+RecordEditor& ShowMetaDataEditor(Vantor::GLX::Object& host, const Vantor::GLX::Style& style, const Database& database,
+                                 Columns columns, const Vantor::Data::Dynamic& record, const OnSubmitItem& onSubmit);
 /// "Edit Selection (count items)": onSubmit gets the changes and the clears.
 RecordEditor& ShowMetaDataBatchEditor(Vantor::GLX::Object& host, const Vantor::GLX::Style& style,
                                       const Database& database, Columns columns, std::uint32_t count,

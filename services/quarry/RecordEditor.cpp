@@ -63,8 +63,8 @@ const Vantor::Array<unsigned char>& FieldOrNothing(Vantor::Data::Dynamic& record
 }  // namespace
 
 RecordEditor::RecordEditor(Database& database, Object& host, const GLX::Style& style, const Vantor::WString& title,
-                           Vantor::ArrayViewOfType<const Vantor::Key32> columnIDs,
-                           const Vantor::Data::Dynamic& values, const Vantor::Data::Dynamic& mixed, Mode mode)
+                           Vantor::ArrayViewOfType<const Vantor::Key32> columnIDs, const Vantor::Data::Dynamic& values,
+                           const Vantor::Data::Dynamic& mixed, Mode mode)
     : mSession(&Session::Aquire(false)),
       mDatabase(&database),
       mLabels(GetChains(database, {})),

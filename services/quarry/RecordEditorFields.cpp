@@ -85,9 +85,9 @@ struct FieldRule {
 
 /// By DataType 0 to 13 (the table at the top).
 constexpr FieldRule kFieldRules[kDataTypeCount] = {
-    {Kind::kByte, 1},   {Kind::kNone, 0},  {Kind::kWord, 4},  {Kind::kLong, 8},   {Kind::kNone, 0},
-    {Kind::kNone, 0},   {Kind::kDate, 0},  {Kind::kBinary, 0}, {Kind::kWords, 4}, {Kind::kLongs, 8},
-    {Kind::kNarrow, 0}, {Kind::kWide, 0},  {Kind::kEnum, 0},  {Kind::kTags, 0},
+    {Kind::kByte, 1},   {Kind::kNone, 0}, {Kind::kWord, 4},   {Kind::kLong, 8},  {Kind::kNone, 0},
+    {Kind::kNone, 0},   {Kind::kDate, 0}, {Kind::kBinary, 0}, {Kind::kWords, 4}, {Kind::kLongs, 8},
+    {Kind::kNarrow, 0}, {Kind::kWide, 0}, {Kind::kEnum, 0},   {Kind::kTags, 0},
 };
 
 constexpr FieldRule RuleOf(DataType type) noexcept {
@@ -129,7 +129,9 @@ bool Contains(const Vantor::Array<Vantor::CString>& list, const Vantor::CString&
   return std::find(list.begin(), list.end(), tag) != list.end();
 }
 
-void RemoveField(Vantor::Data::Dynamic& record, Vantor::Key32 key) { record.OnRemoveObject(Vantor::Address::Of<Field>(key)); }
+void RemoveField(Vantor::Data::Dynamic& record, Vantor::Key32 key) {
+  record.OnRemoveObject(Vantor::Address::Of<Field>(key));
+}
 
 /// A number field's element from one piece of its text.
 template <class T>
@@ -409,8 +411,7 @@ class RecordEditor::String final : public RecordEditor::Item {
     } else {
       Vantor::WString text;
       const unsigned int units = field.GetSize() / 2;
-      for (unsigned int i = 0; i < units; ++i)
-        text.Append(static_cast<wchar_t>(field[2 * i] | field[2 * i + 1] << 8));
+      for (unsigned int i = 0; i < units; ++i) text.Append(static_cast<wchar_t>(field[2 * i] | field[2 * i + 1] << 8));
       return text;
     }
   }
@@ -438,8 +439,7 @@ class RecordEditor::String final : public RecordEditor::Item {
 RecordEditor::Enum::Enum(RecordEditor& editor, const Column& column) : Item(editor, column) {
   for (const auto& label : DataOf(column).IterateTags()) mChoices.Retrieve(label.value) = 0;
   const Bytes& field = FieldOf(editor.GetValues());
-  const Vantor::CString value(
-      Vantor::CStringView(reinterpret_cast<const char*>(field.GetData()), field.GetSize()));
+  const Vantor::CString value(Vantor::CStringView(reinterpret_cast<const char*>(field.GetData()), field.GetSize()));
   if (!value.Empty()) mChoices.Retrieve(value) = 2;
   InitaliseTextEdit(mEdit, Wide(value.GetView()));
   GLX::CreatePopupBehaviour(mPopup);
@@ -468,7 +468,8 @@ bool RecordEditor::Enum::OnMessage(Object& source, GLX::Msg& msg) {
   if (msg.GetID() == GLX::MsgID::kTransaction) {
     NoteTyping(msg);
     ClearSomeState(mEdit);
-    if (IsCommit(source, msg, mEdit) && IsEditable()) Set(Vantor::WString(GLX::GetText(mEdit.GetContent(), Vantor::Key32())));
+    if (IsCommit(source, msg, mEdit) && IsEditable())
+      Set(Vantor::WString(GLX::GetText(mEdit.GetContent(), Vantor::Key32())));
     return true;
   }
   GLX::Menu* menu = &source == &mPopup ? GLX::GetPopupMenu(msg) : nullptr;

@@ -189,7 +189,7 @@ TEST_F(MetaDataEditorTest, CancelAndDiscardCloseWithoutCalling) {
   Press(editor.GetFirstButton());
   EXPECT_FALSE(Shown(editor));
   RecordEditor& again = Keep(ShowMetaDataBatchEditor(*host, NoStyle(), *database, View(columns), 2, Record(),
-                                                Vantor::Data::Dynamic(), Batch()));
+                                                     Vantor::Data::Dynamic(), Batch()));
   Commit(again, "Count", "6");
   DiscardMetaDataEditor(*host);
   EXPECT_FALSE(Shown(again));

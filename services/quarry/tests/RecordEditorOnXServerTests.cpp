@@ -55,15 +55,15 @@ TEST_F(RecordEditorOnXServerTest, TypingTabAndReturnSubmitTheBatchOnce) {
   const std::vector<Vantor::Key32> columns{Vantor::Key32("Count"), Vantor::Key32("Category"), Vantor::Key32("Genre")};
   int calls = 0;
   std::string count, category, cleared;
-  mEditor = &ShowMetaDataBatchEditor(
-      mWindow->GetForeground(), *Vantor::Detail::NullInstance<GLX::Style>::instance, *mDatabase,
-      {columns.data(), static_cast<unsigned int>(columns.size())}, 3, values, mixed,
-      [&](const Vantor::Data::Dynamic& changes, const Vantor::Data::Dynamic& clears) {
-        ++calls;
-        count = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Count");
-        category = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Category");
-        cleared = std::to_string(clears.GetSize());
-      });
+  mEditor =
+      &ShowMetaDataBatchEditor(mWindow->GetForeground(), *Vantor::Detail::NullInstance<GLX::Style>::instance,
+                               *mDatabase, {columns.data(), static_cast<unsigned int>(columns.size())}, 3, values,
+                               mixed, [&](const Vantor::Data::Dynamic& changes, const Vantor::Data::Dynamic& clears) {
+                                 ++calls;
+                                 count = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Count");
+                                 category = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Category");
+                                 cleared = std::to_string(clears.GetSize());
+                               });
   EXPECT_EQ(Testing::Narrow(mEditor->GetForm().GetHeader().GetText().GetValue()), "Edit Selection (3 items)");
   GLX::TextEdit& countEdit = Testing::EditorTest::EditOf(*mEditor, "Count");
   GLX::TextEdit& categoryEdit = Testing::EditorTest::EditOf(*mEditor, "Category");

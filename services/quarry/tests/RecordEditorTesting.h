@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/Hex.h"
+#include "framework/core/UTF8.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
-#include "framework/core/UTF8.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -14,8 +14,8 @@
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
-#include "framework/system/linux/App.h"
 #include "framework/system/Services.h"
+#include "framework/system/linux/App.h"
 #include "services/quarry/Coders.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/RecordEditor.h"
@@ -72,7 +72,8 @@ inline void SetText(Vantor::Data::Dynamic& record, const char* key, const std::s
 
 inline void SetTags(Vantor::Data::Dynamic& record, const char* key, const std::vector<std::string>& tags) {
   Vantor::Array<Vantor::CStringView> views;
-  for (const std::string& tag : tags) views.Append(Vantor::CStringView(tag.data(), static_cast<unsigned int>(tag.size())));
+  for (const std::string& tag : tags)
+    views.Append(Vantor::CStringView(tag.data(), static_cast<unsigned int>(tag.size())));
   SetMetaData(record, DataType::kTags, Vantor::Key32(key), views, false);
 }
 
@@ -154,7 +155,7 @@ class EditorTest : public StoreTest {
     Vantor::GLX::SetText(edit.GetContent(), Wide(text), Vantor::Key32());
     Vantor::Data::Dynamic stage;
     Vantor::Data::Detail::Setter<Vantor::GLX::Transaction>::Set(stage, Vantor::GLX::Property::kStage,
-                                                                 Vantor::GLX::kTransactionEnd);
+                                                                Vantor::GLX::kTransactionEnd);
     Vantor::GLX::Event::Emit(edit.GetContent(), Vantor::GLX::MsgID::kTransaction, std::move(stage));
   }
   /// A primary press on object, as a button sends it.
@@ -169,7 +170,7 @@ class EditorTest : public StoreTest {
   static void PressReturn(Vantor::GLX::Object& object) {
     Vantor::GLX::Event key(Vantor::GLX::MsgID::kKeyDown);
     Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(key, Vantor::GLX::Property::kKeycode,
-                                                              Vantor::System::kKeyReturn);
+                                                               Vantor::System::kKeyReturn);
     object.Emit(key);
   }
   /// Runs the pending update and refresh passes of editor.

@@ -24,17 +24,17 @@ class RecordEditorTest : public Testing::EditorTest {
  protected:
   /// A single-record editor of every column over record.
   RecordEditor& EditAll(const Vantor::Data::Dynamic& record) {
-    mAll = IDs({"Small", "Half", "Count", "Level", "Other", "Big", "Ratio", "Precise", "When", "Blob", "List",
-                "Longs", "Name", "Wide", "Category", "Genre"});
+    mAll = IDs({"Small", "Half", "Count", "Level", "Other", "Big", "Ratio", "Precise", "When", "Blob", "List", "Longs",
+                "Name", "Wide", "Category", "Genre"});
     return Keep(ShowMetaDataEditor(*host, *Vantor::Detail::NullInstance<GLX::Style>::instance, *database, View(mAll),
-                              record, [this](const Vantor::Data::Dynamic&) { ++calls; }));
+                                   record, [this](const Vantor::Data::Dynamic&) { ++calls; }));
   }
   RecordEditor& EditBatch(const std::vector<const char*>& columns, const Vantor::Data::Dynamic& values,
                           const Vantor::Data::Dynamic& mixed) {
     mAll = IDs(columns);
-    return Keep(ShowMetaDataBatchEditor(*host, *Vantor::Detail::NullInstance<GLX::Style>::instance, *database, View(mAll),
-                                   3, values, mixed,
-                                   [this](const Vantor::Data::Dynamic&, const Vantor::Data::Dynamic&) { ++calls; }));
+    return Keep(ShowMetaDataBatchEditor(
+        *host, *Vantor::Detail::NullInstance<GLX::Style>::instance, *database, View(mAll), 3, values, mixed,
+        [this](const Vantor::Data::Dynamic&, const Vantor::Data::Dynamic&) { ++calls; }));
   }
 
   /// A record with Count 5, Level 0, Big 5000000000, Name "Kick" and the tag "Techno".
@@ -68,8 +68,8 @@ TEST_F(RecordEditorTest, ColumnsWithoutAFieldTypeNeverAppearAndTheRestKeepTableO
 TEST_F(RecordEditorTest, EachFieldShowsItsValueAsItsTypeWritesIt) {
   Vantor::Data::Dynamic record = Record();
   const unsigned int list[] = {12, 7};
-  SetMetaData(record, DataType::kArrayUInt32, Vantor::Key32("List"), Vantor::ArrayViewOfType<const unsigned int>(list, 2),
-              false);
+  SetMetaData(record, DataType::kArrayUInt32, Vantor::Key32("List"),
+              Vantor::ArrayViewOfType<const unsigned int>(list, 2), false);
   const unsigned char blob[] = {0x0A, 0xFF};
   SetMetaData(record, DataType::kBinary, Vantor::Key32("Blob"), Vantor::ArrayViewOfType<const unsigned char>(blob, 2),
               false);
@@ -109,13 +109,13 @@ const CommitCase kCommits[] = {
     {"Big", "5000000000", "absent", "absent"},
     {"Big", "5000000001", "01f2052a01000000", "absent"},
     {"Longs", "5000000000,-1", "00f2052a01000000ffffffffffffffff", "absent"},
-    {"Count", "5", "absent", "absent"},       // typed back
-    {"Name", "", "absent", ""},               // a value cleared: an empty marker
-    {"Wide", "", "absent", "absent"},         // was empty already
-    {"Level", "", "absent", "absent"},        // the marker is the bytes of 0
+    {"Count", "5", "absent", "absent"},  // typed back
+    {"Name", "", "absent", ""},          // a value cleared: an empty marker
+    {"Wide", "", "absent", "absent"},    // was empty already
+    {"Level", "", "absent", "absent"},   // the marker is the bytes of 0
     {"Count", "", "absent", "00000000"},
-    {"Other", "0", "00000000", "absent"},     // no value and 0 differ
-    {"Blob", "a", "absent", "absent"},        // one hex character is no byte
+    {"Other", "0", "00000000", "absent"},  // no value and 0 differ
+    {"Blob", "a", "absent", "absent"},     // one hex character is no byte
     {"Blob", "0aFF", "0aff", "absent"},
     {"Name", "Snare", "536e617265", "absent"},
     {"Category", "Drums", "4472756d73", "absent"},
@@ -193,8 +193,9 @@ TEST_F(RecordEditorTest, BatchFieldsWhoseValuesDifferSayMultipleAndEmptyOnesSayN
 
 TEST(RecordEditorPlural, ThePluralOfAColumnName) {
   const std::pair<const wchar_t*, const char*> cases[] = {
-      {L"Category", "Categories"}, {L"Tag", "Tags"}, {L"Class", "Classes"}, {L"Brush", "Brushes"},
-      {L"y", "y"},                 {L"", ""},        {L"Key", "Keies"},     {L"Ss", "Sses"},
+      {L"Category", "Categories"}, {L"Tag", "Tags"}, {L"Class", "Classes"},
+      {L"Brush", "Brushes"},       {L"y", "y"},      {L"", ""},
+      {L"Key", "Keies"},           {L"Ss", "Sses"},
   };
   for (const auto& [name, plural] : cases)
     EXPECT_EQ(Testing::Narrow(Detail::Plural(Vantor::WStringView(name))), plural) << plural;
