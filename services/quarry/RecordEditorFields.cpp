@@ -527,6 +527,8 @@ void RecordEditor::Tags::OnUpdate() {
 }
 
 bool RecordEditor::Tags::OnMessage(Object& source, GLX::Msg& msg) {
+  // Typing a new tag's name is typing too: its Return must not submit.
+  if (msg.GetID() == GLX::MsgID::kTransaction) NoteTyping(msg);
   if (msg.GetID() != GLX::MsgID::kMouseDown) return Item::OnMessage(source, msg);
   if (GLX::IsClick(msg) & 2) return false;
   if (!IsEditable()) return true;

@@ -209,5 +209,44 @@ TEST_F(MetaDataEditorTest, ThePressesInsideAFormNeverReachTheOverlay) {
   EXPECT_EQ(itemCalls, 0);
 }
 
+/// What a text field sends as Return completes its edit, and a change before it.
+void Complete(GLX::Object& from) { GLX::Event::Emit(from, Vantor::Key32("Complete"), Vantor::Data::Dynamic()); }
+void Perform(GLX::Object& from) {
+  Vantor::Data::Dynamic stage;
+  Vantor::Data::Detail::Setter<GLX::Transaction>::Set(stage, GLX::Property::kStage, GLX::kTransactionPerform);
+  GLX::Event::Emit(from, GLX::MsgID::kTransaction, std::move(stage));
+}
+
+TEST_F(MetaDataEditorTest, AReturnThatEndsTypingCommitsAndTheNextSubmitsAtTheFollowingTick) {
+  RecordEditor& editor = Keep(ShowMetaDataEditor(*host, NoStyle(), *database, View(columns), Record(), Item()));
+  GLX::TextEdit& count = EditOf(editor, "Count");
+  Perform(count.GetContent());
+  Complete(count.GetContent());
+  Commit(editor, "Count", "8");
+  editor.OnClock(0.02f);
+  EXPECT_EQ(itemCalls, 0) << "the first Return only ends the edit";
+  Complete(count.GetContent());
+  EXPECT_EQ(itemCalls, 0) << "not while the field's key handling runs";
+  editor.OnClock(0.02f);
+  EXPECT_EQ(itemCalls, 1);
+  EXPECT_EQ(FieldHex(*received, "Count"), "08000000");
+}
+
+TEST_F(MetaDataEditorTest, NamingANewTagWithReturnDoesNotSubmit) {
+  RecordEditor& editor = Keep(ShowMetaDataEditor(*host, NoStyle(), *database, View(columns), Record(), Item()));
+  Commit(editor, "Count", "8");
+  auto& tags = static_cast<RecordEditor::Tags&>(*FieldOf(editor, "Genre"));
+  Settle(editor);
+  Press(tags.GetAddButton());
+  GLX::Object* nameEdit = nullptr;
+  for (GLX::Core::Object* child = tags.GetAddButton().GetFirst(); child; child = child->GetNext())
+    if (child->IsA<GLX::TextEdit>()) nameEdit = &static_cast<GLX::TextEdit&>(*child).GetContent();
+  ASSERT_NE(nameEdit, nullptr) << "the add button edits a name in place";
+  Perform(*nameEdit);
+  Complete(*nameEdit);
+  editor.OnClock(0.02f);
+  EXPECT_EQ(itemCalls, 0);
+}
+
 }  // namespace
 }  // namespace Quarry
