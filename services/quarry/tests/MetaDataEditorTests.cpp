@@ -232,6 +232,16 @@ TEST_F(MetaDataEditorTest, AReturnThatEndsTypingCommitsAndTheNextSubmitsAtTheFol
   EXPECT_EQ(FieldHex(*received, "Count"), "08000000");
 }
 
+TEST_F(MetaDataEditorTest, TheCanSubmitFlagLetsAFormWithNothingPendingSubmit) {
+  RecordEditor& editor = Keep(ShowMetaDataEditor(*host, NoStyle(), *database, View(columns), Record(), Item()));
+  Vantor::Data::Detail::Setter<bool>::Set(editor, RecordEditor::kCanSubmit, true);
+  Settle(editor);
+  EXPECT_TRUE(OKEnabled(editor));
+  PressReturn(editor.GetFieldList());
+  EXPECT_EQ(itemCalls, 1);
+  EXPECT_EQ(FieldHex(*received, "Count"), "05000000") << "the record as it was";
+}
+
 TEST_F(MetaDataEditorTest, NamingANewTagWithReturnDoesNotSubmit) {
   RecordEditor& editor = Keep(ShowMetaDataEditor(*host, NoStyle(), *database, View(columns), Record(), Item()));
   Commit(editor, "Count", "8");
