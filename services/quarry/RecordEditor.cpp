@@ -74,7 +74,7 @@ RecordEditor::RecordEditor(Database& database, Object& host, const GLX::Style& s
       mMixed(mixed) {
   BuildFrame(style, title);
   BuildButtons(style);
-  BuildFields(columnIDs);
+  BuildFields();
   mScroller.SetContent(mFieldList);
   mForm.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
   mForm.SetParent(*this);
@@ -149,12 +149,12 @@ void RecordEditor::BuildButtons(const GLX::Style& style) {
   mSecond.SetParent(mFooter);
 }
 
-void RecordEditor::BuildFields(Vantor::ArrayViewOfType<const Vantor::Key32> columnIDs) {
+void RecordEditor::BuildFields() {
   const bool shift = (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) != 0;
   Vantor::Array<Item*> fields;
   float widest = 0;
   for (const ORV::Database::Column& column : mDatabase->GetTable()) {
-    if (std::find(columnIDs.begin(), columnIDs.end(), column.GetKey()) == columnIDs.end()) continue;
+    if (std::find(mColumnIDs.begin(), mColumnIDs.end(), column.GetKey()) == mColumnIDs.end()) continue;
     const auto& data = static_cast<const ColumnData&>(column.GetClientData());
     if (data.CheckFlag(kInternalFlag) && !shift) continue;
     Item* field = CreateRecordField(*this, column);

@@ -118,7 +118,7 @@ class RecordEditor : public Vantor::GLX::Zone {
   /// Steps of the constructor, in order.
   void BuildFrame(const Vantor::GLX::Style& style, const Vantor::WString& title);
   void BuildButtons(const Vantor::GLX::Style& style);
-  void BuildFields(Vantor::ArrayViewOfType<const Vantor::Key32> columnIDs);
+  void BuildFields();
   void OpenOverlay(Vantor::GLX::Object& host, const Vantor::GLX::Style& style);
 
   bool IsEditing() const noexcept { return mMode == kEditItem || mMode == kEditSelection; }
