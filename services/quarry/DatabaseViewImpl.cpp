@@ -17,7 +17,9 @@
 #include "framework/gui/widgets/Zone.h"
 #include "services/quarry/FilterWidgets.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/MetaDataEditor.h"
 #include "services/quarry/QueryImpl.h"
+#include "services/quarry/RecordEditor.h"
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
@@ -353,12 +355,15 @@ const DatabaseView::Selection& DatabaseViewImpl::GetSelection() const { return m
 
 void DatabaseViewImpl::ShowAddRecordForm(const Vantor::Data::Dynamic& initial) {
   if (!GetDatabase().CheckAccess(AccessLevel::kManage)) return;
-  // The form is the record editors': they open it over the window's
-  // foreground on these fields, filled in from initial, with Add::Call bound
-  // to the database as its apply, and hand it to WatchAddRecordForm. Until
-  // they come no form opens.
-  static_cast<void>(CollectFields(GetDatabase()));
-  static_cast<void>(initial);
+  // The form opens over the window's foreground; without a window there is none.
+  if (!GetWindow().IsA<GLX::Window>()) return;
+  GLX::Object& foreground = static_cast<GLX::Window&>(GetWindow()).GetForeground();
+  const Vantor::Array<Vantor::Key32> fields = CollectFields(GetDatabase());
+  const Vantor::Reference<Database> database(&GetDatabase());
+  RecordEditor& form =
+      ShowMetaDataEditor(foreground, Child(GetAppliedStyle(), "Editor"), GetDatabase(), fields.GetView(), initial,
+                         [database](const Vantor::Data::Dynamic& record) { Add::Call(record, *database); });
+  WatchAddRecordForm(form);
 }
 
 void DatabaseViewImpl::WatchAddRecordForm(GLX::Zone& form) {
@@ -468,8 +473,11 @@ void DatabaseViewImpl::EditSelection(DatabaseViewImpl& view) {
   if (selection.Empty()) return;
   EditSet& edits = *new (Vantor::Heap{}) EditSet();
   for (const auto& entry : selection) edits.GetValue().Append(view.UniqueIDAt(entry.key));
-  // The record editors come with their own unit and will open on this set.
+  Vantor::Data::Dynamic common;
+  Vantor::Data::Dynamic partial;
+  CollectMetaData(view.GetDatabase(), edits.GetValue(), common, partial);
   Setter<EditSet>::Set(view, Vantor::Key32(), edits);
+  ShowEditForm(view, edits.GetValue(), CanEditSelection(view, selection), common, partial);
 }
 
 void DatabaseViewImpl::RemoveSelection(DatabaseViewImpl& view) {

@@ -158,8 +158,32 @@ class DatabaseViewImpl final : public DatabaseView {
   /// else each only by its owner (also true for none).
   static bool CanEditSelection(const DatabaseViewImpl& view, const Selection& positions);
   /// Keeps the selected records as the view's edit set (EditSet, in its
-  /// bag); nothing for an empty selection.
+  /// bag) and opens the metadata form of their shared values: an editor
+  /// when CanEditSelection allows, else a viewer; nothing for an empty
+  /// selection, and no form outside a toolkit window.
   static void EditSelection(DatabaseViewImpl& view);
+  /// Fills common with the values every record of uids shares and partial
+  /// with a placeholder per field that differs (zero bytes of its width,
+  /// empty for a variable one); tags and enumerations by text: partial
+  /// holds the tags some records carry. A uid not in the table's content
+  /// counts as the empty record.
+  static void CollectMetaData(const Database& database, const Vantor::Array<std::uint32_t>& uids,
+                              Vantor::Data::Dynamic& common, Vantor::Data::Dynamic& partial);
+  /// Opens the form for uids over the view's window (the batch forms for
+  /// more than one) and watches it as the add-record form is watched.
+  static void ShowEditForm(DatabaseViewImpl& view, const Vantor::Array<std::uint32_t>& uids, bool mayEdit,
+                           const Vantor::Data::Dynamic& common, const Vantor::Data::Dynamic& partial);
+  /// The batch editor's write-back: each record of uids still in the
+  /// table's content with the edits applied, written when they change it.
+  struct Multi {
+    static void Call(const Vantor::Data::Dynamic& changes, const Vantor::Data::Dynamic& clears, Database& database,
+                     const Vantor::Array<std::uint32_t>& uids);
+  };
+  /// The single editor's write-back: the edited record as record uid's
+  /// metadata, when the record is still in the table's content.
+  struct Single {
+    static void Call(const Vantor::Data::Dynamic& metadata, Database& database, std::uint32_t uid);
+  };
   /// Removes the selected records from the database.
   static void RemoveSelection(DatabaseViewImpl& view);
   /// Lets the handlers above the view add entries to menu, named by key.

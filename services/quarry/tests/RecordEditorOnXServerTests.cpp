@@ -1,0 +1,92 @@
+#include "services/quarry/tests/DatabaseViewTesting.h"
+#include "services/quarry/tests/RecordEditorTesting.h"
+
+#include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
+#include "services/quarry/MetaDataEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A batch editor over the foreground of a window of the X11 layer on a
+// virtual X server of the test's own: xdotool types into its fields, moves
+// on with Tab and submits with Return.
+
+namespace Quarry {
+namespace {
+
+namespace GLX = Vantor::GLX;
+
+class RecordEditorOnXServerTest : public GLX::Testing::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    GuiWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    mDatabase = new (Vantor::Heap{}) Testing::PlainDatabase(Testing::kEditorSchema);
+    mBackground = new (Vantor::Heap{}) GLX::Object();
+    Show(*mBackground);
+  }
+  void TearDown() override {
+    if (mBackground.Get()) {
+      DiscardMetaDataEditor(mWindow->GetForeground());
+      mWindow->SetContent(*Vantor::Detail::NullInstance<GLX::Object>::instance);
+    }
+    mEditor = nullptr;
+    mBackground = nullptr;
+    mDatabase = nullptr;
+    GuiWindowTest::TearDown();
+  }
+
+  bool Showing(GLX::TextEdit& edit, const std::string& text) {
+    return Testing::Narrow(GLX::GetText(edit.GetContent(), Vantor::Key32())) == text;
+  }
+
+  Vantor::Reference<Testing::PlainDatabase, false> mDatabase;
+  Vantor::Reference<GLX::Object, false> mBackground;
+  Vantor::Reference<RecordEditor, false> mEditor;
+};
+
+TEST_F(RecordEditorOnXServerTest, TypingTabAndReturnSubmitTheBatchOnce) {
+  Vantor::Data::Dynamic values;
+  Testing::SetTags(values, "Genre", {"Techno"});
+  Vantor::Data::Dynamic mixed;
+  SetField(mixed, DataType::kEnum, Vantor::Key32("Category"), {}, true);
+  const std::vector<Vantor::Key32> columns{Vantor::Key32("Count"), Vantor::Key32("Category"), Vantor::Key32("Genre")};
+  int calls = 0;
+  std::string count, category, cleared;
+  mEditor =
+      &ShowMetaDataBatchEditor(mWindow->GetForeground(), *Vantor::Detail::NullInstance<GLX::Style>::instance,
+                               *mDatabase, {columns.data(), static_cast<unsigned int>(columns.size())}, 3, values,
+                               mixed, [&](const Vantor::Data::Dynamic& changes, const Vantor::Data::Dynamic& clears) {
+                                 ++calls;
+                                 count = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Count");
+                                 category = Testing::FieldHex(const_cast<Vantor::Data::Dynamic&>(changes), "Category");
+                                 cleared = std::to_string(clears.GetSize());
+                               });
+  EXPECT_EQ(Testing::Narrow(mEditor->GetForm().GetHeader().GetText().GetValue()), "Edit Selection (3 items)");
+  GLX::TextEdit& countEdit = Testing::EditorTest::EditOf(*mEditor, "Count");
+  GLX::TextEdit& categoryEdit = Testing::EditorTest::EditOf(*mEditor, "Category");
+  countEdit.Focus();
+  ASSERT_TRUE(XDoTool({"type", "42"}));
+  ASSERT_TRUE(RunUntil([&] { return Showing(countEdit, "42"); }));
+  // Tab leaves the field, which commits it, for the next one.
+  ASSERT_TRUE(Key("Tab", [&] { return &GLX::Core::desktop->GetFocus() == &categoryEdit.GetContent(); }));
+  EXPECT_EQ(Testing::FieldHex(mEditor->GetChanges(), "Count"), "2a000000");
+  ASSERT_TRUE(XDoTool({"type", "Bass"}));
+  ASSERT_TRUE(RunUntil([&] { return Showing(categoryEdit, "Bass"); }));
+  // The first Return ends the edit, the second submits.
+  ASSERT_TRUE(Key("Return", [&] { return Testing::FieldHex(mEditor->GetChanges(), "Category") == "42617373"; }));
+  EXPECT_EQ(calls, 0);
+  ASSERT_TRUE(Key("Return", [&] { return calls == 1; }));
+  EXPECT_EQ(count, "2a000000");
+  EXPECT_EQ(category, "42617373");
+  EXPECT_EQ(cleared, "0");
+  EXPECT_TRUE(RunUntil([&] { return !mEditor->HasWindow(); })) << "the form closed";
+  ASSERT_TRUE(XDoTool({"key", "Return"}));
+  RunUntil([] { return false; }, 200);
+  EXPECT_EQ(calls, 1) << "submitted once";
+}
+
+}  // namespace
+}  // namespace Quarry
