@@ -115,11 +115,35 @@ class CloudBase : public Cloud::Database {
   using Cloud::Database::Database;
   void Compact() override {}
   void CompileCaches() override {}
+  Request& UploadFile(const DriveText&, const DriveText&, Vantor::File::InStream&, const DriveDone&,
+                      const DriveFailed&) override {
+    return NoRequest();
+  }
+  Request& DownloadFile(const DriveText&, const DriveText&, Vantor::File::OutStream&, const DriveDone&,
+                        const DriveFailed&) override {
+    return NoRequest();
+  }
+  Request& GetURL(const DriveText&, const DriveText&, const DriveURL&, const DriveFailed&) override {
+    return NoRequest();
+  }
+  Request& GetHash(const DriveText&, const DriveText&, const DriveHash&, const DriveFailed&) override {
+    return NoRequest();
+  }
+  Request& RenameFile(const DriveText&, const DriveText&, const DriveText&, const DriveResult&,
+                      const DriveFailed&) override {
+    return NoRequest();
+  }
+  Request& DeleteFile(const DriveText&, const DriveText&, const DriveResult&, const DriveFailed&) override {
+    return NoRequest();
+  }
   bool DownloadLargeFile(Vantor::CStringView, Vantor::CStringView, Vantor::Key32,
                          Vantor::ArrayViewOfType<const unsigned char>) override {
     return false;
   }
   void OnCopyItems(std::uint32_t, UIDs, Vantor::Key32, bool) override {}
+
+ private:
+  static Request& NoRequest() { return *Vantor::Detail::NullInstance<Request>::instance; }
 };
 
 /// The plain, local and cloud kinds of the test database.
