@@ -28,6 +28,9 @@ using Token = File::Detail::Tokeniser::Token;
 ///   Expressions.h   expressions, implicit conversions, inheritance records
 ///   Literals.cpp    numbers, key and string literals, named constants
 ///   Calls.h         calls and operators: collection, ranking, emission
+///   Chains.cpp      member chains, construction, brace and bracket lists
+///   Binding.cpp     bind, anonymous functions, function objects
+///   Functions.h     function declarations, frames, bodies and return
 ///
 /// Errors inside are exceptions: ErrorType<false> (syntax) and
 /// ErrorType<true> (types) at the parser's position, and Error from FAIL for
@@ -39,6 +42,7 @@ class CompilerImpl : public Compiler {
   struct State;
   class ExpressionHandler;
   class CallHandler;
+  class FunctionHandler;
   struct InstructionsRestorePoint;
 
 #define VANTOR_VM_COMPILER_ERROR_CONSTANT(name, text) \

@@ -112,6 +112,11 @@ const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) const
   return type;
 }
 
+void CompilerImpl::Scope::RegisterParameter(const Source& source, Key32 name, const Variable& variable) {
+  if (mVariables.Search(name) != Variables::kNotFound) SyntaxError::Throw(source, kErrorDuplicateSymbol);
+  *mVariables.Insert(name) = variable;
+}
+
 Variable CompilerImpl::Scope::RegisterVariable(const Source& source, CStringView name, const Type* type) {
   const Key32 key(name);
   if (mVariables.Search(key) != Variables::kNotFound) SyntaxError::Throw(source, kErrorDuplicateSymbol);

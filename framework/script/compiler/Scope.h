@@ -54,6 +54,8 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   /// A new variable of type in this scope: "duplicate symbol" when the name
   /// is here already (an enclosing scope's is hidden).
   Variable RegisterVariable(const Source& source, CStringView name, const Type* type);
+  /// A parameter of a function body: "duplicate symbol" when the name is here already.
+  void RegisterParameter(const Source& source, Key32 name, const Variable& variable);
   /// The variable of the name, from this scope outwards through the scopes
   /// of the current function and the global ones; null when none has it.
   const Variable* FindVariable(Key32 name);

@@ -27,7 +27,8 @@ struct CompilerImpl::State {
         layouts(allocator),
         inheritance(allocator),
         conversions(allocator),
-        instantiations(allocator) {}
+        instantiations(allocator),
+        arguments(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -62,6 +63,8 @@ struct CompilerImpl::State {
   Sequence<std::uint64_t, Conversion> conversions;
   /// Template function instantiations by their key, with their use counts.
   Sequence<std::uint64_t, unsigned int> instantiations;
+  /// The parameters of the declaration being read, refilled for each one.
+  Array<Argument> arguments;
   /// The expressions being parsed inside one another.
   unsigned int expressionDepth = 0;
   /// Counts down per compiler-made name, so names never repeat.

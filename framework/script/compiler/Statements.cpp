@@ -1,4 +1,5 @@
 #include "framework/script/compiler/Emit.h"
+#include "framework/script/compiler/Functions.h"
 #include "framework/script/compiler/Scope.h"
 #include "framework/script/compiler/Tokens.h"
 
@@ -9,13 +10,14 @@
 //   3  if                              ParseIf
 //   4  for, while                      ParseFor, ParseWhile
 //   5  static, using, typedef          ParseStatic, ParseUsing, ParseTypedef
-//   6  a braced block                  ParseScope in a SubScope
-//   7  anything else                   an expression statement
+//   6  a function declaration          FunctionHandler::Parse
+//   7  a braced block                  ParseScope in a SubScope
+//   8  anything else                   an expression statement
 //
-// Declarations of classes, namespaces, templates and functions, and the
-// switch and foreach statements, take their places between these steps as
-// their parsers join (classes before namespaces before templates, functions
-// after typedef; switch and foreach with for and while).
+// Declarations of classes, namespaces and templates, and the switch and
+// foreach statements, take their places between these steps as their
+// parsers join (classes before namespaces before templates, all before
+// static; switch and foreach with for and while).
 //
 // Control flow is labels and jumps: a Marker names a target by its label
 // key in operand B, and the jumps carry that key until the link step turns
@@ -110,6 +112,7 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
     } else if (IsKeyword(&token, kTypedef)) {
       Consume(source.position, cursor);
       ParseTypedef(source, cursor, scope);
+    } else if (FunctionHandler::Parse(source, cursor, scope)) {
     } else if (IsBracket(&token, kBraceKey)) {
       Consume(source.position, cursor);
       ParseBlock(source, token, scope);
