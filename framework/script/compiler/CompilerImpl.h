@@ -31,6 +31,7 @@ using Token = File::Detail::Tokeniser::Token;
 ///   Chains.cpp      member chains, construction, brace and bracket lists
 ///   Binding.cpp     bind, anonymous functions, function objects
 ///   Functions.h     function declarations, frames, bodies and return
+///   Classes.cpp     structs, classes, namespaces and impl
 ///
 /// Errors inside are exceptions: ErrorType<false> (syntax) and
 /// ErrorType<true> (types) at the parser's position, and Error from FAIL for
@@ -112,6 +113,14 @@ class CompilerImpl : public Compiler {
   const Type* ParseScope(Source& source, Token*& cursor, Scope& scope);
   /// Compiles the condition and branches after `if`, and any else chain.
   void ParseIf(Source& source, Token*& cursor, Scope& scope, Key32 exitLabel);
+  /// A struct or class declaration at cursor: its registered type, or null
+  /// (nothing consumed) when none starts there. An empty name is the name
+  /// the source gives.
+  const Type* ParseClass(Source& source, Scope& scope, Token*& cursor, Key32 nameSpace, CStringView name);
+  /// `namespace` Name { statements }, the cursor after the keyword.
+  void ParseNamespace(Source& source, Token*& cursor, Scope& scope);
+  /// `impl` Class method-or-constructor, the cursor after the keyword.
+  void ParseImpl(Source& source, Token*& cursor, Scope& scope);
   /// Compiles one expression statement and its semicolon.
   void ExpectStatement(Source& source, Token*& cursor, Scope& scope);
   /// A new unique label of word, interned; its key names it in the code.
