@@ -54,7 +54,7 @@ bool ForEachNamespace(const CompilerImpl::Scope& scope, CStringView qualifier, V
 
 /// Whether the template arguments written at cursor (none without "@")
 /// match those of function; the cursor moves past them.
-bool MatchTArgs(CompilerImpl::Source& source, const CompilerImpl::Scope& scope, Token*& cursor,
+bool MatchTArgs(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*& cursor,
                 const Function& function) {
   Array<Argument> written;
   if (IsSymbol(cursor, kAtKey)) CompilerImpl::FunctionHandler::ParseTArgs(source, cursor, scope, written);

@@ -53,7 +53,7 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
 
 }  // namespace
 
-void CompilerImpl::FunctionHandler::ParseTArgs(Source& source, Token*& cursor, const Scope& scope,
+void CompilerImpl::FunctionHandler::ParseTArgs(Source& source, Token*& cursor, Scope& scope,
                                                Array<Argument>& into) {
   Consume(source.position, cursor);
   const auto add = [&](Token*& at) {

@@ -46,7 +46,7 @@ class CompilerImpl::FunctionHandler {
   /// Compiles the body whose first token is first (null when empty).
   static void AssumeBody(Source& source, Token* first, Scope& scope, ScriptFunction& function);
   /// "@" Type or "@" (Type, ...) after a name, and a ":" right after.
-  static void ParseTArgs(Source& source, Token*& cursor, const Scope& scope, Array<Argument>& into);
+  static void ParseTArgs(Source& source, Token*& cursor, Scope& scope, Array<Argument>& into);
 };
 
 /// The scope of a function body: its own frame and code; it answers `return`.

@@ -65,7 +65,12 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   /// usings, newest first; local type names first for a simple name.
   const Type* FindType(CStringView written) const;
   /// Reads a type name at cursor; null (cursor unmoved) when it names none.
-  const Type* ParseType(Source& source, Token*& cursor) const;
+  ///
+  ///   Name, A::B::Name     local type names, then registered types, through the usings
+  ///   Name@T, Name@(T, U)  the instance of the template type Name
+  ///   typeof(expression)   the expression's type; its code is dropped again
+  ///   typeof(e)[N]         the N-th type argument of the instance e's type is
+  const Type* ParseType(Source& source, Token*& cursor);
   void AddLocalType(Key32 name, const Type* type) { mLocalTypes.Append(LocalType{name, type}); }
 
   CompilerImpl& GetCompiler() const noexcept { return mCompiler; }
@@ -81,6 +86,11 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   const Variables& GetVariables() const noexcept { return mVariables; }
 
  private:
+  /// Name@... at cursor (on the "@"): the instance, or null when no
+  /// template type has the name.
+  const Type* ParseTemplateInstance(Source& source, Token*& cursor, CStringView written);
+  const Type* ParseTypeof(Source& source, Token*& cursor);
+
   CompilerImpl& mCompiler;
   Vantor::Detail::Allocator& mAllocator;
   Reference<TBindings> mEnvironment;

@@ -117,6 +117,37 @@ TEST_F(ClassesTest, MalformedDeclarationsFailWithTheirMessage) {
   for (const Failing& test : cases) EXPECT_EQ(Message(test.text), test.message) << test.text;
 }
 
+TEST_F(ClassesTest, TypeNamesTakeTemplateInstancesAndTypeof) {
+  const Program cases[] = {
+      {"Int32 add(Int32 a, Int32 b) { return a + b; } Fn@(Int32, Int32) f = bind add{1}; Print(f(4));",
+       {"[main.txt] 5"}},
+      {"Fn@(Int32, Int32) a; Fn@(Int32,Int32) b; a = b; Print(1);", {"[main.txt] 1"}},
+      {"Fn@Int32 a; Print(a());", {"[main.txt] 0"}},
+      {"typeof(1 + 2) x = 3; Print(x);", {"[main.txt] 3"}},
+      {"Fn@(Int32, Float32) g; typeof(g)[1] y = 2f; Print(y);", {"[main.txt] 2.00"}},
+  };
+  for (const Program& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
+  const Failing failing[] = {
+      {"typeof 1 x;", "expected brackets"},
+      {"typeof() x;", "expected statement"},
+      {"Int32 i; typeof(i)[0] x;", "syntax error"},
+      {"Fn@(Int32, Int32) g; typeof(g)[2] x;", "syntax error"},
+      {"Fn@(Int32, Int32) g; typeof(g)[a] x;", "syntax error"},
+      {"Fn@(Int32 Int32) g;", "syntax error"},
+      {"Fn@(Int32, Nowhere) g;", "expected type"},
+      {"Fn@Nowhere g;", "expected type"},
+  };
+  for (const Failing& test : failing) EXPECT_EQ(Message(test.text), test.message) << test.text;
+}
+
+TEST_F(ClassesTest, TypeofLeavesNoInstruction) {
+  Fresh();
+  harness->Source(L"main.txt", "Int32 i; typeof(i + 1) j;");
+  Executable& executable = harness->Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness->Error(L"main.txt").message;
+  EXPECT_EQ(static_cast<Detail::ExecutableImpl&>(executable).GetMainCode().GetSize(), 1u) << "only the final Quit";
+}
+
 TEST_F(ClassesTest, AStructIsPackedAndStoredInAPowerOfTwo) {
   Output("struct P { Int32 a; UInt8 b; };");
   const Detail::Type* type = TypeNamed(Detail::kGlobalNamespace, "P");
