@@ -32,6 +32,7 @@ using Token = File::Detail::Tokeniser::Token;
 ///   Binding.cpp     bind, anonymous functions, function objects
 ///   Functions.h     function declarations, frames, bodies and return
 ///   Classes.cpp     structs, classes, namespaces and impl
+///   Templates.cpp   template types and functions, compiled per instance
 ///
 /// Errors inside are exceptions: ErrorType<false> (syntax) and
 /// ErrorType<true> (types) at the parser's position, and Error from FAIL for
@@ -117,6 +118,8 @@ class CompilerImpl : public Compiler {
   /// (nothing consumed) when none starts there. An empty name is the name
   /// the source gives.
   const Type* ParseClass(Source& source, Scope& scope, Token*& cursor, Key32 nameSpace, CStringView name);
+  /// A template declaration at cursor: false (nothing consumed) when none.
+  bool ParseTemplate(Source& source, Token*& cursor, Scope& scope);
   /// `namespace` Name { statements }, the cursor after the keyword.
   void ParseNamespace(Source& source, Token*& cursor, Scope& scope);
   /// `impl` Class method-or-constructor, the cursor after the keyword.

@@ -11,13 +11,13 @@
 //   4  for, while                      ParseFor, ParseWhile
 //   5  struct, object                  ParseClass
 //   6  impl, namespace                 ParseImpl, ParseNamespace
-//   7  static, using, typedef          ParseStatic, ParseUsing, ParseTypedef
-//   8  a function declaration          FunctionHandler::Parse
-//   9  a braced block                  ParseScope in a SubScope
-//  10  anything else                   an expression statement
+//   7  template                        ParseTemplate
+//   8  static, using, typedef          ParseStatic, ParseUsing, ParseTypedef
+//   9  a function declaration          FunctionHandler::Parse
+//  10  a braced block                  ParseScope in a SubScope
+//  11  anything else                   an expression statement
 //
-// Template declarations join before static, the switch and foreach
-// statements with for and while.
+// The switch and foreach statements join with for and while.
 //
 // Control flow is labels and jumps: a Marker names a target by its label
 // key in operand B, and the jumps carry that key until the link step turns
@@ -112,6 +112,7 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
     } else if (IsKeyword(&token, kNamespace)) {
       Consume(source.position, cursor);
       ParseNamespace(source, cursor, scope);
+    } else if (ParseTemplate(source, cursor, scope)) {
     } else if (IsKeyword(&token, kStatic)) {
       Consume(source.position, cursor);
       ParseStatic(source, cursor, scope);
