@@ -33,8 +33,9 @@ constexpr Key32 kAssignKey{"="};
 constexpr Key32 kAccessLabels[] = {Key32("public"), Key32("private"), Key32("protected")};
 /// The most bytes a struct is stored in.
 constexpr unsigned int kMaxStructSize = 64;
-/// Offsets are kept in 16 bits: a class's header and data stay below.
-constexpr unsigned int kMaxClassSize = 32767;
+/// Offsets are kept in 16 bits: a class's header (the largest of its
+/// kinds') and data stay below.
+constexpr unsigned int kMaxClassSize = 32767 - ScriptObjectImpl<4>::HeaderSize();
 
 bool IsKeyword(const Token* token, Key32 key) noexcept {
   return token && token->GetType() == Token::kKeyword && token->GetKey() == key;

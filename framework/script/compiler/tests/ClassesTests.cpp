@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +153,17 @@ TEST_F(ClassesTest, TypeofLeavesNoInstruction) {
   EXPECT_EQ(static_cast<Detail::ExecutableImpl&>(executable).GetMainCode().GetSize(), 1u) << "only the final Quit";
 }
 
+TEST_F(ClassesTest, AClassPastTheSixteenBitOffsetsIsRefused) {
+  // Member offsets count from the object's start in 16 bits: a larger class
+  // used to wrap them round into its own header.
+  std::string text = "object Huge {";
+  for (int i = 0; i < 8200; ++i) text += " Int32 m" + std::to_string(i) + ";";
+  EXPECT_EQ(Message(text + " };"), "zero or invalid size");
+  std::string fits = "object Fits {";
+  for (int i = 0; i < 8000; ++i) fits += " Int32 m" + std::to_string(i) + ";";
+  EXPECT_EQ(Output(fits + " }; Fits f; f.m7999 = 3; Print(f.m7999);"), std::vector<std::string>{"[main.txt] 3"});
+}
+
 TEST_F(ClassesTest, AStructIsPackedAndStoredInAPowerOfTwo) {
   Output("struct P { Int32 a; UInt8 b; };");
   const Detail::Type* type = TypeNamed(Detail::kGlobalNamespace, "P");
@@ -166,6 +182,16 @@ TEST_F(ClassesTest, AStructInNestedNamespacesIsRegisteredUnderTheirJoinedText) {
   EXPECT_NE(TypeNamed(Key32("A::B"), "S"), nullptr);
   const CStringView text = harness->GetEnvironment().GetNamespaceString(Key32("A::B"));
   EXPECT_EQ(std::string(text.GetData(), text.GetSize()), "A::B");
+}
+
+TEST_F(ClassesTest, TheTypeListingNamesAStructByItsNamespaces) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kerf-dump-" + std::to_string(::getpid()) + ".txt");
+  Output("namespace A { namespace B { struct S { Int32 v; }; } } Dump('types', \"" + path.string() + "\");");
+  std::ifstream file(path);
+  const std::string listing((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_NE(listing.find("A::B::S\n"), std::string::npos) << listing.substr(0, 200);
 }
 
 TEST_F(ClassesTest, ConstructorsDecideTheDefaultConstructorFlag) {
