@@ -175,6 +175,11 @@ TEST_F(ClassesTest, AStructIsPackedAndStoredInAPowerOfTwo) {
   EXPECT_EQ(type->size, 8u);
   EXPECT_EQ(type->defaultValue.GetSize(), 8u);
   for (const unsigned char byte : type->defaultValue) EXPECT_EQ(byte, 0u);
+  const Detail::Bindings& registry = harness->GetEnvironment();
+  unsigned int id = Key32("P").GetValue() + Key32::kEmpty * 33u + 5859909u;
+  id = id * 33u + registry.GetInt32()->id;
+  id = id * 33u + registry.GetUInt8()->id;
+  EXPECT_EQ(type->id, id);
 }
 
 TEST_F(ClassesTest, AStructInNestedNamespacesIsRegisteredUnderTheirJoinedText) {
