@@ -92,6 +92,8 @@ struct CompilerImpl::State {
   Sequence<Key32, Reference<Type, false>> placeholders;
   /// The parameters of the declaration being read, refilled for each one.
   Array<Argument> arguments;
+  /// The template instances being compiled inside one another.
+  unsigned int instantiationDepth = 0;
   /// The expressions being parsed inside one another.
   unsigned int expressionDepth = 0;
   /// Counts down per compiler-made name, so names never repeat.

@@ -30,6 +30,10 @@ constexpr Key32 kAuto{"auto"};
 constexpr Key32 kAtKey{"@"};
 constexpr CStringView kErrorArgsMismatch{"explicit template args mismatch", 31};
 constexpr CStringView kErrorTodo{"todo", 4};
+/// An instance that needs itself (a struct holding its own instance, or
+/// ever longer instance names) would nest without end: past this many
+/// instances inside one another the declaration is refused.
+constexpr unsigned int kMaxInstantiationDepth = 32;
 /// Placeholders of known size; an open one has size 0.
 constexpr unsigned char kPlaceholderSize = 4;
 
@@ -58,6 +62,20 @@ bool IsPlaceholder(State& state, const Type* type) {
   return found && found->Get() == type;
 }
 
+/// Counts one instance being compiled; too many inside one another is an error.
+struct Nesting {
+  Nesting(State& state, const CompilerImpl::Source& source) : depth(state.instantiationDepth) {
+    if (++depth <= kMaxInstantiationDepth) return;
+    --depth;
+    SyntaxError::Throw(source, CompilerImpl::kErrorInvalidSize);
+  }
+  ~Nesting() { --depth; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+  unsigned int& depth;
+};
+
 /// The source record of tokens kept by a template.
 CompilerImpl::Source KeptSource(const Reference<Token, false>& root, unsigned char file, const Token& start) {
   CompilerImpl::Source source;
@@ -68,6 +86,8 @@ CompilerImpl::Source KeptSource(const Reference<Token, false>& root, unsigned ch
 
 struct InstantiateType {
   static void Call(TBindings&, Key32 nameSpace, CStringView name, TBindings::TypeList arguments) {
+    // Only a compilation can compile an instance.
+    if (!CompilerImpl::st_current || !CompilerImpl::st_current->GetState().current) return;
     CompilerImpl& compiler = *CompilerImpl::st_current;
     State& state = compiler.GetState();
     unsigned int length = 0;
@@ -78,6 +98,7 @@ struct InstantiateType {
     SubScope scope(*state.current);
     for (unsigned int i = 0; i < arguments.GetSize(); ++i) scope.AddLocalType(record->placeholders[i], arguments[i]);
     CompilerImpl::Source source = KeptSource(record->root, record->file, *record->start);
+    const Nesting nesting(state, source);
     Token* cursor = record->start;
     const Type* type = compiler.ParseClass(source, scope, cursor, nameSpace, name);
     if (!type) SyntaxError::Throw(source, CompilerImpl::kErrorInternalError);
@@ -98,6 +119,7 @@ struct InstantiateType {
 struct InstantiateTemplateFunction {
   static void Call(TBindings&, Key32 nameSpace, CStringView name, TBindings::ArgumentList templateArguments,
                    TBindings::ArgumentList argumentTypes) {
+    if (!CompilerImpl::st_current || !CompilerImpl::st_current->GetState().current) return;
     CompilerImpl& compiler = *CompilerImpl::st_current;
     State& state = compiler.GetState();
     const std::uint64_t key = RecordKey(nameSpace, Key32(name));
@@ -120,6 +142,7 @@ struct InstantiateTemplateFunction {
         for (unsigned int t = 0; t < record.templateArguments.GetSize(); ++t)
           scope.AddLocalType(record.templateArguments[t].name, templateArguments[t].type);
         CompilerImpl::Source source = KeptSource(record.root, record.file, *record.start);
+        const Nesting nesting(state, source);
         Token* cursor = record.start;
         CompilerImpl::FunctionHandler::Parse(source, cursor, scope);
       }

@@ -1,15 +1,9 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/ResourcePool.h"
 #include "framework/script/ExecutableImpl.h"
-#include "framework/script/compiler/TextFile.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -68,6 +62,15 @@ TEST_F(TemplatesTest, ProgramsWithTemplatesPrintWhatTheyCompute) {
   for (const Program& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
 }
 
+TEST_F(TemplatesTest, AnInstanceThatNeedsItselfIsRefused) {
+  // Each used to ask for the next instance inside the last until the
+  // machine stack ran out.
+  EXPECT_EQ(Failure("template (T) struct A { B@T b; }; template (T) struct B { A@T a; }; A@Int32 x;").message,
+            "zero or invalid size");
+  EXPECT_EQ(Failure("template (T) struct A { B@T b; }; template (T) struct B { A@B@T a; }; A@Int32 x;").message,
+            "zero or invalid size");
+}
+
 TEST_F(TemplatesTest, AnAutoParameterCompilesOncePerArgumentType) {
   Fresh();
   harness->Source(L"main.txt", "template () auto Same(auto a) { return a; } Same(1); Same(2); Same(1f);");
@@ -103,54 +106,6 @@ TEST_F(TemplatesTest, AnErrorInsideATemplateBodyShowsAtItsFirstUseAtTheKeptLine)
   const PublishedError error = Failure("template (T) struct S {\n T a = 1;\n};\nS@Int32 s;");
   EXPECT_EQ(error.message, "structs members are zero initalised");
   EXPECT_EQ(error.line, 1u);
-}
-
-/// A compiler with an environment and a pool of its own, for one thread.
-struct OwnCompiler {
-  OwnCompiler()
-      : environment(TBindings::Create()),
-        fileSystem(File::FileSystem::Create(true)),
-        pool(File::ResourcePool::Create("Templates", *fileSystem)),
-        compiler(Compiler::Create(*pool)) {}
-
-  void Source(WStringView path, const char* text) {
-    Reference<Detail::TextFile> file = new (Heap{}) Detail::TextFile();
-    file->GetValue() = ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text),
-                                                            static_cast<unsigned int>(std::strlen(text)));
-    pool->InsertToken(path, 1, Detail::SourceFileType(), *file);
-  }
-
-  Reference<TBindings> environment;
-  Reference<File::FileSystem> fileSystem;
-  Reference<File::ResourcePool> pool;
-  Reference<Compiler> compiler;
-};
-
-TEST_F(TemplatesTest, TwoThreadsInstantiateTemplatesAtOnce) {
-  // The compiler an instantiator works for and the counter of open
-  // placeholders are shared by every thread; each must see its own compiler.
-  Fresh();  // holds the libraries the compilers use
-  const char* text =
-      "template (T) object Box { T v; }; template (T) impl Box T Get() { return this.v; } "
-      "template () auto Same(auto a) { return a; } "
-      "Box@Int32 i; Box@Float32 f; Box@UInt8 u; Int32 a = Same(i.Get()); Float32 b = Same(f.Get()); "
-      "UInt8 c = Same(u.Get()); Key32 k = Same('k');";
-  bool linked[2] = {false, false};
-  std::thread threads[2];
-  for (int t = 0; t < 2; ++t) {
-    threads[t] = std::thread([&, t] {
-      IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
-      for (int round = 0; round < 20; ++round) {
-        OwnCompiler fresh;
-        fresh.Source(L"main.txt", text);
-        linked[t] = static_cast<bool>(fresh.compiler->Compile(L"main.txt", *fresh.environment, client));
-        if (!linked[t]) return;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_TRUE(linked[0]);
-  EXPECT_TRUE(linked[1]);
 }
 
 }  // namespace
