@@ -54,8 +54,7 @@ bool ForEachNamespace(const CompilerImpl::Scope& scope, CStringView qualifier, V
 
 /// Whether the template arguments written at cursor (none without "@")
 /// match those of function; the cursor moves past them.
-bool MatchTArgs(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*& cursor,
-                const Function& function) {
+bool MatchTArgs(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*& cursor, const Function& function) {
   Array<Argument> written;
   if (IsSymbol(cursor, kAtKey)) CompilerImpl::FunctionHandler::ParseTArgs(source, cursor, scope, written);
   if (written.GetSize() != function.templateArguments.GetSize()) return false;
@@ -86,11 +85,12 @@ const Function* FindBound(CompilerImpl::Source& source, CompilerImpl::Scope& sco
   };
   const ExecutableImpl& executable = *scope.GetCompiler().GetState().executable;
   const Bindings& registry = scope.GetRegistry();
-  const bool hit = ForEachNamespace(scope, parts.Get<0>(), [&](Key32 nameSpace) {
-                     for (const auto& entry : executable.GetScriptFunctions({nameSpace, name}))
-                       if (offer(entry.value)) return true;
-                     return false;
-                   }) ||
+  const bool hit = ForEachNamespace(scope, parts.Get<0>(),
+                                    [&](Key32 nameSpace) {
+                                      for (const auto& entry : executable.GetScriptFunctions({nameSpace, name}))
+                                        if (offer(entry.value)) return true;
+                                      return false;
+                                    }) ||
                    ForEachNamespace(scope, parts.Get<0>(), [&](Key32 nameSpace) {
                      for (const auto& entry : registry.GetExternalFunctions(Bindings::Name{nameSpace, name}, 1))
                        if (offer(entry.value)) return true;
@@ -136,9 +136,11 @@ const Type* AnonymousFunction(CompilerImpl::Source& source, CompilerImpl::Scope&
     result.type = scope.ParseType(source, cursor);
     if (!result.type) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedAnonFunction);
   }
-  if (!IsBracket(cursor, kParenthesisKey)) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedAnonFunction);
+  if (!IsBracket(cursor, kParenthesisKey))
+    CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedAnonFunction);
   Token& group = Consume(source.position, cursor);
-  Array<Argument> parameters(CompilerImpl::FunctionHandler::AssumeArguments(source, FirstChild(group), scope).GetView());
+  Array<Argument> parameters(
+      CompilerImpl::FunctionHandler::AssumeArguments(source, FirstChild(group), scope).GetView());
   parameters.Append(captured.GetView());
   if (!IsBracket(cursor, kBraceKey)) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedAnonFunction);
   Token& body = Consume(source.position, cursor);
@@ -157,8 +159,8 @@ const Type* AnonymousFunction(CompilerImpl::Source& source, CompilerImpl::Scope&
 
 }  // namespace
 
-const Type* CompilerImpl::ExpressionHandler::ParseBracket(Source& source, Scope& scope, Token*& cursor,
-                                                          const Type*, bool& converted) {
+const Type* CompilerImpl::ExpressionHandler::ParseBracket(Source& source, Scope& scope, Token*& cursor, const Type*,
+                                                          bool& converted) {
   Token& group = Consume(source.position, cursor);
   converted = !cursor || cursor->GetType() == Token::kSymbol;
   if (converted) return ArrayLiteral(source, scope, group);
@@ -169,7 +171,8 @@ const Type* CompilerImpl::ExpressionHandler::ParseBind(Source& source, Scope& sc
   Consume(source.position, cursor);
   const Function* function = FindBound(source, scope, cursor);
   if (!function)
-    scope.GetCompiler().MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor ? cursor->GetText() : CStringView())
+    scope.GetCompiler()
+        .MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor ? cursor->GetText() : CStringView())
         .Throw();
   Array<const Type*> bound;
   if (IsBracket(cursor, kBraceKey) && FirstChild(*cursor)) {
@@ -191,7 +194,7 @@ const Type* CompilerImpl::ExpressionHandler::ParseBind(Source& source, Scope& sc
 }
 
 const Type* CompilerImpl::ExpressionHandler::ParseBind_Apply(Source& source, Scope& scope, const Function& function,
-                                                            Array<const Type*>& bound) {
+                                                             Array<const Type*>& bound) {
   const ArrayViewOfType<const Argument> parameters = function.parameters;
   const unsigned int count = parameters.GetSize();
   const unsigned int boundCount = bound.GetSize();
@@ -213,14 +216,15 @@ const Type* CompilerImpl::ExpressionHandler::ParseBind_Apply(Source& source, Sco
   Array<const Type*> signature;
   signature.Append(function.result.type);
   for (unsigned int i = 0; i < first; ++i) signature.Append(parameters[i].type);
-  const Type* type = scope.GetEnvironment().InstantiateTemplateType(TBindings::Name{kGlobal, Key32("Fn")},
-                                                                     signature.GetView());
+  const Type* type =
+      scope.GetEnvironment().InstantiateTemplateType(TBindings::Name{kGlobal, Key32("Fn")}, signature.GetView());
   if (!type) return nullptr;
   Code& code = scope.GetCode();
   Emit(code, source.position, Opcode::BindFnObject, reinterpret_cast<std::uintptr_t>(&function), kind);
   Emit(code, source.position, Opcode::Data, reinterpret_cast<std::uintptr_t>(type), 3);
   Emit(code, source.position, Opcode::Data, boundCount, 3);
-  for (unsigned int j = boundCount; j-- > 0;) Emit(code, source.position, Opcode::Data, reinterpret_cast<std::uintptr_t>(bound[j]), 0);
+  for (unsigned int j = boundCount; j-- > 0;)
+    Emit(code, source.position, Opcode::Data, reinterpret_cast<std::uintptr_t>(bound[j]), 0);
   return type;
 }
 

@@ -230,7 +230,8 @@ struct CompilerImpl::CallHandler::Private {
         ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
         Token* cursor = argument.first;
-        memberOfTemporary = ExpressionHandler::ParseValue(input.source, scope, cursor, parameter.type).memberOfTemporary;
+        memberOfTemporary =
+            ExpressionHandler::ParseValue(input.source, scope, cursor, parameter.type).memberOfTemporary;
       }
       if (parameter.byAddress) ResolveTemporaryReference(input, parameter.type, memberOfTemporary);
     }

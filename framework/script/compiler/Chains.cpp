@@ -56,7 +56,8 @@ bool IsOneOf(Opcode opcode, std::initializer_list<Opcode> opcodes) noexcept {
 bool IsHeld(const Value& value, const Code& code) noexcept {
   if (value.isVariable) return value.variable.GetStorage() != Variable::kMember || !value.memberOfTemporary;
   if (code.Empty()) return false;
-  return IsOneOf(code.GetLast().opcode, {Opcode::PushGlobalObject, Opcode::PushLocalObject, Opcode::PushExternalObject});
+  return IsOneOf(code.GetLast().opcode,
+                 {Opcode::PushGlobalObject, Opcode::PushLocalObject, Opcode::PushExternalObject});
 }
 
 const Member* FindMember(CompilerImpl& compiler, const Type* type, Key32 name) {
@@ -162,8 +163,8 @@ Value Invoke(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*& c
 
 }  // namespace
 
-Value CompilerImpl::ExpressionHandler::ParseChain(Source& source, Scope& scope, Token*& cursor,
-                                                 const Type*& expected, const Value& value) {
+Value CompilerImpl::ExpressionHandler::ParseChain(Source& source, Scope& scope, Token*& cursor, const Type*& expected,
+                                                  const Value& value) {
   Value current = value;
   bool chained = false;
   for (;;) {

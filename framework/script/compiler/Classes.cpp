@@ -49,7 +49,9 @@ bool IsAccessLabel(const Token* token) noexcept {
 
 /// The creation function of an object member declared "= null".
 struct NullInit {
-  static Reference<Object> Call(Context& context, const Type& type) { return Reference<Object>(context.GetNull(&type)); }
+  static Reference<Object> Call(Context& context, const Type& type) {
+    return Reference<Object>(context.GetNull(&type));
+  }
 };
 
 using SyntaxError = CompilerImpl::SyntaxError;
@@ -143,7 +145,8 @@ void ParseItem(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*&
     declaration.constructors.Append(cursor);
     if (!IsBracket(cursor, kParenthesisKey)) SyntaxError::Throw(source, CompilerImpl::kErrorExpectedBrackets);
     Consume(source.position, cursor);
-    if (!IsSymbol(cursor, kSemicolonKey) && !IsBracket(cursor, kBraceKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
+    if (!IsSymbol(cursor, kSemicolonKey) && !IsBracket(cursor, kBraceKey))
+      SyntaxError::Throw(source, kDefaultErrors[0]);
     Consume(source.position, cursor);
     return;
   }
@@ -164,7 +167,8 @@ void ParseItem(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*&
     declaration.methods.Append(start);
     Consume(source.position, cursor);
     Consume(source.position, cursor);
-    if (!IsSymbol(cursor, kSemicolonKey) && !IsBracket(cursor, kBraceKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
+    if (!IsSymbol(cursor, kSemicolonKey) && !IsBracket(cursor, kBraceKey))
+      SyntaxError::Throw(source, kDefaultErrors[0]);
     Consume(source.position, cursor);
     return;
   }
@@ -200,8 +204,7 @@ const Type* RegisterStruct(CompilerImpl::Source& source, Bindings& registry, Key
 
 }  // namespace
 
-const Type* CompilerImpl::ParseClass(Source& source, Scope& scope, Token*& cursor, Key32 nameSpace,
-                                     CStringView given) {
+const Type* CompilerImpl::ParseClass(Source& source, Scope& scope, Token*& cursor, Key32 nameSpace, CStringView given) {
   if (!IsKeyword(cursor, kStruct) && !IsKeyword(cursor, kObject)) return nullptr;
   Declaration declaration;
   declaration.isClass = cursor->GetKey() == kObject;
@@ -225,7 +228,8 @@ const Type* CompilerImpl::ParseClass(Source& source, Scope& scope, Token*& curso
 
   const CStringView name = registry.AquireStaticString(CString(written));
   if (!declaration.isClass) return RegisterStruct(source, registry, nameSpace, name, declaration);
-  Type* type = ScriptObject::RegisterType(registry, nameSpace, name, std::move(declaration.members), declaration.layout);
+  Type* type =
+      ScriptObject::RegisterType(registry, nameSpace, name, std::move(declaration.members), declaration.layout);
   bool defaultCtr = declaration.constructors.Empty();
   for (Token* at : declaration.constructors) {
     Token* position = at;

@@ -298,8 +298,7 @@ const Type* CompilerImpl::ExpressionHandler::Parse(Source& source, Scope& scope,
   return ParseValue(source, scope, cursor, expected).variable.type;
 }
 
-Value CompilerImpl::ExpressionHandler::ParseValue(Source& source, Scope& scope, Token*& cursor,
-                                                  const Type* expected) {
+Value CompilerImpl::ExpressionHandler::ParseValue(Source& source, Scope& scope, Token*& cursor, const Type* expected) {
   struct Depth {
     explicit Depth(unsigned int& depth) noexcept : depth(++depth) {}
     ~Depth() { --depth; }

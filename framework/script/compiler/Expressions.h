@@ -62,15 +62,13 @@ class CompilerImpl::ExpressionHandler {
   static const Type* ParseBraceList(Source& source, Scope& scope, Token*& cursor, const Type* expected,
                                     bool& converted);
   /// A `[` group: an array literal (converted is set) or an anonymous function.
-  static const Type* ParseBracket(Source& source, Scope& scope, Token*& cursor, const Type* expected,
-                                  bool& converted);
+  static const Type* ParseBracket(Source& source, Scope& scope, Token*& cursor, const Type* expected, bool& converted);
   /// `bind` Name [@ targs] [{ values }], the cursor on the keyword.
   static const Type* ParseBind(Source& source, Scope& scope, Token*& cursor);
   /// Binds the values on the stack, of the types bound, to the last
   /// parameters of function: the function-object type, or null when "Fn"
   /// has no instance for what stays unbound.
-  static const Type* ParseBind_Apply(Source& source, Scope& scope, const Function& function,
-                                     Array<const Type*>& bound);
+  static const Type* ParseBind_Apply(Source& source, Scope& scope, const Function& function, Array<const Type*>& bound);
   /// The implicit conversion of the value on the stack from type source to
   /// target, counting a conversion in count: the target type when it worked,
   /// else the source type (the caller decides).

@@ -53,8 +53,7 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
 
 }  // namespace
 
-void CompilerImpl::FunctionHandler::ParseTArgs(Source& source, Token*& cursor, Scope& scope,
-                                               Array<Argument>& into) {
+void CompilerImpl::FunctionHandler::ParseTArgs(Source& source, Token*& cursor, Scope& scope, Array<Argument>& into) {
   Consume(source.position, cursor);
   const auto add = [&](Token*& at) {
     const Type* type = scope.ParseType(source, at);
@@ -169,7 +168,7 @@ ScriptFunction* CompilerImpl::FunctionHandler::Parse(Source& source, Token*& cur
 }
 
 ScriptFunction* CompilerImpl::FunctionHandler::ParseMethod(Source& source, Token*& cursor, Scope& scope,
-                                                          const Type* type) {
+                                                           const Type* type) {
   Token* at = cursor;
   const VM::Source position = source.position;
   const Type* result = scope.ParseType(source, at);
@@ -184,8 +183,7 @@ ScriptFunction* CompilerImpl::FunctionHandler::ParseMethod(Source& source, Token
   Argument self(type);
   self.name = kThis;
   parameters.Insert(0, self);
-  ScriptFunction& function =
-      Retrieve(source, scope, scope.GetKey(), name, {}, Argument(result), parameters.GetView());
+  ScriptFunction& function = Retrieve(source, scope, scope.GetKey(), name, {}, Argument(result), parameters.GetView());
   ExpectBodyOrPrototype(source, cursor, scope, function, parameters.GetView());
   return &function;
 }

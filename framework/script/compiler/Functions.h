@@ -41,8 +41,8 @@ class CompilerImpl::FunctionHandler {
   /// The function of that identity among the executable's, or null. A result
   /// of null type (`auto`) matches any result.
   static ScriptFunction* RetrieveExisting(CompilerImpl& compiler, Key32 nameSpace, Key32 name,
-                                          Arguments templateArguments, const Argument& result,
-                                          std::uint64_t signature, Arguments parameters);
+                                          Arguments templateArguments, const Argument& result, std::uint64_t signature,
+                                          Arguments parameters);
   /// Compiles the body whose first token is first (null when empty).
   static void AssumeBody(Source& source, Token* first, Scope& scope, ScriptFunction& function);
   /// "@" Type or "@" (Type, ...) after a name, and a ":" right after.

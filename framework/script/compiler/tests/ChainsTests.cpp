@@ -84,7 +84,8 @@ class ChainsTest : public ::testing::Test {
     Detail::Bindings& registry = harness.GetEnvironment();
     const Detail::Type* int32 = registry.GetInt32();
     Array<Detail::Member> members;
-    members.Append({Key32("value"), {int32, Variable::MakeWord(Variable::kMember, static_cast<short>(ValueOffset()), false)}});
+    members.Append(
+        {Key32("value"), {int32, Variable::MakeWord(Variable::kMember, static_cast<short>(ValueOffset()), false)}});
     probe = registry.RegisterObjectType(Probe::kObjectType, Detail::kGlobalNamespace, "Probe", true, false,
                                         Detail::Ctr<Probe, true>::Create, {}, std::move(members));
     registry.StoreNullObject(probe->id, *nullProbe);
@@ -181,8 +182,7 @@ TEST_F(ChainsTest, ChainsAndConstructionOnANativeClass) {
       {"Print(MakePair().a);", "[main.txt] 7"},
       {"Padded t = {1, 2ub}; Print(t.u);", "[main.txt] 2"},
   };
-  for (const Program& test : cases)
-    EXPECT_EQ(Output(test.text), std::vector<std::string>{test.printed}) << test.text;
+  for (const Program& test : cases) EXPECT_EQ(Output(test.text), std::vector<std::string>{test.printed}) << test.text;
 }
 
 struct Failing {

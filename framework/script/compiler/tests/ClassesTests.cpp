@@ -223,7 +223,8 @@ TEST_F(ClassesTest, AMethodTakesItsObjectAsAHiddenFirstParameter) {
   EXPECT_EQ(found[0].parameters[0].name, Key32("this"));
   bool self = false;
   for (const Detail::Instruction& instruction : found[0].code)
-    self |= (instruction.opcode == Opcode::PushLocalObject || instruction.opcode == Opcode::optimisationPushLocalObjectST) &&
+    self |= (instruction.opcode == Opcode::PushLocalObject ||
+             instruction.opcode == Opcode::optimisationPushLocalObjectST) &&
             static_cast<std::int64_t>(instruction.b) == -32;
   EXPECT_TRUE(self) << "this lies 8 bytes below the 24 reserved ones";
 }

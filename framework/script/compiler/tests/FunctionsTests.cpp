@@ -178,7 +178,8 @@ TEST_F(FunctionsTest, AnAnonymousFunctionTakesItsCapturesAsTrailingParameters) {
 }
 
 TEST_F(FunctionsTest, DeepRecursionAbortsTheRunWithoutACrash) {
-  harness.Source(L"main.txt", "Int32 down(Int32 n) { if (n == 0) { return 0; } return down(n - 1); } Print(down(100000));");
+  harness.Source(L"main.txt",
+                 "Int32 down(Int32 n) { if (n == 0) { return 0; } return down(n - 1); } Print(down(100000));");
   ScriptHarness::ClearLines();
   Reference<Context> context = harness.BuildAndRun(L"main.txt");
   EXPECT_FALSE(context->IsValid());
