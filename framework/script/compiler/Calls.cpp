@@ -223,15 +223,17 @@ struct CompilerImpl::CallHandler::Private {
     for (unsigned int i = 0; i < input.arguments.GetSize(); ++i) {
       const Argument& parameter = function.parameters[variadic && parameters ? i % parameters : i];
       Input::Arg& argument = input.arguments[i];
+      bool memberOfTemporary = argument.memberOfTemporary;
       if (argument.type) {
         scope.GetCode().Append(argument.code.GetView());
         unsigned int count = 0;
         ExpressionHandler::AutoCast(input.source, scope, argument.type, parameter.type, count);
       } else if (argument.first) {
         Token* cursor = argument.first;
-        ExpressionHandler::Parse(input.source, scope, cursor, parameter.type);
+        memberOfTemporary =
+            ExpressionHandler::ParseValue(input.source, scope, cursor, parameter.type).memberOfTemporary;
       }
-      if (parameter.byAddress) ResolveTemporaryReference(input, parameter.type);
+      if (parameter.byAddress) ResolveTemporaryReference(input, parameter.type, memberOfTemporary);
     }
     if (variadic) EmitConstant(scope.GetCode(), position, input.arguments.GetSize(), 4);
     const Type* result = function.result.type;
@@ -260,11 +262,16 @@ struct CompilerImpl::CallHandler::Private {
   }
 
   /// Makes the value just pushed addressable for a by-address parameter of type.
-  static void ResolveTemporaryReference(Input& input, const Type* type) {
+  static void ResolveTemporaryReference(Input& input, const Type* type, bool memberOfTemporary) {
     Instruction* last = nullptr;
     for (Scope* scope = &input.scope; scope && !last; scope = scope->IsNested() ? scope->GetNext() : nullptr)
       if (!scope->GetCode().Empty()) last = &scope->GetCode().GetLast();
     const Opcode opcode = last ? last->opcode : Opcode::NumOpcode;
+    // "PushMemberByAdr" releases the object: when nothing else holds it, the
+    // address would point into freed memory.
+    if (memberOfTemporary && (opcode == Opcode::PushMemberByValue || opcode == Opcode::PushMemberByAdr ||
+                              opcode == Opcode::PushMemberObject))
+      SyntaxError::Throw(input.source, kErrorCanNotAccessTemporaryMember);
     if (IsPush(opcode, Opcode::PushGlobalByAdr)) return;
     if (type->IsObjectType()) {
       if (IsPush(opcode, Opcode::PushGlobalObject)) {
@@ -307,27 +314,6 @@ struct CompilerImpl::CallHandler::Private {
     AddPushVariable(scope.GetCode(), input.source.position, temporary, true);
   }
 
-  /// "@" Type or "@" (Type, ...), and a ":" right after.
-  static void ParseTArgs(Input& input, Token*& cursor) {
-    Consume(input.source.position, cursor);
-    if (IsBracket(cursor, kParenthesisKey)) {
-      Token& list = Consume(input.source.position, cursor);
-      for (Token* at = FirstChild(list); at;) {
-        const Type* type = input.scope.ParseType(input.source, at);
-        if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
-        input.AddTArg(type);
-        if (!at) break;
-        if (!IsSymbol(at, kCommaKey)) SyntaxError::Throw(input.source, kDefaultErrors[0]);
-        Consume(input.source.position, at);
-      }
-    } else {
-      const Type* type = input.scope.ParseType(input.source, cursor);
-      if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
-      input.AddTArg(type);
-    }
-    if (IsSymbol(cursor, kColonKey)) Consume(input.source.position, cursor);
-  }
-
   /// reinterpret@T(x): the bytes of x typed T.
   static const Type* Reinterpret(Input& input) {
     if (input.templateArguments.GetSize() != 1 || input.arguments.GetSize() != 1)
@@ -360,9 +346,11 @@ void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const
   {
     ExpressionHandler::RenderScope render(scope, argument.code);
     Token* at = cursor;
-    const Type* type = ExpressionHandler::Parse(source, render, at, nullptr);
+    const ExpressionHandler::Value value = ExpressionHandler::ParseValue(source, render, at, nullptr);
+    const Type* type = value.variable.type;
     if (type && type->size) {
       argument.type = type;
+      argument.memberOfTemporary = value.memberOfTemporary;
     } else {
       argument.code.Clear();
     }
@@ -406,6 +394,26 @@ std::uint64_t CompilerImpl::CallHandler::Input::GetSignature() const {
   return Bindings::MakeSignature(templateArguments.GetView(), types.GetView());
 }
 
+void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
+  Consume(input.source.position, cursor);
+  if (IsBracket(cursor, kParenthesisKey)) {
+    Token& list = Consume(input.source.position, cursor);
+    for (Token* at = FirstChild(list); at;) {
+      const Type* type = input.scope.ParseType(input.source, at);
+      if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+      input.AddTArg(type);
+      if (!at) break;
+      if (!IsSymbol(at, kCommaKey)) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+      Consume(input.source.position, at);
+    }
+  } else {
+    const Type* type = input.scope.ParseType(input.source, cursor);
+    if (!type) SyntaxError::Throw(input.source, kDefaultErrors[0]);
+    input.AddTArg(type);
+  }
+  if (IsSymbol(cursor, kColonKey)) Consume(input.source.position, cursor);
+}
+
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
   Private::InstantiateTemplates(input, nameSpace, name);
   return Private::ExpectCall(input, Private::Collect(input, nameSpace, name));
@@ -419,7 +427,7 @@ const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token
   if (!IsSymbol(at, kAtKey) && !IsBracket(at, kParenthesisKey)) return nullptr;
   source.position = position;
   Input input(source, scope);
-  if (IsSymbol(at, kAtKey)) Private::ParseTArgs(input, at);
+  if (IsSymbol(at, kAtKey)) ParseTArgs(input, at);
   if (!IsBracket(at, kParenthesisKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
   Token& group = Consume(source.position, at);
   cursor = at;

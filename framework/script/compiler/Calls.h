@@ -36,6 +36,8 @@ class CompilerImpl::CallHandler {
       const Type* type = nullptr;
       Token* first = nullptr;
       Code code;
+      /// A member of an object only the stack holds: it has no address.
+      bool memberOfTemporary = false;
     };
 
     Input(Source& source, Scope& scope) noexcept : source(source), scope(scope) {}
@@ -65,6 +67,9 @@ class CompilerImpl::CallHandler {
   /// Resolves the name over the namespaces in view and emits the call:
   /// its result type, or null when nothing fits.
   static const Type* Resolve(CStringView nameSpace, Key32 name, Input& input);
+  /// "@" Type or "@" (Type, ...) at cursor into the input's template
+  /// arguments, and a ":" right after.
+  static void ParseTArgs(Input& input, Token*& cursor);
 
  private:
   struct Private;

@@ -28,6 +28,11 @@ using Token = File::Detail::Tokeniser::Token;
 ///   Expressions.h   expressions, implicit conversions, inheritance records
 ///   Literals.cpp    numbers, key and string literals, named constants
 ///   Calls.h         calls and operators: collection, ranking, emission
+///   Chains.cpp      member chains, construction, brace and bracket lists
+///   Binding.cpp     bind, anonymous functions, function objects
+///   Functions.h     function declarations, frames, bodies and return
+///   Classes.cpp     structs, classes, namespaces and impl
+///   Templates.cpp   template types and functions, compiled per instance
 ///
 /// Errors inside are exceptions: ErrorType<false> (syntax) and
 /// ErrorType<true> (types) at the parser's position, and Error from FAIL for
@@ -39,6 +44,7 @@ class CompilerImpl : public Compiler {
   struct State;
   class ExpressionHandler;
   class CallHandler;
+  class FunctionHandler;
   struct InstructionsRestorePoint;
 
 #define VANTOR_VM_COMPILER_ERROR_CONSTANT(name, text) \
@@ -108,6 +114,16 @@ class CompilerImpl : public Compiler {
   const Type* ParseScope(Source& source, Token*& cursor, Scope& scope);
   /// Compiles the condition and branches after `if`, and any else chain.
   void ParseIf(Source& source, Token*& cursor, Scope& scope, Key32 exitLabel);
+  /// A struct or class declaration at cursor: its registered type, or null
+  /// (nothing consumed) when none starts there. An empty name is the name
+  /// the source gives.
+  const Type* ParseClass(Source& source, Scope& scope, Token*& cursor, Key32 nameSpace, CStringView name);
+  /// A template declaration at cursor: false (nothing consumed) when none.
+  bool ParseTemplate(Source& source, Token*& cursor, Scope& scope);
+  /// `namespace` Name { statements }, the cursor after the keyword.
+  void ParseNamespace(Source& source, Token*& cursor, Scope& scope);
+  /// `impl` Class method-or-constructor, the cursor after the keyword.
+  void ParseImpl(Source& source, Token*& cursor, Scope& scope);
   /// Compiles one expression statement and its semicolon.
   void ExpectStatement(Source& source, Token*& cursor, Scope& scope);
   /// A new unique label of word, interned; its key names it in the code.

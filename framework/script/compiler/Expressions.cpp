@@ -20,6 +20,9 @@ constexpr Key32 kDecrementKey{"--"};
 constexpr Key32 kAssignKey{"="};
 constexpr Key32 kAuto{"auto"};
 constexpr Key32 kNull{"null"};
+constexpr Key32 kBind{"bind"};
+constexpr Key32 kNew{"new"};
+constexpr Key32 kBracketKey{"["};
 
 /// The operator symbols and the functions they call.
 struct BinaryOperator {
@@ -170,42 +173,62 @@ struct CompilerImpl::ExpressionHandler::Private {
     return true;
   }
 
-  /// Step 2: one primary. False for row 19: nothing there.
-  static bool Primary(Source& source, Scope& scope, Token*& cursor, const Type* expected, Value& value) {
+  /// What may follow a primary.
+  enum Shape {
+    kNothing,    // no primary: void, returned as is
+    kOperand,    // operators and the conversion
+    kChained,    // a chain, then operators and the conversion
+    kConverted,  // only the conversion
+    kFinal,      // returned as is
+  };
+
+  /// Step 2: one primary.
+  static Shape Primary(Source& source, Scope& scope, Token*& cursor, const Type* expected, Value& value) {
     Bindings& registry = scope.GetRegistry();
     CompilerImpl& compiler = scope.GetCompiler();
     Token* const token = cursor;
-    if (!token) return false;
+    if (!token) return kNothing;
     if (IsBracket(token, kParenthesisKey)) {
       Consume(source.position, cursor);
       Token* inner = FirstChild(*token);
       value = Temporary(inner ? Parse(source, scope, inner, expected) : registry.GetVoid());
-      return true;
+      return kChained;
     }
-    if (IsSymbol(token, kMinusKey)) return (value = Prefix(source, scope, cursor, Key32("invert"))), true;
-    if (IsSymbol(token, kNotKey)) return (value = Not(source, scope, cursor)), true;
-    if (IsSymbol(token, kIncrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreInc"))), true;
-    if (IsSymbol(token, kDecrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreDec"))), true;
+    if (IsSymbol(token, kMinusKey)) return (value = Prefix(source, scope, cursor, Key32("invert"))), kOperand;
+    if (IsSymbol(token, kNotKey)) return (value = Not(source, scope, cursor)), kOperand;
+    if (IsSymbol(token, kIncrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreInc"))), kOperand;
+    if (IsSymbol(token, kDecrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreDec"))), kOperand;
     if (const Type* declared = ParseVariableDeclaration(source, scope, cursor)) {
       value = Temporary(declared);
-      return true;
+      return kOperand;
     }
-    if (IsKeyword(token, kNull) && Null(source, scope, cursor, expected, value)) return true;
-    if (!cursor) return false;
+    if (IsKeyword(token, kBind)) return (value = Temporary(ParseBind(source, scope, cursor))), kOperand;
+    if (IsKeyword(token, kNew)) return (value = Temporary(ParseNew(source, scope, cursor, expected))), kOperand;
+    if (IsKeyword(token, kNull) && Null(source, scope, cursor, expected, value)) return kOperand;
+    if (!cursor) return kNothing;
     if (cursor->GetType() == Token::kSingleQuoted) {
       value = Temporary(compiler.ParseConstLiteral(source, scope, cursor));
-      return true;
+      return kOperand;
     }
     if (cursor->GetType() == Token::kDoubleQuoted) {
       const CStringView text = Consume(source.position, cursor).GetText();
       value = Temporary(compiler.PushStringLiteral(source, scope, text));
-      return true;
+      return kOperand;
     }
     if (cursor->GetType() == Token::kKeyword && cursor->GetKey() != kAuto)
       SyntaxError::Throw(source, kErrorInvalidKeywordHere);
     if (const Type* constant = compiler.ParseConstLiteral(source, scope, cursor)) {
       value = Temporary(constant);
-      return true;
+      return kOperand;
+    }
+    bool converted = false;
+    if (IsBracket(cursor, kBraceKey)) {
+      value = Temporary(ParseBraceList(source, scope, cursor, expected, converted));
+      return converted ? kConverted : kFinal;
+    }
+    if (IsBracket(cursor, kBracketKey)) {
+      value = Temporary(ParseBracket(source, scope, cursor, expected, converted));
+      return converted ? kConverted : kFinal;
     }
     if (cursor->GetType() == Token::kIdentifier) {
       if (const Variable* variable = scope.FindVariable(cursor->GetKey())) {
@@ -213,17 +236,17 @@ struct CompilerImpl::ExpressionHandler::Private {
         AddPushVariable(scope.GetCode(), source.position, *variable, false);
         value.variable = *variable;
         value.isVariable = true;
-        return true;
+        return kChained;
       }
     }
-    if (External(source, scope, cursor, value)) return true;
+    if (External(source, scope, cursor, value)) return kChained;
     if (const Type* result = CallHandler::Parse(source, scope, cursor, nullptr)) {
       value = Temporary(result);
-      return true;
+      return kChained;
     }
     if (cursor->GetType() == Token::kIdentifier)
       compiler.MakeCustomError(source, kErrorTemplateUnknownSymbol, cursor->GetText()).Throw();
-    return false;
+    return kNothing;
   }
 
   /// Step 4, "=": the last push becomes the store of the right side.
@@ -246,6 +269,7 @@ struct CompilerImpl::ExpressionHandler::Private {
     if (!left.isVariable ||
         (last != Opcode::PushGlobalByValue && last != Opcode::PushLocalByValue && last != Opcode::PushMemberByValue))
       SyntaxError::Throw(source, kDefaultErrors[0]);
+    if (left.memberOfTemporary) SyntaxError::Throw(source, kErrorCanNotAccessTemporaryMember);
     code.GetLast().opcode = static_cast<Opcode>(static_cast<unsigned int>(last) + 1);
     code.GetLast().a = 0;
     const bool increment = IsSymbol(cursor, kIncrementKey);
@@ -262,6 +286,7 @@ struct CompilerImpl::ExpressionHandler::Private {
     if (left.variable.type) {
       input.receiver = true;
       input.Add(left.variable.type);
+      input.arguments.GetLast().memberOfTemporary = left.memberOfTemporary;
     }
     input.Build(cursor, 1);
     return Operator(input, name);
@@ -270,6 +295,10 @@ struct CompilerImpl::ExpressionHandler::Private {
 
 const Type* CompilerImpl::ExpressionHandler::Parse(Source& source, Scope& scope, Token*& cursor,
                                                    const Type* expected) {
+  return ParseValue(source, scope, cursor, expected).variable.type;
+}
+
+Value CompilerImpl::ExpressionHandler::ParseValue(Source& source, Scope& scope, Token*& cursor, const Type* expected) {
   struct Depth {
     explicit Depth(unsigned int& depth) noexcept : depth(++depth) {}
     ~Depth() { --depth; }
@@ -283,16 +312,25 @@ const Type* CompilerImpl::ExpressionHandler::Parse(Source& source, Scope& scope,
     if (IsSymbol(cursor, kColonKey)) Consume(source.position, cursor);
   }
   Value value;
-  if (!Private::Primary(source, scope, cursor, expected, value)) return scope.GetRegistry().GetVoid();
-  if (!value.variable.type) return scope.GetRegistry().GetVoid();
-  if (IsSymbol(cursor, kAssignKey)) return Private::Assign(source, scope, cursor, value);
+  const Private::Shape shape = Private::Primary(source, scope, cursor, expected, value);
+  if (shape == Private::kNothing || !value.variable.type) return Private::Temporary(scope.GetRegistry().GetVoid());
+  if (shape == Private::kFinal) return value;
+  unsigned int conversions = 0;
+  if (shape == Private::kConverted)
+    return Private::Temporary(AutoCast(source, scope, value.variable.type, expected, conversions));
+  if (shape == Private::kChained) {
+    const Value chained = ParseChain(source, scope, cursor, expected, value);
+    if (chained.variable.type) value = chained;
+  }
+  if (IsSymbol(cursor, kAssignKey)) return Private::Temporary(Private::Assign(source, scope, cursor, value));
   const Type* type = value.variable.type;
   if (IsSymbol(cursor, kIncrementKey) || IsSymbol(cursor, kDecrementKey))
     type = Private::Postfix(source, scope, cursor, value);
   else if (const BinaryOperator* binary = FindBinaryOperator(cursor))
     type = Private::Binary(source, scope, cursor, value, binary->name);
-  unsigned int conversions = 0;
-  return AutoCast(source, scope, type, expected, conversions);
+  else if (!expected || expected == type)
+    return value;
+  return Private::Temporary(AutoCast(source, scope, type, expected, conversions));
 }
 
 const Type* CompilerImpl::ExpressionHandler::ParseVariableDeclaration(Source& source, Scope& scope,
@@ -320,8 +358,10 @@ const Type* CompilerImpl::ExpressionHandler::ParseVariableDeclaration(Source& so
       if (Parse(source, scope, cursor, type) != type) TypeError::Throw(source, kDefaultErrors[1]);
       AddAssignVariable(scope.GetCode(), source.position, variable);
     } else if (type->IsObjectType()) {
-      // Construction comes with the constructors of object types.
-      SyntaxError::Throw(source, kErrorNonNewableType);
+      Token* none = nullptr;
+      if (!ParseConstructor(source, scope, cursor, type) && !ParseConstructor(source, scope, none, type))
+        SyntaxError::Throw(source, kErrorNonNewableType);
+      AddAssignVariable(scope.GetCode(), source.position, variable);
     }
     if (!IsSymbol(cursor, kCommaKey)) {
       AddPushVariable(scope.GetCode(), source.position, variable, false);

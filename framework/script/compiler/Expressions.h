@@ -18,9 +18,15 @@ namespace Vantor::VM::Detail {
 ///        null [Type]   'key'   "text"   another keyword: "keyword invalid here"
 ///        a number or named constant   a variable   an external object
 ///        a call   another identifier: "unknown symbol"   else nothing (void)
-///   3  member and element chains join here
+///        and among them: bind Name   new [Type]   { list }   [ list ] or an
+///        anonymous function
+///   3  after a group, a variable, an external object or a call: a chain of
+///      .member, .method(...), [elements] and (arguments) (ParseChain)
 ///   4  one operator: binary, assignment, postfix ++/--
-///   5  the conversion to the expected type joins here
+///   5  the conversion to the expected type
+///
+/// Brace and bracket lists end the expression; a struct list and an
+/// anonymous function are not even converted.
 class CompilerImpl::ExpressionHandler {
  public:
   class RenderScope;
@@ -36,9 +42,33 @@ class CompilerImpl::ExpressionHandler {
   struct Value {
     Variable variable;
     bool isVariable = false;
+    /// A member of an object that only the stack holds (a call's or new's
+    /// result): pushing its address would release the object under it.
+    bool memberOfTemporary = false;
   };
 
   static const Type* Parse(Source& source, Scope& scope, Token*& cursor, const Type* expected);
+  /// Parse, with where the value lives.
+  static Value ParseValue(Source& source, Scope& scope, Token*& cursor, const Type* expected);
+  /// The chain after value: its last value, or a null type when none
+  /// follows. An element access that used the expected type clears it.
+  static Value ParseChain(Source& source, Scope& scope, Token*& cursor, const Type*& expected, const Value& value);
+  /// The construction of type from the argument group at cursor (none is no
+  /// arguments): type, or null with the cursor put back.
+  static const Type* ParseConstructor(Source& source, Scope& scope, Token*& cursor, const Type* type);
+  /// `new` [Type] [arguments], the cursor on the keyword.
+  static const Type* ParseNew(Source& source, Scope& scope, Token*& cursor, const Type* expected);
+  /// A `{` list: a map literal (converted is set) or a struct of the expected type.
+  static const Type* ParseBraceList(Source& source, Scope& scope, Token*& cursor, const Type* expected,
+                                    bool& converted);
+  /// A `[` group: an array literal (converted is set) or an anonymous function.
+  static const Type* ParseBracket(Source& source, Scope& scope, Token*& cursor, const Type* expected, bool& converted);
+  /// `bind` Name [@ targs] [{ values }], the cursor on the keyword.
+  static const Type* ParseBind(Source& source, Scope& scope, Token*& cursor);
+  /// Binds the values on the stack, of the types bound, to the last
+  /// parameters of function: the function-object type, or null when "Fn"
+  /// has no instance for what stays unbound.
+  static const Type* ParseBind_Apply(Source& source, Scope& scope, const Function& function, Array<const Type*>& bound);
   /// The implicit conversion of the value on the stack from type source to
   /// target, counting a conversion in count: the target type when it worked,
   /// else the source type (the caller decides).

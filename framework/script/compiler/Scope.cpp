@@ -1,5 +1,6 @@
 #include "framework/script/compiler/Scope.h"
 
+#include "framework/core/Conversions.h"
 #include "framework/script/compiler/Tokens.h"
 
 #include <cstring>
@@ -100,16 +101,101 @@ const Type* CompilerImpl::Scope::FindType(CStringView written) const {
   return RegisteredType(mRegistry, Key32(qualifier), name);
 }
 
-const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) const {
+namespace {
+
+constexpr Key32 kAtKey{"@"};
+constexpr Key32 kTypeof{"typeof"};
+constexpr Key32 kBracketKey{"["};
+
+}  // namespace
+
+const Type* CompilerImpl::Scope::ParseTemplateInstance(Source& source, Token*& cursor, CStringView written) {
+  const auto parts = SplitNamespace(written);
+  const CStringView qualifier = parts.Get<0>();
+  const Key32 name(parts.Get<1>());
+  const TBindings::TemplateType* found = nullptr;
+  Key32 nameSpace;
+  const auto find = [&](Key32 key) {
+    if (!found && (found = mEnvironment->GetTemplateType({key, name}))) nameSpace = key;
+  };
+  for (unsigned int i = mUsings.GetSize(); i-- > 0 && !found;) {
+    if (qualifier.Empty()) {
+      find(mUsings[i]);
+      continue;
+    }
+    const CStringView outer = mEnvironment->GetNamespaceString(mUsings[i]);
+    if (!outer.Empty()) find(Qualified(outer, qualifier));
+  }
+  if (!qualifier.Empty()) find(Key32(qualifier));
+  if (!found) return nullptr;
+  Consume(source.position, cursor);
+  Array<const Type*> arguments;
+  if (IsBracket(cursor, kParenthesisKey)) {
+    Token& list = Consume(source.position, cursor);
+    for (Token* at = FirstChild(list); at;) {
+      const Type* type = ParseType(source, at);
+      if (!type) SyntaxError::Throw(source, kErrorExpectedType);
+      arguments.Append(type);
+      if (!at) break;
+      if (!IsSymbol(at, kCommaKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
+      Consume(source.position, at);
+    }
+  } else {
+    const Type* type = ParseType(source, cursor);
+    if (!type) SyntaxError::Throw(source, kErrorExpectedType);
+    arguments.Append(type);
+  }
+  CompilerImpl* const previous = CompilerImpl::st_current;
+  CompilerImpl::st_current = &mCompiler;
+  const Type* instance = mEnvironment->InstantiateTemplateType({nameSpace, name}, arguments.GetView());
+  CompilerImpl::st_current = previous;
+  return instance;
+}
+
+const Type* CompilerImpl::Scope::ParseTypeof(Source& source, Token*& cursor) {
+  Consume(source.position, cursor);
+  if (!IsBracket(cursor, kParenthesisKey)) SyntaxError::Throw(source, kErrorExpectedBrackets);
+  Token& group = Consume(source.position, cursor);
+  Token* inner = FirstChild(group);
+  if (!inner) SyntaxError::Throw(source, kErrorExpectedStatement);
+  const unsigned int count = mCode.GetSize();
+  const Type* type = mCompiler.ParseExpression(source, inner, *this, nullptr);
+  mCode.SetSize(count);
+  if (!type) SyntaxError::Throw(source, kErrorExpectedStatement);
+  if (!IsBracket(cursor, kBracketKey)) return type;
+  Token& index = Consume(source.position, cursor);
+  Token* number = FirstChild(index);
+  const TBindings::InstantiatedTemplateType* instance = mEnvironment->GetInstantiatedTemplateType(type);
+  if (!number || number->GetType() != Token::kInteger || NextToken(*number) || !instance)
+    SyntaxError::Throw(source, kDefaultErrors[0]);
+  const unsigned int at = static_cast<unsigned int>(ToInt(number->GetText())) % 256;
+  if (at >= instance->arguments.GetSize()) SyntaxError::Throw(source, kDefaultErrors[0]);
+  return instance->arguments[at];
+}
+
+const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) {
+  if (cursor && cursor->GetType() == Token::kKeyword && cursor->GetKey() == kTypeof) return ParseTypeof(source, cursor);
   Token* at = cursor;
   VM::Source position = source.position;
   CString written;
   if (!ReadNamespacedName(position, at, written, false)) return nullptr;
   const Type* type = FindType(written.GetView());
+  if (!type && IsSymbol(at, kAtKey)) {
+    const VM::Source before = source.position;
+    source.position = position;
+    type = ParseTemplateInstance(source, at, written.GetView());
+    position = source.position;
+    source.position = before;
+  }
   if (!type) return nullptr;
   cursor = at;
   source.position = position;
   return type;
+}
+
+void CompilerImpl::Scope::RegisterParameter(const Source& source, Key32 name, const Variable& variable) {
+  if (mVariables.Search(name) != Variables::kNotFound) SyntaxError::Throw(source, kErrorDuplicateSymbol);
+  *mVariables.Insert(name) = variable;
 }
 
 Variable CompilerImpl::Scope::RegisterVariable(const Source& source, CStringView name, const Type* type) {

@@ -54,6 +54,8 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   /// A new variable of type in this scope: "duplicate symbol" when the name
   /// is here already (an enclosing scope's is hidden).
   Variable RegisterVariable(const Source& source, CStringView name, const Type* type);
+  /// A parameter of a function body: "duplicate symbol" when the name is here already.
+  void RegisterParameter(const Source& source, Key32 name, const Variable& variable);
   /// The variable of the name, from this scope outwards through the scopes
   /// of the current function and the global ones; null when none has it.
   const Variable* FindVariable(Key32 name);
@@ -63,7 +65,12 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   /// usings, newest first; local type names first for a simple name.
   const Type* FindType(CStringView written) const;
   /// Reads a type name at cursor; null (cursor unmoved) when it names none.
-  const Type* ParseType(Source& source, Token*& cursor) const;
+  ///
+  ///   Name, A::B::Name     local type names, then registered types, through the usings
+  ///   Name@T, Name@(T, U)  the instance of the template type Name
+  ///   typeof(expression)   the expression's type; its code is dropped again
+  ///   typeof(e)[N]         the N-th type argument of the instance e's type is
+  const Type* ParseType(Source& source, Token*& cursor);
   void AddLocalType(Key32 name, const Type* type) { mLocalTypes.Append(LocalType{name, type}); }
 
   CompilerImpl& GetCompiler() const noexcept { return mCompiler; }
@@ -79,6 +86,11 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   const Variables& GetVariables() const noexcept { return mVariables; }
 
  private:
+  /// Name@... at cursor (on the "@"): the instance, or null when no
+  /// template type has the name.
+  const Type* ParseTemplateInstance(Source& source, Token*& cursor, CStringView written);
+  const Type* ParseTypeof(Source& source, Token*& cursor);
+
   CompilerImpl& mCompiler;
   Vantor::Detail::Allocator& mAllocator;
   Reference<TBindings> mEnvironment;

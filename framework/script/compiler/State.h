@@ -27,7 +27,11 @@ struct CompilerImpl::State {
         layouts(allocator),
         inheritance(allocator),
         conversions(allocator),
-        instantiations(allocator) {}
+        instantiations(allocator),
+        templateTypes(allocator),
+        templateFunctions(allocator),
+        placeholders(allocator),
+        arguments(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -62,6 +66,34 @@ struct CompilerImpl::State {
   Sequence<std::uint64_t, Conversion> conversions;
   /// Template function instantiations by their key, with their use counts.
   Sequence<std::uint64_t, unsigned int> instantiations;
+  /// A template type: where its declaration and impl entries are kept.
+  struct TemplateType {
+    /// Keeps the declaring file's tokens alive.
+    Reference<Token, false> root;
+    unsigned char file = 0;
+    Token* start = nullptr;
+    Array<Token*> impls;
+    Array<Key32> placeholders;
+  };
+  /// A template function: its declaration and signature.
+  struct TemplateFunction {
+    Reference<Token, false> root;
+    unsigned char file = 0;
+    Token* start = nullptr;
+    Array<Argument> parameters;
+    /// Their name keys are the placeholder keys, in order.
+    Array<Argument> templateArguments;
+  };
+  /// By name key << 32 | namespace key.
+  Sequence<std::uint64_t, TemplateType> templateTypes;
+  /// By the same key, one per declaration.
+  Sequence<std::uint64_t, TemplateFunction> templateFunctions;
+  /// The stand-ins of placeholder names while a template signature is read.
+  Sequence<Key32, Reference<Type, false>> placeholders;
+  /// The parameters of the declaration being read, refilled for each one.
+  Array<Argument> arguments;
+  /// The template instances being compiled inside one another.
+  unsigned int instantiationDepth = 0;
   /// The expressions being parsed inside one another.
   unsigned int expressionDepth = 0;
   /// Counts down per compiler-made name, so names never repeat.

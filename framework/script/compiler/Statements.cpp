@@ -1,4 +1,5 @@
 #include "framework/script/compiler/Emit.h"
+#include "framework/script/compiler/Functions.h"
 #include "framework/script/compiler/Scope.h"
 #include "framework/script/compiler/Tokens.h"
 
@@ -8,14 +9,15 @@
 //   2  break, continue, return         the live scopes, innermost first
 //   3  if                              ParseIf
 //   4  for, while                      ParseFor, ParseWhile
-//   5  static, using, typedef          ParseStatic, ParseUsing, ParseTypedef
-//   6  a braced block                  ParseScope in a SubScope
-//   7  anything else                   an expression statement
+//   5  struct, object                  ParseClass
+//   6  impl, namespace                 ParseImpl, ParseNamespace
+//   7  template                        ParseTemplate
+//   8  static, using, typedef          ParseStatic, ParseUsing, ParseTypedef
+//   9  a function declaration          FunctionHandler::Parse
+//  10  a braced block                  ParseScope in a SubScope
+//  11  anything else                   an expression statement
 //
-// Declarations of classes, namespaces, templates and functions, and the
-// switch and foreach statements, take their places between these steps as
-// their parsers join (classes before namespaces before templates, functions
-// after typedef; switch and foreach with for and while).
+// The switch and foreach statements join with for and while.
 //
 // Control flow is labels and jumps: a Marker names a target by its label
 // key in operand B, and the jumps carry that key until the link step turns
@@ -43,6 +45,8 @@ constexpr Key32 kIf{"if"};
 constexpr Key32 kElse{"else"};
 constexpr Key32 kFor{"for"};
 constexpr Key32 kWhile{"while"};
+constexpr Key32 kImpl{"impl"};
+constexpr Key32 kNamespace{"namespace"};
 constexpr Key32 kStatic{"static"};
 constexpr Key32 kUsing{"using"};
 constexpr Key32 kTypedef{"typedef"};
@@ -101,6 +105,14 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
     } else if (IsKeyword(&token, kWhile)) {
       Consume(source.position, cursor);
       ParseWhile(source, cursor, scope);
+    } else if (ParseClass(source, scope, cursor, scope.GetKey(), CStringView())) {
+    } else if (IsKeyword(&token, kImpl)) {
+      Consume(source.position, cursor);
+      ParseImpl(source, cursor, scope);
+    } else if (IsKeyword(&token, kNamespace)) {
+      Consume(source.position, cursor);
+      ParseNamespace(source, cursor, scope);
+    } else if (ParseTemplate(source, cursor, scope)) {
     } else if (IsKeyword(&token, kStatic)) {
       Consume(source.position, cursor);
       ParseStatic(source, cursor, scope);
@@ -110,6 +122,7 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
     } else if (IsKeyword(&token, kTypedef)) {
       Consume(source.position, cursor);
       ParseTypedef(source, cursor, scope);
+    } else if (FunctionHandler::Parse(source, cursor, scope)) {
     } else if (IsBracket(&token, kBraceKey)) {
       Consume(source.position, cursor);
       ParseBlock(source, token, scope);

@@ -1,0 +1,112 @@
+#include "framework/script/ExecutableImpl.h"
+#include "framework/script/testing/ScriptHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vantor::VM::Testing {
+namespace {
+
+class TemplatesTest : public ::testing::Test {
+ protected:
+  /// Instances stay in the environment after a build: each program gets a new one.
+  void Fresh() {
+    harness.reset();
+    harness = std::make_unique<ScriptHarness>();
+  }
+
+  std::vector<std::string> Output(const std::string& text) {
+    Fresh();
+    harness->Source(L"main.txt", CStringView(text.c_str()));
+    ScriptHarness::ClearLines();
+    Reference<Context> context = harness->BuildAndRun(L"main.txt");
+    EXPECT_TRUE(harness->Error(L"main.txt").Empty()) << text << ": " << harness->Error(L"main.txt").message;
+    EXPECT_TRUE(context->IsValid()) << text;
+    return ScriptHarness::ScriptLines();
+  }
+
+  PublishedError Failure(const std::string& text) {
+    Fresh();
+    harness->Source(L"main.txt", CStringView(text.c_str()));
+    EXPECT_FALSE(harness->Build(L"main.txt")) << text;
+    return harness->Error(L"main.txt");
+  }
+
+  std::unique_ptr<ScriptHarness> harness;
+};
+
+struct Program {
+  const char* text;
+  std::vector<std::string> printed;
+};
+
+TEST_F(TemplatesTest, ProgramsWithTemplatesPrintWhatTheyCompute) {
+  const Program cases[] = {
+      {"template (T) T First@T(T a) { return a; } Print(First@Int32(5));", {"[main.txt] 5"}},
+      {"template (T) T First@T(T a) { return a; } Print(First@Float32(2f)); Print(First@Int32(3));",
+       {"[main.txt] 2.00", "[main.txt] 3"}},
+      {"template () auto Same(auto a) { return a; } Print(Same(4)); Print(Same(\"s\")); Print(Same(6));",
+       {"[main.txt] 4", "[main.txt] s", "[main.txt] 6"}},
+      {"template (A, B) struct Pair { A a; B b; }; Pair@(Int32, Float32) p = {1, 2f}; Print(p.b);",
+       {"[main.txt] 2.00"}},
+      {"template (A, B) struct Pair { A a; B b; }; Pair@(Int32, Float32) p; Pair@(Int32,Float32) q = p; "
+       "Print(q.a);",
+       {"[main.txt] 0"}},
+      {"template (T) object Box { T v; }; template (T) impl Box T Get() { return this.v; } "
+       "Box@Int32 i; i.v = 3; Box@String s; s.v = \"x\"; Print(i.Get()); Print(s.Get());",
+       {"[main.txt] 3", "[main.txt] x"}},
+  };
+  for (const Program& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
+}
+
+TEST_F(TemplatesTest, AnInstanceThatNeedsItselfIsRefused) {
+  // Each used to ask for the next instance inside the last until the
+  // machine stack ran out.
+  EXPECT_EQ(Failure("template (T) struct A { B@T b; }; template (T) struct B { A@T a; }; A@Int32 x;").message,
+            "zero or invalid size");
+  EXPECT_EQ(Failure("template (T) struct A { B@T b; }; template (T) struct B { A@B@T a; }; A@Int32 x;").message,
+            "zero or invalid size");
+}
+
+TEST_F(TemplatesTest, AnAutoParameterCompilesOncePerArgumentType) {
+  Fresh();
+  harness->Source(L"main.txt", "template () auto Same(auto a) { return a; } Same(1); Same(2); Same(1f);");
+  Executable& executable = harness->Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness->Error(L"main.txt").message;
+  EXPECT_EQ(executable.GetScriptFunctions({Detail::kGlobalNamespace, Key32("Same")}).GetSize(), 2u);
+}
+
+struct Failing {
+  const char* text;
+  const char* message;
+};
+
+TEST_F(TemplatesTest, MalformedTemplatesFailWithTheirMessage) {
+  const Failing cases[] = {
+      {"template (T) T First(T a) { return a; }", "explicit template args mismatch"},
+      {"template T", "expected brackets"},
+      {"template (5) struct S { };", "expected type"},
+      {"template (T U) struct S { };", "syntax error"},
+      {"template (T)", "syntax error"},
+      {"template (T) struct { };", "expected name"},
+      {"template (T) struct S { T a; }", "expected semicolon"},
+      {"template (T) impl Nowhere Int32 f();", "expected template typename"},
+      {"template (T) T f@T;", "expected brackets"},
+      {"template (T) T f::g@T(T a);", "todo"},
+      {"template (T) T f@T(T);", "syntax error"},
+  };
+  for (const Failing& test : cases) EXPECT_EQ(Failure(test.text).message, test.message) << test.text;
+}
+
+TEST_F(TemplatesTest, AnErrorInsideATemplateBodyShowsAtItsFirstUseAtTheKeptLine) {
+  EXPECT_EQ(Output("template (T) struct S { T a = 1; };"), std::vector<std::string>{}) << "not compiled unused";
+  const PublishedError error = Failure("template (T) struct S {\n T a = 1;\n};\nS@Int32 s;");
+  EXPECT_EQ(error.message, "structs members are zero initalised");
+  EXPECT_EQ(error.line, 1u);
+}
+
+}  // namespace
+}  // namespace Vantor::VM::Testing
