@@ -52,7 +52,7 @@ int NumberAfter(const std::string& text, const std::string& label) {
 
 class ConsoleOnXServerTest : public GLX::Testing::GuiWindowTest {
  protected:
-  const char* GetScreen() const override { return "1440x900x24"; }
+  const char* GetServerScreen() const override { return "1440x900x24"; }
 
   void SetUp() override {
     GuiWindowTest::SetUp();
