@@ -1,12 +1,12 @@
 #include "framework/ide/Console.h"
 
 #include "framework/core/Singleton.h"
+#include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/library/EnterExit.h"
 #include "framework/gui/widgets/ContextMenu.h"
 #include "framework/gui/widgets/Selector.h"
 #include "framework/ide/client/GlobalImpl.h"
@@ -34,22 +34,13 @@ constexpr unsigned int kWindowStyle = 6;
 constexpr float kDefaultWidth = 448.0f;
 constexpr float kDefaultMargin = 96.0f;
 
-/// The layout of the state entry (see Console.h).
-struct State {
-  float rect[4];
-  unsigned int selected;
-  unsigned int undocked;
-};
+using State = Detail::ConsoleState;
 static_assert(sizeof(State) == 24);
 
 /// The stored state; false when there is none to use.
 bool ReadState(Data::Dynamic& settings, State& state) {
   const Bytes* stored = BytesSetter::Find(settings, BytesSetter::AddressOf(kStateKey));
-  if (!stored || stored->GetValue().GetSize() < sizeof state) return false;
-  std::memcpy(&state, stored->GetValue().GetData(), sizeof state);
-  for (float value : state.rect)
-    if (!std::isfinite(value)) return false;
-  return true;
+  return stored && Detail::DecodeConsoleState(stored->GetValue().GetView(), state);
 }
 
 void WriteState(Data::Dynamic& settings, const State& state) {
@@ -61,13 +52,7 @@ void WriteState(Data::Dynamic& settings, const State& state) {
 /// The stored rectangle of the undocked panel's window; false when there is none to use.
 bool ReadUndockedRect(Data::Dynamic& settings, GLX::Rect& rect) {
   const Bytes* stored = BytesSetter::Find(settings, BytesSetter::AddressOf(kUndockedKey));
-  float values[4];
-  if (!stored || stored->GetValue().GetSize() < sizeof values) return false;
-  std::memcpy(values, stored->GetValue().GetData(), sizeof values);
-  for (float value : values)
-    if (!std::isfinite(value)) return false;
-  rect = {values[0], values[1], values[2], values[3]};
-  return true;
+  return stored && Detail::DecodeUndockedRect(stored->GetValue().GetView(), rect);
 }
 
 void WriteUndockedRect(Data::Dynamic& settings, const GLX::Rect& rect) {
@@ -201,10 +186,9 @@ bool Console::Delegate::OnTabPress(GLX::Object& tab, GLX::Msg& press) {
     GLX::ContextMenu& menu = GLX::OpenContextMenu(mSheet->QueryChildByID(Key32("Menu"), NullStyle()));
     const Key32 key = panel.page->GetID();
     // The menu may outlive the console.
-    GLX::SetEventHandlerVoid(menu.AddItem(WStringView(L"Undock"), GLX::Text::kClipNone), GLX::MsgID::kMouseDown,
-                             [key] {
-                               if (Console* console = Console::GetRunning()) console->GetWindow().Undock(key);
-                             });
+    GLX::SetEventHandlerVoid(menu.AddItem(WStringView(L"Undock"), GLX::Text::kClipNone), GLX::MsgID::kMouseDown, [key] {
+      if (Console* console = Console::GetRunning()) console->GetWindow().Undock(key);
+    });
   }
   return true;
 }
@@ -268,6 +252,24 @@ Console& AquireDebugConsole(Data::Dynamic& settings, Vantor::Object& owner, cons
 }
 
 namespace Detail {
+
+bool DecodeConsoleState(ArrayViewOfType<const unsigned char> bytes, ConsoleState& state) noexcept {
+  if (bytes.GetSize() < sizeof state) return false;
+  std::memcpy(&state, bytes.GetData(), sizeof state);
+  for (float value : state.rect)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+bool DecodeUndockedRect(ArrayViewOfType<const unsigned char> bytes, GLX::Rect& rect) noexcept {
+  float values[4];
+  if (bytes.GetSize() < sizeof values) return false;
+  std::memcpy(values, bytes.GetData(), sizeof values);
+  for (float value : values)
+    if (!std::isfinite(value)) return false;
+  rect = {values[0], values[1], values[2], values[3]};
+  return true;
+}
 
 Reference<GLX::StyleSheet> AquireStylesheet() {
   return GLX::Detail::RetrieveStyleSheet(GLX::Core::desktop->GetResourcePool(), WStringView(L"vantor-styles.txt"), 1.0f,

@@ -147,6 +147,19 @@ Console& AquireDebugConsole(Data::Dynamic& settings, Vantor::Object& owner, cons
 
 namespace Detail {
 
+/// The console's state entry as stored (see the table above).
+struct ConsoleState {
+  float rect[4];
+  unsigned int selected;
+  unsigned int undocked;
+};
+
+/// The state in bytes; false for bytes cut short or a rectangle not finite,
+/// which leave the defaults in place. Bytes past the entry are not read.
+bool DecodeConsoleState(ArrayViewOfType<const unsigned char> bytes, ConsoleState& state) noexcept;
+/// The undocked window's rectangle in bytes, on the same terms.
+bool DecodeUndockedRect(ArrayViewOfType<const unsigned char> bytes, GLX::Rect& rect) noexcept;
+
 /// The IDE style sheet, "vantor-styles.txt" from the desktop's pool at scale
 /// 1, cached there and never watched by the IDE.
 Reference<GLX::StyleSheet> AquireStylesheet();

@@ -40,10 +40,8 @@ struct StateCase {
 };
 
 const StateCase kStates[] = {
-    {"plain", Key32(), {232, 232, 232}},
-    {"hover", GLX::kHover, {224, 224, 224}},
-    {"selected", GLX::kSelected, {80, 192, 248}},
-    {"Warning", Key32("Warning"), {255, 255, 0}},
+    {"plain", Key32(), {232, 232, 232}},          {"hover", GLX::kHover, {224, 224, 224}},
+    {"selected", GLX::kSelected, {80, 192, 248}}, {"Warning", Key32("Warning"), {255, 255, 0}},
     {"Error", Key32("Error"), {255, 0, 0}},
 };
 
@@ -66,8 +64,7 @@ class InfoItemPicture : public GLX::Testing::PictureLibraryTest {
 
 TEST_P(InfoItemPicture, EachStateFillsTheRowWithItsColourAboveAOnePixelGap) {
   const Reference<GLX::StyleSheet> sheet = AquireStylesheet();
-  GLX::Style& style =
-      sheet->QueryChildByID(Key32("InfoItem"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  GLX::Style& style = sheet->QueryChildByID(Key32("InfoItem"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
   for (const StateCase& test : kStates) {
     SCOPED_TRACE(test.name);
     Reference<InfoItem> row = CreateInfoItem(WString(WStringView(L"Key")), WStringView(L"Value"), GLX::Text::kClipNone);

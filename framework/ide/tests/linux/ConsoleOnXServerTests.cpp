@@ -156,7 +156,8 @@ class ConsoleOnXServerTest : public GLX::Testing::GuiWindowTest {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(stored->GetValue().GetData()), stored->GetValue().GetSize());
     const std::string printed = GLX::Testing::CommandOutput(
-        std::string("python3 -c \"import struct,sys; print(*struct.unpack('<4fII', open(sys.argv[1],'rb').read()))\" ") +
+        std::string(
+            "python3 -c \"import struct,sys; print(*struct.unpack('<4fII', open(sys.argv[1],'rb').read()))\" ") +
         path);
     unlink(path);
     return printed;
@@ -187,8 +188,9 @@ TEST_F(ConsoleOnXServerTest, TheLastRectangleAndTabAreStoredAndTheConsoleReopens
   const std::string id = std::to_string(GetXWindow(Platform(console.GetWindow())));
   ASSERT_TRUE(XDoTool({"windowsize", id, "500", "600"}));
   ASSERT_TRUE(XDoTool({"windowmove", id, "100", "80"}));
-  ASSERT_TRUE(RunUntil([&] { return console.GetWindow().GetRect() == (GLX::Rect{100, 80, 500, 600}); }))
-      << "the window hears where it went";
+  ASSERT_TRUE(RunUntil([&] {
+    return console.GetWindow().GetRect() == (GLX::Rect{100, 80, 500, 600});
+  })) << "the window hears where it went";
   const unsigned int ui = PositionOf(L"TestUI");
   ASSERT_TRUE(Click(console.GetWindow(), console.GetWindow().GetTabs().GetTab(ui), 1));
   ASSERT_TRUE(RunUntil([&] { return console.GetWindow().GetSelected() == Key32("TestUI"); }));
