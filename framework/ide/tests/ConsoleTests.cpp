@@ -24,6 +24,15 @@
 namespace Vantor::IDE {
 namespace {
 
+/// A page that keeps its tab's style in its own bag.
+Reference<GLX::Object> MakeStyledPage(Data::Dynamic&, const GLX::StyleSheet&) {
+  Reference<GLX::Object> page(new (Heap{}) GLX::Object());
+  Reference<GLX::Style> own(new (Heap{}) GLX::Style(1.0f, Key32("OwnTab")));
+  Data::Detail::Setter<GLX::Style>::Set(*page, Key32(), *own);
+  return page;
+}
+const Detail::ConsolePanelCtr gStyled(WStringView(L"StyledPanel"), &MakeStyledPage, 6);
+
 /// The IDE switched on, and the GUI library the console's windows need.
 class ConsoleTest : public GLX::Testing::LibraryTest {
  protected:
@@ -136,6 +145,25 @@ TEST_F(ConsoleWindowTest, OneTabPerPanelInTabOrderEnumeratedWhileTheConsoleLives
   EXPECT_EQ(window.GetSelected(), panels[0].page->GetID());
   console = nullptr;
   EXPECT_TRUE(Pages().empty());
+}
+
+TEST_F(ConsoleWindowTest, ATabTakesTheStyleItsPageKeepsElseTheGroupsTabStyle) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const Array<Detail::ConsolePanel>& panels = window.GetPanels();
+  unsigned int styled = 0;
+  for (unsigned int i = 0; i < panels.GetSize(); ++i) {
+    GLX::Style* kept = Data::Detail::Setter<GLX::Style>::Get(*panels[i].page, Key32());
+    const GLX::Style& tab = window.GetTabs().GetTab(i).GetBaseStyle();
+    if (kept) {
+      ++styled;
+      EXPECT_EQ(&tab, kept);
+      EXPECT_EQ(kept->GetID(), Key32("OwnTab"));
+    } else {
+      EXPECT_EQ(&tab, &window.GetTabs().GetTabStyle()) << i;
+    }
+  }
+  EXPECT_EQ(styled, 1u);
 }
 
 TEST_F(ConsoleWindowTest, WithoutAStateTheConsoleOpensAtTheRightEdgeOfScreenZero) {

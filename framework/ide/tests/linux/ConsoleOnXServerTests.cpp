@@ -180,7 +180,7 @@ TEST_F(ConsoleOnXServerTest, WithoutAStateTheConsoleIs448WideAtTheRightEdgeWithT
       if (panel.page.Get() == &page) names.emplace_back(panel.name.GetData(), panel.name.GetSize());
   });
   EXPECT_EQ(names, (std::vector<std::wstring>{L"TestDebug", L"TestUI", L"TestBuilder", L"TestDocumentation",
-                                              L"TestLater", L"TestEarlier", L"Test\u00dcber"}));
+                                              L"TestLater", L"TestEarlier", L"StyledPanel", L"Test\u00dcber"}));
 }
 
 TEST_F(ConsoleOnXServerTest, TheLastRectangleAndTabAreStoredAndTheConsoleReopensThere) {
