@@ -162,7 +162,9 @@ void Console::Delegate::Undock(Key32 key) {
   for (unsigned int i = 0; i < mPanels.GetSize(); ++i) {
     if (mPanels[i].page->GetID() != key) continue;
     // The one undocked before goes first: its window gives the page back
-    // and stores its rectangle before the new one reads it.
+    // and stores its rectangle before the new one reads it. A dock still
+    // due from its close is done now, not to the new one.
+    mDockNext.Leave();
     Dock();
     Reference<Vantor::Object> panel(new (Vantor::Heap{}) UndockedPanel(mConsole, *this, i));
     mTabs->OnStoreObject(UndockedAddress(), panel);

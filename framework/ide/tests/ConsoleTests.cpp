@@ -337,6 +337,19 @@ TEST_F(UndockTest, ClosingTheUndockedWindowDocksThePanelAtTheNextFrame) {
   EXPECT_EQ(state.undocked, 5381u);
 }
 
+TEST_F(UndockTest, APanelUndockedBeforeTheFrameAfterAnotherClosedStaysUndocked) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  window.Undock(Key32("TestUI"));
+  window.GetUndockedPanel()->GetWindow().OnClose();
+  window.Undock(Key32("TestBuilder"));
+  GLX::Core::Desktop::OnClock(nullptr);
+  ASSERT_NE(window.GetUndockedPanel(), nullptr);
+  EXPECT_EQ(window.GetUndockedPanel()->GetPage().GetID(), Key32("TestBuilder"));
+  EXPECT_EQ(console->GetUndocked(), Key32("TestBuilder"));
+  EXPECT_FALSE(Hidden(window.GetTabs().GetTab(PositionOf(*console, L"TestUI"))));
+}
+
 TEST_F(UndockTest, AConsoleDestroyedWhileAPanelIsUndockedOpensItUndockedWhereItWas) {
   Reference<Console, false> console = Open();
   console->GetWindow().Undock(Key32("TestBuilder"));
