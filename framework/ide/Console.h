@@ -33,8 +33,8 @@ namespace Vantor::IDE {
 /// beside the instrument's editor while the IDE is on: one tab per
 /// registered panel (ConsolePanel.h), styled by the IDE style sheet. One
 /// exists per process while someone holds it (AquireDebugConsole); it keeps
-/// the IDE on for as long as it lives and stores its rectangle and selected
-/// tab when it goes. Main thread only.
+/// the IDE on for as long as it lives and stores its rectangle, selected
+/// tab and undocked panel when it goes. Main thread only.
 class Console : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Console, Vantor::Object, "IDE::Console")
  public:
@@ -98,7 +98,7 @@ class Console::Delegate final : public GLX::Window {
   /// Dock at the next frame: for a call from inside the panel's window.
   void DockLater() { mDockNext.Join(); }
   /// The context menu of a right press on a tab: "Undock" for its panel.
-  /// True when press was one.
+  /// True for a right press, which goes no further; false for others.
   bool OnTabPress(GLX::Object& tab, GLX::Msg& press);
 
  private:
