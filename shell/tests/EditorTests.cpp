@@ -8,6 +8,7 @@
 #include "framework/ide/Console.h"
 #include "framework/system/Platform.h"
 #include "framework/system/Quit.h"
+#include "framework/system/Services.h"
 #include "shell/tests/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,26 @@ TEST_F(EditorTest, SwitchingTheIDEOffWithAnEditorOpenRebuildsItOnceAtTheNextTick
   EXPECT_EQ(Window::st_editors, 1u);
   Tick();
   EXPECT_EQ(instance.viewsMade, 2u) << "once";
+}
+
+TEST_F(EditorTest, ClosingTheConsoleSwitchesTheIDEOffAndTheEditorReopensWithoutIt) {
+  Testing::TestInstance& instance = StartHost();
+  global->EnableIDE(true);
+  OpenEditor();
+  ASSERT_TRUE(ConsoleExists());
+  IDE::Console& console = *IDE::Console::GetRunning();
+  EXPECT_EQ(console.GetWindow().GetDisplayMode(), System::kWindowNormal) << "shown beside the editor";
+  const System::Rect<int> screen = System::GetScreen(0);
+  const GLX::Rect& rect = console.GetWindow().GetRect();
+  EXPECT_EQ(rect.x + rect.width, static_cast<float>(screen.x + screen.width)) << "at the screen's right edge";
+  EXPECT_EQ(rect.width, 448.0f);
+
+  console.GetWindow().OnClose();
+  EXPECT_FALSE(global->IsIDEEnabled()) << "the user closed it";
+  Tick();
+  EXPECT_EQ(instance.viewsMade, 2u) << "the editor is made again";
+  EXPECT_FALSE(ConsoleExists()) << "without the console";
+  EXPECT_EQ(Window::st_editors, 1u);
 }
 
 TEST_F(EditorTest, ClosingAnEditorLetsTheIDEsStyleSheetsGo) {

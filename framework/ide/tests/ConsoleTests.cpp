@@ -6,7 +6,12 @@
 #include "framework/ide/client/Client.h"
 #include "framework/system/linux/App.h"
 
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/ContextMenu.h"
 #include "framework/system/Services.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +23,15 @@
 
 namespace Vantor::IDE {
 namespace {
+
+/// A page that keeps its tab's style in its own bag.
+Reference<GLX::Object> MakeStyledPage(Data::Dynamic&, const GLX::StyleSheet&) {
+  Reference<GLX::Object> page(new (Heap{}) GLX::Object());
+  Reference<GLX::Style> own(new (Heap{}) GLX::Style(1.0f, Key32("OwnTab")));
+  Data::Detail::Setter<GLX::Style>::Set(*page, Key32(), *own);
+  return page;
+}
+const Detail::ConsolePanelCtr gStyled(WStringView(L"StyledPanel"), &MakeStyledPage, 6);
 
 /// The IDE switched on, and the GUI library the console's windows need.
 class ConsoleTest : public GLX::Testing::LibraryTest {
@@ -133,6 +147,25 @@ TEST_F(ConsoleWindowTest, OneTabPerPanelInTabOrderEnumeratedWhileTheConsoleLives
   EXPECT_TRUE(Pages().empty());
 }
 
+TEST_F(ConsoleWindowTest, ATabTakesTheStyleItsPageKeepsElseTheGroupsTabStyle) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const Array<Detail::ConsolePanel>& panels = window.GetPanels();
+  unsigned int styled = 0;
+  for (unsigned int i = 0; i < panels.GetSize(); ++i) {
+    GLX::Style* kept = Data::Detail::Setter<GLX::Style>::Get(*panels[i].page, Key32());
+    const GLX::Style& tab = window.GetTabs().GetTab(i).GetBaseStyle();
+    if (kept) {
+      ++styled;
+      EXPECT_EQ(&tab, kept);
+      EXPECT_EQ(kept->GetID(), Key32("OwnTab"));
+    } else {
+      EXPECT_EQ(&tab, &window.GetTabs().GetTabStyle()) << i;
+    }
+  }
+  EXPECT_EQ(styled, 1u);
+}
+
 TEST_F(ConsoleWindowTest, WithoutAStateTheConsoleOpensAtTheRightEdgeOfScreenZero) {
   Reference<Console, false> console = Open();
   EXPECT_EQ(console->GetWindow().GetRect(), DefaultRect());
@@ -186,6 +219,197 @@ TEST_F(ConsoleWindowTest, AStoredKeyOfNoTabSelectsNothing) {
   EXPECT_EQ(console->GetWindow().GetRect(), (GLX::Rect{10.0f, 20.0f, 400.0f, 500.0f})) << "used unchanged";
   EXPECT_EQ(console->GetWindow().GetSelected(), Key32("NoSuchPanel"));
   EXPECT_NE(console->GetWindow().GetTabs().GetPages().GetIndex(), 0u) << "not even the first tab";
+}
+
+class UndockTest : public ConsoleWindowTest {
+ protected:
+  /// The position of the panel named name among the tabs.
+  static unsigned int PositionOf(Console& console, const wchar_t* name) {
+    const Array<Detail::ConsolePanel>& panels = console.GetWindow().GetPanels();
+    for (unsigned int i = 0; i < panels.GetSize(); ++i)
+      if (panels[i].page->GetID() == Key32(WStringView(name))) return i;
+    return kNoTab;
+  }
+  static constexpr unsigned int kNoTab = 0xFFFFFFFFu;
+  static bool Hidden(GLX::Object& tab) { return GLX::Detail::IsHidden(tab); }
+  bool StoredUndocked(GLX::Rect& rect) {
+    const Bytes* stored = BytesSetter::Find(mSettings, BytesSetter::AddressOf(Key32("IDE/Console/Undocked")));
+    if (!stored || stored->GetValue().GetSize() != 16) return false;
+    float values[4];
+    std::memcpy(values, stored->GetValue().GetData(), sizeof values);
+    rect = {values[0], values[1], values[2], values[3]};
+    return true;
+  }
+  /// A press on object, the secondary button's when right.
+  static void Press(GLX::Object& object, bool right) {
+    Reference<GLX::Event> press(new (Heap{}) GLX::Event(GLX::MsgID::kMouseDown));
+    if (right) Data::Detail::Setter<bool>::Set(*press, GLX::Property::kRmb, true);
+    object.Emit(*press);
+  }
+  static std::vector<std::wstring> MenuTexts() {
+    std::vector<std::wstring> texts;
+    if (!GLX::ContextMenu::st_self) return texts;
+    GLX::Core::Object::Internal::ForEachChild(GLX::ContextMenu::st_self->GetContent(), [&](GLX::Core::Object& entry) {
+      const WString& text = GLX::GetText(static_cast<GLX::Object&>(entry), Key32());
+      texts.emplace_back(text.GetData(), text.GetSize());
+    });
+    return texts;
+  }
+};
+
+TEST_F(UndockTest, AnUndockedPanelShowsItsPageInAWindowOfItsOwnAndHidesItsTab) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const unsigned int ui = PositionOf(*console, L"TestUI");
+  ASSERT_NE(ui, kNoTab);
+  GLX::Object& page = *window.GetPanels()[ui].page;
+  window.SetBackgroundColour({0.25f, 0.5f, 0.75f, 1.0f});
+  window.Undock(Key32("TestUI"));
+
+  const Console::UndockedPanel* panel = window.GetUndockedPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(console->GetUndocked(), Key32("TestUI"));
+  EXPECT_EQ(&panel->GetPage(), &page);
+  EXPECT_EQ(&panel->GetWindow().GetContent(), &page);
+  EXPECT_EQ(&panel->GetTab(), &window.GetTabs().GetTab(ui));
+  EXPECT_TRUE(Hidden(window.GetTabs().GetTab(ui)));
+  EXPECT_TRUE(GLX::GetFlag(page, GLX::kResizeX, false));
+  EXPECT_TRUE(GLX::GetFlag(page, GLX::kResizeY, false));
+  const GLX::Rect& rect = panel->GetWindow().GetRect();
+  EXPECT_EQ(rect.x, 64.0f);
+  EXPECT_EQ(rect.y, 64.0f);
+  EXPECT_GE(rect.width, page.GetLayoutData().measured_size.width) << "at least the page's natural size";
+  EXPECT_GE(rect.height, page.GetLayoutData().measured_size.height);
+  const System::Colour& background = panel->GetWindow().GetBackgroundColour();
+  EXPECT_EQ((std::vector<float>{background.red, background.green, background.blue, background.alpha}),
+            (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}))
+      << "the console's";
+  EXPECT_EQ(panel->GetWindow().GetDisplayMode(), System::kWindowNormal);
+}
+
+TEST_F(UndockTest, UndockingAnotherPanelDocksTheFirstAndItsWindowStoresItsRectangle) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const unsigned int ui = PositionOf(*console, L"TestUI");
+  const unsigned int debug = PositionOf(*console, L"TestDebug");
+  // The first tab is shown: its page goes out of the selector and back.
+  ASSERT_EQ(window.GetTabs().GetPages().GetIndex(), debug);
+  GLX::Object& debugPage = *window.GetPanels()[debug].page;
+  window.Undock(Key32("TestDebug"));
+  EXPECT_NE(&debugPage.GetParent(), &window.GetTabs().GetPages());
+  const GLX::Rect moved{100.0f, 120.0f, 300.0f, 200.0f};
+  window.GetUndockedPanel()->GetWindow().SetRect(moved);
+
+  window.Undock(Key32("TestUI"));
+  EXPECT_EQ(&window.GetUndockedPanel()->GetPage(), window.GetPanels()[ui].page.Get());
+  EXPECT_EQ(console->GetUndocked(), Key32("TestUI"));
+  EXPECT_FALSE(Hidden(window.GetTabs().GetTab(debug))) << "the first is back";
+  EXPECT_TRUE(Hidden(window.GetTabs().GetTab(ui)));
+  EXPECT_EQ(&debugPage.GetParent(), &window.GetTabs().GetPages()) << "the shown page is in the selector again";
+  GLX::Rect stored;
+  ASSERT_TRUE(StoredUndocked(stored));
+  EXPECT_EQ(stored, moved);
+  EXPECT_EQ(window.GetUndockedPanel()->GetWindow().GetRect().x, moved.x) << "the next one opens there";
+  EXPECT_EQ(window.GetUndockedPanel()->GetWindow().GetRect().y, moved.y);
+}
+
+TEST_F(UndockTest, AKeyOfNoTabUndocksNothing) {
+  Reference<Console, false> console = Open();
+  console->GetWindow().Undock(Key32("NoSuchPanel"));
+  EXPECT_EQ(console->GetWindow().GetUndockedPanel(), nullptr);
+  EXPECT_EQ(console->GetUndocked(), Key32());
+}
+
+TEST_F(UndockTest, ClosingTheUndockedWindowDocksThePanelAtTheNextFrame) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const unsigned int ui = PositionOf(*console, L"TestUI");
+  window.Undock(Key32("TestUI"));
+  window.GetUndockedPanel()->GetWindow().OnClose();
+  EXPECT_EQ(console->GetUndocked(), Key32()) << "docked from the close on";
+  EXPECT_NE(window.GetUndockedPanel(), nullptr) << "the window outlives its own close call";
+  GLX::Core::Desktop::OnClock(nullptr);
+  EXPECT_EQ(window.GetUndockedPanel(), nullptr);
+  EXPECT_FALSE(Hidden(window.GetTabs().GetTab(ui)));
+  console = nullptr;
+  StoredState state{};
+  ASSERT_TRUE(Stored(state));
+  EXPECT_EQ(state.undocked, 5381u);
+}
+
+TEST_F(UndockTest, APanelUndockedBeforeTheFrameAfterAnotherClosedStaysUndocked) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  window.Undock(Key32("TestUI"));
+  window.GetUndockedPanel()->GetWindow().OnClose();
+  window.Undock(Key32("TestBuilder"));
+  GLX::Core::Desktop::OnClock(nullptr);
+  ASSERT_NE(window.GetUndockedPanel(), nullptr);
+  EXPECT_EQ(window.GetUndockedPanel()->GetPage().GetID(), Key32("TestBuilder"));
+  EXPECT_EQ(console->GetUndocked(), Key32("TestBuilder"));
+  EXPECT_FALSE(Hidden(window.GetTabs().GetTab(PositionOf(*console, L"TestUI"))));
+}
+
+TEST_F(UndockTest, AConsoleDestroyedWhileAPanelIsUndockedOpensItUndockedWhereItWas) {
+  Reference<Console, false> console = Open();
+  console->GetWindow().Undock(Key32("TestBuilder"));
+  const GLX::Rect moved{200.0f, 150.0f, 320.0f, 240.0f};
+  console->GetWindow().GetUndockedPanel()->GetWindow().SetRect(moved);
+  console = nullptr;
+  StoredState state{};
+  ASSERT_TRUE(Stored(state));
+  EXPECT_EQ(state.undocked, Key32("TestBuilder").GetValue()) << "stored before the panel went";
+  GLX::Rect stored;
+  ASSERT_TRUE(StoredUndocked(stored));
+  EXPECT_EQ(stored, moved);
+
+  console = Open();
+  const Console::UndockedPanel* panel = console->GetWindow().GetUndockedPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetPage().GetID(), Key32("TestBuilder"));
+  EXPECT_EQ(panel->GetWindow().GetRect(), moved);
+}
+
+TEST_F(UndockTest, AStoredUndockedKeyOfNoTabOpensNoWindow) {
+  const StoredState state{{10.0f, 20.0f, 400.0f, 500.0f}, Key32("TestUI").GetValue(), Key32("Gone").GetValue()};
+  Store(&state, sizeof state);
+  Reference<Console, false> console = Open();
+  EXPECT_EQ(console->GetWindow().GetUndockedPanel(), nullptr);
+}
+
+TEST_F(UndockTest, TheTabKeyOntoAnUndockedPanelDocksIt) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const unsigned int ui = PositionOf(*console, L"TestUI");
+  window.Undock(Key32("TestUI"));
+  window.GetTabs().GetPages().SetIndex(ui);
+  EXPECT_EQ(window.GetUndockedPanel(), nullptr);
+  EXPECT_EQ(&window.GetPanels()[ui].page->GetParent(), &window.GetTabs().GetPages());
+  EXPECT_EQ(console->GetUndocked(), Key32());
+}
+
+TEST_F(UndockTest, ARightPressOnATabOffersUndockAndALeftPressOnlySelects) {
+  Reference<Console, false> console = Open();
+  Console::Delegate& window = console->GetWindow();
+  const unsigned int ui = PositionOf(*console, L"TestUI");
+  GLX::CloseContextMenu();
+  Press(window.GetTabs().GetTab(ui), false);
+  EXPECT_EQ(GLX::ContextMenu::st_self, nullptr);
+  EXPECT_EQ(window.GetTabs().GetPages().GetIndex(), ui);
+
+  Press(window.GetTabs().GetTab(0), true);
+  ASSERT_NE(GLX::ContextMenu::st_self, nullptr);
+  EXPECT_EQ(MenuTexts(), (std::vector<std::wstring>{L"Undock"}));
+  EXPECT_EQ(window.GetTabs().GetPages().GetIndex(), ui) << "the right press selects nothing";
+  GLX::Object* item = nullptr;
+  GLX::Core::Object::Internal::ForEachChild(GLX::ContextMenu::st_self->GetContent(), [&](GLX::Core::Object& entry) {
+    item = &static_cast<GLX::Object&>(entry);
+  });
+  ASSERT_NE(item, nullptr);
+  Press(*item, false);
+  ASSERT_NE(window.GetUndockedPanel(), nullptr);
+  EXPECT_EQ(&window.GetUndockedPanel()->GetPage(), window.GetPanels()[0].page.Get());
+  GLX::CloseContextMenu();
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ namespace Vantor::System::Linux {
 /// its input. Where Xvfb cannot start, DISPLAY is left as it was.
 class PrivateServer {
  public:
-  PrivateServer() {
+  /// Screen 0 of the size and depth screen gives ("1280x800x24").
+  explicit PrivateServer(const char* screen = "1280x800x24") {
     int ready[2];
     if (pipe(ready) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -31,7 +32,7 @@ class PrivateServer {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                           "-noreset", nullptr};
     // Under a running App, or the server would never see the SIGTERM that ends it.
     const UnblockedSpawn attributes;

@@ -143,7 +143,7 @@ class RecordingClient final : public System::Window::Client {
 class WindowTest : public AppTest {
  protected:
   void SetUp() override {
-    mServer = std::make_unique<PrivateServer>();
+    mServer = std::make_unique<PrivateServer>(GetServerScreen());
     AppTest::SetUp();
     mPeer = OpenDisplay();
     if (!mPeer) GTEST_SKIP() << "no X display to open";
@@ -168,6 +168,9 @@ class WindowTest : public AppTest {
     AppTest::TearDown();
     mServer.reset();
   }
+
+  /// Screen 0 of the test's server, as Xvfb's -screen option gives it.
+  virtual const char* GetServerScreen() const { return "1280x800x24"; }
 
   /// A window with the recording client at rect, shown unless show is false.
   System::Window& MakeWindow(unsigned int style, const Rect<int>& rect, bool show = true) {

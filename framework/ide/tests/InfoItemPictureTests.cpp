@@ -1,0 +1,95 @@
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourceLocator.h"
+#include "framework/gui/layout/BringUpToDate.h"
+#include "framework/gui/library/tests/PictureLibraryTest.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Renderer.h"
+#include "framework/ide/Console.h"
+#include "framework/ide/InfoItem.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+// A key/value row of the IDE's sheet drawn by the OpenGL renderer under Xvfb
+// in each of its states and read back: the row's fill between the two
+// texts, the one-pixel gap below it, and ink in both labels.
+
+namespace Vantor::IDE::Detail {
+namespace {
+
+using System::Common::Testing::Picture;
+using Colour = std::array<int, 3>;
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 40;
+constexpr int kTolerance = 2;
+constexpr Colour kCanvas{0, 0, 0};
+
+bool Near(const Colour& drawn, const Colour& expected) {
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(drawn[c] - expected[c]) > kTolerance) return false;
+  return true;
+}
+
+struct StateCase {
+  const char* name;
+  Key32 state;
+  Colour fill;
+};
+
+const StateCase kStates[] = {
+    {"plain", Key32(), {232, 232, 232}},          {"hover", GLX::kHover, {224, 224, 224}},
+    {"selected", GLX::kSelected, {80, 192, 248}}, {"Warning", Key32("Warning"), {255, 255, 0}},
+    {"Error", Key32("Error"), {255, 0, 0}},
+};
+
+class InfoItemPicture : public GLX::Testing::PictureLibraryTest {
+ protected:
+  void SetUp() override {
+    PictureLibraryTest::SetUp();
+    if (IsSkipped()) return;
+    if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    File::CreateResourceLocator()->Attach(lock, true);
+  }
+  static int Ink(const Picture& picture, int x0, int x1, const Colour& background) {
+    int inked = 0;
+    for (int y = 4; y < 24; ++y)
+      for (int x = x0; x < x1; ++x) inked += Near(picture.At(x, y), background) ? 0 : 1;
+    return inked;
+  }
+};
+
+TEST_P(InfoItemPicture, EachStateFillsTheRowWithItsColourAboveAOnePixelGap) {
+  const Reference<GLX::StyleSheet> sheet = AquireStylesheet();
+  GLX::Style& style = sheet->QueryChildByID(Key32("InfoItem"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  for (const StateCase& test : kStates) {
+    SCOPED_TRACE(test.name);
+    Reference<InfoItem> row = CreateInfoItem(WString(WStringView(L"Key")), WStringView(L"Value"), GLX::Text::kClipNone);
+    row->SetStyle(style);
+    if (test.state != Key32()) row->SetState(test.state, 1000);
+    row->SetRect({0, 0, kWidth, 28});
+    GLX::Detail::BringUpToDate(*row);
+    EXPECT_EQ(row->GetSize().height, 28.0f) << "the style's height";
+
+    const Picture drawn = mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
+      GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kWidth;
+      matrix.clip[3] = kHeight;
+      row->GetRenderer().OnDraw(matrix, *row, true);
+    });
+    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
+    EXPECT_TRUE(Near(drawn.At(150, 14), test.fill));
+    EXPECT_TRUE(Near(drawn.At(150, 29), kCanvas)) << "nothing below the row";
+    EXPECT_GT(Ink(drawn, 0, 60, test.fill), 0) << "the key";
+    EXPECT_GT(Ink(drawn, kWidth - 60, kWidth, test.fill), 0) << "the value, at the right";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, InfoItemPicture, ::testing::Bool(), GLX::Testing::PathName);
+
+}  // namespace
+}  // namespace Vantor::IDE::Detail
