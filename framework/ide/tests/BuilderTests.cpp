@@ -12,12 +12,15 @@
 #include "framework/gui/library/tests/StyleSheetFixture.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/ide/BuilderPrivate.h"
+#include "framework/ide/ConsolePanel.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
 #include "framework/system/KeyCode.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -370,6 +373,78 @@ TEST_F(BuilderTest, AnErrorOfTheOpenFileMarksItsLineInTheTextPage) {
   file.error = nullptr;
   mPanel->OnUpdate();
   EXPECT_FALSE(editor->IsMarked());
+}
+
+TEST_F(BuilderTest, TheConsoleListsThePanelAsBuilderFirstAmongTheIDEsOwn) {
+  const Array<Detail::ConsolePanel> panels =
+      Detail::CreateConsolePanels(mState, *Vantor::Detail::NullInstance<GLX::StyleSheet>::instance);
+  const Detail::ConsolePanel* builder = nullptr;
+  for (const Detail::ConsolePanel& panel : panels)
+    if (std::wstring(panel.name.GetData(), panel.name.GetSize()) == L"Builder") builder = &panel;
+  ASSERT_NE(builder, nullptr);
+  EXPECT_EQ(builder->order, -1);
+  EXPECT_TRUE(builder->page->IsA<Builder>());
+  EXPECT_NE(Setter<Client>::Get(*builder->page, Key32()), nullptr) << "its client, in its bag";
+}
+
+TEST_F(BuilderTest, AFileWhoseTimeChangedIsReadAgainAtTheNextUpdate) {
+  const WString path = Write("live.txt", "first");
+  Client& client = AddClient(L"Stylesheets", {});
+  const Reference<FileObject> object(new (Heap{}) FileObject());
+  client.AddFile(path.GetView(), *object);
+  MakePanel();
+  OpenPath(Text(path.GetView()));
+  Array<unsigned char> bytes = Content().Get<1>();
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "first");
+
+  mPanel->OnUpdate();
+  bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "first");
+  const std::filesystem::path file = mFolder + "/live.txt";
+  const auto time = std::filesystem::last_write_time(file);
+  Write("live.txt", "second");
+  std::filesystem::last_write_time(file, time + std::chrono::seconds(2));
+  mPanel->OnUpdate();
+  bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "second");
+  EXPECT_EQ(OpenFile(), Text(path.GetView()));
+}
+
+TEST_F(BuilderTest, ThePropertyViewGivesTheSheetBackAsPropertySheetText) {
+  AddClient(L"Stylesheets", {L"look.txt"});
+  mLocator->files[L"look.txt"] = "#propertysheet\nPanel:\n{\n\tsize: 10;\n};\n";
+  MakePanel();
+  OpenPath(L"look.txt");
+  ASSERT_TRUE(Press(System::kKeyF2, 0));
+  ASSERT_EQ(PageType(), PropertyPage::kType);
+  const Array<unsigned char> bytes = Content().Get<1>();
+  const std::string text(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+  EXPECT_NE(text.find("Panel"), std::string::npos) << text;
+  EXPECT_NE(text.find("size"), std::string::npos) << text;
+}
+
+TEST_F(BuilderTest, ALongViewMapKeepsEveryEntryAndGainsThePanelsOwnFiles) {
+  MakePanel();
+  for (int i = 0; i <= static_cast<int>(Builder::kViewMapTrim); ++i) OpenPath(L"f" + std::to_wstring(i) + L".cfg");
+  Client* own = Setter<Client>::Get(*mPanel, Key32());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(std::wstring(own->GetGroup().GetData(), own->GetGroup().GetSize()), L"Stylesheets");
+  const Reference<FileObject> object(new (Heap{}) FileObject());
+  own->AddFile(WStringView(L"own.txt"), *object);
+  mPanel = nullptr;
+
+  File::PropertySet settings = StoredSettings(mState);
+  const std::vector<unsigned char> stored = Entry(settings, Builder::kViewMapKey);
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(stored.data(), static_cast<unsigned int>(stored.size())));
+  Data::Decoder decoder(bytes.GetView());
+  Builder::ViewMap map;
+  Data::Decode(decoder, map);
+  // The first update found nothing registered and showed the null editor for the empty path.
+  EXPECT_EQ(*map.SearchValue(Key32(WStringView()), &Builder::kStateKey), Key32());
+  EXPECT_EQ(map.GetSize(), 1 + Builder::kViewMapTrim + 1 + 1) << "the empty path, the opened ones and the panel's own file";
+  EXPECT_EQ(*map.SearchValue(Key32("f0.cfg"), &Builder::kStateKey), TextPage::kType);
+  EXPECT_EQ(*map.SearchValue(Key32("own.txt"), &Builder::kStateKey), TextPage::kType);
 }
 
 }  // namespace
