@@ -87,7 +87,9 @@ WString ReadPath(Data::Dynamic& settings) {
   return path;
 }
 
-void WritePath(Data::Dynamic& settings, WStringView path) { BytesSetter::Set(settings, Builder::kPathKey, PackPath(path)); }
+void WritePath(Data::Dynamic& settings, WStringView path) {
+  BytesSetter::Set(settings, Builder::kPathKey, PackPath(path));
+}
 
 void RemovePath(Data::Dynamic& settings) { settings.OnRemoveObject(BytesSetter::AddressOf(Builder::kPathKey)); }
 
@@ -111,9 +113,9 @@ using Groups = Sequence<WString, Sequence<WString, const ErrorRecord*>>;
 
 Builder::Builder(Data::Dynamic& state, const GLX::StyleSheet& sheet)
     : mState(state),
+      mClient(Client::Create(*RunningGlobal(), WStringView(kGroup))),
       mListener(*RunningGlobal(), [this] { Update(); }),
       mSettings(File::ibinary),
-      mClient(Client::Create(*RunningGlobal(), WStringView(kGroup))),
       mSheet(const_cast<GLX::StyleSheet*>(&sheet)),
       mViewButton(WString(L"TXT")) {
   mPopup = &GLX::CreatePopupBehaviour(mFileButton);

@@ -75,9 +75,10 @@ class Builder final : public GLX::Object {
   Builder(Data::Dynamic& state, const GLX::StyleSheet& sheet);
 
   Data::Dynamic& mState;
+  // The client holds the IDE's Global, so the listener goes first.
+  Reference<Client> mClient;
   SignalListener<> mListener;
   File::PropertySet mSettings;
-  Reference<Client> mClient;
   Reference<GLX::StyleSheet> mSheet;
   GLX::Object mBar;
   GLX::Object mFileButton;

@@ -17,9 +17,8 @@ constexpr unsigned int kShiftAlt = 5;
 
 std::int16_t ShortcutCode(Msg& msg) {
   const unsigned int key = IsKey(msg, MsgID::kKeyDown);
-  const unsigned int flags = Data::Detail::Setter<Flags<std::uint8_t>>::Get(
-                                 msg, Property::kModifiers, Flags<std::uint8_t>())
-                                 .GetBits();
+  const unsigned int flags =
+      Data::Detail::Setter<Flags<std::uint8_t>>::Get(msg, Property::kModifiers, Flags<std::uint8_t>()).GetBits();
   const unsigned int command = (flags & (1u << kCtrl)) ? kShortcutCommand : 0u;
   return MakeShortcutCode(key, (flags & kShiftAlt) | command);
 }

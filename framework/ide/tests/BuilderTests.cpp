@@ -278,7 +278,7 @@ TEST_F(BuilderTest, TheMenuListsEachPathOncePerGroupWithItsErrorAndLocalFile) {
   Setter<GLX::Object>::Set(open, GLX::Property::kMenu, *menu);
   ASSERT_TRUE(mPanel->OnMessage(*mPanel, open));
   EXPECT_EQ(Entries(*menu), (std::vector<std::string>{"[Scripts]", "main.vs!", "[Stylesheets]", "b.txt",
-                                                     "/work/local.txt->linked.txt"}));
+                                                      "/work/local.txt->linked.txt"}));
 
   // Choosing the linked item opens the registered path.
   GLX::Core::Object* item = menu->GetContent().GetFirst();
@@ -323,13 +323,11 @@ TEST_F(BuilderTest, ThePanelMadeAgainOverItsStateOpensTheSameFileInItsViewAndThe
   mPanel = nullptr;
 
   File::PropertySet settings = StoredSettings(mState);
-  EXPECT_EQ(Entry(settings, Builder::kPathKey),
-            (std::vector<unsigned char>{'s', 0, '.', 0, 'x', 0, 'm', 0, 'l', 0}));
+  EXPECT_EQ(Entry(settings, Builder::kPathKey), (std::vector<unsigned char>{'s', 0, '.', 0, 'x', 0, 'm', 0, 'l', 0}));
   // One entry: the key of "s.xml", then the property page's type.
   auto le32 = [](std::uint32_t value) {
     return std::vector<unsigned char>{static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                      static_cast<unsigned char>(value >> 16),
-                                      static_cast<unsigned char>(value >> 24)};
+                                      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   };
   std::vector<unsigned char> map = le32(1);
   for (std::uint32_t value : {Key32("s.xml").GetValue(), 0x2B00274Au}) {
@@ -442,7 +440,8 @@ TEST_F(BuilderTest, ALongViewMapKeepsEveryEntryAndGainsThePanelsOwnFiles) {
   Data::Decode(decoder, map);
   // The first update found nothing registered and showed the null editor for the empty path.
   EXPECT_EQ(*map.SearchValue(Key32(WStringView()), &Builder::kStateKey), Key32());
-  EXPECT_EQ(map.GetSize(), 1 + Builder::kViewMapTrim + 1 + 1) << "the empty path, the opened ones and the panel's own file";
+  EXPECT_EQ(map.GetSize(), 1 + Builder::kViewMapTrim + 1 + 1)
+      << "the empty path, the opened ones and the panel's own file";
   EXPECT_EQ(*map.SearchValue(Key32("f0.cfg"), &Builder::kStateKey), TextPage::kType);
   EXPECT_EQ(*map.SearchValue(Key32("own.txt"), &Builder::kStateKey), TextPage::kType);
 }
