@@ -64,10 +64,12 @@ class CountingLocator final : public File::FileSystem::Locator {
 class FileObject final : public Vantor::Object {
  public:
   Vantor::Object& operator()(Key32 key, Vantor::Object& argument) override {
+    if (key == Key32("GetError")) ++asked;
     if (key == Key32("GetError") && error.Get()) return *error;
     return Vantor::Object::operator()(key, argument);
   }
   Reference<ErrorRecord, false> error;
+  unsigned int asked = 0;
 };
 
 class BuilderTest : public GLX::Testing::StyleSheetIdeTest {
@@ -444,6 +446,17 @@ TEST_F(BuilderTest, ALongViewMapKeepsEveryEntryAndGainsThePanelsOwnFiles) {
       << "the empty path, the opened ones and the panel's own file";
   EXPECT_EQ(*map.SearchValue(Key32("f0.cfg"), &Builder::kStateKey), TextPage::kType);
   EXPECT_EQ(*map.SearchValue(Key32("own.txt"), &Builder::kStateKey), TextPage::kType);
+}
+
+TEST_F(BuilderTest, AltOHasTheFileButtonsPopupAskThePanelForItsMenu) {
+  Client& client = AddClient(L"Stylesheets", {});
+  FileObject& file = AddFile(client, L"menu.txt");
+  MakePanel();
+  OpenPath(L"menu.txt");
+  const unsigned int asked = file.asked;
+  EXPECT_TRUE(Press(System::kKeyO, kAlt));
+  EXPECT_GT(file.asked, asked) << "the menu was filled, each file's error looked up";
+  EXPECT_EQ(OpenFile(), L"menu.txt");
 }
 
 }  // namespace
