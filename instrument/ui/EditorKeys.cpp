@@ -3,11 +3,11 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ShortcutCode.h"
 #include "framework/system/KeyCode.h"
 #include "instrument/ui/Editor.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/PresetMenu.h"
-#include "instrument/ui/ShortcutCode.h"
 
 #include <cstdint>
 
@@ -25,6 +25,11 @@
 // taken and does nothing, so holding Cmd+S saves once.
 
 namespace Plexa {
+
+using Vantor::GLX::CommandCode;
+using Vantor::GLX::kShortcutAlt;
+using Vantor::GLX::MakeShortcutCode;
+using Vantor::GLX::ShortcutCode;
 
 namespace {
 

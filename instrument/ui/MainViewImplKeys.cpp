@@ -3,6 +3,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Restart.h"
+#include "framework/gui/library/ShortcutCode.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/gui/widgets/WindowHelpers.h"
 #include "framework/ide/client/Global.h"
@@ -12,7 +13,6 @@
 #include "instrument/app/CheckFeature.h"
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/MainViewImpl.h"
-#include "instrument/ui/ShortcutCode.h"
 #include "instrument/ui/TransportView.h"
 #include "shell/Library.h"
 
@@ -45,6 +45,11 @@
 // that Shift asks for could never be reached.
 
 namespace Plexa {
+
+using Vantor::GLX::CommandCode;
+using Vantor::GLX::kShortcutShift;
+using Vantor::GLX::MakeShortcutCode;
+using Vantor::GLX::ShortcutCode;
 
 namespace {
 

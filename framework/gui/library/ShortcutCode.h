@@ -2,10 +2,6 @@
 
 #include <cstdint>
 
-namespace Vantor::GLX {
-class Msg;
-}
-
 // A key-down as one 16-bit number for the shortcut tables:
 //
 //   bits    meaning
@@ -18,13 +14,15 @@ class Msg;
 // the remaining modifier bit (Super here) is not part of the code. Codes
 // compare as signed numbers, so Alt combinations are negative.
 
-namespace Plexa {
+namespace Vantor::GLX {
+
+class Msg;
 
 /// The bit of the messages' modifier flags that is the command modifier.
 inline constexpr unsigned int kCtrl = 3;
 
 /// The code of a key-down message; its missing fields read as 0.
-std::int16_t ShortcutCode(Vantor::GLX::Msg& msg);
+std::int16_t ShortcutCode(Msg& msg);
 
 /// The code's modifier steps.
 enum ShortcutModifier : unsigned int { kShortcutShift = 1, kShortcutCommand = 2, kShortcutAlt = 4 };
@@ -39,4 +37,4 @@ constexpr std::int16_t CommandCode(unsigned int key, bool shift = false) noexcep
   return MakeShortcutCode(key, kShortcutCommand | (shift ? kShortcutShift : 0u));
 }
 
-}  // namespace Plexa
+}  // namespace Vantor::GLX

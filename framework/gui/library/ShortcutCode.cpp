@@ -1,4 +1,4 @@
-#include "instrument/ui/ShortcutCode.h"
+#include "framework/gui/library/ShortcutCode.h"
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/Flags.h"
@@ -6,7 +6,7 @@
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 
-namespace Plexa {
+namespace Vantor::GLX {
 
 namespace {
 
@@ -15,13 +15,12 @@ constexpr unsigned int kShiftAlt = 5;
 
 }  // namespace
 
-std::int16_t ShortcutCode(Vantor::GLX::Msg& msg) {
-  const unsigned int key = Vantor::GLX::IsKey(msg, Vantor::GLX::MsgID::kKeyDown);
-  const unsigned int flags = Vantor::Data::Detail::Setter<Vantor::Flags<std::uint8_t>>::Get(
-                                 msg, Vantor::GLX::Property::kModifiers, Vantor::Flags<std::uint8_t>())
-                                 .GetBits();
+std::int16_t ShortcutCode(Msg& msg) {
+  const unsigned int key = IsKey(msg, MsgID::kKeyDown);
+  const unsigned int flags =
+      Data::Detail::Setter<Flags<std::uint8_t>>::Get(msg, Property::kModifiers, Flags<std::uint8_t>()).GetBits();
   const unsigned int command = (flags & (1u << kCtrl)) ? kShortcutCommand : 0u;
   return MakeShortcutCode(key, (flags & kShiftAlt) | command);
 }
 
-}  // namespace Plexa
+}  // namespace Vantor::GLX

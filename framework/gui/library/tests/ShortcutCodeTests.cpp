@@ -2,8 +2,8 @@
 #include "framework/core/Flags.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ShortcutCode.h"
 #include "framework/system/KeyCode.h"
-#include "instrument/ui/ShortcutCode.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,8 @@
 // The shortcut code of a key-down: the command modifier arrives as message
 // bit 3 (Control on this platform), Super as bit 1 and is no part of it.
 
-namespace Plexa::Testing {
+namespace Vantor::GLX::Testing {
 namespace {
-
-namespace GLX = Vantor::GLX;
 
 constexpr std::uint8_t kShift = 1;
 constexpr std::uint8_t kSuper = 2;
@@ -59,4 +57,4 @@ TEST(ShortcutCode, AltCodesAreNegativeAndAMessageWithoutFieldsIsZero) {
 }
 
 }  // namespace
-}  // namespace Plexa::Testing
+}  // namespace Vantor::GLX::Testing
