@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,19 +152,20 @@ TEST_F(ConsoleWindowTest, ATabTakesTheStyleItsPageKeepsElseTheGroupsTabStyle) {
   Reference<Console, false> console = Open();
   Console::Delegate& window = console->GetWindow();
   const Array<Detail::ConsolePanel>& panels = window.GetPanels();
-  unsigned int styled = 0;
+  std::multiset<std::uint32_t> styled;
   for (unsigned int i = 0; i < panels.GetSize(); ++i) {
     GLX::Style* kept = Data::Detail::Setter<GLX::Style>::Get(*panels[i].page, Key32());
     const GLX::Style& tab = window.GetTabs().GetTab(i).GetBaseStyle();
     if (kept) {
-      ++styled;
+      styled.insert(kept->GetID().GetValue());
       EXPECT_EQ(&tab, kept);
-      EXPECT_EQ(kept->GetID(), Key32("OwnTab"));
     } else {
       EXPECT_EQ(&tab, &window.GetTabs().GetTabStyle()) << i;
     }
   }
-  EXPECT_EQ(styled, 1u);
+  // The test panel's own style and the Builder's tab icon (the null style under this sheet).
+  EXPECT_EQ(styled.size(), 2u);
+  EXPECT_EQ(styled.count(Key32("OwnTab").GetValue()), 1u);
 }
 
 TEST_F(ConsoleWindowTest, WithoutAStateTheConsoleOpensAtTheRightEdgeOfScreenZero) {

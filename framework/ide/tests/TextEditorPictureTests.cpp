@@ -31,8 +31,8 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 constexpr int kTolerance = 2;
 // The sheet's fills.
-constexpr Colour kBackground{24, 24, 24};
-constexpr Colour kMark{230, 200, 40};
+constexpr Colour kBackground{220, 220, 220};
+constexpr Colour kMark{255, 255, 0};
 constexpr unsigned int kMarkedLine = 4;
 
 bool Near(const Colour& drawn, const Colour& expected) {

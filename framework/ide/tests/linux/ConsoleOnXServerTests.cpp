@@ -179,7 +179,7 @@ TEST_F(ConsoleOnXServerTest, WithoutAStateTheConsoleIs448WideAtTheRightEdgeWithT
     for (const Detail::ConsolePanel& panel : console.GetWindow().GetPanels())
       if (panel.page.Get() == &page) names.emplace_back(panel.name.GetData(), panel.name.GetSize());
   });
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"TestDebug", L"TestUI", L"TestBuilder", L"TestDocumentation",
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"TestDebug", L"TestUI", L"Builder", L"TestBuilder", L"TestDocumentation",
                                               L"TestLater", L"TestEarlier", L"StyledPanel", L"Test\u00dcber"}));
 }
 
