@@ -59,7 +59,8 @@ void WriteState(Data::Dynamic& settings, unsigned int page, bool track) {
   const unsigned char bytes[kStateSize] = {static_cast<unsigned char>(page), static_cast<unsigned char>(page >> 8),
                                            static_cast<unsigned char>(page >> 16),
                                            static_cast<unsigned char>(page >> 24), track ? 1u : 0u};
-  BytesSetter::Set(settings, UI::kStateKey, Array<unsigned char>(ArrayViewOfType<const unsigned char>(bytes, kStateSize)));
+  BytesSetter::Set(settings, UI::kStateKey,
+                   Array<unsigned char>(ArrayViewOfType<const unsigned char>(bytes, kStateSize)));
 }
 
 unsigned int DesktopChanges() noexcept {

@@ -111,7 +111,8 @@ bool UI::Objects::OnMessage(GLX::Object& source, GLX::Msg& msg) {
       GLX::Object& item = menu->AddItem(AddressText(*root), GLX::Text::kClipNone);
       Vantor::Detail::WeakReference<GLX::Core::Object> picked(root);
       GLX::SetEventHandlerVoid(item, GLX::MsgID::kMouseDown, [this, picked] {
-        if (picked->IsA<GLX::Object>()) ShowObject(static_cast<GLX::Object&>(*picked), static_cast<GLX::Object&>(*picked));
+        if (picked->IsA<GLX::Object>())
+          ShowObject(static_cast<GLX::Object&>(*picked), static_cast<GLX::Object&>(*picked));
       });
     }
     return true;
@@ -175,9 +176,7 @@ void UI::Performance::OnClock(float seconds) {
   }
 }
 
-void UI::Performance::OnDesktopChange() {
-  Show(kObjectCount, ToWString(CountDescendants(mWatched->GetContent())));
-}
+void UI::Performance::OnDesktopChange() { Show(kObjectCount, ToWString(CountDescendants(mWatched->GetContent()))); }
 
 bool UI::Performance::OnMessage(GLX::Object&, GLX::Msg& msg) {
   if (GLX::IsClick(msg))
@@ -204,8 +203,8 @@ void UI::Layers::OnUpdate() {
   list.Clear();
   mClasses.Clear();
   for (GLX::Detail::Layer::Class* kind = GLX::Detail::Layer::Class::GetFirst(); kind; kind = kind->GetNext()) {
-    Reference<Detail::InfoItem> item = Detail::CreateInfoItem(ToWString(kind->GetName()), WStringView(),
-                                                              GLX::Text::kClipRight);
+    Reference<Detail::InfoItem> item =
+        Detail::CreateInfoItem(ToWString(kind->GetName()), WStringView(), GLX::Text::kClipRight);
     item->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
     item->Select(kind->enabled != 0);
     item->SetStyle(*style.infoItem);

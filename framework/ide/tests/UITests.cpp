@@ -1,11 +1,12 @@
 #include "framework/ide/UI.h"
 
+#include "framework/core/Encoder.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/ResourceLocator.h"
+#include "framework/gui/library/AbstractBehaviour.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
-#include "framework/gui/library/AbstractBehaviour.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
@@ -162,9 +163,9 @@ TEST_F(UITest, TheCompiledStyleIsMadeOncePerStyleAndFindsEveryId) {
   const UI::CStyle& compiled = UI::CStyle::Of(*sheet);
   EXPECT_EQ(&UI::CStyle::Of(*sheet), &compiled);
   GLX::Style* null = Vantor::Detail::NullInstance<GLX::Style>::instance;
-  for (GLX::Style* style : {compiled.menu.Get(), compiled.bar.Get(), compiled.subGroup.Get(), compiled.button.Get(),
-                            compiled.popup.Get(), compiled.list.Get(), compiled.infoItem.Get(),
-                            compiled.rectangle.Get(), compiled.parentRectangle.Get()})
+  for (GLX::Style* style :
+       {compiled.menu.Get(), compiled.bar.Get(), compiled.subGroup.Get(), compiled.button.Get(), compiled.popup.Get(),
+        compiled.list.Get(), compiled.infoItem.Get(), compiled.rectangle.Get(), compiled.parentRectangle.Get()})
     EXPECT_NE(style, null);
   UI& ui = OpenPanel();
   EXPECT_EQ(&ui.GetHeader().GetBaseStyle(), compiled.bar.Get());
@@ -198,8 +199,8 @@ TEST_F(UITest, WithoutStateObjectsShowsAndTwoClicksOnTrackStoreZeroes) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, state.data(), state.size()), 5);
   close(fd);
-  const std::string command = std::string("python3 -c \"import struct,sys; print(struct.unpack('<IB', open('") + path +
-                              "','rb').read()))\"";
+  const std::string command =
+      std::string("python3 -c \"import struct,sys; print(struct.unpack('<IB', open('") + path + "','rb').read()))\"";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char line[64] = {};
@@ -216,11 +217,10 @@ TEST_F(UITest, StoredStateChoosesThePageAndTracking) {
     bool track;
   };
   const Case cases[] = {
-      {{2, 0, 0, 0, 1}, UI::kLayers, true},
-      {{1, 0, 0, 0, 0}, UI::kPerformance, false},
-      {{7, 0, 0, 0, 1}, UI::kObjects, true},     // no such page
-      {{2, 0, 0, 0, 2}, UI::kLayers, false},     // the lowest bit only
-      {{2, 0, 0, 1}, UI::kObjects, false},       // cut short
+      {{2, 0, 0, 0, 1}, UI::kLayers, true},  {{1, 0, 0, 0, 0}, UI::kPerformance, false},
+      {{7, 0, 0, 0, 1}, UI::kObjects, true},  // no such page
+      {{2, 0, 0, 0, 2}, UI::kLayers, false},  // the lowest bit only
+      {{2, 0, 0, 1}, UI::kObjects, false},    // cut short
   };
   for (const Case& c : cases) {
     Store(c.stored);
@@ -305,6 +305,37 @@ TEST_F(UITest, TrackingInspectsTheNewlyFocusedObject) {
   GLX::Core::desktop->SetFocus(*a);
   EXPECT_EQ(&ui.GetInspected(), b.Get()) << "not while tracking is off";
   GLX::Core::desktop->ResetFocus();
+}
+
+TEST_F(UITest, UnderTrackingAChangedTreeInspectsTheFocusAgain) {
+  Store({0, 0, 0, 0, 1});
+  UI& ui = OpenPanel();
+  GLX::Core::desktop->SetFocus(*b);
+  Frame();
+  GLX::Event picked(Detail::PropertyEditorImpl::kSelectNode);
+  Data::Detail::Setter<Data::Dynamic>::Set(picked, GLX::Property::kNode, *a);
+  ObjectsPage().GetEditor().Emit(picked);
+  ASSERT_EQ(&ui.GetInspected(), a.Get());
+  Frame();
+  EXPECT_EQ(&ui.GetInspected(), a.Get()) << "the same tree: the pick stays";
+  Add(*a1, {1, 1, 2, 2});
+  Frame();
+  EXPECT_EQ(&ui.GetInspected(), b.Get()) << "a new object under the root";
+  GLX::Core::desktop->ResetFocus();
+}
+
+TEST_F(UITest, ClosingStoresTheEditorsLayoutAndTakesTheOverlaysAway) {
+  UI& ui = OpenPanel();
+  ui.Inspect(*a);
+  Frame();
+  Array<unsigned char> expected;
+  Data::Encoder encoder(expected);
+  ObjectsPage().GetEditor().Encode(encoder);
+  ASSERT_FALSE(expected.Empty());
+  ClosePanel();
+  EXPECT_EQ(Stored(UI::kObjectsKey),
+            std::vector<unsigned char>(expected.GetData(), expected.GetData() + expected.GetSize()));
+  EXPECT_TRUE(editor->window->GetForeground().IsEmpty()) << "no overlay left behind";
 }
 
 TEST_F(UITest, TheEditorsOwnFocusChangesDoNotMoveTheInspectedObject) {
@@ -422,7 +453,9 @@ TEST_F(UITest, LayersListsEveryKindAndASelectionRequestSwitchesIt) {
     EXPECT_EQ(page.GetList().OnIsSelected(i), kinds[i]->enabled != 0);
   }
   unsigned int fill = 0;
-  while (fill < kinds.size() && std::string(kinds[fill]->GetName().GetData(), kinds[fill]->GetName().GetSize()) != "Fill") ++fill;
+  while (fill < kinds.size() &&
+         std::string(kinds[fill]->GetName().GetData(), kinds[fill]->GetName().GetSize()) != "Fill")
+    ++fill;
   ASSERT_LT(fill, kinds.size());
   page.GetList().Deselect(fill);
   EXPECT_EQ(kinds[fill]->enabled, 0);
