@@ -61,7 +61,11 @@ class UI : public GLX::Object {
   /// Stores the state.
   ~UI() override;
 
-  /// Inspects object when it lies under a root (see UI.cpp).
+  /// Inspects object when it lies under a root: the first root holding it
+  /// becomes the tracked root (also when object is inspected already); a
+  /// new object is shown by the page and framed, with its parent, by the
+  /// overlays in the root window's foreground at the next frame. An object
+  /// under no root changes nothing.
   void Inspect(GLX::Object& object);
 
   /// AddRoot.
