@@ -463,6 +463,26 @@ TEST_F(UITest, LayersListsEveryKindAndASelectionRequestSwitchesIt) {
   EXPECT_EQ(kinds[fill]->enabled, 1);
 }
 
+TEST_F(UITest, ADeselectedKindLeavesTheFactoryOfTheRebuiltLibrary) {
+  Store({2, 0, 0, 0, 0});
+  OpenPanel();
+  unsigned int fill = 0;
+  const auto& kinds = LayersPage().GetClasses();
+  while (fill < kinds.GetSize() && Key32(kinds[fill]->GetName()) != Key32("Fill")) ++fill;
+  ASSERT_LT(fill, kinds.GetSize());
+  GLX::Detail::Layer::Class& kind = *kinds[fill];
+  LayersPage().GetList().Deselect(fill);
+  // What the restart does once the editors are closed: the library ends and comes back.
+  ClosePanel();
+  editor = nullptr;
+  sheet = nullptr;
+  mLibrary = nullptr;
+  mLibrary = &Aquire();
+  const bool absent = mLibrary->GetLayerFactory().Search(Key32("Fill")) == GLX::Detail::LayerFactory::kNotFound;
+  kind.enabled = 1;
+  EXPECT_TRUE(absent);
+}
+
 TEST_F(UITest, F5IsTakenAndOtherKeysBubble) {
   UI& ui = OpenPanel();
   GLX::Event f5(GLX::MsgID::kKeyDown);
