@@ -15,6 +15,7 @@
 #include "framework/ide/Console.h"
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/PropertyEditorImpl.h"
+#include "framework/ide/client/Client.h"
 #include "framework/system/Window.h"
 #include "framework/system/linux/App.h"
 
@@ -157,6 +158,28 @@ TEST_F(UITest, ThePanelIsRegisteredAsUIAndKeepsItsTabIcon) {
     EXPECT_EQ(Narrow(GLX::GetText(ui.GetTab(page), Key32())),
               (std::vector<std::string>{"Objects", "Performance", "Layers"}[page]));
   EXPECT_EQ(Narrow(GLX::GetText(ui.GetTrackButton(), Key32())), "Track");
+}
+
+TEST_F(UITest, InTheConsoleThePanelInspectsTheEditorAndStoresItsStateWhenTheConsoleCloses) {
+  Reference<Client> client(Client::Create(Global::Enable(settings, *mPool, WStringView()), WStringView()));
+  Reference<Vantor::Object> owner(new (Heap{}) ObjectOf<int>(1));
+  Reference<Console, false> console(&AquireDebugConsole(settings, *owner, [] {}));
+  const Array<Detail::ConsolePanel>& panels = console->GetWindow().GetPanels();
+  unsigned int tab = 0;
+  while (tab < panels.GetSize() && panels[tab].page->GetID() != Key32(WStringView(L"UI"))) ++tab;
+  ASSERT_LT(tab, panels.GetSize());
+  ASSERT_TRUE(panels[tab].page->IsA<UI>());
+  UI& ui = static_cast<UI&>(*panels[tab].page);
+  console->GetWindow().GetTabs().GetPages().SetIndex(tab);
+  Frame();
+  ASSERT_EQ(ui.GetRoots().GetSize(), 1u) << "the editor, not the console";
+  EXPECT_EQ(&*ui.GetRoots()[0], &EditorRoot());
+  EXPECT_FALSE(ui.IsTracking());
+  Click(ui.GetTrackButton());
+  Click(ui.GetTrackButton());
+  console = nullptr;
+  client = Reference<Client>();
+  EXPECT_EQ(Stored(UI::kStateKey), (std::vector<unsigned char>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(UITest, TheCompiledStyleIsMadeOncePerStyleAndFindsEveryId) {
