@@ -56,9 +56,9 @@ void ReadState(Data::Dynamic& settings, unsigned int& page, bool& track) {
 }
 
 void WriteState(Data::Dynamic& settings, unsigned int page, bool track) {
-  const unsigned char bytes[kStateSize] = {static_cast<unsigned char>(page), static_cast<unsigned char>(page >> 8),
-                                           static_cast<unsigned char>(page >> 16),
-                                           static_cast<unsigned char>(page >> 24), track ? 1u : 0u};
+  const unsigned char bytes[kStateSize] = {
+      static_cast<unsigned char>(page), static_cast<unsigned char>(page >> 8), static_cast<unsigned char>(page >> 16),
+      static_cast<unsigned char>(page >> 24), static_cast<unsigned char>(track ? 1 : 0)};
   BytesSetter::Set(settings, UI::kStateKey,
                    Array<unsigned char>(ArrayViewOfType<const unsigned char>(bytes, kStateSize)));
 }
@@ -229,10 +229,10 @@ void UI::OnDetachWindow() {
 }
 
 void UI::OnFocusChange(GLX::Core::Object& object) {
-  if (object.IsA<GLX::Object>()) Inspect(static_cast<GLX::Object&>(object));
+  if (object.IsA<GLX::Object>()) OnFocus(static_cast<GLX::Object&>(object));
 }
 
-void UI::Inspect(GLX::Object& object) {
+void UI::OnFocus(GLX::Object& object) {
   GLX::Core::Object* root = nullptr;
   for (const auto& candidate : mRoots)
     if (&*candidate != &NullObject() && IsWithin(object, *candidate)) {

@@ -66,7 +66,8 @@ class UI : public GLX::Object {
   /// new object is shown by the page and framed, with its parent, by the
   /// overlays in the root window's foreground at the next frame. An object
   /// under no root changes nothing.
-  void Inspect(GLX::Object& object);
+  void OnFocus(GLX::Object& object);
+  using GLX::Object::OnFocus;
 
   /// AddRoot.
   void OnSetProperty2(Address address, const void* value) override;

@@ -102,7 +102,7 @@ bool UI::Objects::OnMessage(GLX::Object& source, GLX::Msg& msg) {
     // The page's own SetData and SetFocus must not move the inspected object.
     if (mBusy == 0) {
       Data::Dynamic* node = Data::Detail::Setter<Data::Dynamic>::Get(msg, GLX::Property::kNode);
-      if (node && node->IsA<GLX::Object>()) mUI.Inspect(static_cast<GLX::Object&>(*node));
+      if (node && node->IsA<GLX::Object>()) mUI.OnFocus(static_cast<GLX::Object&>(*node));
     }
     return true;
   }

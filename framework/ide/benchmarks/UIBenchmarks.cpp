@@ -54,7 +54,7 @@ void InspectorClock(benchmark::State& state, bool changed) {
   Reference<GLX::Window> own(new (Heap{}) GLX::Window(panelPlatform, Vantor::Detail::gNullObject));
   own->SetContent(panel);
   GLX::Core::Desktop::OnClock(nullptr);
-  panel.Inspect(*leaf);
+  panel.OnFocus(*leaf);
   GLX::Core::Desktop::OnClock(nullptr);
 
   for (auto _ : state) {

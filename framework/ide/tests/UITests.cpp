@@ -288,7 +288,7 @@ TEST_F(UITest, FocusInspectsOnlyObjectsUnderARootAndFramesThemAtTheNextFrame) {
       {"under no root again", &stray, a1.Get(), &EditorRoot()},
   };
   for (const Step& step : steps) {
-    ui.Inspect(*step.object);
+    ui.OnFocus(*step.object);
     EXPECT_EQ(&ui.GetInspected(), step.inspected) << step.name;
     EXPECT_EQ(&ui.GetTrackedRoot(), step.tracked) << step.name;
   }
@@ -349,7 +349,7 @@ TEST_F(UITest, UnderTrackingAChangedTreeInspectsTheFocusAgain) {
 
 TEST_F(UITest, ClosingStoresTheEditorsLayoutAndTakesTheOverlaysAway) {
   UI& ui = OpenPanel();
-  ui.Inspect(*a);
+  ui.OnFocus(*a);
   Frame();
   Array<unsigned char> expected;
   Data::Encoder encoder(expected);
@@ -363,7 +363,7 @@ TEST_F(UITest, ClosingStoresTheEditorsLayoutAndTakesTheOverlaysAway) {
 
 TEST_F(UITest, TheEditorsOwnFocusChangesDoNotMoveTheInspectedObject) {
   UI& ui = OpenPanel();
-  ui.Inspect(*a);
+  ui.OnFocus(*a);
   ObjectsPage().ShowObject(*root, *b);
   EXPECT_EQ(&ObjectsPage().GetEditor().GetFocus(), b.Get());
   EXPECT_EQ(&ui.GetInspected(), a.Get()) << "fed while busy";
@@ -439,7 +439,7 @@ TEST_F(UITest, PerformanceShowsCountsWithPeaksThatAClickResets) {
   EXPECT_EQ(&page.GetWatched(), &static_cast<GLX::Core::Window&>(*editor->window));
   auto value = [&](UI::Performance::Row row) { return Narrow(page.GetRow(row).GetValue().GetText().GetValue()); };
 
-  ui.Inspect(*a);
+  ui.OnFocus(*a);
   a->Update();
   a1->Update();
   b->Update();
