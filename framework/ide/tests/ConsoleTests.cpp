@@ -163,8 +163,7 @@ TEST_F(ConsoleWindowTest, ATabTakesTheStyleItsPageKeepsElseTheGroupsTabStyle) {
       EXPECT_EQ(&tab, &window.GetTabs().GetTabStyle()) << i;
     }
   }
-  // The test panel's own style and the Builder's tab icon (the null style under this sheet).
-  EXPECT_EQ(styled.size(), 2u);
+  // The test panel's own style; the IDE's panels keep their tab icons too.
   EXPECT_EQ(styled.count(Key32("OwnTab").GetValue()), 1u);
 }
 

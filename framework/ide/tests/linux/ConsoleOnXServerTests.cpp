@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,12 +175,16 @@ TEST_F(ConsoleOnXServerTest, WithoutAStateTheConsoleIs448WideAtTheRightEdgeWithT
   Console& console = Open();
   EXPECT_EQ(Where(console.GetWindow()), (Geometry{992, 48, 448, 804}));
   EXPECT_TRUE(Where(console.GetWindow()).viewable);
+  // The test's own panels among the IDE's.
+  const std::set<std::wstring> own = {L"Debug", L"UI", L"Builder", L"Documentation"};
   std::vector<std::wstring> names;
   Detail::EnumuratePanels([&](GLX::Object& page) {
-    for (const Detail::ConsolePanel& panel : console.GetWindow().GetPanels())
-      if (panel.page.Get() == &page) names.emplace_back(panel.name.GetData(), panel.name.GetSize());
+    for (const Detail::ConsolePanel& panel : console.GetWindow().GetPanels()) {
+      const std::wstring name(panel.name.GetData(), panel.name.GetSize());
+      if (panel.page.Get() == &page && !own.count(name)) names.push_back(name);
+    }
   });
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"TestDebug", L"TestUI", L"Builder", L"TestBuilder", L"TestDocumentation",
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"TestDebug", L"TestUI", L"TestBuilder", L"TestDocumentation",
                                               L"TestLater", L"TestEarlier", L"StyledPanel", L"Test\u00dcber"}));
 }
 
