@@ -65,7 +65,12 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
         // Out of the window the page saves its state now, and neither it
         // nor its header's views reach the engine from then on.
         const Vantor::Reference<Editor> held(this);
+        mSensitivityDrag.Stop();
         Detach();
+      }),
+      mSensitivityDrag(GetModule().GetNetwork(), engine, [this] {
+        Private::FocusFirstSlice(*this);
+        Update();
       }) {
   if (Sampler::Group* first = Private::FirstSlice(mEngine)) mSelection->Select(*first);
   GLX::Detail::BeginForwarding(*this, mSliceDisplay, GLX::MsgID::kKeyDown);
