@@ -68,7 +68,7 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
         mSensitivityDrag.Stop();
         Detach();
       }),
-      mSensitivityDrag(GetModule().GetNetwork(), engine, [this] {
+      mSensitivityDrag(engine, [this] {
         Private::FocusFirstSlice(*this);
         Update();
       }) {

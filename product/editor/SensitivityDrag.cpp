@@ -12,8 +12,7 @@ std::atomic<SensitivityDrag::Hold> gHold{nullptr};
 
 }  // namespace
 
-SensitivityDrag::SensitivityDrag(Nodal::Network& network, Engine& engine, const Landed& landed)
-    : mNetwork(network), mEngine(engine), mLanded(landed) {}
+SensitivityDrag::SensitivityDrag(Engine& engine, const Landed& landed) : mEngine(engine), mLanded(landed) {}
 
 SensitivityDrag::~SensitivityDrag() { Stop(); }
 
@@ -23,7 +22,8 @@ void SensitivityDrag::Begin() {
   if (mJob.Get()) Settle();
   mStep.reset();
   mEnded = false;
-  mStep.emplace(mNetwork, kStepName);
+  // The engine's network at the time: a preset's open may have moved it.
+  mStep.emplace(mEngine.GetNetwork(), kStepName);
 }
 
 void SensitivityDrag::Move(float sensitivity) {

@@ -20,7 +20,7 @@ namespace Kerf::Editor {
 /// keeps its step open until the last result has landed; a move outside a
 /// drag is a step of its own. Main thread.
 ///
-///   SensitivityDrag drag(network, engine, [] { /* show the new slices */ });
+///   SensitivityDrag drag(engine, [] { /* show the new slices */ });
 ///   drag.Begin(); drag.Move(0.4f); drag.Move(0.6f); drag.End();
 class SensitivityDrag {
  public:
@@ -28,7 +28,7 @@ class SensitivityDrag {
   /// Runs on the worker before each search: tests hold the search back with it.
   using Hold = void (*)();
 
-  SensitivityDrag(Nodal::Network& network, Engine& engine, const Landed& landed);
+  SensitivityDrag(Engine& engine, const Landed& landed);
   /// As Stop.
   ~SensitivityDrag();
   SensitivityDrag(const SensitivityDrag&) = delete;
@@ -53,7 +53,6 @@ class SensitivityDrag {
   /// Applies what is still due on the main thread: the value waiting, else the one in flight.
   void Settle();
 
-  Nodal::Network& mNetwork;
   Engine& mEngine;
   Landed mLanded;
   std::optional<Nodal::Transaction> mStep;
