@@ -258,9 +258,8 @@ TEST_F(MainViewOnXServerTest, ASensitivityDragWhoseSearchIsHeldKeepsTheWindowLiv
   }
   ORV::Testing::RunTool("xdotool mouseup 1");
   gSearchHeld = false;
-  EXPECT_TRUE(FrameUntil([&] {
-    return std::fabs(engine.GetSliceSettings().sensitivity - knob.GetValue()) < 1e-4f;
-  })) << "the drag's last value lands once the search is let go";
+  EXPECT_TRUE(FrameUntil([&] { return std::fabs(engine.GetSliceSettings().sensitivity - knob.GetValue()) < 1e-4f; }))
+      << "the drag's last value lands once the search is let go";
   Editor::SensitivityDrag::SetHold(nullptr);
 }
 

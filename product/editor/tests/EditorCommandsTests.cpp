@@ -463,7 +463,8 @@ TEST_F(HeldSearch, ASensitivityMoveWhoseSearchIsHeldLetsTheTicksRunAndLandsOnRel
     knob.SetValue(value);
     GLX::Detail::PerformTransaction(knob, 0);
   }
-  ASSERT_TRUE(ORV::Testing::WaitUntil([] { return SearchGate::searches == 1; })) << "the first search reached the worker";
+  ASSERT_TRUE(ORV::Testing::WaitUntil([] { return SearchGate::searches == 1; }))
+      << "the first search reached the worker";
   // The ticks go on and the page answers while the search is held.
   Tick(5);
   Press(page.GetTargetButton(PageState::kTrim));
