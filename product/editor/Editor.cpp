@@ -60,12 +60,18 @@ Editor::Editor(Engine& engine, Plexa::Instance& instance)
       mMatrix(*mSelection),
       mTempFolder(Vantor::File::CreateTempFolder(Vantor::System::kFolderCaches)),
       mFocusListener(*mDrumMap, [this](Key32 key) { OnDrumMapFocus(key); }),
-      mInstanceListener(instance, [this](Key32 key) {
-        if (key != Plexa::Instance::kClosing) return;
-        // Out of the window the page saves its state now, and neither it
-        // nor its header's views reach the engine from then on.
-        const Vantor::Reference<Editor> held(this);
-        Detach();
+      mInstanceListener(instance,
+                        [this](Key32 key) {
+                          if (key != Plexa::Instance::kClosing) return;
+                          // Out of the window the page saves its state now, and neither it
+                          // nor its header's views reach the engine from then on.
+                          const Vantor::Reference<Editor> held(this);
+                          mSensitivityDrag.Stop();
+                          Detach();
+                        }),
+      mSensitivityDrag(engine, [this] {
+        Private::FocusFirstSlice(*this);
+        Update();
       }) {
   if (Sampler::Group* first = Private::FirstSlice(mEngine)) mSelection->Select(*first);
   GLX::Detail::BeginForwarding(*this, mSliceDisplay, GLX::MsgID::kKeyDown);

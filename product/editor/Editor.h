@@ -14,11 +14,11 @@
 #include "instrument/ui/MatrixView.h"
 #include "instrument/ui/SamplerSelection.h"
 #include "product/editor/PageState.h"
+#include "product/editor/SensitivityDrag.h"
 #include "product/editor/SliceDisplay.h"
 #include "product/editor/Styles.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace Plexa {
 class Instance;
@@ -177,8 +177,8 @@ class Editor : public Plexa::Editor {
   Vantor::SignalListener<Vantor::Key32> mFocusListener;
   /// The instance's end: the page leaves its window while the engine lives.
   Vantor::SignalListener<Vantor::Key32> mInstanceListener;
-  /// Open while the sensitivity knob is dragged: the drag is one step.
-  std::optional<Nodal::Transaction> mHeldTransaction;
+  /// The sensitivity knob's drag, one step, its searches on a worker.
+  SensitivityDrag mSensitivityDrag;
 };
 
 /// Asks the host for the MIDI export of the page's engine (event kExportToEventPlayer).

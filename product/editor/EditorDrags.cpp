@@ -1,6 +1,7 @@
-// Drags of the sensitivity knob, the BPM and Beats fields and the tail-time
-// field: each drag, however many moves it has, is one undo step, opened at
-// its begin and filed at its end. A move without a begin opens the step.
+// Drags of the sensitivity knob (SensitivityDrag.h), the BPM and Beats
+// fields and the tail-time field: each drag, however many moves it has, is
+// one undo step, opened at its begin and filed at its end. A move of a
+// field without a begin opens the step.
 
 #include "audio/dsp/Sample.h"
 #include "audio/network/Transaction.h"
@@ -130,21 +131,24 @@ bool Editor::Private::OnTransaction(Editor& page, GLX::Object& source, GLX::Msg&
   return true;
 }
 
-void Editor::Private::SetSensitivity(Editor& page, GLX::Transaction stage) {
+void Editor::Private::FocusFirstSlice(Editor& page) {
   const Plexa::AbstractSelection::BulkAction bulk(*page.mSelection);
   page.mSelection->SelectNone();
   if (Sampler::Group* first = FirstSlice(page.mEngine)) page.mSelection->SetFocus(*first);
+}
+
+void Editor::Private::SetSensitivity(Editor& page, GLX::Transaction stage) {
+  FocusFirstSlice(page);
   switch (stage) {
     case GLX::kTransactionBegin:
-      page.mHeldTransaction.reset();
-      page.mHeldTransaction.emplace(page.GetModule().GetNetwork(), Vantor::WStringView(L"Set Sensitivity", 15));
+      page.mSensitivityDrag.Begin();
       return;
     case GLX::kTransactionPerform:
-      page.mEngine.Detect(page.mSensitivity.GetValue());
+      page.mSensitivityDrag.Move(page.mSensitivity.GetValue());
       return;
     case GLX::kTransactionEnd:
     case GLX::kTransactionCancel:
-      page.mHeldTransaction.reset();
+      page.mSensitivityDrag.End();
       return;
     default:
       return;

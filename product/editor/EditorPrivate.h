@@ -57,6 +57,8 @@ struct Editor::Private {
   /// The choke menu's position: 0 and 1 (the separator) no group, then groups 1 to 8.
   static void SetChokeGroup(Editor& page, unsigned int position);
   static void SetSensitivity(Editor& page, Vantor::GLX::Transaction stage);
+  /// Only the first slice selected, and focused.
+  static void FocusFirstSlice(Editor& page);
   /// The settings' preserve switch (Properties.h), absent counting as on.
   static void TogglePreserveSettings();
   static bool PreservesSettings();

@@ -226,7 +226,8 @@ void Editor::Private::ShowSlicing(Editor& page) {
     case Engine::kDetect:
       Place(page.mSensitivityGroup, page.mOptionSlot, GLX::kPositioningFloat, GLX::kOrientationCenter,
             GLX::kOrientationCenter);
-      page.mSensitivity.SetValue(settings.sensitivity);
+      // A drag's value leads the engine's until its last search has landed.
+      if (!page.mSensitivityDrag.IsActive()) page.mSensitivity.SetValue(settings.sensitivity);
       return;
     case Engine::kGrid:
     case Engine::kSplit:

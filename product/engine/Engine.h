@@ -36,6 +36,7 @@ class Engine : public Sampler::Engine, public Vantor::State, public Plexa::Engin
   class Transaction;
   class SliceTransaction;
   class TrimTransaction;
+  class Detection;
 
   /// A note value: for the grid mode 2^i / 16 slices per beat, for the
   /// split mode 2^i / 4 equal parts (at least one). 0 to 8.
@@ -144,6 +145,8 @@ class Engine : public Sampler::Engine, public Vantor::State, public Plexa::Engin
   /// Re-slicing, each one step named after its mode; slices whose start
   /// survives keep their groups.
   virtual void Detect(float sensitivity) = 0;
+  /// Detect in halves, its search free to run on another thread (Detection).
+  virtual Vantor::Reference<Detection> PrepareDetect(float sensitivity) = 0;
   virtual void Split(SliceGrid grid, bool split) = 0;
   virtual void Manual() = 0;
   virtual SliceSettings GetSliceSettings() const = 0;
@@ -222,6 +225,27 @@ class Engine::SliceTransaction : public Engine::Transaction {
 
  protected:
   SliceTransaction(Engine& engine, Vantor::WStringView label) : Transaction(engine, label) {}
+};
+
+/// Detect(sensitivity) in three calls, so that the search of the slice
+/// starts, the costly part, may run off the main thread:
+///
+///   Reference<Engine::Detection> detection = engine.PrepareDetect(0.6f);  // main thread
+///   detection->Search();                                                 // any one thread, once
+///   detection->Apply();                                                  // main thread, later
+///
+/// PrepareDetect copies what the search reads (the sample's cached
+/// transients, its trim), so the engine may go on changing meanwhile; the
+/// search detects the transients first when the sample has none cached.
+/// Apply is then Detect(sensitivity) with the starts found, one step
+/// "Detect Transients", and searches again itself when the sample or its
+/// trim moved since. Apply only while the engine lives.
+class Engine::Detection : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(Detection, Vantor::Object, "Kerf::Engine::Detection")
+ public:
+  /// Touches nothing but the detection itself.
+  virtual void Search() = 0;
+  virtual void Apply() = 0;
 };
 
 /// The drag of the trim range as one step "Edit Trim": in grid and split

@@ -70,6 +70,7 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   void EnablePoly(bool on) override;
   bool PolyEnabled() const override;
   void Detect(float sensitivity) override;
+  Vantor::Reference<Detection> PrepareDetect(float sensitivity) override;
   void Split(SliceGrid grid, bool split) override;
   void Manual() override;
   SliceSettings GetSliceSettings() const override;
@@ -123,10 +124,11 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   /// PPQ); leaves loop play.
   void GetSliceEvents(Vantor::Sequence<unsigned int, Vantor::Array<unsigned int>>& events);
 
-  /// Runs the mode of settings and makes the groups match its list, as one
-  /// step named after the mode: with clear every group goes first, else
-  /// groups of surviving starts stay. Stores settings, edited 0.
-  static void Apply(EngineImpl& engine, SliceData settings, bool clear);
+  /// Runs the mode of settings (unless its list, starts, is found already)
+  /// and makes the groups match the list, as one step named after the mode:
+  /// with clear every group goes first, else groups of surviving starts
+  /// stay. Stores settings, edited 0.
+  static void Apply(EngineImpl& engine, SliceData settings, bool clear, const Transients* starts = nullptr);
   static Transients ApplyDetect(EngineImpl& engine, const SliceData& settings);
   static Transients ApplyGrid(EngineImpl& engine, const SliceData& settings);
   static Transients ApplySplit(EngineImpl& engine, const SliceData& settings);

@@ -13,6 +13,7 @@ namespace {
 
 using Transients = EngineImpl::Transients;
 using Cache = DSP::Sample::Transients;
+using Detected = Vantor::Array<Vantor::Tuple<int, float>>;
 
 /// The radius within which a grid point moves to a zero crossing.
 constexpr int kGridSnap = 512;
@@ -56,10 +57,39 @@ const float* FetchChannel0(void* user, unsigned int first, unsigned int) {
   return static_cast<DSP::Sample*>(user)->GetPlane(0) + first;
 }
 
-void CacheTransients(void* user, const Slicer::Transient* transients, unsigned int count) {
-  Cache& cache = *static_cast<Cache*>(user);
-  for (unsigned int i = 0; i < count; ++i) cache.GetValue().Append({transients[i].frame, transients[i].strength});
-  cache.tag = EngineImpl::kDetectedTag;
+void CopyTransients(void* user, const Slicer::Transient* transients, unsigned int count) {
+  Detected& detected = *static_cast<Detected*>(user);
+  for (unsigned int i = 0; i < count; ++i) detected.Append({transients[i].frame, transients[i].strength});
+}
+
+/// The starts of a detection: the trim start, then every detected
+/// transient inside the trim stronger than the sensitivity's threshold, the
+/// first and the last dropped when they lie within 25 ms of the trim's ends.
+Transients FilterTransients(const Detected& detected, std::int32_t trimStart, std::int32_t trimLength, float rate,
+                            std::uint16_t sensitivity) {
+  const std::int64_t trimEnd = std::int64_t{trimStart} + trimLength;
+  const float threshold = std::exp2(static_cast<float>(sensitivity) * -6.9761324f / 65535.0f - 0.9965903f);
+  Transients list;
+  list.Append({trimStart, 1.0f});
+  for (const auto& transient : detected) {
+    const int frame = transient.Get<0>();
+    if (frame >= trimStart && frame < trimEnd && transient.Get<1>() > threshold)
+      list.Append({frame, transient.Get<1>()});
+  }
+  if (list.GetSize() <= 1) return list;
+  const int near = static_cast<int>(rate * 0.025f);
+  if (list[1].frame - list[0].frame < near) list.Remove(1);
+  // The trim start stays even when it lies near the trim end: the slices
+  // must cover the trim from its start.
+  if (list.GetSize() > 1 && trimEnd - list.GetLast().frame < near) list.Remove(list.GetSize() - 1);
+  return list;
+}
+
+/// The detector run over sample's first channel into detected.
+void DetectTransients(DSP::Sample& sample, Detected& detected) {
+  const auto frames = sample.GetFrames();
+  const Slicer::Input input{&sample, &FetchChannel0, frames, sample.GetRate(), 0, static_cast<int>(frames)};
+  Slicer::Slice(input, {&detected, &CopyTransients}, 0xFFFFFFFFu, true);
 }
 
 /// The cached transients of sample, detected now when there are none.
@@ -67,11 +97,74 @@ Cache& DetectedTransients(DSP::Sample& sample) {
   Cache* cache = Cache::Find(sample, Vantor::Key32());
   if (!cache) cache = &Cache::Store(sample, Vantor::Key32(), {});
   if (!cache->GetValue().Empty()) return *cache;
-  const auto frames = sample.GetFrames();
-  const Slicer::Input input{&sample, &FetchChannel0, frames, sample.GetRate(), 0, static_cast<int>(frames)};
-  Slicer::Slice(input, {cache, &CacheTransients}, 0xFFFFFFFFu, true);
+  DetectTransients(sample, cache->GetValue());
+  cache->tag = EngineImpl::kDetectedTag;
   return *cache;
 }
+
+/// Detect's settings: the stored ones in detect mode at sensitivity.
+SliceData DetectSettings(EngineImpl& engine, float sensitivity) {
+  SliceData settings = SliceData::Read(engine.GetPropertySet());
+  settings.SetMode(Engine::kDetect);
+  // Out-of-range knob values (or NaN) would overflow the 16-bit field.
+  const float s = sensitivity >= 0.0f ? std::min(sensitivity, 1.0f) : 0.0f;
+  settings.SetSensitivity(static_cast<std::uint16_t>(s * 65535.0f));
+  return settings;
+}
+
+class DetectionImpl final : public Engine::Detection {
+ public:
+  DetectionImpl(EngineImpl& engine, float sensitivity)
+      : mEngine(engine), mSensitivity(sensitivity), mSample(&engine.GetSample()) {
+    const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
+    mTrimStart = trim.Get<0>();
+    mTrimLength = trim.Get<1>();
+    mRate = mSample->GetRate();
+    mStrength = DetectSettings(engine, sensitivity).GetSensitivity();
+    // A REX file's own slices are no detection: Detect drops them.
+    if (EngineImpl::IsREX(*mSample)) return;
+    if (const Cache* cache = Cache::Find(*mSample, Vantor::Key32())) mDetected = cache->GetValue();
+    mCached = !mDetected.Empty();
+  }
+
+  void Search() override {
+    if (!mCached) DetectTransients(*mSample, mDetected);
+    mStarts = FilterTransients(mDetected, mTrimStart, mTrimLength, mRate, mStrength);
+  }
+
+  void Apply() override {
+    DSP::Sample& sample = mEngine.GetSample();
+    const Sampler::SampleRef::Range trim = mEngine.GetSampleRef().GetTrim();
+    if (&sample != mSample.Get() || trim.Get<0>() != mTrimStart || trim.Get<1>() != mTrimLength) {
+      mEngine.Detect(mSensitivity);
+      return;
+    }
+    if (!mCached) {
+      if (EngineImpl::IsREX(sample)) sample.OnRemoveObject(Cache::AddressOf(Vantor::Key32()));
+      Cache* cache = Cache::Find(sample, Vantor::Key32());
+      if (!cache) cache = &Cache::Store(sample, Vantor::Key32(), {});
+      if (cache->GetValue().Empty()) {
+        cache->GetValue() = std::move(mDetected);
+        cache->tag = EngineImpl::kDetectedTag;
+      }
+    }
+    // The settings as they stand now, as Detect would read them.
+    EngineImpl::Apply(mEngine, DetectSettings(mEngine, mSensitivity), false, &mStarts);
+  }
+
+ private:
+  EngineImpl& mEngine;
+  float mSensitivity;
+  Vantor::Reference<DSP::Sample> mSample;
+  std::int32_t mTrimStart = 0;
+  std::int32_t mTrimLength = 0;
+  float mRate = 0.0f;
+  std::uint16_t mStrength = 0;
+  /// The sample's transients: copied from its cache, else found by Search.
+  Detected mDetected;
+  bool mCached = false;
+  Transients mStarts;
+};
 
 }  // namespace
 
@@ -86,26 +179,9 @@ const EngineImpl::SliceMode EngineImpl::kSliceFns[4] = {
 
 Transients EngineImpl::ApplyDetect(EngineImpl& engine, const SliceData& settings) {
   DSP::Sample& sample = engine.GetSample();
-  const Cache& cache = DetectedTransients(sample);
   const Sampler::SampleRef::Range trim = engine.GetSampleRef().GetTrim();
-  const std::int32_t trimStart = trim.Get<0>(), trimLength = trim.Get<1>();
-  const std::int64_t trimEnd = std::int64_t{trimStart} + trimLength;
-  const float threshold =
-      std::exp2(static_cast<float>(settings.GetSensitivity()) * -6.9761324f / 65535.0f - 0.9965903f);
-  Transients list;
-  list.Append({trimStart, 1.0f});
-  for (const auto& transient : cache.GetValue()) {
-    const int frame = transient.Get<0>();
-    if (frame >= trimStart && frame < trimEnd && transient.Get<1>() > threshold)
-      list.Append({frame, transient.Get<1>()});
-  }
-  if (list.GetSize() <= 1) return list;
-  const int near = static_cast<int>(sample.GetRate() * 0.025f);
-  if (list[1].frame - list[0].frame < near) list.Remove(1);
-  // The trim start stays even when it lies near the trim end: the slices
-  // must cover the trim from its start.
-  if (list.GetSize() > 1 && trimEnd - list.GetLast().frame < near) list.Remove(list.GetSize() - 1);
-  return list;
+  return FilterTransients(DetectedTransients(sample).GetValue(), trim.Get<0>(), trim.Get<1>(), sample.GetRate(),
+                          settings.GetSensitivity());
 }
 
 Transients EngineImpl::ApplyGrid(EngineImpl& engine, const SliceData& settings) {
@@ -165,7 +241,7 @@ Transients EngineImpl::Divide(const DSP::Sample& sample, std::int32_t trimStart,
 
 // --- applying a list -----------------------------------------------------------
 
-void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
+void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear, const Transients* starts) {
   const bool preserve = PreserveSettings();
   const SliceMap old = engine.GetSlices();
   const bool rex = IsREX(engine.GetSample());
@@ -173,12 +249,14 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
   if (preserve && !old.slices.Empty()) factory = rex ? &AddPreservedSlice<true> : &AddPreservedSlice<false>;
   const SliceMode& mode = kSliceFns[settings.GetMode()];
   const Transaction step(engine, mode.label);
+  Transients found;
+  const auto run = [&]() -> const Transients& { return starts ? *starts : (found = mode.function(engine, settings)); };
   if (clear) {
     ClearGroups(engine, true);
-    const Transients list = mode.function(engine, settings);
+    const Transients& list = run();
     for (const Slicer::Transient& start : list) factory(engine, old, start.frame);
   } else {
-    const Transients list = mode.function(engine, settings);
+    const Transients& list = run();
     Vantor::Sequence<std::int32_t, Vantor::Reference<Sampler::Group>> unused;
     unused.Reserve(old.slices.GetSize());
     bool lengths = false;
@@ -236,14 +314,14 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear) {
 // --- entry points --------------------------------------------------------------
 
 void EngineImpl::Detect(float sensitivity) {
-  SliceData settings = SliceData::Read(GetPropertySet());
-  settings.SetMode(kDetect);
-  // Out-of-range knob values (or NaN) would overflow the 16-bit field.
-  const float s = sensitivity >= 0.0f ? std::min(sensitivity, 1.0f) : 0.0f;
-  settings.SetSensitivity(static_cast<std::uint16_t>(s * 65535.0f));
+  const SliceData settings = DetectSettings(*this, sensitivity);
   DSP::Sample& sample = GetSample();
   if (IsREX(sample)) sample.OnRemoveObject(Cache::AddressOf(Vantor::Key32()));
   Apply(*this, settings, false);
+}
+
+Vantor::Reference<Engine::Detection> EngineImpl::PrepareDetect(float sensitivity) {
+  return new (Vantor::Heap{}) DetectionImpl(*this, sensitivity);
 }
 
 void EngineImpl::Split(SliceGrid grid, bool split) {

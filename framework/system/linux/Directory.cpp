@@ -24,9 +24,10 @@ class Directory final : public System::Directory {
 
   bool GetNext(bool& isFolder, WString& name) override {
     if (mNext >= mEntries.GetSize()) return false;
-    const Entry& entry = mEntries[mNext++];
+    // Each entry is handed out once: its name moves instead of being copied.
+    Entry& entry = mEntries[mNext++];
     isFolder = entry.isFolder;
-    name = entry.name;
+    name = std::move(entry.name);
     return true;
   }
 

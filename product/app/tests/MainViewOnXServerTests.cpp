@@ -9,6 +9,8 @@
 #include "instrument/ui/FileBrowser.h"
 #include "instrument/ui/HintPane.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "product/editor/Editor.h"
+#include "product/editor/SensitivityDrag.h"
 #include "product/engine/Engine.h"
 #include "product/engine/tests/HeldKeyRender.h"
 #include "services/quarry/DatabaseViewImpl.h"
@@ -18,9 +20,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 // The product's editor window on the X server, played by xdotool: files
 // opened from the browser, and keys held with the server's auto-repeat on.
@@ -208,6 +213,54 @@ TEST_F(MainViewOnXServerTest, HeldCtrlZUndoesSeveralTimesAndHeldCtrlSSavesOnce) 
   const int once = writes("ctrl+s", 0);
   ASSERT_GT(once, 0) << "a press saves in place";
   EXPECT_EQ(writes("ctrl+s", 1.0), once) << "one save for the press, none for its repeats";
+}
+
+/// Holds the sensitivity searches back on their worker while held is set.
+std::atomic<bool> gSearchHeld{false};
+std::atomic<int> gSearchesHeld{0};
+void HoldSearch() {
+  ++gSearchesHeld;
+  while (gSearchHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A drag of the sensitivity knob by the pointer while its search is held
+// back: the window goes on ticking and the knob on following the pointer,
+// and the slices come once the search is let go. The search used to run
+// inside each move.
+TEST_F(MainViewOnXServerTest, ASensitivityDragWhoseSearchIsHeldKeepsTheWindowLive) {
+  const std::string wav = mHome + "/hits.wav";
+  ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + wav +
+                        "' synth 0.05 pinknoise fade 0 0.05 0.04 pad 0 0.45 repeat 3 2>&1");
+  ASSERT_TRUE(mView->GetEditor().Open(Wide(wav).GetView()));
+  Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
+  auto& page = static_cast<Editor::Editor&>(mView->GetEditor());
+  GLX::Poti& knob = page.GetSensitivityKnob();
+  ASSERT_TRUE(FrameUntil([&] { return GLX::GetAbsRect(knob).width > 0; })) << "the knob shows in detect mode";
+  const float before = knob.GetValue();
+
+  gSearchHeld = true;
+  gSearchesHeld = 0;
+  Editor::SensitivityDrag::SetHold(&HoldSearch);
+  const GLX::Rect rect = GLX::GetAbsRect(knob);
+  const int x = static_cast<int>(rect.x + rect.width / 2), y = static_cast<int>(rect.y + rect.height / 2);
+  XDoTool("mousemove --window " + WindowId() + " " + std::to_string(x) + " " + std::to_string(y) +
+          " mousedown 1 mousemove_relative -- 0 15 sleep 0.1 mousemove_relative -- 0 15");
+  const bool reached = FrameUntil([] { return gSearchesHeld > 0; });
+  EXPECT_TRUE(reached) << "the drag started a search";
+  if (reached) {
+    const float moved = knob.GetValue();
+    EXPECT_NE(moved, before) << "the knob follows the pointer";
+    // A key or a focus change would end the drag: the page answers the pointer instead.
+    ORV::Testing::RunTool("xdotool mousemove_relative -- 0 15");
+    EXPECT_TRUE(FrameUntil([&] { return knob.GetValue() != moved; })) << "the knob follows the pointer while held";
+    EXPECT_EQ(gSearchesHeld, 1) << "one search in flight";
+    EXPECT_NE(engine.GetSliceSettings().sensitivity, knob.GetValue()) << "nothing landed while held";
+  }
+  ORV::Testing::RunTool("xdotool mouseup 1");
+  gSearchHeld = false;
+  EXPECT_TRUE(FrameUntil([&] { return std::fabs(engine.GetSliceSettings().sensitivity - knob.GetValue()) < 1e-4f; }))
+      << "the drag's last value lands once the search is let go";
+  Editor::SensitivityDrag::SetHold(nullptr);
 }
 
 TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {

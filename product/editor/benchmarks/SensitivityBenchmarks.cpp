@@ -9,17 +9,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
-// One move of the sensitivity knob: the loop sliced again by transient
-// detection inside the drag's open step, as the page does on the main
-// thread for every move. Loops of 30 seconds, 5 and 50 minutes of
-// drum-like hits (decaying noise bursts every 250 ms: about 120, 1,200 and
-// 12,000 slices); the moves alternate between two sensitivities, so each
-// one changes the slices. The figures: the share of one 25 ms tick a move
-// takes (tick_share), its heap calls and its calls of the framework's
-// allocator; the fitted growth over the slice counts follows the runs
+// One move of the sensitivity knob as the page's drag makes it: the slice
+// starts searched (Engine::Detection::Search, on a worker of the shell's
+// pool in the page, here on this thread and left out of the time), then
+// applied inside the drag's open step on the main thread. Loops of 30
+// seconds, 5 and 50 minutes of drum-like hits (decaying noise bursts every
+// 250 ms: about 120, 1,200 and 12,000 slices); the moves alternate between
+// two sensitivities, so each one changes the slices. The figures: the share
+// of one 25 ms tick the main thread's part of a move takes (tick_share; the
+// budget during a drag is 10 %), the search's milliseconds on its worker
+// (search_ms), a move's heap calls and calls of the framework's allocator
+// (the search's among them); the fitted growth over the slice counts follows the runs
 // (SensitivityMove_BigO: ten times the slices should cost at most about ten
 // times as much).
 
@@ -57,15 +61,23 @@ void SensitivityMove(benchmark::State& state) {
   rig.engine.Detect(0.75f);
   Vantor::Testing::AudioThreadCounter counter;
   bool high = false;
+  double searching = 0.0;
   for (auto _ : state) {
     high = !high;
-    rig.engine.Detect(high ? 0.9f : 0.3f);
+    const Vantor::Reference<Kerf::Engine::Detection> move = rig.engine.PrepareDetect(high ? 0.9f : 0.3f);
+    state.PauseTiming();
+    const auto began = std::chrono::steady_clock::now();
+    move->Search();
+    searching += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    state.ResumeTiming();
+    move->Apply();
     benchmark::DoNotOptimize(rig.engine.GetSlices().slices.GetSize());
   }
   counter.Stop();
   const unsigned int slices = rig.engine.GetSlices().slices.GetSize();
   state.counters["slices"] = static_cast<double>(slices);
   state.SetComplexityN(slices);
+  state.counters["search_ms"] = benchmark::Counter(searching, benchmark::Counter::kAvgIterations);
   state.counters["heap_calls"] = benchmark::Counter(counter.GetHeapCalls(), benchmark::Counter::kAvgIterations);
   state.counters["framework_calls"] =
       benchmark::Counter(counter.GetFrameworkCalls(), benchmark::Counter::kAvgIterations);

@@ -20,6 +20,7 @@
 #include "instrument/engine/Tempo.h"
 #include "instrument/ui/tests/DisplayView.h"
 #include "product/editor/EditorTexts.h"
+#include "product/editor/SensitivityDrag.h"
 #include "product/editor/tests/PageTesting.h"
 #include "product/engine/Properties.h"
 #include "shell/GlobalSettings.h"
@@ -28,10 +29,13 @@
 #include "shell/Wizard.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -403,6 +407,8 @@ TEST_F(EditorCommands, ASensitivityDragSlicesAgainOnEveryMoveAsOneStep) {
   page.GetSelection().SelectAll();
   const unsigned int before = Steps(page);
   Drag(page.GetSensitivityKnob(), {0.2f, 0.9f});
+  // The searches run on a worker; the step closes when the last has landed.
+  ASSERT_TRUE(TickUntil([&] { return Steps(page) != before; }));
   EXPECT_EQ(Steps(page), before + 1);
   EXPECT_EQ(LastStep(page), L"Set Sensitivity");
   EXPECT_NEAR(engine.GetSliceSettings().sensitivity, 0.9f, 1e-4) << "the last move's";
@@ -410,6 +416,104 @@ TEST_F(EditorCommands, ASensitivityDragSlicesAgainOnEveryMoveAsOneStep) {
   EXPECT_EQ(page.GetSelection().GetSize(), 1u);
   // The group list's first end is the last slice, which this used to focus.
   EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetSlices().slices[0].value.group.Get()) << "the first slice";
+}
+
+/// Holds the sensitivity searches back on their worker until released,
+/// counting the searches that reached it and the most held at once.
+struct SearchGate {
+  static void Hold() {
+    const int now = ++inside;
+    int most = deepest.load();
+    while (now > most && !deepest.compare_exchange_weak(most, now)) {
+    }
+    ++searches;
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --inside;
+  }
+  static inline std::atomic<bool> released{false};
+  static inline std::atomic<int> inside{0}, deepest{0}, searches{0};
+};
+
+class HeldSearch : public EditorCommands {
+ protected:
+  void SetUp() override {
+    SearchGate::released = false;
+    SearchGate::inside = SearchGate::deepest = SearchGate::searches = 0;
+    SensitivityDrag::SetHold(&SearchGate::Hold);
+    EditorCommands::SetUp();
+  }
+  void TearDown() override {
+    // A search still held would hold the pool's end.
+    SearchGate::released = true;
+    EditorCommands::TearDown();
+    SensitivityDrag::SetHold(nullptr);
+  }
+};
+
+// The search used to run inside the move, on the main thread, so a long loop froze the window for every move.
+TEST_F(HeldSearch, ASensitivityMoveWhoseSearchIsHeldLetsTheTicksRunAndLandsOnRelease) {
+  OpenPage& page = NewPage();
+  LoadLoop(page, false);
+  Engine& engine = page.GetEngine();
+  ASSERT_EQ(engine.GetSlices().slices.GetSize(), 1u);
+  const unsigned int before = Steps(page);
+  GLX::Poti& knob = page.GetSensitivityKnob();
+  GLX::Detail::BeginTransaction(knob, 0);
+  for (const float value : {0.3f, 0.5f, 0.9f}) {
+    knob.SetValue(value);
+    GLX::Detail::PerformTransaction(knob, 0);
+  }
+  ASSERT_TRUE(ORV::Testing::WaitUntil([] { return SearchGate::searches == 1; }))
+      << "the first search reached the worker";
+  // The ticks go on and the page answers while the search is held.
+  Tick(5);
+  Press(page.GetTargetButton(PageState::kTrim));
+  EXPECT_EQ(page.GetState().target, PageState::kTrim);
+  Refresh(page);
+  EXPECT_FLOAT_EQ(knob.GetValue(), 0.9f) << "the knob keeps the drag's value, not the engine's";
+  EXPECT_EQ(engine.GetSlices().slices.GetSize(), 1u) << "nothing applied yet";
+  GLX::Detail::EndTransaction(knob, false);
+  Tick(3);
+  EXPECT_EQ(Steps(page), before) << "the step stays open until the last search has landed";
+
+  SearchGate::released = true;
+  ASSERT_TRUE(TickUntil([&] { return Steps(page) != before; }));
+  EXPECT_EQ(Steps(page), before + 1);
+  EXPECT_EQ(LastStep(page), L"Set Sensitivity");
+  EXPECT_EQ(SearchGate::searches, 2) << "the held value's and the latest: the one between was skipped";
+  EXPECT_EQ(SearchGate::deepest, 1) << "one search in flight at a time";
+  EXPECT_NEAR(engine.GetSliceSettings().sensitivity, 0.9f, 1e-4);
+  const unsigned int shown = engine.GetSlices().slices.GetSize();
+  EXPECT_GE(shown, 4u) << "the four hits";
+  EXPECT_EQ(page.GetSelection().GetFocus(), engine.GetSlices().slices[0].value.group.Get()) << "the first new slice";
+  Refresh(page);
+  EXPECT_NEAR(knob.GetValue(), 0.9f, 1e-4) << "the engine's value once landed";
+
+  // The same value moved synchronously gives the same slices.
+  OpenPage& other = NewPage();
+  LoadLoop(other, false);
+  other.GetEngine().Detect(0.9f);
+  ASSERT_EQ(other.GetEngine().GetSlices().slices.GetSize(), shown);
+  for (unsigned int i = 0; i < shown; ++i)
+    EXPECT_EQ(other.GetEngine().GetSlices().slices[i].key, engine.GetSlices().slices[i].key) << i;
+}
+
+// The page went while a search was held: its result is dropped, and its step filed.
+TEST_F(HeldSearch, APageClosedWithASearchInFlightTouchesNothing) {
+  OpenPage& page = NewPage();
+  LoadLoop(page, false);
+  Engine& engine = page.GetEngine();
+  GLX::Poti& knob = page.GetSensitivityKnob();
+  GLX::Detail::BeginTransaction(knob, 0);
+  knob.SetValue(0.9f);
+  GLX::Detail::PerformTransaction(knob, 0);
+  ASSERT_TRUE(ORV::Testing::WaitUntil([] { return SearchGate::searches == 1; }));
+  ClosePage(page);
+  SearchGate::released = true;
+  Tick(5);
+  ASSERT_TRUE(ORV::Testing::WaitUntil([] { return SearchGate::inside == 0; }));
+  Tick(5);
+  EXPECT_EQ(engine.GetSlices().slices.GetSize(), 1u);
 }
 
 TEST_F(EditorCommands, TheTempoRowsMenuDoublesHalvesAndResetsTheBeats) {

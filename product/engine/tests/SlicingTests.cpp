@@ -131,6 +131,38 @@ TEST_F(Slicing, ManualLeavesTheSliceAtTheTrimStartWithItsSettings) {
   EXPECT_EQ(StoredSliceData().GetMode(), 3);
 }
 
+// The halves of a detection, the search between them free to run on another
+// thread, give what Detect gives: with the transients cached or not yet
+// detected, and when the trim moved between the search and its landing.
+TEST_F(Slicing, ADetectionInHalvesEqualsDetect) {
+  const struct {
+    const char* name;
+    bool cached;
+    bool trimMoves;
+  } cases[] = {{"cached", true, false}, {"detected by the search", false, false}, {"trim moved", true, true}};
+  for (const auto& c : cases) {
+    Load();
+    if (c.cached) engine.Detect(0.75f);
+    const std::vector<std::int32_t> before = Starts();
+    const Vantor::Reference<Engine::Detection> detection = engine.PrepareDetect(0.3f);
+    detection->Search();
+    EXPECT_EQ(Starts(), before) << c.name << ": the search changes nothing";
+    if (c.trimMoves) engine.GetSampleRef().SetTrim(30000, 50000);
+    detection->Apply();
+    const std::vector<std::int32_t> halves = Starts();
+    EXPECT_EQ(NewestStep(), L"Detect Transients") << c.name;
+    EXPECT_EQ(StoredSliceData().GetSensitivity(), static_cast<std::uint16_t>(0.3f * 65535.0f)) << c.name;
+    const auto* cache = DSP::Sample::Transients::Find(engine.GetSample(), Vantor::Key32());
+    ASSERT_NE(cache, nullptr) << c.name;
+    EXPECT_FALSE(cache->GetValue().Empty()) << c.name << ": the search's transients are cached";
+    EXPECT_EQ(cache->tag, Vantor::Key32("Kerf")) << c.name;
+    engine.Detect(0.75f);
+    engine.Detect(0.3f);
+    EXPECT_EQ(halves, Starts()) << c.name;
+    EXPECT_GE(halves.size(), c.trimMoves ? 1u : 4u) << c.name;
+  }
+}
+
 TEST_F(Slicing, EachRunIsOneStepNamedAfterItsModeThatUndoRestores) {
   Load();
   engine.Detect(0.75f);
