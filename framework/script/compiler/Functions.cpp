@@ -51,6 +51,14 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
   Consume(source.position, cursor);
 }
 
+/// Whether a group after `Type name` can be a parameter list: empty, or led
+/// by a name that is not a variable. `Type name(3)` and `Type name(x)` with x
+/// a variable construct an object variable instead.
+bool CanBeParameters(const Token* first, CompilerImpl::Scope& scope) {
+  if (!first || first->GetType() == Token::kKeyword) return true;
+  return first->GetType() == Token::kIdentifier && !scope.FindVariable(first->GetKey());
+}
+
 }  // namespace
 
 void CompilerImpl::FunctionHandler::ParseTArgs(Source& source, Token*& cursor, Scope& scope, Array<Argument>& into) {
@@ -148,6 +156,7 @@ ScriptFunction* CompilerImpl::FunctionHandler::Parse(Source& source, Token*& cur
   Array<Argument> templateArguments;
   if (IsSymbol(at, kAtKey)) ParseTArgs(source, at, scope, templateArguments);
   if (!IsBracket(at, kParenthesisKey)) return restore();
+  if (result.type && result.type->IsObjectType() && !CanBeParameters(FirstChild(*at), scope)) return restore();
   Token& group = Consume(source.position, at);
   cursor = at;
   const Array<Argument> parameters(AssumeArguments(source, FirstChild(group), scope).GetView());
