@@ -13,6 +13,7 @@ constexpr Key32 kAuto{"auto"};
 constexpr Key32 kInline{"inline"};
 constexpr Key32 kReturn{"return"};
 constexpr Key32 kThis{"this"};
+constexpr Key32 kTypeof{"typeof"};
 constexpr CStringView kErrorNotPredeclared{"namespaced function must be pre-declared", 40};
 /// Below the frame base: the return record (16 bytes) and the layout pointer (8).
 constexpr int kFrameReserve = 24;
@@ -52,11 +53,14 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
 }
 
 /// Whether a group after `Type name` can be a parameter list: empty, or led
-/// by a name that is not a variable. `Type name(3)` and `Type name(x)` with x
-/// a variable construct an object variable instead.
+/// by `typeof` or by a name that is neither a variable nor called. Otherwise
+/// `Type name(3)`, `Type name(x)` and `Type name(f())` construct an object
+/// variable.
 bool CanBeParameters(const Token* first, CompilerImpl::Scope& scope) {
-  if (!first || first->GetType() == Token::kKeyword) return true;
-  return first->GetType() == Token::kIdentifier && !scope.FindVariable(first->GetKey());
+  if (!first) return true;
+  if (first->GetType() == Token::kKeyword) return first->GetKey() == kTypeof;
+  if (first->GetType() != Token::kIdentifier || scope.FindVariable(first->GetKey())) return false;
+  return !IsBracket(NextToken(*first), kParenthesisKey);
 }
 
 }  // namespace

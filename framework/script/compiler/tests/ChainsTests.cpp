@@ -166,6 +166,8 @@ TEST_F(ChainsTest, ChainsAndConstructionOnANativeClass) {
       {"Probe p(3); Print(p.value);", "[main.txt] 3"},
       {"Int32 n = 4; Probe p(n); Print(p.value);", "[main.txt] 4"},
       {"Int32 f() { Probe p(-2); return p.value; } Print(f());", "[main.txt] -2"},
+      {"Int32 Four() { return 4; } Probe p(Four()); Print(p.value);", "[main.txt] 4"},
+      {"Probe Same(typeof(1) v) { return new Probe(v); } Print(Same(9).value);", "[main.txt] 9"},
       {"Probe Make(Int32 v); Probe Make(Int32 v) { return new Probe(v); } Print(Make(8).value);", "[main.txt] 8"},
       {"Probe p = new Probe; p.value = 7; Print(p.value);", "[main.txt] 7"},
       {"Probe p = new Probe(2); p.value += 3; Print(p.value);", "[main.txt] 5"},
