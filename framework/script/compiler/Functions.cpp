@@ -13,6 +13,7 @@ constexpr Key32 kAuto{"auto"};
 constexpr Key32 kInline{"inline"};
 constexpr Key32 kReturn{"return"};
 constexpr Key32 kThis{"this"};
+constexpr Key32 kTypeof{"typeof"};
 constexpr CStringView kErrorNotPredeclared{"namespaced function must be pre-declared", 40};
 /// Below the frame base: the return record (16 bytes) and the layout pointer (8).
 constexpr int kFrameReserve = 24;
@@ -49,6 +50,17 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
   }
   if (!IsSymbol(cursor, kSemicolonKey)) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedSemiColon);
   Consume(source.position, cursor);
+}
+
+/// Whether a group after `Type name` can be a parameter list: empty, or led
+/// by `typeof` or by a name that is neither a variable nor called. Otherwise
+/// `Type name(3)`, `Type name(x)` and `Type name(f())` construct an object
+/// variable.
+bool CanBeParameters(const Token* first, CompilerImpl::Scope& scope) {
+  if (!first) return true;
+  if (first->GetType() == Token::kKeyword) return first->GetKey() == kTypeof;
+  if (first->GetType() != Token::kIdentifier || scope.FindVariable(first->GetKey())) return false;
+  return !IsBracket(NextToken(*first), kParenthesisKey);
 }
 
 }  // namespace
@@ -148,6 +160,7 @@ ScriptFunction* CompilerImpl::FunctionHandler::Parse(Source& source, Token*& cur
   Array<Argument> templateArguments;
   if (IsSymbol(at, kAtKey)) ParseTArgs(source, at, scope, templateArguments);
   if (!IsBracket(at, kParenthesisKey)) return restore();
+  if (result.type && result.type->IsObjectType() && !CanBeParameters(FirstChild(*at), scope)) return restore();
   Token& group = Consume(source.position, at);
   cursor = at;
   const Array<Argument> parameters(AssumeArguments(source, FirstChild(group), scope).GetView());

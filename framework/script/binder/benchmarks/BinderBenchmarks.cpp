@@ -12,7 +12,9 @@
 // A native call through its stack binder against the direct call, so
 // peer_ratio is the share of a plain call the binder keeps; a script loop of
 // native calls against Lua 5.4 calling a C function; an object argument of a
-// class counted atomically against one counted plainly; and "Join".
+// class counted atomically against one counted plainly; reads and writes of
+// an Allocation, through the binders and from a script, against a Lua table;
+// and "Join".
 
 namespace Vantor::VM::Detail {
 namespace {
@@ -182,6 +184,38 @@ void AllocationGetAndSet(benchmark::State& state) {
       });
 }
 BENCHMARK(AllocationGetAndSet)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The same 10^7 reads and writes from a script loop, the index expressions
+/// compiled to "opGet" and "opSet" and reduced modulo the count by them,
+/// against the Lua loop reducing its indices itself.
+void ScriptAllocationGetAndSet(benchmark::State& state) {
+  Testing::ScriptHarness harness;
+  harness.Source(L"loop.txt",
+                 "Allocation@Int32 t(1000);\n"
+                 "for (Int32 i = 0; i < 10000000; i++) t[i + 1] = t[i] + 1;\n");
+  Executable& executable = harness.Build(L"loop.txt");
+  if (!executable) {
+    state.SkipWithError("the loop does not compile");
+    return;
+  }
+  LuaPeer lua(
+      "return function() local t = {} for i = 0, 999 do t[i] = 0 end "
+      "for i = 0, 9999999 do t[(i + 1) % 1000] = t[i % 1000] + 1 end return t[0] end");
+  Benchmarks::RaceAgainstPeer(
+      state, kElementSteps,
+      [&] {
+        Reference<Context> context = executable.CreateContext();
+        context->Run();
+        benchmark::DoNotOptimize(context->IsValid());
+      },
+      [&] {
+        lua_State* peer = lua.PushFunction();
+        lua_call(peer, 0, 1);
+        benchmark::DoNotOptimize(lua_tointeger(peer, -1));
+        lua_pop(peer, 1);
+      });
+}
+BENCHMARK(ScriptAllocationGetAndSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void JoinHundredStrings(benchmark::State& state) {
   Reference<Object> library(&AquireLibrary());
