@@ -6,8 +6,10 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/ide/ConsolePanel.h"
 #include "framework/ide/EditedResourceLocator.h"
 #include "framework/ide/InfoItem.h"
 #include "framework/ide/client/Client.h"
@@ -487,6 +489,53 @@ TEST_F(ResourcesViewTest, ThePoolIsListenedToOnlyWhileAttached) {
   EXPECT_TRUE(mView->IsListening());
   mView->OnDetachWindow();
   EXPECT_FALSE(mView->IsListening());
+}
+
+}  // namespace
+}  // namespace Vantor::IDE
+
+namespace Vantor::IDE {
+namespace {
+
+GLX::Rect RectOf(const GLX::Core::Object& node) {
+  return {node.GetPosition().x, node.GetPosition().y, node.GetSize().width, node.GetSize().height};
+}
+
+TEST_F(LogViewTest, TheListFillsTheViewAboveTheToolbar) {
+  const std::string text = "Bar: { size: 10,24; Button: { size: 64,20; }; };\n";
+  const Reference<GLX::StyleSheet> sheet = GLX::Testing::HeadlessLibrary::Read(
+      ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
+                                           static_cast<unsigned int>(text.size())),
+      WStringView(L"debug.txt"));
+  mView->SetStyle(*sheet);
+  mView->SetSize({400, 300});
+  GLX::Core::Object::Internal::Refresh(*mView);
+  const GLX::Rect list = RectOf(mView->GetList());
+  const GLX::Rect toolbar = RectOf(mView->GetClearButton().GetParent());
+  const GLX::Rect clear = RectOf(mView->GetClearButton());
+  EXPECT_EQ(list, (GLX::Rect{0, 0, 400, 276}));
+  EXPECT_EQ(toolbar, (GLX::Rect{0, 276, 400, 24})) << "the bar's height, along the bottom";
+  EXPECT_EQ(clear, (GLX::Rect{336, 0, 64, 24})) << "after the namespace row, which takes the rest";
+}
+
+TEST_F(DebugPanelTest, TheConsoleRegistersThePanelAsDebugFirstWithItsIcon) {
+  const Array<Detail::ConsolePanel> panels =
+      Detail::CreateConsolePanels(mSettings, *Vantor::Detail::NullInstance<GLX::StyleSheet>::instance);
+  const Detail::ConsolePanel* debug = nullptr;
+  for (const Detail::ConsolePanel& panel : panels)
+    if (std::wstring(panel.name.GetData(), panel.name.GetSize()) == L"Debug") debug = &panel;
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(debug->order, -3);
+  EXPECT_TRUE(debug->page->IsA<DebugPanel>());
+  EXPECT_NE(Data::Detail::Setter<GLX::Style>::Get(*debug->page, Key32()), nullptr) << "the tab icon's style is kept";
+  auto& panel = static_cast<DebugPanel&>(*debug->page);
+  std::vector<std::wstring> tabs;
+  for (unsigned int i = 0; i < panel.GetTabCount(); ++i) tabs.push_back(Wide(GLX::GetText(panel.GetTab(i), Key32())));
+  EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Log", L"Profile", L"Resources"}));
+  EXPECT_EQ(panel.GetPages().GetIndex(), 0u) << "the log without a stored page";
+  unsigned int namespaces = 0;
+  for (const Debug::Namespace* space = Debug::Namespace::GetFirst(); space; space = space->GetNext()) ++namespaces;
+  EXPECT_EQ(panel.GetProfile().GetEntries().GetSize(), namespaces) << "one entry per namespace";
 }
 
 }  // namespace
