@@ -382,9 +382,15 @@ void DebugPanel::ProfileView::OnUpdate() {
 }
 
 void DebugPanel::ProfileView::Reset() {
-  if (!mProfiler) return;
-  // Reset counts one change on the profiler and one on its namespace.
-  mProfiler->Reset();
+  Debug::Namespace* space = GetNamespace();
+  if (!mProfiler || !space) return;
+  // Only a profiler that still exists: one may end between a refresh and the press.
+  for (Debug::Profiler& profiler : space->GetProfilers())
+    if (&profiler == mProfiler) {
+      // Counts one change on the profiler and one on its namespace.
+      profiler.Reset();
+      return;
+    }
 }
 
 bool DebugPanel::ProfileView::OnMessage(GLX::Object& source, GLX::Msg& msg) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,20 @@ TEST_F(LogViewTest, ButtonsNameEveryNamespaceAndCarryItsKey) {
   EXPECT_EQ(names.size(), count);
   EXPECT_NE(std::find(names.begin(), names.end(), L"DebugPanelAlpha"), names.end());
   EXPECT_EQ(Wide(GLX::GetText(ButtonOf(gBeta), Key32())), L"DebugPanelBeta");
+}
+
+TEST_F(LogViewTest, ButtonsAreRebuiltOnlyWhenTheDebugLibraryChanges) {
+  EXPECT_TRUE(Emit(ButtonOf(gAlpha), GLX::MsgID::kMouseDown));
+  const Reference<GLX::Object> before(ButtonOf(gAlpha));
+  mView->OnClock(0.025f);
+  EXPECT_EQ(&ButtonOf(gAlpha), before.Get()) << "no change, no rebuild";
+  ASSERT_NE(Debug::Detail::state, nullptr);
+  Debug::Detail::state->CountChange();
+  mView->OnClock(0.025f);
+  GLX::Object& after = ButtonOf(gAlpha);
+  EXPECT_NE(&after, before.Get());
+  EXPECT_TRUE(after.CheckState(GLX::kSelected)) << "selected while its key is in the filter";
+  EXPECT_FALSE(ButtonOf(gBeta).CheckState(GLX::kSelected));
 }
 
 TEST_F(LogViewTest, At513RowsTheNewest256StayInOrderAndTheLastIsListed) {
@@ -357,6 +372,7 @@ class ProfileViewTest : public DebugPanelTest {
 
 TEST_F(ProfileViewTest, TheStoredNamespaceIsSelectedAndItsProfilersListInCreationOrder) {
   EXPECT_EQ(mView->GetNamespace(), &gTimed);
+  mC.SetStateIndex(1);
   mB.Record(1.25);
   mView->OnClock(0.025f);
   std::vector<std::wstring> keys, values;
@@ -366,6 +382,9 @@ TEST_F(ProfileViewTest, TheStoredNamespaceIsSelectedAndItsProfilersListInCreatio
   }
   EXPECT_EQ(keys, (std::vector<std::wstring>{L"a", L"b", L"c"}));
   EXPECT_EQ(values, (std::vector<std::wstring>{L"0.00", L"1.250", L"0.0"})) << "with each profiler's digits";
+  const std::vector<GLX::Object*> rows = Children(mView->GetProfilers().GetScrolled());
+  EXPECT_TRUE(rows[2]->CheckState(Key32("Warning"))) << "the profiler's state byte";
+  EXPECT_FALSE(rows[1]->CheckState(Key32("Warning")));
   for (GLX::Object* button : Children(mView->GetButtons()))
     EXPECT_EQ(button->CheckState(GLX::kSelected),
               Data::Detail::Setter<Key32>::Get(*button, Key32(), Key32()) == gTimed.GetKey());
@@ -388,6 +407,21 @@ TEST_F(ProfileViewTest, AMeasurementUpdatesTheDetailsAndResetShowsTheStartValues
   mView->OnClock(0.025f);
   EXPECT_EQ(Details(), (std::vector<std::wstring>{L"4294967295.000", L"-4294967295.000", L"", L""}));
   EXPECT_EQ(ValueOf(*mView->GetProfilers().GetScrolled().GetItem(1)), L"0.000");
+}
+
+TEST_F(ProfileViewTest, ResetAfterTheSelectedProfilerEndedDoesNothing) {
+  std::optional<Debug::Profiler> ending;
+  Debug::Profiler* extra = &ending.emplace(gTimed, CStringView("d", 1), 2);
+  mView->OnClock(0.025f);
+  ASSERT_TRUE(mView->GetProfilers().GetScrolled().Select(3));
+  ASSERT_EQ(mView->GetProfiler(), extra);
+  ending.reset();
+  const unsigned int changes = gTimed.GetChangeCount();
+  mView->Reset();
+  EXPECT_EQ(gTimed.GetChangeCount(), changes);
+  mView->OnClock(0.025f);
+  EXPECT_EQ(mView->GetProfiler(), nullptr) << "a profiler that went leaves no selection";
+  EXPECT_EQ(Children(mView->GetProfilers().GetScrolled()).size(), 3u);
 }
 
 TEST_F(ProfileViewTest, ASelectionBeyondTheProfilersIsNotFollowed) {
@@ -483,12 +517,27 @@ TEST_F(ResourcesViewTest, LocatorsListInTheFileSystemsOrderAndTheSwitchesChangeT
 }
 
 TEST_F(ResourcesViewTest, ThePoolIsListenedToOnlyWhileAttached) {
+  Reference<Vantor::Object> first(new (Heap{}) ObjectOf<int>(1));
+  Reference<Vantor::Object> second(new (Heap{}) ObjectOf<int>(2));
+  mPool->InsertToken(WStringView(L"first.txt"), 1, 1, *first);
+  mPool->InsertToken(WStringView(L"second.txt"), 1, 1, *second);
   mView = new (Heap{}) DebugPanel::ResourcesView(mSettings, mPool.Get());
+  const auto marked = [this] { return (mView->GetDirtyBits() & GLX::Core::Object::kDirtyUpdate) != 0; };
   EXPECT_FALSE(mView->IsListening());
   mView->OnAttachWindow();
   EXPECT_TRUE(mView->IsListening());
+  GLX::Core::Object::Internal::Refresh(*mView);
+  ASSERT_FALSE(marked());
+  mPool->Discard(1, WStringView(L"first.txt"));
+  EXPECT_TRUE(marked()) << "a notification marks the view";
+  EXPECT_EQ(mView->GetList().GetScrolled().GetNumItem(), 2u) << "counted at the next update";
+  GLX::Core::Object::Internal::Refresh(*mView);
+  EXPECT_EQ(mView->GetList().GetScrolled().GetNumItem(), 1u);
+
   mView->OnDetachWindow();
   EXPECT_FALSE(mView->IsListening());
+  mPool->Discard(1, WStringView(L"second.txt"));
+  EXPECT_FALSE(marked()) << "not listened to while detached";
 }
 
 }  // namespace
