@@ -207,10 +207,16 @@ void DebugPanel::LogView::OnClock(float) {
     appended = true;
   }
   if (mRows.GetSize() > kMaxRows) mRows.Remove(0, mRows.GetSize() - kKeptRows);
+  GLX::Vector& list = mList->GetScrolled();
   if (appended) {
-    GLX::Vector& list = mList->GetScrolled();
     list.SetNumItem(mRows.GetSize());
     list.OnReveal(mRows.GetSize() - 1);
+    // The reveal is bounded by the extent of the last layout, which did not
+    // hold these rows yet: once more after the next layout.
+    mRevealPending = true;
+  } else if (mRevealPending) {
+    mRevealPending = false;
+    if (!mRows.Empty()) list.OnReveal(mRows.GetSize() - 1);
   }
 }
 
@@ -227,6 +233,7 @@ GLX::Object& DebugPanel::LogView::OnCreateItem(unsigned int index) {
 
 void DebugPanel::LogView::Clear() {
   mRows.Clear();
+  mRevealPending = false;
   mList->GetScrolled().Clear();
 }
 

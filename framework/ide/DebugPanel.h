@@ -102,6 +102,8 @@ class DebugPanel::LogView final : public GLX::Object {
   Reference<Data::Dynamic> mSettings;
   unsigned int mSeenState;
   unsigned int mRead = 0;
+  /// Rows came at the last tick: the newest is revealed again at this one.
+  bool mRevealPending = false;
   Sequence<unsigned int, WString> mNames;
   KeySet mFilter;
   Array<Row> mRows;

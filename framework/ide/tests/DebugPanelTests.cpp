@@ -6,6 +6,8 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/ScrollTo.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/ObjectInternal.h"
@@ -565,6 +567,27 @@ TEST_F(LogViewTest, TheListFillsTheViewAboveTheToolbar) {
   EXPECT_EQ(list, (GLX::Rect{0, 0, 400, 276}));
   EXPECT_EQ(toolbar, (GLX::Rect{0, 276, 400, 24})) << "the bar's height, along the bottom";
   EXPECT_EQ(clear, (GLX::Rect{336, 0, 64, 24})) << "after the namespace row, which takes the rest";
+}
+
+TEST_F(LogViewTest, TheNewestRowIsRevealed) {
+  mView->SetSize({400, 300});
+  GLX::Core::Object::Internal::Refresh(*mView);
+  mView->Clear();
+  EXPECT_TRUE(Emit(ButtonOf(gAlpha), GLX::MsgID::kMouseDown));
+  for (int i = 0; i < 300; ++i) Debug::Detail::Print(gAlpha, 0, i);
+  mView->OnClock(0.025f);
+  ASSERT_EQ(mView->GetRows().GetSize(), 300u);
+  using ScrollY = GLX::ViewPort::Private::ScrollTo<GLX::Detail::YAxis>;
+  const auto target = [this] {
+    GLX::Animation* playing = Data::Detail::Setter<GLX::Animation>::Get(mView->GetList(), Key32("y"));
+    return playing ? static_cast<ScrollY*>(playing)->GetTarget() : -1.0f;
+  };
+  EXPECT_GE(target(), 0.0f) << "the list scrolls at once";
+  // The frame's layout measures the new rows; the next tick reveals the newest
+  // within them: 300 rows of the default 20 in a list 300 high end at 6000.
+  GLX::Core::Object::Internal::Refresh(*mView);
+  mView->OnClock(0.025f);
+  EXPECT_EQ(target(), 300 * 20.0f - 300) << "the list's end";
 }
 
 TEST_F(DebugPanelTest, TheConsoleRegistersThePanelAsDebugFirstWithItsIcon) {
