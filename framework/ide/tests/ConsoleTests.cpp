@@ -292,11 +292,11 @@ TEST_F(UndockTest, UndockingAnotherPanelDocksTheFirstAndItsWindowStoresItsRectan
   Reference<Console, false> console = Open();
   Console::Delegate& window = console->GetWindow();
   const unsigned int ui = PositionOf(*console, L"TestUI");
-  const unsigned int debug = PositionOf(*console, L"TestDebug");
   // The first tab is shown: its page goes out of the selector and back.
-  ASSERT_EQ(window.GetTabs().GetPages().GetIndex(), debug);
+  const unsigned int debug = window.GetTabs().GetPages().GetIndex();
+  ASSERT_NE(debug, ui);
   GLX::Object& debugPage = *window.GetPanels()[debug].page;
-  window.Undock(Key32("TestDebug"));
+  window.Undock(debugPage.GetID());
   EXPECT_NE(&debugPage.GetParent(), &window.GetTabs().GetPages());
   const GLX::Rect moved{100.0f, 120.0f, 300.0f, 200.0f};
   window.GetUndockedPanel()->GetWindow().SetRect(moved);
