@@ -20,12 +20,16 @@ namespace Vantor::VM::Detail {
 ///   NamespaceScope            as parent       true    not handled
 ///   StaticScope               as global scope true    not handled
 ///   ForeachScope              as parent       true    not handled
+///   SwitchScope               as parent       true    break: to the exit;
+///                                                     return: passed on;
+///                                                     continue: error
 ///   TemplatePlaceholderScope  as parent       true    not handled
 ///
 /// "Not handled" passes the keyword to the next older scope; the oldest is
 /// always the global scope, so an unhandled keyword ends in "keyword invalid
-/// here". Function bodies (return), switch case bodies (break) and the
-/// expression parser's render scopes come with their constructs.
+/// here". Function bodies (return), switch case bodies (SwitchScope, in
+/// Switch.cpp) and the expression parser's render scopes come with their
+/// constructs.
 class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
  public:
   using LocalType = Tuple<Key32, const Type*>;
