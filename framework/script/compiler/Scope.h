@@ -149,13 +149,24 @@ class StaticScope final : public CompilerImpl::Scope {
   bool OnHandleExit(Key32, CompilerImpl::Source&, Token*&) override { return false; }
 };
 
-/// The scope of a foreach loop's variable and body.
+/// The scope of a foreach loop's hidden iterator, its loop variables and
+/// its body. Whenever it ends, also when an error unwinds the compilation, it
+/// closes the loop: "Jump" to its continue label, "Marker" of its done label.
 class ForeachScope final : public CompilerImpl::Scope {
  public:
-  explicit ForeachScope(Scope& parent)
+  ForeachScope(Scope& parent, VM::Source position, Key32 continueLabel, Key32 doneLabel)
       : Scope(parent.GetCompiler(), parent.HasGlobalStorage(), true, &parent, parent.GetLayout(), parent.GetCode(),
-              parent.GetKey()) {}
+              parent.GetKey()),
+        mPosition(position),
+        mContinue(continueLabel),
+        mDone(doneLabel) {}
+  ~ForeachScope() override;
   bool OnHandleExit(Key32, CompilerImpl::Source&, Token*&) override { return false; }
+
+ private:
+  VM::Source mPosition;
+  Key32 mContinue;
+  Key32 mDone;
 };
 
 /// The scope in which a template's parameters name their placeholder types.
