@@ -52,7 +52,8 @@ class SwitchScope final : public CompilerImpl::Scope {
   bool OnHandleExit(Key32 keyword, CompilerImpl::Source& source, Token*& cursor) override {
     if (keyword == kReturn) return false;
     if (keyword == kContinue) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorInvalidKeywordHere);
-    if (!IsSymbol(cursor, kSemicolonKey)) CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedSemiColon);
+    if (!IsSymbol(cursor, kSemicolonKey))
+      CompilerImpl::SyntaxError::Throw(source, CompilerImpl::kErrorExpectedSemiColon);
     Consume(source.position, cursor);
     EmitLabel(GetCode(), source.position, Opcode::Jump, mExit);
     return true;

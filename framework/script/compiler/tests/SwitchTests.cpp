@@ -55,8 +55,7 @@ TEST_F(SwitchTest, ProgramsWithSwitchesPrintWhatTheyCompute) {
       {"Int32 x = 7; switch (x) { case 1: Print(1); break; } Print(9);", {"[main.txt] 9"}},
       {std::string(shared) + "Print(f(1)); Print(f(2)); Print(f(3)); Print(f(4));",
        {"[main.txt] 10", "[main.txt] 10", "[main.txt] 30", "[main.txt] 4"}},
-      {"String s = \"abc\"; switch (s) { case 'x': Print(0); break; case 'abc': Print(1); break; }",
-       {"[main.txt] 1"}},
+      {"String s = \"abc\"; switch (s) { case 'x': Print(0); break; case 'abc': Print(1); break; }", {"[main.txt] 1"}},
       {"UInt8 b = 3ub; switch (b) { case 3ub: Print(3); break; case 4ub: Print(4); break; }", {"[main.txt] 3"}},
       {"Key32 k = 'b'; switch (k) { case 'a': Print(1); break; case 'b': Print(2); break; }", {"[main.txt] 2"}},
       // A nested break jumps to the exit, past the rest of the body.

@@ -9,8 +9,8 @@
 
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Vantor::VM::Testing {
