@@ -35,10 +35,11 @@ Allocator& GetGlobalAllocator() noexcept;
 /// Kinds of CreateAllocator.
 inline constexpr Key32 kBlockAllocatorKind{"Block"};
 inline constexpr Key32 kRecycleAllocatorKind{0x9EC3A1ECu};
+inline constexpr Key32 kThreadRecycleAllocatorKind{"ThreadRecycle"};
 
 /// A new allocator on the standard allocator (count 0; the caller retains it):
-/// a block allocator, a recycling allocator, or for any other kind a system
-/// allocator of its own.
+/// a block allocator, a recycling allocator, a recycling allocator threads may
+/// share, or for any other kind a system allocator of its own.
 Allocator& CreateAllocator(Key32 kind);
 
 /// Where the core library keeps the standard allocator; valid once the library

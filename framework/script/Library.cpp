@@ -42,7 +42,7 @@ Library::NullInstances::NullInstances(Library& library) noexcept {
 
 Library::Library()
     : mCore(&Vantor::AquireLibrary()),
-      mAllocator(&Vantor::Detail::CreateAllocator(Vantor::Detail::kRecycleAllocatorKind)),
+      mAllocator(&Vantor::Detail::CreateAllocator(Vantor::Detail::kThreadRecycleAllocatorKind)),
       mParsingAllocator(mAllocator.Get()),
       mEmpty(),
       mQuote(WStringView(kQuote)),

@@ -28,7 +28,8 @@ class Library : public Object {
   Library();
   ~Library() override;
 
-  /// The recycling allocator the tokenisers and the parser allocate from.
+  /// The recycling allocator the tokenisers and the parser allocate from;
+  /// script threads compile at once, so it keeps free lists per thread.
   Vantor::Detail::Allocator& GetAllocator() noexcept { return *mParsingAllocator; }
   /// The system's null String: empty text, the empty key.
   String& GetEmptyString() noexcept { return mEmpty; }

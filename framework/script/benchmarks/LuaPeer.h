@@ -7,11 +7,13 @@
 namespace Vantor::VM::Detail {
 
 /// A Lua 5.4 state holding one function, made by a chunk that returns it;
-/// the benchmarks' peer interpreter.
+/// the benchmarks' peer interpreter. With libraries, the chunk sees Lua's
+/// standard libraries (tostring, string, table...).
 class LuaPeer {
  public:
-  explicit LuaPeer(const char* chunk) : mState(luaL_newstate()) {
+  explicit LuaPeer(const char* chunk, bool libraries = false) : mState(luaL_newstate()) {
     if (mState == nullptr) throw std::runtime_error("no Lua state");
+    if (libraries) luaL_openlibs(mState);
     if (luaL_loadstring(mState, chunk) != LUA_OK || lua_pcall(mState, 0, 1, 0) != LUA_OK || !lua_isfunction(mState, -1))
       throw std::runtime_error("Lua chunk failed");
   }

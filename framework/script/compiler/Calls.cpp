@@ -236,6 +236,11 @@ struct CompilerImpl::CallHandler::Private {
       if (parameter.byAddress) ResolveTemporaryReference(input, parameter.type, memberOfTemporary);
     }
     if (variadic) EmitConstant(scope.GetCode(), position, input.arguments.GetSize(), 4);
+    return EmitByKind(scope, position, function);
+  }
+
+  /// The call instruction of function by its kind, its arguments pushed.
+  static const Type* EmitByKind(Scope& scope, VM::Source position, const Function& function) {
     const Type* result = function.result.type;
     switch (function.kind) {
       case Function::kIntrinsic: {
@@ -412,6 +417,22 @@ void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
     input.AddTArg(type);
   }
   if (IsSymbol(cursor, kColonKey)) Consume(input.source.position, cursor);
+}
+
+Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, Key32 name, Input& input,
+                                                         bool fitting) {
+  Private::InstantiateTemplates(input, nameSpace, name);
+  Array<const Function*> candidates = Private::Collect(input, nameSpace, name);
+  if (!fitting) return candidates;
+  Array<const Function*> fit;
+  unsigned int cost = 0;
+  for (const Function* candidate : candidates)
+    if (Private::Cost(input, *candidate, cost)) fit.Append(candidate);
+  return fit;
+}
+
+const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& function) {
+  return Private::EmitByKind(input.scope, input.source.position, function);
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {

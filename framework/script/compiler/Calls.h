@@ -67,6 +67,12 @@ class CompilerImpl::CallHandler {
   /// Resolves the name over the namespaces in view and emits the call:
   /// its result type, or null when nothing fits.
   static const Type* Resolve(CStringView nameSpace, Key32 name, Input& input);
+  /// The candidates of the name over the namespaces in view, once the
+  /// template instantiators ran; an exact match first. With fitting, only
+  /// those the arguments convert to.
+  static Array<const Function*> Lookup(CStringView nameSpace, Key32 name, Input& input, bool fitting);
+  /// The call of function by its kind, its arguments pushed already.
+  static const Type* EmitCall(Input& input, const Function& function);
   /// "@" Type or "@" (Type, ...) at cursor into the input's template
   /// arguments, and a ":" right after.
   static void ParseTArgs(Input& input, Token*& cursor);

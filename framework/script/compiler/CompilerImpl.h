@@ -112,6 +112,12 @@ class CompilerImpl : public Compiler {
 
   /// Compiles statements from cursor to the end of its token list into scope.
   const Type* ParseScope(Source& source, Token*& cursor, Scope& scope);
+  /// Compiles the one statement at cursor (not null) into scope.
+  void ParseStatement(Source& source, Token*& cursor, Scope& scope);
+  /// `switch` (value) { case groups }, the cursor after the keyword.
+  void ParseSwitch(Source& source, Token*& cursor, Scope& scope);
+  /// `foreach` [@ types] (names : value) body, the cursor after the keyword.
+  void ParseForeach(Source& source, Token*& cursor, Scope& scope);
   /// Compiles the condition and branches after `if`, and any else chain.
   void ParseIf(Source& source, Token*& cursor, Scope& scope, Key32 exitLabel);
   /// A struct or class declaration at cursor: its registered type, or null

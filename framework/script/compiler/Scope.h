@@ -20,12 +20,16 @@ namespace Vantor::VM::Detail {
 ///   NamespaceScope            as parent       true    not handled
 ///   StaticScope               as global scope true    not handled
 ///   ForeachScope              as parent       true    not handled
+///   SwitchScope               as parent       true    break: to the exit;
+///                                                     return: passed on;
+///                                                     continue: error
 ///   TemplatePlaceholderScope  as parent       true    not handled
 ///
 /// "Not handled" passes the keyword to the next older scope; the oldest is
 /// always the global scope, so an unhandled keyword ends in "keyword invalid
-/// here". Function bodies (return), switch case bodies (break) and the
-/// expression parser's render scopes come with their constructs.
+/// here". Function bodies (return), switch case bodies (SwitchScope, in
+/// Switch.cpp) and the expression parser's render scopes come with their
+/// constructs.
 class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
  public:
   using LocalType = Tuple<Key32, const Type*>;
@@ -145,13 +149,24 @@ class StaticScope final : public CompilerImpl::Scope {
   bool OnHandleExit(Key32, CompilerImpl::Source&, Token*&) override { return false; }
 };
 
-/// The scope of a foreach loop's variable and body.
+/// The scope of a foreach loop's hidden iterator, its loop variables and
+/// its body. Whenever it ends, also when an error unwinds the compilation, it
+/// closes the loop: "Jump" to its continue label, "Marker" of its done label.
 class ForeachScope final : public CompilerImpl::Scope {
  public:
-  explicit ForeachScope(Scope& parent)
+  ForeachScope(Scope& parent, VM::Source position, Key32 continueLabel, Key32 doneLabel)
       : Scope(parent.GetCompiler(), parent.HasGlobalStorage(), true, &parent, parent.GetLayout(), parent.GetCode(),
-              parent.GetKey()) {}
+              parent.GetKey()),
+        mPosition(position),
+        mContinue(continueLabel),
+        mDone(doneLabel) {}
+  ~ForeachScope() override;
   bool OnHandleExit(Key32, CompilerImpl::Source&, Token*&) override { return false; }
+
+ private:
+  VM::Source mPosition;
+  Key32 mContinue;
+  Key32 mDone;
 };
 
 /// The scope in which a template's parameters name their placeholder types.

@@ -8,7 +8,8 @@
 //   1  a "#" directive line            include, polyfill; global storage only
 //   2  break, continue, return         the live scopes, innermost first
 //   3  if                              ParseIf
-//   4  for, while                      ParseFor, ParseWhile
+//   4  for, while, switch, foreach     ParseFor, ParseWhile, ParseSwitch,
+//                                      ParseForeach
 //   5  struct, object                  ParseClass
 //   6  impl, namespace                 ParseImpl, ParseNamespace
 //   7  template                        ParseTemplate
@@ -16,8 +17,6 @@
 //   9  a function declaration          FunctionHandler::Parse
 //  10  a braced block                  ParseScope in a SubScope
 //  11  anything else                   an expression statement
-//
-// The switch and foreach statements join with for and while.
 //
 // Control flow is labels and jumps: a Marker names a target by its label
 // key in operand B, and the jumps carry that key until the link step turns
@@ -45,6 +44,8 @@ constexpr Key32 kIf{"if"};
 constexpr Key32 kElse{"else"};
 constexpr Key32 kFor{"for"};
 constexpr Key32 kWhile{"while"};
+constexpr Key32 kSwitch{"switch"};
+constexpr Key32 kForeach{"foreach"};
 constexpr Key32 kImpl{"impl"};
 constexpr Key32 kNamespace{"namespace"};
 constexpr Key32 kStatic{"static"};
@@ -77,7 +78,12 @@ CompilerImpl::Scope& Oldest(CompilerImpl::Scope& scope) {
 }  // namespace
 
 const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scope) {
-  while (cursor) {
+  while (cursor) ParseStatement(source, cursor, scope);
+  return scope.GetRegistry().GetVoid();
+}
+
+void CompilerImpl::ParseStatement(Source& source, Token*& cursor, Scope& scope) {
+  {
     Token& token = *cursor;
     const Key32 key = token.GetKey();
     if (token.GetType() == Token::kPreprocessor) {
@@ -105,6 +111,12 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
     } else if (IsKeyword(&token, kWhile)) {
       Consume(source.position, cursor);
       ParseWhile(source, cursor, scope);
+    } else if (IsKeyword(&token, kForeach)) {
+      Consume(source.position, cursor);
+      ParseForeach(source, cursor, scope);
+    } else if (IsKeyword(&token, kSwitch)) {
+      Consume(source.position, cursor);
+      ParseSwitch(source, cursor, scope);
     } else if (ParseClass(source, scope, cursor, scope.GetKey(), CStringView())) {
     } else if (IsKeyword(&token, kImpl)) {
       Consume(source.position, cursor);
@@ -130,7 +142,6 @@ const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scop
       ExpectStatement(source, cursor, scope);
     }
   }
-  return scope.GetRegistry().GetVoid();
 }
 
 void CompilerImpl::ParseBlock(Source& source, const Token& block, Scope& scope) {

@@ -8,15 +8,23 @@
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/TextFile.h"
 
+#include <mutex>
+
 namespace Vantor::VM::Testing {
 
 namespace {
 
 std::vector<std::string> gScriptLines;
 std::vector<std::string> gMachineLines;
+/// Compilers on several threads log at once.
+std::mutex gLinesLock;
 
-void CaptureScript(Key32, Debug::LogType, CStringView text) { gScriptLines.emplace_back(text.GetData(), text.GetSize()); }
+void CaptureScript(Key32, Debug::LogType, CStringView text) {
+  const std::lock_guard<std::mutex> locked(gLinesLock);
+  gScriptLines.emplace_back(text.GetData(), text.GetSize());
+}
 void CaptureMachine(Key32, Debug::LogType, CStringView text) {
+  const std::lock_guard<std::mutex> locked(gLinesLock);
   gMachineLines.emplace_back(text.GetData(), text.GetSize());
 }
 

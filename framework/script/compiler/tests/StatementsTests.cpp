@@ -111,6 +111,26 @@ TEST_F(StatementsTest, WhileTestsAfterItsBody) {
             "JumpIfTrue8 startffffffff\n");
 }
 
+TEST_F(StatementsTest, ForeachCallsOpBeginOnceAndOpNextBeforeEachPass) {
+  // The iterator is the first global (an object, 8 bytes), i the second.
+  std::string code = Code("foreach (i : i32) tick;");
+  for (std::size_t at = code.find("CallExternalFast 0 "); at != std::string::npos;
+       at = code.find("CallExternalFast 0 ", at + 1))
+    code.erase(at + 18, code.find('\n', at) - at - 18);
+  EXPECT_EQ(code,
+            "PushConst 4 1\n"
+            "CallExternalFast 0\n"
+            "AssignGlobalObject 1 0\n"
+            "Marker continueffffffff\n"
+            "PushGlobalObject 1 0\n"
+            "PushGlobalByAdr 0 8\n"
+            "intrinsicInt32Next 0 0\n"
+            "JumpIfFalse8 donefeffffff\n"
+            "CallExternalFast 0\n"
+            "Jump continueffffffff\n"
+            "Marker donefeffffff\n");
+}
+
 TEST_F(StatementsTest, ForRunsItsIncrementAfterTheBodyAndBeforeTheTest) {
   EXPECT_EQ(Code("for (u8; i32; nothing) { {} }"),
             "PushConst 1 1\n"

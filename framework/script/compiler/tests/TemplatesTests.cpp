@@ -1,10 +1,16 @@
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/Library.h"
+#include "framework/core/file/ResourcePool.h"
 #include "framework/script/ExecutableImpl.h"
+#include "framework/script/compiler/TextFile.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Vantor::VM::Testing {
@@ -58,6 +64,12 @@ TEST_F(TemplatesTest, ProgramsWithTemplatesPrintWhatTheyCompute) {
       {"template (T) object Box { T v; }; template (T) impl Box T Get() { return this.v; } "
        "Box@Int32 i; i.v = 3; Box@String s; s.v = \"x\"; Print(i.Get()); Print(s.Get());",
        {"[main.txt] 3", "[main.txt] x"}},
+      {"template (T) object Box { T v; }; template (T) T Open@T(Box@T b) { return b.v; } "
+       "Box@Int32 i; i.v = 7; Box@String s; s.v = \"y\"; Print(Open@Int32(i)); Print(Open@String(s));",
+       {"[main.txt] 7", "[main.txt] y"}},
+      {"template (A, B) struct Pair { A a; B b; }; template (T) T Second@T(Pair@(Int32, T) p) { return p.b; } "
+       "Pair@(Int32, Float32) p = {1, 2f}; Print(Second@Float32(p));",
+       {"[main.txt] 2.00"}},
   };
   for (const Program& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
 }
@@ -106,6 +118,56 @@ TEST_F(TemplatesTest, AnErrorInsideATemplateBodyShowsAtItsFirstUseAtTheKeptLine)
   const PublishedError error = Failure("template (T) struct S {\n T a = 1;\n};\nS@Int32 s;");
   EXPECT_EQ(error.message, "structs members are zero initalised");
   EXPECT_EQ(error.line, 1u);
+}
+
+/// A compiler with an environment and a pool of its own, for one thread.
+struct OwnCompiler {
+  OwnCompiler()
+      : environment(TBindings::Create()),
+        fileSystem(File::FileSystem::Create(true)),
+        pool(File::ResourcePool::Create("Templates", *fileSystem)),
+        compiler(Compiler::Create(*pool)) {}
+
+  void Source(WStringView path, const char* text) {
+    Reference<Detail::TextFile> file = new (Heap{}) Detail::TextFile();
+    file->GetValue() = ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text),
+                                                            static_cast<unsigned int>(std::strlen(text)));
+    pool->InsertToken(path, 1, Detail::SourceFileType(), *file);
+  }
+
+  Reference<TBindings> environment;
+  Reference<File::FileSystem> fileSystem;
+  Reference<File::ResourcePool> pool;
+  Reference<Compiler> compiler;
+};
+
+TEST_F(TemplatesTest, TwoThreadsCompileTemplatesAtOnce) {
+  // Each compiler's instantiators must work for that compiler, and the
+  // tokenisers' shared allocator is used by both threads at once (it used to
+  // corrupt its free lists: leaks, crashes and hangs).
+  Fresh();  // holds the libraries the compilers use
+  const char* text =
+      "template (T) object Box { T v; }; template (T) impl Box T Get() { return this.v; } "
+      "template () auto Same(auto a) { return a; } "
+      "template (T) T Open@T(Box@T b) { return b.v; } "
+      "Box@Int32 i; Box@Float32 f; Box@UInt8 u; Int32 a = Same(i.Get()); Float32 b = Same(f.Get()); "
+      "UInt8 c = Same(u.Get()); Key32 k = Same('k'); Int32 d = Open@Int32(i);";
+  bool linked[2] = {false, false};
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = std::thread([&, t] {
+      IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
+      for (int round = 0; round < 20; ++round) {
+        OwnCompiler fresh;
+        fresh.Source(L"main.txt", text);
+        linked[t] = static_cast<bool>(fresh.compiler->Compile(L"main.txt", *fresh.environment, client));
+        if (!linked[t]) return;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_TRUE(linked[0]);
+  EXPECT_TRUE(linked[1]);
 }
 
 }  // namespace

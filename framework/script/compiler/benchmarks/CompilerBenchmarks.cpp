@@ -1,0 +1,105 @@
+#include "framework/core/benchmarks/PeerRace.h"
+#include "framework/script/benchmarks/LuaPeer.h"
+#include "framework/script/testing/ScriptHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// Script programs compiled once and run per iteration, and the compiler
+// itself, each raced with the same program in Lua 5.4 (above 1 peer_ratio
+// says the script is the faster).
+
+namespace Vantor::VM::Detail {
+namespace {
+
+/// A context of executable run once per call.
+void RunOnce(Executable& executable) {
+  Reference<Context> context = executable.CreateContext();
+  context->Run();
+  benchmark::DoNotOptimize(context->IsValid());
+}
+
+/// The Lua function of peer called without arguments, its result dropped.
+void CallPeer(LuaPeer& peer) {
+  lua_State* state = peer.PushFunction();
+  lua_call(state, 0, 1);
+  benchmark::DoNotOptimize(lua_type(state, -1));
+  lua_pop(state, 1);
+}
+
+/// Races the script text against the Lua chunk (which returns the function
+/// to call) over bytes of work per run.
+void RaceProgram(benchmark::State& state, const char* script, const char* chunk, std::int64_t bytes) {
+  Testing::ScriptHarness harness;
+  harness.Source(L"bench.txt", CStringView(script));
+  Executable& executable = harness.Build(L"bench.txt");
+  if (!executable) {
+    state.SkipWithError("the program does not compile");
+    return;
+  }
+  LuaPeer lua(chunk, true);
+  Benchmarks::RaceAgainstPeer(
+      state, bytes, [&] { RunOnce(executable); }, [&] { CallPeer(lua); });
+}
+
+void RecursiveFibonacci(benchmark::State& state) {
+  RaceProgram(state,
+              "Int32 Fib(Int32 n) { if (n < 2) { return n; } return Fib(n - 1) + Fib(n - 2); }\n"
+              "Int32 r = Fib(24);\n",
+              "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+              "return function() return fib(24) end",
+              0);
+}
+BENCHMARK(RecursiveFibonacci)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void ArithmeticLoop(benchmark::State& state) {
+  RaceProgram(state,
+              "Int32 s = 0;\n"
+              "for (Int32 i = 0; i < 1000000; i++) s = s + i * 3 - 7;\n",
+              "return function() local s = 0 for i = 0, 999999 do s = s + i * 3 - 7 end return s end", 0);
+}
+BENCHMARK(ArithmeticLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StringBuilding(benchmark::State& state) {
+  RaceProgram(state,
+              "String s = \"\";\n"
+              "for (Int32 i = 0; i < 2000; i++) s = Join(s, ToString(i));\n",
+              "return function() local s = '' for i = 0, 1999 do s = s .. tostring(i) end return s end", 0);
+}
+BENCHMARK(StringBuilding)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// 100 functions of 100 lines each, in the script's and in Lua's words.
+std::string GeneratedProgram(bool lua) {
+  std::string text;
+  for (int f = 0; f < 100; ++f) {
+    const std::string name = "f" + std::to_string(f);
+    text += lua ? "function " + name + "(x)\n" : "Int32 " + name + "(Int32 x) {\n";
+    for (int line = 0; line < 98; ++line) text += "  x = x * 3 + " + std::to_string(line) + (lua ? "\n" : ";\n");
+    text += lua ? "  return x\nend\n" : "  return x;\n}\n";
+  }
+  return text;
+}
+
+void CompileTenThousandLines(benchmark::State& state) {
+  const std::string script = GeneratedProgram(false);
+  const std::string chunk = GeneratedProgram(true);
+  Testing::ScriptHarness harness;
+  lua_State* lua = luaL_newstate();
+  Benchmarks::RaceAgainstPeer(
+      state, static_cast<std::int64_t>(script.size()),
+      [&] {
+        harness.Source(L"bench.txt", CStringView(script.c_str()));
+        benchmark::DoNotOptimize(static_cast<bool>(harness.Build(L"bench.txt")));
+      },
+      [&] {
+        const int loaded = luaL_loadbuffer(lua, chunk.data(), chunk.size(), "bench");
+        benchmark::DoNotOptimize(loaded);
+        lua_pop(lua, 1);
+      });
+  lua_close(lua);
+}
+BENCHMARK(CompileTenThousandLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Vantor::VM::Detail
