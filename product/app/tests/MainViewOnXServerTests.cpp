@@ -23,9 +23,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // The product's editor window on the X server, played by xdotool: files
 // opened from the browser, and keys held with the server's auto-repeat on.
@@ -223,20 +225,40 @@ void HoldSearch() {
   while (gSearchHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+/// The slice starts of engine in order.
+std::vector<std::int32_t> Starts(Engine& engine) {
+  std::vector<std::int32_t> starts;
+  for (const auto& entry : engine.GetSlices().slices) starts.push_back(entry.key);
+  return starts;
+}
+
 // A drag of the sensitivity knob by the pointer while its search is held
 // back: the window goes on ticking and the knob on following the pointer,
-// and the slices come once the search is let go. The search used to run
-// inside each move.
+// and the slices come once the search is let go, the drag one undo step.
+// The search used to run inside each move.
 TEST_F(MainViewOnXServerTest, ASensitivityDragWhoseSearchIsHeldKeepsTheWindowLive) {
+  // Eight hits, each softer than the one before, so that every sensitivity
+  // finds a different number of them: a drag that moves no slice changes
+  // the property set alone, which files no step.
   const std::string wav = mHome + "/hits.wav";
-  ORV::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + wav +
-                        "' synth 0.05 pinknoise fade 0 0.05 0.04 pad 0 0.45 repeat 3 2>&1");
+  std::string sox;
+  std::string hits;
+  for (const char* volume : {"1", "0.5", "0.25", "0.12", "0.06", "0.03", "0.015", "0.008"}) {
+    const std::string hit = mHome + "/hit" + volume + ".wav";
+    sox += "sox -n -r 44100 -b 16 -c 1 '" + hit + "' synth 0.05 pinknoise fade 0 0.05 0.04 vol " + volume +
+           " pad 0 0.45 2>&1; ";
+    hits += "'" + hit + "' ";
+  }
+  ORV::Testing::RunTool(sox + "sox " + hits + "'" + wav + "' 2>&1");
   ASSERT_TRUE(mView->GetEditor().Open(Wide(wav).GetView()));
   Engine& engine = static_cast<Engine&>(mKerf->GetEngine());
   auto& page = static_cast<Editor::Editor&>(mView->GetEditor());
   GLX::Poti& knob = page.GetSensitivityKnob();
   ASSERT_TRUE(FrameUntil([&] { return GLX::GetAbsRect(knob).width > 0; })) << "the knob shows in detect mode";
   const float before = knob.GetValue();
+  Nodal::Network& network = engine.GetNetwork();
+  const unsigned int steps = network.GetPosition();
+  const std::vector<std::int32_t> sliced = Starts(engine);
 
   gSearchHeld = true;
   gSearchesHeld = 0;
@@ -261,6 +283,14 @@ TEST_F(MainViewOnXServerTest, ASensitivityDragWhoseSearchIsHeldKeepsTheWindowLiv
   EXPECT_TRUE(FrameUntil([&] { return std::fabs(engine.GetSliceSettings().sensitivity - knob.GetValue()) < 1e-4f; }))
       << "the drag's last value lands once the search is let go";
   Editor::SensitivityDrag::SetHold(nullptr);
+  ASSERT_TRUE(FrameUntil([&] { return network.GetPosition() != steps; })) << "the drag filed its step";
+  EXPECT_EQ(network.GetPosition(), steps + 1) << "the whole drag is one step";
+  EXPECT_EQ(Str(Nodal::Network::GetHistoryDescription(*network.GetOlder(*network.GetCurrent()))), L"Set Sensitivity");
+  EXPECT_NE(Starts(engine), sliced) << "the drag sliced the loop again";
+  network.Undo();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(Starts(engine), sliced) << "one undo brings back the slices from before the drag";
+  EXPECT_NEAR(engine.GetSliceSettings().sensitivity, before, 1e-4f);
 }
 
 TEST_F(MainViewOnXServerTest, F8HidesAndShowsTheBrowserPane) {
