@@ -123,7 +123,8 @@ Builder::Builder(Data::Dynamic& state, const GLX::StyleSheet& sheet)
   mPath.Reserve(16);
   Data::Detail::Setter<Client>::Set(*this, Key32(), *mClient);
 
-  const Reference<Interface> pages[] = {mNullEditor, new (Heap{}) PropertyPage(*this, sheet), new (Heap{}) TextPage(*this, sheet)};
+  const Reference<Interface> pages[] = {mNullEditor, new (Heap{}) PropertyPage(*this, sheet),
+                                        new (Heap{}) TextPage(*this, sheet)};
   for (const Reference<Interface>& page : pages) mEditors.Retrieve(page->GetType()) = page;
 
   Data::Detail::Setter<GLX::Style>::Set(*this, Key32(), StyleOf(sheet, kBuilderStyle));

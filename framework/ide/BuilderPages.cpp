@@ -105,7 +105,8 @@ void MakeButton(GLX::Button& button, const GLX::StyleSheet& sheet, const wchar_t
 /// The first child of parent with id, or null.
 GLX::Object* ChildWithID(GLX::Object& parent, Key32 id) {
   for (GLX::Core::Object* child = parent.GetLast(); child; child = child->GetPrevious())
-    if (child->IsA<GLX::Object>() && static_cast<GLX::Object*>(child)->GetID() == id) return static_cast<GLX::Object*>(child);
+    if (child->IsA<GLX::Object>() && static_cast<GLX::Object*>(child)->GetID() == id)
+      return static_cast<GLX::Object*>(child);
   return nullptr;
 }
 
@@ -166,7 +167,8 @@ void Builder::Private::TextEditor::SetError(const ErrorRecord* error) {
   }
   mEditor->SetError(error->GetValue().Get<1>());
   if (!row) {
-    const Reference<Detail::InfoItem> item = Detail::CreateInfoItem(WString(L"Error"), WStringView(), GLX::Text::kClipRight);
+    const Reference<Detail::InfoItem> item =
+        Detail::CreateInfoItem(WString(L"Error"), WStringView(), GLX::Text::kClipRight);
     PlaceInline(*item, *this);
     item->SetID(kErrorKey);
     item->SetStyle(StyleOf(*mPanel.mSheet, kInfoItemStyle));
@@ -210,7 +212,8 @@ void Builder::Private::TextEditor::CloseSearch() {
 void Builder::Private::TextEditor::OpenSearch() {
   CloseSearch();
   mEditor->Focus();
-  const Reference<Detail::InfoItem> field = Detail::CreateInfoItem(WString(L"Search"), WStringView(), GLX::Text::kClipRight);
+  const Reference<Detail::InfoItem> field =
+      Detail::CreateInfoItem(WString(L"Search"), WStringView(), GLX::Text::kClipRight);
   PlaceInline(*field, *this);
   field->SetStyle(StyleOf(*mPanel.mSheet, kInfoItemStyle));
   field->SetID(kSearchKey);
@@ -490,6 +493,28 @@ void Builder::Private::PropertyEditor::OnFocus(GLX::Core::Object& object) {
   if (!style || style == mPanel.mSheet.Get()) return;
   const auto& sheet = static_cast<const GLX::StyleSheet&>(*style);
   Builder::Private::Open(mPanel, sheet.GetFileName(), false);
+  if (mPanel.mCurrent != this) return;
+  // The style's node: its chain of ids from the sheet down, each a child block of the one before.
+  Array<Key32> ids;
+  for (const GLX::Style* at = &static_cast<GLX::Object&>(object).GetBaseStyle(); at && at != style;
+       at = at->GetParent())
+    ids.Append(at->GetID());
+  const IDE::Detail::PropertyEditor::Interface& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
+  Data::Dynamic* node = &mEditor->GetData();
+  for (unsigned int i = ids.GetSize(); i-- > 0 && node;) {
+    Data::Dynamic* found = nullptr;
+    for (const Reference<Data::Dynamic>& child : backEnd.GetChildren(*node)) {
+      for (const auto& attribute : backEnd.GetAttributes(*child)) {
+        const CStringView name(attribute.Get<1>().GetData(), attribute.Get<1>().GetSize());
+        const CStringView value(reinterpret_cast<const char*>(attribute.Get<2>().GetData()),
+                                attribute.Get<2>().GetSize());
+        if (Key32(name) == Key32(IDE::Detail::PropertyEditor::kID) && Key32(value) == ids[i]) found = child.Get();
+      }
+      if (found) break;
+    }
+    node = found;
+  }
+  if (node && node != &mEditor->GetData()) mEditor->SetFocus(*node);
 }
 
 }  // namespace Vantor::IDE

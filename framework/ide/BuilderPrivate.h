@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/Array.h"
-#include "framework/core/file/PropertySet.h"
 #include "framework/core/Signal.h"
+#include "framework/core/file/PropertySet.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/FilePanel.h"

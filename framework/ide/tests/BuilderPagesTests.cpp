@@ -6,6 +6,7 @@
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/StyleSheetFixture.h"
+#include "framework/gui/tree/Desktop.h"
 #include "framework/ide/Builder.h"
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/EditedResourceLocator.h"
@@ -180,7 +181,7 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     ASSERT_FALSE(children.Empty());
     backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString, CStringView("size", 4),
                          ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(size),
-                                                             static_cast<unsigned int>(std::strlen(size))));
+                                                              static_cast<unsigned int>(std::strlen(size))));
     editor.Notify();
   }
 
@@ -238,8 +239,8 @@ TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) 
   };
   int index = 0;
   for (const Case& c : cases) {
-    const std::wstring name = c.exists && !c.linked ? std::wstring(local.begin(), local.end())
-                                                    : L"res" + std::to_wstring(index) + L".txt";
+    const std::wstring name =
+        c.exists && !c.linked ? std::wstring(local.begin(), local.end()) : L"res" + std::to_wstring(index) + L".txt";
     ++index;
     mLocator->files[name] = "#propertysheet\nA:\n{\n};\n";
     if (c.linked) Link(name, c.exists ? local : mFolder + "/missing.txt");
@@ -309,6 +310,36 @@ TEST_F(BuilderPagesTest, TrackingIsStoredWithThePanelAndAFocusInsideTheIDEOpensN
   // The next panel's page starts with Track selected.
   OpenFile(L"ide.txt", true);
   EXPECT_TRUE(Page<PropertyPage>()->GetButton(PropertyPage::kTrack).CheckState(GLX::kSelected));
+}
+
+TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeWithoutTakingTheFocus) {
+  const WString path = Write("app.txt", "#propertysheet\nPanel:\n{\n\tsize: 10;\n\tInner: { size: 5; };\n};\n");
+  const Reference<GLX::StyleSheet> sheet = Read(path);
+  ASSERT_TRUE(sheet.Get());
+  const std::wstring name = Text(sheet->GetFileName().GetView());
+  OpenFile(name, true);
+  mLocator->files[L"ide.txt"] = "#propertysheet\nA:\n{\n};\n";
+  OpenFile(L"ide.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+
+  GLX::Style& panelStyle = sheet->QueryChildByID(Key32("Panel"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  GLX::Style& inner = panelStyle.QueryChildByID(Key32("Inner"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  ASSERT_NE(&inner, Vantor::Detail::NullInstance<GLX::Style>::instance);
+  const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetStyle(inner);
+  mPanel->Focus();
+  page.OnFocus(*object);
+
+  Builder::Content content;
+  mPanel->OnGetProperty2(Address::Of<Builder::Content>(Builder::kContentKey), &content);
+  EXPECT_EQ(Text(content.Get<0>().GetView()), name);
+  ASSERT_EQ(Page<PropertyPage>(), &page) << "in the view it had";
+  bool five = false;
+  for (const auto& attribute : IDE::Detail::PropertyEditor::kPropertySheet.GetAttributes(page.GetEditor().GetFocus()))
+    five = five || AsText(attribute.Get<2>().GetView()) == "5";
+  EXPECT_TRUE(five) << "the node of Inner has the focus";
+  EXPECT_EQ(&GLX::Core::desktop->GetFocus(), static_cast<GLX::Core::Object*>(mPanel.Get()))
+      << "the keyboard focus stays where it was";
 }
 
 /// The search steps: the pattern typed, then each way a search runs; the stored hit after each.
