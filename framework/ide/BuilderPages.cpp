@@ -417,6 +417,9 @@ void Builder::Private::PropertyEditor::OnNotification() {
       if (time <= previous) time = previous + 1;
     }
   }
+  // The pool knows the local file's time: a copy stamped in that second would look unchanged.
+  std::uint64_t fileTime = 0;
+  if (System::GetFileTime(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
   Array<unsigned char> stamp;
   stamp.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(&time), sizeof time));
   BytesSetter::Set(*settings, KeyOf(kDataPrefix, path), std::move(text));

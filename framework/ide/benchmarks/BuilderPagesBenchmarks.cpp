@@ -59,7 +59,8 @@ class PanelOnSheet {
 
  private:
   GLX::Testing::HeadlessLibrary mHeadless;
-  Reference<File::ResourcePool> mPool{File::ResourcePool::Create("Builder benchmarks", *File::FileSystem::Create(true))};
+  Reference<File::ResourcePool> mPool{
+      File::ResourcePool::Create("Builder benchmarks", *File::FileSystem::Create(true))};
   Data::Dynamic mSettings;
   Data::Dynamic mState;
   Reference<Vantor::Object> mFile{new (Heap{}) Vantor::Object()};

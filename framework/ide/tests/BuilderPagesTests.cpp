@@ -11,8 +11,10 @@
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/EditedResourceLocator.h"
 #include "framework/ide/InfoItem.h"
+#include "framework/ide/PropertyEditorImpl.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
+#include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
 
 #include <gtest/gtest.h>
@@ -179,10 +181,11 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     const auto& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
     const auto children = backEnd.GetChildren(editor.GetData());
     ASSERT_FALSE(children.Empty());
+    // One recorded edit, as the tree's own operations make them.
+    const IDE::Detail::PropertyEditorImpl::Transaction edit(static_cast<IDE::Detail::PropertyEditorImpl&>(editor));
     backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString, CStringView("size", 4),
                          ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(size),
                                                               static_cast<unsigned int>(std::strlen(size))));
-    editor.Notify();
   }
 
   Global* mGlobal = nullptr;
@@ -219,6 +222,17 @@ TEST_F(BuilderPagesTest, ATreeEditBecomesTheEditedCopyWithATimeAndTwoEditsInOneS
   EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
   EXPECT_EQ(Entry(L"IDE/Resource/Data", L"look.txt"), nullptr);
   EXPECT_EQ(Entry(L"IDE/Resource/Time", L"look.txt"), nullptr);
+}
+
+TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChange) {
+  const WString path = Write("ahead.txt", "#propertysheet\nPanel:\n{\n\tsize: 10;\n};\n");
+  const std::filesystem::path file = mFolder + "/ahead.txt";
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(100));
+  std::uint64_t fileTime = 0;
+  ASSERT_TRUE(System::GetFileTime(path.GetView(), fileTime));
+  OpenFile(Text(path.GetView()), true);
+  SetSize(*Page<PropertyPage>(), "20");
+  EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
 }
 
 TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) {
