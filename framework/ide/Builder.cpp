@@ -45,7 +45,6 @@ constexpr Key32 kMenuStyle{"Menu"};
 constexpr Key32 kSectionStyle{"section"};
 constexpr Key32 kItemStyle{"item"};
 constexpr Key32 kErrorStyle{"error"};
-constexpr Key32 kTextEditorStyle{"TextEditor"};
 
 /// The panel's keys: the key code and the shortcut modifiers.
 constexpr std::int16_t kPrevious = GLX::CommandCode(System::kKeyLeft);
@@ -124,7 +123,8 @@ Builder::Builder(Data::Dynamic& state, const GLX::StyleSheet& sheet)
   mPath.Reserve(16);
   Data::Detail::Setter<Client>::Set(*this, Key32(), *mClient);
 
-  const Reference<Interface> pages[] = {mNullEditor, new (Heap{}) PropertyPage(sheet), new (Heap{}) TextPage(sheet)};
+  const Reference<Interface> pages[] = {mNullEditor, new (Heap{}) PropertyPage(*this, sheet),
+                                        new (Heap{}) TextPage(*this, sheet)};
   for (const Reference<Interface>& page : pages) mEditors.Retrieve(page->GetType()) = page;
 
   Data::Detail::Setter<GLX::Style>::Set(*this, Key32(), StyleOf(sheet, kBuilderStyle));
@@ -404,70 +404,6 @@ void Builder::Private::ToggleView(Builder& builder) {
   builder.mPath.Clear();
   Open(builder, std::move(path), true);
 }
-
-// The pages.
-
-Builder::Private::TextEditor::TextEditor(const GLX::StyleSheet& sheet)
-    : mViewPort(new (Heap{}) GLX::ViewPort(false, false, true)), mEditor(new (Heap{}) IDE::TextEditor()) {
-  mViewPort->SetContent(*mEditor);
-  mViewPort->SetStyle(StyleOf(sheet, kTextEditorStyle));
-  SetAxis(true, false, false, false);
-  mViewPort->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
-  mViewPort->SetParent(*this);
-  Update();
-}
-
-Builder::Private::TextEditor::~TextEditor() = default;
-
-void Builder::Private::TextEditor::SetContent(const WString&, Array<unsigned char>&& bytes) {
-  mEditor->SetContent(std::move(bytes));
-  Update();
-}
-
-Array<unsigned char> Builder::Private::TextEditor::GetContent() { return Array<unsigned char>(mEditor->GetContent()); }
-
-void Builder::Private::TextEditor::SetError(const ErrorRecord* error) {
-  if (error)
-    mEditor->SetError(error->GetValue().Get<1>());
-  else
-    mEditor->ClearError();
-}
-
-void Builder::Private::TextEditor::Activate() { mEditor->Focus(); }
-
-Builder::Private::PropertyEditor::PropertyEditor(const GLX::StyleSheet& sheet)
-    : mEditor(&IDE::Detail::PropertyEditor::Create(true, true)) {
-  mEditor->SetStyle(StyleOf(sheet, Key32("PropertyEditor")));
-  SetAxis(true, false, false, false);
-  mEditor->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
-  mEditor->SetParent(*this);
-}
-
-Builder::Private::PropertyEditor::~PropertyEditor() = default;
-
-void Builder::Private::PropertyEditor::SetContent(const WString&, Array<unsigned char>&& bytes) {
-  const Array<unsigned char> current = GetContent();
-  Data::Dynamic& data = mEditor->GetData();
-  if (&data != Vantor::Detail::NullInstance<Data::Dynamic>::instance && current.GetSize() == bytes.GetSize()) {
-    bool equal = true;
-    for (unsigned int i = 0; i < bytes.GetSize() && equal; ++i) equal = bytes[i] == current[i];
-    if (equal) return Update();
-  }
-  const Reference<Data::Dynamic> root(new (Heap{}) Data::Dynamic());
-  const File::PropertySheet::StringFormat& format = File::PropertySheet::kStringFormat;
-  format.OnReset(*root);
-  format.OnUnpack(bytes.GetView(), *root, File::ErrorHandler());
-  mEditor->SetData(IDE::Detail::PropertyEditor::kPropertySheet, *root);
-  Update();
-}
-
-Array<unsigned char> Builder::Private::PropertyEditor::GetContent() {
-  Array<unsigned char> bytes;
-  File::PropertySheet::kStringFormat.OnPack(mEditor->GetData(), bytes);
-  return bytes;
-}
-
-void Builder::Private::PropertyEditor::Activate() { mEditor->Focus(); }
 
 namespace {
 const Detail::ConsolePanelCtr gBuilderPanel(WStringView(L"Builder"), &Builder::Create, -1);

@@ -1,0 +1,497 @@
+#include "framework/core/Flags.h"
+#include "framework/core/ObjectOf.h"
+#include "framework/core/file/MemoryReader.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/tests/StyleSheetFixture.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/ide/Builder.h"
+#include "framework/ide/BuilderPrivate.h"
+#include "framework/ide/EditedResourceLocator.h"
+#include "framework/ide/InfoItem.h"
+#include "framework/ide/PropertyEditorImpl.h"
+#include "framework/ide/client/Client.h"
+#include "framework/ide/client/Global.h"
+#include "framework/system/Files.h"
+#include "framework/system/KeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The Builder's two pages inside a panel: live edits of a sheet, the
+// buttons' states and actions, the search field, the error row and the save
+// shortcut.
+
+namespace Vantor::IDE {
+namespace {
+
+using Data::Detail::Setter;
+using BytesSetter = Setter<Array<unsigned char>>;
+using TextPage = Builder::Private::TextEditor;
+using PropertyPage = Builder::Private::PropertyEditor;
+
+constexpr std::uint8_t kControl = 8;
+
+/// Serves the names it holds from memory.
+class MemoryLocator final : public File::FileSystem::Locator {
+ public:
+  bool OnOpen(WString& path, File::InStream& stream, std::uint64_t& time) const override {
+    const auto found = files.find(std::wstring(path.GetData(), path.GetSize()));
+    if (found == files.end()) return false;
+    Array<unsigned char> bytes;
+    bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(found->second.data()),
+                                                      static_cast<unsigned int>(found->second.size())));
+    stream = File::ReadMemory(*new (Heap{}) ObjectOf<Array<unsigned char>>(std::move(bytes)));
+    time = 1;
+    return true;
+  }
+  std::map<std::wstring, std::string> files;
+};
+
+/// Answers the choosers with the test's paths and writes the calls down.
+class RecordingPanel final : public GLX::FilePanel {
+ public:
+  WString ChooseSave(WStringView title, WStringView type, WStringView, WStringView name) override {
+    saves.push_back(Text(title) + L"|" + Text(type) + L"|" + Text(name));
+    return WString(WStringView(saveAnswer.c_str()));
+  }
+  WString ChooseOpen(WStringView title, ArrayViewOfType<const WString>, WStringView, WStringView) override {
+    opens.push_back(Text(title));
+    return WString(WStringView(openAnswer.c_str()));
+  }
+  WString ChooseFolder(WStringView, WStringView) override { return WString(); }
+  bool MayReplace(WStringView, WStringView) override { return true; }
+
+  static std::wstring Text(WStringView text) { return std::wstring(text.GetData(), text.GetSize()); }
+
+  std::wstring saveAnswer, openAnswer;
+  std::vector<std::wstring> saves, opens;
+};
+
+Key32 EntryKey(const wchar_t* prefix, const std::wstring& name) {
+  WString text(WStringView{prefix});
+  text.Append(WStringView(name.data(), static_cast<unsigned int>(name.size())));
+  return Key32(text.GetView());
+}
+
+std::string AsText(ArrayViewOfType<const unsigned char> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
+ protected:
+  void SetUp() override {
+    StyleSheetIdeTest::SetUp();
+    mGlobal = &Global::Enable(mSettings, *mPool, WStringView());
+    mLocator = new (Heap{}) MemoryLocator();
+    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    mLocator->Attach(lock, true);
+    Builder::Private::SetFilePanel(&mFiles);
+    mOwn = Client::Create(*mGlobal, WStringView(L"Stylesheets"));
+  }
+  void TearDown() override {
+    Builder::Private::SetFilePanel(nullptr);
+    mPanel = nullptr;
+    mOwn = nullptr;
+    mObjects.clear();
+    {
+      const File::FileSystem::Lock lock(mPool->GetFileSystem());
+      mLocator->Detach(lock);
+    }
+    mLocator = nullptr;
+    StyleSheetIdeTest::TearDown();
+  }
+
+  /// Registers name and opens it in the panel, in the text page or, with property, the property page.
+  void OpenFile(const std::wstring& name, bool property = false) {
+    const Reference<Vantor::Object> object(new (Heap{}) Vantor::Object());
+    mObjects.push_back(object);
+    mOwn->AddFile(WStringView(name.data(), static_cast<unsigned int>(name.size())), *object);
+    if (!mPanel.Get()) {
+      mPanel = Builder::Create(mState, *Vantor::Detail::NullInstance<GLX::StyleSheet>::instance).Get();
+      ASSERT_TRUE(mPanel->IsA<Builder>());
+    }
+    const WString value(WStringView(name.data(), static_cast<unsigned int>(name.size())));
+    mPanel->OnSetProperty2(Address::Of<WString>(Builder::kPathKey), &value);
+    mPanel->OnUpdate();
+    if (property != (Page<PropertyPage>() != nullptr)) Press(*mPanel, System::kKeyF2, 0);
+    ASSERT_NE(property ? static_cast<void*>(Page<PropertyPage>()) : static_cast<void*>(Page<TextPage>()), nullptr);
+  }
+  template <class T>
+  T* Page() {
+    for (GLX::Core::Object* child = mPanel->GetLast(); child; child = child->GetPrevious())
+      if (child->IsA<T>()) return static_cast<T*>(child);
+    return nullptr;
+  }
+  static bool Press(GLX::Object& target, System::KeyCode key, std::uint8_t modifiers) {
+    GLX::Event msg(GLX::MsgID::kKeyDown);
+    Setter<System::KeyCode>::Set(msg, GLX::Property::kKeycode, key);
+    Setter<Flags<std::uint8_t>>::Set(msg, GLX::Property::kModifiers, Flags<std::uint8_t>(modifiers));
+    return target.OnMessage(target, msg);
+  }
+  static bool Click(GLX::Object& page, GLX::Object& button) {
+    GLX::Event msg(GLX::MsgID::kMouseDown);
+    return page.OnMessage(button, msg);
+  }
+  const ObjectOf<Array<unsigned char>>* Entry(const wchar_t* prefix, const std::wstring& name) {
+    return BytesSetter::Find(mSettings, BytesSetter::AddressOf(EntryKey(prefix, name)));
+  }
+  std::uint64_t StoredTime(const std::wstring& name) {
+    const auto* entry = Entry(L"IDE/Resource/Time", name);
+    std::uint64_t time = 0;
+    if (entry && entry->GetValue().GetSize() >= 8) std::memcpy(&time, entry->GetValue().GetData(), 8);
+    return time;
+  }
+  void Link(const std::wstring& name, const std::string& path) {
+    Array<unsigned char> units;
+    for (char c : path) {
+      units.Append(static_cast<unsigned char>(c));
+      units.Append(0);
+    }
+    BytesSetter::Set(mSettings, EntryKey(L"IDE/Resource/Path", name), units);
+  }
+  void Edit(const std::wstring& name, const std::string& text) {
+    Array<unsigned char> bytes;
+    bytes.Append(
+        ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    BytesSetter::Set(mSettings, EntryKey(L"IDE/Resource/Data", name), bytes);
+  }
+  /// Sets the size of the sheet's first block through the back end, as a tree edit does, and tells the history.
+  void SetSize(PropertyPage& page, const char* size) {
+    IDE::Detail::PropertyEditor& editor = page.GetEditor();
+    const auto& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
+    const auto children = backEnd.GetChildren(editor.GetData());
+    ASSERT_FALSE(children.Empty());
+    // One recorded edit, as the tree's own operations make them.
+    const IDE::Detail::PropertyEditorImpl::Transaction edit(static_cast<IDE::Detail::PropertyEditorImpl&>(editor));
+    backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString, CStringView("size", 4),
+                         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(size),
+                                                              static_cast<unsigned int>(std::strlen(size))));
+  }
+
+  Global* mGlobal = nullptr;
+  Reference<MemoryLocator, false> mLocator;
+  Reference<Client> mOwn;
+  std::vector<Reference<Vantor::Object>> mObjects;
+  RecordingPanel mFiles;
+  Data::Dynamic mState;
+  Reference<GLX::Object, false> mPanel;
+};
+
+TEST_F(BuilderPagesTest, ATreeEditBecomesTheEditedCopyWithATimeAndTwoEditsInOneSecondGetDistinctTimes) {
+  mLocator->files[L"look.txt"] = "#propertysheet\nPanel:\n{\n\tsize: 10;\n};\n";
+  OpenFile(L"look.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+  page.OnUpdate();
+  ASSERT_TRUE(page.GetButton(PropertyPage::kReset).CheckState(GLX::kDisabled)) << "nothing edited yet";
+
+  SetSize(page, "20");
+  const auto* data = Entry(L"IDE/Resource/Data", L"look.txt");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(AsText(data->GetValue().GetView()), AsText(page.GetContent().GetView()));
+  EXPECT_NE(AsText(data->GetValue().GetView()).find("20"), std::string::npos);
+  ASSERT_NE(Entry(L"IDE/Resource/Time", L"look.txt"), nullptr);
+  const std::uint64_t first = StoredTime(L"look.txt");
+  EXPECT_GT(first, 0u);
+  EXPECT_TRUE(HasEditedResource(WStringView(L"look.txt")));
+  page.OnUpdate();
+  EXPECT_FALSE(page.GetButton(PropertyPage::kReset).CheckState(GLX::kDisabled)) << "an edit enables Reset";
+
+  SetSize(page, "30");
+  EXPECT_GT(StoredTime(L"look.txt"), first) << "a second edit within the second still changes the time";
+
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
+  EXPECT_EQ(Entry(L"IDE/Resource/Data", L"look.txt"), nullptr);
+  EXPECT_EQ(Entry(L"IDE/Resource/Time", L"look.txt"), nullptr);
+}
+
+TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChange) {
+  const WString path = Write("ahead.txt", "#propertysheet\nPanel:\n{\n\tsize: 10;\n};\n");
+  const std::filesystem::path file = mFolder + "/ahead.txt";
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(100));
+  std::uint64_t fileTime = 0;
+  ASSERT_TRUE(System::GetFileTime(path.GetView(), fileTime));
+  OpenFile(Text(path.GetView()), true);
+  SetSize(*Page<PropertyPage>(), "20");
+  EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
+}
+
+TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) {
+  Write("local.txt", "#propertysheet\nA:\n{\n};\n");
+  const std::string local = mFolder + "/local.txt";
+  struct Case {
+    const char* name;
+    bool edited, linked, exists;
+    bool resetEnabled, saveLooksEnabled;
+  };
+  const Case cases[] = {
+      {"nothing, no local file", false, false, false, false, true},
+      {"a local file only", false, false, true, false, false},
+      {"an edit of a local file", true, false, true, true, true},
+      {"a link to a file", false, true, true, true, false},
+      {"a link to nothing", false, true, false, true, true},
+      {"an edit without a file", true, false, false, true, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::wstring name =
+        c.exists && !c.linked ? std::wstring(local.begin(), local.end()) : L"res" + std::to_wstring(index) + L".txt";
+    ++index;
+    mLocator->files[name] = "#propertysheet\nA:\n{\n};\n";
+    if (c.linked) Link(name, c.exists ? local : mFolder + "/missing.txt");
+    if (c.edited) Edit(name, "#propertysheet\nB:\n{\n};\n");
+    OpenFile(name, true);
+    PropertyPage& page = *Page<PropertyPage>();
+    page.OnUpdate();
+    EXPECT_EQ(!page.GetButton(PropertyPage::kReset).CheckState(GLX::kDisabled), c.resetEnabled) << c.name;
+    EXPECT_EQ(!page.GetButton(PropertyPage::kSave).CheckState(GLX::kDisabled), c.saveLooksEnabled) << c.name;
+    DiscardEditedResource(WStringView(name.data(), static_cast<unsigned int>(name.size())));
+  }
+}
+
+TEST_F(BuilderPagesTest, ASaveThatLooksDisabledStillSavesAndOpenLinksTheChosenFile) {
+  const WString path = Write("sheet.txt", "#propertysheet\nA:\n{\n};\n");
+  const std::wstring name = Text(path.GetView());
+  OpenFile(name, true);
+  PropertyPage& page = *Page<PropertyPage>();
+  page.OnUpdate();
+  ASSERT_TRUE(page.GetButton(PropertyPage::kSave).CheckState(GLX::kDisabled));
+  mFiles.saveAnswer = Text(Path("copy.txt").GetView());
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kSave)));
+  ASSERT_EQ(mFiles.saves.size(), 1u);
+  EXPECT_NE(ReadFile(mFolder + "/copy.txt").find("A"), std::string::npos);
+
+  const std::string chosen = mFolder + "/other.txt";
+  Write("other.txt", "#propertysheet\nB:\n{\n};\n");
+  mFiles.openAnswer = std::wstring(chosen.begin(), chosen.end());
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kOpen)));
+  ASSERT_EQ(mFiles.opens, std::vector<std::wstring>{L"Open"});
+  const auto* link = Entry(L"IDE/Resource/Path", name);
+  ASSERT_NE(link, nullptr);
+  std::vector<unsigned char> expected;
+  for (char c : chosen) expected.insert(expected.end(), {static_cast<unsigned char>(c), 0});
+  EXPECT_EQ(std::vector<unsigned char>(link->GetValue().begin(), link->GetValue().end()), expected)
+      << "the full path, in 16-bit units";
+  EXPECT_EQ(Text(GetResourceLocalPath(WStringView(name.data(), static_cast<unsigned int>(name.size()))).GetView()),
+            std::wstring(chosen.begin(), chosen.end()));
+}
+
+TEST_F(BuilderPagesTest, TrackingIsStoredWithThePanelAndAFocusInsideTheIDEOpensNothing) {
+  mLocator->files[L"ide.txt"] = "#propertysheet\nA:\n{\n};\n";
+  OpenFile(L"ide.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kTrack)));
+  page.OnUpdate();
+  EXPECT_TRUE(page.IsTracking());
+  // An object with no sheet behind its style opens nothing.
+  const Reference<GLX::Object> plain(new (Heap{}) GLX::Object());
+  page.OnFocus(*plain);
+  Builder::Content content;
+  mPanel->OnGetProperty2(Address::Of<Builder::Content>(Builder::kContentKey), &content);
+  EXPECT_EQ(Text(content.Get<0>().GetView()), L"ide.txt");
+  mPanel = nullptr;
+
+  File::PropertySet settings(File::ibinary);
+  const auto* stored = BytesSetter::Find(mState, BytesSetter::AddressOf(Builder::kStateKey));
+  ASSERT_NE(stored, nullptr);
+  Data::Decoder decoder(stored->GetValue().GetView());
+  ASSERT_TRUE(settings.Decode(decoder));
+  const auto* tracking = BytesSetter::Find(settings, BytesSetter::AddressOf(PropertyPage::kTrackingKey));
+  ASSERT_NE(tracking, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(tracking->GetValue().begin(), tracking->GetValue().end()),
+            std::vector<unsigned char>{1});
+  EXPECT_NE(BytesSetter::Find(settings, BytesSetter::AddressOf(PropertyPage::kTreeStateKey)), nullptr);
+
+  // The next panel's page starts with Track selected.
+  OpenFile(L"ide.txt", true);
+  EXPECT_TRUE(Page<PropertyPage>()->GetButton(PropertyPage::kTrack).CheckState(GLX::kSelected));
+}
+
+TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeWithoutTakingTheFocus) {
+  const WString path = Write("app.txt", "#propertysheet\nPanel:\n{\n\tsize: 10;\n\tInner: { size: 5; };\n};\n");
+  const Reference<GLX::StyleSheet> sheet = Read(path);
+  ASSERT_TRUE(sheet.Get());
+  const std::wstring name = Text(sheet->GetFileName().GetView());
+  OpenFile(name, true);
+  mLocator->files[L"ide.txt"] = "#propertysheet\nA:\n{\n};\n";
+  OpenFile(L"ide.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+
+  GLX::Style& panelStyle = sheet->QueryChildByID(Key32("Panel"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  GLX::Style& inner = panelStyle.QueryChildByID(Key32("Inner"), *Vantor::Detail::NullInstance<GLX::Style>::instance);
+  ASSERT_NE(&inner, Vantor::Detail::NullInstance<GLX::Style>::instance);
+  const Reference<GLX::Object> object(new (Heap{}) GLX::Object());
+  object->SetStyle(inner);
+  mPanel->Focus();
+  page.OnFocus(*object);
+
+  Builder::Content content;
+  mPanel->OnGetProperty2(Address::Of<Builder::Content>(Builder::kContentKey), &content);
+  EXPECT_EQ(Text(content.Get<0>().GetView()), name);
+  ASSERT_EQ(Page<PropertyPage>(), &page) << "in the view it had";
+  bool five = false;
+  for (const auto& attribute : IDE::Detail::PropertyEditor::kPropertySheet.GetAttributes(page.GetEditor().GetFocus()))
+    five = five || AsText(attribute.Get<2>().GetView()) == "5";
+  EXPECT_TRUE(five) << "the node of Inner has the focus";
+  EXPECT_EQ(&GLX::Core::desktop->GetFocus(), static_cast<GLX::Core::Object*>(mPanel.Get()))
+      << "the keyboard focus stays where it was";
+}
+
+/// The search steps: the pattern typed, then each way a search runs; the stored hit after each.
+TEST_F(BuilderPagesTest, SearchSelectsEachMatchInTurnWrapsOnceAndDropsAMissingPattern) {
+  mLocator->files[L"find.cfg"] = "abcabc";
+  OpenFile(L"find.cfg");
+  TextPage& page = *Page<TextPage>();
+  const auto hit = [&] { return Setter<long>::Get(page, TextPage::kSearchKey, -1); };
+  const auto field = [&]() -> GLX::Label& {
+    GLX::Object* row = page.GetSearchField();
+    EXPECT_NE(row, nullptr);
+    return static_cast<Detail::InfoItem&>(*row).GetValue();
+  };
+  const auto type = [&](const wchar_t* text) { GLX::SetText(field(), WString(text), Key32()); };
+  const auto confirm = [&] { return GLX::Event::Emit(field(), Key32("Complete"), Data::Dynamic()); };
+
+  ASSERT_TRUE(Press(page, System::kKeyF, kControl));
+  type(L"bc");
+  EXPECT_TRUE(confirm());
+  EXPECT_EQ(hit(), 1);
+  EXPECT_TRUE(Press(page, System::kKeyF3, 0));
+  EXPECT_EQ(hit(), 4);
+  EXPECT_TRUE(Press(page, System::kKeyF3, 0));
+  EXPECT_EQ(hit(), 1) << "wrapped to the start";
+
+  type(L"zz");
+  EXPECT_TRUE(confirm());
+  EXPECT_EQ(hit(), -1) << "no match drops the hit";
+
+  type(L"");
+  std::vector<long> steps;
+  for (int i = 0; i < 8; ++i) {
+    confirm();
+    steps.push_back(hit());
+  }
+  EXPECT_EQ(steps, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 0})) << "an empty pattern steps by one and wraps";
+
+  ASSERT_TRUE(Press(page, System::kKeyF, kControl));
+  EXPECT_EQ(hit(), -1) << "a new field starts over";
+  type(L"c");
+  confirm();
+  EXPECT_EQ(hit(), 2);
+
+  EXPECT_TRUE(Press(page, System::kKeyEscape, 0));
+  EXPECT_EQ(page.GetSearchField(), nullptr);
+  ASSERT_TRUE(Press(page, System::kKeyF, kControl));
+  GLX::Event lose(GLX::MsgID::kLoseFocus);
+  EXPECT_TRUE(TextPage::OnSearchMsg(field(), lose, page));
+  EXPECT_EQ(page.GetSearchField(), nullptr) << "losing the focus closes it";
+}
+
+TEST_F(BuilderPagesTest, AnErrorShowsItsRowAndMarkAndClearingTakesBothAway) {
+  mLocator->files[L"bad.txt"] = "one\ntwo\n";
+  OpenFile(L"bad.txt");
+  TextPage& page = *Page<TextPage>();
+  const ErrorRecord error(WString(L"bad.txt"), 1u, CString("Syntax"), CString("expected \xE2\x80\x9C;\xE2\x80\x9D"));
+  page.SetError(&error);
+  GLX::Object* row = nullptr;
+  for (GLX::Core::Object* child = page.GetLast(); child; child = child->GetPrevious())
+    if (child->IsA<Detail::InfoItem>() && static_cast<GLX::Object*>(child)->GetID() == TextPage::kErrorKey)
+      row = static_cast<GLX::Object*>(child);
+  ASSERT_NE(row, nullptr);
+  auto& info = static_cast<Detail::InfoItem&>(*row);
+  EXPECT_EQ(Text(GLX::GetText(info.GetKey(), Key32()).GetView()), L"Syntax");
+  EXPECT_EQ(Text(GLX::GetText(info.GetValue(), Key32()).GetView()), L"expected \u201C;\u201D") << "read as UTF-8";
+  EXPECT_TRUE(page.GetEditor().IsMarked());
+  EXPECT_EQ(page.GetEditor().GetErrorLine(), 1u);
+
+  page.SetError(&error);
+  unsigned int rows = 0;
+  for (GLX::Core::Object* child = page.GetLast(); child; child = child->GetPrevious())
+    rows += child->IsA<Detail::InfoItem>() ? 1 : 0;
+  EXPECT_EQ(rows, 1u) << "the same row shows the next error";
+
+  page.SetError(nullptr);
+  EXPECT_NE(row->GetID(), TextPage::kErrorKey);
+  EXPECT_FALSE(page.GetEditor().IsMarked());
+}
+
+TEST_F(BuilderPagesTest, AnEditedCopyDimsTheTextAndEditFollowsTheLocalFile) {
+  const std::wstring name = Text(Write("plain.cfg", "text").GetView());
+  OpenFile(name);
+  TextPage& page = *Page<TextPage>();
+  page.OnUpdate();
+  EXPECT_FALSE(page.GetEditButton().CheckState(GLX::kDisabled));
+  EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), 1.0f);
+  Edit(name, "edited");
+  page.OnUpdate();
+  EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), IDE::TextEditor::kDisabledOpacity);
+  EXPECT_FALSE(page.GetSaveButton().CheckState(GLX::kDisabled));
+
+  mLocator->files[L"embedded.cfg"] = "text";
+  OpenFile(L"embedded.cfg");
+  page.OnUpdate();
+  EXPECT_TRUE(page.GetEditButton().CheckState(GLX::kDisabled)) << "no local file to open";
+  EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), IDE::TextEditor::kDisabledOpacity);
+}
+
+TEST_F(BuilderPagesTest, TheSaveShortcutAsksForAPlaceForAResourceAndWritesALinkedFile) {
+  mLocator->files[L"embedded-only.cfg"] = "embedded";
+  OpenFile(L"embedded-only.cfg");
+  TextPage& page = *Page<TextPage>();
+  GLX::Event save(IDE::TextEditor::kSave);
+  EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
+  EXPECT_FALSE(std::filesystem::exists("embedded-only.cfg")) << "nothing in the working directory";
+  ASSERT_EQ(mFiles.saves.size(), 1u) << "the user is asked for a place";
+  EXPECT_EQ(mFiles.saves[0], L"Save|cfg|embedded-only.cfg");
+
+  const std::string linked = mFolder + "/linked.cfg";
+  Write("linked.cfg", "before");
+  mLocator->files[L"linked-res.cfg"] = "after";
+  Link(L"linked-res.cfg", linked);
+  OpenFile(L"linked-res.cfg");
+  EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
+  EXPECT_EQ(mFiles.saves.size(), 1u);
+  EXPECT_EQ(ReadFile(linked), "after") << "the shown text is written to the linked file";
+}
+
+TEST_F(BuilderPagesTest, EditOpensTheLocalPathWithTheDesktopsOpener) {
+  const std::wstring name = Text(Write("open-me.cfg", "x").GetView());
+  std::filesystem::create_directories(mFolder + "/bin");
+  const std::string stub = mFolder + "/bin/xdg-open";
+  {
+    std::ofstream out(stub);
+    out << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << mFolder << "/launched\"\n";
+  }
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  const char* saved = std::getenv("PATH");
+  const std::string old = saved ? saved : "";
+  setenv("PATH", (mFolder + "/bin:" + old).c_str(), 1);
+  OpenFile(name);
+  TextPage& page = *Page<TextPage>();
+  EXPECT_TRUE(Click(page, page.GetEditButton()));
+  setenv("PATH", old.c_str(), 1);
+  for (int i = 0; i < 100 && !std::filesystem::exists(mFolder + "/launched"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadFile(mFolder + "/launched"), mFolder + "/open-me.cfg");
+}
+
+}  // namespace
+}  // namespace Vantor::IDE
