@@ -25,7 +25,7 @@ Vantor::GLX::Style& ContentStyle(const Vantor::GLX::Style& style) {
 
 class ViewImpl final : public View {
  public:
-  explicit ViewImpl(Repository repository) : mRepository(repository) {
+  ViewImpl(Vantor::Key32 client, Repository repository) : mClient(client), mRepository(repository) {
     SetAxis(true, false, false, false);
     mHeader.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
     for (Object& area : mAreas) {
@@ -40,6 +40,8 @@ class ViewImpl final : public View {
     mHeader.Detach();
   }
 
+  void SetClientID(Vantor::Key32 client) override { mClient = client; }
+  Vantor::Key32 GetClientID() const override { return mClient; }
   void EnableBigView(bool on) override {
     mBigView = on;
     Update();
@@ -65,6 +67,7 @@ class ViewImpl final : public View {
 
  private:
   Vantor::Reference<Session> mSession{&Session::Aquire(false)};
+  Vantor::Key32 mClient;
   Repository mRepository;
   bool mBigView = false;
   Object mHeader;
@@ -74,9 +77,8 @@ class ViewImpl final : public View {
 
 }  // namespace
 
-// Repositories are offered only with the repository menu, so the client is not kept yet.
-Vantor::Reference<View> View::Create(Vantor::Key32, Repository repository, const Vantor::GLX::Style& style) {
-  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(repository));
+Vantor::Reference<View> View::Create(Vantor::Key32 client, Repository repository, const Vantor::GLX::Style& style) {
+  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(client, repository));
   view->SetStyle(style);
   return view;
 }

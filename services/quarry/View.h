@@ -30,6 +30,9 @@ class View : public Vantor::GLX::Object {
   /// A view for client on repository, styled with style.
   static Vantor::Reference<View> Create(Vantor::Key32 client, Repository repository, const Vantor::GLX::Style& style);
 
+  /// The client the repository menu offers repositories for.
+  virtual void SetClientID(Vantor::Key32 client) = 0;
+  virtual Vantor::Key32 GetClientID() const = 0;
   /// The big view fills the editor window in place of the editor page.
   virtual void EnableBigView(bool on) = 0;
   virtual bool BigViewEnabled() const = 0;
