@@ -624,6 +624,28 @@ class MenuTest : public DatabaseViewTestOf<Testing::PlainDatabase> {};
 class LocalMenuTest : public DatabaseViewTestOf<Testing::LocalDatabase> {};
 class CloudMenuTest : public DatabaseViewTestOf<Testing::CloudDatabase> {};
 
+TEST_F(MenuTest, RemovingTheSelectionRemovesTheOwnedRecordsAndRefusesEachOtherOnce) {
+  Attach();
+  std::vector<std::wstring> told;
+  mRoot->SetHandler(ORV::kNotification, [&](Object&, GLX::Msg& msg) {
+    const Vantor::WString text = Setter<Vantor::WString>::Get(msg, Vantor::Key32(), Vantor::WString());
+    told.emplace_back(text.begin(), text.end());
+    return true;
+  });
+  mDatabase->levels = 3;
+  mDatabase->owned = {12};
+  for (unsigned int position = 0; position < 3; ++position) ASSERT_TRUE(RequestSelect(position, true));
+  DatabaseViewImpl::RemoveSelection(Impl());
+  EXPECT_EQ(mDatabase->removed, (std::vector<std::uint32_t>{12}));
+  EXPECT_EQ(told, (std::vector<std::wstring>{L"Access Denied", L"Access Denied"}));
+  mDatabase->levels = 5;
+  told.clear();
+  DatabaseViewImpl::RemoveSelection(Impl());
+  EXPECT_EQ(mDatabase->removed, (std::vector<std::uint32_t>{12, 11, 12, 13})) << "level 2 removes every record";
+  EXPECT_TRUE(told.empty());
+  mRoot->ClearHandler(ORV::kNotification);
+}
+
 const std::vector<std::string> kPlainMain = {"Synchronise", "-", "Rebuild", "-", "Login"};
 
 TEST_F(MenuTest, TheMainMenuWithoutShiftOrWithoutLevelTwoHoldsTheDatabasesCommands) {
