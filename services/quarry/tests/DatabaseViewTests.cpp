@@ -48,6 +48,8 @@ class StoreView final : public View {
  public:
   void SetClientID(Vantor::Key32 key) override { client = key; }
   Vantor::Key32 GetClientID() const override { return client; }
+  void Open(Repository) override {}
+  Repository GetRepository() const override { return {}; }
   void EnableBigView(bool) override {}
   bool BigViewEnabled() const override { return false; }
   Object& GetClientArea(unsigned int) override { return NullObject(); }

@@ -10,6 +10,13 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/system/linux/App.h"
 #include "services/quarry/Session.h"
+#include "services/quarry/MetaData.h"
+#include "services/quarry/tests/DatabaseViewTesting.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 #include "services/quarry/tests/QuarryTesting.h"
 
 #include <gtest/gtest.h>
@@ -95,16 +102,128 @@ TEST_F(ViewTest, TheBigViewIsSwitchedOnAndOff) {
   EXPECT_FALSE(mView->BigViewEnabled());
 }
 
-TEST_F(ViewTest, ItsStateIsNoBytesSoARecordAroundItReadsOn) {
+TEST_F(ViewTest, TheActivityLabelShowsTheProgressToOneDecimalOrDotsAtZero) {
+  const struct {
+    float progress;
+    const wchar_t* text;
+  } cases[] = {{0.4267f, L"Synchronising 42.7%"}, {0.0f, L"Synchronising..."}, {1.0f, L"Synchronising 100.0%"},
+               {0.0004f, L"Synchronising 0.0%"}};
+  for (const auto& each : cases) {
+    const Vantor::WString text = View::ActivityText(L"Synchronising", each.progress);
+    EXPECT_EQ(std::wstring(text.begin(), text.end()), std::wstring(each.text)) << each.progress;
+  }
+}
+
+/// A repository of key with the text properties given (name, value), relevant to "Kerf".
+Repository MakeRepository(unsigned int key, std::initializer_list<std::pair<const char*, const char*>> texts) {
+  Vantor::Reference<Vantor::Data::Dynamic, false> properties(new (Vantor::Heap{}) Vantor::Data::Dynamic());
+  Vantor::Data::Detail::Setter<Vantor::CString>::Set(*properties, kRelevance, Vantor::CString("Other;Kerf"));
+  for (const auto& [name, value] : texts) {
+    const Vantor::Key32 id = std::strcmp(name, "order") == 0 ? View::kOrderProperty : Vantor::Key32(name);
+    Vantor::Data::Detail::Setter<Vantor::CString>::Set(*properties, id, Vantor::CString(value));
+  }
+  return Repository(Vantor::Key32(key), properties);
+}
+
+std::vector<std::string> Listing(const Vantor::Array<View::MenuSection>& sections) {
+  std::vector<std::string> lines;
+  for (const View::MenuSection& section : sections) {
+    lines.push_back("[" + std::string(section.group.begin(), section.group.end()) + "]");
+    for (const View::MenuEntry& entry : section.entries) lines.emplace_back(entry.name.begin(), entry.name.end());
+  }
+  return lines;
+}
+
+TEST_F(ViewTest, TheRepositoryMenuGroupsByGroupTextAndOrdersByOrderValueThenName) {
+  std::vector<Repository> repositories = {
+      MakeRepository(1, {{"name", "Low"}, {"group", "Shop"}, {"order", "1"}}),
+      MakeRepository(2, {{"name", "High"}, {"group", "Shop"}, {"order", "5"}}),
+      MakeRepository(3, {{"name", "Beta"}, {"group", "Shop"}, {"order", "1"}}),
+      MakeRepository(4, {{"name", "Loose"}}),
+      MakeRepository(5, {{"name", "Mine"}, {"group", "Sh"}}),
+      MakeRepository(6, {{"name", "Alpha"}, {"group", "Shop"}, {"order", "1"}})};
+  Vantor::Reference<Vantor::Data::Dynamic, false> foreign(new (Vantor::Heap{}) Vantor::Data::Dynamic());
+  Vantor::Data::Detail::Setter<Vantor::CString>::Set(*foreign, kRelevance, Vantor::CString("Other"));
+  Vantor::Data::Detail::Setter<Vantor::CString>::Set(*foreign, Vantor::Key32("name"), Vantor::CString("Foreign"));
+  repositories.emplace_back(Vantor::Key32(7u), foreign);
+  const auto sections = View::SortRepositories(
+      Vantor::ArrayViewOfType<const Repository>(repositories.data(), static_cast<unsigned int>(repositories.size())),
+      Vantor::Key32("Kerf"));
+  EXPECT_EQ(Listing(sections),
+            (std::vector<std::string>{"[]", "Loose", "[Sh]", "Mine", "[Shop]", "High", "Alpha", "Beta", "Low"}));
+  ASSERT_EQ(sections.GetSize(), 3u);
+  EXPECT_EQ(sections[2].entries[0].key, Vantor::Key32(2u));
+}
+
+TEST_F(ViewTest, ItsStateReadsBackAndADamagedOneKeepsTheViewsOwn) {
+  View::States states;
+  const unsigned char first[] = {1, 2, 3};
+  states.Retrieve(View::StateKey({Vantor::Key32("local"), Vantor::Key32(2u)})).Append(first[0]);
+  states.Retrieve(View::StateKey({Vantor::Key32("local"), Vantor::Key32(1u)}));
   Vantor::Array<unsigned char> bytes;
   Vantor::Data::Encoder encoder(bytes);
-  mView->Encode(encoder);
-  EXPECT_TRUE(bytes.Empty());
-  const unsigned char after[] = {7, 8};
-  Vantor::Data::Decoder decoder(Vantor::ArrayViewOfType<const unsigned char>(after, 2));
-  mView->Decode(decoder);
-  EXPECT_EQ(decoder.GetRemaining(), 2u);
-  EXPECT_FALSE(decoder.IsFailed());
+  View::WriteState(encoder, {Vantor::Key32("local"), Vantor::Key32(2u)}, states);
+  ASSERT_EQ(bytes.GetSize(), 12u + 2 * 12u + 1u);
+
+  mView->Decode(*std::make_unique<Vantor::Data::Decoder>(
+      Vantor::ArrayViewOfType<const unsigned char>(bytes.GetData(), bytes.GetSize())));
+  EXPECT_EQ(mView->GetRepository(), (View::Repository{Vantor::Key32("local"), Vantor::Key32(2u)}));
+  Vantor::Array<unsigned char> again;
+  Vantor::Data::Encoder reencoder(again);
+  mView->Encode(reencoder);
+  View::Repository repository;
+  View::States read;
+  Vantor::Data::Decoder back(Vantor::ArrayViewOfType<const unsigned char>(again.GetData(), again.GetSize()));
+  ASSERT_TRUE(View::ReadState(back, repository, read));
+  EXPECT_TRUE(back.AtEnd());
+  EXPECT_EQ(repository, mView->GetRepository());
+  EXPECT_NE(read.Search(View::StateKey({Vantor::Key32("local"), Vantor::Key32(1u)})), View::States::kNotFound);
+
+  for (unsigned int cut = 0; cut < bytes.GetSize(); ++cut) {
+    Vantor::Data::Decoder decoder(Vantor::ArrayViewOfType<const unsigned char>(bytes.GetData(), cut));
+    EXPECT_FALSE(View::ReadState(decoder, repository, read)) << cut;
+    EXPECT_TRUE(decoder.IsFailed());
+  }
+  // The two keys swapped: out of order.
+  Vantor::Array<unsigned char> disordered = bytes;
+  std::swap(disordered[12 + 4], disordered[12 + 12 + 4 + 0]);
+  const unsigned char huge[] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Vantor::ArrayViewOfType<const unsigned char> damaged[] = {
+      Vantor::ArrayViewOfType<const unsigned char>(disordered.GetData(), disordered.GetSize()),
+      Vantor::ArrayViewOfType<const unsigned char>(huge, sizeof huge)};
+  const View::Repository before = mView->GetRepository();
+  for (const auto& state : damaged) {
+    Vantor::Data::Decoder decoder(state);
+    mView->Decode(decoder);
+    EXPECT_TRUE(decoder.IsFailed());
+    EXPECT_EQ(mView->GetRepository(), before);
+  }
+}
+
+TEST_F(ViewTest, SwitchingToAnotherRepositoryAndBackRestoresTheFirstOnesSelection) {
+  session->RegisterNamespace(Vantor::CStringView("local", 5), [](Session&, Vantor::Key32, Vantor::Key32 cls) {
+    auto* database = new (Vantor::Heap{}) Testing::PlainDatabase(Testing::kViewSchema, cls);
+    database->Add({11, "alpha", u"one", {"rock"}});
+    database->Add({12, "beta", u"two", {"pop"}});
+    return database;
+  });
+  const View::Repository a{Vantor::Key32("local"), Vantor::Key32(1u)};
+  const View::Repository b{Vantor::Key32("local"), Vantor::Key32(2u)};
+  mView->Open(a);
+  auto& first = static_cast<DatabaseViewImpl&>(mView->GetDatabaseView());
+  first.GetResultsPane().GetSelection().Retrieve(1u);
+  const Vantor::Reference<Database> kept(first.GetDatabase());
+  mView->Open(b);
+  auto& second = static_cast<DatabaseViewImpl&>(mView->GetDatabaseView());
+  ASSERT_EQ(second.GetDatabase().GetClassKey(), Vantor::Key32(2u));
+  EXPECT_TRUE(second.GetSelection().Empty());
+  mView->Open(a);
+  auto& back = static_cast<DatabaseViewImpl&>(mView->GetDatabaseView());
+  ASSERT_EQ(&back.GetDatabase(), kept.Get());
+  ASSERT_EQ(back.GetSelection().GetSize(), 1u);
+  EXPECT_EQ(back.GetSelection().begin()->key, 1u);
+  EXPECT_EQ(&back.GetHeader(), &static_cast<Header&>(mView->GetClientArea(0).GetParent()))
+      << "the database view uses the store view's header";
 }
 
 }  // namespace
