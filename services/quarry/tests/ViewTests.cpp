@@ -11,8 +11,13 @@
 #include "framework/system/linux/App.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/MetaData.h"
+#include "framework/gui/library/Overlay.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Menu.h"
 #include "services/quarry/tests/DatabaseViewTesting.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -224,6 +229,106 @@ TEST_F(ViewTest, SwitchingToAnotherRepositoryAndBackRestoresTheFirstOnesSelectio
   EXPECT_EQ(back.GetSelection().begin()->key, 1u);
   EXPECT_EQ(&back.GetHeader(), &static_cast<Header&>(mView->GetClientArea(0).GetParent()))
       << "the database view uses the store view's header";
+}
+
+/// The store view's header: its oldest child.
+Header& HeaderOf(View& view) {
+  Vantor::GLX::Core::Object* at = view.GetFirst();
+  while (at && !at->IsA<Header>()) at = at->GetNext();
+  EXPECT_NE(at, nullptr);
+  return static_cast<Header&>(*at);
+}
+
+std::vector<std::string> EntriesOf(Vantor::GLX::Menu& menu) {
+  std::vector<std::string> entries;
+  for (Vantor::GLX::Core::Object* at = menu.GetContent().GetLast(); at; at = at->GetPrevious()) {
+    const Vantor::WString& text = Vantor::GLX::GetText(static_cast<Object&>(*at), Vantor::Key32());
+    std::string narrow;
+    for (const wchar_t c : text) narrow += static_cast<char>(c);
+    entries.push_back(narrow.empty() ? "-" : narrow);
+  }
+  return entries;
+}
+
+Vantor::Reference<Vantor::GLX::Menu> OpenRepositoryMenu(View& view) {
+  Vantor::Reference<Vantor::GLX::Menu> menu = Vantor::GLX::Menu::Create();
+  Vantor::Data::Dynamic fields;
+  Vantor::Data::Detail::Setter<Object>::Set(fields, Vantor::GLX::Property::kMenu, *menu);
+  EXPECT_TRUE(Vantor::GLX::Event::Emit(HeaderOf(view).GetRepositoryPopup(), Vantor::GLX::MsgID::kMenuOpen,
+                                       std::move(fields)));
+  return menu;
+}
+
+TEST_F(ViewTest, TheRepositoryMenuWaitsForTheServerAndAFailingServerSaysNoConnection) {
+  ASSERT_TRUE(HeaderOf(*mView).IsA<Header>());
+  EXPECT_EQ(HeaderOf(*mView).GetRepositoryPopup().GetID(), Header::kRepositoryID);
+  const auto factory = [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
+    return new (Vantor::Heap{}) Testing::WaitingDatabase(domain, cls);
+  };
+  session->RegisterNamespace(
+      Vantor::CStringView("local", 5),
+      [](Vantor::CStringView, AccessLevel, const RepositoriesCallback& answer, const FailureCallback&) -> Request& {
+        const Repository repositories[] = {MakeRepository(4, {{"name", "Mine"}}),
+                                           MakeRepository(5, {{"name", "Theirs"}, {"relevance", "Other"}})};
+        answer({repositories, 2});
+        return *Vantor::Detail::NullInstance<Request>::instance;
+      },
+      factory);
+  Vantor::Reference<Vantor::GLX::Menu> menu = OpenRepositoryMenu(*mView);
+  std::vector<std::string> entries = EntriesOf(*menu);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), "Contacting server...") << "only the local namespace answered";
+  EXPECT_EQ(entries.back(), "Mine") << "the irrelevant repository is left out";
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "Theirs"), 0);
+
+  // Choosing the entry opens its repository.
+  Vantor::GLX::Core::Object* mine = menu->GetContent().GetFirst();
+  Vantor::Data::Dynamic choice;
+  Vantor::Data::Detail::Setter<Object>::Set(choice, Vantor::GLX::Property::kItem, static_cast<Object&>(*mine));
+  Vantor::GLX::Event::Emit(*menu, Vantor::GLX::MsgID::kMenuSelect, std::move(choice));
+  EXPECT_EQ(mView->GetRepository(), (View::Repository{Vantor::Key32("local"), Vantor::Key32(4u)}));
+
+  session->RegisterNamespace(
+      Vantor::CStringView("Nimbus", 6),
+      [](Vantor::CStringView, AccessLevel, const RepositoriesCallback&, const FailureCallback& failure) -> Request& {
+        failure();
+        return *Vantor::Detail::NullInstance<Request>::instance;
+      },
+      factory);
+  menu = OpenRepositoryMenu(*mView);
+  entries = EntriesOf(*menu);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front(), "No Connection");
+}
+
+TEST_F(ViewTest, SignedOutItShowsTheNullDatabaseUnderALoginButtonAndNoRepository) {
+  ASSERT_EQ(Session::GetUserID(), 0u);
+  {
+    const Vantor::GLX::Core::Context access;
+    Vantor::GLX::Core::Object::Internal::Visit(*mView);
+  }
+  Object* overlay = nullptr;
+  for (Vantor::GLX::Core::Object* at = mView->GetFirst(); at; at = at->GetNext())
+    if (static_cast<Object&>(*at).GetID() == Vantor::GLX::kOverlayID) overlay = static_cast<Object*>(at);
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_NE(overlay->GetFirst(), nullptr);
+  const Vantor::WString& login = Vantor::GLX::GetText(static_cast<Object&>(*overlay->GetFirst()), Vantor::Key32());
+  EXPECT_EQ(std::wstring(login.begin(), login.end()), L"Login");
+  const Vantor::WString& shown = Vantor::GLX::GetText(HeaderOf(*mView).GetRepositoryPopup(), Vantor::Key32());
+  EXPECT_EQ(std::wstring(shown.begin(), shown.end()), L"No Repository");
+}
+
+TEST_F(ViewTest, TheEditButtonTogglesTheEditModeBitTheDatabaseViewReads) {
+  auto& shown = static_cast<DatabaseViewImpl&>(mView->GetDatabaseView());
+  EXPECT_EQ(shown.GetViewFlags(), 0u);
+  mView->EnableBigView(true);
+  EXPECT_EQ(shown.GetViewFlags(), DatabaseViewImpl::kBigView);
+  Vantor::GLX::Event press(Vantor::GLX::MsgID::kMouseDown);
+  HeaderOf(*mView).GetEditButton().SetParent(HeaderOf(*mView));
+  HeaderOf(*mView).GetEditButton().Emit(press);
+  EXPECT_EQ(shown.GetViewFlags(), DatabaseViewImpl::kBigView | DatabaseViewImpl::kEditMode);
+  HeaderOf(*mView).GetEditButton().Emit(press);
+  EXPECT_EQ(shown.GetViewFlags(), DatabaseViewImpl::kBigView);
 }
 
 }  // namespace
