@@ -20,6 +20,8 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Request.h"
 #include "services/quarry/Session.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Library.h"
 #include "shell/ShellOverlay.h"
 
 #include <cstring>
@@ -66,6 +68,7 @@ class ViewImpl final : public View {
     mHeader->SetParent(*this);
   }
   ~ViewImpl() override {
+    if (ORV::Library::Exists()) WriteOpenRepository(ORV::global->GetSettings(), mRepository);
     for (auto& request : mRequests) request.value->OnAbort();
     if (mDatabaseView.Get()) mDatabaseView->Detach();
     ORV::DiscardOverlay(*this, GLX::kOverlayID);
@@ -418,7 +421,25 @@ void View::WriteState(Vantor::Data::Encoder& encoder, Repository repository, con
   }
 }
 
+bool View::ReadOpenRepository(Vantor::Data::Dynamic& settings, Repository& repository) {
+  const ORV::Bytes* value = ORV::FindSetting(settings, kOpenRepositorySetting);
+  if (!value || value->GetValue().GetSize() != 8) return false;
+  std::uint32_t keys[2];
+  std::memcpy(keys, value->GetValue().GetData(), sizeof keys);
+  repository = {Vantor::Key32(keys[0]), Vantor::Key32(keys[1])};
+  return true;
+}
+
+void View::WriteOpenRepository(Vantor::Data::Dynamic& settings, Repository repository) {
+  const std::uint32_t keys[2] = {repository.first.GetValue(), repository.second.GetValue()};
+  Vantor::Array<unsigned char> bytes;
+  bytes.SetSize(sizeof keys);
+  std::memcpy(bytes.GetData(), keys, sizeof keys);
+  ORV::StoreSetting(settings, kOpenRepositorySetting, std::move(bytes));
+}
+
 Vantor::Reference<View> View::Create(Vantor::Key32 client, Repository repository, const GLX::Style& style) {
+  if (ORV::Library::Exists()) ReadOpenRepository(ORV::global->GetSettings(), repository);
   Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(client, repository));
   view->SetStyle(style);
   view->Update();

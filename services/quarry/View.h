@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/Decoder.h"
+#include "framework/core/Dynamic.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
@@ -79,11 +80,20 @@ class View : public Vantor::GLX::Object {
   /// ascending order changes neither and fails the decoder: false.
   static bool ReadState(Vantor::Data::Decoder& decoder, Repository& repository, States& states);
   static void WriteState(Vantor::Data::Encoder& encoder, Repository repository, const States& states);
+  /// The global setting that keeps the open repository between runs: its
+  /// domain and class keys, 4 bytes each.
+  static constexpr Vantor::Key32 kOpenRepositorySetting{"Quarry.OpenRepository"};
+  /// The repository kept in settings; false (repository unchanged) without
+  /// one or for a value of another size.
+  static bool ReadOpenRepository(Vantor::Data::Dynamic& settings, Repository& repository);
+  static void WriteOpenRepository(Vantor::Data::Dynamic& settings, Repository repository);
   /// The activity label's text: text, a space, progress in percent to one
   /// decimal and "%"; text and "..." at progress 0.
   static Vantor::WString ActivityText(Vantor::WStringView text, float progress);
 
-  /// A view for client on repository, styled with style.
+  /// A view for client on repository, styled with style; the repository
+  /// kept in the global settings wins over repository. The view keeps the
+  /// one it shows there when it ends.
   static Vantor::Reference<View> Create(Vantor::Key32 client, Repository repository, const Vantor::GLX::Style& style);
 
   /// The client the repository menu offers repositories for.

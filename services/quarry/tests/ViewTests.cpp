@@ -331,5 +331,27 @@ TEST_F(ViewTest, TheEditButtonTogglesTheEditModeBitTheDatabaseViewReads) {
   EXPECT_EQ(shown.GetViewFlags(), DatabaseViewImpl::kBigView);
 }
 
+TEST_F(ViewTest, TheOpenRepositoryIsKeptAsEightBytesAndAValueOfAnotherSizeIsIgnored) {
+  Vantor::Data::Dynamic settings;
+  View::Repository repository{Vantor::Key32(1u), Vantor::Key32(2u)};
+  EXPECT_FALSE(View::ReadOpenRepository(settings, repository));
+  View::WriteOpenRepository(settings, {Vantor::Key32("local"), Vantor::Key32(9u)});
+  const Vantor::Array<unsigned char> stored =
+      Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>::Get(settings, View::kOpenRepositorySetting, {});
+  const std::uint32_t local = Vantor::Key32("local").GetValue();
+  const unsigned char expected[8] = {static_cast<unsigned char>(local), static_cast<unsigned char>(local >> 8),
+                                     static_cast<unsigned char>(local >> 16), static_cast<unsigned char>(local >> 24),
+                                     9, 0, 0, 0};
+  ASSERT_EQ(stored.GetSize(), 8u);
+  EXPECT_EQ(std::memcmp(stored.GetData(), expected, 8), 0);
+  EXPECT_TRUE(View::ReadOpenRepository(settings, repository));
+  EXPECT_EQ(repository, (View::Repository{Vantor::Key32("local"), Vantor::Key32(9u)}));
+  Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>::Set(settings, View::kOpenRepositorySetting,
+                                                                   Vantor::Array<unsigned char>{1, 2, 3});
+  repository = {Vantor::Key32(1u), Vantor::Key32(2u)};
+  EXPECT_FALSE(View::ReadOpenRepository(settings, repository));
+  EXPECT_EQ(repository, (View::Repository{Vantor::Key32(1u), Vantor::Key32(2u)}));
+}
+
 }  // namespace
 }  // namespace Quarry
