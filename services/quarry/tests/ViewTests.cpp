@@ -8,6 +8,7 @@
 #include "framework/gui/library/Library.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/system/Services.h"
 #include "framework/system/linux/App.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/MetaData.h"
@@ -351,6 +352,45 @@ TEST_F(ViewTest, TheOpenRepositoryIsKeptAsEightBytesAndAValueOfAnotherSizeIsIgno
   repository = {Vantor::Key32(1u), Vantor::Key32(2u)};
   EXPECT_FALSE(View::ReadOpenRepository(settings, repository));
   EXPECT_EQ(repository, (View::Repository{Vantor::Key32(1u), Vantor::Key32(2u)}));
+}
+
+/// A database that counts the synchronisations and cache clearings asked of it.
+class CountingDatabase final : public Database {
+ public:
+  /// On no file.
+  CountingDatabase(Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) : Database(owner, domain, cls) {}
+  bool CheckAccess(AccessLevel) const override { return false; }
+  void OnSynchronise(std::uint32_t, std::uint32_t) override { ++synchronised; }
+  void OnClearCache() override { ++cleared; }
+  Vantor::Reference<Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
+    failed();
+    return Vantor::Reference<Request>();
+  }
+  int synchronised = 0;
+  int cleared = 0;
+};
+
+TEST_F(ViewTest, F5SynchronisesTheOpenDatabaseAndShiftF5RebuildsIt) {
+  session->RegisterNamespace(Vantor::CStringView("local", 5), [](Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) {
+    return new (Vantor::Heap{}) CountingDatabase(owner, domain, cls);
+  });
+  auto& database = static_cast<CountingDatabase&>(mView->GetDatabaseView().GetDatabase());
+  ASSERT_TRUE(database.IsA<CountingDatabase>());
+  const int before = database.synchronised;
+  const auto press = [this] {
+    Vantor::GLX::Event key(Vantor::GLX::MsgID::kKeyDown);
+    Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(key, Vantor::GLX::Property::kKeycode,
+                                                                static_cast<Vantor::System::KeyCode>(5));
+    return &HeaderOf(*mView).Emit(key) == mView.Get();
+  };
+  EXPECT_TRUE(press());
+  EXPECT_EQ(database.synchronised, before + 1);
+  EXPECT_EQ(database.cleared, 0);
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  EXPECT_TRUE(press());
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(0);
+  EXPECT_EQ(database.cleared, 1) << "a rebuild drops the caches";
+  EXPECT_EQ(database.synchronised, before + 2);
 }
 
 }  // namespace
