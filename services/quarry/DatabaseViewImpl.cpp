@@ -11,10 +11,13 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/FindAncestor.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/BeginTextEdit.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/gui/widgets/WindowHelpers.h"
 #include "framework/gui/widgets/Zone.h"
+#include "framework/system/Services.h"
+#include "services/quarry/CloudDatabase.h"
 #include "services/quarry/FilterWidgets.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/MetaDataEditor.h"
@@ -496,11 +499,83 @@ class PopulateMenuMsg final : public GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, 
   using MsgType::MsgType;
 };
 
+unsigned int EntryCount(const GLX::Menu& menu) {
+  unsigned int count = 0;
+  for (const GLX::Core::Object* at = menu.GetContent().GetLast(); at; at = at->GetPrevious()) ++count;
+  return count;
+}
+
+/// The client key of text: djb2 over its characters.
+Vantor::Key32 ClientKeyOf(const Vantor::Array<wchar_t>& text) {
+  std::uint32_t hash = 5381;
+  for (const wchar_t c : text) hash = hash * 33u + static_cast<std::uint32_t>(c);
+  return Vantor::Key32(hash);
+}
+
 }  // namespace
+
+bool DatabaseViewImpl::SetClient(DatabaseViewImpl& view, const Vantor::Array<wchar_t>& text) {
+  View* store = GLX::Core::FindAncestor<View>(view);
+  if (!store) return false;
+  store->SetClientID(ClientKeyOf(text));
+  return true;
+}
+
+void DatabaseViewImpl::OpenClientField(DatabaseViewImpl& view) {
+  auto& field = *new (Vantor::Heap{}) GLX::Object();
+  field.SetStyle(view.mResults->GetQuickSearchBar().GetAppliedStyle());
+  field.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+  field.SetID(kClientFieldID);
+  field.SetParent(view.mContent);
+  Vantor::Reference<GLX::Object> keep(field);
+  GLX::Detail::BeginTextEdit(
+      field, view.mResults->GetSearchBox().GetAppliedStyle(), Vantor::WStringView(),
+      [&view, keep](const Vantor::Array<wchar_t>& text) {
+        if (!SetClient(view, text)) return;
+        keep->Detach();
+        view.Update();
+      },
+      [](const Vantor::Array<wchar_t>&) {}, [] {});
+}
 
 void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Vantor::Key32 key) {
   const GLX::Core::Context access;
+  const unsigned int before = EntryCount(menu);
   PopulateMenuMsg::Emit(view, menu, key);
+  if (key != kMainMenu) return;
+  if (EntryCount(menu) != before) menu.AddSeparator();
+  Vantor::Reference<Database> database(view.GetDatabase());
+  const auto entry = [&menu](Vantor::WStringView text, Vantor::FnOfType<void()> action) {
+    GLX::SetEventHandlerVoid(menu.AddItem(text, GLX::Text::Clip(0)), GLX::MsgID::kMouseDown, action);
+  };
+  entry(L"Synchronise", [database] { database->Synchronise(); });
+  menu.AddSeparator();
+  Query* query = &view.GetQuery();
+  entry(L"Rebuild", [database, query] {
+    query->Reset();
+    database->Rebuild();
+  });
+  const bool admin = database->CheckAccess(AccessLevel::kManage) &&
+                     (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift) != 0;
+  if (admin) {
+    menu.AddSeparator();
+    entry(L"Set Client", [&view] { OpenClientField(view); });
+    menu.AddSeparator();
+    // The schema editor is not there yet: the entry does nothing.
+    entry(L"Edit Schema", [] {});
+    if (database->IsA<Cloud::Database>()) {
+      entry(L"Compact", [database] { static_cast<Cloud::Database&>(*database).Compact(); });
+      entry(L"Compress Caches", [database] { static_cast<Cloud::Database&>(*database).CompileCaches(); });
+      menu.AddSeparator();
+      entry(L"Delete All", [database] { database->Clear(); });
+    }
+  }
+  menu.AddSeparator();
+  // Signing in and out needs the shell's login overlay, not there yet.
+  if (Session::GetUserID() != 0)
+    entry(L"Logout", [] {});
+  else
+    entry(L"Login", [] {});
 }
 
 Vantor::Array<Vantor::Key32> DatabaseViewImpl::CollectFields(const Database& database) {

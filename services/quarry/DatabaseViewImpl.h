@@ -186,8 +186,18 @@ class DatabaseViewImpl final : public DatabaseView {
   };
   /// Removes the selected records from the database.
   static void RemoveSelection(DatabaseViewImpl& view);
-  /// Lets the handlers above the view add entries to menu, named by key.
+  /// Lets the handlers above the view add entries to menu, named by key;
+  /// the main menu then gets the database's commands, and with level 2 and
+  /// Shift held its administration (for a cloud database its upkeep too).
   static void PopulateMenu(DatabaseViewImpl& view, Vantor::GLX::Menu& menu, Vantor::Key32 key);
+  /// The main menu's "Set Client" field: a text field in the content area
+  /// whose commit sets the enclosing store view's client (SetClient).
+  static void OpenClientField(DatabaseViewImpl& view);
+  /// Gives the nearest store view above view the client key of text (djb2,
+  /// 5381 for none); false without one.
+  static bool SetClient(DatabaseViewImpl& view, const Vantor::Array<wchar_t>& text);
+  /// The object id of the "Set Client" field.
+  static constexpr Vantor::Key32 kClientFieldID{0xAC064D64u};
   /// The column keys of database's table, in column order.
   static Vantor::Array<Vantor::Key32> CollectFields(const Database& database);
 

@@ -1,83 +1,448 @@
 #include "services/quarry/View.h"
 
+#include "framework/core/Conversions.h"
 #include "framework/core/NullInstance.h"
+#include "framework/core/file/PropertySheetFormat.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/Overlay.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/gui/widgets/PopupBehaviour.h"
+#include "framework/gui/widgets/SetOnMenuSelect.h"
+#include "framework/system/Services.h"
+#include "services/quarry/Constants.h"
+#include "services/quarry/DatabaseViewImpl.h"
+#include "services/quarry/Header.h"
+#include "services/quarry/MetaData.h"
+#include "services/quarry/Request.h"
 #include "services/quarry/Session.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Library.h"
+#include "shell/ShellOverlay.h"
 
-#include <array>
+#include <cstring>
 
-// The view's children, oldest first: the header, inline along the view's
-// vertical flow, holding the client areas 0 to 3 inline from left to right;
-// below it, once asked for, the database view, styled with "Content".
+// The view's children, oldest first: the header (a Quarry::Header), inline
+// along the view's vertical flow, and below it the database view of the open
+// repository, styled with "Content". Signed out, the null namespace's
+// database is shown under an overlay with a "Login" button.
 
 namespace Quarry {
 
 namespace {
 
-using Vantor::GLX::Object;
+namespace GLX = Vantor::GLX;
+using GLX::Object;
 
 Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::instance; }
 
-/// The content style of the view's style; the lookup changes nothing.
-Vantor::GLX::Style& ContentStyle(const Vantor::GLX::Style& style) {
-  return const_cast<Vantor::GLX::Style&>(style).QueryChildByID(
-      Vantor::Key32("Content"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+GLX::Style& Child(const GLX::Style& style, const char* name) {
+  return const_cast<GLX::Style&>(style).QueryChildByID(Vantor::Key32(name),
+                                                       *Vantor::Detail::NullInstance<GLX::Style>::instance);
+}
+
+/// The item property holding the repository a menu entry opens (StateKey).
+constexpr Vantor::Key32 kEntryRepository{"Repository"};
+
+Vantor::WString Widen(Vantor::CStringView text) {
+  Vantor::WString wide;
+  for (const char c : text) wide.Append(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return wide;
 }
 
 class ViewImpl final : public View {
  public:
-  explicit ViewImpl(Repository repository) : mRepository(repository) {
+  ViewImpl(Vantor::Key32 client, Repository repository) : mClient(client), mRepository(repository) {
     SetAxis(true, false, false, false);
-    mHeader.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
-    for (Object& area : mAreas) {
-      area.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
-      area.SetParent(mHeader);
+    mHeader->EnableAutoFit(false, true, true);
+    mHeader->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+    for (unsigned int index = 0; index < kClientAreas; ++index) {
+      Object& area = mHeader->GetClientArea(index);
+      area.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+      area.SetParent(*mHeader);
     }
-    mHeader.SetParent(*this);
+    mHeader->SetParent(*this);
   }
   ~ViewImpl() override {
+    if (ORV::Library::Exists()) WriteOpenRepository(ORV::global->GetSettings(), mRepository);
+    for (auto& request : mRequests) request.value->OnAbort();
     if (mDatabaseView.Get()) mDatabaseView->Detach();
-    for (Object& area : mAreas) area.Clear();
-    mHeader.Detach();
+    ORV::DiscardOverlay(*this, GLX::kOverlayID);
+    mHeader->Detach();
+    Clear();
   }
 
+  void SetClientID(Vantor::Key32 client) override { mClient = client; }
+  Vantor::Key32 GetClientID() const override { return mClient; }
   void EnableBigView(bool on) override {
-    mBigView = on;
+    mFlags = static_cast<unsigned char>(on ? mFlags | DatabaseViewImpl::kBigView : mFlags & ~DatabaseViewImpl::kBigView);
+    Update();
+    static_cast<DatabaseViewImpl&>(GetDatabaseView()).SetViewFlags(mFlags);
+  }
+  bool BigViewEnabled() const override { return (mFlags & DatabaseViewImpl::kBigView) != 0; }
+  Object& GetClientArea(unsigned int index) override {
+    return index < kClientAreas ? mHeader->GetClientArea(index) : NullObject();
+  }
+  void Open(Repository repository) override {
+    mRepository = repository;
     Update();
   }
-  bool BigViewEnabled() const override { return mBigView; }
-  Object& GetClientArea(unsigned int index) override { return index < kClientAreas ? mAreas[index] : NullObject(); }
+  Repository GetRepository() const override { return mRepository; }
   DatabaseView& GetDatabaseView() override {
-    Database& database = mSession->Retrieve(mRepository.first, mRepository.second);
-    if (mDatabaseView.Get() && &mDatabaseView->GetDatabase() == &database) return *mDatabaseView;
-    if (mDatabaseView.Get()) mDatabaseView->Detach();
-    mDatabaseView = DatabaseView::Create(database).Get();
-    mDatabaseView->SetStyle(ContentStyle(GetAppliedStyle()));
-    mDatabaseView->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit,
-                                Vantor::GLX::kOrientationFit);
-    mDatabaseView->SetParent(*this);
+    Aquire(mRepository);
     return *mDatabaseView;
   }
-  void OnSetStyle(const Vantor::GLX::Style& style) override {
-    if (mDatabaseView.Get()) mDatabaseView->SetStyle(ContentStyle(style));
+  void Decode(Vantor::Data::Decoder& decoder) override {
+    Repository repository;
+    States states;
+    if (!ReadState(decoder, repository, states)) return;
+    mRepository = repository;
+    mStates = std::move(states);
+    Update();
   }
-  void Decode(Vantor::Data::Decoder&) override {}
-  void Encode(Vantor::Data::Encoder&) const override {}
+  void Encode(Vantor::Data::Encoder& encoder) const override {
+    // The open database view's state is saved only when another replaces it:
+    // the stored state carries the current one too.
+    States states = mStates;
+    if (mDatabaseView.Get()) {
+      const Database& database = mDatabaseView->GetDatabase();
+      Vantor::Array<unsigned char>& bytes = states.Retrieve(StateKey({database.GetDomain(), database.GetClassKey()}));
+      bytes.Clear();
+      Vantor::Data::Encoder into(bytes);
+      mDatabaseView->Encode(into);
+    }
+    WriteState(encoder, mRepository, states);
+  }
+
+  void OnSetStyle(const GLX::Style& style) override {
+    mContentStyle = &Child(style, "Content");
+    mHeader->SetStyle(Child(style, "Header"));
+    if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
+  }
+
+  void OnUpdate() override {
+    if (Session::GetUserID() == 0) {
+      Aquire({kNullClass, Vantor::Key32(5381u)});
+      const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
+      Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
+      if (!overlay.GetFirst()) {
+        auto& login = *new (Vantor::Heap{}) GLX::Button();
+        login.SetStyle(Child(overlayStyle, "Button"));
+        GLX::SetText(login, Vantor::WString(kLogin), Vantor::Key32());
+        login.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
+        login.SetParent(overlay);
+        // Signing in needs the shell's login overlay; until then the button only asks for an update.
+        GLX::SetEventHandlerVoid(login, GLX::MsgID::kMouseDown, [this] { Update(); });
+      }
+      SetRepositoryText(Vantor::WString(kNoRepository));
+    } else {
+      ORV::DiscardOverlay(*this, GLX::kOverlayID);
+      Database& database = Aquire(mRepository);
+      if (!database.GetActivity()) {
+        const Vantor::CStringView name =
+            Vantor::File::PropertySheet::Format::GetString(database.GetSchemaProperties(), Vantor::Key32("name"));
+        SetRepositoryText(name.Empty() ? Vantor::WString(kNoRepository) : Widen(name));
+        if (name.Empty())
+          mHeader->GetRepositoryPopup().SetState(GLX::kDisabledState);
+        else
+          mHeader->GetRepositoryPopup().ClearState(GLX::kDisabled);
+        mHeader->GetRepositoryPopup().EnableMouse(true, false);
+      } else {
+        Object& label = mHeader->GetActivityLabel();
+        label.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
+        label.SetParent(*mHeader);
+        GLX::Enter(label, GLX::kEnterFade);
+        EnableOnClock(true);
+      }
+    }
+    mHeader->GetEditButton().Select((mFlags & DatabaseViewImpl::kEditMode) != 0);
+  }
+
+  void OnClock(float) override {
+    Object& label = mHeader->GetActivityLabel();
+    const Database::Activity* activity = mDatabase.Get() ? mDatabase->GetActivity() : nullptr;
+    if (!activity) {
+      GLX::Exit(label, true);
+      EnableOnClock(false);
+      Update();
+      return;
+    }
+    GLX::SetText(label, ActivityText(activity->GetText(), activity->GetProgress()), Vantor::Key32());
+    label.SendTop();
+  }
+
+  bool OnMessage(Object& source, GLX::Msg& msg) override {
+    const Vantor::Key32 id = msg.GetID();
+    if (id == GLX::MsgID::kMouseDown) {
+      if (&source != &mHeader->GetEditButton()) return false;
+      mFlags ^= DatabaseViewImpl::kEditMode;
+      Update();
+      if (mDatabaseView.Get()) static_cast<DatabaseViewImpl&>(*mDatabaseView).SetViewFlags(mFlags);
+      return true;
+    }
+    if (id == GLX::MsgID::kKeyDown) {
+      if (GLX::IsKey(msg, id) != static_cast<Vantor::System::KeyCode>(5)) return false;
+      if (!mDatabase.Get()) Aquire(mRepository);
+      if (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift)
+        mDatabase->Rebuild();
+      else
+        mDatabase->Synchronise();
+      return true;
+    }
+    if (GLX::Menu* menu = GLX::GetPopupMenu(msg); menu && &source == &mHeader->GetRepositoryPopup()) {
+      PopulateRepositories(*menu);
+      return true;
+    }
+    if (id == GLX::MsgID::kTransaction && source.IsA<GLX::Split>() && &source != mHeader.Get()) {
+      auto& split = static_cast<GLX::Split&>(source);
+      const Object* first = static_cast<const Object*>(split.GetFirst());
+      if (!first) return true;
+      const float size = split.GetSplitSize(*first);
+      mHeader->SetSplitSize(mHeader->GetRight(), size);
+      if (mDatabaseView.Get())
+        if (auto* pane = static_cast<Object*>(mDatabaseView->GetFirst()); pane && mDatabaseView->IsA<GLX::Split>())
+          static_cast<GLX::Split&>(*mDatabaseView).SetSplitSize(*pane, size);
+      return true;
+    }
+    return false;
+  }
+
+  Header& GetHeader() noexcept { return *mHeader; }
+  unsigned char& GetFlags() noexcept { return mFlags; }
 
  private:
+  Database& Aquire(Repository repository) {
+    Database& database = mSession->Retrieve(repository.first, repository.second);
+    if (mBuiltFor == &database && mDatabaseView.Get()) return database;
+    mBuiltFor = &database;
+    if (mDatabaseView.Get()) {
+      const Database& old = mDatabaseView->GetDatabase();
+      Vantor::Array<unsigned char>& bytes = mStates.Retrieve(StateKey({old.GetDomain(), old.GetClassKey()}));
+      bytes.Clear();
+      Vantor::Data::Encoder into(bytes);
+      mDatabaseView->Encode(into);
+      mDatabaseView->Detach();
+    }
+    mDatabase = &database;
+    mHeader->GetTabBar().Clear();
+    Vantor::Reference<DatabaseView> made = DatabaseView::Create(database);
+    auto& view = static_cast<DatabaseViewImpl&>(*made);
+    view.SetHeader(*mHeader);
+    view.SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
+    view.SetParent(*this);
+    mDatabaseView = made.Get();
+    if (const Vantor::Array<unsigned char>* saved = mStates.SearchValue(StateKey(repository), nullptr)) {
+      Vantor::Data::Decoder from(Vantor::ArrayViewOfType<const unsigned char>(saved->GetData(), saved->GetSize()));
+      view.Decode(from);
+    }
+    view.SetViewFlags(mFlags);
+    view.SetStyle(*mContentStyle);
+    Update();
+    return database;
+  }
+
+  void SetRepositoryText(Vantor::WString&& text) {
+    GLX::SetText(mHeader->GetRepositoryPopup(), std::move(text), Vantor::Key32());
+  }
+
+  void PopulateRepositories(GLX::Menu& menu) {
+    menu.Clear();
+    mWaiting = &menu.AddItem(kContactingServer, GLX::Text::Clip(0));
+    const Vantor::Detail::WeakReference<GLX::Core::Object> weak(&menu);
+    for (const auto& space : mSession->GetNamespaces()) {
+      const Vantor::Key32 domain = space.key;
+      if (domain == kNullClass) continue;
+      Request& request = mSession->GetRepositories(
+          domain, AccessLevel::kRead,
+          [this, domain, weak](Vantor::ArrayViewOfType<const Quarry::Repository> repositories) {
+            OnRepositories(repositories, domain, weak);
+          },
+          [this, domain] { OnRepositoriesFailed(domain); });
+      Vantor::Reference<Request>& kept = mRequests.Retrieve(domain, Vantor::Reference<Request>(request));
+      if (kept.Get() != &request) {
+        kept->OnAbort();
+        kept = &request;
+      }
+    }
+    GLX::SetOnMenuSelect(menu, [this](Object& item, unsigned int) {
+      const std::uint64_t key = Vantor::Data::Detail::Setter<std::uint64_t>::Get(item, kEntryRepository, 0);
+      const Repository repository{Vantor::Key32(static_cast<unsigned int>(key)),
+                                  Vantor::Key32(static_cast<unsigned int>(key >> 32))};
+      if (repository.first != Vantor::Key32() && repository.second != Vantor::Key32()) Open(repository);
+    });
+  }
+
+  void OnRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories, Vantor::Key32 domain,
+                      const Vantor::Detail::WeakReference<GLX::Core::Object>& weak) {
+    GLX::Core::Object* target = weak.Get();
+    if (!target || !target->IsA<GLX::Menu>()) return;
+    auto& menu = static_cast<GLX::Menu&>(*target);
+    const GLX::Core::Context access;
+    for (const MenuSection& section : SortRepositories(repositories, mClient)) {
+      GLX::AddMenuSection(menu, Widen(section.group.GetView()).GetView());
+      for (const MenuEntry& entry : section.entries) {
+        Object& item = menu.AddItem(Widen(entry.name.GetView()).GetView(), GLX::Text::Clip(0));
+        Vantor::Data::Detail::Setter<std::uint64_t>::Set(item, kEntryRepository, StateKey({domain, entry.key}));
+      }
+    }
+    if (domain != kLocalDomain && mWaiting.Get()) {
+      mWaiting->Detach();
+      mWaiting = nullptr;
+    }
+  }
+
+  void OnRepositoriesFailed(Vantor::Key32 domain) {
+    if (domain == kLocalDomain || !mWaiting.Get()) return;
+    const GLX::Core::Context access;
+    GLX::SetText(*mWaiting, Vantor::WString(kNoConnection), Vantor::Key32());
+  }
+
   Vantor::Reference<Session> mSession{&Session::Aquire(false)};
+  Vantor::Key32 mClient;
   Repository mRepository;
-  bool mBigView = false;
-  Object mHeader;
-  std::array<Object, kClientAreas> mAreas;
+  /// Null until the first Aquire.
+  Vantor::Reference<Database, false> mDatabase;
+  const Database* mBuiltFor = nullptr;
+  unsigned char mFlags = 0;
+  GLX::Style* mContentStyle = Vantor::Detail::NullInstance<GLX::Style>::instance;
+  Vantor::Reference<Header> mHeader{*new (Vantor::Heap{}) Header()};
   Vantor::Reference<DatabaseView, false> mDatabaseView;
+  Vantor::Reference<Object, false> mWaiting;
+  Vantor::Sequence<Vantor::Key32, Vantor::Reference<Request>> mRequests;
+  States mStates;
 };
+
+/// Group and name texts compare by bytes as signed values, a prefix first.
+int CompareSigned(Vantor::CStringView a, Vantor::CStringView b) {
+  const std::size_t common = a.GetSize() < b.GetSize() ? a.GetSize() : b.GetSize();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<signed char>(a[i]);
+    const auto y = static_cast<signed char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.GetSize() == b.GetSize() ? 0 : (a.GetSize() < b.GetSize() ? -1 : 1);
+}
 
 }  // namespace
 
-// Repositories are offered only with the repository menu, so the client is not kept yet.
-Vantor::Reference<View> View::Create(Vantor::Key32, Repository repository, const Vantor::GLX::Style& style) {
-  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(repository));
+Vantor::Array<View::MenuSection> View::SortRepositories(Vantor::ArrayViewOfType<const Quarry::Repository> repositories,
+                                                        Vantor::Key32 client) {
+  Vantor::Array<MenuSection> sections;
+  for (const Quarry::Repository& repository : repositories) {
+    Vantor::Data::Dynamic& properties = *repository.template Get<1>();
+    if (!CheckRelevance(properties, client)) continue;
+    using Format = Vantor::File::PropertySheet::Format;
+    MenuEntry entry;
+    entry.key = repository.template Get<0>();
+    entry.name = Vantor::CString(Format::GetString(properties, Vantor::Key32("name")));
+    const int order = Vantor::ToInt(Format::GetString(properties, kOrderProperty));
+    entry.order = static_cast<signed char>(-static_cast<signed char>(static_cast<unsigned char>(order)));
+    const Vantor::CStringView group = Format::GetString(properties, Vantor::Key32("group"));
+    unsigned int at = 0;
+    while (at < sections.GetSize() && CompareSigned(sections[at].group.GetView(), group) < 0) ++at;
+    if (at == sections.GetSize() || CompareSigned(sections[at].group.GetView(), group) != 0) {
+      MenuSection section;
+      section.group = Vantor::CString(group);
+      sections.Insert(at, std::move(section));
+    }
+    Vantor::Array<MenuEntry>& entries = sections[at].entries;
+    unsigned int place = 0;
+    while (place < entries.GetSize() &&
+           (entries[place].order < entry.order ||
+            (entries[place].order == entry.order && CompareSigned(entries[place].name.GetView(), entry.name.GetView()) <= 0)))
+      ++place;
+    entries.Insert(place, std::move(entry));
+  }
+  return sections;
+}
+
+Vantor::WString View::ActivityText(Vantor::WStringView text, float progress) {
+  Vantor::WString label(text);
+  if (progress == 0) {
+    label.Append(Vantor::WStringView(L"...", 3));
+    return label;
+  }
+  label.Append(L' ');
+  label.Append(Vantor::ToWString(progress * 100.0f, 1).GetView());
+  label.Append(kPercent);
+  return label;
+}
+
+bool View::ReadState(Vantor::Data::Decoder& decoder, Repository& repository, States& states) {
+  using Vantor::Data::Decode;
+  Vantor::Data::Decoder trial = decoder;
+  std::uint32_t domain = 0;
+  std::uint32_t classKey = 0;
+  std::uint32_t count = 0;
+  Decode(trial, domain);
+  Decode(trial, classKey);
+  Decode(trial, count);
+  // Each entry takes at least its key and its length.
+  if (trial.IsFailed() || trial.GetRemaining() / 12 < count) {
+    decoder.Fail();
+    return false;
+  }
+  States read;
+  std::uint64_t last = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t key = 0;
+    std::uint32_t size = 0;
+    Decode(trial, key);
+    Decode(trial, size);
+    if (trial.IsFailed() || (i > 0 && key <= last) || trial.GetRemaining() < size) {
+      decoder.Fail();
+      return false;
+    }
+    const unsigned char* bytes = trial.Take(size);
+    Vantor::Array<unsigned char>& entry = read.Retrieve(key);
+    entry.SetSize(size);
+    if (size) std::memcpy(entry.GetData(), bytes, size);
+    last = key;
+  }
+  repository = {Vantor::Key32(domain), Vantor::Key32(classKey)};
+  states = std::move(read);
+  decoder = trial;
+  return true;
+}
+
+void View::WriteState(Vantor::Data::Encoder& encoder, Repository repository, const States& states) {
+  using Vantor::Data::Encode;
+  Encode(encoder, static_cast<std::uint32_t>(repository.first.GetValue()));
+  Encode(encoder, static_cast<std::uint32_t>(repository.second.GetValue()));
+  Encode(encoder, static_cast<std::uint32_t>(states.GetSize()));
+  for (const auto& entry : states) {
+    Encode(encoder, entry.key);
+    Encode(encoder, static_cast<std::uint32_t>(entry.value.GetSize()));
+    encoder.Write(entry.value.GetData(), entry.value.GetSize());
+  }
+}
+
+bool View::ReadOpenRepository(Vantor::Data::Dynamic& settings, Repository& repository) {
+  const ORV::Bytes* value = ORV::FindSetting(settings, kOpenRepositorySetting);
+  if (!value || value->GetValue().GetSize() != 8) return false;
+  std::uint32_t keys[2];
+  std::memcpy(keys, value->GetValue().GetData(), sizeof keys);
+  repository = {Vantor::Key32(keys[0]), Vantor::Key32(keys[1])};
+  return true;
+}
+
+void View::WriteOpenRepository(Vantor::Data::Dynamic& settings, Repository repository) {
+  const std::uint32_t keys[2] = {repository.first.GetValue(), repository.second.GetValue()};
+  Vantor::Array<unsigned char> bytes;
+  bytes.SetSize(sizeof keys);
+  std::memcpy(bytes.GetData(), keys, sizeof keys);
+  ORV::StoreSetting(settings, kOpenRepositorySetting, std::move(bytes));
+}
+
+Vantor::Reference<View> View::Create(Vantor::Key32 client, Repository repository, const GLX::Style& style) {
+  if (ORV::Library::Exists()) ReadOpenRepository(ORV::global->GetSettings(), repository);
+  Vantor::Reference<View> view(*new (Vantor::Heap{}) ViewImpl(client, repository));
   view->SetStyle(style);
+  view->Update();
   return view;
 }
 

@@ -222,6 +222,10 @@ TEST_F(MainViewTest, TheSessionRecordInTheSettingsReadsFieldByField) {
   Vantor::Data::Decode(decoder, prefs);
   EXPECT_EQ(prefs[0], view.GetPrefsDialog().IsVisible() ? 1 : 0);
   EXPECT_EQ(prefs[1], 0) << "on its first page";
+  Quarry::View::Repository repository;
+  Quarry::View::States states;
+  ASSERT_TRUE(Quarry::View::ReadState(decoder, repository, states)) << "the content pane's state";
+  EXPECT_EQ(repository, view.GetDatabaseView().GetRepository());
   Vantor::Array<Plexa::FileBrowser::DirState> levels;
   Vantor::Data::Decode(decoder, levels);
   std::uint32_t level = 99;

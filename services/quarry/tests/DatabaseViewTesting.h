@@ -47,7 +47,8 @@ struct ViewRow {
 template <class Base>
 class ViewDatabase final : public Base {
  public:
-  ViewDatabase(const char* schema = kViewSchema) : Base(Vantor::Key32("local"), Vantor::Key32(7u)) {
+  explicit ViewDatabase(const char* schema = kViewSchema, Vantor::Key32 classKey = Vantor::Key32(7u))
+      : Base(Vantor::Key32("local"), classKey) {
     Vantor::Reference<Vantor::Data::Dynamic> document = ReadSchema(schema);
     Database::Private::st_schema = document.Get();
     this->GetTable().Rebuild(ORV::Database::GetAccess());

@@ -46,12 +46,18 @@ class QuietWindow final : public Core::Window {
 /// A store view as far as the database view looks for one: an ancestor of its class.
 class StoreView final : public View {
  public:
+  void SetClientID(Vantor::Key32 key) override { client = key; }
+  Vantor::Key32 GetClientID() const override { return client; }
+  void Open(Repository) override {}
+  Repository GetRepository() const override { return {}; }
   void EnableBigView(bool) override {}
   bool BigViewEnabled() const override { return false; }
   Object& GetClientArea(unsigned int) override { return NullObject(); }
   DatabaseView& GetDatabaseView() override { return *static_cast<DatabaseView*>(nullptr); }
   void Decode(Vantor::Data::Decoder&) override {}
   void Encode(Vantor::Data::Encoder&) const override {}
+
+  Vantor::Key32 client;
 };
 
 template <class DatabaseType>
@@ -589,6 +595,116 @@ TEST_F(DatabaseViewTest, EveryCutOrDisorderedStateChangesNothingAndFailsTheDecod
   other->Decode(decoder);
   EXPECT_TRUE(decoder.IsFailed());
   EXPECT_EQ(EncodedState(*other), before);
+}
+
+}  // namespace
+}  // namespace Quarry
+
+namespace Quarry {
+namespace {
+
+/// The entries of menu as PopulateMenu leaves them: texts, "-" for separators.
+std::vector<std::string> EntriesOf(const Vantor::GLX::Menu& menu) {
+  std::vector<std::string> entries;
+  for (Vantor::GLX::Core::Object* at = menu.GetContent().GetLast(); at; at = at->GetPrevious()) {
+    const Vantor::WString& text = Vantor::GLX::GetText(static_cast<Vantor::GLX::Object&>(*at), Vantor::Key32());
+    std::string narrow;
+    for (const wchar_t c : text) narrow += static_cast<char>(c);
+    entries.push_back(narrow.empty() ? "-" : narrow);
+  }
+  return entries;
+}
+
+template <class Fixture>
+std::vector<std::string> MainMenuOf(Fixture& test, Vantor::Key32 key = DatabaseViewImpl::kMainMenu) {
+  Vantor::Reference<Vantor::GLX::Menu> menu = Vantor::GLX::Menu::Create();
+  DatabaseViewImpl::PopulateMenu(test.Impl(), *menu, key);
+  return EntriesOf(*menu);
+}
+
+class MenuTest : public DatabaseViewTestOf<Testing::PlainDatabase> {};
+class LocalMenuTest : public DatabaseViewTestOf<Testing::LocalDatabase> {};
+class CloudMenuTest : public DatabaseViewTestOf<Testing::CloudDatabase> {};
+
+TEST_F(MenuTest, RemovingTheSelectionRemovesTheOwnedRecordsAndRefusesEachOtherOnce) {
+  Attach();
+  std::vector<std::wstring> told;
+  mRoot->SetHandler(ORV::kNotification, [&](Object&, GLX::Msg& msg) {
+    const Vantor::WString text = Setter<Vantor::WString>::Get(msg, Vantor::Key32(), Vantor::WString());
+    told.emplace_back(text.begin(), text.end());
+    return true;
+  });
+  mDatabase->levels = 3;
+  mDatabase->owned = {12};
+  for (unsigned int position = 0; position < 3; ++position) ASSERT_TRUE(RequestSelect(position, true));
+  DatabaseViewImpl::RemoveSelection(Impl());
+  EXPECT_EQ(mDatabase->removed, (std::vector<std::uint32_t>{12}));
+  EXPECT_EQ(told, (std::vector<std::wstring>{L"Access Denied", L"Access Denied"}));
+  mDatabase->levels = 5;
+  told.clear();
+  DatabaseViewImpl::RemoveSelection(Impl());
+  EXPECT_EQ(mDatabase->removed, (std::vector<std::uint32_t>{12, 11, 12, 13})) << "level 2 removes every record";
+  EXPECT_TRUE(told.empty());
+  mRoot->ClearHandler(ORV::kNotification);
+}
+
+const std::vector<std::string> kPlainMain = {"Synchronise", "-", "Rebuild", "-", "Login"};
+
+TEST_F(MenuTest, TheMainMenuWithoutShiftOrWithoutLevelTwoHoldsTheDatabasesCommands) {
+  ASSERT_EQ(Session::GetUserID(), 0u);
+  EXPECT_EQ(MainMenuOf(*this), kPlainMain);
+  mDatabase->levels = 7;
+  EXPECT_EQ(MainMenuOf(*this), kPlainMain) << "level 2 without Shift";
+  mDatabase->levels = 3;
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  EXPECT_EQ(MainMenuOf(*this), kPlainMain) << "Shift without level 2";
+}
+
+TEST_F(MenuTest, AnotherMenuOnlyGetsWhatTheHandlersAddAndTheMainMenuSetsThemApart) {
+  mRoot->SetDelegate(Vantor::Key32(1u), [](Object&, GLX::Msg& msg) {
+    if (GLX::Menu* menu = Setter<GLX::Menu>::Get(msg, Vantor::Key32(0x7C9A911Au)))
+      menu->AddItem(L"Extra", GLX::Text::Clip(0));
+    return false;
+  });
+  EXPECT_EQ(MainMenuOf(*this, DatabaseViewImpl::kResultsMenu), (std::vector<std::string>{"Extra"}));
+  std::vector<std::string> expected = {"Extra", "-"};
+  expected.insert(expected.end(), kPlainMain.begin(), kPlainMain.end());
+  EXPECT_EQ(MainMenuOf(*this), expected);
+  mRoot->ClearDelegate(Vantor::Key32(1u));
+}
+
+TEST_F(LocalMenuTest, WithShiftAndLevelTwoALocalDatabaseAddsSetClientAndEditSchema) {
+  mDatabase->levels = 7;
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  EXPECT_EQ(MainMenuOf(*this), (std::vector<std::string>{"Synchronise", "-", "Rebuild", "-", "Set Client", "-",
+                                                         "Edit Schema", "-", "Login"}));
+}
+
+TEST_F(CloudMenuTest, WithShiftAndLevelTwoACloudDatabaseAlsoOffersItsUpkeepAndDeleteAll) {
+  mDatabase->levels = 7;
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  EXPECT_EQ(MainMenuOf(*this),
+            (std::vector<std::string>{"Synchronise", "-", "Rebuild", "-", "Set Client", "-", "Edit Schema", "Compact",
+                                      "Compress Caches", "-", "Delete All", "-", "Login"}));
+}
+
+TEST_F(MenuTest, TheClientTextSetsTheStoreViewsClientByDjb2AndOutsideOneNothing) {
+  EXPECT_FALSE(DatabaseViewImpl::SetClient(Impl(), Vantor::Array<wchar_t>()));
+  Vantor::Reference<StoreView> store(*new (Vantor::Heap{}) StoreView());
+  mView->SetParent(*store);
+  store->SetParent(*mRoot);
+  const struct {
+    const wchar_t* text;
+    std::uint32_t key;
+  } cases[] = {{L"", 5381u}, {L"a", 5381u * 33u + 'a'}, {L"ab", (5381u * 33u + 'a') * 33u + 'b'}};
+  for (const auto& each : cases) {
+    Vantor::Array<wchar_t> text;
+    for (const wchar_t* c = each.text; *c; ++c) text.Append(*c);
+    EXPECT_TRUE(DatabaseViewImpl::SetClient(Impl(), text));
+    EXPECT_EQ(store->client, Vantor::Key32(each.key)) << "text of " << text.GetSize();
+  }
+  mView->SetParent(*mRoot);
+  store->Detach();
 }
 
 }  // namespace
