@@ -6,6 +6,7 @@
 #include "framework/core/Reference.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Signal.h"
+#include "framework/core/file/Directory.h"
 #include "framework/core/file/PropertySet.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
@@ -15,6 +16,7 @@
 #include "framework/gui/widgets/Vector.h"
 #include "instrument/ui/AniPane.h"
 #include "instrument/ui/AuditionBar.h"
+#include "shell/ThreadPool.h"
 
 #include <cstdint>
 
@@ -174,7 +176,9 @@ class FileBrowser : public Vantor::GLX::Object {
 /// selections, activations, right-clicks and drags of its rows into the
 /// browser's navigation, auditions and openings, the context menu and drags
 /// of samples or paths, and carries the browser's file operations. Rows are
-/// made only while they show.
+/// made only while they show. A folder on disk is read and sorted on a worker
+/// of the shell's thread pool: the list stays empty until its rows land on
+/// a later tick; a list that goes first drops its listing unseen.
 class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vector> {
   VANTOR_OBJECT_CLASS(Directory, Vantor::GLX::ViewPort, "Plexa::FileBrowser::Directory")
  public:
@@ -196,9 +200,18 @@ class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vec
   const Vantor::Array<FileBrowser::Item>& GetItems() const noexcept { return mItems; }
   Vantor::GLX::Vector& GetList() const noexcept { return GetScrolled(); }
   bool IsRenameInProgress() const noexcept { return mRenameInProgress; }
+  /// Whether no listing is pending: the rows landed, or the listing was cancelled.
+  bool IsListed() const noexcept { return !mListing.Get(); }
+  /// The worker job reading the folder; null once listed.
+  const ORV::ThreadPool::Job* GetListing() const noexcept { return mListing.Get(); }
+  /// Stops reading the folder: the list stays as it is.
+  void CancelListing();
 
   /// Selects and reveals index without auditioning or opening it.
   void SelectQuietly(unsigned int index);
+  /// Selects the row named like fileName (ignoring case) without auditioning
+  /// it, at once or when the rows land.
+  void SelectNamed(Vantor::WStringView fileName);
 
   Vantor::GLX::Object& OnCreateItem(unsigned int index);
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
@@ -216,13 +229,17 @@ class FileBrowser::Directory : public Vantor::GLX::ScrollerType<Vantor::GLX::Vec
  private:
   /// The full path of row index: the browser's path and the row's name.
   Vantor::WString FullPath(unsigned int index) const;
-  void Populate();
+  /// Fills the rows from a folder's sorted names.
+  void Populate(const Vantor::File::Directory::Names& folders, Vantor::File::Directory::Names& files);
 
   FileBrowser& mBrowser;
   unsigned int mLevel = 0;
   Vantor::WString mPath;
   Vantor::Array<FileBrowser::Item> mItems;
   bool mRenameInProgress = false;
+  Vantor::Reference<ORV::ThreadPool::Job> mListing;
+  /// The name SelectNamed asked for before the rows landed.
+  Vantor::WString mPendingSelection;
 };
 
 }  // namespace Plexa

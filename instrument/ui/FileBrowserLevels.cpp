@@ -30,14 +30,7 @@ Vantor::Array<WString> FileBrowser::Private::SplitLevels(WStringView folder) {
 }
 
 void FileBrowser::Private::SelectFile(FileBrowser& browser, WStringView fileName) {
-  Directory& list = *browser.mDirectory;
-  const Vantor::Array<Item>& items = list.GetItems();
-  for (unsigned int i = 0; i < items.GetSize(); ++i) {
-    const WStringView name = items[i].name.GetView();
-    if (name.GetSize() != fileName.GetSize() || !Vantor::StartsWith<Vantor::FoldedMatch>(name, fileName)) continue;
-    list.SelectQuietly(i);
-    return;
-  }
+  browser.mDirectory->SelectNamed(fileName);
 }
 
 void FileBrowser::Open(WStringView path, bool force) {
@@ -66,6 +59,8 @@ void FileBrowser::SetLevel(unsigned int level) {
   if (level >= mLevels.GetSize() - 1) level = mLevels.GetSize() - 2;
   const unsigned int shown = mDirectory->GetLevel();
   if (shown < mLevels.GetSize() - 1) mLevels[shown].scroll = mDirectory->GetView().GetOffset().y;
+  // The latest folder asked for wins: the list leaving stops reading its own.
+  mDirectory->CancelListing();
   mDirectory = new (Vantor::Heap{}) Directory(*this, level);
   GLX::Enable(mFavourite, true);
   WString name(mLevels[level].name);

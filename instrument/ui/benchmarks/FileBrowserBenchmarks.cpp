@@ -1,9 +1,11 @@
 // The file browser entering a folder of 20,000 sample files, forced, up to
-// its first layout, as a share of the 25 ms tick ("tick_share"): the folder
-// is listed and sorted, every name is matched against the file types, and
+// the first layout with its rows, as the main thread's share of the 25 ms
+// tick ("tick_share"): the list is made and a worker started, then, once the
+// worker has listed and sorted the folder (not timed, the main thread runs
+// other ticks meanwhile), every name is matched against the file types and
 // the virtual list makes the rows that show. This is what the folder
-// monitor's refresh costs each time that folder changes on disk. Animations
-// are off, so each replaced list leaves at once.
+// monitor's refresh costs the main thread each time that folder changes on
+// disk. Animations are off, so each replaced list leaves at once.
 
 #include "audio/dsp/Library.h"
 #include "framework/core/Library.h"
@@ -20,15 +22,18 @@
 #include "instrument/ui/HintFile.h"
 #include "shell/Instance.h"
 #include "shell/Library.h"
+#include "shell/ThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace Plexa {
 namespace {
@@ -102,13 +107,29 @@ void OpenLargeFolder(benchmark::State& state) {
     browser.SetParent(*holder);
     browser.SetRect({0, 0, 300, 600});
     const Vantor::WString path(Vantor::WStringView(std::wstring(workspace.samples.begin(), workspace.samples.end()).c_str()));
-    const auto open = [&] {
+    // Waits for the worker untimed when timed; completes on the main thread timed.
+    const auto land = [&](bool timed) {
+      while (const ORV::ThreadPool::Job* job = browser.GetDirectory().GetListing()) {
+        if (job->IsBusy()) {
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+          continue;
+        }
+        if (timed) state.ResumeTiming();
+        ORV::ThreadPool::OnClock(&ORV::ThreadPool::Aquire());
+        Vantor::GLX::Core::Object::Internal::Refresh(*holder);
+        if (timed) state.PauseTiming();
+      }
+    };
+    browser.Open(path, true);
+    land(false);
+    if (browser.GetDirectory().GetItems().GetSize() != kFiles) state.SkipWithError("the folder is not listed whole");
+    for (auto _ : state) {
       browser.Open(path, true);
       Vantor::GLX::Core::Object::Internal::Refresh(*holder);
-    };
-    open();
-    if (browser.GetDirectory().GetItems().GetSize() != kFiles) state.SkipWithError("the folder is not listed whole");
-    for (auto _ : state) open();
+      state.PauseTiming();
+      land(true);
+      state.ResumeTiming();
+    }
     Vantor::Testing::SetTickShare(state);
     state.counters["rows_made"] = static_cast<double>(browser.GetDirectory().GetList().GetCachedCount());
   }

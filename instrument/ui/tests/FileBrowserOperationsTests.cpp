@@ -33,6 +33,7 @@ class FileBrowserOperationsTest : public FileBrowserTest {
       return true;
     });
     browser->Open(Path(""), true);
+    Land();
     return browser->GetDirectory();
   }
   void SelectRows(const std::vector<std::wstring>& names) {

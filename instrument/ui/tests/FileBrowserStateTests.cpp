@@ -103,7 +103,7 @@ TEST_F(FileBrowserStateTest, ANavigatedBrowserIsRestoredInAnother) {
   browser->Open(Path("a/b/c/"), false);
   const unsigned int levelOfA = browser->GetLevel() - 2;
   browser->SetLevel(levelOfA);
-  Layout();
+  Land();
   browser->GetDirectory().GetView().SetOffset({0, 100});
   Layout();
   browser->SetLevel(levelOfA + 2);
@@ -116,7 +116,7 @@ TEST_F(FileBrowserStateTest, ANavigatedBrowserIsRestoredInAnother) {
   EXPECT_EQ(browser->GetLevels()[levelOfA].scroll, 100);
   EXPECT_EQ(Encoded(), stored);
   browser->SetLevel(levelOfA);
-  Layout();
+  Land();
   EXPECT_EQ(Rows().size(), 41u);
   EXPECT_EQ(browser->GetDirectory().GetView().GetOffset().y, 100) << "a's list at its saved scroll";
 }
@@ -125,7 +125,7 @@ TEST_F(FileBrowserStateTest, TheEntryAtTheLevelShownBeforeTakesThatListsScroll) 
   for (int i = 0; i < 40; ++i) Folder("a/f" + std::to_string(10 + i));
   MakeBrowser();
   browser->Open(Path("a/"), false);
-  Layout();
+  Land();
   const unsigned int shown = browser->GetLevel();
   browser->GetDirectory().GetView().SetOffset({0, 100});
   Layout();

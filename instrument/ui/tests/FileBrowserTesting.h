@@ -67,6 +67,11 @@ class FileBrowserTest : public AuditionViewTest<> {
     return *browser;
   }
   void Layout() { Vantor::GLX::Core::Object::Internal::Refresh(*holder); }
+  /// Ticks until the folder list shown has its rows, then lays it out.
+  void Land() {
+    ASSERT_TRUE(TickUntil([&] { return browser->GetDirectory().IsListed(); })) << "the folder is never listed";
+    Layout();
+  }
 
   void Touch(const std::string& relative, const std::string& bytes = "x") {
     const std::filesystem::path path(root + relative);
@@ -85,13 +90,16 @@ class FileBrowserTest : public AuditionViewTest<> {
   }
   Vantor::WString Path(const std::string& relative) const { return Wide(root + relative); }
 
-  std::vector<std::wstring> Rows() const {
+  /// The rows of the folder shown, once they have landed.
+  std::vector<std::wstring> Rows() {
+    Land();
     std::vector<std::wstring> rows;
     for (const FileBrowser::Item& item : browser->GetDirectory().GetItems())
       rows.push_back(Std(item.name.GetView()) + (item.isFolder ? L"/" : L""));
     return rows;
   }
-  std::vector<unsigned int> Selected() const {
+  std::vector<unsigned int> Selected() {
+    Land();
     Vantor::GLX::AbstractList::Selection selection;
     browser->GetDirectory().GetList().OnGetSelection(selection);
     std::vector<unsigned int> rows;

@@ -53,9 +53,9 @@ TEST_F(FileBrowserTest, OpenKeepsTheCommonLevelsWithTheirScrollAndReplacesTheRes
   const auto levelOfA = static_cast<unsigned int>(above.size());
 
   browser->Open(Path("a/x/"), false);
-  Layout();
+  Land();
   browser->SetLevel(levelOfA);
-  Layout();
+  Land();
   browser->GetDirectory().GetView().SetOffset({0, 100});
   Layout();
   browser->SetLevel(levelOfA + 1);
@@ -71,7 +71,7 @@ TEST_F(FileBrowserTest, OpenKeepsTheCommonLevelsWithTheirScrollAndReplacesTheRes
   EXPECT_EQ(browser->GetLevels()[levelOfA].scroll, 100) << "a is a common level";
 
   browser->SetLevel(levelOfA);
-  Layout();
+  Land();
   const std::vector<std::wstring> rows = Rows();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(Selected(), std::vector<unsigned int>{0}) << "b, the next level, sorts first";
@@ -196,6 +196,7 @@ TEST_F(FileBrowserTest, TypeAheadStartsAfterTheFocusRowAndComparesTheTypedCharac
   MakeBrowser();
   browser->RegisterFileType(L"wav");
   browser->Open(Path(""), true);
+  Land();
   FileBrowser::Directory& list = browser->GetDirectory();
   list.GetList().Select(1);
   struct Step {
@@ -207,6 +208,48 @@ TEST_F(FileBrowserTest, TypeAheadStartsAfterTheFocusRowAndComparesTheTypedCharac
     EXPECT_TRUE(Type(list, step.typed));
     EXPECT_EQ(Selected(), step.selected) << static_cast<char>(step.typed);
   }
+}
+
+TEST_F(FileBrowserTest, AFolderIsListedOnAWorkerAndItsRowsLandOnALaterTick) {
+  for (const char* name : {"b.wav", "A.wav", "c.txt"}) Touch("big/" + std::string(name));
+  Folder("big/sub");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->Open(Path("big/b.wav"), false);
+  Layout();
+  ASSERT_NE(browser->GetDirectory().GetListing(), nullptr) << "the folder is read off the main thread";
+  EXPECT_TRUE(browser->GetDirectory().GetItems().Empty()) << "the list shows empty until its rows land";
+  EXPECT_EQ(Std(browser->GetPath()), Std(Path("big/")));
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"sub/", L"A.wav", L"b.wav"}));
+  EXPECT_EQ(Selected(), std::vector<unsigned int>{2}) << "the file asked for is selected when the rows land";
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FileBrowserTest, TheLatestFolderAskedForWins) {
+  Touch("one/first.wav");
+  Touch("two/second.wav");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->Open(Path("one/"), false);
+  const Vantor::Reference<FileBrowser::Directory> left(&browser->GetDirectory());
+  browser->Open(Path("two/"), false);
+  EXPECT_EQ(left->GetListing(), nullptr) << "the list replaced stops listing";
+  EXPECT_EQ(Rows(), std::vector<std::wstring>{L"second.wav"});
+  EXPECT_TRUE(TickUntil([] { return ORV::ThreadPool::Aquire().GetJobCount() == 0; }));
+  EXPECT_TRUE(left->GetItems().Empty()) << "the first folder's rows never land";
+  EXPECT_EQ(Std(browser->GetDirectory().GetPath()), Std(Path("two/")));
+}
+
+TEST_F(FileBrowserTest, AListingThatEndsAfterTheBrowserIsGoneTouchesNothing) {
+  for (int i = 0; i < 200; ++i) Touch("many/take" + std::to_string(i) + ".wav");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->Open(Path("many/"), false);
+  ASSERT_NE(browser->GetDirectory().GetListing(), nullptr);
+  browser = nullptr;
+  holder = nullptr;
+  // A completion reaching the freed list would be caught by the address sanitizer.
+  EXPECT_TRUE(TickUntil([] { return ORV::ThreadPool::Aquire().GetJobCount() == 0; }));
 }
 
 }  // namespace
