@@ -40,8 +40,6 @@ constexpr Vantor::Key32 kIdKey{"id"};
 constexpr Vantor::Key32 kTagsKey{"tags"};
 constexpr Vantor::CStringView kColon{"::", 2};
 constexpr Vantor::WStringView kNoInfo{L"{noinfo}", 8};
-/// A tag file larger than this is not read: no real API holds that many symbols.
-constexpr unsigned int kMaxTagFile = 16u << 20;
 
 template <class T>
 T Load(const Row& row, const Column& column) {
@@ -245,36 +243,47 @@ void Documentation::ImportTagsFrom(Vantor::WStringView path) {
   ImportTagBytes(bytes.GetView());
 }
 
-void Documentation::ImportTagBytes(Bytes bytes) {
-  if (bytes.GetSize() > kMaxTagFile) return;
+Vantor::Array<TagEntry> ReadTagFile(Bytes bytes) {
+  Vantor::Array<TagEntry> entries;
+  if (bytes.GetSize() > kMaxTagFile) return entries;
   Vantor::Data::Dynamic root;
   Vantor::File::PropertySheet::kStringFormat.OnReset(root);
   Vantor::File::PropertySheet::kStringFormat.OnUnpack(bytes, root, Vantor::File::ErrorHandler());
+  Sheet::ForEach(root, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value, [&](Vantor::Key32, Vantor::Object& object) {
+    auto& node = static_cast<Vantor::Data::Dynamic&>(object);
+    TagEntry entry;
+    if (!ParseSymbolID(Sheet::GetString(node, kIdKey), entry.symbol)) return;
+    for (const Vantor::CStringView tag : SplitTags(Sheet::GetString(node, kTagsKey))) entry.tags.Append(Vantor::CString(tag));
+    entries.Append(std::move(entry));
+  });
+  return entries;
+}
+
+void Documentation::ImportTagBytes(Bytes bytes) {
+  const Vantor::Array<TagEntry> entries = ReadTagFile(bytes);
   Table& table = mDatabase->GetTable();
   const Columns columns(table);
   if (!columns.symbol || !columns.group) return;
-  // The edits go after the visit: an update may change the table under it.
+  // The edits go after the search: an update may change the table's content.
   struct Edit {
     std::uint32_t uid;
     Vantor::Array<unsigned char> metadata;
   };
   Vantor::Array<Edit> edits;
-  Sheet::ForEach(root, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value, [&](Vantor::Key32, Vantor::Object& object) {
-    auto& entry = static_cast<Vantor::Data::Dynamic&>(object);
-    std::uint64_t symbol = 0;
-    if (!ParseSymbolID(Sheet::GetString(entry, kIdKey), symbol)) return;
-    const Vantor::Array<Vantor::CStringView> tags = SplitTags(Sheet::GetString(entry, kTagsKey));
+  for (const TagEntry& entry : entries) {
     for (const unsigned int position : table.GetContent().GetIndices()) {
       const Row row(table, position);
-      if (Load<std::uint64_t>(row, *columns.symbol) != symbol) continue;
+      if (Load<std::uint64_t>(row, *columns.symbol) != entry.symbol) continue;
+      Vantor::Array<Vantor::CStringView> tags;
+      for (const Vantor::CString& tag : entry.tags) tags.Append(tag.GetView());
       const Vantor::Reference<Vantor::Data::Dynamic> record = Quarry::RecordToMetaData(row);
       Quarry::SetMetaData(*record, Quarry::DataType::kTags, kGroup, tags, false);
       Vantor::Array<unsigned char> encoded;
       Vantor::File::ibinary.OnPack(*record, encoded);
       edits.Append(Edit{columns.uid ? Load<std::uint32_t>(row, *columns.uid) : 0, std::move(encoded)});
-      return;
+      break;
     }
-  });
+  }
   for (Edit& edit : edits) {
     Quarry::Database::Fields fields;
     fields.Insert(Quarry::kMetaData, std::move(edit.metadata));

@@ -119,6 +119,18 @@ Quarry::Database& GetDocumentationDatabase(Quarry::Session& session);
 /// The tag texts of text split at ',': a piece between two commas counts even
 /// when empty, nothing follows a final comma; views into text.
 Vantor::Array<Vantor::CStringView> SplitTags(Vantor::CStringView text);
+/// One entry of a tag file: the symbol it names and its tags.
+struct TagEntry {
+  std::uint64_t symbol = 0;
+  Vantor::Array<Vantor::CString> tags;
+};
+/// A tag file larger than this is not read: no script API has that many symbols.
+inline constexpr unsigned int kMaxTagFile = 16u << 20;
+/// The entries of a tag file's bytes in key order, those whose id gives fewer
+/// than 8 bytes left out; none for a file over kMaxTagFile. What does not
+/// parse is ignored and what was read before it is kept.
+Vantor::Array<TagEntry> ReadTagFile(Vantor::ArrayViewOfType<const unsigned char> bytes);
+
 /// The symbol of a tag file's id (hex, first 8 bytes in memory order);
 /// false when it gives fewer than 8 bytes.
 bool ParseSymbolID(Vantor::CStringView id, std::uint64_t& symbol);
