@@ -7,7 +7,16 @@
 #include "services/quarry/DataType.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
+#include "services/quarry/DatabaseView.h"
 #include "services/quarry/tests/QuarryTesting.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +349,67 @@ TEST(DocumentationTags, SplitAndIDsAreBounded) {
   EXPECT_FALSE(Creator::ParseSymbolID(Vantor::CStringView("01020304050607"), symbol));
   ASSERT_TRUE(Creator::ParseSymbolID(Vantor::CStringView("0102030405060708ff"), symbol));
   EXPECT_EQ(symbol, 0x0807060504030201ull) << "memory order, extra bytes ignored";
+}
+
+/// The same records under the GUI library over a recording renderer, for views of them.
+class DocumentationViewTest : public DocumentationTest {
+ protected:
+  void SetUp() override {
+    DocumentationTest::SetUp();
+    mPool = Vantor::File::ResourcePool::Create("Documentation view tests", *Vantor::File::FileSystem::Create(true));
+    Vantor::GLX::Core::Desktop::Aquire(*mPool, mRenderer);
+    mLibrary = &Vantor::GLX::AquireLibrary(*mPool, Vantor::System::Renderer::Configuration());
+  }
+  void TearDown() override {
+    Vantor::GLX::Core::desktop->ResetFocus();
+    mRoot = nullptr;
+    mLibrary = nullptr;
+    mPool = nullptr;
+    DocumentationTest::TearDown();
+  }
+
+  /// A view of the database under a root, laid out by one frame's passes.
+  Vantor::Reference<Quarry::DatabaseView> MakeView() {
+    Vantor::Reference<Quarry::DatabaseView> view = Quarry::DatabaseView::Create(*mDatabase);
+    mRoot = new (Vantor::Heap{}) Vantor::GLX::Object();
+    view->SetParent(*mRoot);
+    const Vantor::GLX::Core::Context access;
+    Vantor::GLX::Core::Object::Internal::Visit(*mRoot);
+    return view;
+  }
+
+  Vantor::Reference<Vantor::File::ResourcePool> mPool;
+  Vantor::GLX::Testing::RecordingRenderer mRenderer;
+  Vantor::Reference<Vantor::GLX::Object, false> mRoot;
+  Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
+};
+
+using ItemFactory = Vantor::FnOfType<Vantor::GLX::Object&(unsigned int index)>;
+
+TEST_F(DocumentationViewTest, ResultsItemsShowTheFullNameAndTheKind) {
+  Open(kRecords);
+  Vantor::Reference<Quarry::DatabaseView> view = MakeView();
+  const auto* factory = Vantor::Data::Detail::Setter<Vantor::ObjectOf<ItemFactory>>::Get(*view, Vantor::Key32());
+  ASSERT_NE(factory, nullptr);
+  ASSERT_EQ(view->GetQuery().GetResults()->GetIndices().GetSize(), 4u);
+  std::vector<std::string> shown;
+  for (unsigned int i = 0; i < 4; ++i) {
+    Vantor::Reference<Vantor::GLX::Object> item(&factory->GetValue()(i));
+    shown.push_back(Narrow(Vantor::GLX::GetText(*item, Vantor::Key32()).GetView()) + " " +
+                    Narrow(Vantor::GLX::GetText(*item, Vantor::Key32("type")).GetView()));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"print function", "GLX::Object type", "GLX::kLeft define", "File:: function"}));
+}
+
+TEST_F(DocumentationViewTest, EveryItemEventIsTakenSoNoEditorOpens) {
+  Open(kRecords);
+  Vantor::Reference<Quarry::DatabaseView> view = MakeView();
+  const Row row(mDatabase->GetTable(), 0);
+  for (const auto kind : {Quarry::DatabaseView::kItemSelected, Quarry::DatabaseView::kItemActivated,
+                          Quarry::DatabaseView::kItemDragged})
+    EXPECT_TRUE(Quarry::DatabaseView::ItemEvent::Emit(*view, kind, Quarry::DatabaseView::ItemRecord(row),
+                                                      *Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance))
+        << kind;
 }
 
 }  // namespace
