@@ -2,6 +2,9 @@
 #include "framework/core/UTF8.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/ide/Console.h"
@@ -41,6 +44,17 @@ constexpr Vantor::Key32 kTabIconStyle{"Documentation"};
 constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"),
                                                 Vantor::Key32("File"), Vantor::Key32("Data"),
                                                 Vantor::Key32("GLX")};
+
+/// The database view's menu-population message as its delegates read it: the
+/// menu being filled and its key, taken from the message's bag.
+class PopulateMenuMsg final
+    : public Vantor::GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, Vantor::GLX::MsgArg<Vantor::GLX::Menu&, 0x7C9A911Au>,
+                                  Vantor::GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
+  VANTOR_OBJECT_CLASS(PopulateMenuMsg, Vantor::GLX::Msg, "Creator::PopulateMenuMsg")
+ public:
+  using MsgType::MsgType;
+  Vantor::GLX::Menu& GetMenu() const { return Get<0>(); }
+};
 
 Vantor::GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance; }
 
@@ -94,16 +108,30 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
                                     .QueryChildByID(kResultsStyle, NullStyle())
                                     .QueryChildByID(kListStyle, NullStyle())
                                     .QueryChildByID(kItemStyle, NullStyle());
-    Vantor::Reference<Documentation> self(this);
+    Vantor::Reference<Documentation> extension(this);
     Vantor::Reference<Vantor::GLX::Style> kept(&style);
     Quarry::DatabaseView* owner = &view;
     auto& box = *new (Vantor::Heap{}) Vantor::ObjectOf<ItemFactory>(
-        ItemFactory([self, owner, symbol, type, kept](unsigned int index) -> Vantor::GLX::Object& {
-          return CreateItem(*self, *owner, *symbol, *type, *kept, index);
+        ItemFactory([extension, owner, symbol, type, kept](unsigned int index) -> Vantor::GLX::Object& {
+          return CreateItem(*extension, *owner, *symbol, *type, *kept, index);
         }));
     StoreOn<Vantor::ObjectOf<ItemFactory>>(view, box);
   }
   Vantor::GLX::SetFlag(view.GetClientArea(Quarry::DatabaseView::kInfoBar), Vantor::GLX::kResizeY, true);
+  Vantor::Reference<Documentation> self(this);
+  Vantor::GLX::SetDelegate<PopulateMenuMsg>(view, [self](Vantor::GLX::Object&, PopulateMenuMsg& msg) {
+    Vantor::GLX::Menu& menu = msg.GetMenu();
+    Documentation* extension = self.Get();
+    Vantor::GLX::Object& noGroup = Vantor::GLX::AddMenuOption(
+        menu, Vantor::WStringView(L"Filter no group", 15), (extension->GetFilterFlags() & kNoGroupFlag) != 0);
+    Vantor::GLX::SetEventHandlerVoid(noGroup, Vantor::GLX::MsgID::kMouseDown, [self] { self->ToggleNoGroup(); });
+    menu.AddSeparator();
+    Vantor::GLX::SetEventHandlerVoid(menu.AddItem(Vantor::WStringView(L"Export Tags", 11), Vantor::GLX::Text::Clip(0)),
+                                     Vantor::GLX::MsgID::kMouseDown, [self] { self->ExportTags(); });
+    Vantor::GLX::SetEventHandlerVoid(menu.AddItem(Vantor::WStringView(L"Import Tags", 11), Vantor::GLX::Text::Clip(0)),
+                                     Vantor::GLX::MsgID::kMouseDown, [self] { self->ImportTags(); });
+    return true;
+  });
   // Every item event is taken, so the view never opens its record editor.
   Vantor::GLX::SetDelegate<Quarry::DatabaseView::ItemEvent>(
       view, [](Vantor::GLX::Object&, Quarry::DatabaseView::ItemEvent&) { return true; });

@@ -8,6 +8,8 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/DatabaseView.h"
+#include "services/quarry/DatabaseViewImpl.h"
+#include "framework/gui/widgets/Menu.h"
 #include "services/quarry/tests/QuarryTesting.h"
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
@@ -410,6 +412,17 @@ TEST_F(DocumentationViewTest, EveryItemEventIsTakenSoNoEditorOpens) {
     EXPECT_TRUE(Quarry::DatabaseView::ItemEvent::Emit(*view, kind, Quarry::DatabaseView::ItemRecord(row),
                                                       *Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance))
         << kind;
+}
+
+TEST_F(DocumentationViewTest, TheViewsMenusStartWithTheFilterOptionAndTheTagCommands) {
+  Open(kRecords);
+  Vantor::Reference<Quarry::DatabaseView> view = MakeView();
+  Vantor::Reference<Vantor::GLX::Menu> menu = Vantor::GLX::Menu::Create();
+  Quarry::DatabaseViewImpl::PopulateMenu(static_cast<Quarry::DatabaseViewImpl&>(*view), *menu, Vantor::Key32("any"));
+  std::vector<std::string> entries;
+  for (Vantor::GLX::Core::Object* at = menu->GetContent().GetLast(); at; at = at->GetPrevious())
+    entries.push_back(Narrow(Vantor::GLX::GetText(static_cast<Vantor::GLX::Object&>(*at), Vantor::Key32()).GetView()));
+  EXPECT_EQ(entries, (std::vector<std::string>{"Filter no group", "", "Export Tags", "Import Tags"}));
 }
 
 }  // namespace
