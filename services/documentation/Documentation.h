@@ -105,6 +105,24 @@ class Documentation final : public Quarry::Extension {
   unsigned char mFilterFlags = 0;
 };
 
+/// The documentation database's schema in the record store's format: the
+/// columns above and the extension that filters them.
+inline constexpr char kDocumentationSchema[] = R"(<Schema>
+  <Properties extensions="Documentation"/>
+  <Structure>
+    <UInt64 id="Symbol"/>
+    <UInt8 id="IndexFlags"/>
+    <CString id="Name"/>
+    <Enum id="Namespace"/>
+    <Enum id="SubNamespace"/>
+    <Enum id="SubSubNamespace"/>
+    <Enum id="Type"/>
+    <Binary id="Info"/>
+    <UInt64 id="ParentSymbol"/>
+    <Tags id="Group"/>
+  </Structure>
+</Schema>)";
+
 /// The settings entry of the filter flags (one byte).
 inline constexpr Vantor::Key32 kFilterSetting{"Documentation/Filter"};
 

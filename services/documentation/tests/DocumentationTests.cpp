@@ -37,21 +37,7 @@ using Row = ORV::Database::Table::RecordType;
 
 constexpr Vantor::Key32 kDomain{"docs-local"};
 
-const char kSchema[] = R"(<Schema>
-  <Properties extensions="Documentation" write="0"/>
-  <Structure>
-    <UInt64 id="Symbol"/>
-    <UInt8 id="IndexFlags"/>
-    <CString id="Name"/>
-    <Enum id="Namespace"/>
-    <Enum id="SubNamespace"/>
-    <Enum id="SubSubNamespace"/>
-    <Enum id="Type"/>
-    <Binary id="Info"/>
-    <UInt64 id="ParentSymbol"/>
-    <Tags id="Group"/>
-  </Structure>
-</Schema>)";
+const char* const kSchema = Creator::kDocumentationSchema;
 
 std::uint32_t Key(const char* name) { return Vantor::Key32(Vantor::CStringView(name)).GetValue(); }
 std::uint64_t Symbol(const char* space, const char* name) {
@@ -92,6 +78,7 @@ struct Fixture {
   unsigned char flags;
   const char* kind;
   std::vector<std::string> tags;
+  std::uint64_t symbol = 0;  // 0: made from space and name
 };
 
 class DocumentationTest : public ::testing::Test {
@@ -119,7 +106,7 @@ class DocumentationTest : public ::testing::Test {
     std::filesystem::remove_all(mRoot);
   }
 
-  DocsDatabase& Open(const std::vector<Fixture>& records, const char* schema = kSchema) {
+  DocsDatabase& Open(const std::vector<Fixture>& records, const char* schema = Creator::kDocumentationSchema) {
     auto& database = static_cast<DocsDatabase&>(mSession->Retrieve(kDomain, Vantor::Key32(++mClass)));
     mDatabase = &database;
     database.Initalise(*Quarry::Testing::ReadSchema(schema), 7);
@@ -127,7 +114,8 @@ class DocumentationTest : public ::testing::Test {
     std::uint32_t uid = 100;
     for (const Fixture& fixture : records) {
       Vantor::Data::Dynamic record;
-      const std::uint64_t symbol = Symbol(*fixture.space ? fixture.space : "Core", fixture.name);
+      const std::uint64_t symbol =
+          fixture.symbol ? fixture.symbol : Symbol(*fixture.space ? fixture.space : "Core", fixture.name);
       Quarry::SetMetaData(record, Quarry::DataType::kUInt64, Vantor::Key32("Symbol"), symbol, false);
       Quarry::SetMetaData(record, Quarry::DataType::kUInt8, Vantor::Key32("IndexFlags"), fixture.flags, false);
       SetText(record, Quarry::DataType::kCString, "Name", fixture.name);
@@ -237,11 +225,15 @@ TEST_F(DocumentationTest, HiddenSymbolsStillResolveAndUnknownOnesShowNoInfo) {
 }
 
 TEST_F(DocumentationTest, TheKeyOfCoreHasAnEmptyFullNameEvenWhenARecordCarriesIt) {
-  // A record whose symbol is the bare key of Core: namespace Core, name key 0 is not writable by name,
-  // so the index entry is checked after a run over ordinary rows.
-  Open(kRecords);
-  Listed();
-  EXPECT_EQ(Narrow(Extension().GetFullSymbol(Key("Core")).GetView()), "");
+  std::vector<Fixture> records = kRecords;
+  records.push_back({"GLX", "", "Core", 1, "type", {}, Key("Core")});
+  Open(records);
+  const std::vector<std::string> listed = Listed();
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed.back(), "") << "the record is listed, its name emptied";
+  const Documentation::SymbolInfo info = Extension().GetSymbolInfo(Key("Core"));
+  EXPECT_EQ(Narrow(info.shortName.GetView()), "Core") << "the short name stays";
+  EXPECT_EQ(info.uid, 107u);
 }
 
 TEST_F(DocumentationTest, WithoutAGroupColumnEveryRowIsListed) {
