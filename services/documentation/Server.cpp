@@ -40,6 +40,7 @@ constexpr Vantor::Key32 kResultsStyle{"Results"};
 constexpr Vantor::Key32 kListStyle{"List"};
 constexpr Vantor::Key32 kItemStyle{"Item"};
 constexpr Vantor::Key32 kTabIconStyle{"Documentation"};
+constexpr Vantor::Key32 kInfoPanelID{"DocumentationInfo"};
 /// The script namespaces the console's panel lists.
 constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"),
                                                 Vantor::Key32("File"), Vantor::Key32("Data"),
@@ -117,7 +118,13 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
         }));
     StoreOn<Vantor::ObjectOf<ItemFactory>>(view, box);
   }
-  Vantor::GLX::SetFlag(view.GetClientArea(Quarry::DatabaseView::kInfoBar), Vantor::GLX::kResizeY, true);
+  Vantor::GLX::Object& infoBar = view.GetClientArea(Quarry::DatabaseView::kInfoBar);
+  Vantor::GLX::SetFlag(infoBar, Vantor::GLX::kResizeY, true);
+  // The info panel's place in the info bar; the view empties its areas at every layout.
+  Vantor::Reference<Vantor::GLX::Object> info(new (Vantor::Heap{}) Vantor::GLX::Object());
+  info->SetID(kInfoPanelID);
+  info->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
+  info->SetParent(infoBar);
   Vantor::Reference<Documentation> self(this);
   Vantor::GLX::SetDelegate<PopulateMenuMsg>(view, [self](Vantor::GLX::Object&, PopulateMenuMsg& msg) {
     Vantor::GLX::Menu& menu = msg.GetMenu();

@@ -393,6 +393,10 @@ TEST_F(DocumentationViewTest, ResultsItemsShowTheFullNameAndTheKind) {
                     Narrow(Vantor::GLX::GetText(*item, Vantor::Key32("type")).GetView()));
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"print function", "GLX::Object type", "GLX::kLeft define", "File:: function"}));
+  Vantor::GLX::Core::Object* info = view->GetClientArea(Quarry::DatabaseView::kInfoBar).GetFirst();
+  ASSERT_NE(info, nullptr) << "the info panel's place";
+  EXPECT_EQ(static_cast<Vantor::GLX::Object*>(info)->GetID(), Vantor::Key32("DocumentationInfo"));
+  EXPECT_EQ(info->GetNext(), nullptr) << "one per layout";
 }
 
 TEST_F(DocumentationViewTest, EveryItemEventIsTakenSoNoEditorOpens) {
