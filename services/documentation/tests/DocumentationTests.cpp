@@ -4,6 +4,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/system/linux/App.h"
+#include "shell/Library.h"
 #include "services/quarry/DataType.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
@@ -267,6 +268,27 @@ TEST_F(DocumentationTest, FilterNoGroupListsUntaggedRowsOnly) {
     names.push_back(Narrow(held->GetFullSymbol(key).GetView()));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"print", "GLX::kLeft", "File::"})) << "GLX::Object is tagged";
+}
+
+TEST_F(DocumentationTest, TheNoGroupFlagIsStoredAndReadByTheNextExtension) {
+  for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+  {
+    Vantor::Reference<ORV::Library, false> shell(
+        &ORV::Library::Aquire(7, Vantor::WStringView(L"Orvane", 6), Vantor::WStringView(L"Kerf", 4)));
+    Open(kRecords);
+    EXPECT_EQ(Extension().GetFilterFlags(), 0u) << "no setting: 0";
+    Extension().ToggleNoGroup();
+    EXPECT_EQ(Extension().GetFilterFlags(), Documentation::kNoGroupFlag) << "the refreshed extension reads it";
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"print", "GLX::kLeft", "File::"}));
+    mDatabase = nullptr;
+  }
+  Vantor::Reference<ORV::Library, false> restarted(
+      &ORV::Library::Aquire(7, Vantor::WStringView(L"Orvane", 6), Vantor::WStringView(L"Kerf", 4)));
+  Open(kRecords);
+  EXPECT_EQ(Extension().GetFilterFlags(), Documentation::kNoGroupFlag) << "after a restart";
+  Extension().ToggleNoGroup();
+  EXPECT_EQ(Listed().size(), 4u);
+  mDatabase = nullptr;
 }
 
 TEST_F(DocumentationTest, ImportSplitsTagsAtCommasAndMatchesTheSymbol) {
