@@ -157,18 +157,17 @@ void Documentation::OnFilter(ORV::Database::Table::Results& results) {
     for (const unsigned int position : results.GetIndices()) {
       const Row row(const_cast<Table&>(table), position);
       const Vantor::Key32 space(Load<std::uint32_t>(row, *columns.levels[0]));
-      bool listed = (Load<std::uint8_t>(row, *columns.flags) & 1) != 0;
+      const bool listed = (Load<std::uint8_t>(row, *columns.flags) & 1) != 0;
       bool known = false;
       for (const Vantor::Key32 key : mNamespaces) known = known || key == space;
-      if (listed && known && (!noGroup || Load<std::uint32_t>(row, *columns.group) == 0 ||
-                              Quarry::GetTags(row, *columns.group).Empty()))
+      if (listed && known &&
+          (!noGroup || Load<std::uint32_t>(row, *columns.group) == 0 || Quarry::GetTags(row, *columns.group).Empty()))
         kept.Append(position);
       const Vantor::CStringView name = columns.name ? TextOf(row, *columns.name) : Vantor::CStringView();
       SymbolInfo& info = index.Retrieve(Load<std::uint64_t>(row, *columns.symbol));
       info.uid = columns.uid ? Load<std::uint32_t>(row, *columns.uid) : 0;
       info.fullName = FullNameOf(row, columns, name);
       info.shortName = Wide(name);
-      static_cast<void>(listed);
     }
     results.GetIndices() = std::move(kept);
   }
@@ -191,8 +190,7 @@ Vantor::WString Documentation::GetFullSymbol(std::uint64_t symbol) const {
 void Documentation::ToggleNoGroup() {
   mFilterFlags ^= kNoGroupFlag;
   if (ORV::Library::Exists())
-    ByteSetting::Set(ORV::global->GetSettings(), kFilterSetting,
-                     Vantor::Array<unsigned char>(Bytes(&mFilterFlags, 1)));
+    ByteSetting::Set(ORV::global->GetSettings(), kFilterSetting, Vantor::Array<unsigned char>(Bytes(&mFilterFlags, 1)));
   mDatabase->Refresh();
 }
 
@@ -227,7 +225,8 @@ void Documentation::ExportTagsTo(Vantor::WStringView path) {
       }
       Vantor::Data::Dynamic& entry =
           Sheet::AddChildOrdered2(keyMap, root, Vantor::CStringView(), *new (Vantor::Heap{}) Vantor::Data::Dynamic());
-      Vantor::CString id(Vantor::Data::BytesToHex(Bytes(reinterpret_cast<const unsigned char*>(&symbol), sizeof symbol), false));
+      Vantor::CString id(
+          Vantor::Data::BytesToHex(Bytes(reinterpret_cast<const unsigned char*>(&symbol), sizeof symbol), false));
       Sheet::SetAttribute(keyMap, entry, Vantor::CStringView("id", 2), id);
       Sheet::SetAttribute(keyMap, entry, Vantor::CStringView("tags", 4), tags);
     }
@@ -249,13 +248,15 @@ Vantor::Array<TagEntry> ReadTagFile(Bytes bytes) {
   Vantor::Data::Dynamic root;
   Vantor::File::PropertySheet::kStringFormat.OnReset(root);
   Vantor::File::PropertySheet::kStringFormat.OnUnpack(bytes, root, Vantor::File::ErrorHandler());
-  Sheet::ForEach(root, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value, [&](Vantor::Key32, Vantor::Object& object) {
-    auto& node = static_cast<Vantor::Data::Dynamic&>(object);
-    TagEntry entry;
-    if (!ParseSymbolID(Sheet::GetString(node, kIdKey), entry.symbol)) return;
-    for (const Vantor::CStringView tag : SplitTags(Sheet::GetString(node, kTagsKey))) entry.tags.Append(Vantor::CString(tag));
-    entries.Append(std::move(entry));
-  });
+  Sheet::ForEach(root, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value,
+                 [&](Vantor::Key32, Vantor::Object& object) {
+                   auto& node = static_cast<Vantor::Data::Dynamic&>(object);
+                   TagEntry entry;
+                   if (!ParseSymbolID(Sheet::GetString(node, kIdKey), entry.symbol)) return;
+                   for (const Vantor::CStringView tag : SplitTags(Sheet::GetString(node, kTagsKey)))
+                     entry.tags.Append(Vantor::CString(tag));
+                   entries.Append(std::move(entry));
+                 });
   return entries;
 }
 

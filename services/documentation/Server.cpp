@@ -1,12 +1,12 @@
 #include "framework/core/StaticItem.h"
 #include "framework/core/UTF8.h"
+#include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
-#include "framework/gui/library/MessageKeys.h"
-#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/client/Client.h"
@@ -42,9 +42,8 @@ constexpr Vantor::Key32 kItemStyle{"Item"};
 constexpr Vantor::Key32 kTabIconStyle{"Documentation"};
 constexpr Vantor::Key32 kInfoPanelID{"DocumentationInfo"};
 /// The script namespaces the console's panel lists.
-constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"),
-                                                Vantor::Key32("File"), Vantor::Key32("Data"),
-                                                Vantor::Key32("GLX")};
+constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"), Vantor::Key32("File"),
+                                                Vantor::Key32("Data"), Vantor::Key32("GLX")};
 
 /// The database view's menu-population message as its delegates read it: the
 /// menu being filled and its key, taken from the message's bag.
@@ -129,8 +128,8 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
   Vantor::GLX::SetDelegate<PopulateMenuMsg>(view, [self](Vantor::GLX::Object&, PopulateMenuMsg& msg) {
     Vantor::GLX::Menu& menu = msg.GetMenu();
     Documentation* extension = self.Get();
-    Vantor::GLX::Object& noGroup = Vantor::GLX::AddMenuOption(
-        menu, Vantor::WStringView(L"Filter no group", 15), (extension->GetFilterFlags() & kNoGroupFlag) != 0);
+    Vantor::GLX::Object& noGroup = Vantor::GLX::AddMenuOption(menu, Vantor::WStringView(L"Filter no group", 15),
+                                                              (extension->GetFilterFlags() & kNoGroupFlag) != 0);
     Vantor::GLX::SetEventHandlerVoid(noGroup, Vantor::GLX::MsgID::kMouseDown, [self] { self->ToggleNoGroup(); });
     menu.AddSeparator();
     Vantor::GLX::SetEventHandlerVoid(menu.AddItem(Vantor::WStringView(L"Export Tags", 11), Vantor::GLX::Text::Clip(0)),
@@ -160,7 +159,7 @@ Vantor::Reference<Vantor::GLX::Object> Documentation::CreateConsole(Vantor::Data
 }
 
 const Vantor::IDE::Detail::ConsolePanelCtr kDocumentationPanelCtr(Vantor::WStringView(L"Documentation", 13),
-                                                                   &Documentation::CreateConsole, 0);
+                                                                  &Documentation::CreateConsole, 0);
 
 namespace {
 /// The online-content client starts this unit's server from now on.

@@ -48,10 +48,11 @@ void PreFilterOf10000Records(benchmark::State& state) {
   {
     Vantor::Reference<Vantor::Object> app(&Vantor::System::Linux::App::Aquire());
     Vantor::Reference<Quarry::Session> session(&Quarry::Session::Aquire(false));
-    session->RegisterNamespace(Vantor::CStringView("bench", 5),
-                               [](Quarry::Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Quarry::Database* {
-                                 return new (Vantor::Heap{}) ReadOnlyDatabase(owner, domain, cls, true);
-                               });
+    session->RegisterNamespace(
+        Vantor::CStringView("bench", 5),
+        [](Quarry::Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Quarry::Database* {
+          return new (Vantor::Heap{}) ReadOnlyDatabase(owner, domain, cls, true);
+        });
     const std::uint32_t keys[] = {Vantor::Key32("Core").GetValue(), Vantor::Key32("GLX").GetValue(),
                                   Vantor::Key32("File").GetValue()};
     session->RegisterExtension(Vantor::Key32("Documentation"), &Creator::Documentation::Create,

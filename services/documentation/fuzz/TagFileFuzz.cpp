@@ -3,8 +3,8 @@
 // tags joined by "," split back into the same tags when none holds a comma.
 
 #include "framework/core/Library.h"
-#include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/core/file/Library.h"
+#include "framework/core/fuzz/FuzzCheck.h"
 #include "services/documentation/Documentation.h"
 
 #include <cstddef>

@@ -1,25 +1,25 @@
 #include "services/documentation/Documentation.h"
 
 #include "framework/core/Library.h"
-#include "framework/core/file/Library.h"
-#include "framework/core/file/WholeFile.h"
-#include "framework/system/linux/App.h"
-#include "shell/Library.h"
-#include "services/quarry/DataType.h"
-#include "services/quarry/MetaData.h"
-#include "services/quarry/Session.h"
-#include "services/quarry/DatabaseView.h"
-#include "services/quarry/DatabaseViewImpl.h"
-#include "framework/gui/widgets/Menu.h"
-#include "services/quarry/tests/QuarryTesting.h"
 #include "framework/core/file/FileSystem.h"
+#include "framework/core/file/Library.h"
 #include "framework/core/file/ResourcePool.h"
+#include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/Library.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/render/tests/RecordingRenderer.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Menu.h"
+#include "framework/system/linux/App.h"
+#include "services/quarry/DataType.h"
+#include "services/quarry/DatabaseView.h"
+#include "services/quarry/DatabaseViewImpl.h"
+#include "services/quarry/MetaData.h"
+#include "services/quarry/Session.h"
+#include "services/quarry/tests/QuarryTesting.h"
+#include "shell/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +91,11 @@ class DocumentationTest : public ::testing::Test {
     setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
     mApp = &Vantor::System::Linux::App::Aquire();
     mSession = &Quarry::Session::Aquire(false);
-    mSession->RegisterNamespace(Vantor::CStringView("docs-local", 10),
-                                [](Quarry::Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Quarry::Database* {
-                                  return new (Vantor::Heap{}) DocsDatabase(owner, domain, cls);
-                                });
+    mSession->RegisterNamespace(
+        Vantor::CStringView("docs-local", 10),
+        [](Quarry::Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Quarry::Database* {
+          return new (Vantor::Heap{}) DocsDatabase(owner, domain, cls);
+        });
     const std::uint32_t keys[] = {Key("Core"), Key("GLX"), Key("File")};
     mSession->RegisterExtension(Vantor::Key32("Documentation"), &Documentation::Create,
                                 {reinterpret_cast<const unsigned char*>(keys), sizeof keys});
@@ -176,7 +177,8 @@ class DocumentationTest : public ::testing::Test {
   }
 
   void Import(const std::string& text) {
-    Extension().ImportTagBytes({reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())});
+    Extension().ImportTagBytes(
+        {reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())});
   }
 
   static std::string Hex(std::uint64_t symbol) {
@@ -200,12 +202,9 @@ class DocumentationTest : public ::testing::Test {
 };
 
 const std::vector<Fixture> kRecords = {
-    {"Core", "", "print", 1, "function", {}},
-    {"GLX", "Core", "Object", 1, "type", {"ui"}},
-    {"GLX", "", "kLeft", 1, "define", {}},
-    {"Core", "", "opEqual", 0, "function", {}},
-    {"Nodal", "", "Module", 1, "type", {}},
-    {"File", "", "", 1, "function", {}},
+    {"Core", "", "print", 1, "function", {}}, {"GLX", "Core", "Object", 1, "type", {"ui"}},
+    {"GLX", "", "kLeft", 1, "define", {}},    {"Core", "", "opEqual", 0, "function", {}},
+    {"Nodal", "", "Module", 1, "type", {}},   {"File", "", "", 1, "function", {}},
 };
 
 TEST_F(DocumentationTest, ThePreFilterListsFlaggedRowsOfListedNamespacesWithTheirFullNames) {
@@ -326,8 +325,8 @@ TEST_F(DocumentationTest, ExportThenImportRestoresEveryRowsTags) {
   records[2].tags = {"c"};
   Open(records);
   const std::string path = mRoot + "/tags.txt";
-  const Vantor::WString wide(Vantor::WStringView(std::wstring(path.begin(), path.end()).c_str(),
-                                                 static_cast<unsigned int>(path.size())));
+  const Vantor::WString wide(
+      Vantor::WStringView(std::wstring(path.begin(), path.end()).c_str(), static_cast<unsigned int>(path.size())));
   Extension().ExportTagsTo(wide.GetView());
   const std::string before[] = {TagsOf(Symbol("Core", "print")), TagsOf(Symbol("GLX", "Object")),
                                 TagsOf(Symbol("GLX", "kLeft"))};
@@ -349,7 +348,8 @@ TEST_F(DocumentationTest, ASecondServerStartWithOtherKeysChangesNothing) {
   Vantor::Reference<Quarry::Session> b = Creator::StartDocumentationServer({second, 1});
   EXPECT_EQ(a.Get(), b.Get());
   EXPECT_NE(a->GetNamespaces().SearchValue(Vantor::Key32("documentation"), nullptr), nullptr);
-  const Quarry::Session::ExtensionEntry* entry = a->GetExtensions().SearchValue(Vantor::Key32("Documentation"), nullptr);
+  const Quarry::Session::ExtensionEntry* entry =
+      a->GetExtensions().SearchValue(Vantor::Key32("Documentation"), nullptr);
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->Get<1>().GetSize(), 8u);
   std::uint32_t keys[2];
@@ -414,7 +414,8 @@ TEST_F(DocumentationViewTest, ResultsItemsShowTheFullNameAndTheKind) {
     shown.push_back(Narrow(Vantor::GLX::GetText(*item, Vantor::Key32()).GetView()) + " " +
                     Narrow(Vantor::GLX::GetText(*item, Vantor::Key32("type")).GetView()));
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"print function", "GLX::Object type", "GLX::kLeft define", "File:: function"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"print function", "GLX::Object type", "GLX::kLeft define", "File:: function"}));
   Vantor::GLX::Core::Object* info = view->GetClientArea(Quarry::DatabaseView::kInfoBar).GetFirst();
   ASSERT_NE(info, nullptr) << "the info panel's place";
   EXPECT_EQ(static_cast<Vantor::GLX::Object*>(info)->GetID(), Vantor::Key32("DocumentationInfo"));
@@ -425,8 +426,8 @@ TEST_F(DocumentationViewTest, EveryItemEventIsTakenSoNoEditorOpens) {
   Open(kRecords);
   Vantor::Reference<Quarry::DatabaseView> view = MakeView();
   const Row row(mDatabase->GetTable(), 0);
-  for (const auto kind : {Quarry::DatabaseView::kItemSelected, Quarry::DatabaseView::kItemActivated,
-                          Quarry::DatabaseView::kItemDragged})
+  for (const auto kind :
+       {Quarry::DatabaseView::kItemSelected, Quarry::DatabaseView::kItemActivated, Quarry::DatabaseView::kItemDragged})
     EXPECT_TRUE(Quarry::DatabaseView::ItemEvent::Emit(*view, kind, Quarry::DatabaseView::ItemRecord(row),
                                                       *Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance))
         << kind;
