@@ -72,22 +72,10 @@ class CloudLocatorTest : public Engine::Testing::DiskEngineTest {
 
   template <class Done>
   static bool TickUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Vantor::System::TickMainTimer();
-      Vantor::System::SuspendThread(2);
-    }
-    return true;
+    return Quarry::Testing::TickMainTimerUntil(done);
   }
 
-  bool SignIn() {
-    int outcome = 0;
-    Vantor::Reference<tether::Detail::HttpRequest> request(&tether::Login(
-        Vantor::CStringView("admin@example.com"), Vantor::CStringView("secret09"), [&outcome] { outcome = 1; },
-        [&outcome](const tether::Detail::Messages&) { outcome = 2; }));
-    return TickUntil([&outcome] { return outcome != 0; }) && outcome == 1;
-  }
+  bool SignIn() { return Quarry::Testing::SignInAs("admin@example.com", "secret09"); }
 
   static inline QuarryServer* sServer = nullptr;
 

@@ -13,6 +13,7 @@
 #include "framework/core/file/XML.h"
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "services/quarry/DatabaseViewImpl.h"
+#include "services/quarry/fuzz/FuzzStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,22 +25,9 @@ constexpr char kSchema[] = R"(<S><Structure><UInt32 id="Size"/><Tags id="Genre"/
 </Structure></S>)";
 
 /// A record database on no file and in no session, of kSchema.
-class Store final : public Quarry::Database {
+class Store final : public Quarry::FuzzTesting::SchemaStore {
  public:
-  Store() : Quarry::Database(Vantor::Key32("fuzz"), Vantor::Key32(1u)) {
-    Vantor::Data::Dynamic schema;
-    Vantor::File::kXML.OnReset(schema);
-    Vantor::File::kXML.OnUnpack({reinterpret_cast<const unsigned char*>(kSchema), sizeof kSchema - 1}, schema,
-                                Vantor::File::ErrorHandler());
-    Private::st_schema = &schema;
-    GetTable().Rebuild(GetAccess());
-    Private::st_schema = nullptr;
-  }
-  bool CheckAccess(Quarry::AccessLevel) const override { return false; }
-  Vantor::Reference<Quarry::Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
-    failed();
-    return Vantor::Reference<Quarry::Request>();
-  }
+  Store() : SchemaStore(kSchema, Vantor::Key32(1u)) {}
 };
 
 using View = Quarry::DatabaseViewImpl;

@@ -9,6 +9,7 @@
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "services/quarry/CloudDB.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/fuzz/FuzzStore.h"
 
 #include <unistd.h>
 
@@ -26,22 +27,9 @@ constexpr char kSchema[] = R"(<S><Structure><UInt32 id="Size"/><CString id="Name
 /// A record database on no file and in no session, of kSchema: its chunk
 /// paths are relative, below the scratch folder made the working folder
 /// for the replay.
-class Store final : public Quarry::Database {
+class Store final : public Quarry::FuzzTesting::SchemaStore {
  public:
-  Store() : Quarry::Database(Vantor::Key32("fuzz"), Vantor::Key32(2u)) {
-    Vantor::Data::Dynamic schema;
-    Vantor::File::kXML.OnReset(schema);
-    Vantor::File::kXML.OnUnpack({reinterpret_cast<const unsigned char*>(kSchema), sizeof kSchema - 1}, schema,
-                                Vantor::File::ErrorHandler());
-    Private::st_schema = &schema;
-    GetTable().Rebuild(GetAccess());
-    Private::st_schema = nullptr;
-  }
-  bool CheckAccess(Quarry::AccessLevel) const override { return false; }
-  Vantor::Reference<Quarry::Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
-    failed();
-    return Vantor::Reference<Quarry::Request>();
-  }
+  Store() : SchemaStore(kSchema, Vantor::Key32(2u)) {}
 };
 
 std::filesystem::path Scratch() {

@@ -260,17 +260,6 @@ TEST_F(CloudServerTest, ARequestShowsItsBatchsProgress) {
   Settle();
 }
 
-/// What a shell command printed.
-std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
 TEST_F(CloudServerTest, AClientOfTheWireLayoutsAloneGetsTheListingAndAChunk) {
   const std::string out = sServer->GetFolder() + "/chunk-got";
   const std::string printed = Printed("python3 " QUARRY_TEST_DATA "/batch_client.py " + sServer->GetHost() + " " +

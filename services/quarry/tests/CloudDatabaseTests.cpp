@@ -60,22 +60,6 @@ Database::Fields FieldsOf(std::initializer_list<std::pair<Vantor::Key32, std::st
   return fields;
 }
 
-/// What a shell command printed.
-std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 /// One repository per test on the suite's server, its schema granting 34
 /// and 56 write access (only 34 on the server for kRefused).
 class CloudDatabaseTest : public CloudTest {

@@ -20,21 +20,6 @@ Text T(const std::string& text) {
   return made;
 }
 
-std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Vantor::WString Wide(const std::string& path) { return Vantor::System::LocalServer::Wide(path); }
 
 class CloudDriveTest : public CloudTest {

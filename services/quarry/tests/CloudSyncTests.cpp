@@ -69,21 +69,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Rows(Table& table) {
   return rows;
 }
 
-std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class CloudSyncTest : public CloudTest {
  protected:
   static void SetUpTestSuite() {

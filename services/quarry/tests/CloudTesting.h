@@ -27,8 +27,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,10 +55,48 @@ inline std::string HexName(std::uint32_t key) {
   return name;
 }
 
+/// What a shell command printed.
+inline std::string Printed(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
+/// The whole of the file at path; empty when it cannot be read.
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 /// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
 /// database, seeded with the accounts 34, 56 and 9, R1, R2, the further
 /// repositories given (key, schema; in namespace space) and one chunk. Stopped and its folder
 /// removed when the object ends.
+/// Ticks the main timer until done says so, for up to ten seconds; whether it did.
+template <class Done>
+bool TickMainTimerUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Vantor::System::TickMainTimer();
+    Vantor::System::SuspendThread(2);
+  }
+  return true;
+}
+
+/// Signs in to the service as the account of email; whether the server let it.
+inline bool SignInAs(const char* email, const char* password) {
+  int outcome = 0;
+  Vantor::Reference<tether::Detail::HttpRequest> request(&tether::Login(
+      Vantor::CStringView(email), Vantor::CStringView(password), [&outcome] { outcome = 1; },
+      [&outcome](const tether::Detail::Messages&) { outcome = 2; }));
+  return TickMainTimerUntil([&outcome] { return outcome != 0; }) && outcome == 1;
+}
+
 class QuarryServer {
  public:
   using Repositories = std::vector<std::pair<std::uint32_t, std::string>>;
@@ -255,13 +295,7 @@ class CloudTest : public ::testing::Test {
   /// Ticks the main timer until done says so, for up to ten seconds.
   template <class Done>
   bool TickUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Vantor::System::TickMainTimer();
-      Vantor::System::SuspendThread(2);
-    }
-    return true;
+    return TickMainTimerUntil(done);
   }
   /// Ticks until the service client has finished every request.
   bool Settle() {
@@ -270,13 +304,7 @@ class CloudTest : public ::testing::Test {
   }
 
   /// Signs in as the seeded account of email; whether the server let it.
-  bool SignIn(const char* email, const char* password) {
-    int outcome = 0;
-    Vantor::Reference<tether::Detail::HttpRequest> request(&tether::Login(
-        Vantor::CStringView(email), Vantor::CStringView(password), [&outcome] { outcome = 1; },
-        [&outcome](const tether::Detail::Messages&) { outcome = 2; }));
-    return TickUntil([&outcome] { return outcome != 0; }) && outcome == 1;
-  }
+  bool SignIn(const char* email, const char* password) { return SignInAs(email, password); }
 
   /// The repositories level lists for the signed-in user, in reply order; "failed" on failure.
   std::vector<std::string> List(AccessLevel level, int* calls = nullptr) {

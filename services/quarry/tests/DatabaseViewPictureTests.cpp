@@ -1,18 +1,11 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
+#include "services/quarry/tests/QuarryPictureTesting.h"
 
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/StyleSheet.h"
-#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/PictureLibraryTest.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 // The database view drawn by the OpenGL renderer under Xvfb in its three
@@ -29,11 +22,7 @@ namespace Quarry {
 namespace {
 
 namespace GLX = Vantor::GLX;
-namespace Core = GLX::Core;
-using Vantor::System::Common::Testing::Differences;
-using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
-using Vantor::System::Common::Testing::ReadPPM;
 
 constexpr int kWidth = 200, kHeight = 120;
 /// Edges may round a level either way on llvmpipe.
@@ -69,9 +58,7 @@ class DatabaseViewPictureTest : public GLX::Testing::PictureLibraryTest {
     PictureLibraryTest::SetUp();
     if (IsSkipped()) return;
     if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    mSheet = GLX::Testing::HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1},
-                                                 L"database-view-picture.txt")
-                 .Get();
+    mSheet = Testing::ReadSheet(kSheet, L"database-view-picture.txt");
     mDatabase = new (Vantor::Heap{}) Testing::PlainDatabase();
     for (std::uint32_t uid = 1; uid <= 4; ++uid) mDatabase->Add({uid, "row", u"", {"rock"}});
     mView = DatabaseView::Create(*mDatabase).Get();
@@ -100,32 +87,11 @@ class DatabaseViewPictureTest : public GLX::Testing::PictureLibraryTest {
     const GLX::AnimationScope still;
     mFlags = flags;
     static_cast<DatabaseViewImpl&>(*mView).SetViewFlags(mFlags);
-    const Core::Context access;
-    for (int pass = 0; pass < 3; ++pass) {
-      mRoot->SetRect({0, 0, kWidth, kHeight});
-      Core::Object::Internal::Visit(*mRoot);
-    }
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {
-      Core::Matrix matrix;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mRoot->GetRenderer().OnDraw(matrix, *mRoot, true);
-    });
+    return Testing::DrawRoot(*mDrawing, *mRoot, kWidth, kHeight);
   }
 
   void Compare(unsigned char flags, const std::string& name) {
-    const Picture drawn = Draw(flags);
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string file = name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
-    if (const char* folder = std::getenv("KERF_WRITE_PICTURES")) {
-      std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
-      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-    }
-    const Picture reference = ReadPPM(std::string(KERF_QUARRY_TEST_DATA) + "/" + name + ".ppm");
-    ASSERT_GT(reference.width, 0) << "no reference " << name;
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << Lines(differences);
+    Testing::ComparePicture(Draw(flags), name, GetParam(), kWidth, kTolerance);
   }
 
   unsigned char mFlags = 0;

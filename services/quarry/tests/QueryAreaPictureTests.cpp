@@ -1,19 +1,12 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
+#include "services/quarry/tests/QuarryPictureTesting.h"
 #include "services/quarry/tests/QueryTesting.h"
 
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/StyleSheet.h"
-#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/PictureLibraryTest.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 // A query area of three stages, a tag cloud (a selected, b, c), an enum
@@ -29,12 +22,8 @@ namespace Quarry {
 namespace {
 
 namespace GLX = Vantor::GLX;
-namespace Core = GLX::Core;
 using Vantor::Key32;
-using Vantor::System::Common::Testing::Differences;
-using Vantor::System::Common::Testing::Lines;
 using Vantor::System::Common::Testing::Picture;
-using Vantor::System::Common::Testing::ReadPPM;
 
 constexpr int kWidth = 240, kHeight = 140;
 /// Edges may round a level either way on llvmpipe.
@@ -95,9 +84,7 @@ class QueryAreaPictureTest : public GLX::Testing::PictureLibraryTest {
     PictureLibraryTest::SetUp();
     if (IsSkipped()) return;
     if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    mSheet = GLX::Testing::HeadlessLibrary::Read({reinterpret_cast<const unsigned char*>(kSheet), sizeof kSheet - 1},
-                                                 L"query-area-picture.txt")
-                 .Get();
+    mSheet = Testing::ReadSheet(kSheet, L"query-area-picture.txt");
     mDatabase = new (Vantor::Heap{}) Testing::PlainDatabase(kSchema);
     const std::uint32_t day = 1440 * 400;
     for (const char* genre : {"a", "b", "c"})
@@ -131,32 +118,11 @@ class QueryAreaPictureTest : public GLX::Testing::PictureLibraryTest {
     GLX::AnimationScope::st_enabled = false;
     mFlags = flags;
     static_cast<DatabaseViewImpl&>(*mView).SetViewFlags(mFlags);
-    const Core::Context access;
-    for (int pass = 0; pass < 4; ++pass) {
-      mRoot->SetRect({0, 0, kWidth, kHeight});
-      Core::Object::Internal::Visit(*mRoot);
-    }
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {
-      Core::Matrix matrix;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mRoot->GetRenderer().OnDraw(matrix, *mRoot, true);
-    });
+    return Testing::DrawRoot(*mDrawing, *mRoot, kWidth, kHeight, 4);
   }
 
   void Compare(unsigned char flags, const std::string& name) {
-    const Picture drawn = Draw(flags);
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string file = name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
-    if (const char* folder = std::getenv("KERF_WRITE_PICTURES")) {
-      std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
-      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-    }
-    const Picture reference = ReadPPM(std::string(KERF_QUARRY_TEST_DATA) + "/" + name + ".ppm");
-    ASSERT_GT(reference.width, 0) << "no reference " << name;
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << Lines(differences);
+    Testing::ComparePicture(Draw(flags), name, GetParam(), kWidth, kTolerance);
   }
 
   unsigned char mFlags = 0;
