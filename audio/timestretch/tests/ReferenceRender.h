@@ -61,10 +61,7 @@ class ReferenceRender {
     return Run(frames, [&](unsigned int i, const float* first, const float* second) {
       if (TwoChannel()) {
         float sum[4], difference[4];
-        for (int lane = 0; lane < 4; ++lane) {
-          sum[lane] = first[lane] + second[lane];
-          difference[lane] = first[lane] - second[lane];
-        }
+        SumAndDifference(first, second, sum, difference);
         out[i * stride] = (Horizontal(difference) + Horizontal(sum)) * gain;
       } else {
         out[i * stride] = Horizontal(first) * gain;
@@ -81,10 +78,7 @@ class ReferenceRender {
     return Run(frames, [&](unsigned int i, const float* first, const float* second) {
       if (TwoChannel()) {
         float sum[4], difference[4];
-        for (int lane = 0; lane < 4; ++lane) {
-          sum[lane] = first[lane] + second[lane];
-          difference[lane] = first[lane] - second[lane];
-        }
+        SumAndDifference(first, second, sum, difference);
         left[i * stride] = Horizontal(sum) * leftGain;
         right[i * stride] = Horizontal(difference) * rightGain;
       } else {
@@ -125,6 +119,13 @@ class ReferenceRender {
 
   unsigned int Channels() const { return TwoChannel() ? 2 : 1; }
   static float Horizontal(const float* lanes) { return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]); }
+  /// The lane-wise sum and difference of two channels' four lanes.
+  static void SumAndDifference(const float* first, const float* second, float* sum, float* difference) {
+    for (int lane = 0; lane < 4; ++lane) {
+      sum[lane] = first[lane] + second[lane];
+      difference[lane] = first[lane] - second[lane];
+    }
+  }
 
   float At(const FftPlayer::GrainRecord& record, std::int64_t index) const {
     return record.samples[static_cast<unsigned int>(index)].Get<0>();

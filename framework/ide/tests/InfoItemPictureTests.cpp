@@ -1,11 +1,9 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/ResourceLocator.h"
 #include "framework/gui/layout/BringUpToDate.h"
-#include "framework/gui/library/tests/PictureLibraryTest.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/InfoItem.h"
+#include "framework/ide/tests/IDEPictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +43,8 @@ const StateCase kStates[] = {
     {"Error", Key32("Error"), {255, 0, 0}},
 };
 
-class InfoItemPicture : public GLX::Testing::PictureLibraryTest {
+class InfoItemPicture : public Testing::IDEPictureTest {
  protected:
-  void SetUp() override {
-    PictureLibraryTest::SetUp();
-    if (IsSkipped()) return;
-    if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    const File::FileSystem::Lock lock(mPool->GetFileSystem());
-    File::CreateResourceLocator()->Attach(lock, true);
-  }
   static int Ink(const Picture& picture, int x0, int x1, const Colour& background) {
     int inked = 0;
     for (int y = 4; y < 24; ++y)

@@ -1,11 +1,9 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/ResourceLocator.h"
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
-#include "framework/gui/library/tests/PictureLibraryTest.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/ide/PropertyEditorImpl.h"
+#include "framework/ide/tests/IDEPictureTest.h"
 #include "framework/ide/tests/MemoryBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -54,18 +52,8 @@ constexpr float kRow = 18;
   return ::testing::AssertionSuccess();
 }
 
-class PropertyEditorPicture : public GLX::Testing::PictureLibraryTest {
+class PropertyEditorPicture : public Testing::IDEPictureTest {
  protected:
-  void SetUp() override {
-    PictureLibraryTest::SetUp();
-    if (IsSkipped()) return;
-    if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    {
-      const File::FileSystem::Lock lock(mPool->GetFileSystem());
-      File::CreateResourceLocator()->Attach(lock, true);
-    }
-  }
-
   /// Pixels of picture inside box (whole pixels) that differ from the background by more than the tolerance.
   static int Ink(const Picture& picture, const GLX::Rect& box, const Grey& background) {
     int inked = 0;

@@ -27,6 +27,14 @@ class LuaPeer {
     return mState;
   }
 
+  /// Calls the function without arguments; the integer it returns.
+  lua_Integer CallForInteger() {
+    lua_call(PushFunction(), 0, 1);
+    const lua_Integer result = lua_tointeger(mState, -1);
+    lua_pop(mState, 1);
+    return result;
+  }
+
  private:
   lua_State* mState;
 };

@@ -166,6 +166,10 @@ class CompilerImpl : public Compiler {
   void Include(const Source& source, Scope& scope, CStringView text);
   /// One directive line; only in scopes with global storage.
   void ParseDirective(Source& source, const Token& directive, Scope& scope);
+  /// When cursor is keyword: consumes it, runs parse on what follows and
+  /// returns true.
+  bool ParseKeyword(Key32 keyword, void (CompilerImpl::*parse)(Source&, Token*&, Scope&), Source& source,
+                    Token*& cursor, Scope& scope);
   void ParseFor(Source& source, Token*& cursor, Scope& scope);
   void ParseWhile(Source& source, Token*& cursor, Scope& scope);
   void ParseStatic(Source& source, Token*& cursor, Scope& scope);

@@ -105,35 +105,17 @@ void CompilerImpl::ParseStatement(Source& source, Token*& cursor, Scope& scope) 
       } else {
         EmitLabel(code, source.position, Opcode::Marker, exit);
       }
-    } else if (IsKeyword(&token, kFor)) {
-      Consume(source.position, cursor);
-      ParseFor(source, cursor, scope);
-    } else if (IsKeyword(&token, kWhile)) {
-      Consume(source.position, cursor);
-      ParseWhile(source, cursor, scope);
-    } else if (IsKeyword(&token, kForeach)) {
-      Consume(source.position, cursor);
-      ParseForeach(source, cursor, scope);
-    } else if (IsKeyword(&token, kSwitch)) {
-      Consume(source.position, cursor);
-      ParseSwitch(source, cursor, scope);
+    } else if (ParseKeyword(kFor, &CompilerImpl::ParseFor, source, cursor, scope)) {
+    } else if (ParseKeyword(kWhile, &CompilerImpl::ParseWhile, source, cursor, scope)) {
+    } else if (ParseKeyword(kForeach, &CompilerImpl::ParseForeach, source, cursor, scope)) {
+    } else if (ParseKeyword(kSwitch, &CompilerImpl::ParseSwitch, source, cursor, scope)) {
     } else if (ParseClass(source, scope, cursor, scope.GetKey(), CStringView())) {
-    } else if (IsKeyword(&token, kImpl)) {
-      Consume(source.position, cursor);
-      ParseImpl(source, cursor, scope);
-    } else if (IsKeyword(&token, kNamespace)) {
-      Consume(source.position, cursor);
-      ParseNamespace(source, cursor, scope);
+    } else if (ParseKeyword(kImpl, &CompilerImpl::ParseImpl, source, cursor, scope)) {
+    } else if (ParseKeyword(kNamespace, &CompilerImpl::ParseNamespace, source, cursor, scope)) {
     } else if (ParseTemplate(source, cursor, scope)) {
-    } else if (IsKeyword(&token, kStatic)) {
-      Consume(source.position, cursor);
-      ParseStatic(source, cursor, scope);
-    } else if (IsKeyword(&token, kUsing)) {
-      Consume(source.position, cursor);
-      ParseUsing(source, cursor, scope);
-    } else if (IsKeyword(&token, kTypedef)) {
-      Consume(source.position, cursor);
-      ParseTypedef(source, cursor, scope);
+    } else if (ParseKeyword(kStatic, &CompilerImpl::ParseStatic, source, cursor, scope)) {
+    } else if (ParseKeyword(kUsing, &CompilerImpl::ParseUsing, source, cursor, scope)) {
+    } else if (ParseKeyword(kTypedef, &CompilerImpl::ParseTypedef, source, cursor, scope)) {
     } else if (FunctionHandler::Parse(source, cursor, scope)) {
     } else if (IsBracket(&token, kBraceKey)) {
       Consume(source.position, cursor);
@@ -142,6 +124,14 @@ void CompilerImpl::ParseStatement(Source& source, Token*& cursor, Scope& scope) 
       ExpectStatement(source, cursor, scope);
     }
   }
+}
+
+bool CompilerImpl::ParseKeyword(Key32 keyword, void (CompilerImpl::*parse)(Source&, Token*&, Scope&),
+                                Source& source, Token*& cursor, Scope& scope) {
+  if (!IsKeyword(cursor, keyword)) return false;
+  Consume(source.position, cursor);
+  (this->*parse)(source, cursor, scope);
+  return true;
 }
 
 void CompilerImpl::ParseBlock(Source& source, const Token& block, Scope& scope) {

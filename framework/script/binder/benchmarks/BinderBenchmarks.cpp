@@ -176,12 +176,7 @@ void AllocationGetAndSet(benchmark::State& state) {
           set(stack);
         }
       },
-      [&] {
-        lua_State* peer = lua.PushFunction();
-        lua_call(peer, 0, 1);
-        benchmark::DoNotOptimize(lua_tointeger(peer, -1));
-        lua_pop(peer, 1);
-      });
+      [&] { benchmark::DoNotOptimize(lua.CallForInteger()); });
 }
 BENCHMARK(AllocationGetAndSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -208,12 +203,7 @@ void ScriptAllocationGetAndSet(benchmark::State& state) {
         context->Run();
         benchmark::DoNotOptimize(context->IsValid());
       },
-      [&] {
-        lua_State* peer = lua.PushFunction();
-        lua_call(peer, 0, 1);
-        benchmark::DoNotOptimize(lua_tointeger(peer, -1));
-        lua_pop(peer, 1);
-      });
+      [&] { benchmark::DoNotOptimize(lua.CallForInteger()); });
 }
 BENCHMARK(ScriptAllocationGetAndSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/tests/EmptyExecutable.h"
 #include "framework/script/binder/tests/StackRoom.h"
 #include "framework/script/tests/PythonStruct.h"
 
@@ -31,9 +32,7 @@ class AllocationTest : public ::testing::Test {
 
   /// A context over everything registered so far.
   Context& NewContext() {
-    mExecutable = Executable::Create(Registry());
-    mExecutable->GetSourcePaths().Append(WString(L"main.txt"));
-    mExecutable->Link({}, {});
+    mExecutable = LinkEmptyExecutable(Registry());
     mContext = mExecutable->CreateContext();
     return *mContext;
   }

@@ -1,6 +1,7 @@
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/tests/EmptyExecutable.h"
 #include "framework/script/binder/tests/StackRoom.h"
 #include "framework/testing/AudioThreadCounter.h"
 
@@ -121,9 +122,7 @@ class BinderFamilyTest : public ::testing::Test {
   Bindings& Registry() const { return *mEnvironment; }
 
   Context& NewContext() {
-    mExecutable = Executable::Create(Registry());
-    mExecutable->GetSourcePaths().Append(WString(L"main.txt"));
-    mExecutable->Link({}, {});
+    mExecutable = LinkEmptyExecutable(Registry());
     mContext = mExecutable->CreateContext();
     return *mContext;
   }

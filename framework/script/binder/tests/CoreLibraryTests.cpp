@@ -3,6 +3,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/tests/EmptyExecutable.h"
 #include "framework/script/binder/tests/StackRoom.h"
 #include "framework/system/primitives/DebugHooks.h"
 
@@ -42,9 +43,7 @@ class CoreLibraryTest : public ::testing::Test {
  protected:
   CoreLibraryTest() : mLibrary(&AquireLibrary()), mEnvironment(TBindings::Create()) {
     BindCore(*mEnvironment);
-    mExecutable = Executable::Create(*(*mEnvironment));
-    mExecutable->GetSourcePaths().Append(WString(L"scripts/main.txt"));
-    mExecutable->Link({}, {});
+    mExecutable = LinkEmptyExecutable(*(*mEnvironment), L"scripts/main.txt");
   }
 
   Bindings& Registry() const { return *(*mEnvironment); }

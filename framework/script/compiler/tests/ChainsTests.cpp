@@ -1,7 +1,7 @@
 #include "framework/script/Ctr.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Stack.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ void MakePair(ValueStack& stack) {
   Push(stack, 9);
 }
 
-class ChainsTest : public ::testing::Test {
+class ChainsTest : public ScriptTest {
  protected:
   ChainsTest() {
     Detail::Bindings& registry = harness.GetEnvironment();
@@ -122,20 +122,7 @@ class ChainsTest : public ::testing::Test {
                                                templateArguments, {});
   }
 
-  std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    EXPECT_TRUE(context->IsValid()) << text;
-    return ScriptHarness::ScriptLines();
-  }
-
-  std::string Message(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt").message;
-  }
+  std::string Message(const std::string& text) { return Failure(text).message; }
 
   /// The unlinked-looking listing of the main code: opcode, A and B per line.
   std::string Listing(const std::string& text) {
@@ -146,7 +133,6 @@ class ChainsTest : public ::testing::Test {
     return std::string(listing.GetData(), listing.GetSize());
   }
 
-  ScriptHarness harness;
   Reference<Probe> nullProbe{new (Heap{}) Probe()};
   const Detail::Type* probe = nullptr;
   const Detail::Type* pair = nullptr;

@@ -1,5 +1,5 @@
 #include "framework/script/ExecutableImpl.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +20,12 @@ class ClassesTest : public ::testing::Test {
   /// Types stay in the environment after a build: each program gets a new one.
   std::vector<std::string> Output(const std::string& text) {
     Fresh();
-    ScriptHarness& harness = *this->harness;
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    EXPECT_TRUE(context->IsValid()) << text;
-    return ScriptHarness::ScriptLines();
+    return RunOutput(*harness, text);
   }
 
   std::string Message(const std::string& text) {
     Fresh();
-    ScriptHarness& harness = *this->harness;
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt").message;
+    return BuildFailure(*harness, text).message;
   }
 
   const Detail::Type* TypeNamed(Key32 nameSpace, const char* name) const {

@@ -1,6 +1,6 @@
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/compiler/Expressions.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,9 @@ namespace {
 /// A fast binder that takes nothing off the stack: for code that is not run.
 void WordCompilerFree(Array<unsigned char>&) {}
 
-class ExpressionsTest : public ::testing::Test {
+class ExpressionsTest : public ScriptTest {
  protected:
-  /// What main.txt of text prints.
-  std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    return ScriptHarness::ScriptLines();
-  }
-
-  std::string Message(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt").message;
-  }
+  std::string Message(const std::string& text) { return Failure(text).message; }
 
   /// The linked main code of text, one opcode name per line.
   std::string Opcodes(const std::string& text) {
@@ -52,8 +39,6 @@ class ExpressionsTest : public ::testing::Test {
     const unsigned char* record = static_cast<Detail::ExecutableImpl&>(executable).GetGlobalLayout();
     return std::vector<unsigned char>(record + 4, record + 4 + size);
   }
-
-  ScriptHarness harness;
 };
 
 struct Program {

@@ -1,4 +1,4 @@
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,7 @@
 namespace Vantor::VM::Testing {
 namespace {
 
-class ForeachTest : public ::testing::Test {
- protected:
-  std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    EXPECT_TRUE(context->IsValid()) << text;
-    return ScriptHarness::ScriptLines();
-  }
-
-  PublishedError Failure(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt");
-  }
-
-  ScriptHarness harness;
-};
+class ForeachTest : public ScriptTest {};
 
 /// A type whose iterator fills two loop variables.
 constexpr char kPairs[] =

@@ -1,7 +1,7 @@
 #include "framework/script/Error.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/FnObject.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +12,8 @@
 namespace Vantor::VM::Testing {
 namespace {
 
-class FunctionsTest : public ::testing::Test {
+class FunctionsTest : public ScriptTest {
  protected:
-  std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    return ScriptHarness::ScriptLines();
-  }
-
-  PublishedError Failure(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt");
-  }
-
   Detail::ExecutableImpl& Built(const std::string& text) {
     harness.Source(L"main.txt", CStringView(text.c_str()));
     Executable& executable = harness.Build(L"main.txt");
@@ -40,8 +26,6 @@ class FunctionsTest : public ::testing::Test {
     const auto found = executable.GetScriptFunctions({Detail::kGlobalNamespace, Key32(name)});
     return found.GetSize() == 1 ? &found[0] : nullptr;
   }
-
-  ScriptHarness harness;
 };
 
 struct Program {

@@ -1,6 +1,6 @@
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/SwitchTable.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,8 @@
 namespace Vantor::VM::Testing {
 namespace {
 
-class SwitchTest : public ::testing::Test {
+class SwitchTest : public ScriptTest {
  protected:
-  std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
-    EXPECT_TRUE(context->IsValid()) << text;
-    return ScriptHarness::ScriptLines();
-  }
-
-  PublishedError Failure(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness.Build(L"main.txt")) << text;
-    return harness.Error(L"main.txt");
-  }
-
   /// The linked main code of text.
   const Detail::Code& MainCode(const std::string& text) {
     harness.Source(L"main.txt", CStringView(text.c_str()));
@@ -35,8 +20,6 @@ class SwitchTest : public ::testing::Test {
     EXPECT_TRUE(executable) << text << ": " << harness.Error(L"main.txt").message;
     return static_cast<Detail::ExecutableImpl&>(executable).GetMainCode();
   }
-
-  ScriptHarness harness;
 };
 
 struct Program {

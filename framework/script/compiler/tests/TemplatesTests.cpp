@@ -3,7 +3,7 @@
 #include "framework/core/file/ResourcePool.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/compiler/TextFile.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +26,12 @@ class TemplatesTest : public ::testing::Test {
 
   std::vector<std::string> Output(const std::string& text) {
     Fresh();
-    harness->Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness->BuildAndRun(L"main.txt");
-    EXPECT_TRUE(harness->Error(L"main.txt").Empty()) << text << ": " << harness->Error(L"main.txt").message;
-    EXPECT_TRUE(context->IsValid()) << text;
-    return ScriptHarness::ScriptLines();
+    return RunOutput(*harness, text);
   }
 
   PublishedError Failure(const std::string& text) {
     Fresh();
-    harness->Source(L"main.txt", CStringView(text.c_str()));
-    EXPECT_FALSE(harness->Build(L"main.txt")) << text;
-    return harness->Error(L"main.txt");
+    return BuildFailure(*harness, text);
   }
 
   std::unique_ptr<ScriptHarness> harness;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/script/testing/ScriptHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Vantor::VM::Testing {
+
+/// The lines text prints as "main.txt" built and run by harness; expects a
+/// clean build and a valid context.
+inline std::vector<std::string> RunOutput(ScriptHarness& harness, const std::string& text) {
+  harness.Source(L"main.txt", CStringView(text.c_str()));
+  ScriptHarness::ClearLines();
+  Reference<Context> context = harness.BuildAndRun(L"main.txt");
+  EXPECT_TRUE(harness.Error(L"main.txt").Empty()) << text << ": " << harness.Error(L"main.txt").message;
+  EXPECT_TRUE(context->IsValid()) << text;
+  return ScriptHarness::ScriptLines();
+}
+
+/// The error text as "main.txt" publishes; expects its build to fail.
+inline PublishedError BuildFailure(ScriptHarness& harness, const std::string& text) {
+  harness.Source(L"main.txt", CStringView(text.c_str()));
+  EXPECT_FALSE(harness.Build(L"main.txt")) << text;
+  return harness.Error(L"main.txt");
+}
+
+/// A test fixture over a ScriptHarness that builds text as "main.txt".
+class ScriptTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Output(const std::string& text) { return RunOutput(harness, text); }
+  PublishedError Failure(const std::string& text) { return BuildFailure(harness, text); }
+
+  ScriptHarness harness;
+};
+
+}  // namespace Vantor::VM::Testing
