@@ -2,10 +2,12 @@
 
 #include "framework/core/NullInstance.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
+#include "framework/core/file/Folder.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/FocusCycle.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Restart.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/tree/Context.h"
@@ -18,6 +20,7 @@
 #include "framework/gui/widgets/Zone.h"
 #include "framework/system/Services.h"
 #include "services/quarry/CloudDatabase.h"
+#include "services/quarry/Constants.h"
 #include "services/quarry/FilterWidgets.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/MetaDataEditor.h"
@@ -25,9 +28,11 @@
 #include "services/quarry/RecordEditor.h"
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
+#include "shell/Login.h"
 #include "shell/Notifications.h"
 #include "shell/Progress.h"
 #include "shell/ShellOverlay.h"
+#include "shell/tether/Account.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -571,11 +576,33 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
     }
   }
   menu.AddSeparator();
-  // Signing in and out needs the shell's login overlay, not there yet.
   if (Session::GetUserID() != 0)
-    entry(L"Logout", [] {});
+    entry(L"Logout", [] { Logout(); });
   else
-    entry(L"Login", [] {});
+    entry(L"Login", [&view] { ShowLogin(view); });
+}
+
+void DatabaseViewImpl::ShowLogin(DatabaseViewImpl& view) {
+  if (!view.GetWindow().IsA<GLX::Window>()) return;
+  ORV::ShowLoginOverlay(
+      static_cast<GLX::Window&>(view.GetWindow()), [] { GLX::Restart(Vantor::FnOfType<void()>()); }, true,
+      *Vantor::Detail::NullInstance<GLX::Style>::instance, ORV::LoginFunction(&tether::Login), true);
+}
+
+void DatabaseViewImpl::Logout() {
+  tether::Logout();
+  Vantor::Array<Vantor::WString> names;
+  if (Session::IsAwake()) {
+    const Vantor::Reference<Session> session(&Session::Aquire(false));
+    for (const auto& entry : session->GetNamespaces()) names.Append(entry.value.Get<0>());
+  }
+  GLX::Restart([names] {
+    if (Session::IsAwake()) return;
+    for (const Vantor::WString& name : names) {
+      Vantor::File::DeletePath(Detail::GetPath(false, true, name, kDatabaseDir));
+      Vantor::File::DeletePath(Detail::GetPath(true, true, name, kContentDir));
+    }
+  });
 }
 
 Vantor::Array<Vantor::Key32> DatabaseViewImpl::CollectFields(const Database& database) {

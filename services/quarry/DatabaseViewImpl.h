@@ -190,6 +190,12 @@ class DatabaseViewImpl final : public DatabaseView {
   /// the main menu then gets the database's commands, and with level 2 and
   /// Shift held its administration (for a cloud database its upkeep too).
   static void PopulateMenu(DatabaseViewImpl& view, Vantor::GLX::Menu& menu, Vantor::Key32 key);
+  /// The main menu's "Login": the shell's login wizard over the view's
+  /// window; a sign-in rebuilds every open editor.
+  static void ShowLogin(DatabaseViewImpl& view);
+  /// Signs out; once the editors are rebuilt without a record store session,
+  /// deletes every registered namespace's local database and content folders.
+  static void Logout();
   /// The main menu's "Set Client" field: a text field in the content area
   /// whose commit sets the enclosing store view's client (SetClient).
   static void OpenClientField(DatabaseViewImpl& view);

@@ -13,6 +13,7 @@
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
 #include "framework/gui/widgets/SetOnMenuSelect.h"
+#include "framework/gui/widgets/Window.h"
 #include "framework/system/Services.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/DatabaseViewImpl.h"
@@ -22,7 +23,9 @@
 #include "services/quarry/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
+#include "shell/Login.h"
 #include "shell/ShellOverlay.h"
+#include "shell/tether/Account.h"
 
 #include <cstring>
 
@@ -124,6 +127,15 @@ class ViewImpl final : public View {
     if (mDatabaseView.Get()) mDatabaseView->SetStyle(*mContentStyle);
   }
 
+  /// The shell's login wizard over the view's window; a sign-in updates the view.
+  static void ShowLoginDialog(ViewImpl& view, const GLX::Style& style) {
+    if (!view.GetWindow().IsA<GLX::Window>()) return;
+    Vantor::Reference<ViewImpl, false> keep(view);
+    ORV::ShowLoginOverlay(
+        static_cast<GLX::Window&>(view.GetWindow()), [keep] { keep->Update(); }, true, style,
+        ORV::LoginFunction(&tether::Login), true);
+  }
+
   void OnUpdate() override {
     if (Session::GetUserID() == 0) {
       Aquire({kNullClass, Vantor::Key32(5381u)});
@@ -135,8 +147,8 @@ class ViewImpl final : public View {
         GLX::SetText(login, Vantor::WString(kLogin), Vantor::Key32());
         login.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
         login.SetParent(overlay);
-        // Signing in needs the shell's login overlay; until then the button only asks for an update.
-        GLX::SetEventHandlerVoid(login, GLX::MsgID::kMouseDown, [this] { Update(); });
+        GLX::SetEventHandlerVoid(login, GLX::MsgID::kMouseDown,
+                                 [this] { ShowLoginDialog(*this, Child(GetAppliedStyle(), "Overlay")); });
       }
       SetRepositoryText(Vantor::WString(kNoRepository));
     } else {

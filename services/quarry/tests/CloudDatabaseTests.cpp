@@ -4,6 +4,19 @@
 #include "framework/core/ByteOrder.h"
 #include "services/quarry/CloudDB.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/DatabaseViewImpl.h"
+#include "services/quarry/View.h"
+
+#include "framework/core/NullInstance.h"
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/MessageKeys.h"
+#include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/render/tests/RecordingRenderer.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +46,8 @@ enum Repository : std::uint32_t {
   kWide,
   kSchema,
   kRacing,
+  kViewed,
+  kRemovedRows,
   kCount,
 };
 
@@ -477,6 +492,85 @@ TEST_F(CloudDatabaseTest, ANewSchemaTravelsAsXmlAfterTheClassKey) {
   EXPECT_NE(Query("SELECT schema FROM repositories WHERE key = " + std::to_string(kFirst + kSchema))
                 .find("note=\"replaced\""),
             std::string::npos);
+}
+
+TEST_F(CloudDatabaseTest, F5OnTheStoreViewAsksTheServerForASynchronisation) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  Vantor::Reference<View> view =
+      View::Create(Vantor::Key32("Kerf"), {Vantor::Key32(kSpace), Vantor::Key32(kFirst + kViewed)},
+                   *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+  {
+    const Vantor::GLX::Core::Context access;
+    Vantor::GLX::Core::Object::Internal::Visit(*view);
+  }
+  ASSERT_TRUE(view->GetDatabaseView().GetDatabase().IsA<Cloud::Database>());
+  auto& database = static_cast<CloudDB&>(view->GetDatabaseView().GetDatabase());
+  const std::string synchronise = "Synchronise " + Name(kViewed);
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  const std::size_t before = Count(synchronise);
+  EXPECT_GE(before, 1u) << "opening synchronises";
+  Vantor::GLX::Event key(Vantor::GLX::MsgID::kKeyDown);
+  Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(key, Vantor::GLX::Property::kKeycode,
+                                                             static_cast<Vantor::System::KeyCode>(5));
+  view->GetClientArea(0).Emit(key);
+  EXPECT_TRUE(TickUntil([&] { return Count(synchronise) == before + 1; })) << Count(synchronise);
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  view = nullptr;
+  library = nullptr;
+}
+
+TEST_F(CloudDatabaseTest, RemovingTheSelectionSendsTheOwnedRecordsAndRefusesEachForeignOneOnce) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  CloudDB& database = Open(kRemovedRows);
+  AddRow(database, 1, 34);
+  AddRow(database, 2, 56);
+  AddRow(database, 3, 34);
+  AddRow(database, 4, 56);
+  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
+  Vantor::Reference<Vantor::GLX::Object, false> root(new (Vantor::Heap{}) Vantor::GLX::Object());
+  view->SetParent(*root);
+  const auto frame = [&root] {
+    const Vantor::GLX::Core::Context access;
+    Vantor::GLX::Core::Object::Internal::Visit(*root);
+  };
+  frame();
+  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  ASSERT_EQ(impl.GetResultsPane().GetList().GetNumItem(), 4u);
+  for (unsigned int position = 0; position < 4; ++position) {
+    Vantor::GLX::Event request(Vantor::GLX::MsgID::kListSelect);
+    Vantor::Data::Detail::Setter<unsigned int>::Set(request, Vantor::GLX::Property::kIndex, position);
+    Vantor::Data::Detail::Setter<bool>::Set(request, Vantor::GLX::Property::kState, true);
+    impl.GetResultsPane().GetList().Emit(request);
+  }
+  ASSERT_EQ(view->GetSelection().GetSize(), 4u);
+  messages.clear();
+  DatabaseViewImpl::RemoveSelection(impl);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Access Denied"), 2);
+  const std::string write = "Write " + Name(kRemovedRows);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + ": remove") == 2; }));
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  Settle();
+  std::vector<std::string> removed = Lines(write + ":");
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{write + ": remove 1", write + ": remove 3"}));
+  view->Detach();
+  view = nullptr;
+  root = nullptr;
+  library = nullptr;
 }
 
 }  // namespace

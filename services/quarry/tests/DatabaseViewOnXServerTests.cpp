@@ -1,8 +1,13 @@
 #include "services/quarry/tests/DatabaseViewTesting.h"
 
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/Overlay.h"
 #include "framework/gui/library/StartDrag.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
+#include "services/quarry/Session.h"
+#include "services/quarry/View.h"
+#include "shell/Wizard.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +84,70 @@ TEST_F(DatabaseViewOnXServerTest, ADraggedRowIsAnnouncedWithItsItemPinnedAndBare
   EXPECT_EQ(Vantor::Data::Detail::Setter<GLX::Detail::DragData>::Get(second, Vantor::Key32()), nullptr);
   EXPECT_EQ(GLX::GetBounds(second, Vantor::Key32(0u)).first, second.GetSize()) << "its size pinned";
   mContent->ClearDelegate(Vantor::Key32());
+}
+
+/// Whether a login wizard lies anywhere under root.
+bool HoldsWizard(GLX::Core::Object& root) {
+  if (root.IsA<ORV::Wizard>()) return true;
+  for (GLX::Core::Object* at = root.GetFirst(); at; at = at->GetNext())
+    if (HoldsWizard(*at)) return true;
+  return false;
+}
+
+/// Presses the left button on object.
+void Press(GLX::Object& object) {
+  GLX::Event press(GLX::MsgID::kMouseDown);
+  object.Emit(press);
+}
+
+TEST_F(DatabaseViewOnXServerTest, TheMainMenusLoginOpensTheLoginWizardOverTheWindow) {
+  ASSERT_EQ(Session::GetUserID(), 0u);
+  ASSERT_FALSE(HoldsWizard(mWindow->GetForeground()));
+  Vantor::Reference<GLX::Menu> menu = GLX::Menu::Create();
+  DatabaseViewImpl::PopulateMenu(static_cast<DatabaseViewImpl&>(*mView), *menu, DatabaseViewImpl::kMainMenu);
+  GLX::Object* login = nullptr;
+  for (GLX::Core::Object* at = menu->GetContent().GetFirst(); at; at = at->GetNext())
+    if (GLX::GetText(static_cast<GLX::Object&>(*at), Vantor::Key32()) == Vantor::WString(L"Login"))
+      login = static_cast<GLX::Object*>(at);
+  ASSERT_NE(login, nullptr);
+  Press(*login);
+  EXPECT_TRUE(RunUntil([&] { return HoldsWizard(mWindow->GetForeground()); }));
+}
+
+class StoreViewOnXServerTest : public GLX::Testing::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    GuiWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    mSession = &Session::Aquire(false);
+  }
+  void TearDown() override {
+    if (mView.Get()) mWindow->SetContent(*Vantor::Detail::NullInstance<GLX::Object>::instance);
+    mView = nullptr;
+    mSession = nullptr;
+    GuiWindowTest::TearDown();
+  }
+  Vantor::Reference<Session, false> mSession;
+  Vantor::Reference<View, false> mView;
+};
+
+TEST_F(StoreViewOnXServerTest, SignedOutItsLoginButtonOpensTheLoginWizardOverTheWindow) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(Session::GetUserID(), 0u);
+  mView = View::Create(Vantor::Key32("Kerf"), {Vantor::Key32("local"), Vantor::Key32(1u)},
+                       *Vantor::Detail::NullInstance<GLX::Style>::instance)
+              .Get();
+  Show(*mView);
+  GLX::Object* button = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    for (GLX::Core::Object* at = mView->GetFirst(); at; at = at->GetNext())
+      if (static_cast<GLX::Object&>(*at).GetID() == GLX::kOverlayID && at->GetFirst())
+        button = static_cast<GLX::Object*>(at->GetFirst());
+    return button != nullptr;
+  }));
+  EXPECT_FALSE(HoldsWizard(mWindow->GetForeground()));
+  Press(*button);
+  EXPECT_TRUE(RunUntil([&] { return HoldsWizard(mWindow->GetForeground()); }));
 }
 
 }  // namespace

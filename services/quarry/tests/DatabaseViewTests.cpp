@@ -6,12 +6,18 @@
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/system/Library.h"
 #include "framework/system/Services.h"
+#include "services/quarry/Constants.h"
+#include "services/quarry/Session.h"
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 // The database view: its rows and client areas, its panels and tabs, the
 // messages of its result list and query area, its context menus and its
@@ -705,6 +711,36 @@ TEST_F(MenuTest, TheClientTextSetsTheStoreViewsClientByDjb2AndOutsideOneNothing)
   }
   mView->SetParent(*mRoot);
   store->Detach();
+}
+
+std::filesystem::path PathOf(const Vantor::WString& path) {
+  return std::filesystem::path(std::wstring(path.GetData(), path.GetSize()));
+}
+
+TEST_F(MenuTest, LogoutKeepsTheLocalFoldersWhileASessionLivesAndDeletesThemWhenNoneIsLeft) {
+  Vantor::Reference<Session> session(&Session::Aquire(false));
+  session->RegisterNamespace(Vantor::CStringView("LogoutSpace", 11),
+                             [](Session&, Vantor::Key32 domain, Vantor::Key32 cls) {
+                               return new (Vantor::Heap{}) Testing::WaitingDatabase(domain, cls);
+                             });
+  const Vantor::WStringView space(L"LogoutSpace", 11);
+  const std::filesystem::path folders[] = {PathOf(Detail::GetPath(false, true, space, kDatabaseDir)),
+                                           PathOf(Detail::GetPath(true, true, space, kContentDir))};
+  for (const auto& folder : folders) {
+    std::filesystem::create_directories(folder / "01020304");
+    std::ofstream(folder / "01020304" / "file") << "bytes";
+  }
+  DatabaseViewImpl::Logout();
+  for (const auto& folder : folders) EXPECT_TRUE(std::filesystem::exists(folder)) << "before the tick";
+  Vantor::System::TickMainTimer();
+  for (const auto& folder : folders) EXPECT_TRUE(std::filesystem::exists(folder)) << "the session still lives";
+
+  DatabaseViewImpl::Logout();
+  session = nullptr;
+  ASSERT_FALSE(Session::IsAwake());
+  Vantor::System::TickMainTimer();
+  for (const auto& folder : folders) EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  EXPECT_EQ(Session::GetUserID(), 0u);
 }
 
 }  // namespace
