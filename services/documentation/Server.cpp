@@ -45,17 +45,6 @@ constexpr Vantor::Key32 kInfoPanelID{"DocumentationInfo"};
 constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"), Vantor::Key32("File"),
                                                 Vantor::Key32("Data"), Vantor::Key32("GLX")};
 
-/// The database view's menu-population message as its delegates read it: the
-/// menu being filled and its key, taken from the message's bag.
-class PopulateMenuMsg final
-    : public Vantor::GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, Vantor::GLX::MsgArg<Vantor::GLX::Menu&, 0x7C9A911Au>,
-                                  Vantor::GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
-  VANTOR_OBJECT_CLASS(PopulateMenuMsg, Vantor::GLX::Msg, "Creator::PopulateMenuMsg")
- public:
-  using MsgType::MsgType;
-  Vantor::GLX::Menu& GetMenu() const { return Get<0>(); }
-};
-
 Vantor::GLX::Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance; }
 
 template <class T>
@@ -125,7 +114,7 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
   info->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
   info->SetParent(infoBar);
   Vantor::Reference<Documentation> self(this);
-  Vantor::GLX::SetDelegate<PopulateMenuMsg>(view, [self](Vantor::GLX::Object&, PopulateMenuMsg& msg) {
+  Vantor::GLX::SetDelegate<Quarry::PopulateMenuMsg>(view, [self](Vantor::GLX::Object&, Quarry::PopulateMenuMsg& msg) {
     Vantor::GLX::Menu& menu = msg.GetMenu();
     Documentation* extension = self.Get();
     Vantor::GLX::Object& noGroup = Vantor::GLX::AddMenuOption(menu, Vantor::WStringView(L"Filter no group", 15),

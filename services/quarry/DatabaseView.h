@@ -11,6 +11,7 @@
 #include "framework/core/Sequence.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/widgets/AbstractList.h"
+#include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/Split.h"
 #include "services/quarry/Database.h"
 #include "services/quarry/Query.h"
@@ -18,6 +19,17 @@
 #include <cstdint>
 
 namespace Quarry {
+
+/// The message with which the handlers above a database view fill one of its
+/// menus: the menu being filled and its key.
+class PopulateMenuMsg final
+    : public Vantor::GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, Vantor::GLX::MsgArg<Vantor::GLX::Menu&, 0x7C9A911Au>,
+                                  Vantor::GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
+  VANTOR_OBJECT_CLASS(PopulateMenuMsg, Vantor::GLX::Msg, "Quarry::PopulateMenuMsg")
+ public:
+  using MsgType::MsgType;
+  Vantor::GLX::Menu& GetMenu() const { return Get<0>(); }
+};
 
 /// The GUI view of one record database: panels chosen by tabs (the first is
 /// "Results", a quick-search bar over the results), a footer and an info bar

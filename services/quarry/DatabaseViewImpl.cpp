@@ -496,14 +496,6 @@ void DatabaseViewImpl::RemoveSelection(DatabaseViewImpl& view) {
 
 namespace {
 
-/// The message with which the handlers above a view fill one of its menus.
-class PopulateMenuMsg final : public GLX::MsgType<PopulateMenuMsg, 0x65DE8B44u, GLX::MsgArg<GLX::Menu&, 0x7C9A911Au>,
-                                                  GLX::MsgArg<Vantor::Key32, 0xD3799ACAu>> {
-  VANTOR_OBJECT_CLASS(PopulateMenuMsg, GLX::Msg, "Quarry::PopulateMenuMsg")
- public:
-  using MsgType::MsgType;
-};
-
 unsigned int EntryCount(const GLX::Menu& menu) {
   unsigned int count = 0;
   for (const GLX::Core::Object* at = menu.GetContent().GetLast(); at; at = at->GetPrevious()) ++count;
