@@ -363,8 +363,12 @@ Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, cons
     for (unsigned int i = 0; i < count && !decoder.IsFailed(); ++i) {
       // A fresh element each: the shared null element never reaches a decoder.
       Reference<Object> fresh = element.factory(context, element);
+      const unsigned char* before = decoder.GetCursor();
       Reference<Object> decoded = element.decode(context, element, *fresh, decoder);
       made.Set(i, *decoded);
+      // An element that read nothing stalls every later one on the same
+      // bytes; nested arrays would repeat that once per count.
+      if (decoder.GetCursor() == before) decoder.Fail();
     }
   } else {
     const unsigned int valueSize = std::min<unsigned int>(made.GetTraits().valueSize, Array::kSlot);
