@@ -303,7 +303,8 @@ struct ContextCopier<Kind, true> {
 /// Decode always makes a new array: empty when fewer than 3 bytes remain
 /// (nothing read) or when the count announces more than the bytes left can
 /// hold (the count read; an object element takes at least one byte). An
-/// object element that reads no byte fails the decoder and ends the array.
+/// object element that reads nothing while three or more bytes are left
+/// fails the decoder and ends the array.
 template <class Kind, bool kObjects>
 struct ArraySerializer {
   static void Encode(const Type& arrayType, const Object& object, Data::Encoder& encoder);

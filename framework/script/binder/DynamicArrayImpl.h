@@ -366,9 +366,10 @@ Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, cons
       const unsigned char* before = decoder.GetCursor();
       Reference<Object> decoded = element.decode(context, element, *fresh, decoder);
       made.Set(i, *decoded);
-      // An element that read nothing stalls every later one on the same
-      // bytes; nested arrays would repeat that once per count.
-      if (decoder.GetCursor() == before) decoder.Fail();
+      // An element that reads nothing from bytes it could read stalls every
+      // later one on them, and nested arrays would repeat that per element.
+      // Empty arrays within the last two bytes read nothing and are fine.
+      if (decoder.GetCursor() == before && decoder.GetRemaining() >= 3) decoder.Fail();
     }
   } else {
     const unsigned int valueSize = std::min<unsigned int>(made.GetTraits().valueSize, Array::kSlot);
