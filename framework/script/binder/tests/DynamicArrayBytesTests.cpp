@@ -20,9 +20,9 @@ namespace {
 using Byte = unsigned char;
 using Bytes = std::vector<Byte>;
 using Testing::Packed;
-using Ints = GenericDynamicArray<IntegralOfSize<4>>;
+using Ints = ArrayOfKind<IntegralOfSize<4>>;
 using IntsX = GenericDynamicArrayX<IntegralOfSize<4>>;
-using Strings = GenericDynamicArray<NonCircularObject>;
+using Strings = ArrayOfKind<NonCircularObject>;
 using StringsX = GenericDynamicArrayX<NonCircularObject>;
 
 /// An object that decodes a 4-byte value into the object it is given.
@@ -134,7 +134,7 @@ class ArrayBytesTest : public ::testing::Test {
 TEST_F(ArrayBytesTest, ValueArraysEncodeTheirCountAndValueBytes) {
   EXPECT_EQ(Encoded(mInts, *IntArray({1, 2})), Packed("<Hii", "2, 1, 2"));
   EXPECT_EQ(Encoded(mInts, *IntArray({})), Packed("<H", "0"));
-  Reference<Object> bytes(&GenericDynamicArray<IntegralOfSize<1>>::Make(*mContext, *mBytes));
+  Reference<Object> bytes(&ArrayOfKind<IntegralOfSize<1>>::Make(*mContext, *mBytes));
   EXPECT_EQ(Encoded(mBytes, *bytes), Packed("<H", "0"));
   // A view encodes what it shows, not its storage.
   Reference<Object> five = IntArray({5, 6, 7, 8, 9});
@@ -143,7 +143,7 @@ TEST_F(ArrayBytesTest, ValueArraysEncodeTheirCountAndValueBytes) {
 }
 
 TEST_F(ArrayBytesTest, StructuresEncodeTheirValueSizeAndDecodeZeroFilled) {
-  using Triples = GenericDynamicArray<IntegralOfSize<16>>;
+  using Triples = ArrayOfKind<IntegralOfSize<16>>;
   Reference<Object> made(&GenericDynamicArrayX<IntegralOfSize<16>>::CreateWithSize(*mContext, *mTriples, 2));
   for (unsigned int i = 0; i < 2; ++i) {
     IntegralOfSize<16> value;
@@ -235,7 +235,7 @@ TEST_F(ArrayBytesTest, ObjectDecodeCases) {
     std::size_t consumed = 0;
     Reference<Object> decoded = Decoded(mCells, test.input, consumed);
     EXPECT_EQ(consumed, test.consumed) << test.name;
-    auto& cells = static_cast<GenericDynamicArray<NonCircularObject>&>(*decoded);
+    auto& cells = static_cast<ArrayOfKind<NonCircularObject>&>(*decoded);
     std::vector<int> values;
     for (unsigned int i = 0; i < cells.GetSize(); ++i) values.push_back(static_cast<Cell&>(cells.Get(i)).value);
     EXPECT_EQ(values, test.values) << test.name;
@@ -245,7 +245,7 @@ TEST_F(ArrayBytesTest, ObjectDecodeCases) {
 TEST_F(ArrayBytesTest, DecodingGivesEachElementAFreshObjectNeverTheNullOne) {
   std::size_t consumed = 0;
   Reference<Object> decoded = Decoded(mCells, Packed("<Hiii", "3, 1, 2, 3"), consumed);
-  auto& cells = static_cast<GenericDynamicArray<NonCircularObject>&>(*decoded);
+  auto& cells = static_cast<ArrayOfKind<NonCircularObject>&>(*decoded);
   ASSERT_EQ(cells.GetSize(), 3u);
   EXPECT_NE(&cells.Get(0), &cells.Get(1));
   EXPECT_NE(&cells.Get(0), mNullCell.Get());
