@@ -248,6 +248,20 @@ class DynamicArray : public Detail::GenericDynamicArray<T> {
                                                         &Detail::MakeNativeArray<DynamicArray>};
   using Detail::GenericDynamicArray<T>::GenericDynamicArray;
   ~DynamicArray() override = default;
+
+  /// A new array of size null elements of the type tied to this class (a
+  /// native's result type), not yet counted.
+  static DynamicArray& CreateWithSize(Context& context, const Detail::Type& arrayType, unsigned int size) {
+    VANTOR_ASSERT(arrayType.objectClass == &kObjectType);
+    using Kind = typename Detail::GenericDynamicArray<T>::Kind;
+    return static_cast<DynamicArray&>(Detail::GenericDynamicArrayX<Kind>::CreateWithSize(context, arrayType, size));
+  }
+  /// The element at index modulo the size, as its native class.
+  T& GetElement(unsigned int index) const noexcept
+    requires std::is_base_of_v<Object, T>
+  {
+    return static_cast<T&>(this->Get(index));
+  }
 };
 
 }  // namespace Vantor::VM

@@ -18,8 +18,16 @@ using Lines = std::vector<std::string>;
 /// Letters of a native array of Strings, as a native taking one sees them.
 int CountLetters(DynamicArray<String>& words) {
   int letters = 0;
-  for (unsigned int i = 0; i < words.GetSize(); ++i)
-    letters += static_cast<int>(static_cast<String&>(words.Get(i)).GetText().GetSize());
+  for (unsigned int i = 0; i < words.GetSize(); ++i) letters += static_cast<int>(words.GetElement(i).GetText().GetSize());
+  return letters;
+}
+
+/// A native that makes an array of its result type: one String per letter.
+DynamicArray<String>& Letters(const Detail::ExternalFunction& function, Context& context, String& word) {
+  const unsigned int count = word.GetText().GetSize();
+  DynamicArray<String>& letters = DynamicArray<String>::CreateWithSize(context, *function.result.type, count);
+  for (unsigned int i = 0; i < count; ++i)
+    letters.Set(i, *new (Heap{}) String(WStringView(word.GetText().GetData() + i, 1)));
   return letters;
 }
 
@@ -30,6 +38,7 @@ class ArrayScriptTest : public ::testing::Test {
     const Detail::Type* const strings[] = {static_cast<Detail::Bindings&>(environment).GetString()};
     Detail::InstantiateTemplateContainer<DynamicArray<String>>(environment, "Array", Detail::ViewOf(strings));
     VM::Bind<&CountLetters>(environment, Detail::kGlobalNamespace, "CountLetters");
+    Detail::Bind<&Letters>(environment, "Letters");
   }
 
   /// What the script prints, without the file's tag; a failed build fails the test.
@@ -124,6 +133,9 @@ TEST_F(ArrayScriptTest, MethodsAndIndexExpressions) {
 
 TEST_F(ArrayScriptTest, ANativeTakesAScriptArrayOfItsElementClass) {
   EXPECT_EQ(Output("Array@String s = [\"ab\", \"cde\"]; Print(CountLetters(s));"), (Lines{"5"}));
+  EXPECT_EQ(Output("Array@String s = Letters(\"xyz\"); s.Push(\"w\"); foreach (c : s) Print(c); "
+                   "Print(CountLetters(Copy(s)));"),
+            (Lines{"x", "y", "z", "w", "4"}));
 }
 
 }  // namespace
