@@ -135,6 +135,13 @@ TEST_F(ArrayScriptTest, MethodsAndIndexExpressions) {
   for (const Case& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
 }
 
+TEST_F(ArrayScriptTest, EveryVariableStartsWithAnArrayOfItsOwn) {
+  EXPECT_EQ(Output("Array@Int32 a; a.Push(1); Array@Int32 b; Print(b.GetSize());"), (Lines{"0"}));
+  EXPECT_EQ(Output("Array@String s; s[0] = \"q\"; Array@String t; Print(t[0] == \"\");"), (Lines{"1"}));
+  EXPECT_EQ(Output("Array@Int32 f() { Array@Int32 x; x.Push(3); return x; } f(); Print(f().GetSize());"),
+            (Lines{"1"}));
+}
+
 TEST_F(ArrayScriptTest, ANativeTakesAScriptArrayOfItsElementClass) {
   EXPECT_EQ(Output("Array@String s = [\"ab\", \"cde\"]; Print(CountLetters(s));"), (Lines{"5"}));
   EXPECT_EQ(Output("Array@String s = Letters(\"xyz\"); s.Push(\"w\"); foreach (c : s) Print(c); "
