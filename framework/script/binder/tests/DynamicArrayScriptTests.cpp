@@ -142,6 +142,24 @@ TEST_F(ArrayScriptTest, EveryVariableStartsWithAnArrayOfItsOwn) {
             (Lines{"1"}));
 }
 
+TEST_F(ArrayScriptTest, AnArrayOfAScriptStructureUsesItsSlotAndValueSize) {
+  harness.Source(L"main.txt",
+                 "struct Three { Int32 a; Int32 b; Int32 c; };\n"
+                 "Array@Three t; t.SetSize(2); Three x; x.c = 7; t[1] = x; Print(t[1].c); Print(t.GetCapacity());\n");
+  ScriptHarness::ClearLines();
+  Executable& executable = harness.Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
+  const auto found = executable.GetBindings().GetTypes({Detail::kGlobalNamespace, Key32("Array@Three")}, 1);
+  ASSERT_EQ(found.GetSize(), 1u);
+  const Detail::Type& array = *found[0];
+  ASSERT_EQ(array.defaultValue.GetSize(), 10u);
+  EXPECT_EQ(array.defaultValue[0], 0x10);
+  EXPECT_EQ(array.defaultValue[1], 0x0C);
+  Reference<Context> context = executable.CreateContext();
+  context->Run();
+  EXPECT_EQ(ScriptHarness::ScriptLines(), (Lines{"[main.txt] 7", "[main.txt] 2"}));
+}
+
 TEST_F(ArrayScriptTest, ANativeTakesAScriptArrayOfItsElementClass) {
   EXPECT_EQ(Output("Array@String s = [\"ab\", \"cde\"]; Print(CountLetters(s));"), (Lines{"5"}));
   EXPECT_EQ(Output("Array@String s = Letters(\"xyz\"); s.Push(\"w\"); foreach (c : s) Print(c); "
