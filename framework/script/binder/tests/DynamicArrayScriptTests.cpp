@@ -128,6 +128,7 @@ TEST_F(ArrayScriptTest, MethodsAndIndexExpressions) {
       {"Array@Int32 a = [1, 2]; Array@Int32 b = Join(a, a, a); Print(b.GetSize()); Print(b[5]);", {"6", "2"}},
       {"Array@String a = [\"x\"]; Array@String b = Join(a, [\"y\"]); Print(b[1]);", {"y"}},
       {"Array@Object o; o.Push(o); Print(o.GetSize());", {"1"}},
+      {"Print(Join(\"a\", \"b\", \"c\"));", {"abc"}},
       {"auto a = [1f]; Print(a.GetSize());", {"1"}},
       {"Array@String s = opCreateArray@String(\"x\", \"yz\"); Print(s.GetSize()); Print(s[1]);", {"2", "yz"}},
       {"Array@String s; s[0] = \"n\"; Print(s[3]); Print(s.GetSize());", {"n", "0"}},
