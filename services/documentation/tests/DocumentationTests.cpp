@@ -1,5 +1,7 @@
 #include "services/documentation/tests/DocumentationTesting.h"
 
+#include "services/documentation/InfoPanel.h"
+
 #include "framework/core/NullInstance.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/MessageKeys.h"
@@ -225,8 +227,8 @@ TEST_F(DocumentationViewTest, ResultsItemsShowTheFullNameAndTheKind) {
   }
   EXPECT_EQ(Sorted(shown), Sorted({"print function", "GLX::Object type", "GLX::kLeft define", "File:: function"}));
   Vantor::GLX::Core::Object* info = view->GetClientArea(Quarry::DatabaseView::kInfoBar).GetFirst();
-  ASSERT_NE(info, nullptr) << "the info panel's place";
-  EXPECT_EQ(static_cast<Vantor::GLX::Object*>(info)->GetID(), Vantor::Key32("DocumentationInfo"));
+  ASSERT_NE(info, nullptr) << "the info panel";
+  EXPECT_TRUE(info->IsA<Documentation::InfoPanel>());
   EXPECT_EQ(info->GetNext(), nullptr) << "one per layout";
 }
 
