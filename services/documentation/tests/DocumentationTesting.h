@@ -272,35 +272,38 @@ class DocumentationViewTest : public DocumentationTest {
       const Vantor::File::FileSystem::Lock lock(mPool->GetFileSystem());
       Vantor::File::CreateResourceLocator()->Attach(lock, true);
     }
-    Vantor::GLX::Core::Desktop::Aquire(*mPool, mRenderer);
+    Vantor::GLX::Core::Desktop::Aquire(*mPool, DesktopRenderer());
     mLibrary = &Vantor::GLX::AquireLibrary(*mPool, Vantor::System::Renderer::Configuration());
   }
   void TearDown() override {
     if (Vantor::GLX::Core::desktop) Vantor::GLX::Core::desktop->ResetFocus();
-    if (mRoot.Get()) mRoot->Clear();
-    mRoot = nullptr;
+    if (mTree.Get()) mTree->Clear();
+    mTree = nullptr;
     mLibrary = nullptr;
     mPool = nullptr;
     DocumentationTest::TearDown();
   }
 
+  /// What the desktop draws with.
+  virtual Vantor::System::Renderer& DesktopRenderer() { return mRenderer; }
+
   /// A view of the database under a root, laid out by one frame's passes.
   Vantor::Reference<Quarry::DatabaseView> MakeView() {
     Vantor::Reference<Quarry::DatabaseView> view = Quarry::DatabaseView::Create(*mDatabase);
-    mRoot = new (Vantor::Heap{}) Vantor::GLX::Object();
-    view->SetParent(*mRoot);
+    mTree = new (Vantor::Heap{}) Vantor::GLX::Object();
+    view->SetParent(*mTree);
     Frame();
     return view;
   }
   /// One frame's update and refresh passes over the root.
   void Frame() {
     const Vantor::GLX::Core::Context access;
-    Vantor::GLX::Core::Object::Internal::Visit(*mRoot);
+    Vantor::GLX::Core::Object::Internal::Visit(*mTree);
   }
 
   Vantor::Reference<Vantor::File::ResourcePool> mPool;
   Vantor::GLX::Testing::RecordingRenderer mRenderer;
-  Vantor::Reference<Vantor::GLX::Object, false> mRoot;
+  Vantor::Reference<Vantor::GLX::Object, false> mTree;
   Vantor::Reference<Vantor::GLX::Library, false> mLibrary;
 };
 

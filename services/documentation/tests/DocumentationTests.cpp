@@ -337,8 +337,8 @@ TEST_F(DocumentationConsoleTest, CreateConsoleMakesAViewOfTheDocumentationDataba
   const auto* icon = Vantor::Data::Detail::Setter<Vantor::GLX::Style>::Get(view, Vantor::Key32());
   EXPECT_EQ(icon, &Vantor::IDE::Detail::AquireStylesheet()->QueryChildByID(Vantor::Key32("Documentation"), null))
       << "the IDE's tab icon";
-  mRoot = new (Vantor::Heap{}) Vantor::GLX::Object();
-  view.SetParent(*mRoot);
+  mTree = new (Vantor::Heap{}) Vantor::GLX::Object();
+  view.SetParent(*mTree);
   Frame();
   EXPECT_TRUE(Synchronised());
   view.Detach();
