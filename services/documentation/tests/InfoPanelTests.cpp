@@ -2,21 +2,29 @@
 
 #include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySheetFormat.h"
+#include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StyleSheet.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/AbstractList.h"
 #include "framework/ide/client/Client.h"
+#include "framework/testing/picture/PictureRenderer.h"
 #include "services/documentation/InfoPanel.h"
 #include "services/quarry/DatabaseViewImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,9 @@ class InfoSheet {
   }
   void Symbol(Dynamic& node, const char* name, std::uint64_t symbol) {
     Vantor::Array<unsigned char> bytes(Bytes(symbol));
+    Sheet::SetBinary(*mKeyMap, node, Vantor::CStringView(name), bytes);
+  }
+  void Bytes(Dynamic& node, const char* name, Vantor::Array<unsigned char>& bytes) {
     Sheet::SetBinary(*mKeyMap, node, Vantor::CStringView(name), bytes);
   }
   Dynamic& Child(Dynamic& node, const char* name) {
@@ -124,6 +135,12 @@ std::string ObjectInfo() {
   Dynamic& hidden = sheet.Append(root, "members");
   sheet.Symbol(hidden, "type", Symbol("Core", "opEqual"));
   sheet.Text(hidden, "name", "hidden");
+  Dynamic& cut = sheet.Append(root, "members");
+  const std::uint64_t full = Symbol("Core", "int");
+  Vantor::Array<unsigned char> half(
+      Vantor::ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(&full), 4));
+  sheet.Bytes(cut, "type", half);
+  sheet.Text(cut, "name", "cut");
   return sheet.Written();
 }
 
@@ -294,7 +311,8 @@ TEST_F(InfoPanelTest, ATypeShowsItsBaseConstructorsShortMethodsAndMembers) {
   EXPECT_EQ(Title(), "GLX::Object | object") << "the subtype wins over the Type label";
   EXPECT_EQ(Body(), (std::vector<std::string>{"# Inherits", "[GLX::Base]", "# Constructors", "Object([int] p1)",
                                               "Object()", "# Methods", "[Draw ]", "[{noinfo} ]", "# Members",
-                                              "[float] x", "[float] {noinfo}", "[opEqual] hidden"}));
+                                              "[float] x", "[float] {noinfo}", "[opEqual] hidden", "[{noinfo}] cut"}))
+      << "a type of fewer than 8 bytes is no symbol";
 }
 
 TEST_F(InfoPanelTest, ADefineOrAnInfoThatDoesNotParseShowsTheTitleOnly) {
@@ -391,14 +409,93 @@ TEST_F(InfoPanelTest, ALinkToAHiddenRecordRecordsAStepAndAnUnknownOneDoesNothing
   InfoPanel& panel = Panel();
   Show(Symbol("GLX", "Object"));
   Press(Link("{noinfo} "));
+  Press(Link("{noinfo}"));
   EXPECT_EQ(Title(), "GLX::Object | object");
-  EXPECT_EQ(panel.GetHistory().GetNumItem(), 1u) << "a symbol the index lacks is no step";
+  EXPECT_EQ(panel.GetHistory().GetNumItem(), 1u) << "a symbol the index lacks, or none, is no step";
   Press(Link("opEqual"));
   EXPECT_EQ(panel.GetHistory().GetNumItem(), 2u);
   EXPECT_EQ(panel.GetCurrent(), UniqueIDOf(Symbol("Core", "opEqual")));
   EXPECT_EQ(Title(), "{noinfo} | ") << "the filter hides its row";
   EXPECT_EQ(Body(), std::vector<std::string>());
 }
+
+/// The RGB picture of a PNG file; an empty one when it cannot be read.
+Vantor::System::Common::Testing::Picture ReadPNG(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  Vantor::System::Common::Testing::Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.bytes.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.bytes.data(), 0, nullptr)) return {};
+  return picture;
+}
+
+bool WritePNG(const Vantor::System::Common::Testing::Picture& picture, const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, picture.bytes.data(), 0, nullptr) != 0;
+}
+
+/// The view with a type's record in its info panel, drawn by the OpenGL
+/// renderer under Xvfb on each path and compared with tests/data/info-panel.png;
+/// KERF_UPDATE_REFERENCES=1 writes the reference from the shaders path.
+class InfoPanelPicture : public InfoPanelTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    mDrawing = std::make_unique<Vantor::System::Common::Testing::PictureRenderer>(GetParam());
+    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
+    InfoPanelTest::SetUp();
+  }
+  void TearDown() override {
+    InfoPanelTest::TearDown();
+    mDrawing = nullptr;
+  }
+  Vantor::System::Renderer& DesktopRenderer() override { return mDrawing->Get(); }
+
+  Vantor::System::Common::Testing::Picture Draw() {
+    const Vantor::GLX::Core::Context access;
+    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [this](Vantor::System::Canvas& canvas) {
+      Vantor::GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kWidth;
+      matrix.clip[3] = kHeight;
+      mTree->GetRenderer().OnDraw(matrix, *mTree, true);
+    });
+  }
+
+  std::unique_ptr<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
+};
+
+TEST_P(InfoPanelPicture, TheSelectedTypeShowsItsSectionsBelowTheResults) {
+  using namespace Vantor::System::Common::Testing;
+  if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the picture is drawn at display scale 1";
+  const GLX::AnimationScope still;
+  Select(Symbol("GLX", "Object"));
+  ASSERT_EQ(Title(), "GLX::Object | object");
+  Frame();
+  const Picture drawn = Draw();
+  ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
+  const std::string reference = std::string(KERF_DOCUMENTATION_TEST_DATA) + "/info-panel.png";
+  if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1" && GetParam()) {
+    ASSERT_TRUE(WritePNG(drawn, reference));
+  }
+  const Picture expected = ReadPNG(reference);
+  ASSERT_GT(expected.width, 0) << "no reference " << reference;
+  // Edges may round a level either way on llvmpipe.
+  const std::vector<std::string> differences = Differences(drawn, expected, 2);
+  EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << Lines(differences);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, InfoPanelPicture, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& path) {
+                           return path.param ? "Shaders" : "FixedFunction";
+                         });
 
 }  // namespace
 }  // namespace Creator::Testing
