@@ -29,8 +29,9 @@ constexpr char kColon[] = ":";
 void Dbg() noexcept { System::DebugBreak(""); }
 Key32 TypeId(Object& object) noexcept { return object.GetClass().GetKey(); }
 
-/// A new String of the characters; its key computed from them.
-Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(text)); }
+/// A new String of the characters, its capacity exactly their count; its
+/// key computed from them.
+Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(WString(text))); }
 
 // Positions and counts are read as unsigned, so a negative one is very large.
 unsigned int Limit(int value, unsigned int length) noexcept {
@@ -69,7 +70,8 @@ Byte Search(String& text, String& pattern, int start) noexcept {
   return 0;
 }
 
-Byte StringToBool(String& s) noexcept { return !s.GetKey().IsEmpty(); }
+// By length, not by key: a non-empty text may hash to the empty key.
+Byte StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
 Key32 StringToKey(String& s) noexcept { return s.GetKey(); }
 int StringToInt(String& s) noexcept { return ToInt(s.GetText().GetView()); }
 float StringToFloat(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
@@ -83,9 +85,7 @@ Reference<String> FloatToString(float value, int decimals) {
 Reference<String> KeyToString(Key32 key) {
   const unsigned int value = key.GetValue();
   const CString hex = Data::BytesToHex({reinterpret_cast<const Byte*>(&value), sizeof value}, false);
-  Reference<String> text(new (Heap{}) String());
-  text->SetText(ToWString(hex.GetView()).GetView(), key);
-  return text;
+  return Reference<String>(new (Heap{}) String(WString(ToWString(hex.GetView()).GetView()), key));
 }
 
 /// "[main file name] " and the value, on "VM/Script".
@@ -125,10 +125,14 @@ Reference<String> GetSource(const ExternalFunction&, Context& context) {
   return NewString(context.GetCurrentSource().GetView());
 }
 
+/// Starts from a default text's 16 characters and grows once to the sum.
 Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
+  unsigned int length = 0;
+  for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
   WString text;
+  text.Reserve(length);
   for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
-  return NewString(text.GetView());
+  return Reference<String>(new (Heap{}) String(std::move(text)));
 }
 
 /// Three lines per type in key order: its name, its kind and flags, a blank.
@@ -161,18 +165,21 @@ void Dump(const ExternalFunction&, Context& context, Key32 selector, String& pat
   File::Save(path.GetText().GetView(), {reinterpret_cast<const Byte*>(text.GetData()), text.GetSize()});
 }
 
+/// Stores value unless the target holds the same bits; 1 when it stored.
+/// Unsigned, so -0.0 over 0.0 is a change and a NaN over itself is not.
 template <class T>
-Byte SetFiltered(T& stored, T value) noexcept {
-  if (stored == value) return 0;
-  stored = value;
+Byte IntegralSetFiltered(T& target, T value) noexcept {
+  if (target == value) return 0;
+  target = value;
   return 1;
 }
 
 template <class T>
 void RegisterSetFiltered(Bindings& registry, Key32 nameSpace, CStringView name, const Type& type) {
   const Argument parameters[] = {Argument(&type, 1), Argument(&type)};
-  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&SetFiltered<T>>::Call), nameSpace, name,
-                            ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {}, {});
+  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&IntegralSetFiltered<T>>::Call), nameSpace,
+                            name, ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {},
+                            {});
 }
 
 void RegisterConstant(TBindings& environment, const char* name, Byte value) {
@@ -224,9 +231,9 @@ void InstantiateSetFiltered(TBindings& environment, Key32 nameSpace, CStringView
   if (!first || !second || first->IsObjectType() || second->IsObjectType()) return;
   Bindings& registry = environment;
   switch (first->size) {
-    case 1: RegisterSetFiltered<std::uint8_t>(registry, nameSpace, name, *first); break;
-    case 4: RegisterSetFiltered<std::uint32_t>(registry, nameSpace, name, *first); break;
-    case 8: RegisterSetFiltered<std::uint64_t>(registry, nameSpace, name, *first); break;
+    case 1: RegisterSetFiltered<unsigned char>(registry, nameSpace, name, *first); break;
+    case 4: RegisterSetFiltered<unsigned int>(registry, nameSpace, name, *first); break;
+    case 8: RegisterSetFiltered<unsigned long long>(registry, nameSpace, name, *first); break;
     default: break;
   }
 }

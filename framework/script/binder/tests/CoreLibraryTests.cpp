@@ -205,6 +205,66 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
   }
 }
 
+TEST_F(CoreLibraryTest, ANonEmptyTextWhoseKeyIsTheEmptyKeyIsTrue) {
+  // The cast used to compare the key with 5381, so this text read as false.
+  const wchar_t text[] = {61454, 24, 16, 10, 0};
+  ASSERT_EQ(Key32(text), Key32());
+  const ExternalFunction* cast = nullptr;
+  for (const auto& item : Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCast")}, 1))
+    if (item.value.templateArguments[0].type == Registry().GetUInt8()) cast = &item.value;
+  ASSERT_NE(cast, nullptr);
+  for (const auto& [sample, expected] : {std::pair<const wchar_t*, Byte>{text, 1}, {L"", 0}, {L"0", 1}}) {
+    ValueStack stack = StackWithRoom();
+    Push(stack, static_cast<Object*>(NewString(sample)));
+    reinterpret_cast<FastBinderEntry>(cast->binder)(stack);
+    ASSERT_EQ(stack.GetSize(), 1u);
+    EXPECT_EQ(Pop<Byte>(stack), expected);
+  }
+}
+
+TEST_F(CoreLibraryTest, TrimDropsOnlyCharactersUpToTheSpace) {
+  const ExternalFunction* trim = Find("Trim", {Registry().GetString()});
+  ASSERT_NE(trim, nullptr);
+  const std::vector<std::pair<const wchar_t*, const wchar_t*>> cases = {
+      {L"\u00A0x\u00A0", L"\u00A0x\u00A0"}, {L"\t \t\t", L""}, {L"\x1F\x01" L"a b\r\n", L"a b"}, {L"!x!", L"!x!"}};
+  for (const auto& [text, expected] : cases) {
+    ValueStack stack = StackWithRoom();
+    Push(stack, static_cast<Object*>(NewString(text)));
+    EXPECT_EQ(CallForString(*trim, stack), expected);
+  }
+}
+
+TEST_F(CoreLibraryTest, NewStringsHoldExactlyTheirTextButJoinStartsAtSixteen) {
+  auto capacityOf = [&](const ExternalFunction& function, ValueStack& stack) {
+    reinterpret_cast<FastBinderEntry>(function.binder)(stack);
+    Reference<String> result(Pop<String*>(stack));
+    result->Release();
+    EXPECT_EQ(result->GetText().GetData()[result->GetText().GetSize()], L'\0');
+    EXPECT_EQ(result->GetKey(), Key32(result->GetText().GetView()));
+    return result->GetText().GetCapacity();
+  };
+  ValueStack stack = StackWithRoom();
+  Push(stack, static_cast<Object*>(NewString(L"abcdef")));
+  Push(stack, 3);
+  EXPECT_EQ(capacityOf(*Find("Left", {Registry().GetString(), Registry().GetInt32()}), stack), 3u);
+  Push(stack, static_cast<Object*>(NewString(L"  ab  ")));
+  EXPECT_EQ(capacityOf(*Find("Trim", {Registry().GetString()}), stack), 2u);
+  Push(stack, -1234);
+  EXPECT_EQ(capacityOf(*Find("ToString", {Registry().GetInt32()}), stack), 5u);
+
+  mContext = mExecutable->CreateContext();
+  const ExternalFunction* join = Find("Join", {Registry().GetString()});
+  for (const auto& [parts, capacity] : {std::pair<std::vector<const wchar_t*>, unsigned int>{{L"ab", L"c"}, 16u},
+                                        {{L"0123456789", L"0123456789"}, 20u}}) {
+    for (const wchar_t* part : parts) Push(mContext->GetStack(), static_cast<Object*>(NewString(part)));
+    Push(mContext->GetStack(), static_cast<int>(parts.size()));
+    reinterpret_cast<ContextBinderEntry>(join->binder)(*join, *mContext);
+    Reference<String> joined(Pop<String*>(mContext->GetStack()));
+    joined->Release();
+    EXPECT_EQ(joined->GetText().GetCapacity(), capacity);
+  }
+}
+
 TEST_F(CoreLibraryTest, NumbersBecomeText) {
   ValueStack stack = StackWithRoom();
   Push(stack, -42);
