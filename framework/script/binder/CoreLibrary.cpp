@@ -12,6 +12,7 @@
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantor::VM {
 
@@ -52,6 +53,31 @@ Reference<String> Mid(String& s, int start, int count) {
   const unsigned int from = Limit(start, length);
   return NewString(Slice(s, from, Limit(count, length - from)));
 }
+/// Puts object, with one count, into the member of the object tuple; the
+/// object there before gives its count back.
+void StoreMember(Object& tuple, const Member& member, Reference<String>&& object) noexcept {
+  unsigned char* at =
+      reinterpret_cast<unsigned char*>(&tuple) + static_cast<unsigned short>(member.variable.GetOffset());
+  Object* previous;
+  std::memcpy(&previous, at, sizeof previous);
+  Object* next = object.Get();
+  next->Retain();
+  std::memcpy(at, &next, sizeof next);
+  previous->Release();
+}
+
+/// A new pair of the first n characters ("a") and the rest ("b"), made by
+/// the result type's factory in the calling context.
+Reference<Object> SpliceVM(const ExternalFunction& function, Context& context, String& s, int n) {
+  const Type& pair = *function.result.type;
+  Reference<Object> tuple = pair.factory(context, pair);
+  const unsigned int length = s.GetText().GetSize();
+  const unsigned int cut = Limit(n, length);
+  StoreMember(*tuple, pair.members[0], NewString(Slice(s, 0, cut)));
+  StoreMember(*tuple, pair.members[1], NewString(Slice(s, cut, length - cut)));
+  return tuple;
+}
+
 Reference<String> Trim(String& s) {
   const WString& text = s.GetText();
   unsigned int begin = 0;
@@ -202,11 +228,21 @@ void BindCasts(Bindings& registry) {
   gStringToKey32 = &FastBinder<&StringToKey>::Call;
 }
 
-void BindStrings(Bindings& registry) {
+void BindSplice(Bindings& registry, const Type& pair) {
+  const Argument parameters[] = {Argument(registry.GetString()), Argument(registry.GetInt32())};
+  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&SpliceVM>::Call), kGlobalNamespace, "Splice",
+                            ExternalFunction::Standard, Argument(&pair), ViewOf(parameters), {}, {});
+}
+
+void BindStrings(TBindings& environment) {
+  Bindings& registry = environment;
+  const Type* const strings[] = {registry.GetString(), registry.GetString()};
+  const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource");
   Bind<&Left>(registry, "Left");
   Bind<&Mid>(registry, "Mid");
   Bind<&Right>(registry, "Right");
+  if (pair) BindSplice(registry, *pair);
   Bind<&Trim>(registry, "Trim");
   Bind<&Search>(registry, "Search");
   BindCasts(registry);
@@ -261,7 +297,7 @@ void BindCore(TBindings& environment) {
   Bind<&PrintByte>(registry, "Print");
   Bind<&PrintInt>(registry, "Print");
   Bind<&PrintFloat>(registry, "Print");
-  BindStrings(registry);
+  BindStrings(environment);
 }
 
 }  // namespace Vantor::VM

@@ -39,6 +39,11 @@ const std::vector<Line> kStringEdges = {
      {"bc", "", "", "bc"}},
     {R"(Print(Right("abc", 5)); Print(Right("abc", -1)); Print(Right("abc", 1)); Print(Right("abc", 0));)",
      {"abc", "abc", "c", ""}},
+    {R"(Tuple@(String, String) p = Splice("abcde", 2); Print(p.a); Print(p.b);)", {"ab", "cde"}},
+    {R"(Tuple@(String, String) p = Splice("abcde", 10); Print(p.a); Print(p.b);)", {"abcde", ""}},
+    {R"(Tuple@(String, String) p = Splice("abcde", -1); Print(p.a); Print(p.b);)", {"abcde", ""}},
+    {R"(Tuple@(String, String) p = Splice("abc", 0); Print(p.a); Print(p.b); Print(Splice("xy", 1).b);)",
+     {"", "abc", "y"}},
     // The script's strings take no escapes: the tab and the line end stand in the source.
     {"Print(Trim(\" \tx y \n\")); Print(Trim(\"\t \")); Print(Trim(\"z\"));", {"x y", "", "z"}},
     {R"(Print(Search("abcabc", "bc", 2)); Print(Search("abcabc", "bc", 5)); Print(Search("abcabc", "", 6));)",

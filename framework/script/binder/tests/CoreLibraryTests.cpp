@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,6 +263,44 @@ TEST_F(CoreLibraryTest, NewStringsHoldExactlyTheirTextButJoinStartsAtSixteen) {
     Reference<String> joined(Pop<String*>(mContext->GetStack()));
     joined->Release();
     EXPECT_EQ(joined->GetText().GetCapacity(), capacity);
+  }
+}
+
+TEST_F(CoreLibraryTest, SpliceMakesAPairOfNewStringsInTheCallingContext) {
+  const ExternalFunction* splice = Find("Splice", {Registry().GetString(), Registry().GetInt32()});
+  ASSERT_NE(splice, nullptr);
+  EXPECT_FALSE(splice->fast);
+  const Type* pair = splice->result.type;
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(std::string(pair->GetName().GetData(), pair->GetName().GetSize()), "Tuple@(String,String)");
+  mContext = mExecutable->CreateContext();
+  ValueStack& stack = mContext->GetStack();
+  const unsigned int base = stack.GetSize();
+  String* text = NewString(L"abcde");
+  text->Retain();
+  Push(stack, static_cast<Object*>(text));
+  Push(stack, 2);
+  reinterpret_cast<ContextBinderEntry>(splice->binder)(*splice, *mContext);
+  ASSERT_EQ(stack.GetSize(), base + 8);
+  EXPECT_EQ(text->GetRetainCount(), 1u) << "the argument's count goes back";
+  text->Release();
+  Reference<Object> tuple(Pop<Object*>(stack));
+  EXPECT_EQ(tuple->GetRetainCount(), 2u) << "the stack's count and ours";
+  tuple->Release();
+  EXPECT_EQ(&tuple->GetClass(), pair->objectClass);
+  EXPECT_EQ(tuple->GetOwner(), mContext->GetId());
+  const wchar_t* expected[] = {L"ab", L"cde"};
+  for (unsigned int i = 0; i < 2; ++i) {
+    Object* member;
+    std::memcpy(&member,
+                reinterpret_cast<unsigned char*>(tuple.Get()) +
+                    static_cast<unsigned short>(pair->members[i].variable.GetOffset()),
+                sizeof member);
+    ASSERT_TRUE(member->IsA<String>());
+    const String& piece = static_cast<const String&>(*member);
+    EXPECT_EQ(std::wstring(piece.GetText().GetData(), piece.GetText().GetSize()), expected[i]);
+    EXPECT_EQ(piece.GetText().GetCapacity(), piece.GetText().GetSize());
+    EXPECT_EQ(piece.GetRetainCount(), 1u);
   }
 }
 
