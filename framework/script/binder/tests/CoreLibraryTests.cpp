@@ -363,6 +363,20 @@ TEST_F(CoreLibraryTest, PrintFormsEachValue) {
   shown->Release();
 }
 
+TEST_F(CoreLibraryTest, PrintOfAStringLeavesOutCharactersAbove255) {
+  ScriptLog log;
+  mContext = mExecutable->CreateContext();
+  const ExternalFunction* print = Find("Print", {Registry().GetString()});
+  ASSERT_NE(print, nullptr);
+  for (const wchar_t* text : {L"a\u0100b\u00FFc\U0001F600", L""}) {
+    Push(mContext->GetStack(), static_cast<Object*>(NewString(text)));
+    reinterpret_cast<ContextBinderEntry>(print->binder)(*print, *mContext);
+  }
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[main.txt] ab\xFF"
+                                                 "c",
+                                                 "[main.txt] "}));
+}
+
 TEST_F(CoreLibraryTest, JoinConcatenatesInArgumentOrder) {
   mContext = mExecutable->CreateContext();
   ValueStack& stack = mContext->GetStack();
