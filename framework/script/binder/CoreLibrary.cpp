@@ -8,6 +8,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
+#include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
 
@@ -288,6 +289,7 @@ void BindCore(TBindings& environment) {
   for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     registry.SetStaticString(Key32(name), CStringView(name));
   BindAllocation(environment);
+  BindDynamicArray(environment);
   RegisterTuple(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
