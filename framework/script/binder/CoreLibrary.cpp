@@ -2,6 +2,7 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/Hex.h"
+#include "framework/core/StringHelpers.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
@@ -152,6 +153,57 @@ Reference<String> GetSource(const ExternalFunction&, Context& context) {
   return NewString(context.GetCurrentSource().GetView());
 }
 
+/// Array@String as its instances are made: the array class of the String
+/// element kind, which every Array@String of a script is too (the natives
+/// take and make that class, not DynamicArray<String>, which names the type).
+using StringArray = GenericDynamicArray<KindOf<String>::Type>;
+using StringArrayOf = TemplateOf<StringArray, Key32::kEmpty, Key32("Array@String").GetValue()>;
+
+/// One new String per source path, the main file first.
+StringArrayOf& GetSources(const ExternalFunction& function, Context& context) {
+  const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
+  StringArray& sources = StringArray::Make(context, *function.result.type);
+  sources.Resize(&context, paths.GetSize());
+  for (unsigned int i = 0; i < paths.GetSize(); ++i) sources.Set(i, *NewString(paths[i].GetView()));
+  return StringArrayOf::Of(sources);
+}
+
+/// The pieces between occurrences of separator, empty ones kept but not an
+/// empty last one; an empty separator leaves the text whole.
+StringArrayOf& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
+  StringArray& pieces = StringArray::Make(context, *function.result.type);
+  Array<WStringView> parts;
+  for (WStringView part : Explode(text.GetText().GetView(), separator.GetText().GetView(), parts))
+    pieces.Push(&context, *NewString(part));
+  return StringArrayOf::Of(pieces);
+}
+
+/// The text of an element; an element that is no String counts as empty.
+WStringView TextOf(Object& element) noexcept {
+  const WString* text = CastString(element);
+  return text ? text->GetView() : WStringView();
+}
+
+/// The elements with separator between each two; no elements give the null
+/// String.
+Reference<String> Merge(StringArrayOf& array, String& separator) {
+  StringArray& parts = array.Get();
+  const unsigned int count = parts.GetSize();
+  if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
+  const WStringView between = separator.GetText().GetView();
+  unsigned int length = between.GetSize() * (count - 1);
+  for (unsigned int i = 0; i < count; ++i) length += TextOf(parts.Get(i)).GetSize();
+  if (length == 0) return NewString(WStringView());
+  WString text(length);
+  wchar_t* at = text.GetData();
+  for (unsigned int i = 0; i < count; ++i) {
+    if (i) at = std::copy(between.begin(), between.end(), at);
+    const WStringView part = TextOf(parts.Get(i));
+    at = std::copy(part.begin(), part.end(), at);
+  }
+  return Reference<String>(new (Heap{}) String(std::move(text)));
+}
+
 /// Starts from a default text's 16 characters and grows once to the sum.
 Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
   unsigned int length = 0;
@@ -238,8 +290,12 @@ void BindSplice(Bindings& registry, const Type& pair) {
 void BindStrings(TBindings& environment) {
   Bindings& registry = environment;
   const Type* const strings[] = {registry.GetString(), registry.GetString()};
+  InstantiateTemplateContainer<DynamicArray<String>>(environment, "Array", {strings, 1});
   const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource");
+  Bind<&GetSources>(registry, "GetSources");
+  Bind<&Split>(registry, "Split");
+  Bind<&Merge>(registry, "Merge");
   Bind<&Left>(registry, "Left");
   Bind<&Mid>(registry, "Mid");
   Bind<&Right>(registry, "Right");
