@@ -126,15 +126,18 @@ TEST(CoreLibraryScriptTest, PrintPrefixesTheMainFileNameOfItsFolder) {
   EXPECT_EQ(ScriptHarness::ScriptLines(), expected);
 }
 
-TEST(CoreLibraryScriptTest, GetSourceNamesTheIncludedFileWhilePrintNamesTheMainOne) {
+TEST(CoreLibraryScriptTest, GetSourceNamesTheIncludedFileWhilePrintAndGetSourcesStartWithTheMainOne) {
   ScriptHarness harness;
-  harness.Source(L"lib/main.txt", "#include \"parts/inner.txt\"\nPrint(GetSource());");
+  harness.Source(L"lib/main.txt",
+                 "#include \"parts/inner.txt\"\nPrint(GetSource());\n"
+                 "Array@String all = GetSources(); Print(all.GetSize()); Print(Merge(all, \";\"));");
   harness.Source(L"lib/parts/inner.txt", "Print(GetSource());");
   ScriptHarness::ClearLines();
   Reference<Context> context = harness.BuildAndRun(L"lib/main.txt");
   ASSERT_TRUE(harness.Error(L"lib/main.txt").Empty()) << harness.Error(L"lib/main.txt").message;
   EXPECT_TRUE(context->IsValid());
-  const std::vector<std::string> expected = {"[main.txt] lib/parts/inner.txt", "[main.txt] lib/main.txt"};
+  const std::vector<std::string> expected = {"[main.txt] lib/parts/inner.txt", "[main.txt] lib/main.txt",
+                                             "[main.txt] 2", "[main.txt] lib/main.txt;lib/parts/inner.txt"};
   EXPECT_EQ(ScriptHarness::ScriptLines(), expected);
 }
 
