@@ -153,29 +153,24 @@ Reference<String> GetSource(const ExternalFunction&, Context& context) {
   return NewString(context.GetCurrentSource().GetView());
 }
 
-/// Array@String as its instances are made: the array class of the String
-/// element kind, which every Array@String of a script is too (the natives
-/// take and make that class, not DynamicArray<String>, which names the type).
-using StringArray = GenericDynamicArray<KindOf<String>::Type>;
-using StringArrayOf = TemplateOf<StringArray, Key32::kEmpty, Key32("Array@String").GetValue()>;
+using StringArray = DynamicArray<String>;
 
 /// One new String per source path, the main file first.
-StringArrayOf& GetSources(const ExternalFunction& function, Context& context) {
+StringArray& GetSources(const ExternalFunction& function, Context& context) {
   const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
-  StringArray& sources = StringArray::Make(context, *function.result.type);
-  sources.Resize(&context, paths.GetSize());
+  StringArray& sources = StringArray::CreateWithSize(context, *function.result.type, paths.GetSize());
   for (unsigned int i = 0; i < paths.GetSize(); ++i) sources.Set(i, *NewString(paths[i].GetView()));
-  return StringArrayOf::Of(sources);
+  return sources;
 }
 
 /// The pieces between occurrences of separator, empty ones kept but not an
 /// empty last one; an empty separator leaves the text whole.
-StringArrayOf& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
-  StringArray& pieces = StringArray::Make(context, *function.result.type);
+StringArray& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
+  StringArray& pieces = StringArray::CreateWithSize(context, *function.result.type, 0);
   Array<WStringView> parts;
   for (WStringView part : Explode(text.GetText().GetView(), separator.GetText().GetView(), parts))
     pieces.Push(&context, *NewString(part));
-  return StringArrayOf::Of(pieces);
+  return pieces;
 }
 
 /// The text of an element; an element that is no String counts as empty.
@@ -186,8 +181,7 @@ WStringView TextOf(Object& element) noexcept {
 
 /// The elements with separator between each two; no elements give the null
 /// String.
-Reference<String> Merge(StringArrayOf& array, String& separator) {
-  StringArray& parts = array.Get();
+Reference<String> Merge(StringArray& parts, String& separator) {
   const unsigned int count = parts.GetSize();
   if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
   const WStringView between = separator.GetText().GetView();
@@ -290,7 +284,7 @@ void BindSplice(Bindings& registry, const Type& pair) {
 void BindStrings(TBindings& environment) {
   Bindings& registry = environment;
   const Type* const strings[] = {registry.GetString(), registry.GetString()};
-  InstantiateTemplateContainer<DynamicArray<String>>(environment, "Array", {strings, 1});
+  InstantiateTemplateContainer<StringArray>(environment, "Array", {strings, 1});
   const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource");
   Bind<&GetSources>(registry, "GetSources");

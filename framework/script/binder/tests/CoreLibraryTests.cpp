@@ -333,7 +333,7 @@ TEST_F(CoreLibraryTest, SplitMakesCountedPiecesAndMergeOfNoneIsTheNullString) {
   EXPECT_EQ(pieces->GetRetainCount(), 1u);
   EXPECT_EQ(&pieces->GetClass(), strings->objectClass);
   EXPECT_EQ(pieces->GetOwner(), mContext->GetId());
-  auto& array = static_cast<GenericDynamicArray<NonCircularObject>&>(*pieces);
+  auto& array = static_cast<DynamicArray<String>&>(*pieces);
   ASSERT_EQ(array.GetSize(), 3u);
   const wchar_t* expected[] = {L"a", L"", L"bc"};
   for (unsigned int i = 0; i < 3; ++i) {
