@@ -14,6 +14,7 @@
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantor::VM {
@@ -185,15 +186,16 @@ Reference<String> Merge(StringArray& parts, String& separator) {
   const unsigned int count = parts.GetSize();
   if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
   const WStringView between = separator.GetText().GetView();
-  unsigned int length = between.GetSize() * (count - 1);
+  // Counted wide: a long separator between many elements may pass 32 bits,
+  // and then the appends stop the program rather than the sum wrapping.
+  std::uint64_t length = std::uint64_t{between.GetSize()} * (count - 1);
   for (unsigned int i = 0; i < count; ++i) length += TextOf(parts.Get(i)).GetSize();
   if (length == 0) return NewString(WStringView());
-  WString text(length);
-  wchar_t* at = text.GetData();
+  WString text(0u);
+  text.Reserve(static_cast<unsigned int>(std::min<std::uint64_t>(length, Vantor::Detail::ArrayCore::kMaxSize)));
   for (unsigned int i = 0; i < count; ++i) {
-    if (i) at = std::copy(between.begin(), between.end(), at);
-    const WStringView part = TextOf(parts.Get(i));
-    at = std::copy(part.begin(), part.end(), at);
+    if (i) text.Append(between);
+    text.Append(TextOf(parts.Get(i)));
   }
   return Reference<String>(new (Heap{}) String(std::move(text)));
 }

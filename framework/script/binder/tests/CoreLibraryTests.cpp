@@ -343,8 +343,18 @@ TEST_F(CoreLibraryTest, SplitMakesCountedPiecesAndMergeOfNoneIsTheNullString) {
     EXPECT_EQ(piece.GetRetainCount(), 1u);
   }
 
+  pieces->RetainSingleThread();  // kept past each call
+  Push(stack, pieces);
+  Push(stack, static_cast<Object*>(NewString(L"-")));
+  reinterpret_cast<FastBinderEntry>(merge->binder)(stack);
+  Reference<String> joined(Pop<String*>(stack));
+  joined->Release();
+  EXPECT_EQ(std::wstring(joined->GetText().GetData(), joined->GetText().GetSize()), L"a--bc");
+  EXPECT_EQ(joined->GetText().GetCapacity(), 5u);
+  EXPECT_EQ(joined->GetKey(), Key32("a--bc"));
+
   GenericDynamicArrayX<NonCircularObject>::Clear(array);
-  pieces->RetainSingleThread();  // kept past the call, so only the result moves the null String's count
+  pieces->RetainSingleThread();
   Push(stack, pieces);
   Push(stack, static_cast<Object*>(NewString(L"-")));
   String& null = *Vantor::Detail::NullInstance<String>::instance;
@@ -355,7 +365,7 @@ TEST_F(CoreLibraryTest, SplitMakesCountedPiecesAndMergeOfNoneIsTheNullString) {
   EXPECT_EQ(merged, &null);
   EXPECT_EQ(null.GetRetainCount(), nullCount + 1);
   merged->Release();
-  EXPECT_EQ(pieces->GetRetainCount(), 1u) << "the array's count went back";
+  EXPECT_EQ(pieces->GetRetainCount(), 1u) << "the array's counts went back";
   pieces->ReleaseSingleThread();
 }
 
