@@ -4,6 +4,7 @@
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/file/Path.h"
+#include "framework/core/file/PropertySheetContent.h"
 #include "framework/core/file/PropertySheetStringFormat.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/EnterExit.h"
@@ -394,8 +395,10 @@ void Builder::Private::PropertyEditor::SetContent(const WString&, Array<unsigned
 }
 
 Array<unsigned char> Builder::Private::PropertyEditor::GetContent() {
+  // The text as its author keeps it: no key map block, which the style
+  // sheet reader would take for a style and a saved file would carry on.
   Array<unsigned char> bytes;
-  File::PropertySheet::kStringFormat.OnPack(mEditor->GetData(), bytes);
+  File::PropertySheet::PackContent(mEditor->GetData(), bytes);
   return bytes;
 }
 

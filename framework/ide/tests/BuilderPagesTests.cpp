@@ -1,12 +1,16 @@
 #include "framework/core/Flags.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/MemoryReader.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/library/tests/StyleSheetFixture.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Window.h"
 #include "framework/ide/Builder.h"
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/EditedResourceLocator.h"
@@ -14,6 +18,7 @@
 #include "framework/ide/PropertyEditorImpl.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
+#include "framework/ide/tests/QuietWindow.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
 
@@ -175,18 +180,20 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     BytesSetter::Set(mSettings, EntryKey(L"IDE/Resource/Data", name), bytes);
   }
-  /// Sets the size of the sheet's first block through the back end, as a tree edit does, and tells the history.
-  void SetSize(PropertyPage& page, const char* size) {
+  /// Sets an attribute of the sheet's first block through the back end, as a tree edit does, and tells the history.
+  static void SetValue(PropertyPage& page, const char* name, const char* value) {
     IDE::Detail::PropertyEditor& editor = page.GetEditor();
     const auto& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
     const auto children = backEnd.GetChildren(editor.GetData());
     ASSERT_FALSE(children.Empty());
     // One recorded edit, as the tree's own operations make them.
     const IDE::Detail::PropertyEditorImpl::Transaction edit(static_cast<IDE::Detail::PropertyEditorImpl&>(editor));
-    backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString, CStringView("size", 4),
-                         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(size),
-                                                              static_cast<unsigned int>(std::strlen(size))));
+    backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString,
+                         CStringView(name, static_cast<unsigned int>(std::strlen(name))),
+                         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(value),
+                                                              static_cast<unsigned int>(std::strlen(value))));
   }
+  static void SetSize(PropertyPage& page, const char* size) { SetValue(page, "size", size); }
 
   Global* mGlobal = nullptr;
   Reference<MemoryLocator, false> mLocator;
@@ -354,6 +361,123 @@ TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeW
   EXPECT_TRUE(five) << "the node of Inner has the focus";
   EXPECT_EQ(&GLX::Core::desktop->GetFocus(), static_cast<GLX::Core::Object*>(mPanel.Get()))
       << "the keyboard focus stays where it was";
+}
+
+/// The property page on a sheet that styles a panel in a window, with the
+/// edited-resource locator asked first, as the shell attaches it.
+class BuilderLiveEditTest : public BuilderPagesTest {
+ protected:
+  void SetUp() override {
+    BuilderPagesTest::SetUp();
+    mSavedFitter = GLX::Detail::st_fitwindow;
+    GLX::Detail::st_fitwindow = [](GLX::Core::Window&) {};
+    {
+      const File::FileSystem::Lock lock(mPool->GetFileSystem());
+      Detail::CreateEditedResourceLocator(mSettings)->Attach(lock, true);
+    }
+    mPath = Write("look.txt", kSheet);
+    mSheet = GLX::Detail::RetrieveStyleSheet(*mPool, mPath.GetView(), 1.0f, *mClient).Get();
+    ASSERT_TRUE(mSheet.Get());
+    mWindow = new (Heap{}) Testing::QuietWindow();
+    const Reference<GLX::Object> content(new (Heap{}) GLX::Object());
+    mWindow->SetContent(*content);
+    mStyled = new (Heap{}) GLX::Object();
+    mStyled->SetParent(*content);
+    mStyled->SetStyle(mSheet->QueryChildByID(Key32("Panel"), *mSheet));
+    // The ticks run the desktop's frame too, whose pointer pass asks the
+    // object under the pointer for its window.
+    content->SetSize({100.0f, 100.0f});
+    mStyled->SetSize({100.0f, 100.0f});
+    mWindow->OnMouseMove(10, 10);
+    System::TickMainTimer();
+    OpenFile(Text(mSheet->GetFileName().GetView()), true);
+  }
+  void TearDown() override {
+    mStyled = nullptr;
+    mWindow = nullptr;
+    mSheet = nullptr;
+    GLX::Detail::st_fitwindow = mSavedFitter;
+    BuilderPagesTest::TearDown();
+  }
+
+  const GLX::Detail::CStyle::Block& Block() const {
+    GLX::Core::Object::Internal::Refresh(*mStyled);
+    return mStyled->GetLayoutData().cstyle->GetBlock();
+  }
+  /// Ticks until the panel's opacity is opacity, at most 33 times; the ticks it took.
+  int TickUntilOpacity(float opacity) {
+    int ticks = 0;
+    while (Block().opacity != opacity && ticks < 33) {
+      System::TickMainTimer();
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  static constexpr const char* kSheet = "#propertysheet\nPanel:\n{\n\topacity: 0.5;\n\n\tscale: 0.75;\n};\n";
+
+  WString mPath;
+  Reference<GLX::StyleSheet, false> mSheet;
+  Reference<GLX::Core::Window, false> mWindow;
+  Reference<GLX::Object, false> mStyled;
+  GLX::Detail::WindowFitter mSavedFitter = nullptr;
+};
+
+// A tree edit was packed with every number but plain integers quoted, which
+// the style sheet reads as text: the edited value and every other number of
+// the sheet dropped out of the running GUI.
+TEST_F(BuilderLiveEditTest, AnEditedAttributeShowsLiveWithTheSheetsOtherNumbersKept) {
+  ASSERT_EQ(Block().opacity, 0.5f);
+  ASSERT_EQ(Block().scale, 0.75f);
+  PropertyPage& page = *Page<PropertyPage>();
+  const std::wstring name = Text(mSheet->GetFileName().GetView());
+  SetValue(page, "opacity", "0.25");
+  const auto* data = Entry(L"IDE/Resource/Data", name);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(AsText(data->GetValue().GetView()), AsText(page.GetContent().GetView()));
+  EXPECT_NE(Entry(L"IDE/Resource/Time", name), nullptr);
+  page.OnUpdate();
+  EXPECT_FALSE(page.GetButton(PropertyPage::kReset).CheckState(GLX::kDisabled));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33);
+  EXPECT_EQ(Block().opacity, 0.25f);
+  EXPECT_EQ(Block().scale, 0.75f) << "the number not edited is still one";
+  EXPECT_EQ(AsText(data->GetValue().GetView()).find("keymap"), std::string::npos)
+      << "the stored sheet holds no key map for the reader to take for a style";
+
+  // The second edit lands within the same second of the clock.
+  SetValue(page, "opacity", "0.125");
+  EXPECT_LT(TickUntilOpacity(0.125f), 33) << "the second edit shows too";
+
+  EXPECT_TRUE(Press(page.GetEditor(), System::kKeyZ, kControl));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33) << "Ctrl+Z takes the change back live";
+
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
+  EXPECT_LT(TickUntilOpacity(0.5f), 33) << "Reset brings the file's own value back";
+  EXPECT_EQ(Block().scale, 0.75f);
+}
+
+TEST_F(BuilderLiveEditTest, ASavedEditReadsBackAsTheSheetShownLive) {
+  PropertyPage& page = *Page<PropertyPage>();
+  SetValue(page, "opacity", "0.25");
+  ASSERT_LT(TickUntilOpacity(0.25f), 33);
+  mFiles.saveAnswer = Text(Path("saved.txt").GetView());
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kSave)));
+  const std::string saved = ReadFile(mFolder + "/saved.txt");
+  EXPECT_EQ(saved, AsText(page.GetContent().GetView()));
+  EXPECT_EQ(saved.find("keymap"), std::string::npos) << saved;
+
+  const Reference<GLX::StyleSheet> back = Read(Path("saved.txt"));
+  ASSERT_TRUE(back.Get());
+  const Reference<GLX::Object> styled(new (Heap{}) GLX::Object());
+  styled->SetStyle(back->QueryChildByID(Key32("Panel"), *back));
+  GLX::Core::Object::Internal::Refresh(*styled);
+  EXPECT_EQ(styled->GetLayoutData().cstyle->GetBlock().opacity, 0.25f);
+  EXPECT_EQ(styled->GetLayoutData().cstyle->GetBlock().scale, 0.75f);
+
+  // Opened again, the saved text is the one the page shows: nothing changes.
+  Write("look.txt", saved);
+  page.SetContent(WString(), Array<unsigned char>(page.GetContent()));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), saved);
 }
 
 /// The search steps: the pattern typed, then each way a search runs; the stored hit after each.
