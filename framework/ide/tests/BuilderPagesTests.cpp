@@ -157,6 +157,21 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     GLX::Event msg(GLX::MsgID::kMouseDown);
     return page.OnMessage(button, msg);
   }
+  /// The caption of the panel's file button: children go in front of those
+  /// before them, so the bar is the panel's last child and the file button the bar's.
+  std::wstring FileButtonText() {
+    GLX::Core::Object* bar = mPanel->GetLast();
+    GLX::Core::Object* button = bar ? bar->GetLast() : nullptr;
+    if (!button || !button->IsA<GLX::Object>()) return L"(no file button)";
+    return Text(GLX::GetText(static_cast<GLX::Object&>(*button), Key32()).GetView());
+  }
+  /// The text page's error row, or null.
+  static Detail::InfoItem* ErrorRow(TextPage& page) {
+    for (GLX::Core::Object* child = page.GetLast(); child; child = child->GetPrevious())
+      if (child->IsA<Detail::InfoItem>() && static_cast<GLX::Object*>(child)->GetID() == TextPage::kErrorKey)
+        return static_cast<Detail::InfoItem*>(child);
+    return nullptr;
+  }
   const ObjectOf<Array<unsigned char>>* Entry(const wchar_t* prefix, const std::wstring& name) {
     return BytesSetter::Find(mSettings, BytesSetter::AddressOf(EntryKey(prefix, name)));
   }
@@ -300,6 +315,8 @@ TEST_F(BuilderPagesTest, ASaveThatLooksDisabledStillSavesAndOpenLinksTheChosenFi
       << "the full path, in 16-bit units";
   EXPECT_EQ(Text(GetResourceLocalPath(WStringView(name.data(), static_cast<unsigned int>(name.size()))).GetView()),
             std::wstring(chosen.begin(), chosen.end()));
+  mPanel->OnUpdate();
+  EXPECT_EQ(FileButtonText(), L"other.txt") << "the file button names the linked file";
 }
 
 TEST_F(BuilderPagesTest, TrackingIsStoredWithThePanelAndAFocusInsideTheIDEOpensNothing) {
@@ -414,6 +431,18 @@ class BuilderLiveEditTest : public BuilderPagesTest {
     return ticks;
   }
 
+  /// Rewrites the sheet with its file time whole seconds ahead, as file times count whole seconds.
+  void Rewrite(const std::string& text) {
+    const std::filesystem::path path = mFolder + "/look.txt";
+    const auto time = std::filesystem::last_write_time(path);
+    Write("look.txt", text);
+    std::filesystem::last_write_time(path, time + std::chrono::seconds(2));
+  }
+  /// Ticks until the sheet has an error record (or none), at most 33 times.
+  void TickUntilError(bool error) {
+    for (int i = 0; i < 33 && (mSheet->GetError() != nullptr) != error; ++i) System::TickMainTimer();
+  }
+
   static constexpr const char* kSheet = "#propertysheet\nPanel:\n{\n\topacity: 0.5;\n\n\tscale: 0.75;\n};\n";
 
   WString mPath;
@@ -480,6 +509,35 @@ TEST_F(BuilderLiveEditTest, ASavedEditReadsBackAsTheSheetShownLive) {
   EXPECT_EQ(AsText(page.GetContent().GetView()), saved);
 }
 
+TEST_F(BuilderLiveEditTest, ASyntaxErrorShowsItsRowAndMarkUntilTheSheetIsMended) {
+  OpenFile(Text(mSheet->GetFileName().GetView()));
+  TextPage& page = *Page<TextPage>();
+  ASSERT_EQ(ErrorRow(page), nullptr);
+  Rewrite("#propertysheet\nPanel:\n{\n\topacity: -x;\n};\n");
+  TickUntilError(true);
+  const IDE::ErrorRecord* error = mSheet->GetError();
+  ASSERT_NE(error, nullptr);
+  mPanel->OnUpdate();
+  Detail::InfoItem* row = ErrorRow(page);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(AsText(ArrayViewOfType<const unsigned char>(
+                reinterpret_cast<const unsigned char*>(error->GetValue().Get<2>().GetData()),
+                error->GetValue().Get<2>().GetSize())),
+            "expected value");
+  EXPECT_EQ(Text(GLX::GetText(row->GetKey(), Key32()).GetView()), L"expected value");
+  EXPECT_EQ(Text(GLX::GetText(row->GetValue(), Key32()).GetView()), L"");
+  EXPECT_TRUE(page.GetEditor().IsMarked());
+  EXPECT_EQ(page.GetEditor().GetErrorLine(), error->GetValue().Get<1>());
+
+  Rewrite(kSheet);
+  TickUntilError(false);
+  ASSERT_EQ(mSheet->GetError(), nullptr);
+  mPanel->OnUpdate();
+  EXPECT_EQ(ErrorRow(page), nullptr) << "the row leaves";
+  EXPECT_FALSE(page.GetEditor().IsMarked());
+  EXPECT_NE(AsText(page.GetContent().GetView()).find("0.5"), std::string::npos) << "the mended text shows";
+}
+
 /// The search steps: the pattern typed, then each way a search runs; the stored hit after each.
 TEST_F(BuilderPagesTest, SearchSelectsEachMatchInTurnWrapsOnceAndDropsAMissingPattern) {
   mLocator->files[L"find.cfg"] = "abcabc";
@@ -521,12 +579,19 @@ TEST_F(BuilderPagesTest, SearchSelectsEachMatchInTurnWrapsOnceAndDropsAMissingPa
   confirm();
   EXPECT_EQ(hit(), 2);
 
+  const auto textFocused = [&] {
+    return &GLX::Core::desktop->GetFocus() == static_cast<GLX::Core::Object*>(&page.GetEditor());
+  };
+  ASSERT_FALSE(textFocused()) << "the field has the focus";
   EXPECT_TRUE(Press(page, System::kKeyEscape, 0));
   EXPECT_EQ(page.GetSearchField(), nullptr);
+  EXPECT_TRUE(textFocused()) << "Escape gives the text the focus";
   ASSERT_TRUE(Press(page, System::kKeyF, kControl));
+  ASSERT_FALSE(textFocused());
   GLX::Event lose(GLX::MsgID::kLoseFocus);
   EXPECT_TRUE(TextPage::OnSearchMsg(field(), lose, page));
   EXPECT_EQ(page.GetSearchField(), nullptr) << "losing the focus closes it";
+  EXPECT_TRUE(textFocused());
 }
 
 TEST_F(BuilderPagesTest, AnErrorShowsItsRowAndMarkAndClearingTakesBothAway) {
@@ -564,9 +629,11 @@ TEST_F(BuilderPagesTest, AnEditedCopyDimsTheTextAndEditFollowsTheLocalFile) {
   page.OnUpdate();
   EXPECT_FALSE(page.GetEditButton().CheckState(GLX::kDisabled));
   EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), 1.0f);
+  EXPECT_EQ(page.GetEditor().MouseEnabled(), 1u) << "the text takes clicks";
   Edit(name, "edited");
   page.OnUpdate();
   EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), IDE::TextEditor::kDisabledOpacity);
+  EXPECT_EQ(page.GetEditor().MouseEnabled(), 0x100u) << "and now none: they stop at it";
   EXPECT_FALSE(page.GetSaveButton().CheckState(GLX::kDisabled));
 
   mLocator->files[L"embedded.cfg"] = "text";
