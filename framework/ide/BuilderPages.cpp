@@ -423,6 +423,9 @@ void Builder::Private::PropertyEditor::OnNotification() {
   // The pool knows the local file's time: a copy stamped in that second would look unchanged.
   std::uint64_t fileTime = 0;
   if (System::GetFileTime(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
+  // Nor may it repeat the copy's time before a Reset, which the pool may still hold.
+  if (time <= mLastStamp) time = mLastStamp + 1;
+  mLastStamp = time;
   Array<unsigned char> stamp;
   stamp.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(&time), sizeof time));
   BytesSetter::Set(*settings, KeyOf(kDataPrefix, path), std::move(text));
@@ -453,6 +456,8 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
   const WStringView path = mPanel.mPath.GetView();
   if (&source == &mReset) {
     DiscardEditedResource(path);
+    // The tree would go on showing the discarded edit, and the next edit store it again.
+    ShowFileAgain();
     Update();
     return true;
   }
@@ -467,6 +472,8 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
       if (!chosen.Empty()) {
         DiscardEditedResource(path);
         BytesSetter::Set(*settings, key, PackUnits(chosen.GetView()));
+        // The linked file's text, which the next edit builds on.
+        ShowFileAgain();
       }
     }
     Update();
@@ -487,6 +494,12 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
     return true;
   }
   return false;
+}
+
+void Builder::Private::PropertyEditor::ShowFileAgain() {
+  WString path(mPanel.mPath);
+  mPanel.mPath.Clear();
+  Builder::Private::Open(mPanel, std::move(path), false);
 }
 
 void Builder::Private::PropertyEditor::OnFocus(GLX::Core::Object& object) {

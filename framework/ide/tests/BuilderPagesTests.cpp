@@ -110,6 +110,8 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     mLocator = new (Heap{}) MemoryLocator();
     const File::FileSystem::Lock lock(mPool->GetFileSystem());
     mLocator->Attach(lock, true);
+    // Asked first, as the shell attaches it.
+    Detail::CreateEditedResourceLocator(mSettings)->Attach(lock, true);
     Builder::Private::SetFilePanel(&mFiles);
     mOwn = Client::Create(*mGlobal, WStringView(L"Stylesheets"));
   }
@@ -315,6 +317,7 @@ TEST_F(BuilderPagesTest, ASaveThatLooksDisabledStillSavesAndOpenLinksTheChosenFi
       << "the full path, in 16-bit units";
   EXPECT_EQ(Text(GetResourceLocalPath(WStringView(name.data(), static_cast<unsigned int>(name.size()))).GetView()),
             std::wstring(chosen.begin(), chosen.end()));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "B:\n{\n};\n\n") << "the tree shows the linked file";
   mPanel->OnUpdate();
   EXPECT_EQ(FileButtonText(), L"other.txt") << "the file button names the linked file";
 }
@@ -380,18 +383,13 @@ TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeW
       << "the keyboard focus stays where it was";
 }
 
-/// The property page on a sheet that styles a panel in a window, with the
-/// edited-resource locator asked first, as the shell attaches it.
+/// The property page on a sheet that styles a panel in a window.
 class BuilderLiveEditTest : public BuilderPagesTest {
  protected:
   void SetUp() override {
     BuilderPagesTest::SetUp();
     mSavedFitter = GLX::Detail::st_fitwindow;
     GLX::Detail::st_fitwindow = [](GLX::Core::Window&) {};
-    {
-      const File::FileSystem::Lock lock(mPool->GetFileSystem());
-      Detail::CreateEditedResourceLocator(mSettings)->Attach(lock, true);
-    }
     mPath = Write("look.txt", kSheet);
     mSheet = GLX::Detail::RetrieveStyleSheet(*mPool, mPath.GetView(), 1.0f, *mClient).Get();
     ASSERT_TRUE(mSheet.Get());
@@ -483,6 +481,20 @@ TEST_F(BuilderLiveEditTest, AnEditedAttributeShowsLiveWithTheSheetsOtherNumbersK
   EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
   EXPECT_LT(TickUntilOpacity(0.5f), 33) << "Reset brings the file's own value back";
   EXPECT_EQ(Block().scale, 0.75f);
+}
+
+// After Reset the tree went on showing the discarded edit, and the next
+// edit stored it again with its own change.
+TEST_F(BuilderLiveEditTest, AfterResetTheTreeShowsTheFileAndTheNextEditBuildsOnIt) {
+  PropertyPage& page = *Page<PropertyPage>();
+  SetValue(page, "opacity", "0.25");
+  ASSERT_LT(TickUntilOpacity(0.25f), 33);
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "Panel:\n{\n\tscale: 0.75;\n\n\topacity: 0.5;\n};\n\n");
+  SetValue(page, "scale", "0.5");
+  for (int i = 0; i < 33 && Block().scale != 0.5f; ++i) System::TickMainTimer();
+  EXPECT_EQ(Block().scale, 0.5f);
+  EXPECT_EQ(Block().opacity, 0.5f) << "the discarded edit stays discarded";
 }
 
 TEST_F(BuilderLiveEditTest, ASavedEditReadsBackAsTheSheetShownLive) {
@@ -655,9 +667,16 @@ TEST_F(BuilderPagesTest, TheSaveShortcutAsksForAPlaceForAResourceAndWritesALinke
 
   const std::string linked = mFolder + "/linked.cfg";
   Write("linked.cfg", "before");
-  mLocator->files[L"linked-res.cfg"] = "after";
+  mLocator->files[L"linked-res.cfg"] = "embedded";
   Link(L"linked-res.cfg", linked);
   OpenFile(L"linked-res.cfg");
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "before") << "the link is what the page shows";
+  // As typed into the text.
+  const std::string typed = "after";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(typed.data()),
+                                                    static_cast<unsigned int>(typed.size())));
+  page.GetEditor().SetContent(std::move(bytes));
   EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
   EXPECT_EQ(mFiles.saves.size(), 1u);
   EXPECT_EQ(ReadFile(linked), "after") << "the shown text is written to the linked file";
