@@ -259,6 +259,33 @@ TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChan
   EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
 }
 
+TEST_F(BuilderPagesTest, TheBytesItShowsGivenAgainLeaveTheTreeItsHistoryAndItsFocus) {
+  mLocator->files[L"same.txt"] = "Panel: { size: 10; Inner: { size: 5; }; };";
+  OpenFile(L"same.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+  SetSize(page, "20");
+  IDE::Detail::PropertyEditor& editor = page.GetEditor();
+  const auto children = IDE::Detail::PropertyEditor::kPropertySheet.GetChildren(editor.GetData());
+  ASSERT_FALSE(children.Empty());
+  editor.SetFocus(*children[0]);
+  Data::Dynamic* const tree = &editor.GetData();
+  Data::Dynamic* const focus = &editor.GetFocus();
+  ASSERT_TRUE(editor.CanUndo());
+
+  page.SetContent(WString(), page.GetContent());
+  EXPECT_EQ(&editor.GetData(), tree);
+  EXPECT_EQ(&editor.GetFocus(), focus);
+  EXPECT_TRUE(editor.CanUndo());
+
+  const std::string other = "B: { };";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(other.data()),
+                                                    static_cast<unsigned int>(other.size())));
+  page.SetContent(WString(), std::move(bytes));
+  EXPECT_NE(&editor.GetData(), tree) << "other bytes are read anew";
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "B:\n{\n};\n\n");
+}
+
 TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) {
   Write("local.txt", "#propertysheet\nA:\n{\n};\n");
   const std::string local = mFolder + "/local.txt";
