@@ -548,6 +548,24 @@ TEST_F(BuilderLiveEditTest, ASavedEditReadsBackAsTheSheetShownLive) {
   EXPECT_EQ(AsText(page.GetContent().GetView()), saved);
 }
 
+TEST_F(BuilderLiveEditTest, TheSaveShortcutWritesTheSheetsOwnFileAndTheNextPassShowsIt) {
+  OpenFile(Text(mSheet->GetFileName().GetView()));
+  TextPage& page = *Page<TextPage>();
+  const std::string typed = "Panel: { opacity: 0.25; scale: 0.75; };\n";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(typed.data()),
+                                                    static_cast<unsigned int>(typed.size())));
+  page.GetEditor().SetContent(std::move(bytes));
+  GLX::Event save(IDE::TextEditor::kSave);
+  EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
+  EXPECT_TRUE(mFiles.saves.empty()) << "a file of its own is no place to ask for";
+  EXPECT_EQ(ReadFile(mFolder + "/look.txt"), typed);
+  // File times count whole seconds: the save as one a second later.
+  const std::filesystem::path path = mFolder + "/look.txt";
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33);
+}
+
 TEST_F(BuilderLiveEditTest, ASyntaxErrorShowsItsRowAndMarkUntilTheSheetIsMended) {
   OpenFile(Text(mSheet->GetFileName().GetView()));
   TextPage& page = *Page<TextPage>();
