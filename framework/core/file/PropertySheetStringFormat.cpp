@@ -18,35 +18,51 @@ using Token = Detail::Tokeniser::Token;
 /// How a plain value was written in the text it was read from.
 enum class Spelling : unsigned char { kBare, kSingleQuoted, kDoubleQuoted };
 
-Spelling SpellingOf(Token::Type type) noexcept {
-  if (type == Token::kSingleQuoted) return Spelling::kSingleQuoted;
-  if (type == Token::kDoubleQuoted) return Spelling::kDoubleQuoted;
-  return Spelling::kBare;
-}
-
-/// A String with the spelling of the value it was read from; list: several
-/// values joined by ", ". Filed as a String, and a String to every reader.
-class SpelledString final : public String {
+/// A String with the spelling of the value it was read from; a list:
+/// several values joined by ", ". Filed as a String, and a String to every
+/// reader. The spelling is the class (SpelledAs), so a value takes no more
+/// room than a plain String: a sheet holds many.
+class SpelledString : public String {
   VANTOR_OBJECT_CLASS(SpelledString, String, "File::PropertySheet::SpelledString")
 
  public:
-  template <class Text>
-  SpelledString(Text&& text, Spelling spelling, bool list, Vantor::Detail::Allocator& allocator)
-      : String(std::forward<Text>(text), allocator), spelling(spelling), list(list) {}
+  template <class... Arguments>
+  explicit SpelledString(Arguments&&... arguments) : String(std::forward<Arguments>(arguments)...) {}
 
-  Spelling spelling;
-  bool list;
+  virtual Spelling GetSpelling() const noexcept = 0;
+  virtual bool IsList() const noexcept = 0;
+};
+
+template <Spelling kSpelling, bool kList>
+class SpelledAs final : public SpelledString {
+  VANTOR_OBJECT_CLASS(SpelledAs, SpelledString, "File::PropertySheet::SpelledAs")
+
+ public:
+  using SpelledString::SpelledString;
+
+  Spelling GetSpelling() const noexcept override { return kSpelling; }
+  bool IsList() const noexcept override { return kList; }
 };
 
 /// A Strings array with the spelling of its last element, the one readers
-/// that tell values by spelling go by.
-class SpelledStrings final : public Strings {
+/// that tell values by spelling go by; the same way.
+class SpelledStrings : public Strings {
   VANTOR_OBJECT_CLASS(SpelledStrings, Strings, "File::PropertySheet::SpelledStrings")
 
  public:
-  SpelledStrings(Spelling spelling, Vantor::Detail::Allocator& allocator) : Strings(allocator), spelling(spelling) {}
+  explicit SpelledStrings(Vantor::Detail::Allocator& allocator) : Strings(allocator) {}
 
-  Spelling spelling;
+  virtual Spelling GetSpelling() const noexcept = 0;
+};
+
+template <Spelling kSpelling>
+class StringsSpelledAs final : public SpelledStrings {
+  VANTOR_OBJECT_CLASS(StringsSpelledAs, SpelledStrings, "File::PropertySheet::StringsSpelledAs")
+
+ public:
+  using SpelledStrings::SpelledStrings;
+
+  Spelling GetSpelling() const noexcept override { return kSpelling; }
 };
 
 /// A write without the key map block (PackContent).
@@ -68,6 +84,32 @@ Item MakeItem(Arguments&&... arguments) {
 Detail::CharClass ClassOf(char c) noexcept {
   const auto byte = static_cast<unsigned char>(c);
   return byte < Detail::kChar2Type.size() ? Detail::kChar2Type[byte] : Detail::kClassInvalid;
+}
+
+/// A String of the tree being read, spelled as the reader found it.
+template <class Text>
+Item MakeSpelledItem(Token::Type type, bool list, Text&& text) {
+  switch (type) {
+    case Token::kSingleQuoted:
+      if (list) return MakeItem<SpelledAs<Spelling::kSingleQuoted, true>, String>(std::forward<Text>(text));
+      return MakeItem<SpelledAs<Spelling::kSingleQuoted, false>, String>(std::forward<Text>(text));
+    case Token::kDoubleQuoted:
+      return MakeItem<SpelledAs<Spelling::kDoubleQuoted, false>, String>(std::forward<Text>(text));
+    default:
+      return MakeItem<SpelledAs<Spelling::kBare, false>, String>(std::forward<Text>(text));
+  }
+}
+
+/// An empty Strings array of the tree being read, spelled as its last element.
+Item MakeSpelledArray(Token::Type type) {
+  switch (type) {
+    case Token::kSingleQuoted:
+      return MakeItem<StringsSpelledAs<Spelling::kSingleQuoted>, Strings>();
+    case Token::kDoubleQuoted:
+      return MakeItem<StringsSpelledAs<Spelling::kDoubleQuoted>, Strings>();
+    default:
+      return MakeItem<StringsSpelledAs<Spelling::kBare>, Strings>();
+  }
 }
 
 bool IsWordByte(char c) noexcept { return ClassOf(c) == Detail::kClassLetter || ClassOf(c) == Detail::kClassDigit; }
@@ -123,7 +165,7 @@ CStringView ValueText(Object& value, CString& scratch) {
   if (!value.IsA<SpelledString>()) return StringFormat::ToQuotedString(text, scratch);
   const auto& spelled = static_cast<SpelledString&>(value);
   scratch.Clear();
-  switch (spelled.spelling) {
+  switch (spelled.GetSpelling()) {
     case Spelling::kBare:
       if (IsBareValue(text)) return text;
       break;
@@ -132,7 +174,7 @@ CStringView ValueText(Object& value, CString& scratch) {
       return scratch;
     case Spelling::kSingleQuoted:
       // A joined list of names is written as a list of names again.
-      if (!spelled.list) {
+      if (!spelled.IsList()) {
         AppendQuoted(scratch, text, '\'');
         return scratch;
       }
@@ -151,7 +193,7 @@ CStringView ValueText(Object& value, CString& scratch) {
 /// with the spelling it was written in. Null for an array read without one.
 const Spelling* ArraySpelling(Strings& array, Spelling& scratch) {
   if (!array.IsA<SpelledStrings>()) return nullptr;
-  scratch = static_cast<SpelledStrings&>(array).spelling;
+  scratch = static_cast<SpelledStrings&>(array).GetSpelling();
   const Array<CString>& texts = array.GetValue();
   if (scratch == Spelling::kBare && texts.Contains() && !IsBarePiece(texts.GetLast())) scratch = Spelling::kDoubleQuoted;
   return &scratch;
@@ -348,11 +390,10 @@ Item StringFormat::Builder::CreateObject(Stack, CStringView type, CStringView) c
 }
 
 Item StringFormat::Builder::CreateValue(Stack, CStringView, TokenType tokenType, CStringView text) const {
-  const Spelling spelling = SpellingOf(tokenType);
-  if (tokenType != Token::kReference) return MakeItem<SpelledString, String>(text, spelling, false);
+  if (tokenType != Token::kReference) return MakeSpelledItem(tokenType, false, text);
   CString reference("$");
   reference.Append(text);
-  return MakeItem<SpelledString, String>(std::move(reference), spelling, false);
+  return MakeSpelledItem(tokenType, false, std::move(reference));
 }
 
 Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType tokenType, const Array<CStringView>& texts,
@@ -365,9 +406,9 @@ Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType token
       if (i) joined.Append(CStringView(", "));
       joined.Append(texts[i]);
     }
-    return MakeItem<SpelledString, String>(std::move(joined), SpellingOf(tokenType), true);
+    return MakeSpelledItem(tokenType, true, std::move(joined));
   }
-  Item item = MakeItem<SpelledStrings, Strings>(SpellingOf(tokenType));
+  Item item = MakeSpelledArray(tokenType);
   Array<CString>& strings = static_cast<Strings&>(*item.Get<0>()).GetValue();
   for (CStringView text : texts) strings.Append(CString(text, strings.GetAllocator()));
   return item;
@@ -415,7 +456,7 @@ void PackContent(Data::Dynamic& root, Array<unsigned char>& bytes) {
 
 Reference<String> MakeBareValue(CStringView text) {
   return Reference<String>(
-      new (Vantor::Heap{}) SpelledString(text, Spelling::kBare, false, Vantor::Detail::GetGlobalAllocator()));
+      new (Vantor::Heap{}) SpelledAs<Spelling::kBare, false>(text, Vantor::Detail::GetGlobalAllocator()));
 }
 
 }  // namespace Vantor::File::PropertySheet
