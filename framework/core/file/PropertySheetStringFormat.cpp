@@ -45,7 +45,7 @@ class SpelledAs final : public SpelledString {
 };
 
 /// A Strings array with the spelling of its last element, the one readers
-/// that tell values by spelling go by; the same way.
+/// that tell values by spelling go by; that too is its class.
 class SpelledStrings : public Strings {
   VANTOR_OBJECT_CLASS(SpelledStrings, Strings, "File::PropertySheet::SpelledStrings")
 
@@ -195,7 +195,8 @@ const Spelling* ArraySpelling(Strings& array, Spelling& scratch) {
   if (!array.IsA<SpelledStrings>()) return nullptr;
   scratch = static_cast<SpelledStrings&>(array).GetSpelling();
   const Array<CString>& texts = array.GetValue();
-  if (scratch == Spelling::kBare && texts.Contains() && !IsBarePiece(texts.GetLast())) scratch = Spelling::kDoubleQuoted;
+  if (scratch == Spelling::kBare && texts.Contains() && !IsBarePiece(texts.GetLast()))
+    scratch = Spelling::kDoubleQuoted;
   return &scratch;
 }
 
