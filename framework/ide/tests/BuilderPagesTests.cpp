@@ -286,6 +286,15 @@ TEST_F(BuilderPagesTest, TheBytesItShowsGivenAgainLeaveTheTreeItsHistoryAndItsFo
   EXPECT_EQ(AsText(page.GetContent().GetView()), "B:\n{\n};\n\n");
 }
 
+// Edited copies stored before carry the key map block; they read as ever.
+TEST_F(BuilderPagesTest, TextWithAKeyMapBlockReadsAsBeforeAndComesOutWithoutIt) {
+  mLocator->files[L"older.txt"] =
+      "keymap:\n{\n\tkeymap: keymap;\n\n\ttag: tag;\n\n\tPanel: Panel;\n\n\tsize: size;\n};\n\n"
+      "Panel:\n{\n\tsize: \"-12\";\n};\n\n";
+  OpenFile(L"older.txt", true);
+  EXPECT_EQ(AsText(Page<PropertyPage>()->GetContent().GetView()), "Panel:\n{\n\tsize: \"-12\";\n};\n\n");
+}
+
 TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) {
   Write("local.txt", "#propertysheet\nA:\n{\n};\n");
   const std::string local = mFolder + "/local.txt";
