@@ -220,6 +220,52 @@ class CloudProduct final : public tether::Product {
   Vantor::CString mName;
 };
 
+/// The service client of a test on server, with its certificate trusted and
+/// the product registered; user data in a folder of its own and a session
+/// with the cloud namespace kSpace. Everything goes when the object ends.
+class ServiceClient {
+ public:
+  explicit ServiceClient(const QuarryServer& server) {
+    char pattern[] = "/tmp/kerf-quarry-client-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    mRoot = pattern;
+    setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
+    mApp = &Vantor::System::Linux::App::Aquire();
+    mFiles = &Vantor::File::AquireLibrary(*mCore);
+    const std::string& host = server.GetHost();
+    mLibrary = &tether::AquireLibrary(
+        *mFiles, tether::Configuration::Make(Vantor::CStringView(host.data(), static_cast<unsigned int>(host.size())),
+                                             Vantor::CStringView("quarry/api.php", 14),
+                                             Vantor::System::LocalServer::Wide(server.GetCertificate())));
+    tether::Detail::GetLibrary().RegisterProduct(*new (Vantor::Heap{}) CloudProduct());
+    mSession = &Session::Aquire(false);
+    Cloud::RegisterNamespace(*mSession, Vantor::CStringView(kSpace, 4));
+  }
+  ~ServiceClient() {
+    mSession = Vantor::Reference<Session>();
+    if (tether::Detail::LibraryExists())
+      TickMainTimerUntil([] { return tether::Detail::GetLibrary().GetRequests().Empty(); });
+    mLibrary = Vantor::Reference<Vantor::Object, false>();
+    mFiles = Vantor::Reference<Vantor::Object, false>();
+    mApp = Vantor::Reference<Vantor::Object>();
+    unsetenv("KERF_FOLDER_USER_DATA");
+    if (!mRoot.empty()) std::filesystem::remove_all(mRoot);
+  }
+  ServiceClient(const ServiceClient&) = delete;
+  ServiceClient& operator=(const ServiceClient&) = delete;
+
+  /// The user data folder.
+  const std::string& GetRoot() const noexcept { return mRoot; }
+
+ private:
+  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
+  std::string mRoot;
+  Vantor::Reference<Vantor::Object> mApp;
+  Vantor::Reference<Vantor::Object, false> mFiles;
+  Vantor::Reference<Vantor::Object, false> mLibrary;
+  Vantor::Reference<Session> mSession;
+};
+
 /// A request that records what it hears.
 class RecordingRequest final : public Request {
   VANTOR_OBJECT_CLASS(RecordingRequest, Request, "Quarry::Testing::RecordingRequest")
