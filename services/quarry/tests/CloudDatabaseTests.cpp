@@ -18,7 +18,9 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/system/tests/ScriptedProgram.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +53,7 @@ enum Repository : std::uint32_t {
   kViewed,
   kRemovedRows,
   kBatchEdit,
+  kSchemaEditor,
   kCount,
 };
 
@@ -635,6 +638,65 @@ TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
   window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
   window = nullptr;
   view = nullptr;
+  library = nullptr;
+}
+
+TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchronisationBringsItBack) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  CloudDB& database = Open(kSchemaEditor);
+  ASSERT_EQ(Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra")), nullptr);
+  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
+  Vantor::Reference<Vantor::GLX::Window, false> window(new (Vantor::Heap{}) Vantor::GLX::Window());
+  window->SetContent(*view);
+  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  DatabaseViewImpl::EditSchema(impl);
+  Vantor::GLX::Window* schemaWindow = Vantor::Data::Detail::Setter<Vantor::GLX::Window>::Get(impl, Vantor::Key32());
+  ASSERT_NE(schemaWindow, nullptr);
+  const auto button = [schemaWindow](const wchar_t* text) -> Vantor::GLX::Object* {
+    std::vector<Vantor::GLX::Core::Object*> open{&schemaWindow->GetContent()};
+    while (!open.empty()) {
+      Vantor::GLX::Core::Object* at = open.back();
+      open.pop_back();
+      if (at->IsA<Vantor::GLX::Button>() &&
+          Vantor::GLX::GetText(static_cast<Vantor::GLX::Object&>(*at), Vantor::Key32()) == Vantor::WString(text))
+        return static_cast<Vantor::GLX::Object*>(at);
+      for (Vantor::GLX::Core::Object* child = at->GetFirst(); child; child = child->GetNext()) open.push_back(child);
+    }
+    return nullptr;
+  };
+  std::string schema = SchemaOf("34;56");
+  schema.insert(schema.find("</Structure>"), "<UInt32 id=\"Extra\"/>");
+  const std::string file = mRoot + "/schema.xml";
+  std::ofstream(file) << schema;
+  Vantor::System::Testing::ScriptedProgram zenity(mRoot, "zenity");
+  zenity.Script({file});
+  Vantor::GLX::Event press(Vantor::GLX::MsgID::kMouseDown);
+  ASSERT_NE(button(L"Import"), nullptr);
+  button(L"Import")->Emit(press);
+  ASSERT_EQ(zenity.Runs().size(), 1u);
+  EXPECT_EQ(Count("SetSchema " + Name(kSchemaEditor)), 0u) << "nothing before Apply";
+  button(L"Apply")->Emit(press);
+  EXPECT_EQ(Vantor::Data::Detail::Setter<Vantor::GLX::Window>::Get(impl, Vantor::Key32()), nullptr) << "closed";
+
+  ASSERT_TRUE(TickUntil([] { return Count("SetSchema " + Name(kSchemaEditor)) == 1; }));
+  EXPECT_NE(Query("SELECT schema FROM repositories WHERE key = " + std::to_string(kFirst + kSchemaEditor))
+                .find("Extra"),
+            std::string::npos);
+  EXPECT_TRUE(TickUntil([&database] {
+    return !database.IsSynchronisePending() && Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra"));
+  })) << "the synchronisation after the rebuild brings the new schema";
+  Settle();
+  window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
+  window = nullptr;
+  view = nullptr;
+  Vantor::System::TickMainTimer();
   library = nullptr;
 }
 
