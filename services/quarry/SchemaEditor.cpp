@@ -195,6 +195,9 @@ class View final : public GLX::Object {
 }  // namespace
 
 void DatabaseViewImpl::EditSchema(DatabaseViewImpl& view) {
+  // The window being replaced goes first, and in its own order: its toolkit
+  // window draws on its platform window until it ends.
+  CloseSchemaWindow(view);
   Vantor::Reference<Vantor::System::Window> platform = Vantor::System::Window::Create(kWindowStyle, true);
   platform->SetTitle(L"Edit Schema");
   Setter<Vantor::System::Window>::Set(view, Vantor::Key32(), *platform);
