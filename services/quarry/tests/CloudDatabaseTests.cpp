@@ -251,6 +251,8 @@ TEST_F(CloudDatabaseTest, TheOwnerMayChangeARecordAnotherWriterIsRefusedHere) {
   EXPECT_FALSE(database.IsItemOwner(3)) << "no such row";
   database.UpdateItem(1, FieldsOf({{kName, "changed"}}));
   ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored as revision 2") == 1; }));
+  // The answer synchronises, and edits made meanwhile are dropped without a word.
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending() && !database.IsSynchronising(); }));
 
   ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
   EXPECT_TRUE(database.CheckAccess(AccessLevel::kWrite));

@@ -95,6 +95,7 @@ class StoreViewPictureTest : public GLX::Testing::PictureLibraryTest {
     if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
     ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
     mClient = std::make_unique<ServiceClient>(*sServer);
+    mSession = AquireCloudSession();
     ASSERT_TRUE(SignInAs("admin@example.com", "secret09"));
     mSheet = ReadSheet(kSheet, L"store-view-picture.txt");
     mWindow = new (Vantor::Heap{}) GLX::Window();
@@ -108,6 +109,7 @@ class StoreViewPictureTest : public GLX::Testing::PictureLibraryTest {
     mView = nullptr;
     mWindow = nullptr;
     mSheet = nullptr;
+    mSession = Vantor::Reference<Session>();
     mClient.reset();
     PictureLibraryTest::TearDown();
   }
@@ -127,6 +129,7 @@ class StoreViewPictureTest : public GLX::Testing::PictureLibraryTest {
   static inline QuarryServer* sServer = nullptr;
 
   std::unique_ptr<ServiceClient> mClient;
+  Vantor::Reference<Session> mSession;
   Vantor::Reference<GLX::StyleSheet, false> mSheet;
   Vantor::Reference<GLX::Window, false> mWindow;
   Vantor::Reference<View, false> mView;

@@ -93,6 +93,7 @@ class StoreViewSignInTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
     mClient = std::make_unique<ServiceClient>(*sServer);
+    mSession = AquireCloudSession();
     mPool = Vantor::File::ResourcePool::Create("Store view sign-in tests", *Vantor::File::FileSystem::Create(true));
     GLX::Core::Desktop::Aquire(*mPool, mRenderer);
     mLibrary = &GLX::AquireLibrary(*mPool, Vantor::System::Renderer::Configuration());
@@ -109,6 +110,7 @@ class StoreViewSignInTest : public ::testing::Test {
     mWindow = nullptr;
     mLibrary = nullptr;
     mPool = nullptr;
+    mSession = Vantor::Reference<Session>();
     mClient.reset();
   }
 
@@ -164,6 +166,7 @@ class StoreViewSignInTest : public ::testing::Test {
   static inline QuarryServer* sServer = nullptr;
 
   std::unique_ptr<ServiceClient> mClient;
+  Vantor::Reference<Session> mSession;
   Vantor::Reference<Vantor::File::ResourcePool> mPool;
   GLX::Testing::RecordingRenderer mRenderer;
   Vantor::Reference<GLX::Library, false> mLibrary;
