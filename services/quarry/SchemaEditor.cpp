@@ -4,6 +4,7 @@
 #include "framework/core/file/Format.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/core/file/XML.h"
+#include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StyleSheet.h"
@@ -108,7 +109,7 @@ class View final : public GLX::Object {
     SetStyle(style);
     mToolbar.SetStyle(style.QueryChildByID(kToolbarStyle, NullStyle()));
     mEditor->SetStyle(style.QueryChildByID(kEditorStyle, NullStyle()));
-    SetFlow(1);
+    SetFlow(GLX::kFlowY);
     GLX::SetFlag(*this, GLX::kResizeX, true);
     GLX::SetFlag(*this, GLX::kResizeY, true);
 

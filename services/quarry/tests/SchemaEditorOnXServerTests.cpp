@@ -6,9 +6,9 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/Menu.h"
-#include "framework/system/Services.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 #include "framework/ide/PropertyEditor.h"
+#include "framework/system/Services.h"
 #include "framework/system/tests/ScriptedProgram.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/LocalDatabase.h"
@@ -138,7 +138,8 @@ class SchemaEditorTest : public GLX::Testing::GuiWindowTest {
   GLX::Object* ButtonOf(const wchar_t* text, GLX::Core::Object* under = nullptr) {
     if (!under) under = &Content();
     for (GLX::Core::Object* at = under->GetFirst(); at; at = at->GetNext()) {
-      if (at->IsA<GLX::Button>() && GLX::GetText(static_cast<GLX::Object&>(*at), Vantor::Key32()) == Vantor::WString(text))
+      if (at->IsA<GLX::Button>() &&
+          GLX::GetText(static_cast<GLX::Object&>(*at), Vantor::Key32()) == Vantor::WString(text))
         return static_cast<GLX::Object*>(at);
       if (GLX::Object* found = ButtonOf(text, at)) return found;
     }
@@ -239,9 +240,9 @@ TEST_F(SchemaEditorTest, ExportThenImportGivesTheSameCopyAndOnlyApplyReachesTheD
   const std::string malformed = R"(<Schema><Structure><UInt8 id="Cut"/><UInt)";
   std::ofstream(mRoot / "malformed.xml") << malformed;
   Vantor::Data::Dynamic expected;
-  Vantor::File::kXML.OnUnpack({reinterpret_cast<const unsigned char*>(malformed.data()),
-                               static_cast<unsigned int>(malformed.size())},
-                              expected, Vantor::File::ErrorHandler());
+  Vantor::File::kXML.OnUnpack(
+      {reinterpret_cast<const unsigned char*>(malformed.data()), static_cast<unsigned int>(malformed.size())}, expected,
+      Vantor::File::ErrorHandler());
   mZenity->Script({(mRoot / "malformed.xml").string()});
   Press(L"Import");
   EXPECT_EQ(Copy(), XmlOf(expected));

@@ -153,7 +153,8 @@ TEST_P(StoreViewPictureTest, SignedInWithTheRepositoryMenuOpen) {
     menu = static_cast<GLX::Menu*>(Vantor::Data::Detail::Setter<GLX::Object>::Get(popup, GLX::Property::kMenu));
     // Two section headers and three entries, "Contacting server..." gone.
     return menu && entries() == 5;
-  })) << (menu ? entries() : 0) << " entries";
+  })) << (menu ? entries() : 0)
+      << " entries";
   ComparePicture(Draw(), "store-view-menu", GetParam(), kWidth, kTolerance);
 }
 
