@@ -99,6 +99,24 @@ bool MatchesAt(const C* at, ArrayViewOfType<const C> find) noexcept {
 
 }  // namespace Detail
 
+/// Explode at every occurrence of a separator of several elements, searched
+/// from the start without overlap; an empty separator splits nothing.
+template <class C>
+void Explode(TextView<C> text, ArrayViewOfType<const C> separator, Array<ArrayViewOfType<const C>>& parts) {
+  const unsigned int length = separator.GetSize();
+  unsigned int start = 0;
+  for (unsigned int i = 0; length && i + length <= text.GetSize();) {
+    if (!Detail::MatchesAt<ExactMatch>(text.GetData() + i, separator)) {
+      ++i;
+      continue;
+    }
+    parts.Append(ArrayViewOfType<const C>(text.GetData() + start, i - start));
+    i += length;
+    start = i;
+  }
+  if (start < text.GetSize()) parts.Append(ArrayViewOfType<const C>(text.GetData() + start, text.GetSize() - start));
+}
+
 /// The elements of text from from up to, not including, to; from <= to <= the size.
 template <class C>
 ArrayViewOfType<const C> Slice(ArrayViewOfType<const C> text, unsigned int from, unsigned int to) noexcept {
