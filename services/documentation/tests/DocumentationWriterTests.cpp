@@ -92,10 +92,6 @@ const std::uint64_t kArea = Symbol("N::Circle", "Area");
 class DocumentationWriterTest : public DocumentationTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kerf-documentation-writer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mDocuments = pattern;
-    setenv("KERF_FOLDER_DOCUMENTS", mDocuments.c_str(), 1);
     DocumentationTest::SetUp();
     if (HasFatalFailure()) return;
     mEnvironment = MakeTestBindings();
@@ -103,8 +99,6 @@ class DocumentationWriterTest : public DocumentationTest {
   void TearDown() override {
     mEnvironment = nullptr;
     DocumentationTest::TearDown();
-    unsetenv("KERF_FOLDER_DOCUMENTS");
-    std::filesystem::remove_all(mDocuments);
   }
 
   /// Documents the environment in database as name and waits until the
@@ -176,7 +170,6 @@ class DocumentationWriterTest : public DocumentationTest {
 
   Vantor::Reference<Vantor::VM::Library, false> mScripts{&Vantor::VM::AquireLibrary()};
   Vantor::Reference<Vantor::VM::TBindings> mEnvironment;
-  std::string mDocuments;
 };
 
 TEST_F(DocumentationWriterTest, EveryRecordHasItsKindNamespaceAndIndexFlag) {
