@@ -59,9 +59,7 @@ bool Contains(CStringView text, CStringView word) {
 }
 
 /// The key pair with the empty namespace written as "Core".
-KeyPair InCore(KeyPair pair) noexcept {
-  return {pair.Get<0>().IsEmpty() ? kCore : pair.Get<0>(), pair.Get<1>()};
-}
+KeyPair InCore(KeyPair pair) noexcept { return {pair.Get<0>().IsEmpty() ? kCore : pair.Get<0>(), pair.Get<1>()}; }
 
 KeyPair PairOf(std::uint64_t key) noexcept {
   return {Key32(static_cast<unsigned int>(key)), Key32(static_cast<unsigned int>(key >> 32))};
@@ -164,33 +162,48 @@ CString DocumentationWriter::LabelOf(unsigned int position) {
 }
 
 void DocumentationWriter::Update(Vantor::VM::TBindings& environment, CStringView name) {
-  Registry& registry = environment;
   environment.RegisterNamespace(CString(CStringView("Core", 4)));
+  DocumentTypes(environment);
+  AddPlaceholders(environment);
+  DocumentInstances(environment);
+  const Groups groups = GroupFunctions(environment);
+  DocumentDefines(environment);
+  for (const auto& group : groups) DocumentGroup(environment, group.key, group.value);
+  Save(name);
+}
 
-  // Placeholders and their instances already registered (by a writer of
-  // another database) are left to their own steps below, so that every
-  // database gets them with the same flags.
-  const Placeholders before(registry);
+void DocumentationWriter::DocumentTypes(Vantor::VM::TBindings& environment) {
+  const Registry& registry = environment;
+  // Placeholders and their instances already registered (by the writer of
+  // another database) are left to their own steps, so that every database
+  // gets them with the same flags.
+  const Placeholders placeholders(registry);
   for (const auto& entry : registry.GetTypes(kFirstKey, kAllKeys)) {
     const Type* type = entry.value.Get();
-    if (!type || before.Holds(type) || before.HoldsFirstArgumentOf(environment, type)) continue;
+    if (!type || placeholders.Holds(type) || placeholders.HoldsFirstArgumentOf(environment, type)) continue;
     const bool instance = environment.GetInstantiatedTemplateType(type) != nullptr;
     DocumentType(environment, *type, !instance && !Contains(type->GetName(), kIterator));
   }
+}
 
+void DocumentationWriter::AddPlaceholders(Vantor::VM::TBindings& environment) {
+  Registry& registry = environment;
   static constexpr unsigned char kZeros[24] = {};
   const char* const names[3] = {"TYPE", "TYPE1", "TYPE2"};
   const unsigned int ids[3] = {PlaceholderID<0>(), PlaceholderID<1>(), PlaceholderID<2>()};
   for (unsigned int i = 0; i < 3; ++i) {
-    // Registering again would add another pair of comparison intrinsics each time.
-    if (!before.types[i]) registry.RegisterValueType(ids[i], Key32(), View(names[i]), {kZeros, 8 * (i + 1)}, {});
+    // Registering one again would add another pair of comparison intrinsics each time.
+    if (!registry.GetTypeByRTTID(ids[i]))
+      registry.RegisterValueType(ids[i], Key32(), View(names[i]), {kZeros, 8 * (i + 1)}, {});
   }
   const Placeholders placeholders(registry);
 
+  // Instantiating may register further templates; the list is taken first.
   Vantor::Array<Vantor::VM::TBindings::TemplateType> templates;
   for (const auto& entry : environment.GetTemplateTypes()) templates.Append(entry.value);
   for (const auto& templateType : templates) {
-    const Registry::Name key{PairOf(templateType.key).Get<0>(), PairOf(templateType.key).Get<1>()};
+    const KeyPair pair = PairOf(templateType.key);
+    const Registry::Name key{pair.Get<0>(), pair.Get<1>()};
     if (templateType.maxArguments == 1) {
       environment.InstantiateTemplateType(key, {placeholders.types, 1});
     } else if (templateType.maxArguments == 2 || templateType.maxArguments == 8) {
@@ -198,59 +211,66 @@ void DocumentationWriter::Update(Vantor::VM::TBindings& environment, CStringView
     }
   }
 
-  for (const Type* placeholder : placeholders.types)
-    if (placeholder) DocumentType(environment, *placeholder, false);
+  for (const Type* placeholder : placeholders.types) DocumentType(environment, *placeholder, false);
+}
 
+void DocumentationWriter::DocumentInstances(Vantor::VM::TBindings& environment) {
+  const Registry& registry = environment;
+  const Placeholders placeholders(registry);
   for (const auto& entry : registry.GetTypes(kFirstKey, kAllKeys)) {
     const Type* type = entry.value.Get();
     if (type && placeholders.HoldsFirstArgumentOf(environment, type) && !Contains(type->GetName(), kIterator))
       DocumentType(environment, *type, true);
   }
+}
 
-  using Group = Vantor::Sequence<const ExternalFunction*, Vantor::Detail::Null>;
-  Vantor::Sequence<std::uint64_t, Group> groups;
+DocumentationWriter::Groups DocumentationWriter::GroupFunctions(Vantor::VM::TBindings& environment) {
+  const Registry& registry = environment;
+  const Placeholders placeholders(registry);
+  Groups groups;
   for (const auto& entry : registry.GetExternalFunctions(kFirstKey, kAllKeys)) {
     const ExternalFunction& function = entry.value;
     KeyPair key = InCore({function.nameSpace, function.name});
     if (function.IsMethod() && !function.parameters.Empty()) {
+      // An instance over real types is left out: the one over the placeholders stands for its template.
       const Type* owner = function.parameters[0].type;
       const auto* instance = environment.GetInstantiatedTemplateType(owner);
-      if (!owner || (instance && !instance->arguments.Empty() && !placeholders.Holds(instance->arguments[0])))
-        continue;
+      if (!owner || (instance && !instance->arguments.Empty() && !placeholders.Holds(instance->arguments[0]))) continue;
       key = ConvertMember(environment, key, *owner);
     }
     groups.Retrieve(SymbolOf(key)).Retrieve(&function);
   }
+  return groups;
+}
 
+void DocumentationWriter::DocumentDefines(Vantor::VM::TBindings& environment) {
+  const Registry& registry = environment;
   for (const auto& entry : environment.GetConstValues())
     DocumentDefine(environment, PairOf(entry.value.key), entry.value.name, entry.value.type);
-
   for (const auto& entry : registry.GetExternalObjects(kFirstKey, kAllKeys)) {
     const KeyPair key = PairOf(entry.value.key);
     const CStringView text = registry.GetStaticString(key.Get<1>());
     if (!text.Empty()) DocumentDefine(environment, key, text, entry.value.type);
   }
+}
 
-  for (const auto& group : groups) {
-    const ExternalFunction& first = *group.value[0].key;
-    const bool method = first.IsMethod() && !first.parameters.Empty();
-    Vantor::Reference<Dynamic> record = MakeSymbol(PairOf(group.key), CStringView("function", 8), first.text);
-    if (method) {
-      SetText(*record, CStringView("subtype", 7), CStringView("method", 6));
-      SetSymbol(*record, CStringView("parent", 6), SymbolOf(first.parameters[0].type));
-    }
-    Nodes& signatures = ListOf<Nodes>(*record, CStringView("signatures", 10));
-    for (const auto& member : group.value) {
-      const ExternalFunction& function = *member.key;
-      Vantor::ArrayViewOfType<const Argument> arguments = function.parameters.GetView();
-      if (method && !arguments.Empty()) arguments = {arguments.GetData() + 1, arguments.GetSize() - 1};
-      AddFunctionNode(signatures, function.result.type, arguments);
-    }
-    const bool reserved = mReserved.Search(first.name) != Reserved::kNotFound;
-    AddSymbol(environment, std::move(record), reserved ? 0 : 1);
+void DocumentationWriter::DocumentGroup(Vantor::VM::TBindings& environment, std::uint64_t key, const Group& group) {
+  const ExternalFunction& first = *group[0].key;
+  const bool method = first.IsMethod() && !first.parameters.Empty();
+  Vantor::Reference<Dynamic> record = MakeSymbol(PairOf(key), CStringView("function", 8), first.text);
+  if (method) {
+    SetText(*record, CStringView("subtype", 7), CStringView("method", 6));
+    SetSymbol(*record, CStringView("parent", 6), SymbolOf(first.parameters[0].type));
   }
-
-  Save(name);
+  Nodes& signatures = ListOf<Nodes>(*record, CStringView("signatures", 10));
+  for (const auto& member : group) {
+    const ExternalFunction& function = *member.key;
+    Vantor::ArrayViewOfType<const Argument> arguments = function.parameters.GetView();
+    if (method && !arguments.Empty()) arguments = {arguments.GetData() + 1, arguments.GetSize() - 1};
+    AddFunctionNode(signatures, function.result.type, arguments);
+  }
+  const bool reserved = mReserved.Search(first.name) != Reserved::kNotFound;
+  AddSymbol(environment, std::move(record), reserved ? 0 : 1);
 }
 
 void DocumentationWriter::DocumentType(Vantor::VM::TBindings& environment, const Type& type, bool listed) {

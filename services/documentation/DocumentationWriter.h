@@ -79,13 +79,15 @@ class DocumentationWriter final : public Vantor::Object {
   /// The subtype of a type record: index 0 without a framework object class, 1 with one.
   static constexpr Vantor::CStringView kTypes[2] = {Vantor::CStringView("value", 5), Vantor::CStringView("object", 6)};
   /// The function names of operators and built-in protocols: their groups are not listed.
+  // clang-format off
   static constexpr const char* kReservedNames[26] = {
-      "opCreate",       "opCast",           "opEqual",          "opInequal",         "opLessThan",
-      "opLessThanOrEqual", "opGreaterThan", "opGreaterThanOrEqual", "opPreInc",    "opPreDec",
-      "opPostInc",      "opPostDec",        "opAdd",            "opSubtract",        "opMultiply",
-      "opDivide",       "opAddAssign",      "opSubtractAssign", "opMultiplyAssign",  "opDivideAssign",
-      "opGet",          "opSet",            "opInvoke",         "opBegin",           "opNext",
-      "opCreateArray"};
+      "opCreate", "opCast",
+      "opEqual", "opInequal", "opLessThan", "opLessThanOrEqual", "opGreaterThan", "opGreaterThanOrEqual",
+      "opPreInc", "opPreDec", "opPostInc", "opPostDec",
+      "opAdd", "opSubtract", "opMultiply", "opDivide",
+      "opAddAssign", "opSubtractAssign", "opMultiplyAssign", "opDivideAssign",
+      "opGet", "opSet", "opInvoke", "opBegin", "opNext", "opCreateArray"};
+  // clang-format on
 
   /// The writer of database: the one in its object store, or a new one
   /// stored there, its seen set holding every Symbol of the database's table.
@@ -128,8 +130,27 @@ class DocumentationWriter final : public Vantor::Object {
   using Kinds = Vantor::Sequence<Vantor::Key32, Vantor::CString>;
   using Reserved = Vantor::Sequence<Vantor::Key32, Vantor::Detail::Null>;
 
+  /// The native functions of one symbol, ordered by their records.
+  using Group = Vantor::Sequence<const Vantor::VM::Detail::ExternalFunction*, Vantor::Detail::Null>;
+  using Groups = Vantor::Sequence<std::uint64_t, Group>;
+
   explicit DocumentationWriter(Quarry::Database& database);
   ~DocumentationWriter() override = default;
+
+  // The steps of Update, in their order.
+  /// Every type registered before the placeholders; listed unless an instance or an iterator.
+  void DocumentTypes(Vantor::VM::TBindings& environment);
+  /// "TYPE", "TYPE1" and "TYPE2" (8, 16 and 24 bytes), each template over
+  /// them (1 argument: TYPE; 2 or 8: TYPE1, TYPE2), the three unlisted.
+  void AddPlaceholders(Vantor::VM::TBindings& environment);
+  /// The instances over the placeholders, listed; iterators are left out.
+  void DocumentInstances(Vantor::VM::TBindings& environment);
+  /// The native functions by symbol, a method's in its class's namespace.
+  Groups GroupFunctions(Vantor::VM::TBindings& environment);
+  /// The constants, then the native objects that have a name text.
+  void DocumentDefines(Vantor::VM::TBindings& environment);
+  /// The record of one function group, listed unless its name is reserved.
+  void DocumentGroup(Vantor::VM::TBindings& environment, std::uint64_t key, const Group& group);
 
   /// The list of node under name, made empty when absent.
   template <class List>

@@ -80,9 +80,10 @@ Vantor::Reference<Dynamic> Parse(const std::string& text) {
 /// The records of a document: its object children but the key map, in key order.
 std::vector<Dynamic*> RecordsOf(Dynamic& document) {
   std::vector<Dynamic*> records;
-  Sheet::ForEach(document, Vantor::RunTimeTypeIndex<Dynamic>::value, [&records](Vantor::Key32 key, Vantor::Object& child) {
-    if (key != Vantor::File::PropertySheet::kKeyMapKey) records.push_back(&static_cast<Dynamic&>(child));
-  });
+  Sheet::ForEach(document, Vantor::RunTimeTypeIndex<Dynamic>::value,
+                 [&records](Vantor::Key32 key, Vantor::Object& child) {
+                   if (key != Vantor::File::PropertySheet::kKeyMapKey) records.push_back(&static_cast<Dynamic&>(child));
+                 });
   return records;
 }
 
@@ -218,7 +219,8 @@ TEST_F(DocumentationWriterTest, EveryRecordHasItsKindNamespaceAndIndexFlag) {
   }
   for (const std::uint64_t absent : {Symbol("Core", "ListIterator@TYPE"), Symbol("N", "hidden"),
                                      Symbol("Core::List@Int32", "Size"), Symbol("Core", "Size")})
-    EXPECT_EQ(rows.count(absent), 0u) << "an iterator made by the writer, a nameless object, a method of a real instance";
+    EXPECT_EQ(rows.count(absent), 0u)
+        << "an iterator made by the writer, a nameless object, a method of a real instance";
   EXPECT_EQ(rows.size(), Document(*mDatabase).size()) << "one row per record of the document";
 }
 
@@ -233,7 +235,7 @@ TEST_F(DocumentationWriterTest, ConstructorsFollowTheDefaultConstructionFlagAndV
       {kCircle, {1, 0}, Symbol("N", "Shape")},  // the one-argument constructor, then the default one
       {Symbol("N", "Shape"), {0}, Symbol("Core", "Object")},
       {Symbol("Core", "Handle"), {}, Symbol("Core", "Object")},  // flag clear: its zero-argument one is left out
-      {Symbol("N", "Orphan"), {0}, 0},    // a parent class that is no script type
+      {Symbol("N", "Orphan"), {0}, 0},                           // a parent class that is no script type
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -289,8 +291,8 @@ TEST_F(DocumentationWriterTest, AMethodLivesInTheNamespaceOfItsClassAndItsSignat
   for (const auto& signature : *signatures) {
     EXPECT_EQ(SymbolEntry(*Entry<Dynamic>(*signature, "rtn"), "type"), Symbol("Core", "Float32"));
     const Nodes* args = Entry<Nodes>(*signature, "args");
-    shapes.push_back(args ? Text(*(*args)[0], "label") + " " + std::to_string(SymbolEntry(*(*args)[0], "type") ==
-                                                                             Symbol("Core", "Int32"))
+    shapes.push_back(args ? Text(*(*args)[0], "label") + " " +
+                                std::to_string(SymbolEntry(*(*args)[0], "type") == Symbol("Core", "Int32"))
                           : "none");
   }
   std::sort(shapes.begin(), shapes.end());
@@ -427,7 +429,8 @@ TEST_F(DocumentationWriterTest, TheWriterIsKeptInItsDatabaseAndLogsEachNameItOff
   EXPECT_EQ(stored, &writer);
   EXPECT_TRUE(writer.IsSeen(kArea));
   bool logged = false;
-  for (const auto& line : Quarry::Testing::LogCapture::sLines) logged = logged || (line.first == 0 && line.second == "Area");
+  for (const auto& line : Quarry::Testing::LogCapture::sLines)
+    logged = logged || (line.first == 0 && line.second == "Area");
   EXPECT_TRUE(logged);
 }
 

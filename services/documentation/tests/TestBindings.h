@@ -86,8 +86,8 @@ inline Vantor::Reference<Vantor::VM::TBindings> MakeTestBindings() {
   static const unsigned char kPoint[8] = {};
   registry.RegisterValueType(0x50F1A7u, global, "Point", {kPoint, 8}, std::move(members));
 
-  const auto function = [&registry](Key32 space, const char* name, const Type* result,
-                                    std::vector<Argument> parameters, bool method = false) {
+  const auto function = [&registry](Key32 space, const char* name, const Type* result, std::vector<Argument> parameters,
+                                    bool method = false) {
     const ExternalFunction& made =
         registry.RegisterFunction(true, nullptr, space, name, ExternalFunction::Standard, Argument(result),
                                   {parameters.data(), static_cast<unsigned int>(parameters.size())}, {}, {});
