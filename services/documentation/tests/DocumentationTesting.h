@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,12 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
   }
 
   void SetUp() override {
+    // The documentation writer saves its sheet in the documents folder: a
+    // folder of the test's own, never the user's.
+    char pattern[] = "/tmp/kerf-documentation-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mDocuments = pattern;
+    setenv("KERF_FOLDER_DOCUMENTS", mDocuments.c_str(), 1);
     CloudTest::SetUp();
     if (HasFatalFailure()) return;
     if (mStartsServer) {
@@ -103,6 +110,8 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
   void TearDown() override {
     mDatabase = nullptr;
     CloudTest::TearDown();
+    unsetenv("KERF_FOLDER_DOCUMENTS");
+    if (!mDocuments.empty()) std::filesystem::remove_all(mDocuments);
   }
 
   /// The next repository's database (the one without Group when not
@@ -255,6 +264,7 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
 
   const Quarry::Testing::LogCapture mCapture;
   bool mStartsServer = true;
+  std::string mDocuments;
   Vantor::Reference<Quarry::Database> mDatabase;
   std::uint32_t mNumber = 0;
   std::uint32_t mRepository = 0;

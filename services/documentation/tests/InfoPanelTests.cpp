@@ -1,4 +1,5 @@
 #include "services/documentation/tests/DocumentationTesting.h"
+#include "services/documentation/tests/TestBindings.h"
 
 #include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySheetFormat.h"
@@ -12,7 +13,9 @@
 #include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/AbstractList.h"
 #include "framework/ide/client/Client.h"
+#include "framework/script/Library.h"
 #include "framework/testing/picture/PictureRenderer.h"
+#include "services/documentation/DocumentationWriter.h"
 #include "services/documentation/InfoPanel.h"
 #include "services/quarry/DatabaseViewImpl.h"
 
@@ -193,6 +196,12 @@ class InfoPanelTest : public DocumentationViewTest {
     mSheet = GLX::Detail::RetrieveStyleSheet(*mPool, Vantor::WStringView(L"documentation-styles.txt"), 1.0f,
                                              *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance)
                  .Get();
+    MakeView();
+  }
+
+  /// The view of the database under a new root, laid out.
+  void MakeView() {
+    if (mView.Get()) mView->Detach();
     mView = Quarry::DatabaseView::Create(*mDatabase).Get();
     mView->SetStyle(
         mSheet->QueryChildByID(Vantor::Key32("Panel"), *Vantor::Detail::NullInstance<GLX::Style>::instance));
@@ -304,6 +313,29 @@ TEST_F(InfoPanelTest, AFunctionListsItsOverloadsAsLinksAndWords) {
   EXPECT_EQ(Title(), "max | function");
   EXPECT_EQ(Body(), (std::vector<std::string>{"# Signatures", "[int] max([int] p1, [float] p2)", "max()"}))
       << "the writer's labels name the arguments";
+}
+
+TEST_F(InfoPanelTest, AFunctionTheWriterDocumentedShowsItsSignatureWithItsLabels) {
+  const Vantor::Reference<Vantor::VM::Library, false> scripts(&Vantor::VM::AquireLibrary());
+  const Vantor::Reference<Vantor::VM::TBindings> environment = MakeTestBindings();
+  const unsigned int before = GetTable().GetRecordCount();
+  UpdateDocumentation(*environment, Vantor::CStringView("browser"), *mDatabase);
+  unsigned int added = 0;
+  Sheet::ForEach(DocumentationWriter::Aquire(*mDatabase).GetDocument(), Vantor::RunTimeTypeIndex<Dynamic>::value,
+                 [&added](Vantor::Key32 key, Vantor::Object&) { added += key != Vantor::File::PropertySheet::kKeyMapKey; });
+  ASSERT_GT(added, 0u);
+  ASSERT_TRUE(TickUntil([this, before, added] { return GetTable().GetRecordCount() == before + added; }));
+  ASSERT_TRUE(Synchronised());
+  MakeView();
+  Show(Symbol("Core", "Blend"));
+  EXPECT_EQ(Title(), "Blend | function");
+  EXPECT_EQ(Body(), (std::vector<std::string>{"# Signatures", "[Float32] Blend([Int32] p1, [Float32] p2)"}));
+  Show(Symbol("Core", "Handle"));
+  EXPECT_EQ(Title(), "Handle | object");
+  EXPECT_EQ(Body(), (std::vector<std::string>{"# Inherits", "[Object]", "# Constructors"}))
+      << "not default-constructible: its zero-argument constructor is left out";
+  Show(Symbol("Core", "Point"));
+  EXPECT_EQ(Body(), (std::vector<std::string>{"# Members", "[Float32] x", "[Int32] {noinfo}"}));
 }
 
 TEST_F(InfoPanelTest, ATypeShowsItsBaseConstructorsShortMethodsAndMembers) {
