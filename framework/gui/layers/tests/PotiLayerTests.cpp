@@ -291,12 +291,27 @@ TEST_F(PotiLayerTest, AMovingKnobsArcTakesItsNewPointsInPlaceUnlessSomebodyElseH
   EXPECT_EQ(knob.arc.Get(), arc);
   EXPECT_EQ(renderer.calls[1].points, arcPoints(0.75f * 0.75f));
 
+  // Once the lists and the workspaces have grown, moving costs no allocation.
+  const auto move = [&] {
+    for (const float moved : {0.5f, 0.6f, 0.7f, 0.75f}) {
+      value.normalisedValue = moved;
+      align();
+    }
+  };
+  move();
+  Vantor::Testing::AudioThreadCounter counter;
+  move();
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(renderer.refilled, 9u);
+
   // A list somebody else holds (a frame still to show, say) stays as it is.
   const Reference<System::Graphic> held(const_cast<System::Graphic*>(arc));
   value.normalisedValue = 0.25f;
   align();
   ASSERT_EQ(renderer.calls.size(), 3u) << "a new list";
-  EXPECT_EQ(renderer.refilled, 1u);
+  EXPECT_EQ(renderer.refilled, 9u);
   EXPECT_EQ(knob.arc.Get(), renderer.calls[2].graphic);
   EXPECT_EQ(renderer.calls[1].points, arcPoints(0.75f * 0.75f)) << "the held list kept its points";
   EXPECT_EQ(renderer.calls[2].points, arcPoints(0.75f * 0.25f));
