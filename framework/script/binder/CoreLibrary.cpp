@@ -8,6 +8,8 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
+#include "framework/script/binder/Map.h"
+#include "framework/script/binder/ObjectOf.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
 
@@ -245,6 +247,8 @@ void BindCore(TBindings& environment) {
   for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     registry.SetStaticString(Key32(name), CStringView(name));
   BindAllocation(environment);
+  BindMap(environment);
+  BindObjectOf(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
                                        ExternalFunction::Standard);
