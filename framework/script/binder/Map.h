@@ -198,6 +198,7 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
  public:
   /// The default value: a copy of the map type's default bytes.
   ValueMap(Context& context, const Type& mapType) : Base(context, *mapType.objectClass) {
+    mDefault.Reserve(mapType.defaultValue.GetSize());
     mDefault.Append(mapType.defaultValue.GetView());
   }
 
