@@ -90,6 +90,24 @@ Values ValuesOf(const Type& value) noexcept {
 
 }  // namespace
 
+bool EncodeEntryCount(unsigned int count, Data::Encoder& encoder) {
+  if (count > 0xFFFF) {
+    encoder.Fail();
+    return false;
+  }
+  const unsigned char bytes[2] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8)};
+  encoder.Write(bytes, 2);
+  return true;
+}
+
+bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept {
+  if (decoder.GetRemaining() < 3) return false;
+  unsigned char bytes[2];
+  decoder.Read(bytes, 2);
+  count = bytes[0] | (bytes[1] << 8);
+  return true;
+}
+
 void InstantiateMap::Call(TBindings& environment, Key32, CStringView name, TBindings::TypeList arguments) {
   if (arguments.GetSize() != 2 || !arguments[0] || !arguments[1]) return;
   const Type& key = *arguments[0];

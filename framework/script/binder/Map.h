@@ -16,12 +16,27 @@
 // bytes. Both belong to the context that made them and never cross to
 // another.
 //
-// Byte form: a 16-bit entry count, then per entry in ascending key order the
-// key (4 or 8 bytes) and the value (its type's form, or its value-size
-// bytes). Decoding reads keys in strictly ascending order only: at the first
-// other one it stops, the cursor on that key.
+// Byte form, little-endian, without tag, version or length:
+//
+//   field   bytes    meaning
+//   count   2        the number of entries; more than 65,535 fail the encoder
+//   then per entry, in ascending key order:
+//   key     4 or 8   the key's bits
+//   value   varies   object map: the value type's own form
+//                    value map: the value's value-size bytes
+//
+// Decoding empties the map first and reads nothing when fewer than 3 bytes
+// remain. It takes keys in strictly ascending order only: at the first
+// other one it stops, the cursor on that key, so lookups stay sound.
 
 namespace Vantor::VM::Detail {
+
+/// Writes the count of the byte form; false (the encoder failed, nothing
+/// written) when it does not fit 16 bits.
+bool EncodeEntryCount(unsigned int count, Data::Encoder& encoder);
+/// Reads the count of the byte form; false, reading nothing, when fewer
+/// than 3 bytes remain.
+bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept;
 
 /// The entries and the parts every map shares: its own class record, the
 /// creating context's id and, when kTracked, the link into that context's
@@ -55,21 +70,6 @@ class AbstractMap : public Object,
   }
 
  protected:
-  /// The most entries the 16-bit count of the byte form can announce.
-  static constexpr unsigned int kMaxEncoded = 0xFFFF;
-
-  /// The count of the byte form; more entries than it holds fail the encoder.
-  static bool EncodeCount(const AbstractMap& map, Data::Encoder& encoder) {
-    const unsigned int count = map.Entries::GetSize();
-    if (count > kMaxEncoded) {
-      encoder.Fail();
-      return false;
-    }
-    const unsigned char bytes[2] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8)};
-    encoder.Write(bytes, 2);
-    return true;
-  }
-
   /// The key at the decoder's cursor, not consumed; false when it is not
   /// after the map's last key, so appending it would break the order.
   static bool PeekKey(const AbstractMap& map, const Data::Decoder& decoder, K& key) noexcept {
@@ -156,7 +156,7 @@ class ObjectMap final : public AbstractMap<K, Reference<Object, true>, kTracked>
 template <class K, bool kTracked>
 void ObjectMap<K, kTracked>::Serializer::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
   const auto& map = static_cast<const ObjectMap&>(object);
-  if (!Base::EncodeCount(map, encoder)) return;
+  if (!EncodeEntryCount(map.GetEntries().GetSize(), encoder)) return;
   const Type& valueType = *map.mValueType;
   for (const auto& entry : map.GetEntries()) {
     encoder.Write(&entry.key, sizeof(K));
@@ -170,10 +170,8 @@ Reference<Object> ObjectMap<K, kTracked>::Serializer::Decode(Context& context, c
   auto& map = static_cast<ObjectMap&>(object);
   Base::ClearAll(map);
   Reference<Object> result(&map);
-  if (decoder.GetRemaining() < 3) return result;
-  unsigned char bytes[2];
-  decoder.Read(bytes, 2);
-  const unsigned int count = bytes[0] | (bytes[1] << 8);
+  unsigned int count = 0;
+  if (!DecodeEntryCount(decoder, count)) return result;
   const Type& valueType = *map.mValueType;
   if (!valueType.factory || !valueType.decode) return result;
   for (unsigned int i = 0; i < count; ++i) {
@@ -265,7 +263,7 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
 template <class K>
 void ValueMap<K>::Serializer::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
   const auto& map = static_cast<const ValueMap&>(object);
-  if (!Base::EncodeCount(map, encoder)) return;
+  if (!EncodeEntryCount(map.GetEntries().GetSize(), encoder)) return;
   for (const auto& entry : map.GetEntries()) {
     encoder.Write(&entry.key, sizeof(K));
     encoder.Write(entry.value.GetData(), entry.value.GetSize());
@@ -277,13 +275,11 @@ Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object&
   auto& map = static_cast<ValueMap&>(object);
   Base::ClearAll(map);
   Reference<Object> result(&map);
-  if (decoder.GetRemaining() < 3) return result;
-  unsigned char bytes[2];
-  decoder.Read(bytes, 2);
-  const std::size_t count = bytes[0] | (bytes[1] << 8);
+  unsigned int count = 0;
+  if (!DecodeEntryCount(decoder, count)) return result;
   const std::size_t size = map.mDefault.GetSize();
   if (count * (sizeof(K) + size) > decoder.GetRemaining()) return result;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (unsigned int i = 0; i < count; ++i) {
     K key;
     if (!Base::PeekKey(map, decoder, key)) {
       Base::ClearAll(map);

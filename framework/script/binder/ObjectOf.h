@@ -10,6 +10,11 @@
 // "ObjectOf": one value of a value type boxed in a counted object. Native
 // value types get a box of the framework's ObjectOf<T> (InstantiateObjectOf),
 // every other value type a script-built box with the single member "value".
+//
+// Byte form of a native box, without tag or length:
+//
+//   field   bytes        meaning
+//   value   sizeof(T)    the value as it lies in memory (a Float32 its bit pattern)
 
 namespace Vantor::VM::Detail {
 
