@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
 #include "framework/script/binder/CoreLibrary.h"
