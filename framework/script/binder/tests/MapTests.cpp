@@ -2,6 +2,7 @@
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/binder/tests/CoreFixture.h"
 #include "framework/script/tests/PythonStruct.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <cstdint>
 #include <functional>
@@ -224,6 +225,34 @@ TEST_F(MapTest, ValueLookupsReadTheDefaultAndStoresReuseTheirBuffer) {
   EXPECT_EQ(GetValue(type, *map, 3), 0);
   EXPECT_EQ(context.GetStack().GetSize(), base);
   EXPECT_EQ(map->GetRetainCount(), 1u);
+}
+
+TEST_F(MapTest, LookupsAndOverwritesNeitherAllocateNorLock) {
+  const Type* objects = Map(Int32(), Box());
+  const Type* values = Map(Int32(), Int32());
+  Context& context = NewContext();
+  Reference<Object> objectMap = objects->factory(context, *objects);
+  Reference<Object> valueMap = values->factory(context, *values);
+  Reference<Object> box = NewBox(5);
+  for (unsigned int key = 0; key < 64; key += 2) {
+    SetObject(objects, *objectMap, key, *box);
+    SetValue(values, *valueMap, key, 1);
+  }
+  long long sum = 0;
+  Vantor::Testing::AudioThreadCounter counter;
+  for (unsigned int i = 0; i < 1000; ++i) {
+    const unsigned int key = i % 64;
+    sum += GetObject(objects, *objectMap, key).Get() == box.Get();
+    sum += GetValue(values, *valueMap, key);
+    SetValue(values, *valueMap, key & ~1u, static_cast<int>(i));
+    SetObject(objects, *objectMap, key & ~1u, *box);
+  }
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u) << "hits, misses and stores over existing entries";
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_GT(sum, 0);
+  EXPECT_EQ(Objects(*objectMap).GetEntries().GetSize(), 32u);
 }
 
 TEST_F(MapTest, AValueReadStaysInTheRoomKeptForTheResult) {
