@@ -1,22 +1,27 @@
 #pragma once
 
 #include "framework/core/Object.h"
+#include "framework/core/Reference.h"
 
 namespace Vantor::VM::Detail {
 
 /// The iterator of a script array of plain elements, as the foreach step
 /// ("intrinsicIntegralArrayNext") reads it: byte addresses into the array's
-/// data. The array's "opBegin" makes it with one count.
+/// data. The array's "opBegin" makes it with one count; it holds the storage
+/// it walks, so the walk outlives the array's growth or end.
 class IntegralArrayIterator : public Object {
   VANTOR_OBJECT_CLASS(IntegralArrayIterator, Object, "IntegralArrayIterator")
  public:
+  /// The storage walked; the framework null object for an empty walk.
+  Reference<Object> storage;
   const unsigned char* cursor = nullptr;
   const unsigned char* end = nullptr;
 };
 
 /// The iterator of a script array of objects ("intrinsicObjectArrayNext"):
 /// what the loop variable holds once the iteration ends (the element type's
-/// null object, one count), then addresses of 8-byte references.
+/// null object, one count, so it outlives the array that supplied it), then
+/// addresses of 8-byte references into the storage it holds.
 class ObjectArrayIterator : public Object {
   VANTOR_OBJECT_CLASS(ObjectArrayIterator, Object, "ObjectArrayIterator")
  public:
@@ -24,6 +29,7 @@ class ObjectArrayIterator : public Object {
     if (null) null->Release();
   }
 
+  Reference<Object> storage;
   Object* null = nullptr;
   Object* const* cursor = nullptr;
   Object* const* end = nullptr;

@@ -47,6 +47,7 @@ class Circular {
 
 /// In place of Circular for the storage kinds that are not tracked.
 struct Untracked {
+  Untracked() noexcept = default;
   Untracked(Context&, Object&) noexcept {}
 };
 

@@ -101,6 +101,9 @@ struct ItemTraits<Kind, true, kTracked> {
 
 template <class Kind>
 struct ItemTraits<Kind, false, false> {
+  /// The zero element every empty array of the kind views; never written.
+  static constexpr Kind null{};
+
   unsigned char slotSize;
   unsigned char valueSize;
 };
@@ -128,13 +131,7 @@ class Allocation : public Object,
   /// max(count, 1) slots of the null element, or of zero bytes.
   Allocation(Context& context, Traits&& traits, unsigned int count)
       : TrackingBase(context, *this), mTraits(std::move(traits)), mCount(count ? count : 1) {
-    if constexpr (kObjects) {
-      mElements.Reserve(mCount);
-      for (unsigned int i = 0; i < mCount; ++i) mElements.Append(Reference<Object>(*mTraits.nullElement));
-    } else {
-      mElements.SetSizeForOverwrite(mCount);
-      mElements.Wipe();
-    }
+    FillNull();
   }
 
   /// Takes the references of buffer over (it is left empty); an empty one
@@ -144,6 +141,23 @@ class Allocation : public Object,
       : TrackingBase(context, *this), mTraits(std::move(traits)) {
     mElements.Swap(buffer);
     if (mElements.Empty()) mElements.Append(Reference<Object>(*mTraits.nullElement));
+    mCount = mElements.GetSize();
+  }
+
+  /// The untracked kinds need no context: max(count, 1) slots as above.
+  Allocation(Traits&& traits, unsigned int count)
+    requires(!kTracked)
+      : mTraits(std::move(traits)), mCount(count ? count : 1) {
+    FillNull();
+  }
+
+  /// Value kinds: takes the bytes of buffer over (it is left empty); an
+  /// empty one gets one zero element.
+  Allocation(Traits&& traits, Array<Kind>&& buffer)
+    requires(!kObjects)
+      : mTraits(std::move(traits)) {
+    mElements.Swap(buffer);
+    if (mElements.Empty()) mElements.Append(Kind{});
     mCount = mElements.GetSize();
   }
 
@@ -194,6 +208,16 @@ class Allocation : public Object,
 
  private:
   using TrackingBase = std::conditional_t<kTracked, Circular, Untracked>;
+
+  void FillNull() {
+    if constexpr (kObjects) {
+      mElements.Reserve(mCount);
+      for (unsigned int i = 0; i < mCount; ++i) mElements.Append(Reference<Object>(*mTraits.nullElement));
+    } else {
+      mElements.SetSizeForOverwrite(mCount);
+      mElements.Wipe();
+    }
+  }
 
   const ObjectClass* mClass = &kObjectType;
   Traits mTraits;

@@ -20,7 +20,7 @@ TEST_F(CoreLibraryListingTest, TheTemplateTypesWithTheirMostArguments) {
   Names templates;
   for (const auto& item : mEnvironment->GetTemplateTypes())
     templates.insert(Text(item.value.name) + "/" + std::to_string(item.value.maxArguments));
-  EXPECT_EQ(templates, (Names{"Fn/7", "Allocation/1", "Map/2", "ObjectOf/1"}));
+  EXPECT_EQ(templates, (Names{"Fn/7", "Allocation/1", "Array/1", "Map/2", "ObjectOf/1", "Tuple/8"}));
 }
 
 TEST_F(CoreLibraryListingTest, TheTemplateFunctionsWithTheirTemplateArguments) {
@@ -30,7 +30,7 @@ TEST_F(CoreLibraryListingTest, TheTemplateFunctionsWithTheirTemplateArguments) {
     for (const auto& item : mEnvironment->GetTemplateFunctions({kGlobalNamespace, Key32(name)}))
       functions.insert(Text(item.value.name) + "/" + std::to_string(item.value.templateArguments) + "/" +
                        std::to_string(item.value.parameters.GetSize()));
-  EXPECT_EQ(functions, (Names{"SetFiltered/0/2"}));
+  EXPECT_EQ(functions, (Names{"opCreateArray/1/1", "opCreateArray/0/1", "Join/1/1", "SetFiltered/0/2"}));
 }
 
 TEST_F(CoreLibraryListingTest, TheInstancesMadeAheadOfScripts) {
@@ -38,11 +38,12 @@ TEST_F(CoreLibraryListingTest, TheInstancesMadeAheadOfScripts) {
   for (const auto& item : Registry().GetTypeTable())
     if (item.value->templateKey != MakeSymbolKey(kGlobalNamespace, kGlobalNamespace))
       instances.insert(Text(item.value->GetName()));
-  EXPECT_EQ(instances, (Names{"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32"}));
+  EXPECT_EQ(instances, (Names{"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32",
+                              "Tuple@(String,String)"}));
 }
 
 TEST_F(CoreLibraryListingTest, TemplateNamesArePrintable) {
-  for (const char* name : {"Allocation", "Array", "Map", "value"})
+  for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     EXPECT_EQ(Text(Registry().GetStaticString(Key32(name))), name);
 }
 

@@ -200,7 +200,8 @@ TEST_F(ChainsTest, MalformedChainsAndConstructionsFailWithTheirMessage) {
       {"Pair s = {1f, 2};", "type mismatch"},
       {"Pair s = {1ub, 2};", "type mismatch"},
       {"auto m = {'a' : 1};", "operator not found"},
-      {"[1f];", "operator not found"},
+      // A brace list needs an array of its element type; 2-byte values have none.
+      {"struct Two { UInt8 a; UInt8 b; }; Two t; [t];", "operator not found"},
       {"MakePair().b = 1;", "can not assign temporary"},
       // The object of a call's or new's result lives on the stack alone: a
       // member's address used to point into it after it was released.
