@@ -239,7 +239,7 @@ void RegisterArray(TBindings& environment, Key32 nameSpace, CStringView name, co
   const Array<unsigned char> defaults = DefaultBytes(element, allocation, Allocation<Kind>::kObjects);
   const ObjectClass& record = registry.AquireObjectRTTI(Object::kObjectType, 0, nameSpace, name);
   Type& array = const_cast<Type&>(*registry.RegisterObjectType(
-      record, nameSpace, name, (element.flags & Type::kNonCircular) != 0, false, &GenericDynamicArray<Kind>::Create,
+      record, nameSpace, name, (element.flags & Type::kNonCircular) != 0, false, &ArrayOfKind<Kind>::Create,
       defaults.GetView(), {}));
   const std::array<Row, 24> rows = FunctionTable<Kind>();
   RegisterFunctions(registry, Cells{&array, &element, &allocation, registry}, {rows.data(), 24});

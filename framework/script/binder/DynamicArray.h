@@ -77,19 +77,44 @@ class ArrayWindow {
 template <class T>
 struct GenericDynamicArrayX;
 
-/// The script array: a growable view on a shared Allocation of its element
-/// kind (NonCircularObject, Object or IntegralOfSize<N>; a native element
-/// class takes its kind's layout). Object kinds hold their element type and
-/// their null slot (the element type's null object in the creating context,
-/// which the empty form views); value kinds view the kind's static zero
-/// element when empty and never write it. Only growth moves an array to new
-/// storage; every other change leaves the storage and the elements past the
-/// size as they are. Counted plainly: one context's thread only; storage
-/// and elements count atomically, as they may be shared between contexts.
-template <class T>
-class GenericDynamicArray : public Object, public ArrayWindow {
+/// The class record of a native array class: a record a script array type
+/// can be tied to (InstantiateTemplateContainer), and how to make an array
+/// of that class, so every array of the type is an object of it.
+struct NativeArrayClass : ObjectClass {
+  /// A new empty array for the context and type, not yet counted.
+  using Maker = Object* (*)(Context& context, const Type& arrayType);
+
+  constexpr NativeArrayClass(const ObjectClass* parent, const unsigned int* typeIndex, const char* name, Key32 key,
+                             Maker maker) noexcept
+      : ObjectClass(parent, typeIndex, name, key), make(maker) {}
+
+  Maker make;
+};
+
+/// The parent of every native array class record: what tells them from the
+/// records of generic array types.
+inline constexpr ObjectClass kNativeArrayClasses{&Object::kObjectType, &RunTimeTypeIndex<NativeArrayClass>::value,
+                                                 "VM::DynamicArray", Key32("VM::DynamicArray")};
+
+template <class C>
+Object* MakeNativeArray(Context& context, const Type& arrayType) {
+  return new (Heap{}) C(context, arrayType);
+}
+
+/// The script array of one element kind (NonCircularObject, Object or
+/// IntegralOfSize<N>): a growable view on a shared Allocation of the kind.
+/// Object kinds hold their element type and their null slot (the element
+/// type's null object in the creating context, which the empty form views);
+/// value kinds view the kind's static zero element when empty and never
+/// write it. Only growth moves an array to new storage; every other change
+/// leaves the storage and the elements past the size as they are. Counted
+/// plainly: one context's thread only; storage and elements count
+/// atomically, as they may be shared between contexts. Every array is an
+/// object of a class derived from this one: GenericDynamicArray<T>, or the
+/// native class its type is tied to.
+template <class Kind>
+class ArrayOfKind : public Object, public ArrayWindow {
  public:
-  using Kind = typename KindOf<T>::Type;
   using Storage = Allocation<Kind>;
   using Traits = typename Storage::Traits;
   static constexpr bool kObjects = Storage::kObjects;
@@ -98,30 +123,28 @@ class GenericDynamicArray : public Object, public ArrayWindow {
   using Element = std::conditional_t<kObjects, Object&, Kind>;
   static constexpr bool kPlainCounting = true;
 
-  using ObjectClassOwner = GenericDynamicArray;
-  static constexpr ObjectClass kObjectType{&Object::kObjectType, &RunTimeTypeIndex<GenericDynamicArray>::value,
-                                           "VM::Detail::GenericDynamicArray",
-                                           Key32("VM::Detail::GenericDynamicArray")};
   const ObjectClass& GetClass() const noexcept override { return *mClass; }
 
   /// The empty form for the array type: element type (or the two trait
   /// bytes) and allocation class record from its default bytes, the null
   /// slot from the context.
-  GenericDynamicArray(Context& context, const Type& arrayType);
-  /// Shares the source's storage, span, view, size and modulus, with new
-  /// counts; a copy of the empty form views its own null slot.
-  GenericDynamicArray(const GenericDynamicArray& source);
-  GenericDynamicArray& operator=(const GenericDynamicArray&) = delete;
-  ~GenericDynamicArray() override = default;
+  ArrayOfKind(Context& context, const Type& arrayType);
+  /// Shares the source's storage, span, view, size, modulus and null
+  /// element, with new counts; a copy of the empty form views its own null slot.
+  ArrayOfKind(const ArrayOfKind& source);
+  ArrayOfKind& operator=(const ArrayOfKind&) = delete;
+  ~ArrayOfKind() override = default;
 
-  /// The array type's creation function: a new empty array stamped with the
-  /// type's class record and the context's id.
+  /// The array type's creation function: a new empty array of the native
+  /// class the type is tied to (else GenericDynamicArray of the kind),
+  /// stamped with the type's class record and the context's id.
   static Reference<Object> Create(Context& context, const Type& arrayType) {
     return Reference<Object>(&Make(context, arrayType));
   }
   /// The same, not yet counted.
-  static GenericDynamicArray& Make(Context& context, const Type& arrayType);
+  static ArrayOfKind& Make(Context& context, const Type& arrayType);
 
+  unsigned int GetSize() const noexcept { return mSize; }
   /// The element at index modulo the size; the null element (or zero bytes)
   /// when no slot can be addressed.
   Element Get(unsigned int index) const noexcept;
@@ -140,10 +163,12 @@ class GenericDynamicArray : public Object, public ArrayWindow {
   Object& GetData() const noexcept { return *mStorage; }
   /// Adopts the allocation whole; the framework null object gives the empty form.
   void Adopt(Object& storage) noexcept;
+  /// Shares the source's storage and window and takes its null element.
+  void ShareWith(const ArrayOfKind& source) noexcept;
   const Traits& GetTraits() const noexcept { return mTraits; }
 
  protected:
-  friend struct GenericDynamicArrayX<T>;
+  friend struct GenericDynamicArrayX<Kind>;
 
   /// Stores into an object slot: the new element counted before the old is released.
   static void Store(unsigned char* slot, Object& element) noexcept {
@@ -184,28 +209,59 @@ class GenericDynamicArray : public Object, public ArrayWindow {
     SetOwner(owner);
   }
 
-  const ObjectClass* mClass = &kObjectType;
+  const ObjectClass* mClass = &Object::kObjectType;
   Traits mTraits;
   /// Given to every storage the array creates; not counted.
   const ObjectClass* mAllocationClass;
   Reference<Object> mStorage;
 };
 
+/// The script array of elements of T: a kind (the class of generic array
+/// types' arrays) or a native element class, which takes its kind's layout.
+template <class T>
+class GenericDynamicArray : public ArrayOfKind<typename KindOf<T>::Type> {
+ public:
+  using Kind = typename KindOf<T>::Type;
+  using ObjectClassOwner = GenericDynamicArray;
+  static constexpr NativeArrayClass kObjectType{&kNativeArrayClasses, &RunTimeTypeIndex<GenericDynamicArray>::value,
+                                                "VM::Detail::GenericDynamicArray",
+                                                Key32("VM::Detail::GenericDynamicArray"),
+                                                &MakeNativeArray<GenericDynamicArray>};
+  using ArrayOfKind<Kind>::ArrayOfKind;
+  ~GenericDynamicArray() override = default;
+};
+
 }  // namespace Vantor::VM::Detail
 
 namespace Vantor::VM {
 
-/// The script array as native code names it: a script array of T's kind,
-/// received and returned by reference (its script type is "Array@" of T's
-/// script type, tied to this class by InstantiateTemplateContainer).
+/// The script array as native code names it: received and returned by
+/// reference, its script type "Array@" of T's script type tied to this
+/// class by InstantiateTemplateContainer, so every array of that type is one.
 template <class T>
 class DynamicArray : public Detail::GenericDynamicArray<T> {
  public:
   using ObjectClassOwner = DynamicArray;
-  static constexpr ObjectClass kObjectType{&Object::kObjectType, &RunTimeTypeIndex<DynamicArray>::value,
-                                           "VM::DynamicArray", Key32("VM::DynamicArray")};
+  static constexpr Detail::NativeArrayClass kObjectType{&Detail::kNativeArrayClasses,
+                                                        &RunTimeTypeIndex<DynamicArray>::value, "VM::DynamicArray",
+                                                        Key32("VM::DynamicArray"),
+                                                        &Detail::MakeNativeArray<DynamicArray>};
   using Detail::GenericDynamicArray<T>::GenericDynamicArray;
   ~DynamicArray() override = default;
+
+  /// A new array of size null elements of the type tied to this class (a
+  /// native's result type), not yet counted.
+  static DynamicArray& CreateWithSize(Context& context, const Detail::Type& arrayType, unsigned int size) {
+    VANTOR_ASSERT(arrayType.objectClass == &kObjectType);
+    using Kind = typename Detail::GenericDynamicArray<T>::Kind;
+    return static_cast<DynamicArray&>(Detail::GenericDynamicArrayX<Kind>::CreateWithSize(context, arrayType, size));
+  }
+  /// The element at index modulo the size, as its native class.
+  T& GetElement(unsigned int index) const noexcept
+    requires std::is_base_of_v<Object, T>
+  {
+    return static_cast<T&>(this->Get(index));
+  }
 };
 
 }  // namespace Vantor::VM
@@ -218,8 +274,8 @@ namespace Vantor::VM::Detail {
 /// read unsigned.
 template <class T>
 struct GenericDynamicArrayX {
-  using Array = GenericDynamicArray<T>;
-  using Kind = typename Array::Kind;
+  using Array = ArrayOfKind<T>;
+  using Kind = T;
   using Storage = typename Array::Storage;
   using Element = typename Array::Element;
   static constexpr bool kObjects = Array::kObjects;
@@ -303,7 +359,8 @@ struct ContextCopier<Kind, true> {
 /// Decode always makes a new array: empty when fewer than 3 bytes remain
 /// (nothing read) or when the count announces more than the bytes left can
 /// hold (the count read; an object element takes at least one byte). An
-/// object element that reads no byte fails the decoder and ends the array.
+/// object element that reads nothing while three or more bytes are left
+/// fails the decoder and ends the array.
 template <class Kind, bool kObjects>
 struct ArraySerializer {
   static void Encode(const Type& arrayType, const Object& object, Data::Encoder& encoder);
@@ -342,10 +399,10 @@ struct CreateFinalised {
 /// "opBegin" of an object array: a walk over its view as it is now.
 template <class T>
 ObjectArrayIterator& CreateObjectArrayIterator(const ExternalFunction& function, Context& context,
-                                               GenericDynamicArray<T>& array);
+                                               ArrayOfKind<T>& array);
 /// "opBegin" of a value array.
 template <class Kind>
-IntegralArrayIterator& CreateIntegralArrayIterator(GenericDynamicArray<Kind>& array);
+IntegralArrayIterator& CreateIntegralArrayIterator(ArrayOfKind<Kind>& array);
 
 }  // namespace Vantor::VM::Detail
 

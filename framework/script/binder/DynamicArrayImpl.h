@@ -36,14 +36,14 @@ Traits CopyTraits(const Traits& traits) {
     return Traits(*traits.elementType, *traits.nullElement);
 }
 
-template <class T>
-GenericDynamicArray<T>::GenericDynamicArray(Context& context, const Type& arrayType)
+template <class Kind>
+ArrayOfKind<Kind>::ArrayOfKind(Context& context, const Type& arrayType)
     : mTraits(ArrayTraitsOf<Traits>(context, arrayType)), mAllocationClass(AllocationClassOf(arrayType)) {
   ShowNothing(NullSlot());
 }
 
-template <class T>
-GenericDynamicArray<T>::GenericDynamicArray(const GenericDynamicArray& source)
+template <class Kind>
+ArrayOfKind<Kind>::ArrayOfKind(const ArrayOfKind& source)
     : Object(),
       ArrayWindow(source),
       mClass(source.mClass),
@@ -53,15 +53,28 @@ GenericDynamicArray<T>::GenericDynamicArray(const GenericDynamicArray& source)
   if (source.mSpanCount == 0) ShowNothing(NullSlot());
 }
 
-template <class T>
-GenericDynamicArray<T>& GenericDynamicArray<T>::Make(Context& context, const Type& arrayType) {
-  auto* made = new (Heap{}) GenericDynamicArray(context, arrayType);
-  made->Stamp(*arrayType.objectClass, context.GetId());
+template <class Kind>
+ArrayOfKind<Kind>& ArrayOfKind<Kind>::Make(Context& context, const Type& arrayType) {
+  const ObjectClass& record = *arrayType.objectClass;
+  ArrayOfKind* made;
+  if (record.GetParent() == &kNativeArrayClasses)
+    made = static_cast<ArrayOfKind*>(static_cast<const NativeArrayClass&>(record).make(context, arrayType));
+  else
+    made = new (Heap{}) GenericDynamicArray<Kind>(context, arrayType);
+  made->Stamp(record, context.GetId());
   return *made;
 }
 
-template <class T>
-auto GenericDynamicArray<T>::Get(unsigned int index) const noexcept -> Element {
+template <class Kind>
+void ArrayOfKind<Kind>::ShareWith(const ArrayOfKind& source) noexcept {
+  if constexpr (kObjects) Store(NullSlot(), *source.mTraits.nullElement);
+  mStorage = source.mStorage;
+  static_cast<ArrayWindow&>(*this) = source;
+  if (mSpanCount == 0) ShowNothing(NullSlot());
+}
+
+template <class Kind>
+auto ArrayOfKind<Kind>::Get(unsigned int index) const noexcept -> Element {
   if (HasNoSlot(kSlot)) return NullElement();
   if constexpr (kObjects) {
     return Load(At(index, kSlot));
@@ -72,8 +85,8 @@ auto GenericDynamicArray<T>::Get(unsigned int index) const noexcept -> Element {
   }
 }
 
-template <class T>
-void GenericDynamicArray<T>::Set(unsigned int index, Element element) noexcept {
+template <class Kind>
+void ArrayOfKind<Kind>::Set(unsigned int index, Element element) noexcept {
   if constexpr (kObjects) {
     Store(HasNoSlot(kSlot) ? NullSlot() : At(index, kSlot), element);
   } else {
@@ -81,8 +94,8 @@ void GenericDynamicArray<T>::Set(unsigned int index, Element element) noexcept {
   }
 }
 
-template <class T>
-void GenericDynamicArray<T>::Push(Context* context, Element element) {
+template <class Kind>
+void ArrayOfKind<Kind>::Push(Context* context, Element element) {
   if (IsFull(kSlot)) GrowTo(context, PushCapacity());
   unsigned char* slot = ViewEnd(kSlot);
   if constexpr (kObjects)
@@ -92,14 +105,14 @@ void GenericDynamicArray<T>::Push(Context* context, Element element) {
   SetSize(mSize + 1);
 }
 
-template <class T>
-void GenericDynamicArray<T>::Resize(Context* context, unsigned int size) {
+template <class Kind>
+void ArrayOfKind<Kind>::Resize(Context* context, unsigned int size) {
   if (size > mSize) GrowTo(context, ResizeCapacity(size));
   SetSize(size);
 }
 
-template <class T>
-void GenericDynamicArray<T>::Adopt(Object& storage) noexcept {
+template <class Kind>
+void ArrayOfKind<Kind>::Adopt(Object& storage) noexcept {
   if (&storage == &Vantor::Detail::gNullObject) {
     mStorage = &storage;
     ShowNothing(NullSlot());
@@ -110,8 +123,8 @@ void GenericDynamicArray<T>::Adopt(Object& storage) noexcept {
   ShowAll(reinterpret_cast<unsigned char*>(allocation.GetSlots()), allocation.GetCount());
 }
 
-template <class T>
-auto GenericDynamicArray<T>::NewStorage(Context* context, unsigned int count) const -> Storage& {
+template <class Kind>
+auto ArrayOfKind<Kind>::NewStorage(Context* context, unsigned int count) const -> Storage& {
   AllocationImpl<Kind>* made;
   if constexpr (Storage::kTracked)
     made = new (Heap{}) AllocationImpl<Kind>(*context, CopyTraits(mTraits), count);
@@ -121,8 +134,8 @@ auto GenericDynamicArray<T>::NewStorage(Context* context, unsigned int count) co
   return *made;
 }
 
-template <class T>
-void GenericDynamicArray<T>::GrowTo(Context* context, unsigned int capacity) {
+template <class Kind>
+void ArrayOfKind<Kind>::GrowTo(Context* context, unsigned int capacity) {
   Storage& grown = NewStorage(context, capacity);
   Reference<Object> held(&grown);
   auto* first = reinterpret_cast<unsigned char*>(grown.GetSlots());
@@ -137,8 +150,8 @@ void GenericDynamicArray<T>::GrowTo(Context* context, unsigned int capacity) {
   SetSize(size);
 }
 
-template <class T>
-void GenericDynamicArray<T>::ShowShared(const Reference<Object>& storage, unsigned char* first,
+template <class Kind>
+void ArrayOfKind<Kind>::ShowShared(const Reference<Object>& storage, unsigned char* first,
                                         unsigned int count) noexcept {
   mStorage = storage;
   if (count)
@@ -177,9 +190,9 @@ auto GenericDynamicArrayX<T>::CreateFromArrayWithRange(const ExternalFunction& f
 template <class T>
 auto GenericDynamicArrayX<T>::CreateClone(const ExternalFunction& function, Context& context, Array& source)
     -> Array& {
-  auto* made = new (Heap{}) Array(source);
-  made->Stamp(*function.result.type->objectClass, context.GetId());
-  return *made;
+  Array& made = Array::Make(context, *function.result.type);
+  made.ShareWith(source);
+  return made;
 }
 
 template <class T>
@@ -296,7 +309,7 @@ Object* GenericDynamicArrayX<T>::ThreadSafeCopy(Context& target, Object& source,
 
 template <class Kind>
 Object* ContextCopier<Kind, true>::NonThreadSafeCopy(Context& target, Object& source, const Type& arrayType) {
-  using Array = GenericDynamicArray<Kind>;
+  using Array = ArrayOfKind<Kind>;
   auto& from = static_cast<Array&>(source);
   Array& made = GenericDynamicArrayX<Kind>::CreateWithSize(target, arrayType, from.GetSize());
   const Type& element = *from.GetTraits().elementType;
@@ -327,7 +340,7 @@ inline unsigned int ReadCount(Data::Decoder& decoder) {
 
 template <class Kind, bool kObjects>
 void ArraySerializer<Kind, kObjects>::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
-  using Array = GenericDynamicArray<Kind>;
+  using Array = ArrayOfKind<Kind>;
   const auto& array = static_cast<const Array&>(object);
   const unsigned int count = array.GetSize();
   if (count > 0xFFFF) return encoder.Fail();
@@ -348,7 +361,7 @@ void ArraySerializer<Kind, kObjects>::Encode(const Type&, const Object& object, 
 template <class Kind, bool kObjects>
 Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, const Type& arrayType, Object&,
                                                          Data::Decoder& decoder) {
-  using Array = GenericDynamicArray<Kind>;
+  using Array = ArrayOfKind<Kind>;
   Array& made = Array::Make(context, arrayType);
   Reference<Object> result(&made);
   if (decoder.GetRemaining() < 3) return result;
@@ -366,9 +379,10 @@ Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, cons
       const unsigned char* before = decoder.GetCursor();
       Reference<Object> decoded = element.decode(context, element, *fresh, decoder);
       made.Set(i, *decoded);
-      // An element that read nothing stalls every later one on the same
-      // bytes; nested arrays would repeat that once per count.
-      if (decoder.GetCursor() == before) decoder.Fail();
+      // An element that reads nothing from bytes it could read stalls every
+      // later one on them, and nested arrays would repeat that per element.
+      // Empty arrays within the last two bytes read nothing and are fine.
+      if (decoder.GetCursor() == before && decoder.GetRemaining() >= 3) decoder.Fail();
     }
   } else {
     const unsigned int valueSize = std::min<unsigned int>(made.GetTraits().valueSize, Array::kSlot);
@@ -397,7 +411,7 @@ Reference<Object> CreateFinalised<Iterator>::Create(Context& context, const Type
 }
 
 template <class T>
-ObjectArrayIterator& CreateObjectArrayIterator(const ExternalFunction&, Context&, GenericDynamicArray<T>& array) {
+ObjectArrayIterator& CreateObjectArrayIterator(const ExternalFunction&, Context&, ArrayOfKind<T>& array) {
   auto* made = new (Heap{}) ObjectArrayIterator();
   made->storage = &array.GetData();
   Object& null = *array.GetTraits().nullElement;
@@ -409,11 +423,11 @@ ObjectArrayIterator& CreateObjectArrayIterator(const ExternalFunction&, Context&
 }
 
 template <class Kind>
-IntegralArrayIterator& CreateIntegralArrayIterator(GenericDynamicArray<Kind>& array) {
+IntegralArrayIterator& CreateIntegralArrayIterator(ArrayOfKind<Kind>& array) {
   auto* made = new (Heap{}) IntegralArrayIterator();
   made->storage = &array.GetData();
   made->cursor = array.GetView();
-  made->end = array.ViewEnd(GenericDynamicArray<Kind>::kSlot);
+  made->end = array.ViewEnd(ArrayOfKind<Kind>::kSlot);
   return *made;
 }
 

@@ -72,7 +72,7 @@ template <class Kind>
 class Kit {
  public:
   using X = GenericDynamicArrayX<Kind>;
-  using Array = GenericDynamicArray<Kind>;
+  using Array = ArrayOfKind<Kind>;
   using Element = typename Array::Element;
   static constexpr bool kObjects = Array::kObjects;
 
@@ -220,7 +220,7 @@ template <class Kind>
 class ArrayKindTest : public ::testing::Test {
  protected:
   using X = GenericDynamicArrayX<Kind>;
-  using Array = GenericDynamicArray<Kind>;
+  using Array = ArrayOfKind<Kind>;
 
   ArrayKindTest() : kit(environment) { environment.NewContext(); }
 
@@ -430,8 +430,8 @@ TEST_F(ArrayTest, ObjectSlotsCountTheirElementsAndStaleOnesStayCounted) {
   ExternalFunction function;
   function.result = Argument(strings);
   Reference<String> x(new (Heap{}) String(WStringView(L"x"))), y(new (Heap{}) String(WStringView(L"y")));
-  Reference<Object> array(&GenericDynamicArray<NonCircularObject>::Make(context, *strings));
-  auto& a = static_cast<GenericDynamicArray<NonCircularObject>&>(*array);
+  Reference<Object> array(&ArrayOfKind<NonCircularObject>::Make(context, *strings));
+  auto& a = static_cast<ArrayOfKind<NonCircularObject>&>(*array);
   X::PushObject(function, context, a, *x);
   X::PushObject(function, context, a, *y);
   EXPECT_EQ(x->GetRetainCount(), 2u);
@@ -451,9 +451,9 @@ TEST_F(ArrayTest, CreateWithSizeMakesExactlyTheSlots) {
   for (unsigned int size : {0u, 1u, 5u}) {
     Reference<Object> values(&GenericDynamicArrayX<IntegralOfSize<4>>::CreateWithSize(context, *ints, size));
     Reference<Object> objects(&GenericDynamicArrayX<NonCircularObject>::CreateWithSize(context, *strings, size));
-    EXPECT_EQ(static_cast<GenericDynamicArray<IntegralOfSize<4>>&>(*values).GetCapacity(4), size);
-    EXPECT_EQ(static_cast<GenericDynamicArray<NonCircularObject>&>(*objects).GetCapacity(8), size);
-    EXPECT_EQ(&static_cast<GenericDynamicArray<IntegralOfSize<4>>&>(*values).GetData() == &Vantor::Detail::gNullObject,
+    EXPECT_EQ(static_cast<ArrayOfKind<IntegralOfSize<4>>&>(*values).GetCapacity(4), size);
+    EXPECT_EQ(static_cast<ArrayOfKind<NonCircularObject>&>(*objects).GetCapacity(8), size);
+    EXPECT_EQ(&static_cast<ArrayOfKind<IntegralOfSize<4>>&>(*values).GetData() == &Vantor::Detail::gNullObject,
               size == 0);
   }
 }
@@ -464,7 +464,7 @@ TEST_F(ArrayTest, ACycleThroughTheTrackedKindsStorageEndsWithItsContext) {
   {
     Context& context = NewContext();
     Reference<Object> array(&GenericDynamicArrayX<Object>::CreateWithSize(context, *objects, 3));
-    auto& a = static_cast<GenericDynamicArray<Object>&>(*array);
+    auto& a = static_cast<ArrayOfKind<Object>&>(*array);
     EXPECT_EQ(context.GetTrackingList().GetFirst(), &static_cast<Allocation<Object>&>(a.GetData()).GetToken());
     // The array's storage holds the array itself.
     a.Set(1, a);

@@ -113,19 +113,19 @@ TEST_F(ArrayTypeTest, TheTypeRecordFollowsItsElementType) {
   EXPECT_TRUE(ints->flags & Type::kDefaultCtr);
   EXPECT_TRUE(ints->flags & Type::kAssignable);
   EXPECT_EQ(ints->templateKey, MakeSymbolKey(kGlobalNamespace, Key32("Array")));
-  EXPECT_EQ(ints->factory, &GenericDynamicArray<IntegralOfSize<4>>::Create);
+  EXPECT_EQ(ints->factory, &ArrayOfKind<IntegralOfSize<4>>::Create);
   EXPECT_EQ(ints->encode, &(ArraySerializer<IntegralOfSize<4>, false>::Encode));
   EXPECT_EQ(ints->threadSafeCopy, &GenericDynamicArrayX<IntegralOfSize<4>>::ThreadSafeCopy);
   EXPECT_EQ(ArrayOf(Registry().GetInt32()), ints) << "a second request finds the first type";
 
   const Type* strings = ArrayOf(Registry().GetString());
-  EXPECT_EQ(strings->factory, &GenericDynamicArray<NonCircularObject>::Create);
+  EXPECT_EQ(strings->factory, &ArrayOfKind<NonCircularObject>::Create);
   EXPECT_EQ(strings->encode, &(ArraySerializer<NonCircularObject, true>::Encode));
   EXPECT_EQ(strings->decode, &(ArraySerializer<NonCircularObject, true>::Decode));
   EXPECT_EQ(strings->threadSafeCopy, &GenericDynamicArrayX<NonCircularObject>::ThreadSafeCopy);
 
   const Type* objects = ArrayOf(Registry().GetObject());
-  EXPECT_EQ(objects->factory, &GenericDynamicArray<Object>::Create);
+  EXPECT_EQ(objects->factory, &ArrayOfKind<Object>::Create);
   EXPECT_FALSE(objects->flags & Type::kNonCircular);
   EXPECT_EQ(objects->encode, nullptr);
   EXPECT_EQ(objects->threadSafeCopy, &NonThreadSafeCopy);
@@ -133,7 +133,7 @@ TEST_F(ArrayTypeTest, TheTypeRecordFollowsItsElementType) {
   // The inner array type is non-circular, not shareable, with a copy of its own.
   const Type* nested = ArrayOf(ints);
   ASSERT_NE(nested, nullptr);
-  EXPECT_EQ(nested->factory, &GenericDynamicArray<NonCircularObject>::Create);
+  EXPECT_EQ(nested->factory, &ArrayOfKind<NonCircularObject>::Create);
   EXPECT_EQ(nested->encode, &(ArraySerializer<NonCircularObject, true>::Encode));
   EXPECT_EQ(nested->threadSafeCopy, &(ContextCopier<NonCircularObject, true>::NonThreadSafeCopy));
   EXPECT_EQ(std::string(nested->GetName().GetData(), nested->GetName().GetSize()), "Array@Array@Int32");
@@ -375,7 +375,7 @@ TEST_F(ArrayStepTest, AValueStepCopiesEachElementAndLeavesTheLastAtTheEnd) {
     NewContext();
     using X = GenericDynamicArrayX<IntegralOfSize<4>>;
     Reference<Object> array(&X::CreateWithSize(*mContext, *ints, 3));
-    auto& a = static_cast<GenericDynamicArray<IntegralOfSize<4>>&>(*array);
+    auto& a = static_cast<ArrayOfKind<IntegralOfSize<4>>&>(*array);
     for (int i = 0; i < 3; ++i) {
       IntegralOfSize<4> value;
       const int number = 7 + i;
@@ -410,8 +410,8 @@ TEST_F(ArrayStepTest, AnObjectStepEndsOnTheArraysNullElementWhichOutlivesTheArra
     using X = GenericDynamicArrayX<NonCircularObject>;
     Reference<String> x(new (Heap{}) String(WStringView(L"x"))), y(new (Heap{}) String(WStringView(L"y")));
     Reference<String> null(new (Heap{}) String(WStringView(L"null")));
-    Reference<Object> array(&GenericDynamicArray<NonCircularObject>::Make(first, *strings));
-    auto& a = static_cast<GenericDynamicArray<NonCircularObject>&>(*array);
+    Reference<Object> array(&ArrayOfKind<NonCircularObject>::Make(first, *strings));
+    auto& a = static_cast<ArrayOfKind<NonCircularObject>&>(*array);
     // A null element set while the array was empty: only the array holds it.
     a.Set(0, *null);
     ExternalFunction push;
