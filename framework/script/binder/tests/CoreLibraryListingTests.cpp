@@ -40,6 +40,15 @@ TEST_F(CoreLibraryListingTest, TheInstancesMadeAheadOfScripts) {
       instances.insert(Text(item.value->GetName()));
   EXPECT_EQ(instances, (Names{"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32",
                               "Tuple@(String,String)"}));
+  // Registered in BindCore's order: the boxes, then the pair of Strings.
+  unsigned int previous = 0;
+  for (const char* name : {"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32",
+                           "Tuple@(String,String)"}) {
+    const Type* type = TypeNamed(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_GT(type->index, previous) << name;
+    previous = type->index;
+  }
 }
 
 TEST_F(CoreLibraryListingTest, TemplateNamesArePrintable) {
