@@ -4,6 +4,7 @@
 #include "framework/core/Assert.h"
 #include "framework/core/ByteTables.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // Splitting, joining and rewriting text held in arrays and views. Results
@@ -27,6 +28,30 @@ void Explode(TextView<C> text, C separator, Array<ArrayViewOfType<const C>>& par
     start = i + 1;
   }
   if (start < text.GetSize()) parts.Append(ArrayViewOfType<const C>(text.GetData() + start, text.GetSize() - start));
+}
+
+/// Appends to parts every piece of text ended by an occurrence of separator
+/// (searched from the end of the previous one), empty pieces included, then
+/// the rest after the last occurrence when it is not empty; returns parts.
+/// An empty separator occurs nowhere: the whole text is one piece (none for
+/// an empty text). The parts are views into text.
+inline Array<WStringView>& Explode(WStringView text, WStringView separator, Array<WStringView>& parts) {
+  const unsigned int length = text.GetSize();
+  const unsigned int width = separator.GetSize();
+  unsigned int start = 0;
+  if (width != 0) {
+    for (unsigned int at = 0; width <= length - at;) {
+      if (std::equal(separator.begin(), separator.end(), text.GetData() + at)) {
+        parts.Append(WStringView(text.GetData() + start, at - start));
+        at += width;
+        start = at;
+      } else {
+        ++at;
+      }
+    }
+  }
+  if (start < length) parts.Append(WStringView(text.GetData() + start, length - start));
+  return parts;
 }
 
 /// The parts of Explode as a new, exactly sized array.

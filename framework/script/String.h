@@ -35,6 +35,10 @@ class String : public Object {
   /// Empty text (room for 16 characters), the empty key.
   String() = default;
   explicit String(WStringView text) { SetText(text); }
+  /// Takes the text over as it is (its capacity too); the key computed from it.
+  explicit String(WString&& text) : mText(std::move(text)), mKey(mText.GetView()) {}
+  /// Takes the text over and keeps the key given.
+  String(WString&& text, Key32 key) : mText(std::move(text)), mKey(key) {}
 
   /// Replaces the text; the key becomes the djb2 key of its characters.
   void SetText(WStringView text);

@@ -36,6 +36,24 @@ TEST(Key32, ViewsHashOnlyTheirElements) {
   EXPECT_EQ(Key32(CStringView()), Key32(""));
 }
 
+TEST(Key32, ViewsOfEveryLengthMatchTheOneCharacterChain) {
+  // Views hash four characters a step; every length exercises the rest loop too.
+  const char narrow[] =
+      "Pr\xE9"
+      "ferences-\x80nd-\xFF";
+  const wchar_t wide[] = L"P\u00E9\U0001F600ferences-and-\uFFFF";
+  for (unsigned int size = 0; size <= 16; ++size) {
+    unsigned int narrowChain = 5381u, wideChain = 5381u;
+    for (unsigned int i = 0; i < size; ++i) {
+      narrowChain = narrowChain * 33u + static_cast<unsigned int>(static_cast<signed char>(narrow[i]));
+      wideChain = wideChain * 33u + static_cast<unsigned int>(wide[i]);
+    }
+    EXPECT_EQ(Key32(CStringView(narrow, size)).GetValue(), narrowChain) << size;
+    EXPECT_EQ(Key32(WStringView(wide, size)).GetValue(), wideChain) << size;
+  }
+  static_assert(Key32(CStringView("abcdefg", 7)) == Key32("abcdefg"));
+}
+
 TEST(Key32, EmptyNameMeansNoKeyAndZeroKeyIsLowest) {
   EXPECT_TRUE(Key32().IsEmpty());
   EXPECT_TRUE(Key32("").IsEmpty());

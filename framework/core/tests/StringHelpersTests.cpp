@@ -33,6 +33,36 @@ TEST(Explode, AppendsToExistingPartsAndReturnsExactSize) {
   EXPECT_EQ(parts.GetSize(), 4u);
 }
 
+TEST(Explode, WideTextCutsAtEveryOccurrenceOfASeparatorView) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* separator;
+    std::vector<std::wstring> parts;
+  };
+  const Case cases[] = {
+      {L"", L",", {}},
+      {L"a,,b", L",", {L"a", L"", L"b"}},
+      {L",a", L",", {L"", L"a"}},
+      {L"a,", L",", {L"a"}},
+      {L"ab", L"abc", {L"ab"}},
+      {L"x--y----z--", L"--", {L"x", L"y", L"", L"z"}},
+      {L"aaa", L"aa", {L"", L"a"}},
+      {L"abc", L"abc", {L""}},
+      // An empty separator occurs nowhere, so the cut ends.
+      {L"abc", L"", {L"abc"}},
+      {L"", L"", {}},
+      {L"\u00E9\U0001F600\u00E9", L"\U0001F600", {L"\u00E9", L"\u00E9"}},
+  };
+  for (const Case& c : cases) {
+    const WString text(WStringView(c.text));
+    Array<WStringView> parts;
+    EXPECT_EQ(&Explode(text, WStringView(c.separator), parts), &parts);
+    std::vector<std::wstring> got;
+    for (WStringView part : parts) got.emplace_back(part.GetData(), part.GetSize());
+    EXPECT_EQ(got, c.parts) << c.text << " by " << c.separator;
+  }
+}
+
 TEST(Merge, JoinsWithSeparatorBetweenNeighboursOnly) {
   Array<CStringView> parts{CStringView("a"), CStringView("b"), CStringView("c")};
   EXPECT_STREQ(Merge(parts, '/').GetData(), "a/b/c");

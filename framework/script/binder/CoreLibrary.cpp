@@ -9,10 +9,13 @@
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/Map.h"
+#include "framework/script/binder/ObjectOf.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantor::VM {
 
@@ -30,8 +33,9 @@ constexpr char kColon[] = ":";
 void Dbg() noexcept { System::DebugBreak(""); }
 Key32 TypeId(Object& object) noexcept { return object.GetClass().GetKey(); }
 
-/// A new String of the characters; its key computed from them.
-Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(text)); }
+/// A new String of the characters, its capacity exactly their count; its
+/// key computed from them.
+Reference<String> NewString(WStringView text) { return Reference<String>(new (Heap{}) String(WString(text))); }
 
 // Positions and counts are read as unsigned, so a negative one is very large.
 unsigned int Limit(int value, unsigned int length) noexcept {
@@ -52,6 +56,31 @@ Reference<String> Mid(String& s, int start, int count) {
   const unsigned int from = Limit(start, length);
   return NewString(Slice(s, from, Limit(count, length - from)));
 }
+/// Puts object, with one count, into the member of the object tuple; the
+/// object there before gives its count back.
+void StoreMember(Object& tuple, const Member& member, Reference<String>&& object) noexcept {
+  unsigned char* at =
+      reinterpret_cast<unsigned char*>(&tuple) + static_cast<unsigned short>(member.variable.GetOffset());
+  Object* previous;
+  std::memcpy(&previous, at, sizeof previous);
+  Object* next = object.Get();
+  next->Retain();
+  std::memcpy(at, &next, sizeof next);
+  previous->Release();
+}
+
+/// A new pair of the first n characters ("a") and the rest ("b"), made by
+/// the result type's factory in the calling context.
+Reference<Object> SpliceVM(const ExternalFunction& function, Context& context, String& s, int n) {
+  const Type& pair = *function.result.type;
+  Reference<Object> tuple = pair.factory(context, pair);
+  const unsigned int length = s.GetText().GetSize();
+  const unsigned int cut = Limit(n, length);
+  StoreMember(*tuple, pair.members[0], NewString(Slice(s, 0, cut)));
+  StoreMember(*tuple, pair.members[1], NewString(Slice(s, cut, length - cut)));
+  return tuple;
+}
+
 Reference<String> Trim(String& s) {
   const WString& text = s.GetText();
   unsigned int begin = 0;
@@ -70,7 +99,8 @@ Byte Search(String& text, String& pattern, int start) noexcept {
   return 0;
 }
 
-Byte StringToBool(String& s) noexcept { return !s.GetKey().IsEmpty(); }
+// By length, not by key: a non-empty text may hash to the empty key.
+Byte StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
 Key32 StringToKey(String& s) noexcept { return s.GetKey(); }
 int StringToInt(String& s) noexcept { return ToInt(s.GetText().GetView()); }
 float StringToFloat(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
@@ -84,9 +114,7 @@ Reference<String> FloatToString(float value, int decimals) {
 Reference<String> KeyToString(Key32 key) {
   const unsigned int value = key.GetValue();
   const CString hex = Data::BytesToHex({reinterpret_cast<const Byte*>(&value), sizeof value}, false);
-  Reference<String> text(new (Heap{}) String());
-  text->SetText(ToWString(hex.GetView()).GetView(), key);
-  return text;
+  return Reference<String>(new (Heap{}) String(WString(ToWString(hex.GetView()).GetView()), key));
 }
 
 /// "[main file name] " and the value, on "VM/Script".
@@ -126,10 +154,14 @@ Reference<String> GetSource(const ExternalFunction&, Context& context) {
   return NewString(context.GetCurrentSource().GetView());
 }
 
+/// Starts from a default text's 16 characters and grows once to the sum.
 Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
+  unsigned int length = 0;
+  for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
   WString text;
+  text.Reserve(length);
   for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
-  return NewString(text.GetView());
+  return Reference<String>(new (Heap{}) String(std::move(text)));
 }
 
 /// Three lines per type in key order: its name, its kind and flags, a blank.
@@ -162,18 +194,21 @@ void Dump(const ExternalFunction&, Context& context, Key32 selector, String& pat
   File::Save(path.GetText().GetView(), {reinterpret_cast<const Byte*>(text.GetData()), text.GetSize()});
 }
 
+/// Stores value unless the target holds the same bits; 1 when it stored.
+/// Unsigned, so -0.0 over 0.0 is a change and a NaN over itself is not.
 template <class T>
-Byte SetFiltered(T& stored, T value) noexcept {
-  if (stored == value) return 0;
-  stored = value;
+Byte IntegralSetFiltered(T& target, T value) noexcept {
+  if (target == value) return 0;
+  target = value;
   return 1;
 }
 
 template <class T>
 void RegisterSetFiltered(Bindings& registry, Key32 nameSpace, CStringView name, const Type& type) {
   const Argument parameters[] = {Argument(&type, 1), Argument(&type)};
-  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&SetFiltered<T>>::Call), nameSpace, name,
-                            ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {}, {});
+  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&IntegralSetFiltered<T>>::Call), nameSpace,
+                            name, ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {},
+                            {});
 }
 
 void RegisterConstant(TBindings& environment, const char* name, Byte value) {
@@ -196,11 +231,21 @@ void BindCasts(Bindings& registry) {
   gStringToKey32 = &FastBinder<&StringToKey>::Call;
 }
 
-void BindStrings(Bindings& registry) {
+void BindSplice(Bindings& registry, const Type& pair) {
+  const Argument parameters[] = {Argument(registry.GetString()), Argument(registry.GetInt32())};
+  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&SpliceVM>::Call), kGlobalNamespace, "Splice",
+                            ExternalFunction::Standard, Argument(&pair), ViewOf(parameters), {}, {});
+}
+
+void BindStrings(TBindings& environment) {
+  Bindings& registry = environment;
+  const Type* const strings[] = {registry.GetString(), registry.GetString()};
+  const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource");
   Bind<&Left>(registry, "Left");
   Bind<&Mid>(registry, "Mid");
   Bind<&Right>(registry, "Right");
+  if (pair) BindSplice(registry, *pair);
   Bind<&Trim>(registry, "Trim");
   Bind<&Search>(registry, "Search");
   BindCasts(registry);
@@ -225,9 +270,9 @@ void InstantiateSetFiltered(TBindings& environment, Key32 nameSpace, CStringView
   if (!first || !second || first->IsObjectType() || second->IsObjectType()) return;
   Bindings& registry = environment;
   switch (first->size) {
-    case 1: RegisterSetFiltered<std::uint8_t>(registry, nameSpace, name, *first); break;
-    case 4: RegisterSetFiltered<std::uint32_t>(registry, nameSpace, name, *first); break;
-    case 8: RegisterSetFiltered<std::uint64_t>(registry, nameSpace, name, *first); break;
+    case 1: RegisterSetFiltered<unsigned char>(registry, nameSpace, name, *first); break;
+    case 4: RegisterSetFiltered<unsigned int>(registry, nameSpace, name, *first); break;
+    case 8: RegisterSetFiltered<unsigned long long>(registry, nameSpace, name, *first); break;
     default: break;
   }
 }
@@ -247,6 +292,9 @@ void BindCore(TBindings& environment) {
     registry.SetStaticString(Key32(name), CStringView(name));
   BindAllocation(environment);
   BindDynamicArray(environment);
+  BindMap(environment);
+  BindObjectOf(environment);
+  RegisterTuple(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
                                        ExternalFunction::Standard);
@@ -255,7 +303,7 @@ void BindCore(TBindings& environment) {
   Bind<&PrintByte>(registry, "Print");
   Bind<&PrintInt>(registry, "Print");
   Bind<&PrintFloat>(registry, "Print");
-  BindStrings(registry);
+  BindStrings(environment);
 }
 
 }  // namespace Vantor::VM

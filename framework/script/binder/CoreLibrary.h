@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/script/TBindings.h"
+#include "framework/script/binder/Tuple.h"
 #include "framework/system/DebugNamespace.h"
 
 namespace Vantor::VM {
@@ -14,10 +15,6 @@ extern Debug::Namespace log_client;
 void BindCore(TBindings& environment);
 
 namespace Detail {
-
-/// The member names of tuple instances, in element order: the keys of "a" to "h".
-inline constexpr Key32 kTupleMembers[] = {Key32("a"), Key32("b"), Key32("c"), Key32("d"),
-                                          Key32("e"), Key32("f"), Key32("g"), Key32("h")};
 
 /// The instantiator of "SetFiltered": a store of a 1-, 4- or 8-byte value
 /// that answers 1 when it changed the value.

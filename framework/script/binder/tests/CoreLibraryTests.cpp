@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -205,6 +206,104 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
   }
 }
 
+TEST_F(CoreLibraryTest, ANonEmptyTextWhoseKeyIsTheEmptyKeyIsTrue) {
+  // The cast used to compare the key with 5381, so this text read as false.
+  const wchar_t text[] = {61454, 24, 16, 10, 0};
+  ASSERT_EQ(Key32(text), Key32());
+  const ExternalFunction* cast = nullptr;
+  for (const auto& item : Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCast")}, 1))
+    if (item.value.templateArguments[0].type == Registry().GetUInt8()) cast = &item.value;
+  ASSERT_NE(cast, nullptr);
+  for (const auto& [sample, expected] : {std::pair<const wchar_t*, Byte>{text, 1}, {L"", 0}, {L"0", 1}}) {
+    ValueStack stack = StackWithRoom();
+    Push(stack, static_cast<Object*>(NewString(sample)));
+    reinterpret_cast<FastBinderEntry>(cast->binder)(stack);
+    ASSERT_EQ(stack.GetSize(), 1u);
+    EXPECT_EQ(Pop<Byte>(stack), expected);
+  }
+}
+
+TEST_F(CoreLibraryTest, TrimDropsOnlyCharactersUpToTheSpace) {
+  const ExternalFunction* trim = Find("Trim", {Registry().GetString()});
+  ASSERT_NE(trim, nullptr);
+  const std::vector<std::pair<const wchar_t*, const wchar_t*>> cases = {
+      {L"\u00A0x\u00A0", L"\u00A0x\u00A0"}, {L"\t \t\t", L""}, {L"\x1F\x01" L"a b\r\n", L"a b"}, {L"!x!", L"!x!"}};
+  for (const auto& [text, expected] : cases) {
+    ValueStack stack = StackWithRoom();
+    Push(stack, static_cast<Object*>(NewString(text)));
+    EXPECT_EQ(CallForString(*trim, stack), expected);
+  }
+}
+
+TEST_F(CoreLibraryTest, NewStringsHoldExactlyTheirTextButJoinStartsAtSixteen) {
+  auto capacityOf = [&](const ExternalFunction& function, ValueStack& stack) {
+    reinterpret_cast<FastBinderEntry>(function.binder)(stack);
+    Reference<String> result(Pop<String*>(stack));
+    result->Release();
+    EXPECT_EQ(result->GetText().GetData()[result->GetText().GetSize()], L'\0');
+    EXPECT_EQ(result->GetKey(), Key32(result->GetText().GetView()));
+    return result->GetText().GetCapacity();
+  };
+  ValueStack stack = StackWithRoom();
+  Push(stack, static_cast<Object*>(NewString(L"abcdef")));
+  Push(stack, 3);
+  EXPECT_EQ(capacityOf(*Find("Left", {Registry().GetString(), Registry().GetInt32()}), stack), 3u);
+  Push(stack, static_cast<Object*>(NewString(L"  ab  ")));
+  EXPECT_EQ(capacityOf(*Find("Trim", {Registry().GetString()}), stack), 2u);
+  Push(stack, -1234);
+  EXPECT_EQ(capacityOf(*Find("ToString", {Registry().GetInt32()}), stack), 5u);
+
+  mContext = mExecutable->CreateContext();
+  const ExternalFunction* join = Find("Join", {Registry().GetString()});
+  for (const auto& [parts, capacity] : {std::pair<std::vector<const wchar_t*>, unsigned int>{{L"ab", L"c"}, 16u},
+                                        {{L"0123456789", L"0123456789"}, 20u}}) {
+    for (const wchar_t* part : parts) Push(mContext->GetStack(), static_cast<Object*>(NewString(part)));
+    Push(mContext->GetStack(), static_cast<int>(parts.size()));
+    reinterpret_cast<ContextBinderEntry>(join->binder)(*join, *mContext);
+    Reference<String> joined(Pop<String*>(mContext->GetStack()));
+    joined->Release();
+    EXPECT_EQ(joined->GetText().GetCapacity(), capacity);
+  }
+}
+
+TEST_F(CoreLibraryTest, SpliceMakesAPairOfNewStringsInTheCallingContext) {
+  const ExternalFunction* splice = Find("Splice", {Registry().GetString(), Registry().GetInt32()});
+  ASSERT_NE(splice, nullptr);
+  EXPECT_FALSE(splice->fast);
+  const Type* pair = splice->result.type;
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(std::string(pair->GetName().GetData(), pair->GetName().GetSize()), "Tuple@(String,String)");
+  mContext = mExecutable->CreateContext();
+  ValueStack& stack = mContext->GetStack();
+  const unsigned int base = stack.GetSize();
+  String* text = NewString(L"abcde");
+  text->Retain();
+  Push(stack, static_cast<Object*>(text));
+  Push(stack, 2);
+  reinterpret_cast<ContextBinderEntry>(splice->binder)(*splice, *mContext);
+  ASSERT_EQ(stack.GetSize(), base + 8);
+  EXPECT_EQ(text->GetRetainCount(), 1u) << "the argument's count goes back";
+  text->Release();
+  Reference<Object> tuple(Pop<Object*>(stack));
+  EXPECT_EQ(tuple->GetRetainCount(), 2u) << "the stack's count and ours";
+  tuple->Release();
+  EXPECT_EQ(&tuple->GetClass(), pair->objectClass);
+  EXPECT_EQ(tuple->GetOwner(), mContext->GetId());
+  const wchar_t* expected[] = {L"ab", L"cde"};
+  for (unsigned int i = 0; i < 2; ++i) {
+    Object* member;
+    std::memcpy(&member,
+                reinterpret_cast<unsigned char*>(tuple.Get()) +
+                    static_cast<unsigned short>(pair->members[i].variable.GetOffset()),
+                sizeof member);
+    ASSERT_TRUE(member->IsA<String>());
+    const String& piece = static_cast<const String&>(*member);
+    EXPECT_EQ(std::wstring(piece.GetText().GetData(), piece.GetText().GetSize()), expected[i]);
+    EXPECT_EQ(piece.GetText().GetCapacity(), piece.GetText().GetSize());
+    EXPECT_EQ(piece.GetRetainCount(), 1u);
+  }
+}
+
 TEST_F(CoreLibraryTest, NumbersBecomeText) {
   ValueStack stack = StackWithRoom();
   Push(stack, -42);
@@ -262,6 +361,20 @@ TEST_F(CoreLibraryTest, PrintFormsEachValue) {
             "[main.txt] VM::String:" + std::to_string(String::kObjectType.GetTypeIndex()) + ":" + hex.str());
   EXPECT_EQ(shown->GetRetainCount(), 1u);
   shown->Release();
+}
+
+TEST_F(CoreLibraryTest, PrintOfAStringLeavesOutCharactersAbove255) {
+  ScriptLog log;
+  mContext = mExecutable->CreateContext();
+  const ExternalFunction* print = Find("Print", {Registry().GetString()});
+  ASSERT_NE(print, nullptr);
+  for (const wchar_t* text : {L"a\u0100b\u00FFc\U0001F600", L""}) {
+    Push(mContext->GetStack(), static_cast<Object*>(NewString(text)));
+    reinterpret_cast<ContextBinderEntry>(print->binder)(*print, *mContext);
+  }
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[main.txt] ab\xFF"
+                                                 "c",
+                                                 "[main.txt] "}));
 }
 
 TEST_F(CoreLibraryTest, JoinConcatenatesInArgumentOrder) {
