@@ -37,6 +37,8 @@ inline Kept* gKept = nullptr;
 inline void Keep(GLX::Object& object) { gKept->objects.emplace_back(&object); }
 inline void Track(GLX::Object& object) { gKept->tracked = &object; }
 inline unsigned char Alive() { return GLX::Core::IsNull(*gKept->tracked) ? 0 : 1; }
+/// The object "Keep" got at index, for scripts of another context.
+inline GLX::Object& KeptAt(int index) { return *gKept->objects.at(static_cast<unsigned int>(index)); }
 /// Makes object take every message, noting its entry count.
 inline void Watch(GLX::Object& object) {
   object.SetDelegate(Key32("watch"), [](GLX::Object&, GLX::Msg& msg) {
@@ -57,9 +59,10 @@ struct TestWindow {
 };
 
 /// Scripts built and run with the core, data and GUI bindings on a GUI
-/// library over the recording renderer, with four test natives: "Keep"
-/// (hands an object to the test), "Track" (watches one weakly), "Alive"
-/// (1 while the tracked one lives) and "Watch" (notes the messages an object takes).
+/// library over the recording renderer, with five test natives: "Keep"
+/// (hands an object to the test), "Kept" (gives it back), "Track" (watches
+/// one weakly), "Alive" (1 while the tracked one lives) and "Watch" (notes
+/// the messages an object takes).
 class GLXScriptTest : public GLX::Testing::LibraryTest {
  protected:
   void SetUp() override {
@@ -87,6 +90,7 @@ class GLXScriptTest : public GLX::Testing::LibraryTest {
     VM::Bind<&Track>(registry, VM::kGlobal, "Track");
     VM::Bind<&Alive>(registry, VM::kGlobal, "Alive");
     VM::Bind<&Watch>(registry, VM::kGlobal, "Watch");
+    VM::Bind<&KeptAt>(registry, VM::kGlobal, "Kept");
   }
 
   /// Builds and runs text as "main.txt", keeping the context; the lines it
