@@ -150,5 +150,19 @@ TEST_F(ThreadScriptTest, AThreadsScriptMakesThreadsOfItsOwn) {
       << "a Thread returned from a thread does not cross";
 }
 
+
+// The worker publishes the output before it clears busy; a caller polling
+// "GetOutput" meanwhile sees the null object or the whole result, never a
+// half-written one (run under ThreadSanitizer by the tsan preset).
+TEST_F(ThreadScriptTest, GetOutputRacingTheWorkersEndSeesTheNullObjectOrTheResult) {
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(Output("String s = ToString(7); System::Thread t(\"echo.txt\", \"Run\", s);\n"
+                     "Object o = t.GetOutput(); while (IsNull(o) != 0ub) { o = t.GetOutput(); }\n"
+                     "Print(Same(o, s));\n"),
+              (Lines{"1"}));
+    context = Reference<Context>();
+  }
+}
+
 }  // namespace
 }  // namespace Vantor::VM::Testing
