@@ -19,8 +19,6 @@ using Lines = std::vector<std::string>;
 
 class DataScriptTest : public ::testing::Test {
  protected:
-  DataScriptTest() { DataVM::Bind(harness.GetEnvironment()); }
-
   Lines Output(const std::string& text) {
     harness.Source(L"main.txt", CStringView(text.c_str()));
     ScriptHarness::ClearLines();

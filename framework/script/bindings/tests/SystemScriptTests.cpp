@@ -60,7 +60,6 @@ class SystemScriptTest : public ::testing::Test {
     mSystem = &System::AquireLibrary();
     harness = std::make_unique<ScriptHarness>();
     TBindings& environment = harness->GetEnvironment();
-    FileVM::Bind(harness->GetPool(), environment, DataVM::Bind(environment));
     VM::Bind<&Quoted>(environment, Detail::kGlobalNamespace, "Quoted");
     VM::Bind<&Root>(environment, Detail::kGlobalNamespace, "Root");
     // Writes each argument on a line of its own into args.txt beside it.

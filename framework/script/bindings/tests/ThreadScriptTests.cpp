@@ -35,7 +35,6 @@ class ThreadScriptTest : public ::testing::Test {
  protected:
   ThreadScriptTest() {
     TBindings& environment = harness.GetEnvironment();
-    FileVM::Bind(harness.GetPool(), environment, DataVM::Bind(environment));
     VM::Bind<&WaitFor>(environment, Detail::kGlobalNamespace, "WaitFor");
     VM::Bind<&Busy>(environment, Detail::kGlobalNamespace, "Busy");
     VM::Bind<&Same>(environment, Detail::kGlobalNamespace, "Same");
