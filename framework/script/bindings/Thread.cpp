@@ -1,6 +1,8 @@
 #include "framework/script/bindings/Thread.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
 #include "framework/core/file/Path.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/Error.h"
@@ -23,6 +25,30 @@ using VM::Detail::ScriptFunction;
 namespace {
 
 void Log(CStringView text) { Debug::Detail::Print(VM::log, Debug::kLogFailure, text); }
+
+/// The copy of object for target, a context run by another thread. A type
+/// that shares its objects between contexts would share them between the
+/// two threads, whose interpreters count them, through "Object" variables
+/// plainly: such an object crosses as a clone of its own instead, a String
+/// as a new String, a box through its byte form.
+Reference<Object> CopyAcrossThreads(Context& target, Object& object) {
+  const VM::Detail::Type* type =
+      target.GetExecutable().GetBindings().GetTypeByRTTID(object.GetClass().GetTypeIndex());
+  if (type && type->threadSafeCopy == &VM::Detail::TrivialThreadSafeCopy) {
+    if (const WString* text = VM::CastString(object))
+      return Reference<Object>(new (Heap{}) VM::String(text->GetView()));
+    if (type->encode && type->decode && type->factory) {
+      Array<unsigned char> bytes;
+      Data::Encoder encoder(bytes);
+      type->encode(*type, object, encoder);
+      Reference<Object> fresh = type->factory(target, *type);
+      fresh->SetOwner(target.GetId());
+      Data::Decoder decoder(bytes.GetView());
+      if (!encoder.IsFailed()) return type->decode(target, *type, *fresh, decoder);
+    }
+  }
+  return DataVM::CopyToContext(target, object);
+}
 
 }  // namespace
 
@@ -106,14 +132,14 @@ Thread& Thread::Create(const ExternalFunction& function, Context& context, VM::S
   const ScriptFunction* found = QueryFunction(executable, name.GetKey(), VM::Detail::kGlobalNamespace);
   if (!found) return *thread;
 
-  thread->mArgument = DataVM::CopyToContext(*thread->mContext, argument);
+  thread->mArgument = CopyAcrossThreads(*thread->mContext, argument);
   thread->mTask = System::Task::Create(
       [thread, found](const System::Task::RunFlagStruct&) { thread->RunBG(*found); }, System::kPriorityNormal);
   return *thread;
 }
 
 Reference<Object> Thread::GetOutput(const ExternalFunction&, Context& context, Thread& thread) {
-  return DataVM::CopyToContext(context, thread.GetPublishedOutput());
+  return CopyAcrossThreads(context, thread.GetPublishedOutput());
 }
 
 }  // namespace Vantor::SystemVM

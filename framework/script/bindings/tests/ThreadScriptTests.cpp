@@ -30,6 +30,13 @@ void WaitFor(SystemVM::Thread& thread) {
 unsigned char Busy(SystemVM::Thread& thread) { return thread.IsBusy() ? 1 : 0; }
 unsigned char Same(Object& a, Object& b) { return &a == &b ? 1 : 0; }
 unsigned char IsNull(Object& object) { return &object == &Vantor::Detail::gNullObject ? 1 : 0; }
+/// The text of a String, else the empty text.
+String& TextOf(Object& object) {
+  const WString* text = CastString(object);
+  return *new (Heap{}) String(text ? text->GetView() : WStringView());
+}
+/// The value of an Int32 box, else -1.
+int IntOf(Object& object) { return object.IsA<ObjectOf<int>>() ? static_cast<ObjectOf<int>&>(object).GetValue() : -1; }
 
 class ThreadScriptTest : public ::testing::Test {
  protected:
@@ -39,6 +46,8 @@ class ThreadScriptTest : public ::testing::Test {
     VM::Bind<&Busy>(environment, Detail::kGlobalNamespace, "Busy");
     VM::Bind<&Same>(environment, Detail::kGlobalNamespace, "Same");
     VM::Bind<&IsNull>(environment, Detail::kGlobalNamespace, "IsNull");
+    VM::Bind<&TextOf>(environment, Detail::kGlobalNamespace, "TextOf");
+    VM::Bind<&IntOf>(environment, Detail::kGlobalNamespace, "IntOf");
     harness.Source(L"echo.txt", "Object Run(Object a) { return a; }\n");
     harness.Source(L"shapes.txt",
                    "Object Two(Object a, Object b) { return a; }\n"
@@ -93,10 +102,17 @@ const Case kCases[] = {
      "System::Thread t(\"shapes.txt\", \"Text\", ToString(1)); Print(Busy(t));\n", {"1"}, 0},
     {"a function inside a namespace is not found",
      "System::Thread t(\"shapes.txt\", \"Inner\", ToString(1)); Print(Busy(t));\n", {"1"}, 0},
-    {"a String argument arrives as the same String, and its result crosses back as it",
+    // A String used to cross as the same object, which the worker's
+    // interpreter counted plainly while the caller counted it atomically.
+    {"a String crosses as a String of its own each way, with the same text",
      "String s = ToString(5); System::Thread t(\"echo.txt\", \"Run\", s); WaitFor(t);\n"
-     "Print(Busy(t)); Print(Same(t.GetOutput(), s)); Print(Same(t.GetOutput(), t.GetOutput()));\n",
-     {"0", "1", "1"}, 0},
+     "Object o = t.GetOutput(); Print(Busy(t)); Print(Same(o, s)); Print(Same(t.GetOutput(), o));\n"
+     "Print(TextOf(o));\n",
+     {"0", "0", "0", "5"}, 0},
+    {"a box crosses as a box of its own holding the value",
+     "ObjectOf@Int32 b(41); System::Thread t(\"echo.txt\", \"Run\", b); WaitFor(t);\n"
+     "Object o = t.GetOutput(); Print(Same(o, b)); Print(IntOf(o));\n",
+     {"0", "41"}, 0},
     {"an argument of a type without a copy arrives as the null object, logged once",
      "Map@(Int32, Int32) m; System::Thread t(\"echo.txt\", \"Run\", m); WaitFor(t);\n"
      "Print(Busy(t));\n",
@@ -157,8 +173,8 @@ TEST_F(ThreadScriptTest, GetOutputRacingTheWorkersEndSeesTheNullObjectOrTheResul
   for (int round = 0; round < 20; ++round) {
     EXPECT_EQ(Output("String s = ToString(7); System::Thread t(\"echo.txt\", \"Run\", s);\n"
                      "Object o = t.GetOutput(); while (IsNull(o) != 0ub) { o = t.GetOutput(); }\n"
-                     "Print(Same(o, s));\n"),
-              (Lines{"1"}));
+                     "Print(IsNull(o));\n"),
+              (Lines{"0"}));
     context = Reference<Context>();
   }
 }
