@@ -6,7 +6,6 @@
 
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/script/binder/Bind.h"
-#include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/testing/ScriptHarness.h"
 #include "framework/testing/AudioThreadCounter.h"
@@ -37,7 +36,6 @@ void BM_ClockCallbacksOfAThousandScriptObjects(benchmark::State& state) {
   {
     VM::Testing::ScriptHarness harness;
     VM::TBindings& environment = harness.GetEnvironment();
-    DataVM::Bind(environment);
     GLXVM::Bind(environment);
     VM::Detail::Bindings& registry = environment;
     VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");

@@ -2,7 +2,6 @@
 
 // The script runtime declares a FAIL of its own: its headers go before gtest's.
 #include "framework/script/binder/Bind.h"
-#include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/testing/ScriptHarness.h"
 
@@ -82,8 +81,8 @@ class GLXScriptTest : public GLX::Testing::LibraryTest {
 
   /// The harness's environment with the bindings and the test natives.
   static void Environment(VM::Testing::ScriptHarness& harness) {
+    // The harness binds the data, file and system sets itself.
     VM::TBindings& environment = harness.GetEnvironment();
-    DataVM::Bind(environment);
     GLXVM::Bind(environment);
     VM::Detail::Bindings& registry = environment;
     VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");
