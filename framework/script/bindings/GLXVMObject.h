@@ -73,7 +73,7 @@ class Object : public WidgetOf<GLX::Object> {
     std::optional<VM::Detail::Circular> mTracking;
   };
 
-  Object(VM::Context& context);
+  explicit Object(VM::Context& context);
   Object(VM::Context& context, const VM::Detail::Type& type);
   ~Object() override;
 

@@ -182,6 +182,13 @@ TEST_F(GLXBindingTest, TwoEnvironmentsShareOneLibraryAndEachRunsItsScripts) {
   EXPECT_EQ(Run("Print(GLX::kFlowCenter);"), Lines{"4"});
 }
 
+TEST_F(GLXBindingTest, AnObjectLeavesItsContextsTrackingListWhenItEnds) {
+  Run("GLX::Object kept = new GLX::Object; void Make() { } Make();");
+  const unsigned int tracked = (*context)->GetTrackingList().GetCount();
+  Run("GLX::Object kept = new GLX::Object; void Make() { foreach (i : 3) { GLX::Object gone = new GLX::Object; } } Make();");
+  EXPECT_EQ((*context)->GetTrackingList().GetCount(), tracked) << "the three ended objects left the list";
+}
+
 TEST_F(GLXBindingTest, AStoredUInt8IsMirroredAsABoolUnderTheSameKey) {
   Run("GLX::Object o = new GLX::Object; Keep(o);");
   GLX::Object& object = KeptObject(0);
