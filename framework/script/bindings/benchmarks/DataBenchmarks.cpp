@@ -197,8 +197,9 @@ void RestoreMixed(benchmark::State& state) {
   int ints[kPerCall / 4] = {};
   Object* boxes[kPerCall / 4];
   for (Object*& box : boxes) {
-    box = setup.box->factory(*setup.context, *setup.box).Get();
-    box->Retain();
+    Reference<Object> made = setup.box->factory(*setup.context, *setup.box);
+    made->Retain();
+    box = made.Get();
   }
   std::vector<unsigned char> source(total, 1);
   std::vector<unsigned char> copied(total);
