@@ -51,7 +51,7 @@ struct Environment {
     const Bindings& registry = *environment;
     for (const auto& entry : registry.GetExternalFunctions({data, Key32(name)}, 1))
       if (entry.value.parameters.GetSize() == arguments.size() && entry.value.parameters[1].type == values[0].type &&
-          entry.value.parameters.Last().type == values.back().type)
+          entry.value.parameters[entry.value.parameters.GetSize() - 1].type == values.back().type)
         return entry.value;
     std::abort();
   }
@@ -197,8 +197,9 @@ void RestoreMixed(benchmark::State& state) {
   int ints[kPerCall / 4] = {};
   Object* boxes[kPerCall / 4];
   for (Object*& box : boxes) {
-    box = setup.box->factory(*setup.context, *setup.box).Get();
-    box->Retain();
+    Reference<Object> made = setup.box->factory(*setup.context, *setup.box);
+    made->Retain();
+    box = made.Get();
   }
   std::vector<unsigned char> source(total, 1);
   std::vector<unsigned char> copied(total);

@@ -71,9 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   float value = 0.5f;
   unsigned char flag = 9;
   // The object variables start as new objects, each holding one count.
-  Object* objects[3] = {setup.box->factory(context, *setup.box).Get(), setup.array->factory(context, *setup.array).Get(),
-                        setup.map->factory(context, *setup.map).Get()};
-  for (Object* object : objects) object->Retain();
+  const Type* types[3] = {setup.box, setup.array, setup.map};
+  Object* objects[3];
+  for (unsigned int i = 0; i < 3; ++i) {
+    Reference<Object> made = types[i]->factory(context, *types[i]);
+    made->Retain();
+    objects[i] = made.Get();
+  }
 
   ValueStack& stack = context.GetStack();
   const unsigned int base = stack.GetSize();
@@ -89,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   const std::size_t read = size - input.GetSize();
   Fuzz::Check(read == 0 || std::memcmp(input.GetSize() ? input.GetView() : data + size, data + read, input.GetSize()) == 0,
               "the bytes left are not the input's tail");
-  const Type* types[3] = {setup.box, setup.array, setup.map};
   for (unsigned int i = 0; i < 3; ++i) {
     Fuzz::Check(objects[i]->GetClass().GetTypeIndex() == types[i]->objectClass->GetTypeIndex(),
                 "a variable holds an object of another type");
