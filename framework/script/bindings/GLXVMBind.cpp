@@ -14,7 +14,9 @@ namespace Vantor::VM::Detail {
 /// Scripts' own styles: scale 1 and no id.
 template <>
 struct Ctr<GLX::Style, true> {
-  static Reference<Object> Create(Context&, const Type&) { return Reference<Object>(new (Heap{}) GLX::Style(1.0f, Key32())); }
+  static Reference<Object> Create(Context&, const Type&) {
+    return Reference<Object>(new (Heap{}) GLX::Style(1.0f, Key32()));
+  }
 };
 
 /// A script's view port scrolls (no zoom bars) and counts y downwards.
@@ -100,7 +102,8 @@ const Type* RegisterValue(Bindings& registry, Key32 nameSpace, const char* name,
   Array<Member> members;
   for (const Field& field : fields) {
     const CStringView interned = registry.AquireStaticString(CString(CStringView(field.name)));
-    members.Append(Member{Key32(interned), Variable{field.type, Variable::MakeWord(Variable::kMember, field.offset, false)}});
+    members.Append(
+        Member{Key32(interned), Variable{field.type, Variable::MakeWord(Variable::kMember, field.offset, false)}});
   }
   const unsigned char zeros[sizeof(T)] = {};
   return registry.RegisterValueType(RunTimeTypeIndex<T>::value, nameSpace, name, VM::Detail::ViewOf(zeros),

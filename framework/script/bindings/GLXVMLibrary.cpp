@@ -7,7 +7,6 @@
 
 namespace Vantor::GLXVM {
 
-
 Library* Library::st_self = nullptr;
 
 Library& Library::Aquire() {

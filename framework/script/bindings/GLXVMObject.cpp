@@ -109,9 +109,11 @@ void Object::OnStoreObject(Address address, Reference<Vantor::Object>& object) {
   if (address.GetKey() == kCallbacksKey) {
     Vantor::Object* stored = object.Get();
     if (address.GetTypeIndex() == RunTimeTypeIndex<Callbacks>::value)
-      mCallbacks = stored && stored->IsA<Callbacks>() ? static_cast<Callbacks*>(stored) : &mLibrary->GetSharedCallbacks();
+      mCallbacks =
+          stored && stored->IsA<Callbacks>() ? static_cast<Callbacks*>(stored) : &mLibrary->GetSharedCallbacks();
     else if (address.GetTypeIndex() == RunTimeTypeIndex<InvokeMap>::value)
-      mInvokeMap = stored && stored->IsA<InvokeMap>() ? static_cast<InvokeMap*>(stored) : &mLibrary->GetSharedInvokeMap();
+      mInvokeMap =
+          stored && stored->IsA<InvokeMap>() ? static_cast<InvokeMap*>(stored) : &mLibrary->GetSharedInvokeMap();
   }
   WidgetOf<GLX::Object>::OnStoreObject(address, object);
 }

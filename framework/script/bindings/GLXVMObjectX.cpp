@@ -28,7 +28,9 @@ using RefreshFn = TemplateOf<FnObject, Key32::kEmpty, 2788654756u>;
 using InvokeFn = TemplateOf<FnObject, Key32::kEmpty, 1039502246u>;
 
 GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
-bool IsNull(const GLX::Object& object) noexcept { return &object == Vantor::Detail::NullInstance<GLX::Object>::instance; }
+bool IsNull(const GLX::Object& object) noexcept {
+  return &object == Vantor::Detail::NullInstance<GLX::Object>::instance;
+}
 
 /// A tree node as a styled object: the null object for none or a bare node.
 GLX::Object& Styled(GLX::Core::Object* node) noexcept {
@@ -225,7 +227,9 @@ void SetAlignment(GLX::Object& object, unsigned char positioning, unsigned char 
   object.SetAlignment(static_cast<GLX::Positioning>(positioning), static_cast<GLX::Orientation>(first),
                       static_cast<GLX::Orientation>(second));
 }
-void EnableAutoFit(GLX::Object& object, unsigned char x, unsigned char y) { object.EnableAutoFit(x != 0, y != 0, true); }
+void EnableAutoFit(GLX::Object& object, unsigned char x, unsigned char y) {
+  object.EnableAutoFit(x != 0, y != 0, true);
+}
 void EnableClip(GLX::Object& object, unsigned char x, unsigned char y) { object.EnableClip(x != 0, y != 0); }
 void SetPosition(GLX::Object& object, const GLX::Point& position) { object.SetPosition(position); }
 GLX::Rect GetRect(GLX::Object& object) {
@@ -263,8 +267,8 @@ void BindIterable(VM::TBindings& environment, const Type& object) {
   Method<&GetNumChild>(registry, "GetNumChild");
   Method<&GetChild>(registry, "GetChild");
   const Type* const arguments[] = {&object};
-  const CStringView name =
-      registry.AquireStaticString(VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(arguments)));
+  const CStringView name = registry.AquireStaticString(
+      VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(arguments)));
   const Type* iterator = registry.RegisterObjectType(ItemIterator::kObjectType, VM::kGlobal, name, false, false,
                                                      &VM::Detail::Ctr<ItemIterator, true>::Create, {}, {});
   Free<&Begin>(registry, VM::kGlobal, "opBegin");
@@ -275,7 +279,8 @@ void BindIterable(VM::TBindings& environment, const Type& object) {
 }
 
 const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<const Type*> types) {
-  return environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")}, {types.begin(), static_cast<unsigned int>(types.size())});
+  return environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")},
+                                             {types.begin(), static_cast<unsigned int>(types.size())});
 }
 
 }  // namespace

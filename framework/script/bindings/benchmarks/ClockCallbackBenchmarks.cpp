@@ -60,4 +60,3 @@ void BM_ClockCallbacksOfAThousandScriptObjects(benchmark::State& state) {
 BENCHMARK(BM_ClockCallbacksOfAThousandScriptObjects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -20,7 +20,8 @@ constexpr const char* kTree =
     "GLX::Object root = new GLX::Object; root.EnableAutoFit(0ub, 0ub); Keep(root);\n"
     "GLX::Object a = new GLX::Object; a.SetParent(root); Keep(a);\n"
     "GLX::Object b = new GLX::Object; b.SetParent(root); Keep(b);\n"
-    "root.SetOnRefresh([b] void (GLX::Object o, GLX::Size s) { Print(s.w); GLX::Rect r = b.GetRect(); Print(r.point.x); });\n";
+    "root.SetOnRefresh([b] void (GLX::Object o, GLX::Size s) { Print(s.w); GLX::Rect r = b.GetRect(); "
+    "Print(r.point.x); });\n";
 
 class GLXRefreshTest : public GLXScriptTest {
  protected:

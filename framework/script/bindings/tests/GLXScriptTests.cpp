@@ -38,7 +38,8 @@ const char* const kTwoChildren =
 const Case kCases[] = {
     {"the resize cursors are registered top-bottom 5, then left-right 4",
      "Print(GLX::kMouseCursorResizeTopBottom); Print(GLX::kMouseCursorResizeLeftRight);\n"
-     "Print(GLX::kMouseCaptureIncremental); Print(GLX::kFlowWrap); Print(GLX::kOrientationFit); Print(GLX::kEnterZoom);",
+     "Print(GLX::kMouseCaptureIncremental); Print(GLX::kFlowWrap); Print(GLX::kOrientationFit); "
+     "Print(GLX::kEnterZoom);",
      {"5", "4", "3", "8", "3", "4"},
      nullptr},
     {"kLarge has both members 10^9, kOrigin and kSmall are zero",
@@ -47,7 +48,8 @@ const Case kCases[] = {
      {"1000000000.00", "1000000000.00", "0.00", "0.00"},
      nullptr},
     {"a new Rect and Margin are zero and their members nest",
-     "GLX::Rect r; Print(r.point.x); Print(r.size.h); r.size.w = 3f; r.point.y = 2f; Print(r.size.w); Print(r.point.y);\n"
+     "GLX::Rect r; Print(r.point.x); Print(r.size.h); r.size.w = 3f; r.point.y = 2f; Print(r.size.w); "
+     "Print(r.point.y);\n"
      "GLX::Margin m; m.far.h = 4f; Print(m.near.w); Print(m.far.h);",
      {"0.00", "0.00", "3.00", "2.00", "0.00", "4.00"},
      nullptr},
@@ -114,7 +116,9 @@ const Case kCases[] = {
      "Dynamic d; d['x'] = 1.5f; d['y'] = 2;\n"
      "Print(c.Emit('m', d)); Print(c.Emit('m', d)); GLX::Object lone = new GLX::Object; Print(lone.Emit('m', d));",
      {"1", "1", "0"},
-     [](const Kept& kept) { EXPECT_EQ(kept.messages, (std::vector<unsigned int>{2, 0})); }},
+     [](const Kept& kept) {
+       EXPECT_EQ(kept.messages, (std::vector<unsigned int>{2, 0}));
+     }},
     {"ClearOnAttachDetach releases both functions: a closure kept only by them ends",
      "GLX::Object o = new GLX::Object;\n"
      "void Install() { GLX::Object m = new GLX::Object; Track(m);\n"
@@ -148,7 +152,9 @@ TEST_P(GLXScriptCases, PrintsAndLeavesTheObjectsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, GLXScriptCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return "Case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 class GLXBindingTest : public GLXScriptTest {};
 
@@ -185,7 +191,8 @@ TEST_F(GLXBindingTest, TwoEnvironmentsShareOneLibraryAndEachRunsItsScripts) {
 TEST_F(GLXBindingTest, AnObjectLeavesItsContextsTrackingListWhenItEnds) {
   Run("GLX::Object kept = new GLX::Object; void Make() { } Make();");
   const unsigned int tracked = (*context)->GetTrackingList().GetCount();
-  Run("GLX::Object kept = new GLX::Object; void Make() { foreach (i : 3) { GLX::Object gone = new GLX::Object; } } Make();");
+  Run("GLX::Object kept = new GLX::Object; void Make() { foreach (i : 3) { GLX::Object gone = new GLX::Object; } } "
+      "Make();");
   EXPECT_EQ((*context)->GetTrackingList().GetCount(), tracked) << "the three ended objects left the list";
 }
 
@@ -224,7 +231,8 @@ TEST_F(GLXBindingTest, WithoutCallbacksOrAfterTheContextEndsEventsCallNothing) {
   Run("GLX::Object plain = new GLX::Object; Keep(plain);\n"
       "GLX::Object o = new GLX::Object; Keep(o); o.SetOnUpdate([] void (GLX::Object x) { Print(\"update\"); });\n"
       "o.SetOnClock([] void (GLX::Object x, Float32 s) { Print(\"clock\"); });\n"
-      "o.SetOnAttachDetach([] void (GLX::Object x) { Print(\"attach\"); }, [] void (GLX::Object x) { Print(\"detach\"); });");
+      "o.SetOnAttachDetach([] void (GLX::Object x) { Print(\"attach\"); }, [] void (GLX::Object x) { "
+      "Print(\"detach\"); });");
   for (unsigned int i : {0u, 1u}) {
     GLX::Object& object = KeptObject(i);
     object.OnUpdate();
@@ -247,7 +255,8 @@ TEST_F(GLXBindingTest, TheUpdatePassClockAndWindowCallTheScript) {
   Run("GLX::Object o = new GLX::Object; Keep(o);\n"
       "o.SetOnUpdate([] void (GLX::Object x) { Print(\"update\"); });\n"
       "o.SetOnClock([] void (GLX::Object x, Float32 s) { if (s > 0f) { Print(\"clock\"); } });\n"
-      "o.SetOnAttachDetach([] void (GLX::Object x) { Print(\"attach\"); }, [] void (GLX::Object x) { Print(\"detach\"); });\n"
+      "o.SetOnAttachDetach([] void (GLX::Object x) { Print(\"attach\"); }, [] void (GLX::Object x) { "
+      "Print(\"detach\"); });\n"
       "o.Update();");
   GLX::Object& object = KeptObject(0);
   GLX::Detail::BringUpToDate(object);
