@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layout/BringUpToDate.h"
+#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 #include "framework/script/bindings/GLXVMObject.h"
 
@@ -169,6 +170,21 @@ TEST_F(GLXBindingTest, TheDefaultRectIsSixteenZeroBytesWithItsSizeAtByteEight) {
   EXPECT_EQ(rect->members[1].name, Key32("size"));
   EXPECT_EQ(rect->members[1].variable.GetOffset(), 8);
   EXPECT_EQ(rect->members[1].variable.type, registry.GetTypeByRTTID(RunTimeTypeIndex<GLX::Size>::value));
+}
+
+TEST_F(GLXBindingTest, BindObjectBeforeTheGeometryTypesFailsAtItsFirstEntryThatNeedsOne) {
+  Reference<VM::TBindings> bare = VM::TBindings::Create();
+  VM::BindCore(*bare);
+  const Key32 nameSpace = bare->RegisterNamespace(CString(CStringView("GLX")));
+  std::string stage;
+  try {
+    BindObject(*bare, nameSpace);
+  } catch (const VM::Error& error) {
+    stage = std::string(error.GetStage().GetData(), error.GetStage().GetSize());
+  }
+  EXPECT_EQ(stage, "Bind");
+  const VM::Detail::Bindings& registry = *bare;
+  EXPECT_TRUE(registry.GetExternalFunctions({nameSpace, Key32("Emit")}, 1).Empty()) << "nothing after the failure";
 }
 
 TEST_F(GLXBindingTest, TwoEnvironmentsShareOneLibraryAndEachRunsItsScripts) {
