@@ -268,10 +268,10 @@ class DynamicArray : public Detail::GenericDynamicArray<T> {
 
 namespace Vantor::VM::Detail {
 
-/// The natives of the script array type (Binder, FastBinder, BinderVaradic
-/// or raw), its copies for another context and the creation helpers native
-/// code uses. Indices, offsets, sizes and counts arrive as Int32 and are
-/// read unsigned.
+/// The natives of the script array types of one element kind T (Binder,
+/// FastBinder, BinderVaradic or raw), their copies for another context and
+/// the creation helpers native code uses. Indices, offsets, sizes and
+/// counts arrive as Int32 and are read unsigned.
 template <class T>
 struct GenericDynamicArrayX {
   using Array = ArrayOfKind<T>;

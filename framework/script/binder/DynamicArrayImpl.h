@@ -126,10 +126,12 @@ void ArrayOfKind<Kind>::Adopt(Object& storage) noexcept {
 template <class Kind>
 auto ArrayOfKind<Kind>::NewStorage(Context* context, unsigned int count) const -> Storage& {
   AllocationImpl<Kind>* made;
-  if constexpr (Storage::kTracked)
+  if constexpr (Storage::kTracked) {
+    VANTOR_ASSERT(context);
     made = new (Heap{}) AllocationImpl<Kind>(*context, CopyTraits(mTraits), count);
-  else
+  } else {
     made = new (Heap{}) AllocationImpl<Kind>(CopyTraits(mTraits), count);
+  }
   made->Stamp(*mAllocationClass, GetOwner());
   return *made;
 }

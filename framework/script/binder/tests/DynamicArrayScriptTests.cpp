@@ -124,11 +124,41 @@ TEST_F(ArrayScriptTest, MethodsAndIndexExpressions) {
        "a[2] = 4; Print(m[2]);",
        {"3", "6", "4"}},
       {"Allocation@Int32 m(2); m[0] = 3; Array@Int32 a; a.SetData(m); Print(a[0]); Print(a.GetSize());", {"3", "2"}},
+      {"Allocation@Int32 m(2); m[1] = 5; Array@Int32 a = m; a[0] = 4; Print(a[1]); Print(m[0]);", {"5", "4"}},
+      {"Array@Int32 a = [1, 2]; Array@Int32 b = Join(a, a, a); Print(b.GetSize()); Print(b[5]);", {"6", "2"}},
+      {"Array@String a = [\"x\"]; Array@String b = Join(a, [\"y\"]); Print(b[1]);", {"y"}},
+      {"Array@Object o; o.Push(o); Print(o.GetSize());", {"1"}},
+      {"Print(Join(\"a\", \"b\", \"c\"));", {"abc"}},
       {"auto a = [1f]; Print(a.GetSize());", {"1"}},
       {"Array@String s = opCreateArray@String(\"x\", \"yz\"); Print(s.GetSize()); Print(s[1]);", {"2", "yz"}},
       {"Array@String s; s[0] = \"n\"; Print(s[3]); Print(s.GetSize());", {"n", "0"}},
   };
   for (const Case& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
+}
+
+TEST_F(ArrayScriptTest, EveryVariableStartsWithAnArrayOfItsOwn) {
+  EXPECT_EQ(Output("Array@Int32 a; a.Push(1); Array@Int32 b; Print(b.GetSize());"), (Lines{"0"}));
+  EXPECT_EQ(Output("Array@String s; s[0] = \"q\"; Array@String t; Print(t[0] == \"\");"), (Lines{"1"}));
+  EXPECT_EQ(Output("Array@Int32 f() { Array@Int32 x; x.Push(3); return x; } f(); Print(f().GetSize());"),
+            (Lines{"1"}));
+}
+
+TEST_F(ArrayScriptTest, AnArrayOfAScriptStructureUsesItsSlotAndValueSize) {
+  harness.Source(L"main.txt",
+                 "struct Three { Int32 a; Int32 b; Int32 c; };\n"
+                 "Array@Three t; t.SetSize(2); Three x; x.c = 7; t[1] = x; Print(t[1].c); Print(t.GetCapacity());\n");
+  ScriptHarness::ClearLines();
+  Executable& executable = harness.Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
+  const auto found = executable.GetBindings().GetTypes({Detail::kGlobalNamespace, Key32("Array@Three")}, 1);
+  ASSERT_EQ(found.GetSize(), 1u);
+  const Detail::Type& array = *found[0];
+  ASSERT_EQ(array.defaultValue.GetSize(), 10u);
+  EXPECT_EQ(array.defaultValue[0], 0x10);
+  EXPECT_EQ(array.defaultValue[1], 0x0C);
+  Reference<Context> context = executable.CreateContext();
+  context->Run();
+  EXPECT_EQ(ScriptHarness::ScriptLines(), (Lines{"[main.txt] 7", "[main.txt] 2"}));
 }
 
 TEST_F(ArrayScriptTest, ANativeTakesAScriptArrayOfItsElementClass) {
