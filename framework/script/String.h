@@ -35,6 +35,7 @@ class String : public Object {
   /// Empty text (room for 16 characters), the empty key.
   String() = default;
   explicit String(WStringView text) { SetText(text); }
+  explicit String(const wchar_t* text) : String(WStringView(text)) {}
   /// Takes the text over as it is (its capacity too); the key computed from it.
   explicit String(WString&& text) : mText(std::move(text)), mKey(mText.GetView()) {}
   /// Takes the text over and keeps the key given.

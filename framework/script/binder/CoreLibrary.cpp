@@ -2,6 +2,7 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/Hex.h"
+#include "framework/core/StringHelpers.h"
 #include "framework/core/file/Path.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
@@ -15,6 +16,7 @@
 #include "framework/system/primitives/DebugHooks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantor::VM {
@@ -154,6 +156,52 @@ Reference<String> GetSource(const ExternalFunction&, Context& context) {
   return NewString(context.GetCurrentSource().GetView());
 }
 
+using StringArray = DynamicArray<String>;
+
+/// One new String per source path, the main file first.
+StringArray& GetSources(const ExternalFunction& function, Context& context) {
+  const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
+  StringArray& sources = StringArray::CreateWithSize(context, *function.result.type, paths.GetSize());
+  for (unsigned int i = 0; i < paths.GetSize(); ++i) sources.Set(i, *NewString(paths[i].GetView()));
+  return sources;
+}
+
+/// The pieces between occurrences of separator, empty ones kept but not an
+/// empty last one; an empty separator leaves the text whole.
+StringArray& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
+  StringArray& pieces = StringArray::CreateWithSize(context, *function.result.type, 0);
+  Array<WStringView> parts;
+  for (WStringView part : Explode(text.GetText().GetView(), separator.GetText().GetView(), parts))
+    pieces.Push(&context, *NewString(part));
+  return pieces;
+}
+
+/// The text of an element; an element that is no String counts as empty.
+WStringView TextOf(Object& element) noexcept {
+  const WString* text = CastString(element);
+  return text ? text->GetView() : WStringView();
+}
+
+/// The elements with separator between each two; no elements give the null
+/// String.
+Reference<String> Merge(StringArray& parts, String& separator) {
+  const unsigned int count = parts.GetSize();
+  if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
+  const WStringView between = separator.GetText().GetView();
+  // Counted wide: a long separator between many elements may pass 32 bits,
+  // and then the appends stop the program rather than the sum wrapping.
+  std::uint64_t length = std::uint64_t{between.GetSize()} * (count - 1);
+  for (unsigned int i = 0; i < count; ++i) length += TextOf(parts.Get(i)).GetSize();
+  if (length == 0) return NewString(WStringView());
+  WString text(0u);
+  text.Reserve(static_cast<unsigned int>(std::min<std::uint64_t>(length, Vantor::Detail::ArrayCore::kMaxSize)));
+  for (unsigned int i = 0; i < count; ++i) {
+    if (i) text.Append(between);
+    text.Append(TextOf(parts.Get(i)));
+  }
+  return Reference<String>(new (Heap{}) String(std::move(text)));
+}
+
 /// Starts from a default text's 16 characters and grows once to the sum.
 Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
   unsigned int length = 0;
@@ -240,8 +288,12 @@ void BindSplice(Bindings& registry, const Type& pair) {
 void BindStrings(TBindings& environment) {
   Bindings& registry = environment;
   const Type* const strings[] = {registry.GetString(), registry.GetString()};
+  InstantiateTemplateContainer<StringArray>(environment, "Array", {strings, 1});
   const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
   Bind<&GetSource>(registry, "GetSource");
+  Bind<&GetSources>(registry, "GetSources");
+  Bind<&Split>(registry, "Split");
+  Bind<&Merge>(registry, "Merge");
   Bind<&Left>(registry, "Left");
   Bind<&Mid>(registry, "Mid");
   Bind<&Right>(registry, "Right");

@@ -38,8 +38,11 @@ class AllocationTest : public ::testing::Test {
   }
 
   const ExternalFunction& Native(const Type* type, const char* name, Key32 nameSpace) const {
+    // "opCreate" makes the type (the array of its element type is made from one);
+    // every other native takes it first.
+    const bool creates = Key32(name) == Key32("opCreate");
     for (const auto& item : Registry().GetExternalFunctions({nameSpace, Key32(name)}, 1))
-      if (!item.value.parameters.Empty() && (item.value.parameters[0].type == type || item.value.result.type == type))
+      if (!item.value.parameters.Empty() && (creates ? item.value.result.type : item.value.parameters[0].type) == type)
         return item.value;
     ADD_FAILURE() << "no " << name;
     return Registry().GetExternalFunctionTable()[0].value;

@@ -44,6 +44,22 @@ const std::vector<Line> kStringEdges = {
     {R"(Tuple@(String, String) p = Splice("abcde", -1); Print(p.a); Print(p.b);)", {"abcde", ""}},
     {R"(Tuple@(String, String) p = Splice("abc", 0); Print(p.a); Print(p.b); Print(Splice("xy", 1).b);)",
      {"", "abc", "y"}},
+    // Split keeps empty pieces but no empty last one; Merge shows them between bars.
+    {R"(Array@String p = Split("", ","); Print(p.GetSize());)", {"0"}},
+    {R"(Array@String p = Split("a,,b", ","); Print(p.GetSize()); Print(Merge(p, "|")); Print(p[2]);)",
+     {"3", "a||b", "b"}},
+    {R"(Array@String p = Split(",a", ","); Print(p.GetSize()); Print(Merge(p, "|"));)", {"2", "|a"}},
+    {R"(Array@String p = Split("a,", ","); Print(p.GetSize()); Print(Merge(p, "|"));)", {"1", "a"}},
+    {R"(Array@String p = Split("ab", "abc"); Print(p.GetSize()); Print(p[0]);)", {"1", "ab"}},
+    {R"(Array@String p = Split("x--y----z", "--"); Print(p.GetSize()); Print(Merge(p, "|"));)", {"4", "x|y||z"}},
+    // An empty separator used to cut for ever: the whole text is one piece.
+    {R"(Array@String p = Split("abc", ""); Print(p.GetSize()); Print(p[0]); Print(Split("", "").GetSize());)",
+     {"1", "abc", "0"}},
+    {R"(Array@String one = ["only"]; Print(Merge(one, "-"));)", {"only"}},
+    {R"(Array@String three = ["x", "y", "z"]; Print(Merge(three, "-")); Print(Merge(three, ""));)", {"x-y-z", "xyz"}},
+    {R"(Array@String none = Split("", ","); String m = Merge(none, "-"); Print(m); Print(m == ""); UInt8 t = m; Print(t);)",
+     {"", "1", "0"}},
+    {R"(Array@String s = GetSources(); Print(s.GetSize()); Print(s[0]);)", {"1", "main.txt"}},
     // The script's strings take no escapes: the tab and the line end stand in the source.
     {"Print(Trim(\" \tx y \n\")); Print(Trim(\"\t \")); Print(Trim(\"z\"));", {"x y", "", "z"}},
     {R"(Print(Search("abcabc", "bc", 2)); Print(Search("abcabc", "bc", 5)); Print(Search("abcabc", "", 6));)",
@@ -110,15 +126,18 @@ TEST(CoreLibraryScriptTest, PrintPrefixesTheMainFileNameOfItsFolder) {
   EXPECT_EQ(ScriptHarness::ScriptLines(), expected);
 }
 
-TEST(CoreLibraryScriptTest, GetSourceNamesTheIncludedFileWhilePrintNamesTheMainOne) {
+TEST(CoreLibraryScriptTest, GetSourceNamesTheIncludedFileWhilePrintAndGetSourcesStartWithTheMainOne) {
   ScriptHarness harness;
-  harness.Source(L"lib/main.txt", "#include \"parts/inner.txt\"\nPrint(GetSource());");
+  harness.Source(L"lib/main.txt",
+                 "#include \"parts/inner.txt\"\nPrint(GetSource());\n"
+                 "Array@String all = GetSources(); Print(all.GetSize()); Print(Merge(all, \";\"));");
   harness.Source(L"lib/parts/inner.txt", "Print(GetSource());");
   ScriptHarness::ClearLines();
   Reference<Context> context = harness.BuildAndRun(L"lib/main.txt");
   ASSERT_TRUE(harness.Error(L"lib/main.txt").Empty()) << harness.Error(L"lib/main.txt").message;
   EXPECT_TRUE(context->IsValid());
-  const std::vector<std::string> expected = {"[main.txt] lib/parts/inner.txt", "[main.txt] lib/main.txt"};
+  const std::vector<std::string> expected = {"[main.txt] lib/parts/inner.txt", "[main.txt] lib/main.txt",
+                                             "[main.txt] 2", "[main.txt] lib/main.txt;lib/parts/inner.txt"};
   EXPECT_EQ(ScriptHarness::ScriptLines(), expected);
 }
 

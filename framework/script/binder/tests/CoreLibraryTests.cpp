@@ -3,6 +3,7 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/tests/EmptyExecutable.h"
 #include "framework/script/binder/tests/StackRoom.h"
 #include "framework/system/primitives/DebugHooks.h"
@@ -198,7 +199,9 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
     const auto casts = Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCast")}, 1);
     const ExternalFunction* cast = nullptr;
     for (const auto& item : casts)
-      if (item.value.templateArguments[0].type == toByte[0].type) cast = &item.value;
+      if (item.value.templateArguments[0].type == toByte[0].type &&
+          item.value.parameters[0].type == Registry().GetString())
+        cast = &item.value;
     ASSERT_NE(cast, nullptr);
     Push(stack, static_cast<Object*>(NewString(sample)));
     reinterpret_cast<FastBinderEntry>(cast->binder)(stack);
@@ -212,7 +215,9 @@ TEST_F(CoreLibraryTest, ANonEmptyTextWhoseKeyIsTheEmptyKeyIsTrue) {
   ASSERT_EQ(Key32(text), Key32());
   const ExternalFunction* cast = nullptr;
   for (const auto& item : Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCast")}, 1))
-    if (item.value.templateArguments[0].type == Registry().GetUInt8()) cast = &item.value;
+    if (item.value.templateArguments[0].type == Registry().GetUInt8() &&
+        item.value.parameters[0].type == Registry().GetString())
+      cast = &item.value;
   ASSERT_NE(cast, nullptr);
   for (const auto& [sample, expected] : {std::pair<const wchar_t*, Byte>{text, 1}, {L"", 0}, {L"0", 1}}) {
     ValueStack stack = StackWithRoom();
@@ -302,6 +307,66 @@ TEST_F(CoreLibraryTest, SpliceMakesAPairOfNewStringsInTheCallingContext) {
     EXPECT_EQ(piece.GetText().GetCapacity(), piece.GetText().GetSize());
     EXPECT_EQ(piece.GetRetainCount(), 1u);
   }
+}
+
+TEST_F(CoreLibraryTest, SplitMakesCountedPiecesAndMergeOfNoneIsTheNullString) {
+  const Type* strings = Registry().GetTypes({kGlobalNamespace, Key32("Array@String")}, 1)[0].Get();
+  EXPECT_EQ(strings->objectClass, &DynamicArray<String>::kObjectType) << "tied to the native class";
+  EXPECT_EQ(Registry().GetTypeByRTTID(DynamicArray<String>::kObjectType.GetTypeIndex()), strings);
+  const ExternalFunction* split = Find("Split", {Registry().GetString(), Registry().GetString()});
+  const ExternalFunction* merge = Find("Merge", {strings, Registry().GetString()});
+  ASSERT_TRUE(split && merge);
+  EXPECT_FALSE(split->fast);
+  EXPECT_TRUE(merge->fast);
+  mContext = mExecutable->CreateContext();
+  ValueStack& stack = mContext->GetStack();
+  const unsigned int base = stack.GetSize();
+  String* text = NewString(L"a,,bc");
+  text->Retain();
+  Push(stack, static_cast<Object*>(text));
+  Push(stack, static_cast<Object*>(NewString(L",")));
+  reinterpret_cast<ContextBinderEntry>(split->binder)(*split, *mContext);
+  ASSERT_EQ(stack.GetSize(), base + 8);
+  EXPECT_EQ(text->GetRetainCount(), 1u);
+  text->Release();
+  Object* pieces = Pop<Object*>(stack);
+  EXPECT_EQ(pieces->GetRetainCount(), 1u);
+  EXPECT_EQ(&pieces->GetClass(), strings->objectClass);
+  EXPECT_EQ(pieces->GetOwner(), mContext->GetId());
+  auto& array = static_cast<DynamicArray<String>&>(*pieces);
+  ASSERT_EQ(array.GetSize(), 3u);
+  const wchar_t* expected[] = {L"a", L"", L"bc"};
+  for (unsigned int i = 0; i < 3; ++i) {
+    const auto& piece = static_cast<const String&>(array.Get(i));
+    EXPECT_EQ(std::wstring(piece.GetText().GetData(), piece.GetText().GetSize()), expected[i]);
+    EXPECT_EQ(piece.GetText().GetCapacity(), piece.GetText().GetSize());
+    EXPECT_EQ(piece.GetRetainCount(), 1u);
+  }
+
+  pieces->RetainSingleThread();  // kept past each call
+  Push(stack, pieces);
+  Push(stack, static_cast<Object*>(NewString(L"-")));
+  reinterpret_cast<FastBinderEntry>(merge->binder)(stack);
+  Reference<String> joined(Pop<String*>(stack));
+  joined->Release();
+  EXPECT_EQ(std::wstring(joined->GetText().GetData(), joined->GetText().GetSize()), L"a--bc");
+  EXPECT_EQ(joined->GetText().GetCapacity(), 5u);
+  EXPECT_EQ(joined->GetKey(), Key32("a--bc"));
+
+  GenericDynamicArrayX<NonCircularObject>::Clear(array);
+  pieces->RetainSingleThread();
+  Push(stack, pieces);
+  Push(stack, static_cast<Object*>(NewString(L"-")));
+  String& null = *Vantor::Detail::NullInstance<String>::instance;
+  const unsigned int nullCount = null.GetRetainCount();
+  reinterpret_cast<FastBinderEntry>(merge->binder)(stack);
+  ASSERT_EQ(stack.GetSize(), base + 8);
+  Object* merged = Pop<Object*>(stack);
+  EXPECT_EQ(merged, &null);
+  EXPECT_EQ(null.GetRetainCount(), nullCount + 1);
+  merged->Release();
+  EXPECT_EQ(pieces->GetRetainCount(), 1u) << "the array's counts went back";
+  pieces->ReleaseSingleThread();
 }
 
 TEST_F(CoreLibraryTest, NumbersBecomeText) {

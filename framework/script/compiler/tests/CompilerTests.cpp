@@ -299,12 +299,19 @@ void InstantiatePair(TBindings& environment, Key32 nameSpace, CStringView name, 
 TEST_F(CompilerTest, InstantiateTupleAsksTheTupleTemplate) {
   const Type* int32 = harness.GetEnvironment()->GetInt32();
   const Type* arguments[] = {int32, int32};
-  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {arguments, 2}), nullptr) << "no Tuple template yet";
+  const Type* core = InstantiateTuple(harness.GetEnvironment(), {arguments, 2});
+  ASSERT_NE(core, nullptr) << "the core library's Tuple";
+  EXPECT_EQ(std::string(core->GetName().GetData(), core->GetName().GetSize()), "Tuple@(Int32,Int32)");
+  EXPECT_EQ(core->members.GetSize(), 2u);
+  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {arguments, 2}), core);
   harness.GetEnvironment().RegisterTemplateType(kGlobal, "Tuple", 8, &InstantiatePair);
-  const Type* pair = InstantiateTuple(harness.GetEnvironment(), {arguments, 2});
+  const Type* float32 = harness.GetEnvironment()->GetFloat32();
+  const Type* floats[] = {float32, float32};
+  const Type* pair = InstantiateTuple(harness.GetEnvironment(), {floats, 2});
   ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->id, 0x7A11u) << "made by the template registered in its place";
   EXPECT_EQ(pair->size, 8);
-  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {arguments, 2}), pair);
+  EXPECT_EQ(InstantiateTuple(harness.GetEnvironment(), {floats, 2}), pair);
 }
 
 }  // namespace
