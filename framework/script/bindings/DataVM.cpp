@@ -32,14 +32,11 @@ namespace {
 constexpr Key32 kValueMember{"value"};
 constexpr const char kCopyFailed[] = "cross-context copy failed";
 
-Bindings& RegistryOf(const Context& context) {
-  return const_cast<Bindings&>(context.GetExecutable().GetBindings());
-}
+Bindings& RegistryOf(const Context& context) { return const_cast<Bindings&>(context.GetExecutable().GetBindings()); }
 
 /// The entries of one stored type: [index × 2^32, (index + 1) × 2^32).
 Vantor::RangeImpl<const Data::Dynamic::Entries> EntriesOf(const Data::Dynamic& store, unsigned int index) {
-  return {store.GetEntries(), Address(index, Key32(0u)),
-          Address(static_cast<std::uint64_t>(index + 1ull) << 32)};
+  return {store.GetEntries(), Address(index, Key32(0u)), Address(static_cast<std::uint64_t>(index + 1ull) << 32)};
 }
 
 /// What a function's binder reads from its record: pointers and numbers
@@ -204,23 +201,24 @@ void Query(const ExternalFunction& function, Context& context) {
 
 // --- Instantiators -------------------------------------------------------------
 
-void RegisterRaw(Bindings& registry, void (*binder)(const ExternalFunction&, Context&), Key32 nameSpace, CStringView name,
-                 const Argument& result, ArrayViewOfType<const Argument> parameters,
+void RegisterRaw(Bindings& registry, void (*binder)(const ExternalFunction&, Context&), Key32 nameSpace,
+                 CStringView name, const Argument& result, ArrayViewOfType<const Argument> parameters,
                  ArrayViewOfType<const Argument> templateArguments, const Array<unsigned char>& payload) {
-  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(binder), nameSpace, name,
-                            ExternalFunction::Standard, result, parameters, templateArguments, payload.GetView());
+  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(binder), nameSpace, name, ExternalFunction::Standard,
+                            result, parameters, templateArguments, payload.GetView());
 }
 
-void InstantiateClear(VM::TBindings& environment, Key32 nameSpace, CStringView name, VM::TBindings::ArgumentList templateArguments,
-                      VM::TBindings::ArgumentList argumentTypes) {
+void InstantiateClear(VM::TBindings& environment, Key32 nameSpace, CStringView name,
+                      VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
   if (templateArguments.GetSize() != 1 || argumentTypes.Empty() || argumentTypes.GetSize() > 2) return;
   Bindings& registry = environment;
   const Type* stored = StoredTypeOf(environment, templateArguments[0].type);
   const Type* store = DynamicTypeOf(registry);
   if (!stored || !store) return;
   const Argument parameters[] = {Argument(store), Argument(registry.GetKey32())};
-  RegisterRaw(registry, argumentTypes.GetSize() == 1 ? &ClearAll : &ClearOne, nameSpace, name, Argument(registry.GetVoid()),
-              {parameters, argumentTypes.GetSize()}, templateArguments, MakePayload(stored->id));
+  RegisterRaw(registry, argumentTypes.GetSize() == 1 ? &ClearAll : &ClearOne, nameSpace, name,
+              Argument(registry.GetVoid()), {parameters, argumentTypes.GetSize()}, templateArguments,
+              MakePayload(stored->id));
 }
 
 void InstantiateSet(VM::TBindings& environment, Key32 nameSpace, CStringView name, VM::TBindings::ArgumentList,
@@ -232,14 +230,13 @@ void InstantiateSet(VM::TBindings& environment, Key32 nameSpace, CStringView nam
   const Type* store = DynamicTypeOf(registry);
   if (!stored || !store) return;
   const bool object = value->IsObjectType();
-  const Argument parameters[] = {Argument(store), Argument(registry.GetKey32()),
-                                 Argument(value, object ? 0 : 1)};
+  const Argument parameters[] = {Argument(store), Argument(registry.GetKey32()), Argument(value, object ? 0 : 1)};
   RegisterRaw(registry, object ? &SetObject : &SetValue, nameSpace, name, Argument(registry.GetVoid()),
               VM::Detail::ViewOf(parameters), {}, object ? Array<unsigned char>() : MakePayload(stored, value));
 }
 
-void InstantiateGet(VM::TBindings& environment, Key32 nameSpace, CStringView name, VM::TBindings::ArgumentList templateArguments,
-                    VM::TBindings::ArgumentList argumentTypes) {
+void InstantiateGet(VM::TBindings& environment, Key32 nameSpace, CStringView name,
+                    VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
   if (argumentTypes.GetSize() != 2 || templateArguments.GetSize() != 1) return;
   Bindings& registry = environment;
   const Type* type = templateArguments[0].type;
@@ -249,8 +246,9 @@ void InstantiateGet(VM::TBindings& environment, Key32 nameSpace, CStringView nam
   const bool object = type->IsObjectType();
   const Argument parameters[] = {Argument(store), Argument(registry.GetKey32())};
   const std::uint32_t none = 0;
-  RegisterRaw(registry, object ? &GetObject : &GetValue, nameSpace, name, Argument(type), VM::Detail::ViewOf(parameters),
-              templateArguments, object ? MakePayload(none) : MakePayload(stored, type));
+  RegisterRaw(registry, object ? &GetObject : &GetValue, nameSpace, name, Argument(type),
+              VM::Detail::ViewOf(parameters), templateArguments,
+              object ? MakePayload(none) : MakePayload(stored, type));
 }
 
 void InstantiateQuery(VM::TBindings& environment, Key32 nameSpace, CStringView name,
@@ -265,8 +263,8 @@ void InstantiateQuery(VM::TBindings& environment, Key32 nameSpace, CStringView n
   const Type* store = DynamicTypeOf(registry);
   if (!store) return;
   const Argument parameters[] = {Argument(store), Argument(registry.GetKey32()), Argument(type)};
-  RegisterRaw(registry, &Query, nameSpace, name, Argument(type), {parameters, argumentTypes.GetSize()}, templateArguments,
-              MakePayload(type));
+  RegisterRaw(registry, &Query, nameSpace, name, Argument(type), {parameters, argumentTypes.GetSize()},
+              templateArguments, MakePayload(type));
 }
 
 // --- Iteration -------------------------------------------------------------
@@ -368,7 +366,8 @@ void InstantiateIterator(VM::TBindings& environment, Key32 nameSpace, CStringVie
   RegisterRaw(registry, &Begin, kGlobalNamespace, "opBegin", Argument(iterator), VM::Detail::ViewOf(begin),
               VM::Detail::ViewOf(templateArguments), MakePayload(element));
   const Argument next[] = {Argument(iterator), Argument(registry.GetKey32(), 1), Argument(element, 1)};
-  RegisterRaw(registry, &NextObject, kGlobalNamespace, "opNext", Argument(registry.GetUInt8()), VM::Detail::ViewOf(next), {}, {});
+  RegisterRaw(registry, &NextObject, kGlobalNamespace, "opNext", Argument(registry.GetUInt8()),
+              VM::Detail::ViewOf(next), {}, {});
 }
 
 // --- Map literals -------------------------------------------------------------
@@ -510,8 +509,8 @@ void InstantiateStore(VM::TBindings& environment, Key32 nameSpace, CStringView n
     total += type->size;
     parameters.Append(Argument(type));
   }
-  RegisterRaw(registry, fast ? &StoreFast : &StoreGeneric, nameSpace, name, Argument(registry.GetVoid()), parameters.GetView(),
-              {}, MakePayload(static_cast<std::uint16_t>(total)));
+  RegisterRaw(registry, fast ? &StoreFast : &StoreGeneric, nameSpace, name, Argument(registry.GetVoid()),
+              parameters.GetView(), {}, MakePayload(static_cast<std::uint16_t>(total)));
 }
 
 void InstantiateRestore(VM::TBindings& environment, Key32 nameSpace, CStringView name,
@@ -596,8 +595,8 @@ Object* CopyStore(Context& target, Object& source, const Type&) {
 
 const Type* Bind(VM::TBindings& environment) {
   Bindings& registry = environment;
-  const Type* store = registry.RegisterObjectType(Data::Dynamic::kObjectType, kGlobalNamespace, "Dynamic", false,
-                                                  false, &VM::Detail::Ctr<Data::Dynamic, true>::Create, {}, {});
+  const Type* store = registry.RegisterObjectType(Data::Dynamic::kObjectType, kGlobalNamespace, "Dynamic", false, false,
+                                                  &VM::Detail::Ctr<Data::Dynamic, true>::Create, {}, {});
   Type& writable = const_cast<Type&>(*store);
   writable.factory = &Dynamic::Create;
   writable.threadSafeCopy = &CopyStore;
@@ -605,11 +604,13 @@ const Type* Bind(VM::TBindings& environment) {
   const Argument open;
   const Argument self(store);
   const Argument key(registry.GetKey32());
-  const auto templated = [&](CStringView name, unsigned int typeArguments,
-                             std::initializer_list<Argument> parameters, VM::TBindings::FunctionInstantiator call,
-                             ExternalFunction::SubType subType = ExternalFunction::Standard, Key32 nameSpace = kGlobalNamespace) {
-    environment.RegisterTemplateFunction(nameSpace, name, typeArguments, {parameters.begin(), static_cast<unsigned int>(parameters.size())},
-                                         call, subType);
+  const auto templated = [&](CStringView name, unsigned int typeArguments, std::initializer_list<Argument> parameters,
+                             VM::TBindings::FunctionInstantiator call,
+                             ExternalFunction::SubType subType = ExternalFunction::Standard,
+                             Key32 nameSpace = kGlobalNamespace) {
+    environment.RegisterTemplateFunction(nameSpace, name, typeArguments,
+                                         {parameters.begin(), static_cast<unsigned int>(parameters.size())}, call,
+                                         subType);
   };
   templated("Clear", 1, {self}, &InstantiateClear);
   templated("Clear", 1, {self, key}, &InstantiateClear);

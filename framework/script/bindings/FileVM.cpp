@@ -95,7 +95,8 @@ Volumes& GetVolumes(const ExternalFunction& function, Context& context) {
     SetMember(*tuple, *pair, VM::Detail::kTupleMembers[1], *new (Heap{}) VM::String(name.GetView()));
     tuples.Append(std::move(tuple));
   }
-  auto& array = VM::DynamicArray<VM::NonCircularObject>::CreateWithSize(context, *function.result.type, tuples.GetSize());
+  auto& array =
+      VM::DynamicArray<VM::NonCircularObject>::CreateWithSize(context, *function.result.type, tuples.GetSize());
   for (unsigned int i = 0; i < tuples.GetSize(); ++i) array.Set(i, *tuples[i]);
   return Volumes::Of(array);
 }
@@ -120,8 +121,7 @@ bool Launch(const WString& target) { return System::Launch(target.GetView()); }
 
 template <auto F>
 void BindPlain(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&VM::Detail::ConvertedFnWrapper<F>::Call>::kEntry, nameSpace,
-                   name);
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&VM::Detail::ConvertedFnWrapper<F>::Call>::kEntry, nameSpace, name);
 }
 
 template <auto F>

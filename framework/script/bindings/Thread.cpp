@@ -32,8 +32,7 @@ void Log(CStringView text) { Debug::Detail::Print(VM::log, Debug::kLogFailure, t
 /// plainly: such an object crosses as a clone of its own instead, a String
 /// as a new String, a box through its byte form.
 Reference<Object> CopyAcrossThreads(Context& target, Object& object) {
-  const VM::Detail::Type* type =
-      target.GetExecutable().GetBindings().GetTypeByRTTID(object.GetClass().GetTypeIndex());
+  const VM::Detail::Type* type = target.GetExecutable().GetBindings().GetTypeByRTTID(object.GetClass().GetTypeIndex());
   if (type && type->threadSafeCopy == &VM::Detail::TrivialThreadSafeCopy) {
     if (const WString* text = VM::CastString(object))
       return Reference<Object>(new (Heap{}) VM::String(text->GetView()));
@@ -133,8 +132,8 @@ Thread& Thread::Create(const ExternalFunction& function, Context& context, VM::S
   if (!found) return *thread;
 
   thread->mArgument = CopyAcrossThreads(*thread->mContext, argument);
-  thread->mTask = System::Task::Create(
-      [thread, found](const System::Task::RunFlagStruct&) { thread->RunBG(*found); }, System::kPriorityNormal);
+  thread->mTask = System::Task::Create([thread, found](const System::Task::RunFlagStruct&) { thread->RunBG(*found); },
+                                       System::kPriorityNormal);
   return *thread;
 }
 

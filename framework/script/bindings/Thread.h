@@ -46,7 +46,8 @@ class Thread final : public System::Task {
   /// "GetOutput": a copy of the result in the calling context; the null
   /// object (and one "cross-context copy failed" line) before the function
   /// has returned or when the result cannot cross.
-  static Reference<Object> GetOutput(const VM::Detail::ExternalFunction& function, VM::Context& context, Thread& thread);
+  static Reference<Object> GetOutput(const VM::Detail::ExternalFunction& function, VM::Context& context,
+                                     Thread& thread);
 
   /// The output as the worker published it, for the calling side.
   Object& GetPublishedOutput() const noexcept { return *mOutput.load(std::memory_order_acquire); }

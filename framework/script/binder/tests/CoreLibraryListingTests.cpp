@@ -38,11 +38,11 @@ TEST_F(CoreLibraryListingTest, TheInstancesMadeAheadOfScripts) {
   for (const auto& item : Registry().GetTypeTable())
     if (item.value->templateKey != MakeSymbolKey(kGlobalNamespace, kGlobalNamespace))
       instances.insert(Text(item.value->GetName()));
-  EXPECT_EQ(instances, (Names{"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32",
-                              "Tuple@(String,String)"}));
-  // Registered in BindCore's order: the boxes, then the pair of Strings.
+  EXPECT_EQ(instances, (Names{"Allocation@String", "Array@String", "ObjectOf@UInt8", "ObjectOf@Float32",
+                              "ObjectOf@Int32", "ObjectOf@Key32", "Tuple@(String,String)"}));
+  // Registered in BindCore's order: the boxes, then the array and the pair of Strings.
   unsigned int previous = 0;
-  for (const char* name : {"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32",
+  for (const char* name : {"ObjectOf@UInt8", "ObjectOf@Float32", "ObjectOf@Int32", "ObjectOf@Key32", "Array@String",
                            "Tuple@(String,String)"}) {
     const Type* type = TypeNamed(name);
     ASSERT_NE(type, nullptr) << name;

@@ -51,8 +51,12 @@ TEST_F(ObjectOfTest, TheFourNativeBoxesAreRegisteredInOrder) {
     EXPECT_EQ(box->members[0].variable.type, elements[i]);
     EXPECT_EQ(static_cast<unsigned int>(box->members[0].variable.GetOffset()), expected.offset);
     EXPECT_FALSE(box->members[0].variable.IsReadOnly());
-    const ExternalFunction* create = Find(elements[i], "opCreate", 1);
+    const ExternalFunction* create = nullptr;
+    for (const auto& item : Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCreate")}, 1))
+      if (item.value.result.type == box) create = &item.value;
     ASSERT_NE(create, nullptr) << expected.name;
+    ASSERT_EQ(create->parameters.GetSize(), 1u);
+    EXPECT_EQ(create->parameters[0].type, elements[i]);
     EXPECT_TRUE(create->fast);
     EXPECT_FALSE(create->IsMethod());
     EXPECT_EQ(create->result.type, box);
@@ -82,7 +86,8 @@ TEST_F(ObjectOfTest, NullBoxesHoldTheDefaultAndCreateHoldsItsArgument) {
 
   const unsigned int base = context.GetStack().GetSize();
   Push(context.GetStack(), Byte{200});
-  Call(*Find(Registry().GetUInt8(), "opCreate", 1));
+  for (const auto& item : Registry().GetExternalFunctions({kGlobalNamespace, Key32("opCreate")}, 1))
+    if (item.value.result.type == TypeNamed("ObjectOf@UInt8")) Call(item.value);
   ASSERT_EQ(context.GetStack().GetSize(), base + 8) << "one byte off, one reference on";
   Reference<Object> made = PopObject();
   EXPECT_EQ(made->GetRetainCount(), 1u);

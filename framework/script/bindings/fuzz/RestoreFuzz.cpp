@@ -31,8 +31,8 @@ struct Setup {
     box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
     array = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(integers));
     map = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(pair));
-    const Argument arguments[] = {Argument(byteArray), Argument(registry.GetFloat32()), Argument(box),
-                                  Argument(array), Argument(map), Argument(registry.GetUInt8())};
+    const Argument arguments[] = {Argument(byteArray), Argument(registry.GetFloat32()), Argument(box), Argument(array),
+                                  Argument(map),       Argument(registry.GetUInt8())};
     const Key32 data("Data");
     for (const auto& entry : environment->GetTemplateFunctions({data, Key32("Restore")}))
       entry.value.instantiator(*environment, data, "Restore", {}, ViewOf(arguments));
@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   Fuzz::Check(stack.GetSize() == base, "Restore left arguments on the stack");
   Fuzz::Check(input.GetSize() <= size, "Restore grew the array");
   const std::size_t read = size - input.GetSize();
-  Fuzz::Check(read == 0 || std::memcmp(input.GetSize() ? input.GetView() : data + size, data + read, input.GetSize()) == 0,
-              "the bytes left are not the input's tail");
+  Fuzz::Check(
+      read == 0 || std::memcmp(input.GetSize() ? input.GetView() : data + size, data + read, input.GetSize()) == 0,
+      "the bytes left are not the input's tail");
   for (unsigned int i = 0; i < 3; ++i) {
     Fuzz::Check(objects[i]->GetClass().GetTypeIndex() == types[i]->objectClass->GetTypeIndex(),
                 "a variable holds an object of another type");

@@ -126,10 +126,10 @@ TEST_F(DataScriptTest, ScriptsAndNativeCodeMeetInTheSameBox) {
             (Lines{"2.50", "3.25"}));
 }
 
-
 /// What python3's struct.pack gives for format and the values, as hex.
 std::string PythonPack(const std::string& format, const std::string& values) {
-  const std::string command = "python3 -c \"import struct; print(struct.pack('" + format + "', " + values + ").hex())\"";
+  const std::string command =
+      "python3 -c \"import struct; print(struct.pack('" + format + "', " + values + ").hex())\"";
   FILE* pipe = popen(command.c_str(), "r");
   std::string text;
   char buffer[256];

@@ -1,10 +1,8 @@
-// The script headers declare VM::FAIL, which gtest's FAIL macro would spoil.
 #include "framework/core/Conversions.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/FileVM.h"
 #include "framework/script/testing/ScriptHarness.h"
-#include "framework/system/Library.h"
 #include "framework/system/Library.h"
 #include "framework/system/tests/ScriptedProgram.h"
 
@@ -99,7 +97,7 @@ struct Case {
 
 // Each script runs with a fresh folder Root() holding argv.sh.
 const Case kCases[] = {
-    {"a process gets its arguments, one pair of enclosing quotes removed from those of two characters or more",
+    {"IsBusy of a Task whose process has ended is 0",
      "Array@String a; a.Push(Quoted(\"x y\")); a.Push(Quoted(\"\")); a.Push(\"plain\");\n"
      "System::Task t(Join(Root(), \"/argv.sh\"), a);\n"
      "while (t.IsBusy() != 0ub) {}\n"
@@ -122,11 +120,12 @@ TEST_F(SystemScriptTest, EdgeCasesAsScripts) {
 }
 
 TEST_F(SystemScriptTest, AProcessReceivesItsArgumentsQuotesStrippedOnlyWhenEnclosing) {
-  Output("Array@String a; a.Push(Quoted(\"x y\")); a.Push(Quoted(\"\")); a.Push(\"plain\");\n"
-         "a.Push(Join(Quoted(\"only\"), \"x\")); String q = Quoted(\"\"); a.Push(q);\n"
-         "Array@String none;\n"
-         "System::Task t(Join(Root(), \"/argv.sh\"), a);\n"
-         "while (t.IsBusy() != 0ub) {}\n");
+  Output(
+      "Array@String a; a.Push(Quoted(\"x y\")); a.Push(Quoted(\"\")); a.Push(\"plain\");\n"
+      "a.Push(Join(Quoted(\"only\"), \"x\")); String q = Quoted(\"\"); a.Push(q);\n"
+      "Array@String none;\n"
+      "System::Task t(Join(Root(), \"/argv.sh\"), a);\n"
+      "while (t.IsBusy() != 0ub) {}\n");
   // Quoted("") is two quotes: at least two characters, so both go.
   EXPECT_EQ(ReadFile(gRoot + "/args.txt"), "x y\n\nplain\n\"only\"x\n\n");
   Output("Array@String none; System::Task t(Join(Root(), \"/argv.sh\"), none); while (t.IsBusy() != 0ub) {}\n");
@@ -139,8 +138,10 @@ TEST_F(SystemScriptTest, TheFolderConstantsHoldTheFoldersOfThePlatform) {
   const struct {
     const char* name;
     System::Path folder;
-  } folders[] = {{"kPathTemp", System::kFolderCaches},          {"kPathDesktop", System::kFolderDesktop},
-                 {"kPathApplicationData", System::kFolderSharedData}, {"kPathUserData", System::kFolderUserData},
+  } folders[] = {{"kPathTemp", System::kFolderCaches},
+                 {"kPathDesktop", System::kFolderDesktop},
+                 {"kPathApplicationData", System::kFolderSharedData},
+                 {"kPathUserData", System::kFolderUserData},
                  {"kPathUserDocuments", System::kFolderDocuments}};
   for (const auto& folder : folders) {
     const auto found = registry.GetExternalObjects({system, Key32(folder.name)}, 1);
@@ -176,8 +177,9 @@ TEST_F(SystemScriptTest, EveryVolumeEndsInAStrokeAndIsAMountOfTheSystem) {
     mounts.insert(target == "/" ? target : target + "/");
   }
   pclose(pipe);
-  const Lines printed = Output("Array@Tuple@(String, String) v = System::GetVolumes(); Print(v.GetSize());\n"
-                               "foreach (t : v) { Print(t.a); }\n");
+  const Lines printed = Output(
+      "Array@Tuple@(String, String) v = System::GetVolumes(); Print(v.GetSize());\n"
+      "foreach (t : v) { Print(t.a); }\n");
   ASSERT_GE(printed.size(), 2u) << "the root is always a volume";
   EXPECT_EQ(std::stoul(printed[0]), printed.size() - 1);
   for (std::size_t i = 1; i < printed.size(); ++i) {

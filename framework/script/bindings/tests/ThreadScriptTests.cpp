@@ -73,8 +73,9 @@ class ThreadScriptTest : public ::testing::Test {
 
   static long CopyFailures() {
     const auto& lines = ScriptHarness::MachineLines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.find("cross-context copy failed") != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("cross-context copy failed") != std::string::npos;
+    });
   }
 
   /// The system folders the bindings show come from the platform library.
@@ -94,40 +95,51 @@ const Case kCases[] = {
     {"a file that does not exist gives a thread that never starts",
      "System::Thread t(\"missing.txt\", \"Run\", ToString(1));\n"
      "Print(Busy(t)); Print(IsNull(t.GetOutput()));\n",
-     {"1", "1"}, 1},
+     {"1", "1"},
+     1},
     {"a function of two parameters is not found",
      "System::Thread t(\"shapes.txt\", \"Two\", ToString(1)); Print(Busy(t)); Print(IsNull(t.GetOutput()));\n",
-     {"1", "1"}, 1},
+     {"1", "1"},
+     1},
     {"a function of a String parameter is not found",
-     "System::Thread t(\"shapes.txt\", \"Text\", ToString(1)); Print(Busy(t));\n", {"1"}, 0},
+     "System::Thread t(\"shapes.txt\", \"Text\", ToString(1)); Print(Busy(t));\n",
+     {"1"},
+     0},
     {"a function inside a namespace is not found",
-     "System::Thread t(\"shapes.txt\", \"Inner\", ToString(1)); Print(Busy(t));\n", {"1"}, 0},
+     "System::Thread t(\"shapes.txt\", \"Inner\", ToString(1)); Print(Busy(t));\n",
+     {"1"},
+     0},
     // A String used to cross as the same object, which the worker's
     // interpreter counted plainly while the caller counted it atomically.
     {"a String crosses as a String of its own each way, with the same text",
      "String s = ToString(5); System::Thread t(\"echo.txt\", \"Run\", s); WaitFor(t);\n"
      "Object o = t.GetOutput(); Print(Busy(t)); Print(Same(o, s)); Print(Same(t.GetOutput(), o));\n"
      "Print(TextOf(o));\n",
-     {"0", "0", "0", "5"}, 0},
+     {"0", "0", "0", "5"},
+     0},
     {"a box crosses as a box of its own holding the value",
      "ObjectOf@Int32 b(41); System::Thread t(\"echo.txt\", \"Run\", b); WaitFor(t);\n"
      "Object o = t.GetOutput(); Print(Same(o, b)); Print(IntOf(o));\n",
-     {"0", "41"}, 0},
+     {"0", "41"},
+     0},
     {"an argument of a type without a copy arrives as the null object, logged once",
      "Map@(Int32, Int32) m; System::Thread t(\"echo.txt\", \"Run\", m); WaitFor(t);\n"
      "Print(Busy(t));\n",
-     {"0"}, 1},
+     {"0"},
+     1},
     {"an array result crosses back as a new array at each call",
      // The caller's registry needs the array type to copy into.
      "Array@Int32 known; System::Thread t(\"array.txt\", \"Run\", ToString(1)); WaitFor(t);\n"
      "Object a = t.GetOutput(); Object b = t.GetOutput(); Print(Same(a, b)); Print(IsNull(a));\n",
-     {"0", "0"}, 0},
+     {"0", "0"},
+     0},
     {"a script error inside the worker is logged; the thread ends with the null output",
      // A map crosses as the null object (one failed copy): an aborted run
      // drops the frames' counts on what they held, and the null object has no end.
      "Map@(Int32, Int32) m; System::Thread t(\"deep.txt\", \"Run\", m); WaitFor(t);\n"
      "Print(Busy(t)); Print(IsNull(t.GetOutput()));\n",
-     {"0", "1"}, 2},
+     {"0", "1"},
+     2},
 };
 
 TEST_F(ThreadScriptTest, EdgeCasesAsScripts) {
@@ -157,14 +169,12 @@ TEST_F(ThreadScriptTest, ReleasingAThreadThatLoopsForEverStopsItWithinASecond) {
 TEST_F(ThreadScriptTest, AThreadsScriptMakesThreadsOfItsOwn) {
   // The thread's file compiles only where "System::Thread" is bound: the
   // thread would otherwise never start and stay busy.
-  harness.Source(L"nested2.txt",
-                 "Object Run(Object a) { System::Thread t(\"echo.txt\", \"Run\", a); return t; }\n");
+  harness.Source(L"nested2.txt", "Object Run(Object a) { System::Thread t(\"echo.txt\", \"Run\", a); return t; }\n");
   EXPECT_EQ(Output("String s = ToString(5); System::Thread t(\"nested2.txt\", \"Run\", s); WaitFor(t);\n"
                    "Print(Busy(t)); Print(IsNull(t.GetOutput()));\n"),
             (Lines{"0", "1"}))
       << "a Thread returned from a thread does not cross";
 }
-
 
 // The worker publishes the output before it clears busy; a caller polling
 // "GetOutput" meanwhile sees the null object or the whole result, never a
