@@ -39,6 +39,7 @@ kerf_layer(framework/gui/*               glx_*                     9      glx_li
 kerf_layer(framework/gui/widgets         glx_widgets               10     glx_* glx_style glx_layers glx_layout)
 kerf_layer(framework/ide                 ide                       11     glx_widgets)
 kerf_layer(shell/tether                  tether                    11     glx_widgets)
+kerf_layer(framework/script/bindings     vm_bindings               11     glx_widgets vm_binder vm_compiler)
 kerf_layer(shell                         orv                       12     tether ide)
 kerf_layer(shell/recorder                orv_recorder              13     orv)
 kerf_layer(audio/network                 nodal                     13     orv)

@@ -10,6 +10,8 @@
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/Map.h"
+#include "framework/script/binder/ObjectOf.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/primitives/DebugHooks.h"
 
@@ -342,6 +344,8 @@ void BindCore(TBindings& environment) {
     registry.SetStaticString(Key32(name), CStringView(name));
   BindAllocation(environment);
   BindDynamicArray(environment);
+  BindMap(environment);
+  BindObjectOf(environment);
   RegisterTuple(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
   environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,

@@ -1,0 +1,306 @@
+#pragma once
+
+#include "framework/core/Decoder.h"
+#include "framework/core/Encoder.h"
+#include "framework/core/Sequence.h"
+#include "framework/script/Circular.h"
+#include "framework/script/binder/Bind.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+// "Map": entries sorted by an unsigned 32- or 64-bit key, the raw bits of a
+// key value of size class 4 or 8 (Int32 -1 sorts after 5; 0.0 and -0.0 are
+// two keys). Object maps hold counted references, value maps the value's
+// bytes. Both belong to the context that made them and never cross to
+// another.
+//
+// Byte form, little-endian, without tag, version or length:
+//
+//   field   bytes    meaning
+//   count   2        the number of entries; more than 65,535 fail the encoder
+//   then per entry, in ascending key order:
+//   key     4 or 8   the key's bits
+//   value   varies   object map: the value type's own form
+//                    value map: the value's value-size bytes
+//
+// Decoding empties the map first and reads nothing when fewer than 3 bytes
+// remain. It takes keys in strictly ascending order only: at the first
+// other one it stops, the cursor on that key, so lookups stay sound.
+
+namespace Vantor::VM::Detail {
+
+/// Writes the count of the byte form; false (the encoder failed, nothing
+/// written) when it does not fit 16 bits.
+bool EncodeEntryCount(unsigned int count, Data::Encoder& encoder);
+/// Reads the count of the byte form; false, reading nothing, when fewer
+/// than 3 bytes remain.
+bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept;
+
+/// The entries and the parts every map shares: its own class record, the
+/// creating context's id and, when kTracked, the link into that context's
+/// tracking list.
+template <class K, class V, bool kTracked>
+class AbstractMap : public Object,
+                    public std::conditional_t<kTracked, Circular, Untracked>,
+                    public Sequence<K, V, StandardCompare, false> {
+ public:
+  using Key = K;
+  using Entries = Sequence<K, V, StandardCompare, false>;
+  static constexpr unsigned int kKeySize = sizeof(K);
+  static_assert(kKeySize == 4 || kKeySize == 8);
+
+  AbstractMap(Context& context, const ObjectClass& objectClass)
+      : Tracking(context, *this), mClass(&objectClass) {
+    SetOwner(context.GetId());
+  }
+
+  const ObjectClass& GetClass() const noexcept override { return *mClass; }
+
+  Entries& GetEntries() noexcept { return *this; }
+  const Entries& GetEntries() const noexcept { return *this; }
+
+  /// "Clear": every entry goes; the entry array keeps its capacity.
+  static void ClearAll(AbstractMap& map) noexcept { map.Entries::Clear(); }
+  /// "Clear" of a key: its entry goes, if it has one.
+  static void Clear(AbstractMap& map, K key) noexcept {
+    const unsigned int at = map.Entries::Search(key);
+    if (at != Entries::kNotFound) map.Entries::Remove(at);
+  }
+
+ protected:
+  /// The key at the decoder's cursor, not consumed; false when it is not
+  /// after the map's last key, so appending it would break the order.
+  static bool PeekKey(const AbstractMap& map, const Data::Decoder& decoder, K& key) noexcept {
+    std::memcpy(&key, decoder.GetCursor(), sizeof(K));
+    const Entries& entries = map.GetEntries();
+    return entries.Empty() || entries[entries.GetSize() - 1].key < key;
+  }
+
+ private:
+  using Tracking = std::conditional_t<kTracked, Circular, Untracked>;
+
+  const ObjectClass* mClass;
+};
+
+/// A map to objects of one type: a missing key reads as that type's null
+/// instance in the creating context, which the map holds a count on. The
+/// tracked kind (values of a type not flagged non-circular) drops its
+/// entries when its context ends, which breaks cycles through it.
+template <class K, bool kTracked>
+class ObjectMap final : public AbstractMap<K, Reference<Object, true>, kTracked> {
+  using Base = AbstractMap<K, Reference<Object, true>, kTracked>;
+
+ public:
+  /// The map type's default bytes: the value type record's address.
+  ObjectMap(Context& context, const Type& mapType)
+      : Base(context, *mapType.objectClass), mContext(context), mValueType(ValueTypeOf(mapType)),
+        mNull(context.GetNull(mValueType)) {}
+
+  /// The tracked kind passes the visit on to every value, then releases
+  /// them all; true. The other keeps its entries; false.
+  bool OnReleaseData(void*) override {
+    if constexpr (kTracked) {
+      for (auto& entry : this->GetEntries()) VisitForRelease(*entry.value);
+      typename Base::Entries dropped;
+      dropped.Swap(this->GetEntries());
+      return true;
+    } else {
+      return false;
+    }
+  }
+
+  Context& GetContext() const noexcept { return mContext; }
+  const Type& GetValueType() const noexcept { return *mValueType; }
+  Object& GetNullValue() const noexcept { return *mNull; }
+
+  static const Type* ValueTypeOf(const Type& mapType) noexcept {
+    const Type* value = nullptr;
+    std::memcpy(&value, mapType.defaultValue.GetData(), sizeof(value));
+    return value;
+  }
+
+  /// The creation function of the map types of this class: an empty map.
+  static Reference<Object> Create(Context& context, const Type& mapType) {
+    return Reference<Object>(new (Heap{}) ObjectMap(context, mapType));
+  }
+
+  /// "opGet": the key's value, or the null instance; never adds an entry.
+  static Object& opGet(ObjectMap& map, K key) noexcept {
+    const Reference<Object, true>* found = map.GetEntries().SearchValue(key, nullptr);
+    return found ? **found : *map.mNull;
+  }
+
+  /// "opSet": the key's entry (made holding the framework null object when
+  /// absent) takes a count on value, then gives its old value's back.
+  static void opSet(ObjectMap& map, K key, Object& value) {
+    Reference<Object, true>& entry = map.GetEntries().Retrieve(key);
+    entry = Reference<Object, true>(value);
+  }
+
+  struct Serializer {
+    /// Fails the encoder for more entries than the count holds.
+    static void Encode(const Type& type, const Object& object, Data::Encoder& encoder);
+    /// Empties the map, then reads entries while a key and one byte remain;
+    /// those read stay when the data runs short.
+    static Reference<Object> Decode(Context& context, const Type& type, Object& object, Data::Decoder& decoder);
+  };
+
+ private:
+  Context& mContext;
+  const Type* mValueType;
+  Reference<Object, true> mNull;
+};
+
+template <class K, bool kTracked>
+void ObjectMap<K, kTracked>::Serializer::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
+  const auto& map = static_cast<const ObjectMap&>(object);
+  if (!EncodeEntryCount(map.GetEntries().GetSize(), encoder)) return;
+  const Type& valueType = *map.mValueType;
+  for (const auto& entry : map.GetEntries()) {
+    encoder.Write(&entry.key, sizeof(K));
+    valueType.encode(valueType, *entry.value, encoder);
+  }
+}
+
+template <class K, bool kTracked>
+Reference<Object> ObjectMap<K, kTracked>::Serializer::Decode(Context& context, const Type&, Object& object,
+                                                             Data::Decoder& decoder) {
+  auto& map = static_cast<ObjectMap&>(object);
+  Base::ClearAll(map);
+  Reference<Object> result(&map);
+  unsigned int count = 0;
+  if (!DecodeEntryCount(decoder, count)) return result;
+  const Type& valueType = *map.mValueType;
+  if (!valueType.factory || !valueType.decode) return result;
+  for (unsigned int i = 0; i < count; ++i) {
+    K key;
+    if (decoder.GetRemaining() < sizeof(K) + 1 || !Base::PeekKey(map, decoder, key)) break;
+    decoder.Skip(sizeof(K));
+    Reference<Object> fresh = valueType.factory(context, valueType);
+    Reference<Object> decoded = valueType.decode(context, valueType, *fresh, decoder);
+    map.GetEntries().Push(key, Reference<Object, true>(decoded.Get()));
+  }
+  return result;
+}
+
+/// A map to plain values of one value size: a missing key reads as the
+/// type's default value. Entries hold the value-size bytes; the stack
+/// carries a value in its type's size class, which is larger for a script
+/// structure, so the natives pad and drop the bytes between the two.
+template <class K>
+class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
+  using Base = AbstractMap<K, Array<unsigned char>, false>;
+
+ public:
+  /// The default value: a copy of the map type's default bytes.
+  ValueMap(Context& context, const Type& mapType) : Base(context, *mapType.objectClass) {
+    mDefault.Reserve(mapType.defaultValue.GetSize());
+    mDefault.Append(mapType.defaultValue.GetView());
+  }
+
+  const Array<unsigned char>& GetDefault() const noexcept { return mDefault; }
+
+  static Reference<Object> Create(Context& context, const Type& mapType) {
+    return Reference<Object>(new (Heap{}) ValueMap(context, mapType));
+  }
+
+  /// "opGet" (raw): map and key off the stack, the value pushed within the
+  /// room the interpreter keeps for a native's result, then the map's count
+  /// given back.
+  static void opGet(const ExternalFunction& function, Context& context) {
+    ValueStack& stack = context.GetStack();
+    const K key = Pop<K>(stack);
+    Object* object = Pop<Object*>(stack);
+    auto& map = static_cast<ValueMap&>(*object);
+    const Array<unsigned char>* found = map.GetEntries().SearchValue(key, &map.mDefault);
+    PushValue(stack, *found, function.result.type->size);
+    object->Release();
+  }
+
+  /// "opSet" (raw): the value size n in the function data; value, key and
+  /// map off the stack; the entry holds the value's first n bytes, in its
+  /// own buffer when that is large enough.
+  static void opSet(const ExternalFunction& function, Context& context) {
+    ValueStack& stack = context.GetStack();
+    std::uint32_t size = 0;
+    std::memcpy(&size, function.payload.GetData(), sizeof(size));
+    const unsigned int slot = function.parameters[2].type->size;
+    const unsigned int valueAt = stack.GetSize() - slot;
+    K key;
+    std::memcpy(&key, stack.GetData() + valueAt - sizeof(K), sizeof(K));
+    Object* object = LoadObject<Object>(stack.GetData() + valueAt - sizeof(K) - sizeof(Object*));
+    auto& map = static_cast<ValueMap&>(*object);
+    Array<unsigned char>& entry = map.GetEntries().Retrieve(key);
+    entry.SetSizeForOverwrite(size);
+    std::memcpy(entry.GetData(), stack.GetData() + valueAt, size < slot ? size : slot);
+    stack.Shrink(slot + sizeof(K) + sizeof(Object*));
+    object->Release();
+  }
+
+  struct Serializer {
+    static void Encode(const Type& type, const Object& object, Data::Encoder& encoder);
+    /// All or nothing: the map ends empty when the announced entries do not
+    /// fit the bytes left, or when a key is out of order.
+    static Reference<Object> Decode(Context& context, const Type& type, Object& object, Data::Decoder& decoder);
+  };
+
+ private:
+  /// bytes, then zeros up to the stack's size class of the value.
+  static void PushValue(ValueStack& stack, const Array<unsigned char>& bytes, unsigned int slot) noexcept {
+    const unsigned int top = stack.GetSize();
+    AssertResultRoom(stack, slot);
+    stack.SetSizeForOverwrite(top + slot);
+    const unsigned int size = bytes.GetSize() < slot ? bytes.GetSize() : slot;
+    if (size) std::memcpy(stack.GetData() + top, bytes.GetData(), size);
+    if (slot > size) std::memset(stack.GetData() + top + size, 0, slot - size);
+  }
+
+  Array<unsigned char> mDefault;
+};
+
+template <class K>
+void ValueMap<K>::Serializer::Encode(const Type&, const Object& object, Data::Encoder& encoder) {
+  const auto& map = static_cast<const ValueMap&>(object);
+  if (!EncodeEntryCount(map.GetEntries().GetSize(), encoder)) return;
+  for (const auto& entry : map.GetEntries()) {
+    encoder.Write(&entry.key, sizeof(K));
+    encoder.Write(entry.value.GetData(), entry.value.GetSize());
+  }
+}
+
+template <class K>
+Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object& object, Data::Decoder& decoder) {
+  auto& map = static_cast<ValueMap&>(object);
+  Base::ClearAll(map);
+  Reference<Object> result(&map);
+  unsigned int count = 0;
+  if (!DecodeEntryCount(decoder, count)) return result;
+  const std::size_t size = map.mDefault.GetSize();
+  if (count * (sizeof(K) + size) > decoder.GetRemaining()) return result;
+  for (unsigned int i = 0; i < count; ++i) {
+    K key;
+    if (!Base::PeekKey(map, decoder, key)) {
+      Base::ClearAll(map);
+      return result;
+    }
+    decoder.Skip(sizeof(K));
+    Array<unsigned char> value;
+    value.SetSizeForOverwrite(static_cast<unsigned int>(size));
+    decoder.Read(value.GetData(), size);
+    map.GetEntries().Push(key, std::move(value));
+  }
+  return result;
+}
+
+/// Registers the template "Map" (key type, value type).
+void BindMap(TBindings& environment);
+
+/// The instantiation of "Map": a type and its four natives for a key type
+/// of size class 4 or 8 that is no object type, else nothing.
+struct InstantiateMap {
+  static void Call(TBindings& environment, Key32 nameSpace, CStringView name, TBindings::TypeList arguments);
+};
+
+}  // namespace Vantor::VM::Detail

@@ -1,0 +1,122 @@
+// Map bytes over any input, decoded by both families and both key widths:
+// Int32 to Int32 and 64-bit keys to UInt8 (value maps), Int32 to Int32 boxes
+// and 64-bit keys to String (object maps). The decoder never reads past the
+// end, keys come out strictly ascending, a value map is all or nothing, and
+// a map that read every announced entry whole encodes to the bytes it took.
+
+#include "framework/core/fuzz/FuzzCheck.h"
+#include "framework/script/ExecutableImpl.h"
+#include "framework/script/Library.h"
+#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/Map.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+using namespace Vantor;
+using namespace Vantor::VM::Detail;
+
+struct Setup {
+  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
+    VM::BindCore(*environment);
+    Bindings& registry = *environment;
+    constexpr unsigned char eight[8] = {};
+    const Type* wide = registry.RegisterValueType(0x7F2E, kGlobalNamespace, "Wide", ViewOf(eight), {});
+    const Type* box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
+    ints = Instance(registry.GetInt32(), registry.GetInt32());
+    bytes = Instance(wide, registry.GetUInt8());
+    boxes = Instance(registry.GetInt32(), box);
+    strings = Instance(wide, registry.GetString());
+    executable = VM::Executable::Create(registry);
+    executable->GetSourcePaths().Append(WString(L"main.txt"));
+    executable->Link({}, {});
+    context = executable->CreateContext();
+  }
+
+  const Type* Instance(const Type* key, const Type* value) {
+    const Type* const arguments[] = {key, value};
+    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(arguments));
+  }
+
+  Reference<VM::Library> library;
+  Reference<VM::TBindings> environment;
+  const Type* ints = nullptr;
+  const Type* bytes = nullptr;
+  const Type* boxes = nullptr;
+  const Type* strings = nullptr;
+  Reference<ExecutableImpl> executable;
+  Reference<VM::Context> context;
+};
+
+template <class Map>
+void CheckAscending(const Map& map) {
+  const auto& entries = map.GetEntries();
+  for (unsigned int i = 1; i < entries.GetSize(); ++i)
+    Fuzz::Check(entries[i - 1].key < entries[i].key, "decoded keys are not strictly ascending");
+}
+
+/// Encodes object and compares with the first consumed bytes of data.
+void CheckEncodesBack(const Type& type, const Object& object, const unsigned char* data, std::size_t consumed) {
+  Array<unsigned char> encoded;
+  Data::Encoder encoder(encoded);
+  type.encode(type, object, encoder);
+  Fuzz::Check(!encoder.IsFailed() && encoded.GetSize() == consumed && std::memcmp(encoded.GetData(), data, consumed) == 0,
+              "a fully decoded map encodes to other bytes");
+}
+
+template <class K>
+void Values(Setup& setup, const Type& type, const unsigned char* data, std::size_t size) {
+  Reference<Object> made = type.factory(*setup.context, type);
+  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  Reference<Object> decoded = type.decode(*setup.context, type, *made, decoder);
+  Fuzz::Check(decoded.Get() == made.Get(), "a value map decoded into another object");
+  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
+  const auto& map = static_cast<const ValueMap<K>&>(*decoded);
+  CheckAscending(map);
+  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  if (size < 3) {
+    Fuzz::Check(consumed == 0 && map.GetEntries().Empty(), "short data was read");
+    return;
+  }
+  const unsigned int count = data[0] | (data[1] << 8);
+  const unsigned int read = map.GetEntries().GetSize();
+  Fuzz::Check(read == 0 || read == count, "a value map kept part of its entries");
+  if (read == count) CheckEncodesBack(type, map, data, consumed);
+}
+
+template <class K>
+void Objects(Setup& setup, const Type& type, const unsigned char* data, std::size_t size,
+             std::size_t entrySize) {
+  Reference<Object> made = type.factory(*setup.context, type);
+  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
+  Reference<Object> decoded = type.decode(*setup.context, type, *made, decoder);
+  Fuzz::Check(decoded.Get() == made.Get(), "an object map decoded into another object");
+  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
+  const auto& map = static_cast<const ObjectMap<K, false>&>(*decoded);
+  CheckAscending(map);
+  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  if (size < 3) {
+    Fuzz::Check(consumed == 0 && map.GetEntries().Empty(), "short data was read");
+    return;
+  }
+  const unsigned int count = data[0] | (data[1] << 8);
+  Fuzz::Check(map.GetEntries().GetSize() <= count, "more entries than announced");
+  // A value cut short stays as made, so only whole entries encode back.
+  if (entrySize && map.GetEntries().GetSize() == count && consumed == 2 + count * entrySize)
+    CheckEncodesBack(type, map, data, consumed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+  static Setup& setup = *new Setup();
+  if (size > (1u << 20)) return 0;
+  Values<unsigned int>(setup, *setup.ints, data, size);
+  Values<unsigned long long>(setup, *setup.bytes, data, size);
+  Objects<unsigned int>(setup, *setup.boxes, data, size, 8);
+  // A decoded string may encode in another form (a lone surrogate), so only the reading is checked.
+  Objects<unsigned long long>(setup, *setup.strings, data, size, 0);
+  return 0;
+}
