@@ -162,8 +162,15 @@ class ArrayOfKind : public Object, public ArrayWindow {
   /// Value kinds: count more visible slots after the view's end, the first
   /// of them returned for the caller to fill. A span without that room
   /// moves to new storage of max(2 × span count, size + count) slots.
+  // Defined here: clang does not match a constrained out-of-line definition.
   unsigned char* Extend(unsigned int count)
-    requires(!kObjects);
+    requires(!kObjects)
+  {
+    if (GetCapacity(kSlot) - mSize < count) GrowTo(nullptr, std::max(2 * mSpanCount, mSize + count));
+    unsigned char* first = ViewEnd(kSlot);
+    SetSize(mSize + count);
+    return first;
+  }
   /// Value kinds: the first count visible slots (at most the size) leave
   /// the view; the storage stays.
   void DropFront(unsigned int count) noexcept

@@ -112,16 +112,6 @@ void ArrayOfKind<Kind>::Resize(Context* context, unsigned int size) {
 }
 
 template <class Kind>
-unsigned char* ArrayOfKind<Kind>::Extend(unsigned int count)
-  requires(!kObjects)
-{
-  if (GetCapacity(kSlot) - mSize < count) GrowTo(nullptr, std::max(2 * mSpanCount, mSize + count));
-  unsigned char* first = ViewEnd(kSlot);
-  SetSize(mSize + count);
-  return first;
-}
-
-template <class Kind>
 void ArrayOfKind<Kind>::Adopt(Object& storage) noexcept {
   if (&storage == &Vantor::Detail::gNullObject) {
     mStorage = &storage;
