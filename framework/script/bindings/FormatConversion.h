@@ -30,7 +30,7 @@
 namespace Vantor::VM {
 class Context;
 namespace Detail {
-struct Type;
+class Type;
 }
 }  // namespace Vantor::VM
 
