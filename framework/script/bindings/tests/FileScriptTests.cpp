@@ -137,6 +137,16 @@ TEST_F(FileScriptTest, SizesCopiesAndFoldersAnswerForWhatIsOnDisk) {
   EXPECT_TRUE(std::filesystem::is_directory(f + "x/y/z"));
 }
 
+TEST_F(FileScriptTest, FilesOf2GiBOrMoreAreBeyondWhatAnInt32Counts) {
+  // Sparse files: nothing is written but their sizes.
+  std::filesystem::resize_file((Write(folder + "/big", ""), folder + "/big"), 0x80000000ull);
+  std::filesystem::resize_file((Write(folder + "/under", ""), folder + "/under"), 0x7FFFFFFFull);
+  const std::string script = "Print(File::GetFileSize(" + Quoted(folder + "/big") + "));\n"
+                             "Print(File::GetFileSize(" + Quoted(folder + "/under") + "));\n"
+                             "Print(File::Open(" + Quoted(folder + "/big") + ").GetSize());\n";
+  EXPECT_EQ(Output(script), (Lines{"0", "2147483647", "0"}));
+}
+
 // Save used to answer 1 whenever the file could be opened; it answers 1
 // only when every byte is in place. The tests run as root, whom a
 // read-only folder does not stop, so the save runs in a child that has
