@@ -61,6 +61,6 @@ kerf_layer(product/app                   kerf_product              23     kerf_e
 kerf_layer(framework/testing             vantor_testing            tests  vantor_file)
 kerf_layer(framework/testing/host        vantor_host_testing       tests  vantor_standalone)
 kerf_layer(framework/testing/picture     vantor_picture_testing    tests  glx_opengl)
-kerf_layer(framework/script/testing      vm_testing                tests  vm_compiler vm_binder)
+kerf_layer(framework/script/testing      vm_testing                tests  vm_compiler vm_binder vm_bindings)
 kerf_layer(hosts/common/testing      plugin_host_testing       tests  orv)
 

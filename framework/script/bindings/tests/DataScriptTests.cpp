@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,6 @@ using Lines = std::vector<std::string>;
 
 class DataScriptTest : public ::testing::Test {
  protected:
-  DataScriptTest() { DataVM::Bind(harness.GetEnvironment()); }
-
   Lines Output(const std::string& text) {
     harness.Source(L"main.txt", CStringView(text.c_str()));
     ScriptHarness::ClearLines();
@@ -125,6 +124,70 @@ TEST_F(DataScriptTest, ScriptsAndNativeCodeMeetInTheSameBox) {
   EXPECT_EQ(Output("Dynamic d; d['x'] = 2.5f; Print(NativeRead(d));\n"
                    "NativeWrite(d); Float32 y = d['y']; Print(y);\n"),
             (Lines{"2.50", "3.25"}));
+}
+
+
+/// What python3's struct.pack gives for format and the values, as hex.
+std::string PythonPack(const std::string& format, const std::string& values) {
+  const std::string command = "python3 -c \"import struct; print(struct.pack('" + format + "', " + values + ").hex())\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  if (pipe) pclose(pipe);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST_F(DataScriptTest, StoredBytesAreThoseOfPythonsStructInLittleEndianOrder) {
+  // Key32 'k' is the djb2 key of "k": 5381 * 33 + 107.
+  const std::string expected = PythonPack("<fiBIf", "1.5, -7, 2, 5381 * 33 + 107, -0.25");
+  ASSERT_EQ(expected.size(), 34u);
+  EXPECT_EQ(Output("Array@UInt8 b; Data::Store(b, 1.5f, -7, 2ub, 'k', -0.25f); Print(Data::BytesToHex(b, 0ub));\n"),
+            (Lines{expected}));
+  EXPECT_EQ(Output("Array@UInt8 b; Data::Store(b, 1.5f); Data::Store(b, -7); Data::Store(b, 2ub);\n"
+                   "Data::Store(b, 'k'); Data::Store(b, -0.25f); Print(Data::BytesToHex(b, 0ub));\n"),
+            (Lines{expected}))
+      << "appending call by call gives the same bytes";
+}
+
+/// Runs text in a second context of the same registry and returns it.
+Reference<Context> RunElsewhere(ScriptHarness& harness, const char* text) {
+  harness.Source(L"other.txt", CStringView(text));
+  return harness.BuildAndRun(L"other.txt");
+}
+
+/// The store the script hands over; a plain pointer, as a static reference
+/// would be made before the framework's null object.
+Object* gKept = nullptr;
+void Keep(Data::Dynamic& store) {
+  store.Retain();
+  gKept = &store;
+}
+
+TEST_F(DataScriptTest, ACopiedStoreKeepsWhatCrossesAndLogsEachEntryLeftOut) {
+  VM::Bind<&Keep>(harness.GetEnvironment(), Detail::kGlobalNamespace, "Keep");
+  Output("Dynamic d; d['f'] = 2.5f; d['s'] = ToString(4); Map@(Int32, Int32) m; d['m'] = m; Keep(d);\n");
+  Reference<Context> target = RunElsewhere(harness, "Int32 unused = 0;\n");
+  ASSERT_TRUE(target->IsValid());
+  ScriptHarness::ClearLines();
+  const Detail::Bindings& registry = harness.GetEnvironment();
+  const Detail::Type& store = *registry.GetTypeByRTTID(Data::Dynamic::kObjectType.GetTypeIndex());
+  const Reference<Object> copy(store.threadSafeCopy(*target, *gKept, store));
+  auto& source = static_cast<Data::Dynamic&>(*gKept);
+  auto& copied = static_cast<Data::Dynamic&>(*copy);
+  EXPECT_NE(&copied, &source);
+  EXPECT_EQ(copied.GetSize(), 2u) << "the float box and the String; the map cannot cross";
+  EXPECT_EQ(Data::Detail::Setter<float>::Find(copied, Data::Detail::Setter<float>::AddressOf(Key32("f"))),
+            Data::Detail::Setter<float>::Find(source, Data::Detail::Setter<float>::AddressOf(Key32("f"))))
+      << "boxes cross as the same object";
+  long failures = 0;
+  for (const std::string& line : ScriptHarness::MachineLines())
+    failures += line.find("cross-context copy failed") != std::string::npos;
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(copy->GetOwner(), target->GetId());
+  gKept->Release();
+  gKept = nullptr;
 }
 
 }  // namespace
