@@ -51,7 +51,7 @@ struct Environment {
     const Bindings& registry = *environment;
     for (const auto& entry : registry.GetExternalFunctions({data, Key32(name)}, 1))
       if (entry.value.parameters.GetSize() == arguments.size() && entry.value.parameters[1].type == values[0].type &&
-          entry.value.parameters.Last().type == values.back().type)
+          entry.value.parameters.GetLast().type == values.back().type)
         return entry.value;
     std::abort();
   }

@@ -27,8 +27,6 @@ constexpr std::int64_t kTreeBytes = std::int64_t{kNodes} * kLeaves * kBlobBytes;
 
 struct Tree {
   Tree() {
-    DataVM::Bind(harness.GetEnvironment());
-    FileVM::BindFileNamespace(harness.GetEnvironment(), harness.GetEnvironment().RegisterNamespace(CString("File")));
     harness.Source(L"main.txt", "");
     context = harness.BuildAndRun(L"main.txt");
     const Detail::Bindings& registry = context->GetExecutable().GetBindings();

@@ -27,8 +27,6 @@ using Lines = std::vector<std::string>;
 class FileScriptTest : public ::testing::Test {
  protected:
   FileScriptTest() {
-    DataVM::Bind(harness.GetEnvironment());
-    FileVM::BindFileNamespace(harness.GetEnvironment(), harness.GetEnvironment().RegisterNamespace(CString("File")));
     char pattern[] = "/tmp/kerf-file-XXXXXX";
     folder = mkdtemp(pattern);
   }
