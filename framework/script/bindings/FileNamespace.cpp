@@ -74,9 +74,11 @@ void RegisterFormatConstant(VM::TBindings& environment, const Type& type, Key32 
 
 void BindFileNamespace(VM::TBindings& environment, Key32 file) {
   Bindings& registry = environment;
+  // Binders that name no function data carry four zero bytes.
+  const Array<unsigned char> none = MakePayload(0u);
   // 1
-  VM::Detail::Bind(registry, NativeOf<&DecodeUTF8>::kEntry, file, "DecodeUTF8");
-  VM::Detail::Bind(registry, NativeOf<&EncodeUTF8>::kEntry, file, "EncodeUTF8");
+  BindWith(registry, NativeOf<&DecodeUTF8>::kEntry, file, "DecodeUTF8", nullptr, none);
+  BindWith(registry, NativeOf<&EncodeUTF8>::kEntry, file, "EncodeUTF8", nullptr, none);
   // 2
   const Type& bytes = Require<Bytes>(registry);
   const Type& strings = Require<StringArray>(registry);
@@ -91,13 +93,13 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
   // 3
   VM::Detail::Bind(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize");
   BindWith(registry, NativeOf<&List>::kEntry, file, "List", &listing, MakePayload(&strings));
-  VM::Detail::Bind(registry, NativeOf<&Open>::kEntry, file, "Open");
+  BindWith(registry, NativeOf<&Open>::kEntry, file, "Open", nullptr, none);
   VM::Detail::Bind(registry, NativeOf<&Save>::kEntry, file, "Save");
   VM::Detail::Bind(registry, NativeOf<&Copy>::kEntry, file, "Copy");
   VM::Detail::Bind(registry, NativeOf<&ResolveRelativePath>::kEntry, file, "ResolveRelativePath");
   VM::Detail::Bind(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath");
-  BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, {});
-  BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, {});
+  BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, none);
+  BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, none);
   VM::Detail::Bind(registry, NativeOf<&CheckExtension>::kEntry, file, "CheckExtension");
   VM::Detail::Bind(registry, NativeOf<&SetExtension>::kEntry, file, "SetExtension");
   // 4

@@ -182,6 +182,16 @@ TEST_F(ConversionTest, TheConstantsAndFunctionDataAreRegisteredAsScriptsNeedThem
   const Detail::Type* types[] = {ArrayOfDynamic(), ArrayOfString(), TypeOf(IndexOf<FileVM::Bytes>())};
   ASSERT_EQ(decode[0].payload.GetSize(), 24u);
   EXPECT_EQ(std::memcmp(decode[0].payload.GetData(), types, 24), 0);
+  for (const char* name : {"DecodeUTF8", "EncodeUTF8", "Open", "SplitFilename", "SplitExtension"}) {
+    const auto function = registry.GetExternalFunctions({file, Key32(name)}, 1);
+    ASSERT_FALSE(function.Empty()) << name;
+    EXPECT_EQ(function[0].payload.GetSize(), 4u) << name;
+  }
+  const auto list = registry.GetExternalFunctions({file, Key32("List")}, 1);
+  ASSERT_FALSE(list.Empty());
+  const Detail::Type* listed;
+  std::memcpy(&listed, list[0].payload.GetData(), sizeof listed);
+  EXPECT_EQ(listed, ArrayOfString());
   EXPECT_FALSE(registry.GetTypes({Detail::kGlobalNamespace, Key32(2234173658u)}, 1).Empty()) << "Tuple@(String,String)";
   EXPECT_FALSE(registry.GetTypes({Detail::kGlobalNamespace, Key32(1729199672u)}, 1).Empty())
       << "Tuple@(Array@String,Array@String)";
