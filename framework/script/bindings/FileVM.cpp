@@ -6,6 +6,7 @@
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/Tuple.h"
+#include "framework/script/bindings/FileNamespace.h"
 #include "framework/script/bindings/Thread.h"
 #include "framework/system/Files.h"
 #include "framework/system/Library.h"
@@ -223,6 +224,7 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
 
   RegisterString(registry, file, "kEOL", globals.Get(Globals::kEOL));
   RegisterString(registry, file, "kStroke", globals.Get(Globals::kStroke));
+  BindFileNamespace(environment, file);
 }
 
 }  // namespace Vantor::FileVM

@@ -13,7 +13,8 @@
 //   4      "GetVolumes", "ShowFileDialog", "ShowFolderDialog", "CreateDirectory",
 //          "Exists", "Delete", "Rename", "Launch"
 //   5      "Thread" with "opCreate" and "GetOutput"
-//   6      the "File" constants "kEOL" and "kStroke"
+//   6      the "File" constants "kEOL" and "kStroke", then the rest of
+//          "File" (FileNamespace.h)
 //
 // A registration error (an unknown argument type) ends the binding where it
 // happens; what came before stays registered.
