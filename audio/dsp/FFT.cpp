@@ -187,6 +187,11 @@ Plan::Plan(unsigned int size) : mSize(size) {
   if (size != 0) mTransforms = &Detail::Transforms::Of(size);
 }
 
+Buffer::Buffer(unsigned int size)
+    : mSize(size), mData(static_cast<Complex*>(Detail::Allocate(sizeof(Complex) * (size == 0 ? 1 : size)))) {}
+
+Buffer::~Buffer() { fftwf_free(mData); }
+
 Window::Window(const Plan& plan, bool hann)
     : mSize(plan.GetSize()), mValues(mSize), mAnalysis(mSize), mSynthesis(mSize) {
   for (unsigned int k = 0; k < mSize; ++k) {

@@ -90,6 +90,11 @@ class Component : public Vantor::Item<Component, Vantor::ListPolicy<true, true>>
   void InsertAfter(Core::Access& access, Component& other);
   /// Moves a listed component to the head: the last place of the walk.
   void SendTop(Core::Access& access);
+  /// Sends components to the head from the head down: each one placed goes
+  /// right below the one placed before (the first to the head). Placing a
+  /// sequence last to first leaves the order SendTop of each first to last
+  /// leaves, but moves only the components not standing there already.
+  class TopOrder;
   /// Disconnects a connected component, drops its data (OnReleaseData, once
   /// in its life) and takes it out of the list, whose release may end it.
   void Detach(Core::Access& access);
@@ -141,6 +146,27 @@ class Component : public Vantor::Item<Component, Vantor::ListPolicy<true, true>>
   NotifyFunction mNotify = &NotifyNull;
   unsigned int* mEditCounter = &st_null;
   bool mConnected = false;
+};
+
+/// See Component::TopOrder above. Main thread; the lists must not change
+/// otherwise while one places.
+class Component::TopOrder {
+ public:
+  explicit TopOrder(Core::Access&) noexcept {}
+
+  void Place(Component& component) noexcept {
+    List* list = component.GetList();
+    if (!list) return;
+    if (!mPlaced || mPlaced->GetList() != list) {
+      if (list->GetFirst() != &component) list->Add(component);
+    } else if (mPlaced->GetNext() != &component) {
+      list->AddNext(component, *mPlaced);
+    }
+    mPlaced = &component;
+  }
+
+ private:
+  Component* mPlaced = nullptr;
 };
 
 }  // namespace Nodal

@@ -13,9 +13,13 @@ void ComponentImpl::OrderParts() {
     mOrderPending = true;
     return;
   }
-  Nodal::Core::Access& access = GetAccess();
-  for (const Group& group : GetGroups())
-    for (Nodal::Component* part : GroupImpl::Of(group).GetParts()) part->SendTop(access);
+  // From the last group's last part down: the order sending each part to the
+  // top in group order leaves, with only the parts out of place moved.
+  Nodal::Component::TopOrder order(GetAccess());
+  for (const Group* group = GetGroups().GetLastGroup(); group; group = group->GetNext()) {
+    const auto parts = GroupImpl::Of(*group).GetParts();
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) order.Place(**part);
+  }
 }
 
 void ComponentImpl::ReleasePartOrder() {

@@ -30,30 +30,6 @@ void Explode(TextView<C> text, C separator, Array<ArrayViewOfType<const C>>& par
   if (start < text.GetSize()) parts.Append(ArrayViewOfType<const C>(text.GetData() + start, text.GetSize() - start));
 }
 
-/// Appends to parts every piece of text ended by an occurrence of separator
-/// (searched from the end of the previous one), empty pieces included, then
-/// the rest after the last occurrence when it is not empty; returns parts.
-/// An empty separator occurs nowhere: the whole text is one piece (none for
-/// an empty text). The parts are views into text.
-inline Array<WStringView>& Explode(WStringView text, WStringView separator, Array<WStringView>& parts) {
-  const unsigned int length = text.GetSize();
-  const unsigned int width = separator.GetSize();
-  unsigned int start = 0;
-  if (width != 0) {
-    for (unsigned int at = 0; width <= length - at;) {
-      if (std::equal(separator.begin(), separator.end(), text.GetData() + at)) {
-        parts.Append(WStringView(text.GetData() + start, at - start));
-        at += width;
-        start = at;
-      } else {
-        ++at;
-      }
-    }
-  }
-  if (start < length) parts.Append(WStringView(text.GetData() + start, length - start));
-  return parts;
-}
-
 /// The parts of Explode as a new, exactly sized array.
 template <class C>
 Array<ArrayViewOfType<const C>> Explode(TextView<C> text, C separator) {
@@ -123,6 +99,29 @@ bool MatchesAt(const C* at, ArrayViewOfType<const C> find) noexcept {
 }
 
 }  // namespace Detail
+
+/// Appends to parts every piece of text ended by an occurrence of separator
+/// (searched from the end of the previous one, so occurrences never overlap),
+/// empty pieces included, then the rest after the last occurrence when it is
+/// not empty; returns parts. An empty separator occurs nowhere: the whole text
+/// is one piece (none for an empty text). The parts are views into text.
+template <class C>
+Array<ArrayViewOfType<const C>>& Explode(TextView<C> text, ArrayViewOfType<const C> separator,
+                                         Array<ArrayViewOfType<const C>>& parts) {
+  const unsigned int length = separator.GetSize();
+  unsigned int start = 0;
+  for (unsigned int i = 0; length && i + length <= text.GetSize();) {
+    if (!Detail::MatchesAt<ExactMatch>(text.GetData() + i, separator)) {
+      ++i;
+      continue;
+    }
+    parts.Append(ArrayViewOfType<const C>(text.GetData() + start, i - start));
+    i += length;
+    start = i;
+  }
+  if (start < text.GetSize()) parts.Append(ArrayViewOfType<const C>(text.GetData() + start, text.GetSize() - start));
+  return parts;
+}
 
 /// The elements of text from from up to, not including, to; from <= to <= the size.
 template <class C>

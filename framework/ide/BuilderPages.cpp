@@ -4,6 +4,7 @@
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Library.h"
 #include "framework/core/file/Path.h"
+#include "framework/core/file/PropertySheetContent.h"
 #include "framework/core/file/PropertySheetStringFormat.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/EnterExit.h"
@@ -394,8 +395,10 @@ void Builder::Private::PropertyEditor::SetContent(const WString&, Array<unsigned
 }
 
 Array<unsigned char> Builder::Private::PropertyEditor::GetContent() {
+  // The text as its author keeps it: no key map block, which the style
+  // sheet reader would take for a style and a saved file would carry on.
   Array<unsigned char> bytes;
-  File::PropertySheet::kStringFormat.OnPack(mEditor->GetData(), bytes);
+  File::PropertySheet::PackContent(mEditor->GetData(), bytes);
   return bytes;
 }
 
@@ -420,6 +423,9 @@ void Builder::Private::PropertyEditor::OnNotification() {
   // The pool knows the local file's time: a copy stamped in that second would look unchanged.
   std::uint64_t fileTime = 0;
   if (System::GetFileTime(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
+  // Nor may it repeat the copy's time before a Reset, which the pool may still hold.
+  if (time <= mLastStamp) time = mLastStamp + 1;
+  mLastStamp = time;
   Array<unsigned char> stamp;
   stamp.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(&time), sizeof time));
   BytesSetter::Set(*settings, KeyOf(kDataPrefix, path), std::move(text));
@@ -450,6 +456,8 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
   const WStringView path = mPanel.mPath.GetView();
   if (&source == &mReset) {
     DiscardEditedResource(path);
+    // The tree would go on showing the discarded edit, and the next edit store it again.
+    ShowFileAgain();
     Update();
     return true;
   }
@@ -464,6 +472,8 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
       if (!chosen.Empty()) {
         DiscardEditedResource(path);
         BytesSetter::Set(*settings, key, PackUnits(chosen.GetView()));
+        // The linked file's text, which the next edit builds on.
+        ShowFileAgain();
       }
     }
     Update();
@@ -484,6 +494,12 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
     return true;
   }
   return false;
+}
+
+void Builder::Private::PropertyEditor::ShowFileAgain() {
+  WString path(mPanel.mPath);
+  mPanel.mPath.Clear();
+  Builder::Private::Open(mPanel, std::move(path), false);
 }
 
 void Builder::Private::PropertyEditor::OnFocus(GLX::Core::Object& object) {

@@ -10,6 +10,8 @@
 #include "framework/ide/PropertyEditor.h"
 #include "framework/ide/TextEditor.h"
 
+#include <cstdint>
+
 namespace Vantor::IDE {
 
 class Global;
@@ -121,6 +123,9 @@ class Builder::Private::PropertyEditor final : public Builder::Interface {
   enum : unsigned int { kReset, kOpen, kSave, kTrack, kRefresh };
 
  private:
+  /// The panel opens its file again, as the file system serves it now.
+  void ShowFileAgain();
+
   Builder& mPanel;
   Signal<GLX::Core::Object&> mIdle;
   SignalListener<GLX::Core::Object&> mFocusListener;
@@ -133,6 +138,9 @@ class Builder::Private::PropertyEditor final : public Builder::Interface {
   GLX::Object mBar;
   Reference<IDE::Detail::PropertyEditor> mEditor;
   SignalListener<> mHistoryListener;
+  /// The time of the last edit stored, which a stamp passes even when a
+  /// Reset has dropped the stored one: the pool still knows it.
+  std::uint64_t mLastStamp = 0;
 };
 
 }  // namespace Vantor::IDE

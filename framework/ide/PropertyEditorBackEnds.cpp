@@ -9,6 +9,7 @@
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/core/file/ErrorHandler.h"
 #include "framework/core/file/Library.h"
+#include "framework/core/file/PropertySheetContent.h"
 #include "framework/core/file/PropertySet.h"
 #include "framework/core/file/XML.h"
 
@@ -160,7 +161,17 @@ void TextBackEnd::RemoveAttribute(Data::Dynamic& node, Type, CStringView name) c
 void TextBackEnd::SetAttribute(Data::Dynamic& node, Type, CStringView name,
                                ArrayViewOfType<const unsigned char> value) const {
   if (Data::Dynamic* keyMap = KeyMapOf(node)) Sheet::RegisterKey(*keyMap, name);
-  Store(node, Address(StringType(), Key32(name)), *new (Heap{}) String(CString(TextOf(value))));
+  const Address address(StringType(), Key32(name));
+  Vantor::Object* existing = nullptr;
+  node.OnQueryObject(address, existing);
+  // The value keeps the spelling it was read with (a number stays one), and
+  // a new one is spelled as its text reads.
+  if (existing && existing->IsA<String>()) {
+    CString text(TextOf(value));
+    static_cast<String*>(existing)->GetValue().Swap(text);
+    return;
+  }
+  Store(node, address, *File::PropertySheet::MakeBareValue(TextOf(value)));
 }
 
 Array<Interface::Attribute> TextBackEnd::GetAttributes(Data::Dynamic& node) const {

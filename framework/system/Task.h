@@ -55,6 +55,8 @@ class Task : public Object {
   /// a bundle and its executable is run (ResolveBundlePath). Standard output
   /// and error go to the null device; input and environment are inherited.
   /// The null task when the program cannot be started. flag is not used.
+  /// Releasing the last reference of a child that still runs returns at
+  /// once; the child is reaped in the background when it exits.
   static Reference<Task> Create(WStringView program, ArrayViewOfType<const WString> arguments,
                                 Priority priority = kPriorityNormal, bool flag = false);
 

@@ -59,11 +59,12 @@ FileBrowser::Directory::Directory(FileBrowser& browser, unsigned int level) : mB
   // are filled here, on the main thread, as they hold the browser's styles.
   const auto read = std::make_shared<Listing>(mPath.GetView());
   mListing = ORV::ThreadPool::CreateJob(
-      [read](const ORV::ThreadPool::RunFlag&, float&) {
-        Vantor::File::Directory names(read->path.GetView(), false);
+      [read](const ORV::ThreadPool::RunFlag& running, float&) {
+        // A cancelled listing stops at its next entry.
+        Vantor::File::Directory names(read->path.GetView(), false, running);
         read->folders = std::move(names.folders);
         read->files = std::move(names.files);
-        return true;
+        return !names.stopped;
       },
       [this, read](bool) {
         mListing = nullptr;

@@ -172,6 +172,9 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
 
   /// Builds the slice map from the groups and gives every slice its key.
   void BuildSliceMap() const;
+  /// The current slice map, moved out of its cache, which reads stale:
+  /// the next GetSlices builds it anew.
+  SliceMap TakeSlices();
   /// The module's change signal: a slice's settings, an undo or a preset
   /// changed something, so the slice map is stale.
   void OnRegistryNotification(unsigned int code);

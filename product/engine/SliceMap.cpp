@@ -93,6 +93,7 @@ void EngineImpl::BuildSliceMap() const {
   map.frames = zone.GetSample().GetFrames();
   map.trimStart = zone.GetTrim().Get<0>();
   map.trimLength = zone.GetTrim().Get<1>();
+  map.slices.Reserve(GetComponent().GetGroups().GetCount());
   std::uint16_t order = 0;
   for (Sampler::Group& group : GetComponent().GetGroups()) {
     Slice slice;
@@ -119,6 +120,12 @@ void EngineImpl::BuildSliceMap() const {
   }
   mSlices = std::move(map);
   mSlicesState = GetState().GetChangeCount();
+}
+
+Engine::SliceMap EngineImpl::TakeSlices() {
+  GetSlices();
+  mSlicesState = GetState().GetChangeCount() - 1;
+  return std::move(mSlices);
 }
 
 const Engine::SliceMap& EngineImpl::GetSlices() const {

@@ -243,7 +243,9 @@ Transients EngineImpl::Divide(const DSP::Sample& sample, std::int32_t trimStart,
 
 void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear, const Transients* starts) {
   const bool preserve = PreserveSettings();
-  const SliceMap old = engine.GetSlices();
+  // Moved out, not copied: a copy retained every group once more, and
+  // released it again, only to be read here.
+  const SliceMap old = engine.TakeSlices();
   const bool rex = IsREX(engine.GetSample());
   SliceFactory factory = &AddPlainSlice;
   if (preserve && !old.slices.Empty()) factory = rex ? &AddPreservedSlice<true> : &AddPreservedSlice<false>;
@@ -257,43 +259,56 @@ void EngineImpl::Apply(EngineImpl& engine, SliceData settings, bool clear, const
     for (const Slicer::Transient& start : list) factory(engine, old, start.frame);
   } else {
     const Transients& list = run();
-    Vantor::Sequence<std::int32_t, Vantor::Reference<Sampler::Group>> unused;
-    unused.Reserve(old.slices.GetSize());
+    // The old slices by start, held by old: a plain array, as a sorted
+    // sequence made a node for each.
+    struct Unused {
+      std::int32_t start;
+      Sampler::Group* group;
+    };
+    const unsigned int total = old.slices.GetSize();
+    Vantor::Array<Unused> unused;
+    unused.Reserve(total);
     bool lengths = false;
-    // The old slices are in order already; an equal start goes before its
-    // equals, as an insertion puts it.
-    for (const auto& entry : old.slices) {
-      const unsigned int count = unused.GetSize();
-      if (count == 0 || unused[count - 1].key < entry.key)
-        unused.Push(entry.key, entry.value.group);
-      else
-        unused.Insert(entry.key, entry.value.group);
-      lengths |= (entry.value.flags & (Slice::kOwnLength | Slice::kLoop)) != 0;
+    // The old slices are in order already; of equal starts the one later in
+    // the map goes first, as inserting each before its equals put it.
+    for (unsigned int first = 0; first < total;) {
+      unsigned int end = first + 1;
+      while (end < total && old.slices[end].key == old.slices[first].key) ++end;
+      for (unsigned int k = end; k-- > first;) {
+        const Slice& slice = old.slices[k].value;
+        unused.Append({old.slices[k].key, slice.group.Get()});
+        lengths |= (slice.flags & (Slice::kOwnLength | Slice::kLoop)) != 0;
+      }
+      first = end;
     }
     {
       // Every group is placed in turn: the components follow the group order once, at the end.
       const Sampler::GroupOrder order(engine);
-      // Marked, not removed: removing from the sorted sequence moved all that followed, once per slice.
-      Vantor::Array<bool> taken(unused.GetSize());
+      // Marked, not removed: removing from the sorted array moved all that followed, once per slice.
+      Vantor::Array<bool> taken(total);
       // The starts come in order too: a cursor finds each one's old slice,
       // searching only where a start lies before the one before it.
       unsigned int cursor = 0;
       for (unsigned int i = 0; i < list.GetSize(); ++i) {
         const std::int32_t start = list[i].frame;
-        if (i > 0 && start < list[i - 1].frame) cursor = unused.InsertionPoint(start);
-        while (cursor < unused.GetSize() && unused[cursor].key < start) ++cursor;
-        const unsigned int kept = cursor < unused.GetSize() && unused[cursor].key == start ? cursor : unused.GetSize();
+        if (i > 0 && start < list[i - 1].frame)
+          cursor = static_cast<unsigned int>(
+              std::lower_bound(unused.begin(), unused.end(), start,
+                               [](const Unused& entry, std::int32_t at) { return entry.start < at; }) -
+              unused.begin());
+        while (cursor < total && unused[cursor].start < start) ++cursor;
+        const unsigned int kept = cursor < total && unused[cursor].start == start ? cursor : total;
         Sampler::Group* group;
-        if (kept < unused.GetSize() && !taken[kept]) {
-          group = unused[kept].value.Get();
+        if (kept < total && !taken[kept]) {
+          group = unused[kept].group;
           taken[kept] = true;
         } else {
           group = &factory(engine, old, start);
         }
         group->SetIndex(i);
       }
-      for (unsigned int k = 0; k < unused.GetSize(); ++k)
-        if (!taken[k]) unused[k].value->Discard(false);
+      for (unsigned int k = 0; k < total; ++k)
+        if (!taken[k]) unused[k].group->Discard(false);
     }
     if (lengths) {
       for (const auto& entry : engine.GetSlices().slices) {

@@ -8,6 +8,7 @@
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/widgets/FileDialogs.h"
+#include "services/documentation/Cells.h"
 #include "services/quarry/DataType.h"
 #include "services/quarry/MetaData.h"
 #include "shell/Library.h"
@@ -41,22 +42,8 @@ constexpr Vantor::Key32 kTagsKey{"tags"};
 constexpr Vantor::CStringView kColon{"::", 2};
 constexpr Vantor::WStringView kNoInfo{L"{noinfo}", 8};
 
-template <class T>
-T Load(const Row& row, const Column& column) {
-  T value{};
-  std::memcpy(&value, row.GetField(column), sizeof value);
-  return value;
-}
-
-/// The bytes of a text cell's heap block; none for a reference outside the heap.
-Vantor::CStringView TextOf(const Row& row, const Column& column) {
-  const auto reference = Load<std::uint32_t>(row, column);
-  const unsigned char* data = row.GetTable().GetBlockData(reference);
-  if (reference == 0 || !data) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, data - 2, sizeof length);
-  return {reinterpret_cast<const char*>(data), length};
-}
+using Detail::Load;
+using Detail::TextOf;
 
 bool IsPathLevel(Vantor::Key32 key) { return key != Vantor::kZeroKey && key != kEmptyName && key != kCore; }
 
@@ -180,6 +167,13 @@ Documentation::SymbolInfo Documentation::GetSymbolInfo(std::uint64_t symbol) con
   const std::lock_guard<std::mutex> lock(mIndexLock);
   const SymbolInfo* info = mIndex.SearchValue(symbol, &mMissing);
   return *info;
+}
+
+bool Documentation::FindSymbol(std::uint64_t symbol, SymbolInfo& info) const {
+  const std::lock_guard<std::mutex> lock(mIndexLock);
+  const SymbolInfo* found = mIndex.SearchValue(symbol, nullptr);
+  if (found) info = *found;
+  return found != nullptr;
 }
 
 Vantor::WString Documentation::GetFullSymbol(std::uint64_t symbol) const {

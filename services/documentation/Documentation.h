@@ -58,8 +58,13 @@ class Documentation final : public Quarry::Extension {
   };
   using SymbolIndex = Vantor::Sequence<std::uint64_t, SymbolInfo>;
 
+  class InfoPanel;
+
   /// Filter flag: list only records without a group.
   static constexpr unsigned char kNoGroupFlag = 2;
+  /// The words between a symbol and its name, and between two arguments.
+  static constexpr Vantor::WStringView kSpace{L" ", 1};
+  static constexpr Vantor::WStringView kCommaSpace{L", ", 2};
 
   /// The extension of database; bytes are the listed namespace keys, 4
   /// bytes each (a shorter tail is dropped).
@@ -76,6 +81,8 @@ class Documentation final : public Quarry::Extension {
   Vantor::WString GetFullSymbol(std::uint64_t symbol) const;
   /// A copy of what the index holds of symbol, or the missing-symbol entry.
   SymbolInfo GetSymbolInfo(std::uint64_t symbol) const;
+  /// Whether the index holds symbol; its entry in info when it does.
+  bool FindSymbol(std::uint64_t symbol, SymbolInfo& info) const;
 
   Quarry::Database& GetDatabase() const noexcept { return *mDatabase; }
   const Vantor::Array<Vantor::Key32>& GetNamespaces() const noexcept { return mNamespaces; }

@@ -11,6 +11,7 @@
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/client/Client.h"
 #include "services/documentation/Documentation.h"
+#include "services/documentation/InfoPanel.h"
 #include "services/nimbus/Entry.h"
 #include "services/quarry/Cloud.h"
 #include "services/quarry/DatabaseView.h"
@@ -40,7 +41,6 @@ constexpr Vantor::Key32 kResultsStyle{"Results"};
 constexpr Vantor::Key32 kListStyle{"List"};
 constexpr Vantor::Key32 kItemStyle{"Item"};
 constexpr Vantor::Key32 kTabIconStyle{"Documentation"};
-constexpr Vantor::Key32 kInfoPanelID{"DocumentationInfo"};
 /// The script namespaces the console's panel lists.
 constexpr Vantor::Key32 kConsoleNamespaces[] = {Vantor::Key32("Core"), Vantor::Key32("System"), Vantor::Key32("File"),
                                                 Vantor::Key32("Data"), Vantor::Key32("GLX")};
@@ -108,9 +108,8 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
   }
   Vantor::GLX::Object& infoBar = view.GetClientArea(Quarry::DatabaseView::kInfoBar);
   Vantor::GLX::SetFlag(infoBar, Vantor::GLX::kResizeY, true);
-  // The info panel's place in the info bar; the view empties its areas at every layout.
-  Vantor::Reference<Vantor::GLX::Object> info(new (Vantor::Heap{}) Vantor::GLX::Object());
-  info->SetID(kInfoPanelID);
+  // A new panel per layout: the view empties its areas at every layout.
+  Vantor::Reference<InfoPanel> info(new (Vantor::Heap{}) InfoPanel(*this, view));
   info->SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationFit, Vantor::GLX::kOrientationFit);
   info->SetParent(infoBar);
   Vantor::Reference<Documentation> self(this);
@@ -127,9 +126,13 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
                                      Vantor::GLX::MsgID::kMouseDown, [self] { self->ImportTags(); });
     return true;
   });
-  // Every item event is taken, so the view never opens its record editor.
+  // A selection change shows at the panel's next update. Every item event is taken, so the view never
+  // opens its record editor.
   Vantor::GLX::SetDelegate<Quarry::DatabaseView::ItemEvent>(
-      view, [](Vantor::GLX::Object&, Quarry::DatabaseView::ItemEvent&) { return true; });
+      view, [info](Vantor::GLX::Object&, Quarry::DatabaseView::ItemEvent& event) {
+        if (event.GetType() <= Quarry::DatabaseView::kItemDeselected) info->MarkSelectionChanged();
+        return true;
+      });
 }
 
 Vantor::Reference<Vantor::GLX::Object> Documentation::CreateConsole(Vantor::Data::Dynamic&,

@@ -156,8 +156,9 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   void SwapContent(ORV::Database::Table& table);
 
   /// A new record of fields, which must hold every required chunk ("Missing
-  /// chunk"), with level 1 ("Access Denied").
-  void AddItem(const Fields& fields);
+  /// chunk"), with level 1 ("Access Denied"). Whether its checks passed and
+  /// the back end was handed the record; false while synchronising too.
+  bool AddItem(const Fields& fields);
   /// Changes fields of record uid, as its owner with level 1 or with level
   /// 2; the chunk files of the fields' keys are deleted first.
   void UpdateItem(std::uint32_t uid, const Fields& fields);

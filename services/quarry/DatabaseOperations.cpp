@@ -182,13 +182,20 @@ void Database::SwapContent(Table& table) {
   Refresh();
 }
 
-void Database::AddItem(const Fields& fields) {
-  if (IsSynchronising()) return;
-  for (const Vantor::Key32 required : mRequired)
-    if (fields.Search(required) == Fields::kNotFound) return Private::PostMessage(*this, Private::kMissingChunk);
-  if (!CheckAccess(AccessLevel::kWrite)) return Private::PostMessage(*this, Private::kAccessDenied);
-  if (!FitsTable(fields)) return;
+bool Database::AddItem(const Fields& fields) {
+  if (IsSynchronising()) return false;
+  for (const Vantor::Key32 required : mRequired) {
+    if (fields.Search(required) != Fields::kNotFound) continue;
+    Private::PostMessage(*this, Private::kMissingChunk);
+    return false;
+  }
+  if (!CheckAccess(AccessLevel::kWrite)) {
+    Private::PostMessage(*this, Private::kAccessDenied);
+    return false;
+  }
+  if (!FitsTable(fields)) return false;
   OnAddItem(fields);
+  return true;
 }
 
 void Database::UpdateItem(std::uint32_t uid, const Fields& fields) {

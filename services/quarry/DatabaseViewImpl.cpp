@@ -558,8 +558,7 @@ void DatabaseViewImpl::PopulateMenu(DatabaseViewImpl& view, GLX::Menu& menu, Van
     menu.AddSeparator();
     entry(L"Set Client", [&view] { OpenClientField(view); });
     menu.AddSeparator();
-    // The schema editor is not there yet: the entry does nothing.
-    entry(L"Edit Schema", [] {});
+    entry(L"Edit Schema", [&view] { EditSchema(view); });
     if (database->IsA<Cloud::Database>()) {
       entry(L"Compact", [database] { static_cast<Cloud::Database&>(*database).Compact(); });
       entry(L"Compress Caches", [database] { static_cast<Cloud::Database&>(*database).CompileCaches(); });

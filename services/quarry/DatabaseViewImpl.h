@@ -206,6 +206,12 @@ class DatabaseViewImpl final : public DatabaseView {
   static constexpr Vantor::Key32 kClientFieldID{0xAC064D64u};
   /// The column keys of database's table, in column order.
   static Vantor::Array<Vantor::Key32> CollectFields(const Database& database);
+  /// The main menu's "Edit Schema": a window of its own in which the IDE's
+  /// property editor edits an XML copy of the database's schema, with
+  /// "Import", "Export" and "Apply" (SchemaEditor.cpp). The platform window
+  /// and its toolkit window are kept in the view's bag, so a second call
+  /// replaces the first window.
+  static void EditSchema(DatabaseViewImpl& view);
 
   /// The add-record form's apply: the record with its standard fields added
   /// to the database as its metadata chunk.

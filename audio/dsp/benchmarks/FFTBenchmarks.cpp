@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -14,8 +17,12 @@
 // transform, the spectrum step (window, real-input transform, the
 // magnitudes of the 1025 bins a real block has), and the complex analysis
 // step (window, transform, magnitude and phase of every bin), which has no
-// peer. Ours runs on a std::vector, as the spectrogram's callers hold their
-// buffers.
+// peer. Both sides' plans come from the same measurement: the process keeps
+// what the first plan of a size measured, and the peer's plan, asked for the
+// same problem later, finds it. The forward transform runs on a Buffer (the
+// peer's alignment), and once more on a std::vector: 16-byte alignment costs
+// the library's AVX kernels about 6 %, and where the vector lands (on 32
+// bytes or not) made the figure swing from run to run.
 
 namespace {
 
@@ -39,29 +46,82 @@ struct FftwArray {
   T* data;
 };
 
-void Forward2048(benchmark::State& state) {
+/// Ours transforms a copy of the noise in ours, the peer in its own array,
+/// each timed on its own, taking turns at going first. Besides the ratio of
+/// the totals (peer_ratio, as every peer race gives it) the ratio of the
+/// median runs (peer_ratio_median): a transform takes under 3 us, so one
+/// preemption on the shared machine outweighs thousands of runs' difference
+/// in the totals, and the medians leave those out.
+void RaceForward(benchmark::State& state, DSP::FFT::Complex* ours) {
+  using Clock = std::chrono::steady_clock;
   const DSP::FFT::Plan plan(kSize);
   const std::vector<float> noise = Noise(2 * kSize);
-  std::vector<DSP::FFT::Complex> ours(kSize);
   FftwArray<fftwf_complex> peer(kSize);
   const fftwf_plan peerPlan = fftwf_plan_dft_1d(kSize, peer.data, peer.data, FFTW_FORWARD, FFTW_MEASURE);
   // Both transform the same noise each time: transforming their own output
   // again would grow it without bound.
-  Vantor::Benchmarks::RaceAgainstPeer(
-      state, sizeof(fftwf_complex) * kSize,
-      [&] {
-        std::memcpy(static_cast<void*>(ours.data()), noise.data(), sizeof(fftwf_complex) * kSize);
-        DSP::FFT::Process(plan, ours.data(), DSP::FFT::kForward);
-        benchmark::DoNotOptimize(ours.data());
-      },
-      [&] {
-        std::memcpy(peer.data, noise.data(), sizeof(fftwf_complex) * kSize);
-        fftwf_execute(peerPlan);
-        benchmark::DoNotOptimize(peer.data);
-      });
+  const auto runOurs = [&] {
+    const Clock::time_point start = Clock::now();
+    std::memcpy(static_cast<void*>(ours), noise.data(), sizeof(fftwf_complex) * kSize);
+    DSP::FFT::Process(plan, ours, DSP::FFT::kForward);
+    benchmark::DoNotOptimize(ours);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const auto runPeer = [&] {
+    const Clock::time_point start = Clock::now();
+    std::memcpy(peer.data, noise.data(), sizeof(fftwf_complex) * kSize);
+    fftwf_execute(peerPlan);
+    benchmark::DoNotOptimize(peer.data);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  std::vector<double> oursTimes, peerTimes;
+  oursTimes.reserve(1 << 20);
+  peerTimes.reserve(1 << 20);
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double mine, theirs;
+    if (oursFirst) {
+      mine = runOurs();
+      theirs = runPeer();
+    } else {
+      theirs = runPeer();
+      mine = runOurs();
+    }
+    oursFirst = !oursFirst;
+    oursTimes.push_back(mine);
+    peerTimes.push_back(theirs);
+    state.SetIterationTime(mine);
+  }
   fftwf_destroy_plan(peerPlan);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeof(fftwf_complex) * kSize);
+  double oursTotal = 0, peerTotal = 0;
+  for (const double time : oursTimes) oursTotal += time;
+  for (const double time : peerTimes) peerTotal += time;
+  state.counters["peer_ratio"] = oursTotal > 0 ? peerTotal / oursTotal : 0;
+  const auto median = [](std::vector<double>& times) {
+    if (times.empty()) return 0.0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+  };
+  const double oursMedian = median(oursTimes);
+  state.counters["peer_ratio_median"] = oursMedian > 0 ? median(peerTimes) / oursMedian : 0;
+  state.counters["align_32"] = reinterpret_cast<std::uintptr_t>(ours) % 32 == 0 ? 1 : 0;
+}
+
+void Forward2048(benchmark::State& state) {
+  DSP::FFT::Buffer ours(kSize);
+  RaceForward(state, ours.GetData());
 }
 BENCHMARK(Forward2048)->UseManualTime();
+
+/// On a std::vector placed off 32-byte alignment, as the heap often places it.
+void Forward2048OnVector(benchmark::State& state) {
+  std::vector<DSP::FFT::Complex> room(kSize + 2);
+  DSP::FFT::Complex* ours = room.data();
+  if (reinterpret_cast<std::uintptr_t>(ours) % 32 == 0) ours += 2;
+  RaceForward(state, ours);
+}
+BENCHMARK(Forward2048OnVector)->UseManualTime();
 
 void Spectrum2048(benchmark::State& state) {
   const DSP::FFT::Plan plan(kSize);

@@ -225,6 +225,21 @@ TEST(FFT, ABufferOffTheAlignmentTransformsLikeAnAlignedOne) {
   }
 }
 
+TEST(FFT, ABufferIsAlignedForTheWidestKernelsAndTransformsLikeAVector) {
+  for (const unsigned int size : kSizes) {
+    const std::vector<float> values = Signal("noise", size);
+    const FFT::Plan plan(size);
+    FFT::Buffer buffer(size);
+    EXPECT_EQ(buffer.GetSize(), size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.GetData()) % 32, 0u) << size;
+    std::vector<Complex> vector = ToComplex(values);
+    std::copy(vector.begin(), vector.end(), buffer.GetData());
+    FFT::Process(plan, vector.data(), FFT::kForward);
+    FFT::Process(plan, buffer.GetData(), FFT::kForward);
+    EXPECT_TRUE(std::equal(vector.begin(), vector.end(), buffer.GetData())) << size;
+  }
+}
+
 TEST_F(FFTTest, RealSpectrumGivesNumpysMagnitudesOfTheBinsARealBlockHas) {
   // Odd sizes too: their N/2 + 1 bins stop below the Nyquist frequency.
   for (const unsigned int size : {16u, 18u, 17u, 2048u, 4096u}) {

@@ -1,5 +1,7 @@
 #include "audio/network/tests/DocumentTesting.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,47 @@ TEST_F(ComponentTest, WalksVisitComponentsInAttachOrderAsTheListOperationsChange
   b.SendTop(document.Edit());
   EXPECT_EQ(Order(document), (std::vector<unsigned int>{1, 3, 2})) << "the head stays where it is";
   EXPECT_EQ(document.GetComponents().GetCount(), 3u);
+}
+
+TEST_F(ComponentTest, ATopOrderLeavesTheOrderSendingEachToTheTopLeavesInEveryCase) {
+  // Two documents of the same components, in the same shuffled order: one
+  // sends a sequence to the top one by one, the other places it last to
+  // first. The sequences: none, the head alone, all in list order (nothing
+  // to move), reversed, and random subsets in random orders.
+  constexpr unsigned int kCount = 9;
+  Document& other = AddDocument();
+  std::vector<Component*> mine, theirs;
+  for (unsigned int key = 1; key <= kCount; ++key) {
+    mine.push_back(&document.AddNumber(Vantor::Key32(key)));
+    theirs.push_back(&other.AddNumber(Vantor::Key32(key)));
+  }
+  std::mt19937 random(146);
+  std::vector<std::vector<unsigned int>> sequences{{}, {kCount - 1}};
+  std::vector<unsigned int> all(kCount);
+  for (unsigned int i = 0; i < kCount; ++i) all[i] = i;
+  sequences.push_back(all);
+  sequences.emplace_back(all.rbegin(), all.rend());
+  for (unsigned int round = 0; round < 200; ++round) {
+    std::vector<unsigned int> some = all;
+    std::shuffle(some.begin(), some.end(), random);
+    some.resize(random() % (kCount + 1));
+    sequences.push_back(some);
+  }
+  for (const std::vector<unsigned int>& sequence : sequences) {
+    // A fresh shuffle of both lists first.
+    std::vector<unsigned int> start = all;
+    std::shuffle(start.begin(), start.end(), random);
+    for (const unsigned int i : start) {
+      mine[i]->SendTop(document.Edit());
+      theirs[i]->SendTop(other.Edit());
+    }
+    ASSERT_EQ(Order(document), Order(other));
+    for (const unsigned int i : sequence) mine[i]->SendTop(document.Edit());
+    Component::TopOrder order(other.Edit());
+    for (auto i = sequence.rbegin(); i != sequence.rend(); ++i) order.Place(*theirs[*i]);
+    EXPECT_EQ(Order(other), Order(document));
+    EXPECT_EQ(other.GetComponents().GetCount(), kCount);
+  }
 }
 
 TEST_F(ComponentTest, InsertingBesideAComponentOfAnotherModuleChangesNeitherList) {

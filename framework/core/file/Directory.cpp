@@ -23,21 +23,34 @@ void SortInto(Array<WString>& names, Directory::Names& sorted) {
   for (WString* name : order) sorted.Push(std::move(*name));
 }
 
+/// A run flag that never clears.
+const System::Task::RunFlagStruct kAlwaysRunning;
+
 }  // namespace
 
-Directory::Directory(WStringView folder, bool includeHidden) {
+Directory::Directory(WStringView folder, bool includeHidden) : Directory(folder, includeHidden, kAlwaysRunning) {}
+
+Directory::Directory(WStringView folder, bool includeHidden, const System::Task::RunFlagStruct& running) {
   Reference<System::Directory> listing = System::Directory::Create(folder, includeHidden);
   Array<WString> folderNames;
   Array<WString> fileNames;
   bool isFolder = false;
   WString name;
   while (listing->GetNext(isFolder, name)) {
+    if (!running) {
+      stopped = true;
+      return;
+    }
     if (isFolder) {
       name.Append(L'/');
       folderNames.Append(std::move(name));
     } else {
       fileNames.Append(std::move(name));
     }
+  }
+  if (!running) {
+    stopped = true;
+    return;
   }
   SortInto(folderNames, folders);
   SortInto(fileNames, files);

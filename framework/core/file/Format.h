@@ -28,4 +28,11 @@ class Format : public Object {
   virtual bool OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) const = 0;
 };
 
+/// Copies source into destination through format: packs source into bytes,
+/// resets destination with the format, then unpacks the bytes into it with
+/// the default error handler. Values of types the format does not handle
+/// stay in destination. False when packing or unpacking failed (what the
+/// unpacking left stays).
+bool Copy(const Format& format, Data::Dynamic& source, Data::Dynamic& destination);
+
 }  // namespace Vantor::File

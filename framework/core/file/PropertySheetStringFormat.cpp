@@ -1,11 +1,13 @@
 #include "framework/core/file/PropertySheetStringFormat.h"
 
 #include "framework/core/file/Lines.h"
+#include "framework/core/file/PropertySheetContent.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/TreeAlloc.h"
 #include "framework/core/file/PropertySheetText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Vantor::File::PropertySheet {
 
@@ -13,14 +15,208 @@ namespace {
 
 using Token = Detail::Tokeniser::Token;
 
-/// A new value of the tree being read, on the read's tree allocator; what
-/// the value holds (a node's entries, a string's bytes) goes there too.
-template <class T, class... Arguments>
+/// How a plain value was written in the text it was read from.
+enum class Spelling : unsigned char { kBare, kSingleQuoted, kDoubleQuoted };
+
+/// A String with the spelling of the value it was read from; a list:
+/// several values joined by ", ". Filed as a String, and a String to every
+/// reader. The spelling is the class (SpelledAs), so a value takes no more
+/// room than a plain String: a sheet holds many.
+class SpelledString : public String {
+  VANTOR_OBJECT_CLASS(SpelledString, String, "File::PropertySheet::SpelledString")
+
+ public:
+  template <class... Arguments>
+  explicit SpelledString(Arguments&&... arguments) : String(std::forward<Arguments>(arguments)...) {}
+
+  virtual Spelling GetSpelling() const noexcept = 0;
+  virtual bool IsList() const noexcept = 0;
+};
+
+template <Spelling kSpelling, bool kList>
+class SpelledAs final : public SpelledString {
+  VANTOR_OBJECT_CLASS(SpelledAs, SpelledString, "File::PropertySheet::SpelledAs")
+
+ public:
+  using SpelledString::SpelledString;
+
+  Spelling GetSpelling() const noexcept override { return kSpelling; }
+  bool IsList() const noexcept override { return kList; }
+};
+
+/// A Strings array with the spelling of its last element, the one readers
+/// that tell values by spelling go by; that too is its class.
+class SpelledStrings : public Strings {
+  VANTOR_OBJECT_CLASS(SpelledStrings, Strings, "File::PropertySheet::SpelledStrings")
+
+ public:
+  explicit SpelledStrings(Vantor::Detail::Allocator& allocator) : Strings(allocator) {}
+
+  virtual Spelling GetSpelling() const noexcept = 0;
+};
+
+template <Spelling kSpelling>
+class StringsSpelledAs final : public SpelledStrings {
+  VANTOR_OBJECT_CLASS(StringsSpelledAs, SpelledStrings, "File::PropertySheet::StringsSpelledAs")
+
+ public:
+  using SpelledStrings::SpelledStrings;
+
+  Spelling GetSpelling() const noexcept override { return kSpelling; }
+};
+
+/// A write without the key map block (PackContent).
+class ContentState final : public FormatImpl::ExportState {
+  VANTOR_OBJECT_CLASS(ContentState, FormatImpl::ExportState, "File::PropertySheet::ContentState")
+};
+
+/// A new value of the tree being read, filed as Filed, on the read's tree
+/// allocator; what the value holds (a node's entries, a string's bytes)
+/// goes there too.
+template <class T, class Filed = T, class... Arguments>
 Item MakeItem(Arguments&&... arguments) {
   Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();
   T* made = new (Vantor::Heap(allocator))
       T(std::forward<Arguments>(arguments)..., allocator);
-  return {Reference<Object>(made), RunTimeTypeIndex<T>::value};
+  return {Reference<Object>(made), RunTimeTypeIndex<Filed>::value};
+}
+
+Detail::CharClass ClassOf(char c) noexcept {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < Detail::kChar2Type.size() ? Detail::kChar2Type[byte] : Detail::kClassInvalid;
+}
+
+/// A String of the tree being read, spelled as the reader found it.
+template <class Text>
+Item MakeSpelledItem(Token::Type type, bool list, Text&& text) {
+  switch (type) {
+    case Token::kSingleQuoted:
+      if (list) return MakeItem<SpelledAs<Spelling::kSingleQuoted, true>, String>(std::forward<Text>(text));
+      return MakeItem<SpelledAs<Spelling::kSingleQuoted, false>, String>(std::forward<Text>(text));
+    case Token::kDoubleQuoted:
+      return MakeItem<SpelledAs<Spelling::kDoubleQuoted, false>, String>(std::forward<Text>(text));
+    default:
+      return MakeItem<SpelledAs<Spelling::kBare, false>, String>(std::forward<Text>(text));
+  }
+}
+
+/// An empty Strings array of the tree being read, spelled as its last element.
+Item MakeSpelledArray(Token::Type type) {
+  switch (type) {
+    case Token::kSingleQuoted:
+      return MakeItem<StringsSpelledAs<Spelling::kSingleQuoted>, Strings>();
+    case Token::kDoubleQuoted:
+      return MakeItem<StringsSpelledAs<Spelling::kDoubleQuoted>, Strings>();
+    default:
+      return MakeItem<StringsSpelledAs<Spelling::kBare>, Strings>();
+  }
+}
+
+bool IsWordByte(char c) noexcept { return ClassOf(c) == Detail::kClassLetter || ClassOf(c) == Detail::kClassDigit; }
+
+/// Whether piece, written bare, reads back as itself: a word or a number, or
+/// "-" and a number, lengthened by words, numbers, "-", "." and blanks (the
+/// reader keeps the span from its first token to its last).
+bool IsBarePiece(CStringView piece) noexcept {
+  const unsigned int size = piece.GetSize();
+  if (size == 0 || piece[size - 1] == ' ') return false;
+  unsigned int i = 1;
+  if (piece[0] == '-') {
+    if (size < 2 || ClassOf(piece[1]) != Detail::kClassDigit) return false;
+  } else if (!IsWordByte(piece[0])) {
+    return false;
+  }
+  for (; i < size; ++i)
+    if (!IsWordByte(piece[i]) && piece[i] != '-' && piece[i] != '.' && piece[i] != ' ') return false;
+  return true;
+}
+
+/// Calls visit with each piece of text between ", " separators.
+template <class Visit>
+void ForEachPiece(CStringView text, Visit&& visit) {
+  unsigned int start = 0;
+  for (unsigned int i = 0; i + 1 < text.GetSize(); ++i) {
+    if (text[i] != ',' || text[i + 1] != ' ') continue;
+    visit(CStringView(text.GetData() + start, i - start));
+    start = i + 2;
+    ++i;
+  }
+  visit(CStringView(text.GetData() + start, text.GetSize() - start));
+}
+
+/// Whether a String's text, written bare, reads back as itself: one
+/// reference ("$" and a word, which the reader gives back with its "$"), or
+/// bare pieces joined by ", ", which the reader joins the same way.
+bool IsBareValue(CStringView text) noexcept {
+  if (!text.Empty() && text[0] == '$') {
+    for (unsigned int i = 1; i < text.GetSize(); ++i)
+      if (!IsWordByte(text[i])) return false;
+    return true;
+  }
+  bool bare = true;
+  ForEachPiece(text, [&bare](CStringView piece) { bare = bare && IsBarePiece(piece); });
+  return bare;
+}
+
+/// The text of a String as written: in the spelling it was read with while
+/// its text allows, else as ToQuotedString writes it.
+CStringView ValueText(Object& value, CString& scratch) {
+  const CString& text = static_cast<String&>(value).GetValue();
+  if (!value.IsA<SpelledString>()) return StringFormat::ToQuotedString(text, scratch);
+  const auto& spelled = static_cast<SpelledString&>(value);
+  scratch.Clear();
+  switch (spelled.GetSpelling()) {
+    case Spelling::kBare:
+      if (IsBareValue(text)) return text;
+      break;
+    case Spelling::kDoubleQuoted:
+      AppendQuoted(scratch, text, '"');
+      return scratch;
+    case Spelling::kSingleQuoted:
+      // A joined list of names is written as a list of names again.
+      if (!spelled.IsList()) {
+        AppendQuoted(scratch, text, '\'');
+        return scratch;
+      }
+      ForEachPiece(text, [&scratch](CStringView piece) {
+        if (!scratch.Empty()) scratch.Append(CStringView(", "));
+        AppendQuoted(scratch, piece, '\'');
+      });
+      return scratch;
+  }
+  return StringFormat::ToQuotedString(text, scratch);
+}
+
+/// The spelling array's elements are written in: the one it was read
+/// with, unless its last element, whose spelling readers go by, cannot be
+/// written bare; then every element is quoted, so that the text reads back
+/// with the spelling it was written in. Null for an array read without one.
+const Spelling* ArraySpelling(Strings& array, Spelling& scratch) {
+  if (!array.IsA<SpelledStrings>()) return nullptr;
+  scratch = static_cast<SpelledStrings&>(array).GetSpelling();
+  const Array<CString>& texts = array.GetValue();
+  if (scratch == Spelling::kBare && texts.Contains() && !IsBarePiece(texts.GetLast()))
+    scratch = Spelling::kDoubleQuoted;
+  return &scratch;
+}
+
+/// The text of an array element as written in spelling (null: as
+/// ToQuotedString writes it).
+CStringView ElementText(const Spelling* spelling, CStringView element, CString& scratch) {
+  if (!spelling) return StringFormat::ToQuotedString(element, scratch);
+  scratch.Clear();
+  switch (*spelling) {
+    case Spelling::kBare:
+      if (IsBarePiece(element)) return element;
+      break;
+    case Spelling::kDoubleQuoted:
+      AppendQuoted(scratch, element, '"');
+      return scratch;
+    case Spelling::kSingleQuoted:
+      AppendQuoted(scratch, element, '\'');
+      return scratch;
+  }
+  return StringFormat::ToQuotedString(element, scratch);
 }
 
 /// Whether child is written under its "id": only when the key map holds
@@ -93,7 +289,7 @@ void StringFormat::ExportStrings(Data::Dynamic& node, Data::Dynamic& keyMap, Exp
     Write(encoder, state.indent);
     Write(encoder, MakeKey(keyMap, key, state.scratch));
     Write(encoder, ": ");
-    Write(encoder, ToQuotedString(static_cast<String&>(value).GetValue(), state.scratch));
+    Write(encoder, ValueText(value, state.scratch));
     WriteLine(encoder, ";");
     WriteLine(encoder, {});
     wrote = true;
@@ -104,6 +300,8 @@ void StringFormat::ExportStringArrays(Data::Dynamic& node, Data::Dynamic& keyMap
                                       Data::Encoder& encoder, bool& wrote) const {
   PropertySheet::Format::ForEach(node, RunTimeTypeIndex<Strings>::value, [&](Key32 key, Object& value) {
     const Array<CString>& texts = static_cast<Strings&>(value).GetValue();
+    Spelling held;
+    const Spelling* spelling = ArraySpelling(static_cast<Strings&>(value), held);
     Write(encoder, state.indent);
     Write(encoder, MakeKey(keyMap, key, state.scratch));
     wrote = true;
@@ -118,7 +316,7 @@ void StringFormat::ExportStringArrays(Data::Dynamic& node, Data::Dynamic& keyMap
     for (unsigned int i = 0; i < texts.GetSize(); ++i) {
       Write(encoder, state.indent);
       Write(encoder, "\t");
-      Write(encoder, ToQuotedString(texts[i], state.scratch));
+      Write(encoder, ElementText(spelling, texts[i], state.scratch));
       WriteLine(encoder, i + 1 < texts.GetSize() ? CStringView(",") : CStringView());
     }
     Write(encoder, state.indent);
@@ -165,6 +363,7 @@ void StringFormat::ExportChildren(Data::Dynamic& node, Data::Dynamic& keyMap, Ex
     Data::Dynamic& child = static_cast<Data::Dynamic&>(value);
     // The key map's own "id" and "type" are names like any other.
     const bool names = &child == &keyMap;
+    if (names && state.IsA<ContentState>()) return;
     const CStringView type = names ? CStringView() : PropertySheet::Format::GetString(child, kTypeKey);
     Write(encoder, state.indent);
     if (!type.Empty()) {
@@ -192,10 +391,10 @@ Item StringFormat::Builder::CreateObject(Stack, CStringView type, CStringView) c
 }
 
 Item StringFormat::Builder::CreateValue(Stack, CStringView, TokenType tokenType, CStringView text) const {
-  if (tokenType != Token::kReference) return MakeItem<String>(text);
+  if (tokenType != Token::kReference) return MakeSpelledItem(tokenType, false, text);
   CString reference("$");
   reference.Append(text);
-  return MakeItem<String>(std::move(reference));
+  return MakeSpelledItem(tokenType, false, std::move(reference));
 }
 
 Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType tokenType, const Array<CStringView>& texts,
@@ -208,9 +407,9 @@ Item StringFormat::Builder::CreateArray(Stack, CStringView type, TokenType token
       if (i) joined.Append(CStringView(", "));
       joined.Append(texts[i]);
     }
-    return MakeItem<String>(std::move(joined));
+    return MakeSpelledItem(tokenType, true, std::move(joined));
   }
-  Item item = MakeItem<Strings>();
+  Item item = MakeSpelledArray(tokenType);
   Array<CString>& strings = static_cast<Strings&>(*item.Get<0>()).GetValue();
   for (CStringView text : texts) strings.Append(CString(text, strings.GetAllocator()));
   return item;
@@ -243,6 +442,22 @@ void StringFormat::Builder::Store(Stack stack, TokenType keyType, CStringView ke
   }
   const Key32 name = keyType == Token::kReference ? KeyFromHex(key) : Key32(key);
   target.OnStoreObject(Address(item.Get<1>(), name), item.Get<0>());
+}
+
+void PackContent(Data::Dynamic& root, Array<unsigned char>& bytes) {
+  // Its own format object: the shared one lives only as long as the file library.
+  const StringFormat format;
+  bytes.Clear();
+  Data::Dynamic noNames;
+  Data::Dynamic* keyMap = PropertySheet::Format::GetKeyMap(root);
+  ContentState state;
+  Data::Encoder encoder(bytes);
+  format.Export(root, keyMap ? *keyMap : noNames, state, encoder);
+}
+
+Reference<String> MakeBareValue(CStringView text) {
+  return Reference<String>(
+      new (Vantor::Heap{}) SpelledAs<Spelling::kBare, false>(text, Vantor::Detail::GetGlobalAllocator()));
 }
 
 }  // namespace Vantor::File::PropertySheet

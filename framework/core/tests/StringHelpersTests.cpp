@@ -63,6 +63,29 @@ TEST(Explode, WideTextCutsAtEveryOccurrenceOfASeparatorView) {
   }
 }
 
+TEST(Explode, ALongSeparatorSplitsWithoutOverlapUnderTheSameRules) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> parts;
+  };
+  // ":::" is one separator and a colon, not two overlapping separators.
+  const Case cases[] = {
+      {"N::C", {"N", "C"}},    {"N::", {"N"}},        {"::C", {"", "C"}},       {"a::::b", {"a", "", "b"}},
+      {"a:::b", {"a", ":b"}}, {"a:b", {"a:b"}},     {"", {}},                 {"::", {""}},
+  };
+  for (const Case& c : cases) {
+    Array<CStringView> parts;
+    Explode(CStringView(c.text), CStringView("::"), parts);
+    std::vector<std::string> texts;
+    for (CStringView part : parts) texts.emplace_back(part.GetData(), part.GetSize());
+    EXPECT_EQ(texts, c.parts) << c.text;
+  }
+  Array<CStringView> whole;
+  Explode(CStringView("a::b"), CStringView(), whole);
+  ASSERT_EQ(whole.GetSize(), 1u) << "an empty separator splits nothing";
+  EXPECT_EQ(whole[0].GetSize(), 4u);
+}
+
 TEST(Merge, JoinsWithSeparatorBetweenNeighboursOnly) {
   Array<CStringView> parts{CStringView("a"), CStringView("b"), CStringView("c")};
   EXPECT_STREQ(Merge(parts, '/').GetData(), "a/b/c");

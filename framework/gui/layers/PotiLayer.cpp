@@ -119,8 +119,10 @@ void PotiLayer::Build(ObjectProperties& state, const Value& value, const Size& s
   const Record& record = GetRecord();
   const Rect rect{0, 0, size.width, size.height};
   const float origin = value.normalisedOrigin, at = value.normalisedValue;
-  // A list is made again only when what it shows changed: an animated knob
-  // makes one a frame, a still one none. A NaN never equals, so it rebuilds.
+  // A list is built again only when what it shows changed, a still knob
+  // never. A moving knob's arc takes its new points in place, so it makes
+  // no list a frame, unless somebody else holds the list, which must then
+  // stay as it is. A NaN never equals, so it rebuilds.
   System::Renderer& renderer = GetGeometryRenderer();
   const bool reshaped =
       state.builtBy != &renderer || state.builtSize.width != size.width || state.builtSize.height != size.height;
@@ -133,7 +135,10 @@ void PotiLayer::Build(ObjectProperties& state, const Value& value, const Size& s
     points.Clear();
     AddPieOutline(points, rect, record.lineWidth, kTrackStart + kTrackSweep * origin, kTrackSweep * (at - origin),
                   kNormal);
-    state.arc = &renderer.CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
+    if (!reshaped && state.arc->GetRetainCount() == 1)
+      state.arc = &RefillTriangles(*state.arc, points.GetView(), false);
+    else
+      state.arc = &renderer.CreatePrimitives(System::kPrimitiveTriangles, points.GetView(), 0, 1.0f);
   }
   state.builtSize = size;
   state.builtBy = &renderer;

@@ -92,7 +92,10 @@ void StyleSheet::OnLocated(File::ResourcePoolNotification notification, WStringV
   std::uint64_t time = 0;
   Key32 locator;
   File::InStream stream = pool.GetFileSystem().Open(lock, path, time, locator);
-  System::GetFileTime(path.GetView(), time);
+  // The pool's next passes compare with the time the file system gives: an
+  // edited copy served in the file's place has a time of its own, and with
+  // the disk file's time here the file coming back would look unchanged.
+  if (time == 0) System::GetFileTime(path.GetView(), time);
   pool.InsertToken(mFileName.GetView(), time, RunTimeTypeIndex<StyleSheet>::value, *this);
   Refresh(stream);
 }

@@ -41,7 +41,9 @@ void StrokeFrame(Array<Point>& out, const Rect& rect, float width, const Margin&
   const float yb = rect.y + rect.height - width * scale.height / 2;
   const float innerWidth = rect.width - width * scale.width;
   const float innerHeight = rect.height - width * scale.height;
-  Array<Point> line(Vantor::Detail::GetGlobalAllocator());
+  Array<Point> own(Vantor::Detail::GetGlobalAllocator());
+  Array<Point>* const workspace = TakeLineWorkspace();
+  Array<Point>& line = workspace ? *workspace : own;
   if ((radii.left + radii.right) * 1.5f * scale.width < innerWidth &&
       (radii.top + radii.bottom) * 1.5f * scale.height < innerHeight) {
     line.Reserve(kRoundedLineRoom);
@@ -72,7 +74,11 @@ Rect CentreLine(const Rect& rect, float width) noexcept {
 /// Strokes the rim of an arc of the centre line as an open path.
 void StrokeRim(Array<Point>& out, const Rect& line, float start, float sweep, float step, float width,
                const Size& scale) {
-  Array<Point> rim(Vantor::Detail::GetGlobalAllocator());
+  // The workspace's, which keeps its room: a fresh rim grew a few times for
+  // every arc, three times a knob a frame.
+  Array<Point> own(Vantor::Detail::GetGlobalAllocator());
+  Array<Point>* const workspace = TakeLineWorkspace();
+  Array<Point>& rim = workspace ? *workspace : own;
   rim.Reserve(kRimRoom);
   MakeCircleSegment<false>(rim, line, start, sweep, step);
   AddPath(out, rim.GetView(), false, width, scale);

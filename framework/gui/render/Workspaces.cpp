@@ -13,6 +13,7 @@ struct Scratch {
   Array<Point> points[4];
   Array<System::ColouredPoint> colours[4];
   Array<int> indices;
+  Array<Point> line;
 };
 
 /// Static room for the arrays, built and ended by the library, so that the
@@ -84,6 +85,12 @@ Array<System::ColouredPoint>& TakeColourPointWorkspace() noexcept {
   Array<System::ColouredPoint>& workspace = gColourPointWorkspace[++gColourPointWorkspaceCounter & 3];
   workspace.Clear();
   return workspace;
+}
+
+Array<Point>* TakeLineWorkspace() noexcept {
+  if (!gCreated) return nullptr;
+  gBlock.scratch.line.Clear();
+  return &gBlock.scratch.line;
 }
 
 Array<int>& GetTriangulationIndices() noexcept {

@@ -6,9 +6,9 @@
 
 // The state the geometry builders keep, owned by the GUI library: the
 // renderer the Create forms hand their lists to, the density factor D, and
-// nine scratch arrays (four point workspaces, four coloured-point workspaces
-// and the triangulation's index list) that let geometry be built without
-// allocating once they have grown.
+// ten scratch arrays (four point workspaces, four coloured-point workspaces,
+// the triangulation's index list and the strokes' centre line) that let
+// geometry be built without allocating once they have grown.
 //
 // The library calls, as it starts, InitGeometry with its renderer and density
 // and then CreateWorkspaces; as it ends, DestroyWorkspaces. Main thread only;
@@ -29,10 +29,10 @@ extern unsigned int gColourPointWorkspaceCounter;
 /// retained; the null renderer until set), and the largest screen density
 /// factor as D (1 until set). D keeps its value after the library ends.
 void InitGeometry(System::Renderer& renderer, unsigned int maxDensity) noexcept;
-/// Makes the nine scratch arrays, empty, on the standard allocator, and sets
+/// Makes the ten scratch arrays, empty, on the standard allocator, and sets
 /// both counters to 0.
 void CreateWorkspaces();
-/// Destroys the nine arrays and goes back to the null renderer.
+/// Destroys the ten arrays and goes back to the null renderer.
 void DestroyWorkspaces() noexcept;
 
 System::Renderer& GetGeometryRenderer() noexcept;
@@ -51,6 +51,9 @@ System::Graphic& RefillTriangles(System::Graphic& list, ArrayViewOfType<const Po
 Array<Point>& TakePointWorkspace() noexcept;
 /// The next coloured-point workspace, emptied, in the same way.
 Array<System::ColouredPoint>& TakeColourPointWorkspace() noexcept;
+/// The centre line a stroke of an outline is built in, emptied; its capacity
+/// stays. Null while the workspaces do not exist. One stroke at a time.
+Array<Point>* TakeLineWorkspace() noexcept;
 /// The index list every polygon fill works in (so polygon filling is not
 /// reentrant).
 Array<int>& GetTriangulationIndices() noexcept;

@@ -70,6 +70,9 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   const Point& GetMousePosition() const noexcept { return mMousePosition; }
 
   System::Window& GetPlatformWindow() const noexcept { return mPlatform; }
+  /// The object kept with the window since it was made; windows opened on
+  /// its behalf keep it too.
+  Vantor::Object& GetOwner() const noexcept { return *mOwner; }
   System::Canvas& GetCanvas() const noexcept { return *mMatrix.canvas; }
   Matrix& GetMatrix() noexcept { return mMatrix; }
   const Debug::Profiler& GetProfiler() const noexcept { return mProfiler; }

@@ -12,7 +12,12 @@ namespace Vantor::GLX {
 template <class T>
 class ScrollerType : public ViewPort {
  public:
-  ScrollerType() : ViewPort(false, false, false), mScrolled(new (Vantor::Heap{}) T()) { SetContent(*mScrolled); }
+  ScrollerType() : ScrollerType(false, false, false) {}
+  /// The view port's flags: zoomable, x inverted, y inverted.
+  ScrollerType(bool zoomable, bool invertX, bool invertY)
+      : ViewPort(zoomable, invertX, invertY), mScrolled(new (Vantor::Heap{}) T()) {
+    SetContent(*mScrolled);
+  }
 
   /// The T made at construction, also while another content is set.
   T& GetScrolled() const noexcept { return *mScrolled; }

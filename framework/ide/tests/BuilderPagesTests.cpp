@@ -1,12 +1,16 @@
 #include "framework/core/Flags.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/file/MemoryReader.h"
+#include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/library/tests/StyleSheetFixture.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Window.h"
 #include "framework/ide/Builder.h"
 #include "framework/ide/BuilderPrivate.h"
 #include "framework/ide/EditedResourceLocator.h"
@@ -14,6 +18,7 @@
 #include "framework/ide/PropertyEditorImpl.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
+#include "framework/ide/tests/QuietWindow.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
 
@@ -105,6 +110,8 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     mLocator = new (Heap{}) MemoryLocator();
     const File::FileSystem::Lock lock(mPool->GetFileSystem());
     mLocator->Attach(lock, true);
+    // Asked first, as the shell attaches it.
+    Detail::CreateEditedResourceLocator(mSettings)->Attach(lock, true);
     Builder::Private::SetFilePanel(&mFiles);
     mOwn = Client::Create(*mGlobal, WStringView(L"Stylesheets"));
   }
@@ -152,6 +159,21 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
     GLX::Event msg(GLX::MsgID::kMouseDown);
     return page.OnMessage(button, msg);
   }
+  /// The caption of the panel's file button: children go in front of those
+  /// before them, so the bar is the panel's last child and the file button the bar's.
+  std::wstring FileButtonText() {
+    GLX::Core::Object* bar = mPanel->GetLast();
+    GLX::Core::Object* button = bar ? bar->GetLast() : nullptr;
+    if (!button || !button->IsA<GLX::Object>()) return L"(no file button)";
+    return Text(GLX::GetText(static_cast<GLX::Object&>(*button), Key32()).GetView());
+  }
+  /// The text page's error row, or null.
+  static Detail::InfoItem* ErrorRow(TextPage& page) {
+    for (GLX::Core::Object* child = page.GetLast(); child; child = child->GetPrevious())
+      if (child->IsA<Detail::InfoItem>() && static_cast<GLX::Object*>(child)->GetID() == TextPage::kErrorKey)
+        return static_cast<Detail::InfoItem*>(child);
+    return nullptr;
+  }
   const ObjectOf<Array<unsigned char>>* Entry(const wchar_t* prefix, const std::wstring& name) {
     return BytesSetter::Find(mSettings, BytesSetter::AddressOf(EntryKey(prefix, name)));
   }
@@ -175,18 +197,20 @@ class BuilderPagesTest : public GLX::Testing::StyleSheetIdeTest {
         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     BytesSetter::Set(mSettings, EntryKey(L"IDE/Resource/Data", name), bytes);
   }
-  /// Sets the size of the sheet's first block through the back end, as a tree edit does, and tells the history.
-  void SetSize(PropertyPage& page, const char* size) {
+  /// Sets an attribute of the sheet's first block through the back end, as a tree edit does, and tells the history.
+  static void SetValue(PropertyPage& page, const char* name, const char* value) {
     IDE::Detail::PropertyEditor& editor = page.GetEditor();
     const auto& backEnd = IDE::Detail::PropertyEditor::kPropertySheet;
     const auto children = backEnd.GetChildren(editor.GetData());
     ASSERT_FALSE(children.Empty());
     // One recorded edit, as the tree's own operations make them.
     const IDE::Detail::PropertyEditorImpl::Transaction edit(static_cast<IDE::Detail::PropertyEditorImpl&>(editor));
-    backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString, CStringView("size", 4),
-                         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(size),
-                                                              static_cast<unsigned int>(std::strlen(size))));
+    backEnd.SetAttribute(*children[0], IDE::Detail::PropertyEditor::Interface::kCString,
+                         CStringView(name, static_cast<unsigned int>(std::strlen(name))),
+                         ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(value),
+                                                              static_cast<unsigned int>(std::strlen(value))));
   }
+  static void SetSize(PropertyPage& page, const char* size) { SetValue(page, "size", size); }
 
   Global* mGlobal = nullptr;
   Reference<MemoryLocator, false> mLocator;
@@ -233,6 +257,42 @@ TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChan
   OpenFile(Text(path.GetView()), true);
   SetSize(*Page<PropertyPage>(), "20");
   EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
+}
+
+TEST_F(BuilderPagesTest, TheBytesItShowsGivenAgainLeaveTheTreeItsHistoryAndItsFocus) {
+  mLocator->files[L"same.txt"] = "Panel: { size: 10; Inner: { size: 5; }; };";
+  OpenFile(L"same.txt", true);
+  PropertyPage& page = *Page<PropertyPage>();
+  SetSize(page, "20");
+  IDE::Detail::PropertyEditor& editor = page.GetEditor();
+  const auto children = IDE::Detail::PropertyEditor::kPropertySheet.GetChildren(editor.GetData());
+  ASSERT_FALSE(children.Empty());
+  editor.SetFocus(*children[0]);
+  Data::Dynamic* const tree = &editor.GetData();
+  Data::Dynamic* const focus = &editor.GetFocus();
+  ASSERT_TRUE(editor.CanUndo());
+
+  page.SetContent(WString(), page.GetContent());
+  EXPECT_EQ(&editor.GetData(), tree);
+  EXPECT_EQ(&editor.GetFocus(), focus);
+  EXPECT_TRUE(editor.CanUndo());
+
+  const std::string other = "B: { };";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(other.data()),
+                                                    static_cast<unsigned int>(other.size())));
+  page.SetContent(WString(), std::move(bytes));
+  EXPECT_NE(&editor.GetData(), tree) << "other bytes are read anew";
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "B:\n{\n};\n\n");
+}
+
+// Edited copies stored before carry the key map block; they read as ever.
+TEST_F(BuilderPagesTest, TextWithAKeyMapBlockReadsAsBeforeAndComesOutWithoutIt) {
+  mLocator->files[L"older.txt"] =
+      "keymap:\n{\n\tkeymap: keymap;\n\n\ttag: tag;\n\n\tPanel: Panel;\n\n\tsize: size;\n};\n\n"
+      "Panel:\n{\n\tsize: \"-12\";\n};\n\n";
+  OpenFile(L"older.txt", true);
+  EXPECT_EQ(AsText(Page<PropertyPage>()->GetContent().GetView()), "Panel:\n{\n\tsize: \"-12\";\n};\n\n");
 }
 
 TEST_F(BuilderPagesTest, ResetAndSaveFollowTheEditedCopyTheLinkAndTheLocalFile) {
@@ -293,6 +353,9 @@ TEST_F(BuilderPagesTest, ASaveThatLooksDisabledStillSavesAndOpenLinksTheChosenFi
       << "the full path, in 16-bit units";
   EXPECT_EQ(Text(GetResourceLocalPath(WStringView(name.data(), static_cast<unsigned int>(name.size()))).GetView()),
             std::wstring(chosen.begin(), chosen.end()));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "B:\n{\n};\n\n") << "the tree shows the linked file";
+  mPanel->OnUpdate();
+  EXPECT_EQ(FileButtonText(), L"other.txt") << "the file button names the linked file";
 }
 
 TEST_F(BuilderPagesTest, TrackingIsStoredWithThePanelAndAFocusInsideTheIDEOpensNothing) {
@@ -356,6 +419,191 @@ TEST_F(BuilderPagesTest, TrackingOpensTheSheetOfTheFocusedObjectAtItsStylesNodeW
       << "the keyboard focus stays where it was";
 }
 
+/// The property page on a sheet that styles a panel in a window.
+class BuilderLiveEditTest : public BuilderPagesTest {
+ protected:
+  void SetUp() override {
+    BuilderPagesTest::SetUp();
+    mSavedFitter = GLX::Detail::st_fitwindow;
+    GLX::Detail::st_fitwindow = [](GLX::Core::Window&) {};
+    mPath = Write("look.txt", kSheet);
+    mSheet = GLX::Detail::RetrieveStyleSheet(*mPool, mPath.GetView(), 1.0f, *mClient).Get();
+    ASSERT_TRUE(mSheet.Get());
+    mWindow = new (Heap{}) Testing::QuietWindow();
+    const Reference<GLX::Object> content(new (Heap{}) GLX::Object());
+    mWindow->SetContent(*content);
+    mStyled = new (Heap{}) GLX::Object();
+    mStyled->SetParent(*content);
+    mStyled->SetStyle(mSheet->QueryChildByID(Key32("Panel"), *mSheet));
+    // The ticks run the desktop's frame too, whose pointer pass asks the
+    // object under the pointer for its window.
+    content->SetSize({100.0f, 100.0f});
+    mStyled->SetSize({100.0f, 100.0f});
+    mWindow->OnMouseMove(10, 10);
+    System::TickMainTimer();
+    OpenFile(Text(mSheet->GetFileName().GetView()), true);
+  }
+  void TearDown() override {
+    mStyled = nullptr;
+    mWindow = nullptr;
+    mSheet = nullptr;
+    GLX::Detail::st_fitwindow = mSavedFitter;
+    BuilderPagesTest::TearDown();
+  }
+
+  const GLX::Detail::CStyle::Block& Block() const {
+    GLX::Core::Object::Internal::Refresh(*mStyled);
+    return mStyled->GetLayoutData().cstyle->GetBlock();
+  }
+  /// Ticks until the panel's opacity is opacity, at most 33 times; the ticks it took.
+  int TickUntilOpacity(float opacity) {
+    int ticks = 0;
+    while (Block().opacity != opacity && ticks < 33) {
+      System::TickMainTimer();
+      ++ticks;
+    }
+    return ticks;
+  }
+
+  /// Rewrites the sheet with its file time whole seconds ahead, as file times count whole seconds.
+  void Rewrite(const std::string& text) {
+    const std::filesystem::path path = mFolder + "/look.txt";
+    const auto time = std::filesystem::last_write_time(path);
+    Write("look.txt", text);
+    std::filesystem::last_write_time(path, time + std::chrono::seconds(2));
+  }
+  /// Ticks until the sheet has an error record (or none), at most 33 times.
+  void TickUntilError(bool error) {
+    for (int i = 0; i < 33 && (mSheet->GetError() != nullptr) != error; ++i) System::TickMainTimer();
+  }
+
+  static constexpr const char* kSheet = "#propertysheet\nPanel:\n{\n\topacity: 0.5;\n\n\tscale: 0.75;\n};\n";
+
+  WString mPath;
+  Reference<GLX::StyleSheet, false> mSheet;
+  Reference<GLX::Core::Window, false> mWindow;
+  Reference<GLX::Object, false> mStyled;
+  GLX::Detail::WindowFitter mSavedFitter = nullptr;
+};
+
+// A tree edit was packed with every number but plain integers quoted, which
+// the style sheet reads as text: the edited value and every other number of
+// the sheet dropped out of the running GUI.
+TEST_F(BuilderLiveEditTest, AnEditedAttributeShowsLiveWithTheSheetsOtherNumbersKept) {
+  ASSERT_EQ(Block().opacity, 0.5f);
+  ASSERT_EQ(Block().scale, 0.75f);
+  PropertyPage& page = *Page<PropertyPage>();
+  const std::wstring name = Text(mSheet->GetFileName().GetView());
+  SetValue(page, "opacity", "0.25");
+  const auto* data = Entry(L"IDE/Resource/Data", name);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(AsText(data->GetValue().GetView()), AsText(page.GetContent().GetView()));
+  EXPECT_NE(Entry(L"IDE/Resource/Time", name), nullptr);
+  page.OnUpdate();
+  EXPECT_FALSE(page.GetButton(PropertyPage::kReset).CheckState(GLX::kDisabled));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33);
+  EXPECT_EQ(Block().opacity, 0.25f);
+  EXPECT_EQ(Block().scale, 0.75f) << "the number not edited is still one";
+  EXPECT_EQ(AsText(data->GetValue().GetView()).find("keymap"), std::string::npos)
+      << "the stored sheet holds no key map for the reader to take for a style";
+
+  // The second edit lands within the same second of the clock.
+  SetValue(page, "opacity", "0.125");
+  EXPECT_LT(TickUntilOpacity(0.125f), 33) << "the second edit shows too";
+
+  EXPECT_TRUE(Press(page.GetEditor(), System::kKeyZ, kControl));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33) << "Ctrl+Z takes the change back live";
+
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
+  EXPECT_LT(TickUntilOpacity(0.5f), 33) << "Reset brings the file's own value back";
+  EXPECT_EQ(Block().scale, 0.75f);
+}
+
+// After Reset the tree went on showing the discarded edit, and the next
+// edit stored it again with its own change.
+TEST_F(BuilderLiveEditTest, AfterResetTheTreeShowsTheFileAndTheNextEditBuildsOnIt) {
+  PropertyPage& page = *Page<PropertyPage>();
+  SetValue(page, "opacity", "0.25");
+  ASSERT_LT(TickUntilOpacity(0.25f), 33);
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kReset)));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "Panel:\n{\n\tscale: 0.75;\n\n\topacity: 0.5;\n};\n\n");
+  SetValue(page, "scale", "0.5");
+  for (int i = 0; i < 33 && Block().scale != 0.5f; ++i) System::TickMainTimer();
+  EXPECT_EQ(Block().scale, 0.5f);
+  EXPECT_EQ(Block().opacity, 0.5f) << "the discarded edit stays discarded";
+}
+
+TEST_F(BuilderLiveEditTest, ASavedEditReadsBackAsTheSheetShownLive) {
+  PropertyPage& page = *Page<PropertyPage>();
+  SetValue(page, "opacity", "0.25");
+  ASSERT_LT(TickUntilOpacity(0.25f), 33);
+  mFiles.saveAnswer = Text(Path("saved.txt").GetView());
+  EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kSave)));
+  const std::string saved = ReadFile(mFolder + "/saved.txt");
+  EXPECT_EQ(saved, AsText(page.GetContent().GetView()));
+  EXPECT_EQ(saved.find("keymap"), std::string::npos) << saved;
+
+  const Reference<GLX::StyleSheet> back = Read(Path("saved.txt"));
+  ASSERT_TRUE(back.Get());
+  const Reference<GLX::Object> styled(new (Heap{}) GLX::Object());
+  styled->SetStyle(back->QueryChildByID(Key32("Panel"), *back));
+  GLX::Core::Object::Internal::Refresh(*styled);
+  EXPECT_EQ(styled->GetLayoutData().cstyle->GetBlock().opacity, 0.25f);
+  EXPECT_EQ(styled->GetLayoutData().cstyle->GetBlock().scale, 0.75f);
+
+  // Opened again, the saved text is the one the page shows: nothing changes.
+  Write("look.txt", saved);
+  page.SetContent(WString(), Array<unsigned char>(page.GetContent()));
+  EXPECT_EQ(AsText(page.GetContent().GetView()), saved);
+}
+
+TEST_F(BuilderLiveEditTest, TheSaveShortcutWritesTheSheetsOwnFileAndTheNextPassShowsIt) {
+  OpenFile(Text(mSheet->GetFileName().GetView()));
+  TextPage& page = *Page<TextPage>();
+  const std::string typed = "Panel: { opacity: 0.25; scale: 0.75; };\n";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(typed.data()),
+                                                    static_cast<unsigned int>(typed.size())));
+  page.GetEditor().SetContent(std::move(bytes));
+  GLX::Event save(IDE::TextEditor::kSave);
+  EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
+  EXPECT_TRUE(mFiles.saves.empty()) << "a file of its own is no place to ask for";
+  EXPECT_EQ(ReadFile(mFolder + "/look.txt"), typed);
+  // File times count whole seconds: the save as one a second later.
+  const std::filesystem::path path = mFolder + "/look.txt";
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  EXPECT_LT(TickUntilOpacity(0.25f), 33);
+}
+
+TEST_F(BuilderLiveEditTest, ASyntaxErrorShowsItsRowAndMarkUntilTheSheetIsMended) {
+  OpenFile(Text(mSheet->GetFileName().GetView()));
+  TextPage& page = *Page<TextPage>();
+  ASSERT_EQ(ErrorRow(page), nullptr);
+  Rewrite("#propertysheet\nPanel:\n{\n\topacity: -x;\n};\n");
+  TickUntilError(true);
+  const IDE::ErrorRecord* error = mSheet->GetError();
+  ASSERT_NE(error, nullptr);
+  mPanel->OnUpdate();
+  Detail::InfoItem* row = ErrorRow(page);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(AsText(ArrayViewOfType<const unsigned char>(
+                reinterpret_cast<const unsigned char*>(error->GetValue().Get<2>().GetData()),
+                error->GetValue().Get<2>().GetSize())),
+            "expected value");
+  EXPECT_EQ(Text(GLX::GetText(row->GetKey(), Key32()).GetView()), L"expected value");
+  EXPECT_EQ(Text(GLX::GetText(row->GetValue(), Key32()).GetView()), L"");
+  EXPECT_TRUE(page.GetEditor().IsMarked());
+  EXPECT_EQ(page.GetEditor().GetErrorLine(), error->GetValue().Get<1>());
+
+  Rewrite(kSheet);
+  TickUntilError(false);
+  ASSERT_EQ(mSheet->GetError(), nullptr);
+  mPanel->OnUpdate();
+  EXPECT_EQ(ErrorRow(page), nullptr) << "the row leaves";
+  EXPECT_FALSE(page.GetEditor().IsMarked());
+  EXPECT_NE(AsText(page.GetContent().GetView()).find("0.5"), std::string::npos) << "the mended text shows";
+}
+
 /// The search steps: the pattern typed, then each way a search runs; the stored hit after each.
 TEST_F(BuilderPagesTest, SearchSelectsEachMatchInTurnWrapsOnceAndDropsAMissingPattern) {
   mLocator->files[L"find.cfg"] = "abcabc";
@@ -397,12 +645,19 @@ TEST_F(BuilderPagesTest, SearchSelectsEachMatchInTurnWrapsOnceAndDropsAMissingPa
   confirm();
   EXPECT_EQ(hit(), 2);
 
+  const auto textFocused = [&] {
+    return &GLX::Core::desktop->GetFocus() == static_cast<GLX::Core::Object*>(&page.GetEditor());
+  };
+  ASSERT_FALSE(textFocused()) << "the field has the focus";
   EXPECT_TRUE(Press(page, System::kKeyEscape, 0));
   EXPECT_EQ(page.GetSearchField(), nullptr);
+  EXPECT_TRUE(textFocused()) << "Escape gives the text the focus";
   ASSERT_TRUE(Press(page, System::kKeyF, kControl));
+  ASSERT_FALSE(textFocused());
   GLX::Event lose(GLX::MsgID::kLoseFocus);
   EXPECT_TRUE(TextPage::OnSearchMsg(field(), lose, page));
   EXPECT_EQ(page.GetSearchField(), nullptr) << "losing the focus closes it";
+  EXPECT_TRUE(textFocused());
 }
 
 TEST_F(BuilderPagesTest, AnErrorShowsItsRowAndMarkAndClearingTakesBothAway) {
@@ -440,9 +695,11 @@ TEST_F(BuilderPagesTest, AnEditedCopyDimsTheTextAndEditFollowsTheLocalFile) {
   page.OnUpdate();
   EXPECT_FALSE(page.GetEditButton().CheckState(GLX::kDisabled));
   EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), 1.0f);
+  EXPECT_EQ(page.GetEditor().MouseEnabled(), 1u) << "the text takes clicks";
   Edit(name, "edited");
   page.OnUpdate();
   EXPECT_FLOAT_EQ(GLX::GetOpacity(page.GetEditor(), Key32()), IDE::TextEditor::kDisabledOpacity);
+  EXPECT_EQ(page.GetEditor().MouseEnabled(), 0x100u) << "and now none: they stop at it";
   EXPECT_FALSE(page.GetSaveButton().CheckState(GLX::kDisabled));
 
   mLocator->files[L"embedded.cfg"] = "text";
@@ -464,9 +721,16 @@ TEST_F(BuilderPagesTest, TheSaveShortcutAsksForAPlaceForAResourceAndWritesALinke
 
   const std::string linked = mFolder + "/linked.cfg";
   Write("linked.cfg", "before");
-  mLocator->files[L"linked-res.cfg"] = "after";
+  mLocator->files[L"linked-res.cfg"] = "embedded";
   Link(L"linked-res.cfg", linked);
   OpenFile(L"linked-res.cfg");
+  EXPECT_EQ(AsText(page.GetContent().GetView()), "before") << "the link is what the page shows";
+  // As typed into the text.
+  const std::string typed = "after";
+  Array<unsigned char> bytes;
+  bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(typed.data()),
+                                                    static_cast<unsigned int>(typed.size())));
+  page.GetEditor().SetContent(std::move(bytes));
   EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
   EXPECT_EQ(mFiles.saves.size(), 1u);
   EXPECT_EQ(ReadFile(linked), "after") << "the shown text is written to the linked file";

@@ -6,6 +6,7 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/ide/client/GUIAccess.h"
+#include "framework/ide/tests/QuietWindow.h"
 #include "framework/system/Library.h"
 #include "framework/system/Window.h"
 
@@ -17,14 +18,7 @@
 namespace Vantor::IDE {
 namespace {
 
-/// A window without a platform window behind it.
-class QuietWindow final : public GLX::Core::Window {
- public:
-  QuietWindow()
-      : GLX::Core::Window(*Vantor::Detail::NullInstance<System::Window>::instance, Vantor::Detail::gNullObject) {}
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
+using Testing::QuietWindow;
 
 /// The IDE on with the GUI library's desktop, a sheet held by the test's
 /// client and a panel in a window styled by it.

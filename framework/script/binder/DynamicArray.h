@@ -159,6 +159,27 @@ class ArrayOfKind : public Object, public ArrayWindow {
   /// slots, the new elements null.
   void Resize(Context* context, unsigned int size);
 
+  /// Value kinds: count more visible slots after the view's end, the first
+  /// of them returned for the caller to fill. A span without that room
+  /// moves to new storage of max(2 × span count, size + count) slots.
+  // Defined here: clang 14 finds no kObjects in an out-of-line requires-clause.
+  unsigned char* Extend(unsigned int count)
+    requires(!kObjects)
+  {
+    if (GetCapacity(kSlot) - mSize < count) GrowTo(nullptr, std::max(2 * mSpanCount, mSize + count));
+    unsigned char* first = ViewEnd(kSlot);
+    SetSize(mSize + count);
+    return first;
+  }
+  /// Value kinds: the first count visible slots (at most the size) leave
+  /// the view; the storage stays.
+  void DropFront(unsigned int count) noexcept
+    requires(!kObjects)
+  {
+    mView += std::size_t{count} * kSlot;
+    SetSize(mSize - count);
+  }
+
   /// The storage; the framework null object while it never had one.
   Object& GetData() const noexcept { return *mStorage; }
   /// Adopts the allocation whole; the framework null object gives the empty form.

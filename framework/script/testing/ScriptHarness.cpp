@@ -3,10 +3,12 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/file/FileLocator.h"
 #include "framework/core/file/Library.h"
+#include "framework/script/BindingSet.h"
 #include "framework/script/Log.h"
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/TextFile.h"
+#include "framework/system/Library.h"
 
 #include <mutex>
 
@@ -43,6 +45,12 @@ ScriptHarness::ScriptHarness()
       mCompiler(Compiler::Create(*mPool)),
       mClient(new (Heap{}) RecordingClient()) {
   BindCore(*mEnvironment);
+  // The sets of the units the program links; their system folders come from
+  // the platform library.
+  if (BindingSet::GetFirst()) {
+    mSystem = &System::AquireLibrary();
+    BindingSet::BindAll(*mEnvironment, *mPool);
+  }
   const File::FileSystem::Lock lock(*mFileSystem);
   mMemory->Attach(lock, false);
   File::CreateStandardLocator()->Attach(lock, false);

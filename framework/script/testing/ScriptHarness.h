@@ -26,7 +26,8 @@ struct PublishedError {
 };
 
 /// Builds and runs script sources against an environment holding the core
-/// library (BindCore), reading them from memory (Source) before the disk.
+/// library (BindCore) and every binding set the program links (BindingSet),
+/// reading them from memory (Source) before the disk.
 /// While it lives it captures the lines of the "VM/Script" namespace (the
 /// scripts' own printing) and of "VM" (timing and context messages).
 ///
@@ -71,6 +72,8 @@ class ScriptHarness {
 
  private:
   Reference<Vantor::Library, false> mCore;
+  /// Held while binding sets are bound: the platform library.
+  Reference<Object, false> mSystem;
   Reference<Object, false> mFiles;
   Reference<Library> mLibrary;
   Reference<TBindings> mEnvironment;

@@ -1,6 +1,7 @@
 // vm_script_run <file>: builds and runs one script file against the core
-// library and prints what it printed ("VM/Script: "), the machine's lines
-// ("VM: ") and the error it published, if any. Exit status 1 on an error.
+// library and the "Data", "File" and "System" bindings, and prints what it
+// printed ("VM/Script: "), the machine's lines ("VM: ") and the error it
+// published, if any. Exit status 1 on an error.
 
 #include "framework/core/Conversions.h"
 #include "framework/script/testing/ScriptHarness.h"

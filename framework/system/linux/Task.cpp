@@ -12,11 +12,17 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Vantor::System::Linux {
 
@@ -63,14 +69,91 @@ class ThreadImpl final : public Task {
   bool mJoined = false;
 };
 
+/// Reaps the children whose tasks ended before they did, so that releasing
+/// a task never waits for its process: one thread, started on the first
+/// hand-over, polls a pidfd per child and an eventfd that announces new ones.
+class Reaper {
+ public:
+  /// Takes pid over; it is reaped once it has exited.
+  static void Adopt(pid_t pid) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+      // Without pidfds, a waiter of its own.
+      std::thread([pid] { Reap(pid); }).detach();
+      return;
+    }
+    Reaper& reaper = Get();
+    {
+      std::lock_guard<std::mutex> lock(reaper.mLock);
+      reaper.mAdopted.push_back({pid, pidfd});
+    }
+    const std::uint64_t one = 1;
+    while (write(reaper.mWake, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  struct Child {
+    pid_t pid;
+    int pidfd;
+  };
+
+  Reaper() : mWake(eventfd(0, EFD_CLOEXEC)) { std::thread([this] { Run(); }).detach(); }
+
+  /// Made on the first hand-over and never destroyed: its thread outlives
+  /// every static object.
+  static Reaper& Get() {
+    static Reaper* reaper = new Reaper();
+    return *reaper;
+  }
+
+  static void Reap(pid_t pid) noexcept {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  void Run() {
+    std::vector<Child> children;
+    std::vector<pollfd> polled;
+    for (;;) {
+      polled.assign(1, pollfd{mWake, POLLIN, 0});
+      for (const Child& child : children) polled.push_back(pollfd{child.pidfd, POLLIN, 0});
+      if (poll(polled.data(), polled.size(), -1) < 0) continue;
+      if (polled[0].revents & POLLIN) {
+        std::uint64_t count;
+        while (read(mWake, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+        std::lock_guard<std::mutex> lock(mLock);
+        children.insert(children.end(), mAdopted.begin(), mAdopted.end());
+        mAdopted.clear();
+      }
+      for (std::size_t i = polled.size(); i-- > 1;) {
+        if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        // The pidfd is readable once the child has exited: this wait does not block.
+        Reap(children[i - 1].pid);
+        close(children[i - 1].pidfd);
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      }
+    }
+  }
+
+  std::mutex mLock;
+  std::vector<Child> mAdopted;
+  int mWake;
+};
+
 /// A child process. It is reaped only when the task ends, so its process id
-/// cannot pass to another process while Terminate may still signal it.
+/// cannot pass to another process while Terminate may still signal it; a
+/// child still running then goes to the reaper, and the release returns.
 class Process final : public Task {
   VANTOR_OBJECT_CLASS(Process, Task, "System::Linux::Process")
  public:
   explicit Process(pid_t pid) noexcept : mPid(pid) {}
   ~Process() override {
-    Wait();
+    if (IsBusy()) {
+      Reaper::Adopt(mPid);
+      return;
+    }
     while (waitpid(mPid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }

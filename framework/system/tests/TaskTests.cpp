@@ -13,6 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,13 +267,45 @@ TEST_F(ProcessTest, TerminateEndsTheChildEvenWhenTheLauncherBlocksTheSignal) {
   EXPECT_FALSE(task->IsBusy());
 }
 
-TEST_F(ProcessTest, ReleasingTheTaskWaitsForTheChildToExit) {
-  WriteExecutable(Native("slow"), "#!/bin/sh\nsleep 0.2\necho done > \"$1\"\n");
+/// How many children of this process have exited and wait to be reaped.
+int CountZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // pid (name) state ppid ...: the name may hold blanks, the state follows its last ")".
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' && parent == getpid())
+      ++zombies;
+  }
+  return zombies;
+}
+
+// Releasing a task used to block until its child had exited, so a script
+// that dropped a running process froze its thread.
+TEST_F(ProcessTest, ReleasingTheTaskOfARunningChildReturnsAtOnceAndTheChildIsReapedWhenItEnds) {
+  WriteExecutable(Native("slow"), "#!/bin/sh\nsleep 0.4\necho done > \"$1\"\n");
   const WString arguments[] = {Path("finished")};
   Reference<Task> task = Task::Create(Path("slow"), {arguments, 1});
   EXPECT_TRUE(task->IsBusy());
+  const auto start = Clock::now();
   task = Reference<Task>();
-  EXPECT_EQ(ReadNative(Native("finished")), "done\n");
+  EXPECT_LT(Clock::now() - start, 200ms);
+  EXPECT_TRUE(Eventually([&] { return ReadNative(Native("finished")) == "done\n"; })) << "the child runs on";
+  EXPECT_TRUE(Eventually([] { return CountZombieChildren() == 0; })) << "and is reaped once it has exited";
+}
+
+TEST_F(ProcessTest, ReleasingTheTaskOfAnEndedChildReapsIt) {
+  const WString arguments[] = {Path("received")};
+  Reference<Task> task = Task::Create(Wide(mScript), {arguments, 1});
+  task->Wait();
+  EXPECT_EQ(CountZombieChildren(), 1) << "Wait leaves the child to the task";
+  task = Reference<Task>();
+  EXPECT_EQ(CountZombieChildren(), 0);
 }
 
 TEST_F(ProcessTest, ProgramThatCannotStartGivesATaskThatIsNeverBusy) {

@@ -114,7 +114,9 @@ TEST_F(ControlFixture, AWidgetAtMost48PixelsWideShowsTheShortName) {
 TEST_F(ControlFixture, OnlyChangedBindingsRebuildTheWidget) {
   Nodal::Param::Component& component = AddModule();
   Reference<Control> control = Built(component, kAttack);
-  const Object* first = &control->GetWidget();
+  // Held, so that no later widget can take its freed address.
+  const Reference<Object> held(&control->GetWidget());
+  const Object* first = held.Get();
 
   control->Connect(component, kAttack);
   Frame(*control);

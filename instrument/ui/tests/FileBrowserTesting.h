@@ -44,6 +44,8 @@ class FileBrowserTest : public AuditionViewTest<> {
   void TearDown() override {
     holder = nullptr;
     browser = nullptr;
+    // The listings left behind end and are joined: no worker outlives the test.
+    EXPECT_TRUE(TickUntil([] { return !ORV::ThreadPool::IsAwake() || ORV::ThreadPool::Aquire().GetJobCount() == 0; }));
     AuditionViewTest::TearDown();
     unsetenv("KERF_FOLDER_DOCUMENTS");
     std::error_code ignored;

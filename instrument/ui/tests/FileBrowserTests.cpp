@@ -240,6 +240,20 @@ TEST_F(FileBrowserTest, TheLatestFolderAskedForWins) {
   EXPECT_EQ(Std(browser->GetDirectory().GetPath()), Std(Path("two/")));
 }
 
+TEST_F(FileBrowserTest, ACancelledListingStopsBeforeItHasReadTheFolder) {
+  for (int i = 0; i < 5000; ++i) Touch("huge/take" + std::to_string(i) + ".wav");
+  MakeBrowser();
+  browser->RegisterFileType(L"wav");
+  browser->Open(Path("huge/"), false);
+  FileBrowser::Directory& list = browser->GetDirectory();
+  const Vantor::Reference<ORV::ThreadPool::Job> job(const_cast<ORV::ThreadPool::Job*>(list.GetListing()));
+  ASSERT_NE(job.Get(), nullptr);
+  list.CancelListing();
+  EXPECT_TRUE(TickUntil([] { return ORV::ThreadPool::Aquire().GetJobCount() == 0; }));
+  EXPECT_FALSE(job->GetResult()) << "the worker saw its run flag clear and gave up";
+  EXPECT_TRUE(list.GetItems().Empty());
+}
+
 TEST_F(FileBrowserTest, AListingThatEndsAfterTheBrowserIsGoneTouchesNothing) {
   for (int i = 0; i < 200; ++i) Touch("many/take" + std::to_string(i) + ".wav");
   MakeBrowser();

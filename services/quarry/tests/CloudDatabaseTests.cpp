@@ -1,5 +1,6 @@
 #include "services/quarry/tests/CloudTesting.h"
 #include "services/quarry/tests/QuarryTesting.h"
+#include "services/quarry/tests/RecordEditorTesting.h"
 
 #include "framework/core/ByteOrder.h"
 #include "services/quarry/CloudDB.h"
@@ -17,6 +18,9 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/system/tests/ScriptedProgram.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +52,8 @@ enum Repository : std::uint32_t {
   kRacing,
   kViewed,
   kRemovedRows,
+  kBatchEdit,
+  kSchemaEditor,
   kCount,
 };
 
@@ -59,6 +65,12 @@ constexpr Vantor::Key32 kExtra{"extra"};
 std::string SchemaOf(const std::string& writers, const std::string& more = std::string()) {
   return "<Schema><Properties title=\"T\" write=\"" + writers + "\" admin=\"9\"" + more +
          "/><Structure><UInt32 id=\"Owner\"/><CString id=\"Name\"/></Structure></Schema>";
+}
+
+/// A schema with a tag column, writers 34 and 56.
+std::string TaggedSchema() {
+  return "<Schema><Properties title=\"T\" write=\"34;56\" admin=\"9\"/><Structure><UInt32 id=\"Owner\"/>"
+         "<Tags id=\"Genre\"/></Structure></Schema>";
 }
 
 std::string CompactedSchema() {
@@ -84,6 +96,7 @@ class CloudDatabaseTest : public CloudTest {
     for (std::uint32_t i = 1; i < kCount; ++i) repositories.emplace_back(kFirst + i, SchemaOf(i == kRefused ? "34" : "34;56"));
     // Synchronisations bring the server's schema: the dependency must be there too.
     repositories[kCompacted - 1].second = CompactedSchema();
+    repositories[kBatchEdit - 1].second = TaggedSchema();
     sServer = new QuarryServer(std::move(repositories));
   }
 
@@ -238,6 +251,8 @@ TEST_F(CloudDatabaseTest, TheOwnerMayChangeARecordAnotherWriterIsRefusedHere) {
   EXPECT_FALSE(database.IsItemOwner(3)) << "no such row";
   database.UpdateItem(1, FieldsOf({{kName, "changed"}}));
   ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored as revision 2") == 1; }));
+  // The answer synchronises, and edits made meanwhile are dropped without a word.
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending() && !database.IsSynchronising(); }));
 
   ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
   EXPECT_TRUE(database.CheckAccess(AccessLevel::kWrite));
@@ -570,6 +585,120 @@ TEST_F(CloudDatabaseTest, RemovingTheSelectionSendsTheOwnedRecordsAndRefusesEach
   view->Detach();
   view = nullptr;
   root = nullptr;
+  library = nullptr;
+}
+
+TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  CloudDB& database = Open(kBatchEdit, TaggedSchema());
+  // Stored through the server, which then knows 34 owns them: uids 1 to 3.
+  for (const std::vector<std::string>& tags : std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"a", "b"}}) {
+    Vantor::Data::Dynamic record;
+    SetMetaData(record, DataType::kUInt32, kOwner, 34u, false);
+    SetTags(record, "Genre", tags);
+    Database::Fields fields;
+    fields.Insert(kMetaData, EncodeMetaData(record));
+    fields.Insert(kOwner, Bytes(Word(34)));
+    database.AddItem(fields);
+  }
+  const std::string write = "Write " + Name(kBatchEdit);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 1; }));
+  ASSERT_TRUE(TickUntil([&database] { return database.GetTable().GetRecordCount() == 3; })) << "synchronised back";
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+
+  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
+  Vantor::Reference<Vantor::GLX::Window, false> window(new (Vantor::Heap{}) Vantor::GLX::Window());
+  window->SetContent(*view);
+  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  impl.GetQuery().GetResults();
+  for (unsigned int position = 0; position < 3; ++position) impl.GetResultsPane().GetSelection().Retrieve(position);
+  ASSERT_EQ(impl.GetSelection().GetSize(), 3u);
+  ASSERT_TRUE(DatabaseViewImpl::CanEditSelection(impl, impl.GetSelection())) << "34 owns every record";
+  DatabaseViewImpl::EditSelection(impl);
+  RecordEditor* form = nullptr;
+  for (Vantor::GLX::Core::Object* overlay = window->GetForeground().GetFirst(); overlay; overlay = overlay->GetNext())
+    for (Vantor::GLX::Core::Object* child = overlay->GetFirst(); child; child = child->GetNext())
+      if (child->IsA<RecordEditor>()) form = static_cast<RecordEditor*>(child);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetMode(), RecordEditor::kEditSelection);
+  static_cast<RecordEditor::Tags&>(*EditorTest::FieldOf(*form, "Genre")).OnAddTag(L"a");
+  EditorTest::PressReturn(form->GetFieldList());
+
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 2; })) << "the changes go in one write";
+  std::vector<std::string> changed = Lines(write + ": change");
+  ASSERT_EQ(changed.size(), 1u) << "the records already tagged a are not written";
+  EXPECT_EQ(changed[0].rfind(write + ": change 2 1 " + HexName(kMetaData.GetValue()) + "=", 0), 0u) << changed[0];
+  ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
+  Settle();
+  window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
+  window = nullptr;
+  view = nullptr;
+  library = nullptr;
+}
+
+TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchronisationBringsItBack) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  CloudDB& database = Open(kSchemaEditor);
+  ASSERT_EQ(Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra")), nullptr);
+  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
+  Vantor::Reference<Vantor::GLX::Window, false> window(new (Vantor::Heap{}) Vantor::GLX::Window());
+  window->SetContent(*view);
+  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  DatabaseViewImpl::EditSchema(impl);
+  Vantor::GLX::Window* schemaWindow = Vantor::Data::Detail::Setter<Vantor::GLX::Window>::Get(impl, Vantor::Key32());
+  ASSERT_NE(schemaWindow, nullptr);
+  const auto button = [schemaWindow](const wchar_t* text) -> Vantor::GLX::Object* {
+    std::vector<Vantor::GLX::Core::Object*> open{&schemaWindow->GetContent()};
+    while (!open.empty()) {
+      Vantor::GLX::Core::Object* at = open.back();
+      open.pop_back();
+      if (at->IsA<Vantor::GLX::Button>() &&
+          Vantor::GLX::GetText(static_cast<Vantor::GLX::Object&>(*at), Vantor::Key32()) == Vantor::WString(text))
+        return static_cast<Vantor::GLX::Object*>(at);
+      for (Vantor::GLX::Core::Object* child = at->GetFirst(); child; child = child->GetNext()) open.push_back(child);
+    }
+    return nullptr;
+  };
+  std::string schema = SchemaOf("34;56");
+  schema.insert(schema.find("</Structure>"), "<UInt32 id=\"Extra\"/>");
+  const std::string file = mRoot + "/schema.xml";
+  std::ofstream(file) << schema;
+  Vantor::System::Testing::ScriptedProgram zenity(mRoot, "zenity");
+  zenity.Script({file});
+  Vantor::GLX::Event press(Vantor::GLX::MsgID::kMouseDown);
+  ASSERT_NE(button(L"Import"), nullptr);
+  button(L"Import")->Emit(press);
+  ASSERT_EQ(zenity.Runs().size(), 1u);
+  EXPECT_EQ(Count("SetSchema " + Name(kSchemaEditor)), 0u) << "nothing before Apply";
+  button(L"Apply")->Emit(press);
+  EXPECT_EQ(Vantor::Data::Detail::Setter<Vantor::GLX::Window>::Get(impl, Vantor::Key32()), nullptr) << "closed";
+
+  ASSERT_TRUE(TickUntil([] { return Count("SetSchema " + Name(kSchemaEditor)) == 1; }));
+  EXPECT_NE(Query("SELECT schema FROM repositories WHERE key = " + std::to_string(kFirst + kSchemaEditor))
+                .find("Extra"),
+            std::string::npos);
+  EXPECT_TRUE(TickUntil([&database] {
+    return !database.IsSynchronisePending() && Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra"));
+  })) << "the synchronisation after the rebuild brings the new schema";
+  Settle();
+  window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
+  window = nullptr;
+  view = nullptr;
+  Vantor::System::TickMainTimer();
   library = nullptr;
 }
 

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -220,6 +221,61 @@ class CloudProduct final : public tether::Product {
   Vantor::CString mName;
 };
 
+/// The service client of a test on server, with its certificate trusted and
+/// the product registered, and user data in a folder of its own. When the
+/// object ends it waits for the client's requests, then lets everything go;
+/// sessions must have ended first.
+class ServiceClient {
+ public:
+  explicit ServiceClient(const QuarryServer& server) {
+    char pattern[] = "/tmp/kerf-quarry-cloud-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    mRoot = pattern;
+    setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
+    mApp = &Vantor::System::Linux::App::Aquire();
+    mFiles = &Vantor::File::AquireLibrary(*mCore);
+    const std::string& host = server.GetHost();
+    mLibrary = &tether::AquireLibrary(
+        *mFiles, tether::Configuration::Make(Vantor::CStringView(host.data(), static_cast<unsigned int>(host.size())),
+                                             Vantor::CStringView("quarry/api.php", 14),
+                                             Vantor::System::LocalServer::Wide(server.GetCertificate())));
+    tether::Detail::GetLibrary().RegisterProduct(*new (Vantor::Heap{}) CloudProduct());
+  }
+  ~ServiceClient() {
+    Settle();
+    mLibrary = Vantor::Reference<Vantor::Object, false>();
+    mFiles = Vantor::Reference<Vantor::Object, false>();
+    mApp = Vantor::Reference<Vantor::Object>();
+    unsetenv("KERF_FOLDER_USER_DATA");
+    if (!mRoot.empty()) std::filesystem::remove_all(mRoot);
+  }
+  ServiceClient(const ServiceClient&) = delete;
+  ServiceClient& operator=(const ServiceClient&) = delete;
+
+  /// Ticks until the service client has finished every request.
+  static bool Settle() {
+    if (!tether::Detail::LibraryExists()) return true;
+    return TickMainTimerUntil([] { return tether::Detail::GetLibrary().GetRequests().Empty(); });
+  }
+
+  /// The user data folder; empty when it could not be made.
+  const std::string& GetRoot() const noexcept { return mRoot; }
+
+ private:
+  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
+  std::string mRoot;
+  Vantor::Reference<Vantor::Object> mApp;
+  Vantor::Reference<Vantor::Object, false> mFiles;
+  Vantor::Reference<Vantor::Object, false> mLibrary;
+};
+
+/// The record store session with the cloud namespace kSpace.
+inline Vantor::Reference<Session> AquireCloudSession() {
+  Vantor::Reference<Session> session(&Session::Aquire(false));
+  Cloud::RegisterNamespace(*session, Vantor::CStringView(kSpace, 4));
+  return session;
+}
+
 /// A request that records what it hears.
 class RecordingRequest final : public Request {
   VANTOR_OBJECT_CLASS(RecordingRequest, Request, "Quarry::Testing::RecordingRequest")
@@ -265,29 +321,14 @@ class CloudTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
-    char pattern[] = "/tmp/kerf-quarry-cloud-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mRoot = pattern;
-    setenv("KERF_FOLDER_USER_DATA", mRoot.c_str(), 1);
-    mApp = &Vantor::System::Linux::App::Aquire();
-    mFiles = &Vantor::File::AquireLibrary(*mCore);
-    const std::string& host = sServer->GetHost();
-    mLibrary = &tether::AquireLibrary(
-        *mFiles, tether::Configuration::Make(Vantor::CStringView(host.data(), static_cast<unsigned int>(host.size())),
-                                             Vantor::CStringView("quarry/api.php", 14),
-                                             Vantor::System::LocalServer::Wide(sServer->GetCertificate())));
-    tether::Detail::GetLibrary().RegisterProduct(*new (Vantor::Heap{}) CloudProduct());
-    mSession = &Session::Aquire(false);
-    Cloud::RegisterNamespace(*mSession, Vantor::CStringView(kSpace, 4));
+    mClient = std::make_unique<ServiceClient>(*sServer);
+    mRoot = mClient->GetRoot();
+    ASSERT_FALSE(mRoot.empty());
+    mSession = AquireCloudSession();
   }
   void TearDown() override {
     mSession = Vantor::Reference<Session>();
-    Settle();
-    mLibrary = Vantor::Reference<Vantor::Object, false>();
-    mFiles = Vantor::Reference<Vantor::Object, false>();
-    mApp = Vantor::Reference<Vantor::Object>();
-    unsetenv("KERF_FOLDER_USER_DATA");
-    std::filesystem::remove_all(mRoot);
+    mClient.reset();
   }
 
   static Cloud::API& Api() { return Cloud::API::Get(Vantor::CStringView(kSpace, 4)); }
@@ -298,10 +339,7 @@ class CloudTest : public ::testing::Test {
     return TickMainTimerUntil(done);
   }
   /// Ticks until the service client has finished every request.
-  bool Settle() {
-    if (!tether::Detail::LibraryExists()) return true;
-    return TickUntil([] { return tether::Detail::GetLibrary().GetRequests().Empty(); });
-  }
+  bool Settle() { return ServiceClient::Settle(); }
 
   /// Signs in as the seeded account of email; whether the server let it.
   bool SignIn(const char* email, const char* password) { return SignInAs(email, password); }
@@ -330,10 +368,7 @@ class CloudTest : public ::testing::Test {
 
   static inline QuarryServer* sServer = nullptr;
 
-  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object, false> mFiles;
-  Vantor::Reference<Vantor::Object, false> mLibrary;
-  Vantor::Reference<Vantor::Object> mApp;
+  std::unique_ptr<ServiceClient> mClient;
   Vantor::Reference<Session> mSession;
   std::string mRoot;
 };

@@ -122,7 +122,7 @@ TEST_F(DatabaseTest, EditsFollowTheAccessLevelsAndOwnership) {
     database.calls.clear();
     Database::Fields fields;
     fields.Insert(kMetaData, Bytes("m"));
-    database.AddItem(fields);
+    EXPECT_EQ(database.AddItem(fields), (c.levels & 0b010) != 0) << c.what << ": the answer says whether it was taken";
     database.UpdateItem(5, fields);
     database.RemoveItem(5);
     EXPECT_EQ(database.calls, c.calls) << c.what;
@@ -135,10 +135,10 @@ TEST_F(DatabaseTest, ANewRecordWithoutARequiredChunkIsRefused) {
   SchemaDatabase& database = OpenWith(40, R"(<S><Properties required="preview"/></S>)");
   Database::Fields fields;
   fields.Insert(kMetaData, Bytes("m"));
-  database.AddItem(fields);
+  EXPECT_FALSE(database.AddItem(fields));
   EXPECT_EQ(Told(), (std::vector<std::string>{"Missing chunk"}));
   fields.Insert(Vantor::Key32("preview"), Bytes("p"));
-  database.AddItem(fields);
+  EXPECT_TRUE(database.AddItem(fields));
   EXPECT_EQ(database.calls, (std::vector<std::string>{"add 2"}));
 }
 
@@ -178,10 +178,10 @@ TEST_F(DatabaseTest, AValueLongerThanAHeapBlockIsRefusedByName) {
   fields.Insert(kMetaData, Vantor::Array<unsigned char>(Vantor::ArrayViewOfType<const unsigned char>(
                                std::vector<unsigned char>(70000).data(), 70000)));
   fields.Insert(Vantor::Key32("Notes"), Bytes(std::string(65535, 'n')));
-  database.AddItem(fields);
+  EXPECT_TRUE(database.AddItem(fields));
   EXPECT_EQ(database.calls, (std::vector<std::string>{"add 2"})) << "a chunk may be larger; 65535 bytes fit";
   fields.Retrieve(Vantor::Key32("Notes")) = Bytes(std::string(65536, 'n'));
-  database.AddItem(fields);
+  EXPECT_FALSE(database.AddItem(fields));
   database.UpdateItem(0, fields);
   EXPECT_EQ(Told(), (std::vector<std::string>{"Value too long for Notes", "Value too long for Notes"}));
   EXPECT_EQ(database.calls.size(), 1u);

@@ -19,7 +19,7 @@
 // What the picture tests share: their sheet read from its text, the root
 // laid out and drawn, and the drawing compared with a reference picture in
 // tests/data. KERF_WRITE_PICTURES=<folder> writes the drawn pictures there
-// as PPMs.
+// as PPMs; KERF_UPDATE_REFERENCES=1 writes them as the references.
 
 namespace Quarry::Testing {
 
@@ -48,19 +48,25 @@ inline Vantor::System::Common::Testing::Picture DrawRoot(Vantor::System::Common:
   });
 }
 
+/// Writes picture to path as a binary PPM.
+inline void WritePicture(const Vantor::System::Common::Testing::Picture& picture, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
+}
+
 /// Expects drawn (width wide, on the shaders path or not) to match
 /// tests/data/<name>.ppm within tolerance per level.
 inline void ComparePicture(const Vantor::System::Common::Testing::Picture& drawn, const std::string& name,
                            bool shaders, int width, int tolerance) {
   using namespace Vantor::System::Common::Testing;
   ASSERT_EQ(drawn.width, width) << "the canvas could not be read";
-  const std::string file = name + (shaders ? "-shaders.ppm" : "-fixed.ppm");
-  if (const char* folder = std::getenv("KERF_WRITE_PICTURES")) {
-    std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
-    out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-  }
-  const Picture reference = ReadPPM(std::string(KERF_QUARRY_TEST_DATA) + "/" + name + ".ppm");
+  if (const char* folder = std::getenv("KERF_WRITE_PICTURES"))
+    WritePicture(drawn, std::string(folder) + "/" + name + (shaders ? "-shaders.ppm" : "-fixed.ppm"));
+  const std::string path = std::string(KERF_QUARRY_TEST_DATA) + "/" + name + ".ppm";
+  if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1")
+    WritePicture(drawn, path);
+  const Picture reference = ReadPPM(path);
   ASSERT_GT(reference.width, 0) << "no reference " << name;
   const std::vector<std::string> differences = Differences(drawn, reference, tolerance);
   EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << Lines(differences);

@@ -112,7 +112,7 @@ TEST_F(SynchroniserTest, WhileItRunsTheDatabaseShowsItsProgressAndRefusesEditsSi
   Database::Fields fields;
   fields.Insert(kMetaData, Testing::Bytes("m"));
   database.Synchronise();
-  database.AddItem(fields);
+  EXPECT_FALSE(database.AddItem(fields)) << "not taken while synchronising";
   database.RemoveItem(1);
   database.Clear();
   EXPECT_TRUE(database.calls.empty());

@@ -82,5 +82,23 @@ TEST_F(DirectoryTest, AFolderThatCannotBeListedIsEmpty) {
   }
 }
 
+TEST_F(DirectoryTest, AClearedRunFlagStopsTheListingWithNothingListed) {
+  fs::create_directories(Native("Sub"));
+  for (const char* name : {"b", "a"}) WriteNative(Native(name), "");
+
+  const System::Task::RunFlagStruct running;
+  const Directory listed(Folder(), false, running);
+  EXPECT_FALSE(listed.stopped);
+  EXPECT_EQ(Names(listed.folders), (std::vector<std::wstring>{L"Sub/"}));
+  EXPECT_EQ(Names(listed.files), (std::vector<std::wstring>{L"a", L"b"}));
+
+  System::Task::RunFlagStruct cleared;
+  cleared.Clear();
+  const Directory stopped(Folder(), false, cleared);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.folders.Empty());
+  EXPECT_TRUE(stopped.files.Empty());
+}
+
 }  // namespace
 }  // namespace Vantor::File

@@ -124,5 +124,26 @@ TEST(Format, ReportsMalformedInputToTheErrorHandler) {
   EXPECT_FALSE(format.OnUnpack({cut, sizeof cut}, target, ErrorHandler()));
 }
 
+TEST(Format, CopyReplacesTheFormatsValuesAndKeepsTheOthers) {
+  const CountsFormat format;
+  Data::Dynamic source;
+  Count::Set(source, Key32("a"), 1);
+  Count::Set(source, Key32("b"), 2);
+  Data::Dynamic destination;
+  Count::Set(destination, Key32("stale"), 9);
+  Data::Detail::Setter<int>::Set(destination, Key32("other"), -4);
+  ASSERT_TRUE(Copy(format, source, destination));
+  EXPECT_EQ(Count::Get(destination, Key32("a"), 0), 1u);
+  EXPECT_EQ(Count::Get(destination, Key32("b"), 0), 2u);
+  EXPECT_EQ(Count::Get(destination, Key32("stale"), 0), 0u) << "reset before the copy";
+  EXPECT_EQ(Data::Detail::Setter<int>::Get(destination, Key32("other"), 0), -4) << "not the format's type";
+  Count::Set(source, Key32("a"), 7);
+  EXPECT_EQ(Count::Get(destination, Key32("a"), 0), 1u) << "a copy, not a share";
+  // A copy onto itself packs before it resets.
+  ASSERT_TRUE(Copy(format, source, source));
+  EXPECT_EQ(Count::Get(source, Key32("a"), 0), 7u);
+  EXPECT_EQ(Count::Get(source, Key32("b"), 0), 2u);
+}
+
 }  // namespace
 }  // namespace Vantor::File

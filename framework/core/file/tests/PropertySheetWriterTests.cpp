@@ -1,3 +1,4 @@
+#include "framework/core/file/PropertySheetContent.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/core/file/PropertySheetStringFormat.h"
 #include "framework/core/file/PropertySheetTypedFormat.h"
@@ -353,6 +354,17 @@ TEST(PropertySheetWriter, WhatRandomTextReadsAsIsWrittenReadably) {
       Reference<Data::Dynamic> back = NewRoot();
       ASSERT_EQ(Read(*format, *back, text), "") << sheet << "\n-- written as --\n" << text;
       ASSERT_EQ(Write(*format, *back), text) << sheet;
+      if (format != &untyped) continue;
+      // Without the key map block too, read as the whole text reads.
+      Array<unsigned char> content;
+      PackContent(*root, content);
+      const std::string plain(reinterpret_cast<const char*>(content.GetData()), content.GetSize());
+      Reference<Data::Dynamic> plainBack = NewRoot();
+      ASSERT_EQ(Read(untyped, *plainBack, plain), "") << sheet << "\n-- written as --\n" << plain;
+      ASSERT_EQ(Describe(*plainBack), Describe(*back)) << sheet << "\n-- written as --\n" << plain;
+      Array<unsigned char> again;
+      PackContent(*plainBack, again);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetSize()), plain) << sheet;
     }
   }
   EXPECT_GT(reads, 1000u) << "enough of the edits still read";

@@ -1,13 +1,15 @@
 // AlignAndDrawKnobs: one frame of 200 animated knobs, as a share of the 25 ms main-thread tick ("tick_share"):
-// each knob's Value moves, its align pass rebuilds the value arc into a new primitive list in place of the
-// last (the track stays while the size does) and places the dot, and its draw renders track, arc and dot; the OpenGL
-// path flushes a small window canvas after each frame, as a window presents its frames. After the timed frames one more
-// frame is watched: "graphics_made_per_frame" counts the lists the knobs hold afterwards that they did not hold before,
-// "graphics_freed_per_frame" those they held before and let go (one each per knob; 0 for the null renderer, which makes
-// none), "framework_calls_per_knob" and "heap_calls_per_knob" the standard-allocator and C heap calls of that frame per
-// knob (this build sees the C heap only through operators new and delete). "heap_growth" is the C heap in use after the
-// timed frames less what was in use after the first. range(0): 0 the lists made for the null renderer (the layer's own
-// work alone), 1 made, uploaded and drawn by the OpenGL renderer on the display.
+// each knob's Value moves, its align pass rebuilds the value arc and puts it into the arc's list in place (the
+// track stays while the size does) and places the dot, and its draw renders track, arc and dot; the OpenGL path
+// flushes a small window canvas after each frame, as a window presents its frames. After the timed frames one more
+// frame is watched: "graphics_made_per_frame" counts the lists the knobs hold afterwards at addresses they did not
+// hold before, "graphics_freed_per_frame" those addresses they held before and no longer (the watch holds no list,
+// so that the arcs stay theirs alone to refill; a list freed and made again at the same address counts as kept, which
+// the allocator counts tell apart), "framework_calls_per_knob" and "heap_calls_per_knob" the standard-allocator and
+// C heap calls of that frame per knob (this build sees the C heap only through operators new and delete).
+// "heap_growth" is the C heap in use after the timed frames less what was in use after the first. range(0): 0 the
+// lists made for the null renderer (the layer's own work alone), 1 made, uploaded and drawn by the OpenGL renderer
+// on the display.
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/layers/PotiLayer.h"
@@ -73,13 +75,13 @@ void Frame(std::vector<Knob>& knobs, unsigned int frame) {
   for (const Knob& knob : knobs) knob.layer->OnDraw(matrix, knob.object->GetSize(), *knob.state, false);
 }
 
-/// The track and arc lists each knob holds.
-std::vector<Reference<System::Graphic>> HeldGraphics(const std::vector<Knob>& knobs) {
-  std::vector<Reference<System::Graphic>> held;
+/// The track and arc lists each knob holds, not held here.
+std::vector<const System::Graphic*> HeldGraphics(const std::vector<Knob>& knobs) {
+  std::vector<const System::Graphic*> held;
   for (const Knob& knob : knobs) {
     const auto& state = static_cast<const Detail::PotiLayer::ObjectProperties&>(*knob.state);
-    held.push_back(state.track);
-    held.push_back(state.arc);
+    held.push_back(state.track.Get());
+    held.push_back(state.arc.Get());
   }
   return held;
 }
@@ -103,19 +105,18 @@ class DrawnDot {
 
 /// The counters of one watched frame.
 void WatchFrame(benchmark::State& state, std::vector<Knob>& knobs, unsigned int frame) {
-  const std::vector<Reference<System::Graphic>> before = HeldGraphics(knobs);
+  const std::vector<const System::Graphic*> before = HeldGraphics(knobs);
   Vantor::Testing::AudioThreadCounter counter;
   Frame(knobs, frame);
   counter.Stop();
-  const std::vector<Reference<System::Graphic>> after = HeldGraphics(knobs);
+  const std::vector<const System::Graphic*> after = HeldGraphics(knobs);
   const System::Graphic* none = Vantor::Detail::NullInstance<System::Graphic>::instance;
+  const auto among = [](const std::vector<const System::Graphic*>& lists, const System::Graphic* graphic) {
+    return std::find(lists.begin(), lists.end(), graphic) != lists.end();
+  };
   double made = 0, freed = 0;
-  for (const Reference<System::Graphic>& graphic : after)
-    made += graphic.Get() != none &&
-            std::none_of(before.begin(), before.end(), [&](const auto& old) { return old.Get() == graphic.Get(); });
-  // Held here only: the knob let it go, and it ends with this list.
-  for (const Reference<System::Graphic>& graphic : before)
-    freed += graphic.Get() != none && graphic->GetRetainCount() == 1;
+  for (const System::Graphic* graphic : after) made += graphic != none && !among(before, graphic);
+  for (const System::Graphic* graphic : before) freed += graphic != none && !among(after, graphic);
   state.counters["graphics_made_per_frame"] = made;
   state.counters["graphics_freed_per_frame"] = freed;
   state.counters["framework_calls_per_knob"] = counter.GetFrameworkCalls() / static_cast<double>(kKnobs);

@@ -265,6 +265,58 @@ TEST_F(PotiLayerTest, AListIsMadeAgainOnlyWhenWhatItShowsChanged) {
   EXPECT_EQ(renderer.calls.size(), 1u) << "a NaN value equals nothing, so its arc is made at every align";
 }
 
+TEST_F(PotiLayerTest, AMovingKnobsArcTakesItsNewPointsInPlaceUnlessSomebodyElseHoldsIt) {
+  renderer.refills = true;
+  const Reference<GLX::Object> object = KnobObject({40, 40}, 0, 0.5f);
+  const Reference<const Detail::Layer> layer = Make(kKnob);
+  Reference<Vantor::Object> state = Align(*layer, *object);
+  ASSERT_EQ(renderer.calls.size(), 2u);
+  const Knob& knob = KnobOf(state);
+  Value& value = *Data::Detail::Setter<Value>::Get(*object, Key32());
+  const auto align = [&] {
+    float overdraw = 0;
+    layer->OnAlign(*object, state, overdraw);
+  };
+  const System::Graphic* arc = knob.arc.Get();
+  const auto arcPoints = [](float sweep) {
+    Array<Point> points;
+    Detail::AddPieOutline(points, {0, 0, 40, 40}, 1.5f, 0.125f, sweep, kNormal);
+    return PointsOf(points);
+  };
+
+  value.normalisedValue = 0.75f;
+  align();
+  EXPECT_EQ(renderer.calls.size(), 2u) << "no list made";
+  EXPECT_EQ(renderer.refilled, 1u);
+  EXPECT_EQ(knob.arc.Get(), arc);
+  EXPECT_EQ(renderer.calls[1].points, arcPoints(0.75f * 0.75f));
+
+  // Once the lists and the workspaces have grown, moving costs no allocation.
+  const auto move = [&] {
+    for (const float moved : {0.5f, 0.6f, 0.7f, 0.75f}) {
+      value.normalisedValue = moved;
+      align();
+    }
+  };
+  move();
+  Vantor::Testing::AudioThreadCounter counter;
+  move();
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(renderer.refilled, 9u);
+
+  // A list somebody else holds (a frame still to show, say) stays as it is.
+  const Reference<System::Graphic> held(const_cast<System::Graphic*>(arc));
+  value.normalisedValue = 0.25f;
+  align();
+  ASSERT_EQ(renderer.calls.size(), 3u) << "a new list";
+  EXPECT_EQ(renderer.refilled, 9u);
+  EXPECT_EQ(knob.arc.Get(), renderer.calls[2].graphic);
+  EXPECT_EQ(renderer.calls[1].points, arcPoints(0.75f * 0.75f)) << "the held list kept its points";
+  EXPECT_EQ(renderer.calls[2].points, arcPoints(0.75f * 0.25f));
+}
+
 /// An object whose Value is its own member, as a knob widget's is: taken
 /// out of the bag before it ends.
 class MemberValueObject final : public GLX::Object {

@@ -1,3 +1,4 @@
+#include "framework/core/file/MemoryReader.h"
 #include "framework/gui/library/CStyle.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -7,6 +8,7 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/system/Files.h"
 #include "framework/system/Window.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,48 @@ TEST_F(LiveReloadTest, NotificationsAboutOtherNamesChangeNothing) {
   mPool->Notify(File::kDiscarded, mPath.GetView(), WStringView());
   EXPECT_EQ(Opacity(*mPanel), 0.5f);
   EXPECT_TRUE(FittedWindows::st_fitted.empty());
+}
+
+/// Serves its text in place of one name, with a time of its own, while it is on.
+class CopyLocator final : public File::FileSystem::Locator {
+ public:
+  bool OnOpen(WString& path, File::InStream& stream, std::uint64_t& time) const override {
+    if (!on || path.GetSize() != name.GetSize() || !std::equal(path.begin(), path.end(), name.begin())) return false;
+    Array<unsigned char> bytes;
+    bytes.Append(ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
+                                                      static_cast<unsigned int>(text.size())));
+    stream = File::ReadMemory(*new (Heap{}) ObjectOf<Array<unsigned char>>(std::move(bytes)));
+    time = stamp;
+    return true;
+  }
+
+  WString name;
+  std::string text;
+  std::uint64_t stamp = 0;
+  bool on = false;
+};
+
+// The sheet stored the disk file's time even when a copy had been served in
+// its place, so once the copy went the pool found the time it knew and the
+// file's own styles never came back.
+TEST_F(LiveReloadTest, TheFileComesBackWhenACopyServedInItsPlaceGoes) {
+  Reference<CopyLocator, false> copy(new (Heap{}) CopyLocator());
+  copy->name = mPath;
+  copy->text = "Panel: { opacity: 0.75; };\n";
+  ASSERT_TRUE(System::GetFileTime(mPath.GetView(), copy->stamp));
+  copy->stamp += 100;
+  {
+    const File::FileSystem::Lock lock(mPool->GetFileSystem());
+    copy->Attach(lock, true);
+  }
+  copy->on = true;
+  mPool->Reload();
+  EXPECT_EQ(Opacity(*mPanel), 0.75f);
+  copy->on = false;
+  mPool->Reload();
+  EXPECT_EQ(Opacity(*mPanel), 0.5f) << "the file's own value";
+  const File::FileSystem::Lock lock(mPool->GetFileSystem());
+  copy->Detach(lock);
 }
 
 using ReloadWithoutIdeTest = ReloadScene<StyleSheetTest>;

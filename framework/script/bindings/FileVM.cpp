@@ -1,0 +1,230 @@
+#include "framework/script/bindings/FileVM.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/core/file/Constants.h"
+#include "framework/gui/widgets/FileDialogs.h"
+#include "framework/script/binder/Bind.h"
+#include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/Tuple.h"
+#include "framework/script/bindings/FileNamespace.h"
+#include "framework/script/bindings/Thread.h"
+#include "framework/system/Files.h"
+#include "framework/system/Library.h"
+#include "framework/system/Services.h"
+#include "framework/system/Task.h"
+#include "framework/system/Volumes.h"
+
+#include <cstring>
+
+namespace Vantor::SystemVM {
+
+using VM::Context;
+using VM::Detail::Argument;
+using VM::Detail::Bindings;
+using VM::Detail::ExternalFunction;
+using VM::Detail::kGlobalNamespace;
+using VM::Detail::Type;
+using Strings = VM::DynamicArray<VM::String>;
+/// Array@Tuple@(String,String), by the key of its instance name; a tuple of
+/// Strings is non-circular, which picks the kind of the array.
+using Volumes = VM::Detail::TemplateOf<VM::DynamicArray<VM::NonCircularObject>, Key32::kEmpty, 3281350649u>;
+
+constexpr Key32 kPairName{2234173658u};
+
+Globals::Globals() {
+  constexpr System::Path kFolders[] = {System::kFolderCaches, System::kFolderDesktop, System::kFolderSharedData,
+                                       System::kFolderUserData, System::kFolderDocuments};
+  for (unsigned int i = 0; i < 5; ++i) mStrings[i].SetText(System::GetPath(kFolders[i]).GetView());
+  mStrings[kEOL].SetText(ToWString(File::kEOL).GetView());
+  mStrings[kStroke].SetText(ToWString(File::kStroke).GetView());
+}
+
+Globals::~Globals() = default;
+
+namespace {
+
+Array<WString> TextsOf(Strings& strings) {
+  Array<WString> texts;
+  for (unsigned int i = 0; i < strings.GetSize(); ++i) texts.Append(strings.GetElement(i).GetText());
+  return texts;
+}
+
+/// A new String of text, or the null String when text is empty.
+VM::String& StringOrNull(WString&& text) {
+  if (text.Empty()) return *Vantor::Detail::NullInstance<VM::String>::instance;
+  return *new (Heap{}) VM::String(std::move(text));
+}
+
+// --- Task ---------------------------------------------------------------------
+
+Reference<System::Task> CreateProcess(VM::String& path, Strings& arguments) {
+  const Array<WString> texts = TextsOf(arguments);
+  return System::Task::Create(path.GetText().GetView(), texts.GetView(), System::kPriorityNormal, true);
+}
+
+unsigned char IsBusy(System::Task& task) { return task.IsBusy() ? 1 : 0; }
+void Terminate(System::Task& task) { task.Terminate(); }
+
+// --- Volumes and panels ----------------------------------------------------------
+
+/// Stores text in the object member of tuple at the member's offset.
+void SetMember(Object& tuple, const Type& type, Key32 member, VM::String& text) {
+  for (const VM::Detail::Member& field : type.members) {
+    if (field.name != member) continue;
+    auto* slot = reinterpret_cast<unsigned char*>(&tuple) + field.variable.GetOffset();
+    Object* old;
+    std::memcpy(&old, slot, sizeof(old));
+    text.Retain();
+    Object* pointer = &text;
+    std::memcpy(slot, &pointer, sizeof(pointer));
+    old->Release();
+  }
+}
+
+Volumes& GetVolumes(const ExternalFunction& function, Context& context) {
+  const Type* pair;
+  std::memcpy(&pair, function.payload.GetData(), sizeof(pair));
+  const Reference<System::Volumes> volumes = System::Volumes::Create();
+  Array<Reference<Object>> tuples;
+  bool flag = false;
+  WString path;
+  WString name;
+  while (volumes->GetNext(flag, path, name)) {
+    Reference<Object> tuple = pair->factory(context, *pair);
+    tuple->SetOwner(context.GetId());
+    SetMember(*tuple, *pair, VM::Detail::kTupleMembers[0], *new (Heap{}) VM::String(path.GetView()));
+    SetMember(*tuple, *pair, VM::Detail::kTupleMembers[1], *new (Heap{}) VM::String(name.GetView()));
+    tuples.Append(std::move(tuple));
+  }
+  auto& array =
+      VM::DynamicArray<VM::NonCircularObject>::CreateWithSize(context, *function.result.type, tuples.GetSize());
+  for (unsigned int i = 0; i < tuples.GetSize(); ++i) array.Set(i, *tuples[i]);
+  return Volumes::Of(array);
+}
+
+VM::String& ShowFileDialog(unsigned char save, VM::String& title, Strings& extensions, VM::String& path) {
+  const Array<WString> texts = TextsOf(extensions);
+  return StringOrNull(
+      GLX::ShowFileDialog(save != 0, title.GetText().GetView(), texts.GetView(), path.GetText().GetView()));
+}
+
+VM::String& ShowFolderDialog(VM::String& title, VM::String& path) {
+  return StringOrNull(GLX::ShowFolderDialog(title.GetText().GetView(), path.GetText().GetView()));
+}
+
+// --- File-system functions: the native forms ConvertedFnWrapper binds ------------
+
+bool CreateDirectory(const WString& path) { return System::CreateDirectory(path.GetView()); }
+bool Exists(const WString& path) { return System::Exists(path.GetView()); }
+bool Delete(const WString& path) { return System::Delete(path.GetView()); }
+bool Rename(const WString& from, const WString& to) { return System::Rename(from.GetView(), to.GetView()); }
+bool Launch(const WString& target) { return System::Launch(target.GetView()); }
+
+template <auto F>
+void BindPlain(Bindings& registry, Key32 nameSpace, CStringView name) {
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&VM::Detail::ConvertedFnWrapper<F>::Call>::kEntry, nameSpace, name);
+}
+
+template <auto F>
+void BindAsMethod(Bindings& registry, Key32 nameSpace, CStringView name) {
+  const ExternalFunction& function = VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+}
+
+/// Registers a native with function data.
+template <auto F>
+const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, CStringView name,
+                                     ArrayViewOfType<const Argument> templateArguments,
+                                     ArrayViewOfType<const unsigned char> payload) {
+  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
+  const VM::Detail::Signature signature = entry.signature(registry);
+  return registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                   ExternalFunction::Standard, signature.result, signature.GetParameters(),
+                                   templateArguments, payload);
+}
+
+/// The registry's Globals, made and filed on the first request.
+Globals& AquireGlobals(Bindings& registry) {
+  const Address address(Globals::kObjectType.GetTypeIndex(), Key32());
+  Object* found = nullptr;
+  registry.OnQueryObject(address, found);
+  if (found) return static_cast<Globals&>(*found);
+  Reference<Object> made(new (Heap{}) Globals());
+  Globals& globals = static_cast<Globals&>(*made);
+  registry.OnStoreObject(address, made);
+  return globals;
+}
+
+void RegisterString(Bindings& registry, Key32 nameSpace, CStringView name, VM::String& text) {
+  registry.SetStaticString(Key32(name), name);
+  registry.RegisterExternalObject(registry.GetString(), nameSpace, name, text, true);
+}
+
+}  // namespace
+
+}  // namespace Vantor::SystemVM
+
+namespace Vantor::FileVM {
+
+using namespace SystemVM;
+
+void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
+  Bindings& registry = environment;
+  const Key32 file = environment.RegisterNamespace(CString("File"));
+  const Key32 system = environment.RegisterNamespace(CString("System"));
+  const Type* const strings[] = {registry.GetString()};
+  VM::Detail::InstantiateTemplateContainer<Strings>(environment, "Array", VM::Detail::ViewOf(strings));
+
+  const Type* task =
+      registry.RegisterObjectType(System::Task::kObjectType, system, "Task", false, false, nullptr, {}, {});
+  registry.StoreNullObject(task->id, *Vantor::Detail::NullInstance<System::Task>::instance);
+  const Argument taskArgument[] = {Argument(task)};
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateProcess>::kEntry, system, "opCreate",
+                   VM::Detail::ViewOf(taskArgument));
+  BindAsMethod<&IsBusy>(registry, system, "IsBusy");
+  BindAsMethod<&Terminate>(registry, system, "Terminate");
+
+  Globals& globals = AquireGlobals(registry);
+  RegisterString(registry, system, "kPathTemp", globals.Get(Globals::kTemp));
+  RegisterString(registry, system, "kPathDesktop", globals.Get(Globals::kDesktop));
+  RegisterString(registry, system, "kPathApplicationData", globals.Get(Globals::kApplicationData));
+  RegisterString(registry, system, "kPathUserData", globals.Get(Globals::kUserData));
+  RegisterString(registry, system, "kPathUserDocuments", globals.Get(Globals::kUserDocuments));
+
+  // A range looks into the live table, which the instantiation below changes.
+  const auto found = registry.GetTypes({kGlobalNamespace, kPairName}, 1);
+  if (found.Empty()) VM::Detail::FailBind("unknown argument type ", "Tuple@(String,String)");
+  const Type* pairType = found[0].Get();
+  const Type* const pairs[] = {pairType};
+  VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<VM::NonCircularObject>>(environment, "Array",
+                                                                                    VM::Detail::ViewOf(pairs));
+  unsigned char pairData[sizeof(pairType)];
+  std::memcpy(pairData, &pairType, sizeof(pairType));
+  BindWithData<&GetVolumes>(registry, system, "GetVolumes", {}, VM::Detail::ViewOf(pairData));
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFileDialog>::kEntry, system, "ShowFileDialog");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFolderDialog>::kEntry, system, "ShowFolderDialog");
+  BindPlain<&CreateDirectory>(registry, system, "CreateDirectory");
+  BindPlain<&Exists>(registry, system, "Exists");
+  BindPlain<&Delete>(registry, system, "Delete");
+  BindPlain<&Rename>(registry, system, "Rename");
+  BindPlain<&Launch>(registry, system, "Launch");
+
+  const Type* thread = registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
+                                                   &VM::Detail::Ctr<Thread, true>::Create, {}, {});
+  const Argument threadArgument[] = {Argument(thread)};
+  File::ResourcePool* pointer = &pool;
+  unsigned char poolData[sizeof(pointer)];
+  std::memcpy(poolData, &pointer, sizeof(pointer));
+  BindWithData<&Thread::Create>(registry, system, "opCreate", VM::Detail::ViewOf(threadArgument),
+                                VM::Detail::ViewOf(poolData));
+  const unsigned char none[4] = {};
+  const ExternalFunction& output =
+      BindWithData<&Thread::GetOutput>(registry, system, "GetOutput", {}, VM::Detail::ViewOf(none));
+  const_cast<ExternalFunction&>(output).flags |= ExternalFunction::kMethod;
+
+  RegisterString(registry, file, "kEOL", globals.Get(Globals::kEOL));
+  RegisterString(registry, file, "kStroke", globals.Get(Globals::kStroke));
+  BindFileNamespace(environment, file);
+}
+
+}  // namespace Vantor::FileVM

@@ -1,0 +1,159 @@
+#include "framework/gui/library/Style.h"
+#include "framework/gui/library/ViewPort.h"
+#include "framework/gui/render/Geometry.h"
+#include "framework/script/binder/Bind.h"
+#include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/ObjectOf.h"
+#include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMLibrary.h"
+
+#include <cstring>
+
+namespace Vantor::VM::Detail {
+
+/// Scripts' own styles: scale 1 and no id.
+template <>
+struct Ctr<GLX::Style, true> {
+  static Reference<Object> Create(Context&, const Type&) {
+    return Reference<Object>(new (Heap{}) GLX::Style(1.0f, Key32()));
+  }
+};
+
+/// A script's view port scrolls (no zoom bars) and counts y downwards.
+template <>
+struct Ctr<GLX::ViewPort, true> {
+  static Reference<Object> Create(Context&, const Type&) {
+    return Reference<Object>(new (Heap{}) GLX::ViewPort(false, false, true));
+  }
+};
+
+}  // namespace Vantor::VM::Detail
+
+namespace Vantor::GLXVM {
+
+namespace {
+
+using VM::Detail::Bindings;
+using VM::Detail::Member;
+using VM::Detail::Type;
+using VM::Detail::Variable;
+
+struct Constant {
+  const char* name;
+  unsigned char value;
+};
+
+// The UInt8 constants of "GLX", in their registration order. The resize
+// cursors are numbered as the platform numbers them: top-bottom 5 first,
+// then left-right 4.
+constexpr Constant kConstants[] = {
+    {"kMouseCaptureNone", 0},
+    {"kMouseCaptureClick", 1},
+    {"kMouseCaptureDrag", 2},
+    {"kMouseCaptureIncremental", 3},
+    {"kMouseCursorNone", 0},
+    {"kMouseCursorArrow", 1},
+    {"kMouseCursorWait", 2},
+    {"kMouseCursorMove", 3},
+    {"kMouseCursorResizeTopBottom", 5},
+    {"kMouseCursorResizeLeftRight", 4},
+    {"kMouseCursorResizeTopLeftBottomRight", 6},
+    {"kMouseCursorResizeBottomLeftTopRight", 7},
+    {"kMouseCursorPointer", 8},
+    {"kMouseCursorDrag", 9},
+    {"kMouseCursorText", 10},
+    {"kMouseCursorDeny", 11},
+    {"kMouseCursorZoom", 12},
+    {"kFlowX", 0},
+    {"kFlowY", 1},
+    {"kFlowInvert", 2},
+    {"kFlowCenter", 4},
+    {"kFlowWrap", 8},
+    {"kAlignmentTopLeft", 0},
+    {"kAlignmentTop", 1},
+    {"kAlignmentTopRight", 2},
+    {"kAlignmentLeft", 3},
+    {"kAlignmentCenter", 4},
+    {"kAlignmentRight", 5},
+    {"kAlignmentBottomLeft", 6},
+    {"kAlignmentBottom", 7},
+    {"kAlignmentBottomRight", 8},
+    {"kPositioningInline", 0},
+    {"kPositioningFloat", 1},
+    {"kPositioningAbsolute", 2},
+    {"kOrientationNear", 0},
+    {"kOrientationCenter", 1},
+    {"kOrientationFar", 2},
+    {"kOrientationFit", 3},
+    {"kEnterFade", 1},
+    {"kEnterSize", 2},
+    {"kEnterZoom", 4},
+};
+
+struct Field {
+  const char* name;
+  const Type* type;
+  short offset;
+};
+
+/// A value type of the native class T, all zero bytes by default.
+template <class T>
+const Type* RegisterValue(Bindings& registry, Key32 nameSpace, const char* name, std::initializer_list<Field> fields) {
+  Array<Member> members;
+  for (const Field& field : fields) {
+    const CStringView interned = registry.AquireStaticString(CString(CStringView(field.name)));
+    members.Append(
+        Member{Key32(interned), Variable{field.type, Variable::MakeWord(Variable::kMember, field.offset, false)}});
+  }
+  const unsigned char zeros[sizeof(T)] = {};
+  return registry.RegisterValueType(RunTimeTypeIndex<T>::value, nameSpace, name, VM::Detail::ViewOf(zeros),
+                                    std::move(members));
+}
+
+template <class T>
+void RegisterValueConstant(VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name,
+                           const T& value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  environment.RegisterConstValue(type, nameSpace, name, VM::Detail::ViewOf(bytes));
+}
+
+void RegisterGeometry(VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  const Type* float32 = registry.GetFloat32();
+  const Type* point = RegisterValue<GLX::Point>(registry, nameSpace, "Point", {{"x", float32, 0}, {"y", float32, 4}});
+  RegisterValueConstant(environment, point, nameSpace, "kOrigin", GLX::kOrigin);
+  const Type* size = RegisterValue<GLX::Size>(registry, nameSpace, "Size", {{"w", float32, 0}, {"h", float32, 4}});
+  RegisterValueConstant(environment, size, nameSpace, "kSmall", GLX::kSmall);
+  RegisterValueConstant(environment, size, nameSpace, "kLarge", GLX::kLarge);
+  RegisterValue<GLX::Rect>(registry, nameSpace, "Rect", {{"point", point, 0}, {"size", size, 8}});
+  RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}});
+}
+
+}  // namespace
+
+void Bind(VM::TBindings& environment) {
+  Bindings& registry = environment;
+  Library& library = Library::Aquire();
+  library.ConnectDesktop();
+  Reference<Vantor::Object> held(&library);
+  registry.OnStoreObject(Address::Of<Library>(Key32()), held);
+
+  const Key32 nameSpace = environment.RegisterNamespace(CString(CStringView("GLX")));
+  for (const Constant& constant : kConstants) {
+    const unsigned char value[] = {constant.value};
+    environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value));
+  }
+  RegisterGeometry(environment, nameSpace);
+  VM::InstantiateObjectOf<GLX::Margin>(environment);
+  VM::InstantiateObjectOf<GLX::Size>(environment);
+  VM::InstantiateObjectOf<GLX::Point>(environment);
+  const Type* const floats[] = {registry.GetFloat32()};
+  VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
+  VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
+  BindObject(environment, nameSpace);
+  registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
+                              &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+}
+
+}  // namespace Vantor::GLXVM

@@ -1,0 +1,338 @@
+#include "framework/core/Dynamic.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/tree/NullInstances.h"
+#include "framework/script/binder/Bind.h"
+#include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMMsg.h"
+#include "framework/script/bindings/GLXVMObject.h"
+
+// The natives of the GUI "Object": its tree, its script callbacks and the
+// thin operations over the toolkit object.
+
+namespace Vantor::GLXVM {
+
+namespace {
+
+using VM::Context;
+using VM::Detail::Argument;
+using VM::Detail::Bindings;
+using VM::Detail::ExternalFunction;
+using VM::Detail::FnObject;
+using VM::Detail::TemplateOf;
+using VM::Detail::Type;
+
+// The script function types by their instance keys.
+using ObjectFn = TemplateOf<FnObject, Key32::kEmpty, 2422977950u>;
+using ClockFn = TemplateOf<FnObject, Key32::kEmpty, 657326021u>;
+using RefreshFn = TemplateOf<FnObject, Key32::kEmpty, 2788654756u>;
+using InvokeFn = TemplateOf<FnObject, Key32::kEmpty, 1039502246u>;
+
+GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
+bool IsNull(const GLX::Object& object) noexcept {
+  return &object == Vantor::Detail::NullInstance<GLX::Object>::instance;
+}
+
+/// A tree node as a styled object: the null object for none or a bare node.
+GLX::Object& Styled(GLX::Core::Object* node) noexcept {
+  return node && node->IsA<GLX::Object>() ? static_cast<GLX::Object&>(*node) : NullObject();
+}
+
+// Navigation. Children run oldest first for scripts: the oldest child is the
+// last item of the node's list, and a child's next sibling its previous item.
+
+GLX::Object& GetFirstChild(GLX::Object& object) { return Styled(object.GetLast()); }
+GLX::Object& GetLastChild(GLX::Object& object) { return Styled(object.GetFirst()); }
+GLX::Object& GetPrev(GLX::Object& object) { return Styled(object.GetNext()); }
+GLX::Object& GetNext(GLX::Object& object) { return Styled(object.GetPrevious()); }
+int GetNumChild(GLX::Object& object) { return static_cast<int>(object.GetCount()); }
+
+GLX::Object& GetChild(GLX::Object& object, int index) {
+  const auto wanted = static_cast<unsigned int>(index);
+  if (wanted >= object.GetCount()) return NullObject();
+  GLX::Core::Object* child = object.GetLast();
+  for (unsigned int i = 0; i < wanted && child; ++i) child = child->GetPrevious();
+  return Styled(child);
+}
+
+/// What a foreach over an object steps: its children, oldest first.
+class ItemIterator final : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(ItemIterator, Vantor::Object, "GLXVM::ItemIterator")
+ public:
+  ItemIterator() : current(&NullObject()) {}
+  explicit ItemIterator(GLX::Object& first) : current(&first), valid(!IsNull(first)) {}
+
+  Reference<GLX::Object> current;
+  bool valid = false;
+};
+
+ItemIterator& Begin(GLX::Object& object) { return *new (Heap{}) ItemIterator(GetFirstChild(object)); }
+
+/// Writes the current child into the loop variable, answers whether it was
+/// one, and steps to its next sibling.
+unsigned char Next(ItemIterator& iterator, GLX::Object*& variable) {
+  GLX::Object* current = iterator.current.Get();
+  current->RetainSingleThread();
+  GLX::Object* old = variable;
+  variable = current;
+  if (old) old->ReleaseSingleThread();
+  const unsigned char was = iterator.valid ? 1 : 0;
+  GLX::Object& next = iterator.valid ? GetNext(*current) : NullObject();
+  iterator.current = &next;
+  iterator.valid = !IsNull(next);
+  return was;
+}
+
+void SetID(GLX::Object& object, Key32 id) { object.SetID(id); }
+Key32 GetID(GLX::Object& object) { return object.GetID(); }
+void SetParent(GLX::Object& object, GLX::Object& parent) { object.SetParent(parent); }
+void Detach(GLX::Object& object) { object.Detach(); }
+void Clear(GLX::Object& object) { object.Clear(); }
+
+unsigned char BranchContains(GLX::Object& branch, GLX::Object& other) {
+  if (&branch == &other) return 1;
+  if (IsNull(branch)) return 0;
+  for (const GLX::Core::Object* at = &other; !GLX::Core::IsNull(*at);) {
+    at = &at->GetParent();
+    if (at == &branch) return 1;
+  }
+  return 0;
+}
+
+// Callbacks.
+
+void StoreFunction(GLX::Object& object, Key32 key, FnObject& fn) {
+  Reference<Vantor::Object> held(&fn);
+  object.OnStoreObject(Address::Of<FnObject>(key), held);
+}
+
+void RemoveFunction(GLX::Object& object, Key32 key) { object.OnRemoveObject(Address::Of<FnObject>(key)); }
+
+void RebuildLayout(GLX::Object& object, bool override) {
+  unsigned char& flags = object.GetLayoutData().align_flags;
+  flags = static_cast<unsigned char>(override ? flags | kAlignOverride : flags & ~kAlignOverride);
+  object.RebuildLayout(object.GetLayoutData().propagate);
+}
+
+}  // namespace
+
+namespace ObjectX {
+
+void SetOnAttachDetach(const ExternalFunction&, Context& context, GLX::Object& object, ObjectFn& attach,
+                       ObjectFn& detach) {
+  if (IsNull(object)) return;
+  Object::Callbacks& record = RetrieveCallbacks(object, context);
+  StoreFunction(object, kAttachKey, attach.Get());
+  StoreFunction(object, kDetachKey, detach.Get());
+  record.attachFn = &attach.Get();
+  record.detachFn = &detach.Get();
+  object.EnableOnAttachDetachWindow(true);
+}
+
+void ClearOnAttachDetach(GLX::Object& object) {
+  if (IsNull(object)) return;
+  if (Object::Callbacks* record = FindCallbacks(object)) record->attachFn = record->detachFn = nullptr;
+  RemoveFunction(object, kAttachKey);
+  RemoveFunction(object, kDetachKey);
+  object.EnableOnAttachDetachWindow(false);
+}
+
+void SetOnUpdate(const ExternalFunction&, Context& context, GLX::Object& object, ObjectFn& update) {
+  if (IsNull(object)) return;
+  Object::Callbacks& record = RetrieveCallbacks(object, context);
+  StoreFunction(object, kUpdateKey, update.Get());
+  record.updateFn = &update.Get();
+}
+
+void ClearOnUpdate(GLX::Object& object) {
+  if (IsNull(object)) return;
+  if (Object::Callbacks* record = FindCallbacks(object)) record->updateFn = nullptr;
+  RemoveFunction(object, kUpdateKey);
+}
+
+void SetOnClock(const ExternalFunction&, Context& context, GLX::Object& object, ClockFn& clock) {
+  if (IsNull(object)) return;
+  Object::Callbacks& record = RetrieveCallbacks(object, context);
+  StoreFunction(object, kClockKey, clock.Get());
+  record.clockFn = &clock.Get();
+  object.EnableOnClock(true);
+}
+
+void ClearOnClock(GLX::Object& object) {
+  if (IsNull(object)) return;
+  if (Object::Callbacks* record = FindCallbacks(object)) record->clockFn = nullptr;
+  RemoveFunction(object, kClockKey);
+  object.EnableOnClock(false);
+}
+
+void SetOnRefresh(const ExternalFunction&, Context& context, GLX::Object& object, RefreshFn& refresh) {
+  if (IsNull(object)) return;
+  Object::Callbacks& record = RetrieveCallbacks(object, context);
+  StoreFunction(object, kRefreshKey, refresh.Get());
+  record.refreshFn = &refresh.Get();
+  RebuildLayout(object, true);
+}
+
+/// Keeps the stored function until it is replaced or the object ends.
+void ClearOnRefresh(const ExternalFunction&, Context& context, GLX::Object& object) {
+  if (IsNull(object)) return;
+  RetrieveCallbacks(object, context).refreshFn = nullptr;
+  RebuildLayout(object, false);
+}
+
+void SetOnInvoke(GLX::Object& object, Key32 key, InvokeFn& fn) {
+  if (IsNull(object)) return;
+  RetrieveInvokeMap(object).GetValue().Retrieve(key) = Reference<FnObject>(&fn.Get());
+}
+
+void ClearOnInvoke(Key32 key, GLX::Object& object) {
+  if (IsNull(object)) return;
+  RemoveKey(RetrieveInvokeMap(object).GetValue(), key);
+}
+
+void Refresh(GLX::Object& object) { object.Realign(); }
+
+void SetMouseCursor(GLX::Object& object, unsigned char cursor) {
+  object.SetMouseCursor(static_cast<System::MouseCursor>(cursor % System::kMouseCursorCount));
+}
+
+void SetState(GLX::Object& object, Key32 key) {
+  for (const GLX::State& state : {GLX::kHoverState, GLX::kDisabledState, GLX::kFocusedState, GLX::kSelectedState})
+    if (state.key == key) return object.SetState(state);
+  object.SetState(key, 0);
+}
+
+void ClearState(GLX::Object& object, Key32 key) { object.ClearState(key); }
+unsigned char CheckState(GLX::Object& object, Key32 key) { return object.CheckState(key) ? 1 : 0; }
+
+/// Moves data's entries into a new message emitted from object; 1 when an
+/// object took it.
+unsigned char Emit(GLX::Object& object, Key32 id, Data::Dynamic& data) {
+  Reference<MsgVM> msg(new (Heap{}) MsgVM(id));
+  msg->Data::Dynamic::operator=(data);
+  data.Clear();
+  return IsNull(object.Emit(*msg)) ? 0 : 1;
+}
+
+}  // namespace ObjectX
+
+namespace {
+
+// The thin operations over the toolkit object.
+
+void Update(GLX::Object& object) { object.Update(); }
+void Accommodate(GLX::Object& object) { object.Accommodate(); }
+void EnableMouse(GLX::Object& object, unsigned char a, unsigned char b) { object.EnableMouse(a != 0, b != 0); }
+void SetFlow(GLX::Object& object, unsigned char flow) { object.SetFlow(flow); }
+void SetAlignment(GLX::Object& object, unsigned char positioning, unsigned char first, unsigned char second) {
+  object.SetAlignment(static_cast<GLX::Positioning>(positioning), static_cast<GLX::Orientation>(first),
+                      static_cast<GLX::Orientation>(second));
+}
+void EnableAutoFit(GLX::Object& object, unsigned char x, unsigned char y) {
+  object.EnableAutoFit(x != 0, y != 0, true);
+}
+void EnableClip(GLX::Object& object, unsigned char x, unsigned char y) { object.EnableClip(x != 0, y != 0); }
+void SetPosition(GLX::Object& object, const GLX::Point& position) { object.SetPosition(position); }
+GLX::Rect GetRect(GLX::Object& object) {
+  return {object.GetPosition().x, object.GetPosition().y, object.GetSize().width, object.GetSize().height};
+}
+void SetStyle(GLX::Object& object, GLX::Style& style) { object.SetStyle(style); }
+GLX::Style& GetStyle(GLX::Object& object) { return object.GetBaseStyle(); }
+GLX::Style& GetAppliedStyle(GLX::Object& object) { return object.GetAppliedStyle(); }
+void Focus(GLX::Object& object) { object.Focus(); }
+
+/// Registers F in the namespace of its first parameter's type, as its method.
+template <auto F>
+void Method(Bindings& registry, CStringView name) {
+  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
+  const VM::Detail::Signature signature = entry.signature(registry);
+  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
+  const ExternalFunction& function =
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+                                signature.result, signature.GetParameters(), {}, {});
+  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+}
+
+template <auto F>
+void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+}
+
+/// The navigation of the type and its iterator "ItemIterator@<type>".
+void BindIterable(VM::TBindings& environment, const Type& object) {
+  Bindings& registry = environment;
+  Method<&GetFirstChild>(registry, "GetFirstChild");
+  Method<&GetLastChild>(registry, "GetLastChild");
+  Method<&GetPrev>(registry, "GetPrev");
+  Method<&GetNext>(registry, "GetNext");
+  Method<&GetNumChild>(registry, "GetNumChild");
+  Method<&GetChild>(registry, "GetChild");
+  const Type* const arguments[] = {&object};
+  const CStringView name = registry.AquireStaticString(
+      VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(arguments)));
+  const Type* iterator = registry.RegisterObjectType(ItemIterator::kObjectType, VM::kGlobal, name, false, false,
+                                                     &VM::Detail::Ctr<ItemIterator, true>::Create, {}, {});
+  Free<&Begin>(registry, VM::kGlobal, "opBegin");
+  const Argument step[] = {Argument(iterator), Argument(&object, 1)};
+  registry.RegisterFunction(true, reinterpret_cast<VM::Detail::BinderEntry>(&VM::Detail::FastBinder<&Next>::Call),
+                            VM::kGlobal, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
+                            VM::Detail::ViewOf(step), {}, {});
+}
+
+const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<const Type*> types) {
+  return environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")},
+                                             {types.begin(), static_cast<unsigned int>(types.size())});
+}
+
+}  // namespace
+
+const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  const Type* object = VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {});
+  BindIterable(environment, *object);
+  Method<&SetID>(registry, "SetID");
+  Method<&GetID>(registry, "GetID");
+  Method<&SetParent>(registry, "SetParent");
+  Method<&Detach>(registry, "Detach");
+  Method<&Clear>(registry, "Clear");
+  Free<&BranchContains>(registry, nameSpace, "BranchContains");
+  const_cast<Type&>(*object).factory = &Object::Create;
+
+  const Type* size = registry.GetTypeByRTTID(RunTimeTypeIndex<GLX::Size>::value);
+  InstantiateFn(environment, {registry.GetVoid(), object});
+  InstantiateFn(environment, {registry.GetVoid(), object, registry.GetFloat32()});
+  if (size) InstantiateFn(environment, {registry.GetVoid(), object, size});
+  InstantiateFn(environment, {registry.GetObject(), object, registry.GetObject()});
+
+  Method<&ObjectX::SetOnAttachDetach>(registry, "SetOnAttachDetach");
+  Method<&ObjectX::ClearOnAttachDetach>(registry, "ClearOnAttachDetach");
+  Method<&ObjectX::SetOnUpdate>(registry, "SetOnUpdate");
+  Method<&ObjectX::ClearOnUpdate>(registry, "ClearOnUpdate");
+  Method<&Update>(registry, "Update");
+  Method<&ObjectX::SetOnClock>(registry, "SetOnClock");
+  Method<&ObjectX::ClearOnClock>(registry, "ClearOnClock");
+  Method<&ObjectX::SetOnRefresh>(registry, "SetOnRefresh");
+  Method<&ObjectX::ClearOnRefresh>(registry, "ClearOnRefresh");
+  Method<&ObjectX::SetOnInvoke>(registry, "SetOnInvoke");
+  Method<&ObjectX::ClearOnInvoke>(registry, "ClearOnInvoke");
+  Method<&ObjectX::Refresh>(registry, "Refresh");
+  Method<&Accommodate>(registry, "Accommodate");
+  Method<&EnableMouse>(registry, "EnableMouse");
+  Method<&SetFlow>(registry, "SetFlow");
+  Method<&SetAlignment>(registry, "SetAlignment");
+  Method<&EnableAutoFit>(registry, "EnableAutoFit");
+  Method<&EnableClip>(registry, "EnableClip");
+  Method<&ObjectX::SetMouseCursor>(registry, "SetMouseCursor");
+  Method<&SetPosition>(registry, "SetPosition");
+  Method<&GetRect>(registry, "GetRect");
+  Method<&SetStyle>(registry, "SetStyle");
+  Method<&GetStyle>(registry, "GetStyle");
+  Method<&GetAppliedStyle>(registry, "GetAppliedStyle");
+  Method<&ObjectX::SetState>(registry, "SetState");
+  Method<&ObjectX::ClearState>(registry, "ClearState");
+  Method<&ObjectX::CheckState>(registry, "CheckState");
+  Method<&Focus>(registry, "Focus");
+  Method<&ObjectX::Emit>(registry, "Emit");
+  return object;
+}
+
+}  // namespace Vantor::GLXVM
