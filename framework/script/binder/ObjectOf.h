@@ -21,7 +21,7 @@ namespace Vantor::VM::Detail {
 /// Where a box keeps its value, from the start of its Object part.
 template <class T>
 unsigned int BoxValueOffset() noexcept {
-  const ObjectOf<T> probe;
+  const ObjectOf<T> probe{};
   const auto* start = reinterpret_cast<const unsigned char*>(static_cast<const Object*>(&probe));
   return static_cast<unsigned int>(reinterpret_cast<const unsigned char*>(&probe.GetValue()) - start);
 }

@@ -77,6 +77,18 @@ TEST_F(ObjectOfTest, TheFourNativeBoxesAreRegisteredInOrder) {
       << "a script naming the instance finds the native box";
 }
 
+/// A native value type no binding has registered.
+struct Unregistered {
+  int a;
+};
+
+TEST_F(ObjectOfTest, ANativeTypeWithoutScriptTypeGetsNoBox) {
+  // Registering it with no element type would give the box a member and a cast of no type.
+  const unsigned int types = Registry().GetTypeTable().GetSize();
+  EXPECT_EQ(InstantiateObjectOf<Unregistered>(*mEnvironment), nullptr);
+  EXPECT_EQ(Registry().GetTypeTable().GetSize(), types);
+}
+
 TEST_F(ObjectOfTest, NullBoxesHoldTheDefaultAndCreateHoldsItsArgument) {
   Context& context = NewContext();
   EXPECT_EQ(static_cast<ObjectOf<Key32>*>(context.GetNull(TypeNamed("ObjectOf@Key32")))->GetValue().GetValue(), 5381u);
