@@ -638,7 +638,7 @@ class EditorFiles(EditorTest):
 
 class QuarryServer:
     """quarry-server on 127.0.0.1 at a free port, over a fresh certificate and database in folder, seeded with the
-    accounts (id, email, password) and the repositories (key, schema) of the namespace space. stop() ends it."""
+    accounts (id, email, password) and the repositories (key, schema) of the namespace space. close() ends it."""
 
     def __init__(self, folder, accounts, space, repositories):
         self.folder = folder
