@@ -159,11 +159,7 @@ void RegisterLocal(const Vantor::Array<Vantor::WString>& types) {
 // The extension.
 
 Local::Local(Quarry::Database& database)
-    : mDatabase(&database),
-      mPathColumn(Quarry::Database::GetColumnByID(database.GetTable(), kPath)),
-      mNameColumn(Quarry::Database::GetColumnByID(database.GetTable(), kName)),
-      mFileTypeColumn(Quarry::Database::GetColumnByID(database.GetTable(), kFileType)),
-      mFilter(FilterSetter::Get(database, Vantor::Key32(), FilterSetting(kNoColumn, 0u))) {}
+    : mDatabase(&database), mFilter(FilterSetter::Get(database, Vantor::Key32(), FilterSetting(kNoColumn, 0u))) {}
 
 Local::~Local() = default;
 
@@ -171,21 +167,30 @@ Quarry::Extension& Local::Create(Quarry::Database& database, Vantor::ArrayViewOf
   return *new (Vantor::Heap{}) Local(database);
 }
 
+const Column* Local::ColumnOf(Vantor::Key32 id) const {
+  return Quarry::Database::GetColumnByID(mDatabase->GetTable(), id);
+}
+
+Local::FilterSetting Local::GetFilter() const { return FilterSetter::Get(*mDatabase, Vantor::Key32(), mFilter); }
+
 void Local::OnFilter(Table::Results& results) {
+  mFilter = GetFilter();
   const Vantor::Key32 key = mFilter.Get<0>();
   const bool duplicates = mFilter.Get<1>() != 0;
   Table& table = const_cast<Table&>(results.GetTable());
   const Column* column = key == kNoColumn ? nullptr : Quarry::Database::GetColumnByID(table, key);
-  if (!mFileTypeColumn || (key != kNoColumn && !column) || (duplicates && !mNameColumn)) return;
-  const Vantor::Array<std::uint32_t> supported = SupportedTypeKeys(*mFileTypeColumn);
+  const Column* fileType = Quarry::Database::GetColumnByID(table, kFileType);
+  const Column* name = Quarry::Database::GetColumnByID(table, kName);
+  if (!fileType || (key != kNoColumn && !column) || (duplicates && !name)) return;
+  const Vantor::Array<std::uint32_t> supported = SupportedTypeKeys(*fileType);
   Vantor::Array<unsigned int>& rows = results.GetIndices();
-  const Vantor::Array<Vantor::CString> names = duplicates ? NamesOf(table, rows, *mNameColumn)
+  const Vantor::Array<Vantor::CString> names = duplicates ? NamesOf(table, rows, *name)
                                                           : Vantor::Array<Vantor::CString>();
   Vantor::Array<unsigned int> kept;
   kept.Reserve(std::min(rows.GetSize(), kReservedRows));
   for (unsigned int i = 0; i < rows.GetSize(); ++i) {
     const Record row(table, rows[i]);
-    if (!Contains(supported, Cell32(row, *mFileTypeColumn))) continue;
+    if (!Contains(supported, Cell32(row, *fileType))) continue;
     if (column && !IsEmptyCell(row, *column)) continue;
     if (duplicates && CountOf(names, names[i]) < 2) continue;
     kept.Append(rows[i]);
@@ -207,26 +212,29 @@ void Local::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
 }
 
 bool Local::PopulateMenu(GLX::Menu& menu, Quarry::DatabaseView& view) {
+  // Held by the entries: a refresh before the choice makes the database's extensions again.
+  const Vantor::Reference<Local> self(this);
   const bool selected = !view.GetSelection().Empty();
   if (selected) {
     GLX::SetEventHandlerVoid(menu.AddItem(L"Show Location", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                             [this, &view] { ShowLocation(view); });
+                             [self, &view] { self->ShowLocation(view); });
     if (Vantor::System::GetModifierKeys() & Vantor::System::kModifierShift)
       GLX::SetEventHandlerVoid(menu.AddItem(L"Delete", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                               [this, &view] { DeleteSelection(view); });
+                               [self, &view] { self->DeleteSelection(view); });
     menu.AddSeparator();
   }
   GLX::SetEventHandlerVoid(menu.AddItem(kAddFolder, GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           [this, &view] { AddFolder(view); });
+                           [self, &view] { self->AddFolder(view); });
   GLX::SetEventHandlerVoid(menu.AddItem(L"Manage Folders", GLX::Text::Clip(0)), GLX::MsgID::kMouseDown,
-                           [this, &view] { ManagePaths(view); });
+                           [self, &view] { self->ManagePaths(view); });
   menu.AddSeparator();
+  mFilter = GetFilter();
   GLX::Menu& filter = menu.AddSubMenu(L"Filter", GLX::Text::Clip(0));
   const Vantor::Key32 current = mFilter.Get<0>();
   const std::uint32_t duplicates = mFilter.Get<1>();
-  const auto option = [this, &filter, current, duplicates](Vantor::WStringView text, Vantor::Key32 column) {
+  const auto option = [self, &filter, current, duplicates](Vantor::WStringView text, Vantor::Key32 column) {
     GLX::SetEventHandlerVoid(GLX::AddMenuOption(filter, text, current == column), GLX::MsgID::kMouseDown,
-                             [this, column, duplicates] { SetFilter(column, duplicates); });
+                             [self, column, duplicates] { self->SetFilter(column, duplicates); });
   };
   option(L"Show All", kNoColumn);
   filter.AddSeparator();
@@ -238,7 +246,7 @@ bool Local::PopulateMenu(GLX::Menu& menu, Quarry::DatabaseView& view) {
   if (CheckFeature(kUploadFeature) && mDatabase->GetClassKey() != kFolderFilesClass && kIsPlexa) {
     filter.AddSeparator();
     GLX::SetEventHandlerVoid(GLX::AddMenuOption(filter, L"Duplicates", duplicates != 0), GLX::MsgID::kMouseDown,
-                             [this, current, duplicates] { SetFilter(current, duplicates ? 0u : 1u); });
+                             [self, current, duplicates] { self->SetFilter(current, duplicates ? 0u : 1u); });
     menu.AddSeparator();
     menu.AddSubMenu(L"Upload to...", GLX::Text::Clip(0));
   }
@@ -293,7 +301,7 @@ Vantor::WString Local::GetItemPath(const Record& record) const {
   Vantor::CString path = TextField(*fields, kPath);
   path.Append(TextField(*fields, kName).GetView());
   path.Append('.');
-  path.Append(GetFileType(*mDatabase, record, mFileTypeColumn).GetView());
+  path.Append(GetFileType(*mDatabase, record, ColumnOf(kFileType)).GetView());
   Vantor::WString wide;
   Vantor::DecodeUTF8(path.GetView(), wide);
   return wide;

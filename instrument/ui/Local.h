@@ -81,7 +81,9 @@ class Local : public Quarry::Extension {
 
   /// Keeps the setting here and on the database, and refreshes the database.
   void SetFilter(Vantor::Key32 column, std::uint32_t duplicates);
-  FilterSetting GetFilter() const noexcept { return mFilter; }
+  /// The database's setting: its extensions are made again at every
+  /// refresh, and an older one reads what a newer one set.
+  FilterSetting GetFilter() const;
 
   /// Asks for a folder (through panel) and adds it to the database's list.
   void AddFolder(Quarry::DatabaseView& view, Vantor::GLX::FilePanel& panel = Vantor::GLX::GetSystemFilePanel());
@@ -97,10 +99,11 @@ class Local : public Quarry::Extension {
   Quarry::Database& GetDatabase() const noexcept { return *mDatabase; }
 
  private:
+  /// The database's column of id, looked up when used: a rescan swaps in a
+  /// table with columns of its own, which an older extension must not hold.
+  const ORV::Database::Column* ColumnOf(Vantor::Key32 id) const;
+
   Quarry::Database* mDatabase;
-  const ORV::Database::Column* mPathColumn;
-  const ORV::Database::Column* mNameColumn;
-  const ORV::Database::Column* mFileTypeColumn;
   FilterSetting mFilter;
 };
 

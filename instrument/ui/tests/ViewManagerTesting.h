@@ -8,7 +8,11 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Object.h"
+#include "framework/core/Scrambler.h"
+#include "framework/system/Services.h"
 #include "shell/GlobalSettings.h"
+#include "shell/tether/Account.h"
+#include "shell/tether/Library.h"
 
 #include <cstdint>
 #include <cstring>
@@ -43,6 +47,18 @@ inline void WritePausedDownload(const std::string& downloads, const std::string&
   std::filesystem::create_directories(downloads);
   std::ofstream(data + ".inf", std::ios::binary).write(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
   std::ofstream(data) << "part";
+}
+
+/// Signs user in without a server, as a sign-in's reply does: its token
+/// (the id, then a filler) scrambled into the product's settings, which the
+/// record-store session hears. The store view shows repositories only then.
+inline void SignInLocally(std::uint32_t user) {
+  Vantor::Array<unsigned char> token(8);
+  std::memcpy(token.GetData(), &user, 4);
+  std::memset(token.GetData() + 4, 0x5A, 4);
+  Vantor::Data::EncryptDecrypt64(Vantor::System::GetSystemID(), {token.GetData(), token.GetSize()});
+  tether::Detail::GetLibrary().SetUserIDCache(0);
+  ORV::BytesSetter::Set(tether::Detail::GetLibrary().GetProduct().GetSettings(), tether::Detail::kSignIn, token);
 }
 
 /// The text under the empty key, narrowed.
