@@ -1,7 +1,9 @@
 #include "instrument/ui/Local.h"
 
 #include "framework/core/NullInstance.h"
+#include "framework/core/Conversions.h"
 #include "framework/core/UTF8.h"
+#include "framework/core/file/Folder.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/MsgType.h"
 #include "framework/gui/library/ObjectHelpers.h"
@@ -18,6 +20,7 @@
 #include "services/nimbus/LocalMetaData.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/ColumnData.h"
+#include "services/quarry/Constants.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/MetaDataEditor.h"
 #include "services/quarry/Session.h"
@@ -48,6 +51,8 @@ using TableSetter = Vantor::Data::Detail::Setter<FileTypeTable>;
 
 /// The new list reserves room for at most this many rows.
 constexpr unsigned int kReservedRows = 1024;
+/// The schema file of a local repository.
+constexpr Vantor::WStringView kSchemaFile{L"schema.xml", 10};
 /// The empty key: no column filter.
 constexpr Vantor::Key32 kNoColumn{};
 
@@ -154,6 +159,17 @@ void RegisterLocal(const Vantor::Array<Vantor::WString>& types) {
   if (!Quarry::Session::IsAwake()) return;
   Quarry::Local::RegisterClass(*Quarry::session, &GetFileTypes, &ReadMetaData, &UpdateMetaData);
   Quarry::session->RegisterExtension(Local::kExtensionKey, &Local::Create, {});
+}
+
+bool InstallSchema(Vantor::Key32 classKey, Vantor::ArrayViewOfType<const unsigned char> xml) {
+  if (!ORV::Library::Exists()) return false;
+  const Vantor::WString folder = Quarry::Detail::GetPath(false, false, Vantor::ToWString(Quarry::Local::kNamespace).GetView(),
+                                                         Quarry::kSchemaDir, classKey);
+  Vantor::WString path(folder);
+  path.Append(kSchemaFile);
+  if (Vantor::System::Exists(path.GetView())) return true;
+  Vantor::File::CreatePath(folder.GetView());
+  return Vantor::File::Save(path.GetView(), xml);
 }
 
 // The extension.

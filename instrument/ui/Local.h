@@ -43,6 +43,12 @@ using FileTypeTable = Vantor::ObjectOf<Quarry::Local::FileTypes>;
 /// the record-store session. Every main view calls it as it is built; the
 /// session part waits for a session. Main thread.
 void RegisterLocal(const Vantor::Array<Vantor::WString>& types);
+/// Writes xml as the "schema.xml" of the local repository of classKey (in
+/// the product's shared folder) when it has none, so that the repository
+/// exists: a product's factory schemas of its libraries. One already there
+/// is kept, whatever it holds. True when the repository has a schema file
+/// afterwards. Needs the shell library. Main thread.
+bool InstallSchema(Vantor::Key32 classKey, Vantor::ArrayViewOfType<const unsigned char> xml);
 /// The table RegisterLocal made last; an empty one without.
 const Quarry::Local::FileTypes& GetFileTypeTable();
 

@@ -339,7 +339,27 @@ Vantor::WString ViewManager::SizeText(std::uint64_t bytes) {
   return Wide(text);
 }
 
-void ViewManager::ShowStatus(GLX::Poti& bar, const DownloadItem& item) {
+const GLX::Value* ViewManager::GetBarValue(const Object& bar) {
+  return Setter<GLX::Value>::Get(const_cast<Object&>(bar), Vantor::Key32());
+}
+
+namespace {
+
+/// The bar's Value, made on first use. It is the bar's own object, not the
+/// knob's member, so that the slider layer's state may outlive the knob.
+void SetBarValue(Object& bar, float value) {
+  GLX::Value* stored = Setter<GLX::Value>::Get(bar, Vantor::Key32());
+  if (!stored) {
+    stored = new (Vantor::Heap{}) GLX::Value();
+    Setter<GLX::Value>::Set(bar, Vantor::Key32(), *stored);
+  }
+  stored->Set(value);
+  bar.Redraw();
+}
+
+}  // namespace
+
+void ViewManager::ShowStatus(Object& bar, const DownloadItem& item) {
   const Status status = item.status.load(std::memory_order_relaxed);
   const std::uint32_t total = Load(item.progress.Get<0>());
   const std::uint32_t done = Load(item.progress.Get<1>());
@@ -357,7 +377,7 @@ void ViewManager::ShowStatus(GLX::Poti& bar, const DownloadItem& item) {
       Vantor::WString text(kDownloading);
       text.Append(SizeText(std::uint64_t{total} - done).GetView());
       GLX::SetText(bar, std::move(text), Vantor::Key32());
-      bar.SetValue((static_cast<float>(done) + 1.0f) / (static_cast<float>(total) + 1.0f));
+      SetBarValue(bar, (static_cast<float>(done) + 1.0f) / (static_cast<float>(total) + 1.0f));
       return;
     }
     case ORV::DownloadManager::kStatusInstalling: {
@@ -365,7 +385,7 @@ void ViewManager::ShowStatus(GLX::Poti& bar, const DownloadItem& item) {
       char text[32];
       std::snprintf(text, sizeof text, "Installing (%d%%)", static_cast<int>(std::lround(progress * 100.0f)));
       GLX::SetText(bar, Wide(text), Vantor::Key32());
-      bar.SetValue(progress);
+      SetBarValue(bar, progress);
       bar.Clear();
       return;
     }
@@ -375,7 +395,7 @@ void ViewManager::ShowStatus(GLX::Poti& bar, const DownloadItem& item) {
 }
 
 Object& ViewManager::MakeDownloadBar(Vantor::Key32 key) {
-  GLX::Poti& bar = *new (Vantor::Heap{}) GLX::Poti(Vantor::Key32());
+  GLX::Poti& bar = *new (Vantor::Heap{}) GLX::Poti(kBarKnob);
   bar.SetAxis(false, false, false, false);
   bar.SetStyle(ExtensionsStyle(Vantor::Key32("ProgressBar")));
   bar.EnableMouse(false, false);
@@ -424,7 +444,7 @@ void ViewManager::RebuildDownloadBars() {
       Object& bar = reused ? *reused : MakeDownloadBar(key);
       PlaceBar(bar, mDownloadBars);
       if (reused) reused->Release();
-      ShowStatus(static_cast<GLX::Poti&>(bar), item);
+      ShowStatus(bar, item);
     }
   }
   Dismiss(mDownloadBars, aside);

@@ -9,6 +9,7 @@
 #include "framework/core/Signal.h"
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/Value.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/Poti.h"
 #include "instrument/ui/AuditionBar.h"
@@ -153,8 +154,13 @@ class ViewManager : public Vantor::GLX::Object {
   Vantor::GLX::Object& GetStartBars() noexcept { return mStartBars; }
   AuditionBarWrapper& GetAuditionBarWrapper() noexcept { return mWrapper; }
 
-  /// Shows item's state in a download bar (table above).
-  static void ShowStatus(Vantor::GLX::Poti& bar, const ORV::DownloadManager::Item& item);
+  /// The value of a download bar's slider: in its bag under the empty key.
+  static constexpr Vantor::Key32 kBarKnob{"Download"};
+  /// Shows item's state in a download bar (table above); the bar's Value
+  /// under the empty key is made when a status first gives it one.
+  static void ShowStatus(Vantor::GLX::Object& bar, const ORV::DownloadManager::Item& item);
+  /// The bar's Value under the empty key, or null before its first value.
+  static const Vantor::GLX::Value* GetBarValue(const Vantor::GLX::Object& bar);
   /// " (n mb)" up to 1 GiB, whole MiB rounded down; above, " (x.xxgb)".
   static Vantor::WString SizeText(std::uint64_t bytes);
   /// The key a bar carries: of its download's address.

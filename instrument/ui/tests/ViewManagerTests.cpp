@@ -196,7 +196,7 @@ TEST_F(ViewManagerTest, TheBarShowsEachStatusAsItsTextAndValue) {
     std::uint32_t done;
     float install;
     const char* text;  ///< "" keeps the text before
-    bool valueKept;
+    bool valueKept;  ///< no value made
     bool cancelKept;
   };
   const Case cases[] = {
@@ -212,11 +212,11 @@ TEST_F(ViewManagerTest, TheBarShowsEachStatusAsItsTextAndValue) {
       {ORV::DownloadManager::kStatusNone, 100, 100, 0, "", true, true},
   };
   for (const Case& c : cases) {
-    GLX::Poti bar{Vantor::Key32()};
+    const Vantor::Reference<GLX::Object> held(new (Vantor::Heap{}) GLX::Object());
+    GLX::Object& bar = *held;
     GLX::Object& cancel = *new (Vantor::Heap{}) GLX::Object();
     cancel.SetParent(bar);
     GLX::SetText(bar, Vantor::WString(L"before"), Vantor::Key32());
-    bar.SetValue(0.25f);
     Item item;
     item.status = c.status;
     item.progress.Get<0>() = c.total;
@@ -224,12 +224,16 @@ TEST_F(ViewManagerTest, TheBarShowsEachStatusAsItsTextAndValue) {
     item.installProgress = c.install;
     ViewManager::ShowStatus(bar, item);
     EXPECT_EQ(TextOf(bar), *c.text ? c.text : "before") << c.status << " " << c.total;
-    float expected = 0.25f;
-    if (!c.valueKept)
-      expected = c.status == ORV::DownloadManager::kStatusInstalling
-                     ? c.install
-                     : (static_cast<float>(c.done) + 1.0f) / (static_cast<float>(c.total) + 1.0f);
-    EXPECT_EQ(bar.GetValue(), expected) << c.text;
+    const GLX::Value* value = ViewManager::GetBarValue(bar);
+    if (c.valueKept) {
+      EXPECT_EQ(value, nullptr) << c.text << ": no value yet";
+    } else {
+      const float expected = c.status == ORV::DownloadManager::kStatusInstalling
+                                 ? c.install
+                                 : (static_cast<float>(c.done) + 1.0f) / (static_cast<float>(c.total) + 1.0f);
+      ASSERT_NE(value, nullptr) << c.text;
+      EXPECT_EQ(value->value, expected) << c.text;
+    }
     EXPECT_EQ(!bar.IsEmpty(), c.cancelKept) << c.text;
   }
 }
