@@ -138,7 +138,9 @@ class ViewImpl final : public View {
 
   void OnUpdate() override {
     if (Session::GetUserID() == 0) {
-      Aquire({kNullClass, Vantor::Key32(5381u)});
+      // A view asked for is kept under the overlay: replacing it here would
+      // make every later GetDatabaseView and update build the two in turn.
+      if (!mDatabaseView.Get()) Aquire({kNullClass, Vantor::Key32(5381u)});
       const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
       Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
       if (!overlay.GetFirst()) {

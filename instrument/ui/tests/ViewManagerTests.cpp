@@ -171,6 +171,14 @@ TEST_F(ViewManagerTest, ClearingAnEmptyQueueLeavesTheClockOff) {
   EXPECT_TRUE(manager->GetQueue().Empty());
 }
 
+TEST_F(ViewManagerTest, EveryStatusNotificationOfTheDownloadManagerRebuildsTheBars) {
+  manager->QueueDownload("example.org/a", kPack, {});
+  manager->OnClock(0.025f);
+  ASSERT_FALSE(ClockOn());
+  ORV::DownloadManager::Wake().Notify();
+  EXPECT_TRUE(ClockOn());
+}
+
 TEST_F(ViewManagerTest, AStartThatDeclinesDropsTheOfferAndStartsNothing) {
   int starts = 0;
   manager->RegisterDownloadClass(
