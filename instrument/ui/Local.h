@@ -40,8 +40,8 @@ using FileTypeTable = Vantor::ObjectOf<Quarry::Local::FileTypes>;
 /// Registers the local library for the file types (extensions without the
 /// dot) the editor opens: a new file-type table on the shell library, the
 /// metadata hooks with the local back end and the extension "local" with
-/// the record-store session. Every main view calls it as it is built; the
-/// session part waits for a session. Main thread.
+/// the record-store session. Every main view calls it as it is built;
+/// without a session only the table is made. Main thread.
 void RegisterLocal(const Vantor::Array<Vantor::WString>& types);
 /// Writes xml as the "schema.xml" of the local repository of classKey (in
 /// the product's shared folder) when it has none, so that the repository

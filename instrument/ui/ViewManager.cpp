@@ -12,6 +12,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Poti.h"
 #include "framework/system/AudioPlugin.h"
 #include "instrument/app/Instance.h"
 #include "instrument/ui/MainView.h"

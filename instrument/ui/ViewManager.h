@@ -11,7 +11,6 @@
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Value.h"
 #include "framework/gui/widgets/Menu.h"
-#include "framework/gui/widgets/Poti.h"
 #include "instrument/ui/AuditionBar.h"
 #include "services/quarry/DatabaseView.h"
 #include "services/quarry/Extension.h"
