@@ -1,7 +1,7 @@
 #include "instrument/ui/Local.h"
 
-#include "framework/core/NullInstance.h"
 #include "framework/core/Conversions.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/WholeFile.h"
@@ -9,13 +9,19 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Overlay.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/gui/render/OpenBitmap.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/FileDialogs.h"
 #include "framework/gui/widgets/TabGroup.h"
-#include "framework/gui/render/OpenBitmap.h"
 #include "framework/system/Files.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
+#include "instrument/app/CheckFeature.h"
+#include "instrument/engine/Callback.h"
+#include "instrument/ui/FileBrowser.h"
+#include "instrument/ui/FolderDialog.h"
+#include "instrument/ui/MainView.h"
+#include "instrument/ui/Styles.h"
 #include "services/nimbus/Local.h"
 #include "services/nimbus/LocalMetaData.h"
 #include "services/nimbus/RecordKeys.h"
@@ -24,12 +30,6 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/MetaDataEditor.h"
 #include "services/quarry/Session.h"
-#include "instrument/app/CheckFeature.h"
-#include "instrument/engine/Callback.h"
-#include "instrument/ui/FileBrowser.h"
-#include "instrument/ui/FolderDialog.h"
-#include "instrument/ui/MainView.h"
-#include "instrument/ui/Styles.h"
 #include "services/quarry/View.h"
 #include "shell/Library.h"
 #include "shell/PrefsDialog.h"
@@ -163,8 +163,8 @@ void RegisterLocal(const Vantor::Array<Vantor::WString>& types) {
 
 bool InstallSchema(Vantor::Key32 classKey, Vantor::ArrayViewOfType<const unsigned char> xml) {
   if (!ORV::Library::Exists()) return false;
-  const Vantor::WString folder = Quarry::Detail::GetPath(false, false, Vantor::ToWString(Quarry::Local::kNamespace).GetView(),
-                                                         Quarry::kSchemaDir, classKey);
+  const Vantor::WString folder = Quarry::Detail::GetPath(
+      false, false, Vantor::ToWString(Quarry::Local::kNamespace).GetView(), Quarry::kSchemaDir, classKey);
   Vantor::WString path(folder);
   path.Append(kSchemaFile);
   if (Vantor::System::Exists(path.GetView())) return true;
@@ -200,8 +200,8 @@ void Local::OnFilter(Table::Results& results) {
   if (!fileType || (key != kNoColumn && !column) || (duplicates && !name)) return;
   const Vantor::Array<std::uint32_t> supported = SupportedTypeKeys(*fileType);
   Vantor::Array<unsigned int>& rows = results.GetIndices();
-  const Vantor::Array<Vantor::CString> names = duplicates ? NamesOf(table, rows, *name)
-                                                          : Vantor::Array<Vantor::CString>();
+  const Vantor::Array<Vantor::CString> names =
+      duplicates ? NamesOf(table, rows, *name) : Vantor::Array<Vantor::CString>();
   Vantor::Array<unsigned int> kept;
   kept.Reserve(std::min(rows.GetSize(), kReservedRows));
   for (unsigned int i = 0; i < rows.GetSize(); ++i) {

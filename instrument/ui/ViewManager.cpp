@@ -156,12 +156,11 @@ void ViewManager::AuditionBarWrapper::OnAttachWindow() {
 ViewManager::ViewManager(Quarry::Extension& extension, Quarry::DatabaseView& view)
     : mExtension(&extension), mDatabase(&view.GetDatabase()), mView(&view), mWrapper(view) {
   const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
-  GLX::SetDelegate<Quarry::DatabaseView::ItemEvent>(
-      view, [self](Object&, Quarry::DatabaseView::ItemEvent& event) {
-        if (IsNullObject(*self.Get())) return false;
-        static_cast<ViewManager*>(self.Get())->OnItemEvent(event);
-        return true;
-      });
+  GLX::SetDelegate<Quarry::DatabaseView::ItemEvent>(view, [self](Object&, Quarry::DatabaseView::ItemEvent& event) {
+    if (IsNullObject(*self.Get())) return false;
+    static_cast<ViewManager*>(self.Get())->OnItemEvent(event);
+    return true;
+  });
   GLX::SetDelegate<Quarry::PopulateMenuMsg>(view, [self](Object&, Quarry::PopulateMenuMsg& msg) {
     if (IsNullObject(*self.Get())) return false;
     const Vantor::Key32 context = Setter<Vantor::Key32>::Get(msg, kMenuContextKey, Vantor::Key32());
@@ -307,14 +306,14 @@ void ViewManager::Drag(const Record& record, Object& item) {
     GLX::StartDrag(item, *payload, Vantor::System::MouseCursor(0), Vantor::System::MouseCursor(0));
   }
   const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
-  Vantor::Reference<Vantor::Object> listener = GLX::CreateDragListener(
-      [](GLX::Core::Object&) {},
-      [self](GLX::Core::Object&) {
-        if (IsNullObject(*self.Get())) return;
-        ViewManager& manager = *static_cast<ViewManager*>(self.Get());
-        if (AuditionBar* bar = manager.mWrapper.GetBar()) bar->StopAudition();
-        manager.OnRemoveObject(Vantor::Address::Of<Vantor::Object>(kDragListener));
-      });
+  Vantor::Reference<Vantor::Object> listener =
+      GLX::CreateDragListener([](GLX::Core::Object&) {},
+                              [self](GLX::Core::Object&) {
+                                if (IsNullObject(*self.Get())) return;
+                                ViewManager& manager = *static_cast<ViewManager*>(self.Get());
+                                if (AuditionBar* bar = manager.mWrapper.GetBar()) bar->StopAudition();
+                                manager.OnRemoveObject(Vantor::Address::Of<Vantor::Object>(kDragListener));
+                              });
   OnStoreObject(Vantor::Address::Of<Vantor::Object>(kDragListener), listener);
 }
 

@@ -46,7 +46,8 @@ using Record = ORV::Database::Table::RecordType;
 static_assert(kCategory == Vantor::Key32("Category") && kCompany == Vantor::Key32("Company"));
 
 /// Its types name "txt" too: the product's table is what leaves it out.
-constexpr char kSchema[] = R"(<S><Properties name="Samples" types="wav;kf;txt" extensions="local" relevance="LibraryTest"/><Structure>
+constexpr char kSchema[] =
+    R"(<S><Properties name="Samples" types="wav;kf;txt" extensions="local" relevance="LibraryTest"/><Structure>
 <CString id="Path"/><CString id="Name"/><Enum id="FileType"/><CString id="Category"/><CString id="Company"/>
 </Structure></S>)";
 
@@ -166,7 +167,8 @@ class LocalLibraryTest : public Plexa::Testing::AuditionViewTest<SharedShellTest
       return;
     }
     Testing::SignInLocally(77);
-    store = Quarry::View::Create(Vantor::Key32("LibraryTest"), {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
+    store = Quarry::View::Create(Vantor::Key32("LibraryTest"),
+                                 {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
                                  *Vantor::Detail::NullInstance<GLX::Style>::instance)
                 .Get();
     store->SetParent(*main);
@@ -255,7 +257,7 @@ TEST_F(LocalLibraryTest, NoCategoryListsTheFilesWithoutOneAndShowAllListsThemAll
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a"}));
   ContextMenu();
   EXPECT_EQ(FilterOptions(), (std::vector<std::string>{"Show All", "No Product", "No Type", "No Category*",
-                                                        "No SubCategory", "No Tags"}));
+                                                       "No SubCategory", "No Tags"}));
   Vantor::GLX::CloseContextMenu();
   Extension().SetFilter(Vantor::Key32(), 0);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "b"}));
@@ -295,8 +297,8 @@ TEST_F(LocalLibraryTest, ALibraryWithoutFoldersPromptsForOneUntilAFolderIsAddedA
                                Vantor::WStringView) override {
       return {};
     }
-    Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>,
-                               Vantor::WStringView, Vantor::WStringView) override {
+    Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>, Vantor::WStringView,
+                               Vantor::WStringView) override {
       return {};
     }
     Vantor::WString ChooseFolder(Vantor::WStringView title, Vantor::WStringView) override {

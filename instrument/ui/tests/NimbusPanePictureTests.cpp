@@ -107,7 +107,7 @@ class NimbusPanePictureTest : public ORV::Testing::ShellTest, public ::testing::
     RegisterLocal({Vantor::WString(L"wav"), Vantor::WString(L"kf")});
     const std::string schema(kSchema);
     ASSERT_TRUE(InstallSchema(Vantor::Key32(1u), {reinterpret_cast<const unsigned char*>(schema.data()),
-                                                   static_cast<unsigned int>(schema.size())}));
+                                                  static_cast<unsigned int>(schema.size())}));
     Testing::SignInLocally(77);
   }
   void TearDown() override {
@@ -190,9 +190,10 @@ TEST_P(NimbusPanePictureTest, TheLocalLibraryListsTheFolderUnderAStartBarAndADow
   mMain = new (Vantor::Heap{}) PaneView(module);
   mMain->SetAxis(true, false, false, false);
   mMain->GetLayoutData().measured_size = {kWidth, kHeight};
-  mStore = Quarry::View::Create(Vantor::Key32("PaneTest"), {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
-                                mStyles->Get(StyleID::kNimbus))
-               .Get();
+  mStore =
+      Quarry::View::Create(Vantor::Key32("PaneTest"), {Vantor::Key32(Quarry::Local::kNamespace), Vantor::Key32(1u)},
+                           mStyles->Get(StyleID::kNimbus))
+          .Get();
   mStore->SetAlignment(GLX::kPositioningInline, GLX::kOrientationFit, GLX::kOrientationFit);
   mStore->SetParent(*mMain);
   mWindow = new (Vantor::Heap{}) QuietWindow();

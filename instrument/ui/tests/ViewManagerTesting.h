@@ -4,11 +4,11 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/Hex.h"
 #include "framework/core/Key.h"
+#include "framework/core/Scrambler.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/core/file/WholeFile.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Object.h"
-#include "framework/core/Scrambler.h"
 #include "framework/system/Services.h"
 #include "shell/GlobalSettings.h"
 #include "shell/tether/Account.h"
@@ -34,9 +34,10 @@ inline void WritePausedDownload(const std::string& downloads, const std::string&
   const Vantor::CString hex = Vantor::Data::BytesToHex({keyBytes, 4}, false);
   const std::string data = downloads + std::string(hex.GetData(), hex.GetSize());
   Vantor::Data::Dynamic record;
-  ORV::BytesSetter::Set(record, Vantor::Key32(0x0B882758u),
-                        Vantor::Array<unsigned char>(Vantor::ArrayViewOfType<const unsigned char>(
-                            reinterpret_cast<const unsigned char*>(url.data()), static_cast<unsigned int>(url.size()))));
+  ORV::BytesSetter::Set(
+      record, Vantor::Key32(0x0B882758u),
+      Vantor::Array<unsigned char>(Vantor::ArrayViewOfType<const unsigned char>(
+          reinterpret_cast<const unsigned char*>(url.data()), static_cast<unsigned int>(url.size()))));
   unsigned char classBytes[4];
   std::memcpy(classBytes, &classKey, 4);
   ORV::BytesSetter::Set(record, Vantor::Key32(0xA6BF38E3u),
@@ -45,7 +46,8 @@ inline void WritePausedDownload(const std::string& downloads, const std::string&
   Vantor::Array<unsigned char> packed;
   Vantor::File::ibinary.OnPack(record, packed);
   std::filesystem::create_directories(downloads);
-  std::ofstream(data + ".inf", std::ios::binary).write(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
+  std::ofstream(data + ".inf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
   std::ofstream(data) << "part";
 }
 

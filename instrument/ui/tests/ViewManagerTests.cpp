@@ -39,7 +39,8 @@ class TestManager final : public ViewManager {
  public:
   using ViewManager::ViewManager;
 
-  Vantor::WString GetDownloadDescription(Vantor::Key32, Vantor::ArrayViewOfType<const unsigned char> data) const override {
+  Vantor::WString GetDownloadDescription(Vantor::Key32,
+                                         Vantor::ArrayViewOfType<const unsigned char> data) const override {
     Vantor::WString text;
     for (const unsigned char byte : data) text.Append(static_cast<wchar_t>(byte));
     return text;
@@ -204,7 +205,7 @@ TEST_F(ViewManagerTest, TheBarShowsEachStatusAsItsTextAndValue) {
     std::uint32_t done;
     float install;
     const char* text;  ///< "" keeps the text before
-    bool valueKept;  ///< no value made
+    bool valueKept;    ///< no value made
     bool cancelKept;
   };
   const Case cases[] = {
@@ -248,9 +249,14 @@ TEST_F(ViewManagerTest, TheBarShowsEachStatusAsItsTextAndValue) {
 
 TEST(ViewManagerBars, SizesUpToOneGibibyteAreWholeMebibytesAndLargerOnesGibibytesToTwoPlaces) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, " (0mb)"},           {1048575, " (0mb)"},           {2097152, " (2mb)"},
-      {0x40000000u, " (1024mb)"}, {0x40000001u, " (1.00gb)"}, {0x60000000u, " (1.50gb)"},
-      {0xFFFFFFFFu, " (4.00gb)"}, {0x2A0000000ull, " (10.50gb)"},
+      {0, " (0mb)"},
+      {1048575, " (0mb)"},
+      {2097152, " (2mb)"},
+      {0x40000000u, " (1024mb)"},
+      {0x40000001u, " (1.00gb)"},
+      {0x60000000u, " (1.50gb)"},
+      {0xFFFFFFFFu, " (4.00gb)"},
+      {0x2A0000000ull, " (10.50gb)"},
   };
   for (const auto& [bytes, text] : cases) {
     const Vantor::WString size = ViewManager::SizeText(bytes);
