@@ -1,8 +1,10 @@
+#include "instrument/ui/Local.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/editor/LocalLibraries.h"
 #include "services/nimbus/Client.h"
 #include "services/quarry/DatabaseView.h"
+#include "services/quarry/DatabaseViewImpl.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
@@ -100,6 +102,29 @@ TEST_F(LocalLibrariesTest, TheNimbusPaneListsTheSamplesOfAnAddedFolder) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Kick", "Pad"})) << "the sample formats; presets are the other library";
+
+  // The library's view manager made the audition bar of this editor's instance in the footer.
+  Plexa::Nimbus::Local::ViewManager* manager = nullptr;
+  for (Vantor::GLX::Object* child :
+       Plexa::Nimbus::Testing::ChildrenOf(pane.GetDatabaseView().GetClientArea(Quarry::DatabaseView::kHeaderArea)))
+    if (child->IsA<Plexa::Nimbus::Local::ViewManager>())
+      manager = static_cast<Plexa::Nimbus::Local::ViewManager*>(child);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(FrameUntil([&] { return manager->GetAuditionBarWrapper().GetBar() != nullptr; }));
+  EXPECT_EQ(&manager->GetAuditionBarWrapper().GetBar()->GetParent(), &manager->GetAuditionBarWrapper());
+
+  // "Show Location" of the first selected record opens its folder in the Files pane.
+  auto& impl = static_cast<Quarry::DatabaseViewImpl&>(pane.GetDatabaseView());
+  impl.GetResultsPane().GetSelection().Retrieve(0u);
+  Plexa::Nimbus::Local* local = nullptr;
+  for (const Vantor::Reference<Quarry::Extension>& extension : database.GetExtensions())
+    if (extension->IsA<Plexa::Nimbus::Local>()) local = static_cast<Plexa::Nimbus::Local*>(extension.Get());
+  ASSERT_NE(local, nullptr);
+  local->ShowLocation(impl);
+  Frame();
+  EXPECT_EQ(view.GetSelectedPane(), 1u) << "the Files pane";
+  const Vantor::WString shown = view.GetFileBrowser().GetPath();
+  EXPECT_EQ(std::string(shown.begin(), shown.end()), folder);
 }
 
 }  // namespace
