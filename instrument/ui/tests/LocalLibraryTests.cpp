@@ -137,10 +137,11 @@ class LocalLibraryTest : public Plexa::Testing::AuditionViewTest<SharedShellTest
     std::abort();
   }
 
-  /// Adds the folder and waits for its rescan.
-  void AddFolder() {
+  /// Adds the folder and waits for its rescan to list its files.
+  void AddFolder(unsigned int files = 3) {
     Quarry::Local::AddPath(LocalDatabase(), Wide(mFolder).GetView());
-    ASSERT_TRUE(TickUntil([&] { return database->GetTable().GetRecordCount() == 3 && !database->IsSynchronising(); }));
+    ASSERT_TRUE(
+        TickUntil([&] { return database->GetTable().GetRecordCount() == files && !database->IsSynchronising(); }));
   }
   /// The Name of every row the database lists, sorted.
   std::vector<std::string> Listed() {
@@ -363,6 +364,26 @@ TEST_F(LocalLibraryTest, AnOlderExtensionReadsTheNewerSettingAndTheRescannedTabl
     const std::string path = Narrow(older->GetItemPath(Record(table, index)));
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
   }
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+TEST_F(LocalLibraryTest, DuplicatesAreNamesOnTwoRowsComparedByteForByteOverEveryInputRow) {
+  for (const char* name : {"Loop.wav", "Loop.kf", "kick.wav", "Kick.kf", "Loop.txt"})
+    std::ofstream(mFolder + name) << "content";
+  AddFolder(8);
+  Extension().SetFilter(Vantor::Key32(), 1);
+  // Loop.txt counts for the names although it is not listed itself.
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Loop", "Loop"})) << "kick and Kick differ in case";
+  Extension().SetFilter(kCategory, 1);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Loop", "Loop"})) << "neither has a category";
+  Extension().SetFilter(Vantor::Key32("Missing"), 0);
+  EXPECT_EQ(database->GetTable().GetContent().GetIndices().GetSize(), 8u)
+      << "a filter on a column the table lacks leaves the results as they came";
 }
 
 }  // namespace
