@@ -381,7 +381,9 @@ void ViewManager::ShowStatus(Object& bar, const DownloadItem& item) {
       return;
     }
     case ORV::DownloadManager::kStatusInstalling: {
-      const float progress = item.installProgress;
+      // The install task writes it while the bar reads it.
+      float progress = 0;
+      __atomic_load(&item.installProgress, &progress, __ATOMIC_RELAXED);
       char text[32];
       std::snprintf(text, sizeof text, "Installing (%d%%)", static_cast<int>(std::lround(progress * 100.0f)));
       GLX::SetText(bar, Wide(text), Vantor::Key32());
