@@ -14,9 +14,9 @@
 #include "instrument/ui/EditorHeader.h"
 #include "instrument/ui/EditorStyles.h"
 #include "instrument/ui/Hint.h"
+#include "instrument/ui/Local.h"
 #include "instrument/ui/ViewTexts.h"
 #include "services/nimbus/Client.h"
-#include "services/nimbus/Local.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@ using Types = Vantor::Data::Detail::Setter<Vantor::Array<Vantor::WString>>;
 
 }  // namespace
 
-void RegisterLocal(const Vantor::Array<Vantor::WString>& types) {
+void KeepLocalTypes(const Vantor::Array<Vantor::WString>& types) {
   if (!ORV::Library::Exists()) return;
   Types::Set(*ORV::global, kLocalTypesKey, types);
 }

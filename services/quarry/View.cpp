@@ -96,7 +96,9 @@ class ViewImpl final : public View {
   }
   Repository GetRepository() const override { return mRepository; }
   DatabaseView& GetDatabaseView() override {
-    Aquire(mRepository);
+    // Signed out, once an update showed the null database, that is the view:
+    // building the repository's here would have the next update replace it.
+    if (!(mSignedOutShown && Session::GetUserID() == 0)) Aquire(mRepository);
     return *mDatabaseView;
   }
   void Decode(Vantor::Data::Decoder& decoder) override {
@@ -137,7 +139,8 @@ class ViewImpl final : public View {
   }
 
   void OnUpdate() override {
-    if (Session::GetUserID() == 0) {
+    mSignedOutShown = Session::GetUserID() == 0;
+    if (mSignedOutShown) {
       Aquire({kNullClass, Vantor::Key32(5381u)});
       const GLX::Style& overlayStyle = Child(GetAppliedStyle(), "Overlay");
       Object& overlay = ORV::AquireOverlay(*this, true, GLX::kOverlayID, overlayStyle);
@@ -319,6 +322,8 @@ class ViewImpl final : public View {
   /// Null until the first Aquire.
   Vantor::Reference<Database, false> mDatabase;
   const Database* mBuiltFor = nullptr;
+  /// Whether the last update showed the null database for nobody signed in.
+  bool mSignedOutShown = false;
   unsigned char mFlags = 0;
   GLX::Style* mContentStyle = Vantor::Detail::NullInstance<GLX::Style>::instance;
   Vantor::Reference<Header> mHeader{*new (Vantor::Heap{}) Header()};

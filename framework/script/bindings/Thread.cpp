@@ -49,6 +49,17 @@ Reference<Object> CopyAcrossThreads(Context& target, Object& object) {
   return DataVM::CopyToContext(target, object);
 }
 
+/// Logs why the context's run ended early: the text of its error.
+void LogRunError(Context& context) {
+  CString text("thread: ");
+  Object* error = context.GetError();
+  if (error && error->IsA<VM::Error>())
+    text.Append(static_cast<VM::Error&>(*error).GetMessage().GetView());
+  else
+    text.Append(CStringView("the run ended early"));
+  Log(text.GetView());
+}
+
 }  // namespace
 
 Thread::~Thread() {
@@ -81,7 +92,7 @@ void Thread::RunBG(const ScriptFunction& function) {
   try {
     context.Run();
     if (!context.IsValid()) {
-      Log("thread: the main code ended with an error");
+      LogRunError(context);
     } else {
       VM::Detail::ValueStack& stack = context.GetStack();
       const unsigned int before = stack.GetSize();
@@ -92,7 +103,7 @@ void Thread::RunBG(const ScriptFunction& function) {
         Object* result = VM::Detail::Pop<Object*>(stack);
         mOutput.store(result, std::memory_order_release);
       } else {
-        Log("thread: the function ended with an error");
+        LogRunError(context);
         stack.SetSizeForOverwrite(before);
       }
     }

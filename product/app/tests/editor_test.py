@@ -3,7 +3,7 @@
 at a first start, a loop dropped and sliced, its slices played, a marker dragged and undone, an even split, and the
 whole of it back after a quit and a new start. Each step ends in a screenshot compared with a reference in
 data/; KERF_UPDATE_REFERENCES=1 writes the references instead. Besides application_test.py's variables the build
-passes KERF_XDND_PEER (kerf_xdnd_peer).
+passes KERF_XDND_PEER (kerf_xdnd_peer) and KERF_QUARRY_SERVER (quarry-server).
 
     editor_test.py Editor.testFirstStartShowsSetup
 """
@@ -13,6 +13,7 @@ import os
 import queue
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,7 @@ from pictures import agree  # noqa: E402
 from private_display import start_server, stop_server  # noqa: E402
 
 XDND_PEER = os.environ.get("KERF_XDND_PEER", "")
+QUARRY_SERVER = os.environ.get("KERF_QUARRY_SERVER", "")
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
@@ -632,6 +634,153 @@ class EditorFiles(EditorTest):
         self.assertAgrees(opened[below], expected[below], "2-files-preset")
 
 
+
+
+class QuarryServer:
+    """quarry-server on 127.0.0.1 at a free port, over a fresh certificate and database in folder, seeded with the
+    accounts (id, email, password) and the repositories (key, schema) of the namespace space. close() ends it."""
+
+    def __init__(self, folder, accounts, space, repositories):
+        self.folder = folder
+        self.certificate = os.path.join(folder, "cert.pem")
+        key = os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
+                        self.certificate], capture_output=True, check=True, timeout=60)
+        seed = os.path.join(folder, "seed")
+        shelf = os.path.join(seed, "repositories", space)
+        os.makedirs(shelf)
+        with open(os.path.join(seed, "accounts"), "w") as file:
+            file.writelines(f"{number} {email} {password}\n" for number, email, password in accounts)
+        for repository, schema in repositories:
+            # The key's bytes from the lowest, as the server names its files.
+            with open(os.path.join(shelf, repository.to_bytes(4, "little").hex() + ".xml"), "w") as file:
+                file.write(schema)
+        self.process, self.host = None, ""
+        self.log = open(os.path.join(folder, "server.txt"), "w+")
+        # Another program may take the free port first; then the server ends at once and a new port is tried.
+        for _ in range(5):
+            port = self.free_port()
+            self.process = subprocess.Popen([QUARRY_SERVER, "--port", str(port), "--database",
+                                             os.path.join(folder, "store.sqlite"), "--certificate", self.certificate,
+                                             "--key", key, "--seed", seed], stdout=self.log,
+                                            stderr=subprocess.STDOUT)
+            if self.accepts(port):
+                self.host = f"127.0.0.1:{port}"
+                return
+            self.stop()
+
+    @staticmethod
+    def free_port():
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            return probe.getsockname()[1]
+
+    def accepts(self, port):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            except OSError:
+                time.sleep(0.05)
+                continue
+            time.sleep(0.1)
+            return self.process.poll() is None
+        return False
+
+    def close(self):
+        self.stop()
+        self.log.close()
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process = None
+
+    def said(self):
+        self.log.seek(0)
+        return self.log.read()
+
+
+# The store's namespace of the product's "Nimbus" pane, and the repositories its menu lists: one outside any
+# group, two in "Loops", and one for another product, which it leaves out.
+NIMBUS_SPACE = "Nimbus"
+STORE_REPOSITORIES = [
+    (0x0A0B0F01, '<Schema><Properties name="Drums" relevance="Kerf" admin="9"/><Structure/></Schema>'),
+    (0x0A0B0F02, '<Schema><Properties name="Bass" group="Loops" relevance="Kerf" admin="9"/><Structure/></Schema>'),
+    (0x0A0B0F03, '<Schema><Properties name="Keys" group="Loops" relevance="Kerf" admin="9"/><Structure/></Schema>'),
+    (0x0A0B0F04, '<Schema><Properties name="Voices" relevance="Other" admin="9"/><Structure/></Schema>'),
+]
+STORE_ACCOUNT = (9, "admin@example.com", "secret09")
+# The pane's "Login", the login wizard's right button ("Agree", "Next"), its terms text and password field.
+STORE_LOGIN = (129, 371)
+WIZARD_RIGHT, WIZARD_TERMS, WIZARD_PASSWORD = (598, 529), (475, 370), (478, 429)
+# The pane's content under its header, the repository popup in the header, and the row of the menu's last entry.
+STORE_CONTENT = (slice(110, 670), slice(0, 255))
+STORE_REPOSITORY = (130, 51)
+STORE_LAST_ENTRY = (slice(186, 201), slice(20, 220))
+
+
+class EditorStore(EditorTest):
+    """The "Nimbus" pane signed in to quarry-server through its Login button and the login wizard."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(QUARRY_SERVER and os.path.isfile(QUARRY_SERVER),
+                        f"KERF_QUARRY_SERVER names no file: {QUARRY_SERVER!r}")
+        folder = os.path.join(self.folder, "server")
+        os.mkdir(folder)
+        self.server = QuarryServer(folder, [STORE_ACCOUNT], NIMBUS_SPACE, STORE_REPOSITORIES)
+        self.addCleanup(self.server.close)
+        self.assertTrue(self.server.host, "quarry-server does not start: " + self.server.said())
+        self.env.update(KERF_SERVICE_SERVER=self.server.host, KERF_SERVICE_PATH="quarry/api.php",
+                        KERF_SERVICE_CERTIFICATES=self.server.certificate)
+
+    def until(self, holds, what):
+        """The window's pixels once holds(capture) does, for up to 30 seconds."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            shot = grab(self.window)
+            if holds(shot):
+                return shot
+            time.sleep(0.1)
+        self.fail(what)
+
+    def signIn(self, email, password):
+        """A first start signed in through the pane's "Login" and the login wizard; the screenshot then."""
+        self.open()
+        shot = self.clicked(STORE_LOGIN, self.closeSetup())
+        # "Agree" goes on once the service terms have been scrolled to their end.
+        xdotool("mousemove", "--window", self.window, *WIZARD_TERMS)
+        xdotool("click", "--repeat", 40, "--delay", 30, 5)
+        self.until(lambda shot: shot[WIZARD_RIGHT[1], WIZARD_RIGHT[0], 2] >= 150, "the terms never let Agree on")
+        # The login page focuses its empty email field.
+        shot = self.clicked(WIZARD_RIGHT, shot)
+        xdotool("type", "--delay", 30, email)
+        self.click(*WIZARD_PASSWORD)
+        xdotool("type", "--delay", 30, password)
+        self.click(*WIZARD_RIGHT)
+        # Signed in, the wizard gone, the pane shows no overlay: its content is of one colour.
+        self.until(lambda shot: len(numpy.unique(shot[STORE_CONTENT].reshape(-1, 3), axis=0)) == 1,
+                   "the pane never showed signed in")
+        return self.screenshot(unlike=shot)
+
+    def testSignedInTheRepositoryMenuListsTheServersRepositoriesForKerf(self):
+        signed = self.signIn(*STORE_ACCOUNT[1:])
+        self.click(*STORE_REPOSITORY)
+        # The menu first says "Contacting server..."; the server's answer puts the entries in its place.
+        self.until(lambda shot: (shot[STORE_LAST_ENTRY].min(axis=2) >= 150).any(), "the menu never listed Keys")
+        # Under an empty header the repository of no group, then "Loops"; "Voices" is another product's.
+        self.assertLooksLike(self.screenshot(unlike=signed), "8-store-menu")
+        # Escape closes it and leaves the pane as it was.
+        self.key("Escape")
+        self.assertAgrees(self.screenshot(), signed, "8-store-menu-closed")
+        self.quit()
 
 
 class EditorSeams(EditorTest):

@@ -64,11 +64,17 @@ class PageTest : public ORV::Testing::EditorTest {
   static constexpr std::int32_t kHit = kLoopFrames / 4;
 
   void SetUp() override {
+    // The App takes the shared-data folder as it starts: set before it, so
+    // that what a page installs there (the local libraries' schemas) stays
+    // in the test's own folder.
+    char pattern[] = "/tmp/kerf-page-shared-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mShared = pattern;
+    setenv("KERF_FOLDER_SHARED_DATA", mShared.c_str(), 1);
     mServer = std::make_unique<Vantor::System::Linux::PrivateServer>();
     EditorTest::SetUp();
     if (!mServer->IsRunning()) GTEST_SKIP() << "no Xvfb to run a server of the test's own";
     DSP::Testing::LibraryEnvironment::LetGo();
-    setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
     ORV::Testing::TestInstance& shell = StartHost(mViewSize);
     if (mDraws) StartDrawing(shell);
     OpenEditor();
@@ -78,6 +84,8 @@ class PageTest : public ORV::Testing::EditorTest {
     mKerfHosts.clear();
     EditorTest::TearDown();
     unsetenv("KERF_FOLDER_SHARED_DATA");
+    std::error_code ignored;
+    if (!mShared.empty()) std::filesystem::remove_all(mShared, ignored);
     DSP::Testing::LibraryEnvironment::Hold();
     // The renderer's context lives on the server: it goes first.
     mDrawing.reset();
@@ -197,6 +205,7 @@ class PageTest : public ORV::Testing::EditorTest {
     if (mDrawing->Started()) Vantor::GLX::Core::Desktop::Aquire(shell.GetLibrary().GetResourcePool(), mDrawing->Get());
   }
 
+  std::string mShared;
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mKerfHosts;
 };
