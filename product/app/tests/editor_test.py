@@ -720,10 +720,13 @@ STORE_ACCOUNT = (9, "admin@example.com", "secret09")
 # The pane's "Login", the login wizard's right button ("Agree", "Next"), its terms text and password field.
 STORE_LOGIN = (129, 371)
 WIZARD_RIGHT, WIZARD_TERMS, WIZARD_PASSWORD = (598, 529), (475, 370), (478, 429)
-# The pane's content under its header, the repository popup in the header, and the row of the menu's last entry.
+# The pane's content under its header, the blue of its "Login" button, the fill of the "Drop Folders Here"
+# button of a library without folders, the repository popup in the header, and the row of the menu's last entry.
 STORE_CONTENT = (slice(110, 670), slice(0, 255))
+LOGIN_BLUE = (60, 120, 200)
+STORE_PROMPT, PROMPT_FILL = (slice(380, 388), slice(60, 200)), (44, 44, 44)
 STORE_REPOSITORY = (130, 51)
-STORE_LAST_ENTRY = (slice(186, 201), slice(20, 220))
+STORE_LAST_ENTRY = (slice(260, 275), slice(20, 220))
 
 
 class EditorStore(EditorTest):
@@ -765,9 +768,10 @@ class EditorStore(EditorTest):
         self.click(*WIZARD_PASSWORD)
         xdotool("type", "--delay", 30, password)
         self.click(*WIZARD_RIGHT)
-        # Signed in, the wizard gone, the pane shows no overlay: its content is of one colour.
-        self.until(lambda shot: len(numpy.unique(shot[STORE_CONTENT].reshape(-1, 3), axis=0)) == 1,
-                   "the pane never showed signed in")
+        # Signed in, the "Login" button goes and the pane opens the user's own samples library, which has no
+        # folders yet and asks for one.
+        self.until(lambda shot: not (shot[STORE_CONTENT] == LOGIN_BLUE).all(axis=2).any()
+                   and (shot[STORE_PROMPT] == PROMPT_FILL).all(), "the pane never showed signed in")
         return self.screenshot(unlike=shot)
 
     def testSignedInTheRepositoryMenuListsTheServersRepositoriesForKerf(self):
@@ -775,7 +779,8 @@ class EditorStore(EditorTest):
         self.click(*STORE_REPOSITORY)
         # The menu first says "Contacting server..."; the server's answer puts the entries in its place.
         self.until(lambda shot: (shot[STORE_LAST_ENTRY].min(axis=2) >= 150).any(), "the menu never listed Keys")
-        # Under an empty header the repository of no group, then "Loops"; "Voices" is another product's.
+        # The user's own libraries under "Local", then under an empty header the server's repository of no group,
+        # then "Loops"; "Voices" is another product's.
         self.assertLooksLike(self.screenshot(unlike=signed), "8-store-menu")
         # Escape closes it and leaves the pane as it was.
         self.key("Escape")
