@@ -38,7 +38,7 @@ GLX::Object& CreateObject(VM::Context& context, Key32 kind);
 
 /// A script object whose cursor is the pointing hand.
 class Button final : public Object {
-  VANTOR_OBJECT_CLASS(Button, GLX::Object, "GLXVM::Button")
+  VANTOR_OBJECT_CLASS(Button, GLXVM::Object, "GLXVM::Button")
  public:
   explicit Button(VM::Context& context);
   ~Button() override;
@@ -46,7 +46,7 @@ class Button final : public Object {
 
 /// A script object that opens a drop-down menu (the toolkit's popup behaviour).
 class Popup final : public Object {
-  VANTOR_OBJECT_CLASS(Popup, GLX::Object, "GLXVM::Popup")
+  VANTOR_OBJECT_CLASS(Popup, GLXVM::Object, "GLXVM::Popup")
  public:
   explicit Popup(VM::Context& context);
   ~Popup() override;
