@@ -143,7 +143,8 @@ void StoreText(Object& target, Key32 key, Detail::PreCompiledResource& block) {
   Vantor::Object* found = nullptr;
   block.OnQueryObject(Address::Of<NarrowText>(kValueKey), found);
   Reference<Text> text(new (Heap{}) Text());
-  if (found && found->IsA<NarrowText>()) text->SetValue(ToWString(static_cast<NarrowText*>(found)->GetValue().GetView()));
+  if (found && found->IsA<NarrowText>())
+    text->SetValue(ToWString(static_cast<NarrowText*>(found)->GetValue().GetView()));
   text->SetClip(Text::kClipNone);
   Reference<Vantor::Object> stored(*text);
   target.OnStoreObject(Address::Of<Text>(key), stored);
@@ -178,10 +179,10 @@ void ResolveStyle(Object& object) {
 }  // namespace
 
 const Layout::AlignID Layout::kAlignIDs[13] = {
-    {Key32("inline"), 0, 0, 3},    {Key32("float"), 1, 3, 3},       {Key32("absolute"), 2, 0, 0},
-    {Key32("inline-flex"), 0, 3, 3}, {Key32("top-left"), 1, 0, 0},  {Key32("top"), 1, 1, 0},
-    {Key32("top-right"), 1, 2, 0}, {Key32("left"), 1, 0, 1},        {Key32("center"), 1, 1, 1},
-    {Key32("right"), 1, 2, 1},     {Key32("bottom-left"), 1, 0, 2}, {Key32("bottom"), 1, 1, 2},
+    {Key32("inline"), 0, 0, 3},       {Key32("float"), 1, 3, 3},       {Key32("absolute"), 2, 0, 0},
+    {Key32("inline-flex"), 0, 3, 3},  {Key32("top-left"), 1, 0, 0},    {Key32("top"), 1, 1, 0},
+    {Key32("top-right"), 1, 2, 0},    {Key32("left"), 1, 0, 1},        {Key32("center"), 1, 1, 1},
+    {Key32("right"), 1, 2, 1},        {Key32("bottom-left"), 1, 0, 2}, {Key32("bottom"), 1, 1, 2},
     {Key32("bottom-right"), 1, 2, 2},
 };
 const Layout::WordValue Layout::kPositionIDs[5] = {
@@ -204,14 +205,15 @@ void Layout::End(Data::Dynamic& root) const {
 
 Item Layout::CreateObject(Stack, CStringView type, CStringView name) const {
   const Key32 kind(type);
-  if (kind == kStateKind) return Item(Reference<Vantor::Object>(Style::CreateState(1.0f, Key32(name))),
-                                      RunTimeTypeIndex<Style>::value);
+  if (kind == kStateKind)
+    return Item(Reference<Vantor::Object>(Style::CreateState(1.0f, Key32(name))), RunTimeTypeIndex<Style>::value);
   if (kind == kTextKind)
     return Item(Reference<Vantor::Object>(new (Heap{}) Detail::PreCompiledResource(kTextKind)),
                 RunTimeTypeIndex<Detail::PreCompiledResource>::value);
   if (kind == kStyleKind)
     return Item(Reference<Vantor::Object>(new (Heap{}) Style(1.0f, Key32(name))), RunTimeTypeIndex<Style>::value);
-  if (!context) return Item(Reference<Vantor::Object>(new (Heap{}) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value);
+  if (!context)
+    return Item(Reference<Vantor::Object>(new (Heap{}) Data::Dynamic()), RunTimeTypeIndex<Data::Dynamic>::value);
   return Item(Reference<Vantor::Object>(GLXVM::CreateObject(*context, kind)), RunTimeTypeIndex<GLX::Object>::value);
 }
 
@@ -292,8 +294,8 @@ class ErrorHandler final : public File::ErrorHandler {
     File::PropertySheet::ErrorRecord record;
     if (!File::PropertySheet::ErrorRecord::Decode(bytes, record)) return;
     if (!mToken.IsA<TrackingToken>()) return;
-    Reference<ErrorBox> error(new (Heap{}) ErrorBox(WString(mPath), record.line, CString(CStringView("parse")),
-                                                   std::move(record.message)));
+    Reference<ErrorBox> error(
+        new (Heap{}) ErrorBox(WString(mPath), record.line, CString(CStringView("parse")), std::move(record.message)));
     static_cast<TrackingToken&>(mToken).SetError(std::move(error));
   }
 

@@ -22,12 +22,13 @@ namespace {
 
 /// The payload class a test drag handler takes: a knob, dragged as an int box.
 int gConverted = 0;
-DragHandler gKnobHandler(GLX::Poti::kObjectType.GetKey(), RunTimeTypeIndex<ObjectOf<int>>::value,
-                         [](Vantor::Object&) {
-                           ++gConverted;
-                           return Reference<Vantor::Object>(new (Heap{}) ObjectOf<int>(7));
-                         },
-                         [](VM::Context&, Key32, Vantor::Object&, Data::Dynamic&) {});
+DragHandler gKnobHandler(
+    GLX::Poti::kObjectType.GetKey(), RunTimeTypeIndex<ObjectOf<int>>::value,
+    [](Vantor::Object&) {
+      ++gConverted;
+      return Reference<Vantor::Object>(new (Heap{}) ObjectOf<int>(7));
+    },
+    [](VM::Context&, Key32, Vantor::Object&, Data::Dynamic&) {});
 
 struct Kind {
   const char* name;
