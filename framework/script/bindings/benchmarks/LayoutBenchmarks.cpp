@@ -29,8 +29,10 @@ constexpr unsigned int kButtons = 19;
 std::string Document() {
   std::string text = "#propertysheet\nflow: y;\n";
   for (unsigned int s = 0; s < kStyles; ++s)
-    text += "@Style s" + std::to_string(s) + ": { bg-colour: " + std::to_string(s) + ", 0, 0; @Style hover: { "
-            "bg-colour: 0, " + std::to_string(s) + ", 0; }; };\n";
+    text += "@Style s" + std::to_string(s) + ": { bg-colour: " + std::to_string(s) +
+            ", 0, 0; @Style hover: { "
+            "bg-colour: 0, " +
+            std::to_string(s) + ", 0; }; };\n";
   for (unsigned int p = 0; p < kPanels; ++p) {
     text += "@Object p" + std::to_string(p) + ": {\n\tflow: y, wrap;\n\tautofit: true, false;\n\tstyle: s" +
             std::to_string(p % kStyles) + ";\n";

@@ -2,8 +2,8 @@
 // document, every object it attached is a GUI object below the root, none
 // is its own ancestor, and the root stays a root.
 
-#include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/core/file/ErrorHandler.h"
+#include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
