@@ -138,6 +138,26 @@ TEST_F(GLXLayoutTest, OnePathFromScriptsInTwoFoldersLoadsTwoFiles) {
   ASSERT_EQ(kept.objects.size(), 2u);
   EXPECT_EQ(KeptObject(0).GetID(), Key32("ok"));
   EXPECT_EQ(KeptObject(1).GetID(), Key32("other"));
+  EXPECT_TRUE(KeptObject(1).IsA<GLXVM::Button>()) << "the only block of the second file";
+  RunAt("b/main.txt",
+        "GLX::Object root = GLX::CreateLayout(\"layout.txt\"); GLX::Object b = root.GetFirstChild();\n"
+        "b.SetOnUpdate([] void (GLX::Object x) { Print(\"update\"); }); Keep(b);");
+  KeptObject(2).OnUpdate();
+  EXPECT_EQ(Printed(), Lines{"update"}) << "the button takes script callbacks";
+}
+
+TEST_F(GLXLayoutTest, ALaterGoodLoadOfTheFileStartsWithoutTheOldError) {
+  const char* script = "Keep(GLX::CreateLayout(\"broken.txt\"));";
+  RunAt("a/main.txt", script);
+  ASSERT_NE(harness->GetClient().GetError(Path("a/broken.txt").GetView()), nullptr);
+  {
+    std::ofstream mended(folder + "/a/broken.txt", std::ios::binary | std::ios::trunc);
+    mended << "#propertysheet\n@Button fine: { };\n";
+  }
+  RunAt("a/main.txt", script);
+  EXPECT_EQ(harness->GetClient().GetError(Path("a/broken.txt").GetView()), nullptr);
+  ASSERT_NE(KeptObject(1).GetLast(), nullptr);
+  EXPECT_EQ(static_cast<GLX::Object*>(KeptObject(1).GetLast())->GetID(), Key32("fine"));
 }
 
 TEST_F(GLXLayoutTest, TheReaderBeginsOnlyOnAGUIObject) {
