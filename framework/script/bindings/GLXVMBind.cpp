@@ -5,6 +5,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMFunctions.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 
 #include <cstring>
@@ -152,8 +153,10 @@ void Bind(VM::TBindings& environment) {
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
   VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
   BindObject(environment, nameSpace);
+  BindPlacement(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+  BindCreation(environment, nameSpace);
 }
 
 }  // namespace Vantor::GLXVM

@@ -2,7 +2,9 @@
 
 #include "framework/core/NullInstance.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/core/file/PropertySheetCustomFormat.h"
 #include "framework/gui/tree/Desktop.h"
+#include "framework/script/bindings/GLXVMLayout.h"
 #include "framework/script/bindings/GLXVMMsg.h"
 
 namespace Vantor::GLXVM {
@@ -16,6 +18,7 @@ Library& Library::Aquire() {
 
 Library::Library()
     : mAllocator(&Vantor::Detail::CreateAllocator(kAllocatorKey)),
+      mLayoutFormat(&File::PropertySheet::CreateFormat(GLX::kLayoutFormat, {})),
       mDragStart(mUnconnected, [this](GLX::Core::Object& dragged) { EmitDrag(kDragStartMessage, dragged); }),
       mDragEnd(mUnconnected, [this](GLX::Core::Object& dragged) { EmitDrag(kDragEndMessage, dragged); }) {
   mUnconnected.Remove(mDragStart);

@@ -3,6 +3,7 @@
 #include "framework/core/Allocator.h"
 #include "framework/core/Reference.h"
 #include "framework/core/Signal.h"
+#include "framework/core/file/PropertySheetFormatImpl.h"
 #include "framework/gui/tree/Object.h"
 #include "framework/script/bindings/GLXVMObject.h"
 
@@ -37,6 +38,8 @@ class Library final : public Vantor::Object {
   Vantor::Detail::Allocator& GetAllocator() const noexcept { return *mAllocator; }
   GLXVM::Object::Callbacks& GetSharedCallbacks() noexcept { return mSharedCallbacks; }
   InvokeMap& GetSharedInvokeMap() noexcept { return mSharedInvokeMap; }
+  /// The property-sheet format that reads layout documents (GLX::kLayoutFormat).
+  const File::PropertySheet::FormatImpl& GetLayoutFormat() const noexcept { return *mLayoutFormat; }
   /// Drag messages emitted so far.
   unsigned int GetDragMessages() const noexcept { return mDragMessages; }
 
@@ -49,6 +52,7 @@ class Library final : public Vantor::Object {
   static Library* st_self;
 
   Reference<Vantor::Detail::Allocator> mAllocator;
+  Reference<const File::PropertySheet::FormatImpl> mLayoutFormat;
   /// What the listeners are made on before a desktop takes them.
   Signal<GLX::Core::Object&> mUnconnected;
   SignalListener<GLX::Core::Object&> mDragStart;

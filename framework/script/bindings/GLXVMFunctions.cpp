@@ -1,0 +1,234 @@
+#include "framework/script/bindings/GLXVMFunctions.h"
+
+#include "framework/core/Node.h"
+#include "framework/core/NullInstance.h"
+#include "framework/gui/layout/BringUpToDate.h"
+#include "framework/gui/library/EnterExit.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StartDrag.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/widgets/Align.h"
+#include "framework/script/String.h"
+#include "framework/script/binder/Bind.h"
+#include "framework/script/bindings/GLXVMLayout.h"
+#include "framework/script/bindings/GLXVMWidgets.h"
+
+// The free functions scripts place, find, label, animate and drag GUI
+// objects with, and create them by kind or from layout documents.
+
+namespace Vantor::GLXVM {
+
+namespace {
+
+using VM::Context;
+using VM::Detail::Bindings;
+using VM::Detail::ExternalFunction;
+
+GLX::Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<GLX::Object>::instance; }
+bool IsNull(const GLX::Object& object) noexcept { return &object == &NullObject(); }
+
+void Align(GLX::Object& object, unsigned char positioning, unsigned char first, unsigned char second) {
+  object.SetAlignment(static_cast<GLX::Positioning>(positioning), static_cast<GLX::Orientation>(first),
+                      static_cast<GLX::Orientation>(second));
+}
+
+/// Aligns child and makes it parent's newest child; an object never becomes
+/// its own child, and the shared null object is left alone.
+GLX::Object& Place(GLX::Object& parent, GLX::Object& child, unsigned char positioning, unsigned char first,
+                   unsigned char second) {
+  if (IsNull(child)) return child;
+  Align(child, positioning, first, second);
+  if (&child != &parent) child.SetParent(parent);
+  return child;
+}
+
+constexpr unsigned char kInline = GLX::kPositioningInline;
+constexpr unsigned char kFloat = GLX::kPositioningFloat;
+constexpr unsigned char kAbsolute = GLX::kPositioningAbsolute;
+constexpr unsigned char kNear = GLX::kOrientationNear;
+constexpr unsigned char kFit = GLX::kOrientationFit;
+
+GLX::Object& AddInline(GLX::Object& parent, GLX::Object& child) {
+  if (&child == &parent) return child;
+  return Place(parent, child, kInline, kNear, kFit);
+}
+GLX::Object& AddInlineFlex(GLX::Object& parent, GLX::Object& child) {
+  return Place(parent, child, kInline, kFit, kFit);
+}
+void EnableFlex(GLX::Object& object, unsigned char enable) {
+  if (IsNull(object)) return;
+  const unsigned char vertical = (object.GetLayoutData().align_flags >> 4) & 3;
+  Align(object, kInline, enable ? kFit : kNear, vertical);
+}
+GLX::Object& AddInlineOriented(GLX::Object& parent, GLX::Object& child, unsigned char orientation) {
+  return Place(parent, child, kInline, kNear, orientation);
+}
+GLX::Object& AddInlineFlexOriented(GLX::Object& parent, GLX::Object& child, unsigned char orientation) {
+  return Place(parent, child, kInline, kFit, orientation);
+}
+/// An alignment outside the nine of the table places as the first, top left.
+GLX::Object& AddFloat(GLX::Object& parent, GLX::Object& child, unsigned char alignment) {
+  const GLX::Orientation* pair = GLX::Detail::kAlignmentToOrientation[alignment < 9 ? alignment : 0];
+  return Place(parent, child, kFloat, pair[0], pair[1]);
+}
+GLX::Object& AddFloatOriented(GLX::Object& parent, GLX::Object& child, unsigned char horizontal,
+                              unsigned char vertical) {
+  return Place(parent, child, kFloat, horizontal, vertical);
+}
+GLX::Object& AddStretch(GLX::Object& parent, GLX::Object& child) { return Place(parent, child, kFloat, kFit, kFit); }
+GLX::Object& AddAbsolute(GLX::Object& parent, GLX::Object& child, const GLX::Point& position) {
+  if (!IsNull(child)) child.SetPosition(position);
+  return Place(parent, child, kAbsolute, kFit, kFit);
+}
+
+GLX::Object& GetElementByID(GLX::Object& root, Key32 id) {
+  NodeBranchIterator<GLX::Core::Object> walk(root);
+  while (GLX::Core::Object* node = walk.Next())
+    if (node->IsA<GLX::Object>() && static_cast<GLX::Object*>(node)->GetID() == id)
+      return static_cast<GLX::Object&>(*node);
+  return NullObject();
+}
+
+GLX::Object& GetChildByID(GLX::Object& parent, Key32 id) {
+  // The oldest child is the last of the list.
+  for (GLX::Core::Object* child = parent.GetLast(); child; child = child->GetPrevious())
+    if (child->IsA<GLX::Object>() && static_cast<GLX::Object*>(child)->GetID() == id)
+      return static_cast<GLX::Object&>(*child);
+  return NullObject();
+}
+
+GLX::Point GetMousePosition(GLX::Object& object) { return GLX::GetMousePosition(object); }
+void SetText(GLX::Object& object, VM::String& text) {
+  if (!IsNull(object)) GLX::SetText(object, text.GetText(), Key32());
+}
+void Enter(GLX::Object& object, unsigned char mode) {
+  if (!IsNull(object)) GLX::Enter(object, mode);
+}
+void SkipEnter(GLX::Object& object, unsigned char mode) {
+  if (!IsNull(object)) GLX::SkipEnter(object, mode);
+}
+void Exit(GLX::Object& object, unsigned char detach) {
+  if (!IsNull(object)) GLX::Exit(object, detach != 0);
+}
+void SkipExit(GLX::Object& object, unsigned char detach) {
+  if (!IsNull(object)) GLX::SkipExit(object, detach != 0);
+}
+void ClearBounds(GLX::Object& object, Key32 key) {
+  if (!IsNull(object)) GLX::ClearBounds(object, key);
+}
+void SetBounds(GLX::Object& object, Key32 key, const GLX::Size& minimum, const GLX::Size& maximum) {
+  if (!IsNull(object)) GLX::SetBounds(object, key, minimum, maximum);
+}
+void ClearOpacity(GLX::Object& object, Key32 key) {
+  if (!IsNull(object)) GLX::ClearOpacity(object, key);
+}
+void SetOpacity(GLX::Object& object, Key32 key, float opacity) {
+  if (!IsNull(object)) GLX::SetOpacity(object, key, opacity, static_cast<GLX::Detail::CStyle::Render>(0));
+}
+void ClearScale(GLX::Object& object, Key32 key) {
+  if (!IsNull(object)) GLX::ClearMagnification(object, key);
+}
+void SetScale(GLX::Object& object, Key32 key, float scale) {
+  if (!IsNull(object)) GLX::SetMagnification(object, key, scale, static_cast<GLX::Detail::CStyle::Render>(0));
+}
+
+System::MouseCursor Cursor(unsigned char cursor) {
+  return static_cast<System::MouseCursor>(cursor % System::kMouseCursorCount);
+}
+
+/// The drag data is (the handler's native type, its conversion) when a
+/// handler takes the payload's class, else (the payload's type, the payload).
+void StartDrag(GLX::Object& source, Vantor::Object& payload, unsigned char drag, unsigned char noDrop) {
+  if (IsNull(source)) return;
+  if (const DragHandler* handler = DragHandler::Find(payload.GetClass().GetKey())) {
+    const Reference<Vantor::Object> native = handler->GetToNative()(payload);
+    GLX::Detail::StoreDragData(source, Key32(handler->GetNativeType()), *native);
+  } else {
+    GLX::Detail::StoreDragData(source, Key32(payload.GetClass().GetTypeIndex()), payload);
+  }
+  source.StartDrag(Cursor(drag), Cursor(noDrop));
+}
+
+/// The branch's pending update and refresh steps, now, inside graphics access.
+void ComputeLayout(GLX::Object& object) {
+  if (!IsNull(object)) GLX::Detail::BringUpToDate(object);
+}
+
+Reference<GLX::Object> CreateLayoutNative(const ExternalFunction&, Context& context, VM::String& path) {
+  return GLXVM::CreateLayout(context, path.GetText().GetView());
+}
+
+GLX::Object& CreateObjectNative(const ExternalFunction&, Context& context, Key32 kind) {
+  return GLXVM::CreateObject(context, kind);
+}
+
+GLX::Object& Init(GLX::Object& object, GLX::Style& style) {
+  if (!IsNull(object)) object.SetStyle(style);
+  return object;
+}
+
+GLX::Object& InitLabelled(GLX::Object& object, GLX::Style& style, VM::String& label) {
+  if (IsNull(object)) return object;
+  object.SetStyle(style);
+  GLX::SetTextClip(object, GLX::Text::kClipNone, Key32());
+  GLX::SetText(object, label.GetText(), Key32());
+  return object;
+}
+
+template <auto F>
+void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+}
+
+/// Registers F in the namespace of its first parameter's type, as its method.
+template <auto F>
+void Method(Bindings& registry, CStringView name) {
+  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
+  const VM::Detail::Signature signature = entry.signature(registry);
+  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
+  const ExternalFunction& function =
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+                                signature.result, signature.GetParameters(), {}, {});
+  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+}
+
+}  // namespace
+
+void BindPlacement(VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  Free<&AddInline>(registry, nameSpace, "AddInline");
+  Free<&AddInlineFlex>(registry, nameSpace, "AddInlineFlex");
+  Free<&EnableFlex>(registry, nameSpace, "EnableFlex");
+  Free<&AddInlineOriented>(registry, nameSpace, "AddInline");
+  Free<&AddInlineFlexOriented>(registry, nameSpace, "AddInlineFlex");
+  Free<&AddFloat>(registry, nameSpace, "AddFloat");
+  Free<&AddFloatOriented>(registry, nameSpace, "AddFloat");
+  Free<&AddStretch>(registry, nameSpace, "AddStretch");
+  Free<&AddAbsolute>(registry, nameSpace, "AddAbsolute");
+  Free<&GetElementByID>(registry, nameSpace, "GetElementByID");
+  Free<&GetChildByID>(registry, nameSpace, "GetChildByID");
+  Method<&GetMousePosition>(registry, "GetMousePosition");
+  Free<&SetText>(registry, nameSpace, "SetText");
+  Free<&Enter>(registry, nameSpace, "Enter");
+  Free<&SkipEnter>(registry, nameSpace, "SkipEnter");
+  Free<&Exit>(registry, nameSpace, "Exit");
+  Free<&SkipExit>(registry, nameSpace, "SkipExit");
+  Method<&ClearBounds>(registry, "ClearBounds");
+  Method<&SetBounds>(registry, "SetBounds");
+  Method<&ClearOpacity>(registry, "ClearOpacity");
+  Method<&SetOpacity>(registry, "SetOpacity");
+  Method<&ClearScale>(registry, "ClearScale");
+  Method<&SetScale>(registry, "SetScale");
+  Free<&StartDrag>(registry, nameSpace, "StartDrag");
+  Method<&ComputeLayout>(registry, "ComputeLayout");
+}
+
+void BindCreation(VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  Free<&CreateLayoutNative>(registry, nameSpace, "CreateLayout");
+  Free<&CreateObjectNative>(registry, nameSpace, "CreateObject");
+  Free<&Init>(registry, nameSpace, "Init");
+  Free<&InitLabelled>(registry, nameSpace, "Init");
+}
+
+}  // namespace Vantor::GLXVM
