@@ -6,6 +6,7 @@
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
+#include "framework/script/bindings/GLXVMStyle.h"
 
 #include <cstring>
 
@@ -150,10 +151,11 @@ void Bind(VM::TBindings& environment) {
   VM::InstantiateObjectOf<GLX::Point>(environment);
   const Type* const floats[] = {registry.GetFloat32()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
-  VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
+  BindStyle(environment, nameSpace);
   BindObject(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+  BindRetrieveStyleSheet(environment, nameSpace);
 }
 
 }  // namespace Vantor::GLXVM
