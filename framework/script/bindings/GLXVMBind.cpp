@@ -5,6 +5,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMAnimation.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 #include "framework/script/bindings/GLXVMStyle.h"
 
@@ -155,6 +156,7 @@ void Bind(VM::TBindings& environment) {
   BindObject(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+  BindAnimation(environment, nameSpace);
   BindRetrieveStyleSheet(environment, nameSpace);
 }
 
