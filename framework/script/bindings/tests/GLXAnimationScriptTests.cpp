@@ -133,7 +133,7 @@ TEST_F(AnimationScriptTest, AnEmptyPlayListPlaysAndEndsAtOnce) {
       "GLX::Animation p = GLX::CreateAnimation('Playlist', d); KeepAnimation(p); p.Play();");
   ASSERT_EQ(animations.size(), 1u);
   EXPECT_TRUE(animations[0]->IsA<GLX::PlayList>());
-  Tick(0.1f);  // used to dereference its missing current scene
+  Tick(0.1f);
   EXPECT_EQ(mLibrary->GetPlayer().GetActive().GetSize(), 0u);
 }
 
