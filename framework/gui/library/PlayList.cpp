@@ -10,8 +10,6 @@ void PlayList::OnBegin() {
 }
 
 bool PlayList::OnClock(float seconds) {
-  // An empty list, or one that has ended, has no current scene.
-  if (!mCurrent.Get()) return false;
   if (mCurrent->Process(seconds)) return true;
   Animation* next = Successor(mLoop);
   if (!next) {
