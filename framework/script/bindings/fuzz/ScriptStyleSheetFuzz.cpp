@@ -62,10 +62,11 @@ void Convert(Setup& setup, GLX::Style& node) {
     const unsigned int floats =
         value->IsA<ObjectOf<Array<float>>>() ? static_cast<ObjectOf<Array<float>>&>(*value).GetValue().GetSize() : 0;
     script.OnStoreObject(entry.key, value);
-    if (single) Fuzz::Check(LengthAt<ObjectOf<Array<float>>>(script, Address::Of<ObjectOf<Array<float>>>(key)) == 1,
-                            "a single float did not become a one-element array");
-    if (floats) Fuzz::Check(LengthAt<ObjectOf<Array<float>>>(script, entry.key) == floats,
-                            "a float array changed its length");
+    if (single)
+      Fuzz::Check(LengthAt<ObjectOf<Array<float>>>(script, Address::Of<ObjectOf<Array<float>>>(key)) == 1,
+                  "a single float did not become a one-element array");
+    if (floats)
+      Fuzz::Check(LengthAt<ObjectOf<Array<float>>>(script, entry.key) == floats, "a float array changed its length");
   }
 }
 

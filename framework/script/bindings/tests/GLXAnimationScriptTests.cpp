@@ -171,8 +171,7 @@ TEST_F(AnimationScriptTest, AMultiPlaysItsThreeFadesTogether) {
 }
 
 TEST_F(AnimationScriptTest, APlayListPlaysItsThreeFadesOneAfterAnother) {
-  Run(std::string(kThreeFades) +
-      "GLX::Animation p = GLX::CreateAnimation('Playlist', d); KeepAnimation(p); p.Play();");
+  Run(std::string(kThreeFades) + "GLX::Animation p = GLX::CreateAnimation('Playlist', d); KeepAnimation(p); p.Play();");
   ASSERT_EQ(kept.objects.size(), 3u);
   // Each fade starts on the tick that ended the one before: its ticks of
   // 0.1 s until its position reaches 1.

@@ -115,7 +115,8 @@ TEST_P(SharedSheetPicture, TheSecondScriptsObjectsKeepTheirStylesAfterTheFirstEn
   const Picture drawn = Draw(root);
   Compare(drawn, "shared-sheet.ppm");
   ASSERT_EQ(drawn.width, kWidth);
-  EXPECT_EQ(drawn.At(130, 60), (std::array<int, 3>{0, 0, 255})) << "the sheet's own colour, once emptied by the first end";
+  EXPECT_EQ(drawn.At(130, 60), (std::array<int, 3>{0, 0, 255}))
+      << "the sheet's own colour, once emptied by the first end";
   EXPECT_EQ(drawn.At(20, 20), (std::array<int, 3>{255, 0, 0})) << "the Box block's colour";
 }
 

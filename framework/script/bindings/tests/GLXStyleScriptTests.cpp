@@ -17,7 +17,9 @@ namespace {
 std::vector<Reference<GLX::Style>>* gStyles = nullptr;
 void KeepStyle(GLX::Style& style) { gStyles->emplace_back(&style); }
 
-Address CompiledAddress() { return Address(RunTimeTypeIndex<GLX::Detail::CStyle>::value, GLX::Style::kCompiledStyleKey); }
+Address CompiledAddress() {
+  return Address(RunTimeTypeIndex<GLX::Detail::CStyle>::value, GLX::Style::kCompiledStyleKey);
+}
 /// Files a stand-in compiled style and one other entry in style.
 void Cache(GLX::Style& style) {
   Reference<Vantor::Object> cached(new (Heap{}) ObjectOf<int>(1));
@@ -203,9 +205,10 @@ class StyleSheetScriptTest : public StyleScriptTest {
 constexpr const char* kRetrieve = "GLX::Style s = GLX::RetrieveStyleSheet(\"sheet.txt\"); KeepStyle(s);";
 
 TEST_F(StyleSheetScriptTest, TheSheetBesideTheScriptComesFromThePoolOnceWithOneTrackerPerContext) {
-  harness->Source(L"styles/main.txt",
-                  "GLX::Style a = GLX::RetrieveStyleSheet(\"sheet.txt\"); GLX::Style b = "
-                  "GLX::RetrieveStyleSheet(\"sheet.txt\");\nKeepStyle(a); KeepStyle(b); Print(a['Box'].GetNumChild());");
+  harness->Source(
+      L"styles/main.txt",
+      "GLX::Style a = GLX::RetrieveStyleSheet(\"sheet.txt\"); GLX::Style b = "
+      "GLX::RetrieveStyleSheet(\"sheet.txt\");\nKeepStyle(a); KeepStyle(b); Print(a['Box'].GetNumChild());");
   context.emplace(harness->BuildAndRun(L"styles/main.txt"));
   ASSERT_EQ(styles.size(), 2u);
   EXPECT_EQ(styles[0].Get(), styles[1].Get()) << "the cached sheet";
