@@ -128,6 +128,14 @@ TEST_F(AnimationScriptTest, AnUnknownKindGivesTheNullAnimationWhichPlayReturnsUn
   EXPECT_EQ(mLibrary->GetPlayer().GetActive().GetSize(), 0u);
 }
 
+TEST_F(AnimationScriptTest, AFadeWithAKeyIdFadesTheModifierOfThatKey) {
+  Run("GLX::Object o = new GLX::Object; Keep(o); Dynamic d; d['target'] = o; d['id'] = 'mine'; d['time'] = 0.2f;\n"
+      "GLX::Animation f = GLX::CreateAnimation('Fade', d); KeepAnimation(f); f.Play();");
+  Tick(0.1f);
+  EXPECT_NEAR(GLX::GetOpacity(KeptObject(0), Key32("mine")), 1.0f - 0.1f / 0.2001f, 1e-4f);
+  EXPECT_EQ(GLX::GetOpacity(KeptObject(0), kFadeKind), 1.0f) << "the kind key's modifier is left alone";
+}
+
 TEST_F(AnimationScriptTest, AnEmptyPlayListPlaysAndEndsAtOnce) {
   Run("Dynamic d; Array@GLX::Animation none; d['content'] = none;\n"
       "GLX::Animation p = GLX::CreateAnimation('Playlist', d); KeepAnimation(p); p.Play();");
