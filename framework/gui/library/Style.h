@@ -81,6 +81,7 @@ class Style : public Data::Dynamic, public Node<Style, false> {
   Style& GetRoot() noexcept;
   /// The first child whose id is id (plain lookup, no fallback), or null.
   Style* FindChild(Key32 id) const noexcept;
+  void SetID(Key32 id) noexcept { mID = id; }
 
   /// The resource of the type index under key: from this node or the nearest
   /// ancestor holding resources (a state style also asking its parents), then
@@ -95,8 +96,6 @@ class Style : public Data::Dynamic, public Node<Style, false> {
 
  protected:
   Style(float scale, Key32 id, bool state, Vantor::Detail::Allocator& allocator);
-
-  void SetID(Key32 id) noexcept { mID = id; }
 
  private:
   /// Copies the values and children of the style path names into this one.

@@ -5,20 +5,14 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMAnimation.h"
 #include "framework/script/bindings/GLXVMFunctions.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
+#include "framework/script/bindings/GLXVMStyle.h"
 
 #include <cstring>
 
 namespace Vantor::VM::Detail {
-
-/// Scripts' own styles: scale 1 and no id.
-template <>
-struct Ctr<GLX::Style, true> {
-  static Reference<Object> Create(Context&, const Type&) {
-    return Reference<Object>(new (Heap{}) GLX::Style(1.0f, Key32()));
-  }
-};
 
 /// A script's view port scrolls (no zoom bars) and counts y downwards.
 template <>
@@ -151,11 +145,13 @@ void Bind(VM::TBindings& environment) {
   VM::InstantiateObjectOf<GLX::Point>(environment);
   const Type* const floats[] = {registry.GetFloat32()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
-  VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
+  BindStyle(environment, nameSpace);
   BindObject(environment, nameSpace);
   BindPlacement(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+  BindAnimation(environment, nameSpace);
+  BindRetrieveStyleSheet(environment, nameSpace);
   BindCreation(environment, nameSpace);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "framework/script/binder/Bind.h"
+
+namespace Vantor::GLXVM::Detail {
+
+/// Registers the native F in the namespace of its first parameter's type,
+/// as that type's method.
+template <auto F>
+const VM::Detail::ExternalFunction& Method(VM::Detail::Bindings& registry, CStringView name) {
+  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
+  const VM::Detail::Signature signature = entry.signature(registry);
+  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
+  const VM::Detail::ExternalFunction& function = registry.RegisterFunction(
+      entry.fast != nullptr, entry.GetBinder(), nameSpace, name, VM::Detail::ExternalFunction::Standard,
+      signature.result, signature.GetParameters(), {}, {});
+  const_cast<VM::Detail::ExternalFunction&>(function).flags |= VM::Detail::ExternalFunction::kMethod;
+  return function;
+}
+
+}  // namespace Vantor::GLXVM::Detail
