@@ -3,6 +3,7 @@
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMMethod.h"
 #include "framework/script/bindings/GLXVMMsg.h"
 #include "framework/script/bindings/GLXVMObject.h"
 
@@ -240,17 +241,7 @@ GLX::Style& GetStyle(GLX::Object& object) { return object.GetBaseStyle(); }
 GLX::Style& GetAppliedStyle(GLX::Object& object) { return object.GetAppliedStyle(); }
 void Focus(GLX::Object& object) { object.Focus(); }
 
-/// Registers F in the namespace of its first parameter's type, as its method.
-template <auto F>
-void Method(Bindings& registry, CStringView name) {
-  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
-  const VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
-  const ExternalFunction& function =
-      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
-                                signature.result, signature.GetParameters(), {}, {});
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
+using Detail::Method;
 
 template <auto F>
 void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
