@@ -6,6 +6,7 @@
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
+#include "framework/script/bindings/GUIDataVM.h"
 #include "framework/script/bindings/GeometryVM.h"
 
 #include <cstring>
@@ -152,6 +153,7 @@ void Bind(VM::TBindings& environment) {
   const Type* const floats[] = {registry.GetFloat32()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
   BindGeometry(environment, nameSpace);
+  BindData(environment, nameSpace);
   VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
   BindObject(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,

@@ -1,11 +1,13 @@
 #include "framework/script/bindings/tests/GLXScriptTest.h"
 
+#include "framework/gui/library/Grid.h"
 #include "framework/gui/render/Fill.h"
 #include "framework/gui/render/Outline.h"
 #include "framework/gui/render/Path.h"
 #include "framework/gui/render/Rotate.h"
 #include "framework/gui/render/Triangulate.h"
 #include "framework/gui/render/Workspaces.h"
+#include "framework/script/bindings/GUIDataVM.h"
 #include "framework/script/bindings/GeometryVM.h"
 #include "framework/testing/AudioThreadCounter.h"
 
@@ -28,6 +30,10 @@ Reference<Points> gPoints;
 Reference<ColourPoints> gColours;
 void Hand(Points& points) { gPoints = &points; }
 void HandColours(ColourPoints& points) { gColours = &points; }
+Reference<GLX::Text> gText;
+void HandText(GLX::Text& text) { gText = &text; }
+std::vector<Reference<GLX::Grid>> gGrids;
+void HandGrid(GLX::Grid& grid) { gGrids.emplace_back(&grid); }
 
 std::vector<GLX::Point> PointsOf(const Points& points) {
   const auto* first = reinterpret_cast<const GLX::Point*>(points.GetView());
@@ -54,10 +60,14 @@ class GeometryScriptTest : public GLXScriptTest {
     VM::Detail::Bindings& registry = harness->GetEnvironment();
     VM::Bind<&Hand>(registry, VM::kGlobal, "Hand");
     VM::Bind<&HandColours>(registry, VM::kGlobal, "HandColours");
+    VM::Bind<&HandText>(registry, VM::kGlobal, "HandText");
+    VM::Bind<&HandGrid>(registry, VM::kGlobal, "HandGrid");
   }
   void TearDown() override {
     gPoints = nullptr;
     gColours = nullptr;
+    gText = nullptr;
+    gGrids.clear();
     GLXScriptTest::TearDown();
   }
   Lines RunWithPrelude(const std::string& script) { return Run(std::string(kPrelude) + script); }
@@ -98,6 +108,26 @@ const PrintCase kPrintCases[] = {
     {"a new Colour is opaque black, a new ColourPoint all zero",
      "GLX::Colour c; PC(c); GLX::ColourPoint p; Print(p.point.x); Print(p.point.y); PC(p.colour);",
      {"0.00", "0.00", "0.00", "1.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}},
+    {"a Text from a string, from lines each ended by a line feed, and from no lines",
+     "GLX::Text t = new GLX::Text(\"ab\"); Print(t.GetValue()); Array@String lines; lines.Push(\"a\");\n"
+     "lines.Push(\"b\"); GLX::Text l = new GLX::Text(lines); HandText(l);\n"
+     "Array@String none; GLX::Text e = new GLX::Text(none); Print(e.GetValue() == \"\");\n"
+     "e.SetValue(\"xyz\"); Print(e.GetValue());",
+     {"ab", "1", "xyz"}},
+    {"a new Value: Set clamps into 0..1 and says whether the value changed",
+     "GLX::Value v = new GLX::Value; Print(v.Set(0.5f)); Print(v.GetNormalised()); Print(v.Set(0.5f));\n"
+     "Print(v.Set(7f)); Print(v.Get()); Print(v.SetNormalised(0.25f)); Print(v.Get()); Print(v.SetNormalised(0.25f));",
+     {"1", "0.50", "0", "1", "1.00", "1", "0.25", "0"}},
+    {"SetRange pulls the value inside and moves the origin to the lower end",
+     "GLX::Value v = new GLX::Value; v.Set(0.5f); v.SetRange(10f, 20f); Print(v.Get()); Print(v.GetNormalised());\n"
+     "Print(v.GetOrigin()); Print(v.GetNormalisedOrigin()); v.SetOrigin(15f); Print(v.GetNormalisedOrigin());\n"
+     "v.SetOrigin(99f); Print(v.GetOrigin());",
+     {"10.00", "0.00", "10.00", "0.00", "0.50", "20.00"}},
+    {"a reversed range is kept as given and normalises backwards",
+     "GLX::Value v = new GLX::Value; v.SetRange(20f, 10f); Print(v.GetOrigin()); Print(v.GetNormalisedOrigin());\n"
+     "Print(v.Get()); Print(v.GetNormalised()); Print(v.SetNormalised(2f)); Print(v.Get()); Print(v.Set(15f));\n"
+     "Print(v.Get());",
+     {"10.00", "1.00", "10.00", "1.00", "0", "10.00", "0", "10.00"}},
     {"the builders append whole triangles and never clear",
      "Array@GLX::Point a; GLX::AddRect(a, R(0f, 0f, 10f, 10f)); Print(a.GetSize());\n"
      "GLX::AddRect(a, M(0f, 0f, 0f, 0f), R(0f, 0f, 10f, 10f)); Print(a.GetSize());\n"
@@ -273,6 +303,26 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GeometryColouredShapeCases, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<ShapeCase>& info) {
                            return "Case" + std::to_string(info.index);
                          });
+
+TEST_F(GeometryScriptTest, ATextFromLinesEndsEveryLineWithALineFeed) {
+  RunWithPrelude(
+      "Array@String lines; lines.Push(\"a\"); lines.Push(\"b\"); GLX::Text l = new GLX::Text(lines); HandText(l);");
+  ASSERT_NE(gText.Get(), nullptr);
+  EXPECT_TRUE(gText->GetValue() == WString(L"a\nb\n"));
+}
+
+TEST_F(GeometryScriptTest, AGridRunsAlongYForAnyNonZeroFlagAndTakesItsUnit) {
+  RunWithPrelude(
+      "GLX::Grid y = new GLX::Grid(2ub); y.SetUnit(0.5f, 2); HandGrid(y); GLX::Grid x = new GLX::Grid(0ub); "
+      "HandGrid(x);");
+  ASSERT_EQ(gGrids.size(), 2u);
+  EXPECT_TRUE(gGrids[0]->GetAxis());
+  EXPECT_EQ(gGrids[0]->GetUnit(), 0.5f);
+  EXPECT_EQ(gGrids[0]->GetInverseUnit(), 2.0f);
+  EXPECT_TRUE(gGrids[0]->GetLabel()(1.25f) == WString(L"1.25"));
+  EXPECT_FALSE(gGrids[1]->GetAxis());
+  EXPECT_EQ(gGrids[1]->GetUnit(), 1.0f);
+}
 
 TEST_F(GeometryScriptTest, AFilledRectRunsDownTheLeftThenAcrossTheRight) {
   RunWithPrelude("Array@GLX::Point a; GLX::AddRect(a, R(1f, 2f, 3f, 4f)); Hand(a);");
