@@ -2,9 +2,19 @@
 
 #include "framework/core/file/Constants.h"
 #include "framework/gui/library/Grid.h"
+#include "framework/gui/render/Geometry.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/ObjectOf.h"
 
 namespace Vantor::VM::Detail {
+
+/// A boxed colour made without a value is opaque black.
+template <>
+struct Ctr<ObjectOf<GLX::Colour>, true> {
+  static Reference<Object> Create(Context&, const Type&) {
+    return Reference<Object>(new (Heap{}) ObjectOf<GLX::Colour>(GLX::kBlack));
+  }
+};
 
 /// A script's grid runs along x.
 template <>
@@ -82,6 +92,8 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
                    VM::Detail::ViewOf(textArgument));
   Method<&SetValue>(registry, text->nameSpace, "SetValue");
   Method<&GetValue>(registry, text->nameSpace, "GetValue");
+
+  VM::InstantiateObjectOf<GLX::Colour>(environment);
 
   const Type* grid = VM::RegisterObjectType<GLX::Grid>(registry, nameSpace, "Grid", {});
   const VM::Detail::Argument gridArgument[] = {VM::Detail::Argument(grid)};

@@ -12,7 +12,8 @@
 namespace Vantor::GLXVM {
 
 /// Registers in nameSpace, in order: "Text" with its two constructors,
-/// "SetValue" and "GetValue"; "Grid" with its constructor and "SetUnit";
+/// "SetValue" and "GetValue"; the boxed "Colour" (opaque black when made
+/// without a value, its byte form the 16 raw bytes); "Grid" with its constructor and "SetUnit";
 /// "Value" with its eight methods."String" arrays must be registered before.
 void BindData(VM::TBindings& environment, Key32 nameSpace);
 

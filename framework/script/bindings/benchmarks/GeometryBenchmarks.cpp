@@ -24,8 +24,8 @@ namespace {
 using namespace Vantor;
 using GLXVM::Points;
 
-Reference<Points> gHanded;
-Reference<Points> gCorners;
+Reference<Points, false> gHanded;
+Reference<Points, false> gCorners;
 void Hand(Points& points) { gHanded = &points; }
 void HandCorners(Points& points) { gCorners = &points; }
 

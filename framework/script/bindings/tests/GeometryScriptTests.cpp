@@ -1,5 +1,6 @@
 #include "framework/script/bindings/tests/GLXScriptTest.h"
 
+#include "framework/core/ObjectOf.h"
 #include "framework/gui/library/Grid.h"
 #include "framework/gui/render/Fill.h"
 #include "framework/gui/render/Outline.h"
@@ -26,11 +27,11 @@ namespace Vantor::GLXVM::Testing {
 namespace {
 
 /// The last arrays scripts handed over with "Hand" and "HandColours".
-Reference<Points> gPoints;
-Reference<ColourPoints> gColours;
+Reference<Points, false> gPoints;
+Reference<ColourPoints, false> gColours;
 void Hand(Points& points) { gPoints = &points; }
 void HandColours(ColourPoints& points) { gColours = &points; }
-Reference<GLX::Text> gText;
+Reference<GLX::Text, false> gText;
 void HandText(GLX::Text& text) { gText = &text; }
 std::vector<Reference<GLX::Grid>> gGrids;
 void HandGrid(GLX::Grid& grid) { gGrids.emplace_back(&grid); }
@@ -322,6 +323,35 @@ TEST_F(GeometryScriptTest, AGridRunsAlongYForAnyNonZeroFlagAndTakesItsUnit) {
   EXPECT_TRUE(gGrids[0]->GetLabel()(1.25f) == WString(L"1.25"));
   EXPECT_FALSE(gGrids[1]->GetAxis());
   EXPECT_EQ(gGrids[1]->GetUnit(), 1.0f);
+}
+
+TEST_F(GeometryScriptTest, ABoxedColourIsOpaqueBlackAndDecodesOnlyWhenSixteenBytesRemain) {
+  RunWithPrelude("Print(1);");
+  const VM::Detail::Bindings& registry = harness->GetEnvironment();
+  const VM::Detail::Type* box = registry.GetTypeByRTTID(RunTimeTypeIndex<ObjectOf<GLX::Colour>>::value);
+  ASSERT_NE(box, nullptr);
+  Reference<Object> made = box->factory(**context, *box);
+  const GLX::Colour& colour = static_cast<ObjectOf<GLX::Colour>&>(*made).GetValue();
+  EXPECT_EQ(colour.red, 0);
+  EXPECT_EQ(colour.blue, 0);
+  EXPECT_EQ(colour.alpha, 1);
+
+  const float values[4] = {0.25f, 0.5f, 0.75f, 0.125f};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+  Data::Decoder twelve(ArrayViewOfType<const unsigned char>(bytes, 12));
+  box->decode(**context, *box, *made, twelve);
+  EXPECT_EQ(twelve.GetCursor(), bytes);
+  EXPECT_EQ(colour.red, 0);
+  EXPECT_EQ(colour.alpha, 1);
+
+  Data::Decoder sixteen(ArrayViewOfType<const unsigned char>(bytes, 16));
+  Reference<Object> decoded = box->decode(**context, *box, *made, sixteen);
+  EXPECT_EQ(sixteen.GetCursor(), bytes + 16);
+  const GLX::Colour& read = static_cast<ObjectOf<GLX::Colour>&>(*decoded).GetValue();
+  EXPECT_EQ(read.red, 0.25f);
+  EXPECT_EQ(read.green, 0.5f);
+  EXPECT_EQ(read.blue, 0.75f);
+  EXPECT_EQ(read.alpha, 0.125f);
 }
 
 TEST_F(GeometryScriptTest, AFilledRectRunsDownTheLeftThenAcrossTheRight) {
