@@ -9,6 +9,8 @@
 #include "framework/script/bindings/GLXVMFunctions.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 #include "framework/script/bindings/GLXVMStyle.h"
+#include "framework/script/bindings/GUIDataVM.h"
+#include "framework/script/bindings/GeometryVM.h"
 
 #include <cstring>
 
@@ -148,6 +150,8 @@ void Bind(VM::TBindings& environment) {
   BindStyle(environment, nameSpace);
   BindObject(environment, nameSpace);
   BindPlacement(environment, nameSpace);
+  BindGeometry(environment, nameSpace);
+  BindData(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
   BindAnimation(environment, nameSpace);
