@@ -15,7 +15,7 @@ namespace NodalVM {
 
 /// One event as scripts see it. A new event is all zero (type Null).
 class Event : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(Event, Vantor::Object, "NodalVM::Event")
+  VANTOR_OBJECT_CLASS(Event, Vantor::Object, "Event")
 
   std::uint8_t portidx = 0;
   std::uint8_t type = 0;
@@ -55,7 +55,7 @@ class EventStreamWrapper {
   /// and reads it by index, so a stream cleared or released meanwhile stays
   /// safe: iteration ends at the stream's current count.
   class Iterator : public Vantor::Object {
-    VANTOR_OBJECT_CLASS(Iterator, Vantor::Object, "NodalVM::EventStreamWrapper::Iterator")
+    VANTOR_OBJECT_CLASS(Iterator, Vantor::Object, "Iterator")
 
     /// An empty iterator.
     Iterator() noexcept = default;

@@ -37,7 +37,7 @@ class TableWrapper {
 /// A fixed snapshot of a table giving its level at any position; reports
 /// whether each answer differs from the last one.
 class TableReader : public Vantor::Object, public DSP::Table::Processor {
-  VANTOR_OBJECT_CLASS(TableReader, Vantor::Object, "NodalVM::TableReader")
+  VANTOR_OBJECT_CLASS(TableReader, Vantor::Object, "TableReader")
 
   static constexpr std::int32_t kNoWrap = 2147483647;
 
@@ -61,7 +61,7 @@ class TableReader : public Vantor::Object, public DSP::Table::Processor {
 /// A waveform that morphs from triangle (shape 0) through a sine-like curve
 /// (0.5) to a square (1), and a phase in cycles.
 class LFO : public Vantor::Object, public Vantor::State {
-  VANTOR_OBJECT_CLASS(LFO, Vantor::Object, "NodalVM::LFO")
+  VANTOR_OBJECT_CLASS(LFO, Vantor::Object, "LFO")
 
   /// Shape 0.5 with its curve, phase 0.
   LFO() noexcept;
@@ -101,7 +101,7 @@ class LFO : public Vantor::Object, public Vantor::State {
 
 /// An LFO read at a position, scaled into a range; reports changes.
 class LFO::Lookup : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(Lookup, Vantor::Object, "NodalVM::LFO::Lookup")
+  VANTOR_OBJECT_CLASS(Lookup, Vantor::Object, "LFO::Lookup")
 
   /// On the default LFO, offset 0.5, scale 0.5.
   Lookup() noexcept;
