@@ -1,7 +1,12 @@
 #include "instrument/script/NodalVM.h"
 
 #include "framework/script/Bindings.h"
+#include "framework/script/Context.h"
 #include "framework/script/Error.h"
+#include "framework/script/Executable.h"
+#include "framework/script/ScriptFunction.h"
+#include "framework/script/Stack.h"
+#include "audio/network/PacketId.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +140,104 @@ TEST_F(NodalBind, ScriptsReadConstantsEditTablesAndReadThem) {
       "Nodal::Table c(t); t.SetLength(4); Print(c.GetLength()); Print(t.GetLength());\n"
       "Nodal::Event e; Print(e.type); e.ivalue = 60; Print(e.ivalue);\n");
   EXPECT_EQ(printed, (Lines{"5", "3", "1", "16", "1", "0.75", "0", "0.25", "16", "4", "0", "60"}));
+}
+
+}  // namespace
+
+namespace {
+
+/// A processor's script run on streams the test makes: the block function
+/// gets the access token and the input and output streams.
+class ProcessorDriver : public ::testing::Test {
+ protected:
+  void Build(const std::string& text) {
+    NodalVM::Bind(NodalVM::kDomainProcessor, harness.GetEnvironment());
+    harness.Source(L"main.txt", Vantor::CStringView(text.c_str()));
+    context = harness.BuildAndRun(L"main.txt");
+    const auto error = harness.Error(L"main.txt");
+    ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
+    for (const auto& entry : context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace,
+                                                                          Key32("Block")}))
+      block = &entry.value;
+    ASSERT_NE(block, nullptr);
+    NodalVM::EventStreamWrapper::ReserveOutput(*output);
+  }
+
+  bool RunBlock(int frames) {
+    access.keyboard = &keys;
+    access.frames = frames;
+    output->OnClear();
+    Vantor::VM::Detail::ValueStack& stack = context->GetStack();
+    const unsigned int before = stack.GetSize();
+    input->Retain();
+    output->Retain();
+    Vantor::VM::Detail::Push(stack, NodalVM::Access{&access});
+    Vantor::VM::Detail::Push(stack, static_cast<Vantor::Object*>(input.Get()));
+    Vantor::VM::Detail::Push(stack, static_cast<Vantor::Object*>(output.Get()));
+    const bool ran = context->DoCall(*block);
+    stack.SetSizeForOverwrite(before);
+    return ran;
+  }
+
+  HeldLibrary held;
+  ScriptHarness harness;
+  Vantor::Reference<Vantor::VM::Context> context;
+  const Vantor::VM::Detail::ScriptFunction* block = nullptr;
+  Vantor::Reference<Nodal::EventStream> input{new (Vantor::Heap{}) Nodal::EventStream};
+  Vantor::Reference<Nodal::EventStream> output{new (Vantor::Heap{}) Nodal::EventStream};
+  Nodal::KeyboardState keys;
+  NodalVM::AccessData access;
+};
+
+TEST_F(ProcessorDriver, AScriptTransposesTheBlockByTwelve) {
+  Build(
+      "void Block(Nodal::Access a, Nodal::EventStream in, Nodal::EventStream out) {\n"
+      "  foreach (e : in) { e.ivalue = e.ivalue + 12; out.Insert(a, e); }\n"
+      "}\n");
+  input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, 3, 0x8001, 60, 1.0f));
+  input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlController, 5, 0, 7, 0.5f));
+  input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlRelease, 9, 0x8001, 60, 0.0f));
+  Nodal::Detail::g_packetid = 32766;
+  ASSERT_TRUE(RunBlock(128));
+  ASSERT_EQ(output->GetCount(), 3u);
+  const auto& on = static_cast<const Nodal::ControlEvent&>(output->GetEvent(0));
+  const auto& cc = static_cast<const Nodal::ControlEvent&>(output->GetEvent(1));
+  const auto& off = static_cast<const Nodal::ControlEvent&>(output->GetEvent(2));
+  EXPECT_EQ(on.type, Nodal::kEventTypeControlTrigger);
+  EXPECT_EQ(on.number, 72);
+  EXPECT_EQ(on.id, 32767);
+  EXPECT_EQ(cc.type, Nodal::kEventTypeControlController);
+  EXPECT_EQ(cc.number, 19);
+  EXPECT_EQ(cc.id, 0);
+  EXPECT_EQ(cc.value, 0.5f);
+  EXPECT_EQ(off.type, Nodal::kEventTypeControlRelease);
+  EXPECT_EQ(off.id, 32767);
+  EXPECT_EQ(off.offset, 9);
+  EXPECT_EQ(keys.held[0] | keys.held[1], 0u);
+
+  // A block of 4 frames: the events at 5 and 9 fall outside it.
+  ASSERT_TRUE(RunBlock(4));
+  ASSERT_EQ(output->GetCount(), 1u);
+  EXPECT_EQ(static_cast<const Nodal::ControlEvent&>(output->GetEvent(0)).id, 1);
+}
+
+TEST_F(ProcessorDriver, AllNotesOffAndTheStreamIdFromAScript) {
+  Build(
+      "Int32 gId = 0;\n"
+      "void Block(Nodal::Access a, Nodal::EventStream in, Nodal::EventStream out) {\n"
+      "  Nodal::Event e; e.type = Nodal::kEventTypeControlTrigger; e.ivalue = 100; out.Insert(a, e);\n"
+      "  e.ivalue = 3; out.Insert(a, e); out.AllNotesOff(a); gId = out.GetID();\n"
+      "}\n");
+  ASSERT_TRUE(RunBlock(16));
+  ASSERT_EQ(output->GetCount(), 4u);
+  // The chokes follow the two triggers at the same offset, ascending by note.
+  const auto& first = static_cast<const Nodal::ControlEvent&>(output->GetEvent(2));
+  const auto& second = static_cast<const Nodal::ControlEvent&>(output->GetEvent(3));
+  EXPECT_EQ(first.type, Nodal::kEventTypeControlChoke);
+  EXPECT_EQ(first.number, 3);
+  EXPECT_EQ(second.type, Nodal::kEventTypeControlChoke);
+  EXPECT_EQ(second.number, 100);
+  EXPECT_EQ(keys.held[0] | keys.held[1], 0u);
 }
 
 }  // namespace
