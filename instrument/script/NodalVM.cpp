@@ -11,6 +11,7 @@
 #include "instrument/script/Tables.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace Vantor::VM::Detail {
@@ -51,14 +52,13 @@ class Library final : public Object {
   Library() {
     SetOnHeap(*Vantor::Detail::kStandardAllocator);
     ::new (static_cast<void*>(mEvent)) Event();
-    try {
-      ::new (static_cast<void*>(mLFO)) LFO();
-    } catch (...) {
-      GetEvent().~Event();
-      throw;
-    }
+    ::new (static_cast<void*>(mStreams)) Streams();
+    ::new (static_cast<void*>(mProcessData)) ProcessData(GetStreams());
+    ::new (static_cast<void*>(mLFO)) LFO();
   }
 
+  Streams& GetStreams() noexcept { return *std::launder(reinterpret_cast<Streams*>(mStreams)); }
+  ProcessData& GetProcessData() noexcept { return *std::launder(reinterpret_cast<ProcessData*>(mProcessData)); }
   Event& GetEvent() noexcept { return *std::launder(reinterpret_cast<Event*>(mEvent)); }
   LFO& GetLFO() noexcept { return *std::launder(reinterpret_cast<LFO*>(mLFO)); }
 
@@ -66,6 +66,8 @@ class Library final : public Object {
 
  private:
   alignas(Event) unsigned char mEvent[sizeof(Event)];
+  alignas(Streams) unsigned char mStreams[sizeof(Streams)];
+  alignas(ProcessData) unsigned char mProcessData[sizeof(ProcessData)];
   alignas(LFO) unsigned char mLFO[sizeof(LFO)];
 };
 
@@ -77,6 +79,8 @@ Library& TheLibrary() noexcept { return *std::launder(reinterpret_cast<Library*>
 void Library::OnDelete() const {
   auto* self = const_cast<Library*>(this);
   self->GetLFO().~LFO();
+  self->GetProcessData().~ProcessData();
+  self->GetStreams().~Streams();
   self->GetEvent().~Event();
   self->~Library();
   g_present = false;
@@ -164,6 +168,35 @@ std::ptrdiff_t OffsetOf(const T& object, const void* field) {
   return static_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(&object);
 }
 
+Nodal::Core::Stream& GetStream(Streams& streams, int index) {
+  if (static_cast<unsigned int>(index) >= streams.count || !streams.streams || !streams.streams[index])
+    return GetNullStream();
+  return *streams.streams[index];
+}
+
+int GetSize(Streams& streams) { return static_cast<int>(streams.count); }
+
+Streams& CastStreams(Vantor::VM::ObjectRef<Streams> reference) {
+  return reference.object ? *reference.object : GetNullStreams();
+}
+
+/// The value type "ObjectRef@" + T's name in T's namespace: not assignable,
+/// by default referring to T's null object, cast to T by "opCast".
+template <class T, auto Cast>
+const Type* BindObjectRef(Bindings& registry, const Type& of, T& null) {
+  CString name(CStringView("ObjectRef@"));
+  name.Append(of.GetName());
+  const CStringView interned = registry.AquireStaticString(std::move(name));
+  const Vantor::VM::ObjectRef<T> initial{&null};
+  unsigned char bytes[sizeof initial];
+  std::memcpy(bytes, &initial, sizeof initial);
+  const Type* reference = registry.RegisterValueType(Vantor::RunTimeTypeIndex<Vantor::VM::ObjectRef<T>>::value,
+                                                     of.nameSpace, interned, Vantor::VM::Detail::ViewOf(bytes), {});
+  ClearFlag(reference, Type::kAssignable);
+  Constructor<Cast>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCast", &of);
+  return reference;
+}
+
 void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   const Type* iterator = registry.RegisterObjectType(EventStreamWrapper::Iterator::kObjectType, nameSpace, "Iterator",
                                                      false, false,
@@ -179,6 +212,23 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   Method<&GetID>(registry, nameSpace, "GetID");
   Method<&Insert>(registry, nameSpace, "Insert");
   Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff");
+
+  const Type* streams = registry.RegisterObjectType(Streams::kObjectType, nameSpace, "Streams", true, false,
+                                                    &Vantor::VM::Detail::Ctr<Streams, true>::Create, {}, {});
+  ClearFlag(streams, Type::kDefaultCtr);
+  const Type* reference = BindObjectRef<Streams, &CastStreams>(registry, *streams, GetNullStreams());
+  ClearFlag(streams, Type::kAssignable);
+  Method<&GetStream>(registry, nameSpace, "opGet");
+  Method<&GetSize>(registry, nameSpace, "GetSize");
+
+  ProcessData& null = static_cast<Library&>(AquireLibrary()).GetProcessData();
+  Vantor::Array<Member> members;
+  members.Append(Field(registry, "inputs", reference, OffsetOf(null, &null.inputs)));
+  members.Append(Field(registry, "outputs", reference, OffsetOf(null, &null.outputs)));
+  const Type* data = registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
+                                                 &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {},
+                                                 std::move(members));
+  ClearFlag(data, Type::kAssignable);
 }
 
 }  // namespace
@@ -194,6 +244,17 @@ Vantor::Object& AquireLibrary() {
 bool IsLibraryPresent() noexcept { return g_present; }
 
 Event& GetNullEvent() noexcept { return static_cast<Library&>(AquireLibrary()).GetEvent(); }
+
+Streams& GetNullStreams() noexcept { return static_cast<Library&>(AquireLibrary()).GetStreams(); }
+
+Nodal::EventStream& GetNullStream() noexcept {
+  static Nodal::EventStream null;
+  return null;
+}
+
+ProcessData::ProcessData() noexcept : ProcessData(GetNullStreams()) {}
+
+ProcessData::ProcessData(Streams& null) noexcept : inputs{&null}, outputs{&null} {}
 
 CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;

@@ -8,7 +8,39 @@
 // natives through which scripts see event streams, events, tables and their
 // readers.
 
+namespace Vantor::VM {
+
+/// An uncounted reference to a T owned elsewhere, as 8 script bytes; its
+/// script type's default refers to T's null object.
+template <class T>
+struct ObjectRef {
+  T* object = nullptr;
+};
+
+}  // namespace Vantor::VM
+
 namespace NodalVM {
+
+/// A view of streams the processor owns: the inputs or outputs of its
+/// connection. Owns nothing.
+class Streams : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(Streams, Vantor::Object, "Streams")
+
+  Nodal::Core::Stream* const* streams = nullptr;
+  unsigned int count = 0;
+};
+
+/// What a processor's setup function receives: its input and output views.
+class ProcessData : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(ProcessData, Vantor::Object, "ProcessData")
+
+  /// Both referring to the null Streams (the library must be present).
+  ProcessData() noexcept;
+  explicit ProcessData(Streams& null) noexcept;
+
+  Vantor::VM::ObjectRef<Streams> inputs;
+  Vantor::VM::ObjectRef<Streams> outputs;
+};
 
 /// The kind of script context a binding environment serves, as bits.
 using Domain = unsigned int;
@@ -45,8 +77,11 @@ struct CommonTypes {
 Vantor::Object& AquireLibrary();
 /// Whether the library exists now.
 bool IsLibraryPresent() noexcept;
-/// The shared null event and LFO, valid while the library is present.
+/// The library's null objects (the library is made when absent).
 Event& GetNullEvent() noexcept;
+Streams& GetNullStreams() noexcept;
+/// The stream scripts get for an index out of range: empty, never written.
+Nodal::EventStream& GetNullStream() noexcept;
 
 /// Registers the names every domain receives, everything outside a nested
 /// namespace in nameSpace. The domain is not looked at.

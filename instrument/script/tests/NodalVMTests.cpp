@@ -241,3 +241,30 @@ TEST_F(ProcessorDriver, AllNotesOffAndTheStreamIdFromAScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessorData, ScriptsReachTheConnectionsStreamsThroughProcessData) {
+  HeldLibrary held;
+  ScriptHarness harness;
+  NodalVM::Bind(NodalVM::kDomainProcessor, harness.GetEnvironment());
+  const Bindings& registry = harness.GetEnvironment();
+  const auto streamsType = registry.GetTypes({Key32("Nodal"), Key32("Streams")}, 1);
+  ASSERT_FALSE(streamsType.Empty());
+  EXPECT_EQ(streamsType[0]->flags & (Type::kDefaultCtr | Type::kAssignable), 0);
+  const auto referenceType = registry.GetTypes({Key32("Nodal"), Key32("ObjectRef@Streams")}, 1);
+  ASSERT_FALSE(referenceType.Empty());
+  EXPECT_EQ(referenceType[0]->flags & Type::kAssignable, 0);
+  EXPECT_EQ(referenceType[0]->size, 8);
+
+  harness.Source(L"main.txt",
+                 "Int32 Count(Nodal::ProcessData d) { return d.outputs.GetSize(); }\n"
+                 "Print(Count(new Nodal::ProcessData)); Print((new Nodal::ProcessData).inputs.GetSize());\n");
+  ScriptHarness::ClearLines();
+  Vantor::Reference<Vantor::VM::Context> context = harness.BuildAndRun(L"main.txt");
+  const auto error = harness.Error(L"main.txt");
+  ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
+  ASSERT_EQ(ScriptHarness::ScriptLines(), (Lines{"[main.txt] 0", "[main.txt] 0"}));
+}
+
+}  // namespace
