@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -222,6 +224,54 @@ TEST_F(Block, AnInsertBeyondTheReservedRoomIsDroppedAndCounted) {
   EXPECT_GT(access.dropped, 0u);
   EXPECT_EQ(stream.GetIndex().GetCapacity(), capacity);
   EXPECT_EQ(stream.GetPayload().GetData(), payload);
+}
+
+}  // namespace
+
+namespace {
+
+/// What python3's struct module reads from the records at path: one line a
+/// record, its fields by the record's own length.
+std::string ReadWithPython(const std::string& path) {
+  const std::string command =
+      "python3 -c \"import struct,sys\n"
+      "data=open(sys.argv[1],'rb').read(); i=0\n"
+      "while i < len(data):\n"
+      "  n=data[i]\n"
+      "  f=struct.unpack('<BBHHHf' if n == 12 else '<BBHIfi', data[i:i+n])\n"
+      "  print(' '.join(repr(x) for x in f)); i+=n\" " + path;
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST(EventRecords, PythonStructReadsTheWrittenRecords) {
+  Nodal::EventStream stream;
+  Nodal::KeyboardState keys;
+  AccessData access{&keys, 64};
+  Nodal::Detail::g_packetid = 41;
+  EventStreamWrapper::Insert(stream, &access, Make(1, 2, -7, 2.5f));
+  EventStreamWrapper::Insert(stream, &access, Make(2, 3, 60, 0.5f));
+  EventStreamWrapper::Insert(stream, &access, Make(6, 4, 135, 0.25f));
+  EventStreamWrapper::Insert(stream, &access, Make(4, 5, 60));
+
+  const std::string path = ::testing::TempDir() + "plexa_script_records.bin";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  for (unsigned int i = 0; i < stream.GetCount(); ++i)
+    std::fwrite(&stream.GetEvent(i), 1, stream.GetEvent(i).length, file);
+  std::fclose(file);
+
+  EXPECT_EQ(ReadWithPython(path),
+            "16 1 2 5381 2.5 -7\n"
+            "12 2 3 42 60 0.5\n"
+            "12 6 4 43 7 0.25\n"
+            "12 4 5 42 60 0.0\n");
+  std::remove(path.c_str());
 }
 
 }  // namespace
