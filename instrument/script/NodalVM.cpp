@@ -1,5 +1,6 @@
 #include "instrument/script/NodalVM.h"
 
+#include "audio/network/Component.h"
 #include "audio/network/Integral32.h"
 #include "framework/core/Conversions.h"
 #include "framework/script/Context.h"
@@ -303,6 +304,15 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
     const Type* elements[] = {types.integral};
     types.integralArray = Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<DSP::Integral32>>(
         environment, "Array", Vantor::VM::Detail::ViewOf(elements));
+  }
+
+  {
+    Vantor::Array<Member> members;
+    members.Append(Field(registry, "id", key32, Nodal::Component::KeyOffset()));
+    types.component = registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component", false, false,
+                                                  nullptr, {}, std::move(members));
+    if (Nodal::Component* null = Vantor::Detail::NullInstance<Nodal::Component>::instance)
+      registry.StoreNullObject(types.component->id, *null);
   }
 
   const Type* table = registry.RegisterObjectType(DSP::Table::kObjectType, nameSpace, "Table", true, false,

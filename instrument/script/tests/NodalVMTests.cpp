@@ -6,6 +6,7 @@
 #include "framework/script/Executable.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
+#include "audio/network/Component.h"
 #include "audio/network/PacketId.h"
 #include "framework/script/testing/ScriptHarness.h"
 
@@ -265,6 +266,25 @@ TEST(ProcessorData, ScriptsReachTheConnectionsStreamsThroughProcessData) {
   const auto error = harness.Error(L"main.txt");
   ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
   ASSERT_EQ(ScriptHarness::ScriptLines(), (Lines{"[main.txt] 0", "[main.txt] 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodalComponent, TheComponentTypeHasItsKeyAsTheMemberId) {
+  HeldLibrary held;
+  ScriptHarness harness;
+  NodalVM::Bind(NodalVM::kDomainProgram, harness.GetEnvironment());
+  const Bindings& registry = harness.GetEnvironment();
+  const auto types = registry.GetTypes({Key32("Nodal"), Key32("Component")}, 1);
+  ASSERT_FALSE(types.Empty());
+  const Type& component = *types[0];
+  ASSERT_EQ(component.members.GetSize(), 1u);
+  EXPECT_EQ(component.members[0].name, Key32("id"));
+  EXPECT_EQ(component.members[0].variable.type, registry.GetKey32());
+  EXPECT_EQ(component.members[0].variable.GetOffset(), Nodal::Component::KeyOffset());
+  EXPECT_EQ(component.flags & (Type::kNonCircular | Type::kThreadsafe), 0);
 }
 
 }  // namespace
