@@ -1,13 +1,14 @@
 #include "instrument/script/NodalVM.h"
 
+#include "audio/dsp/Table.h"
+#include "audio/network/Component.h"
+#include "audio/network/PacketId.h"
 #include "framework/script/Bindings.h"
 #include "framework/script/Context.h"
 #include "framework/script/Error.h"
 #include "framework/script/Executable.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
-#include "audio/network/Component.h"
-#include "audio/network/PacketId.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,37 @@ TEST(NodalComponent, TheComponentTypeHasItsKeyAsTheMemberId) {
   EXPECT_EQ(component.members[0].variable.type, registry.GetKey32());
   EXPECT_EQ(component.members[0].variable.GetOffset(), Nodal::Component::KeyOffset());
   EXPECT_EQ(component.flags & (Type::kNonCircular | Type::kThreadsafe), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodalTableCopy, ATableCrossesIntoAnotherContextAsAnIndependentCopy) {
+  HeldLibrary held;
+  ScriptHarness harness;
+  NodalVM::Bind(NodalVM::kDomainProgram, harness.GetEnvironment());
+  harness.Source(L"main.txt", "Print(1);\n");
+  Vantor::Reference<Vantor::VM::Context> target = harness.BuildAndRun(L"main.txt");
+  ASSERT_TRUE(target->IsValid());
+  const Bindings& registry = harness.GetEnvironment();
+  const auto types = registry.GetTypes({Key32("Nodal"), Key32("Table")}, 1);
+  ASSERT_FALSE(types.Empty());
+  const Type& type = *types[0];
+
+  Vantor::Reference<DSP::Table> source(new (Vantor::Heap{}) DSP::Table);
+  source->SetLength(24);
+  source->SetValue(6, {0, 0.5f});
+  Vantor::Object* copied = type.threadSafeCopy(*target, *source, type);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_NE(copied, source.Get());
+  Vantor::Reference<DSP::Table> copy(static_cast<DSP::Table*>(copied));
+  copied->Release();
+  EXPECT_EQ(copy->GetOwner(), target->GetId());
+  EXPECT_EQ(copy->GetLength(), 24);
+  source->SetValue(6, {0, 0.9f});
+  ASSERT_NE(copy->Find(6), nullptr);
+  EXPECT_EQ(copy->Find(6)->level, 0.5f);
 }
 
 }  // namespace
