@@ -7,6 +7,7 @@
 #include "framework/core/List.h"
 #include "framework/core/State.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The state block of a component inside its module's state, little-endian:
@@ -114,6 +115,14 @@ class Component : public Vantor::Item<Component, Vantor::ListPolicy<true, true>>
   static void NotifyNull(Module& module, unsigned int code);
 
   Vantor::Key32 GetKey() const noexcept { return mKey; }
+  /// Where the key lives in a component, for script members that read and
+  /// write it in place.
+  static std::ptrdiff_t KeyOffset() noexcept {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    return offsetof(Component, mKey);
+#pragma GCC diagnostic pop
+  }
   /// The key of the class's qualified name; with GetKey, the component's identity in undo records.
   Vantor::Key32 GetClassKey() const noexcept { return GetClass().GetKey(); }
   Module& GetModule() const noexcept { return *mModule; }

@@ -30,4 +30,16 @@ void EventStream::Insert(const Event& event) noexcept {
   mPayload.Append({reinterpret_cast<const unsigned char*>(&event), event.length});
 }
 
+void EventStream::Reserve(unsigned int entries, unsigned int bytes) {
+  mIndex.Reserve(entries);
+  mPayload.Reserve(bytes);
+}
+
+bool EventStream::InsertWithinRoom(const Event& event) noexcept {
+  if (mIndex.GetSize() >= mIndex.GetCapacity() || mPayload.GetCapacity() - mPayload.GetSize() < event.length)
+    return false;
+  Insert(event);
+  return true;
+}
+
 }  // namespace Nodal

@@ -37,6 +37,11 @@ class EventStream : public Core::Stream {
   /// Allocates only when the reserved room is used up, growing to twice what
   /// is needed (bit 2 set), which the first blocks settle.
   void Insert(const Event& event) noexcept;
+  /// Makes room for entries events and bytes payload bytes (main thread).
+  void Reserve(unsigned int entries, unsigned int bytes);
+  /// Insert when the reserved room holds the event; otherwise leaves the
+  /// stream as it is and answers false. Never allocates (audio thread).
+  bool InsertWithinRoom(const Event& event) noexcept;
 
   unsigned int GetCount() const noexcept { return mIndex.GetSize(); }
   /// The sample offset of the event at position i of the time order.

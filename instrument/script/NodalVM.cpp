@@ -1,0 +1,370 @@
+#include "instrument/script/NodalVM.h"
+
+#include "audio/network/Component.h"
+#include "audio/network/Integral32.h"
+#include "framework/core/Conversions.h"
+#include "framework/script/Context.h"
+#include "framework/script/Log.h"
+#include "framework/script/binder/Bind.h"
+#include "framework/script/binder/DynamicArray.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Profiler.h"
+#include "instrument/script/Tables.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace Vantor::VM::Detail {
+
+// Events are non-circular objects in script arrays; network values are 4 bytes.
+template <>
+struct KindOf<NodalVM::Event> {
+  using Type = NonCircularObject;
+};
+template <>
+struct KindOf<DSP::Integral32> {
+  using Type = IntegralOfSize<4>;
+};
+
+}  // namespace Vantor::VM::Detail
+
+namespace NodalVM {
+
+using Vantor::CString;
+using Vantor::CStringView;
+using Vantor::Key32;
+using Vantor::Object;
+using Vantor::Reference;
+using Vantor::VM::Detail::Argument;
+using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::ExternalFunction;
+using Vantor::VM::Detail::Member;
+using Vantor::VM::Detail::Type;
+using Vantor::VM::Detail::Variable;
+
+namespace {
+
+/// The library object: it lives in static storage, and its last release
+/// tears the null objects down instead of freeing it.
+class Library final : public Object {
+  VANTOR_OBJECT_CLASS(Library, Object, "NodalVM::Library")
+
+  Library() {
+    SetOnHeap(*Vantor::Detail::kStandardAllocator);
+    ::new (static_cast<void*>(mEvent)) Event();
+    ::new (static_cast<void*>(mStreams)) Streams();
+    ::new (static_cast<void*>(mProcessData)) ProcessData(GetStreams());
+    ::new (static_cast<void*>(mLFO)) LFO();
+  }
+
+  Streams& GetStreams() noexcept { return *std::launder(reinterpret_cast<Streams*>(mStreams)); }
+  ProcessData& GetProcessData() noexcept { return *std::launder(reinterpret_cast<ProcessData*>(mProcessData)); }
+  Event& GetEvent() noexcept { return *std::launder(reinterpret_cast<Event*>(mEvent)); }
+  LFO& GetLFO() noexcept { return *std::launder(reinterpret_cast<LFO*>(mLFO)); }
+
+  void OnDelete() const override;
+
+ private:
+  alignas(Event) unsigned char mEvent[sizeof(Event)];
+  alignas(Streams) unsigned char mStreams[sizeof(Streams)];
+  alignas(ProcessData) unsigned char mProcessData[sizeof(ProcessData)];
+  alignas(LFO) unsigned char mLFO[sizeof(LFO)];
+};
+
+alignas(Library) unsigned char g_library[sizeof(Library)];
+bool g_present = false;
+
+Library& TheLibrary() noexcept { return *std::launder(reinterpret_cast<Library*>(g_library)); }
+
+void Library::OnDelete() const {
+  auto* self = const_cast<Library*>(this);
+  self->GetLFO().~LFO();
+  self->GetProcessData().~ProcessData();
+  self->GetStreams().~Streams();
+  self->GetEvent().~Event();
+  self->~Library();
+  g_present = false;
+}
+
+/// Registers F in nameSpace as a method of its first argument's type.
+template <auto F>
+void Method(Bindings& registry, Key32 nameSpace, CStringView name) {
+  const ExternalFunction& function =
+      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+}
+
+/// Registers F with the type argument made, no method mark.
+template <auto F>
+void Constructor(Bindings& registry, Key32 nameSpace, CStringView name, const Type* made) {
+  const Argument typeArgument[] = {Argument(made)};
+  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name,
+                           Vantor::VM::Detail::ViewOf(typeArgument));
+}
+
+template <class T>
+void Constant(Vantor::VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name, T value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  environment.RegisterConstValue(type, nameSpace, name, Vantor::VM::Detail::ViewOf(bytes));
+}
+
+Member Field(Bindings& registry, const char* name, const Type* type, std::ptrdiff_t offset) {
+  const CStringView interned = registry.AquireStaticString(CString(CStringView(name)));
+  return Member{Key32(interned), Variable{type, Variable::MakeWord(Variable::kMember, static_cast<short>(offset), false)}};
+}
+
+template <class T>
+const Type* ValueType(Bindings& registry, Key32 nameSpace, const char* name) {
+  const unsigned char zeros[sizeof(T)] = {};
+  return registry.RegisterValueType(Vantor::RunTimeTypeIndex<T>::value, nameSpace, name,
+                                    Vantor::VM::Detail::ViewOf(zeros), {});
+}
+
+void ClearFlag(const Type* type, unsigned char flag) { const_cast<Type*>(type)->flags &= ~flag; }
+
+// Event streams and events.
+
+int GetID(Nodal::EventStream& stream) { return static_cast<int>(stream.GetUid()); }
+
+void Insert(Nodal::EventStream& stream, Access access, Event& event) {
+  EventStreamWrapper::Insert(stream, access.data, event);
+}
+
+void AllNotesOff(Nodal::EventStream& stream, Access access) { EventStreamWrapper::AllNotesOff(stream, access.data); }
+
+EventStreamWrapper::Iterator& Begin(Nodal::EventStream& stream) {
+  return *new (Vantor::Heap{}) EventStreamWrapper::Iterator(stream);
+}
+
+unsigned char Next(EventStreamWrapper::Iterator& iterator, Event*& out) { return iterator.Next(out) ? 1 : 0; }
+
+// Tables and readers.
+
+DSP::Table& CopyTable(DSP::Table& source) { return *new (Vantor::Heap{}) DSP::Table(static_cast<const DSP::Table&>(source)); }
+void SetLength(DSP::Table& table, int length) { table.SetLength(length); }
+int GetLength(DSP::Table& table) { return table.GetLength(); }
+void Clear(DSP::Table& table) { table.Clear(); }
+void ClearRange(DSP::Table& table, int start, int count) { table.ClearRange(start, count); }
+void SetValue(DSP::Table& table, int position, float level) { table.SetValue(position, {0, level}); }
+
+TableReader& CreateReader(DSP::Table& table, unsigned char loop) {
+  return *new (Vantor::Heap{}) TableReader(table, loop != 0);
+}
+
+unsigned char Read(TableReader& reader, int position, float& value) { return reader.Read(position, value) ? 1 : 0; }
+
+void EncodeTable(const Type&, const Object& object, Vantor::Data::Encoder& encoder) {
+  TableWrapper::Encode(static_cast<const DSP::Table&>(object), encoder);
+}
+
+Reference<Object> DecodeTable(Vantor::VM::Context&, const Type&, Object& object, Vantor::Data::Decoder& decoder) {
+  TableWrapper::Decode(static_cast<DSP::Table&>(object), decoder);
+  return Reference<Object>(&object);
+}
+
+template <class T>
+std::ptrdiff_t OffsetOf(const T& object, const void* field) {
+  return static_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(&object);
+}
+
+Nodal::Core::Stream& GetStream(Streams& streams, int index) {
+  if (static_cast<unsigned int>(index) >= streams.count || !streams.streams || !streams.streams[index])
+    return GetNullStream();
+  return *streams.streams[index];
+}
+
+int GetSize(Streams& streams) { return static_cast<int>(streams.count); }
+
+Streams& CastStreams(Vantor::VM::ObjectRef<Streams> reference) {
+  return reference.object ? *reference.object : GetNullStreams();
+}
+
+/// The value type "ObjectRef@" + T's name in T's namespace: not assignable,
+/// by default referring to T's null object, cast to T by "opCast".
+template <class T, auto Cast>
+const Type* BindObjectRef(Bindings& registry, const Type& of, T& null) {
+  CString name(CStringView("ObjectRef@"));
+  name.Append(of.GetName());
+  const CStringView interned = registry.AquireStaticString(std::move(name));
+  const Vantor::VM::ObjectRef<T> initial{&null};
+  unsigned char bytes[sizeof initial];
+  std::memcpy(bytes, &initial, sizeof initial);
+  const Type* reference = registry.RegisterValueType(Vantor::RunTimeTypeIndex<Vantor::VM::ObjectRef<T>>::value,
+                                                     of.nameSpace, interned, Vantor::VM::Detail::ViewOf(bytes), {});
+  ClearFlag(reference, Type::kAssignable);
+  Constructor<Cast>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCast", &of);
+  return reference;
+}
+
+void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
+  const Type* iterator = registry.RegisterObjectType(EventStreamWrapper::Iterator::kObjectType, nameSpace, "Iterator",
+                                                     false, false,
+                                                     &Vantor::VM::Detail::Ctr<EventStreamWrapper::Iterator, true>::Create,
+                                                     {}, {});
+  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Begin>::kEntry, nameSpace, "opBegin");
+  // The loop variable goes by address: the native stores a counted event there.
+  const Argument step[] = {Argument(iterator), Argument(event, 1)};
+  registry.RegisterFunction(true, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(
+                                      &Vantor::VM::Detail::FastBinder<&Next>::Call),
+                            nameSpace, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
+                            Vantor::VM::Detail::ViewOf(step), {}, {});
+  Method<&GetID>(registry, nameSpace, "GetID");
+  Method<&Insert>(registry, nameSpace, "Insert");
+  Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff");
+
+  const Type* streams = registry.RegisterObjectType(Streams::kObjectType, nameSpace, "Streams", true, false,
+                                                    &Vantor::VM::Detail::Ctr<Streams, true>::Create, {}, {});
+  ClearFlag(streams, Type::kDefaultCtr);
+  const Type* reference = BindObjectRef<Streams, &CastStreams>(registry, *streams, GetNullStreams());
+  ClearFlag(streams, Type::kAssignable);
+  Method<&GetStream>(registry, nameSpace, "opGet");
+  Method<&GetSize>(registry, nameSpace, "GetSize");
+
+  ProcessData& null = static_cast<Library&>(AquireLibrary()).GetProcessData();
+  Vantor::Array<Member> members;
+  members.Append(Field(registry, "inputs", reference, OffsetOf(null, &null.inputs)));
+  members.Append(Field(registry, "outputs", reference, OffsetOf(null, &null.outputs)));
+  const Type* data = registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
+                                                 &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {},
+                                                 std::move(members));
+  ClearFlag(data, Type::kAssignable);
+}
+
+}  // namespace
+
+Vantor::Object& AquireLibrary() {
+  if (!g_present) {
+    ::new (static_cast<void*>(g_library)) Library();
+    g_present = true;
+  }
+  return TheLibrary();
+}
+
+bool IsLibraryPresent() noexcept { return g_present; }
+
+Event& GetNullEvent() noexcept { return static_cast<Library&>(AquireLibrary()).GetEvent(); }
+
+Streams& GetNullStreams() noexcept { return static_cast<Library&>(AquireLibrary()).GetStreams(); }
+
+Nodal::EventStream& GetNullStream() noexcept {
+  static Nodal::EventStream null;
+  return null;
+}
+
+ProcessData::ProcessData() noexcept : ProcessData(GetNullStreams()) {}
+
+ProcessData::ProcessData(Streams& null) noexcept : inputs{&null}, outputs{&null} {}
+
+CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  CommonTypes types;
+  const Type* key32 = registry.GetKey32();
+  const Type* uint8 = registry.GetUInt8();
+  const Type* int32 = registry.GetInt32();
+  const Type* float32 = registry.GetFloat32();
+  Constant(environment, key32, nameSpace, "kParameterSetTypeID", Key32("ParameterSet").GetValue());
+  const struct {
+    const char* name;
+    unsigned char value;
+  } eventTypes[] = {{"kEventTypeNull", 0},           {"kEventTypeClock", 1},
+                    {"kEventTypeControlTrigger", 2}, {"kEventTypeControlRelease", 4},
+                    {"kEventTypeControlChoke", 5},   {"kEventTypeControlAfterTouch", 3},
+                    {"kEventTypeControlController", 6}, {"kEventTypeControlProgramChange", 7}};
+  for (const auto& constant : eventTypes) Constant(environment, uint8, nameSpace, constant.name, constant.value);
+
+  types.stream = registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true,
+                                             nullptr, {}, {});
+  types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true,
+                                                  true, &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create,
+                                                  {}, {});
+  {
+    Event& null = GetNullEvent();
+    Vantor::Array<Member> members;
+    members.Append(Field(registry, "portidx", uint8, OffsetOf(null, &null.portidx)));
+    members.Append(Field(registry, "type", uint8, OffsetOf(null, &null.type)));
+    members.Append(Field(registry, "position", int32, OffsetOf(null, &null.position)));
+    members.Append(Field(registry, "packetid", int32, OffsetOf(null, &null.packetid)));
+    members.Append(Field(registry, "ivalue", int32, OffsetOf(null, &null.ivalue)));
+    members.Append(Field(registry, "fvalue", float32, OffsetOf(null, &null.fvalue)));
+    types.event = registry.RegisterObjectType(Event::kObjectType, nameSpace, "Event", true, false,
+                                              &Vantor::VM::Detail::Ctr<Event, true>::Create, {}, std::move(members));
+    registry.StoreNullObject(types.event->id, null);
+  }
+  types.access = ValueType<Access>(registry, nameSpace, "Access");
+  ClearFlag(types.access, Type::kAssignable);
+  {
+    const Type* elements[] = {types.event};
+    Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<Event>>(
+        environment, "Array", Vantor::VM::Detail::ViewOf(elements));
+  }
+  types.integral = ValueType<DSP::Integral32>(registry, nameSpace, "Integral");
+  {
+    const Type* elements[] = {types.integral};
+    types.integralArray = Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<DSP::Integral32>>(
+        environment, "Array", Vantor::VM::Detail::ViewOf(elements));
+  }
+
+  {
+    Vantor::Array<Member> members;
+    members.Append(Field(registry, "id", key32, Nodal::Component::KeyOffset()));
+    types.component = registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component", false, false,
+                                                  nullptr, {}, std::move(members));
+    if (Nodal::Component* null = Vantor::Detail::NullInstance<Nodal::Component>::instance)
+      registry.StoreNullObject(types.component->id, *null);
+  }
+
+  const Type* table = registry.RegisterObjectType(DSP::Table::kObjectType, nameSpace, "Table", true, false,
+                                                  &Vantor::VM::Detail::Ctr<DSP::Table, true>::Create, {}, {});
+  Constructor<&CopyTable>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", table);
+  Method<&SetLength>(registry, nameSpace, "SetLength");
+  Method<&GetLength>(registry, nameSpace, "GetLength");
+  Method<&Clear>(registry, nameSpace, "Clear");
+  Method<&ClearRange>(registry, nameSpace, "ClearRange");
+  Method<&SetValue>(registry, nameSpace, "SetValue");
+  Type& tableType = const_cast<Type&>(*table);
+  tableType.encode = &EncodeTable;
+  tableType.decode = &DecodeTable;
+  tableType.threadSafeCopy = &Vantor::VM::Detail::BinaryContextCopy;
+  const Key32 tableSpace = environment.RegisterNamespace(CString("Nodal::Table"));
+  const Type* reader = registry.RegisterObjectType(TableReader::kObjectType, tableSpace, "Reader", true, true,
+                                                   &Vantor::VM::Detail::Ctr<TableReader, true>::Create, {}, {});
+  Constructor<&CreateReader>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", reader);
+  Method<&Read>(registry, tableSpace, "Read");
+  return types;
+}
+
+void Bind(Domain domain, Vantor::VM::TBindings& environment) {
+  const double start = Vantor::Debug::Detail::GetHighResTime();
+  struct TimingLine {
+    double start;
+    ~TimingLine() {
+      const double seconds = Vantor::Debug::Detail::GetHighResTime() - start;
+      Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogTrace, CStringView("Bind Nodal"),
+                                   Vantor::ToCString(static_cast<float>(seconds), 3));
+    }
+  } line{start};
+  const Key32 nameSpace = environment.RegisterNamespace(CString("Nodal"));
+  const CommonTypes common = BindCommon(domain, environment, nameSpace);
+  if (domain & kDomainProcessor) BindProcessor(environment, nameSpace, common.event);
+}
+
+}  // namespace NodalVM
+
+namespace Vantor::VM::Detail {
+
+Object* BinaryContextCopy(Context& target, Object& object, const Type& type) {
+  Array<unsigned char> bytes;
+  Data::Encoder encoder(bytes);
+  type.encode(type, object, encoder);
+  Reference<Object> fresh = type.factory(target, type);
+  fresh->SetOwner(target.GetId());
+  Data::Decoder decoder(bytes.GetView());
+  Reference<Object> copy = type.decode(target, type, *fresh, decoder);
+  Object* result = copy.Get();
+  if (result) result->Retain();
+  return result;
+}
+
+}  // namespace Vantor::VM::Detail
