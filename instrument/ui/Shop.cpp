@@ -7,6 +7,7 @@
 #include "framework/core/file/Log.h"
 #include "framework/system/DebugPrint.h"
 #include "instrument/app/Folders.h"
+#include "instrument/ui/ShopView.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
 #include "shell/GlobalSettings.h"
@@ -141,9 +142,9 @@ void Shop::OnFilter(Table::Results& results) {
 }
 
 void Shop::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32 key) {
-  static_cast<void>(view);
-  static_cast<void>(key);
-  CollectProducts();
+  if (!CollectProducts()) return;
+  View& manager = *new (Vantor::Heap{}) View(*this, view, key);
+  static_cast<void>(manager);
 }
 
 bool Shop::CollectProducts() {
@@ -196,6 +197,11 @@ const Shop::Library* Shop::FindByVolume(Vantor::Key32 volume) const { return mBy
 const Shop::Library* Shop::FindByName(Vantor::Key32 name) const {
   const Library* const* found = mByName.SearchValue(name, nullptr);
   return found ? *found : nullptr;
+}
+
+const Shop::Library* Shop::FindByRecord(const Record& record) const {
+  const Column* volume = Quarry::Database::GetColumnByID(record.GetTable(), kVolume);
+  return volume ? FindByVolume(Vantor::Key32(Cell32(record, *volume))) : nullptr;
 }
 
 Shop::Customer Shop::GetRunningProduct() {

@@ -94,6 +94,8 @@ class Shop : public iShop {
     Vantor::Key32 nameKey;
   };
 
+  class View;
+
   Shop(Quarry::Cloud::Database& products, Quarry::Cloud::Database& content, const ORV::Database::Column& volume);
   ~Shop() override;
 
@@ -111,6 +113,8 @@ class Shop : public iShop {
   /// The library of the volume key or of the name key; null when none.
   const Library* FindByVolume(Vantor::Key32 volume) const;
   const Library* FindByName(Vantor::Key32 name) const;
+  /// The library of a content record, by its volume key; null when none.
+  const Library* FindByRecord(const ORV::Database::Table::RecordType& record) const;
   const LibrariesByVolume& GetLibraries() const noexcept { return mByVolume; }
 
   /// The running product, from the shell library (none without one).

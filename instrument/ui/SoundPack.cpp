@@ -5,6 +5,9 @@
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Folder.h"
 #include "framework/core/file/WholeFile.h"
+#include "framework/gui/widgets/FileDialogs.h"
+#include "framework/system/Files.h"
+#include "instrument/app/Folders.h"
 #include "instrument/app/InstalledSoundPacks.h"
 #include "instrument/engine/GlobalNotification.h"
 
@@ -80,6 +83,25 @@ Vantor::WString GetSoundPackFileName(Vantor::CStringView url) {
   Vantor::WString wide;
   Vantor::DecodeUTF8(name.GetView(), wide);
   return wide;
+}
+
+bool OnConfirmDownload(Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& clientData,
+                       Vantor::GLX::FilePanel& panel) {
+  static_cast<void>(classKey);
+  const Vantor::WString packs = GetSoundPacksFolder();
+  Vantor::File::CreatePath(packs.GetView());
+  const Vantor::WString folder = Vantor::GLX::ShowFolderDialog(GetGlobalSettings(), kInstallFolderSetting,
+                                                               kChooseInstallFolder, packs.GetView(), panel);
+  const Vantor::WString name = GetSoundPackFileName(url);
+  if (folder.Empty() || name.Empty()) return false;
+  Vantor::WString target(folder);
+  target.Append(name.GetView());
+  if (Vantor::System::Exists(target.GetView())) {
+    Plexa::InstallSoundPack(target.GetView());
+    return false;
+  }
+  AppendSoundPackText(clientData, folder.GetView());
+  return true;
 }
 
 bool PreInstallSoundPack(ORV::DownloadManager::Item& item, const Vantor::WString& dataPath, float& progress) {

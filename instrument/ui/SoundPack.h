@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
 #include "framework/core/Key.h"
+#include "framework/gui/widgets/FilePanel.h"
 #include "shell/DownloadManager.h"
 
 // The download of a sound pack. Its client data is two wide texts, each a
@@ -28,6 +29,7 @@ inline constexpr Vantor::Key32 kSoundPackClass{"SoundPack"};
 /// Where the install-folder chooser starts: under the key of "InstallFolder".
 inline constexpr Vantor::Key32 kInstallFolderSetting{"InstallFolder"};
 inline constexpr Vantor::WStringView kCouldNotInstall{L"Could not install ", 18};
+inline constexpr Vantor::WStringView kChooseInstallFolder{L"Select SoundPack Install Location", 33};
 
 struct SoundPackData {
   Vantor::WString name;
@@ -41,6 +43,14 @@ void AppendSoundPackText(Vantor::Array<unsigned char>& bytes, Vantor::WStringVie
 /// The pack's file name for url (table above); empty when refused.
 Vantor::WString GetSoundPackFileName(Vantor::CStringView url);
 
+/// The confirmation, as a queued download starts: asks for the install
+/// folder ("Select SoundPack Install Location", remembered under
+/// "InstallFolder", at first the sound-packs folder) and appends it to
+/// clientData. False, starting nothing, when the chooser is cancelled, the
+/// name is refused, or the pack is in that folder already, which installs
+/// it from there.
+bool OnConfirmDownload(Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& clientData,
+                       Vantor::GLX::FilePanel& panel = Vantor::GLX::GetSystemFilePanel());
 /// The installer step, on the download manager's install task: copies the
 /// downloaded file into the client data's folder (made with its parents)
 /// under the pack's file name. False when the copy failed, so the

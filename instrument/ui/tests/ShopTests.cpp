@@ -1,8 +1,6 @@
 #include "instrument/ui/Shop.h"
 
-#include "services/nimbus/RecordKeys.h"
-#include "services/quarry/MetaData.h"
-#include "services/quarry/tests/DatabaseViewTesting.h"
+#include "instrument/ui/tests/ShopTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +17,13 @@ namespace {
 
 using Table = ORV::Database::Table;
 using Quarry::Testing::CloudDatabase;
+using Testing::Entries;
+using Testing::kContentSchema;
+using Testing::kProductSchema;
+using Testing::Product;
 
-constexpr char kProductSchema[] = R"(<S><Structure><CString id="Name"/><CString id="Volume"/><UInt32 id="Type"/>
-<ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/><CString id="ContentURL"/></Structure></S>)";
-constexpr char kContentSchema[] = R"(<S><Structure><UInt32 id="Volume"/><CString id="Path"/><CString id="Name"/>
-</Structure></S>)";
 constexpr std::uint32_t kRunningID = 77;
 constexpr Vantor::Key32 kRunningName{"Kerf"};
-
-struct Product {
-  std::uint32_t uid;
-  std::string name;
-  std::string volume;
-  std::vector<unsigned char> relevance;  ///< the list's bytes
-  std::uint32_t type = kSoundPackLibrary.GetValue();
-};
-
-std::vector<unsigned char> Entries(std::initializer_list<std::uint32_t> values) {
-  std::vector<unsigned char> bytes(values.size() * 4);
-  std::memcpy(bytes.data(), std::data(values), bytes.size());
-  return bytes;
-}
-Vantor::CStringView View(const std::string& text) {
-  return Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size()));
-}
 
 class ShopTest : public Quarry::Testing::ViewTest {
  protected:
@@ -63,30 +44,8 @@ class ShopTest : public Quarry::Testing::ViewTest {
     shop->SetCustomer({kRunningID, kRunningName});
     return *shop;
   }
-  void AddProduct(const Product& product) {
-    Vantor::Data::Dynamic record;
-    Quarry::SetMetaData(record, Quarry::DataType::kCString, kName, View(product.name), false);
-    Quarry::SetMetaData(record, Quarry::DataType::kCString, kVolume, View(product.volume), false);
-    Quarry::SetMetaData(record, Quarry::DataType::kUInt32, kType, product.type, false);
-    Quarry::SetMetaData(record, Quarry::DataType::kUInt32, kProductID, product.uid + 1000, false);
-    Table& table = products->GetTable();
-    Table::RecordType row = table.AddRecord();
-    Quarry::MetaDataToRecord(record, row);
-    row.Write(*Quarry::Database::GetColumnByID(table, Quarry::kUniqueIDColumn), &product.uid);
-    // The list is written as raw bytes, so that it may be shorter than an entry.
-    const auto length = static_cast<unsigned short>(product.relevance.size());
-    const std::uint32_t reference = table.AllocateData(length);
-    if (length) std::memcpy(table.GetBlockData(reference), product.relevance.data(), length);
-    row = Table::RecordType(table, table.GetRecordCount() - 1);
-    row.Write(*Quarry::Database::GetColumnByID(table, kRelevance), &reference);
-  }
-  void AddContent(const std::string& volume) {
-    Vantor::Data::Dynamic record;
-    Quarry::SetMetaData(record, Quarry::DataType::kUInt32, kVolume, Vantor::Key32(View(volume)).GetValue(), false);
-    Quarry::SetMetaData(record, Quarry::DataType::kCString, kName, View(volume + " item"), false);
-    Table::RecordType row = content->GetTable().AddRecord();
-    Quarry::MetaDataToRecord(record, row);
-  }
+  void AddProduct(const Product& product) { Testing::AddProduct(*products, product); }
+  void AddContent(const std::string& volume) { Testing::AddContent(*content, volume); }
   std::uint32_t UIDByVolume(const char* volume) const {
     const Shop::Library* library = shop->FindByVolume(Vantor::Key32(volume));
     return library ? library->recordID : 0;
