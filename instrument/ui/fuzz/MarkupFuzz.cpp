@@ -3,10 +3,8 @@
 // or "#" it holds, and leave a tree whose labels hold only bytes of the
 // input.
 
-#include "framework/core/Library.h"
-#include "framework/core/file/Library.h"
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/gui/widgets/Label.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "instrument/ui/Markup.h"
 
 #include <cstddef>
@@ -26,9 +24,8 @@ unsigned int Count(Vantor::GLX::Core::Object& parent, unsigned int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0x4000) return 0;
-  static Vantor::Object& core = Vantor::AquireLibrary();
-  static Vantor::Object& files = Vantor::File::AquireLibrary(core);
-  static_cast<void>(files);
+  static Vantor::GLX::Testing::HeadlessLibrary& headless = *new Vantor::GLX::Testing::HeadlessLibrary();
+  static_cast<void>(headless);
   unsigned int items = 0;
   for (std::size_t i = 0; i < size; ++i) items += data[i] == '<' || data[i] == '#';
   const Vantor::Reference<Vantor::GLX::Object> root(new (Vantor::Heap{}) Vantor::GLX::Object());
