@@ -215,6 +215,7 @@ void Shop::OnPrefsNotification(unsigned int code) {
 }
 
 void RegisterShop() {
+  if (!Quarry::Session::IsAwake()) return;
   Quarry::Session::Aquire(false).RegisterExtension(kShopExtension, &CreateShop, {});
 }
 

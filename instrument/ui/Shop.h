@@ -133,7 +133,7 @@ class Shop : public iShop {
   std::optional<Vantor::SignalListener<unsigned int>> mSettings;
 };
 
-/// Registers the shop's factory with the record-store session under "Shop".
+/// Registers the shop's factory with the running record-store session under "Shop".
 void RegisterShop();
 /// The factory: a shop for a cloud database whose first dependency is a
 /// cloud database and whose table has kVolume, else the do-nothing extension.

@@ -1,6 +1,7 @@
 #include "instrument/ui/Shop.h"
 
 #include "instrument/ui/tests/ShopTesting.h"
+#include "services/quarry/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,21 @@ TEST_F(ShopTest, TheFactoryMakesAShopOnlyForACloudDatabaseOverACloudProductDatab
   results.GetIndices().Append(0u);
   forLone->OnFilter(results);
   EXPECT_EQ(results.GetIndices().GetSize(), 1u);
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+TEST_F(ShopTest, RegisteringTheShopNeedsARunningSessionAndFilesItsFactoryUnderShop) {
+  ASSERT_FALSE(Quarry::Session::IsAwake());
+  RegisterShop();
+  EXPECT_FALSE(Quarry::Session::IsAwake()) << "no session is started for it";
+  const Vantor::Reference<Quarry::Session> session(&Quarry::Session::Aquire(false));
+  RegisterShop();
+  EXPECT_NE(session->GetExtensions().Search(kShopExtension), Quarry::Session::Extensions::kNotFound);
 }
 
 }  // namespace
