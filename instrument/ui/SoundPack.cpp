@@ -112,7 +112,13 @@ bool PreInstallSoundPack(ORV::DownloadManager::Item& item, const Vantor::WString
   Vantor::File::CreatePath(data.folder.GetView());
   Vantor::WString target(data.folder);
   target.Append(name.GetView());
-  return Vantor::File::Copy(dataPath.GetView(), target.GetView());
+  if (Vantor::File::Copy(dataPath.GetView(), target.GetView())) return true;
+  // The download manager runs no done step for a failed item, so the user
+  // hears of it from here; the notification waits for the main thread.
+  Vantor::WString text(kCouldNotInstall);
+  text.Append(name.GetView());
+  Plexa::PostGlobalNotification(text.GetView());
+  return false;
 }
 
 void InstallSoundPack(ORV::DownloadManager::Item& item) {

@@ -53,8 +53,8 @@ bool OnConfirmDownload(Vantor::Key32 classKey, Vantor::CStringView url, Vantor::
                        Vantor::GLX::FilePanel& panel = Vantor::GLX::GetSystemFilePanel());
 /// The installer step, on the download manager's install task: copies the
 /// downloaded file into the client data's folder (made with its parents)
-/// under the pack's file name. False when the copy failed, so the
-/// download fails and its file is kept.
+/// under the pack's file name. False when the copy failed, which posts
+/// "Could not install " and the file name, and fails the download.
 bool PreInstallSoundPack(ORV::DownloadManager::Item& item, const Vantor::WString& dataPath, float& progress);
 /// The done step, on the main thread: a completed item's pack is installed
 /// from its folder; any other posts "Could not install " and its file name.

@@ -3,6 +3,7 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "instrument/app/Folders.h"
+#include "instrument/app/InstalledSoundPacks.h"
 #include "instrument/ui/SoundPack.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "instrument/ui/tests/ShopTesting.h"
@@ -137,6 +138,79 @@ TEST_F(ShopViewTest, SelectingRowsOfAMissingPackOffersItOnceByItsProductName) {
   installedOnly.Insert(1u);
   manager->OnUpdateSelection(installedOnly);
   EXPECT_TRUE(manager->GetQueue().Empty()) << "factory and installed content offer nothing";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+/// Answers every folder choice with the next of its answers ("" cancels)
+/// and keeps the folders it was started in.
+class ScriptedPanel final : public GLX::FilePanel {
+ public:
+  Vantor::WString ChooseSave(Vantor::WStringView, Vantor::WStringView, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseFolder(Vantor::WStringView title, Vantor::WStringView folder) override {
+    titles.emplace_back(title.begin(), title.end());
+    starts.emplace_back(folder.begin(), folder.end());
+    const std::string answer = answers.empty() ? std::string() : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    Vantor::WString wide;
+    for (const char c : answer) wide.Append(static_cast<wchar_t>(c));
+    return wide;
+  }
+  bool MayReplace(Vantor::WStringView, Vantor::WStringView) override { return true; }
+
+  std::vector<std::string> answers;
+  std::vector<std::wstring> titles;
+  std::vector<std::wstring> starts;
+};
+
+TEST_F(ShopViewTest, TheConfirmationAsksForAFolderAndInstallsAPackAlreadyThereWithoutATransfer) {
+  const std::string there = mHome + "/there/";
+  std::filesystem::create_directories(there);
+  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + there + "Foo.sndpak' /dev/stdin <<'EOF'\n" +
+                        R"({"meta": [[3633349597, "wide", "[Foo]/"], [2089386022, "wide", "Foo"]],)" +
+                        R"( "index": {"name": "[Foo]/", "files": ["readme.txt"]},)" +
+                        R"( "files": {"[Foo]/readme.txt": "text:Read me"}})" + "\nEOF");
+  ScriptedPanel panel;
+  panel.answers = {"", there, mHome + "/fresh/", mHome + "/fresh/"};
+  Vantor::Array<unsigned char> named;
+  AppendSoundPackText(named, L"Foo");
+
+  Vantor::Array<unsigned char> data(named);
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel)) << "cancelled";
+  EXPECT_EQ(data, named);
+
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel)) << "the pack is there already";
+  EXPECT_EQ(data, named);
+  const InstalledSoundPacks packs = GetInstalledSoundPacks();
+  ASSERT_EQ(packs.GetSize(), 1u);
+  EXPECT_EQ(Std(packs[0].value), Widen(there + "Foo.sndpak"));
+
+  EXPECT_TRUE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel));
+  const SoundPackData read = ReadSoundPackData(data.GetView());
+  EXPECT_EQ(Std(read.name), L"Foo");
+  EXPECT_EQ(Std(read.folder), Widen(mHome + "/fresh/"));
+
+  Vantor::Array<unsigned char> refused(named);
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, "https://127.0.0.1:9/packs/..", refused, panel))
+      << "a name that leaves the folder";
+  EXPECT_EQ(refused, named);
+
+  ASSERT_EQ(panel.starts.size(), 4u);
+  EXPECT_EQ(panel.titles[0], L"Select SoundPack Install Location");
+  EXPECT_EQ(panel.starts[0], Std(GetSoundPacksFolder())) << "at first the sound-packs folder, made for it";
+  EXPECT_TRUE(std::filesystem::is_directory(std::string(panel.starts[0].begin(), panel.starts[0].end())));
+  EXPECT_EQ(panel.starts[2], Widen(there)) << "then the folder chosen last";
 }
 
 }  // namespace
