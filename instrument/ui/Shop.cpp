@@ -7,6 +7,7 @@
 #include "framework/core/file/Log.h"
 #include "framework/system/DebugPrint.h"
 #include "instrument/app/Folders.h"
+#include "instrument/ui/InfoPanel.h"
 #include "instrument/ui/ShopView.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/Session.h"
@@ -142,6 +143,7 @@ void Shop::OnFilter(Table::Results& results) {
 }
 
 void Shop::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32 key) {
+  if (key == Vantor::Key32("Browse")) view.AddPanel(L"Info", *new (Vantor::Heap{}) InfoPanel(*this, view));
   if (!CollectProducts()) return;
   View& manager = *new (Vantor::Heap{}) View(*this, view, key);
   static_cast<void>(manager);
