@@ -1,6 +1,11 @@
 #include "instrument/ui/ShopView.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/tree/Context.h"
+#include "instrument/ui/Local.h"
+#include "instrument/ui/Styles.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/ui/SoundPack.h"
 #include "services/nimbus/Locator.h"
@@ -15,6 +20,11 @@ namespace Plexa::Nimbus {
 namespace {
 
 namespace GLX = Vantor::GLX;
+
+constexpr Vantor::Key32 kBrowse{"Browse"};
+constexpr Vantor::Key32 kIcon{"Icon"};
+
+GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 using Table = ORV::Database::Table;
 using Record = Table::RecordType;
 using Column = ORV::Database::Column;
@@ -44,8 +54,10 @@ Vantor::CString FileOf(const Record& record) {
 
 }  // namespace
 
-Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key) : ViewManager(shop, view), mShop(&shop) {
-  static_cast<void>(key);
+Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key)
+    : ViewManager(shop, view),
+      mShop(&shop),
+      mThumbnailStyle(&const_cast<GLX::Style&>(StyleOrNull(StyleID::kNimbus)).QueryChildByID(kIcon, NullStyle())) {
   RegisterDownloadClass(
       kSoundPackClass,
       [](Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& data) {
@@ -54,6 +66,60 @@ Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key) : Vi
       &PreInstallSoundPack, &InstallSoundPack);
   SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   SetParent(view.GetClientArea(Quarry::DatabaseView::kHeaderArea));
+  if (key != kBrowse) return;
+  // Weak: the view keeps the visualiser, and this manager lives in the view.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+  view.RegisterTagVisualiser(kProduct, [self](const Column& column, Vantor::Key32 tag) -> GLX::Object& {
+    GLX::Core::Object* manager = self.Get();
+    if (manager->IsA<View>()) return static_cast<View*>(manager)->CreateThumbnail(column, tag);
+    return *new (Vantor::Heap{}) GLX::Object();
+  });
+}
+
+GLX::Object& Shop::View::CreateThumbnail(const Column&, Vantor::Key32 tag) {
+  if (const Library* library = mShop->FindByName(tag)) return *new (Vantor::Heap{}) Thumbnail(*this, *library);
+  GLX::Object& placeholder = *new (Vantor::Heap{}) GLX::Object();
+  placeholder.SetStyle(const_cast<GLX::Style&>(*mThumbnailStyle));
+  return placeholder;
+}
+
+Shop::View::Thumbnail::Thumbnail(View& view, const Library& library)
+    : Label(Vantor::ToWString(library.name.GetView()), GLX::Text::kClipRight),
+      mShop(&view.GetShop()),
+      mLibrary(library) {
+  SetMouseCursor(Vantor::System::kMouseCursorPointer);
+  SetStyle(const_cast<GLX::Style&>(view.GetThumbnailStyle()));
+  SetState(kDownloading, 0);
+  // Weak: the shop keeps the request, which keeps the callbacks.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+  const auto thumbnail = [self]() -> Thumbnail* {
+    GLX::Core::Object* object = self.Get();
+    return object->IsA<Thumbnail>() ? static_cast<Thumbnail*>(object) : nullptr;
+  };
+  mShop->GetResource(
+      library.productID, kCoverArt,
+      [thumbnail] {
+        if (Thumbnail* found = thumbnail()) found->OnDownload();
+      },
+      [thumbnail] {
+        if (Thumbnail* found = thumbnail()) found->OnFail();
+      });
+}
+
+void Shop::View::Thumbnail::OnDownload() { Update(); }
+
+void Shop::View::Thumbnail::OnFail() {
+  const GLX::Core::Context access;
+  ClearState(kDownloading);
+}
+
+void Shop::View::Thumbnail::OnUpdate() {
+  Label::OnUpdate();
+  const Vantor::WString path = mShop->GetProductDatabase().GetChunkPath(mLibrary.recordID, kCoverArt);
+  const Vantor::Reference<GLX::Detail::Image> image = CreateImage(path.GetView(), 2);
+  Vantor::Data::Detail::Setter<GLX::Detail::Image>::Set(*this, Vantor::Key32(), *image);
+  ClearState(kDownloading);
+  Realign();
 }
 
 Shop::View::~View() = default;

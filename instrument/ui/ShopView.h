@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/ui/Shop.h"
+#include "framework/gui/widgets/Label.h"
 #include "instrument/ui/ViewManager.h"
 
 // The shop's decoration of a content view. A record opens, auditions and
@@ -36,10 +37,39 @@ class Shop::View final : public ViewManager {
   /// Offers the download of every selected row's pack that is not installed.
   void OnUpdateSelection(const Quarry::DatabaseView::Selection& selection) override;
 
+  /// The browse view's picture of a kProduct tag: the product's thumbnail,
+  /// or a plain object in the thumbnail style for a tag of no library.
+  Vantor::GLX::Object& CreateThumbnail(const ORV::Database::Column& column, Vantor::Key32 tag);
+
   Shop& GetShop() const noexcept { return *mShop; }
+  const Vantor::GLX::Style& GetThumbnailStyle() const noexcept { return *mThumbnailStyle; }
+
+  class Thumbnail;
 
  private:
   Vantor::Reference<Shop> mShop;
+  const Vantor::GLX::Style* mThumbnailStyle;
+};
+
+/// A product's name with its cover art, which it asks the shop for; shown
+/// "Downloading" until the art is there or cannot be had.
+class Shop::View::Thumbnail final : public Vantor::GLX::Label {
+  VANTOR_OBJECT_CLASS(Thumbnail, Vantor::GLX::Label, "Plexa::Nimbus::Shop::View::Thumbnail")
+ public:
+  static constexpr Vantor::Key32 kDownloading{"Downloading"};
+  static constexpr Vantor::Key32 kCoverArt{"CoverArt"};
+
+  Thumbnail(View& view, const Library& library);
+
+  /// The cover art arrived: it is loaded at the next update.
+  void OnDownload();
+  /// It cannot be had: the name stays alone.
+  void OnFail();
+  void OnUpdate() override;
+
+ private:
+  Vantor::Reference<Shop> mShop;
+  Library mLibrary;
 };
 
 }  // namespace Plexa::Nimbus

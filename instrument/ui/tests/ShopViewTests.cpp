@@ -215,3 +215,23 @@ TEST_F(ShopViewTest, TheConfirmationAsksForAFolderAndInstallsAPackAlreadyThereWi
 
 }  // namespace
 }  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+TEST_F(ShopViewTest, AProductTagShowsItsThumbnailAndAFailedCoverArtRequestLeavesTheName) {
+  const ORV::Database::Column& column = *Quarry::Database::GetColumnByID(content->GetTable(), kVolume);
+  const Vantor::Reference<GLX::Object> thumbnail(&manager->CreateThumbnail(column, Vantor::Key32("Foo")));
+  ASSERT_TRUE(thumbnail->IsA<Shop::View::Thumbnail>());
+  EXPECT_EQ(Testing::TextOf(*thumbnail), "Foo");
+  EXPECT_EQ(thumbnail->GetMouseCursor(), Vantor::System::kMouseCursorPointer);
+  EXPECT_FALSE(thumbnail->CheckState(Shop::View::Thumbnail::kDownloading))
+      << "this database fails every chunk request at once";
+
+  const Vantor::Reference<GLX::Object> placeholder(&manager->CreateThumbnail(column, Vantor::Key32("Nobody")));
+  EXPECT_FALSE(placeholder->IsA<GLX::Label>());
+  EXPECT_EQ(&placeholder->GetBaseStyle(), &thumbnail->GetBaseStyle()) << "both in the thumbnail style";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
