@@ -1,4 +1,5 @@
 #include "instrument/app/GlobalImpl.h"
+#include "instrument/app/Views.h"
 
 #include "audio/dsp/Library.h"
 #include "framework/core/Conversions.h"
@@ -53,6 +54,7 @@ GlobalImpl::GlobalImpl()
   Nimbus::RegisterModuleMetaData();
   mSession = Nimbus::StartNimbus();
   mCloudLocator = new (Vantor::Heap{}) Nimbus::Locator();
+  GetViews().RegisterExtensions();
   ORV::Library& library = *ORV::global;
   const Vantor::CString vendor = Vantor::ToCString(ORV::kOrvane);
   for (const Engine::Class* record = Engine::Class::GetFirst(); record; record = record->GetNext()) {

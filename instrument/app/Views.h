@@ -23,6 +23,9 @@ class Views {
   /// The root view of one editor window of instance, framing the editor
   /// page of module. Main thread, while the GUI library lives.
   virtual Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance& instance, Engine::Module& module) const = 0;
+  /// Registers the record-store extensions of the views once the record
+  /// store and the cloud locator run; the null views register nothing.
+  virtual void RegisterExtensions() const {}
 };
 
 /// The registered views, or the null views.

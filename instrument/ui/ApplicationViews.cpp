@@ -1,6 +1,7 @@
 #include "instrument/ui/ApplicationViews.h"
 
 #include "instrument/ui/MainView.h"
+#include "instrument/ui/Shop.h"
 #include "instrument/ui/VersionString.h"
 
 namespace Plexa {
@@ -18,5 +19,7 @@ Vantor::Reference<Vantor::GLX::Object> ApplicationViews::CreateMainView(Instance
                                                                         Engine::Module& module) const {
   return Vantor::Reference<Vantor::GLX::Object>(*MainView::Create(instance, module));
 }
+
+void ApplicationViews::RegisterExtensions() const { Nimbus::RegisterShop(); }
 
 }  // namespace Plexa

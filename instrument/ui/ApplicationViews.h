@@ -14,6 +14,8 @@ class ApplicationViews final : public Views {
   Vantor::CString GetVersionString(unsigned int version) const override;
   /// A new MainView.
   Vantor::Reference<Vantor::GLX::Object> CreateMainView(Instance& instance, Engine::Module& module) const override;
+  /// The shop.
+  void RegisterExtensions() const override;
 };
 
 }  // namespace Plexa

@@ -1,0 +1,172 @@
+#include "instrument/ui/ShopView.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/core/WeakReference.h"
+#include "framework/gui/library/Style.h"
+#include "framework/gui/tree/Context.h"
+#include "instrument/ui/Local.h"
+#include "instrument/ui/Styles.h"
+#include "instrument/app/ContentPaths.h"
+#include "instrument/ui/SoundPack.h"
+#include "services/nimbus/Locator.h"
+#include "services/nimbus/RecordKeys.h"
+#include "services/quarry/MetaData.h"
+#include "services/quarry/Query.h"
+#include "shell/Notifications.h"
+
+#include <cstring>
+
+namespace Plexa::Nimbus {
+namespace {
+
+namespace GLX = Vantor::GLX;
+
+constexpr Vantor::Key32 kBrowse{"Browse"};
+constexpr Vantor::Key32 kIcon{"Icon"};
+
+GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
+using Table = ORV::Database::Table;
+using Record = Table::RecordType;
+using Column = ORV::Database::Column;
+
+Vantor::CStringView TextCell(const Record& row, Vantor::Key32 id) {
+  const Column* column = Quarry::Database::GetColumnByID(row.GetTable(), id);
+  if (!column) return {};
+  std::uint32_t reference = 0;
+  std::memcpy(&reference, row.GetField(*column), sizeof reference);
+  const Vantor::Array<unsigned char>& heap = row.GetTable().GetHeap();
+  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
+  std::uint16_t length = 0;
+  std::memcpy(&length, heap.GetData() + reference, sizeof length);
+  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
+  return {reinterpret_cast<const char*>(heap.GetData()) + reference + 2, length};
+}
+
+/// kPath, kName, "." and the file type's label in lower case.
+Vantor::CString FileOf(const Record& record) {
+  Vantor::CString file(TextCell(record, kPath));
+  file.Append(TextCell(record, kName));
+  file.Append('.');
+  if (const Column* type = Quarry::Database::GetColumnByID(record.GetTable(), kFileType))
+    for (char c : Quarry::GetEnum(record, *type)) file.Append(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  return file;
+}
+
+}  // namespace
+
+Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key)
+    : ViewManager(shop, view),
+      mShop(&shop),
+      mThumbnailStyle(&const_cast<GLX::Style&>(StyleOrNull(StyleID::kNimbus)).QueryChildByID(kIcon, NullStyle())) {
+  RegisterDownloadClass(
+      kSoundPackClass,
+      [](Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& data) {
+        return OnConfirmDownload(classKey, url, data);
+      },
+      &PreInstallSoundPack, &InstallSoundPack);
+  SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+  SetParent(view.GetClientArea(Quarry::DatabaseView::kHeaderArea));
+  if (key != kBrowse) return;
+  // Weak: the view keeps the visualiser, and this manager lives in the view.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+  view.RegisterTagVisualiser(kProduct, [self](const Column& column, Vantor::Key32 tag) -> GLX::Object& {
+    GLX::Core::Object* manager = self.Get();
+    if (manager->IsA<View>()) return static_cast<View*>(manager)->CreateThumbnail(column, tag);
+    return *new (Vantor::Heap{}) GLX::Object();
+  });
+}
+
+GLX::Object& Shop::View::CreateThumbnail(const Column&, Vantor::Key32 tag) {
+  if (const Library* library = mShop->FindByName(tag)) return *new (Vantor::Heap{}) Thumbnail(*this, *library);
+  GLX::Object& placeholder = *new (Vantor::Heap{}) GLX::Object();
+  placeholder.SetStyle(const_cast<GLX::Style&>(*mThumbnailStyle));
+  return placeholder;
+}
+
+Shop::View::Thumbnail::Thumbnail(View& view, const Library& library)
+    : Label(Vantor::ToWString(library.name.GetView()), GLX::Text::kClipRight),
+      mShop(&view.GetShop()),
+      mLibrary(library) {
+  SetMouseCursor(Vantor::System::kMouseCursorPointer);
+  SetStyle(const_cast<GLX::Style&>(view.GetThumbnailStyle()));
+  SetState(kDownloading, 0);
+  // Weak: the shop keeps the request, which keeps the callbacks.
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+  const auto thumbnail = [self]() -> Thumbnail* {
+    GLX::Core::Object* object = self.Get();
+    return object->IsA<Thumbnail>() ? static_cast<Thumbnail*>(object) : nullptr;
+  };
+  mShop->GetResource(
+      library.productID, kCoverArt,
+      [thumbnail] {
+        if (Thumbnail* found = thumbnail()) found->OnDownload();
+      },
+      [thumbnail] {
+        if (Thumbnail* found = thumbnail()) found->OnFail();
+      });
+}
+
+void Shop::View::Thumbnail::OnDownload() { Update(); }
+
+void Shop::View::Thumbnail::OnFail() {
+  const GLX::Core::Context access;
+  ClearState(kDownloading);
+}
+
+void Shop::View::Thumbnail::OnUpdate() {
+  Label::OnUpdate();
+  const Vantor::WString path = mShop->GetProductDatabase().GetChunkPath(mLibrary.recordID, kCoverArt);
+  const Vantor::Reference<GLX::Detail::Image> image = CreateImage(path.GetView(), 2);
+  Vantor::Data::Detail::Setter<GLX::Detail::Image>::Set(*this, Vantor::Key32(), *image);
+  ClearState(kDownloading);
+  Realign();
+}
+
+Shop::View::~View() = default;
+
+Vantor::WString Shop::View::GetDownloadDescription(Vantor::Key32,
+                                                   Vantor::ArrayViewOfType<const unsigned char> clientData) const {
+  return ReadSoundPackData(clientData).name;
+}
+
+Vantor::WString Shop::View::GetItemPath(const Record& record, bool preview) const {
+  const Library* library = mShop->FindByRecord(record);
+  if (library && (library->type == kEngineLibrary || library->type == kSoundPackLibrary)) {
+    const Vantor::WString volume = mShop->GetVolume(*library);
+    Vantor::WString path(volume);
+    path.Append(Vantor::ToWString(FileOf(record).GetView()).GetView());
+    if (library->type == kEngineLibrary || Plexa::Exists(volume.GetView())) return path;
+    if (preview) {
+      Vantor::WString text(kPleaseInstall);
+      text.Append(Vantor::ToWString(library->name.GetView()).GetView());
+      text.Append(L'\'');
+      if (Quarry::DatabaseView* view = GetView()) ORV::EmitNotification(*view, text.GetView(), Vantor::Key32());
+    }
+    return Vantor::WString();
+  }
+  if (!GetDatabase().IsA<Quarry::Cloud::Database>()) return Vantor::WString();
+  return Locator::MakeCloudPath(GetDatabase(), record, preview ? kPreview : kContent);
+}
+
+void Shop::View::OnUpdateSelection(const Quarry::DatabaseView::Selection& selection) {
+  ClearDownloadQueue();
+  Quarry::DatabaseView* view = GetView();
+  if (!view) return;
+  const Quarry::Query::Results* results = view->GetQuery().GetResults();
+  if (!results) return;
+  Table& table = const_cast<Table&>(results->GetTable());
+  for (const auto& selected : selection) {
+    if (selected.key >= results->GetIndices().GetSize()) continue;
+    const Record record(table, results->GetIndices()[selected.key]);
+    const Library* library = mShop->FindByRecord(record);
+    if (!library || library->type != kSoundPackLibrary) continue;
+    if (Plexa::Exists(mShop->GetVolume(*library).GetView())) continue;
+    const Vantor::CStringView url = TextCell(library->product, kContentURL);
+    if (url.GetSize() <= 1) continue;
+    Vantor::Array<unsigned char> data;
+    AppendSoundPackText(data, Vantor::ToWString(library->name.GetView()).GetView());
+    QueueDownload(url, kSoundPackClass, data.GetView());
+  }
+}
+
+}  // namespace Plexa::Nimbus

@@ -1,0 +1,237 @@
+#include "instrument/ui/ShopView.h"
+
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
+#include "instrument/app/Folders.h"
+#include "instrument/app/InstalledSoundPacks.h"
+#include "instrument/ui/SoundPack.h"
+#include "instrument/ui/tests/AuditionRig.h"
+#include "instrument/ui/tests/ShopTesting.h"
+#include "instrument/ui/tests/ViewManagerTesting.h"
+#include "shell/Library.h"
+#include "shell/Notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The shop's view of a content database: the file each record opens and
+// auditions, and the downloads a selection offers.
+
+namespace Plexa::Nimbus {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Quarry::Testing::CloudDatabase;
+using Testing::Entries;
+
+constexpr std::uint32_t kRunningID = 77;
+constexpr Vantor::Key32 kRunningName{"Kerf"};
+constexpr char kFooURL[] = "https://127.0.0.1:9/packs/Foo.sndpak";
+
+std::wstring Std(const Vantor::WString& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
+ protected:
+  void SetUp() override {
+    AuditionViewTest::SetUp();
+    installed = mHome + "/Installed";
+    std::filesystem::create_directories(installed);
+    products = new (Vantor::Heap{}) CloudDatabase(Testing::kProductSchema, Vantor::Key32(11u));
+    content = new (Vantor::Heap{}) CloudDatabase(Testing::kContentSchema, Vantor::Key32(12u));
+    const std::vector<unsigned char> ours = Entries({kRunningID});
+    Testing::AddProduct(*products, {1, "Factory", "FactoryVol", ours, kEngineLibrary.GetValue()});
+    Testing::AddProduct(*products, {2, "Here", installed, ours, kSoundPackLibrary.GetValue(), "https://h/Here.sndpak"});
+    Testing::AddProduct(*products, {3, "Foo", "FooVol", ours, kSoundPackLibrary.GetValue(), kFooURL});
+    Testing::AddProduct(*products, {4, "Cloud", "CloudVol", ours, kNimbusLibrary.GetValue()});
+    Testing::AddProduct(*products, {5, "Short", "ShortVol", ours, kSoundPackLibrary.GetValue(), "x"});
+    Testing::AddContent(*content, "FactoryVol", 21);
+    Testing::AddContent(*content, installed, 22, "Kick");
+    for (const std::uint32_t uid : {23u, 24u, 25u}) Testing::AddContent(*content, "FooVol", uid);
+    Testing::AddContent(*content, "CloudVol", 26);
+    Testing::AddContent(*content, "ShortVol", 27);
+    shop = new (Vantor::Heap{}) Shop(*products, *content,
+                                     *Quarry::Database::GetColumnByID(content->GetTable(), kVolume));
+    shop->SetCustomer({kRunningID, kRunningName});
+    ASSERT_TRUE(shop->CollectProducts());
+    view = Quarry::DatabaseView::Create(*content).Get();
+    root = new (Vantor::Heap{}) GLX::Testing::Holder();
+    view->SetParent(*root);
+    GLX::SetEventHandler(*root, ORV::kNotification, [this](GLX::Object&, GLX::Msg& msg) {
+      notes.push_back(Std(Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, Vantor::Key32(), Vantor::WString())));
+      return true;
+    });
+    manager = new (Vantor::Heap{}) Shop::View(*shop, *view, Vantor::Key32("Browse"));
+  }
+  void TearDown() override {
+    manager = nullptr;
+    root = nullptr;
+    view = nullptr;
+    shop = nullptr;
+    content = nullptr;
+    products = nullptr;
+    AuditionViewTest::TearDown();
+  }
+  ORV::Database::Table::RecordType Row(unsigned int index) const {
+    return ORV::Database::Table::RecordType(content->GetTable(), index);
+  }
+
+  std::string installed;
+  Vantor::Reference<CloudDatabase, false> products;
+  Vantor::Reference<CloudDatabase, false> content;
+  Vantor::Reference<Shop, false> shop;
+  Vantor::Reference<Quarry::DatabaseView, false> view;
+  Vantor::Reference<GLX::Object, false> root;
+  Vantor::Reference<Shop::View, false> manager;
+  std::vector<std::wstring> notes;
+};
+
+TEST_F(ShopViewTest, EachLibraryResolvesItsRecordsToTheirFile) {
+  EXPECT_EQ(&manager->GetParent(), &view->GetClientArea(Quarry::DatabaseView::kHeaderArea));
+  const Vantor::WString factory =
+      GetFactoryPresetsFolder(ORV::global->RetrieveProduct(1001, Vantor::CStringView("Orvane", 6),
+                                                           Vantor::CStringView("Factory", 7)));
+  ASSERT_FALSE(factory.Empty());
+  const std::wstring engine = Std(factory) + L"Loops/FactoryVol item.wav";
+  EXPECT_FALSE(std::filesystem::exists(std::string(engine.begin(), engine.end())));
+  EXPECT_EQ(Std(manager->GetItemPath(Row(0), false)), engine) << "factory content, even when missing";
+  EXPECT_EQ(Std(manager->GetItemPath(Row(0), true)), engine);
+  const std::wstring local = Widen(installed) + L"/Loops/Kick.wav";
+  EXPECT_EQ(Std(manager->GetItemPath(Row(1), true)), local) << "an installed pack auditions its local file";
+  EXPECT_EQ(Std(manager->GetItemPath(Row(1), false)), local);
+  EXPECT_TRUE(notes.empty());
+
+  EXPECT_EQ(Std(manager->GetItemPath(Row(2), false)), L"") << "a pack not installed opens nothing";
+  EXPECT_TRUE(notes.empty()) << "only an audition asks for the pack";
+  EXPECT_EQ(Std(manager->GetItemPath(Row(2), true)), L"");
+  EXPECT_EQ(notes, (std::vector<std::wstring>{L"Please install 'Foo'"}));
+
+  const std::wstring preview = Std(manager->GetItemPath(Row(5), true));
+  const std::wstring file = Std(manager->GetItemPath(Row(5), false));
+  EXPECT_EQ(preview.rfind(L":cld", 0), 0u) << "cloud-only content";
+  EXPECT_EQ(file.rfind(L":cld", 0), 0u);
+  EXPECT_NE(preview, file);
+}
+
+TEST_F(ShopViewTest, SelectingRowsOfAMissingPackOffersItOnceByItsProductName) {
+  manager->QueueDownload("https://elsewhere/old.sndpak", kSoundPackClass, {});
+  Quarry::DatabaseView::Selection selection;
+  for (unsigned int position = 0; position < content->GetTable().GetRecordCount(); ++position)
+    selection.Insert(position);
+  manager->OnUpdateSelection(selection);
+  ASSERT_EQ(manager->GetQueue().GetSize(), 1u) << "the queue was emptied first; three rows, one address";
+  const ViewManager::QueuedDownload& queued = manager->GetQueue()[0].value;
+  EXPECT_EQ(std::string(queued.url.begin(), queued.url.end()), kFooURL);
+  EXPECT_EQ(queued.classKey, kSoundPackClass);
+  EXPECT_EQ(Std(manager->GetDownloadDescription(kSoundPackClass, queued.clientData.GetView())), L"Foo");
+  manager->OnClock(0.025f);
+  std::vector<std::string> texts;
+  for (GLX::Object* bar : Testing::ChildrenOf(manager->GetStartBars()))
+    if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u)) texts.push_back(Testing::TextOf(*Testing::ChildrenOf(*bar)[0]));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Install Foo?"}));
+
+  Quarry::DatabaseView::Selection installedOnly;
+  installedOnly.Insert(0u);
+  installedOnly.Insert(1u);
+  manager->OnUpdateSelection(installedOnly);
+  EXPECT_TRUE(manager->GetQueue().Empty()) << "factory and installed content offer nothing";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+/// Answers every folder choice with the next of its answers ("" cancels)
+/// and keeps the folders it was started in.
+class ScriptedPanel final : public GLX::FilePanel {
+ public:
+  Vantor::WString ChooseSave(Vantor::WStringView, Vantor::WStringView, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseFolder(Vantor::WStringView title, Vantor::WStringView folder) override {
+    titles.emplace_back(title.begin(), title.end());
+    starts.emplace_back(folder.begin(), folder.end());
+    const std::string answer = answers.empty() ? std::string() : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    Vantor::WString wide;
+    for (const char c : answer) wide.Append(static_cast<wchar_t>(c));
+    return wide;
+  }
+  bool MayReplace(Vantor::WStringView, Vantor::WStringView) override { return true; }
+
+  std::vector<std::string> answers;
+  std::vector<std::wstring> titles;
+  std::vector<std::wstring> starts;
+};
+
+TEST_F(ShopViewTest, TheConfirmationAsksForAFolderAndInstallsAPackAlreadyThereWithoutATransfer) {
+  const std::string there = mHome + "/there/";
+  std::filesystem::create_directories(there);
+  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + there + "Foo.sndpak' /dev/stdin <<'EOF'\n" +
+                        R"({"meta": [[3633349597, "wide", "[Foo]/"], [2089386022, "wide", "Foo"]],)" +
+                        R"( "index": {"name": "[Foo]/", "files": ["readme.txt"]},)" +
+                        R"( "files": {"[Foo]/readme.txt": "text:Read me"}})" + "\nEOF");
+  ScriptedPanel panel;
+  panel.answers = {"", there, mHome + "/fresh/", mHome + "/fresh/"};
+  Vantor::Array<unsigned char> named;
+  AppendSoundPackText(named, L"Foo");
+
+  Vantor::Array<unsigned char> data(named);
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel)) << "cancelled";
+  EXPECT_EQ(data, named);
+
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel)) << "the pack is there already";
+  EXPECT_EQ(data, named);
+  const InstalledSoundPacks packs = GetInstalledSoundPacks();
+  ASSERT_EQ(packs.GetSize(), 1u);
+  EXPECT_EQ(Std(packs[0].value), Widen(there + "Foo.sndpak"));
+
+  EXPECT_TRUE(OnConfirmDownload(kSoundPackClass, kFooURL, data, panel));
+  const SoundPackData read = ReadSoundPackData(data.GetView());
+  EXPECT_EQ(Std(read.name), L"Foo");
+  EXPECT_EQ(Std(read.folder), Widen(mHome + "/fresh/"));
+
+  Vantor::Array<unsigned char> refused(named);
+  EXPECT_FALSE(OnConfirmDownload(kSoundPackClass, "https://127.0.0.1:9/packs/..", refused, panel))
+      << "a name that leaves the folder";
+  EXPECT_EQ(refused, named);
+
+  ASSERT_EQ(panel.starts.size(), 4u);
+  EXPECT_EQ(panel.titles[0], L"Select SoundPack Install Location");
+  EXPECT_EQ(panel.starts[0], Std(GetSoundPacksFolder())) << "at first the sound-packs folder, made for it";
+  EXPECT_TRUE(std::filesystem::is_directory(std::string(panel.starts[0].begin(), panel.starts[0].end())));
+  EXPECT_EQ(panel.starts[2], Widen(there)) << "then the folder chosen last";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+TEST_F(ShopViewTest, AProductTagShowsItsThumbnailAndAFailedCoverArtRequestLeavesTheName) {
+  const ORV::Database::Column& column = *Quarry::Database::GetColumnByID(content->GetTable(), kVolume);
+  const Vantor::Reference<GLX::Object> thumbnail(&manager->CreateThumbnail(column, Vantor::Key32("Foo")));
+  ASSERT_TRUE(thumbnail->IsA<Shop::View::Thumbnail>());
+  EXPECT_EQ(Testing::TextOf(*thumbnail), "Foo");
+  EXPECT_EQ(thumbnail->GetMouseCursor(), Vantor::System::kMouseCursorPointer);
+  EXPECT_FALSE(thumbnail->CheckState(Shop::View::Thumbnail::kDownloading))
+      << "this database fails every chunk request at once";
+
+  const Vantor::Reference<GLX::Object> placeholder(&manager->CreateThumbnail(column, Vantor::Key32("Nobody")));
+  EXPECT_FALSE(placeholder->IsA<GLX::Label>());
+  EXPECT_EQ(&placeholder->GetBaseStyle(), &thumbnail->GetBaseStyle()) << "both in the thumbnail style";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
