@@ -190,7 +190,25 @@ Plan::Plan(unsigned int size) : mSize(size) {
 Buffer::Buffer(unsigned int size)
     : mSize(size), mData(static_cast<Complex*>(Detail::Allocate(sizeof(Complex) * (size == 0 ? 1 : size)))) {}
 
-Buffer::~Buffer() { fftwf_free(mData); }
+Buffer::~Buffer() {
+  if (mData) fftwf_free(mData);
+}
+
+Buffer::Buffer(Buffer&& source) noexcept : mSize(source.mSize), mData(source.mData) {
+  source.mSize = 0;
+  source.mData = nullptr;
+}
+
+Buffer& Buffer::operator=(Buffer&& source) noexcept {
+  if (this != &source) {
+    fftwf_free(mData);
+    mSize = source.mSize;
+    mData = source.mData;
+    source.mSize = 0;
+    source.mData = nullptr;
+  }
+  return *this;
+}
 
 Window::Window(const Plan& plan, bool hann)
     : mSize(plan.GetSize()), mValues(mSize), mAnalysis(mSize), mSynthesis(mSize) {

@@ -69,14 +69,19 @@ class Plan : public Vantor::Object {
 };
 
 /// N complex values from the library's allocator, aligned as its fastest
-/// transforms load them; the values start undefined.
+/// transforms load them; the values start undefined. A default buffer holds
+/// none (a null GetData) until one of a size is moved into it.
 class Buffer {
  public:
+  Buffer() noexcept : mSize(0), mData(nullptr) {}
   explicit Buffer(unsigned int size);
   ~Buffer();
 
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
+  /// The values move with their storage; source is left empty.
+  Buffer(Buffer&& source) noexcept;
+  Buffer& operator=(Buffer&& source) noexcept;
 
   unsigned int GetSize() const noexcept { return mSize; }
   Complex* GetData() const noexcept { return mData; }

@@ -17,7 +17,8 @@ constexpr std::uint32_t kPointsPerRecord = 512;
 bool IsFinitePositive(float value) { return value > 0.0f && std::isfinite(value); }
 
 void InitGrainRecord(FftPlayer::GrainRecord& record, std::uint32_t points) {
-  record.samples = Vantor::Array<DSP::FFT::Complex>(4 * points + 2);
+  record.samples = DSP::FFT::Buffer(4 * points + 2);
+  std::fill_n(record.samples.GetData(), record.samples.GetSize(), DSP::FFT::Complex(0.0f, 0.0f));
   for (int lane = 0; lane < 4; ++lane) {
     record.laneOffsets[lane] = lane * static_cast<std::int32_t>(points);
     record.laneMasks[lane] = static_cast<std::int32_t>(4 * points - 1);
@@ -37,7 +38,10 @@ FftPlayer::FftPlayer(const Library& library, bool stride4)
     for (GrainRecord& record : grainStore[channel]) InitGrainRecord(record, points);
   }
   frameCache.work = Vantor::Array<float>(2 * points);
-  for (auto& slot : frameCache.slots) slot.bins = Vantor::Array<DSP::FFT::Complex>(2 * points);
+  for (auto& slot : frameCache.slots) {
+    slot.bins = DSP::FFT::Buffer(2 * points);
+    std::fill_n(slot.bins.GetData(), slot.bins.GetSize(), DSP::FFT::Complex(0.0f, 0.0f));
+  }
   // The lane choice divides by the records in use, so a player positioned
   // before its host's first choice must already have some.
   ChooseHopSize(0);

@@ -47,7 +47,9 @@ class FftPlayer final : public Player {
   struct GrainRecord {
     /// 4N + 2 values: lane k's grain is the N from laneOffsets[k]; the two
     /// extra zeros let an interpolating read past the last lane take silence.
-    Vantor::Array<DSP::FFT::Complex> samples;
+    /// The grains are transformed in place, so the values sit where the
+    /// transforms load fastest.
+    DSP::FFT::Buffer samples;
     alignas(16) std::int32_t laneOffsets[4] = {};
     alignas(16) std::int32_t laneMasks[4] = {};
     alignas(16) float laneLimits[4] = {};
@@ -66,8 +68,9 @@ class FftPlayer final : public Player {
   struct FrameCache {
     struct Slot {
       std::int32_t frame = kNoFrame;
-      /// 2N (magnitude, phase) pairs; channel 1 from pair N.
-      Vantor::Array<DSP::FFT::Complex> bins;
+      /// 2N (magnitude, phase) pairs; channel 1 from pair N. Each channel's
+      /// spectrum is transformed in place.
+      DSP::FFT::Buffer bins;
     };
     /// The two N-float working blocks of frame generation, one after the other.
     Vantor::Array<float> work;

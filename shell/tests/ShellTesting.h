@@ -5,6 +5,7 @@
 #include "framework/core/Key.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Platform.h"
+#include "framework/testing/RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,7 @@ inline std::vector<std::string> LoggedSince(unsigned int start, const char* spac
   return messages;
 }
 
-/// Runs a shell command and returns what it printed. The test fails when
-/// the command does not end with 0 (setup installs every tool the tests use).
-inline std::string RunTool(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << command;
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return output;
-}
+using Vantor::Testing::RunTool;
 
 /// Runs a python3 program with arguments and returns what it printed.
 inline std::string RunPython(const std::string& program, const std::string& arguments = "") {

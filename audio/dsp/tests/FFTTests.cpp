@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace DSP::Testing {
@@ -238,6 +239,24 @@ TEST(FFT, ABufferIsAlignedForTheWidestKernelsAndTransformsLikeAVector) {
     FFT::Process(plan, buffer.GetData(), FFT::kForward);
     EXPECT_TRUE(std::equal(vector.begin(), vector.end(), buffer.GetData())) << size;
   }
+}
+
+TEST(FFT, ABufferMovesItsValuesAndLeavesItsSourceEmpty) {
+  FFT::Buffer empty;
+  EXPECT_EQ(empty.GetSize(), 0u);
+  EXPECT_EQ(empty.GetData(), nullptr);
+  FFT::Buffer first(64);
+  for (unsigned int k = 0; k < 64; ++k) first.GetData()[k] = Complex(static_cast<float>(k), -1.0f);
+  const Complex* const storage = first.GetData();
+  FFT::Buffer second(std::move(first));
+  EXPECT_EQ(first.GetData(), nullptr);
+  EXPECT_EQ(first.GetSize(), 0u);
+  FFT::Buffer third(16);
+  third = std::move(second);  // frees third's own values
+  EXPECT_EQ(second.GetData(), nullptr);
+  ASSERT_EQ(third.GetData(), storage);
+  ASSERT_EQ(third.GetSize(), 64u);
+  for (unsigned int k = 0; k < 64; ++k) EXPECT_EQ(third.GetData()[k], Complex(static_cast<float>(k), -1.0f)) << k;
 }
 
 TEST_F(FFTTest, RealSpectrumGivesNumpysMagnitudesOfTheBinsARealBlockHas) {

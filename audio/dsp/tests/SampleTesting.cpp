@@ -8,9 +8,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/MemoryReader.h"
 #include "framework/core/file/RIFF.h"
-
-#include <stdio.h>
-#include <sys/wait.h>
+#include "framework/testing/RunTool.h"
 
 #include <cstring>
 
@@ -66,17 +64,7 @@ void LibraryEnvironment::TearDown() {
 Vantor::File::ResourcePool& LibraryEnvironment::GetPool() { return *GetHeld().pool; }
 
 std::string SampleTest::Run(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    if (status) *status = -1;
-    return output;
-  }
-  char buffer[4096];
-  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
+  return Vantor::Testing::CommandOutput(command, status);
 }
 
 std::vector<double> SampleTest::Numpy(const std::string& body, const std::vector<float>& x) const {

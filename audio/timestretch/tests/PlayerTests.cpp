@@ -84,7 +84,8 @@ TEST_F(PlayerTest, ANewPlayerIsBoundToTheNullAnalysisWithEveryBufferAllocated) {
     ASSERT_EQ(player.grainStore[channel].GetSize(), kN / 512);
     for (const FftPlayer::GrainRecord& record : player.grainStore[channel]) {
       ASSERT_EQ(record.samples.GetSize(), 4 * kN + 2);
-      for (const DSP::FFT::Complex& value : record.samples) ASSERT_EQ(value, DSP::FFT::Complex(0.0f, 0.0f));
+      for (unsigned int i = 0; i < record.samples.GetSize(); ++i)
+        ASSERT_EQ(record.samples.GetData()[i], DSP::FFT::Complex(0.0f, 0.0f)) << i;
       for (int lane = 0; lane < 4; ++lane) {
         EXPECT_EQ(record.laneOffsets[lane], lane * static_cast<int>(kN));
         EXPECT_EQ(record.laneMasks[lane], static_cast<int>(4 * kN - 1));
@@ -177,6 +178,19 @@ TEST_F(PlayerTest, EveryBufferIsSixteenByteAligned) {
   }
   for (std::size_t i = 0; i < buffers.size(); ++i)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers[i]) % 16, 0u) << "buffer " << i;
+}
+
+TEST_F(PlayerTest, EveryTransformedBlockIsAlignedForTheWidestKernels) {
+  Vantor::Reference<Player> created = Create(1);
+  const auto& player = static_cast<const FftPlayer&>(*created);
+  std::vector<const void*> blocks;
+  for (const auto& slot : player.frameCache.slots)
+    for (unsigned int channel = 0; channel < 2; ++channel) blocks.push_back(slot.bins.GetData() + channel * kN);
+  for (unsigned int channel = 0; channel < 2; ++channel)
+    for (const FftPlayer::GrainRecord& record : player.grainStore[channel])
+      for (int lane = 0; lane < 4; ++lane) blocks.push_back(record.samples.GetData() + record.laneOffsets[lane]);
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % 32, 0u) << "block " << i;
 }
 
 /// The entry points Bind gives for every flag set.

@@ -128,7 +128,7 @@ class ReferenceRender {
   }
 
   float At(const FftPlayer::GrainRecord& record, std::int64_t index) const {
-    return record.samples[static_cast<unsigned int>(index)].Get<0>();
+    return record.samples.GetData()[index].Get<0>();
   }
 
   void ReadBank(unsigned int channel, float* lanes) {

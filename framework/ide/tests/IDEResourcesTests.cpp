@@ -9,6 +9,7 @@
 #include "framework/gui/render/ImageSet.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/ide/client/Client.h"
+#include "framework/testing/RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 namespace Vantor::IDE {
 namespace {
 
+using Vantor::Testing::RunTool;
+
 const std::string kResourceFolder = IDE_RESOURCE_DIR;
 
 std::string Source(const std::string& name) { return kResourceFolder + "/" + name; }
@@ -30,18 +33,6 @@ std::string Source(const std::string& name) { return kResourceFolder + "/" + nam
 std::string Bytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-/// What a shell command printed; the test fails unless it ends with 0.
-std::string RunTool(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << command;
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return output;
 }
 
 struct Face {

@@ -1,11 +1,9 @@
 #include "product/engine/Slicer.h"
 
 #include "framework/core/file/tests/DiskTest.h"
+#include "framework/testing/RunTool.h"
 
 #include <gtest/gtest.h>
-
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -329,17 +327,7 @@ TEST(Slicer, FetchReadsBackFromOneFrameBeforeTheWindowThroughItsEnd) {
 }
 
 std::string RunCommand(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-  const int result = pclose(pipe);
-  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
+  return Vantor::Testing::CommandOutput(command, &status);
 }
 
 class KnownOnsets : public Vantor::File::Testing::DiskTest {

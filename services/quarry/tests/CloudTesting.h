@@ -8,6 +8,7 @@
 #include "framework/system/linux/App.h"
 #include "framework/system/primitives/Thread.h"
 #include "framework/system/tests/LocalServer.h"
+#include "framework/testing/RunTool.h"
 #include "services/quarry/Cloud.h"
 #include "services/quarry/CloudAPI.h"
 #include "services/quarry/Constants.h"
@@ -56,16 +57,8 @@ inline std::string HexName(std::uint32_t key) {
   return name;
 }
 
-/// What a shell command printed.
-inline std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
+/// What a shell command printed, whatever its end.
+inline std::string Printed(const std::string& command) { return Vantor::Testing::CommandOutput(command); }
 
 /// The whole of the file at path; empty when it cannot be read.
 inline std::string ReadText(const std::string& path) {

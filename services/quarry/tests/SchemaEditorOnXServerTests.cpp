@@ -10,6 +10,7 @@
 #include "framework/ide/PropertyEditor.h"
 #include "framework/system/Services.h"
 #include "framework/system/tests/ScriptedProgram.h"
+#include "framework/testing/RunTool.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/LocalDatabaseImpl.h"
@@ -48,17 +49,6 @@ std::string XmlOf(Vantor::Data::Dynamic& schema) {
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/// What a shell command printed.
-std::string Printed(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[1024];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
 }
 
 /// A database of the view tests' columns that grants the levels whose bits
@@ -154,7 +144,7 @@ class SchemaEditorTest : public GLX::Testing::GuiWindowTest {
   /// The X windows that carry the schema window's title.
   int SchemaWindows() {
     SyncServer();
-    const std::string found = Printed("xdotool search --name '^Edit Schema$' 2>/dev/null");
+    const std::string found = Vantor::Testing::CommandOutput("xdotool search --name '^Edit Schema$' 2>/dev/null");
     return static_cast<int>(std::count(found.begin(), found.end(), '\n'));
   }
   bool Closed() {
