@@ -190,5 +190,19 @@ TEST_F(ViewManagerEventTest, AnEmptyPathOpensNothingAndKeepsTheMessages) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"kept"});
 }
 
+TEST_F(ViewManagerEventTest, TheEndOfAnItemDragStopsThePreview) {
+  const Record record(database->GetTable(), 0);
+  ASSERT_TRUE(
+      ItemEvent::Emit(*view, Quarry::DatabaseView::kItemSelected, record, *Vantor::Detail::NullOf<GLX::Object>()));
+  ASSERT_TRUE(instance->GetAudition().Playing());
+  GLX::Object& row = *new (Vantor::Heap{}) GLX::Object();
+  row.SetParent(*main);
+  manager->contentPath = manager->previewPath;
+  ASSERT_TRUE(ItemEvent::Emit(*view, Quarry::DatabaseView::kItemDragged, record, row));
+  EXPECT_TRUE(instance->GetAudition().Playing()) << "a drag that starts leaves the preview";
+  row.CancelDrag();
+  EXPECT_FALSE(instance->GetAudition().Playing());
+}
+
 }  // namespace
 }  // namespace Plexa::Nimbus
