@@ -12,6 +12,7 @@
 #include "framework/gui/render/OpenBitmap.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/FileDialogs.h"
+#include "framework/gui/widgets/Selector.h"
 #include "framework/gui/widgets/TabGroup.h"
 #include "framework/system/Files.h"
 #include "framework/system/Library.h"
@@ -287,12 +288,14 @@ void Local::ManagePaths(Quarry::DatabaseView& view) {
   MainView* main = FindMainView(view);
   if (!main) return;
   ORV::PrefsDialog& prefs = main->GetPrefsDialog();
-  unsigned int index = 0;
-  for (GLX::Core::Object* page = prefs.GetTabs().GetPages().GetLast(); page; page = page->GetPrevious(), ++index) {
-    if (!page->IsA<FolderDialog>()) continue;
+  // The selector holds its pages as items: only the page it shows is a child.
+  const GLX::Selector& pages = prefs.GetTabs().GetPages();
+  for (unsigned int index = 0; index < pages.GetItemCount(); ++index) {
+    GLX::Object& page = pages.GetItem(index);
+    if (!page.IsA<FolderDialog>()) continue;
     prefs.SetIndex(index);
     prefs.Show();
-    static_cast<FolderDialog&>(*page).ShowPaths(FolderDialog::PathType(kRepositoryPaths), mDatabase->GetClassKey());
+    static_cast<FolderDialog&>(page).ShowPaths(FolderDialog::PathType(kRepositoryPaths), mDatabase->GetClassKey());
     return;
   }
 }

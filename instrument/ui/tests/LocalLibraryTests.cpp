@@ -388,3 +388,53 @@ TEST_F(LocalLibraryTest, DuplicatesAreNamesOnTwoRowsComparedByteForByteOverEvery
 
 }  // namespace
 }  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+TEST_F(LocalLibraryTest, DeleteOfTheShiftMenuRemovesTheFilesOfTheSelectedRecordsOnly) {
+  AddFolder();
+  ShowView();
+  const Vantor::Array<unsigned int>& rows = view->GetQuery().GetResults()->GetIndices();
+  ASSERT_EQ(rows.GetSize(), 2u);
+  const std::string selected = Narrow(Extension().GetItemPath(Record(database->GetTable(), rows[0])));
+  const std::string other = Narrow(Extension().GetItemPath(Record(database->GetTable(), rows[1])));
+  ASSERT_TRUE(std::filesystem::exists(selected));
+  Impl().GetResultsPane().GetSelection().Retrieve(0u);
+  Vantor::System::Linux::App::GetInstance().SetModifierKeys(Vantor::System::kModifierShift);
+  ContextMenu();
+  GLX::Object* entry = nullptr;
+  for (GLX::Object* child : ChildrenOf(GLX::ContextMenu::st_self->GetContent()))
+    if (TextOf(*child) == "Delete") entry = child;
+  ASSERT_NE(entry, nullptr);
+  GLX::Event down(GLX::MsgID::kMouseDown);
+  entry->Emit(down);
+  EXPECT_FALSE(std::filesystem::exists(selected)) << "no confirmation is asked";
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_TRUE(std::filesystem::exists(mFolder + "c.txt"));
+}
+
+class CreateImageTest : public Plexa::Testing::AuditionViewTest<> {};
+
+TEST_F(CreateImageTest, APictureFileGivesAnImageOfItsPixelSizeAndAnythingElseTheNullImage) {
+  const std::string picture = std::string(PLEXA_RESOURCE_DIR) + "/images.png";
+  std::ifstream png(picture, std::ios::binary);
+  unsigned char header[24] = {};
+  png.read(reinterpret_cast<char*>(header), sizeof header);
+  const float width = static_cast<float>(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]);
+  const float height = static_cast<float>(header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]);
+  const Vantor::Reference<GLX::Detail::Image> image = CreateImage(Wide(picture).GetView(), 1);
+  EXPECT_EQ(image->GetSize().width, width);
+  EXPECT_EQ(image->GetSize().height, height);
+  EXPECT_NE(&image->GetCanvas(), Vantor::Detail::NullInstance<Vantor::System::Canvas>::instance);
+  EXPECT_EQ(image->GetCanvas().GetSize().width, static_cast<int>(width));
+
+  std::ofstream(mHome + "/notes.png") << "not a picture";
+  for (const std::string& path : {mHome + "/notes.png", mHome + "/missing.png"}) {
+    const Vantor::Reference<GLX::Detail::Image> none = CreateImage(Wide(path).GetView(), 1);
+    EXPECT_EQ(&none->GetCanvas(), Vantor::Detail::NullInstance<Vantor::System::Canvas>::instance) << path;
+  }
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus

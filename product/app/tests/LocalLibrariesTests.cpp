@@ -1,4 +1,6 @@
+#include "instrument/ui/FolderDialog.h"
 #include "instrument/ui/Local.h"
+#include "instrument/ui/Styles.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "product/app/tests/MainViewTesting.h"
 #include "product/editor/LocalLibraries.h"
@@ -7,6 +9,7 @@
 #include "services/quarry/DatabaseViewImpl.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/RecordEditor.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/View.h"
 
@@ -32,6 +35,36 @@ namespace fs = std::filesystem;
 
 class LocalLibrariesTest : public MainViewTest {
  protected:
+  /// The window whose content view is.
+  static Vantor::GLX::Window* WindowOf(Plexa::MainViewImpl& view) {
+    for (unsigned int i = 0; i < Vantor::GLX::Core::Desktop::GetNumWindow(); ++i) {
+      Vantor::GLX::Core::Window& window = Vantor::GLX::Core::Desktop::GetWindow(i);
+      if (window.IsA<Vantor::GLX::Window>() && &static_cast<Vantor::GLX::Window&>(window).GetContent() == &view)
+        return &static_cast<Vantor::GLX::Window&>(window);
+    }
+    return nullptr;
+  }
+  /// The first object at or below object that is a T, or null.
+  template <class T>
+  static T* Find(Vantor::GLX::Core::Object& object) {
+    if (object.IsA<T>()) return static_cast<T*>(&object);
+    for (Vantor::GLX::Core::Object* child = object.GetLast(); child; child = child->GetPrevious())
+      if (T* found = Find<T>(*child)) return found;
+    return nullptr;
+  }
+  /// The samples library's view in the editor's "Nimbus" pane, its database listing the folder's files.
+  Quarry::DatabaseView& ShowSamplesLibrary(Plexa::MainViewImpl& view) {
+    Plexa::Nimbus::Testing::SignInLocally(77);
+    Quarry::View& pane = view.GetDatabaseView();
+    EXPECT_TRUE(FrameUntil([&] { return pane.GetDatabaseView().GetDatabase().IsA<Quarry::Local::Database>(); }));
+    EXPECT_TRUE(FrameUntil([&] { return !pane.GetDatabaseView().GetDatabase().IsSynchronising(); }));
+    return pane.GetDatabaseView();
+  }
+  static Plexa::Nimbus::Local* LocalOf(Quarry::Database& database) {
+    for (const Vantor::Reference<Quarry::Extension>& extension : database.GetExtensions())
+      if (extension->IsA<Plexa::Nimbus::Local>()) return static_cast<Plexa::Nimbus::Local*>(extension.Get());
+    return nullptr;
+  }
   std::string SchemaPath(Vantor::Key32 library) const {
     char folder[16];
     const std::uint32_t key = library.GetValue();
@@ -125,6 +158,78 @@ TEST_F(LocalLibrariesTest, TheNimbusPaneListsTheSamplesOfAnAddedFolder) {
   EXPECT_EQ(view.GetSelectedPane(), 1u) << "the Files pane";
   const Vantor::WString shown = view.GetFileBrowser().GetPath();
   EXPECT_EQ(std::string(shown.begin(), shown.end()), folder);
+}
+
+TEST_F(LocalLibrariesTest, ManageFoldersOpensSetupOnTheFolderPageAtTheLibrarysTab) {
+  OpenKerf();
+  Plexa::MainViewImpl& view = OpenEditor();
+  Quarry::DatabaseView& library = ShowSamplesLibrary(view);
+  Plexa::Nimbus::Local* local = LocalOf(library.GetDatabase());
+  ASSERT_NE(local, nullptr);
+  ORV::PrefsDialog& prefs = view.GetPrefsDialog();
+  // Setup opens by itself at the application's first start.
+  prefs.SetIndex(0);
+  prefs.Hide();
+  Frame();
+  ASSERT_FALSE(prefs.IsVisible());
+  local->ManagePaths(library);
+  Frame();
+  EXPECT_TRUE(prefs.IsVisible());
+  const Vantor::GLX::Selector& pages = prefs.GetTabs().GetPages();
+  Plexa::FolderDialog* page = nullptr;
+  unsigned int index = 0;
+  for (; index < pages.GetItemCount() && !page; ++index)
+    if (pages.GetItem(index).IsA<Plexa::FolderDialog>())
+      page = static_cast<Plexa::FolderDialog*>(&pages.GetItem(index));
+  ASSERT_NE(page, nullptr);
+  --index;
+  EXPECT_EQ(prefs.GetPageIndex(), index) << "the folder page";
+  EXPECT_GT(index, 0u) << "it is not the first page, so the index is found, not assumed";
+  ASSERT_TRUE(FrameUntil([&] { return page->GetTabs().GetSize() > 1; })) << "the repositories' tabs";
+  ASSERT_LT(page->GetCurrentTab(), page->GetTabs().GetSize());
+  EXPECT_EQ(page->GetTabs()[page->GetCurrentTab()],
+            (Plexa::FolderDialog::Tab{Plexa::FolderDialog::PathType::kRepository, kSamplesLibrary}));
+}
+
+TEST_F(LocalLibrariesTest, TheCurrentDatabaseIsTheOneTheWindowsMainViewShows) {
+  OpenKerf();
+  Plexa::MainViewImpl& view = OpenEditor();
+  Quarry::DatabaseView& library = ShowSamplesLibrary(view);
+  Vantor::GLX::Window* window = WindowOf(view);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Plexa::Nimbus::GetCurrentDatabase(*window), &library.GetDatabase());
+}
+
+TEST_F(LocalLibrariesTest, TheMetaDataEditorOpensOverTheWindowsForegroundInTheNimbusContentEditorStyle) {
+  OpenKerf();
+  Plexa::MainViewImpl& view = OpenEditor();
+  Quarry::DatabaseView& library = ShowSamplesLibrary(view);
+  Vantor::GLX::Window* window = WindowOf(view);
+  ASSERT_NE(window, nullptr);
+  Vantor::Data::Dynamic record;
+  const std::string name = "Kick";
+  Quarry::SetMetaData(record, Quarry::DataType::kCString, Vantor::Key32("Name"),
+                      Vantor::CStringView(name.data(), static_cast<unsigned int>(name.size())), false);
+  const Vantor::Key32 fields[] = {Vantor::Key32("Name")};
+  std::vector<std::string> submitted;
+  Plexa::Nimbus::ShowMetaDataEditor(
+      *window, library.GetDatabase(), Vantor::ArrayViewOfType<const Vantor::Key32>(fields, 1), record,
+      [&](const Vantor::Data::Dynamic& edited) {
+        const Vantor::Array<unsigned char>* field =
+            Quarry::FindField(const_cast<Vantor::Data::Dynamic&>(edited), Vantor::Key32("Name"));
+        submitted.emplace_back(field ? std::string(field->begin(), field->end()) : "?");
+      });
+  Quarry::RecordEditor* editor = Find<Quarry::RecordEditor>(window->GetForeground());
+  ASSERT_NE(editor, nullptr) << "in the foreground";
+  const Vantor::GLX::Style& content =
+      const_cast<Vantor::GLX::Style&>(Plexa::StyleOrNull(Plexa::StyleID::kNimbus))
+          .QueryChildByID(Vantor::Key32("Content"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+  const Vantor::GLX::Style& style = const_cast<Vantor::GLX::Style&>(content).QueryChildByID(
+      Vantor::Key32("Editor"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
+  EXPECT_EQ(&editor->GetAppliedStyle(), &style);
+  Vantor::Data::Detail::Setter<bool>::Set(*editor, Quarry::RecordEditor::kCanSubmit, true);
+  editor->Submit();
+  EXPECT_EQ(submitted, std::vector<std::string>{"Kick"});
 }
 
 }  // namespace
