@@ -2,6 +2,8 @@
 
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/render/Image.h"
+#include "framework/gui/render/PNG.h"
+#include "framework/gui/render/tests/BitmapRenderer.h"
 #include "framework/gui/render/tests/MemoryBitmap.h"
 #include "framework/script/bindings/GUIDataVM.h"
 
@@ -102,6 +104,21 @@ TEST(GUIDataDensity, ADensityIsClampedToOneThroughEight) {
     unsigned int used;
   } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {3, 3}, {8, 8}, {9, 8}, {20, 8}};
   for (const auto& test : cases) EXPECT_EQ(ClampDensity(test.asked), test.used) << test.asked;
+}
+
+TEST(GUIDataBitmaps, RetrievalClampsTheDensityAndAntialiasesForAnyNonZeroByte) {
+  GLX::Testing::BitmapDesktop<> world;
+  const std::string png = GLX::Testing::AsString(
+      GLX::Detail::EncodePNG({8, 8, 2, 1}, GLX::Testing::Bytes(GLX::Testing::Pattern(8 * 8 * 4)), true));
+  world.files->files = {{L"low.png", png}, {L"high.png", png}};
+  const Reference<System::Canvas> low = RetrieveBitmap(VM::String(WStringView(L"low.png")), 0, 7);
+  const Reference<System::Canvas> high = RetrieveBitmap(VM::String(WStringView(L"high.png")), 20, 0);
+  ASSERT_EQ(world.renderer->bitmaps.size(), 2u);
+  EXPECT_EQ(low->GetPixelDensity(), 1);
+  EXPECT_TRUE(world.renderer->bitmaps[0]->mipmap);
+  EXPECT_EQ(high->GetPixelDensity(), 8);
+  EXPECT_FALSE(world.renderer->bitmaps[1]->mipmap);
+  EXPECT_EQ(GetSize(*low), (GLX::Size{8, 8}));
 }
 
 TEST_F(GUIDataScriptTest, AnImageWritesItsSizeInPlaceAndTexturesItsRect) {
