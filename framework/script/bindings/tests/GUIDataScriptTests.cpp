@@ -27,6 +27,14 @@ void HandBitmap(System::Canvas& bitmap) { gRetrieved = &bitmap; }
 void HandBlock(Block& block) { gBlock = &block; }
 void HandFloats(VM::DynamicArray<float>& floats) { gFloats = &floats; }
 
+/// 1 when the function of name in scope carries the method flag, 0 when it
+/// does not, -1 when there is none.
+int MethodFlagOf(const VM::Detail::Bindings& registry, Key32 scope, const char* name) {
+  for (const auto& entry : registry.GetExternalFunctionTable())
+    if (entry.key == VM::Detail::MakeSymbolKey(scope, Key32(name))) return entry.value.IsMethod() ? 1 : 0;
+  return -1;
+}
+
 const char* const kPrelude =
     "GLX::Rect R(Float32 x, Float32 y, Float32 w, Float32 h) {\n"
     "  GLX::Rect r; r.point.x = x; r.point.y = y; r.size.w = w; r.size.h = h; return r; }\n";
@@ -159,7 +167,7 @@ TEST_F(GUIDataScriptTest, WritesThroughTheArrayReachTheBlockAndTheArrayHoldsIt) 
   EXPECT_EQ(block.GetValue()[1], 0.0f);
 }
 
-TEST_F(GUIDataScriptTest, BlocksAndBitmapsHaveSharedNullsAndImagesNone) {
+TEST_F(GUIDataScriptTest, BlocksBitmapsAndImagesHaveTheirNullsMembersAndMethodFlags) {
   const VM::Detail::Bindings& registry = harness->GetEnvironment();
   const VM::Detail::Type* block = registry.GetTypeByRTTID(RunTimeTypeIndex<Block>::value);
   const VM::Detail::Type* bitmap = registry.GetTypeByRTTID(RunTimeTypeIndex<System::Canvas>::value);
@@ -175,6 +183,12 @@ TEST_F(GUIDataScriptTest, BlocksAndBitmapsHaveSharedNullsAndImagesNone) {
   EXPECT_EQ(registry.GetNullObject(*image), nullptr);
   ASSERT_EQ(image->members.GetSize(), 1u);
   EXPECT_EQ(image->members[0].name, Key32("size"));
+
+  EXPECT_EQ(MethodFlagOf(registry, bitmap->nameSpace, "GetSize"), 1);
+  EXPECT_EQ(MethodFlagOf(registry, Key32("GLX"), "RetrieveBitmap"), 0);
+  EXPECT_EQ(MethodFlagOf(registry, Key32("GLX"), "SetData"), 0);
+  EXPECT_EQ(MethodFlagOf(registry, image->nameSpace, "opCreate"), 0);
+  EXPECT_EQ(MethodFlagOf(registry, block->nameSpace, "opCreate"), 0);
 }
 
 }  // namespace
