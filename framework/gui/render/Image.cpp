@@ -55,6 +55,12 @@ Image::Image(System::Canvas& canvas) : Image(canvas, WholeOf(canvas)) {}
 Image::Image(System::Canvas& canvas, const Rect& rectangle)
     : Image(canvas, TextureOf(canvas, rectangle), Size{rectangle.width, rectangle.height}) {}
 
+// An image is not standard layout; its fields still lie at fixed offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+std::size_t Image::GetSizeOffset() noexcept { return offsetof(Image, mSize); }
+#pragma GCC diagnostic pop
+
 Reference<Image> CreateImage(WStringView name, unsigned int density) {
   return new (Vantor::Heap{}) Image(*RetrieveBitmap(name, density, true));
 }

@@ -6,6 +6,8 @@
 #include "framework/gui/render/Geometry.h"
 #include "framework/system/Canvas.h"
 
+#include <cstddef>
+
 namespace Vantor::GLX::Detail {
 
 /// A drawable piece of a renderer bitmap: one rectangle of the canvas as a
@@ -31,6 +33,8 @@ class Image : public Vantor::Object {
   System::Canvas& GetCanvas() const noexcept { return *mCanvas; }
   System::Graphic& GetGraphic() const noexcept { return *mGraphic; }
   const Size& GetSize() const noexcept { return mSize; }
+  /// Where the size lies in an image, for bindings that address it in place.
+  static std::size_t GetSizeOffset() noexcept;
 
  private:
   System::Canvas* mCanvas;

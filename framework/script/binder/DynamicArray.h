@@ -277,6 +277,14 @@ class DynamicArray : public Detail::GenericDynamicArray<T> {
     using Kind = typename Detail::GenericDynamicArray<T>::Kind;
     return static_cast<DynamicArray&>(Detail::GenericDynamicArrayX<Kind>::CreateWithSize(context, arrayType, size));
   }
+  /// Value elements: shows count elements at first, memory that owner keeps
+  /// alive, as the array's storage (none: the empty form). Writes inside
+  /// them reach that memory; growing moves to new storage and leaves it.
+  void AdoptView(Object& owner, T* first, unsigned int count) noexcept
+    requires(!Detail::GenericDynamicArray<T>::kObjects)
+  {
+    this->ShowShared(Reference<Object>(&owner), reinterpret_cast<unsigned char*>(first), count);
+  }
   /// The element at index modulo the size, as its native class.
   T& GetElement(unsigned int index) const noexcept
     requires std::is_base_of_v<Object, T>

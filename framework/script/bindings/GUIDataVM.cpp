@@ -1,10 +1,15 @@
 #include "framework/script/bindings/GUIDataVM.h"
 
+#include "framework/core/AutoNull.h"
 #include "framework/core/file/Constants.h"
 #include "framework/gui/library/Grid.h"
 #include "framework/gui/render/Geometry.h"
+#include "framework/gui/render/RetrieveBitmap.h"
+#include "framework/gui/tree/NullInstances.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/ObjectOf.h"
+
+#include <algorithm>
 
 namespace Vantor::VM::Detail {
 
@@ -28,9 +33,22 @@ namespace Vantor::GLXVM {
 
 namespace {
 
+using Block = ObjectOf<Array<float>>;
 using VM::Detail::Bindings;
 using VM::Detail::ExternalFunction;
 using VM::Detail::Type;
+
+/// The shared empty block.
+Vantor::Detail::AutoNullInPlace<GLX::kLibraryKey, Block> gNullBlock(GLX::kNullRankRenderer);
+
+/// An image that keeps its bitmap, so a script may drop the bitmap first.
+class HeldImage final : public GLX::Detail::Image {
+ public:
+  HeldImage(System::Canvas& bitmap, const GLX::Rect& rectangle) : Image(bitmap, rectangle), mBitmap(&bitmap) {}
+
+ private:
+  Reference<System::Canvas> mBitmap;
+};
 
 Reference<GLX::Grid> CreateGrid(unsigned char axis) { return Reference<GLX::Grid>(new (Heap{}) GLX::Grid(axis != 0)); }
 void SetUnit(GLX::Grid& grid, float unit, int decimals) {
@@ -76,6 +94,31 @@ Reference<VM::String> GetValue(GLX::Text& text) {
   return Reference<VM::String>(new (Heap{}) VM::String(text.GetValue().GetView()));
 }
 
+unsigned int ClampDensity(int density) { return static_cast<unsigned int>(std::clamp(density, 1, 8)); }
+
+Reference<System::Canvas> RetrieveBitmap(const VM::String& path, int density, unsigned char antialias) {
+  const WString name(path.GetText().GetView());
+  return Reference<System::Canvas>(GLX::Detail::RetrieveBitmap(name, ClampDensity(density), antialias != 0));
+}
+
+GLX::Size GetSize(System::Canvas& bitmap) {
+  const System::Size<int>& size = bitmap.GetSize();
+  return {static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
+Reference<GLX::Detail::Image> CreateImage(System::Canvas& bitmap, const GLX::Rect& rectangle) {
+  return Reference<GLX::Detail::Image>(new (Heap{}) HeldImage(bitmap, rectangle));
+}
+
+Reference<Block> CreateBlock(int count, unsigned char) {
+  return Reference<Block>(new (Heap{}) Block(static_cast<unsigned int>(count) & 0xFFFFu));
+}
+
+void SetBlockAsData(VM::DynamicArray<float>& array, Block& block) {
+  Array<float>& floats = block.GetValue();
+  array.AdoptView(block, floats.GetData(), floats.GetSize());
+}
+
 unsigned char ValueSet(GLX::Value& value, float x) { return value.Set(x) ? 1 : 0; }
 unsigned char ValueSetNormalised(GLX::Value& value, float n) { return value.SetNormalised(n) ? 1 : 0; }
 
@@ -93,6 +136,26 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
   Method<&SetValue>(registry, text->nameSpace, "SetValue");
   Method<&GetValue>(registry, text->nameSpace, "GetValue");
 
+  const Type* bitmap =
+      registry.RegisterObjectType(System::Canvas::kObjectType, nameSpace, "Bitmap", false, false, nullptr, {}, {});
+  if (System::Canvas* null = Vantor::Detail::NullInstance<System::Canvas>::instance)
+    registry.StoreNullObject(bitmap->id, *null);
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&RetrieveBitmap>::kEntry, nameSpace, "RetrieveBitmap");
+  Method<&GetSize>(registry, bitmap->nameSpace, "GetSize");
+
+  const Type* size = VM::Detail::MakeArgument<GLX::Size>(registry).type;
+  Array<VM::Detail::Member> members;
+  members.Append(
+      {Key32("size"), VM::Detail::Variable{size, VM::Detail::Variable::MakeWord(
+                                                     VM::Detail::Variable::kMember,
+                                                     static_cast<short>(GLX::Detail::Image::GetSizeOffset()), false)}});
+  const Type* image =
+      registry.RegisterObjectType(GLX::Detail::Image::kObjectType, nameSpace, "Image", false, false,
+                                  VM::Detail::Ctr<GLX::Detail::Image, true>::Create, {}, std::move(members));
+  const VM::Detail::Argument imageArgument[] = {VM::Detail::Argument(image)};
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateImage>::kEntry, nameSpace, "opCreate",
+                   VM::Detail::ViewOf(imageArgument));
+
   VM::InstantiateObjectOf<GLX::Colour>(environment);
 
   const Type* grid = VM::RegisterObjectType<GLX::Grid>(registry, nameSpace, "Grid", {});
@@ -100,6 +163,14 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGrid>::kEntry, nameSpace, "opCreate",
                    VM::Detail::ViewOf(gridArgument));
   Method<&SetUnit>(registry, grid->nameSpace, "SetUnit");
+
+  const Type* const floats[] = {registry.GetFloat32()};
+  VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
+  const Type* block = VM::RegisterObjectType<Block>(registry, nameSpace, "Block", {});
+  const VM::Detail::Argument blockArgument[] = {VM::Detail::Argument(block)};
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateBlock>::kEntry, nameSpace, "opCreate",
+                   VM::Detail::ViewOf(blockArgument));
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&SetBlockAsData>::kEntry, nameSpace, "SetData");
 
   const Type* value = VM::RegisterObjectType<GLX::Value>(registry, nameSpace, "Value", {});
   Method<&SetRange>(registry, value->nameSpace, "SetRange");
