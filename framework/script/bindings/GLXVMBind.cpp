@@ -5,6 +5,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
+#include "framework/script/bindings/GLXVMEvents.h"
 #include "framework/script/bindings/GLXVMFunctions.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 
@@ -154,6 +155,7 @@ void Bind(VM::TBindings& environment) {
   VM::RegisterObjectType<GLX::Style>(registry, nameSpace, "Style", {});
   BindObject(environment, nameSpace);
   BindPlacement(environment, nameSpace);
+  BindEvents(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
   BindCreation(environment, nameSpace);
