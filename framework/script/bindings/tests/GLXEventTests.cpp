@@ -17,6 +17,10 @@ namespace {
 using Data::Detail::Setter;
 
 Key32 ListRequest() { return Event::kListRequest; }
+/// A key from its number, for ids without a known name.
+Key32 Id(int value) { return Key32(static_cast<unsigned int>(value)); }
+std::vector<Reference<Vantor::Object>>* gHeld = nullptr;
+void Hold(Vantor::Object& object) { gHeld->emplace_back(&object); }
 
 class GLXEventTest : public GLXScriptTest {
  protected:
@@ -26,13 +30,24 @@ class GLXEventTest : public GLXScriptTest {
     GLXScriptTest::SetUp();
     VM::Detail::Bindings& registry = harness->GetEnvironment();
     VM::Bind<&ListRequest>(registry, VM::kGlobal, "ListRequest");
+    VM::Bind<&Id>(registry, VM::kGlobal, "Id");
+    VM::Bind<&Hold>(registry, VM::kGlobal, "Hold");
+    gHeld = &held;
     kept.objects.emplace_back(new (Heap{}) GLX::Object);
     kept.objects.emplace_back(new (Heap{}) GLX::Object);
     child().SetParent(parent());
     child().SetID(Key32("kid"));
   }
+  void TearDown() override {
+    held.clear();
+    gHeld = nullptr;
+    GLXScriptTest::TearDown();
+  }
   GLX::Object& parent() const { return KeptObject(0); }
   GLX::Object& child() const { return KeptObject(1); }
+
+  /// What scripts hand to "Hold".
+  std::vector<Reference<Vantor::Object>> held;
 };
 
 struct Case {
@@ -193,6 +208,54 @@ TEST_F(GLXEventTest, AHandlerWhoseContextEndedIsPassedByWhileItsObjectLivesOn) {
   EndContext();
   EXPECT_EQ(EmitFromChild(*this, Key32("ping")), "none");
   EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(GLXEventTest, AnExternalDropOfPathsReachesTheScriptAsAnArrayOfStrings) {
+  Run("GLX::Object c = Kept(1);\n"
+      "c[Id(1285290493)] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
+      "  Array@String paths = m['data']; Print(paths.GetSize()); foreach (p : paths) Print(p); UInt8 r = 1ub; return r; };\n");
+  Reference<ObjectOf<Array<WString>>> paths(new (Heap{}) ObjectOf<Array<WString>>);
+  for (const wchar_t* path : {L"/tmp/a.wav", L"/tmp/b c.wav", L"/tmp/d.aif"}) paths->GetValue().Append(WString(path));
+  EXPECT_TRUE(child().OnDropExternal(*paths));
+  EXPECT_EQ(Printed(), (Lines{"3", "/tmp/a.wav", "/tmp/b c.wav", "/tmp/d.aif"}));
+}
+
+TEST_F(GLXEventTest, ADragMessageWithoutADraggedObjectGainsAnEmptyOneAndNoData) {
+  Run("GLX::Object c = Kept(1);\n"
+      "c['DragOver'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 r = 1ub; return r; };\n");
+  GLX::Event msg(GLX::MsgID::kDragOver);
+  EXPECT_TRUE(parent().Send(msg, child()));
+  GLX::Object* dragged = Setter<GLX::Object>::Get(msg, Event::kDraggedKey);
+  ASSERT_NE(dragged, nullptr);
+  EXPECT_EQ(dragged->GetCount(), 0u);
+  for (const auto& entry : msg.GetEntries()) EXPECT_NE(entry.key.GetKey(), Event::kDataKey);
+}
+
+TEST_F(GLXEventTest, AnInApplicationDragCarriesTheScriptPayloadToTheDropTarget) {
+  Run("GLX::Object source = Kept(0); GLX::Object target = Kept(1);\n"
+      "target['DragDrop'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
+      "  String t = m['data']; Print(t); UInt8 r = 1ub; return r; };\n"
+      "String payload = \"sample\"; GLX::StartDrag(source, payload, GLX::kMouseCursorDrag, GLX::kMouseCursorDeny);\n");
+  parent().CancelDrag();
+  child().OnDragDrop(parent());
+  EXPECT_EQ(Printed(), Lines{"sample"});
+}
+
+TEST_F(GLXEventTest, DesktopListenersFireOnceEachAndADroppedOneNever) {
+  GLX::Object& root = *new (Heap{}) GLX::Object;
+  kept.objects.emplace_back(&root);
+  parent().SetParent(root);
+  TestWindow window(root);
+  Run("Hold(GLX::CreateListener('Focus', [] void (GLX::Object o) { Print(\"focus\"); }));\n"
+      "Hold(GLX::CreateListener(Id(967766673), [] void (GLX::Object o) { Print(\"start\"); }));\n"
+      "Hold(GLX::CreateListener(Id(-2026319782), [] void (GLX::Object o) { Print(\"end\"); }));\n"
+      "Hold(GLX::CreateListener('other', [] void (GLX::Object o) { Print(\"other\"); }));\n"
+      "void Drop() { Object d = GLX::CreateListener('Focus', [] void (GLX::Object o) { Print(\"dropped\"); }); }\n"
+      "Drop();\n");
+  child().Focus();
+  child().StartDrag(System::kMouseCursorDrag, System::kMouseCursorDeny);
+  child().CancelDrag();
+  EXPECT_EQ(Printed(), (Lines{"focus", "start", "end"}));
 }
 
 TEST_F(GLXEventTest, TheTransactionConstantsCountFromZero) {
