@@ -5,6 +5,8 @@
 #include "framework/core/ObjectOf.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/StartDrag.h"
+#include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/script/Circular.h"
 #include "framework/script/Context.h"
@@ -12,12 +14,10 @@
 #include "framework/script/Stack.h"
 #include "framework/script/String.h"
 #include "framework/script/binder/Bind.h"
-#include "framework/system/KeyCode.h"
-#include "framework/gui/library/StartDrag.h"
-#include "framework/gui/tree/Desktop.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/bindings/GLXVMObject.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
+#include "framework/system/KeyCode.h"
 
 #include <cstring>
 
@@ -217,8 +217,8 @@ bool IsNull(const GLX::Object& object) noexcept {
 void Install(const ExternalFunction& function, Context& context, GLX::Object& object, Key32 key, FnObject& fn,
              bool withArguments) {
   RetrieveCallbacks(object, context);
-  object.SetHandler(key, GLX::Object::Delegate(Bound{Reference<ContextLink>(new (Heap{}) ContextLink(context)),
-                                                     &object, Reference<FnObject>(&fn), withArguments,
+  object.SetHandler(key, GLX::Object::Delegate(Bound{Reference<ContextLink>(new (Heap{}) ContextLink(context)), &object,
+                                                     Reference<FnObject>(&fn), withArguments,
                                                      PayloadAt<const VM::Detail::Type*>(function, 0)}));
 }
 
@@ -276,12 +276,23 @@ Reference<Vantor::Object> CreateListener(const ExternalFunction&, Context& conte
     SignalListener<GLX::Core::Object&>& listener = made->GetListener();
     GLX::Core::Desktop& desktop = *GLX::Core::desktop;
     switch (kind.GetValue()) {
-      case 221267493u: desktop.ConnectOnFocus(listener); break;
-      case 2919619146u: desktop.ConnectOnMouseOver(listener); break;
-      case 967766673u: desktop.ConnectOnDragStart(listener); break;
-      case 1851292159u: desktop.ConnectOnDragOver(listener); break;
-      case 2268647514u: desktop.ConnectOnDragEnd(listener); break;
-      default: break;
+      case 221267493u:
+        desktop.ConnectOnFocus(listener);
+        break;
+      case 2919619146u:
+        desktop.ConnectOnMouseOver(listener);
+        break;
+      case 967766673u:
+        desktop.ConnectOnDragStart(listener);
+        break;
+      case 1851292159u:
+        desktop.ConnectOnDragOver(listener);
+        break;
+      case 2268647514u:
+        desktop.ConnectOnDragEnd(listener);
+        break;
+      default:
+        break;
     }
   }
   return Reference<Vantor::Object>(made.Get());
@@ -335,10 +346,9 @@ void BindEvents(VM::TBindings& environment, Key32 nameSpace) {
     const char* name;
     unsigned char value;
   };
-  for (const Named& constant : {Named{"kTransactionBegin", kTransactionBegin},
-                                Named{"kTransactionPerform", kTransactionPerform},
-                                Named{"kTransactionEnd", kTransactionEnd},
-                                Named{"kTransactionCancel", kTransactionCancel}}) {
+  for (const Named& constant :
+       {Named{"kTransactionBegin", kTransactionBegin}, Named{"kTransactionPerform", kTransactionPerform},
+        Named{"kTransactionEnd", kTransactionEnd}, Named{"kTransactionCancel", kTransactionCancel}}) {
     const unsigned char value[] = {constant.value};
     environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value));
   }

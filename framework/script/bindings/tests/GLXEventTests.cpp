@@ -4,7 +4,9 @@
 #include "framework/core/Flags.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
+#include "framework/gui/library/StartDrag.h"
 #include "framework/script/bindings/GLXVMEvents.h"
+#include "framework/script/bindings/GLXVMWidgets.h"
 
 #include <functional>
 
@@ -21,6 +23,22 @@ Key32 ListRequest() { return Event::kListRequest; }
 Key32 Id(int value) { return Key32(static_cast<unsigned int>(value)); }
 std::vector<Reference<Vantor::Object>>* gHeld = nullptr;
 void Hold(Vantor::Object& object) { gHeld->emplace_back(&object); }
+
+/// A payload class with a drag handler, and one derived from it.
+class TestPayload : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(TestPayload, Vantor::Object, "GLXVM::Testing::TestPayload")
+};
+class DerivedPayload final : public TestPayload {
+  VANTOR_OBJECT_CLASS(DerivedPayload, TestPayload, "GLXVM::Testing::DerivedPayload")
+};
+
+int gConversions = 0;
+const DragHandler kTestPayloadHandler(
+    TestPayload::kObjectType.GetKey(), RunTimeTypeIndex<TestPayload>::value,
+    [](Vantor::Object& payload) { return Reference<Vantor::Object>(&payload); },
+    [](VM::Context&, Key32 key, Vantor::Object&, Data::Dynamic& target) {
+      Setter<int>::Set(target, key, ++gConversions);
+    });
 
 class GLXEventTest : public GLXScriptTest {
  protected:
@@ -141,7 +159,8 @@ const Case kCases[] = {
      [](GLXEventTest& t) { return std::to_string(KeptAt(1).OnMouseClick(0)); },
      {"2"}},
     {"drag-over refused with 0",
-     "c['DragOver'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 a = 0ub; m['accept'] = a; UInt8 r = 1ub; return r; };\n",
+     "c['DragOver'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 a = 0ub; m['accept'] = a; UInt8 r = 1ub; return r; "
+     "};\n",
      [](GLXEventTest& t) { return std::string(KeptAt(1).OnDragOver(KeptAt(0)) ? "accepted" : "refused"); },
      {"refused"}},
     {"drag-over taken without an answer accepts",
@@ -150,7 +169,8 @@ const Case kCases[] = {
      {"accepted"}},
     {"a list selection request vetoed",
      "c[ListRequest()] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
-     "  Int32 i = m['index']; UInt8 on = m['state']; Print(i); Print(on); UInt8 a = 0ub; m['allow'] = a; return on; };\n",
+     "  Int32 i = m['index']; UInt8 on = m['state']; Print(i); Print(on); UInt8 a = 0ub; m['allow'] = a; return on; "
+     "};\n",
      [](GLXEventTest& t) {
        GLX::Event msg(Event::kListRequest);
        Setter<unsigned int>::Set(msg, Event::kIndexKey, 7u);
@@ -213,7 +233,8 @@ TEST_F(GLXEventTest, AHandlerWhoseContextEndedIsPassedByWhileItsObjectLivesOn) {
 TEST_F(GLXEventTest, AnExternalDropOfPathsReachesTheScriptAsAnArrayOfStrings) {
   Run("GLX::Object c = Kept(1);\n"
       "c[Id(1285290493)] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
-      "  Array@String paths = m['data']; Print(paths.GetSize()); foreach (p : paths) Print(p); UInt8 r = 1ub; return r; };\n");
+      "  Array@String paths = m['data']; Print(paths.GetSize()); foreach (p : paths) Print(p); UInt8 r = 1ub; return "
+      "r; };\n");
   Reference<ObjectOf<Array<WString>>> paths(new (Heap{}) ObjectOf<Array<WString>>);
   for (const wchar_t* path : {L"/tmp/a.wav", L"/tmp/b c.wav", L"/tmp/d.aif"}) paths->GetValue().Append(WString(path));
   EXPECT_TRUE(child().OnDropExternal(*paths));
@@ -239,6 +260,18 @@ TEST_F(GLXEventTest, AnInApplicationDragCarriesTheScriptPayloadToTheDropTarget) 
   parent().CancelDrag();
   child().OnDragDrop(parent());
   EXPECT_EQ(Printed(), Lines{"sample"});
+}
+
+TEST_F(GLXEventTest, ADragHandlerOnThePayloadsClassChainConvertsItOnce) {
+  Run("GLX::Object target = Kept(1);\n"
+      "target['DragDrop'] = [] UInt8 (GLX::Object s, Dynamic m) { Int32 n = m['data']; Print(n); UInt8 r = 1ub; return "
+      "r; };\n");
+  gConversions = 0;
+  Reference<DerivedPayload> payload(new (Heap{}) DerivedPayload);
+  GLX::Detail::StoreDragData(parent(), Key32(RunTimeTypeIndex<DerivedPayload>::value), *payload);
+  child().OnDragDrop(parent());
+  EXPECT_EQ(Printed(), Lines{"1"});
+  EXPECT_EQ(gConversions, 1);
 }
 
 TEST_F(GLXEventTest, DesktopListenersFireOnceEachAndADroppedOneNever) {
