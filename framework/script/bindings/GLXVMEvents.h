@@ -42,9 +42,10 @@ inline constexpr Key32 kDraggedKey{2656130689u};
 }  // namespace Event
 
 /// Registers the script's message handlers in nameSpace: the "kTransaction"
-/// constants, the two handler function types, both "opSet" and
-/// "ClearEventHandler". A handler runs in the context that set it, which it
-/// does not keep: once that context has ended the message passes it by.
+/// constants, the two handler function types, both "opSet",
+/// "ClearEventHandler" and "CreateListener". A handler or listener runs in
+/// the context that made it, which it does not keep: once that context has
+/// ended the message passes the handler by and the listener calls nothing.
 void BindEvents(VM::TBindings& environment, Key32 nameSpace);
 
 /// Adds the script copies of msg's fields: those of the id's kind, or for
