@@ -5,6 +5,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/StartDrag.h"
+#include "framework/gui/tree/WindowProcessor.h"
 #include "framework/script/bindings/GLXVMEvents.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 
@@ -280,15 +281,24 @@ TEST_F(GLXEventTest, DesktopListenersFireOnceEachAndADroppedOneNever) {
   parent().SetParent(root);
   TestWindow window(root);
   Run("Hold(GLX::CreateListener('Focus', [] void (GLX::Object o) { Print(\"focus\"); }));\n"
+      "Hold(GLX::CreateListener(Id(-1375348150), [] void (GLX::Object o) { if (o.GetID() == 'kid') Print(\"hover\"); "
+      "}));\n"
       "Hold(GLX::CreateListener(Id(967766673), [] void (GLX::Object o) { Print(\"start\"); }));\n"
+      "Hold(GLX::CreateListener('DragOver', [] void (GLX::Object o) { if (o.GetID() == 'top') Print(\"over\"); }));\n"
       "Hold(GLX::CreateListener(Id(-2026319782), [] void (GLX::Object o) { Print(\"end\"); }));\n"
       "Hold(GLX::CreateListener('other', [] void (GLX::Object o) { Print(\"other\"); }));\n"
       "void Drop() { Object d = GLX::CreateListener('Focus', [] void (GLX::Object o) { Print(\"dropped\"); }); }\n"
       "Drop();\n");
+  using Processor = GLX::Core::Window::Processor;
+  // The toolkit also reports the pointer leaving for the null object: only
+  // the reports of these two objects are counted.
+  parent().SetID(Key32("top"));
   child().Focus();
+  Processor::ChangeMouseOver(child());
   child().StartDrag(System::kMouseCursorDrag, System::kMouseCursorDeny);
+  Processor::ChangeDropTarget(parent());
   child().CancelDrag();
-  EXPECT_EQ(Printed(), (Lines{"focus", "start", "end"}));
+  EXPECT_EQ(Printed(), (Lines{"focus", "hover", "start", "over", "end"}));
 }
 
 TEST_F(GLXEventTest, TheTransactionConstantsCountFromZero) {
