@@ -7,7 +7,8 @@ namespace Vantor::GLXVM {
 /// Makes the GUI toolkit visible to scripts in the namespace "GLX": its
 /// constants, the value types "Point", "Size", "Rect" and "Margin" with their
 /// boxes, Array<Float32>, "Style", the GUI "Object" with its methods
-/// (BindObject), the placement, query and transition functions, "ViewPort",
+/// (BindObject), the placement, query and transition functions, the
+/// message handlers and desktop listeners (BindEvents), "ViewPort",
 /// and "CreateLayout", "CreateObject" (widgets by kind) and "Init". Call it with the GUI library acquired (the
 /// types take its null objects as their null values), after the core and
 /// data bindings; binding another environment shares one library object.

@@ -6,6 +6,7 @@
 #include "framework/script/binder/ObjectOf.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/bindings/GLXVMAnimation.h"
+#include "framework/script/bindings/GLXVMEvents.h"
 #include "framework/script/bindings/GLXVMFunctions.h"
 #include "framework/script/bindings/GLXVMLibrary.h"
 #include "framework/script/bindings/GLXVMStyle.h"
@@ -150,6 +151,7 @@ void Bind(VM::TBindings& environment) {
   BindStyle(environment, nameSpace);
   BindObject(environment, nameSpace);
   BindPlacement(environment, nameSpace);
+  BindEvents(environment, nameSpace);
   BindGeometry(environment, nameSpace);
   BindData(environment, nameSpace);
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
