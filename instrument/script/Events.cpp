@@ -44,7 +44,7 @@ bool InPool(const Iterator* iterator) noexcept {
 
 Iterator& Iterator::Take(const Nodal::EventStream& stream) {
   if (!g_poolCounted) {
-    for (Iterator& slot : g_iterators) slot.SetOnHeap(*Vantor::Detail::kStandardAllocator);
+    for (Iterator& slot : g_iterators) slot.SetOnHeap(Vantor::Detail::GetGlobalAllocator());
     g_poolCounted = true;
   }
   for (unsigned int tried = 0; tried < kPoolSize; ++tried) {
