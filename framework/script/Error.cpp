@@ -1,5 +1,7 @@
 #include "framework/script/Error.h"
 
+#include "framework/core/Allocator.h"
+
 #include <utility>
 
 namespace Vantor::VM {
@@ -13,8 +15,20 @@ Error::Error(Error&& source) noexcept
 Error::Error(const Error& source)
     : Object(), mSource(source.mSource), mStage(source.mStage), mMessage(source.mMessage) {}
 
-void FAIL(Source source, CStringView stage, CString&& message) {
-  throw Error(source, CString(stage), std::move(message));
+namespace Detail {
+
+void Raise(Source source, CStringView stage, CString&& message) {
+  // A stage longer than a new text's room gets a buffer of exactly its length.
+  Vantor::Detail::Allocator& allocator = Vantor::Detail::GetGlobalAllocator();
+  CString text(allocator);
+  if (stage.GetSize() > text.GetCapacity())
+    text = CString(stage, allocator);
+  else
+    text.Append(stage);
+  Error error(source, std::move(text), std::move(message));
+  throw Error(std::move(error));
 }
+
+}  // namespace Detail
 
 }  // namespace Vantor::VM

@@ -4,6 +4,8 @@
 #include "framework/core/Object.h"
 #include "framework/script/Source.h"
 
+#include <utility>
+
 namespace Vantor::VM {
 
 /// The stage words of error records.
@@ -35,7 +37,16 @@ class Error : public Object {
   CString mMessage;
 };
 
-/// Throws an Error of the position, stage and message.
-[[noreturn]] void FAIL(Source source, CStringView stage, CString&& message);
+namespace Detail {
+/// Throws an Error of the position, a copy of stage, and message taken over.
+[[noreturn]] void Raise(Source source, CStringView stage, CString&& message);
+}  // namespace Detail
+
+/// Throws an Error of the position, stage and message. Never returns; T only
+/// lets a call stand where a T is expected.
+template <class T = void>
+[[noreturn]] T FAIL(Source source, CStringView stage, CString&& message) {
+  Detail::Raise(source, stage, std::move(message));
+}
 
 }  // namespace Vantor::VM

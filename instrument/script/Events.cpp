@@ -1,6 +1,7 @@
 #include "instrument/script/Events.h"
 
 #include "audio/network/PacketId.h"
+#include "framework/core/Allocator.h"
 
 #include <bit>
 #include <cstring>
@@ -24,6 +25,58 @@ EventStreamWrapper::Iterator::Iterator(const Nodal::EventStream& stream) noexcep
 
 EventStreamWrapper::Iterator::~Iterator() {
   if (mStream) mStream->Release();
+}
+
+namespace {
+
+using Iterator = EventStreamWrapper::Iterator;
+
+Iterator g_iterators[Iterator::kPoolSize];
+// Whether the pool's slots count to 0 yet; the next search starts at g_nextIterator.
+bool g_poolCounted = false;
+unsigned int g_nextIterator = 0;
+
+bool InPool(const Iterator* iterator) noexcept {
+  return iterator >= g_iterators && iterator < g_iterators + Iterator::kPoolSize;
+}
+
+}  // namespace
+
+Iterator& Iterator::Take(const Nodal::EventStream& stream) {
+  if (!g_poolCounted) {
+    for (Iterator& slot : g_iterators) slot.SetOnHeap(Vantor::Detail::GetGlobalAllocator());
+    g_poolCounted = true;
+  }
+  for (unsigned int tried = 0; tried < kPoolSize; ++tried) {
+    Iterator& slot = g_iterators[(g_nextIterator + tried) % kPoolSize];
+    if (slot.GetRetainCount() != 0 || slot.mStream) continue;
+    g_nextIterator = (g_nextIterator + tried + 1) % kPoolSize;
+    stream.Retain();
+    slot.mStream = &stream;
+    slot.mPosition = 0;
+    slot.mEnd = stream.GetCount();
+    return slot;
+  }
+  return *new (Vantor::Heap{}) Iterator(stream);
+}
+
+unsigned int Iterator::CountTaken() noexcept {
+  unsigned int taken = 0;
+  for (const Iterator& slot : g_iterators)
+    if (slot.mStream) ++taken;
+  return taken;
+}
+
+void Iterator::OnDelete() const {
+  if (!InPool(this)) {
+    Object::OnDelete();
+    return;
+  }
+  auto* self = const_cast<Iterator*>(this);
+  const Nodal::EventStream* stream = self->mStream;
+  self->mStream = nullptr;
+  self->mPosition = self->mEnd = 0;
+  if (stream) stream->Release();
 }
 
 bool EventStreamWrapper::Iterator::Next(Event*& out) noexcept {
@@ -86,7 +139,9 @@ void EventStreamWrapper::Insert(Nodal::EventStream& stream, AccessData* access, 
   switch (event.type) {
     case Nodal::kEventTypeClock: {
       Nodal::ClockEvent clock{{sizeof(Nodal::ClockEvent), Nodal::kEventTypeClock, offset},
-                              Vantor::Key32().GetValue(), event.fvalue, static_cast<std::uint32_t>(event.ivalue)};
+                              Vantor::Key32().GetValue(),
+                              event.fvalue,
+                              static_cast<std::uint32_t>(event.ivalue)};
       Put(stream, *access, clock);
       break;
     }

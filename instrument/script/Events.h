@@ -64,6 +64,18 @@ class EventStreamWrapper {
     Iterator(const Iterator&) = delete;
     Iterator& operator=(const Iterator&) = delete;
 
+    /// The iterators scripts' loops take, static so the audio thread never
+    /// allocates one: a slot is free while nobody holds it.
+    static constexpr unsigned int kPoolSize = 64;
+    /// A counted-from-0 iterator over stream: a free pool slot, or one made
+    /// on the heap when every slot is held (loops nested kPoolSize deep).
+    static Iterator& Take(const Nodal::EventStream& stream);
+    /// How many pool slots are held now.
+    static unsigned int CountTaken() noexcept;
+
+    /// A pool slot's last release gives its stream back and frees the slot.
+    void OnDelete() const override;
+
     /// Copies the next event into a ring slot and stores it in *out (its
     /// former event released, the slot retained); false at the end, *out
     /// unchanged.

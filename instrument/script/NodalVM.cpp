@@ -112,7 +112,8 @@ void Constant(Vantor::VM::TBindings& environment, const Type* type, Key32 nameSp
 
 Member Field(Bindings& registry, const char* name, const Type* type, std::ptrdiff_t offset) {
   const CStringView interned = registry.AquireStaticString(CString(CStringView(name)));
-  return Member{Key32(interned), Variable{type, Variable::MakeWord(Variable::kMember, static_cast<short>(offset), false)}};
+  return Member{Key32(interned),
+                Variable{type, Variable::MakeWord(Variable::kMember, static_cast<short>(offset), false)}};
 }
 
 template <class T>
@@ -134,15 +135,15 @@ void Insert(Nodal::EventStream& stream, Access access, Event& event) {
 
 void AllNotesOff(Nodal::EventStream& stream, Access access) { EventStreamWrapper::AllNotesOff(stream, access.data); }
 
-EventStreamWrapper::Iterator& Begin(Nodal::EventStream& stream) {
-  return *new (Vantor::Heap{}) EventStreamWrapper::Iterator(stream);
-}
+EventStreamWrapper::Iterator& Begin(Nodal::EventStream& stream) { return EventStreamWrapper::Iterator::Take(stream); }
 
 unsigned char Next(EventStreamWrapper::Iterator& iterator, Event*& out) { return iterator.Next(out) ? 1 : 0; }
 
 // Tables and readers.
 
-DSP::Table& CopyTable(DSP::Table& source) { return *new (Vantor::Heap{}) DSP::Table(static_cast<const DSP::Table&>(source)); }
+DSP::Table& CopyTable(DSP::Table& source) {
+  return *new (Vantor::Heap{}) DSP::Table(static_cast<const DSP::Table&>(source));
+}
 void SetLength(DSP::Table& table, int length) { table.SetLength(length); }
 int GetLength(DSP::Table& table) { return table.GetLength(); }
 void Clear(DSP::Table& table) { table.Clear(); }
@@ -199,17 +200,15 @@ const Type* BindObjectRef(Bindings& registry, const Type& of, T& null) {
 }
 
 void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
-  const Type* iterator = registry.RegisterObjectType(EventStreamWrapper::Iterator::kObjectType, nameSpace, "Iterator",
-                                                     false, false,
-                                                     &Vantor::VM::Detail::Ctr<EventStreamWrapper::Iterator, true>::Create,
-                                                     {}, {});
+  const Type* iterator =
+      registry.RegisterObjectType(EventStreamWrapper::Iterator::kObjectType, nameSpace, "Iterator", false, false,
+                                  &Vantor::VM::Detail::Ctr<EventStreamWrapper::Iterator, true>::Create, {}, {});
   Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Begin>::kEntry, nameSpace, "opBegin");
   // The loop variable goes by address: the native stores a counted event there.
   const Argument step[] = {Argument(iterator), Argument(event, 1)};
-  registry.RegisterFunction(true, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(
-                                      &Vantor::VM::Detail::FastBinder<&Next>::Call),
-                            nameSpace, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
-                            Vantor::VM::Detail::ViewOf(step), {}, {});
+  registry.RegisterFunction(
+      true, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(&Vantor::VM::Detail::FastBinder<&Next>::Call), nameSpace,
+      "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()), Vantor::VM::Detail::ViewOf(step), {}, {});
   Method<&GetID>(registry, nameSpace, "GetID");
   Method<&Insert>(registry, nameSpace, "Insert");
   Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff");
@@ -226,9 +225,9 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   Vantor::Array<Member> members;
   members.Append(Field(registry, "inputs", reference, OffsetOf(null, &null.inputs)));
   members.Append(Field(registry, "outputs", reference, OffsetOf(null, &null.outputs)));
-  const Type* data = registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
-                                                 &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {},
-                                                 std::move(members));
+  const Type* data =
+      registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
+                                  &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {}, std::move(members));
   ClearFlag(data, Type::kAssignable);
 }
 
@@ -268,17 +267,20 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
   const struct {
     const char* name;
     unsigned char value;
-  } eventTypes[] = {{"kEventTypeNull", 0},           {"kEventTypeClock", 1},
-                    {"kEventTypeControlTrigger", 2}, {"kEventTypeControlRelease", 4},
-                    {"kEventTypeControlChoke", 5},   {"kEventTypeControlAfterTouch", 3},
-                    {"kEventTypeControlController", 6}, {"kEventTypeControlProgramChange", 7}};
+  } eventTypes[] = {{"kEventTypeNull", 0},
+                    {"kEventTypeClock", 1},
+                    {"kEventTypeControlTrigger", 2},
+                    {"kEventTypeControlRelease", 4},
+                    {"kEventTypeControlChoke", 5},
+                    {"kEventTypeControlAfterTouch", 3},
+                    {"kEventTypeControlController", 6},
+                    {"kEventTypeControlProgramChange", 7}};
   for (const auto& constant : eventTypes) Constant(environment, uint8, nameSpace, constant.name, constant.value);
 
-  types.stream = registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true,
-                                             nullptr, {}, {});
-  types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true,
-                                                  true, &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create,
-                                                  {}, {});
+  types.stream =
+      registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
+  types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
+                                                  &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
   {
     Event& null = GetNullEvent();
     Vantor::Array<Member> members;

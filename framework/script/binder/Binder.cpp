@@ -4,11 +4,11 @@ namespace Vantor::VM::Detail {
 
 constinit Argument gArgumentsBuffer[kArgumentsBufferSize] = {};
 
-void FailBind(CStringView message, CStringView typeName) {
+Argument FailBind(CStringView message, CStringView typeName) {
   CString text;
   text.Append(message);
   text.Append(typeName);
-  FAIL(Source{}, "Bind", std::move(text));
+  FAIL<Argument>(Source{}, "Bind", std::move(text));
 }
 
 }  // namespace Vantor::VM::Detail

@@ -524,8 +524,9 @@ struct ConvertedFnWrapper<F, R(Args...)> {
 // ---------------------------------------------------------------------------
 // Argument descriptors.
 
-/// Raises a binding error: the message and the native type's name.
-[[noreturn]] void FailBind(CStringView message, CStringView typeName);
+/// Raises a binding error: the message and the native type's name, at line
+/// 0 of file 0 with the stage "Bind".
+[[noreturn]] Argument FailBind(CStringView message, CStringView typeName);
 
 /// The run-time type index a native type's script type is registered by.
 template <class Plain>
@@ -552,9 +553,9 @@ Argument MakeArgument(const Bindings& bindings) {
   } else {
     type = bindings.GetTypeByRTTID(TypeIndexOf<Plain>());
   }
-  if (!type) FailBind("unknown argument type ", typeid(Plain).name());
+  if (!type) return FailBind("unknown argument type ", typeid(Plain).name());
   constexpr bool byValue = !std::is_reference_v<T> && !std::is_pointer_v<T>;
-  if (byValue && type->IsObjectType()) FailBind("object type must be by ref/ptr", typeid(Plain).name());
+  if (byValue && type->IsObjectType()) return FailBind("object type must be by ref/ptr", typeid(Plain).name());
   Argument argument(type, !byValue && !type->IsObjectType());
   argument.name = Key32();
   return argument;

@@ -75,23 +75,30 @@ TEST_F(Block, InsertWritesRecordsAndTracksHeldNotes) {
        {Make(2, 4, 60, 1.0f), Make(2, 20, 60, 0.25f)},
        {{2, 4, 101, 60, 1.0f}, {5, 20, 101, 60, 0.0f}, {2, 20, 102, 60, 0.25f}},
        2},
-      {"release of a held note repeats its id", {Make(2, 1, 64), Make(4, 9, 64, 0.7f)},
-       {{2, 1, 101, 64, 0.0f}, {4, 9, 101, 64, 0.0f}}, 2},
+      {"release of a held note repeats its id",
+       {Make(2, 1, 64), Make(4, 9, 64, 0.7f)},
+       {{2, 1, 101, 64, 0.0f}, {4, 9, 101, 64, 0.0f}},
+       2},
       {"release never triggered writes nothing", {Make(4, 0, 61)}, {}, 0},
       {"choke never triggered writes nothing", {Make(5, 0, 61)}, {}, 0},
       {"position at the frame count is outside", {Make(2, 128, 60)}, {}, 0},
       {"negative position is outside", {Make(2, -1, 60)}, {}, 0},
       {"null type writes nothing", {Make(0, 3, 60)}, {}, 0},
       {"type above 7 writes nothing", {Make(8, 3, 60)}, {}, 0},
-      {"after-touch takes a fresh id, not the held one", {Make(2, 0, 72), Make(3, 5, 200, 0.3f)},
-       {{2, 0, 101, 72, 0.0f}, {3, 5, 102, 72, 0.3f}}, 1},
+      {"after-touch takes a fresh id, not the held one",
+       {Make(2, 0, 72), Make(3, 5, 200, 0.3f)},
+       {{2, 0, 101, 72, 0.0f}, {3, 5, 102, 72, 0.3f}},
+       1},
       {"controller number AND 127", {Make(6, 7, 200, 0.5f)}, {{6, 7, 101, 72, 0.5f}}, 0},
       {"program change", {Make(7, 2, 5, 0.0f)}, {{7, 2, 101, 5, 0.0f}}, 0},
-      {"note number AND 127 for notes", {Make(2, 0, 188), Make(4, 1, 60)},
-       {{2, 0, 101, 60, 0.0f}, {4, 1, 101, 60, 0.0f}}, 2},
+      {"note number AND 127 for notes",
+       {Make(2, 0, 188), Make(4, 1, 60)},
+       {{2, 0, 101, 60, 0.0f}, {4, 1, 101, 60, 0.0f}},
+       2},
       {"out of order offsets come out sorted, ties in insertion order",
        {Make(6, 10, 1, 0.1f), Make(6, 5, 2, 0.2f), Make(6, 10, 3, 0.3f)},
-       {{6, 5, 102, 2, 0.2f}, {6, 10, 101, 1, 0.1f}, {6, 10, 103, 3, 0.3f}}, 0},
+       {{6, 5, 102, 2, 0.2f}, {6, 10, 101, 1, 0.1f}, {6, 10, 103, 3, 0.3f}},
+       0},
   };
   for (const InsertCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +184,46 @@ TEST_F(Block, AnIteratorSurvivesItsStreamBeingClearedAndReleased) {
   EXPECT_FALSE(it.Next(out));
 }
 
+TEST_F(Block, LoopIteratorsComeFromThePoolAndGoBackOnTheirLastRelease) {
+  EventStreamWrapper::Insert(stream, &access, Make(6, 0, 1, 0.0f));
+  const unsigned int before = stream.GetRetainCount();
+  std::vector<EventStreamWrapper::Iterator*> held;
+  for (unsigned int i = 0; i < EventStreamWrapper::Iterator::kPoolSize; ++i) {
+    EventStreamWrapper::Iterator& it = EventStreamWrapper::Iterator::Take(stream);
+    EXPECT_EQ(it.GetRetainCount(), 0u);
+    it.Retain();
+    held.push_back(&it);
+  }
+  EXPECT_EQ(EventStreamWrapper::Iterator::CountTaken(), EventStreamWrapper::Iterator::kPoolSize);
+  EXPECT_EQ(stream.GetRetainCount(), before + EventStreamWrapper::Iterator::kPoolSize);
+  for (std::size_t i = 1; i < held.size(); ++i) EXPECT_NE(held[i], held[i - 1]);
+
+  // Every slot held: the next loop still iterates, on an iterator of its own.
+  EventStreamWrapper::Iterator& extra = EventStreamWrapper::Iterator::Take(stream);
+  extra.Retain();
+  for (EventStreamWrapper::Iterator* it : held) EXPECT_NE(&extra, it);
+  Event* out = nullptr;
+  EXPECT_TRUE(extra.Next(out));
+  EXPECT_EQ(out->ivalue, 1);
+  EXPECT_FALSE(extra.Next(out));
+  out->Release();
+  extra.Release();
+
+  for (EventStreamWrapper::Iterator* it : held) it->Release();
+  EXPECT_EQ(EventStreamWrapper::Iterator::CountTaken(), 0u);
+  EXPECT_EQ(stream.GetRetainCount(), before);
+
+  // A freed slot starts over at the stream's current events.
+  EventStreamWrapper::Iterator& again = EventStreamWrapper::Iterator::Take(stream);
+  again.Retain();
+  out = nullptr;
+  EXPECT_TRUE(again.Next(out));
+  EXPECT_FALSE(again.Next(out));
+  out->Release();
+  again.Release();
+  EXPECT_EQ(EventStreamWrapper::Iterator::CountTaken(), 0u);
+}
+
 TEST_F(Block, NoteIdsWrapFrom32767ToZero) {
   Nodal::Detail::g_packetid = 32766;
   EXPECT_EQ(NodalVM::NewNoteId(), 32767);
@@ -239,7 +286,8 @@ std::string ReadWithPython(const std::string& path) {
       "while i < len(data):\n"
       "  n=data[i]\n"
       "  f=struct.unpack('<BBHHHf' if n == 12 else '<BBHIfi', data[i:i+n])\n"
-      "  print(' '.join(repr(x) for x in f)); i+=n\" " + path;
+      "  print(' '.join(repr(x) for x in f)); i+=n\" " +
+      path;
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];

@@ -10,6 +10,7 @@
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
 #include "framework/script/testing/ScriptHarness.h"
+#include "framework/testing/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,6 @@ struct HeldLibrary {
 
 class NodalBind : public ::testing::Test {
  protected:
-
   bool HasFunction(const char* nameSpace, const char* name) const {
     const Bindings& registry = harness.GetEnvironment();
     return !registry.GetExternalFunctions({Key32(nameSpace), Key32(name)}, 1).Empty();
@@ -133,14 +133,14 @@ TEST_F(NodalBind, TypeFlagsAndTheTimingLine) {
 
 TEST_F(NodalBind, ScriptsReadConstantsEditTablesAndReadThem) {
   NodalVM::Bind(1, harness.GetEnvironment());
-  const Lines printed = Run(
-      "Print(Nodal::kEventTypeControlChoke); Print(Nodal::kEventTypeControlAfterTouch);\n"
-      "Print(Nodal::kParameterSetTypeID == 'ParameterSet');\n"
-      "Nodal::Table t; t.SetValue(8, 0.75f); t.SetValue(-5, 0.25f); Print(t.GetLength());\n"
-      "Nodal::Table::Reader r(t, 1ub); Float32 v = 0f;\n"
-      "Print(r.Read(9, v)); Print(v); Print(r.Read(9, v)); r.Read(17, v); Print(v);\n"
-      "Nodal::Table c(t); t.SetLength(4); Print(c.GetLength()); Print(t.GetLength());\n"
-      "Nodal::Event e; Print(e.type); e.ivalue = 60; Print(e.ivalue);\n");
+  const Lines printed =
+      Run("Print(Nodal::kEventTypeControlChoke); Print(Nodal::kEventTypeControlAfterTouch);\n"
+          "Print(Nodal::kParameterSetTypeID == 'ParameterSet');\n"
+          "Nodal::Table t; t.SetValue(8, 0.75f); t.SetValue(-5, 0.25f); Print(t.GetLength());\n"
+          "Nodal::Table::Reader r(t, 1ub); Float32 v = 0f;\n"
+          "Print(r.Read(9, v)); Print(v); Print(r.Read(9, v)); r.Read(17, v); Print(v);\n"
+          "Nodal::Table c(t); t.SetLength(4); Print(c.GetLength()); Print(t.GetLength());\n"
+          "Nodal::Event e; Print(e.type); e.ivalue = 60; Print(e.ivalue);\n");
   EXPECT_EQ(printed, (Lines{"5", "3", "1", "16", "1", "0.75", "0", "0.25", "16", "4", "0", "60"}));
 }
 
@@ -158,8 +158,8 @@ class ProcessorDriver : public ::testing::Test {
     context = harness.BuildAndRun(L"main.txt");
     const auto error = harness.Error(L"main.txt");
     ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
-    for (const auto& entry : context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace,
-                                                                          Key32("Block")}))
+    for (const auto& entry :
+         context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32("Block")}))
       block = &entry.value;
     ASSERT_NE(block, nullptr);
     NodalVM::EventStreamWrapper::ReserveOutput(*output);
@@ -221,6 +221,35 @@ TEST_F(ProcessorDriver, AScriptTransposesTheBlockByTwelve) {
   ASSERT_TRUE(RunBlock(4));
   ASSERT_EQ(output->GetCount(), 1u);
   EXPECT_EQ(static_cast<const Nodal::ControlEvent&>(output->GetEvent(0)).id, 1);
+}
+
+TEST_F(ProcessorDriver, TenThousandScriptBlocksNeitherAllocateNorLock) {
+  Build(
+      "void Block(Nodal::Access a, Nodal::EventStream in, Nodal::EventStream out) {\n"
+      "  foreach (e : in) { e.ivalue = e.ivalue + 12; out.Insert(a, e); }\n"
+      "  foreach (e : in) { if (e.type == Nodal::kEventTypeControlController) out.Insert(a, e); }\n"
+      "}\n");
+  for (std::uint16_t i = 0; i < 32; ++i) {
+    input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlTrigger, i, 0x8000u | i, i, 1.0f));
+    input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlController, 32 + i, 0, 7, 0.5f));
+    input->Insert(Nodal::ControlEvent::Make(Nodal::kEventTypeControlRelease, 64 + i, 0x8000u | i, i, 0.0f));
+  }
+  ASSERT_TRUE(RunBlock(128));
+  const unsigned int inputCount = input->GetRetainCount();
+
+  unsigned int failed = 0;
+  Vantor::Testing::AudioThreadCounter counter;
+  for (int i = 0; i < 10000; ++i)
+    if (!RunBlock(128)) ++failed;
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(output->GetCount(), 128u);
+  EXPECT_EQ(access.dropped, 0u);
+  EXPECT_EQ(NodalVM::EventStreamWrapper::Iterator::CountTaken(), 0u);
+  EXPECT_EQ(input->GetRetainCount(), inputCount);
 }
 
 TEST_F(ProcessorDriver, AllNotesOffAndTheStreamIdFromAScript) {

@@ -1,0 +1,75 @@
+#include "instrument/script/NetworkWrapper.h"
+
+#include "audio/network/ExtIn.h"
+#include "framework/core/Reference.h"
+#include "framework/script/Stack.h"
+
+namespace NodalVM {
+
+namespace {
+
+constexpr float kOneOver127 = 0.007874016f;
+
+/// Where a listener waits when the network has no host input: never notified.
+Vantor::Signal<unsigned int>& Unheard() {
+  static Vantor::Signal<unsigned int> signal;
+  return signal;
+}
+
+class Listener final : public Nodal::ExtIn::MidiListener {
+ public:
+  Listener(Vantor::VM::Context& context, Vantor::VM::Detail::FnObject& function)
+      : Nodal::ExtIn::MidiListener(Unheard(), [this](unsigned int word) { Call(word); }),
+        mContext(&context),
+        mFunction(&function) {}
+
+ private:
+  void Call(unsigned int word) {
+    Vantor::Reference<Event> event(new (Vantor::Heap{}) Event);
+    NetworkWrapper::Translate(word, *event);
+    const Vantor::Reference<Vantor::VM::Detail::FnObject> function(mFunction.Get());
+    Vantor::VM::Detail::ValueStack& stack = mContext->GetStack();
+    const unsigned int before = stack.GetSize();
+    // The call takes the pushed reference over.
+    event->Retain();
+    Vantor::VM::Detail::Push(stack, static_cast<Vantor::Object*>(event.Get()));
+    function->Call(*mContext);
+    stack.SetSizeForOverwrite(before);
+  }
+
+  Vantor::VM::Context* mContext;
+  Vantor::Reference<Vantor::VM::Detail::FnObject> mFunction;
+};
+
+}  // namespace
+
+void NetworkWrapper::Translate(unsigned int word, Event& event) noexcept {
+  const unsigned int status = word & 0xF0u;
+  const auto first = static_cast<std::int32_t>((word >> 8) & 0x7Fu);
+  const auto second = static_cast<float>((word >> 16) & 0x7Fu);
+  event.type = Nodal::kEventTypeNull;
+  event.ivalue = 0;
+  event.fvalue = 0.0f;
+  if (status == 0x80u || (status == 0x90u && second == 0.0f)) {
+    event.type = Nodal::kEventTypeControlRelease;
+    event.ivalue = first;
+  } else if (status == 0x90u) {
+    event.type = Nodal::kEventTypeControlTrigger;
+    event.ivalue = first;
+    event.fvalue = second * kOneOver127;
+  } else if (status == 0xB0u) {
+    event.type = Nodal::kEventTypeControlController;
+    event.ivalue = first;
+    event.fvalue = second * kOneOver127;
+  }
+}
+
+Vantor::Object& NetworkWrapper::CreateEventListener(Vantor::VM::Context& context, Nodal::Network& network,
+                                                    Vantor::VM::Detail::FnObject& function) {
+  auto* listener = new (Vantor::Heap{}) Listener(context, function);
+  if (auto* input = Nodal::RetrieveModule<Nodal::ExtIn>(network)) input->AttachMidiListener(*listener);
+  listener->Retain();
+  return *listener;
+}
+
+}  // namespace NodalVM
