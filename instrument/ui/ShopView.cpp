@@ -4,10 +4,10 @@
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/Context.h"
-#include "instrument/ui/Local.h"
-#include "instrument/ui/Styles.h"
 #include "instrument/app/ContentPaths.h"
+#include "instrument/ui/Local.h"
 #include "instrument/ui/SoundPack.h"
+#include "instrument/ui/Styles.h"
 #include "services/nimbus/Locator.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
@@ -15,6 +15,7 @@
 #include "shell/Notifications.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Plexa::Nimbus {
 namespace {
@@ -54,14 +55,14 @@ Vantor::CString FileOf(const Record& record) {
 
 }  // namespace
 
-Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key)
+Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key, GLX::FilePanel& panel)
     : ViewManager(shop, view),
       mShop(&shop),
       mThumbnailStyle(&const_cast<GLX::Style&>(StyleOrNull(StyleID::kNimbus)).QueryChildByID(kIcon, NullStyle())) {
   RegisterDownloadClass(
       kSoundPackClass,
-      [](Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& data) {
-        return OnConfirmDownload(classKey, url, data);
+      [&panel](Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& data) {
+        return OnConfirmDownload(classKey, url, data, panel);
       },
       &PreInstallSoundPack, &InstallSoundPack);
   SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
@@ -161,8 +162,13 @@ void Shop::View::OnUpdateSelection(const Quarry::DatabaseView::Selection& select
     const Library* library = mShop->FindByRecord(record);
     if (!library || library->type != kSoundPackLibrary) continue;
     if (Plexa::Exists(mShop->GetVolume(*library).GetView())) continue;
-    const Vantor::CStringView url = TextCell(library->product, kContentURL);
+    Vantor::CStringView url = TextCell(library->product, kContentURL);
     if (url.GetSize() <= 1) continue;
+    // The download manager takes the host and path and fetches over HTTPS.
+    constexpr std::string_view kScheme = "https://";
+    if (std::string_view(url.GetData(), url.GetSize()).substr(0, kScheme.size()) == kScheme)
+      url = Vantor::CStringView(url.GetData() + kScheme.size(),
+                                url.GetSize() - static_cast<unsigned int>(kScheme.size()));
     Vantor::Array<unsigned char> data;
     AppendSoundPackText(data, Vantor::ToWString(library->name.GetView()).GetView());
     QueueDownload(url, kSoundPackClass, data.GetView());

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "instrument/ui/Shop.h"
+#include "framework/gui/widgets/FilePanel.h"
 #include "framework/gui/widgets/Label.h"
+#include "instrument/ui/Shop.h"
 #include "instrument/ui/ViewManager.h"
 
 // The shop's decoration of a content view. A record opens, auditions and
@@ -26,8 +27,10 @@ class Shop::View final : public ViewManager {
  public:
   static constexpr Vantor::WStringView kPleaseInstall{L"Please install '", 16};
 
-  /// Decorates view in its header area and registers the sound-pack class.
-  View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key);
+  /// Decorates view in its header area and registers the sound-pack class,
+  /// whose confirmation asks panel (which outlives the view) for the folder.
+  View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key,
+       Vantor::GLX::FilePanel& panel = Vantor::GLX::GetSystemFilePanel());
   ~View() override;
 
   /// The product name of the client data.

@@ -2,18 +2,23 @@
 
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
+#include "framework/system/HTTP.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/InstalledSoundPacks.h"
+#include "instrument/engine/GlobalNotification.h"
 #include "instrument/ui/SoundPack.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
+#include "services/quarry/tests/CloudTesting.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,34 @@ constexpr char kFooURL[] = "https://127.0.0.1:9/packs/Foo.sndpak";
 std::wstring Std(const Vantor::WString& text) { return std::wstring(text.begin(), text.end()); }
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+/// Answers every folder choice with the next of its answers ("" cancels)
+/// and keeps the folders it was started in.
+class ScriptedPanel final : public GLX::FilePanel {
+ public:
+  Vantor::WString ChooseSave(Vantor::WStringView, Vantor::WStringView, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>, Vantor::WStringView,
+                             Vantor::WStringView) override {
+    return Vantor::WString();
+  }
+  Vantor::WString ChooseFolder(Vantor::WStringView title, Vantor::WStringView folder) override {
+    titles.emplace_back(title.begin(), title.end());
+    starts.emplace_back(folder.begin(), folder.end());
+    const std::string answer = answers.empty() ? std::string() : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    Vantor::WString wide;
+    for (const char c : answer) wide.Append(static_cast<wchar_t>(c));
+    return wide;
+  }
+  bool MayReplace(Vantor::WStringView, Vantor::WStringView) override { return true; }
+
+  std::vector<std::string> answers;
+  std::vector<std::wstring> titles;
+  std::vector<std::wstring> starts;
+};
+
 class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
  protected:
   void SetUp() override {
@@ -45,7 +78,7 @@ class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
     const std::vector<unsigned char> ours = Entries({kRunningID});
     Testing::AddProduct(*products, {1, "Factory", "FactoryVol", ours, kEngineLibrary.GetValue()});
     Testing::AddProduct(*products, {2, "Here", installed, ours, kSoundPackLibrary.GetValue(), "https://h/Here.sndpak"});
-    Testing::AddProduct(*products, {3, "Foo", "FooVol", ours, kSoundPackLibrary.GetValue(), kFooURL});
+    Testing::AddProduct(*products, {3, "Foo", "FooVol", ours, kSoundPackLibrary.GetValue(), fooURL});
     Testing::AddProduct(*products, {4, "Cloud", "CloudVol", ours, kNimbusLibrary.GetValue()});
     Testing::AddProduct(*products, {5, "Short", "ShortVol", ours, kSoundPackLibrary.GetValue(), "x"});
     Testing::AddContent(*content, "FactoryVol", 21);
@@ -53,8 +86,8 @@ class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
     for (const std::uint32_t uid : {23u, 24u, 25u}) Testing::AddContent(*content, "FooVol", uid);
     Testing::AddContent(*content, "CloudVol", 26);
     Testing::AddContent(*content, "ShortVol", 27);
-    shop = new (Vantor::Heap{}) Shop(*products, *content,
-                                     *Quarry::Database::GetColumnByID(content->GetTable(), kVolume));
+    shop =
+        new (Vantor::Heap{}) Shop(*products, *content, *Quarry::Database::GetColumnByID(content->GetTable(), kVolume));
     shop->SetCustomer({kRunningID, kRunningName});
     ASSERT_TRUE(shop->CollectProducts());
     view = Quarry::DatabaseView::Create(*content).Get();
@@ -64,7 +97,7 @@ class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
       notes.push_back(Std(Vantor::Data::Detail::Setter<Vantor::WString>::Get(msg, Vantor::Key32(), Vantor::WString())));
       return true;
     });
-    manager = new (Vantor::Heap{}) Shop::View(*shop, *view, Vantor::Key32("Browse"));
+    manager = new (Vantor::Heap{}) Shop::View(*shop, *view, Vantor::Key32("Browse"), chooser);
   }
   void TearDown() override {
     manager = nullptr;
@@ -79,6 +112,8 @@ class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
     return ORV::Database::Table::RecordType(content->GetTable(), index);
   }
 
+  std::string fooURL = kFooURL;
+  ScriptedPanel chooser;
   std::string installed;
   Vantor::Reference<CloudDatabase, false> products;
   Vantor::Reference<CloudDatabase, false> content;
@@ -91,9 +126,8 @@ class ShopViewTest : public Plexa::Testing::AuditionViewTest<> {
 
 TEST_F(ShopViewTest, EachLibraryResolvesItsRecordsToTheirFile) {
   EXPECT_EQ(&manager->GetParent(), &view->GetClientArea(Quarry::DatabaseView::kHeaderArea));
-  const Vantor::WString factory =
-      GetFactoryPresetsFolder(ORV::global->RetrieveProduct(1001, Vantor::CStringView("Orvane", 6),
-                                                           Vantor::CStringView("Factory", 7)));
+  const Vantor::WString factory = GetFactoryPresetsFolder(
+      ORV::global->RetrieveProduct(1001, Vantor::CStringView("Orvane", 6), Vantor::CStringView("Factory", 7)));
   ASSERT_FALSE(factory.Empty());
   const std::wstring engine = Std(factory) + L"Loops/FactoryVol item.wav";
   EXPECT_FALSE(std::filesystem::exists(std::string(engine.begin(), engine.end())));
@@ -124,13 +158,15 @@ TEST_F(ShopViewTest, SelectingRowsOfAMissingPackOffersItOnceByItsProductName) {
   manager->OnUpdateSelection(selection);
   ASSERT_EQ(manager->GetQueue().GetSize(), 1u) << "the queue was emptied first; three rows, one address";
   const ViewManager::QueuedDownload& queued = manager->GetQueue()[0].value;
-  EXPECT_EQ(std::string(queued.url.begin(), queued.url.end()), kFooURL);
+  EXPECT_EQ(std::string(queued.url.begin(), queued.url.end()), kFooURL + 8)
+      << "the host and path, as downloads take it";
   EXPECT_EQ(queued.classKey, kSoundPackClass);
   EXPECT_EQ(Std(manager->GetDownloadDescription(kSoundPackClass, queued.clientData.GetView())), L"Foo");
   manager->OnClock(0.025f);
   std::vector<std::string> texts;
   for (GLX::Object* bar : Testing::ChildrenOf(manager->GetStartBars()))
-    if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u)) texts.push_back(Testing::TextOf(*Testing::ChildrenOf(*bar)[0]));
+    if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u))
+      texts.push_back(Testing::TextOf(*Testing::ChildrenOf(*bar)[0]));
   EXPECT_EQ(texts, (std::vector<std::string>{"Install Foo?"}));
 
   Quarry::DatabaseView::Selection installedOnly;
@@ -146,38 +182,11 @@ TEST_F(ShopViewTest, SelectingRowsOfAMissingPackOffersItOnceByItsProductName) {
 namespace Plexa::Nimbus {
 namespace {
 
-/// Answers every folder choice with the next of its answers ("" cancels)
-/// and keeps the folders it was started in.
-class ScriptedPanel final : public GLX::FilePanel {
- public:
-  Vantor::WString ChooseSave(Vantor::WStringView, Vantor::WStringView, Vantor::WStringView,
-                             Vantor::WStringView) override {
-    return Vantor::WString();
-  }
-  Vantor::WString ChooseOpen(Vantor::WStringView, Vantor::ArrayViewOfType<const Vantor::WString>, Vantor::WStringView,
-                             Vantor::WStringView) override {
-    return Vantor::WString();
-  }
-  Vantor::WString ChooseFolder(Vantor::WStringView title, Vantor::WStringView folder) override {
-    titles.emplace_back(title.begin(), title.end());
-    starts.emplace_back(folder.begin(), folder.end());
-    const std::string answer = answers.empty() ? std::string() : answers.front();
-    if (!answers.empty()) answers.erase(answers.begin());
-    Vantor::WString wide;
-    for (const char c : answer) wide.Append(static_cast<wchar_t>(c));
-    return wide;
-  }
-  bool MayReplace(Vantor::WStringView, Vantor::WStringView) override { return true; }
-
-  std::vector<std::string> answers;
-  std::vector<std::wstring> titles;
-  std::vector<std::wstring> starts;
-};
-
 TEST_F(ShopViewTest, TheConfirmationAsksForAFolderAndInstallsAPackAlreadyThereWithoutATransfer) {
   const std::string there = mHome + "/there/";
   std::filesystem::create_directories(there);
-  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + there + "Foo.sndpak' /dev/stdin <<'EOF'\n" +
+  ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + there +
+                        "Foo.sndpak' /dev/stdin <<'EOF'\n" +
                         R"({"meta": [[3633349597, "wide", "[Foo]/"], [2089386022, "wide", "Foo"]],)" +
                         R"( "index": {"name": "[Foo]/", "files": ["readme.txt"]},)" +
                         R"( "files": {"[Foo]/readme.txt": "text:Read me"}})" + "\nEOF");
@@ -231,6 +240,121 @@ TEST_F(ShopViewTest, AProductTagShowsItsThumbnailAndAFailedCoverArtRequestLeaves
   const Vantor::Reference<GLX::Object> placeholder(&manager->CreateThumbnail(column, Vantor::Key32("Nobody")));
   EXPECT_FALSE(placeholder->IsA<GLX::Label>());
   EXPECT_EQ(&placeholder->GetBaseStyle(), &thumbnail->GetBaseStyle()) << "both in the thumbnail style";
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+constexpr char kPackChunk[] = "0d0e0f10/21222324/35363738";
+
+/// Foo's pack as a chunk of quarry-server, addressed by its file name.
+class ShopDownloadTest : public ShopViewTest {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string pack = std::filesystem::temp_directory_path().string() + "/kerf-shop-download-Foo.sndpak";
+    ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + pack + "' /dev/stdin <<'EOF'\n" +
+                          R"({"meta": [[3633349597, "wide", "[Foo]/"], [2089386022, "wide", "Foo"]],)" +
+                          R"( "index": {"name": "[Foo]/", "files": ["readme.txt"]},)" +
+                          R"( "files": {"[Foo]/readme.txt": "text:Read me"}})" + "\nEOF");
+    sPack = Quarry::Testing::ReadText(pack);
+    std::filesystem::remove(pack);
+    sServer = new Quarry::Testing::QuarryServer({}, Quarry::Testing::kSpace, {{kPackChunk, sPack}});
+  }
+  static void TearDownTestSuite() {
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+    fooURL = "https://" + sServer->GetHost() + "/nimbus/" + kPackChunk + "/Foo.sndpak";
+    ShopViewTest::SetUp();
+    ASSERT_GT(sPack.size(), 100u) << "the pack was built";
+    ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
+    Vantor::System::HTTP::SetTrustedCertificates(Vantor::System::LocalServer::Wide(sServer->GetCertificate()));
+  }
+  void TearDown() override {
+    if (ORV::DownloadManager::IsAwake()) ORV::DownloadManager::Wake().ClearHistory();
+    Vantor::System::HTTP::SetTrustedCertificates(Vantor::WStringView());
+    ShopViewTest::TearDown();
+  }
+
+  /// Selects every row and starts the one offer; the start bar's text.
+  std::string SelectAllAndStart() {
+    Quarry::DatabaseView::Selection selection;
+    for (unsigned int position = 0; position < content->GetTable().GetRecordCount(); ++position)
+      selection.Insert(position);
+    manager->OnUpdateSelection(selection);
+    manager->OnClock(0.025f);
+    std::vector<std::string> texts;
+    for (GLX::Object* bar : Testing::ChildrenOf(manager->GetStartBars()))
+      if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u))
+        texts.push_back(Testing::TextOf(*Testing::ChildrenOf(*bar)[0]));
+    if (manager->GetQueue().GetSize() != 1u || texts.size() != 1u) return {};
+    manager->StartDownload(manager->GetQueue()[0].key);
+    return texts[0];
+  }
+  /// Ticks until no download is active; the download bars' texts in the order first seen.
+  std::vector<std::string> RunDownloads() {
+    std::vector<std::string> seen;
+    Quarry::Testing::TickMainTimerUntil([&] {
+      manager->OnClock(0.025f);
+      for (GLX::Object* bar : Testing::ChildrenOf(manager->GetDownloadBars())) {
+        const std::string text = Testing::TextOf(*bar);
+        if (!text.empty() && (seen.empty() || seen.back() != text)) seen.push_back(text);
+      }
+      return !ORV::DownloadManager::IsAwake() || ORV::DownloadManager::Wake().GetActive().Empty();
+    });
+    DeliverGlobalNotifications();
+    return seen;
+  }
+
+  static inline Quarry::Testing::QuarryServer* sServer = nullptr;
+  static inline std::string sPack;
+};
+
+TEST_F(ShopDownloadTest, AMissingPackIsOfferedOnceDownloadedFromTheServerAndInstalled) {
+  const std::string folder = mHome + "/packs/";
+  chooser.answers = {folder};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  const std::vector<std::string> seen = RunDownloads();
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& text : seen)
+    EXPECT_TRUE(text == "Contacting Server..." || text.rfind("Downloading (", 0) == 0 ||
+                text.rfind("Installing (", 0) == 0)
+        << text;
+  EXPECT_EQ(Quarry::Testing::ReadText(folder + "Foo.sndpak"), sPack) << "the pack in the chosen folder";
+  const InstalledSoundPacks packs = GetInstalledSoundPacks();
+  ASSERT_EQ(packs.GetSize(), 1u);
+  EXPECT_EQ(Std(packs[0].value), Widen(folder + "Foo.sndpak"));
+}
+
+TEST_F(ShopDownloadTest, AFolderThatCannotBeWrittenFailsTheInstall) {
+  // A file where the folder should be: no folder can be made there, even by root.
+  std::ofstream(mHome + "/locked", std::ios::binary) << "x";
+  const std::string folder = mHome + "/locked/";
+  chooser.answers = {folder};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  const std::vector<std::string> seen = RunDownloads();
+  EXPECT_NE(std::find_if(seen.begin(), seen.end(),
+                         [](const std::string& text) { return text.rfind("Downloading (", 0) == 0; }),
+            seen.end())
+      << "the transfer ran";
+  EXPECT_FALSE(std::filesystem::exists(folder + "Foo.sndpak"));
+  EXPECT_TRUE(GetInstalledSoundPacks().Empty());
+}
+
+TEST_F(ShopDownloadTest, APackAlreadyInTheFolderInstallsWithoutATransfer) {
+  const std::string folder = mHome + "/there/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Foo.sndpak", std::ios::binary) << sPack;
+  chooser.answers = {folder};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  EXPECT_TRUE(!ORV::DownloadManager::IsAwake() || ORV::DownloadManager::Wake().GetActive().Empty()) << "no transfer";
+  const InstalledSoundPacks packs = GetInstalledSoundPacks();
+  ASSERT_EQ(packs.GetSize(), 1u);
+  EXPECT_EQ(Std(packs[0].value), Widen(folder + "Foo.sndpak"));
 }
 
 }  // namespace

@@ -218,6 +218,13 @@ std::optional<std::string> Service::GetChunk(std::string_view path) {
   constexpr std::string_view kPrefix = "/nimbus/";
   if (path.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
   path.remove_prefix(kPrefix.size());
+  // A name may follow the chunk's own as a last segment, for the file a download makes;
+  // the chunk alone is looked up.
+  if (path.size() > 27 && path[26] == '/') {
+    const std::string_view name = path.substr(27);
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return std::nullopt;
+    path = path.substr(0, 26);
+  }
   if (path.size() != 26 || path[8] != '/' || path[17] != '/') return std::nullopt;
   const std::string database(path.substr(0, 8)), record(path.substr(9, 8)), chunk(path.substr(18, 8));
   if (!IsHexName(database) || !IsHexName(record) || !IsHexName(chunk)) return std::nullopt;

@@ -275,6 +275,17 @@ TEST_F(CloudServerTest, AClientOfTheWireLayoutsAloneGetsTheListingAndAChunk) {
   EXPECT_EQ(std::system(("cmp -s " + seeded + " " + out).c_str()), 0) << "the chunk arrives as seeded";
 }
 
+TEST_F(CloudServerTest, AChunkFollowedByAFileNameIsTheChunk) {
+  const std::string out = sServer->GetFolder() + "/named-got";
+  const std::string printed = Printed(
+      "python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" + sServer->GetHost() +
+      "', context=ssl.create_default_context(cafile='" + sServer->GetCertificate() + "')); c.request('GET', '/nimbus/" +
+      kChunkPath + "/Foo%20Bar.sndpak'); r = c.getresponse(); open('" + out + "', 'wb').write(r.read()); print(r.status)\"");
+  EXPECT_EQ(printed, "200\n");
+  const std::string seeded = sServer->GetSeed() + "/chunks/" + kChunkPath;
+  EXPECT_EQ(std::system(("cmp -s " + seeded + " " + out).c_str()), 0);
+}
+
 TEST_F(CloudServerTest, MalformedBodiesGetAnErrorAndChangeNothing) {
   const std::string printed = Printed("python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" +
                                   sServer->GetHost() + "', context=ssl.create_default_context(cafile='" +
@@ -286,7 +297,9 @@ TEST_F(CloudServerTest, MalformedBodiesGetAnErrorAndChangeNothing) {
 
 TEST_F(CloudServerTest, AGetOfAnythingButAStoredChunkIsNotFound) {
   const char* paths[] = {"/nimbus/11223344/55667788/99aabbcd", "/nimbus/11223344/55667788/../../etc",
-                         "/nimbus/11223344/55667788", "/store.sqlite", "/seed/accounts"};
+                         "/nimbus/11223344/55667788", "/store.sqlite", "/seed/accounts",
+                         "/nimbus/11223344/55667788/99aabbcc/", "/nimbus/11223344/55667788/99aabbcc/a/b",
+                         "/nimbus/11223344/55667788/99aabbcc/..", "/nimbus/11223344/55667788/99aabbcd/Foo.sndpak"};
   for (const char* path : paths) {
     const std::string printed =
         Printed("python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" + sServer->GetHost() +

@@ -68,7 +68,8 @@ inline std::string ReadText(const std::string& path) {
 
 /// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
 /// database, seeded with the accounts 34, 56 and 9, R1, R2, the further
-/// repositories given (key, schema; in namespace space) and one chunk. Stopped and its folder
+/// repositories given (key, schema; in namespace space), one chunk and the
+/// further chunks given (path below "nimbus/", bytes). Stopped and its folder
 /// removed when the object ends.
 /// Ticks the main timer until done says so, for up to ten seconds; whether it did.
 template <class Done>
@@ -94,10 +95,12 @@ inline bool SignInAs(const char* email, const char* password) {
 class QuarryServer {
  public:
   using Repositories = std::vector<std::pair<std::uint32_t, std::string>>;
+  using Chunks = std::vector<std::pair<std::string, std::string>>;
 
   /// The further repositories go into the namespace space.
-  explicit QuarryServer(Repositories further = {}, std::string space = kSpace)
-      : mCore(&Vantor::AquireLibrary()), mFurther(std::move(further)), mSpace(std::move(space)) {
+  explicit QuarryServer(Repositories further = {}, std::string space = kSpace, Chunks chunks = {})
+      : mCore(&Vantor::AquireLibrary()), mFurther(std::move(further)), mChunks(std::move(chunks)),
+        mSpace(std::move(space)) {
     char pattern[] = "/tmp/kerf-quarry-server-XXXXXX";
     if (!mkdtemp(pattern)) return;
     mFolder = pattern;
@@ -141,6 +144,7 @@ class QuarryServer {
     std::string chunk;
     for (int i = 0; i < 70000; ++i) chunk.push_back(static_cast<char>(i * 31 + i / 256));
     Write(seed / "chunks" / kChunkPath, chunk);
+    for (const auto& [path, bytes] : mChunks) Write(seed / "chunks" / path, bytes);
   }
 
   /// A port nobody listens on just now.
@@ -195,6 +199,7 @@ class QuarryServer {
 
   Vantor::Reference<Vantor::Object, false> mCore;
   Repositories mFurther;
+  Chunks mChunks;
   std::string mSpace;
   std::string mFolder;
   std::string mHost;
