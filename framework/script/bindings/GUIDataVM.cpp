@@ -44,7 +44,8 @@ Vantor::Detail::AutoNullInPlace<GLX::kLibraryKey, Block> gNullBlock(GLX::kNullRa
 /// An image that keeps its bitmap, so a script may drop the bitmap first.
 class HeldImage final : public GLX::Detail::Image {
  public:
-  HeldImage(System::Canvas& bitmap, const GLX::Rect& rectangle) : Image(bitmap, rectangle), mBitmap(&bitmap) {}
+  HeldImage(System::Canvas& bitmap, System::Graphic& graphic, const GLX::Size& size)
+      : Image(bitmap, graphic, size), mBitmap(&bitmap) {}
 
  private:
   Reference<System::Canvas> mBitmap;
@@ -106,8 +107,12 @@ GLX::Size GetSize(System::Canvas& bitmap) {
   return {static_cast<float>(size.width), static_cast<float>(size.height)};
 }
 
+/// The whole bitmap stretched into rectangle, as one textured quad.
 Reference<GLX::Detail::Image> CreateImage(System::Canvas& bitmap, const GLX::Rect& rectangle) {
-  return Reference<GLX::Detail::Image>(new (Heap{}) HeldImage(bitmap, rectangle));
+  const GLX::Size whole = GetSize(bitmap);
+  const GLX::Rect source{0, 0, whole.width, whole.height};
+  System::Graphic& graphic = bitmap.CreateTextures(&source, &rectangle, 1);
+  return Reference<GLX::Detail::Image>(new (Heap{}) HeldImage(bitmap, graphic, {rectangle.width, rectangle.height}));
 }
 
 Reference<Block> CreateBlock(int count, unsigned char) {

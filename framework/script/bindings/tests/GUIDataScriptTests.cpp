@@ -129,7 +129,7 @@ TEST(GUIDataBitmaps, RetrievalClampsTheDensityAndAntialiasesForAnyNonZeroByte) {
   EXPECT_EQ(GetSize(*low), (GLX::Size{8, 8}));
 }
 
-TEST_F(GUIDataScriptTest, AnImageWritesItsSizeInPlaceAndTexturesItsRect) {
+TEST_F(GUIDataScriptTest, AnImageStretchesTheWholeBitmapIntoItsRectAndWritesItsSizeInPlace) {
   RunWithPrelude("GLX::Image i = new GLX::Image(GiveBitmap(), R(1f, 2f, 6f, 4f)); i.size.h = 7f; HandImage(i);");
   ASSERT_NE(gImage.Get(), nullptr);
   EXPECT_EQ(gImage->GetSize(), (GLX::Size{6, 7}));
@@ -137,8 +137,10 @@ TEST_F(GUIDataScriptTest, AnImageWritesItsSizeInPlaceAndTexturesItsRect) {
   ASSERT_NE(gBitmap->lastTextures, nullptr);
   EXPECT_EQ(&gImage->GetGraphic(), gBitmap->lastTextures);
   ASSERT_EQ(gBitmap->lastTextures->sources.size(), 1u);
-  EXPECT_EQ(gBitmap->lastTextures->sources[0], (GLX::Rect{1, 2, 6, 4}));
-  EXPECT_EQ(gBitmap->lastTextures->targets[0], (GLX::Rect{0, 0, 1, 1}));
+  const System::Size<int>& whole = gBitmap->GetSize();
+  EXPECT_EQ(gBitmap->lastTextures->sources[0],
+            (GLX::Rect{0, 0, static_cast<float>(whole.width), static_cast<float>(whole.height)}));
+  EXPECT_EQ(gBitmap->lastTextures->targets[0], (GLX::Rect{1, 2, 6, 4}));
 }
 
 TEST_F(GUIDataScriptTest, AnImageKeepsItsBitmapAlive) {
