@@ -4,10 +4,8 @@
 // for the shared null one, and encode back to the bytes taken.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/ObjectOf.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,24 +15,13 @@ namespace {
 using namespace Vantor;
 using namespace Vantor::VM::Detail;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
-    executable = VM::Executable::Create(*environment);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
-  }
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() { Link(); }
 
   const Type& Box(const char* name) const {
     const Bindings& registry = *environment;
     return *registry.GetTypes({kGlobalNamespace, Key32(name)}, 1)[0].Get();
   }
-
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 template <class T>

@@ -7,10 +7,8 @@
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/render/Geometry.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/ObjectOf.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/GLXVM.h"
 
@@ -22,15 +20,11 @@ namespace {
 using namespace Vantor;
 using namespace Vantor::VM::Detail;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     DataVM::Bind(*environment);
     GLXVM::Bind(*environment);
-    executable = VM::Executable::Create(*environment);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    Link();
   }
 
   template <class T>
@@ -40,10 +34,6 @@ struct Setup {
   }
 
   GLX::Testing::HeadlessLibrary gui;
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 template <class T>

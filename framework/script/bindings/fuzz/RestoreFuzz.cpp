@@ -4,10 +4,8 @@
 // front, and leaves every variable holding an object of its type.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 #include "framework/script/bindings/DataVM.h"
 
 #include <cstddef>
@@ -19,9 +17,8 @@ using namespace Vantor;
 using namespace Vantor::VM::Detail;
 using Bytes = VM::DynamicArray<unsigned char>;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     DataVM::Bind(*environment);
     Bindings& registry = *environment;
     const Type* const integers[] = {registry.GetInt32()};
@@ -37,21 +34,14 @@ struct Setup {
     for (const auto& entry : environment->GetTemplateFunctions({data, Key32("Restore")}))
       entry.value.instantiator(*environment, data, "Restore", {}, ViewOf(arguments));
     restore = &registry.GetExternalFunctions({data, Key32("Restore")}, 1)[0];
-    executable = VM::Executable::Create(registry);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    Link();
   }
 
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
   const Type* byteArray = nullptr;
   const Type* box = nullptr;
   const Type* array = nullptr;
   const Type* map = nullptr;
   const ExternalFunction* restore = nullptr;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 template <class T>
