@@ -1,5 +1,5 @@
 #include "framework/script/binder/Bind.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,8 @@ class AllocationScriptTest : public ::testing::Test {
   /// What the script prints, one entry a line without the file's tag; a
   /// failed build fails the test.
   std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    const PublishedError error = harness.Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
-    std::vector<std::string> printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    const Reference<Context> context = RunMain(harness, text);
+    return MainLines();
   }
 
   ScriptHarness harness;
