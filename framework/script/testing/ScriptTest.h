@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Allocator.h"
 #include "framework/script/testing/ScriptHarness.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,26 @@ inline std::vector<std::string> MainLines() {
   for (const std::string& line : ScriptHarness::ScriptLines())
     printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
   return printed;
+}
+
+/// What text, built as "main.txt", prints in a context of its own run and
+/// then released, and in leaked how many more allocations there are after
+/// the release than before the run; expects a clean build and a valid context.
+inline std::vector<std::string> RunAndRelease(ScriptHarness& harness, const std::string& text, long& leaked) {
+  harness.Source(L"main.txt", CStringView(text.c_str()));
+  Executable& executable = harness.Build(L"main.txt");
+  leaked = 0;
+  EXPECT_TRUE(executable) << harness.Error(L"main.txt").message;
+  if (!executable) return {};
+  ScriptHarness::ClearLines();
+  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
+  {
+    Reference<Context> context = executable.CreateContext();
+    context->Run();
+    EXPECT_TRUE(context->IsValid()) << text;
+  }
+  leaked = static_cast<long>(Vantor::Detail::GetGlobalAllocator().GetAllocationCount()) - static_cast<long>(live);
+  return ScriptHarness::ScriptLines();
 }
 
 /// The error text as "main.txt" publishes; expects its build to fail.

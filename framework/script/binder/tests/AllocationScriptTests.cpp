@@ -107,23 +107,17 @@ TEST_F(AllocationScriptTest, StructureElementsNeedAValueKind) {
 }
 
 TEST_F(AllocationScriptTest, ACycleThroughAnAllocationIsFreedWithItsContext) {
-  harness.Source(L"main.txt",
-                 "Allocation@Object a(2);\n"
-                 "a[0] = a;\n"
-                 "Allocation@Object b(1);\n"
-                 "b[0] = a; a[1] = b;\n"
-                 "Print(RetainCount(a));\n");
-  Executable& executable = harness.Build(L"main.txt");
-  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
-  ScriptHarness::ClearLines();
-  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
-  {
-    Reference<Context> context = executable.CreateContext();
-    context->Run();
-    EXPECT_TRUE(context->IsValid());
-  }
-  EXPECT_EQ(ScriptHarness::ScriptLines(), Lines{"[main.txt] 3"}) << "the variable, itself and b";
-  EXPECT_EQ(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live);
+  long leaked = 0;
+  EXPECT_EQ(RunAndRelease(harness,
+                          "Allocation@Object a(2);\n"
+                          "a[0] = a;\n"
+                          "Allocation@Object b(1);\n"
+                          "b[0] = a; a[1] = b;\n"
+                          "Print(RetainCount(a));\n",
+                          leaked),
+            Lines{"[main.txt] 3"})
+      << "the variable, itself and b";
+  EXPECT_EQ(leaked, 0);
 }
 
 }  // namespace

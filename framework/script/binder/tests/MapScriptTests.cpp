@@ -134,22 +134,16 @@ TEST_F(MapScriptTest, AMapOfValueMapsIsANonCircularObjectMap) {
 }
 
 TEST_F(MapScriptTest, AMapHoldingItselfIsFreedWithItsContext) {
-  harness.Source(L"main.txt",
-                 "Map@(Int32, Object) m;\n"
-                 "m[1] = m; m[2] = m;\n"
-                 "Map@(Int32, Object) n; n[1] = m; m[3] = n;\n"
-                 "Print(RetainCount(m));\n");
-  Executable& executable = harness.Build(L"main.txt");
-  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
-  ScriptHarness::ClearLines();
-  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
-  {
-    Reference<Context> context = executable.CreateContext();
-    context->Run();
-    EXPECT_TRUE(context->IsValid());
-  }
-  EXPECT_EQ(ScriptHarness::ScriptLines(), Lines{"[main.txt] 4"}) << "the variable, two entries and n";
-  EXPECT_EQ(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live);
+  long leaked = 0;
+  EXPECT_EQ(RunAndRelease(harness,
+                          "Map@(Int32, Object) m;\n"
+                          "m[1] = m; m[2] = m;\n"
+                          "Map@(Int32, Object) n; n[1] = m; m[3] = n;\n"
+                          "Print(RetainCount(m));\n",
+                          leaked),
+            Lines{"[main.txt] 4"})
+      << "the variable, two entries and n";
+  EXPECT_EQ(leaked, 0);
 }
 
 }  // namespace
