@@ -21,14 +21,9 @@ struct Setup : VM::Fuzz::FuzzProgram {
     Type& triple =
         const_cast<Type&>(*registry.RegisterValueType(0x7F1E, kGlobalNamespace, "Triple", ViewOf(sixteen), {}));
     triple.dataSize = 12;
-    ints = Instance(registry.GetInt32());
-    triples = Instance(&triple);
+    ints = Instance("Allocation", {registry.GetInt32()});
+    triples = Instance("Allocation", {&triple});
     Link();
-  }
-
-  const Type* Instance(const Type* element) {
-    const Type* const arguments[] = {element};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Allocation")}, ViewOf(arguments));
   }
 
   const Type* ints = nullptr;

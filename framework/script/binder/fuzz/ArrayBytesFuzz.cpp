@@ -19,16 +19,11 @@ using namespace Vantor::VM::Detail;
 struct Setup : VM::Fuzz::FuzzProgram {
   Setup() {
     Bindings& registry = *environment;
-    ints = ArrayOf(registry.GetInt32());
-    strings = ArrayOf(registry.GetString());
-    nestedInts = ArrayOf(ints);
-    nestedStrings = ArrayOf(strings);
+    ints = Instance("Array", {registry.GetInt32()});
+    strings = Instance("Array", {registry.GetString()});
+    nestedInts = Instance("Array", {ints});
+    nestedStrings = Instance("Array", {strings});
     Link();
-  }
-
-  const Type* ArrayOf(const Type* element) {
-    const Type* const arguments[] = {element};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(arguments));
   }
 
   const Type* ints = nullptr;

@@ -4,6 +4,8 @@
 #include "framework/script/Library.h"
 #include "framework/script/binder/CoreLibrary.h"
 
+#include <initializer_list>
+
 // What the script fuzz targets decode against: an environment with the core
 // bindings and a context of a program of no sources linked against it.
 
@@ -19,6 +21,12 @@ struct FuzzProgram {
     executable->GetSourcePaths().Append(WString(path));
     executable->Link({}, {});
     context = executable->CreateContext();
+  }
+
+  /// The instance of the global template name over arguments.
+  const Detail::Type* Instance(const char* name, std::initializer_list<const Detail::Type*> arguments) {
+    return environment->InstantiateTemplateType({Detail::kGlobalNamespace, Key32(name)},
+                                                {arguments.begin(), static_cast<unsigned int>(arguments.size())});
   }
 
   Reference<Library> library{&AquireLibrary()};

@@ -22,16 +22,11 @@ struct Setup : VM::Fuzz::FuzzProgram {
     constexpr unsigned char eight[8] = {};
     const Type* wide = registry.RegisterValueType(0x7F2E, kGlobalNamespace, "Wide", ViewOf(eight), {});
     const Type* box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
-    ints = Instance(registry.GetInt32(), registry.GetInt32());
-    bytes = Instance(wide, registry.GetUInt8());
-    boxes = Instance(registry.GetInt32(), box);
-    strings = Instance(wide, registry.GetString());
+    ints = Instance("Map", {registry.GetInt32(), registry.GetInt32()});
+    bytes = Instance("Map", {wide, registry.GetUInt8()});
+    boxes = Instance("Map", {registry.GetInt32(), box});
+    strings = Instance("Map", {wide, registry.GetString()});
     Link();
-  }
-
-  const Type* Instance(const Type* key, const Type* value) {
-    const Type* const arguments[] = {key, value};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(arguments));
   }
 
   const Type* ints = nullptr;

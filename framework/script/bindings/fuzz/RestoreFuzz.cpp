@@ -21,13 +21,10 @@ struct Setup : VM::Fuzz::FuzzProgram {
   Setup() {
     DataVM::Bind(*environment);
     Bindings& registry = *environment;
-    const Type* const integers[] = {registry.GetInt32()};
-    const Type* const pair[] = {registry.GetInt32(), registry.GetInt32()};
-    const Type* const bytes[] = {registry.GetUInt8()};
-    byteArray = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(bytes));
+    byteArray = Instance("Array", {registry.GetUInt8()});
     box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
-    array = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(integers));
-    map = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(pair));
+    array = Instance("Array", {registry.GetInt32()});
+    map = Instance("Map", {registry.GetInt32(), registry.GetInt32()});
     const Argument arguments[] = {Argument(byteArray), Argument(registry.GetFloat32()), Argument(box), Argument(array),
                                   Argument(map),       Argument(registry.GetUInt8())};
     const Key32 data("Data");
