@@ -6,6 +6,7 @@
 #include "framework/script/bindings/GLXVMMethod.h"
 #include "framework/script/bindings/GLXVMMsg.h"
 #include "framework/script/bindings/GLXVMObject.h"
+#include "framework/script/bindings/GLXVMTree.h"
 
 // The natives of the GUI "Object": its tree, its script callbacks and the
 // thin operations over the toolkit object.
@@ -38,50 +39,16 @@ GLX::Object& Styled(GLX::Core::Object* node) noexcept {
   return node && node->IsA<GLX::Object>() ? static_cast<GLX::Object&>(*node) : NullObject();
 }
 
-// Navigation. Children run oldest first for scripts: the oldest child is the
-// last item of the node's list, and a child's next sibling its previous item.
-
-GLX::Object& GetFirstChild(GLX::Object& object) { return Styled(object.GetLast()); }
-GLX::Object& GetLastChild(GLX::Object& object) { return Styled(object.GetFirst()); }
-GLX::Object& GetPrev(GLX::Object& object) { return Styled(object.GetNext()); }
-GLX::Object& GetNext(GLX::Object& object) { return Styled(object.GetPrevious()); }
-int GetNumChild(GLX::Object& object) { return static_cast<int>(object.GetCount()); }
-
-GLX::Object& GetChild(GLX::Object& object, int index) {
-  const auto wanted = static_cast<unsigned int>(index);
-  if (wanted >= object.GetCount()) return NullObject();
-  GLX::Core::Object* child = object.GetLast();
-  for (unsigned int i = 0; i < wanted && child; ++i) child = child->GetPrevious();
-  return Styled(child);
-}
-
-/// What a foreach over an object steps: its children, oldest first.
-class ItemIterator final : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(ItemIterator, Vantor::Object, "GLXVM::ItemIterator")
- public:
-  ItemIterator() : current(&NullObject()) {}
-  explicit ItemIterator(GLX::Object& first) : current(&first), valid(!IsNull(first)) {}
-
-  Reference<GLX::Object> current;
-  bool valid = false;
+/// The object tree for its shared script natives.
+struct ObjectTree {
+  using Node = GLX::Object;
+  static constexpr char kIteratorName[] = "GLXVM::ItemIterator";
+  static GLX::Object& Null() noexcept { return NullObject(); }
+  static GLX::Object& Of(GLX::Core::Object* node) noexcept { return Styled(node); }
+  static void Retain(GLX::Object& object) noexcept { object.RetainSingleThread(); }
+  static void Release(GLX::Object& object) noexcept { object.ReleaseSingleThread(); }
 };
-
-ItemIterator& Begin(GLX::Object& object) { return *new (Heap{}) ItemIterator(GetFirstChild(object)); }
-
-/// Writes the current child into the loop variable, answers whether it was
-/// one, and steps to its next sibling.
-unsigned char Next(ItemIterator& iterator, GLX::Object*& variable) {
-  GLX::Object* current = iterator.current.Get();
-  current->RetainSingleThread();
-  GLX::Object* old = variable;
-  variable = current;
-  if (old) old->ReleaseSingleThread();
-  const unsigned char was = iterator.valid ? 1 : 0;
-  GLX::Object& next = iterator.valid ? GetNext(*current) : NullObject();
-  iterator.current = &next;
-  iterator.valid = !IsNull(next);
-  return was;
-}
+using Tree = Detail::TreeNatives<ObjectTree>;
 
 void SetID(GLX::Object& object, Key32 id) { object.SetID(id); }
 Key32 GetID(GLX::Object& object) { return object.GetID(); }
@@ -248,27 +215,6 @@ void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
   VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
 }
 
-/// The navigation of the type and its iterator "ItemIterator@<type>".
-void BindIterable(VM::TBindings& environment, const Type& object) {
-  Bindings& registry = environment;
-  Method<&GetFirstChild>(registry, "GetFirstChild");
-  Method<&GetLastChild>(registry, "GetLastChild");
-  Method<&GetPrev>(registry, "GetPrev");
-  Method<&GetNext>(registry, "GetNext");
-  Method<&GetNumChild>(registry, "GetNumChild");
-  Method<&GetChild>(registry, "GetChild");
-  const Type* const arguments[] = {&object};
-  const CStringView name = registry.AquireStaticString(
-      VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(arguments)));
-  const Type* iterator = registry.RegisterObjectType(ItemIterator::kObjectType, VM::kGlobal, name, false, false,
-                                                     &VM::Detail::Ctr<ItemIterator, true>::Create, {}, {});
-  Free<&Begin>(registry, VM::kGlobal, "opBegin");
-  const Argument step[] = {Argument(iterator), Argument(&object, 1)};
-  registry.RegisterFunction(true, reinterpret_cast<VM::Detail::BinderEntry>(&VM::Detail::FastBinder<&Next>::Call),
-                            VM::kGlobal, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
-                            VM::Detail::ViewOf(step), {}, {});
-}
-
 const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<const Type*> types) {
   return environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")},
                                              {types.begin(), static_cast<unsigned int>(types.size())});
@@ -279,7 +225,7 @@ const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<cons
 const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
   const Type* object = VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {});
-  BindIterable(environment, *object);
+  Tree::Bind(environment, *object);
   Method<&SetID>(registry, "SetID");
   Method<&GetID>(registry, "GetID");
   Method<&SetParent>(registry, "SetParent");

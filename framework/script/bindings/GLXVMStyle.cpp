@@ -13,6 +13,7 @@
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/bindings/GLXVMMethod.h"
+#include "framework/script/bindings/GLXVMTree.h"
 
 #include <cstring>
 
@@ -40,50 +41,15 @@ void StoreConverted(GLX::Style& style, Address address, Reference<Vantor::Object
   object = std::move(converted);
 }
 
-// The tree. Children run oldest first for scripts, as the sheet stored them:
-// the oldest child is the last item of the node's list.
-
-GLX::Style& GetFirstChild(GLX::Style& style) { return OrNull(style.GetLast()); }
-GLX::Style& GetLastChild(GLX::Style& style) { return OrNull(style.GetFirst()); }
-GLX::Style& GetPrev(GLX::Style& style) { return OrNull(style.GetNext()); }
-GLX::Style& GetNext(GLX::Style& style) { return OrNull(style.GetPrevious()); }
-int GetNumChild(GLX::Style& style) { return static_cast<int>(style.GetCount()); }
-
-GLX::Style& GetChild(GLX::Style& style, int index) {
-  const auto wanted = static_cast<unsigned int>(index);
-  if (wanted >= style.GetCount()) return NullStyle();
-  GLX::Style* child = style.GetLast();
-  for (unsigned int i = 0; i < wanted && child; ++i) child = child->GetPrevious();
-  return OrNull(child);
-}
-
-/// What a foreach over a style steps: its children, oldest first.
-class StyleIterator final : public Vantor::Object {
-  VANTOR_OBJECT_CLASS(StyleIterator, Vantor::Object, "GLXVM::StyleIterator")
- public:
-  StyleIterator() : current(&NullStyle()) {}
-  explicit StyleIterator(GLX::Style& first) : current(&first), valid(!IsNull(first)) {}
-
-  Reference<GLX::Style> current;
-  bool valid = false;
+/// The style tree, as the sheet stored it, for its shared script natives.
+struct StyleTree {
+  using Node = GLX::Style;
+  static constexpr char kIteratorName[] = "GLXVM::StyleIterator";
+  static GLX::Style& Null() noexcept { return NullStyle(); }
+  static GLX::Style& Of(GLX::Style* style) noexcept { return OrNull(style); }
+  static void Retain(GLX::Style& style) noexcept { style.Retain(); }
+  static void Release(GLX::Style& style) noexcept { style.Release(); }
 };
-
-StyleIterator& Begin(GLX::Style& style) { return *new (Heap{}) StyleIterator(GetFirstChild(style)); }
-
-/// Writes the current child into the loop variable, answers whether it was
-/// one, and steps to its next sibling.
-unsigned char Next(StyleIterator& iterator, GLX::Style*& variable) {
-  GLX::Style* current = iterator.current.Get();
-  current->Retain();
-  GLX::Style* old = variable;
-  variable = current;
-  if (old) old->Release();
-  const unsigned char was = iterator.valid ? 1 : 0;
-  GLX::Style& next = iterator.valid ? GetNext(*current) : NullStyle();
-  iterator.current = &next;
-  iterator.valid = !IsNull(next);
-  return was;
-}
 
 void SetID(GLX::Style& style, Key32 id) {
   if (!IsNull(style)) style.SetID(id);
@@ -245,22 +211,7 @@ const Type* BindStyle(VM::TBindings& environment, Key32 nameSpace) {
   const Argument constructed[] = {Argument(style)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&Style::CreateWithParams>::kEntry, nameSpace, "opCreate",
                    VM::Detail::ViewOf(constructed));
-  Detail::Method<&GetFirstChild>(registry, "GetFirstChild");
-  Detail::Method<&GetLastChild>(registry, "GetLastChild");
-  Detail::Method<&GetPrev>(registry, "GetPrev");
-  Detail::Method<&GetNext>(registry, "GetNext");
-  Detail::Method<&GetNumChild>(registry, "GetNumChild");
-  Detail::Method<&GetChild>(registry, "GetChild");
-  const Type* const iterated[] = {style};
-  const CStringView name = registry.AquireStaticString(
-      VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(iterated)));
-  const Type* iterator = registry.RegisterObjectType(StyleIterator::kObjectType, VM::kGlobal, name, false, false,
-                                                     &VM::Detail::Ctr<StyleIterator, true>::Create, {}, {});
-  VM::Bind<&Begin>(registry, VM::kGlobal, "opBegin");
-  const Argument step[] = {Argument(iterator), Argument(style, 1)};
-  registry.RegisterFunction(true, reinterpret_cast<VM::Detail::BinderEntry>(&VM::Detail::FastBinder<&Next>::Call),
-                            VM::kGlobal, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
-                            VM::Detail::ViewOf(step), {}, {});
+  Detail::TreeNatives<StyleTree>::Bind(environment, *style);
   Detail::Method<&SetID>(registry, "SetID");
   Detail::Method<&GetID>(registry, "GetID");
   Detail::Method<&SetParent>(registry, "SetParent");

@@ -3,10 +3,8 @@
 // end; a decode that read all its elements encodes back to the bytes it took.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
 #include "framework/script/binder/Allocation.h"
-#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
 #include <cstring>
@@ -16,32 +14,20 @@ namespace {
 using namespace Vantor;
 using namespace Vantor::VM::Detail;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     Bindings& registry = *environment;
     constexpr unsigned char sixteen[16] = {};
-    Type& triple = const_cast<Type&>(*registry.RegisterValueType(0x7F1E, kGlobalNamespace, "Triple", ViewOf(sixteen), {}));
+    Type& triple =
+        const_cast<Type&>(*registry.RegisterValueType(0x7F1E, kGlobalNamespace, "Triple", ViewOf(sixteen), {}));
     triple.dataSize = 12;
-    ints = Instance(registry.GetInt32());
-    triples = Instance(&triple);
-    executable = VM::Executable::Create(registry);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    ints = Instance("Allocation", {registry.GetInt32()});
+    triples = Instance("Allocation", {&triple});
+    Link();
   }
 
-  const Type* Instance(const Type* element) {
-    const Type* const arguments[] = {element};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Allocation")}, ViewOf(arguments));
-  }
-
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
   const Type* ints = nullptr;
   const Type* triples = nullptr;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 void RoundTrip(Setup& setup, const Type& type, unsigned int valueSize, const unsigned char* data, std::size_t size) {
@@ -62,8 +48,7 @@ void RoundTrip(Setup& setup, const Type& type, unsigned int valueSize, const uns
   Array<unsigned char> bytes;
   Data::Encoder encoder(bytes);
   type.encode(type, *decoded, encoder);
-  Fuzz::Check(!encoder.IsFailed() && bytes.GetSize() == consumed &&
-                  std::memcmp(bytes.GetData(), data, consumed) == 0,
+  Fuzz::Check(!encoder.IsFailed() && bytes.GetSize() == consumed && std::memcmp(bytes.GetData(), data, consumed) == 0,
               "a decoded allocation encodes to other bytes");
 }
 

@@ -5,10 +5,8 @@
 // same encoding.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
 #include <cstring>
@@ -18,33 +16,20 @@ namespace {
 using namespace Vantor;
 using namespace Vantor::VM::Detail;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     Bindings& registry = *environment;
-    ints = ArrayOf(registry.GetInt32());
-    strings = ArrayOf(registry.GetString());
-    nestedInts = ArrayOf(ints);
-    nestedStrings = ArrayOf(strings);
-    executable = VM::Executable::Create(registry);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    ints = Instance("Array", {registry.GetInt32()});
+    strings = Instance("Array", {registry.GetString()});
+    nestedInts = Instance("Array", {ints});
+    nestedStrings = Instance("Array", {strings});
+    Link();
   }
 
-  const Type* ArrayOf(const Type* element) {
-    const Type* const arguments[] = {element};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(arguments));
-  }
-
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
   const Type* ints = nullptr;
   const Type* strings = nullptr;
   const Type* nestedInts = nullptr;
   const Type* nestedStrings = nullptr;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 /// The decoded array and the bytes it took.

@@ -5,10 +5,8 @@
 // a map that read every announced entry whole encodes to the bytes it took.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/Map.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
 #include <cstring>
@@ -18,36 +16,23 @@ namespace {
 using namespace Vantor;
 using namespace Vantor::VM::Detail;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     Bindings& registry = *environment;
     constexpr unsigned char eight[8] = {};
     const Type* wide = registry.RegisterValueType(0x7F2E, kGlobalNamespace, "Wide", ViewOf(eight), {});
     const Type* box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
-    ints = Instance(registry.GetInt32(), registry.GetInt32());
-    bytes = Instance(wide, registry.GetUInt8());
-    boxes = Instance(registry.GetInt32(), box);
-    strings = Instance(wide, registry.GetString());
-    executable = VM::Executable::Create(registry);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    ints = Instance("Map", {registry.GetInt32(), registry.GetInt32()});
+    bytes = Instance("Map", {wide, registry.GetUInt8()});
+    boxes = Instance("Map", {registry.GetInt32(), box});
+    strings = Instance("Map", {wide, registry.GetString()});
+    Link();
   }
 
-  const Type* Instance(const Type* key, const Type* value) {
-    const Type* const arguments[] = {key, value};
-    return environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(arguments));
-  }
-
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
   const Type* ints = nullptr;
   const Type* bytes = nullptr;
   const Type* boxes = nullptr;
   const Type* strings = nullptr;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 template <class Map>
@@ -62,8 +47,9 @@ void CheckEncodesBack(const Type& type, const Object& object, const unsigned cha
   Array<unsigned char> encoded;
   Data::Encoder encoder(encoded);
   type.encode(type, object, encoder);
-  Fuzz::Check(!encoder.IsFailed() && encoded.GetSize() == consumed && std::memcmp(encoded.GetData(), data, consumed) == 0,
-              "a fully decoded map encodes to other bytes");
+  Fuzz::Check(
+      !encoder.IsFailed() && encoded.GetSize() == consumed && std::memcmp(encoded.GetData(), data, consumed) == 0,
+      "a fully decoded map encodes to other bytes");
 }
 
 template <class K>
@@ -87,8 +73,7 @@ void Values(Setup& setup, const Type& type, const unsigned char* data, std::size
 }
 
 template <class K>
-void Objects(Setup& setup, const Type& type, const unsigned char* data, std::size_t size,
-             std::size_t entrySize) {
+void Objects(Setup& setup, const Type& type, const unsigned char* data, std::size_t size, std::size_t entrySize) {
   Reference<Object> made = type.factory(*setup.context, type);
   Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
   Reference<Object> decoded = type.decode(*setup.context, type, *made, decoder);

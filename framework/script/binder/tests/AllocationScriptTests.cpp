@@ -1,5 +1,5 @@
 #include "framework/script/binder/Bind.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,8 @@ class AllocationScriptTest : public ::testing::Test {
   /// What the script prints, one entry a line without the file's tag; a
   /// failed build fails the test.
   std::vector<std::string> Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    const PublishedError error = harness.Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
-    std::vector<std::string> printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    const Reference<Context> context = RunMain(harness, text);
+    return MainLines();
   }
 
   ScriptHarness harness;
@@ -114,23 +107,17 @@ TEST_F(AllocationScriptTest, StructureElementsNeedAValueKind) {
 }
 
 TEST_F(AllocationScriptTest, ACycleThroughAnAllocationIsFreedWithItsContext) {
-  harness.Source(L"main.txt",
-                 "Allocation@Object a(2);\n"
-                 "a[0] = a;\n"
-                 "Allocation@Object b(1);\n"
-                 "b[0] = a; a[1] = b;\n"
-                 "Print(RetainCount(a));\n");
-  Executable& executable = harness.Build(L"main.txt");
-  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
-  ScriptHarness::ClearLines();
-  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
-  {
-    Reference<Context> context = executable.CreateContext();
-    context->Run();
-    EXPECT_TRUE(context->IsValid());
-  }
-  EXPECT_EQ(ScriptHarness::ScriptLines(), Lines{"[main.txt] 3"}) << "the variable, itself and b";
-  EXPECT_EQ(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live);
+  long leaked = 0;
+  EXPECT_EQ(RunAndRelease(harness,
+                          "Allocation@Object a(2);\n"
+                          "a[0] = a;\n"
+                          "Allocation@Object b(1);\n"
+                          "b[0] = a; a[1] = b;\n"
+                          "Print(RetainCount(a));\n",
+                          leaked),
+            Lines{"[main.txt] 3"})
+      << "the variable, itself and b";
+  EXPECT_EQ(leaked, 0);
 }
 
 }  // namespace

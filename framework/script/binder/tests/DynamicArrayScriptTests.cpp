@@ -1,6 +1,6 @@
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/DynamicArray.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,8 @@ class ArrayScriptTest : public ::testing::Test {
 
   /// What the script prints, without the file's tag; a failed build fails the test.
   Lines Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    const PublishedError error = harness.Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
-    Lines printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    const Reference<Context> context = RunMain(harness, text);
+    return MainLines();
   }
 
   ScriptHarness harness;

@@ -1,5 +1,5 @@
 #include "framework/script/binder/Bind.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,9 @@ class MapScriptTest : public ::testing::Test {
   /// What the script prints, one entry a line without the file's tag; a
   /// failed build fails the test.
   Lines Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness.BuildAndRun(L"main.txt");
-    const PublishedError error = harness.Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
+    const Reference<Context> context = RunMain(harness, text);
     EXPECT_TRUE(context->IsValid()) << text;
-    Lines printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    return MainLines();
   }
 
   /// Whether text builds.
@@ -141,22 +134,16 @@ TEST_F(MapScriptTest, AMapOfValueMapsIsANonCircularObjectMap) {
 }
 
 TEST_F(MapScriptTest, AMapHoldingItselfIsFreedWithItsContext) {
-  harness.Source(L"main.txt",
-                 "Map@(Int32, Object) m;\n"
-                 "m[1] = m; m[2] = m;\n"
-                 "Map@(Int32, Object) n; n[1] = m; m[3] = n;\n"
-                 "Print(RetainCount(m));\n");
-  Executable& executable = harness.Build(L"main.txt");
-  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
-  ScriptHarness::ClearLines();
-  const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
-  {
-    Reference<Context> context = executable.CreateContext();
-    context->Run();
-    EXPECT_TRUE(context->IsValid());
-  }
-  EXPECT_EQ(ScriptHarness::ScriptLines(), Lines{"[main.txt] 4"}) << "the variable, two entries and n";
-  EXPECT_EQ(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live);
+  long leaked = 0;
+  EXPECT_EQ(RunAndRelease(harness,
+                          "Map@(Int32, Object) m;\n"
+                          "m[1] = m; m[2] = m;\n"
+                          "Map@(Int32, Object) n; n[1] = m; m[3] = n;\n"
+                          "Print(RetainCount(m));\n",
+                          leaked),
+            Lines{"[main.txt] 4"})
+      << "the variable, two entries and n";
+  EXPECT_EQ(leaked, 0);
 }
 
 }  // namespace

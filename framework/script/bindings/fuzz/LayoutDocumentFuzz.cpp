@@ -5,9 +5,7 @@
 #include "framework/core/file/ErrorHandler.h"
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/bindings/GLXVMLayout.h"
@@ -22,22 +20,14 @@ namespace {
 
 using namespace Vantor;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     DataVM::Bind(*environment);
     GLXVM::Bind(*environment);
-    executable = VM::Executable::Create(*environment);
-    executable->GetSourcePaths().Append(WString(L"/fuzz/main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    Link(L"/fuzz/main.txt");
   }
 
   GLX::Testing::HeadlessLibrary headless;
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
-  Reference<VM::Detail::ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 /// Counts the errors the reader reports.

@@ -4,10 +4,8 @@
 // front, and leaves every variable holding an object of its type.
 
 #include "framework/core/fuzz/FuzzCheck.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 #include "framework/script/bindings/DataVM.h"
 
 #include <cstddef>
@@ -19,39 +17,28 @@ using namespace Vantor;
 using namespace Vantor::VM::Detail;
 using Bytes = VM::DynamicArray<unsigned char>;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     DataVM::Bind(*environment);
     Bindings& registry = *environment;
-    const Type* const integers[] = {registry.GetInt32()};
-    const Type* const pair[] = {registry.GetInt32(), registry.GetInt32()};
-    const Type* const bytes[] = {registry.GetUInt8()};
-    byteArray = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(bytes));
+    byteArray = Instance("Array", {registry.GetUInt8()});
     box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
-    array = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Array")}, ViewOf(integers));
-    map = environment->InstantiateTemplateType({kGlobalNamespace, Key32("Map")}, ViewOf(pair));
+    array = Instance("Array", {registry.GetInt32()});
+    map = Instance("Map", {registry.GetInt32(), registry.GetInt32()});
     const Argument arguments[] = {Argument(byteArray), Argument(registry.GetFloat32()), Argument(box), Argument(array),
                                   Argument(map),       Argument(registry.GetUInt8())};
     const Key32 data("Data");
     for (const auto& entry : environment->GetTemplateFunctions({data, Key32("Restore")}))
       entry.value.instantiator(*environment, data, "Restore", {}, ViewOf(arguments));
     restore = &registry.GetExternalFunctions({data, Key32("Restore")}, 1)[0];
-    executable = VM::Executable::Create(registry);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    Link();
   }
 
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
   const Type* byteArray = nullptr;
   const Type* box = nullptr;
   const Type* array = nullptr;
   const Type* map = nullptr;
   const ExternalFunction* restore = nullptr;
-  Reference<ExecutableImpl> executable;
-  Reference<VM::Context> context;
 };
 
 template <class T>

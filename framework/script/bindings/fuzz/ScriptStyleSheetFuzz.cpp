@@ -9,9 +9,7 @@
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "framework/gui/library/StyleSheet.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
-#include "framework/script/ExecutableImpl.h"
-#include "framework/script/Library.h"
-#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/binder/fuzz/FuzzProgram.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/bindings/GLXVMStyle.h"
@@ -22,24 +20,16 @@ namespace {
 
 using namespace Vantor;
 
-struct Setup {
-  Setup() : library(&VM::AquireLibrary()), environment(VM::TBindings::Create()) {
-    VM::BindCore(*environment);
+struct Setup : VM::Fuzz::FuzzProgram {
+  Setup() {
     DataVM::Bind(*environment);
     GLXVM::Bind(*environment);
-    executable = VM::Executable::Create(*environment);
-    executable->GetSourcePaths().Append(WString(L"main.txt"));
-    executable->Link({}, {});
-    context = executable->CreateContext();
+    Link();
     const VM::Detail::Bindings& registry = *environment;
     style = registry.GetTypeByRTTID(GLX::Style::kObjectType.GetTypeIndex());
   }
 
   GLX::Testing::HeadlessLibrary gui;
-  Reference<VM::Library> library;
-  Reference<VM::TBindings> environment;
-  Reference<VM::Detail::ExecutableImpl> executable;
-  Reference<VM::Context> context;
   const VM::Detail::Type* style = nullptr;
 };
 

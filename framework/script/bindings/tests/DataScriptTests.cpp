@@ -1,7 +1,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/DataVM.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,9 @@ using Lines = std::vector<std::string>;
 class DataScriptTest : public ::testing::Test {
  protected:
   Lines Output(const std::string& text) {
-    harness.Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    context = harness.BuildAndRun(L"main.txt");
-    const PublishedError error = harness.Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
+    context = RunMain(harness, text);
     EXPECT_TRUE(context->IsValid()) << text;
-    Lines printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    return MainLines();
   }
 
   bool Builds(const std::string& text) {

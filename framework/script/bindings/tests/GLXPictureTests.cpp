@@ -1,15 +1,8 @@
-#include "framework/script/bindings/tests/GLXScriptTest.h"
+#include "framework/script/bindings/tests/GLXPictureTest.h"
 
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
-#include "framework/testing/picture/PictureRenderer.h"
-
-#include <cstdlib>
-#include <fstream>
 
 // A tree a script builds, drawn by the OpenGL renderer under Xvfb on each
 // drawing path before and after its clock function moves a child, compared
@@ -34,57 +27,17 @@ constexpr const char* kScript =
     "root.SetOnClock([mover] void (GLX::Object o, Float32 s) {\n"
     "  GLX::Point to; to.x = 120f; to.y = 50f; mover.SetPosition(to); });\n";
 
-bool WritePPM(const Picture& picture, const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
-  file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-  file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
-  return static_cast<bool>(file);
-}
-
 Reference<GLX::Style> Filled(float r, float g, float b) {
   Reference<GLX::Style> style = GLX::Testing::MakeStyle();
   GLX::Testing::PutNumbers(*style, "bg-colour", {r, g, b});
   return style;
 }
 
-class GLXPicture : public GLXScriptTest, public ::testing::WithParamInterface<bool> {
+class GLXPicture : public GLXPictureTest {
  protected:
-  void SetUp() override {
-    mDrawing = std::make_unique<System::Common::Testing::PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    GLX::Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    GLXScriptTest::SetUp();
-  }
-  void TearDown() override {
-    GLXScriptTest::TearDown();
-    mStyles.clear();
-    mDrawing = nullptr;
-  }
+  GLXPicture() : GLXPictureTest(kWidth, kHeight) {}
+  void ReleaseDrawn() override { mStyles.clear(); }
 
-  Picture Draw(GLX::Object& root) {
-    const GLX::Core::Context access;
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&root](System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      root.GetRenderer().OnDraw(matrix, root, true);
-    });
-  }
-
-  void Compare(const Picture& drawn, const char* name) {
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string reference = std::string(KERF_BINDINGS_TEST_DATA) + "/" + name;
-    const char* update = std::getenv("KERF_UPDATE_REFERENCES");
-    if (update && std::string(update) == "1" && GetParam()) ASSERT_TRUE(WritePPM(drawn, reference));
-    const Picture expected = System::Common::Testing::ReadPPM(reference);
-    ASSERT_GT(expected.width, 0) << "no reference " << reference;
-    const std::vector<std::string> differences = System::Common::Testing::Differences(drawn, expected, 2);
-    EXPECT_TRUE(differences.empty()) << name << ": " << differences.size() << " pixels differ\n"
-                                     << System::Common::Testing::Lines(differences);
-  }
-
-  std::unique_ptr<System::Common::Testing::PictureRenderer> mDrawing;
   std::vector<Reference<GLX::Style>> mStyles;
 };
 

@@ -3,7 +3,7 @@
 // The script runtime declares a FAIL of its own: its headers go before gtest's.
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/GLXVM.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 
 #include "framework/core/WeakReference.h"
 #include "framework/gui/library/Msg.h"
@@ -107,9 +107,7 @@ class GLXScriptTest : public GLX::Testing::LibraryTest {
 
   /// What scripts printed since the last Run or Printed.
   static Lines Printed() {
-    Lines printed;
-    for (const std::string& line : VM::Testing::ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
+    Lines printed = VM::Testing::MainLines();
     VM::Testing::ScriptHarness::ClearLines();
     return printed;
   }

@@ -1,16 +1,9 @@
-#include "framework/script/bindings/tests/GLXScriptTest.h"
+#include "framework/script/bindings/tests/GLXPictureTest.h"
 
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/StyleSheet.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/script/testing/MemoryLocator.h"
-#include "framework/testing/picture/PictureRenderer.h"
-
-#include <cstdlib>
-#include <fstream>
 
 // Two scripts hold one style sheet of the desktop's pool; the first ends,
 // then the second styles its objects from the sheet (its top level and its
@@ -41,20 +34,12 @@ constexpr const char* kSecond =
     "root.SetOnClock([sheet, root, box] void (GLX::Object o, Float32 s) {\n"
     "  root.SetStyle(sheet); box.SetStyle(sheet['Box']); });\n";
 
-bool WritePPM(const Picture& picture, const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
-  file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-  file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
-  return static_cast<bool>(file);
-}
-
-class SharedSheetPicture : public GLXScriptTest, public ::testing::WithParamInterface<bool> {
+class SharedSheetPicture : public GLXPictureTest {
  protected:
+  SharedSheetPicture() : GLXPictureTest(kWidth, kHeight) {}
   void SetUp() override {
-    mDrawing = std::make_unique<System::Common::Testing::PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    GLX::Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    GLXScriptTest::SetUp();
+    GLXPictureTest::SetUp();
+    if (IsSkipped()) return;
     mFiles = new (Heap{}) VM::Testing::MemoryLocator();
     mFiles->Set(L"styles/sheet.txt", kSheet);
     const File::FileSystem::Lock lock(mPool->GetFileSystem());
@@ -62,8 +47,7 @@ class SharedSheetPicture : public GLXScriptTest, public ::testing::WithParamInte
   }
   void TearDown() override {
     mContexts.clear();
-    GLXScriptTest::TearDown();
-    mDrawing = nullptr;
+    GLXPictureTest::TearDown();
   }
 
   void RunScript(const wchar_t* path, const char* text) {
@@ -72,30 +56,6 @@ class SharedSheetPicture : public GLXScriptTest, public ::testing::WithParamInte
     ASSERT_TRUE(mContexts.back()->IsValid()) << text;
   }
 
-  Picture Draw(GLX::Object& root) {
-    const GLX::Core::Context access;
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&root](System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      root.GetRenderer().OnDraw(matrix, root, true);
-    });
-  }
-
-  void Compare(const Picture& drawn, const char* name) {
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string reference = std::string(KERF_BINDINGS_TEST_DATA) + "/" + name;
-    const char* update = std::getenv("KERF_UPDATE_REFERENCES");
-    if (update && std::string(update) == "1" && GetParam()) ASSERT_TRUE(WritePPM(drawn, reference));
-    const Picture expected = System::Common::Testing::ReadPPM(reference);
-    ASSERT_GT(expected.width, 0) << "no reference " << reference;
-    const std::vector<std::string> differences = System::Common::Testing::Differences(drawn, expected, 2);
-    EXPECT_TRUE(differences.empty()) << name << ": " << differences.size() << " pixels differ\n"
-                                     << System::Common::Testing::Lines(differences);
-  }
-
-  std::unique_ptr<System::Common::Testing::PictureRenderer> mDrawing;
   Reference<VM::Testing::MemoryLocator> mFiles;
   std::vector<Reference<VM::Context>> mContexts;
 };

@@ -1,11 +1,6 @@
-#include "framework/script/bindings/tests/GLXScriptTest.h"
+#include "framework/script/bindings/tests/GLXPictureTest.h"
 
-#include "framework/gui/tree/Context.h"
 #include "framework/script/bindings/GeometryVM.h"
-#include "framework/testing/picture/PictureRenderer.h"
-
-#include <cstdlib>
-#include <fstream>
 
 // Graphics scripts make of coloured and plain point arrays, one shape of
 // every builder, drawn by the OpenGL renderer under Xvfb on each drawing path
@@ -49,30 +44,19 @@ constexpr const char* kScript =
     "Array@GLX::Point t; GLX::AddPath(t, 3f, 0ub, q); GLX::AddRect(t, R(165f, 75f, 30f, 25f));\n"
     "GLX::ApplyRotate(t, P(180f, 87.5f), 0.125f); HandGraphic(new GLX::Graphic(t));\n";
 
-bool WritePPM(const Picture& picture, const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
-  file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
-  file.write(reinterpret_cast<const char*>(picture.bytes.data()), static_cast<std::streamsize>(picture.bytes.size()));
-  return static_cast<bool>(file);
-}
-
-class GeometryPicture : public GLXScriptTest, public ::testing::WithParamInterface<bool> {
+class GeometryPicture : public GLXPictureTest {
  protected:
+  GeometryPicture() : GLXPictureTest(kWidth, kHeight) {}
   void SetUp() override {
-    mDrawing = std::make_unique<System::Common::Testing::PictureRenderer>(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path (is DISPLAY set?)";
-    GLX::Core::Desktop::Aquire(*mPool, mDrawing->Get());
-    GLXScriptTest::SetUp();
+    GLXPictureTest::SetUp();
+    if (IsSkipped()) return;
     VM::Detail::Bindings& registry = harness->GetEnvironment();
     VM::Bind<&HandGraphic>(registry, VM::kGlobal, "HandGraphic");
   }
   void TearDown() override {
     gGraphics.clear();
-    GLXScriptTest::TearDown();
-    mDrawing = nullptr;
+    GLXPictureTest::TearDown();
   }
-
-  std::unique_ptr<System::Common::Testing::PictureRenderer> mDrawing;
 };
 
 TEST_P(GeometryPicture, EveryBuilderDrawsItsShapeInItsColour) {
@@ -95,14 +79,7 @@ TEST_P(GeometryPicture, EveryBuilderDrawsItsShapeInItsColour) {
   EXPECT_EQ(drawn.At(30, 88), (std::array<int, 3>{200, 100, 50}));
   EXPECT_EQ(drawn.At(180, 87), (std::array<int, 3>{128, 128, 128}));
 
-  const std::string reference = std::string(KERF_BINDINGS_TEST_DATA) + "/shapes.ppm";
-  const char* update = std::getenv("KERF_UPDATE_REFERENCES");
-  if (update && std::string(update) == "1" && GetParam()) ASSERT_TRUE(WritePPM(drawn, reference));
-  const Picture expected = System::Common::Testing::ReadPPM(reference);
-  ASSERT_GT(expected.width, 0) << "no reference " << reference;
-  const std::vector<std::string> differences = System::Common::Testing::Differences(drawn, expected, 2);
-  EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n"
-                                   << System::Common::Testing::Lines(differences);
+  Compare(drawn, "shapes.ppm");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, GeometryPicture, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& path) {

@@ -2,7 +2,7 @@
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/FileVM.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/testing/ScriptTest.h"
 #include "framework/system/Library.h"
 #include "framework/system/tests/ScriptedProgram.h"
 
@@ -73,16 +73,9 @@ class SystemScriptTest : public ::testing::Test {
   }
 
   Lines Output(const std::string& text) {
-    harness->Source(L"main.txt", CStringView(text.c_str()));
-    ScriptHarness::ClearLines();
-    Reference<Context> context = harness->BuildAndRun(L"main.txt");
-    const PublishedError error = harness->Error(L"main.txt");
-    EXPECT_TRUE(error.Empty()) << text << ": " << error.message;
+    const Reference<Context> context = RunMain(*harness, text);
     EXPECT_TRUE(context->IsValid()) << text;
-    Lines printed;
-    for (const std::string& line : ScriptHarness::ScriptLines())
-      printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
-    return printed;
+    return MainLines();
   }
 
   Reference<Object, false> mSystem;
