@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // The shop's view of a content database: the file each record opens and
 // auditions, and the downloads a selection offers.
 
@@ -254,7 +256,9 @@ constexpr char kPackChunk[] = "0d0e0f10/21222324/35363738";
 class ShopDownloadTest : public ShopViewTest {
  protected:
   static void SetUpTestSuite() {
-    const std::string pack = std::filesystem::temp_directory_path().string() + "/kerf-shop-download-Foo.sndpak";
+    // One file per process: ctest runs the suite's tests side by side.
+    const std::string pack = std::filesystem::temp_directory_path().string() + "/kerf-shop-download-" +
+                             std::to_string(getpid()) + "-Foo.sndpak";
     ORV::Testing::RunTool(std::string("python3 ") + PLEXA_SOUNDPACK_BUILDER + " '" + pack + "' /dev/stdin <<'EOF'\n" +
                           R"({"meta": [[3633349597, "wide", "[Foo]/"], [2089386022, "wide", "Foo"]],)" +
                           R"( "index": {"name": "[Foo]/", "files": ["readme.txt"]},)" +
