@@ -18,7 +18,7 @@
 #include "framework/ide/PropertyEditorImpl.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
-#include "framework/ide/tests/QuietWindow.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
 
@@ -429,7 +429,7 @@ class BuilderLiveEditTest : public BuilderPagesTest {
     mPath = Write("look.txt", kSheet);
     mSheet = GLX::Detail::RetrieveStyleSheet(*mPool, mPath.GetView(), 1.0f, *mClient).Get();
     ASSERT_TRUE(mSheet.Get());
-    mWindow = new (Heap{}) Testing::QuietWindow();
+    mWindow = new (Heap{}) GLX::Testing::QuietWindow();
     const Reference<GLX::Object> content(new (Heap{}) GLX::Object());
     mWindow->SetContent(*content);
     mStyled = new (Heap{}) GLX::Object();

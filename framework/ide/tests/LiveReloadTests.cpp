@@ -6,7 +6,7 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/ide/client/GUIAccess.h"
-#include "framework/ide/tests/QuietWindow.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/system/Library.h"
 #include "framework/system/Window.h"
 
@@ -18,7 +18,7 @@
 namespace Vantor::IDE {
 namespace {
 
-using Testing::QuietWindow;
+using GLX::Testing::QuietWindow;
 
 /// The IDE on with the GUI library's desktop, a sheet held by the test's
 /// client and a panel in a window styled by it.

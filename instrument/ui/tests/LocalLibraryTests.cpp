@@ -21,6 +21,7 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/View.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,7 @@ constexpr char kSchema[] =
 <CString id="Path"/><CString id="Name"/><Enum id="FileType"/><CString id="Category"/><CString id="Company"/>
 </Structure></S>)";
 
-/// A window that shows nothing, so that views attach.
-class QuietWindow final : public GLX::Core::Window {
- public:
-  QuietWindow()
-      : GLX::Core::Window(*Vantor::Detail::NullInstance<Vantor::System::Window>::instance,
-                          Vantor::Detail::gNullObject) {}
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
+using GLX::Testing::QuietWindow;
 
 /// A main view that holds the database view and nothing else it is asked for.
 class LibraryView final : public MainView {

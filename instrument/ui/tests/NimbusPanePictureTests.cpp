@@ -21,6 +21,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/InterfaceSettings.h"
 #include "shell/tests/ShellFixture.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,7 @@ constexpr char kSchema[] = R"(<Schema><Properties name="Samples" types="wav;kf;t
 relevance="PaneTest"/><Structure><CString id="Name"/><CString id="Path" flags="internal"/><Enum id="FileType"/>
 <CString id="Category"/><Tags id="Tags"/></Structure></Schema>)";
 
-class QuietWindow final : public GLX::Core::Window {
- public:
-  QuietWindow()
-      : GLX::Core::Window(*Vantor::Detail::NullInstance<Vantor::System::Window>::instance,
-                          Vantor::Detail::gNullObject) {}
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
+using GLX::Testing::QuietWindow;
 
 /// A main view holding the content pane alone.
 class PaneView final : public MainView {

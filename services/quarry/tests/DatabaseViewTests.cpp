@@ -13,6 +13,7 @@
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,7 @@ bool Detached(const Core::Object& object) {
 const std::vector<ViewRow> kRows = {
     {11, "alpha", u"one", {"rock"}}, {12, "beta", u"two", {"pop"}}, {13, "gamma", u"three", {"rock", "pop"}}};
 
-/// A window without a platform window behind it, for attaching views.
-class QuietWindow final : public Core::Window {
- public:
-  QuietWindow()
-      : Core::Window(*Vantor::Detail::NullInstance<Vantor::System::Window>::instance, Vantor::Detail::gNullObject) {}
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
+using Vantor::GLX::Testing::QuietWindow;
 
 /// A store view as far as the database view looks for one: an ancestor of its class.
 class StoreView final : public View {

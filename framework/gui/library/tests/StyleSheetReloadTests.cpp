@@ -10,6 +10,7 @@
 #include "framework/gui/tree/Window.h"
 #include "framework/system/Files.h"
 #include "framework/system/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@
 
 namespace Vantor::GLX::Testing {
 namespace {
-
-/// A window without a platform window behind it.
-class QuietWindow final : public Core::Window {
- public:
-  QuietWindow() : Core::Window(*Vantor::Detail::NullInstance<System::Window>::instance, Vantor::Detail::gNullObject) {}
-  void OnRefresh() override {}
-  void OnClose() override {}
-};
 
 /// The windows sized to their content, in order, while it lives.
 class FittedWindows {

@@ -3,7 +3,7 @@
 #include "framework/gui/tree/Window.h"
 #include "framework/system/Window.h"
 
-namespace Vantor::IDE::Testing {
+namespace Vantor::GLX::Testing {
 
 /// A window without a platform window behind it.
 class QuietWindow final : public GLX::Core::Window {
@@ -14,4 +14,4 @@ class QuietWindow final : public GLX::Core::Window {
   void OnClose() override {}
 };
 
-}  // namespace Vantor::IDE::Testing
+}  // namespace Vantor::GLX::Testing
