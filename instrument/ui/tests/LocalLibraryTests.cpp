@@ -5,6 +5,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/gui/widgets/ContextMenu.h"
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/system/Services.h"
@@ -12,6 +13,7 @@
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/tests/AuditionRig.h"
+#include "instrument/ui/tests/ModuleView.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/nimbus/Local.h"
 #include "services/nimbus/MetaDataFile.h"
@@ -21,7 +23,6 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/View.h"
-#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -53,24 +54,7 @@ constexpr char kSchema[] =
 </Structure></S>)";
 
 using GLX::Testing::QuietWindow;
-
-/// A main view that holds the database view and nothing else it is asked for.
-class LibraryView final : public MainView {
- public:
-  explicit LibraryView(Engine::Module& module) : mModule(&module) {}
-  Engine::Module& GetModule() const override { return *mModule; }
-  const HintFile& GetHints() const override { std::abort(); }
-  void AddSidePane(GLX::Style&, GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
-  Quarry::View& GetDatabaseView() override { std::abort(); }
-  FileBrowser& GetFileBrowser() override { std::abort(); }
-  AssignmentEditor& GetAssignmentEditor() override { std::abort(); }
-  ValueDisplay& GetValueDisplay() override { std::abort(); }
-  ORV::PrefsDialog& GetPrefsDialog() override { std::abort(); }
-  void ShowSidePane(GLX::Object&) override { std::abort(); }
-
- private:
-  Vantor::Reference<Engine::Module> mModule;
-};
+using Plexa::Testing::ModuleView;
 
 /// The shell test with the shared-data folder, where the schemas lie, in its home.
 class SharedShellTest : public ORV::Testing::ShellTest {
@@ -153,7 +137,7 @@ class LocalLibraryTest : public Plexa::Testing::AuditionViewTest<SharedShellTest
   /// (which gives it its header) attached to a window, as in the product.
   void ShowView(bool inStore = false) {
     module = &rig->Attach(new (Vantor::Heap{}) Engine::Testing::TestEngine(*rig->network));
-    main = new (Vantor::Heap{}) LibraryView(*module);
+    main = new (Vantor::Heap{}) ModuleView(*module);
     if (!inStore) {
       view = Quarry::DatabaseView::Create(*database).Get();
       view->SetParent(*main);

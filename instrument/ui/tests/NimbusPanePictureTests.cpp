@@ -9,11 +9,13 @@
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/engine/tests/HostedNetwork.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/Styles.h"
+#include "instrument/ui/tests/ModuleView.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/Session.h"
@@ -21,7 +23,6 @@
 #include "shell/GlobalSettings.h"
 #include "shell/InterfaceSettings.h"
 #include "shell/tests/ShellFixture.h"
-#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -55,24 +56,7 @@ relevance="PaneTest"/><Structure><CString id="Name"/><CString id="Path" flags="i
 <CString id="Category"/><Tags id="Tags"/></Structure></Schema>)";
 
 using GLX::Testing::QuietWindow;
-
-/// A main view holding the content pane alone.
-class PaneView final : public MainView {
- public:
-  explicit PaneView(Engine::Module& module) : mModule(&module) {}
-  Engine::Module& GetModule() const override { return *mModule; }
-  const HintFile& GetHints() const override { std::abort(); }
-  void AddSidePane(GLX::Style&, GLX::Object&, HintFile&, Vantor::CStringView) override { std::abort(); }
-  Quarry::View& GetDatabaseView() override { std::abort(); }
-  FileBrowser& GetFileBrowser() override { std::abort(); }
-  AssignmentEditor& GetAssignmentEditor() override { std::abort(); }
-  ValueDisplay& GetValueDisplay() override { std::abort(); }
-  ORV::PrefsDialog& GetPrefsDialog() override { std::abort(); }
-  void ShowSidePane(GLX::Object&) override { std::abort(); }
-
- private:
-  Vantor::Reference<Engine::Module> mModule;
-};
+using Plexa::Testing::ModuleView;
 
 class NimbusPanePictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -181,7 +165,7 @@ TEST_P(NimbusPanePictureTest, TheLocalLibraryListsTheFolderUnderAStartBarAndADow
   Testing::WritePausedDownload(ProductFolder() + "downloads/", "127.0.0.1:9/packs/drums.sndpak", kPack.GetValue());
 
   Engine::Module& module = mNetwork->Attach(new (Vantor::Heap{}) Engine::Testing::TestEngine(*mNetwork->network));
-  mMain = new (Vantor::Heap{}) PaneView(module);
+  mMain = new (Vantor::Heap{}) ModuleView(module);
   mMain->SetAxis(true, false, false, false);
   mMain->GetLayoutData().measured_size = {kWidth, kHeight};
   mStore =

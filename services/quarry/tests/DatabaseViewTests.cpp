@@ -6,6 +6,7 @@
 #include "framework/gui/library/ViewPortView.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
 #include "services/quarry/Constants.h"
@@ -13,7 +14,6 @@
 #include "services/quarry/View.h"
 #include "shell/DialogTexts.h"
 #include "shell/Notifications.h"
-#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 

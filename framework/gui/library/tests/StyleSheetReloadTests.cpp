@@ -8,9 +8,9 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/system/Files.h"
 #include "framework/system/Window.h"
-#include "framework/gui/tree/tests/QuietWindow.h"
 
 #include <gtest/gtest.h>
 
