@@ -7,6 +7,9 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/Library.h"
 #include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/bindings/DataVM.h"
+#include "framework/script/bindings/FileVM.h"
+#include "framework/script/bindings/GLXVM.h"
 #include "services/documentation/Cells.h"
 #include "services/documentation/DocumentationWriter.h"
 
@@ -448,6 +451,42 @@ TEST_F(DocumentationWriterTest, TheCoreScriptLibraryIsDocumentedOncePerSymbol) {
     EXPECT_FALSE(row.space.empty()) << row.name;
   }
   EXPECT_EQ(rows.at(Symbol("Core", "String")).flags, 1u);
+}
+
+TEST_F(DocumentationWriterTest, EveryListedGUITypeOfTheRealBindingsIsDocumentedOnceInItsNamespace) {
+  // The core, data, system and file bindings, then the GUI ones, which keep the GUI library's allocator
+  // and null objects.
+  const Vantor::Reference<Vantor::File::ResourcePool> pool =
+      Vantor::File::ResourcePool::Create("GUI bindings", *Vantor::File::FileSystem::Create(true));
+  Vantor::GLX::Testing::RecordingRenderer renderer;
+  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
+  const Vantor::Reference<Vantor::GLX::Library, false> library(
+      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  Vantor::Reference<Vantor::VM::TBindings> bindings = Vantor::VM::TBindings::Create();
+  Vantor::VM::BindCore(*bindings);
+  Vantor::FileVM::Bind(*pool, *bindings, Vantor::DataVM::Bind(*bindings));
+  Vantor::GLXVM::Bind(*bindings);
+  mEnvironment = bindings;
+  // The listed types: neither template instances nor iterators.
+  std::vector<std::string> listed;
+  const Vantor::VM::Detail::Bindings& registry = *bindings;
+  for (const auto& entry : registry.GetTypes({Vantor::Key32(0u), Vantor::Key32(0u)}, ~std::uint64_t(0))) {
+    const Vantor::VM::Detail::Type* type = entry.value.Get();
+    if (!type || type->nameSpace != Vantor::Key32("GLX") || bindings->GetInstantiatedTemplateType(type)) continue;
+    const std::string name(type->GetName().GetData(), type->GetName().GetSize());
+    if (name.find("Iterator") == std::string::npos) listed.push_back(name);
+  }
+  ASSERT_GT(listed.size(), 10u);
+  Write(Open({}));
+  const auto rows = Rows();
+  for (const std::string& name : listed) {
+    const auto row = rows.find(Symbol("GLX", name.c_str()));
+    ASSERT_NE(row, rows.end()) << name;
+    EXPECT_EQ(row->second.count, 1) << name;
+    EXPECT_EQ(row->second.space, "GLX") << name;
+  }
+  mEnvironment = nullptr;
+  bindings = nullptr;
 }
 
 }  // namespace
