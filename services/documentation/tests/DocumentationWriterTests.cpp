@@ -1,5 +1,6 @@
 #include "services/documentation/tests/DocumentationTesting.h"
 #include "services/documentation/tests/TestBindings.h"
+#include "services/quarry/tests/GUILibraryTesting.h"
 
 #include "framework/core/file/ErrorHandler.h"
 #include "framework/core/file/Library.h"
@@ -456,15 +457,10 @@ TEST_F(DocumentationWriterTest, TheCoreScriptLibraryIsDocumentedOncePerSymbol) {
 TEST_F(DocumentationWriterTest, EveryListedGUITypeOfTheRealBindingsIsDocumentedOnceInItsNamespace) {
   // The core, data, system and file bindings, then the GUI ones, which keep the GUI library's allocator
   // and null objects.
-  const Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create("GUI bindings", *Vantor::File::FileSystem::Create(true));
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
-  const Vantor::Reference<Vantor::GLX::Library, false> library(
-      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  const Quarry::Testing::GUILibrary gui("GUI bindings");
   Vantor::Reference<Vantor::VM::TBindings> bindings = Vantor::VM::TBindings::Create();
   Vantor::VM::BindCore(*bindings);
-  Vantor::FileVM::Bind(*pool, *bindings, Vantor::DataVM::Bind(*bindings));
+  Vantor::FileVM::Bind(*gui.pool, *bindings, Vantor::DataVM::Bind(*bindings));
   Vantor::GLXVM::Bind(*bindings);
   mEnvironment = bindings;
   // The listed types: neither template instances nor iterators.

@@ -1,4 +1,5 @@
 #include "services/quarry/tests/CloudTesting.h"
+#include "services/quarry/tests/GUILibraryTesting.h"
 #include "services/quarry/tests/QuarryTesting.h"
 #include "services/quarry/tests/RecordEditorTesting.h"
 
@@ -512,12 +513,7 @@ TEST_F(CloudDatabaseTest, ANewSchemaTravelsAsXmlAfterTheClassKey) {
 TEST_F(CloudDatabaseTest, F5OnTheStoreViewAsksTheServerForASynchronisation) {
   const LogCapture capture;
   ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
-  Vantor::Reference<Vantor::GLX::Library, false> library(
-      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  GUILibrary gui("Cloud view tests");
   Vantor::Reference<View> view =
       View::Create(Vantor::Key32("Kerf"), {Vantor::Key32(kSpace), Vantor::Key32(kFirst + kViewed)},
                    *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
@@ -538,18 +534,13 @@ TEST_F(CloudDatabaseTest, F5OnTheStoreViewAsksTheServerForASynchronisation) {
   EXPECT_TRUE(TickUntil([&] { return Count(synchronise) == before + 1; })) << Count(synchronise);
   ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
   view = nullptr;
-  library = nullptr;
+  gui.library = nullptr;
 }
 
 TEST_F(CloudDatabaseTest, RemovingTheSelectionSendsTheOwnedRecordsAndRefusesEachForeignOneOnce) {
   const LogCapture capture;
   ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
-  Vantor::Reference<Vantor::GLX::Library, false> library(
-      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  GUILibrary gui("Cloud view tests");
   CloudDB& database = Open(kRemovedRows);
   AddRow(database, 1, 34);
   AddRow(database, 2, 56);
@@ -585,18 +576,13 @@ TEST_F(CloudDatabaseTest, RemovingTheSelectionSendsTheOwnedRecordsAndRefusesEach
   view->Detach();
   view = nullptr;
   root = nullptr;
-  library = nullptr;
+  gui.library = nullptr;
 }
 
 TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
   const LogCapture capture;
   ASSERT_TRUE(SignIn("user34@example.com", "secret34"));
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
-  Vantor::Reference<Vantor::GLX::Library, false> library(
-      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  GUILibrary gui("Cloud view tests");
   CloudDB& database = Open(kBatchEdit, TaggedSchema());
   // Stored through the server, which then knows 34 owns them: uids 1 to 3.
   for (const std::vector<std::string>& tags : std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"a", "b"}}) {
@@ -640,18 +626,13 @@ TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
   window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
   window = nullptr;
   view = nullptr;
-  library = nullptr;
+  gui.library = nullptr;
 }
 
 TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchronisationBringsItBack) {
   const LogCapture capture;
   ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
-  Vantor::Reference<Vantor::File::ResourcePool> pool =
-      Vantor::File::ResourcePool::Create("Cloud view tests", *Vantor::File::FileSystem::Create(true));
-  Vantor::GLX::Testing::RecordingRenderer renderer;
-  Vantor::GLX::Core::Desktop::Aquire(*pool, renderer);
-  Vantor::Reference<Vantor::GLX::Library, false> library(
-      &Vantor::GLX::AquireLibrary(*pool, Vantor::System::Renderer::Configuration()));
+  GUILibrary gui("Cloud view tests");
   CloudDB& database = Open(kSchemaEditor);
   ASSERT_EQ(Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra")), nullptr);
   Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
@@ -699,7 +680,7 @@ TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchroni
   window = nullptr;
   view = nullptr;
   Vantor::System::TickMainTimer();
-  library = nullptr;
+  gui.library = nullptr;
 }
 
 }  // namespace
