@@ -35,6 +35,7 @@
 #include "shell/Library.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -352,7 +353,9 @@ Vantor::Reference<Vantor::Object> PrepareContentBG(const Vantor::System::Task::R
         PrepareItem(preview, *module, path.GetView(), work.GetView(), encoder.GetView(), productID,
                     data->items.GetLast());
       }
-      progress += step;
+      // The clock hook reads it on the main thread while this runs.
+      const std::atomic_ref<float> shared(progress);
+      shared.store(shared.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
       if (!running.IsSet()) {
         stopped = true;
         break;
