@@ -1,20 +1,10 @@
 #include "instrument/ui/ContentPreparation.h"
 
-#include "audio/network/DocumentNetwork.h"
 #include "audio/network/Library.h"
-#include "audio/network/Transaction.h"
-#include "audio/sampler/Class.h"
-#include "audio/sampler/Config.h"
-#include "audio/sampler/ComponentImpl.h"
-#include "audio/sampler/Engine.h"
-#include "audio/sampler/Zone.h"
-#include "audio/sampler/tests/TestEngine.h"
 #include "framework/core/Conversions.h"
-#include "framework/core/UTF8.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
-#include "instrument/engine/Callback.h"
-#include "instrument/engine/MidiFile.h"
+#include "instrument/ui/tests/ContentPreparationTesting.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/tests/QuarryTesting.h"
@@ -24,11 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,106 +35,12 @@ using Vantor::WString;
 using Bytes = Vantor::Array<unsigned char>;
 
 std::string Narrow(const WString& text) { return std::string(text.begin(), text.end()); }
-WString Wide(const std::string& text) {
-  WString wide;
-  Vantor::DecodeUTF8(Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size())), wide);
-  return wide;
-}
+WString Wide(const std::string& text) { return Testing::WideOf(text); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The presets.
-
-void ConfigurePreviewSampler(Sampler::Config& config) {
-  config.groupName = L"Slice";
-  config.maxVoices = 4;
-  config.defaultPolyphony = 4;
-}
-
-Sampler::Class& PreviewClass() {
-  static Sampler::Class engineClass(45, L"Preview Sampler", Vantor::Key32("PreviewSampler"), 1, L"tpv",
-                                    &ConfigurePreviewSampler);
-  return engineClass;
-}
-
-/// The sampler whose presets are published: it answers one note, tick 0 to
-/// sTicks, as its MIDI sequence (none while sTicks is 0).
-class PreviewEngine final : public Sampler::Engine {
-  VANTOR_OBJECT_CLASS(PreviewEngine, Sampler::Engine, "Plexa::Nimbus::PreviewEngine")
-
-  explicit PreviewEngine(Nodal::Network& network) : Engine(network, PreviewClass()) {}
-
-  Sampler::Map& OnCreateMap() override { return *new (Vantor::Heap{}) Sampler::Testing::TestMap(GetComponent()); }
-  void OnGetProperty2(Vantor::Address address, void* value) override {
-    if (address != Vantor::Address::Of<TimedMessages>(Vantor::Key32())) return Engine::OnGetProperty2(address, value);
-    if (sTicks == 0) return;
-    auto& sequence = *static_cast<TimedMessages*>(value);
-    sequence.Retrieve(0).Append(0x90u | 60u << 8 | 100u << 16 | 3u << 24);
-    sequence.Retrieve(sTicks).Append(0x80u | 60u << 8 | 3u << 24);
-  }
-  Nodal::Core::Access& Edit() noexcept { return GetAccess(); }
-
-  static inline std::uint32_t sTicks = 6144;
-};
-
-/// While it lives, the product opens ".tpv" files (any case) as preview
-/// samplers and notes the job's progress at each request.
-class PresetOpener {
- public:
-  explicit PresetOpener(const float* progress) : mPrevious(RegisterCallback(&Answer)) { sProgress = progress; }
-  ~PresetOpener() {
-    RegisterCallback(mPrevious);
-    sProgress = nullptr;
-  }
-  PresetOpener(const PresetOpener&) = delete;
-  PresetOpener& operator=(const PresetOpener&) = delete;
-
-  static Bytes Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
-    if (id != kOpenPresetRequest || argument.GetSize() < 10) return {};
-    if (sProgress) seen.push_back(*sProgress);
-    std::uint16_t count = 0;
-    std::memcpy(&count, argument.GetData() + 8, sizeof count);
-    if (argument.GetSize() != 10u + 2u * count) return {};
-    std::wstring extension;
-    for (unsigned int i = 0; i < count; ++i) {
-      std::uint16_t unit = 0;
-      std::memcpy(&unit, argument.GetData() + 10 + 2 * i, sizeof unit);
-      extension += static_cast<wchar_t>(std::towlower(unit));
-    }
-    if (extension != L"tpv") return {};
-    auto& network = *static_cast<Nodal::Network*>(ReadAddress(argument));
-    return WriteAddress(new (Vantor::Heap{}) PreviewEngine(network));
-  }
-
-  static inline std::vector<float> seen;
-
- private:
-  static inline const float* sProgress = nullptr;
-  CallbackTable mPrevious;
-};
-
-/// An open chooser that answers what the test set and keeps what it was asked.
-class ScriptedPanel final : public Vantor::GLX::FilePanel {
- public:
-  WString ChooseSave(Vantor::WStringView, Vantor::WStringView, Vantor::WStringView, Vantor::WStringView) override {
-    return {};
-  }
-  WString ChooseOpen(Vantor::WStringView title, Vantor::ArrayViewOfType<const WString> types, Vantor::WStringView,
-                     Vantor::WStringView) override {
-    titles.emplace_back(title.begin(), title.end());
-    filters.push_back(types.GetSize());
-    return answer;
-  }
-  WString ChooseFolder(Vantor::WStringView, Vantor::WStringView) override { return {}; }
-  bool MayReplace(Vantor::WStringView, Vantor::WStringView) override { return false; }
-
-  WString answer;
-  std::vector<std::wstring> titles;
-  std::vector<unsigned int> filters;
-};
+using Testing::MakePreset;
+using Testing::PresetOpener;
+using Testing::PreviewEngine;
+using Testing::ScriptedPanel;
 
 class ContentPreparationTest : public ORV::Testing::ShellTest {
  protected:
@@ -174,54 +67,9 @@ class ContentPreparationTest : public ORV::Testing::ShellTest {
                           "s sine 440 2>&1");
   }
 
-  /// A preset at path whose zones play the samples.
-  void MakePreset(const std::string& path, const std::vector<std::string>& samples) {
-    Vantor::Reference<Nodal::Network, false> network(new (Vantor::Heap{})
-                                                         Nodal::Network(ORV::global->GetResourcePool()));
-    Vantor::Reference<PreviewEngine, false> engine(new (Vantor::Heap{}) PreviewEngine(*network));
-    Nodal::Core::Access root(network->GetRoot());
-    {
-      const Nodal::Transaction transaction(*network);
-      engine->Attach(root);
-    }
-    for (const std::string& sample : samples)
-      new (Vantor::Heap{}) Sampler::Zone(engine->GetComponent(), *DSP::Sample::Retrieve(Wide(sample).GetView()));
-    ASSERT_TRUE(engine->Save(Wide(path).GetView(), false));
-    {
-      const Nodal::Transaction transaction(*network);
-      engine->Detach(root);
-    }
-    network->Refresh();
-  }
-
-  /// An encoder script: it appends its arguments to log, one per line and a
-  /// blank line after, then copies its input to its output (exit code).
-  std::string StubEncoder(int exitCode = 0) {
-    const std::string path = mHome + "/encoder.sh";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                        << Log()
-                        << "'; done\n"
-                           "echo >> '"
-                        << Log() << "'\n"
-                        << (exitCode == 0 ? "cp \"$3\" \"$4\"\n" : "") << "exit " << exitCode << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
-  }
+  std::string StubEncoder(int exitCode = 0) { return Testing::WriteStubEncoder(mHome + "/encoder.sh", Log(), exitCode); }
   std::string Log() const { return mHome + "/encoder.log"; }
-  /// The encoder's calls, each its argument list.
-  std::vector<std::vector<std::string>> Calls() const {
-    std::vector<std::vector<std::string>> calls(1);
-    std::ifstream file(Log());
-    for (std::string line; std::getline(file, line);) {
-      if (line.empty())
-        calls.emplace_back();
-      else
-        calls.back().push_back(line);
-    }
-    calls.pop_back();
-    return calls;
-  }
+  std::vector<std::vector<std::string>> Calls() const { return Testing::ReadEncoderCalls(Log()); }
 
   Vantor::Reference<PublishData, false> Prepare(const std::string& encoder, const std::vector<std::string>& files,
                                                 std::uint32_t product = 1001) {
@@ -309,7 +157,7 @@ TEST_F(ContentPreparationTest, TheEncoderIsAskedForWhenMissingOrWithShiftAndTheA
   // Nothing stored: asked, with no extension filter.
   EXPECT_EQ(Narrow(LocateEncoder(settings, 0, panel)), encoder);
   EXPECT_EQ(panel.titles, std::vector<std::wstring>{L"Where is LAME?"});
-  EXPECT_EQ(panel.filters, std::vector<unsigned int>{0});
+  EXPECT_EQ(panel.types, std::vector<std::wstring>{L""});
   EXPECT_EQ(Narrow(ReadEncoderPath(settings)), encoder);
   // Stored and there: not asked again.
   EXPECT_EQ(Narrow(LocateEncoder(settings, 0, panel)), encoder);
