@@ -174,9 +174,10 @@ class PreviewNetwork {
     }
     mNetwork->Refresh();
   }
-  /// The next preset's engine finds the player and the output free.
+  /// The next preset's render connects again from nothing.
   void Disconnect(Engine::Module& module) {
     const Nodal::Transaction transaction(*mNetwork);
+    mInput->GetEventPin(0).RemoveDestinations(mRoot);
     mPlayer->GetOutput().RemoveDestinations(mRoot);
     for (Nodal::Core::Pin* pin : Engine::CollectPins(module, false, &Nodal::StereoStream::kObjectType))
       pin->RemoveDestinations(mRoot);
