@@ -182,6 +182,8 @@ TEST_F(ParameterSetTest, ScriptsReadAndSetParametersThroughTheSharedNormalisers)
        "Nodal::ParameterSet s = TestSet(); Print(s.GetSize()); Print(Bits(s.GetID(2)));\n"
        "Print(s.GetProperties(4).GetLabel()); Nodal::Parameter p(s, 4); Print(p.properties.GetLabel());",
        {"5", Int(Key32("Mode")), "Voices", "Voices"}},
+      // A view of the live values let a script's writes skip the hand-over
+      // to the audio thread; the copy neither follows nor reaches the block.
       {"values are a copy taken at the call",
        "Array@Nodal::Integral v = TestSet().GetValues(); Print(v.GetSize());\n"
        "Nodal::Parameter p(TestSet(), 0); p.SetNormalised(1f); Print(IntOf(v[0])); Print(ValueOf(0));\n"
@@ -338,6 +340,10 @@ class ParameterBlock : public ParameterSetTest {
 
 TEST_F(ParameterBlock, TenThousandScriptBlocksNeitherAllocateNorLock) {
   Build();
+  const Bindings& registry = harness.GetEnvironment();
+  for (const char* mainOnly : {"GetValues", "GetProperties"})
+    EXPECT_TRUE(registry.GetExternalFunctions({Key32("Nodal"), Key32(mainOnly)}, 1).Empty()) << mainOnly;
+  EXPECT_TRUE(registry.GetExternalFunctions({Key32("Nodal::ParameterSet"), Key32("NormalisedToString")}, 1).Empty());
   ASSERT_TRUE(RunBlock());
   EXPECT_EQ(set.GetAllocation().GetValue(kSteps).GetInt(), 10);
   const unsigned int changes = set.GetAllocation().GetChangeCounter();
@@ -388,7 +394,9 @@ class Reader : public Nodal::Testing::Document {
 };
 
 TEST_F(ParameterSetTest, PopulateWhileTheAudioThreadReadsTheSet) {
-  // Run by hand under ThreadSanitizer as well.
+  // Run by hand under ThreadSanitizer as well: a swap without the network
+  // lock raced with the block function's read of the set's block, and the
+  // old block could be freed while that read still used it.
   Reader& reader = Nodal::Testing::Make<Reader>(*network);
   reader.Attach(network->GetRoot().GetAccess(reader.Edit()));
   Component& shared = Nodal::Testing::Make<Component>(reader.Edit(), Key32("Shared"));
