@@ -41,10 +41,11 @@ Properties& Integer(const wchar_t* name, int min, int max, int defaultValue) {
 
 /// A document module with one parameter set of five parameters: Steps
 /// (integer 0 to 10), Offset (integer 5 to 10, default 5), Mode (A, B, C),
-/// Gain (real -2 to 2) and Voices (integer 1 to 16, default 4).
+/// Gain (real -2 to 2), Voices (integer 1 to 16, default 4) and Only (an
+/// enumeration of one item: an empty range).
 class ParameterSetTest : public Nodal::Testing::DocumentTest {
  protected:
-  enum : unsigned int { kSteps, kOffset, kMode, kGain, kVoices, kCount };
+  enum : unsigned int { kSteps, kOffset, kMode, kGain, kVoices, kOnly, kCount };
 
   ParameterSetTest() {
     Reference<Allocation> block(new (Vantor::Heap{}) Allocation(kCount));
@@ -55,6 +56,9 @@ class ParameterSetTest : public Nodal::Testing::DocumentTest {
     Add(*block, *new (Vantor::Heap{}) Properties(L"Mode", std::move(labels), 0u, 1));
     Add(*block, *new (Vantor::Heap{}) Properties(L"Gain", -2.0f, 2.0f, 0.0f, 0.0f, *Nodal::kAsReal, 1));
     Add(*block, Integer(L"Voices", 1, 16, 4));
+    Vantor::Array<Vantor::WString> only;
+    only.Append(Vantor::WString(L"Only"));
+    Add(*block, *new (Vantor::Heap{}) Properties(L"Only", std::move(only), 0u, 1));
     set.Populate(document.Edit(), *block);
     gFixture = this;
   }
@@ -166,29 +170,34 @@ TEST_F(ParameterSetTest, ScriptsReadAndSetParametersThroughTheSharedNormalisers)
        "p.SetNormalised(1f); Print(m.Poll()); Print(m.Poll()); p.SetNormalised(1f); Print(m.Poll());",
        {"1", "0", "0", "1", "0", "0"}},
       {"indexes out of range, compared unsigned",
-       "Nodal::Parameter p(TestSet(), -1); Nodal::Parameter q(TestSet(), 5);\n"
-       "Print(Milli(p.GetNormalised())); Print(Bits(TestSet().GetID(-1))); Print(Bits(TestSet().GetID(5)));\n"
-       "Keep(TestSet().GetProperties(5)); Keep(TestSet().GetProperties(-1)); Keep(p.properties);\n"
+       "Nodal::Parameter p(TestSet(), -1); Nodal::Parameter q(TestSet(), 6);\n"
+       "Print(Milli(p.GetNormalised())); Print(Bits(TestSet().GetID(-1))); Print(Bits(TestSet().GetID(6)));\n"
+       "Keep(TestSet().GetProperties(6)); Keep(TestSet().GetProperties(-1)); Keep(p.properties);\n"
        "p.SetNormalised(1f); Print(Milli(q.GetNormalised())); Print(ValueOf(0));",
        {"0", "5381", "5381", "1000", "0"},
        true},
       {"the null parameter set holds the placeholder block",
        "Nodal::ParameterSet s = null; Print(s.GetSize()); Print(Bits(s.GetID(0)));\n"
        "Nodal::Parameter p(s, 0); Print(Milli(p.GetNormalised())); Keep(s.GetProperties(0));\n"
-       "Nodal::Parameter e; e.SetNormalised(0.5f); Print(Milli(p.GetNormalised()));",
-       {"1", "5381", "0", "500"},
+       "Nodal::Monitor m; Print(m.Poll()); Print(m.Poll());\n"
+       "Nodal::Parameter e; e.SetNormalised(0.5f); Print(Milli(p.GetNormalised())); Print(m.Poll());",
+       {"1", "5381", "0", "1", "0", "500", "1"},
        true},
       {"keys, labels and the size",
        "Nodal::ParameterSet s = TestSet(); Print(s.GetSize()); Print(Bits(s.GetID(2)));\n"
        "Print(s.GetProperties(4).GetLabel()); Nodal::Parameter p(s, 4); Print(p.properties.GetLabel());",
-       {"5", Int(Key32("Mode")), "Voices", "Voices"}},
+       {"6", Int(Key32("Mode")), "Voices", "Voices"}},
+      {"an empty range answers position 0 and fails nothing",
+       "Nodal::Parameter p(TestSet(), 5); Print(Milli(p.GetNormalised())); p.SetNormalised(1f);\n"
+       "Print(ValueOf(5)); Print(Milli(p.GetNormalised())); Print(p.properties.NormalisedToString(0.7f));",
+       {"0", "0", "0", "Only"}},
       // A view of the live values let a script's writes skip the hand-over
       // to the audio thread; the copy neither follows nor reaches the block.
       {"values are a copy taken at the call",
        "Array@Nodal::Integral v = TestSet().GetValues(); Print(v.GetSize());\n"
        "Nodal::Parameter p(TestSet(), 0); p.SetNormalised(1f); Print(IntOf(v[0])); Print(ValueOf(0));\n"
        "v[4] = v[0]; Print(ValueOf(4)); Print(IntOf(TestSet().GetValues()[0]));",
-       {"5", "0", "10", "4", "10"}},
+       {"6", "0", "10", "4", "10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,7 +291,7 @@ TEST_F(ParameterSetTest, PopulateReplacesTheBlockAndOldReferencesKeepTheOldOne) 
                 "Nodal::ParameterSet s = null; Array@Nodal::ParameterSet::Properties one; Nodal::ParameterSet::Properties d;"
                 "one.Push(d); "
                 "Populate(s, one); Print(s.GetSize());"),
-            (Lines{"5", "1"}));
+            (Lines{"6", "1"}));
   EXPECT_EQ(&set.GetAllocation(), before.Get());
 
   const Lines printed = Run(
