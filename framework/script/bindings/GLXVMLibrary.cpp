@@ -30,6 +30,10 @@ Library::~Library() {
   if (st_self == this) st_self = nullptr;
 }
 
+void Library::AddAdapters(Key32 id, const Adapters& adapters) {
+  if (!FindAdapters(id)) mAdapters.Insert(id, adapters);
+}
+
 bool Library::IsDesktopConnected() const noexcept { return mDragStart.GetList() != nullptr; }
 
 void Library::ConnectDesktop() {
