@@ -285,10 +285,10 @@ void Install(const ExternalFunction& function, Context& context, GLX::Object& ob
              bool withArguments) {
   const Adapters& adapters = AdaptersOf(key);
   RetrieveCallbacks(object, context);
-  object.SetHandler(key, GLX::Object::Delegate(Bound{withArguments ? adapters.withArguments : adapters.bare,
-                                                     Reference<ContextLink>(new (Heap{}) ContextLink(context)),
-                                                     &object, Reference<FnObject>(&fn),
-                                                     PayloadAt<const VM::Detail::Type*>(function, 0)}));
+  object.SetHandler(
+      key, GLX::Object::Delegate(Bound{withArguments ? adapters.withArguments : adapters.bare,
+                                       Reference<ContextLink>(new (Heap{}) ContextLink(context)), &object,
+                                       Reference<FnObject>(&fn), PayloadAt<const VM::Detail::Type*>(function, 0)}));
 }
 
 void SetHandler(const ExternalFunction& function, Context& context, GLX::Object& object, Key32 key, HandlerFn& fn) {

@@ -1,8 +1,8 @@
 #include "framework/script/bindings/GLXVMLibrary.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/gui/library/Msg.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/script/bindings/GLXVMLayout.h"
 #include "framework/script/bindings/GLXVMMsg.h"
