@@ -9,6 +9,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Profiler.h"
+#include "instrument/script/NetworkVM.h"
 #include "instrument/script/Tables.h"
 
 #include <cstddef>
@@ -51,7 +52,7 @@ class Library final : public Object {
   VANTOR_OBJECT_CLASS(Library, Object, "NodalVM::Library")
 
   Library() {
-    SetOnHeap(*Vantor::Detail::kStandardAllocator);
+    SetOnHeap(Vantor::Detail::GetGlobalAllocator());
     ::new (static_cast<void*>(mEvent)) Event();
     ::new (static_cast<void*>(mStreams)) Streams();
     ::new (static_cast<void*>(mProcessData)) ProcessData(GetStreams());
@@ -279,6 +280,7 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
 
   types.stream =
       registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
+  registry.StoreNullObject(types.stream->id, GetNullStream());
   types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
                                                   &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
   {
@@ -349,7 +351,13 @@ void Bind(Domain domain, Vantor::VM::TBindings& environment) {
   } line{start};
   const Key32 nameSpace = environment.RegisterNamespace(CString("Nodal"));
   const CommonTypes common = BindCommon(domain, environment, nameSpace);
-  if (domain & kDomainProcessor) BindProcessor(environment, nameSpace, common.event);
+  if (domain & kDomainProcessor) {
+    BindProcessor(environment, nameSpace, common.event);
+    return;
+  }
+  BindNetworks(environment, nameSpace, common);
+  BindEventListener(environment, nameSpace, common);
+  BindSamples(environment, nameSpace);
 }
 
 }  // namespace NodalVM
