@@ -41,6 +41,8 @@ Vantor::VM::String& Name(Vantor::Object& object) {
   return *new (Vantor::Heap{}) Vantor::VM::String(std::wstring(name.begin(), name.end()).c_str());
 }
 
+unsigned char Same(Vantor::Object& first, Vantor::Object& second) { return &first == &second ? 1 : 0; }
+
 int Bits(DSP::Integral32 value) { return static_cast<int>(value.GetBits()); }
 
 /// A component change that records nothing itself: only a script's
@@ -76,6 +78,7 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
              {Vantor::Detail::NullInstance<Nodal::Network>::instance, "null network"},
              {Vantor::Detail::NullInstance<Nodal::Component>::instance, "null component"},
              {&NodalVM::GetNullStream(), "null stream"},
+             {Vantor::Detail::NullInstance<DSP::Sample>::instance, "null sample"},
              {streams.Get<2>().Get(), "stereo stream"},
              {events.Get<2>().Get(), "event stream"},
              {&*engine.GetComponents().begin(), "standard component"},
@@ -94,6 +97,7 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
     names.emplace_back(&spareNumber, "null number");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Name>::kEntry, Vantor::VM::kGlobal, "Name");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Bits>::kEntry, Vantor::VM::kGlobal, "Bits");
+    Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Same>::kEntry, Vantor::VM::kGlobal, "Same");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&SetNumber>::kEntry, Vantor::VM::kGlobal,
                              "SetNumber");
     Expose("gEngine", "Module", engine);
@@ -139,6 +143,27 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
       function = &entry.value;
     ASSERT_NE(function, nullptr) << name;
     EXPECT_TRUE(context->DoCall(*function));
+  }
+
+  /// Whether the pool holds a sample of the file.
+  bool Pooled(const std::string& name) const {
+    const Vantor::File::FileSystem::Lock lock(pool->GetFileSystem());
+    return pool->Query(lock, Vantor::Detail::TypeIndexOf<DSP::Sample>(), Path(name).GetView()) != nullptr;
+  }
+
+  /// A mono 16-bit WAV file of four frames.
+  static std::string Wav() {
+    using Plexa::Engine::Testing::Make;
+    std::string format =
+        std::string("\x01\x00\x01\x00", 4) + Word(44100) + Word(88200) + std::string("\x02\x00\x10\x00", 4);
+    const std::string frames(8, '\x10');
+    std::string body = "WAVE" + std::string("fmt ") + Word(16) + format + "data" + Word(8) + frames;
+    return "RIFF" + Word(static_cast<unsigned int>(body.size())) + body;
+  }
+  static std::string Word(unsigned int value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+    return bytes;
   }
 
   unsigned int Steps() const { return network->GetNumItem(); }
@@ -255,6 +280,127 @@ TEST_F(NetworkScript, EdgeCasesOfNetworksModulesAndComponents) {
       EXPECT_EQ(NewestStep(), c.newest);
     }
   }
+}
+
+TEST_F(NetworkScript, QueriesExistOnlyForComponentClasses) {
+  EXPECT_TRUE(Builds("Nodal::Component c = Nodal::QueryComponent@Nodal::Component(gEngine, 'x');"));
+  EXPECT_FALSE(Builds("Nodal::Table t = Nodal::QueryComponent@Nodal::Table(gEngine, 'x');")) << "not a component";
+  EXPECT_FALSE(Builds("Array@Nodal::Event e = Nodal::QueryComponents@Nodal::Event(gEngine);")) << "not a component";
+  EXPECT_FALSE(Builds("Array@Nodal::Component c = Nodal::QueryComponents@Nodal::Component(gEngine, 'x');"))
+      << "one call argument only";
+}
+
+TEST_F(NetworkScript, TwoHeldTransactionsAreOneUndoStepLabelledWithTheFirst) {
+  const unsigned int before = Steps();
+  Run("void Edit() {\n"
+      "  Test::Number a = Nodal::QueryComponent@Test::Number(gA, 'n');\n"
+      "  Test::Number b = Nodal::QueryComponent@Test::Number(gB, 'n');\n"
+      "  Nodal::Transaction first(a, \"Move\"); SetNumber(a, 5);\n"
+      "  Nodal::Transaction second(b, \"Other\"); SetNumber(b, 7);\n"
+      "}\n"
+      "Edit();\n");
+  ASSERT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Move");
+  network->Undo();
+  EXPECT_EQ(NumberOf(childA).value_, 0);
+  EXPECT_EQ(NumberOf(childB).value_, 0);
+  network->Redo();
+  EXPECT_EQ(NumberOf(childA).value_, 5);
+  EXPECT_EQ(NumberOf(childB).value_, 7);
+}
+
+TEST_F(NetworkScript, AnUnchangedComponentLeavesNoRecord) {
+  const unsigned int before = Steps();
+  Run("void Look() {\n"
+      "  Nodal::Component a = Nodal::QueryComponent@Nodal::Component(gA, 'n'); Nodal::Transaction t(a, \"Look\");\n"
+      "}\n"
+      "Look();\n");
+  EXPECT_EQ(Steps(), before) << "nothing changed, nothing filed";
+
+  // Held beside an edit of another component: one step, which replays only the changed one.
+  Run("void Edit() {\n"
+      "  Nodal::Component a = Nodal::QueryComponent@Nodal::Component(gA, 'n'); Nodal::Transaction look(a, \"Touch\");\n"
+      "  Test::Number b = Nodal::QueryComponent@Test::Number(gB, 'n');\n"
+      "  Nodal::Transaction edit(b, \"Set\"); SetNumber(b, 3);\n"
+      "}\n"
+      "Edit();\n");
+  ASSERT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Touch");
+  network->Undo();
+  EXPECT_EQ(NumberOf(childB).value_, 0);
+  EXPECT_TRUE(NumberOf(childB).decodedForUndo);
+  EXPECT_FALSE(NumberOf(childA).decodedForUndo) << "A's number has no record to replay";
+}
+
+TEST_F(NetworkScript, ATransactionOnAComponentWhoseModuleIsGoneRecordsNothing) {
+  Document& doomed = AddDocument();
+  Number& number = doomed.AddNumber(Key32("d"));
+  names.emplace_back(&doomed, "doomed");
+  Expose("gDoomed", "Module", doomed);
+  Run("Test::Number gKept = Nodal::QueryComponent@Test::Number(gDoomed, 'd');\n"
+      "void Edit() { Nodal::Transaction t(gKept, \"Late\"); SetNumber(gKept, 4); }\n");
+  ASSERT_NE(context.Get(), nullptr);
+  Vantor::Reference<Number> kept(&number);
+  // The environment's hold on the module goes with a fresh one; the detach ends the module.
+  harness.GetEnvironment()->RegisterExternalObject(numberType, Vantor::VM::kGlobal, "gDoomed", number, true);
+  doomed.Detach(network->GetRoot().GetAccess(doomed.Edit()));
+  ASSERT_FALSE(number.IsConnected());
+  const unsigned int before = Steps();
+  Call("Edit");
+  EXPECT_EQ(Steps(), before);
+  EXPECT_EQ(number.value_, 4);
+}
+
+TEST_F(NetworkScript, OpenAndSaveAModuleDocumentInAFolder) {
+  // A sample that only the pool holds: opening flushes the pool first.
+  Write("loop.wav", Wav());
+  DSP::Sample::Retrieve(Path("loop.wav"));
+  ASSERT_TRUE(Pooled("loop.wav"));
+  const std::string path = Native("b.test");
+  const unsigned int before = Steps();
+  EXPECT_EQ(Run("Test::Number b = Nodal::QueryComponent@Test::Number(gB, 'n'); SetNumber(b, 5);\n"
+                "Print(gB.Save(\"" +
+                path + "\", 0ub)); Print(gB.GetFilename() == \"" + path +
+                "\");\n"
+                "SetNumber(b, 9); Print(gB.Open(\"" +
+                path +
+                "\"));\n"
+                "Print(gB.Open(\"" +
+                Native("missing.test") +
+                "\"));\n"
+                "Print(gB.Save(\"" +
+                Native("no/folder/b.test") +
+                "\", 0ub));\n"
+                "Print(gB.Save(\"" +
+                Native("whole.test") + "\", 1ub));\n"),
+            (Lines{"1", "1", "1", "0", "0", "1"}));
+  EXPECT_EQ(NumberOf(childB).value_, 5) << "the document as saved";
+  EXPECT_FALSE(Pooled("loop.wav"));
+  EXPECT_EQ(Read("b.test").substr(0, 4), "NODL");
+  EXPECT_NE(Read("whole.test").substr(0, 4), "NODL") << "a monolith is an archive around the document";
+  EXPECT_FALSE(Read("whole.test").empty());
+  EXPECT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Open 'b.test'");
+}
+
+TEST_F(NetworkScript, SamplesAreSharedByPathAndNeverMissing) {
+  Write("loop.wav", Wav());
+  const std::string wav = Native("loop.wav");
+  const std::string missing = Native("missing.wav");
+  EXPECT_EQ(Run("Nodal::Sample a(\"" + wav + "\"); Nodal::Sample b(\"" + wav +
+                "\"); Print(Same(a, b));\n"
+                "Print(a.GetPath() == \"" +
+                wav +
+                "\");\n"
+                "Nodal::Sample m(\"" +
+                missing + "\"); Print(m.GetPath() == \"" + missing +
+                "\");\n"
+                "Print(Same(m, a));\n"
+                "Nodal::Sample none(\"\"); Print(Name(none));\n"),
+            (Lines{"1", "1", "1", "0", "null sample"}));
+  const Vantor::Reference<DSP::Sample> loaded = DSP::Sample::Retrieve(Path("loop.wav"));
+  EXPECT_EQ(loaded->GetFrames(), 4u);
+  EXPECT_EQ(DSP::Sample::Retrieve(Path("missing.wav"))->GetFrames(), 1u) << "a silent frame";
 }
 
 }  // namespace
