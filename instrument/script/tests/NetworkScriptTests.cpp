@@ -403,4 +403,106 @@ TEST_F(NetworkScript, SamplesAreSharedByPathAndNeverMissing) {
   EXPECT_EQ(DSP::Sample::Retrieve(Path("missing.wav"))->GetFrames(), 1u) << "a silent frame";
 }
 
+/// An environment that cannot make function types, as if its registry had
+/// none: a native over one is registered against a type it does not know.
+class WithoutFunctionTypes final : public Vantor::VM::TBindings {
+ public:
+  explicit WithoutFunctionTypes(TBindings& inner) : mInner(&inner) {}
+
+  Vantor::Reference<TBindings> Clone() const override { return mInner->Clone(); }
+  Key32 RegisterNamespace(Vantor::CString&& name) override { return mInner->RegisterNamespace(std::move(name)); }
+  const Namespaces& GetNamespaces() const override { return mInner->GetNamespaces(); }
+  Vantor::CStringView GetNamespaceString(Key32 nameSpace) const override {
+    return mInner->GetNamespaceString(nameSpace);
+  }
+  const Constant* RegisterConstValue(const Type* type, Key32 nameSpace, Vantor::CStringView name,
+                                     Vantor::ArrayViewOfType<const unsigned char> value) override {
+    return mInner->RegisterConstValue(type, nameSpace, name, value);
+  }
+  const Constants& GetConstValues() const override { return mInner->GetConstValues(); }
+  const Constant* GetConstValue(Name name) const override { return mInner->GetConstValue(name); }
+  const TemplateType& RegisterTemplateType(Key32 nameSpace, Vantor::CStringView name, unsigned int maxArguments,
+                                           TypeInstantiator instantiator) override {
+    return mInner->RegisterTemplateType(nameSpace, name, maxArguments, instantiator);
+  }
+  const TemplateTypes& GetTemplateTypes() const override { return mInner->GetTemplateTypes(); }
+  const TemplateType* GetTemplateType(Name name) const override { return mInner->GetTemplateType(name); }
+  const TemplateFunction& RegisterTemplateFunction(Key32 nameSpace, Vantor::CStringView name,
+                                                   unsigned int templateArguments, ArgumentList parameters,
+                                                   FunctionInstantiator instantiator,
+                                                   Vantor::VM::Detail::ExternalFunction::SubType subType) override {
+    return mInner->RegisterTemplateFunction(nameSpace, name, templateArguments, parameters, instantiator, subType);
+  }
+  Vantor::VM::Detail::Range<TemplateFunctions> GetTemplateFunctions(Name name) const override {
+    return mInner->GetTemplateFunctions(name);
+  }
+  const Type* InstantiateTemplateType(Name name, TypeList arguments) override {
+    if (name.Get<1>() == Key32("Fn")) return nullptr;
+    return mInner->InstantiateTemplateType(name, arguments);
+  }
+  const InstantiatedTemplateType* GetInstantiatedTemplateType(const Type* type) const override {
+    return mInner->GetInstantiatedTemplateType(type);
+  }
+  operator Bindings&() override { return *mInner; }
+  operator const Bindings&() const override { return *mInner; }
+  Bindings* operator->() const override { return &**mInner; }
+  Bindings& operator*() const override { return **mInner; }
+
+ private:
+  TBindings* mInner;
+};
+
+TEST(NodalBindFailure, AFailedRegistrationPassesOutAfterTheTimingLine) {
+  struct HeldLibrary {
+    HeldLibrary() { library.Retain(); }
+    ~HeldLibrary() { library.Release(); }
+    Vantor::Object& library = NodalVM::AquireLibrary();
+  } held;
+  ScriptHarness harness;
+  WithoutFunctionTypes environment(harness.GetEnvironment());
+  ScriptHarness::ClearLines();
+  bool raised = false;
+  try {
+    NodalVM::Bind(NodalVM::kDomainProgram, environment);
+  } catch (const Vantor::VM::Error& error) {
+    raised = true;
+    EXPECT_EQ(std::string(error.GetStage().GetData()), "Bind");
+    EXPECT_EQ(std::string(error.GetMessage().GetData()).rfind("unknown argument type ", 0), 0u)
+        << error.GetMessage().GetData();
+  }
+  EXPECT_TRUE(raised);
+  Lines timing;
+  for (const std::string& line : ScriptHarness::MachineLines())
+    if (line.find("Bind Nodal ") != std::string::npos) timing.push_back(line);
+  EXPECT_EQ(timing.size(), 1u);
+  const Bindings& registry = harness.GetEnvironment();
+  EXPECT_FALSE(registry.GetTypes({Key32("Nodal"), Key32("Network")}, 1).Empty()) << "registered before the failure";
+  EXPECT_TRUE(registry.GetTypes({Key32("Nodal"), Key32("Sample")}, 1).Empty()) << "the registration stopped";
+}
+
+TEST(NodalBindDomains, ProgramNamesInEveryDomainButTheProcessors) {
+  struct HeldLibrary {
+    HeldLibrary() { library.Retain(); }
+    ~HeldLibrary() { library.Release(); }
+    Vantor::Object& library = NodalVM::AquireLibrary();
+  } held;
+  for (const NodalVM::Domain domain : {1u, 2u, 4u, 6u}) {
+    SCOPED_TRACE(domain);
+    ScriptHarness harness;
+    NodalVM::Bind(domain, harness.GetEnvironment());
+    const Bindings& registry = harness.GetEnvironment();
+    const bool program = (domain & NodalVM::kDomainProcessor) == 0;
+    for (const char* type : {"Network", "Module", "Transaction", "Sample"})
+      EXPECT_EQ(!registry.GetTypes({Key32("Nodal"), Key32(type)}, 1).Empty(), program) << type;
+    for (const char* function :
+         {"GetDefaultStream", "GetVariable", "GetNetwork", "GetClassID", "Open", "Save", "GetFilename",
+          "EnableComponent", "DisableComponent", "CreateEventListener", "GetChild", "GetPath"})
+      EXPECT_EQ(!registry.GetExternalFunctions({Key32("Nodal"), Key32(function)}, 1).Empty(), program) << function;
+    for (const char* query : {"QueryComponent", "QueryComponents"})
+      EXPECT_EQ(!harness.GetEnvironment().GetTemplateFunctions({Key32("Nodal"), Key32(query)}).Empty(), program)
+          << query;
+    EXPECT_FALSE(registry.GetTypes({Key32("Nodal"), Key32("Component")}, 1).Empty()) << "in every domain";
+  }
+}
+
 }  // namespace
