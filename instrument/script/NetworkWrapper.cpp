@@ -2,6 +2,7 @@
 
 #include "audio/network/ExtIn.h"
 #include "audio/network/StereoStream.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/Reference.h"
 #include "framework/script/Stack.h"
 #include "instrument/script/NodalVM.h"
@@ -43,6 +44,12 @@ class Listener final : public Nodal::ExtIn::MidiListener {
   Vantor::Reference<Vantor::VM::Detail::FnObject> mFunction;
 };
 
+/// The network library's null stream; without the library, the script library's.
+Nodal::Core::Stream& NullStream() noexcept {
+  Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance;
+  return null ? *null : GetNullStream();
+}
+
 }  // namespace
 
 void NetworkWrapper::Translate(unsigned int word, Event& event) noexcept {
@@ -70,10 +77,10 @@ Nodal::Core::Stream& NetworkWrapper::GetDefaultStream(Nodal::Core::Network& netw
   const Vantor::ObjectClass* streamClass = kind == kStereoKind  ? &Nodal::StereoStream::kObjectType
                                            : kind == kEventKind ? &Nodal::EventStream::kObjectType
                                                                 : nullptr;
-  if (!streamClass) return GetNullStream();
+  if (!streamClass) return NullStream();
   const Nodal::Core::Network::StreamClass* registered = network.FindStreamClass(*streamClass);
   Nodal::Core::Stream* stream = registered ? registered->Get<2>().Get() : nullptr;
-  return stream ? *stream : GetNullStream();
+  return stream ? *stream : NullStream();
 }
 
 DSP::Integral32 NetworkWrapper::GetVariable(Nodal::Core::Network& network, Vantor::Key32 key) {

@@ -280,7 +280,8 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
 
   types.stream =
       registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
-  registry.StoreNullObject(types.stream->id, GetNullStream());
+  if (Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance)
+    registry.StoreNullObject(types.stream->id, *null);
   types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
                                                   &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
   {

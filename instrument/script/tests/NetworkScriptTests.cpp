@@ -77,7 +77,7 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
              {&NodalVM::ModuleWrapper::Null(), "null module"},
              {Vantor::Detail::NullInstance<Nodal::Network>::instance, "null network"},
              {Vantor::Detail::NullInstance<Nodal::Component>::instance, "null component"},
-             {&NodalVM::GetNullStream(), "null stream"},
+             {Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance, "null stream"},
              {Vantor::Detail::NullInstance<DSP::Sample>::instance, "null sample"},
              {streams.Get<2>().Get(), "stereo stream"},
              {events.Get<2>().Get(), "event stream"},
