@@ -71,6 +71,24 @@ void QueryComponent(const ExternalFunction& function, Context& context) {
   PushResult(stack, *found);
 }
 
+bool Matches(const Nodal::Component& component, unsigned int typeIndex) noexcept {
+  return component.IsOnHeap() && HasClass(component.GetClass(), typeIndex);
+}
+
+/// A new array of exactly the matching components: sized once, as growing
+/// would fill and release its slots again at every step.
+template <class Kind>
+Object& CollectComponents(Context& context, const Type& arrayType, Nodal::Module& module, unsigned int typeIndex) {
+  unsigned int count = 0;
+  for (const Nodal::Component& component : module.GetComponents())
+    if (Matches(component, typeIndex)) ++count;
+  auto& array = Vantor::VM::Detail::GenericDynamicArrayX<Kind>::CreateWithSize(context, arrayType, count);
+  unsigned int index = 0;
+  for (Nodal::Component& component : module.GetComponents())
+    if (Matches(component, typeIndex)) array.Set(index++, component);
+  return array;
+}
+
 /// QueryComponents@T (Module) → Array@T.
 void QueryComponents(const ExternalFunction& function, Context& context) {
   ValueStack& stack = context.GetStack();
@@ -78,17 +96,11 @@ void QueryComponents(const ExternalFunction& function, Context& context) {
   const Type& arrayType = *function.result.type;
   const Type& element = *function.templateArguments[0].type;
   const unsigned int wanted = element.objectClass->GetTypeIndex();
-  const Vantor::Reference<Object> array = arrayType.factory(context, arrayType);
   // The array's element kind follows its element type's flags.
-  const bool tracked = (element.flags & Type::kNonCircular) == 0;
-  for (Nodal::Component& component : module->GetComponents()) {
-    if (!component.IsOnHeap() || !HasClass(component.GetClass(), wanted)) continue;
-    if (tracked)
-      static_cast<Vantor::VM::Detail::ArrayOfKind<Object>&>(*array).Push(&context, component);
-    else
-      static_cast<Vantor::VM::Detail::ArrayOfKind<Vantor::VM::NonCircularObject>&>(*array).Push(&context, component);
-  }
-  PushResult(stack, *array);
+  Object& array = (element.flags & Type::kNonCircular)
+                      ? CollectComponents<Vantor::VM::NonCircularObject>(context, arrayType, *module, wanted)
+                      : CollectComponents<Object>(context, arrayType, *module, wanted);
+  PushResult(stack, array);
 }
 
 void RegisterQuery(Bindings& registry, void (*binder)(const ExternalFunction&, Context&), Key32 nameSpace,
