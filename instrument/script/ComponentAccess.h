@@ -6,12 +6,24 @@
 #include "framework/core/Key.h"
 #include "framework/script/String.h"
 #include "framework/script/TBindings.h"
+#include "framework/script/binder/Allocation.h"
 
 // What program scripts do with a module's components: typed queries of its
 // component list, enabling and disabling the dynamic components of an
 // instrument module, and undoable edits. Only components on the heap reach
 // scripts: a member of a module object lives exactly as long as the module,
 // which no script reference can extend.
+
+namespace Vantor::VM::Detail {
+
+/// Components may hold script objects, so script arrays of them are
+/// cycle-tracked. Seen wherever such an array is named.
+template <>
+struct KindOf<Nodal::Component> {
+  using Type = Object;
+};
+
+}  // namespace Vantor::VM::Detail
 
 namespace NodalVM {
 

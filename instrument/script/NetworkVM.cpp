@@ -11,16 +11,6 @@
 #include "instrument/script/ModuleWrapper.h"
 #include "instrument/script/NetworkWrapper.h"
 
-namespace Vantor::VM::Detail {
-
-// Components may hold script objects, so arrays of them are cycle-tracked.
-template <>
-struct KindOf<Nodal::Component> {
-  using Type = Object;
-};
-
-}  // namespace Vantor::VM::Detail
-
 namespace NodalVM {
 
 namespace {

@@ -7,8 +7,10 @@
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/DynamicArray.h"
 #include "framework/script/testing/ScriptHarness.h"
 #include "instrument/engine/tests/EngineTesting.h"
+#include "instrument/script/ComponentAccess.h"
 #include "instrument/script/ModuleWrapper.h"
 #include "instrument/script/NodalVM.h"
 
@@ -502,6 +504,15 @@ TEST(NodalBindDomains, ProgramNamesInEveryDomainButTheProcessors) {
       EXPECT_EQ(!harness.GetEnvironment().GetTemplateFunctions({Key32("Nodal"), Key32(query)}).Empty(), program)
           << query;
     EXPECT_FALSE(registry.GetTypes({Key32("Nodal"), Key32("Component")}, 1).Empty()) << "in every domain";
+    EXPECT_EQ(!registry.GetTypes({Vantor::VM::kGlobal, Key32("ItemIterator@Nodal::Module")}, 1).Empty(), program);
+    if (!program) continue;
+    for (const char* name : {"Network", "Module", "Transaction", "Sample"}) {
+      const Type& type = *registry.GetTypes({Key32("Nodal"), Key32(name)}, 1)[0];
+      EXPECT_EQ(type.flags & (Type::kNonCircular | Type::kThreadsafe), 0) << name;
+      EXPECT_EQ(type.factory != nullptr, std::string(name) == "Network") << name << ": only a network is made";
+    }
+    const Type* components = registry.GetTypes({Vantor::VM::kGlobal, Key32("Array@Nodal::Component")}, 1)[0].Get();
+    EXPECT_EQ(components->objectClass, &Vantor::VM::DynamicArray<Nodal::Component>::kObjectType);
   }
 }
 
