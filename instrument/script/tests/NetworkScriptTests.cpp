@@ -97,6 +97,11 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
     numberType = registry.RegisterObjectType(Number::kObjectType, test, "Number", false, false, nullptr, {}, {});
     registry.StoreNullObject(numberType->id, spareNumber);
     names.emplace_back(&spareNumber, "null number");
+    // A component type that is not cycle-tracked, as the parameter sets are.
+    const Type* parts = registry.RegisterObjectType(Plexa::Engine::Testing::Part::kObjectType, test, "Part", true,
+                                                    false, nullptr, {}, {});
+    registry.StoreNullObject(parts->id, sparePart);
+    names.emplace_back(&sparePart, "null part");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Name>::kEntry, Vantor::VM::kGlobal, "Name");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Bits>::kEntry, Vantor::VM::kGlobal, "Bits");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Same>::kEntry, Vantor::VM::kGlobal, "Same");
@@ -186,6 +191,8 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
   /// Where the null number lives: a module of no tree.
   Vantor::Reference<Document> spare{&Nodal::Testing::Make<Document>(*network)};
   Number& spareNumber = spare->AddNumber(Key32("null"));
+  Plexa::Engine::Testing::Part& sparePart =
+      Nodal::Testing::Make<Plexa::Engine::Testing::Part>(spare->Edit(), Key32("null"), 0, nullptr);
   Number* firstSame = nullptr;
   Number* secondSame = nullptr;
   Number* other = nullptr;
@@ -235,6 +242,11 @@ TEST_F(NetworkScript, EdgeCasesOfNetworksModulesAndComponents) {
        "foreach (c : all) Print(Name(c));\n"
        "Array@Test::Number numbers = Nodal::QueryComponents@Test::Number(gEngine); Print(numbers.GetSize());",
        {"4", "part", "first same", "second same", "other", "3"}},
+      {"queries of a type that is not cycle-tracked",
+       "Array@Test::Part parts = Nodal::QueryComponents@Test::Part(gEngine); Print(parts.GetSize());\n"
+       "foreach (p : parts) Print(Name(p)); Print(Name(Nodal::QueryComponent@Test::Part(gEngine, 'other')));\n"
+       "Print(Nodal::QueryComponents@Test::Part(gC).GetSize());",
+       {"1", "part", "null part", "0"}},
       {"a module whose only component is a member of it shows none",
        "Print(Nodal::QueryComponents@Nodal::Component(gC).GetSize());\n"
        "Print(Name(Nodal::QueryComponent@Nodal::Component(gC, reinterpret@Key32(1970499405))));\n"
