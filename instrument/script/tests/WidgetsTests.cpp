@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The instrument's widget kinds made by "CreateObject", what they do with
 // what is stored on them, and the drags of file and sample lists.
@@ -92,6 +93,27 @@ TEST_F(WidgetsTest, StoringTheUInt8OneOnAControlStoresTheBoolTrueUnderTheSameKey
   EXPECT_EQ(Setter<unsigned char>::Get(control, Key32("on"), 0), 1);
 }
 
+/// A control noting the type index of each store that reaches it.
+class RecordingControl : public Plexa::Control {
+ public:
+  void OnStoreObject(Address address, Reference<Vantor::Object>& object) override {
+    stores.push_back(address.GetTypeIndex());
+    Plexa::Control::OnStoreObject(address, object);
+  }
+  std::vector<unsigned int> stores;
+};
+
+TEST_F(WidgetsTest, TheMirroredBoolReachesTheControlBeforeTheUInt8) {
+  Run("Int32 unused = 0;");
+  using Wrapped = Vantor::GLXVM::WidgetOf<RecordingControl>;
+  const Reference<Wrapped, false> control(new (Vantor::Heap{}) Wrapped(**context));
+  Reference<Vantor::Object> one(new (Vantor::Heap{}) Vantor::ObjectOf<unsigned char>(1));
+  control->OnStoreObject(Address::Of<Vantor::ObjectOf<unsigned char>>(Key32("on")), one);
+  EXPECT_EQ(control->stores, (std::vector<unsigned int>{Vantor::RunTimeTypeIndex<Vantor::ObjectOf<bool>>::value,
+                                                         Vantor::RunTimeTypeIndex<Vantor::ObjectOf<unsigned char>>::value}));
+  EndContext();
+}
+
 TEST_F(WidgetsTest, ATableStoredOnTheTableEditorIsEditedAndItsGridIsAtLeastOne) {
   Run("GLX::Object k = GLX::CreateObject('Plexa::TableEditor'); Keep(k);");
   auto& editor = static_cast<Plexa::TableEditorImpl&>(KeptObject(0));
@@ -130,6 +152,11 @@ TEST_F(WidgetsTest, TheLfoEditorShowsAndEditsAStoredLfoUntilItIsRemoved) {
   EXPECT_EQ(transactions, 3u) << "begin, perform, end";
   editor.OnClock(0);
   EXPECT_EQ(editor.GetCache()[0], 0.75f);
+  const Reference<Plexa::Display::Content> clone = editor.OnClone();
+  auto* copy = dynamic_cast<LfoDisplayForVM*>(clone.Get());
+  ASSERT_NE(copy, nullptr) << "a clone of the same form";
+  EXPECT_EQ(copy->GetWatchedCount(), 3u);
+  EXPECT_EQ(copy->GetCache()[0], 0.75f) << "watching the same LFO";
   editor.OnRemoveObject(Address::Of<NodalVM::LFO>(Key32("data")));
   EXPECT_EQ(editor.GetWatchedCount(), 0u) << "removing the LFO disconnects";
   editor.OnMouseDrag({0, -64});
@@ -238,10 +265,16 @@ TEST_F(WidgetDragTest, ABrowserSampleDragGivesTheScriptTheSameSampleObjects) {
   EXPECT_EQ(held[0]->GetClass().GetKey(), kSampleArrayKey);
   EXPECT_EQ(&array->Get(0), samples[0].Get()) << "the same objects, not copies";
   EXPECT_EQ(&array->Get(1), samples[1].Get());
-  // Sample storage is tracked: the context's release pass empties it.
+  // Sample storage is tracked: the context's release pass empties it. The
+  // samples are the pool's: their metadata (a loaded file's beats, loop and
+  // transients) once went with it, as the pass released each element's data.
+  DSP::Sample::Beats::Store(*samples[0], Key32(), 8.0);
   EndContext();
   EXPECT_EQ(&array->Get(0), Vantor::Detail::NullInstance<DSP::Sample>::instance);
   EXPECT_EQ(samples[0]->GetRetainCount(), 2u) << "the test's and the drag's";
+  const DSP::Sample::Beats* beats = DSP::Sample::Beats::Find(*samples[0], Key32());
+  ASSERT_NE(beats, nullptr) << "the sample kept its metadata";
+  EXPECT_EQ(beats->GetValue(), 8.0);
 }
 
 TEST_F(WidgetDragTest, ScriptSamplesDragOutAsWholeSampleReferencesAndBackAsTheSameObjects) {
