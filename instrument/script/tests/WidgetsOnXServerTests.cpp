@@ -21,6 +21,9 @@
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 #include "instrument/engine/ParamRef.h"
+#include "instrument/script/LfoDisplayForVM.h"
+#include "instrument/script/Tables.h"
+#include "instrument/ui/Display.h"
 #include "instrument/ui/Control.h"
 
 #include <cmath>
@@ -29,7 +32,8 @@
 
 // A control made by a script's "CreateObject" and given a parameter the way
 // scripts give one (a class boxing an Engine::ParamRef, stored under "data"),
-// in a window of the X11 layer, dragged by xdotool.
+// and an LFO editor given a script LFO, in a window of the X11 layer,
+// dragged by xdotool.
 
 namespace PlexaVM::Testing {
 namespace {
@@ -156,6 +160,61 @@ TEST_F(ScriptControlOnXServerTest, AControlGivenAParameterSetsItWhenDraggedByThe
   EXPECT_TRUE(RunUntil([&] { return std::fabs(Attack() - 0.5f) < 1e-6f; })) << Attack();
   ASSERT_TRUE(XDoTool({"mouseup", "1"}));
   EXPECT_TRUE(RunUntil([&] { return network->GetNumItem() == steps + 1; })) << "one undo step";
+}
+
+/// An LFO editor made by "CreateObject", shown in a curve display filling
+/// the window, bound to a script LFO.
+class LfoEditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    GuiWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    harness.emplace();
+    harness->Source(L"main.txt", Vantor::CStringView("Int32 unused = 0;"));
+    context = harness->BuildAndRun(L"main.txt").Get();
+    ASSERT_TRUE(context->IsValid());
+    editor = Vantor::GLXVM::CreateObject(*context, Key32("Plexa::LfoEditor")).Get();
+    ASSERT_NE(dynamic_cast<LfoDisplayForVM*>(editor.Get()), nullptr);
+    lfo = new (Vantor::Heap{}) NodalVM::LFO();
+    Reference<Vantor::Object> stored(lfo.Get());
+    editor->OnStoreObject(Address::Of<NodalVM::LFO>(LfoDisplayForVM::kData), stored);
+    display = new (Vantor::Heap{}) Plexa::Display();
+    display->SetContent(*editor);
+    Show(*display);
+  }
+  void TearDown() override {
+    Vantor::GLX::Core::Window::EnableIncrementalMouse(true);
+    if (display.Get()) display->Detach();
+    display = nullptr;
+    editor = nullptr;
+    lfo = nullptr;
+    context = nullptr;
+    harness.reset();
+    GuiWindowTest::TearDown();
+  }
+
+  std::optional<Vantor::VM::Testing::ScriptHarness> harness;
+  Reference<Vantor::VM::Context, false> context;
+  Reference<NodalVM::LFO, false> lfo;
+  Reference<Vantor::GLX::Object, false> editor;
+  Reference<Plexa::Display, false> display;
+};
+
+TEST_F(LfoEditorOnXServerTest, DraggingTheCurveUpChangesTheScriptLfosShape) {
+  Vantor::GLX::Core::Window::EnableIncrementalMouse(false);
+  const std::string window = std::to_string(GetXWindow(*mPlatform));
+  ASSERT_TRUE(XDoTool({"mousemove", "--window", window, "150", "100"}));
+  ASSERT_TRUE(RunUntil([&] { return &Vantor::GLX::Core::desktop->GetMouseOver() == editor.Get(); }))
+      << Vantor::GLX::Core::desktop->GetMouseOver().GetClass().GetName();
+  ASSERT_EQ(lfo->GetShape(), 0.5f);
+  ASSERT_TRUE(XDoTool({"mousedown", "1"}));
+  // 128 pixels a unit of shape: 32 up is a quarter more.
+  ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "0", "-32"}));
+  EXPECT_TRUE(RunUntil([&] { return lfo->GetShape() == 0.75f; })) << lfo->GetShape();
+  ASSERT_TRUE(XDoTool({"mouseup", "1"}));
+  EXPECT_TRUE(RunUntil([&] {
+    return static_cast<LfoDisplayForVM&>(*editor).GetCache()[0] == 0.75f;
+  })) << "the curve follows at the next frame";
 }
 
 }  // namespace
