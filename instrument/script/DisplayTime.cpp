@@ -40,9 +40,8 @@ Vantor::WString DisplayTimeLabel(float x, int unit) {
 
 void DisplayTime(Vantor::GLX::Grid& grid, int ticks) {
   const int unit = DisplayTimeUnit(ticks);
-  grid.SetUnit(static_cast<float>(unit), Vantor::GLX::Grid::LabelFunction([unit](float x) {
-                 return DisplayTimeLabel(x, unit);
-               }));
+  grid.SetUnit(static_cast<float>(unit),
+               Vantor::GLX::Grid::LabelFunction([unit](float x) { return DisplayTimeLabel(x, unit); }));
 }
 
 }  // namespace PlexaVM

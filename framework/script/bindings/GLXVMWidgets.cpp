@@ -49,7 +49,9 @@ Reference<GLX::Object> CreateWidgetWithContext(VM::Context& context) {
   return Reference<GLX::Object>(*new (Heap{}) T(context));
 }
 
-Reference<GLX::Object> CreateSnapShot(VM::Context&) { return Reference<GLX::Object>(GLX::Detail::CreateSnapshot(true)); }
+Reference<GLX::Object> CreateSnapShot(VM::Context&) {
+  return Reference<GLX::Object>(GLX::Detail::CreateSnapshot(true));
+}
 
 // Constructed in this order, so the registry lists them so.
 Type kPoti(Key32("Poti"), &CreatePoti);

@@ -26,9 +26,16 @@ TEST(DisplayTime, LabelsReadBarAndBeatCountedFromOne) {
   const struct {
     float x;
     const char* label;
-  } cases[] = {{0, "1:1"}, {96, "1:2"}, {384, "2:1"}, {1000, "3:3"}, {-100, "1:4"},
+  } cases[] = {{0, "1:1"},
+               {96, "1:2"},
+               {384, "2:1"},
+               {1000, "3:3"},
+               {-100, "1:4"},
                // Truncated toward zero, then counted back from bar 1.
-               {95.9f, "1:1"}, {-96, "1:4"}, {-500, "0:4"}, {-1000, "-1:3"}};
+               {95.9f, "1:1"},
+               {-96, "1:4"},
+               {-500, "0:4"},
+               {-1000, "-1:3"}};
   for (const auto& c : cases) EXPECT_EQ(Narrow(DisplayTimeLabel(c.x, DisplayTimeUnit(384))), c.label) << c.x;
 }
 

@@ -72,9 +72,7 @@ TEST_F(WidgetsLayoutTest, EachKindsBlockMakesItsWidgetAndTheyStackDownTheRoot) {
   Vantor::GLX::Detail::BringUpToDate(root);
   // Every widget fills the root's width; the two curve contents, meant for a
   // view port, measure as their content (one unit) and keep no bounds.
-  const struct {
-    float y, height;
-  } expected[] = {{0, 20}, {20, 20}, {40, 1}, {41, 1}, {42, 20}};
+  const struct { float y, height; } expected[] = {{0, 20}, {20, 20}, {40, 1}, {41, 1}, {42, 20}};
   for (unsigned int i = 1; i <= 5; ++i) {
     Vantor::GLX::Object& widget = KeptObject(i);
     const char* name = widget.GetClass().GetName();

@@ -23,8 +23,8 @@
 #include "instrument/engine/ParamRef.h"
 #include "instrument/script/LfoDisplayForVM.h"
 #include "instrument/script/Tables.h"
-#include "instrument/ui/Display.h"
 #include "instrument/ui/Control.h"
+#include "instrument/ui/Display.h"
 
 #include <cmath>
 #include <optional>
@@ -212,9 +212,8 @@ TEST_F(LfoEditorOnXServerTest, DraggingTheCurveUpChangesTheScriptLfosShape) {
   ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "0", "-32"}));
   EXPECT_TRUE(RunUntil([&] { return lfo->GetShape() == 0.75f; })) << lfo->GetShape();
   ASSERT_TRUE(XDoTool({"mouseup", "1"}));
-  EXPECT_TRUE(RunUntil([&] {
-    return static_cast<LfoDisplayForVM&>(*editor).GetCache()[0] == 0.75f;
-  })) << "the curve follows at the next frame";
+  EXPECT_TRUE(RunUntil([&] { return static_cast<LfoDisplayForVM&>(*editor).GetCache()[0] == 0.75f; }))
+      << "the curve follows at the next frame";
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ inline std::vector<Vantor::Reference<Vantor::Object>>* gHeld = nullptr;
 
 /// A new one-channel sample of 100 frames named name, remembered by the test.
 inline DSP::Sample& MakeSample(Vantor::VM::String& name) {
-  gSamples->emplace_back(new (Vantor::Heap{})
-                             DSP::Sample(Vantor::WString(name.GetText().GetView()), 44100.0f, 1, 100));
+  gSamples->emplace_back(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(name.GetText().GetView()), 44100.0f, 1, 100));
   return *gSamples->back();
 }
 inline void Hold(Vantor::Object& object) { gHeld->emplace_back(&object); }
@@ -41,8 +40,8 @@ class WidgetsTest : public Vantor::GLXVM::Testing::GLXScriptTest {
     Vantor::VM::Detail::Bindings& registry = environment;
     if (!registry.GetTypeByRTTID(Vantor::RunTimeTypeIndex<DSP::Sample>::value)) {
       const Vantor::Key32 nameSpace = environment.RegisterNamespace(Vantor::CString("Nodal"));
-      const auto* type = registry.RegisterObjectType(DSP::Sample::kObjectType, nameSpace, "Sample", false, false,
-                                                     nullptr, {}, {});
+      const auto* type =
+          registry.RegisterObjectType(DSP::Sample::kObjectType, nameSpace, "Sample", false, false, nullptr, {}, {});
       registry.StoreNullObject(type->id, *Vantor::Detail::NullInstance<DSP::Sample>::instance);
     }
     Vantor::VM::Bind<&MakeSample>(registry, Vantor::VM::kGlobal, "MakeSample");

@@ -64,8 +64,7 @@ TEST_P(InstrumentKinds, CreateObjectMakesTheKindsWidgetTrackedByItsContext) {
   const Kind& kind = GetParam();
   Run("GLX::Object o = new GLX::Object;");
   const unsigned int before = (*context)->GetTrackingList().GetCount();
-  Run(std::string("GLX::Object o = new GLX::Object; GLX::Object k = GLX::CreateObject('") + kind.name +
-      "'); Keep(k);");
+  Run(std::string("GLX::Object o = new GLX::Object; GLX::Object k = GLX::CreateObject('") + kind.name + "'); Keep(k);");
   Vantor::GLX::Object& made = KeptObject(0);
   EXPECT_TRUE(kind.is(made)) << kind.name << " is " << made.GetClass().GetName();
   EXPECT_EQ((*context)->GetTrackingList().GetCount(), before + 1) << "one more tracked object";
@@ -109,8 +108,9 @@ TEST_F(WidgetsTest, TheMirroredBoolReachesTheControlBeforeTheUInt8) {
   const Reference<Wrapped, false> control(new (Vantor::Heap{}) Wrapped(**context));
   Reference<Vantor::Object> one(new (Vantor::Heap{}) Vantor::ObjectOf<unsigned char>(1));
   control->OnStoreObject(Address::Of<Vantor::ObjectOf<unsigned char>>(Key32("on")), one);
-  EXPECT_EQ(control->stores, (std::vector<unsigned int>{Vantor::RunTimeTypeIndex<Vantor::ObjectOf<bool>>::value,
-                                                         Vantor::RunTimeTypeIndex<Vantor::ObjectOf<unsigned char>>::value}));
+  EXPECT_EQ(control->stores,
+            (std::vector<unsigned int>{Vantor::RunTimeTypeIndex<Vantor::ObjectOf<bool>>::value,
+                                       Vantor::RunTimeTypeIndex<Vantor::ObjectOf<unsigned char>>::value}));
   EndContext();
 }
 
@@ -187,7 +187,8 @@ class WidgetDragTest : public WidgetsTest {
   void RunDropTarget(const std::string& arrayType) {
     Run("GLX::Object target = Kept(1);\n"
         "target['DragDrop'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
-        "  " + arrayType + " a = m['data']; Print(a.GetSize()); Hold(a); UInt8 r = 1ub; return r; };\n");
+        "  " +
+        arrayType + " a = m['data']; Print(a.GetSize()); Hold(a); UInt8 r = 1ub; return r; };\n");
   }
   /// Drops payload, stored on Kept(0) as a drag of type, on Kept(1).
   template <class T>
