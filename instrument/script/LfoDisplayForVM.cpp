@@ -4,7 +4,7 @@
 #include "framework/gui/library/TransactionState.h"
 #include "instrument/script/Tables.h"
 
-namespace PlexaVM {
+namespace Plexa {
 
 namespace {
 
@@ -14,8 +14,8 @@ Vantor::Address LfoAddress() noexcept { return Vantor::Address::Of<NodalVM::LFO>
 
 }  // namespace
 
-Vantor::Reference<Plexa::LfoDisplay> LfoDisplayForVM::Create() {
-  return Vantor::Reference<Plexa::LfoDisplay>(*new (Vantor::Heap{}) LfoDisplayForVM());
+Vantor::Reference<LfoDisplay> LfoDisplayForVM::Create() {
+  return Vantor::Reference<LfoDisplay>(*new (Vantor::Heap{}) LfoDisplayForVM());
 }
 
 void LfoDisplayForVM::OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Object>& object) {
@@ -43,10 +43,10 @@ void LfoDisplayForVM::OnApplyEdit(float shape) {
 
 void LfoDisplayForVM::OnEndEdit() { GLX::Detail::EndTransaction(*this, false); }
 
-Vantor::Reference<Plexa::Display::Content> LfoDisplayForVM::OnClone() const {
+Vantor::Reference<Display::Content> LfoDisplayForVM::OnClone() const {
   auto& clone = *new (Vantor::Heap{}) LfoDisplayForVM();
   clone.CopyWatch(*this);
-  return Vantor::Reference<Plexa::Display::Content>(clone);
+  return Vantor::Reference<Display::Content>(clone);
 }
 
-}  // namespace PlexaVM
+}  // namespace Plexa

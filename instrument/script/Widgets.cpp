@@ -36,7 +36,7 @@ using UntrackedArray = Vantor::VM::Detail::ArrayOfKind<Vantor::VM::NonCircularOb
 
 /// The script form of the LFO display goes into the display's slot before
 /// any script runs.
-[[maybe_unused]] const bool kLfoFormInstalled = (Plexa::Detail::gScriptLfoDisplay = &LfoDisplayForVM::Create, true);
+[[maybe_unused]] const bool kLfoFormInstalled = (Plexa::Detail::gScriptLfoDisplay = &Plexa::LfoDisplayForVM::Create, true);
 
 /// Calls visit with each element of a script object array, first to last;
 /// anything else has none.

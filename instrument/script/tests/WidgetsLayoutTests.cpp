@@ -65,7 +65,7 @@ TEST_F(WidgetsLayoutTest, EachKindsBlockMakesItsWidgetAndTheyStackDownTheRoot) {
   EXPECT_TRUE(KeptObject(1).IsA<Plexa::Control>());
   EXPECT_TRUE(KeptObject(2).IsA<DSP::SampleDisplay>());
   EXPECT_TRUE(KeptObject(3).IsA<Plexa::TableEditor>());
-  EXPECT_NE(dynamic_cast<LfoDisplayForVM*>(&KeptObject(4)), nullptr);
+  EXPECT_NE(dynamic_cast<Plexa::LfoDisplayForVM*>(&KeptObject(4)), nullptr);
   EXPECT_TRUE(KeptObject(5).IsA<Plexa::XyPad>());
   root.EnableAutoFit(false, false);
   root.SetSize({300, 200});

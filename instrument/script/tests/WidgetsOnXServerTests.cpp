@@ -174,10 +174,10 @@ class LfoEditorOnXServerTest : public Vantor::GLX::Testing::GuiWindowTest {
     context = harness->BuildAndRun(L"main.txt").Get();
     ASSERT_TRUE(context->IsValid());
     editor = Vantor::GLXVM::CreateObject(*context, Key32("Plexa::LfoEditor")).Get();
-    ASSERT_NE(dynamic_cast<LfoDisplayForVM*>(editor.Get()), nullptr);
+    ASSERT_NE(dynamic_cast<Plexa::LfoDisplayForVM*>(editor.Get()), nullptr);
     lfo = new (Vantor::Heap{}) NodalVM::LFO();
     Reference<Vantor::Object> stored(lfo.Get());
-    editor->OnStoreObject(Address::Of<NodalVM::LFO>(LfoDisplayForVM::kData), stored);
+    editor->OnStoreObject(Address::Of<NodalVM::LFO>(Plexa::LfoDisplayForVM::kData), stored);
     display = new (Vantor::Heap{}) Plexa::Display();
     display->SetContent(*editor);
     Show(*display);
@@ -212,7 +212,7 @@ TEST_F(LfoEditorOnXServerTest, DraggingTheCurveUpChangesTheScriptLfosShape) {
   ASSERT_TRUE(XDoTool({"mousemove_relative", "--", "0", "-32"}));
   EXPECT_TRUE(RunUntil([&] { return lfo->GetShape() == 0.75f; })) << lfo->GetShape();
   ASSERT_TRUE(XDoTool({"mouseup", "1"}));
-  EXPECT_TRUE(RunUntil([&] { return static_cast<LfoDisplayForVM&>(*editor).GetCache()[0] == 0.75f; }))
+  EXPECT_TRUE(RunUntil([&] { return static_cast<Plexa::LfoDisplayForVM&>(*editor).GetCache()[0] == 0.75f; }))
       << "the curve follows at the next frame";
 }
 

@@ -52,7 +52,8 @@ const Kind kKinds[] = {
      [](Vantor::GLX::Object& o) { return o.IsA<Plexa::Control>() && !o.IsA<Vantor::GLXVM::Object>(); }, false},
     {"Plexa::SampleDisplay", [](Vantor::GLX::Object& o) { return o.IsA<DSP::SampleDisplay>(); }, false},
     {"Plexa::TableEditor", [](Vantor::GLX::Object& o) { return o.IsA<Plexa::TableEditor>(); }, true},
-    {"Plexa::LfoEditor", [](Vantor::GLX::Object& o) { return dynamic_cast<LfoDisplayForVM*>(&o) != nullptr; }, true},
+    {"Plexa::LfoEditor", [](Vantor::GLX::Object& o) { return dynamic_cast<Plexa::LfoDisplayForVM*>(&o) != nullptr; },
+     true},
     {"Plexa::XyPad", [](Vantor::GLX::Object& o) { return o.IsA<Plexa::XyPad>(); }, true},
 };
 
@@ -129,7 +130,7 @@ TEST_F(WidgetsTest, ATableStoredOnTheTableEditorIsEditedAndItsGridIsAtLeastOne) 
 
 TEST_F(WidgetsTest, TheLfoEditorShowsAndEditsAStoredLfoUntilItIsRemoved) {
   Run("GLX::Object k = GLX::CreateObject('Plexa::LfoEditor'); Keep(k);");
-  auto& editor = static_cast<LfoDisplayForVM&>(KeptObject(0));
+  auto& editor = static_cast<Plexa::LfoDisplayForVM&>(KeptObject(0));
   unsigned int transactions = 0;
   editor.SetDelegate(Key32("count"), [&](Vantor::GLX::Object&, Vantor::GLX::Msg& msg) {
     if (msg.GetID() == Vantor::GLXVM::Event::kTransaction) ++transactions;
@@ -153,7 +154,7 @@ TEST_F(WidgetsTest, TheLfoEditorShowsAndEditsAStoredLfoUntilItIsRemoved) {
   editor.OnClock(0);
   EXPECT_EQ(editor.GetCache()[0], 0.75f);
   const Reference<Plexa::Display::Content> clone = editor.OnClone();
-  auto* copy = dynamic_cast<LfoDisplayForVM*>(clone.Get());
+  auto* copy = dynamic_cast<Plexa::LfoDisplayForVM*>(clone.Get());
   ASSERT_NE(copy, nullptr) << "a clone of the same form";
   EXPECT_EQ(copy->GetWatchedCount(), 3u);
   EXPECT_EQ(copy->GetCache()[0], 0.75f) << "watching the same LFO";
