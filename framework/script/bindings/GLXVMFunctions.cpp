@@ -140,7 +140,7 @@ System::MouseCursor Cursor(unsigned char cursor) {
 /// handler takes the payload's class, else (the payload's type, the payload).
 void StartDrag(GLX::Object& source, Vantor::Object& payload, unsigned char drag, unsigned char noDrop) {
   if (IsNull(source)) return;
-  if (const DragHandler* handler = DragHandler::Find(payload.GetClass().GetKey())) {
+  if (const DragHandler* handler = DragHandler::Find(DragHandler::KeyOf(payload.GetClass()))) {
     const Reference<Vantor::Object> native = handler->GetToNative()(payload);
     GLX::Detail::StoreDragData(source, Key32(handler->GetNativeType()), *native);
   } else {
@@ -158,7 +158,7 @@ Reference<GLX::Object> CreateLayoutNative(const ExternalFunction&, Context& cont
   return GLXVM::CreateLayout(context, path.GetText().GetView());
 }
 
-GLX::Object& CreateObjectNative(const ExternalFunction&, Context& context, Key32 kind) {
+Reference<GLX::Object> CreateObjectNative(const ExternalFunction&, Context& context, Key32 kind) {
   return GLXVM::CreateObject(context, kind);
 }
 
