@@ -113,10 +113,7 @@ TEST_P(AnimationReads, EachKindReadsItsSettingsWithTheirDefaults) {
   test.check(test.read(*settings[0]), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, AnimationReads, ::testing::ValuesIn(kReads),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, AnimationReads, ::testing::ValuesIn(kReads), CaseName());
 
 TEST_F(AnimationScriptTest, AnUnknownKindGivesTheNullAnimationWhichPlayReturnsUnplayed) {
   Run("Dynamic d; GLX::Animation a = GLX::CreateAnimation('Spin', d); KeepAnimation(a.Play());\n"
