@@ -8,6 +8,7 @@
 #include "framework/script/Context.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Log.h"
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
@@ -568,8 +569,8 @@ Reference<Object> Dynamic::Create(Context& context, const Type&) {
 
 Reference<Object> CopyToContext(Context& target, Object& object) {
   const Type* type = RegistryOf(target).GetTypeByRTTID(object.GetClass().GetTypeIndex());
-  Object* copy = type && type->threadSafeCopy ? type->threadSafeCopy(target, object, *type) : nullptr;
-  if (copy) return Reference<Object>(copy);
+  const Reference<Object, false> copy = type ? VM::Detail::CopyForContext(target, object, *type) : nullptr;
+  if (copy.Get()) return Reference<Object>(copy.Get());
   Log(kCopyFailed);
   return Reference<Object>(&Vantor::Detail::gNullObject);
 }
@@ -581,13 +582,13 @@ Object* CopyStore(Context& target, Object& source, const Type&) {
   for (const auto& entry : static_cast<const Data::Dynamic&>(source).GetEntries()) {
     Object& object = *entry.value;
     const Type* entryType = registry.GetTypeByRTTID(object.GetClass().GetTypeIndex());
-    Object* crossed =
-        entryType && entryType->threadSafeCopy ? entryType->threadSafeCopy(target, object, *entryType) : nullptr;
-    if (!crossed) {
+    const Reference<Object, false> crossed =
+        entryType ? VM::Detail::CopyForContext(target, object, *entryType) : nullptr;
+    if (!crossed.Get()) {
       Log(kCopyFailed);
       continue;
     }
-    Reference<Object> stored(crossed);
+    Reference<Object> stored(crossed.Get());
     copy->OnStoreObject(entry.key, stored);
   }
   return copy;
