@@ -426,21 +426,37 @@ void InstantiateCreateMap(VM::TBindings& environment, Key32 nameSpace, CStringVi
 // the slots' total). "Restore": the byte array, then one address per value
 // (the payload holds 8 × the argument count).
 
+/// The arguments of a "Store" call on the stack: the byte array, then the
+/// values in their slots, total bytes.
+struct StoreArguments {
+  StoreArguments(const ExternalFunction& function, const ValueStack& stack) noexcept
+      : total(PayloadAt<std::uint16_t>(function, 0)),
+        values(stack.GetSize() - total),
+        array(static_cast<Bytes&>(*VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*)))) {}
+  /// Takes the arguments off the stack with the array's count.
+  void Pop(ValueStack& stack) const noexcept {
+    stack.SetSizeForOverwrite(values - sizeof(Object*));
+    array.Release();
+  }
+
+  unsigned int total;
+  /// Where the values start.
+  unsigned int values;
+  Bytes& array;
+};
+
 void StoreFast(const ExternalFunction& function, Context& context) {
   ValueStack& stack = context.GetStack();
-  const unsigned int total = PayloadAt<std::uint16_t>(function, 0);
-  const unsigned int values = stack.GetSize() - total;
-  Object* array = VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*));
-  if (total) std::memcpy(static_cast<Bytes&>(*array).Extend(total), stack.GetData() + values, total);
-  stack.SetSizeForOverwrite(values - sizeof(Object*));
-  array->Release();
+  const StoreArguments arguments(function, stack);
+  if (arguments.total)
+    std::memcpy(arguments.array.Extend(arguments.total), stack.GetData() + arguments.values, arguments.total);
+  arguments.Pop(stack);
 }
 
 void StoreGeneric(const ExternalFunction& function, Context& context) {
   ValueStack& stack = context.GetStack();
-  const unsigned int total = PayloadAt<std::uint16_t>(function, 0);
-  const unsigned int values = stack.GetSize() - total;
-  Object* array = VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*));
+  const StoreArguments arguments(function, stack);
+  const unsigned int values = arguments.values;
   Array<unsigned char> encoded;
   Data::Encoder encoder(encoded);
   unsigned int at = values;
@@ -452,16 +468,14 @@ void StoreGeneric(const ExternalFunction& function, Context& context) {
       encoder.Write(stack.GetData() + at, type.dataSize);
     at += type.size;
   }
-  if (!encoded.Empty())
-    std::memcpy(static_cast<Bytes&>(*array).Extend(encoded.GetSize()), encoded.GetData(), encoded.GetSize());
+  if (!encoded.Empty()) std::memcpy(arguments.array.Extend(encoded.GetSize()), encoded.GetData(), encoded.GetSize());
   at = values;
   for (unsigned int i = 1; i < function.parameters.GetSize(); ++i) {
     const Type& type = *function.parameters[i].type;
     if (type.IsObjectType()) VM::Detail::LoadObject<Object>(stack.GetData() + at)->Release();
     at += type.size;
   }
-  stack.SetSizeForOverwrite(values - sizeof(Object*));
-  array->Release();
+  arguments.Pop(stack);
 }
 
 void Restore(const ExternalFunction& function, Context& context) {
