@@ -54,6 +54,18 @@ class Cell : public Object {
   }
 };
 
+/// Bytes to decode as an array: the bytes it should take and the values it
+/// should hold.
+struct DecodeCase {
+  const char* name;
+  Bytes input;
+  std::size_t consumed;
+  std::vector<int> values;
+};
+
+/// A count of 0, then a byte more.
+const Bytes kZeroCountThenMore{0, 0, 0xFF};
+
 class ArrayBytesTest : public ::testing::Test {
  protected:
   ArrayBytesTest() : mLibrary(&AquireLibrary()), mEnvironment(TBindings::Create()) {
@@ -168,26 +180,18 @@ TEST_F(ArrayBytesTest, StructuresEncodeTheirValueSizeAndDecodeZeroFilled) {
 }
 
 TEST_F(ArrayBytesTest, ValueDecodeCases) {
-  struct Case {
-    const char* name;
-    Bytes input;
-    std::size_t consumed;
-    std::vector<int> values;
-  };
   const Bytes full = Packed("<Hii", "2, 1, 2");
   Bytes shortOne = Packed("<H", "2");
   shortOne.insert(shortOne.end(), 5, 0x11);
-  Bytes trailing = Packed("<H", "0");
-  trailing.push_back(0xFF);
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"two values", full, 10, {1, 2}},
       {"values short of the count: the count stays read", shortOne, 2, {}},
       {"two bytes left: nothing read", Packed("<H", "0"), 0, {}},
       {"one byte left", Bytes{1}, 0, {}},
-      {"a count of 0 with more bytes: the count alone", trailing, 2, {}},
+      {"a count of 0 with more bytes: the count alone", kZeroCountThenMore, 2, {}},
       {"more bytes than the count needs", Packed("<Hiii", "1, 7, 8, 9"), 6, {7}},
   };
-  for (const Case& test : cases) {
+  for (const DecodeCase& test : cases) {
     std::size_t consumed = 0;
     Reference<Object> decoded = Decoded(mInts, test.input, consumed);
     EXPECT_EQ(consumed, test.consumed) << test.name;
@@ -220,18 +224,10 @@ TEST_F(ArrayBytesTest, ObjectArraysEncodeEachElementByItsType) {
 }
 
 TEST_F(ArrayBytesTest, ObjectDecodeCases) {
-  struct Case {
-    const char* name;
-    Bytes input;
-    std::size_t consumed;
-    std::vector<int> values;
-  };
-  Bytes trailing = Packed("<H", "0");
-  trailing.push_back(0xFF);
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"two cells", Packed("<Hii", "2, 5, 6"), 10, {5, 6}},
       {"two bytes left: nothing read", Packed("<H", "0"), 0, {}},
-      {"a count of 0 with more bytes: the count alone", trailing, 2, {}},
+      {"a count of 0 with more bytes: the count alone", kZeroCountThenMore, 2, {}},
       // It used to make 65535 elements out of four bytes.
       {"a count beyond the bytes left: the count alone", Packed("<Hh", "65535, 0"), 2, {}},
   };
