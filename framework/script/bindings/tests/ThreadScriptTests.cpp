@@ -135,6 +135,12 @@ const Case kCases[] = {
      "Print(a[0]);\n",
      {"0", "1", "9", "1"},
      0},
+    // A Dynamic used to cross sharing its String entries.
+    {"a Dynamic crosses with a String of its own under each key, each way",
+     "String s = ToString(5); Dynamic d; d['s'] = s; System::Thread t(\"echo.txt\", \"Run\", d); WaitFor(t);\n"
+     "Dynamic back = cast@Dynamic(t.GetOutput()); String r = back['s']; Print(Same(r, s)); Print(TextOf(r));\n",
+     {"0", "5"},
+     0},
     {"a script error inside the worker is logged; the thread ends with the null output",
      // A map crosses as the null object (one failed copy): an aborted run
      // drops the frames' counts on what they held, and the null object has no end.
