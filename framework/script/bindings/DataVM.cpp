@@ -507,14 +507,22 @@ void Restore(const ExternalFunction& function, Context& context) {
   object->Release();
 }
 
+/// The byte array parameter that opens a "Store" or "Restore" over
+/// argumentTypes (the array and at least one value, no template arguments);
+/// none for any other call or without the byte array type.
+Array<Argument> PackingParameters(VM::TBindings& environment, VM::TBindings::ArgumentList templateArguments,
+                                  VM::TBindings::ArgumentList argumentTypes) {
+  Array<Argument> parameters;
+  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return parameters;
+  if (const Type* bytes = ByteArrayTypeOf(environment)) parameters.Append(Argument(bytes));
+  return parameters;
+}
+
 void InstantiateStore(VM::TBindings& environment, Key32 nameSpace, CStringView name,
                       VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
-  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return;
+  Array<Argument> parameters = PackingParameters(environment, templateArguments, argumentTypes);
+  if (parameters.Empty()) return;
   Bindings& registry = environment;
-  const Type* bytes = ByteArrayTypeOf(environment);
-  if (!bytes) return;
-  Array<Argument> parameters;
-  parameters.Append(Argument(bytes));
   unsigned int total = 0;
   bool fast = true;
   for (unsigned int i = 1; i < argumentTypes.GetSize(); ++i) {
@@ -530,12 +538,9 @@ void InstantiateStore(VM::TBindings& environment, Key32 nameSpace, CStringView n
 
 void InstantiateRestore(VM::TBindings& environment, Key32 nameSpace, CStringView name,
                         VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
-  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return;
+  Array<Argument> parameters = PackingParameters(environment, templateArguments, argumentTypes);
+  if (parameters.Empty()) return;
   Bindings& registry = environment;
-  const Type* bytes = ByteArrayTypeOf(environment);
-  if (!bytes) return;
-  Array<Argument> parameters;
-  parameters.Append(Argument(bytes));
   for (unsigned int i = 1; i < argumentTypes.GetSize(); ++i) {
     const Type* type = argumentTypes[i].type;
     if (type->IsObjectType() && (!type->decode || !type->factory)) return;
