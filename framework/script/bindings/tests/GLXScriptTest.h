@@ -11,6 +11,7 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/tests/HeadlessWindow.h"
 #include "framework/system/Window.h"
 
 #include <gtest/gtest.h>
@@ -79,15 +80,7 @@ struct CaseName {
 };
 
 /// A top-level window on a platform window that shows nothing.
-struct TestWindow {
-  explicit TestWindow(GLX::Object& content) : window(new (Heap{}) GLX::Window(platform, Vantor::Detail::gNullObject)) {
-    window->SetContent(content);
-  }
-  ~TestWindow() { window = nullptr; }
-
-  System::NullWindow platform;
-  Reference<GLX::Window, false> window;
-};
+using TestWindow = GLX::Testing::HeadlessWindow;
 
 /// Scripts built and run with the core, data and GUI bindings on a GUI
 /// library over the recording renderer, with five test natives: "Keep"
