@@ -11,6 +11,7 @@
 #include "framework/script/String.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/GLXVMLayout.h"
+#include "framework/script/bindings/GLXVMMethod.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 
 // The free functions scripts place, find, label, animate and drag GUI
@@ -175,22 +176,8 @@ GLX::Object& InitLabelled(GLX::Object& object, GLX::Style& style, VM::String& la
   return object;
 }
 
-template <auto F>
-void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-}
-
-/// Registers F in the namespace of its first parameter's type, as its method.
-template <auto F>
-void Method(Bindings& registry, CStringView name) {
-  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
-  const VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
-  const ExternalFunction& function =
-      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
-                                signature.result, signature.GetParameters(), {}, {});
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
+using Detail::Free;
+using Detail::Method;
 
 }  // namespace
 
