@@ -170,9 +170,9 @@ void Admin::BuildPanels() {
 
 void Admin::RestoreState() {
   const ORV::Bytes* panel = ORV::FindSetting(mLocalSettings, kPanel);
-  // A stored page that is no more (an empty value or one past the tabs) leaves the first.
-  if (panel && !panel->GetValue().Empty() && panel->GetValue()[0] < mTabs.GetPages().GetItemCount())
-    mTabs.GetPages().SetIndex(panel->GetValue()[0]);
+  // A stored page that is no more (an empty value or one past the tabs) gives the first.
+  const unsigned int stored = panel && !panel->GetValue().Empty() ? panel->GetValue()[0] : 0;
+  mTabs.GetPages().SetIndex(stored < mTabs.GetPages().GetItemCount() ? stored : 0);
   if (const ORV::Bytes* results = ORV::FindSetting(mLocalSettings, kResults)) {
     Vantor::Data::Decoder decoder(results->GetValue().GetView());
     mView->Decode(decoder);
