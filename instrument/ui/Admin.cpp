@@ -101,7 +101,8 @@ Admin* Alive(const Vantor::Detail::WeakReference<GLX::Core::Object>& self) {
 
 }  // namespace
 
-Admin::Admin(iShop& shop) : mShop(&shop), mLocalSettings(Vantor::File::ibinary) {
+Admin::Admin(iShop& shop)
+    : mShop(&shop), mLook(&ORV::Graphics::Aquire()), mLocalSettings(Vantor::File::ibinary) {
   mProducts = &shop.GetProductDatabase();
   mContent = &shop.GetContentDatabase();
   mListener.emplace(*mProducts, [this](Vantor::WStringView) { Update(); });

@@ -158,6 +158,8 @@ class Admin : public Vantor::GLX::Object {
   void OnNoAnswer();
 
   Vantor::Reference<iShop> mShop;
+  /// The shell's looks, which its wizard, rows and overlays take, held while the frame lives.
+  Vantor::Reference<Vantor::Object> mLook;
   std::optional<Vantor::SignalListener<Vantor::WStringView>> mListener;
   Vantor::File::PropertySet mLocalSettings;
   std::uint32_t mProductID = 0;

@@ -17,7 +17,15 @@
 #include "instrument/ui/tests/ShopTesting.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/DatabaseViewImpl.h"
+#include "services/quarry/tests/CloudTesting.h"
+#include "shell/Property.h"
+#include "shell/StyledType.h"
+#include "shell/Wizard.h"
+#include "framework/gui/widgets/Form.h"
+#include "framework/gui/widgets/TextEdit.h"
+#include "instrument/ui/tests/ViewManagerTesting.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Graphics.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
 
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +48,7 @@ namespace {
 
 namespace GLX = Vantor::GLX;
 using Panel = Admin::ContentPanel;
+using NameRowOf = ORV::StyledType<ORV::Property<GLX::Object, GLX::TextEdit, GLX::Label>, 3>;
 
 std::wstring Std(const Vantor::WString& text) { return std::wstring(text.begin(), text.end()); }
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -176,9 +186,26 @@ TEST(NimbusTaskTest, ReleasingTheTaskStopsTheJobThroughItsRunFlag) {
   EXPECT_TRUE(sawStop) << "the release waited for the job, which saw its flag cleared";
 }
 
+/// The shell's fixture, naming the service a test asks for before the shell
+/// library (and with it the service client) starts.
+class AdminShell : public ORV::Testing::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    if (sHost.empty()) return;
+    setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
+    setenv("KERF_SERVICE_PATH", "quarry/api.php", 1);
+    setenv("KERF_SERVICE_CERTIFICATES", sCertificate.c_str(), 1);
+  }
+
+ public:
+  static inline std::string sHost;
+  static inline std::string sCertificate;
+};
+
 /// A shop over products and content, with the admin frame it builds under a
 /// root that keeps the frame's notifications.
-class AdminTest : public Plexa::Testing::AuditionViewTest<> {
+class AdminTest : public Plexa::Testing::AuditionViewTest<AdminShell> {
  protected:
   void SetUp() override {
     AuditionViewTest::SetUp();
@@ -371,6 +398,168 @@ TEST_F(AdminTest, EscapeStopsAtTheContentPanel) {
   Vantor::Data::Detail::Setter<Vantor::System::KeyCode>::Set(escape, GLX::Property::kKeycode,
                                                              Vantor::System::kKeyEscape);
   EXPECT_EQ(&Content().GetSourceRow().key.Emit(escape), &Content());
+}
+
+
+/// The fields every add of repository's write logs in the server's file
+/// holds, as "key=hex" lines: decoded by python3 from the file, not by the
+/// server's own reader.
+constexpr char kDecodeAdds[] = R"(import sqlite3, struct, sys
+db = sqlite3.connect(sys.argv[1])
+for (log,) in db.execute("SELECT log FROM events WHERE repository = ? ORDER BY revision", (int(sys.argv[2]),)):
+    at = 0
+    while at < len(log):
+        code = log[at]; at += 1
+        if code == 4: continue
+        at += 4
+        if code == 2: continue
+        count = log[at]; at += 1
+        for _ in range(count):
+            key, size = struct.unpack_from("<II", log, at); at += 8
+            if code == 0: print("%08x=%s" % (key, log[at:at + size].hex()))
+            at += size
+)";
+
+std::string Hex(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : text) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
+/// The admin frame signed in to a real quarry-server, whose repository of the
+/// class key of the products lets account 9 administer it.
+class AdminServerTest : public AdminTest {
+ protected:
+  static constexpr std::uint32_t kProductsKey = 11;
+  static void SetUpTestSuite() {
+    sServer = new Quarry::Testing::QuarryServer(
+        {{kProductsKey, R"(<Schema><Properties title="Products" write="34" admin="9"/><Structure/></Schema>)"}});
+  }
+  static void TearDownTestSuite() {
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
+    UseServer(sServer->GetHost(), sServer->GetCertificate());
+    AdminTest::SetUp();
+    Vantor::Data::Detail::Setter<Vantor::CString>::Set(products->GetSchemaProperties(), Admin::kSchemaCode,
+                                                       Vantor::CString(Vantor::CStringView("pk", 2)));
+  }
+  void TearDown() override {
+    Quarry::Testing::ServiceClient::Settle();
+    AdminTest::TearDown();
+    UseServer(std::string(), std::string());
+    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+  }
+  /// The next shell library's service.
+  static void UseServer(const std::string& host, const std::string& certificate) {
+    AdminShell::sHost = host;
+    AdminShell::sCertificate = certificate;
+  }
+
+  NameRowOf& NameRow(GLX::Object& form) { return *static_cast<NameRowOf*>(Testing::ChildrenOf(static_cast<GLX::Form&>(form).GetBody())[0]); }
+  GLX::Button* OK(GLX::Object& form) { return Vantor::Data::Detail::Setter<GLX::Button>::Get(form, ORV::Wizard::kNext); }
+  /// Types text into the form's field, as an edit reports it.
+  void Type(GLX::Object& form, const std::string& text) {
+    GLX::TextEdit& field = NameRow(form).value;
+    GLX::SetText(field.GetContent(), Wide(text), Vantor::Key32());
+    GLX::Event edit(GLX::MsgID::kTransaction);
+    field.Emit(edit);
+  }
+  void Press(GLX::Object& button) {
+    GLX::Event press(GLX::MsgID::kMouseDown);
+    button.Emit(press);
+  }
+  /// The form the frame's wizard shows.
+  GLX::Object& OpenAddProduct() {
+    frame->ShowAddProduct();
+    const Vantor::Reference<ORV::Graphics> look(&ORV::Graphics::Aquire());
+    return ORV::Wizard::Aquire(*frame, Admin::kTitle, false, look->overlay).GetContent();
+  }
+  bool WaitForNote() {
+    return Quarry::Testing::TickMainTimerUntil([this] { return !notes.empty(); });
+  }
+  std::vector<std::string> StoredAdds() {
+    const std::string script = sServer->GetFolder() + "/decode.py";
+    std::ofstream(script) << kDecodeAdds;
+    std::istringstream lines(
+        Quarry::Testing::Printed("python3 " + script + " " + sServer->GetDatabase() + " " + std::to_string(kProductsKey)));
+    std::vector<std::string> adds;
+    for (std::string line; std::getline(lines, line);) adds.push_back(line);
+    return adds;
+  }
+  bool NothingSent() const {
+    return &frame->GetRequest() == Vantor::Detail::NullInstance<tether::Detail::HttpRequest>::instance;
+  }
+
+  static inline Quarry::Testing::QuarryServer* sServer = nullptr;
+};
+
+TEST_F(AdminServerTest, AddProductSendsTheNameItsVolumeCodeTheClassKeyAndTheSchemaCode) {
+  ASSERT_TRUE(Quarry::Testing::SignInAs("admin@example.com", "secret09"));
+  OpenFrame();
+  GLX::Object& form = OpenAddProduct();
+  ASSERT_NE(OK(form), nullptr);
+  EXPECT_TRUE(OK(form)->CheckState(GLX::kDisabled)) << "disabled before the first edit";
+  Type(form, "");
+  EXPECT_TRUE(OK(form)->CheckState(GLX::kDisabled)) << "an empty name cannot be applied";
+  Type(form, "abc");
+  ASSERT_FALSE(OK(form)->CheckState(GLX::kDisabled));
+  Press(*OK(form));
+  ASSERT_TRUE(WaitForNote());
+  EXPECT_EQ(notes, (std::vector<std::wstring>{L"Product created: abc"}));
+  const std::vector<std::string> adds = StoredAdds();
+  // The class key 11, least significant byte first.
+  for (const std::string& field : {"7c898026=" + Hex("abc"), "d89083dd=" + Hex("8b5c880b"),
+                                   "0059778b=" + std::string("0b000000"), "c8ad3a60=" + Hex("pk")})
+    EXPECT_NE(std::find(adds.begin(), adds.end(), field), adds.end()) << field;
+}
+
+TEST_F(AdminServerTest, AReplyWithoutStatusShowsFailAndTheServersMessage) {
+  ASSERT_TRUE(Quarry::Testing::SignInAs("user34@example.com", "secret34"));
+  OpenFrame().AddProduct(Vantor::CStringView("abc", 3));
+  ASSERT_TRUE(WaitForNote());
+  EXPECT_EQ(notes, (std::vector<std::wstring>{L"Fail: Not Allowed"}));
+}
+
+TEST_F(AdminServerTest, AnEmptyNameOrASchemaWithoutATwoLetterCodeSendsNothing) {
+  OpenFrame().AddProduct(Vantor::CStringView());
+  EXPECT_TRUE(NothingSent());
+  for (const char* code : {"", "p", "pkx"}) {
+    Vantor::Data::Detail::Setter<Vantor::CString>::Set(products->GetSchemaProperties(), Admin::kSchemaCode,
+                                                       Vantor::CString(Vantor::CStringView(code)));
+    frame->AddProduct(Vantor::CStringView("abc", 3));
+    EXPECT_TRUE(NothingSent()) << code;
+  }
+}
+
+/// A server that has stopped before the frame asks it anything.
+class AdminStoppedServerTest : public AdminServerTest {
+ protected:
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
+  void SetUp() override {
+    auto* stopped = new Quarry::Testing::QuarryServer();
+    const std::string host = stopped->GetHost(), certificate = stopped->GetCertificate();
+    delete stopped;
+    ASSERT_FALSE(host.empty());
+    UseServer(host, certificate);
+    AdminTest::SetUp();
+    Vantor::Data::Detail::Setter<Vantor::CString>::Set(products->GetSchemaProperties(), Admin::kSchemaCode,
+                                                       Vantor::CString(Vantor::CStringView("pk", 2)));
+  }
+};
+
+TEST_F(AdminStoppedServerTest, NoAnswerShowsNoConnection) {
+  OpenFrame().AddProduct(Vantor::CStringView("abc", 3));
+  ASSERT_FALSE(NothingSent());
+  ASSERT_TRUE(WaitForNote());
+  EXPECT_EQ(notes, (std::vector<std::wstring>{L"No Connection"}));
 }
 
 }  // namespace
