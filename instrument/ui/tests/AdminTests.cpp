@@ -12,6 +12,7 @@
 #include "framework/system/primitives/Thread.h"
 #include "instrument/ui/AdminContentPanel.h"
 #include "instrument/ui/Shop.h"
+#include "instrument/ui/ShopView.h"
 #include "instrument/ui/VolumeCode.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "instrument/ui/tests/ShopTesting.h"
@@ -53,6 +54,17 @@ using NameRowOf = ORV::StyledType<ORV::Property<GLX::Object, GLX::TextEdit, GLX:
 std::wstring Std(const Vantor::WString& text) { return std::wstring(text.begin(), text.end()); }
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 Vantor::WString Wide(const std::string& text) { return Vantor::ToWString(Testing::View(text)); }
+
+std::string Hex(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : text) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
 
 /// The products of the admin tests: the file type kf (and one that differs only in case).
 constexpr char kAdminProductSchema[] = R"(<S><Properties types="kf;KF"/><Structure><CString id="Name"/>
@@ -401,6 +413,87 @@ TEST_F(AdminTest, EscapeStopsAtTheContentPanel) {
 }
 
 
+TEST_F(AdminTest, TheFrameTakesItsLooksFromTheEditorSheet) {
+  Admin& admin = OpenFrame();
+  const GLX::Style& null = *Vantor::Detail::NullInstance<GLX::Style>::instance;
+  for (const GLX::Style* style : {&admin.GetPanelStyle(), &admin.GetPropertyStyle(), &admin.GetTabStyle(),
+                                  &admin.GetKeyStyle(), &admin.GetValueStyle(), &admin.GetTagStyle()})
+    EXPECT_NE(style, &null);
+  EXPECT_EQ(const_cast<GLX::StyleSheet&>(admin.GetStyleSheet()).GetError(), nullptr) << "the sheet reads whole";
+  EXPECT_EQ(admin.GetBaseStyle().GetID(), Vantor::Key32("View"));
+  EXPECT_EQ(Content().GetBaseStyle().GetID(), Vantor::Key32("Panel"));
+  EXPECT_TRUE(GLX::GetFlag(admin, GLX::kResizeX, false));
+  EXPECT_TRUE(GLX::GetFlag(admin, GLX::kResizeY, false));
+  ASSERT_EQ(admin.GetTabGroup().GetTabCount(), 1u);
+  EXPECT_EQ(TextOf(admin.GetTabGroup().GetTab(0)), L"Content");
+}
+
+/// The shop's view of its content, whose database grants levels (bits 0 read, 1 write).
+class ShopAdminButtonTest : public AdminTest {
+ protected:
+  void TearDown() override {
+    manager = nullptr;
+    if (view.Get()) view->Detach();
+    view = nullptr;
+    // The closed windows go at the next tick.
+    for (int tick = 0; tick < 3; ++tick) Vantor::System::TickMainTimer();
+    AdminTest::TearDown();
+  }
+  Shop::View& MakeView(unsigned int levels) {
+    manager = nullptr;
+    if (view.Get()) view->Detach();
+    content->levels = levels;
+    view = Quarry::DatabaseView::Create(*content).Get();
+    view->SetParent(*root);
+    manager = new (Vantor::Heap{}) Shop::View(*shop, *view, Vantor::Key32("Results"));
+    return *manager;
+  }
+  std::string Stored(Vantor::Key32 key) {
+    const ORV::Bytes* bytes = ORV::FindSetting(Settings(), key);
+    if (!bytes) return "(absent)";
+    return Hex(std::string(bytes->GetValue().begin(), bytes->GetValue().end()));
+  }
+  void Press(GLX::Object& button) {
+    GLX::Event press(GLX::MsgID::kMouseDown);
+    button.Emit(press);
+  }
+
+  Vantor::Reference<Quarry::DatabaseView, false> view;
+  Vantor::Reference<Shop::View, false> manager;
+};
+
+TEST_F(ShopAdminButtonTest, TheAdminButtonIsThereOnlyWhereRecordsMayBeChanged) {
+  EXPECT_EQ(MakeView(1).GetAdminButton(), nullptr) << "read only";
+  Shop::View& writable = MakeView(3);
+  ASSERT_NE(writable.GetAdminButton(), nullptr);
+  EXPECT_EQ(TextOf(*writable.GetAdminButton()), L"Admin");
+  EXPECT_EQ(writable.GetAdminWindow(), nullptr) << "closed until pressed";
+}
+
+TEST_F(ShopAdminButtonTest, TheButtonOpensAndClosesTheAdminWindowWithTheShopsFrame) {
+  Shop::View& shopView = MakeView(3);
+  Press(*shopView.GetAdminButton());
+  ASSERT_NE(shopView.GetAdminWindow(), nullptr);
+  EXPECT_TRUE(shopView.GetAdminWindow()->GetContent().IsA<Admin>());
+  EXPECT_EQ(&shopView.GetAdminWindow()->GetContent(), Admin::GetCurrent());
+  EXPECT_EQ(Stored(Shop::View::kAdminOpenSetting), "01");
+  Press(*shopView.GetAdminButton());
+  EXPECT_EQ(shopView.GetAdminWindow(), nullptr);
+  EXPECT_EQ(Stored(Shop::View::kAdminOpenSetting), "(absent)") << "closed on purpose: not reopened";
+  EXPECT_EQ(Stored(Shop::View::kAdminWindowSetting).size(), 32u) << "the rectangle, four floats";
+}
+
+TEST_F(ShopAdminButtonTest, AViewEndingWithTheWindowOpenReopensItWithTheNextView) {
+  Press(*MakeView(3).GetAdminButton());
+  ASSERT_NE(manager->GetAdminWindow(), nullptr);
+  const GLX::Rect rect{120, 80, 640, 480};
+  manager->GetAdminWindow()->SetRect(rect);
+  Shop::View& next = MakeView(3);
+  EXPECT_EQ(Stored(Shop::View::kAdminOpenSetting), "01");
+  ASSERT_NE(next.GetAdminWindow(), nullptr) << "reopened at once";
+  EXPECT_EQ(next.GetAdminWindow()->GetRect(), rect);
+}
+
 /// The fields every add of repository's write logs in the server's file
 /// holds, as "key=hex" lines: decoded by python3 from the file, not by the
 /// server's own reader.
@@ -419,16 +512,6 @@ for (log,) in db.execute("SELECT log FROM events WHERE repository = ? ORDER BY r
             if code == 0: print("%08x=%s" % (key, log[at:at + size].hex()))
             at += size
 )";
-
-std::string Hex(const std::string& text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : text) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
-}
 
 /// The admin frame signed in to a real quarry-server, whose repository of the
 /// class key of the products lets account 9 administer it.
