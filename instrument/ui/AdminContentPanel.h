@@ -82,6 +82,8 @@ class Admin::ContentPanel final : public Admin::AbstractPanel {
   Property<Vantor::GLX::Object>& GetSummaryRow() noexcept { return mSummary; }
   Vantor::GLX::Vector& GetList() noexcept { return mList.GetScrolled(); }
   Vantor::GLX::Button& GetPublishButton() noexcept { return mPublish; }
+  /// The monitor of the source folder, or null.
+  ORV::FolderMonitor* GetMonitor() const noexcept { return mMonitor.Get(); }
 
  private:
   Vantor::GLX::Object& OnCreateItem(unsigned int index);

@@ -392,6 +392,48 @@ TEST_F(AdminTest, AnotherRecordOfTheSameProductLeavesThePanelsAlone) {
   EXPECT_NE(Content().GetJob(), nullptr) << "another product collects again";
 }
 
+TEST_F(AdminTest, AFileAddedToTheFolderIsCollectedAfterTheMonitorsWalk) {
+  OpenFrame().SetLocal(1001, kContent, Wide(source));
+  Select(0);
+  ASSERT_TRUE(FinishJob());
+  ASSERT_NE(Content().GetMonitor(), nullptr);
+  // The first walk is the baseline: it calls back for nothing.
+  ASSERT_TRUE(Quarry::Testing::TickMainTimerUntil([this] { return Content().GetMonitor()->GetChecksum() != 0; }));
+  EXPECT_EQ(Listed().size(), 3u);
+  std::ofstream(source + "sub/new.kf") << "data";
+  const bool collected = Quarry::Testing::TickMainTimerUntil([this] {
+    Frame();
+    if (Content().GetJob()) Content().OnClock(0.025f);
+    return Listed().size() == 4u;
+  });
+  ASSERT_TRUE(collected) << "the next walk saw the new file";
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"sub/new.kf", "sub/y.kf", "A.KF", "z.kf"}));
+}
+
+TEST_F(AdminTest, ADroppedFolderBecomesTheSourceAndADroppedFileIsIgnored) {
+  OpenFrame();
+  using Paths = Vantor::ObjectOf<Vantor::Array<Vantor::WString>>;
+  Vantor::Reference<Paths> folder(*new (Vantor::Heap{}) Paths());
+  folder->GetValue().Append(Wide(source.substr(0, source.size() - 1)));
+  EXPECT_TRUE(Content().OnDropExternal(*folder)) << "accepted without a product";
+  EXPECT_EQ(Std(frame->GetLocal(1001, kContent, L"none")), L"none") << "and ignored";
+  Select(0);
+  ASSERT_TRUE(FinishJob());
+  EXPECT_TRUE(Listed().empty()) << "no source yet";
+  Vantor::Reference<Paths> file(*new (Vantor::Heap{}) Paths());
+  file->GetValue().Append(Wide(source + "z.kf"));
+  EXPECT_TRUE(Content().OnDropExternal(*file));
+  EXPECT_EQ(Std(frame->GetLocal(1001, kContent, L"none")), L"none") << "a file is not a source";
+  const Vantor::Reference<Vantor::ObjectOf<Vantor::CString>> text(
+      *new (Vantor::Heap{}) Vantor::ObjectOf<Vantor::CString>(Vantor::CString(Vantor::CStringView("x", 1))));
+  EXPECT_FALSE(Content().OnDropExternal(*text)) << "not a list of paths";
+  EXPECT_TRUE(Content().OnDropExternal(*folder));
+  EXPECT_EQ(Std(frame->GetLocal(1001, kContent, L"none")), Widen(source)) << "the folder, ending in its stroke";
+  Frame();
+  ASSERT_TRUE(FinishJob());
+  EXPECT_EQ(Listed().size(), 3u) << "collected again";
+}
+
 TEST_F(AdminTest, ARightClickOnTheSourceForgetsTheFolder) {
   OpenFrame().SetLocal(1001, kContent, Wide(source));
   Select(0);
