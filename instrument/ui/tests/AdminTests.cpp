@@ -434,6 +434,35 @@ TEST_F(AdminTest, ADroppedFolderBecomesTheSourceAndADroppedFileIsIgnored) {
   EXPECT_EQ(Listed().size(), 3u) << "collected again";
 }
 
+TEST_F(AdminTest, AddingToAMultipleSelectionKeepsTheProductOfTheLastSingleSelection) {
+  OpenFrame();
+  Select(1);
+  ASSERT_EQ(frame->GetSelectedProduct(), 1002u);
+  auto& view = static_cast<Quarry::DatabaseViewImpl&>(frame->GetDatabaseView());
+  GLX::Event add(GLX::MsgID::kListSelect);
+  Vantor::Data::Detail::Setter<unsigned int>::Set(add, GLX::Property::kIndex, 0u);
+  Vantor::Data::Detail::Setter<bool>::Set(add, GLX::Property::kState, true);
+  view.GetResultsPane().GetList().Emit(add);
+  Frame();
+  ASSERT_EQ(view.GetSelection().GetSize(), 2u);
+  EXPECT_EQ(frame->GetSelectedProduct(), 1002u) << "only a single selection chooses the product";
+}
+
+TEST_F(AdminTest, TheItemMenuOffersAddProductAndGoesOnUp) {
+  OpenFrame();
+  int reached = 0;
+  GLX::SetDelegate<Quarry::PopulateMenuMsg>(*root, [&reached](GLX::Object&, Quarry::PopulateMenuMsg&) {
+    ++reached;
+    return true;
+  });
+  const Vantor::Reference<GLX::Menu> menu = GLX::Menu::Create();
+  Quarry::PopulateMenuMsg::Emit(frame->GetDatabaseView(), *menu, Vantor::Key32("Item"));
+  EXPECT_EQ(reached, 1) << "reported unhandled, so the frame's ancestors fill the menu too";
+  std::vector<std::wstring> entries;
+  for (GLX::Object* entry : Testing::ChildrenOf(menu->GetContent())) entries.push_back(TextOf(*entry));
+  EXPECT_NE(std::find(entries.begin(), entries.end(), L"Add Product"), entries.end());
+}
+
 TEST_F(AdminTest, ARightClickOnTheSourceForgetsTheFolder) {
   OpenFrame().SetLocal(1001, kContent, Wide(source));
   Select(0);
