@@ -57,6 +57,19 @@ struct TestWindow {
   Reference<GLX::Window, false> window;
 };
 
+/// Binds the GUI toolkit and the test natives into the harness's
+/// environment; the harness binds the data, file and system sets itself.
+inline void BindWithTestNatives(VM::Testing::ScriptHarness& harness) {
+  VM::TBindings& environment = harness.GetEnvironment();
+  GLXVM::Bind(environment);
+  VM::Detail::Bindings& registry = environment;
+  VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");
+  VM::Bind<&Track>(registry, VM::kGlobal, "Track");
+  VM::Bind<&Alive>(registry, VM::kGlobal, "Alive");
+  VM::Bind<&Watch>(registry, VM::kGlobal, "Watch");
+  VM::Bind<&KeptAt>(registry, VM::kGlobal, "Kept");
+}
+
 /// Scripts built and run with the core, data and GUI bindings on a GUI
 /// library over the recording renderer, with five test natives: "Keep"
 /// (hands an object to the test), "Kept" (gives it back), "Track" (watches
@@ -80,17 +93,7 @@ class GLXScriptTest : public GLX::Testing::LibraryTest {
   }
 
   /// The harness's environment with the bindings and the test natives.
-  static void Environment(VM::Testing::ScriptHarness& harness) {
-    // The harness binds the data, file and system sets itself.
-    VM::TBindings& environment = harness.GetEnvironment();
-    GLXVM::Bind(environment);
-    VM::Detail::Bindings& registry = environment;
-    VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");
-    VM::Bind<&Track>(registry, VM::kGlobal, "Track");
-    VM::Bind<&Alive>(registry, VM::kGlobal, "Alive");
-    VM::Bind<&Watch>(registry, VM::kGlobal, "Watch");
-    VM::Bind<&KeptAt>(registry, VM::kGlobal, "Kept");
-  }
+  static void Environment(VM::Testing::ScriptHarness& harness) { BindWithTestNatives(harness); }
 
   /// Builds and runs text as "main.txt", keeping the context; the lines it
   /// printed, without the file prefix.
