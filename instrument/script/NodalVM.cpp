@@ -9,6 +9,8 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Profiler.h"
+#include "instrument/script/NetworkVM.h"
+#include "instrument/script/ParameterVM.h"
 #include "instrument/script/Tables.h"
 
 #include <cstddef>
@@ -17,14 +19,10 @@
 
 namespace Vantor::VM::Detail {
 
-// Events are non-circular objects in script arrays; network values are 4 bytes.
+// Events are non-circular objects in script arrays.
 template <>
 struct KindOf<NodalVM::Event> {
   using Type = NonCircularObject;
-};
-template <>
-struct KindOf<DSP::Integral32> {
-  using Type = IntegralOfSize<4>;
 };
 
 }  // namespace Vantor::VM::Detail
@@ -51,10 +49,15 @@ class Library final : public Object {
   VANTOR_OBJECT_CLASS(Library, Object, "NodalVM::Library")
 
   Library() {
-    SetOnHeap(*Vantor::Detail::kStandardAllocator);
+    SetOnHeap(Vantor::Detail::GetGlobalAllocator());
     ::new (static_cast<void*>(mEvent)) Event();
     ::new (static_cast<void*>(mStreams)) Streams();
     ::new (static_cast<void*>(mProcessData)) ProcessData(GetStreams());
+    // The null parameter refers to the network library's placeholder block,
+    // so it exists only while that library does.
+    if (Vantor::Detail::NullInstance<Nodal::Param::Component>::instance) {
+      Vantor::Detail::NullInstance<Parameter>::instance = ::new (static_cast<void*>(mParameter)) Parameter();
+    }
     ::new (static_cast<void*>(mLFO)) LFO();
   }
 
@@ -69,6 +72,7 @@ class Library final : public Object {
   alignas(Event) unsigned char mEvent[sizeof(Event)];
   alignas(Streams) unsigned char mStreams[sizeof(Streams)];
   alignas(ProcessData) unsigned char mProcessData[sizeof(ProcessData)];
+  alignas(Parameter) unsigned char mParameter[sizeof(Parameter)];
   alignas(LFO) unsigned char mLFO[sizeof(LFO)];
 };
 
@@ -80,6 +84,10 @@ Library& TheLibrary() noexcept { return *std::launder(reinterpret_cast<Library*>
 void Library::OnDelete() const {
   auto* self = const_cast<Library*>(this);
   self->GetLFO().~LFO();
+  if (Parameter* null = Vantor::Detail::NullInstance<Parameter>::instance) {
+    null->~Parameter();
+    Vantor::Detail::NullInstance<Parameter>::instance = nullptr;
+  }
   self->GetProcessData().~ProcessData();
   self->GetStreams().~Streams();
   self->GetEvent().~Event();
@@ -185,11 +193,11 @@ Streams& CastStreams(Vantor::VM::ObjectRef<Streams> reference) {
 /// The value type "ObjectRef@" + T's name in T's namespace: not assignable,
 /// by default referring to T's null object, cast to T by "opCast".
 template <class T, auto Cast>
-const Type* BindObjectRef(Bindings& registry, const Type& of, T& null) {
+const Type* BindObjectRef(Bindings& registry, const Type& of, T* null) {
   CString name(CStringView("ObjectRef@"));
   name.Append(of.GetName());
   const CStringView interned = registry.AquireStaticString(std::move(name));
-  const Vantor::VM::ObjectRef<T> initial{&null};
+  const Vantor::VM::ObjectRef<T> initial{null};
   unsigned char bytes[sizeof initial];
   std::memcpy(bytes, &initial, sizeof initial);
   const Type* reference = registry.RegisterValueType(Vantor::RunTimeTypeIndex<Vantor::VM::ObjectRef<T>>::value,
@@ -197,6 +205,10 @@ const Type* BindObjectRef(Bindings& registry, const Type& of, T& null) {
   ClearFlag(reference, Type::kAssignable);
   Constructor<Cast>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCast", &of);
   return reference;
+}
+
+Nodal::Param::Properties& CastProperties(Vantor::VM::ObjectRef<Nodal::Param::Properties> reference) {
+  return reference.object ? *reference.object : *Vantor::Detail::NullInstance<Nodal::Param::Properties>::instance;
 }
 
 void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
@@ -216,7 +228,7 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   const Type* streams = registry.RegisterObjectType(Streams::kObjectType, nameSpace, "Streams", true, false,
                                                     &Vantor::VM::Detail::Ctr<Streams, true>::Create, {}, {});
   ClearFlag(streams, Type::kDefaultCtr);
-  const Type* reference = BindObjectRef<Streams, &CastStreams>(registry, *streams, GetNullStreams());
+  const Type* reference = BindObjectRef<Streams, &CastStreams>(registry, *streams, &GetNullStreams());
   ClearFlag(streams, Type::kAssignable);
   Method<&GetStream>(registry, nameSpace, "opGet");
   Method<&GetSize>(registry, nameSpace, "GetSize");
@@ -239,6 +251,10 @@ Vantor::Object& AquireLibrary() {
     g_present = true;
   }
   return TheLibrary();
+}
+
+const Type* BindPropertiesRef(Bindings& registry, const Type& properties, Nodal::Param::Properties* null) {
+  return BindObjectRef<Nodal::Param::Properties, &CastProperties>(registry, properties, null);
 }
 
 bool IsLibraryPresent() noexcept { return g_present; }
@@ -279,6 +295,8 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
 
   types.stream =
       registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
+  if (Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance)
+    registry.StoreNullObject(types.stream->id, *null);
   types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
                                                   &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
   {
@@ -316,6 +334,7 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
     if (Nodal::Component* null = Vantor::Detail::NullInstance<Nodal::Component>::instance)
       registry.StoreNullObject(types.component->id, *null);
   }
+  BindParameterTypes(environment, nameSpace, types);
 
   const Type* table = registry.RegisterObjectType(DSP::Table::kObjectType, nameSpace, "Table", true, false,
                                                   &Vantor::VM::Detail::Ctr<DSP::Table, true>::Create, {}, {});
@@ -349,7 +368,15 @@ void Bind(Domain domain, Vantor::VM::TBindings& environment) {
   } line{start};
   const Key32 nameSpace = environment.RegisterNamespace(CString("Nodal"));
   const CommonTypes common = BindCommon(domain, environment, nameSpace);
-  if (domain & kDomainProcessor) BindProcessor(environment, nameSpace, common.event);
+  if (domain & kDomainProcessor) {
+    BindProcessor(environment, nameSpace, common.event);
+    return;
+  }
+  BindNetworks(environment, nameSpace, common);
+  BindParameterSets(environment, nameSpace);
+  BindEventListener(environment, nameSpace, common);
+  BindParameterFactories(environment);
+  BindSamples(environment, nameSpace);
 }
 
 }  // namespace NodalVM

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "audio/network/Integral32.h"
+#include "audio/network/ParamProperties.h"
 #include "framework/core/Reference.h"
 #include "framework/script/TBindings.h"
+#include "framework/script/binder/Allocation.h"
 #include "instrument/script/Events.h"
 
 // The script library of the audio network: the names, constants, types and
@@ -18,6 +21,16 @@ struct ObjectRef {
 };
 
 }  // namespace Vantor::VM
+
+namespace Vantor::VM::Detail {
+
+// Network values are 4 bytes in script arrays.
+template <>
+struct KindOf<DSP::Integral32> {
+  using Type = IntegralOfSize<4>;
+};
+
+}  // namespace Vantor::VM::Detail
 
 namespace NodalVM {
 
@@ -82,6 +95,12 @@ Event& GetNullEvent() noexcept;
 Streams& GetNullStreams() noexcept;
 /// The stream scripts get for an index out of range: empty, never written.
 Nodal::EventStream& GetNullStream() noexcept;
+
+/// The value type "ObjectRef@Properties" in the namespace of properties,
+/// by default referring to null, cast to the description by "opCast".
+const Vantor::VM::Detail::Type* BindPropertiesRef(Vantor::VM::Detail::Bindings& registry,
+                                                  const Vantor::VM::Detail::Type& properties,
+                                                  Nodal::Param::Properties* null);
 
 /// Registers the names every domain receives, everything outside a nested
 /// namespace in nameSpace. The domain is not looked at.

@@ -1,3 +1,4 @@
+#include "framework/script/bindings/GLXVMBind.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/ViewPort.h"
 #include "framework/gui/render/Geometry.h"
@@ -14,6 +15,7 @@
 #include "framework/script/bindings/GeometryVM.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace Vantor::VM::Detail {
 
@@ -128,37 +130,87 @@ void RegisterGeometry(VM::TBindings& environment, Key32 nameSpace) {
   RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}});
 }
 
-}  // namespace
-
-void Bind(VM::TBindings& environment) {
-  Bindings& registry = environment;
+void StoreLibrary(VM::TBindings& environment, Key32&) {
   Library& library = Library::Aquire();
   library.ConnectDesktop();
   Reference<Vantor::Object> held(&library);
-  registry.OnStoreObject(Address::Of<Library>(Key32()), held);
+  static_cast<Bindings&>(environment).OnStoreObject(Address::Of<Library>(Key32()), held);
+}
 
-  const Key32 nameSpace = environment.RegisterNamespace(CString(CStringView("GLX")));
+void RegisterNamespace(VM::TBindings& environment, Key32& nameSpace) {
+  nameSpace = environment.RegisterNamespace(CString(CStringView("GLX")));
+}
+
+void RegisterConstants(VM::TBindings& environment, Key32& nameSpace) {
+  const Bindings& registry = environment;
   for (const Constant& constant : kConstants) {
     const unsigned char value[] = {constant.value};
     environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value));
   }
-  RegisterGeometry(environment, nameSpace);
+}
+
+void RegisterBoxes(VM::TBindings& environment, Key32&) {
   VM::InstantiateObjectOf<GLX::Margin>(environment);
   VM::InstantiateObjectOf<GLX::Size>(environment);
   VM::InstantiateObjectOf<GLX::Point>(environment);
+}
+
+void RegisterFloats(VM::TBindings& environment, Key32&) {
+  const Bindings& registry = environment;
   const Type* const floats[] = {registry.GetFloat32()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
-  BindStyle(environment, nameSpace);
-  BindObject(environment, nameSpace);
-  BindPlacement(environment, nameSpace);
-  BindEvents(environment, nameSpace);
-  BindGeometry(environment, nameSpace);
-  BindData(environment, nameSpace);
+}
+
+void RegisterViewPort(VM::TBindings& environment, Key32& nameSpace) {
+  Bindings& registry = environment;
   registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
                               &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
-  BindAnimation(environment, nameSpace);
+}
+
+/// A binder of nameSpace as a step.
+template <auto F>
+void Step(VM::TBindings& environment, Key32& nameSpace) {
+  F(environment, nameSpace);
+}
+
+void BindGeometryAndData(VM::TBindings& environment, Key32& nameSpace) {
+  BindGeometry(environment, nameSpace);
+  BindData(environment, nameSpace);
+}
+
+void RegisterAnimation(VM::TBindings& environment, Key32& nameSpace) { BindAnimation(environment, nameSpace); }
+
+void BindStyleSheetAndCreation(VM::TBindings& environment, Key32& nameSpace) {
   BindRetrieveStyleSheet(environment, nameSpace);
   BindCreation(environment, nameSpace);
+}
+
+constexpr Detail::BindStep kSteps[] = {
+    {1, "library", &StoreLibrary},
+    {2, "namespace", &RegisterNamespace},
+    {3, "constants", &RegisterConstants},
+    {4, "value types", &Step<&RegisterGeometry>},
+    {5, "boxes", &RegisterBoxes},
+    {6, "Array of Float32", &RegisterFloats},
+    {7, "Style", &Step<&BindStyle>},
+    {8, "Object", &Step<&BindObject>},
+    {9, "placement and queries", &Step<&BindPlacement>},
+    {10, "events", &Step<&BindEvents>},
+    {11, "geometry and data", &BindGeometryAndData},
+    {12, "ViewPort", &RegisterViewPort},
+    {13, "animation", &RegisterAnimation},
+    {14, "style sheets and creation", &BindStyleSheetAndCreation},
+};
+
+}  // namespace
+
+ArrayViewOfType<const Detail::BindStep> Detail::GetBindSteps() noexcept {
+  return {kSteps, static_cast<unsigned int>(std::size(kSteps))};
+}
+
+void Bind(VM::TBindings& environment) {
+  Key32 nameSpace;
+  for (const Detail::BindStep& step : Detail::GetBindSteps()) step.bind(environment, nameSpace);
 }
 
 }  // namespace Vantor::GLXVM

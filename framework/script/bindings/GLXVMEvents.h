@@ -41,15 +41,17 @@ inline constexpr Key32 kDataKey{2090176863u};
 inline constexpr Key32 kDraggedKey{2656130689u};
 }  // namespace Event
 
+struct Adapters;
+
 /// Registers the script's message handlers in nameSpace: the "kTransaction"
 /// constants, the two handler function types, both "opSet",
-/// "ClearEventHandler" and "CreateListener". A handler or listener runs in
+/// "ClearEventHandler" and "CreateListener"; files the adapters of the ten
+/// message kinds with fields of their own in the library. A handler or listener runs in
 /// the context that made it, which it does not keep: once that context has
 /// ended the message passes the handler by and the listener calls nothing.
 void BindEvents(VM::TBindings& environment, Key32 nameSpace);
 
-/// Adds the script copies of msg's fields: those of the id's kind, or for
-/// any other id every unsigned property as Int32 and every boolean as UInt8.
-void Translate(GLX::Msg& msg);
+/// The adapters of every message id the library's table does not hold.
+const Adapters& GetPlainAdapters() noexcept;
 
 }  // namespace Vantor::GLXVM

@@ -1,8 +1,8 @@
 #include "framework/script/bindings/GLXVMLibrary.h"
 
 #include "framework/core/NullInstance.h"
-#include "framework/gui/library/Msg.h"
 #include "framework/core/file/PropertySheetCustomFormat.h"
+#include "framework/gui/library/Msg.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/script/bindings/GLXVMLayout.h"
 #include "framework/script/bindings/GLXVMMsg.h"
@@ -28,6 +28,10 @@ Library::Library()
 
 Library::~Library() {
   if (st_self == this) st_self = nullptr;
+}
+
+void Library::AddAdapters(Key32 id, const Adapters& adapters) {
+  if (!FindAdapters(id)) mAdapters.Insert(id, adapters);
 }
 
 bool Library::IsDesktopConnected() const noexcept { return mDragStart.GetList() != nullptr; }

@@ -13,7 +13,6 @@ import os
 import queue
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -658,35 +657,18 @@ class QuarryServer:
                 file.write(schema)
         self.process, self.host = None, ""
         self.log = open(os.path.join(folder, "server.txt"), "w+")
-        # Another program may take the free port first; then the server ends at once and a new port is tried.
-        for _ in range(5):
-            port = self.free_port()
-            self.process = subprocess.Popen([QUARRY_SERVER, "--port", str(port), "--database",
-                                             os.path.join(folder, "store.sqlite"), "--certificate", self.certificate,
-                                             "--key", key, "--seed", seed], stdout=self.log,
-                                            stderr=subprocess.STDOUT)
-            if self.accepts(port):
-                self.host = f"127.0.0.1:{port}"
-                return
-            self.stop()
-
-    @staticmethod
-    def free_port():
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            return probe.getsockname()[1]
-
-    def accepts(self, port):
-        deadline = time.monotonic() + 10
+        port_file = os.path.join(folder, "port")
+        self.process = subprocess.Popen([QUARRY_SERVER, "--port-file", port_file, "--database",
+                                         os.path.join(folder, "store.sqlite"), "--certificate", self.certificate,
+                                         "--key", key, "--seed", seed], stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
         while time.monotonic() < deadline and self.process.poll() is None:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            except OSError:
-                time.sleep(0.05)
-                continue
-            time.sleep(0.1)
-            return self.process.poll() is None
-        return False
+            if os.path.exists(port_file):
+                with open(port_file) as file:
+                    self.host = "127.0.0.1:" + file.read()
+                return
+            time.sleep(0.05)
+        self.stop()
 
     def close(self):
         self.stop()

@@ -1,8 +1,9 @@
 // quarry-server: the record store's web server over HTTPS.
 //
-//   quarry-server --port P --database FILE --certificate PEM --key PEM [--seed DIR]
+//   quarry-server (--port P | --port-file FILE) --database FILE --certificate PEM --key PEM [--seed DIR]
 //
-// Listens on 127.0.0.1:P. POSTs to any path are web-API bodies (Service);
+// Listens on 127.0.0.1:P; with --port-file on a free port, whose number goes
+// into FILE once the server is ready. POSTs to any path are web-API bodies (Service);
 // GETs of "/nimbus/<db>/<record>/<chunk>" serve stored chunks, and those
 // of "/drive/<id>" drive files. Runs until
 // SIGTERM or SIGINT.
@@ -35,8 +36,18 @@ void OnSignal(int) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quarry-server --port P --database FILE --certificate PEM --key PEM [--seed DIR]\n");
+               "usage: quarry-server (--port P | --port-file FILE) --database FILE --certificate PEM --key PEM "
+               "[--seed DIR]\n");
   return 2;
+}
+
+/// Writes the port into path whole: a reader sees no file or the full number.
+bool WritePortFile(const std::string& path, int port) {
+  const std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "w");
+  if (!file) return false;
+  const bool written = std::fprintf(file, "%d", port) > 0;
+  return std::fclose(file) == 0 && written && std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -45,10 +56,12 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
   if (argc % 2 != 1) return Usage();
-  for (const char* required : {"--port", "--database", "--certificate", "--key"})
+  for (const char* required : {"--database", "--certificate", "--key"})
     if (!options.count(required)) return Usage();
-  const int port = std::atoi(options["--port"].c_str());
-  if (port <= 0 || port > 65535) return Usage();
+  const bool anyPort = options.count("--port-file") != 0;
+  if (anyPort == (options.count("--port") != 0)) return Usage();
+  int port = anyPort ? 0 : std::atoi(options["--port"].c_str());
+  if (!anyPort && (port <= 0 || port > 65535)) return Usage();
 
   Vantor::Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
   Vantor::Reference<Vantor::Object> files(&Vantor::File::AquireLibrary(*core));
@@ -59,7 +72,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   Quarry::Server::Service service(store);
-  service.SetAddress("https://127.0.0.1:" + std::to_string(port) + "/");
   if (options.count("--seed") && !service.Seed(options["--seed"])) {
     std::fprintf(stderr, "quarry-server: the seed %s did not go in whole\n", options["--seed"].c_str());
     return 1;
@@ -92,8 +104,18 @@ int main(int argc, char** argv) {
   gServer = &server;
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
-  if (!server.bind_to_port("127.0.0.1", port)) {
-    std::fprintf(stderr, "quarry-server: cannot listen on port %d\n", port);
+  if (anyPort)
+    port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port))
+    port = 0;
+  if (port <= 0) {
+    std::fprintf(stderr, "quarry-server: cannot listen on 127.0.0.1, port %s\n",
+                 anyPort ? "any" : options["--port"].c_str());
+    return 1;
+  }
+  service.SetAddress("https://127.0.0.1:" + std::to_string(port) + "/");
+  if (anyPort && !WritePortFile(options["--port-file"], port)) {
+    std::fprintf(stderr, "quarry-server: cannot write %s\n", options["--port-file"].c_str());
     return 1;
   }
   std::fprintf(stderr, "quarry-server: listening on 127.0.0.1:%d\n", port);

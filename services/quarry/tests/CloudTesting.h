@@ -20,10 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -109,7 +106,7 @@ class QuarryServer {
                                 mFolder + "/key.pem -out " + GetCertificate() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return;
     WriteSeed();
-    for (int attempt = 0; attempt < 5 && mHost.empty(); ++attempt) Start();
+    Start();
   }
   ~QuarryServer() {
     mServer->Terminate();
@@ -147,54 +144,25 @@ class QuarryServer {
     for (const auto& [path, bytes] : mChunks) Write(seed / "chunks" / path, bytes);
   }
 
-  /// A port nobody listens on just now.
-  static int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port = ntohs(address.sin_port);
-    close(probe);
-    return port;
-  }
-
-  static bool Accepts(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool accepted = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return accepted;
-  }
-
+  /// Starts the server on a free port it picks itself, and waits for the
+  /// port file it writes once it is ready.
   void Start() {
-    const int port = FreePort();
-    if (port == 0) return;
+    const std::string portFile = mFolder + "/port";
     using Vantor::System::LocalServer;
     const std::vector<Vantor::WString> arguments{
-        LocalServer::Wide("--port"),        LocalServer::Wide(std::to_string(port)),
+        LocalServer::Wide("--port-file"),   LocalServer::Wide(portFile),
         LocalServer::Wide("--database"),    LocalServer::Wide(GetDatabase()),
         LocalServer::Wide("--certificate"), LocalServer::Wide(GetCertificate()),
         LocalServer::Wide("--key"),         LocalServer::Wide(mFolder + "/key.pem"),
         LocalServer::Wide("--seed"),        LocalServer::Wide(GetSeed())};
     mServer = Vantor::System::Task::Create(LocalServer::Wide(QUARRY_SERVER_PROGRAM),
                                            {arguments.data(), static_cast<unsigned int>(arguments.size())});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline && mServer->IsBusy()) {
-      if (Accepts(port)) {
-        // Another program may have taken the port first; then ours ends at once.
-        Vantor::System::SuspendThread(100);
-        if (mServer->IsBusy()) mHost = "127.0.0.1:" + std::to_string(port);
-        return;
-      }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(portFile)) {
+      if (std::chrono::steady_clock::now() > deadline || !mServer->IsBusy()) return;
       Vantor::System::SuspendThread(10);
     }
+    mHost = "127.0.0.1:" + ReadText(portFile);
   }
 
   Vantor::Reference<Vantor::Object, false> mCore;

@@ -7,9 +7,11 @@
 #include "framework/gui/library/StartDrag.h"
 #include "framework/gui/tree/WindowProcessor.h"
 #include "framework/script/bindings/GLXVMEvents.h"
+#include "framework/script/bindings/GLXVMLibrary.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 
 #include <functional>
+#include <set>
 
 // Script handlers of toolkit messages: delivery, bubbling, replacement, the
 // script copies of the fields and the answers written back.
@@ -299,6 +301,52 @@ TEST_F(GLXEventTest, DesktopListenersFireOnceEachAndADroppedOneNever) {
   Processor::ChangeDropTarget(parent());
   child().CancelDrag();
   EXPECT_EQ(Printed(), (Lines{"focus", "hover", "start", "over", "end"}));
+}
+
+TEST_F(GLXEventTest, TheLibraryFilesTheTenMessageKindsOnceAndPlainAdaptersServeTheRest) {
+  const Library* library = Library::Get();
+  ASSERT_NE(library, nullptr);
+  const std::set<unsigned int> expected{2919216806u, 1285290493u, 1851292159u, 1850892824u, 950968417u,
+                                        958926288u,  2237478950u, 3919705083u, 2682830571u, 4224598497u};
+  std::set<unsigned int> filed;
+  const Adapters& plain = GetPlainAdapters();
+  for (const auto& entry : library->GetAdapterTable()) {
+    filed.insert(entry.key.GetValue());
+    EXPECT_NE(entry.value.bare, plain.bare) << entry.key.GetValue();
+    EXPECT_NE(entry.value.withArguments, plain.withArguments) << entry.key.GetValue();
+    EXPECT_NE(entry.value.bare, entry.value.withArguments) << entry.key.GetValue();
+  }
+  EXPECT_EQ(filed, expected);
+  EXPECT_EQ(library->GetAdapterTable().GetSize(), 10u) << "each id once";
+  EXPECT_EQ(library->FindAdapters(Key32("ping")), nullptr);
+  // Enter, leave and drop share the drag kind; over also answers.
+  EXPECT_EQ(library->FindAdapters(Event::kDragEnter)->withArguments,
+            library->FindAdapters(Event::kDragLeave)->withArguments);
+  EXPECT_NE(library->FindAdapters(Event::kDragOver)->withArguments,
+            library->FindAdapters(Event::kDragDrop)->withArguments);
+
+  const Adapters click = *library->FindAdapters(Event::kClick);
+  VM::Testing::ScriptHarness second;
+  Environment(second);
+  EXPECT_EQ(library->GetAdapterTable().GetSize(), 10u) << "a second binding files nothing more";
+  EXPECT_EQ(library->FindAdapters(Event::kClick)->withArguments, click.withArguments);
+}
+
+TEST_F(GLXEventTest, TheAdapterTableEndsWithTheLibraryAndComesBackWithTheNext) {
+  Run("GLX::Object c = Kept(1); c['KeyCharacter'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
+      "  Int32 c = m['character']; Print(c); UInt8 r = 1ub; return r; };\n");
+  EndContext();
+  harness = nullptr;
+  EXPECT_EQ(Library::Get(), nullptr) << "the last registry let it go";
+  EXPECT_FALSE(child().OnCharacter(L'x')) << "the handler's context has ended";
+  harness = std::make_unique<VM::Testing::ScriptHarness>();
+  Environment(*harness);
+  ASSERT_NE(Library::Get(), nullptr);
+  EXPECT_EQ(Library::Get()->GetAdapterTable().GetSize(), 10u);
+  Run("GLX::Object c = Kept(1); c['KeyCharacter'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
+      "  Int32 c = m['character']; String t = m['character']; Print(c); Print(t); UInt8 r = 1ub; return r; };\n");
+  EXPECT_TRUE(child().OnCharacter(L'x'));
+  EXPECT_EQ(Printed(), (Lines{"120", "x"})) << "the new library's table translates";
 }
 
 TEST_F(GLXEventTest, TheTransactionConstantsCountFromZero) {

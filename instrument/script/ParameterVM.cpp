@@ -1,0 +1,255 @@
+#include "instrument/script/ParameterVM.h"
+
+#include "audio/network/Library.h"
+#include "audio/network/DocumentNetwork.h"
+#include "audio/network/Network.h"
+#include "framework/core/NullInstance.h"
+#include "framework/script/binder/Bind.h"
+
+#include <cstring>
+#include <utility>
+
+namespace NodalVM {
+
+using Nodal::Param::Allocation;
+using Nodal::Param::Component;
+using Nodal::Param::Properties;
+using Vantor::Key32;
+using Vantor::Reference;
+using Vantor::VM::DynamicArray;
+using Vantor::VM::String;
+using Vantor::VM::Detail::Argument;
+using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::ExternalFunction;
+using Vantor::VM::Detail::Member;
+using Vantor::VM::Detail::Type;
+using Vantor::VM::Detail::Variable;
+
+namespace {
+
+/// The namespace of descriptions: the key of its full name.
+constexpr Key32 kSetSpace{"Nodal::ParameterSet"};
+
+const Component& NullSet() noexcept { return *Vantor::Detail::NullInstance<Component>::instance; }
+
+Properties& NullProperties() noexcept { return *Vantor::Detail::NullInstance<Properties>::instance; }
+
+/// The set's parameter at index, or the placeholder block's only one.
+const Component& SetOf(const Component& set, int index) noexcept {
+  return static_cast<unsigned int>(index) < set.GetAllocation().GetCount() ? set : NullSet();
+}
+
+Vantor::WString Copy(const String& text) { return Vantor::WString(text.GetText().GetView()); }
+
+/// Registers F in nameSpace as a method of its first argument's type.
+template <auto F>
+void Method(Bindings& registry, Key32 nameSpace, Vantor::CStringView name) {
+  const ExternalFunction& function =
+      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+}
+
+/// Registers F as the global "opCreate" of the type made.
+template <auto F>
+void Constructor(Bindings& registry, const Type* made) {
+  const Argument typeArgument[] = {Argument(made)};
+  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, Vantor::VM::Detail::kGlobalNamespace,
+                           "opCreate", Vantor::VM::Detail::ViewOf(typeArgument));
+}
+
+// The natives, as scripts call them.
+
+Reference<String> GetLabel(const Properties& properties) { return PropertiesWrapper::GetLabel(properties); }
+
+Reference<String> NormalisedToString(const Properties& properties, float position) {
+  return PropertiesWrapper::NormalisedToString(properties, position);
+}
+
+float GetNormalised(const Parameter& parameter) noexcept { return parameter.GetNormalised(); }
+
+void SetNormalised(const Parameter& parameter, float position) noexcept { parameter.SetNormalised(position); }
+
+unsigned char Poll(Monitor& monitor) noexcept { return monitor.Poll() ? 1 : 0; }
+
+Parameter& CreateParameter(const Component& set, int index) { return *new (Vantor::Heap{}) Parameter(set, index); }
+
+Monitor& CreateMonitor(const Component& set) { return *new (Vantor::Heap{}) Monitor(set); }
+
+}  // namespace
+
+Parameter::Parameter() noexcept : Parameter(NullSet(), 0) {}
+
+Parameter::Parameter(const Component& set, int index) noexcept
+    : ObjectOf(SetOf(set, index), &SetOf(set, index) == &set ? static_cast<unsigned int>(index) : 0u),
+      properties{&GetProperties()} {}
+
+void Parameter::SetNormalised(float position) const noexcept { SetNormalMT(ClampPosition(position)); }
+
+Monitor::Monitor() noexcept : Monitor(NullSet()) {}
+
+Monitor::Monitor(const Component& set) noexcept
+    : mBlock(&set.GetAllocation()), mLast(mBlock->GetChangeCounter() - 1u) {}
+
+bool Monitor::Poll() noexcept {
+  const unsigned int count = mBlock->GetChangeCounter();
+  if (count == mLast.load(std::memory_order_relaxed)) return false;
+  mLast.store(count, std::memory_order_relaxed);
+  return true;
+}
+
+Reference<String> PropertiesWrapper::GetLabel(const Properties& properties) {
+  return Reference<String>(new (Vantor::Heap{}) String(properties.GetName().GetView()));
+}
+
+Reference<String> PropertiesWrapper::NormalisedToString(const Properties& properties, float position) {
+  const DSP::Integral32 value =
+      Plexa::Engine::Detail::GetNormaliser(properties).NormalToValue(properties, ClampPosition(position));
+  return Reference<String>(new (Vantor::Heap{}) String(properties.GetValueLabel(value)));
+}
+
+Properties& PropertiesWrapper::CreateFloat(String& name, float min, float max, float step, float defaultValue) {
+  return *new (Vantor::Heap{}) Properties(Copy(name), min, max, step, defaultValue, *Nodal::kAsReal, kScriptFlags);
+}
+
+Properties& PropertiesWrapper::CreateInt(String& name, int min, int max, int defaultValue) {
+  return *new (Vantor::Heap{}) Properties(Copy(name), min, max, defaultValue, kScriptFlags);
+}
+
+Properties& PropertiesWrapper::CreateEnum(String& name, DynamicArray<String>& items, int defaultIndex) {
+  Vantor::Array<Vantor::WString> labels;
+  for (unsigned int i = 0; i < items.GetSize(); ++i) labels.Append(Copy(items.GetElement(i)));
+  return *new (Vantor::Heap{})
+      Properties(Copy(name), std::move(labels), static_cast<unsigned int>(defaultIndex), kScriptFlags);
+}
+
+Properties& PropertiesWrapper::CreateBool(String& name, unsigned char defaultValue) {
+  return *new (Vantor::Heap{}) Properties(Copy(name), defaultValue != 0, kScriptFlags);
+}
+
+int ParametersWrapper::GetSize(const Component& set) noexcept {
+  return static_cast<int>(set.GetAllocation().GetCount());
+}
+
+Key32 ParametersWrapper::GetID(const Component& set, int index) noexcept {
+  const Allocation& block = set.GetAllocation();
+  return static_cast<unsigned int>(index) < block.GetCount() ? block.GetKey(static_cast<unsigned int>(index))
+                                                             : Key32();
+}
+
+Properties& ParametersWrapper::GetProperties(const Component& set, int index) noexcept {
+  const Allocation& block = set.GetAllocation();
+  return static_cast<unsigned int>(index) < block.GetCount() ? block.GetDescription(static_cast<unsigned int>(index))
+                                                             : NullProperties();
+}
+
+DynamicArray<DSP::Integral32>& ParametersWrapper::GetValues(const ExternalFunction& function,
+                                                            Vantor::VM::Context& context, const Component& set) {
+  const Allocation& block = set.GetAllocation();
+  const unsigned int count = block.GetCount();
+  auto& values = DynamicArray<DSP::Integral32>::CreateWithSize(context, *function.result.type, count);
+  for (unsigned int i = 0; i < count; ++i) {
+    const std::uint32_t bits = block.GetValue(i).GetBits();
+    Vantor::VM::IntegralOfSize<4> cell;
+    std::memcpy(cell.bytes, &bits, sizeof bits);
+    values.Set(i, cell);
+  }
+  return values;
+}
+
+void ParametersWrapper::Populate(Nodal::Core::Access& access, Component& set,
+                                 DynamicArray<Properties>& descriptions) {
+  const unsigned int count = descriptions.GetSize();
+  if (count == 0 || &set == &NullSet()) return;
+  const Reference<Allocation> block(new (Vantor::Heap{}) Allocation(count));
+  for (unsigned int i = 0; i < count; ++i) {
+    Properties& description = descriptions.GetElement(i);
+    block->AddParam(access, 1, Key32(description.GetName().GetView()), description);
+  }
+  Install(access, set, *block);
+}
+
+void ParametersWrapper::Install(Nodal::Core::Access& access, Component& set, Allocation& block) {
+  // The audio side reads the set's block inside its blocks only; the lock
+  // keeps it out of them while the block changes hands, and the module's
+  // re-connection moves its readers to the new block before the old goes.
+  const Reference<Allocation> old(&set.GetAllocation());
+  {
+    Nodal::Module& module = set.GetModule();
+    const Nodal::Core::Network::Lock lock(module.GetNetwork());
+    set.Populate(access, block);
+    module.MarkRecompile();
+  }
+}
+
+namespace {
+
+/// The creation function of T while the network library's null objects exist
+/// (every new T refers to them), else none.
+template <class T>
+Vantor::VM::Detail::ObjectFactory FactoryOf() {
+  return Vantor::Detail::NullInstance<Component>::instance ? &Vantor::VM::Detail::Ctr<T, true>::Create : nullptr;
+}
+
+}  // namespace
+
+void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, CommonTypes& types) {
+  Bindings& registry = environment;
+  types.parameterSet =
+      registry.RegisterObjectType(Component::kObjectType, nameSpace, "ParameterSet", true, false, nullptr, {}, {});
+  if (Component* null = Vantor::Detail::NullInstance<Component>::instance)
+    registry.StoreNullObject(types.parameterSet->id, *null);
+
+  const Key32 setSpace = environment.RegisterNamespace(Vantor::CString("Nodal::ParameterSet"));
+  types.properties = registry.RegisterObjectType(Properties::kObjectType, setSpace, "Properties", true, false,
+                                                 FactoryOf<Properties>(), {}, {});
+  Properties* null = Vantor::Detail::NullInstance<Properties>::instance;
+  const Type* reference = BindPropertiesRef(registry, *types.properties, null);
+  if (null) registry.StoreNullObject(types.properties->id, *null);
+  Method<&GetLabel>(registry, setSpace, "GetLabel");
+
+  {
+    // The member's offset is a layout fact; no object is needed to take it.
+    alignas(Parameter) unsigned char layout[sizeof(Parameter)];
+    const auto* sample = reinterpret_cast<const Parameter*>(layout);
+    const auto offset = reinterpret_cast<const unsigned char*>(&sample->properties) - layout;
+    const Vantor::CStringView name = registry.AquireStaticString(Vantor::CString(Vantor::CStringView("properties")));
+    Vantor::Array<Member> members;
+    members.Append(Member{Key32(name), Variable{reference, Variable::MakeWord(Variable::kMember,
+                                                                              static_cast<short>(offset), false)}});
+    types.parameter =
+        registry.RegisterObjectType(Parameter::kObjectType, nameSpace, "Parameter", true, true,
+                                    FactoryOf<Parameter>(), {}, std::move(members));
+  }
+  Method<&GetNormalised>(registry, nameSpace, "GetNormalised");
+  Method<&SetNormalised>(registry, nameSpace, "SetNormalised");
+  registry.RegisterObjectType(Monitor::kObjectType, nameSpace, "Monitor", true, true,
+                              FactoryOf<Monitor>(), {}, {});
+  Method<&Poll>(registry, nameSpace, "Poll");
+}
+
+void BindParameterSets(Vantor::VM::TBindings& environment, Key32 nameSpace) {
+  Bindings& registry = environment;
+  Method<&ParametersWrapper::GetSize>(registry, nameSpace, "GetSize");
+  Method<&ParametersWrapper::GetID>(registry, nameSpace, "GetID");
+  Method<&ParametersWrapper::GetProperties>(registry, nameSpace, "GetProperties");
+  Method<&ParametersWrapper::GetValues>(registry, nameSpace, "GetValues");
+  Method<&NormalisedToString>(registry, kSetSpace, "NormalisedToString");
+  const auto typeOf = [&](Key32 space, const char* name) {
+    const auto found = registry.GetTypes({space, Key32(name)}, 1);
+    return found.Empty() ? nullptr : found[0].Get();
+  };
+  Constructor<&CreateParameter>(registry, typeOf(nameSpace, "Parameter"));
+  Constructor<&CreateMonitor>(registry, typeOf(nameSpace, "Monitor"));
+}
+
+void BindParameterFactories(Vantor::VM::TBindings& environment) {
+  Bindings& registry = environment;
+  const auto found = registry.GetTypes({kSetSpace, Key32("Properties")}, 1);
+  const Type* properties = found.Empty() ? nullptr : found[0].Get();
+  Constructor<&PropertiesWrapper::CreateFloat>(registry, properties);
+  Constructor<&PropertiesWrapper::CreateInt>(registry, properties);
+  Constructor<&PropertiesWrapper::CreateEnum>(registry, properties);
+  Constructor<&PropertiesWrapper::CreateBool>(registry, properties);
+}
+
+}  // namespace NodalVM
