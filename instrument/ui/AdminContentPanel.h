@@ -66,6 +66,10 @@ class Admin::ContentPanel final : public Admin::AbstractPanel {
 
   /// Starts job on a worker unless a job is stored already (then job is dropped).
   void StartJob(const Job& job);
+  /// The publish button's action for productID: the encoder located, then
+  /// the list handed to a preparation job (ContentPreparation.h), whose
+  /// result the clock hook publishes. Nothing while a job is stored.
+  void OnPublish(std::uint32_t productID);
 
   void OnRefresh() override {}
   void OnUpdate() override;
