@@ -266,9 +266,10 @@ void Admin::ResourcesPanel::ShowPreview(Vantor::WStringView path) {
       const Vantor::Reference<ORV::Graphics> look(&ORV::Graphics::Aquire());
       Vantor::Reference<GLX::Object> view(*new (Vantor::Heap{}) MarkupView(*look, false, false, false));
       view->EnableMouse(false, false);
+      // Styled once inside the view, which styles its content as its own.
+      static_cast<MarkupView&>(*view).SetContent(*preview);
       const GLX::Style* top = mAdmin->GetStyleSheet().FindChild(kViewStyle);
       preview->SetStyle(top ? Child(*top, kMarkupStyle) : NullStyle());
-      static_cast<MarkupView&>(*view).SetContent(*preview);
       ParseMarkup(Vantor::File::Open(path).GetView(), *preview);
       preview = view;
     }
