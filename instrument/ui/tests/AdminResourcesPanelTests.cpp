@@ -153,6 +153,26 @@ TEST_F(ResourcesPanelTest, DroppedFilesMustCarryOneOfTheResourcesExtensionsExact
   EXPECT_EQ(Resources().GetResourceKey(), kSummary.GetKey()) << "a refused drop leaves the resource";
 }
 
+TEST_F(ResourcesPanelTest, AFileDroppedOnThePanelItselfIsTakenWhateverItsType) {
+  SelectFoo();
+  Panel& panel = Resources();
+  Click(panel.GetCloudButton());
+  ASSERT_EQ(panel.GetSide(), Panel::kCloudSide);
+  Vantor::Reference<Testing::Paths> paths(*new (Vantor::Heap{}) Testing::Paths());
+  paths->GetValue().Append(Wide(Write("notes.bin", "raw")));
+  GLX::Event drop(GLX::MsgID::kDropExternal);
+  Vantor::Data::Detail::Setter<Vantor::Object>::Set(drop, GLX::Property::kData, *paths);
+  EXPECT_EQ(&panel.Emit(drop), &panel);
+  Frame();
+  EXPECT_EQ(Local(kCoverArt), Std(Wide(files + "notes.bin")));
+  EXPECT_EQ(panel.GetSide(), Panel::kLocalSide);
+  EXPECT_TRUE(notes.empty());
+  // A folder is no file.
+  paths->GetValue()[0] = Wide(files);
+  EXPECT_EQ(&panel.Emit(drop), &panel) << "handled all the same";
+  EXPECT_EQ(Local(kCoverArt), Std(Wide(files + "notes.bin")));
+}
+
 TEST_F(ResourcesPanelTest, SaveLocalProposesTheServerCopysTypeAndNeedsFiveBytes) {
   SelectFoo();
   ScriptedPanel chooser;
