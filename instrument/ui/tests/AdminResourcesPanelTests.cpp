@@ -2,7 +2,11 @@
 
 #include "framework/core/Checksum.h"
 #include "framework/core/Conversions.h"
+#include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
+#include "framework/gui/widgets/ContextMenu.h"
 #include "framework/system/KeyCode.h"
+#include "framework/system/linux/App.h"
 #include "instrument/ui/tests/AdminPanelTesting.h"
 #include "instrument/ui/tests/ContentPreparationTesting.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
@@ -171,6 +175,44 @@ TEST_F(ResourcesPanelTest, AFileDroppedOnThePanelItselfIsTakenWhateverItsType) {
   paths->GetValue()[0] = Wide(files);
   EXPECT_EQ(&panel.Emit(drop), &panel) << "handled all the same";
   EXPECT_EQ(Local(kCoverArt), Std(Wide(files + "notes.bin")));
+}
+
+/// The entries of the menu a right click on the preview area opens, "!" after a disabled one.
+std::vector<std::string> PreviewMenu(Panel& panel) {
+  GLX::Event press(GLX::MsgID::kMouseDown);
+  Vantor::Data::Detail::Setter<bool>::Set(press, GLX::Property::kRmb, true);
+  EXPECT_EQ(&panel.GetPreviewArea().Emit(press), &panel);
+  std::vector<std::string> entries;
+  if (!GLX::ContextMenu::st_self) return entries;
+  for (GLX::Object* entry : Testing::ChildrenOf(GLX::ContextMenu::st_self->GetContent())) {
+    const Vantor::WString& text = GLX::GetText(*entry, Vantor::Key32());
+    entries.push_back(std::string(text.begin(), text.end()) + (entry->CheckState(GLX::kDisabled) ? "!" : ""));
+  }
+  GLX::CloseContextMenu();
+  return entries;
+}
+
+TEST_F(ResourcesPanelTest, ThePreviewsMenuOffersWhatTheShownSideCanDoAndMoreWithShift) {
+  SelectFoo();
+  const Vantor::Reference<GLX::Core::Window, false> window(new (Vantor::Heap{}) GLX::Testing::QuietWindow());
+  window->SetContent(*root);
+  Frame();
+  Panel& panel = Resources();
+  auto& app = Vantor::System::Linux::App::GetInstance();
+  app.SetModifierKeys(0);
+  EXPECT_EQ(PreviewMenu(panel), (std::vector<std::string>{"Open", "Upload!"})) << "no local file to upload";
+  frame->SetLocal(1001, kCoverArt.GetKey(), Wide(Write("cover.jpg", "\xFF\xD8 cover")));
+  Frame();
+  EXPECT_EQ(PreviewMenu(panel), (std::vector<std::string>{"Open", "Upload"}));
+  app.SetModifierKeys(Vantor::System::kModifierShift);
+  EXPECT_EQ(PreviewMenu(panel), (std::vector<std::string>{"Open", "Upload", "Forget Local"}));
+  Click(panel.GetCloudButton());
+  EXPECT_EQ(PreviewMenu(panel), (std::vector<std::string>{"Open", "Save Local!", "Delete on Server"}));
+  app.SetModifierKeys(0);
+  WriteCloud(kCoverArt.GetKey(), "\xFF\xD8 the server's cover");
+  panel.Update();
+  Frame();
+  EXPECT_EQ(PreviewMenu(panel), (std::vector<std::string>{"Open", "Save Local"}));
 }
 
 TEST_F(ResourcesPanelTest, SaveLocalProposesTheServerCopysTypeAndNeedsFiveBytes) {
