@@ -43,9 +43,10 @@ namespace Detail {
 }  // namespace Detail
 
 /// Throws an Error of the position, stage and message. Never returns; T only
-/// lets a call stand where a T is expected.
+/// lets a call stand where a T is expected. The parentheses keep the name
+/// clear of a function-like FAIL macro (GoogleTest's) included before.
 template <class T = void>
-[[noreturn]] T FAIL(Source source, CStringView stage, CString&& message) {
+[[noreturn]] T(FAIL)(Source source, CStringView stage, CString&& message) {
   Detail::Raise(source, stage, std::move(message));
 }
 

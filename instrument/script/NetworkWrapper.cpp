@@ -1,8 +1,11 @@
 #include "instrument/script/NetworkWrapper.h"
 
 #include "audio/network/ExtIn.h"
+#include "audio/network/StereoStream.h"
+#include "framework/core/NullInstance.h"
 #include "framework/core/Reference.h"
 #include "framework/script/Stack.h"
+#include "instrument/script/NodalVM.h"
 
 namespace NodalVM {
 
@@ -41,6 +44,12 @@ class Listener final : public Nodal::ExtIn::MidiListener {
   Vantor::Reference<Vantor::VM::Detail::FnObject> mFunction;
 };
 
+/// The network library's null stream; without the library, the script library's.
+Nodal::Core::Stream& NullStream() noexcept {
+  Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance;
+  return null ? *null : GetNullStream();
+}
+
 }  // namespace
 
 void NetworkWrapper::Translate(unsigned int word, Event& event) noexcept {
@@ -64,10 +73,26 @@ void NetworkWrapper::Translate(unsigned int word, Event& event) noexcept {
   }
 }
 
-Vantor::Object& NetworkWrapper::CreateEventListener(Vantor::VM::Context& context, Nodal::Network& network,
+Nodal::Core::Stream& NetworkWrapper::GetDefaultStream(Nodal::Core::Network& network, Vantor::Key32 kind) {
+  const Vantor::ObjectClass* streamClass = kind == kStereoKind  ? &Nodal::StereoStream::kObjectType
+                                           : kind == kEventKind ? &Nodal::EventStream::kObjectType
+                                                                : nullptr;
+  if (!streamClass) return NullStream();
+  const Nodal::Core::Network::StreamClass* registered = network.FindStreamClass(*streamClass);
+  Nodal::Core::Stream* stream = registered ? registered->Get<2>().Get() : nullptr;
+  return stream ? *stream : NullStream();
+}
+
+DSP::Integral32 NetworkWrapper::GetVariable(Nodal::Core::Network& network, Vantor::Key32 key) {
+  return network.GetVariable(key, DSP::Integral32(0));
+}
+
+Vantor::Object& NetworkWrapper::CreateEventListener(Vantor::VM::Context& context, Nodal::Core::Network& network,
                                                     Vantor::VM::Detail::FnObject& function) {
   auto* listener = new (Vantor::Heap{}) Listener(context, function);
-  if (auto* input = Nodal::RetrieveModule<Nodal::ExtIn>(network)) input->AttachMidiListener(*listener);
+  if (network.IsA<Nodal::Network>())
+    if (auto* input = Nodal::RetrieveModule<Nodal::ExtIn>(static_cast<Nodal::Network&>(network)))
+      input->AttachMidiListener(*listener);
   listener->Retain();
   return *listener;
 }

@@ -9,6 +9,7 @@
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Profiler.h"
+#include "instrument/script/NetworkVM.h"
 #include "instrument/script/ParameterVM.h"
 #include "instrument/script/Tables.h"
 
@@ -48,7 +49,7 @@ class Library final : public Object {
   VANTOR_OBJECT_CLASS(Library, Object, "NodalVM::Library")
 
   Library() {
-    SetOnHeap(*Vantor::Detail::kStandardAllocator);
+    SetOnHeap(Vantor::Detail::GetGlobalAllocator());
     ::new (static_cast<void*>(mEvent)) Event();
     ::new (static_cast<void*>(mStreams)) Streams();
     ::new (static_cast<void*>(mProcessData)) ProcessData(GetStreams());
@@ -294,6 +295,8 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
 
   types.stream =
       registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
+  if (Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance)
+    registry.StoreNullObject(types.stream->id, *null);
   types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
                                                   &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
   {
@@ -367,10 +370,13 @@ void Bind(Domain domain, Vantor::VM::TBindings& environment) {
   const CommonTypes common = BindCommon(domain, environment, nameSpace);
   if (domain & kDomainProcessor) {
     BindProcessor(environment, nameSpace, common.event);
-  } else {
-    BindParameterSets(environment, nameSpace);
-    BindParameterFactories(environment);
+    return;
   }
+  BindNetworks(environment, nameSpace, common);
+  BindParameterSets(environment, nameSpace);
+  BindEventListener(environment, nameSpace, common);
+  BindParameterFactories(environment);
+  BindSamples(environment, nameSpace);
 }
 
 }  // namespace NodalVM

@@ -3,6 +3,7 @@
 #include "framework/script/testing/ScriptHarness.h"
 #include "framework/system/linux/App.h"
 #include "instrument/script/NetworkWrapper.h"
+#include "instrument/script/NodalVM.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,59 @@ TEST(EventTranslation, MessagesAndTheirEvents) {
     EXPECT_EQ(event.ivalue, c.ivalue);
     EXPECT_FLOAT_EQ(event.fvalue, c.fvalue);
   }
+}
+
+/// A program script over the host network, reached as gNetwork.
+class ScriptEventListener : public Nodal::Testing::HostInputTest {
+ protected:
+  ScriptEventListener() {
+    app.Retain();
+    NodalVM::Bind(NodalVM::kDomainProgram, harness.GetEnvironment());
+    Vantor::VM::Detail::Bindings& registry = harness.GetEnvironment();
+    const auto types = registry.GetTypes({Vantor::Key32("Nodal"), Vantor::Key32("Network")}, 1);
+    if (!types.Empty())
+      registry.RegisterExternalObject(types[0].Get(), Vantor::VM::kGlobal, "gNetwork", *host.network, true);
+  }
+  ~ScriptEventListener() override { app.Release(); }
+
+  std::vector<std::string> Heard() const {
+    std::vector<std::string> heard;
+    for (const std::string& line : Vantor::VM::Testing::ScriptHarness::ScriptLines()) heard.push_back(line.substr(11));
+    return heard;
+  }
+
+  Vantor::System::Linux::App& app = Vantor::System::Linux::App::Aquire();
+  /// Held while the environment lives: its null objects live in the library.
+  struct HeldLibrary {
+    HeldLibrary() { library.Retain(); }
+    ~HeldLibrary() { library.Release(); }
+    Vantor::Object& library = NodalVM::AquireLibrary();
+  } held;
+  Vantor::VM::Testing::ScriptHarness harness;
+  Vantor::Reference<Vantor::VM::Context> context;
+};
+
+TEST_F(ScriptEventListener, AScriptFunctionHearsEachMessageOfTheNetworksHostInput) {
+  harness.Source(L"main.txt",
+                 "Object gListener = gNetwork.CreateEventListener([] void (Nodal::Event e) {\n"
+                 "  Print(e.type); Print(e.ivalue);\n"
+                 "});\n"
+                 "Nodal::Network made;\n"
+                 "Object gQuiet = made.CreateEventListener([] void (Nodal::Event e) { Print(\"never\"); });\n");
+  context = harness.BuildAndRun(L"main.txt");
+  const auto error = harness.Error(L"main.txt");
+  ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
+  Vantor::VM::Testing::ScriptHarness::ClearLines();
+  Run({Midi(0, 0x90, 60, 100), Midi(1, 0xB2, 7, 64), Midi(2, 0x80, 60, 0)});
+  app.OnTimer();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"2", "60", "6", "7", "4", "60"}));
+
+  // The context's end releases the listener, which leaves the host input.
+  context = nullptr;
+  Vantor::VM::Testing::ScriptHarness::ClearLines();
+  Run({Midi(0, 0x90, 61, 100)});
+  app.OnTimer();
+  EXPECT_TRUE(Heard().empty());
 }
 
 }  // namespace
