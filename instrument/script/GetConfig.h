@@ -21,14 +21,15 @@ using Null = Vantor::Detail::Null;
 /// memory (little-endian). A Null request drops the answer: it only offers
 /// the product something.
 template <class Result, class... Fields>
-  requires std::is_same_v<Result, Null> && (std::is_trivially_copyable_v<Fields> && ...)
-Result GetConfig(Vantor::Key32 key, const Vantor::Tuple<Fields...>& argument) {
+requires std::is_same_v<Result, Null> &&(std::is_trivially_copyable_v<Fields>&&...)Result
+    GetConfig(Vantor::Key32 key, const Vantor::Tuple<Fields...>& argument) {
   Vantor::Array<unsigned char> bytes;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (bytes.Append(Vantor::ArrayViewOfType<const unsigned char>(
          reinterpret_cast<const unsigned char*>(&argument.template Get<I>()), sizeof(Fields))),
      ...);
-  }(std::index_sequence_for<Fields...>());
+  }
+  (std::index_sequence_for<Fields...>());
   Callback(key, bytes.GetView());
   return {};
 }

@@ -31,8 +31,8 @@ using Vantor::VM::String;
 using Vantor::VM::Detail::Argument;
 using Vantor::VM::Detail::Bindings;
 using Vantor::VM::Detail::ExternalFunction;
-using Vantor::VM::Detail::Type;
 using Vantor::VM::Detail::kGlobalNamespace;
+using Vantor::VM::Detail::Type;
 
 namespace {
 
@@ -78,9 +78,7 @@ Reference<Object> DecodeLFO(Context&, const Type&, Object& object, Vantor::Data:
 
 NodalVM::LFO::Lookup& CreateLookup(NodalVM::LFO& lfo) { return *new (Vantor::Heap{}) NodalVM::LFO::Lookup(lfo); }
 
-unsigned char ReadLookup(NodalVM::LFO::Lookup& lookup, float x, float& value) {
-  return lookup.Read(x, value) ? 1 : 0;
-}
+unsigned char ReadLookup(NodalVM::LFO::Lookup& lookup, float x, float& value) { return lookup.Read(x, value) ? 1 : 0; }
 
 // The component's property store.
 
@@ -166,12 +164,12 @@ CommonTypes BindCommon(Vantor::VM::TBindings& environment) {
   lfo.encode = &EncodeLFO;
   lfo.decode = &DecodeLFO;
 
-  types.lookup = registry.RegisterObjectType(NodalVM::LFO::Lookup::kObjectType, types.nameSpace, "LFOLookup", true,
-                                             true, &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {},
-                                             {});
+  types.lookup =
+      registry.RegisterObjectType(NodalVM::LFO::Lookup::kObjectType, types.nameSpace, "LFOLookup", true, true,
+                                  &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {}, {});
   const Argument made[] = {Argument(types.lookup)};
-  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&CreateLookup>::kEntry, types.nameSpace,
-                           "opCreate", Vantor::VM::Detail::ViewOf(made));
+  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&CreateLookup>::kEntry, types.nameSpace, "opCreate",
+                           Vantor::VM::Detail::ViewOf(made));
   Vantor::VM::Detail::BindMethod<&NodalVM::LFO::Lookup::SetRange>(registry, "SetRange");
   const ExternalFunction& read =
       Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&ReadLookup>::kEntry, types.nameSpace, "Read");
@@ -222,8 +220,8 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
   Vantor::VM::Bind<&ClearProperty>(registry, kGlobalNamespace, "ClearProperty");
 
   const Type* properties[] = {registry.GetTypeByRTTID(Nodal::Param::Properties::kObjectType.GetTypeIndex())};
-  const Type* array = Vantor::VM::Detail::InstantiateTemplateContainer<Descriptions>(environment, "Array",
-                                                                                     Vantor::VM::Detail::ViewOf(properties));
+  const Type* array = Vantor::VM::Detail::InstantiateTemplateContainer<Descriptions>(
+      environment, "Array", Vantor::VM::Detail::ViewOf(properties));
   Nodal::Module* const owner = &module;
   const std::uint32_t arrayIndex = array ? array->objectClass->GetTypeIndex() : 0u;
   unsigned char bound[sizeof owner + sizeof arrayIndex];

@@ -43,7 +43,8 @@ Names NamesOf(const TBindings& environment) {
   for (const auto& entry : registry.GetTypeTable())
     names.insert("type " + Qualified(environment, entry.value->nameSpace, entry.value->GetName()));
   for (const auto& entry : environment.GetConstValues())
-    names.insert("const " + Qualified(environment, Key32(static_cast<std::uint32_t>(entry.value.key)), entry.value.name));
+    names.insert("const " +
+                 Qualified(environment, Key32(static_cast<std::uint32_t>(entry.value.key)), entry.value.name));
   for (const auto& entry : registry.GetExternalFunctionTable()) {
     const ExternalFunction& function = entry.value;
     std::string text = "fn " + Qualified(environment, function.nameSpace, function.text);
