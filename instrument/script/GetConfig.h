@@ -16,20 +16,29 @@ namespace Plexa {
 /// The result of a request whose answer nobody reads.
 using Null = Vantor::Detail::Null;
 
+namespace Detail {
+
+/// Appends each field as it lies in memory, one after the other.
+template <class... Fields, std::size_t... I>
+void PackFields(Vantor::Array<unsigned char>& bytes, const Vantor::Tuple<Fields...>& argument,
+                std::index_sequence<I...>) {
+  static_assert((std::is_trivially_copyable_v<Fields> && ...), "fields are packed as bytes");
+  (bytes.Append(Vantor::ArrayViewOfType<const unsigned char>(
+       reinterpret_cast<const unsigned char*>(&argument.template Get<I>()), sizeof(Fields))),
+   ...);
+}
+
+}  // namespace Detail
+
 /// Asks the product's answer table (Callback) under key, the argument's
 /// fields packed one after another without padding, each as it lies in
 /// memory (little-endian). A Null request drops the answer: it only offers
 /// the product something.
 template <class Result, class... Fields>
-requires std::is_same_v<Result, Null> &&(std::is_trivially_copyable_v<Fields>&&...)Result
-    GetConfig(Vantor::Key32 key, const Vantor::Tuple<Fields...>& argument) {
+Result GetConfig(Vantor::Key32 key, const Vantor::Tuple<Fields...>& argument) {
+  static_assert(std::is_same_v<Result, Null>, "only offers are asked so far");
   Vantor::Array<unsigned char> bytes;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (bytes.Append(Vantor::ArrayViewOfType<const unsigned char>(
-         reinterpret_cast<const unsigned char*>(&argument.template Get<I>()), sizeof(Fields))),
-     ...);
-  }
-  (std::index_sequence_for<Fields...>());
+  Detail::PackFields(bytes, argument, std::index_sequence_for<Fields...>());
   Callback(key, bytes.GetView());
   return {};
 }
