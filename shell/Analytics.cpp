@@ -202,7 +202,10 @@ Instance::Instance(CStringView) : mSession(&Session::Aquire()) { LimitEventBuffe
 
 Instance::~Instance() { LimitEventBuffer(); }
 
-void Instance::LogEvent(CStringView) { LimitEventBuffer(); }
+void Instance::LogEvent(CStringView name) {
+  ++mEvents.Retrieve(Key32(name), 0u);
+  LimitEventBuffer();
+}
 
 void Instance::SetState(CStringView name, CStringView value) {
   mStates.Retrieve(Key32(name)) = Key32(value);

@@ -68,6 +68,8 @@ class Session : public Vantor::Object {
 class Instance {
  public:
   using States = Vantor::Sequence<Vantor::Key32, Vantor::Key32>;
+  /// How often each event was logged, by the key of its name.
+  using Events = Vantor::Sequence<Vantor::Key32, unsigned int>;
 
   /// name is not kept.
   explicit Instance(Vantor::CStringView name);
@@ -76,7 +78,8 @@ class Instance {
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
 
-  /// Records nothing in this product.
+  /// Counts the event under the key of name; the run's record carries
+  /// nothing of it in this product.
   void LogEvent(Vantor::CStringView name);
   /// Remembers the key of value as the state's last one.
   void SetState(Vantor::CStringView name, Vantor::CStringView value);
@@ -84,10 +87,12 @@ class Instance {
   void ClearState(Vantor::CStringView name);
 
   const States& GetStates() const noexcept { return mStates; }
+  const Events& GetEvents() const noexcept { return mEvents; }
 
  private:
   Vantor::Reference<Session> mSession;
   States mStates;
+  Events mEvents;
 };
 
 }  // namespace ORV::Analytics

@@ -31,6 +31,8 @@ Sample::Sample(Vantor::WString name, float rate, unsigned int channels, unsigned
 
 Sample::~Sample() { Clear(); }
 
+bool Sample::OnReleaseData(void*) { return false; }
+
 Vantor::Reference<Sample> Sample::Create(const Token& token, InStream& stream) {
   return new (Vantor::Heap{}) Sample(token, stream);
 }

@@ -77,6 +77,10 @@ class Sample : public Vantor::Data::Dynamic {
   Sample(const Token& token, InStream& stream);
   /// Removes the metadata before the audio goes.
   ~Sample() override;
+  /// A sample is shared (pooled) and holds nothing of a script's, so a
+  /// script context's release pass finds nothing to drop: the metadata
+  /// stays for every other holder. False: nothing released.
+  bool OnReleaseData(void* data) override;
 
   Sample(const Sample&) = delete;
   Sample& operator=(const Sample&) = delete;

@@ -4,6 +4,7 @@
 #include "framework/core/Encoder.h"
 #include "framework/script/Context.h"
 #include "framework/script/Stack.h"
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/Unaligned.h"
 
 #include <cstring>
@@ -284,14 +285,15 @@ Object* ScriptObjectImpl<kKind>::ThreadSafeCopy(Context& target, Object& object,
       continue;
     }
     // A member that cannot cross fails the whole copy: no half-filled object.
-    Object* crossed = memberType.threadSafeCopy(target, *Load<Object*>(from), memberType);
-    if (!crossed) {
+    const Reference<Object, false> crossed = CopyForContext(target, *Load<Object*>(from), memberType);
+    if (!crossed.Get()) {
       const Reference<Object> discarded(copy);
       return nullptr;
     }
     crossed->Retain();
     Object* made = Load<Object*>(to);
-    std::memcpy(to, &crossed, 8);
+    Object* stored = crossed.Get();
+    std::memcpy(to, &stored, 8);
     made->Release();
   }
   return &copy;

@@ -14,8 +14,6 @@ namespace Vantor::System {
 
 namespace {
 
-const Array<unsigned char> kZeroWord{0, 0, 0, 0};
-
 /// Tells every running host's client to show the preferences.
 void ShowPreferences() {
   for (Instance& host : Instance::GetList()) {
@@ -31,11 +29,11 @@ void AudioPlugin::OnConfigure(Configuration& configuration) {
   Plexa::Callback(Plexa::kConfigureRequest, {});
   configuration.vendorName = ToCString(ORV::kOrvane);
   if (const Plexa::Engine::Class* product = Plexa::kClass) configuration.productName = ToCString(product->GetName());
-  const Array<unsigned char> code = Plexa::Callback(Plexa::kPluginCodeRequest, kZeroWord.GetView());
+  const Array<unsigned char> code = Plexa::Callback(Plexa::kPluginCodeRequest, Plexa::kZeroWord);
   configuration.pluginID = 0;
   if (code.GetSize() >= sizeof configuration.pluginID)
     std::memcpy(&configuration.pluginID, code.GetData(), sizeof configuration.pluginID);
-  const Array<unsigned char> instrument = Plexa::Callback(Plexa::kIsInstrumentRequest, kZeroWord.GetView());
+  const Array<unsigned char> instrument = Plexa::Callback(Plexa::kIsInstrumentRequest, Plexa::kZeroWord);
   configuration.isInstrument = !instrument.Empty() && instrument[0] != 0;
   configuration.parameterCount = Plexa::Instance::Private::AskParameterCount(nullptr);
   configuration.hasEditor = true;

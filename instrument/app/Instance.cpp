@@ -25,8 +25,6 @@ using Vantor::System::AudioPlugin;
 
 namespace {
 
-const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
-
 Vantor::Array<unsigned char> Ask(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
   return Callback(id, argument);
 }

@@ -12,8 +12,6 @@ Vantor::Array<unsigned char> AnswerNothing(Vantor::Key32, Vantor::ArrayViewOfTyp
 constinit CallbackTable gDefault = &AnswerNothing;
 constinit CallbackTable gTable = nullptr;
 
-const Vantor::Array<unsigned char> kZeroWord{0, 0, 0, 0};
-
 }  // namespace
 
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
@@ -30,13 +28,13 @@ void RegisterDefaultCallback(CallbackTable table) noexcept { gDefault = table ? 
 
 const Engine::Class* Detail::ProductClass::Get() const noexcept {
   static const Engine::Class* const record =
-      static_cast<const Engine::Class*>(ReadAddress(Callback(kEngineClassRequest, kZeroWord.GetView()).GetView()));
+      static_cast<const Engine::Class*>(ReadAddress(Callback(kEngineClassRequest, kZeroWord).GetView()));
   return record;
 }
 
 bool Detail::FrameworkHostMode::Get() const noexcept {
   static const bool on = [] {
-    const Vantor::Array<unsigned char> answer = Callback(kFrameworkHostRequest, kZeroWord.GetView());
+    const Vantor::Array<unsigned char> answer = Callback(kFrameworkHostRequest, kZeroWord);
     std::uint32_t word = 0;
     if (answer.GetSize() >= sizeof word) std::memcpy(&word, answer.GetData(), sizeof word);
     return word != 0;

@@ -62,6 +62,11 @@ inline constexpr Detail::ProductClass kClass{};
 /// Framework-host mode; false for a product that does not answer it.
 inline constexpr Detail::FrameworkHostMode kIsPlexa{};
 
+/// The argument of the requests that take none: a 32-bit zero. Constant
+/// bytes, so nothing is made before the core library or left after it.
+inline constexpr unsigned char kZeroWordBytes[4] = {};
+inline constexpr Vantor::ArrayViewOfType<const unsigned char> kZeroWord{kZeroWordBytes, 4};
+
 /// What the registered table answers; empty when it does not know the id.
 Vantor::Array<unsigned char> Callback(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument);
 /// Makes table the product's answers and returns the one it replaces (null

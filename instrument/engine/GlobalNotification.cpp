@@ -5,6 +5,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Constants.h"
 #include "framework/system/AudioPlugin.h"
+#include "instrument/engine/Module.h"
 #include "instrument/engine/SampleLoaders.h"
 
 #include <mutex>
@@ -52,6 +53,16 @@ void PostGlobalNotification(Vantor::WStringView text) {
 void DeliverGlobalNotifications() {
   Engine::Detail::KeepPendingREXBinding();
   PostWaiting();
+}
+
+void LogAnalyticsEvent(Vantor::CStringView name) {
+  for (Vantor::System::Instance& host : Vantor::System::Instance::GetList()) {
+    if (!host.IsA<Vantor::System::AudioPlugin>()) continue;
+    Nodal::Module* module = nullptr;
+    static_cast<Vantor::System::AudioPlugin&>(host).GetClient().OnGetProperty2(
+        Vantor::Address::Of<Nodal::Module>(kInstanceModuleProperty), &module);
+    if (module && module->IsA<Engine::Module>()) static_cast<Engine::Module*>(module)->LogAnalyticsEvent(name);
+  }
 }
 
 }  // namespace Plexa

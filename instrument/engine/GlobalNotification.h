@@ -26,4 +26,8 @@ void PostGlobalNotification(Vantor::WStringView text);
 /// ends a worker calls it when the worker's result arrives.
 void DeliverGlobalNotifications();
 
+/// Logs the usage event name on the engine module of every running
+/// framework instance (Module::LogAnalyticsEvent). Main thread.
+void LogAnalyticsEvent(Vantor::CStringView name);
+
 }  // namespace Plexa

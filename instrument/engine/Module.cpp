@@ -42,6 +42,10 @@ void Module::ClearAnalyticsState(Vantor::CStringView name) {
   if (mAnalytics) mAnalytics->ClearState(name);
 }
 
+void Module::LogAnalyticsEvent(Vantor::CStringView name) {
+  if (mAnalytics) mAnalytics->LogEvent(name);
+}
+
 Module::~Module() {
   mDynamic.Clear();
   while (!mStatic.Empty()) mStatic.Pop();

@@ -113,6 +113,10 @@ class Module : public Nodal::Module {
   /// nothing when the module came without the shell library.
   void SetAnalyticsState(Vantor::CStringView name, Vantor::CStringView value);
   void ClearAnalyticsState(Vantor::CStringView name);
+  /// Logs a named usage event of the module; nothing without the shell library.
+  void LogAnalyticsEvent(Vantor::CStringView name);
+  /// The module's analytics object; null without the shell library.
+  const ORV::Analytics::Instance* GetAnalytics() const noexcept { return mAnalytics ? &*mAnalytics : nullptr; }
   void SetProductID(std::uint32_t id) noexcept { mProductID = id; }
   /// The module's id inside its parent, set by its owner; 0 after construction.
   std::uint32_t GetUID() const noexcept { return mUID; }

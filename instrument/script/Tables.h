@@ -71,6 +71,10 @@ class LFO : public Vantor::Object, public Vantor::State {
   void SetPhase(float phase) noexcept;
   float GetPhase() const noexcept { return mPhase; }
   float GetThird() const noexcept { return mThird; }
+  /// Shape, phase and the third value lie one after the other: what the
+  /// LFO display watches.
+  static constexpr unsigned int kWatchedValues = 3;
+  const float* GetWatchedValues() const noexcept { return &mShape; }
 
   /// The waveform at position x (in cycles), -1..1.
   float Evaluate(float x) const noexcept;
@@ -94,6 +98,7 @@ class LFO : public Vantor::Object, public Vantor::State {
   float mK = 0.5f;
   float mA = 0.0f;
   float mB = 0.0f;
+  // In this order and together: GetWatchedValues.
   float mShape = 0.5f;
   float mPhase = 0.0f;
   float mThird = 0.5f;

@@ -2,10 +2,12 @@
 
 #include "framework/core/Address.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/ObjectOf.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Poti.h"
+#include "instrument/engine/ParamRef.h"
 #include "instrument/ui/ShortNames.h"
 #include "instrument/ui/Wrapper.h"
 
@@ -71,6 +73,16 @@ void Control::Connect(Nodal::Param::Component& component, unsigned int index) {
 void Control::Connect(Nodal::Param::Component& component, unsigned int index, ModuleSelection& selection) {
   Connect(component, index);
   mSelection = &selection;
+}
+
+void Control::OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Object>& object) {
+  using Parameter = Vantor::ObjectOf<Engine::ParamRef>;
+  if (object.Get() && address.GetKey() == kData && address.GetTypeIndex() == object->GetClass().GetTypeIndex() &&
+      object->IsA<Parameter>()) {
+    const Engine::ParamRef& parameter = static_cast<const Parameter&>(*object).GetValue();
+    Connect(parameter.GetAllocation().GetOwner(), parameter.GetIndex());
+  }
+  Vantor::GLX::Object::OnStoreObject(address, object);
 }
 
 void Control::Disconnect() {

@@ -43,6 +43,8 @@ class Control : public Vantor::GLX::Object {
   static constexpr float kDragEditPixels = 4.0f;
   /// A widget at most this wide shows the short name.
   static constexpr float kShortNameWidth = 48.0f;
+  /// The key under which a stored parameter connects the control: that of "data".
+  static constexpr Vantor::Key32 kData{0x7C95915Fu};
 
   Control();
   ~Control() override;
@@ -79,6 +81,11 @@ class Control : public Vantor::GLX::Object {
   std::uint8_t GetWidgetKind() const noexcept { return mWidgetKind; }
   const Vantor::GLX::Text& GetLabel() const noexcept { return mLabel; }
 
+  /// A parameter stored under kData at its own class's type index, of any
+  /// class boxing an Engine::ParamRef (the scripts' parameters among them),
+  /// connects the control to that parameter's component and index; every
+  /// store is then kept as usual.
+  void OnStoreObject(Vantor::Address address, Vantor::Reference<Vantor::Object>& object) override;
   /// Builds the widget for the binding.
   void OnUpdate() override;
   /// The widget follows the control's flow axis.

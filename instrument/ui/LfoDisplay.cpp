@@ -1,5 +1,7 @@
 #include "instrument/ui/LfoDisplay.h"
 
+#include "instrument/ui/LfoDisplayImpl.h"
+
 #include "audio/dsp/Exp2Table.h"
 #include "audio/network/ParamTransaction.h"
 #include "framework/core/Dynamic.h"
@@ -76,7 +78,6 @@ using Floats = Vantor::Data::Detail::Setter<Vantor::Array<float>>;
 
 constexpr Vantor::Key32 kLineWidthKey{0x05CDB83Au};
 constexpr unsigned char kRightButton = 1;
-constexpr unsigned int kMaxValues = 3;
 
 struct ShapeItem {
   const wchar_t* text;
@@ -87,111 +88,105 @@ constexpr ShapeItem kShapeItems[] = {{L"Triangle", 0.0f}, {L"Sine", 0.5f}, {L"Sq
 Vantor::Object& NullHolder() { return Vantor::Detail::gNullObject; }
 Nodal::Param::Component& NullComponent() { return *Vantor::Detail::NullInstance<Nodal::Param::Component>::instance; }
 
-/// Polling, drawing and the mouse of both forms: it watches up to three
-/// floats (shape, phase, and the script form's third) and redraws when
-/// their bytes change.
-class LfoDisplayImpl : public LfoDisplay {
- public:
-  LfoDisplayImpl() { SetGridStep(kGridStep); }
+}  // namespace
 
-  void OnClock(float) override { Poll(); }
+namespace Detail {
 
-  GLX::Core::Return OnMouseClick(unsigned char buttons) override {
-    if (mCount == 0) return GLX::Core::kMouseCaptureClick;
-    OnBeginEdit();
-    mDragStart = mCache[0];
-    if (!(buttons & kRightButton)) return GLX::Core::kMouseCaptureIncremental;
-    OpenShapeMenu();
-    OnEndEdit();
-    return GLX::Core::kMouseCaptureClick;
+LfoDisplayMaker gScriptLfoDisplay = nullptr;
+
+LfoDisplayImpl::LfoDisplayImpl() : mHolder(NullHolder()) { SetGridStep(kGridStep); }
+
+LfoDisplayImpl::~LfoDisplayImpl() = default;
+
+void LfoDisplayImpl::OnClock(float) { Poll(); }
+
+GLX::Core::Return LfoDisplayImpl::OnMouseClick(unsigned char buttons) {
+  if (mCount == 0) return GLX::Core::kMouseCaptureClick;
+  OnBeginEdit();
+  mDragStart = mCache[0];
+  if (!(buttons & kRightButton)) return GLX::Core::kMouseCaptureIncremental;
+  OpenShapeMenu();
+  OnEndEdit();
+  return GLX::Core::kMouseCaptureClick;
+}
+
+void LfoDisplayImpl::OnMouseDrag(const GLX::Point& offset) { OnApplyEdit(mDragStart - offset.y / kDragPixels); }
+
+void LfoDisplayImpl::OnMouseRelease() { OnEndEdit(); }
+
+void LfoDisplayImpl::OnSetStyle(const GLX::Style& style) {
+  LfoDisplay::OnSetStyle(style);
+  const auto* widths = Floats::Find(const_cast<GLX::Style&>(style), Floats::AddressOf(kLineWidthKey));
+  mLineWidth = widths && !widths->GetValue().Empty() ? widths->GetValue().GetFirst() : kDefaultLineWidth;
+}
+
+Vantor::Reference<Vantor::System::Graphic> LfoDisplayImpl::OnRefresh(const GLX::ViewPort::View& view) {
+  if (mCount == 0) return Vantor::Reference<Vantor::System::Graphic>();
+  Vantor::Array<GLX::Point>& points = GLX::Detail::TakePointWorkspace();
+  AddLfoCurve(points, mCache[0], mCache[1], view.GetPixelSize().width);
+  const GLX::Detail::PathRecord path{points.GetData(), points.GetSize(), false};
+  mCurve = Vantor::Reference<Vantor::System::Graphic>(&GLX::Detail::RefillOutline(
+      *mCurve, GLX::Detail::kShapePath, GLX::Rect{0, 0, 1, 1}, mLineWidth, &path, view.GetPixelSize(), false));
+  return mCurve;
+}
+
+void LfoDisplayImpl::Disconnect() {
+  OnDisconnect();
+  Unwatch();
+  Realign();
+  EnableMouse(false, false);
+}
+
+void LfoDisplayImpl::Watch(Vantor::Object& holder, const void* values, unsigned int count) {
+  mHolder = holder;
+  mValues = values;
+  mCount = count < kMaxValues ? count : kMaxValues;
+  EnableOnClock(true);
+  Poll();
+  EnableMouse(true, false);
+}
+
+void LfoDisplayImpl::CopyWatch(const LfoDisplayImpl& source) {
+  std::memcpy(mCache, source.mCache, sizeof(mCache));
+  mHolder = source.mHolder;
+  // Unbound, the source watches its own cache; the copy must not.
+  mValues = source.mCount ? source.mValues : mCache;
+  mCount = source.mCount;
+  EnableOnClock(mCount != 0);
+}
+
+void LfoDisplayImpl::Poll() {
+  const std::size_t bytes = mCount * sizeof(float);
+  if (std::memcmp(mValues, mCache, bytes) == 0) return;
+  std::memcpy(mCache, mValues, bytes);
+  Realign();
+}
+
+void LfoDisplayImpl::Unwatch() {
+  mValues = mCache;
+  mCount = 0;
+  mHolder = NullHolder();
+  EnableOnClock(false);
+}
+
+void LfoDisplayImpl::OpenShapeMenu() {
+  GLX::ContextMenu& menu = OpenContextMenu();
+  const Vantor::Reference<LfoDisplay> held(*this);
+  for (const ShapeItem& item : kShapeItems) {
+    const float shape = item.shape;
+    GLX::SetEventHandlerVoid(menu.AddItem(item.text, GLX::Text::kClipNone), GLX::MsgID::kMouseDown, [held, shape] {
+      held->OnBeginEdit();
+      held->OnApplyEdit(shape);
+      held->OnEndEdit();
+    });
   }
+}
 
-  void OnMouseDrag(const GLX::Point& offset) override { OnApplyEdit(mDragStart - offset.y / kDragPixels); }
+}  // namespace Detail
 
-  void OnMouseRelease() override { OnEndEdit(); }
+namespace {
 
-  void OnSetStyle(const GLX::Style& style) override {
-    LfoDisplay::OnSetStyle(style);
-    const auto* widths = Floats::Find(const_cast<GLX::Style&>(style), Floats::AddressOf(kLineWidthKey));
-    mLineWidth = widths && !widths->GetValue().Empty() ? widths->GetValue().GetFirst() : kDefaultLineWidth;
-  }
-
-  Vantor::Reference<Vantor::System::Graphic> OnRefresh(const GLX::ViewPort::View& view) override {
-    if (mCount == 0) return Vantor::Reference<Vantor::System::Graphic>();
-    Vantor::Array<GLX::Point>& points = GLX::Detail::TakePointWorkspace();
-    Detail::AddLfoCurve(points, mCache[0], mCache[1], view.GetPixelSize().width);
-    const GLX::Detail::PathRecord path{points.GetData(), points.GetSize(), false};
-    mCurve = Vantor::Reference<Vantor::System::Graphic>(&GLX::Detail::RefillOutline(
-        *mCurve, GLX::Detail::kShapePath, GLX::Rect{0, 0, 1, 1}, mLineWidth, &path, view.GetPixelSize(), false));
-    return mCurve;
-  }
-
-  void Disconnect() override {
-    OnDisconnect();
-    Unwatch();
-    Realign();
-    EnableMouse(false, false);
-  }
-
- protected:
-  /// Watches count floats at values, kept alive by holder; polls at once.
-  void Watch(Vantor::Object& holder, const void* values, unsigned int count) {
-    mHolder = holder;
-    mValues = values;
-    mCount = count;
-    EnableOnClock(true);
-    Poll();
-    EnableMouse(true, false);
-  }
-
-  /// A copy watching what source watches, the drawing not yet styled.
-  void CopyWatch(const LfoDisplayImpl& source) {
-    std::memcpy(mCache, source.mCache, sizeof(mCache));
-    mHolder = source.mHolder;
-    // Unbound, the source watches its own cache; the copy must not.
-    mValues = source.mCount ? source.mValues : mCache;
-    mCount = source.mCount;
-    EnableOnClock(mCount != 0);
-  }
-
- private:
-  void Poll() {
-    const std::size_t bytes = mCount * sizeof(float);
-    if (std::memcmp(mValues, mCache, bytes) == 0) return;
-    std::memcpy(mCache, mValues, bytes);
-    Realign();
-  }
-
-  void Unwatch() {
-    mValues = mCache;
-    mCount = 0;
-    mHolder = NullHolder();
-    EnableOnClock(false);
-  }
-
-  void OpenShapeMenu() {
-    GLX::ContextMenu& menu = OpenContextMenu();
-    const Vantor::Reference<LfoDisplay> held(*this);
-    for (const ShapeItem& item : kShapeItems) {
-      const float shape = item.shape;
-      GLX::SetEventHandlerVoid(menu.AddItem(item.text, GLX::Text::kClipNone), GLX::MsgID::kMouseDown,
-                               [held, shape] {
-                                 held->OnBeginEdit();
-                                 held->OnApplyEdit(shape);
-                                 held->OnEndEdit();
-                               });
-    }
-  }
-
-  Vantor::Reference<Vantor::Object> mHolder{NullHolder()};
-  const void* mValues = mCache;
-  unsigned int mCount = 0;
-  float mCache[kMaxValues] = {};
-  float mDragStart = 0.0f;
-  float mLineWidth = kDefaultLineWidth;
-  /// The stroke, refilled in place at each rebuild so that zooming allocates nothing.
-  Vantor::Reference<Vantor::System::Graphic> mCurve;
-};
+using Detail::LfoDisplayImpl;
 
 /// Bound to a parameter component: the shape at the first index, the phase
 /// after it; every edit is one undoable parameter transaction.
@@ -246,9 +241,8 @@ class LfoDisplayForParameterSet final : public LfoDisplayImpl {
 
 void LfoDisplay::Connect(Nodal::Param::Component&, unsigned int) {}
 
-Vantor::Reference<LfoDisplay> LfoDisplay::Create(ConnectionType) {
-  // The script form arrives with the script bindings; until then every type
-  // makes the parameter-set form.
+Vantor::Reference<LfoDisplay> LfoDisplay::Create(ConnectionType type) {
+  if (type == kScriptVM && Detail::gScriptLfoDisplay) return Detail::gScriptLfoDisplay();
   return Vantor::Reference<LfoDisplay>(*new (Vantor::Heap{}) LfoDisplayForParameterSet());
 }
 

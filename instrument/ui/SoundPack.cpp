@@ -124,6 +124,7 @@ bool PreInstallSoundPack(ORV::DownloadManager::Item& item, const Vantor::WString
 void InstallSoundPack(ORV::DownloadManager::Item& item) {
   const Vantor::WString name = GetSoundPackFileName(item.url.GetView());
   if (item.status.load() == ORV::DownloadManager::kStatusCompleted) {
+    Plexa::LogAnalyticsEvent(kInstallEvent);
     const SoundPackData data = ReadSoundPackData(item.clientData.GetView());
     Vantor::WString path(data.folder);
     path.Append(name.GetView());

@@ -30,6 +30,8 @@ inline constexpr Vantor::Key32 kSoundPackClass{"SoundPack"};
 inline constexpr Vantor::Key32 kInstallFolderSetting{"InstallFolder"};
 inline constexpr Vantor::WStringView kCouldNotInstall{L"Could not install ", 18};
 inline constexpr Vantor::WStringView kChooseInstallFolder{L"Select SoundPack Install Location", 33};
+/// The usage event of an installed download, logged on every instance.
+inline constexpr Vantor::CStringView kInstallEvent{"Nimbus/Shop/InstallSoundPack", 28};
 
 struct SoundPackData {
   Vantor::WString name;
@@ -56,8 +58,9 @@ bool OnConfirmDownload(Vantor::Key32 classKey, Vantor::CStringView url, Vantor::
 /// under the pack's file name. False when the copy failed, which posts
 /// "Could not install " and the file name, and fails the download.
 bool PreInstallSoundPack(ORV::DownloadManager::Item& item, const Vantor::WString& dataPath, float& progress);
-/// The done step, on the main thread: a completed item's pack is installed
-/// from its folder; any other posts "Could not install " and its file name.
+/// The done step, on the main thread: a completed item logs kInstallEvent
+/// and its pack is installed from its folder; any other posts "Could not
+/// install " and its file name.
 void InstallSoundPack(ORV::DownloadManager::Item& item);
 
 }  // namespace Plexa::Nimbus

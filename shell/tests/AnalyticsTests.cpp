@@ -89,6 +89,10 @@ TEST_F(AnalyticsTest, ASignedInRunIsSentAtTheNextStartAndTheConfirmationEmptiesT
   const unsigned int started = tether::Detail::FromUnixTimestamp(static_cast<std::uint64_t>(std::time(nullptr)));
   Open();
   SignInAndRun();
+  {
+    Instance analytics(CStringView("Engine"));
+    analytics.LogEvent(CStringView("Nimbus/Shop/InstallSoundPack"));
+  }
   CloseAll();
 
   Open();
@@ -188,6 +192,19 @@ TEST_F(AnalyticsInstanceTest, StatesRememberTheKeyOfTheirLastValue) {
   EXPECT_EQ(*analytics.GetStates().SearchValue(Key32("Mode"), nullptr), Key32("Slice"));
   analytics.ClearState(CStringView("Mode"));
   EXPECT_EQ(analytics.GetStates().SearchValue(Key32("Mode"), nullptr)->GetValue(), 5381u);
+}
+
+TEST_F(AnalyticsInstanceTest, EventsAreCountedByTheKeyOfTheirName) {
+  Open();
+  Instance analytics(CStringView("Engine"));
+  EXPECT_TRUE(analytics.GetEvents().Empty());
+  analytics.LogEvent(CStringView("Nimbus/Shop/InstallSoundPack"));
+  analytics.LogEvent(CStringView("Nimbus/Shop/InstallSoundPack"));
+  analytics.LogEvent(CStringView("Other"));
+  ASSERT_EQ(analytics.GetEvents().GetSize(), 2u);
+  EXPECT_EQ(*analytics.GetEvents().SearchValue(Key32("Nimbus/Shop/InstallSoundPack"), nullptr), 2u);
+  EXPECT_EQ(*analytics.GetEvents().SearchValue(Key32("Other"), nullptr), 1u);
+  EXPECT_TRUE(analytics.GetStates().Empty()) << "an event is no state";
 }
 
 // The session lives as long as its last holder: an engine module's

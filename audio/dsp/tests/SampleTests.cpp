@@ -129,6 +129,17 @@ TEST(SampleMetaData, EntriesOfTwoValueTypesUnderOneNameAreTwoEntries) {
   EXPECT_EQ(sample.GetSize(), 2u);
 }
 
+TEST(SampleMetaData, AReleaseOfTheSamplesDataKeepsItsMetadataAndTheFrames) {
+  // Script contexts release the data of what their arrays hold; a pooled
+  // sample used to lose its beats, loop and transients to that.
+  Sample sample(WString(L"x"), 44100.0f, 1, 100);
+  Sample::Beats::Store(sample, Sample::kBeats, 8.0);
+  EXPECT_FALSE(sample.OnReleaseData(nullptr)) << "nothing to release";
+  ASSERT_NE(Sample::Beats::Find(sample, Sample::kBeats), nullptr);
+  EXPECT_EQ(Sample::Beats::Find(sample, Sample::kBeats)->GetValue(), 8.0);
+  EXPECT_EQ(sample.GetFrames(), 100u);
+}
+
 TEST(SampleMetaData, TheBeatsAndLoopNullEntriesHoldZeroAndTheEmptyTag) {
   const Sample::Beats& beats = *Vantor::Detail::NullInstance<Sample::Beats>::instance;
   const Sample::Loop& loop = *Vantor::Detail::NullInstance<Sample::Loop>::instance;

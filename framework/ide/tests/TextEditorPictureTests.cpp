@@ -1,14 +1,12 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/ResourceLocator.h"
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ViewPort.h"
-#include "framework/gui/library/tests/PictureLibraryTest.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/TextEditCalls.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/TextEditor.h"
+#include "framework/ide/tests/IDEPictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +39,7 @@ bool Near(const Colour& drawn, const Colour& expected) {
   return true;
 }
 
-class TextEditorPicture : public GLX::Testing::PictureLibraryTest {
- protected:
-  void SetUp() override {
-    PictureLibraryTest::SetUp();
-    if (IsSkipped()) return;
-    if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    const File::FileSystem::Lock lock(mPool->GetFileSystem());
-    File::CreateResourceLocator()->Attach(lock, true);
-  }
-};
+class TextEditorPicture : public Testing::IDEPictureTest {};
 
 TEST_P(TextEditorPicture, TheMarkedLineLiesOnTheMarksYellowBehindItsText) {
   const Reference<GLX::StyleSheet> sheet = Detail::AquireStylesheet();

@@ -12,6 +12,7 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Menu.h"
 #include "framework/gui/widgets/PopupBehaviour.h"
+#include "framework/gui/widgets/tests/HeadlessWindow.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/ConsolePanel.h"
 #include "framework/ide/PropertyEditorImpl.h"
@@ -51,16 +52,7 @@ std::string Narrow(const WString& text) {
   return out;
 }
 
-/// A window on a platform window that shows nothing, with content.
-struct TestWindow {
-  explicit TestWindow(GLX::Object& content) : window(new (Heap{}) GLX::Window(platform, Vantor::Detail::gNullObject)) {
-    window->SetContent(content);
-  }
-  ~TestWindow() { window = nullptr; }
-
-  System::NullWindow platform;
-  Reference<GLX::Window, false> window;
-};
+using TestWindow = GLX::Testing::HeadlessWindow;
 
 class UITest : public GLX::Testing::HeldLibraryTest {
  protected:

@@ -362,7 +362,9 @@ struct GenericDynamicArrayX {
   }
   static void Pop(Array& array) noexcept { array.Pop(); }
 
-  /// The copy for another context sharing the source's storage and elements.
+  /// The copy for another context sharing the source's storage and elements;
+  /// for a context of another thread (a ThreadCrossing lives) a copy with
+  /// storage of its own, each object element copied by CopyForContext.
   static Object* ThreadSafeCopy(Context& target, Object& source, const Type& arrayType);
 };
 

@@ -2,6 +2,7 @@
 
 // The template bodies of DynamicArray.h; include that header instead.
 
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/binder/DynamicArray.h"
 
 namespace Vantor::VM::Detail {
@@ -304,6 +305,17 @@ void GenericDynamicArrayX<T>::Remove(Array& array, int index) noexcept {
 template <class T>
 Object* GenericDynamicArrayX<T>::ThreadSafeCopy(Context& target, Object& source, const Type& arrayType) {
   auto& from = static_cast<Array&>(source);
+  // Another thread gets storage and elements of its own: the two sides
+  // would write the same slots and count the same elements.
+  if (ThreadCrossing::IsActive()) {
+    if constexpr (kObjects) {
+      return ContextCopier<T, true>::NonThreadSafeCopy(target, source, arrayType);
+    } else {
+      Array& made = CreateWithSize(target, arrayType, from.GetSize());
+      if (from.GetSize()) std::memcpy(made.GetView(), from.GetView(), std::size_t{from.GetSize()} * kSlot);
+      return &made;
+    }
+  }
   Array& made = Array::Make(target, arrayType);
   made.ShowShared(from.mStorage, from.GetView(), from.GetSize());
   return &made;
@@ -317,8 +329,8 @@ Object* ContextCopier<Kind, true>::NonThreadSafeCopy(Context& target, Object& so
   const Type& element = *from.GetTraits().elementType;
   for (unsigned int i = 0; i < from.GetSize(); ++i) {
     // An element that cannot cross fails the whole copy: no half-copied array.
-    Object* crossed = element.threadSafeCopy(target, from.Get(i), element);
-    if (!crossed) {
+    const Reference<Object, false> crossed = CopyForContext(target, from.Get(i), element);
+    if (!crossed.Get()) {
       const Reference<Object> discarded(&made);
       return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "framework/script/Context.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Log.h"
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/system/DebugPrint.h"
@@ -425,21 +426,37 @@ void InstantiateCreateMap(VM::TBindings& environment, Key32 nameSpace, CStringVi
 // the slots' total). "Restore": the byte array, then one address per value
 // (the payload holds 8 × the argument count).
 
+/// The arguments of a "Store" call on the stack: the byte array, then the
+/// values in their slots, total bytes.
+struct StoreArguments {
+  StoreArguments(const ExternalFunction& function, const ValueStack& stack) noexcept
+      : total(PayloadAt<std::uint16_t>(function, 0)),
+        values(stack.GetSize() - total),
+        array(static_cast<Bytes&>(*VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*)))) {}
+  /// Takes the arguments off the stack with the array's count.
+  void Pop(ValueStack& stack) const noexcept {
+    stack.SetSizeForOverwrite(values - sizeof(Object*));
+    array.Release();
+  }
+
+  unsigned int total;
+  /// Where the values start.
+  unsigned int values;
+  Bytes& array;
+};
+
 void StoreFast(const ExternalFunction& function, Context& context) {
   ValueStack& stack = context.GetStack();
-  const unsigned int total = PayloadAt<std::uint16_t>(function, 0);
-  const unsigned int values = stack.GetSize() - total;
-  Object* array = VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*));
-  if (total) std::memcpy(static_cast<Bytes&>(*array).Extend(total), stack.GetData() + values, total);
-  stack.SetSizeForOverwrite(values - sizeof(Object*));
-  array->Release();
+  const StoreArguments arguments(function, stack);
+  if (arguments.total)
+    std::memcpy(arguments.array.Extend(arguments.total), stack.GetData() + arguments.values, arguments.total);
+  arguments.Pop(stack);
 }
 
 void StoreGeneric(const ExternalFunction& function, Context& context) {
   ValueStack& stack = context.GetStack();
-  const unsigned int total = PayloadAt<std::uint16_t>(function, 0);
-  const unsigned int values = stack.GetSize() - total;
-  Object* array = VM::Detail::LoadObject<Object>(stack.GetData() + values - sizeof(Object*));
+  const StoreArguments arguments(function, stack);
+  const unsigned int values = arguments.values;
   Array<unsigned char> encoded;
   Data::Encoder encoder(encoded);
   unsigned int at = values;
@@ -451,16 +468,14 @@ void StoreGeneric(const ExternalFunction& function, Context& context) {
       encoder.Write(stack.GetData() + at, type.dataSize);
     at += type.size;
   }
-  if (!encoded.Empty())
-    std::memcpy(static_cast<Bytes&>(*array).Extend(encoded.GetSize()), encoded.GetData(), encoded.GetSize());
+  if (!encoded.Empty()) std::memcpy(arguments.array.Extend(encoded.GetSize()), encoded.GetData(), encoded.GetSize());
   at = values;
   for (unsigned int i = 1; i < function.parameters.GetSize(); ++i) {
     const Type& type = *function.parameters[i].type;
     if (type.IsObjectType()) VM::Detail::LoadObject<Object>(stack.GetData() + at)->Release();
     at += type.size;
   }
-  stack.SetSizeForOverwrite(values - sizeof(Object*));
-  array->Release();
+  arguments.Pop(stack);
 }
 
 void Restore(const ExternalFunction& function, Context& context) {
@@ -492,14 +507,22 @@ void Restore(const ExternalFunction& function, Context& context) {
   object->Release();
 }
 
+/// The byte array parameter that opens a "Store" or "Restore" over
+/// argumentTypes (the array and at least one value, no template arguments);
+/// none for any other call or without the byte array type.
+Array<Argument> PackingParameters(VM::TBindings& environment, VM::TBindings::ArgumentList templateArguments,
+                                  VM::TBindings::ArgumentList argumentTypes) {
+  Array<Argument> parameters;
+  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return parameters;
+  if (const Type* bytes = ByteArrayTypeOf(environment)) parameters.Append(Argument(bytes));
+  return parameters;
+}
+
 void InstantiateStore(VM::TBindings& environment, Key32 nameSpace, CStringView name,
                       VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
-  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return;
+  Array<Argument> parameters = PackingParameters(environment, templateArguments, argumentTypes);
+  if (parameters.Empty()) return;
   Bindings& registry = environment;
-  const Type* bytes = ByteArrayTypeOf(environment);
-  if (!bytes) return;
-  Array<Argument> parameters;
-  parameters.Append(Argument(bytes));
   unsigned int total = 0;
   bool fast = true;
   for (unsigned int i = 1; i < argumentTypes.GetSize(); ++i) {
@@ -515,12 +538,9 @@ void InstantiateStore(VM::TBindings& environment, Key32 nameSpace, CStringView n
 
 void InstantiateRestore(VM::TBindings& environment, Key32 nameSpace, CStringView name,
                         VM::TBindings::ArgumentList templateArguments, VM::TBindings::ArgumentList argumentTypes) {
-  if (!templateArguments.Empty() || argumentTypes.GetSize() < 2) return;
+  Array<Argument> parameters = PackingParameters(environment, templateArguments, argumentTypes);
+  if (parameters.Empty()) return;
   Bindings& registry = environment;
-  const Type* bytes = ByteArrayTypeOf(environment);
-  if (!bytes) return;
-  Array<Argument> parameters;
-  parameters.Append(Argument(bytes));
   for (unsigned int i = 1; i < argumentTypes.GetSize(); ++i) {
     const Type* type = argumentTypes[i].type;
     if (type->IsObjectType() && (!type->decode || !type->factory)) return;
@@ -568,8 +588,8 @@ Reference<Object> Dynamic::Create(Context& context, const Type&) {
 
 Reference<Object> CopyToContext(Context& target, Object& object) {
   const Type* type = RegistryOf(target).GetTypeByRTTID(object.GetClass().GetTypeIndex());
-  Object* copy = type && type->threadSafeCopy ? type->threadSafeCopy(target, object, *type) : nullptr;
-  if (copy) return Reference<Object>(copy);
+  const Reference<Object, false> copy = type ? VM::Detail::CopyForContext(target, object, *type) : nullptr;
+  if (copy.Get()) return Reference<Object>(copy.Get());
   Log(kCopyFailed);
   return Reference<Object>(&Vantor::Detail::gNullObject);
 }
@@ -581,13 +601,13 @@ Object* CopyStore(Context& target, Object& source, const Type&) {
   for (const auto& entry : static_cast<const Data::Dynamic&>(source).GetEntries()) {
     Object& object = *entry.value;
     const Type* entryType = registry.GetTypeByRTTID(object.GetClass().GetTypeIndex());
-    Object* crossed =
-        entryType && entryType->threadSafeCopy ? entryType->threadSafeCopy(target, object, *entryType) : nullptr;
-    if (!crossed) {
+    const Reference<Object, false> crossed =
+        entryType ? VM::Detail::CopyForContext(target, object, *entryType) : nullptr;
+    if (!crossed.Get()) {
       Log(kCopyFailed);
       continue;
     }
-    Reference<Object> stored(crossed);
+    Reference<Object> stored(crossed.Get());
     copy->OnStoreObject(entry.key, stored);
   }
   return copy;

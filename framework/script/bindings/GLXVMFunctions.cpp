@@ -11,6 +11,7 @@
 #include "framework/script/String.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/bindings/GLXVMLayout.h"
+#include "framework/script/bindings/GLXVMMethod.h"
 #include "framework/script/bindings/GLXVMWidgets.h"
 
 // The free functions scripts place, find, label, animate and drag GUI
@@ -140,7 +141,7 @@ System::MouseCursor Cursor(unsigned char cursor) {
 /// handler takes the payload's class, else (the payload's type, the payload).
 void StartDrag(GLX::Object& source, Vantor::Object& payload, unsigned char drag, unsigned char noDrop) {
   if (IsNull(source)) return;
-  if (const DragHandler* handler = DragHandler::Find(payload.GetClass().GetKey())) {
+  if (const DragHandler* handler = DragHandler::Find(DragHandler::KeyOf(payload.GetClass()))) {
     const Reference<Vantor::Object> native = handler->GetToNative()(payload);
     GLX::Detail::StoreDragData(source, Key32(handler->GetNativeType()), *native);
   } else {
@@ -158,7 +159,7 @@ Reference<GLX::Object> CreateLayoutNative(const ExternalFunction&, Context& cont
   return GLXVM::CreateLayout(context, path.GetText().GetView());
 }
 
-GLX::Object& CreateObjectNative(const ExternalFunction&, Context& context, Key32 kind) {
+Reference<GLX::Object> CreateObjectNative(const ExternalFunction&, Context& context, Key32 kind) {
   return GLXVM::CreateObject(context, kind);
 }
 
@@ -175,22 +176,8 @@ GLX::Object& InitLabelled(GLX::Object& object, GLX::Style& style, VM::String& la
   return object;
 }
 
-template <auto F>
-void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-}
-
-/// Registers F in the namespace of its first parameter's type, as its method.
-template <auto F>
-void Method(Bindings& registry, CStringView name) {
-  const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
-  const VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
-  const ExternalFunction& function =
-      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
-                                signature.result, signature.GetParameters(), {}, {});
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
+using Detail::Free;
+using Detail::Method;
 
 }  // namespace
 

@@ -4,6 +4,20 @@
 
 namespace Vantor::GLXVM::Detail {
 
+/// Registers the native F in nameSpace as a free function.
+template <auto F>
+void Free(VM::Detail::Bindings& registry, Key32 nameSpace, CStringView name) {
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+}
+
+/// Registers the native F in nameSpace as a method of its first parameter's type.
+template <auto F>
+void Method(VM::Detail::Bindings& registry, Key32 nameSpace, CStringView name) {
+  const VM::Detail::ExternalFunction& function =
+      VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+  const_cast<VM::Detail::ExternalFunction&>(function).flags |= VM::Detail::ExternalFunction::kMethod;
+}
+
 /// Registers the native F in the namespace of its first parameter's type,
 /// as that type's method.
 template <auto F>

@@ -208,12 +208,8 @@ GLX::Style& GetStyle(GLX::Object& object) { return object.GetBaseStyle(); }
 GLX::Style& GetAppliedStyle(GLX::Object& object) { return object.GetAppliedStyle(); }
 void Focus(GLX::Object& object) { object.Focus(); }
 
+using Detail::Free;
 using Detail::Method;
-
-template <auto F>
-void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-}
 
 const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<const Type*> types) {
   return environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")},

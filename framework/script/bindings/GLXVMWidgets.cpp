@@ -8,6 +8,7 @@
 #include "framework/gui/widgets/Split.h"
 #include "framework/gui/widgets/TextEditBehaviour.h"
 #include "framework/gui/widgets/Zone.h"
+#include "framework/script/binder/DynamicArray.h"
 
 namespace Vantor::GLXVM {
 
@@ -25,9 +26,9 @@ const Type* Type::Find(Key32 id) noexcept {
   return nullptr;
 }
 
-GLX::Object& CreateObject(VM::Context& context, Key32 kind) {
+Reference<GLX::Object> CreateObject(VM::Context& context, Key32 kind) {
   if (const Type* type = Type::Find(kind)) return type->GetFactory()(context);
-  return *new (Heap{}) Object(context);
+  return Reference<GLX::Object>(*new (Heap{}) Object(context));
 }
 
 Button::Button(VM::Context& context) : Object(context) { SetMouseCursor(System::kMouseCursorPointer); }
@@ -39,19 +40,18 @@ Popup::~Popup() = default;
 TextEdit::TextEdit() { GLX::CreateTextEditBehaviour(*this); }
 TextEdit::~TextEdit() = default;
 
-GLX::Object& CreatePoti(VM::Context& context) { return *new (Heap{}) WidgetOf<GLX::Poti>(context, kPotiValueKey); }
-
-template <class T>
-GLX::Object& CreateWidgetWithContext(VM::Context& context) {
-  return *new (Heap{}) T(context);
+Reference<GLX::Object> CreatePoti(VM::Context& context) {
+  return Reference<GLX::Object>(*new (Heap{}) WidgetOf<GLX::Poti>(context, kPotiValueKey));
 }
 
 template <class T>
-GLX::Object& CreateWidget(VM::Context& context) {
-  return *new (Heap{}) WidgetOf<T>(context);
+Reference<GLX::Object> CreateWidgetWithContext(VM::Context& context) {
+  return Reference<GLX::Object>(*new (Heap{}) T(context));
 }
 
-GLX::Object& CreateSnapShot(VM::Context&) { return GLX::Detail::CreateSnapshot(true); }
+Reference<GLX::Object> CreateSnapShot(VM::Context&) {
+  return Reference<GLX::Object>(GLX::Detail::CreateSnapshot(true));
+}
 
 // Constructed in this order, so the registry lists them so.
 Type kPoti(Key32("Poti"), &CreatePoti);
@@ -65,6 +65,11 @@ Type kViewPort(Key32("ViewPort"), &CreateWidget<ViewPort<true>>);
 Type kList(Key32("List"), &CreateWidget<GLX::List>);
 Type kTextEdit(Key32("TextEdit"), &CreateWidget<TextEdit>);
 Type kSelector(Key32("Selector"), &CreateWidget<GLX::Selector>);
+
+Key32 DragHandler::KeyOf(const ObjectClass& payloadClass) noexcept {
+  if (payloadClass.GetParent() == &VM::Detail::kNativeArrayClasses) return Key32(payloadClass.GetTypeIndex());
+  return payloadClass.GetKey();
+}
 
 const DragHandler* DragHandler::Find(Key32 classKey) noexcept {
   for (const DragHandler* handler = GetFirst(); handler; handler = handler->GetNext())

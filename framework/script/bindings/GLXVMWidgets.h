@@ -7,6 +7,7 @@
 #include "framework/gui/library/ViewPort.h"
 #include "framework/script/Context.h"
 #include "framework/script/bindings/GLXVMObject.h"
+#include "framework/script/bindings/WidgetOf.h"
 
 namespace Vantor::GLXVM {
 
@@ -16,8 +17,8 @@ namespace Vantor::GLXVM {
 /// units append theirs. The list is built before any script runs.
 class Type : public Vantor::Detail::StaticItem<Type> {
  public:
-  /// A new widget at count 0: the caller takes the first count.
-  using Factory = GLX::Object& (*)(VM::Context& context);
+  /// A new widget, counted by the reference alone.
+  using Factory = Reference<GLX::Object> (*)(VM::Context& context);
 
   Type(Key32 id, Factory factory) noexcept : mId(id), mFactory(factory) {}
 
@@ -33,8 +34,8 @@ class Type : public Vantor::Detail::StaticItem<Type> {
 };
 
 /// The widget of kind for context, a plain script object when no kind has
-/// that id; at count 0.
-GLX::Object& CreateObject(VM::Context& context, Key32 kind);
+/// that id.
+Reference<GLX::Object> CreateObject(VM::Context& context, Key32 kind);
 
 /// A script object whose cursor is the pointing hand.
 class Button final : public Object {
@@ -68,12 +69,16 @@ class ViewPort : public GLX::ViewPort {
 };
 
 // The factories of the kinds.
-GLX::Object& CreatePoti(VM::Context& context);
+Reference<GLX::Object> CreatePoti(VM::Context& context);
 template <class T>
-GLX::Object& CreateWidgetWithContext(VM::Context& context);
+Reference<GLX::Object> CreateWidgetWithContext(VM::Context& context);
+/// A widget of class T tracked by context (WidgetCreator): units that add
+/// kinds of their own use it for their classes.
 template <class T>
-GLX::Object& CreateWidget(VM::Context& context);
-GLX::Object& CreateSnapShot(VM::Context& context);
+Reference<GLX::Object> CreateWidget(VM::Context& context) {
+  return WidgetCreator<T>::Create(context);
+}
+Reference<GLX::Object> CreateSnapShot(VM::Context& context);
 
 /// The kinds of this unit, in registry order.
 extern Type kPoti;
@@ -106,6 +111,10 @@ class DragHandler : public Vantor::Detail::StaticItem<DragHandler> {
 
   /// The first handler of the class key, or null.
   static const DragHandler* Find(Key32 classKey) noexcept;
+  /// The key handlers know a payload's class by: its class key; for a
+  /// native script array class, whose class key every such class shares,
+  /// its run-time type index (that of its script array type).
+  static Key32 KeyOf(const ObjectClass& payloadClass) noexcept;
 
  private:
   Key32 mClassKey;

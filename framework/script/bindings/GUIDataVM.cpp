@@ -8,6 +8,7 @@
 #include "framework/gui/tree/NullInstances.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/ObjectOf.h"
+#include "framework/script/bindings/GLXVMMethod.h"
 
 #include <algorithm>
 
@@ -63,12 +64,7 @@ float GetNormalisedOrigin(GLX::Value& value) { return value.normalisedOrigin; }
 float Get(GLX::Value& value) { return value.value; }
 float GetNormalised(GLX::Value& value) { return value.normalisedValue; }
 
-/// Registers F in nameSpace with the method flag.
-template <auto F>
-void Method(Bindings& registry, Key32 nameSpace, CStringView name) {
-  const ExternalFunction& function = VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
+using Detail::Method;
 
 }  // namespace
 

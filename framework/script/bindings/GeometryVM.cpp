@@ -8,6 +8,7 @@
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/widgets/Align.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/bindings/GLXVMMethod.h"
 
 #include <algorithm>
 #include <bit>
@@ -143,10 +144,7 @@ const Type* TypeOf(const Bindings& registry) {
   return type ? type : Bindings::null;
 }
 
-template <auto F>
-void Free(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-}
+using Detail::Free;
 
 }  // namespace
 

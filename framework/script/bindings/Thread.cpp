@@ -1,12 +1,11 @@
 #include "framework/script/bindings/Thread.h"
 
 #include "framework/core/Conversions.h"
-#include "framework/core/Decoder.h"
-#include "framework/core/Encoder.h"
 #include "framework/core/file/Path.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/Error.h"
 #include "framework/script/Log.h"
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/bindings/DataVM.h"
 #include "framework/script/bindings/FileVM.h"
@@ -26,26 +25,11 @@ namespace {
 
 void Log(CStringView text) { Debug::Detail::Print(VM::log, Debug::kLogFailure, text); }
 
-/// The copy of object for target, a context run by another thread. A type
-/// that shares its objects between contexts would share them between the
-/// two threads, whose interpreters count them, through "Object" variables
-/// plainly: such an object crosses as a clone of its own instead, a String
-/// as a new String, a box through its byte form.
+/// The copy of object for target, a context run by another thread: it
+/// shares nothing with object (ThreadCrossing), as both threads count what
+/// they hold.
 Reference<Object> CopyAcrossThreads(Context& target, Object& object) {
-  const VM::Detail::Type* type = target.GetExecutable().GetBindings().GetTypeByRTTID(object.GetClass().GetTypeIndex());
-  if (type && type->threadSafeCopy == &VM::Detail::TrivialThreadSafeCopy) {
-    if (const WString* text = VM::CastString(object))
-      return Reference<Object>(new (Heap{}) VM::String(text->GetView()));
-    if (type->encode && type->decode && type->factory) {
-      Array<unsigned char> bytes;
-      Data::Encoder encoder(bytes);
-      type->encode(*type, object, encoder);
-      Reference<Object> fresh = type->factory(target, *type);
-      fresh->SetOwner(target.GetId());
-      Data::Decoder decoder(bytes.GetView());
-      if (!encoder.IsFailed()) return type->decode(target, *type, *fresh, decoder);
-    }
-  }
+  const VM::ThreadCrossing crossing;
   return DataVM::CopyToContext(target, object);
 }
 

@@ -11,9 +11,10 @@
 
 // Script threads: "System::Thread" runs a function of another script file on
 // a worker, in a context of its own. The argument and the result cross
-// between the two contexts only through the copy of their script type, and
-// Strings and boxes, whose types share one object between contexts, as
-// clones: both threads count what they hold.
+// between the two contexts only through the copy of their script type, made
+// to share nothing (ThreadCrossing): Strings and boxes, whose types share one
+// object between contexts, cross as clones and arrays with storage of their
+// own, at any depth, as both threads count what they hold.
 //
 //   state         context   task      busy   output
 //   not started   null/set  null      set    null object (the file did not

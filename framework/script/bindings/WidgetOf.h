@@ -1,9 +1,13 @@
 #pragma once
 
+#include "framework/core/Address.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/core/Reference.h"
+#include "framework/gui/library/Object.h"
 #include "framework/script/Circular.h"
 #include "framework/script/Context.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace Vantor::GLXVM {
@@ -35,6 +39,36 @@ class WidgetOf : public T {
 
  private:
   VM::Detail::Circular mCircular;
+};
+
+/// What links a widget that only a factory function makes into the
+/// context that made it: stored in the widget's own bag under the empty
+/// key, so the widget owns it and the context's end releases the widget's
+/// data, this keeper with it.
+using TrackingKeeper = ObjectOf<VM::Detail::Circular>;
+
+/// How scripts make a widget of class T: a WidgetOf<T> when T can be
+/// constructed (kConstructible), else T's factory function T::Create with a
+/// tracking keeper stored on the widget.
+template <class T, bool kConstructible = !std::is_abstract_v<T>>
+struct WidgetCreator {
+  static Reference<GLX::Object> Create(VM::Context& context) {
+    return Reference<GLX::Object>(*new (Heap{}) WidgetOf<T>(context));
+  }
+};
+
+template <class T>
+struct WidgetCreator<T, false> {
+  static Reference<GLX::Object> Create(VM::Context& context) { return Keep(context, T::Create()); }
+
+  /// Stores a keeper for context on widget through the widget's own
+  /// OnStoreObject; the widget holds the only count of it.
+  template <class W>
+  static Reference<GLX::Object> Keep(VM::Context& context, Reference<W> widget) {
+    Reference<Vantor::Object> keeper(new (Heap{}) TrackingKeeper(context, *widget));
+    widget->OnStoreObject(Address::Of<TrackingKeeper>(Key32()), keeper);
+    return Reference<GLX::Object>(std::move(widget));
+  }
 };
 
 }  // namespace Vantor::GLXVM

@@ -1,9 +1,6 @@
 #include "framework/core/Conversions.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/Library.h"
-#include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySet.h"
-#include "framework/system/Library.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/app/Directory.h"
 #include "instrument/app/GlobalImpl.h"
@@ -13,12 +10,11 @@
 #include "shell/LegacyMonolith.h"
 #include "shell/LegacyRegistry.h"
 #include "shell/Vendor.h"
+#include "shell/tests/TemporaryHome.h"
+#include "shell/tests/TestInstance.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 // The pack paths of the user interface (existence, folder test, listing)
@@ -39,8 +35,6 @@ constexpr unsigned int kFolders = 100;
 constexpr unsigned int kFilesPerFolder = 100;
 
 inline const Engine::Class kBenchClass(7, L"Kerf", Vantor::Key32("BenchKerf"), 1, 0x03000000, L"kf");
-
-class BareHost final : public Vantor::System::Instance {};
 
 class BenchInstance final : public Instance {
  public:
@@ -115,16 +109,6 @@ void WritePack(const std::string& path, const std::string& volume, unsigned int 
 /// 10,000 files in its root.
 struct Workspace {
   Workspace() {
-    char pattern[] = "/tmp/kerf-app-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    for (const char* name : {"CACHES", "DESKTOP", "SHARED_DATA", "USER_DATA", "DOCUMENTS"}) {
-      const std::string path = folder + "/" + name;
-      std::filesystem::create_directories(path);
-      setenv((std::string("KERF_FOLDER_") + name).c_str(), path.c_str(), 1);
-    }
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-    Vantor::File::AquireLibrary(Vantor::AquireLibrary()).Retain();
-    Vantor::System::AquireLibrary().Retain();
     instance = new (Vantor::Heap{}) BenchInstance(host);
     instance->Retain();
     WritePack(folder + "/tree.sndpak", "Tree", kFolders, kFilesPerFolder);
@@ -132,13 +116,9 @@ struct Workspace {
     InstallSoundPack(Wide(folder + "/tree.sndpak").GetView());
     InstallSoundPack(Wide(folder + "/flat.sndpak").GetView());
   }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  std::string folder;
-  BareHost host;
+  ORV::Testing::TemporaryHome home{"kerf-app-bench"};
+  const std::string& folder = home.folder;
+  ORV::Testing::BareHost host;
   BenchInstance* instance = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include "framework/core/Signal.h"
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/tests/AppTesting.h"
+#include "instrument/engine/Module.h"
+#include "shell/Analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,19 @@ TEST_F(GlobalNotificationTest, AMainThreadPostGoesBehindTheTextsWorkersLeft) {
   PostGlobalNotification(L"Later");
   EXPECT_EQ(Next(instance.GetNetwork()), "Earlier");
   EXPECT_EQ(Next(instance.GetNetwork()), "Later");
+}
+
+TEST_F(GlobalNotificationTest, AnEventIsLoggedOnceOnTheModuleOfEveryFrameworkInstance) {
+  Testing::TestInstance& first = OpenInstance();
+  Vantor::Testing::StandaloneHost bare(0, 2);
+  Testing::TestInstance& second = OpenInstance();
+  LogAnalyticsEvent(Vantor::CStringView("Nimbus/Shop/InstallSoundPack"));
+  for (Testing::TestInstance* instance : {&first, &second}) {
+    const ORV::Analytics::Instance* analytics = instance->GetEngine().GetAnalytics();
+    ASSERT_NE(analytics, nullptr);
+    ASSERT_EQ(analytics->GetEvents().GetSize(), 1u);
+    EXPECT_EQ(*analytics->GetEvents().SearchValue(Vantor::Key32("Nimbus/Shop/InstallSoundPack"), nullptr), 1u);
+  }
 }
 
 }  // namespace

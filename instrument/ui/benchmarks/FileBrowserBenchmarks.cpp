@@ -8,13 +8,10 @@
 // disk. Animations are off, so each replaced list leaves at once.
 
 #include "audio/dsp/Library.h"
-#include "framework/core/Library.h"
-#include "framework/core/file/Library.h"
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/library/tests/SizedObject.h"
 #include "framework/gui/tree/ObjectInternal.h"
-#include "framework/system/Library.h"
 #include "framework/testing/TickShare.h"
 #include "instrument/engine/Audition.h"
 #include "instrument/engine/tests/HostedNetwork.h"
@@ -23,10 +20,10 @@
 #include "shell/Instance.h"
 #include "shell/Library.h"
 #include "shell/ThreadPool.h"
+#include "shell/tests/TemporaryHome.h"
+#include "shell/tests/TestInstance.h"
 
 #include <benchmark/benchmark.h>
-
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,16 +37,6 @@ namespace {
 
 constexpr unsigned int kFiles = 20000;
 
-class BareHost final : public Vantor::System::Instance {};
-
-/// The shell instance whose library holds the settings the browser reads.
-class BenchInstance final : public ORV::Instance {
- public:
-  explicit BenchInstance(Vantor::System::Instance& host)
-      : ORV::Instance(host, 7, Vantor::WStringView(L"Orvane"), Vantor::WStringView(L"Kerf"), false) {}
-  Vantor::Reference<Vantor::GLX::Object> OnCreateEditor() override { return Vantor::Reference<Vantor::GLX::Object>(); }
-};
-
 /// The audition module the browser's bar plays through.
 struct Rig : Engine::Testing::HostedNetwork {
   Engine::Audition& audition = Attach(new (Vantor::Heap{}) Engine::Detail::ModuleOfType<Engine::Audition>(*network));
@@ -58,14 +45,6 @@ struct Rig : Engine::Testing::HostedNetwork {
 /// A temporary home with one shell instance and a folder of kFiles empty ".wav" files.
 struct Workspace {
   Workspace() {
-    char pattern[] = "/tmp/kerf-browser-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    for (const char* name : {"CACHES", "DESKTOP", "SHARED_DATA", "USER_DATA", "DOCUMENTS"}) {
-      const std::string path = folder + "/" + name;
-      std::filesystem::create_directories(path);
-      setenv((std::string("KERF_FOLDER_") + name).c_str(), path.c_str(), 1);
-    }
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
     samples = folder + "/samples/";
     std::filesystem::create_directories(samples);
     char name[32];
@@ -73,20 +52,14 @@ struct Workspace {
       std::snprintf(name, sizeof name, "Take %05u.wav", i);
       std::ofstream(samples + name);
     }
-    Vantor::File::AquireLibrary(Vantor::AquireLibrary()).Retain();
-    Vantor::System::AquireLibrary().Retain();
-    instance = new (Vantor::Heap{}) BenchInstance(host);
+    instance = &ORV::Testing::MakeInstance(host, false);
     instance->Retain();
   }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  std::string folder;
+  ORV::Testing::TemporaryHome home{"kerf-browser-bench"};
+  const std::string& folder = home.folder;
   std::string samples;
-  BareHost host;
-  BenchInstance* instance = nullptr;
+  ORV::Testing::BareHost host;
+  ORV::Testing::TestInstance* instance = nullptr;
 };
 
 void OpenLargeFolder(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "instrument/ui/ShopView.h"
 
+#include "audio/network/DocumentNetwork.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/system/HTTP.h"
@@ -8,9 +9,11 @@
 #include "instrument/engine/GlobalNotification.h"
 #include "instrument/ui/SoundPack.h"
 #include "instrument/ui/tests/AuditionRig.h"
+#include "instrument/ui/tests/SamplerInstanceTesting.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/quarry/tests/CloudTesting.h"
+#include "shell/Analytics.h"
 #include "shell/Library.h"
 #include "shell/Notifications.h"
 
@@ -359,6 +362,79 @@ TEST_F(ShopDownloadTest, APackAlreadyInTheFolderInstallsWithoutATransfer) {
   const InstalledSoundPacks packs = GetInstalledSoundPacks();
   ASSERT_EQ(packs.GetSize(), 1u);
   EXPECT_EQ(Std(packs[0].value), Widen(folder + "Foo.sndpak"));
+}
+
+}  // namespace
+}  // namespace Plexa::Nimbus
+
+namespace Plexa::Nimbus {
+namespace {
+
+/// The downloads with a running plug-in instance (the sampler's test engine
+/// on a standalone host), whose network hears what the install posts and
+/// whose engine module's analytics object counts the install event.
+class ShopInstanceDownloadTest : public ShopDownloadTest {
+ protected:
+  void SetUp() override {
+    ShopDownloadTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    instance = &instances.Open();
+  }
+  void TearDown() override {
+    instance = nullptr;
+    instances.Clear();
+    ShopDownloadTest::TearDown();
+  }
+
+  /// The network's unread messages, taken.
+  std::vector<std::wstring> Messages() {
+    Nodal::Network& network = static_cast<Nodal::Network&>(instance->GetNetwork());
+    std::vector<std::wstring> texts;
+    for (Vantor::WString text = network.GetNextMessage(); !text.Empty(); text = network.GetNextMessage())
+      texts.push_back(Std(text));
+    return texts;
+  }
+  /// How often the instance's module logged the install event.
+  unsigned int InstallEvents() const {
+    const ORV::Analytics::Instance* analytics = instance->GetEngine().GetAnalytics();
+    if (!analytics) return 0;
+    const unsigned int* count = analytics->GetEvents().SearchValue(Vantor::Key32(kInstallEvent), nullptr);
+    return count ? *count : 0;
+  }
+
+  Plexa::Testing::SamplerInstances instances;
+  Plexa::Testing::SamplerInstance* instance = nullptr;
+};
+
+TEST_F(ShopInstanceDownloadTest, AnInstalledDownloadIsLoggedAndAnnouncedToTheInstance) {
+  ASSERT_NE(instance->GetEngine().GetAnalytics(), nullptr) << "the instance runs with the shell library";
+  Messages();
+  chooser.answers = {mHome + "/packs/"};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  RunDownloads();
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Installed Foo"});
+  EXPECT_EQ(InstallEvents(), 1u);
+}
+
+TEST_F(ShopInstanceDownloadTest, AFailedInstallIsAnnouncedByItsFileNameAndNotLogged) {
+  std::ofstream(mHome + "/locked", std::ios::binary) << "x";
+  Messages();
+  chooser.answers = {mHome + "/locked/"};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  RunDownloads();
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Could not install Foo.sndpak"});
+  EXPECT_EQ(InstallEvents(), 0u);
+}
+
+TEST_F(ShopInstanceDownloadTest, APackAlreadyThereIsAnnouncedWithoutADownload) {
+  const std::string folder = mHome + "/there/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Foo.sndpak", std::ios::binary) << sPack;
+  Messages();
+  chooser.answers = {folder};
+  EXPECT_EQ(SelectAllAndStart(), "Install Foo?");
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Installed Foo"});
+  EXPECT_EQ(InstallEvents(), 0u) << "the event belongs to a finished download";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/gui/library/Msg.h"
 #include "instrument/ui/tests/AuditionRig.h"
+#include "instrument/ui/tests/ViewManagerFixture.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/quarry/tests/DatabaseViewTesting.h"
 #include "shell/DownloadManager.h"
@@ -49,19 +50,13 @@ std::string Narrow(const Vantor::WString& text) { return std::string(text.begin(
 std::string Text(Vantor::ArrayViewOfType<const unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class ViewManagerDownloadTest
-    : public Plexa::Testing::AuditionViewTest<ORV::Testing::LocalServerTest<kDownloadServer>> {
+    : public Testing::ViewManagerFixture<
+          ViewManager, Plexa::Testing::AuditionViewTest<ORV::Testing::LocalServerTest<kDownloadServer>>> {
  protected:
   void SetUp() override {
     AuditionViewTest::SetUp();
     ASSERT_FALSE(sHost.empty()) << "python3 and openssl run the tests' server";
-    database = new (Vantor::Heap{}) Quarry::Testing::PlainDatabase();
-    database->Add({1, "one", u"one", {}});
-    view = Quarry::DatabaseView::Create(*database).Get();
-    root = new (Vantor::Heap{}) GLX::Testing::Holder();
-    view->SetParent(*root);
-    extension = new (Vantor::Heap{}) Quarry::Extension();
-    manager = new (Vantor::Heap{}) ViewManager(*extension, *view);
-    manager->SetParent(*root);
+    MakeManagedView({{1, "one", u"one", {}}});
     manager->RegisterDownloadClass(
         kPack,
         [this](Vantor::Key32 classKey, Vantor::CStringView url, Vantor::Array<unsigned char>& data) {
@@ -81,15 +76,6 @@ class ViewManagerDownloadTest
         },
         [this](Item& item) { seen.done.emplace_back(item.url.GetData(), item.url.GetSize()); });
   }
-  void TearDown() override {
-    manager = nullptr;
-    extension = nullptr;
-    root = nullptr;
-    view = nullptr;
-    database = nullptr;
-    AuditionViewTest::TearDown();
-  }
-
   /// The server's file name of size pattern bytes, sent as mode says; its URL.
   static std::string Serve(const std::string& name, unsigned int size, const std::string& mode, std::string& bytes) {
     bytes.clear();
@@ -98,20 +84,10 @@ class ViewManagerDownloadTest
     std::ofstream(sServer->GetFolder() + "/" + name + ".mode") << mode;
     return sHost + "/nimbus/11223344/07000000/" + name;
   }
-  static Vantor::CStringView View(const std::string& text) {
-    return Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size()));
-  }
   static Vantor::Key32 KeyOf(const std::string& url) { return ORV::DownloadManager::GetKey(View(url)); }
   static const Item* Active(const std::string& url) {
     if (!ORV::DownloadManager::IsAwake()) return nullptr;
     return ORV::DownloadManager::Wake().GetActive().SearchValue(KeyOf(url), nullptr);
-  }
-  /// The bars of container that still carry their key.
-  static std::vector<GLX::Object*> LiveBars(GLX::Object& container) {
-    std::vector<GLX::Object*> bars;
-    for (GLX::Object* bar : ChildrenOf(container))
-      if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u)) bars.push_back(bar);
-    return bars;
   }
   /// A click as a button hears it: the mouse-down from the button itself.
   static void Click(GLX::Object& button) {
@@ -120,11 +96,6 @@ class ViewManagerDownloadTest
   }
 
   Seen seen;
-  Vantor::Reference<Quarry::Testing::PlainDatabase, false> database;
-  Vantor::Reference<Quarry::DatabaseView, false> view;
-  Vantor::Reference<GLX::Object, false> root;
-  Vantor::Reference<Quarry::Extension, false> extension;
-  Vantor::Reference<ViewManager, false> manager;
 };
 
 TEST_F(ViewManagerDownloadTest, TheOkOfAStartBarDownloadsTheOfferWithTheClientDataItsStartChangedAndInstallsIt) {

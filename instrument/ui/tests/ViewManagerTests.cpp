@@ -5,6 +5,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "instrument/ui/tests/AuditionRig.h"
+#include "instrument/ui/tests/ViewManagerFixture.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/quarry/tests/DatabaseViewTesting.h"
 #include "shell/DownloadManager.h"
@@ -63,54 +64,21 @@ Vantor::Array<unsigned char> Bytes(const std::string& text) {
   return Vantor::Array<unsigned char>(Vantor::ArrayViewOfType<const unsigned char>(
       reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size())));
 }
-Vantor::CStringView View(const std::string& text) {
-  return Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size()));
-}
-
-class ViewManagerTest : public Plexa::Testing::AuditionViewTest<> {
+class ViewManagerTest : public Testing::ViewManagerFixture<TestManager, Plexa::Testing::AuditionViewTest<>> {
  protected:
   void SetUp() override {
     AuditionViewTest::SetUp();
-    database = new (Vantor::Heap{}) Quarry::Testing::PlainDatabase();
-    database->Add({1, "one", u"one", {}});
-    database->Add({2, "two", u"two", {}});
-    view = Quarry::DatabaseView::Create(*database).Get();
-    root = new (Vantor::Heap{}) GLX::Testing::Holder();
-    view->SetParent(*root);
-    extension = new (Vantor::Heap{}) Quarry::Extension();
-    manager = new (Vantor::Heap{}) TestManager(*extension, *view);
-    manager->SetParent(*root);
+    MakeManagedView({{1, "one", u"one", {}}, {2, "two", u"two", {}}});
     manager->RegisterDownloadClass(
         kPack, [](Vantor::Key32, Vantor::CStringView, Vantor::Array<unsigned char>&) { return true; },
         [](Item&, const Vantor::WString&, float&) { return true; }, [](Item&) {});
   }
-  void TearDown() override {
-    manager = nullptr;
-    extension = nullptr;
-    root = nullptr;
-    view = nullptr;
-    database = nullptr;
-    AuditionViewTest::TearDown();
-  }
-
   bool ClockOn() const { return (manager->GetEnableBits() & GLX::Core::Object::kEnableClock) != 0; }
   /// The update and refresh passes over the tree, as a frame runs them.
   void Frame() {
     const GLX::Core::Context access;
     GLX::Core::Object::Internal::Visit(*root);
   }
-  /// The bars of container that still carry their key (the others are leaving).
-  static std::vector<GLX::Object*> LiveBars(GLX::Object& container) {
-    std::vector<GLX::Object*> bars;
-    for (GLX::Object* bar : ChildrenOf(container))
-      if (ViewManager::GetBarKey(*bar) != Vantor::Key32(0u)) bars.push_back(bar);
-    return bars;
-  }
-  Vantor::Reference<Quarry::Testing::PlainDatabase, false> database;
-  Vantor::Reference<Quarry::DatabaseView, false> view;
-  Vantor::Reference<GLX::Object, false> root;
-  Vantor::Reference<Quarry::Extension, false> extension;
-  Vantor::Reference<TestManager, false> manager;
 };
 
 TEST_F(ViewManagerTest, AnAddressQueuedTwiceGivesOneStartBarWithTheLaterData) {

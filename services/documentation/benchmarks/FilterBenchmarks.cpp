@@ -5,10 +5,10 @@
 #include "framework/core/Library.h"
 #include "framework/core/file/Library.h"
 #include "framework/system/linux/App.h"
-#include "framework/testing/TickShare.h"
 #include "services/documentation/Documentation.h"
 #include "services/quarry/DataType.h"
 #include "services/quarry/MetaData.h"
+#include "services/quarry/benchmarks/FilterBenchmarking.h"
 #include "services/quarry/tests/QuarryTesting.h"
 
 #include <benchmark/benchmark.h>
@@ -22,17 +22,6 @@ namespace {
 
 constexpr unsigned int kRecords = 10000;
 const char* const kSpaces[] = {"Core", "GLX", "File", "Nodal"};
-
-class ReadOnlyDatabase final : public Quarry::Database {
-  VANTOR_OBJECT_CLASS(ReadOnlyDatabase, Quarry::Database, "Creator::Benchmarks::ReadOnlyDatabase")
- public:
-  using Database::Database;
-  bool CheckAccess(Quarry::AccessLevel level) const override { return level == Quarry::AccessLevel::kRead; }
-  Vantor::Reference<Quarry::Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
-    failed();
-    return Vantor::Reference<Quarry::Request>();
-  }
-};
 
 void SetText(Vantor::Data::Dynamic& record, Quarry::DataType type, const char* key, const std::string& text) {
   const Vantor::CStringView view(text.data(), static_cast<unsigned int>(text.size()));
@@ -48,16 +37,11 @@ void PreFilterOf10000Records(benchmark::State& state) {
   {
     Vantor::Reference<Vantor::Object> app(&Vantor::System::Linux::App::Aquire());
     Vantor::Reference<Quarry::Session> session(&Quarry::Session::Aquire(false));
-    session->RegisterNamespace(
-        Vantor::CStringView("bench", 5),
-        [](Quarry::Session& owner, Vantor::Key32 domain, Vantor::Key32 cls) -> Quarry::Database* {
-          return new (Vantor::Heap{}) ReadOnlyDatabase(owner, domain, cls, true);
-        });
     const std::uint32_t keys[] = {Vantor::Key32("Core").GetValue(), Vantor::Key32("GLX").GetValue(),
                                   Vantor::Key32("File").GetValue()};
     session->RegisterExtension(Vantor::Key32("Documentation"), &Creator::Documentation::Create,
                                {reinterpret_cast<const unsigned char*>(keys), sizeof keys});
-    Vantor::Reference<Quarry::Database> database(&session->Retrieve(Vantor::Key32("bench"), Vantor::Key32(1u)));
+    Vantor::Reference<Quarry::Database> database = Quarry::Benchmarks::OpenReadOnly(*session, Vantor::Key32(1u));
     database->Initalise(*Quarry::Testing::ReadSchema(R"(<Schema><Properties extensions="Documentation"/><Structure>
       <UInt64 id="Symbol"/><UInt8 id="IndexFlags"/><CString id="Name"/><Enum id="Namespace"/>
       <Enum id="SubNamespace"/><Enum id="SubSubNamespace"/><Enum id="Type"/><Tags id="Group"/>
@@ -86,16 +70,7 @@ void PreFilterOf10000Records(benchmark::State& state) {
     }
     auto& extension = static_cast<Creator::Documentation&>(*database->GetExtensions()[0]);
     ORV::Database::Table::Results results(table);
-    for (auto _ : state) {
-      state.PauseTiming();
-      results.GetIndices().Clear();
-      for (unsigned int i = 0; i < table.GetRecordCount(); ++i) results.GetIndices().Append(i);
-      state.ResumeTiming();
-      extension.OnFilter(results);
-      benchmark::DoNotOptimize(results.GetIndices().GetData());
-    }
-    Vantor::Testing::SetTickShare(state);
-    if (results.GetIndices().Empty()) state.SkipWithError("nothing listed");
+    Quarry::Benchmarks::TimeFilter(state, table, results, [&extension](auto& listed) { extension.OnFilter(listed); });
   }
   unsetenv("KERF_FOLDER_USER_DATA");
   std::filesystem::remove_all(pattern);

@@ -88,6 +88,30 @@ Database::Fields FieldsOf(std::initializer_list<std::pair<Vantor::Key32, std::st
   return fields;
 }
 
+/// A view of database as the content of a window on the test's GUI library,
+/// closed before the library goes.
+struct WindowedView {
+  explicit WindowedView(Database& database)
+      : view(DatabaseView::Create(database)), window(new (Vantor::Heap{}) Vantor::GLX::Window()) {
+    window->SetContent(*view);
+  }
+  ~WindowedView() { Close(); }
+  WindowedView(const WindowedView&) = delete;
+  WindowedView& operator=(const WindowedView&) = delete;
+
+  /// Empties the window, then lets go of it and of the view; once.
+  void Close() {
+    if (!window.Get()) return;
+    window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
+    window = nullptr;
+    view = nullptr;
+  }
+  DatabaseViewImpl& Impl() const { return static_cast<DatabaseViewImpl&>(*view); }
+
+  Vantor::Reference<DatabaseView> view;
+  Vantor::Reference<Vantor::GLX::Window, false> window;
+};
+
 /// One repository per test on the suite's server, its schema granting 34
 /// and 56 write access (only 34 on the server for kRefused).
 class CloudDatabaseTest : public CloudTest {
@@ -599,17 +623,16 @@ TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
   ASSERT_TRUE(TickUntil([&database] { return database.GetTable().GetRecordCount() == 3; })) << "synchronised back";
   ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
 
-  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
-  Vantor::Reference<Vantor::GLX::Window, false> window(new (Vantor::Heap{}) Vantor::GLX::Window());
-  window->SetContent(*view);
-  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  WindowedView windowed(database);
+  DatabaseViewImpl& impl = windowed.Impl();
   impl.GetQuery().GetResults();
   for (unsigned int position = 0; position < 3; ++position) impl.GetResultsPane().GetSelection().Retrieve(position);
   ASSERT_EQ(impl.GetSelection().GetSize(), 3u);
   ASSERT_TRUE(DatabaseViewImpl::CanEditSelection(impl, impl.GetSelection())) << "34 owns every record";
   DatabaseViewImpl::EditSelection(impl);
   RecordEditor* form = nullptr;
-  for (Vantor::GLX::Core::Object* overlay = window->GetForeground().GetFirst(); overlay; overlay = overlay->GetNext())
+  for (Vantor::GLX::Core::Object* overlay = windowed.window->GetForeground().GetFirst(); overlay;
+       overlay = overlay->GetNext())
     for (Vantor::GLX::Core::Object* child = overlay->GetFirst(); child; child = child->GetNext())
       if (child->IsA<RecordEditor>()) form = static_cast<RecordEditor*>(child);
   ASSERT_NE(form, nullptr);
@@ -623,10 +646,6 @@ TEST_F(CloudDatabaseTest, ABatchEditSendsOneChangeForEachRecordItChanged) {
   EXPECT_EQ(changed[0].rfind(write + ": change 2 1 " + HexName(kMetaData.GetValue()) + "=", 0), 0u) << changed[0];
   ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending(); }));
   Settle();
-  window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
-  window = nullptr;
-  view = nullptr;
-  gui.library = nullptr;
 }
 
 TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchronisationBringsItBack) {
@@ -635,10 +654,8 @@ TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchroni
   GUILibrary gui("Cloud view tests");
   CloudDB& database = Open(kSchemaEditor);
   ASSERT_EQ(Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra")), nullptr);
-  Vantor::Reference<DatabaseView> view = DatabaseView::Create(database);
-  Vantor::Reference<Vantor::GLX::Window, false> window(new (Vantor::Heap{}) Vantor::GLX::Window());
-  window->SetContent(*view);
-  auto& impl = static_cast<DatabaseViewImpl&>(*view);
+  WindowedView windowed(database);
+  DatabaseViewImpl& impl = windowed.Impl();
   DatabaseViewImpl::EditSchema(impl);
   Vantor::GLX::Window* schemaWindow = Vantor::Data::Detail::Setter<Vantor::GLX::Window>::Get(impl, Vantor::Key32());
   ASSERT_NE(schemaWindow, nullptr);
@@ -676,11 +693,8 @@ TEST_F(CloudDatabaseTest, TheSchemaEditorsApplySendsSetSchemaAndTheNextSynchroni
     return !database.IsSynchronisePending() && Database::GetColumnByID(database.GetTable(), Vantor::Key32("Extra"));
   })) << "the synchronisation after the rebuild brings the new schema";
   Settle();
-  window->SetContent(*Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance);
-  window = nullptr;
-  view = nullptr;
+  windowed.Close();
   Vantor::System::TickMainTimer();
-  gui.library = nullptr;
 }
 
 }  // namespace

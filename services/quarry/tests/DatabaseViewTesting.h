@@ -67,9 +67,12 @@ class ViewDatabase final : public Base {
   void OnRemoveItem(std::uint32_t uid) override { removed.push_back(uid); }
   void RegisterClient() override { ++clients; }
   void UnregisterClient() override { --clients; }
-  Vantor::Reference<Request> OnGetChunks(typename Base::UIDs, typename Base::Keys, const Database::Callback&,
+  Vantor::Reference<Request> OnGetChunks(typename Base::UIDs, typename Base::Keys, const Database::Callback& done,
                                          const Database::Callback& failed) const override {
-    failed();
+    if (chunksArrive)
+      done();
+    else
+      failed();
     return Vantor::Reference<Request>();
   }
   void SetPaths(Vantor::ArrayViewOfType<const Vantor::WString> list) {
@@ -83,6 +86,8 @@ class ViewDatabase final : public Base {
   }
 
   void AddExtension(Extension& extension) { this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension)); }
+  /// Lets the extensions go, as the session does: an extension may hold its database.
+  void ClearExtensions() { this->GetExtensionList().Clear(); }
   void Add(const ViewRow& row) {
     Vantor::Data::Dynamic record;
     SetMetaData(record, DataType::kCString, Vantor::Key32("Name"),
@@ -102,6 +107,9 @@ class ViewDatabase final : public Base {
   }
 
   unsigned int levels = 1;
+  /// Chunk requests succeed at once, their files being in the cache
+  /// already, rather than fail at once.
+  bool chunksArrive = false;
   std::vector<std::uint32_t> owned;
   mutable int manageChecks = 0;
   /// Views attached to a window, less those detached.

@@ -7,7 +7,6 @@
 #include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -17,12 +16,8 @@ using namespace Vantor::VM::Detail;
 struct Setup : VM::Fuzz::FuzzProgram {
   Setup() {
     Bindings& registry = *environment;
-    constexpr unsigned char sixteen[16] = {};
-    Type& triple =
-        const_cast<Type&>(*registry.RegisterValueType(0x7F1E, kGlobalNamespace, "Triple", ViewOf(sixteen), {}));
-    triple.dataSize = 12;
     ints = Instance("Allocation", {registry.GetInt32()});
-    triples = Instance("Allocation", {&triple});
+    triples = Instance("Allocation", {ValueType(0x7F1E, "Triple", 16, 12)});
     Link();
   }
 
@@ -32,10 +27,8 @@ struct Setup : VM::Fuzz::FuzzProgram {
 
 void RoundTrip(Setup& setup, const Type& type, unsigned int valueSize, const unsigned char* data, std::size_t size) {
   Object& current = *setup.context->GetNull(&type);
-  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
-  Reference<Object> decoded = type.decode(*setup.context, type, current, decoder);
-  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
-  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  std::size_t consumed = 0;
+  Reference<Object> decoded = setup.Decode(type, current, data, size, consumed);
   if (decoded.Get() == &current) {
     Fuzz::Check(consumed == 0, "a kept allocation consumed bytes");
     return;
@@ -45,11 +38,7 @@ void RoundTrip(Setup& setup, const Type& type, unsigned int valueSize, const uns
   // A count of 0 makes one zero element; short elements leave all zero.
   if (consumed == 2 && (count == 0 || std::size_t{count} * valueSize > size - 2)) return;
   Fuzz::Check(consumed == 2 + std::size_t{count} * valueSize, "the elements read are not the count's");
-  Array<unsigned char> bytes;
-  Data::Encoder encoder(bytes);
-  type.encode(type, *decoded, encoder);
-  Fuzz::Check(!encoder.IsFailed() && bytes.GetSize() == consumed && std::memcmp(bytes.GetData(), data, consumed) == 0,
-              "a decoded allocation encodes to other bytes");
+  Setup::CheckEncodesTo(type, *decoded, data, consumed, "a decoded allocation encodes to other bytes");
 }
 
 }  // namespace

@@ -35,11 +35,8 @@ struct Setup : VM::Fuzz::FuzzProgram {
 /// The decoded array and the bytes it took.
 Reference<Object> Decode(Setup& setup, const Type& type, const unsigned char* data, std::size_t size,
                          std::size_t& consumed) {
-  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
-  Reference<Object> decoded = type.decode(*setup.context, type, *setup.context->GetNull(&type), decoder);
-  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
+  Reference<Object> decoded = setup.Decode(type, *setup.context->GetNull(&type), data, size, consumed);
   Fuzz::Check(decoded->GetClass().Is(*type.objectClass), "a decoded array is not of its type");
-  consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
   return decoded;
 }
 
@@ -75,9 +72,7 @@ void Ints(Setup& setup, const unsigned char* data, std::size_t size) {
   Fuzz::Check(consumed == (whole ? 2 + std::size_t{count} * 4 : 2), "the bytes read are not the count's");
   Fuzz::Check(array.GetSize() == (whole ? count : 0), "the size is not the count");
   if (!whole) return;
-  const Array<unsigned char> bytes = Encode(*setup.ints, array);
-  Fuzz::Check(bytes.GetSize() == consumed && std::memcmp(bytes.GetData(), data, consumed) == 0,
-              "a decoded array encodes to other bytes");
+  Setup::CheckEncodesTo(*setup.ints, array, data, consumed, "a decoded array encodes to other bytes");
 }
 
 }  // namespace

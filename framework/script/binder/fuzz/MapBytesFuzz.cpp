@@ -9,7 +9,6 @@
 #include "framework/script/binder/fuzz/FuzzProgram.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -19,8 +18,7 @@ using namespace Vantor::VM::Detail;
 struct Setup : VM::Fuzz::FuzzProgram {
   Setup() {
     Bindings& registry = *environment;
-    constexpr unsigned char eight[8] = {};
-    const Type* wide = registry.RegisterValueType(0x7F2E, kGlobalNamespace, "Wide", ViewOf(eight), {});
+    const Type* wide = ValueType(0x7F2E, "Wide", 8);
     const Type* box = registry.GetTypes({kGlobalNamespace, Key32("ObjectOf@Int32")}, 1)[0].Get();
     ints = Instance("Map", {registry.GetInt32(), registry.GetInt32()});
     bytes = Instance("Map", {wide, registry.GetUInt8()});
@@ -42,26 +40,28 @@ void CheckAscending(const Map& map) {
     Fuzz::Check(entries[i - 1].key < entries[i].key, "decoded keys are not strictly ascending");
 }
 
-/// Encodes object and compares with the first consumed bytes of data.
-void CheckEncodesBack(const Type& type, const Object& object, const unsigned char* data, std::size_t consumed) {
-  Array<unsigned char> encoded;
-  Data::Encoder encoder(encoded);
-  type.encode(type, object, encoder);
-  Fuzz::Check(
-      !encoder.IsFailed() && encoded.GetSize() == consumed && std::memcmp(encoded.GetData(), data, consumed) == 0,
-      "a fully decoded map encodes to other bytes");
+/// Decodes data as type into a map of its own and checks the keys ascend;
+/// the bytes taken through consumed.
+template <class Map>
+const Map& DecodeMap(Setup& setup, const Type& type, const unsigned char* data, std::size_t size,
+                     Reference<Object>& decoded, std::size_t& consumed) {
+  Reference<Object> made = type.factory(*setup.context, type);
+  decoded = setup.Decode(type, *made, data, size, consumed);
+  Fuzz::Check(decoded.Get() == made.Get(), "a map decoded into another object");
+  const auto& map = static_cast<const Map&>(*decoded);
+  CheckAscending(map);
+  return map;
+}
+
+void CheckEncodesBack(const Type& type, const Object& map, const unsigned char* data, std::size_t consumed) {
+  Setup::CheckEncodesTo(type, map, data, consumed, "a fully decoded map encodes to other bytes");
 }
 
 template <class K>
 void Values(Setup& setup, const Type& type, const unsigned char* data, std::size_t size) {
-  Reference<Object> made = type.factory(*setup.context, type);
-  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
-  Reference<Object> decoded = type.decode(*setup.context, type, *made, decoder);
-  Fuzz::Check(decoded.Get() == made.Get(), "a value map decoded into another object");
-  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
-  const auto& map = static_cast<const ValueMap<K>&>(*decoded);
-  CheckAscending(map);
-  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  Reference<Object> decoded;
+  std::size_t consumed = 0;
+  const auto& map = DecodeMap<ValueMap<K>>(setup, type, data, size, decoded, consumed);
   if (size < 3) {
     Fuzz::Check(consumed == 0 && map.GetEntries().Empty(), "short data was read");
     return;
@@ -74,14 +74,9 @@ void Values(Setup& setup, const Type& type, const unsigned char* data, std::size
 
 template <class K>
 void Objects(Setup& setup, const Type& type, const unsigned char* data, std::size_t size, std::size_t entrySize) {
-  Reference<Object> made = type.factory(*setup.context, type);
-  Data::Decoder decoder(ArrayViewOfType<const unsigned char>(data, static_cast<unsigned int>(size)));
-  Reference<Object> decoded = type.decode(*setup.context, type, *made, decoder);
-  Fuzz::Check(decoded.Get() == made.Get(), "an object map decoded into another object");
-  Fuzz::Check(decoder.GetCursor() >= data && decoder.GetCursor() <= data + size, "the decoder left its bytes");
-  const auto& map = static_cast<const ObjectMap<K, false>&>(*decoded);
-  CheckAscending(map);
-  const std::size_t consumed = static_cast<std::size_t>(decoder.GetCursor() - data);
+  Reference<Object> decoded;
+  std::size_t consumed = 0;
+  const auto& map = DecodeMap<ObjectMap<K, false>>(setup, type, data, size, decoded, consumed);
   if (size < 3) {
     Fuzz::Check(consumed == 0 && map.GetEntries().Empty(), "short data was read");
     return;

@@ -1,5 +1,7 @@
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/String.h"
+#include "framework/script/ThreadCrossing.h"
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/binder/tests/EmptyExecutable.h"
@@ -8,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The byte forms of script arrays against python3's struct, and their
-// copies into another context.
+// copies into another context and for another thread.
 
 namespace Vantor::VM::Detail {
 namespace {
@@ -49,6 +53,18 @@ class Cell : public Object {
     return made;
   }
 };
+
+/// Bytes to decode as an array: the bytes it should take and the values it
+/// should hold.
+struct DecodeCase {
+  const char* name;
+  Bytes input;
+  std::size_t consumed;
+  std::vector<int> values;
+};
+
+/// A count of 0, then a byte more.
+const Bytes kZeroCountThenMore{0, 0, 0xFF};
 
 class ArrayBytesTest : public ::testing::Test {
  protected:
@@ -164,26 +180,18 @@ TEST_F(ArrayBytesTest, StructuresEncodeTheirValueSizeAndDecodeZeroFilled) {
 }
 
 TEST_F(ArrayBytesTest, ValueDecodeCases) {
-  struct Case {
-    const char* name;
-    Bytes input;
-    std::size_t consumed;
-    std::vector<int> values;
-  };
   const Bytes full = Packed("<Hii", "2, 1, 2");
   Bytes shortOne = Packed("<H", "2");
   shortOne.insert(shortOne.end(), 5, 0x11);
-  Bytes trailing = Packed("<H", "0");
-  trailing.push_back(0xFF);
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"two values", full, 10, {1, 2}},
       {"values short of the count: the count stays read", shortOne, 2, {}},
       {"two bytes left: nothing read", Packed("<H", "0"), 0, {}},
       {"one byte left", Bytes{1}, 0, {}},
-      {"a count of 0 with more bytes: the count alone", trailing, 2, {}},
+      {"a count of 0 with more bytes: the count alone", kZeroCountThenMore, 2, {}},
       {"more bytes than the count needs", Packed("<Hiii", "1, 7, 8, 9"), 6, {7}},
   };
-  for (const Case& test : cases) {
+  for (const DecodeCase& test : cases) {
     std::size_t consumed = 0;
     Reference<Object> decoded = Decoded(mInts, test.input, consumed);
     EXPECT_EQ(consumed, test.consumed) << test.name;
@@ -216,22 +224,14 @@ TEST_F(ArrayBytesTest, ObjectArraysEncodeEachElementByItsType) {
 }
 
 TEST_F(ArrayBytesTest, ObjectDecodeCases) {
-  struct Case {
-    const char* name;
-    Bytes input;
-    std::size_t consumed;
-    std::vector<int> values;
-  };
-  Bytes trailing = Packed("<H", "0");
-  trailing.push_back(0xFF);
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"two cells", Packed("<Hii", "2, 5, 6"), 10, {5, 6}},
       {"two bytes left: nothing read", Packed("<H", "0"), 0, {}},
-      {"a count of 0 with more bytes: the count alone", trailing, 2, {}},
+      {"a count of 0 with more bytes: the count alone", kZeroCountThenMore, 2, {}},
       // It used to make 65535 elements out of four bytes.
       {"a count beyond the bytes left: the count alone", Packed("<Hh", "65535, 0"), 2, {}},
   };
-  for (const Case& test : cases) {
+  for (const DecodeCase& test : cases) {
     std::size_t consumed = 0;
     Reference<Object> decoded = Decoded(mCells, test.input, consumed);
     EXPECT_EQ(consumed, test.consumed) << test.name;
@@ -342,6 +342,77 @@ TEST_F(ArrayBytesTest, ACopyFailsWholeWhenAnElementCannotCross) {
   fragile->value = 5;
   Reference<Object> copy(mCells->threadSafeCopy(*mOther, *cells, *mCells));
   EXPECT_EQ(static_cast<Cell&>(static_cast<Strings&>(*copy).Get(1)).value, 5);
+}
+
+// A copy for a context of another thread used to share the source's storage
+// and its Strings: the two threads wrote the same slots and counted the same
+// Strings, plainly where an interpreter holds them in "Object" variables.
+TEST_F(ArrayBytesTest, AStringArraysCopyForAnotherThreadSharesNoElementWithItsSource) {
+  Reference<Object> source(&StringsX::CreateWithSize(*mContext, *mStrings, 2));
+  auto& strings = static_cast<Strings&>(*source);
+  strings.Set(0, *new (Heap{}) String(L"one"));
+  strings.Set(1, *new (Heap{}) String(L"two"));
+  Reference<Object, false> copy;
+  {
+    const ThreadCrossing crossing;
+    copy = CopyForContext(*mOther, *source, *mStrings);
+  }
+  ASSERT_NE(copy.Get(), nullptr);
+  auto& crossed = static_cast<Strings&>(*copy);
+  ASSERT_EQ(crossed.GetSize(), 2u);
+  EXPECT_EQ(crossed.GetOwner(), mOther->GetId());
+  EXPECT_NE(&crossed.GetData(), &strings.GetData());
+  for (unsigned int i = 0; i < 2; ++i) {
+    EXPECT_NE(&crossed.Get(i), &strings.Get(i)) << i;
+    EXPECT_EQ(*CastString(crossed.Get(i)), *CastString(strings.Get(i))) << i;
+  }
+  // Each side counts its elements as its interpreter does.
+  const auto hold = [](Strings& array) {
+    for (int round = 0; round < 20000; ++round)
+      for (unsigned int i = 0; i < array.GetSize(); ++i) {
+        array.Get(i).RetainSingleThread();
+        array.Get(i).ReleaseSingleThread();
+      }
+  };
+  std::thread worker(hold, std::ref(crossed));
+  hold(strings);
+  worker.join();
+}
+
+TEST_F(ArrayBytesTest, AValueArraysCopyForAnotherThreadHasStorageOfItsOwnAtAnyDepth) {
+  Reference<Object> source = IntArray({1, 2, 3, 4});
+  IntsX::SetOffset(static_cast<Ints&>(*source), 1);
+  Reference<Object> outer(&StringsX::CreateWithSize(*mContext, *mNested, 1));
+  static_cast<Strings&>(*outer).Set(0, *source);
+  Reference<Object, false> copy;
+  Reference<Object, false> nested;
+  {
+    const ThreadCrossing crossing;
+    copy = CopyForContext(*mOther, *source, *mInts);
+    nested = CopyForContext(*mOther, *outer, *mNested);
+  }
+  ASSERT_NE(copy.Get(), nullptr);
+  ASSERT_NE(nested.Get(), nullptr);
+  auto& crossed = static_cast<Ints&>(*copy);
+  EXPECT_EQ(IntsOf(crossed), (std::vector<int>{2, 3, 4}));
+  EXPECT_NE(&crossed.GetData(), &static_cast<Ints&>(*source).GetData());
+  Object& inner = static_cast<Strings&>(*nested).Get(0);
+  EXPECT_EQ(IntsOf(inner), (std::vector<int>{2, 3, 4}));
+  EXPECT_NE(&static_cast<Ints&>(inner).GetData(), &static_cast<Ints&>(*source).GetData());
+
+  // The worker writes its copy while this thread reads the source.
+  std::thread worker([&crossed] {
+    IntegralOfSize<4> nine;
+    const int value = 9;
+    std::memcpy(nine.bytes, &value, 4);
+    for (int round = 0; round < 20000; ++round) crossed.Set(static_cast<unsigned int>(round), nine);
+  });
+  int sum = 0;
+  for (int round = 0; round < 20000; ++round) sum += IntsOf(*source)[0];
+  worker.join();
+  EXPECT_EQ(sum, 2 * 20000);
+  EXPECT_EQ(IntsOf(*source), (std::vector<int>{2, 3, 4})) << "the worker's writes stay in its copy";
+  EXPECT_EQ(IntsOf(crossed), (std::vector<int>{9, 9, 9}));
 }
 
 }  // namespace

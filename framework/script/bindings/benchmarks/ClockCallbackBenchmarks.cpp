@@ -5,9 +5,7 @@
 // more.
 
 #include "framework/gui/library/tests/HeadlessLibrary.h"
-#include "framework/script/binder/Bind.h"
-#include "framework/script/bindings/GLXVM.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/bindings/benchmarks/ScriptedRoot.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "framework/testing/TickShare.h"
 
@@ -16,10 +14,6 @@
 namespace {
 
 using namespace Vantor;
-
-Reference<GLX::Object> gRoot;
-
-void Keep(GLX::Object& object) { gRoot = &object; }
 
 constexpr const char* kScript =
     "Float32 total = 0f; GLX::Object root = new GLX::Object; Keep(root);\n"
@@ -33,29 +27,20 @@ void Tick(GLX::Object& root) {
 
 void BM_ClockCallbacksOfAThousandScriptObjects(benchmark::State& state) {
   GLX::Testing::HeadlessLibrary gui;
-  {
-    VM::Testing::ScriptHarness harness;
-    VM::TBindings& environment = harness.GetEnvironment();
-    GLXVM::Bind(environment);
-    VM::Detail::Bindings& registry = environment;
-    VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");
-    harness.Source(L"main.txt", kScript);
-    Reference<VM::Context> context = harness.BuildAndRun(L"main.txt");
-    if (!context->IsValid() || !gRoot.Get() || gRoot->GetCount() != 1000) {
-      state.SkipWithError("the script did not build its objects");
-      return;
-    }
-    GLX::Object& root = *gRoot;
-    Tick(root);
-    for (auto _ : state) Tick(root);
-    Testing::SetTickShare(state);
-    Testing::AudioThreadCounter counter;
-    Tick(root);
-    counter.Stop();
-    state.counters["heap_calls_per_frame"] = counter.GetHeapCalls();
-    state.counters["framework_calls_per_frame"] = counter.GetFrameworkCalls();
-    gRoot = nullptr;
+  GLXVM::Benchmarks::ScriptedRoot scripted(kScript);
+  GLX::Object* root = scripted.Get(1000);
+  if (!root) {
+    state.SkipWithError("the script did not build its objects");
+    return;
   }
+  Tick(*root);
+  for (auto _ : state) Tick(*root);
+  Testing::SetTickShare(state);
+  Testing::AudioThreadCounter counter;
+  Tick(*root);
+  counter.Stop();
+  state.counters["heap_calls_per_frame"] = counter.GetHeapCalls();
+  state.counters["framework_calls_per_frame"] = counter.GetFrameworkCalls();
 }
 BENCHMARK(BM_ClockCallbacksOfAThousandScriptObjects)->Unit(benchmark::kMicrosecond);
 

@@ -8,9 +8,7 @@
 
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
-#include "framework/script/binder/Bind.h"
-#include "framework/script/bindings/GLXVM.h"
-#include "framework/script/testing/ScriptHarness.h"
+#include "framework/script/bindings/benchmarks/ScriptedRoot.h"
 #include "framework/testing/AudioThreadCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +16,6 @@
 namespace {
 
 using namespace Vantor;
-
-Reference<GLX::Object> gRoot;
-
-void Keep(GLX::Object& object) { gRoot = &object; }
 
 constexpr const char* kScript =
     "Int32 seen = 0; GLX::Object root = new GLX::Object; Keep(root);\n"
@@ -53,19 +47,13 @@ void Measure(benchmark::State& state, GLX::Object& root) {
 
 void BM_DragOverAHundredScriptHandlers(benchmark::State& state) {
   GLX::Testing::HeadlessLibrary gui;
-  VM::Testing::ScriptHarness harness;
-  VM::TBindings& environment = harness.GetEnvironment();
-  GLXVM::Bind(environment);
-  VM::Detail::Bindings& registry = environment;
-  VM::Bind<&Keep>(registry, VM::kGlobal, "Keep");
-  harness.Source(L"main.txt", kScript);
-  Reference<VM::Context> context = harness.BuildAndRun(L"main.txt");
-  if (!context->IsValid() || !gRoot.Get() || gRoot->GetCount() != 100) {
+  GLXVM::Benchmarks::ScriptedRoot scripted(kScript);
+  GLX::Object* root = scripted.Get(100);
+  if (!root) {
     state.SkipWithError("the script did not build its objects");
     return;
   }
-  Measure(state, *gRoot);
-  gRoot = nullptr;
+  Measure(state, *root);
 }
 BENCHMARK(BM_DragOverAHundredScriptHandlers)->Unit(benchmark::kMicrosecond);
 

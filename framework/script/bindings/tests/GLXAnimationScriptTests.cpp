@@ -42,6 +42,11 @@ class AnimationScriptTest : public GLXScriptTest {
     gSettings = nullptr;
   }
   void Tick(float seconds) { mLibrary->GetPlayer().Tick(seconds); }
+  /// Plays kThreeFades in one animation of kind.
+  void PlayThreeFades(const std::string& kind);
+  /// Ticks steps times 0.1 s, fade i clocked from the tick after start[i]
+  /// on; one tick more ends all three.
+  void ExpectThreeFades(const int (&start)[3], int steps);
 
   std::vector<Reference<GLX::Animation>> animations;
   std::vector<Reference<Data::Dynamic>> settings;
@@ -113,10 +118,7 @@ TEST_P(AnimationReads, EachKindReadsItsSettingsWithTheirDefaults) {
   test.check(test.read(*settings[0]), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, AnimationReads, ::testing::ValuesIn(kReads),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, AnimationReads, ::testing::ValuesIn(kReads), CaseName());
 
 TEST_F(AnimationScriptTest, AnUnknownKindGivesTheNullAnimationWhichPlayReturnsUnplayed) {
   Run("Dynamic d; GLX::Animation a = GLX::CreateAnimation('Spin', d); KeepAnimation(a.Play());\n"
@@ -165,28 +167,14 @@ float Expected(const Fade& fade, float elapsed) {
   return 1.0f - fade.curve(position);
 }
 
-TEST_F(AnimationScriptTest, AMultiPlaysItsThreeFadesTogether) {
-  Run(std::string(kThreeFades) + "GLX::Animation m = GLX::CreateAnimation('Multi', d); KeepAnimation(m); m.Play();");
-  ASSERT_EQ(kept.objects.size(), 3u);
-  for (int step = 1; step <= 5; ++step) {
-    Tick(0.1f);
-    for (unsigned int i = 0; i < 3; ++i)
-      EXPECT_NEAR(GLX::GetOpacity(*kept.objects[i], kFadeKind), Expected(kFades[i], 0.1f * step), 1e-4f)
-          << "fade " << i << " at tick " << step;
-  }
-  Tick(0.1f);
-  EXPECT_EQ(mLibrary->GetPlayer().GetActive().GetSize(), 0u) << "all three ended";
+void AnimationScriptTest::PlayThreeFades(const std::string& kind) {
+  Run(std::string(kThreeFades) + "GLX::Animation a = GLX::CreateAnimation('" + kind +
+      "', d); KeepAnimation(a); a.Play();");
 }
 
-TEST_F(AnimationScriptTest, APlayListPlaysItsThreeFadesOneAfterAnother) {
-  Run(std::string(kThreeFades) + "GLX::Animation p = GLX::CreateAnimation('Playlist', d); KeepAnimation(p); p.Play();");
+void AnimationScriptTest::ExpectThreeFades(const int (&start)[3], int steps) {
   ASSERT_EQ(kept.objects.size(), 3u);
-  // Each fade starts on the tick that ended the one before: its ticks of
-  // 0.1 s until its position reaches 1.
-  int start[3] = {0, 0, 0};
-  for (unsigned int i = 1; i < 3; ++i)
-    start[i] = start[i - 1] + static_cast<int>(std::ceil(kFades[i - 1].duration / 0.1f + 1e-3f));
-  for (int step = 1; step <= 9; ++step) {
+  for (int step = 1; step <= steps; ++step) {
     Tick(0.1f);
     for (unsigned int i = 0; i < 3; ++i) {
       const float elapsed = std::max(0, step - start[i]) * 0.1f;
@@ -195,7 +183,22 @@ TEST_F(AnimationScriptTest, APlayListPlaysItsThreeFadesOneAfterAnother) {
     }
   }
   Tick(0.1f);
-  EXPECT_EQ(mLibrary->GetPlayer().GetActive().GetSize(), 0u);
+  EXPECT_EQ(mLibrary->GetPlayer().GetActive().GetSize(), 0u) << "all three ended";
+}
+
+TEST_F(AnimationScriptTest, AMultiPlaysItsThreeFadesTogether) {
+  PlayThreeFades("Multi");
+  ExpectThreeFades({0, 0, 0}, 5);
+}
+
+TEST_F(AnimationScriptTest, APlayListPlaysItsThreeFadesOneAfterAnother) {
+  PlayThreeFades("Playlist");
+  // Each fade starts on the tick that ended the one before: its ticks of
+  // 0.1 s until its position reaches 1.
+  int start[3] = {0, 0, 0};
+  for (unsigned int i = 1; i < 3; ++i)
+    start[i] = start[i - 1] + static_cast<int>(std::ceil(kFades[i - 1].duration / 0.1f + 1e-3f));
+  ExpectThreeFades(start, 9);
 }
 
 constexpr const char* kCustom =

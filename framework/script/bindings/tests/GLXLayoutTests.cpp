@@ -93,7 +93,7 @@ TEST_F(GLXLayoutTest, TheDocumentBuildsTheTreeWithItsLayoutIdentityAndStyles) {
   ASSERT_TRUE(panel.IsA<GLX::Zone>());
   EXPECT_EQ(panel.GetLayoutData().layout_flags & 0x0F, 9) << "y and wrap";
   EXPECT_EQ(panel.GetLayoutData().layout_flags & (GLX::kAutoFitX | GLX::kAutoFitY), GLX::kAutoFitX);
-  const Reference<GLX::Object> fresh(&GLXVM::CreateObject(**context, Key32("Zone")));
+  const Reference<GLX::Object> fresh(GLXVM::CreateObject(**context, Key32("Zone")));
   EXPECT_EQ(Alignment(kPanel), (fresh->GetLayoutData().align_flags & 3) | 2 << 2 | 3 << 4)
       << "far and fit; the positioning stays";
   EXPECT_EQ(Alignment(kNear), 0 | 2 << 2 | 3 << 4) << "one word changes only the horizontal orientation";

@@ -11,12 +11,14 @@
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/gui/widgets/tests/HeadlessWindow.h"
 #include "framework/system/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,16 +48,39 @@ inline void Watch(GLX::Object& object) {
   });
 }
 
-/// A top-level window on a platform window that shows nothing.
-struct TestWindow {
-  explicit TestWindow(GLX::Object& content) : window(new (Heap{}) GLX::Window(platform, Vantor::Detail::gNullObject)) {
-    window->SetContent(content);
-  }
-  ~TestWindow() { window = nullptr; }
+/// Script functions that make and print geometry values: R, M, S, P and C
+/// make a rect, margin, size, point and colour; PR and PC print a rect and a
+/// colour field by field.
+inline const char* const kGeometryPrelude =
+    "GLX::Rect R(Float32 x, Float32 y, Float32 w, Float32 h) {\n"
+    "  GLX::Rect r; r.point.x = x; r.point.y = y; r.size.w = w; r.size.h = h; return r; }\n"
+    "GLX::Margin M(Float32 l, Float32 t, Float32 r, Float32 b) {\n"
+    "  GLX::Margin m; m.near.w = l; m.near.h = t; m.far.w = r; m.far.h = b; return m; }\n"
+    "GLX::Size S(Float32 w, Float32 h) { GLX::Size s; s.w = w; s.h = h; return s; }\n"
+    "GLX::Point P(Float32 x, Float32 y) { GLX::Point p; p.x = x; p.y = y; return p; }\n"
+    "void PR(GLX::Rect r) { Print(r.point.x); Print(r.point.y); Print(r.size.w); Print(r.size.h); }\n"
+    "void PC(GLX::Colour c) { Print(c.r); Print(c.g); Print(c.b); Print(c.a); }\n"
+    "GLX::Colour C(Float32 r, Float32 g, Float32 b, Float32 a) {\n"
+    "  GLX::Colour c; c.r = r; c.g = g; c.b = b; c.a = a; return c; }\n";
 
-  System::NullWindow platform;
-  Reference<GLX::Window, false> window;
+/// A script, run after kGeometryPrelude, and the lines it prints.
+struct PrintCase {
+  const char* what;
+  const char* script;
+  Lines printed;
 };
+inline void PrintTo(const PrintCase& test, std::ostream* out) { *out << test.what; }
+/// Names the instances of a table of cases by their index (Case0, Case1...):
+///   INSTANTIATE_TEST_SUITE_P(Scripts, Cases, ::testing::ValuesIn(kCases), CaseName());
+struct CaseName {
+  template <class TCase>
+  std::string operator()(const ::testing::TestParamInfo<TCase>& info) const {
+    return "Case" + std::to_string(info.index);
+  }
+};
+
+/// A top-level window on a platform window that shows nothing.
+using TestWindow = GLX::Testing::HeadlessWindow;
 
 /// Binds the GUI toolkit and the test natives into the harness's
 /// environment; the harness binds the data, file and system sets itself.
@@ -107,6 +132,9 @@ class GLXScriptTest : public GLX::Testing::LibraryTest {
     EXPECT_TRUE((*context)->IsValid()) << text;
     return Printed();
   }
+
+  /// Run, with the geometry helpers of kGeometryPrelude before text.
+  Lines RunWithPrelude(const std::string& text) { return Run(std::string(kGeometryPrelude) + text); }
 
   /// What scripts printed since the last Run or Printed.
   static Lines Printed() {

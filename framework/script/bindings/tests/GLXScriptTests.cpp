@@ -152,10 +152,7 @@ TEST_P(GLXScriptCases, PrintsAndLeavesTheObjectsAsExpected) {
   if (test.check) test.check(kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, GLXScriptCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, GLXScriptCases, ::testing::ValuesIn(kCases), CaseName());
 
 class GLXBindingTest : public GLXScriptTest {};
 

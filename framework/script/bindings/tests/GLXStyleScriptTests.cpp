@@ -155,10 +155,7 @@ TEST_P(StyleScriptCases, PrintsAndLeavesTheStylesAsExpected) {
   if (test.check) test.check(styles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, StyleScriptCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, StyleScriptCases, ::testing::ValuesIn(kCases), CaseName());
 
 TEST_F(StyleScriptTest, RefreshRemovesTheCachedCompiledStyleOnly) {
   Run("GLX::Style s = new GLX::Style; Cache(s); s.Refresh(); KeepStyle(s);");

@@ -157,10 +157,7 @@ TEST_P(GLXPlacements, LeaveTheAlignmentAndTheParent) {
   EXPECT_NE(&child.GetParent(), &child) << "never its own parent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GLXPlacements, ::testing::ValuesIn(kPlacements),
-                         [](const ::testing::TestParamInfo<Placement>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, GLXPlacements, ::testing::ValuesIn(kPlacements), CaseName());
 
 TEST_F(GLXWidgetTest, AddAbsoluteKeepsThePositionAndPlacementReturnsTheChild) {
   Run("GLX::Object p = new GLX::Object; GLX::Object c = new GLX::Object; Keep(p);\n"

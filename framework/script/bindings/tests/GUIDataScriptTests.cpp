@@ -35,10 +35,6 @@ int MethodFlagOf(const VM::Detail::Bindings& registry, Key32 scope, const char* 
   return -1;
 }
 
-const char* const kPrelude =
-    "GLX::Rect R(Float32 x, Float32 y, Float32 w, Float32 h) {\n"
-    "  GLX::Rect r; r.point.x = x; r.point.y = y; r.size.w = w; r.size.h = h; return r; }\n";
-
 class GUIDataScriptTest : public GLXScriptTest {
  protected:
   void SetUp() override {
@@ -60,13 +56,6 @@ class GUIDataScriptTest : public GLXScriptTest {
     GLXScriptTest::TearDown();
     gBitmap = nullptr;
   }
-  Lines RunWithPrelude(const std::string& script) { return Run(std::string(kPrelude) + script); }
-};
-
-struct PrintCase {
-  const char* what;
-  const char* script;
-  Lines printed;
 };
 
 const PrintCase kPrintCases[] = {
@@ -92,8 +81,6 @@ const PrintCase kPrintCases[] = {
      {"24.00", "10.00", "6.00", "4.00", "9.00"}},
 };
 
-void PrintTo(const PrintCase& test, std::ostream* out) { *out << test.what; }
-
 class GUIDataPrintCases : public GUIDataScriptTest, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(GUIDataPrintCases, PrintsAsExpected) {
@@ -101,10 +88,7 @@ TEST_P(GUIDataPrintCases, PrintsAsExpected) {
   EXPECT_EQ(RunWithPrelude(test.script), test.printed) << test.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, GUIDataPrintCases, ::testing::ValuesIn(kPrintCases),
-                         [](const ::testing::TestParamInfo<PrintCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, GUIDataPrintCases, ::testing::ValuesIn(kPrintCases), CaseName());
 
 TEST(GUIDataDensity, ADensityIsClampedToOneThroughEight) {
   const struct {

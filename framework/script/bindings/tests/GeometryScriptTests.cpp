@@ -42,18 +42,6 @@ std::vector<GLX::Point> PointsOf(const Points& points) {
 }
 std::vector<GLX::Point> PointsOf(const Array<GLX::Point>& points) { return {points.begin(), points.end()}; }
 
-const char* const kPrelude =
-    "GLX::Rect R(Float32 x, Float32 y, Float32 w, Float32 h) {\n"
-    "  GLX::Rect r; r.point.x = x; r.point.y = y; r.size.w = w; r.size.h = h; return r; }\n"
-    "GLX::Margin M(Float32 l, Float32 t, Float32 r, Float32 b) {\n"
-    "  GLX::Margin m; m.near.w = l; m.near.h = t; m.far.w = r; m.far.h = b; return m; }\n"
-    "GLX::Size S(Float32 w, Float32 h) { GLX::Size s; s.w = w; s.h = h; return s; }\n"
-    "GLX::Point P(Float32 x, Float32 y) { GLX::Point p; p.x = x; p.y = y; return p; }\n"
-    "void PR(GLX::Rect r) { Print(r.point.x); Print(r.point.y); Print(r.size.w); Print(r.size.h); }\n"
-    "void PC(GLX::Colour c) { Print(c.r); Print(c.g); Print(c.b); Print(c.a); }\n"
-    "GLX::Colour C(Float32 r, Float32 g, Float32 b, Float32 a) {\n"
-    "  GLX::Colour c; c.r = r; c.g = g; c.b = b; c.a = a; return c; }\n";
-
 class GeometryScriptTest : public GLXScriptTest {
  protected:
   void SetUp() override {
@@ -71,13 +59,6 @@ class GeometryScriptTest : public GLXScriptTest {
     gGrids.clear();
     GLXScriptTest::TearDown();
   }
-  Lines RunWithPrelude(const std::string& script) { return Run(std::string(kPrelude) + script); }
-};
-
-struct PrintCase {
-  const char* what;
-  const char* script;
-  Lines printed;
 };
 
 const PrintCase kPrintCases[] = {
@@ -139,8 +120,6 @@ const PrintCase kPrintCases[] = {
      {"6", "30", "30", "33", "3", "36", "10.00"}},
 };
 
-void PrintTo(const PrintCase& test, std::ostream* out) { *out << test.what; }
-
 class GeometryPrintCases : public GeometryScriptTest, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(GeometryPrintCases, PrintsAsExpected) {
@@ -148,10 +127,7 @@ TEST_P(GeometryPrintCases, PrintsAsExpected) {
   EXPECT_EQ(RunWithPrelude(test.script), test.printed) << test.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, GeometryPrintCases, ::testing::ValuesIn(kPrintCases),
-                         [](const ::testing::TestParamInfo<PrintCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, GeometryPrintCases, ::testing::ValuesIn(kPrintCases), CaseName());
 
 using Toolkit = std::function<void(Array<GLX::Point>&)>;
 
@@ -296,14 +272,8 @@ TEST_P(GeometryColouredShapeCases, TakeTheSamePointsAndOneColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, GeometryShapeCases, ::testing::ValuesIn(kShapeCases),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
-INSTANTIATE_TEST_SUITE_P(Scripts, GeometryColouredShapeCases, ::testing::ValuesIn(ColouredCases()),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) {
-                           return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, GeometryShapeCases, ::testing::ValuesIn(kShapeCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Scripts, GeometryColouredShapeCases, ::testing::ValuesIn(ColouredCases()), CaseName());
 
 TEST_F(GeometryScriptTest, ATextFromLinesEndsEveryLineWithALineFeed) {
   RunWithPrelude(

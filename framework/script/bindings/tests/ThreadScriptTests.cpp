@@ -56,6 +56,7 @@ class ThreadScriptTest : public ::testing::Test {
     harness.Source(L"loop.txt", "Object Run(Object a) { while (1) {} return a; }\n");
     harness.Source(L"deep.txt", "Object Run(Object a) { return Run(a); }\n");
     harness.Source(L"array.txt", "Object Run(Object a) { Array@Int32 x; x.Push(3); return x; }\n");
+    harness.Source(L"write.txt", "Object Run(Object a) { Array@Int32 x = cast@Array@Int32(a); x[0] = 9; return x; }\n");
   }
 
   Lines Output(const std::string& text) {
@@ -125,6 +126,20 @@ const Case kCases[] = {
      "Array@Int32 known; System::Thread t(\"array.txt\", \"Run\", ToString(1)); WaitFor(t);\n"
      "Object a = t.GetOutput(); Object b = t.GetOutput(); Print(Same(a, b)); Print(IsNull(a));\n",
      {"0", "0"},
+     0},
+    // An array used to cross sharing its storage: both threads wrote the
+    // same slots.
+    {"an array argument crosses with storage of its own: the worker's writes stay in its copy",
+     "Array@Int32 a; a.Push(1); System::Thread t(\"write.txt\", \"Run\", a); WaitFor(t);\n"
+     "Print(Busy(t)); Print(a[0]); Array@Int32 back = cast@Array@Int32(t.GetOutput()); Print(back[0]); back[0] = 7; "
+     "Print(a[0]);\n",
+     {"0", "1", "9", "1"},
+     0},
+    // A Dynamic used to cross sharing its String entries.
+    {"a Dynamic crosses with a String of its own under each key, each way",
+     "String s = ToString(5); Dynamic d; d['s'] = s; System::Thread t(\"echo.txt\", \"Run\", d); WaitFor(t);\n"
+     "Dynamic back = cast@Dynamic(t.GetOutput()); String r = back['s']; Print(Same(r, s)); Print(TextOf(r));\n",
+     {"0", "5"},
      0},
     {"a script error inside the worker is logged; the thread ends with the null output",
      // A map crosses as the null object (one failed copy): an aborted run
