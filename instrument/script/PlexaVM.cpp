@@ -12,6 +12,7 @@
 #include "instrument/engine/EmulatedClock.h"
 #include "instrument/engine/Label.h"
 #include "instrument/engine/Module.h"
+#include "instrument/script/DisplayTime.h"
 #include "instrument/script/GetConfig.h"
 #include "instrument/script/ParameterVM.h"
 #include "instrument/script/Tables.h"
@@ -212,6 +213,7 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
     BindWithData<&InvokeFromInterface>(registry, kGlobalNamespace, "opInvoke", {});
     BindWithData<&SetPropertyFromInterface>(registry, kGlobalNamespace, "SetProperty", {});
     BindWithData<&QueryPropertyFromInterface>(registry, kGlobalNamespace, "QueryProperty", {});
+    Vantor::VM::Bind<&DisplayTime>(registry, plexa, "DisplayTime");
   } else {
     Vantor::VM::Bind<&Invoke>(registry, kGlobalNamespace, "opInvoke");
     Vantor::VM::Bind<&SetProperty>(registry, kGlobalNamespace, "SetProperty");

@@ -2,6 +2,7 @@
 
 #include "audio/network/tests/DocumentTesting.h"
 #include "framework/core/Key.h"
+#include "framework/gui/library/Grid.h"
 #include "framework/script/Context.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/binder/Bind.h"
@@ -54,6 +55,10 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
   /// A clone of the harness's environment bound by Bind for domain.
   Vantor::Reference<Vantor::VM::TBindings> Shared(NodalVM::Domain domain) {
     Vantor::Reference<Vantor::VM::TBindings> set = harness.GetEnvironment().Clone();
+    // The GUI bindings' grid, which an interface's "DisplayTime" takes.
+    if (domain & NodalVM::kDomainInterface)
+      (*set)->RegisterObjectType(Vantor::GLX::Grid::kObjectType, set->RegisterNamespace(Vantor::CString("GLX")), "Grid",
+                                 false, false, nullptr, {}, {});
     PlexaVM::Bind(domain, *set);
     return set;
   }
@@ -94,7 +99,10 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
   static unsigned char Same(Vantor::Object& a, Vantor::Object& b) { return &a == &b ? 1 : 0; }
   static unsigned char IsNull(Vantor::Object& object) { return &object == &Vantor::Detail::gNullObject ? 1 : 0; }
   static int Sum(Vantor::Object& object) {
-    if (object.GetClass().GetKey() != Vantor::Key32("Array@Int32")) return -1;
+    // An Int32 array has its template instance's class, or DynamicArray<int>'s once a unit ties it to that.
+    const bool ints =
+        object.GetClass().GetKey() == Vantor::Key32("Array@Int32") || object.IsA<Vantor::VM::DynamicArray<int>>();
+    if (!ints) return -1;
     using Ints = Vantor::VM::Detail::ArrayOfKind<Vantor::VM::IntegralOfSize<4>>;
     const auto& array = static_cast<const Ints&>(object);
     int sum = 0;

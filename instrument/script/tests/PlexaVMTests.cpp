@@ -246,7 +246,8 @@ TEST_F(PlexaBind, ProgramsAndInterfacesGetTheComponentsNamesAndNoOtherDomainDoes
                       "type ArrayIterator@Nodal::ParameterSet::Properties",
                       "type Plexa::VantorVM"};
   const Names program = With(both, {"fn QueryProperty", "fn SetProperty", "fn opInvoke"});
-  const Names interface = With(both, {"fn QueryProperty full", "fn SetProperty full", "fn opInvoke full"});
+  const Names interface =
+      With(both, {"fn Plexa::DisplayTime", "fn QueryProperty full", "fn SetProperty full", "fn opInvoke full"});
   const Names none;
   struct Case {
     NodalVM::Domain domain;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace PlexaVM::Testing {
 namespace {
@@ -31,8 +32,12 @@ class ComponentScripts : public ComponentTest {
     Vantor::VM::Detail::Bindings& registry = *program;
     Vantor::VM::Bind<&TestSet>(registry, Vantor::VM::Detail::kGlobalNamespace, "TestSet");
     gSet = &set;
+    gGrid = grid.Get();
   }
-  ~ComponentScripts() override { gSet = nullptr; }
+  ~ComponentScripts() override {
+    gSet = nullptr;
+    gGrid = nullptr;
+  }
 
   /// The bindings of a user-interface context of vm.
   Reference<TBindings> Interface() {
@@ -68,9 +73,12 @@ class ComponentScripts : public ComponentTest {
   }
 
   static Nodal::Param::Component& TestSet() { return *gSet; }
+  static Vantor::GLX::Grid& TheGrid() { return *gGrid; }
   static inline Nodal::Param::Component* gSet = nullptr;
+  static inline Vantor::GLX::Grid* gGrid = nullptr;
 
   Nodal::Param::Component& set = Nodal::Testing::Make<Nodal::Param::Component>(document.Edit(), Key32("Params"));
+  Reference<Vantor::GLX::Grid> grid{new (Vantor::Heap{}) Vantor::GLX::Grid(false)};
 };
 
 TEST_F(ComponentScripts, AProgramStoresTheObjectItselfAndAKeyHoldsOneValueOfAnyType) {
@@ -207,6 +215,25 @@ TEST_F(ComponentScripts, SettingAProgramEmptiesTheStore) {
   EXPECT_EQ(vm.GetProperties().GetSize(), 1u);
   Program("Print(IsNull(QueryProperty(self, 'k')));\n");
   EXPECT_EQ(vm.GetProperties().GetSize(), 0u);
+}
+
+TEST_F(ComponentScripts, AnInterfaceLabelsAGridInBarsAndBeats) {
+  Reference<TBindings> ui = Interface();
+  Vantor::VM::Bind<&TheGrid>(*ui, Vantor::VM::Detail::kGlobalNamespace, "TheGrid");
+  struct Case {
+    int ticks;
+    float unit;
+  };
+  for (const Case& c : {Case{384, 96.0f}, Case{0, 1.0f}, Case{3, 1.0f}, Case{-5, 1.0f}, Case{7, 1.0f}, Case{8, 2.0f}}) {
+    SCOPED_TRACE(c.ticks);
+    Run(*ui, "Plexa::DisplayTime(TheGrid(), " + std::to_string(c.ticks) + ");\n");
+    EXPECT_EQ(grid->GetUnit(), c.unit);
+    EXPECT_TRUE(grid->HasLabels());
+  }
+  Run(*ui, "Plexa::DisplayTime(TheGrid(), 384);\n");
+  std::vector<std::wstring> labels;
+  for (float x : {0.0f, 96.0f, 384.0f, 1000.0f, -100.0f}) labels.push_back(Nodal::Testing::Text(grid->GetLabel()(x)));
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"1:1", L"1:2", L"2:1", L"3:3", L"1:4"}));
 }
 
 TEST_F(ComponentScripts, PopulateFillsASetOnTheComponentsModule) {
