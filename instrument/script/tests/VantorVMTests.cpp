@@ -164,6 +164,8 @@ TEST_F(ComponentScripts, AValueWithoutACopyIsNotStoredAndAStoredOneIsNotRead) {
   EXPECT_EQ(CopyFailures(), 0) << "an empty key is answered silently";
 }
 
+// An answer handed back after the stack's count on it was given up would be
+// gone before the caller read it when the handler made it (this array).
 TEST_F(ComponentScripts, TheProgramAnswersInvocationsWithObjectsThatOutliveTheCall) {
   Program(Answering(1));
   const Reference<Object> answer = vm.opInvoke(Key32("x"), Vantor::Detail::gNullObject);
@@ -197,6 +199,10 @@ TEST_F(ComponentScripts, WithoutAnInvokeHandlerInvocationsGiveTheNullObject) {
 // that had ended (or into the null context) and invoked the old program.
 TEST_F(ComponentScripts, InterfaceBindingsReachTheProgramSetAfterThem) {
   Reference<TBindings> ui = Interface();
+  EXPECT_EQ(Run(*ui, "Array@Int32 a; SetProperty(self, 'k', a); Print(IsNull(opInvoke(self, 'x', a)));\n"),
+            (Lines{"1"}));
+  EXPECT_EQ(CopyFailures(), 1) << "without a program nothing crosses";
+  EXPECT_EQ(vm.GetProperties().GetSize(), 0u);
   Program(Answering(100));
   Program(Answering(200));
   EXPECT_EQ(vm.GetProperties().GetSize(), 0u);
