@@ -47,6 +47,7 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
     Vantor::VM::Bind<&IsNull>(registry, global, "IsNull");
     Vantor::VM::Bind<&Sum>(registry, global, "Sum");
     Vantor::VM::Bind<&Owner>(registry, global, "Owner");
+    program = Shared(NodalVM::kDomainProgram);
   }
   /// The component's contexts end with the network, before the script
   /// libraries their objects come from.
@@ -63,10 +64,9 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
     return set;
   }
 
-  /// Sets source (filed as path) as vm's program against the domain 1 set.
+  /// Sets source (filed as path) as vm's program against the program's set.
   void SetProgram(const wchar_t* path, const std::string& source) {
     harness.Source(path, Vantor::CStringView(source.c_str()));
-    if (!program.Get()) program = Shared(NodalVM::kDomainProgram);
     vm.SetProgram(path, *program, harness.GetCompiler(), harness.GetClient());
     const auto error = harness.Error(path);
     EXPECT_TRUE(error.Empty()) << source << ": " << error.line << " " << error.stage << " " << error.message;
@@ -120,6 +120,7 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
   Vantor::VM::Testing::ScriptHarness harness;
   Nodal::Testing::Document& document = AddDocument();
   Plexa::Engine::VantorVM& vm = Nodal::Testing::Make<Plexa::Engine::VantorVM>(document.Edit(), Vantor::Key32("VM"));
+  /// The program's shared set (domain 1).
   Vantor::Reference<Vantor::VM::TBindings> program;
 };
 

@@ -27,8 +27,7 @@ std::string Answering(int add) {
 class ComponentScripts : public ComponentTest {
  protected:
   ComponentScripts() {
-    // TestSet() needs the parameter set's type: the program's set alone has it.
-    program = Shared(NodalVM::kDomainProgram);
+    // TestSet() needs the parameter set's type: the program's set has it.
     Vantor::VM::Detail::Bindings& registry = *program;
     Vantor::VM::Bind<&TestSet>(registry, Vantor::VM::Detail::kGlobalNamespace, "TestSet");
     gSet = &set;
