@@ -7,6 +7,7 @@
 #include "framework/core/file/Log.h"
 #include "framework/system/DebugPrint.h"
 #include "instrument/app/Folders.h"
+#include "instrument/ui/Admin.h"
 #include "instrument/ui/InfoPanel.h"
 #include "instrument/ui/ShopView.h"
 #include "services/nimbus/RecordKeys.h"
@@ -109,7 +110,7 @@ void iShop::GetResource(std::uint32_t productID, Vantor::Key32 chunk, const Call
   }
 }
 
-Vantor::GLX::Object& iShop::CreateBuilder() { return *Vantor::Detail::NullInstance<Vantor::GLX::Object>::instance; }
+Vantor::GLX::Object& iShop::CreateBuilder() { return *new (Vantor::Heap{}) Admin(*this); }
 
 Shop::Shop(Quarry::Cloud::Database& products, Quarry::Cloud::Database& content, const Column& volume)
     : iShop(products, content), mVolume(&volume), mCollected(content.GetTable().GetChangeCount() - 1) {

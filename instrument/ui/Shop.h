@@ -61,7 +61,7 @@ class iShop : public Quarry::Extension {
   /// Asks for the chunk of each product record of productID; the request
   /// becomes the current one.
   void GetResource(std::uint32_t productID, Vantor::Key32 chunk, const Callback& done, const Callback& failed);
-  /// The admin frame for this shop: the null object until there is one.
+  /// A new admin frame for this shop; the caller holds it.
   Vantor::GLX::Object& CreateBuilder();
 
   Quarry::Cloud::Database& GetProductDatabase() const noexcept { return *mProducts; }

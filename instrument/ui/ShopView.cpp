@@ -2,8 +2,13 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/WeakReference.h"
+#include "framework/core/NullInstance.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/Context.h"
+#include "framework/system/Library.h"
+#include "framework/system/Listener.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/ui/Local.h"
 #include "instrument/ui/SoundPack.h"
@@ -12,6 +17,8 @@
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Query.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Library.h"
 #include "shell/Notifications.h"
 
 #include <cstring>
@@ -43,6 +50,43 @@ Vantor::CStringView TextCell(const Record& row, Vantor::Key32 id) {
   return {reinterpret_cast<const char*>(heap.GetData()) + reference + 2, length};
 }
 
+constexpr Vantor::Key32 kFooter{"footer"};
+constexpr Vantor::Key32 kButton{"button"};
+/// A child window, its frame drawn by the platform.
+constexpr unsigned int kAdminWindowStyle = 5;
+constexpr GLX::Point kAdminPosition{66, 66};
+
+/// Lets the admin window go at the next tick of the main timer, not inside
+/// the close request that closes it, which still runs in its objects.
+/// Holds itself until then.
+class ClosingWindows final : public Vantor::Object {
+ public:
+  ClosingWindows(Vantor::Reference<Vantor::Object> platform, Vantor::Reference<Vantor::Object> window)
+      : mPlatform(std::move(platform)),
+        mWindow(std::move(window)),
+        mListener(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnTick)) {
+    Retain();
+  }
+
+ private:
+  static void OnTick(void* context) {
+    auto& self = *static_cast<ClosingWindows*>(context);
+    // The toolkit window goes before the platform window it draws on.
+    self.mWindow = Vantor::Reference<Vantor::Object>();
+    self.mPlatform = Vantor::Reference<Vantor::Object>();
+    // The timer holds the listener through this call.
+    self.Release();
+  }
+
+  Vantor::Reference<Vantor::Object> mPlatform;
+  Vantor::Reference<Vantor::Object> mWindow;
+  Vantor::Reference<Vantor::Object> mListener;
+};
+
+Vantor::File::PropertySet* GlobalSettings() {
+  return ORV::Library::Exists() ? &ORV::global->GetSettings() : nullptr;
+}
+
 /// kPath, kName, "." and the file type's label in lower case.
 Vantor::CString FileOf(const Record& record) {
   Vantor::CString file(TextCell(record, kPath));
@@ -67,6 +111,23 @@ Shop::View::View(Shop& shop, Quarry::DatabaseView& view, Vantor::Key32 key, GLX:
       &PreInstallSoundPack, &InstallSoundPack);
   SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   SetParent(view.GetClientArea(Quarry::DatabaseView::kHeaderArea));
+  if (view.GetDatabase().CheckAccess(Quarry::AccessLevel::kWrite)) {
+    const GLX::Style& footer = const_cast<GLX::Style&>(StyleOrNull(StyleID::kBrowser)).QueryChildByID(kFooter, NullStyle());
+    mAdminButton = new (Vantor::Heap{}) GLX::Button(Vantor::WString(kAdmin));
+    mAdminButton->SetStyle(const_cast<GLX::Style&>(footer).QueryChildByID(kButton, NullStyle()));
+    GLX::SetTextClip(*mAdminButton, GLX::Text::kClipNone, Vantor::Key32());
+    mAdminButton->SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
+    mAdminButton->SetParent(view.GetClientArea(Quarry::DatabaseView::kFooterArea));
+    Vantor::Reference<Vantor::System::Window> parent(
+        view.HasWindow() ? &view.GetWindow().GetPlatformWindow() : Vantor::Detail::NullInstance<Vantor::System::Window>::instance);
+    const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+    GLX::SetEventHandlerVoid(*mAdminButton, GLX::MsgID::kMouseDown, [self, parent] {
+      GLX::Core::Object* manager = self.Get();
+      if (manager->IsA<View>()) static_cast<View*>(manager)->ToggleAdminPanel(*parent);
+    });
+    if (Vantor::File::PropertySet* settings = GlobalSettings())
+      if (ORV::ReadBoolSetting(*settings, kAdminOpenSetting, false)) ToggleAdminPanel(*parent);
+  }
   if (key != kBrowse) return;
   // Weak: the view keeps the visualiser, and this manager lives in the view.
   const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
@@ -123,7 +184,66 @@ void Shop::View::Thumbnail::OnUpdate() {
   Realign();
 }
 
-Shop::View::~View() = default;
+Shop::View::~View() {
+  if (mAdminWindow.Get()) {
+    StoreAdminRect();
+    if (Vantor::File::PropertySet* settings = GlobalSettings()) ORV::StoreBoolSetting(*settings, kAdminOpenSetting, true);
+  }
+  // The toolkit window draws on its platform window until it ends.
+  mAdminWindow = nullptr;
+  mAdminPlatform = nullptr;
+  if (mAdminButton.Get()) mAdminButton->Detach();
+}
+
+void Shop::View::StoreAdminRect() {
+  Vantor::File::PropertySet* settings = GlobalSettings();
+  if (!settings || !mAdminWindow.Get()) return;
+  const GLX::Rect& rect = mAdminWindow->GetRect();
+  const float values[4] = {rect.x, rect.y, rect.width, rect.height};
+  Vantor::Array<unsigned char> bytes;
+  for (const float value : values) {
+    unsigned char raw[4];
+    std::memcpy(raw, &value, sizeof raw);
+    for (const unsigned char c : raw) bytes.Append(c);
+  }
+  ORV::StoreSetting(*settings, kAdminWindowSetting, std::move(bytes));
+}
+
+void Shop::View::ToggleAdminPanel(Vantor::System::Window& parent) {
+  Vantor::File::PropertySet* settings = GlobalSettings();
+  if (mAdminWindow.Get()) {
+    StoreAdminRect();
+    if (settings) ORV::RemoveSetting(*settings, kAdminOpenSetting);
+    new (Vantor::Heap{}) ClosingWindows(Vantor::Reference<Vantor::Object>(mAdminPlatform.Get()),
+                                        Vantor::Reference<Vantor::Object>(mAdminWindow.Get()));
+    mAdminWindow = nullptr;
+    mAdminPlatform = nullptr;
+    return;
+  }
+  mAdminPlatform = Vantor::System::Window::Create(kAdminWindowStyle, true).Get();
+  mAdminWindow = new (Vantor::Heap{}) GLX::Window(*mAdminPlatform, parent);
+  mAdminPlatform->SetTitle(kAdmin);
+  mAdminWindow->SetPosition(kAdminPosition);
+  GLX::Object& frame = mShop->CreateBuilder();
+  mAdminWindow->SetContent(frame);
+  mAdminWindow->SetDisplayMode(Vantor::System::kWindowNormal);
+  const Vantor::Detail::WeakReference<GLX::Core::Object> self(this);
+  const Vantor::Reference<Vantor::System::Window> owner(&parent);
+  GLX::SetEventHandlerVoid(frame, GLX::MsgID::kClose, [self, owner] {
+    GLX::Core::Object* manager = self.Get();
+    if (manager->IsA<View>()) static_cast<View*>(manager)->ToggleAdminPanel(*owner);
+  });
+  GLX::Rect rect = mAdminWindow->GetRect();
+  if (settings)
+    if (const ORV::Bytes* stored = ORV::FindSetting(*settings, kAdminWindowSetting);
+        stored && stored->GetValue().GetSize() == 16) {
+      float values[4];
+      std::memcpy(values, stored->GetValue().GetData(), sizeof values);
+      rect = GLX::Rect{values[0], values[1], values[2], values[3]};
+    }
+  if (settings) ORV::StoreBoolSetting(*settings, kAdminOpenSetting, true);
+  mAdminWindow->SetRect(rect);
+}
 
 Vantor::WString Shop::View::GetDownloadDescription(Vantor::Key32,
                                                    Vantor::ArrayViewOfType<const unsigned char> clientData) const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/FilePanel.h"
 #include "framework/gui/widgets/Label.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/system/Window.h"
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/ViewManager.h"
 
@@ -19,6 +22,14 @@
 //
 // Selecting rows of a pack that is not installed offers its download, named
 // by the product in the client data (SoundPack.h).
+//
+// Where the database lets the user change records, an "Admin" button opens
+// and closes a child window holding the shop's admin frame. Global settings:
+//
+//   key         value
+//   ----------  -------------------------------------------------------------
+//   0xB5DAD563  1 byte, 1: the admin window was open; the next view reopens it
+//   0xB5DC4B7F  16 bytes: its rectangle, four 32-bit floats x, y, width, height
 
 namespace Plexa::Nimbus {
 
@@ -26,6 +37,9 @@ class Shop::View final : public ViewManager {
   VANTOR_OBJECT_CLASS(View, ViewManager, "Plexa::Nimbus::Shop::View")
  public:
   static constexpr Vantor::WStringView kPleaseInstall{L"Please install '", 16};
+  static constexpr Vantor::Key32 kAdminOpenSetting{0xB5DAD563u};
+  static constexpr Vantor::Key32 kAdminWindowSetting{0xB5DC4B7Fu};
+  static constexpr Vantor::WStringView kAdmin{L"Admin", 5};
 
   /// Decorates view in its header area and registers the sound-pack class,
   /// whose confirmation asks panel (which outlives the view) for the folder.
@@ -44,14 +58,27 @@ class Shop::View final : public ViewManager {
   /// or a plain object in the thumbnail style for a tag of no library.
   Vantor::GLX::Object& CreateThumbnail(const ORV::Database::Column& column, Vantor::Key32 tag);
 
+  /// Opens the admin window, a child of parent, when it is closed; closes
+  /// it, keeping its rectangle, when it is open.
+  void ToggleAdminPanel(Vantor::System::Window& parent);
+  /// The admin window while it is open, else null.
+  Vantor::GLX::Window* GetAdminWindow() const noexcept { return mAdminWindow.Get(); }
+  /// The "Admin" button, or null where the database grants no changes.
+  Vantor::GLX::Button* GetAdminButton() const noexcept { return mAdminButton.Get(); }
+
   Shop& GetShop() const noexcept { return *mShop; }
   const Vantor::GLX::Style& GetThumbnailStyle() const noexcept { return *mThumbnailStyle; }
 
   class Thumbnail;
 
  private:
+  void StoreAdminRect();
+
   Vantor::Reference<Shop> mShop;
   const Vantor::GLX::Style* mThumbnailStyle;
+  Vantor::Reference<Vantor::GLX::Button, false> mAdminButton;
+  Vantor::Reference<Vantor::System::Window, false> mAdminPlatform;
+  Vantor::Reference<Vantor::GLX::Window, false> mAdminWindow;
 };
 
 /// A product's name with its cover art, which it asks the shop for; shown

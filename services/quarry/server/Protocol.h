@@ -41,6 +41,9 @@ inline constexpr std::uint32_t kUserName = 0xFE18CD45u;
 inline constexpr std::uint32_t kPassword = 0x0B889F10u;
 inline constexpr std::uint32_t kGetRepositories = 0x965C7BEDu;
 inline constexpr std::uint32_t kAdminRequest = 0xD4FF8EF3u;
+/// The custom call: token body length (4), token body, command (4), then a
+/// record packed in the binary property-set format to the end.
+inline constexpr std::uint32_t kCustom = 0xACAEE5A0u;
 inline constexpr std::string_view kProtocolVersion = "02.2";
 /// Requests in one batch at most: far more than one tick of a client queues.
 inline constexpr std::size_t kMaxRequests = 4096;

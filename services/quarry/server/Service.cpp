@@ -115,6 +115,7 @@ std::string Service::Answer(Bytes body) {
   const Chunk& first = envelope.chunks[0];
   if (first.key == kSignIn && envelope.chunks.size() == 1) return SignIn(first);
   if (first.key == kApiHeader) return AnswerBatch(envelope);
+  if (first.key == kCustom && envelope.chunks.size() == 1) return AnswerCustom(envelope);
   return ErrorReply(kMalformed);
 }
 

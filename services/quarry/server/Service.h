@@ -21,6 +21,7 @@ namespace Quarry::Server {
 /// | kSignIn     | a chunk of key 0 holding a new token, or kError with a text   |
 /// | kApiHeader  | a "Log" chunk naming the request numbers, then per answered   |
 /// |             | request its marker and one answer chunk; "Error" ends it      |
+/// | kCustom     | one kCustom chunk: the command's reply record (CustomCommands) |
 /// | other       | "Error" "Malformed Request"                                   |
 ///
 /// An unknown token gets "Error" "Access Denied"; no token is the user 0.
@@ -58,9 +59,13 @@ class Service {
   static constexpr std::string_view kNotAllowed = "Not Allowed";
   static constexpr std::string_view kUnknownCommand = "Unknown Command";
   static constexpr std::string_view kWrongSignIn = "Wrong e-mail address or password";
+  static constexpr std::string_view kNoName = "A product needs a name";
+  static constexpr std::string_view kProductCreated = "Product created: ";
 
  private:
   std::string SignIn(const Chunk& chunk);
+  /// The custom call of a body whose only chunk is kCustom (CustomCommands.cpp).
+  std::string AnswerCustom(const Envelope& envelope);
   std::string AnswerBatch(const Envelope& envelope);
   /// The commands of a cloud database (SetSchema, Write, GetChunks,
   /// Compact, CompileCaches, Synchronise), each under the access lists of

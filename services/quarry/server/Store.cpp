@@ -176,6 +176,13 @@ std::optional<std::string> Store::FindRepository(std::uint32_t key) {
   return query.Blob(0);
 }
 
+std::optional<std::string> Store::FindRepositorySpace(std::uint32_t key) {
+  Statement query(mDatabase, "SELECT space FROM repositories WHERE key = ? LIMIT 1");
+  query.Bind(key);
+  if (!query.Step()) return std::nullopt;
+  return query.Blob(0);
+}
+
 std::optional<std::string> Store::FindRepository(const std::string& space, std::uint32_t key) {
   Statement query(mDatabase, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
   query.Bind(space).Bind(key);

@@ -45,6 +45,9 @@ class Store {
   /// The schema of repository key in any namespace.
   std::optional<std::string> FindRepository(std::uint32_t key);
 
+  /// The namespace of repository key; nothing when there is none.
+  std::optional<std::string> FindRepositorySpace(std::uint32_t key);
+
   /// The schema of repository key of space.
   std::optional<std::string> FindRepository(const std::string& space, std::uint32_t key);
 

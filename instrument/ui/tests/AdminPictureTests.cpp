@@ -1,0 +1,173 @@
+#include "instrument/ui/Admin.h"
+
+#include "framework/core/Conversions.h"
+#include "framework/gui/library/AnimationScope.h"
+#include "framework/gui/library/Library.h"
+#include "framework/gui/library/Msg.h"
+#include "framework/gui/tree/Context.h"
+#include "framework/gui/tree/Desktop.h"
+#include "framework/gui/tree/Matrix.h"
+#include "framework/gui/tree/ObjectInternal.h"
+#include "framework/gui/tree/Renderer.h"
+#include "framework/gui/tree/Window.h"
+#include "framework/gui/tree/tests/QuietWindow.h"
+#include "framework/gui/widgets/AbstractList.h"
+#include "framework/system/primitives/Thread.h"
+#include "framework/testing/picture/PictureRenderer.h"
+#include "instrument/ui/AdminContentPanel.h"
+#include "instrument/ui/Shop.h"
+#include "instrument/ui/tests/ShopTesting.h"
+#include "services/nimbus/RecordKeys.h"
+#include "services/quarry/DatabaseViewImpl.h"
+#include "shell/Library.h"
+#include "shell/tests/ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The admin window's frame as the Nimbus editor sheet draws it, by the OpenGL
+// renderer under Xvfb on both paths: the products, the first selected, and
+// its content panel listing the source folder's files. Compared with
+// tests/data/admin-content-*.ppm; KERF_UPDATE_REFERENCES=1 writes those instead.
+
+namespace Plexa::Nimbus {
+namespace {
+
+namespace GLX = Vantor::GLX;
+using Vantor::System::Common::Testing::Picture;
+
+constexpr int kWidth = 560, kHeight = 300;
+/// Text edges may round a level either way on llvmpipe.
+constexpr int kTolerance = 3;
+/// A fixed folder, since the list shows the full paths.
+constexpr char kSource[] = "/tmp/kerf-admin-picture/Source/";
+
+constexpr char kProductSchema[] = R"(<S><Properties types="kf"/><Structure><CString id="Name"/>
+<CString id="Volume"/><UInt32 id="Type"/><ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/>
+<CString id="ContentURL"/></Structure></S>)";
+
+class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ShellTest::SetUp();
+    mDrawing.emplace(GetParam());
+    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path";
+    Open();
+    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
+    mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
+    if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+    std::filesystem::remove_all(kSource);
+    std::filesystem::create_directories(std::string(kSource) + "Drums");
+    for (const char* name : {"Bass 120.kf", "Chords.kf", "readme.txt", "Drums/Break 01.kf", "Drums/Break 02.kf"})
+      std::ofstream(std::string(kSource) + name) << std::string(4096, 'x');
+    mProducts = new (Vantor::Heap{}) Quarry::Testing::CloudDatabase(kProductSchema, Vantor::Key32(11u));
+    mContent = new (Vantor::Heap{}) Quarry::Testing::CloudDatabase(Testing::kContentSchema, Vantor::Key32(12u));
+    const std::vector<unsigned char> ours = Testing::Entries({77});
+    Testing::AddProduct(*mProducts, {1, "Lofi Loops", "LofiVol", ours});
+    Testing::AddProduct(*mProducts, {2, "Tape Drums", "TapeVol", ours});
+    mShop = new (Vantor::Heap{})
+        Shop(*mProducts, *mContent, *Quarry::Database::GetColumnByID(mContent->GetTable(), kVolume));
+  }
+  void TearDown() override {
+    if (mWindow.Get()) mWindow->SetContent(*Vantor::Detail::NullInstance<GLX::Core::Object>::instance);
+    mWindow = nullptr;
+    mFrame = nullptr;
+    mShop = nullptr;
+    mContent = nullptr;
+    mProducts = nullptr;
+    mGui = nullptr;
+    CloseAll();
+    mDrawing.reset();
+    ShellTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
+  }
+
+  void Visit() {
+    const GLX::Core::Context access;
+    for (int pass = 0; pass < 3; ++pass) {
+      mFrame->SetRect({0, 0, kWidth, kHeight});
+      GLX::Core::Object::Internal::Visit(*mFrame);
+    }
+  }
+  Picture Draw() {
+    Visit();
+    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
+      GLX::Core::Matrix matrix;
+      matrix.canvas = &canvas;
+      matrix.clip[2] = kWidth;
+      matrix.clip[3] = kHeight;
+      mFrame->GetRenderer().OnDraw(matrix, *mFrame, true);
+    });
+  }
+  void Compare(const Picture& drawn, const std::string& name) {
+    using namespace Vantor::System::Common::Testing;
+    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
+    const std::string path =
+        std::string(PLEXA_UI_TEST_DATA) + "/" + name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
+    if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1") {
+      std::ofstream out(path, std::ios::binary);
+      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
+      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
+    }
+    const Picture reference = ReadPPM(path);
+    ASSERT_GT(reference.width, 0) << "no reference " << path << ": run with KERF_UPDATE_REFERENCES=1";
+    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
+    std::string lines;
+    for (const std::string& line : differences) lines += line + "\n";
+    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << lines;
+  }
+  void Select(unsigned int position) {
+    auto& view = static_cast<Quarry::DatabaseViewImpl&>(mFrame->GetDatabaseView());
+    GLX::Event request(GLX::MsgID::kListSelect);
+    Vantor::Data::Detail::Setter<unsigned int>::Set(request, GLX::Property::kIndex, position);
+    Vantor::Data::Detail::Setter<bool>::Set(request, GLX::Property::kState, true);
+    view.GetResultsPane().GetList().Emit(request);
+  }
+  Admin::ContentPanel& Content() {
+    return static_cast<Admin::ContentPanel&>(mFrame->GetTabGroup().GetPages().GetItem(0));
+  }
+
+  std::optional<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
+  Vantor::Reference<GLX::Library, false> mGui;
+  Vantor::Reference<Quarry::Testing::CloudDatabase, false> mProducts;
+  Vantor::Reference<Quarry::Testing::CloudDatabase, false> mContent;
+  Vantor::Reference<Shop, false> mShop;
+  Vantor::Reference<Admin, false> mFrame;
+  Vantor::Reference<GLX::Core::Window, false> mWindow;
+};
+
+TEST_P(AdminPictureTest, TheFrameShowsTheProductsAndTheSelectedProductsContent) {
+  const GLX::AnimationScope still;
+  mFrame = &static_cast<Admin&>(mShop->CreateBuilder());
+  mFrame->SetLocal(1001, kContent, Vantor::ToWString(Vantor::CStringView(kSource)).GetView());
+  mWindow = new (Vantor::Heap{}) GLX::Testing::QuietWindow();
+  mWindow->SetContent(*mFrame);
+  Visit();
+  Select(0);
+  Visit();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Content().GetJob() && std::chrono::steady_clock::now() < deadline) {
+    Vantor::System::SuspendThread(2);
+    Content().OnClock(0.025f);
+  }
+  ASSERT_EQ(Content().GetJob(), nullptr) << "the collection finished";
+  ASSERT_EQ(Content().GetPaths().GetSize(), 4u);
+  Compare(Draw(), "admin-content");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, AdminPictureTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& path) {
+                           return std::string(path.param ? "Shaders" : "FixedFunction");
+                         });
+
+}  // namespace
+}  // namespace Plexa::Nimbus

@@ -1,0 +1,134 @@
+// The custom calls, answered from the Store. A call names its user by the
+// envelope's sign-in token (the call's own copy of the token body is not
+// trusted); no token is the user 0. Every answer is one kCustom chunk
+// holding a record of byte arrays: status (1 byte, 1 done, 0 refused) and
+// msg (a text for the user).
+//
+// | command                   | fields                                | level | what it does           |
+// |---------------------------|---------------------------------------|-------|------------------------|
+// | CreateProduct 0x435BA13A  | db (the repository key, 4 bytes LE),  | 2     | adds a product record: |
+// |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent and |
+// |                           | kVolume                               |       | a new kProductID       |
+//
+// The new product id is one above the highest kProductID of 4 bytes the
+// repository's write logs hold (1 for the first).
+
+#include "framework/core/Array.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/file/BinaryPropertySetFormat.h"
+#include "framework/core/file/ErrorHandler.h"
+#include "services/quarry/server/Service.h"
+#include "services/quarry/server/WriteLog.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Quarry::Server {
+
+namespace {
+
+using BytesSetter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
+
+constexpr std::uint32_t kCreateProduct = 0x435BA13Au;
+constexpr std::uint32_t kDatabaseField = 0x0059778Bu;
+constexpr std::uint32_t kSchemaCode = 0xC8AD3A60u;
+constexpr std::uint32_t kName = 0x7C898026u;
+constexpr std::uint32_t kVolume = 0xD89083DDu;
+constexpr std::uint32_t kProductID = 0xE0925153u;
+constexpr std::uint32_t kMsg = 0x0B8891CCu;
+constexpr std::uint32_t kStatus = 0x1C8A8D49u;
+
+std::string ValueOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
+  const auto* entry = BytesSetter::Find(record, BytesSetter::AddressOf(Vantor::Key32(key)));
+  if (!entry) return std::string();
+  const Vantor::Array<unsigned char>& bytes = entry->GetValue();
+  return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+Vantor::Array<unsigned char> ArrayOf(std::string_view text) {
+  Vantor::Array<unsigned char> bytes;
+  for (const char c : text) bytes.Append(static_cast<unsigned char>(c));
+  return bytes;
+}
+
+/// The reply body of a call: one kCustom chunk of status and msg.
+std::string CustomReply(bool done, std::string_view msg) {
+  Vantor::Data::Dynamic record;
+  BytesSetter::Set(record, Vantor::Key32(kStatus), Vantor::Array<unsigned char>{static_cast<unsigned char>(done)});
+  BytesSetter::Set(record, Vantor::Key32(kMsg), ArrayOf(msg));
+  Vantor::Array<unsigned char> packed;
+  Vantor::File::ibinary.OnPack(record, packed);
+  Writer chunks;
+  chunks.AddChunk(kCustom, Bytes(packed.GetData(), packed.GetSize()));
+  return MakeReply(0, 1, chunks.Get());
+}
+
+/// One above the highest 4-byte kProductID in logs.
+std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::string>>& logs) {
+  std::uint32_t highest = 0;
+  for (const auto& [revision, log] : logs) {
+    std::vector<Action> actions;
+    if (!ReadEvents(AsBytes(log), actions)) continue;
+    for (const Action& action : actions)
+      for (const Field& field : action.fields) {
+        if (field.key != kProductID || field.value.size() != 4) continue;
+        std::uint32_t id = 0;
+        std::memcpy(&id, field.value.data(), sizeof id);
+        if (id > highest) highest = id;
+      }
+  }
+  return highest + 1;
+}
+
+}  // namespace
+
+std::string Service::AnswerCustom(const Envelope& envelope) {
+  Reader reader(envelope.chunks[0].bytes);
+  std::uint32_t tokenSize = 0, command = 0;
+  Bytes tokenBody;
+  if (!reader.U32(tokenSize) || !reader.Take(tokenSize, tokenBody) || !reader.U32(command))
+    return CustomReply(false, kMalformed);
+  const Bytes packed = reader.Rest();
+  Vantor::Data::Dynamic record;
+  if (!Vantor::File::ibinary.OnUnpack({packed.data(), static_cast<unsigned int>(packed.size())}, record,
+                                      Vantor::File::ErrorHandler()))
+    return CustomReply(false, kMalformed);
+  std::uint32_t user = 0;
+  if (!envelope.token.empty()) {
+    const std::optional<std::uint32_t> known =
+        mStore.CheckToken(std::string(reinterpret_cast<const char*>(envelope.token.data()), envelope.token.size()));
+    if (!known) return CustomReply(false, kAccessDenied);
+    user = *known;
+  }
+  if (command != kCreateProduct) return CustomReply(false, kUnknownCommand);
+
+  const std::string database = ValueOf(record, kDatabaseField);
+  if (database.size() != 4) return CustomReply(false, kMalformed);
+  std::uint32_t repository = 0;
+  std::memcpy(&repository, database.data(), sizeof repository);
+  const std::optional<std::string> space = mStore.FindRepositorySpace(repository);
+  const std::optional<std::string> schema = space ? mStore.FindRepository(*space, repository) : std::nullopt;
+  if (!schema || !Grants(*schema, user, 2)) return CustomReply(false, kNotAllowed);
+  const std::string name = ValueOf(record, kName);
+  if (name.empty()) return CustomReply(false, kNoName);
+
+  const std::string code = ValueOf(record, kSchemaCode);
+  const std::string volume = ValueOf(record, kVolume);
+  const std::uint32_t productID = NextProductID(mStore.GetEvents(*space, repository));
+  const std::string id(reinterpret_cast<const char*>(&productID), sizeof productID);
+  Action add;
+  add.code = kAdd;
+  for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
+                                   {kVolume, &volume},
+                                   {kProductID, &id},
+                                   {kDatabaseField, &database},
+                                   {kSchemaCode, &code}})
+    add.fields.push_back(Field{key, AsBytes(*value)});
+  std::uint32_t revision = 0;
+  if (mStore.ApplyWrite(*space, repository, user, 2, {add}, revision) != Store::Outcome::kStored)
+    return CustomReply(false, "Not Stored");
+  return CustomReply(true, std::string(kProductCreated) + name);
+}
+
+}  // namespace Quarry::Server
