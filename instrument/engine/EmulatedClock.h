@@ -87,6 +87,9 @@ class EmulatedClock final : public DynamicComponentOf<Nodal::Component> {
   bool mPlaying = false;
 };
 
+/// The emulated clock's class record: its key is the key of "EmulatedClock".
+inline constexpr const Vantor::ObjectClass& kEmulatedClockType = EmulatedClock::kObjectType;
+
 namespace Detail {
 
 /// A new emulated clock for the module of access (which holds it).
