@@ -7,10 +7,15 @@
 
 namespace Plexa::Nimbus {
 
-/// The content panel's background job that gathers what a publication
-/// sends. Its class record's key is the key of its name, 0xB18A5F25.
+/// What the content panel's collection found: the full paths in walking
+/// order and their bytes. Its class record's key is the key of its name,
+/// 0xB18A5F25.
 class CollectData : public Vantor::Object {
   VANTOR_OBJECT_CLASS(CollectData, Vantor::Object, "CollectData")
+
+ public:
+  Vantor::Array<Vantor::WString> paths;
+  std::uint64_t total = 0;
 };
 
 /// The content panel's background job that sends a publication. Its class
