@@ -171,6 +171,11 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
     context = harness.BuildAndRun(L"main.txt");
     const auto error = harness.Error(L"main.txt");
     EXPECT_TRUE(error.Empty()) << text << ": " << error.line << " " << error.stage << " " << error.message;
+    return Printed();
+  }
+
+  /// What scripts printed since the lines were last cleared, without the file's tag.
+  static Lines Printed() {
     Lines printed;
     for (const std::string& line : ScriptHarness::ScriptLines())
       printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
@@ -410,14 +415,17 @@ TEST_F(NetworkScript, TwoHeldTransactionsAreOneUndoStepLabelledWithTheFirst) {
 
 TEST_F(NetworkScript, HeldTransactionsOnBothParameterSetsUndoTheirScriptValuesAsOneStep) {
   const unsigned int before = Steps();
-  Run("void Edit() {\n"
-      "  Array@Nodal::ParameterSet sets = Nodal::QueryComponents@Nodal::ParameterSet(gEngine);\n"
-      "  Nodal::Transaction first(sets[0], \"Pitch up\"); Nodal::Parameter pitch(sets[0], 0);\n"
-      "  pitch.SetNormalised(1f);\n"
-      "  Nodal::Transaction second(sets[1], \"Open\"); Nodal::Parameter cutoff(sets[1], 0);\n"
-      "  cutoff.SetNormalised(0f);\n"
-      "}\n"
-      "Edit();\n");
+  EXPECT_EQ(Run("Nodal::Monitor gWatch(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same')); gWatch.Poll();\n"
+                "void Watch() { Print(gWatch.Poll()); }\n"
+                "void Edit() {\n"
+                "  Array@Nodal::ParameterSet sets = Nodal::QueryComponents@Nodal::ParameterSet(gEngine);\n"
+                "  Nodal::Transaction first(sets[0], \"Pitch up\"); Nodal::Parameter pitch(sets[0], 0);\n"
+                "  pitch.SetNormalised(1f);\n"
+                "  Nodal::Transaction second(sets[1], \"Open\"); Nodal::Parameter cutoff(sets[1], 0);\n"
+                "  cutoff.SetNormalised(0f);\n"
+                "}\n"
+                "Edit(); Watch(); Watch();\n"),
+            (Lines{"1", "0"}));
   ASSERT_EQ(Steps(), before + 1);
   EXPECT_EQ(NewestStep(), L"Pitch up");
   EXPECT_EQ(Value(*sameSet, 0), 10);
@@ -426,6 +434,10 @@ TEST_F(NetworkScript, HeldTransactionsOnBothParameterSetsUndoTheirScriptValuesAs
   EXPECT_EQ(Value(*sameSet, 0), 2);
   EXPECT_EQ(Value(*filterSet, 0), 50);
   EXPECT_EQ(Value(*sameSet, 1), 0) << "the untouched parameter as it was";
+  ScriptHarness::ClearLines();
+  Call("Watch");
+  Call("Watch");
+  EXPECT_EQ(Printed(), (Lines{"1", "0"})) << "a monitor of the set sees the undo once";
   network->Redo();
   EXPECT_EQ(Value(*sameSet, 0), 10);
   EXPECT_EQ(Value(*filterSet, 0), 0);
