@@ -2,7 +2,12 @@
 
 #include "framework/core/StringHelpers.h"
 #include "framework/core/file/Path.h"
+#include "framework/script/Log.h"
+#include "framework/system/DebugPrint.h"
 #include "framework/system/Files.h"
+#include "instrument/script/VantorVMImpl.h"
+
+#include <cstring>
 
 namespace Plexa::Engine {
 
@@ -72,6 +77,40 @@ WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WS
     if (NamesFile(inside.GetView()) && Vantor::System::Exists(inside.GetView())) return inside;
   }
   return WString();
+}
+
+std::uint16_t VantorVMImpl::OnEncode(Vantor::Data::Encoder& encoder) const {
+  VantorVMState state;
+  state.program = mProgramPath;
+  state.enabled = mEnabled;
+  if (mStore) {
+    state.number = Store();
+    const auto& bytes = static_cast<const Bytes&>(*mBytes);
+    state.bytes = {bytes.GetView(), bytes.GetSize()};
+  }
+  state.Encode(encoder);
+  return VantorVMState::kVersion;
+}
+
+void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decoder, bool) {
+  VantorVMState state;
+  if (!state.Decode(version, decoder)) return;
+  mEnabled = state.enabled;
+  WString program;
+  if (!state.program.Empty()) {
+    program = ResolveAllowedProgram(state.program.GetView(), mHost->GetAllowedFolders().GetView());
+    if (program.Empty())
+      Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
+                                   Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                   state.program.GetView());
+  }
+  // A refused program leaves the component without one, as an empty path does.
+  SetProgram(program);
+  if (!VantorVMState::HasBytes(version) || state.bytes.Empty() || !mRestore) return;
+  auto& bytes = static_cast<Bytes&>(*mBytes);
+  bytes.Resize(nullptr, 0);
+  std::memcpy(bytes.Extend(state.bytes.GetSize()), state.bytes.GetData(), state.bytes.GetSize());
+  Restore(state.number);
 }
 
 }  // namespace Plexa::Engine
