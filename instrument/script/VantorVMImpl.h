@@ -11,6 +11,7 @@
 #include "framework/core/file/ResourcePool.h"
 #include "framework/ide/client/Client.h"
 #include "framework/script/Context.h"
+#include "framework/script/String.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "framework/script/compiler/Compiler.h"
@@ -103,6 +104,8 @@ class VantorVMImpl final : public VantorVM {
   void ClearProgramState();
   /// Marks the module and its network for re-connection and notifies.
   void Changed();
+  /// Hands the module's input/output declaration, cut or grown to 4 bytes, to the host.
+  void DeclareIO();
   /// Runs the store handler into the byte array: its number, 0 without one.
   int Store() const;
   /// Runs the restore handler with (number, the byte array); false without one.
@@ -111,8 +114,9 @@ class VantorVMImpl final : public VantorVM {
   void RegisterProgramNames(Vantor::VM::TBindings& bindings);
 
   // The natives of the program's names.
-  static void SetViewNative(VantorVM& vm, Vantor::Key32 key, Vantor::Object& text, Vantor::Object& narrow);
-  static void SetProcessorNative(VantorVM& vm, Vantor::Object& path, Vantor::Object& prepare, Vantor::Object& block);
+  static void SetViewNative(VantorVM& vm, Vantor::Key32 key, Vantor::VM::String& text, Vantor::VM::String& narrow);
+  static void SetProcessorNative(VantorVM& vm, Vantor::VM::String& path, Vantor::VM::String& prepare,
+                                 Vantor::VM::String& block);
   static void UpdateNative(VantorVM& vm);
 
   Vantor::Data::Dynamic mProperties;
