@@ -106,6 +106,8 @@ class VantorVMImpl final : public VantorVM {
   void Changed();
   /// Hands the module's input/output declaration, cut or grown to 4 bytes, to the host.
   void DeclareIO();
+  /// Gives the module's event outputs the fixed room the process functions write within.
+  void ReserveEventOutputs();
   /// Runs the store handler into the byte array: its number, 0 without one.
   int Store() const;
   /// Runs the restore handler with (number, the byte array); false without one.

@@ -19,13 +19,12 @@
 // component's key-state record and signature; they allocate nothing and
 // take no lock: outputs are written within the room reserved for them.
 
-#include "framework/core/UTF8.h"
+#include "audio/network/Pin.h"
 #include "framework/core/file/Path.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Library.h"
 #include "framework/script/ScriptFunction.h"
 #include "framework/script/Stack.h"
-#include "framework/script/String.h"
 #include "framework/script/compiler/Build.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
@@ -71,12 +70,6 @@ CString NotFound(Vantor::CStringView name, const char* signature) {
   return text;
 }
 
-CString ToUTF8(const Vantor::Object& text) {
-  CString narrow;
-  if (const WString* wide = Vantor::VM::CastString(text)) Vantor::EncodeUTF8(wide->GetView(), narrow);
-  return narrow;
-}
-
 bool IsEventStream(const Nodal::Core::Stream& stream) noexcept { return stream.IsA<Nodal::EventStream>(); }
 
 /// The key-state record forgets its notes; its change count moves on.
@@ -109,13 +102,6 @@ void Call(Context& context, const ScriptFunction& function, PushArguments push) 
 }
 
 }  // namespace
-
-void VantorVMImpl::SetProcessorNative(VantorVM& vm, Vantor::Object& path, Vantor::Object& prepare,
-                                      Vantor::Object& block) {
-  const WString* text = Vantor::VM::CastString(path);
-  static_cast<VantorVMImpl&>(vm).SetProcessor(text ? *text : WString(), ToUTF8(prepare).GetView(),
-                                              ToUTF8(block).GetView());
-}
 
 void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare, Vantor::CStringView block) {
   mProcessorPath = path;
@@ -159,6 +145,12 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mAccess->GetModule().MarkRecompile();
 }
 
+void VantorVMImpl::ReserveEventOutputs() {
+  for (Nodal::Core::Pin& pin : GetModule().GetOutputs(*mAccess))
+    if (IsEventStream(pin.GetStream()))
+      NodalVM::EventStreamWrapper::ReserveOutput(static_cast<Nodal::EventStream&>(pin.GetStream()));
+}
+
 void VantorVMImpl::AllNoteOff(Nodal::EventStream& stream, const Nodal::KeyboardState& keys) noexcept {
   for (unsigned int word = 0; word < 2; ++word) {
     for (std::uint64_t bits = keys.held[word]; bits; bits &= bits - 1) {
@@ -180,8 +172,6 @@ void VantorVMImpl::OnProcess(ProcessInfo& info) noexcept {
     data.inputs.count = static_cast<unsigned int>(info.inputCount);
     data.outputs.streams = info.outputs;
     data.outputs.count = static_cast<unsigned int>(info.outputCount);
-    data.streams.inputs.object = &data.inputs;
-    data.streams.outputs.object = &data.outputs;
 
     VantorVMImpl& vm = *data.component;
     std::uint64_t signature = 0;

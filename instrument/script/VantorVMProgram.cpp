@@ -257,6 +257,7 @@ Reference<Object> VantorVMImpl::opInvokeFromUI(Context& caller, Key32 key, Objec
 }
 
 void VantorVMImpl::OnRefresh(ProcessFn& function, Reference<Object>& data) {
+  ReserveEventOutputs();
   if (!mEnabled || !mUpdate || !mBlock) {
     function = &OnBypass<true>;
     mHost->BindBypass(function);
