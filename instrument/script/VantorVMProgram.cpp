@@ -139,11 +139,12 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path) {
 
 void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBindings& program,
                               Vantor::VM::Compiler& compiler, Vantor::IDE::Client& client) {
-  mProgramPath = path;
   const Vantor::WString name = FileNameOf(path.GetView());
   Vantor::WString description(L"Open ");
   description.Append(name.GetView());
+  // The record's before-image holds the old path, so that undo reopens the old program.
   const Record record(*this, description.GetView());
+  mProgramPath = path;
 
   Teardown();
   client.SetGroup(name.GetView());
