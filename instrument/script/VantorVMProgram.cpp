@@ -50,7 +50,10 @@ const ScriptFunction* FindHandler(const Context& context, const char* name, cons
       if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
       bool same = true;
       unsigned int i = 0;
-      for (const Type* wanted : parameters) same = same && Matches(function.parameters[i++].type, wanted);
+      for (const Type* wanted : parameters) {
+        const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
+        same = same && !parameter.byAddress && Matches(parameter.type, wanted);
+      }
       if (same) return &function;
     }
   } catch (const Vantor::VM::Error& error) {

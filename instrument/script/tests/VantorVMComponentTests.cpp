@@ -10,6 +10,7 @@
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/script/GetConfig.h"
 #include "instrument/script/PlexaVM.h"
+#include "instrument/script/Tables.h"
 #include "instrument/script/VantorVMImpl.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,70 @@ TEST_F(ScriptComponentTest, UpdateAsksForReconnection) {
   ASSERT_NE(go, nullptr);
   EXPECT_TRUE(vm.GetContext().DoCall(*go));
   EXPECT_EQ(network->GetDirtyFlags(), Nodal::Core::Network::kRecompile);
+}
+
+TEST_F(ScriptComponentTest, ARefreshProcessesOnlyWhenEnabledWithAnUpdateHandlerAndABlockFunction) {
+  VantorVMImpl& vm = Enable();
+  Write("processor.txt",
+        "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) {}\n"
+        "void Block(Nodal::Access a, Int32 frames) {}\n");
+  const std::string processor = "void OnInitalise() { SetProcessor(self, \"processor.txt\", \"Prepare\", \"Block\"); }\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    bool enabled;
+    bool processes;
+  };
+  const Case cases[] = {
+      {"processing", processor + "Plexa::LFO l; Object OnUpdate() { return l; }\n", true, true},
+      {"disabled", processor + "Plexa::LFO l; Object OnUpdate() { return l; }\n", false, false},
+      {"no update handler", processor, true, false},
+      {"no processor", "void OnInitalise() {} Plexa::LFO l; Object OnUpdate() { return l; }\n", true, false},
+      {"an update handler of another signature", processor + "Plexa::LFO l; Object OnUpdate(Int32 x) { return l; }\n",
+       true, false},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(vm, "p" + std::to_string(file++) + ".txt", c.source);
+    ASSERT_TRUE(vm.GetContext().IsValid()) << "the program builds";
+    vm.Enable(c.enabled);
+    host.bypasses = 0;
+    const Refreshed refreshed = Refresh(vm);
+    if (!c.processes) {
+      EXPECT_EQ(refreshed.function, &VantorVMImpl::OnBypass<true>);
+      EXPECT_EQ(refreshed.data.Get(), &Vantor::Detail::gNullObject);
+      EXPECT_EQ(host.bypasses, 1) << "the host may bind its own bypass";
+      continue;
+    }
+    EXPECT_EQ(refreshed.function, &VantorVMImpl::OnProcess<true>);
+    EXPECT_EQ(host.bypasses, 0);
+    ASSERT_TRUE(refreshed.data->IsA<VantorVMImpl::ProcessData>());
+    const auto& data = static_cast<const VantorVMImpl::ProcessData&>(*refreshed.data);
+    EXPECT_EQ(data.context.Get(), &vm.GetProcessorContext());
+    EXPECT_NE(data.prepare, nullptr);
+    EXPECT_NE(data.block, nullptr);
+    EXPECT_EQ(data.events.GetSize(), 3u) << "the event streams of every pin";
+    EXPECT_TRUE(data.state->IsA<NodalVM::LFO>()) << "the update handler's answer, shared unchanged";
+  }
+}
+
+TEST_F(ScriptComponentTest, AStateThatCannotCrossIsTheNullObject) {
+  VantorVMImpl& vm = Enable();
+  Write("processor.txt",
+        "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) {}\n"
+        "void Block(Nodal::Access a, Int32 frames) {}\n");
+  Load(vm, "main.txt",
+       "void OnInitalise() { SetProcessor(self, \"processor.txt\", \"Prepare\", \"Block\"); }\n"
+       "Object OnUpdate() { return self; }\n");
+  Vantor::VM::Testing::ScriptHarness::ClearLines();
+  const Refreshed refreshed = Refresh(vm);
+  ASSERT_EQ(refreshed.function, &VantorVMImpl::OnProcess<true>);
+  EXPECT_EQ(static_cast<const VantorVMImpl::ProcessData&>(*refreshed.data).state.Get(), &Vantor::Detail::gNullObject);
+  int failures = 0;
+  for (const std::string& line : Vantor::VM::Testing::ScriptHarness::MachineLines())
+    failures += line.find("cross-context copy failed") != std::string::npos;
+  EXPECT_EQ(failures, 1);
 }
 
 constexpr const char* kStateful =
