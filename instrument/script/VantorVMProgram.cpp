@@ -50,7 +50,10 @@ const ScriptFunction* FindHandler(const Context& context, const char* name, cons
       if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
       bool same = true;
       unsigned int i = 0;
-      for (const Type* wanted : parameters) same = same && Matches(function.parameters[i++].type, wanted);
+      for (const Type* wanted : parameters) {
+        const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
+        same = same && !parameter.byAddress && Matches(parameter.type, wanted);
+      }
       if (same) return &function;
     }
   } catch (const Vantor::VM::Error& error) {
@@ -139,11 +142,12 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path) {
 
 void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBindings& program,
                               Vantor::VM::Compiler& compiler, Vantor::IDE::Client& client) {
-  mProgramPath = path;
   const Vantor::WString name = FileNameOf(path.GetView());
   Vantor::WString description(L"Open ");
   description.Append(name.GetView());
+  // The record's before-image holds the old path, so that undo reopens the old program.
   const Record record(*this, description.GetView());
+  mProgramPath = path;
 
   Teardown();
   client.SetGroup(name.GetView());
