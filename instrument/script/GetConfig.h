@@ -2,6 +2,7 @@
 
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
+#include "framework/core/Decoder.h"
 #include "framework/core/Key.h"
 #include "framework/core/Sequence.h"
 #include "framework/core/Tuple.h"
@@ -41,6 +42,18 @@ Result GetConfig(Vantor::Key32 key, const Vantor::Tuple<Fields...>& argument) {
   Detail::PackFields(bytes, argument, std::index_sequence_for<Fields...>());
   Callback(key, bytes.GetView());
   return {};
+}
+
+/// The product's answer under key, asked with no bytes, unpacked into a
+/// Result (Vantor::Data::Detail::Packer); fallback when the answer is empty
+/// or does not unpack.
+template <class Result>
+Result GetConfig(Vantor::Key32 key, const Result& fallback) {
+  const Vantor::Array<unsigned char> answer = Callback(key, {});
+  if (answer.Empty()) return fallback;
+  Result value;
+  if (!Vantor::Data::Detail::Packer<Result>::Unpack(answer.GetView(), value)) return fallback;
+  return value;
 }
 
 }  // namespace Plexa

@@ -380,7 +380,16 @@ Object* BinaryContextCopy(Context& target, Object& object, const Type& type) {
   Data::Decoder decoder(bytes.GetView());
   Reference<Object> copy = type.decode(target, type, *fresh, decoder);
   Object* result = copy.Get();
-  if (result) result->Retain();
+  if (!result) return nullptr;
+  // Copies are handed out uncounted, as every type's copy hook hands them:
+  // the count held here goes back without freeing the object.
+  result->Retain();
+  copy = Reference<Object>();
+  fresh = Reference<Object>();
+  Vantor::Detail::Allocator& allocator = *result->GetAllocator();
+  result->SetOnStack();
+  result->Release();
+  result->SetOnHeap(allocator);
   return result;
 }
 

@@ -1,104 +1,130 @@
 #include "instrument/script/VantorVM.h"
 
+#include "audio/network/Transaction.h"
+#include "framework/core/Dynamic.h"
+#include "framework/ide/client/Global.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Log.h"
-#include "framework/script/ScriptFunction.h"
-#include "framework/script/Stack.h"
-#include "framework/script/compiler/Build.h"
 #include "framework/system/DebugPrint.h"
-#include "instrument/script/NodalVM.h"
-#include "instrument/script/PlexaVM.h"
+#include "instrument/engine/Callback.h"
+#include "instrument/engine/Module.h"
+#include "instrument/script/GetConfig.h"
+#include "instrument/script/VantorVMImpl.h"
+#include "shell/Library.h"
+
+#include <cstdint>
+#include <cstring>
+
+// Every program linking the unit keeps the answer table below (kerf_unit_registrations).
+extern "C" {
+extern const unsigned char kerf_plexa_script_components;
+const unsigned char kerf_plexa_script_components = 1;
+}
 
 namespace Plexa::Engine {
 
-using Vantor::Key32;
-using Vantor::Object;
-using Vantor::Reference;
-using Vantor::VM::Context;
-using Vantor::VM::Detail::ScriptFunction;
-
 namespace {
 
-/// The program's `Object OnInvoke(Key32, Object)`, or null.
-const ScriptFunction* FindInvokeHandler(const Context& context) {
-  const Vantor::VM::Executable& executable = context.GetExecutable();
-  const Vantor::VM::Detail::Bindings& registry = executable.GetBindings();
-  const Vantor::VM::Detail::Type* object = registry.GetObject();
-  const Vantor::VM::Detail::Type* key = registry.GetKey32();
-  for (const auto& entry :
-       executable.GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(VantorVM::kInvokeHandler)})) {
-    const ScriptFunction& function = entry.value;
-    if (function.result.type != object || function.parameters.GetSize() != 2) continue;
-    if (function.parameters[0].type == key && function.parameters[1].type == object) return &function;
-  }
-  return nullptr;
+/// The host of modules that keep none.
+class NullHost final : public VantorVM::iHost {};
+constinit NullHost gNullHost;
+
+/// The module's host: its ObjectOf<iHost*> at the empty key, else the null host.
+VantorVM::iHost& HostOf(Nodal::Module& module) {
+  VantorVM::iHost* host = Vantor::Data::Detail::Setter<VantorVM::iHost*>::Get(module, VantorVM::kHostKey, nullptr);
+  return host ? *host : gNullHost;
 }
 
-/// The copy of object for target, or the null object after the log line.
-Reference<Object> CrossOrNull(Context& target, Object& object) {
-  const Reference<Object, false> copy = PlexaVM::CopyIntoContext(target, object);
-  if (copy.Get()) return Reference<Object>(copy.Get());
-  PlexaVM::LogCopyFailed();
-  return Reference<Object>();
+/// Whether the shell runs its in-application IDE.
+bool IsShellIDEOn() {
+  return ORV::Library::Exists() &&
+         &ORV::global->GetIDEClient() != Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance &&
+         Vantor::IDE::Global::IsEnabled();
 }
+
+/// Answers component requests for script components: programs without a
+/// product make them here; a product's own table answers in its place.
+Vantor::Array<unsigned char> AnswerComponents(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  if (id != kCreateComponentRequest || argument.GetSize() != 24) return {};
+  std::uint64_t words[3];
+  std::memcpy(words, argument.GetData(), sizeof words);
+  if (words[1] != VantorVM::kClassID.GetValue() || !words[0]) return {};
+  auto& access = *reinterpret_cast<Nodal::Core::Access*>(static_cast<std::uintptr_t>(words[0]));
+  return WriteAddress(&Detail::CreateVantorVM(access, Vantor::Key32(static_cast<std::uint32_t>(words[2]))));
+}
+
+const bool kAnswering = (RegisterDefaultCallback(&AnswerComponents), true);
 
 }  // namespace
 
-VantorVM::VantorVM(Nodal::Core::Access& access, Key32 key) : DynamicComponentOf(access, key, kNotPersistent) {}
+VantorVM::iHost& iHostNull() noexcept { return gNullHost; }
 
-VantorVM::~VantorVM() { DropProgram(); }
-
-bool VantorVM::OnReleaseData(void* data) {
-  DropProgram();
-  return DynamicComponentOf::OnReleaseData(data);
+Nodal::Component& Detail::CreateVantorVM(Nodal::Core::Access& access, Vantor::Key32 key) {
+  return *new (Vantor::Heap{}) VantorVMImpl(access, key);
 }
 
-void VantorVM::DropProgram() {
-  // Stored values belong to the main context: they go before it does.
-  mProperties.Clear();
-  mInvoke = nullptr;
-  mContext = Reference<Context>();
-  mBindings = Reference<Vantor::VM::TBindings>();
-}
+bool IsEdited(const DSP::Sample&) noexcept { return false; }
 
-void VantorVM::SetProgram(Vantor::WStringView path, const Vantor::VM::TBindings& program,
-                          Vantor::VM::Compiler& compiler, Vantor::IDE::Client& client) {
-  DropProgram();
-  Reference<Vantor::VM::TBindings> bindings = program.Clone();
-  PlexaVM::BindContextSpecific(NodalVM::kDomainProgram, *bindings, *this);
-  mContext = Vantor::VM::Detail::BuildAndRunImpl(path, compiler, *bindings, *(*bindings)->GetVoid(), client);
-  mBindings = std::move(bindings);
-  mInvoke = FindInvokeHandler(*mContext);
-}
+Vantor::WString VantorVM::GetContentPath() { return Plexa::GetConfig<Vantor::WString>(kContentPathKey, Vantor::WString()); }
 
-Reference<Object> VantorVM::opInvoke(Key32 key, Object& object) {
-  if (!mInvoke) return Reference<Object>();
-  // The handler may replace the program; the context lives to the call's end.
-  const Reference<Context> context = mContext;
-  Vantor::VM::Detail::ValueStack& stack = context->GetStack();
-  const unsigned int before = stack.GetSize();
-  Vantor::VM::Detail::Push(stack, key.GetValue());
-  object.Retain();
-  Vantor::VM::Detail::Push(stack, &object);
-  if (!context->DoCall(*mInvoke) || stack.GetSize() < before + sizeof(Object*)) {
-    stack.SetSizeForOverwrite(before);
-    return Reference<Object>();
+VantorVMImpl::VantorVMImpl(Nodal::Core::Access& access, Vantor::Key32 key)
+    : VantorVM(access, key, kPersistent),
+      mHost(&HostOf(GetModule())),
+      mAccess(&access),
+      mShared(&Bindings::Aquire()) {
+  (void)kAnswering;
+  if (const Vantor::VM::Detail::Type* bytes = mShared->GetByteArrayType())
+    mBytes = Vantor::Reference<Vantor::Object>(&Bytes::CreateWithSize(*mContext, *bytes, 0));
+  if (IsShellIDEOn()) {
+    Vantor::IDE::Global& ide =
+        Vantor::IDE::Global::Enable(ORV::global->GetSettings(), ORV::global->GetResourcePool(), {});
+    mClient1 = Vantor::IDE::Client::Create(ide, {});
+    mClient2 = Vantor::IDE::Client::Create(ide, {});
+    // The component owns both clients: their callbacks never outlive it.
+    mClient1->SetOnReload([this] { Reload(); });
+    mClient2->SetOnReload([this] { Reload(); });
   }
-  // The stack's count on the answer passes to the reference, so an object
-  // the handler made for the answer outlives the call.
-  Object* answer = Vantor::VM::Detail::Pop<Object*>(stack);
-  stack.SetSizeForOverwrite(before);
-  Reference<Object> result(answer);
-  answer->Release();
-  return result;
 }
 
-Reference<Object> VantorVM::opInvokeFromUI(Context& caller, Key32 key, Object& object) {
-  if (!mInvoke) return Reference<Object>();
-  const Reference<Context> context = mContext;
-  const Reference<Object> argument = CrossOrNull(*context, object);
-  const Reference<Object> answer = opInvoke(key, *argument);
-  return CrossOrNull(caller, *answer);
+VantorVMImpl::~VantorVMImpl() {
+  // The stored values and the handlers belong to the contexts: they go first.
+  mProperties.Clear();
+  ClearProgramState();
+  mContext = Vantor::Reference<Vantor::VM::Context>();
+  mProgramBindings = Vantor::Reference<Vantor::VM::TBindings>();
+  mBytes = Vantor::Reference<Vantor::Object>();
+}
+
+void VantorVMImpl::OnReset() {
+  if (!mProgramPath.Empty())
+    Reload();
+  else
+    SetProgram(mHost->GetDefaultProgram());
+  mEnabled = true;
+}
+
+bool VantorVMImpl::OnReleaseData(void* data) {
+  mProgramPath.Clear();
+  mProperties.Clear();
+  ClearProgramState();
+  mContext = Vantor::Reference<Vantor::VM::Context>();
+  mProgramBindings = Vantor::Reference<Vantor::VM::TBindings>();
+  VantorVM::OnReleaseData(data);
+  return true;
+}
+
+void VantorVMImpl::Enable(bool on) {
+  const Record record(*this, Vantor::WStringView(L"Enable", 6));
+  mEnabled = on;
+  GetModule().MarkRecompile();
+}
+
+void VantorVMImpl::Unload() {
+  if (!mContext->IsValid()) return;
+  Teardown();
+  Nodal::Module& module = GetModule();
+  if (!module.IsA<Module>()) return;
+  static_cast<Module&>(module).DisableComponent2(Vantor::Key32("Plexa::VantorVM"), GetKey());
 }
 
 }  // namespace Plexa::Engine
@@ -115,6 +141,13 @@ Vantor::Reference<Vantor::Object, false> CopyIntoContext(Vantor::VM::Context& ta
 void LogCopyFailed() {
   Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
                                Vantor::CStringView("cross-context copy failed"));
+}
+
+Vantor::Reference<Vantor::Object> CrossOrNull(Vantor::VM::Context& target, Vantor::Object& object) {
+  const Vantor::Reference<Vantor::Object, false> copy = CopyIntoContext(target, object);
+  if (copy.Get()) return Vantor::Reference<Vantor::Object>(copy.Get());
+  LogCopyFailed();
+  return Vantor::Reference<Vantor::Object>();
 }
 
 }  // namespace PlexaVM

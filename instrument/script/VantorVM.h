@@ -1,6 +1,8 @@
 #pragma once
 
 #include "audio/network/Component.h"
+#include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/Key.h"
 #include "framework/core/Reference.h"
@@ -10,6 +12,10 @@
 #include "framework/script/compiler/Compiler.h"
 #include "instrument/engine/iComponent.h"
 
+namespace DSP {
+class Sample;
+}
+
 namespace Vantor::VM::Detail {
 struct ScriptFunction;
 }
@@ -17,73 +23,128 @@ struct ScriptFunction;
 namespace Plexa::Engine {
 
 /// The script component of a module: a program compiled into a context of
-/// its own (the main context), a keyed property store that every context of
-/// the component shares, and invocation of the program's handler. Made on
-/// its module's edit handle like any component:
+/// its own (the main context) that initialises the component, declares its
+/// views, chooses its processor, keeps its state and answers invocations,
+/// and a processor compiled into a second context that runs once per block
+/// on the audio thread. Modules make it under kClassID through their
+/// component request (Detail::CreateVantorVM):
 ///
-///   VantorVM& vm = *new (Vantor::Heap{}) VantorVM(module.Edit(), key);
-///   vm.SetProgram(L"main.txt", programBindings, compiler, client);
+///   auto& vm = static_cast<VantorVM&>(module.EnableComponent2(VantorVM::kClassID, key));
+///   vm.SetProgram(path);
 ///   vm.opInvoke(Vantor::Key32("Go"), argument);
 ///
-/// The program answers invocations with a global function
-/// `Object OnInvoke(Key32 key, Object argument)`. Objects reach the program
-/// from other contexts only as copies (opInvokeFromUI). The contexts refer
-/// back to the component (its script type's default instance and "self"),
-/// so the component drops them when its data is released (its module ends
-/// or detaches it). Main thread only; not persistent.
+/// The program's handlers are global functions found by name and exact
+/// signature:
+///
+///   handler     script name    signature                      called
+///   ----------  -------------  -----------------------------  ----------------------------------------
+///   initialise  OnInitalise    void ()                        once, after the program's global code
+///   teardown    OnTeardown     void ()                        before the program is replaced or unloaded
+///   update      OnUpdate       Object ()                      at each refresh that processes; the
+///                                                             processor's state object
+///   invoke      OnInvoke       Object (Key32, Object)         by opInvoke and opInvokeFromUI
+///   store       OnStore        Int32 (Array@UInt8)            by OnEncode and Reload; fills the array
+///   restore     OnRestore      void (Int32, Array@UInt8)      by OnDecode and Reload
+///
+/// Besides the names of PlexaVM::BindContextSpecific a program sees
+/// "SetView" (VantorVM, Key32, String, String), "SetProcessor" (VantorVM,
+/// String path, String prepare, String block) and the method
+/// "Update" of VantorVM. Objects reach the program from other contexts only
+/// as copies (opInvokeFromUI). Main thread only, but for the process
+/// functions.
 class VantorVM : public DynamicComponentOf<Nodal::Component> {
   VANTOR_OBJECT_CLASS(VantorVM, Nodal::Component, "Plexa::VantorVM")
+
+  class iHost;
+  /// A view the program declared: its key and two texts.
+  struct View {
+    Vantor::Key32 key;
+    Vantor::WString text;
+    Vantor::CString narrow;
+  };
+  using Views = Vantor::Array<View>;
 
   /// The class identifier modules create script components under: the key
   /// of the class record's name, 0x49D16410.
   static constexpr Vantor::Key32 kClassID = kObjectType.GetKey();
-  /// The name of the program's invoke handler.
-  static constexpr const char* kInvokeHandler = "OnInvoke";
+  /// Where a module keeps its script host: an ObjectOf<iHost*> at this key.
+  static constexpr Vantor::Key32 kHostKey{};
+  /// The input/output declaration in the module's store, a byte array.
+  static constexpr Vantor::Key32 kIODeclarationKey{0x0059783Du};
+  /// The product's answer to the content folder.
+  static constexpr Vantor::Key32 kContentPathKey{0xEA63D285u};
 
-  VantorVM(Nodal::Core::Access& access, Vantor::Key32 key);
-  ~VantorVM() override;
+  /// The handlers' script names (table above).
+  static constexpr const char* kInitialiseHandler = "OnInitalise";
+  static constexpr const char* kTeardownHandler = "OnTeardown";
+  static constexpr const char* kUpdateHandler = "OnUpdate";
+  static constexpr const char* kInvokeHandler = "OnInvoke";
+  static constexpr const char* kStoreHandler = "OnStore";
+  static constexpr const char* kRestoreHandler = "OnRestore";
+
+  using DynamicComponentOf::DynamicComponentOf;
 
   Vantor::WString GetClassName() const override { return L"VantorVM"; }
-  void OnReset() override {}
-  void OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) override {}
-  std::uint16_t OnEncode(Vantor::Data::Encoder&) const override { return 0; }
-  /// Empties the property store and drops the program's context.
-  bool OnReleaseData(void* data) override;
 
-  /// Makes path the program: empties the property store and drops the old
-  /// program, binds this component's names (domain 1) into a clone of
-  /// program, then compiles path against the clone and runs it. The main
-  /// context is the result, the null context when the build fails.
-  void SetProgram(Vantor::WStringView path, const Vantor::VM::TBindings& program, Vantor::VM::Compiler& compiler,
-                  Vantor::IDE::Client& client);
-
+  /// Loads the program at path; nothing when it is the current one.
+  virtual void SetProgram(const Vantor::WString& path) = 0;
+  /// Rebuilds the current program, keeping the script state through the
+  /// store and restore handlers.
+  virtual void Reload() = 0;
+  /// One undo step "Enable"; the module re-connects.
+  virtual void Enable(bool on) = 0;
+  virtual bool Enabled() const = 0;
+  /// Tears the program down and removes the component from its module; nothing without a program.
+  virtual void Unload() = 0;
   /// The main context; the shared null context while there is no program.
-  Vantor::VM::Context& GetContext() const noexcept { return *mContext; }
-  /// Properties of any object type, at (type index of Vantor::Object, key).
-  Vantor::Data::Dynamic& GetProperties() noexcept { return mProperties; }
-
+  virtual Vantor::VM::Context& GetContext() const = 0;
+  virtual const Views& GetViews() const = 0;
   /// The program's answer to (key, object), or the null object when it has
   /// no invoke handler or the call fails. The object must belong to the
   /// main context.
-  Vantor::Reference<Vantor::Object> opInvoke(Vantor::Key32 key, Vantor::Object& object);
+  virtual Vantor::Reference<Vantor::Object> opInvoke(Vantor::Key32 key, Vantor::Object& object) = 0;
   /// opInvoke from another context: the object crosses into the main
   /// context and the answer back into caller by their types' copies; a copy
   /// that fails logs "cross-context copy failed" on VM::log and the null
   /// object goes in its place.
-  Vantor::Reference<Vantor::Object> opInvokeFromUI(Vantor::VM::Context& caller, Vantor::Key32 key,
-                                                   Vantor::Object& object);
+  virtual Vantor::Reference<Vantor::Object> opInvokeFromUI(Vantor::VM::Context& caller, Vantor::Key32 key,
+                                                           Vantor::Object& object) = 0;
+  /// Properties of any object type, at (type index of Vantor::Object, key);
+  /// emptied whenever a program is set, never stored.
+  virtual Vantor::Data::Dynamic& GetProperties() noexcept = 0;
 
- private:
-  /// Drops the main context and what refers into it.
-  void DropProgram();
-
-  Vantor::Data::Dynamic mProperties;
-  // The executable holds its registry, not the environment the registry
-  // came from; the clone is kept for the program's life too.
-  Vantor::Reference<Vantor::VM::TBindings> mBindings;
-  Vantor::Reference<Vantor::VM::Context> mContext;
-  const Vantor::VM::Detail::ScriptFunction* mInvoke = nullptr;
+  /// The product's content folder (kContentPathKey); empty when it gives none.
+  static Vantor::WString GetContentPath();
 };
+
+/// What the module that holds script components offers them. Main thread.
+class VantorVM::iHost {
+ public:
+  /// The program a component loads at its first reset.
+  virtual Vantor::WString GetDefaultProgram() { return {}; }
+  /// The program declared its inputs and outputs: four bytes.
+  virtual void OnSetIO(Vantor::ArrayViewOfType<const unsigned char> /*io*/) {}
+  /// May replace the process function of a component that bypasses.
+  virtual void BindBypass(iComponent::ProcessFn& /*function*/) {}
+  /// Folders (ending in "/") whose programs a decoded state may load.
+  virtual Vantor::Array<Vantor::WString> GetAllowedFolders() { return {}; }
+
+ protected:
+  ~iHost() = default;
+};
+
+/// The host of a module that keeps none: no default program, no folders.
+VantorVM::iHost& iHostNull() noexcept;
+
+namespace Detail {
+
+/// A new persistent script component with its own key on access's module.
+Nodal::Component& CreateVantorVM(Nodal::Core::Access& access, Vantor::Key32 key);
+
+}  // namespace Detail
+
+/// Whether the sample was edited: never, in this framework.
+bool IsEdited(const DSP::Sample& sample) noexcept;
 
 }  // namespace Plexa::Engine
 
@@ -96,5 +157,7 @@ namespace PlexaVM {
 Vantor::Reference<Vantor::Object, false> CopyIntoContext(Vantor::VM::Context& target, Vantor::Object& object);
 /// The log line of a copy that failed.
 void LogCopyFailed();
+/// object crossed into target, or the null object after the log line.
+Vantor::Reference<Vantor::Object> CrossOrNull(Vantor::VM::Context& target, Vantor::Object& object);
 
 }  // namespace PlexaVM

@@ -339,8 +339,10 @@ TEST(NodalTableCopy, ATableCrossesIntoAnotherContextAsAnIndependentCopy) {
   Vantor::Object* copied = type.threadSafeCopy(*target, *source, type);
   ASSERT_NE(copied, nullptr);
   ASSERT_NE(copied, source.Get());
+  // Handed out uncounted, as every type's copy hook hands its copy: it used
+  // to come out counted, so every caller that took a reference leaked it.
+  EXPECT_EQ(copied->GetRetainCount(), 0u);
   Vantor::Reference<DSP::Table> copy(static_cast<DSP::Table*>(copied));
-  copied->Release();
   EXPECT_EQ(copy->GetOwner(), target->GetId());
   EXPECT_EQ(copy->GetLength(), 24);
   source->SetValue(6, {0, 0.9f});

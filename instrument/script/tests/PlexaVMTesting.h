@@ -11,7 +11,7 @@
 #include "framework/script/testing/ScriptHarness.h"
 #include "instrument/script/NodalVM.h"
 #include "instrument/script/PlexaVM.h"
-#include "instrument/script/VantorVM.h"
+#include "instrument/script/VantorVMImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,12 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
     return set;
   }
 
-  /// Sets source (filed as path) as vm's program against the program's set.
-  void SetProgram(const wchar_t* path, const std::string& source) {
+  /// Sets source (filed as path) as vm's program against the program's set;
+  /// an empty initialise handler is added when source has none.
+  void SetProgram(const wchar_t* path, std::string source) {
+    if (source.find("OnInitalise") == std::string::npos) source += "void OnInitalise() {}\n";
     harness.Source(path, Vantor::CStringView(source.c_str()));
-    vm.SetProgram(path, *program, harness.GetCompiler(), harness.GetClient());
+    vm.SetProgram(Vantor::WString(path), *program, harness.GetCompiler(), harness.GetClient());
     const auto error = harness.Error(path);
     EXPECT_TRUE(error.Empty()) << source << ": " << error.line << " " << error.stage << " " << error.message;
   }
@@ -119,7 +121,8 @@ class ComponentTest : public Nodal::Testing::DocumentTest {
   HeldLibrary held;
   Vantor::VM::Testing::ScriptHarness harness;
   Nodal::Testing::Document& document = AddDocument();
-  Plexa::Engine::VantorVM& vm = Nodal::Testing::Make<Plexa::Engine::VantorVM>(document.Edit(), Vantor::Key32("VM"));
+  Plexa::Engine::VantorVMImpl& vm =
+      Nodal::Testing::Make<Plexa::Engine::VantorVMImpl>(document.Edit(), Vantor::Key32("VM"));
   /// The program's shared set (domain 1).
   Vantor::Reference<Vantor::VM::TBindings> program;
 };

@@ -1,0 +1,232 @@
+// The script component's processor: "SetProcessor" builds it from the
+// program's folder, and the process functions run it once per block.
+//
+// The process functions, on the audio thread:
+//
+//   function           when                                what it does
+//   -----------------  ----------------------------------  -------------------------------------------------------
+//   OnProcess<true>    first block after a refresh          event outputs emptied; stream views and input signature
+//                                                           taken, and on a new signature every held note choked on
+//                                                           each event output; prepare, then block
+//   OnProcess<false>   every later block                    event outputs emptied; block
+//   OnBypass<true>     first block without a processor      event outputs emptied and every held note choked on
+//                                                           each; the first event input copied to the first output
+//   OnBypass<false>    every later block without one        the first event output emptied and the first event
+//                                                           input copied into it; with no event input, every event
+//                                                           output emptied
+//
+// They touch only the processor's context, the process data and the
+// component's key-state record and signature; they allocate nothing and
+// take no lock: outputs are written within the room reserved for them.
+
+#include "audio/network/Pin.h"
+#include "framework/core/file/Path.h"
+#include "framework/script/Executable.h"
+#include "framework/script/Library.h"
+#include "framework/script/ScriptFunction.h"
+#include "framework/script/Stack.h"
+#include "framework/script/compiler/Build.h"
+#include "instrument/script/PlexaVM.h"
+#include "instrument/script/VantorVMImpl.h"
+
+#include <bit>
+
+namespace Plexa::Engine {
+
+using Vantor::CString;
+using Vantor::Key32;
+using Vantor::WString;
+using Vantor::VM::Context;
+using Vantor::VM::Detail::ScriptFunction;
+using Vantor::VM::Detail::Type;
+
+namespace {
+
+/// The global script function name with exactly the result and parameter
+/// types given (each taken by value or as an object reference), or null.
+const ScriptFunction* FindExactly(const Context& context, Key32 name, const Type* result,
+                                  std::initializer_list<const Type*> parameters) {
+  const Vantor::VM::Executable& executable = context.GetExecutable();
+  for (const auto& entry : executable.GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, name})) {
+    const ScriptFunction& function = entry.value;
+    if (function.result.type != result || function.parameters.GetSize() != parameters.size()) continue;
+    bool same = true;
+    unsigned int i = 0;
+    for (const Type* type : parameters) {
+      const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
+      same = same && type && parameter.type == type && !parameter.byAddress;
+    }
+    if (same) return &function;
+  }
+  return nullptr;
+}
+
+/// "void <name><signature> not found", as the processor's bind error.
+CString NotFound(Vantor::CStringView name, const char* signature) {
+  CString text("void ");
+  text.Append(name);
+  text.Append(Vantor::CStringView(signature));
+  text.Append(Vantor::CStringView(" not found"));
+  return text;
+}
+
+bool IsEventStream(const Nodal::Core::Stream& stream) noexcept { return stream.IsA<Nodal::EventStream>(); }
+
+/// The key-state record forgets its notes; its change count moves on.
+void ResetKeys(Nodal::KeyboardState& keys) noexcept {
+  keys.ClearHeld();
+  ++keys.changes;
+}
+
+/// The first event-stream input of the block, or null.
+const Nodal::EventStream* FirstEventInput(const iComponent::ProcessInfo& info) noexcept {
+  for (std::uint64_t i = 0; i < info.inputCount; ++i)
+    if (IsEventStream(*info.inputs[i])) return &static_cast<const Nodal::EventStream&>(*info.inputs[i]);
+  return nullptr;
+}
+
+/// Every event of from, in order, into to, within to's room.
+void PassThrough(const Nodal::EventStream& from, Nodal::EventStream& to) noexcept {
+  for (unsigned int i = 0; i < from.GetCount(); ++i) to.InsertWithinRoom(from.GetEvent(i));
+}
+
+/// Calls function on context with the arguments pushed by push; the stack
+/// is left as it was.
+template <class PushArguments>
+void Call(Context& context, const ScriptFunction& function, PushArguments push) noexcept {
+  Vantor::VM::Detail::ValueStack& stack = context.GetStack();
+  const unsigned int before = stack.GetSize();
+  push(stack);
+  context.DoCall(function);
+  stack.SetSizeForOverwrite(before);
+}
+
+}  // namespace
+
+void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare, Vantor::CStringView block) {
+  mProcessorPath = path;
+  mPrepareName = CString(prepare);
+  mBlockName = CString(block);
+  const auto split = Vantor::File::SplitFilename(mProgramPath.GetView());
+  const Vantor::WStringView folder = split.Get<0>();
+  const Vantor::WStringView file = split.Get<1>();
+  const WString resolved = Vantor::File::ResolveRelativePath(folder, path.GetView());
+
+  WString group(file);
+  group.Append(Vantor::WStringView(L" (processor)"));
+  mClient2->SetGroup(group.GetView());
+  mClient2->ClearFiles();
+  mBlock = nullptr;
+  mPrepare = nullptr;
+
+  Vantor::Reference<Vantor::VM::TBindings> bindings = mShared->GetProcessor().Clone();
+  PlexaVM::BindContextSpecific(NodalVM::kDomainProcessor, *bindings, *this);
+  mProcessorContext = Vantor::VM::Detail::BuildAndRunImpl(resolved.GetView(), mShared->GetCompiler(), *bindings,
+                                                          *(*bindings)->GetVoid(), *mClient2);
+  mProcessorBindings = std::move(bindings);
+
+  Context& context = *mProcessorContext;
+  if (&context != &Vantor::VM::AquireLibrary().GetNullContext()) {
+    const Vantor::VM::Detail::Bindings& registry = context.GetExecutable().GetBindings();
+    const Type* access = registry.GetTypeByRTTID(Vantor::RunTimeTypeIndex<NodalVM::Access>::value);
+    const Type* streams = registry.GetTypeByRTTID(NodalVM::ProcessData::kObjectType.GetTypeIndex());
+    mPrepare = FindExactly(context, Key32(mPrepareName.GetView()), registry.GetVoid(),
+                           {access, streams, registry.GetObject()});
+    if (mPrepare)
+      mBlock = FindExactly(context, Key32(mBlockName.GetView()), registry.GetVoid(), {access, registry.GetInt32()});
+    const auto publish = [this, &resolved](CString&& message) {
+      Vantor::VM::Detail::PublishError(mShared->GetPool(), resolved.GetView(), 0, CString("bind"), std::move(message));
+    };
+    if (!mPrepare)
+      publish(NotFound(mPrepareName.GetView(), "(Nodal::Access,Nodal::ProcessData,Object)"));
+    else if (!mBlock)
+      publish(NotFound(mBlockName.GetView(), "(Nodal::Access,Int32)"));
+  }
+  mAccess->GetModule().MarkRecompile();
+}
+
+void VantorVMImpl::ReserveEventOutputs() {
+  for (Nodal::Core::Pin& pin : GetModule().GetOutputs(*mAccess))
+    if (IsEventStream(pin.GetStream()))
+      NodalVM::EventStreamWrapper::ReserveOutput(static_cast<Nodal::EventStream&>(pin.GetStream()));
+}
+
+void VantorVMImpl::AllNoteOff(Nodal::EventStream& stream, const Nodal::KeyboardState& keys) noexcept {
+  for (unsigned int word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = keys.held[word]; bits; bits &= bits - 1) {
+      const auto note = static_cast<std::uint16_t>(word * 64 + std::countr_zero(bits));
+      stream.InsertWithinRoom(Nodal::ControlEvent::Make(Nodal::kEventTypeControlChoke, 0, keys.ids[note], note, 0.0f));
+    }
+  }
+}
+
+// Audio thread.
+template <bool kFirst>
+void VantorVMImpl::OnProcess(ProcessInfo& info) noexcept {
+  ProcessData& data = info.GetData<ProcessData>();
+  data.access.frames = static_cast<std::int32_t>(info.frames);
+  for (std::uint64_t i = 0; i < info.outputCount; ++i)
+    if (IsEventStream(*info.outputs[i])) info.GetOutput<Nodal::EventStream>(static_cast<unsigned int>(i)).OnClear();
+  if constexpr (kFirst) {
+    data.inputs.streams = info.inputs;
+    data.inputs.count = static_cast<unsigned int>(info.inputCount);
+    data.outputs.streams = info.outputs;
+    data.outputs.count = static_cast<unsigned int>(info.outputCount);
+
+    VantorVMImpl& vm = *data.component;
+    std::uint64_t signature = 0;
+    for (std::uint64_t i = 0; i < info.inputCount; ++i) signature = signature * 33 + info.inputs[i]->GetUid();
+    if (signature != vm.mSignature) {
+      vm.mSignature = signature;
+      for (std::uint64_t i = 0; i < info.outputCount; ++i)
+        if (IsEventStream(*info.outputs[i]))
+          AllNoteOff(info.GetOutput<Nodal::EventStream>(static_cast<unsigned int>(i)), vm.mKeys);
+      ResetKeys(vm.mKeys);
+    }
+    info.function = &OnProcess<false>;
+    Call(*data.context, *data.prepare, [&data](Vantor::VM::Detail::ValueStack& stack) {
+      data.streams.Retain();
+      data.state->Retain();
+      Vantor::VM::Detail::Push(stack, NodalVM::Access{&data.access});
+      Vantor::VM::Detail::Push(stack, static_cast<Vantor::Object*>(&data.streams));
+      Vantor::VM::Detail::Push(stack, data.state.Get());
+    });
+  }
+  Call(*data.context, *data.block, [&data](Vantor::VM::Detail::ValueStack& stack) {
+    Vantor::VM::Detail::Push(stack, NodalVM::Access{&data.access});
+    Vantor::VM::Detail::Push(stack, data.access.frames);
+  });
+}
+
+// Audio thread.
+template <bool kFirst>
+void VantorVMImpl::OnBypass(ProcessInfo& info) noexcept {
+  const Nodal::EventStream* input = FirstEventInput(info);
+  if constexpr (kFirst) {
+    Nodal::KeyboardState& keys = static_cast<VantorVMImpl&>(*info.component).mKeys;
+    for (std::uint64_t i = 0; i < info.outputCount; ++i) {
+      if (!IsEventStream(*info.outputs[i])) continue;
+      auto& output = info.GetOutput<Nodal::EventStream>(static_cast<unsigned int>(i));
+      output.OnClear();
+      AllNoteOff(output, keys);
+    }
+    ResetKeys(keys);
+    info.function = &OnBypass<false>;
+  }
+  for (std::uint64_t i = 0; i < info.outputCount; ++i) {
+    if (!IsEventStream(*info.outputs[i])) continue;
+    auto& output = info.GetOutput<Nodal::EventStream>(static_cast<unsigned int>(i));
+    if constexpr (!kFirst) output.OnClear();
+    if (input) {
+      PassThrough(*input, output);
+      return;
+    }
+  }
+}
+
+template void VantorVMImpl::OnProcess<true>(ProcessInfo&) noexcept;
+template void VantorVMImpl::OnProcess<false>(ProcessInfo&) noexcept;
+template void VantorVMImpl::OnBypass<true>(ProcessInfo&) noexcept;
+template void VantorVMImpl::OnBypass<false>(ProcessInfo&) noexcept;
+
+}  // namespace Plexa::Engine

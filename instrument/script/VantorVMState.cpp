@@ -1,0 +1,116 @@
+#include "instrument/script/VantorVMState.h"
+
+#include "framework/core/StringHelpers.h"
+#include "framework/core/file/Path.h"
+#include "framework/script/Log.h"
+#include "framework/system/DebugPrint.h"
+#include "framework/system/Files.h"
+#include "instrument/script/VantorVMImpl.h"
+
+#include <cstring>
+
+namespace Plexa::Engine {
+
+using Vantor::WString;
+using Vantor::WStringView;
+
+bool VantorVMState::IsReadable(std::uint16_t version) noexcept {
+  return version == kVersion || version == kVersionWithoutNumber ||
+         (version >= kFirstPathOnlyVersion && version <= kLastPathOnlyVersion);
+}
+
+bool VantorVMState::HasBytes(std::uint16_t version) noexcept {
+  return version == kVersion || version == kVersionWithoutNumber;
+}
+
+void VantorVMState::Encode(Vantor::Data::Encoder& encoder) const {
+  Vantor::Data::Encode(encoder, program.GetView());
+  Vantor::Data::Encode(encoder, enabled);
+  Vantor::Data::Encode(encoder, number);
+  Vantor::Data::Encode(encoder, bytes);
+}
+
+bool VantorVMState::Decode(std::uint16_t version, Vantor::Data::Decoder& decoder) {
+  if (!IsReadable(version)) return false;
+  VantorVMState read;
+  Vantor::Data::Decode(decoder, read.program);
+  Vantor::Data::Decode(decoder, read.enabled);
+  if (version == kVersion) Vantor::Data::Decode(decoder, read.number);
+  if (HasBytes(version)) Vantor::Data::Decode(decoder, read.bytes);
+  if (decoder.IsFailed()) return false;
+  *this = std::move(read);
+  return true;
+}
+
+namespace {
+
+bool IsAbsolute(WStringView path) noexcept { return !path.Empty() && path[0] == L'/'; }
+
+/// folder with its "." and ".." applied and a closing "/"; empty for a
+/// relative folder or one that climbs above the root.
+WString NormalFolder(WStringView folder) {
+  if (!IsAbsolute(folder)) return WString();
+  const WString normal = Vantor::File::ResolveAbsolute(WStringView(), folder);
+  return normal.Empty() ? WString() : Vantor::File::CorrectDirectory(normal.GetView());
+}
+
+/// A file path, not a folder.
+bool NamesFile(WStringView path) noexcept { return !path.Empty() && path[path.GetSize() - 1] != L'/'; }
+
+}  // namespace
+
+WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WString> folders) {
+  if (IsAbsolute(path)) {
+    const WString normal = Vantor::File::ResolveAbsolute(WStringView(), path);
+    if (!NamesFile(normal.GetView())) return WString();
+    for (const WString& folder : folders) {
+      const WString base = NormalFolder(folder.GetView());
+      if (!base.Empty() && normal.GetSize() > base.GetSize() && Vantor::StartsWith(normal.GetView(), base.GetView()))
+        return normal;
+    }
+    return WString();
+  }
+  for (const WString& folder : folders) {
+    const WString base = NormalFolder(folder.GetView());
+    if (base.Empty()) continue;
+    const WString inside = Vantor::File::ResolveInside(base.GetView(), path);
+    if (NamesFile(inside.GetView()) && Vantor::System::Exists(inside.GetView())) return inside;
+  }
+  return WString();
+}
+
+std::uint16_t VantorVMImpl::OnEncode(Vantor::Data::Encoder& encoder) const {
+  VantorVMState state;
+  state.program = mProgramPath;
+  state.enabled = mEnabled;
+  if (mStore) {
+    state.number = Store();
+    const auto& bytes = static_cast<const Bytes&>(*mBytes);
+    state.bytes = {bytes.GetView(), bytes.GetSize()};
+  }
+  state.Encode(encoder);
+  return VantorVMState::kVersion;
+}
+
+void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decoder, bool) {
+  VantorVMState state;
+  if (!state.Decode(version, decoder)) return;
+  mEnabled = state.enabled;
+  WString program;
+  if (!state.program.Empty()) {
+    program = ResolveAllowedProgram(state.program.GetView(), mHost->GetAllowedFolders().GetView());
+    if (program.Empty())
+      Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure,
+                                   Vantor::CStringView("program outside the allowed folders not loaded:"),
+                                   state.program.GetView());
+  }
+  // A refused program leaves the component without one, as an empty path does.
+  SetProgram(program);
+  if (!VantorVMState::HasBytes(version) || state.bytes.Empty() || !mRestore) return;
+  auto& bytes = static_cast<Bytes&>(*mBytes);
+  bytes.Resize(nullptr, 0);
+  std::memcpy(bytes.Extend(state.bytes.GetSize()), state.bytes.GetData(), state.bytes.GetSize());
+  Restore(state.number);
+}
+
+}  // namespace Plexa::Engine

@@ -1,0 +1,208 @@
+#include "framework/testing/AudioThreadCounter.h"
+#include "instrument/script/tests/VantorVMTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace Plexa::Engine::Testing {
+namespace {
+
+using Vantor::Testing::AudioThreadCounter;
+
+constexpr unsigned int kTrigger = Nodal::kEventTypeControlTrigger;
+constexpr unsigned int kRelease = Nodal::kEventTypeControlRelease;
+constexpr unsigned int kChoke = Nodal::kEventTypeControlChoke;
+constexpr unsigned int kController = Nodal::kEventTypeControlController;
+
+using Records_ = std::vector<Seen>;
+
+// The shift reaches the processor as a table copied into its context
+// (LeakSanitizer watches these tests: a table's copy used to come out
+// counted once too often and was never freed).
+TEST_F(ScriptNetworkTest, ATransposerMovesEveryNoteByTwelveBlockByBlock) {
+  VantorVMImpl& vm = Transposer(12);
+  ASSERT_TRUE(vm.GetProcessorContext().IsValid());
+  source.Send({Trigger(3, 60), Nodal::ControlEvent::Make(Nodal::kEventTypeControlController, 5, 0, 7, 0.5f)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 3, 72}, {kController, 5, 19}}));
+  EXPECT_EQ(Records(engine.Output(1)), Records_{});
+  const std::uint16_t id = static_cast<const Nodal::ControlEvent&>(engine.Output(0).GetEvent(0)).id;
+
+  source.Send({Release(9, 60), Trigger(20, 64)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kRelease, 9, 72}, {kTrigger, 20, 76}}));
+  EXPECT_EQ(static_cast<const Nodal::ControlEvent&>(engine.Output(0).GetEvent(0)).id, id)
+      << "the release names the note the processor triggered";
+
+  source.Send({});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), Records_{}) << "the outputs are emptied every block";
+  EXPECT_TRUE(vm.GetKeyboardState().IsHeld(76));
+  EXPECT_FALSE(vm.GetKeyboardState().IsHeld(72));
+}
+
+TEST_F(ScriptNetworkTest, TheStateObjectReachesThePrepareFunctionAgainAfterEachRefresh) {
+  Write("transpose.txt", kTransposer);
+  testHost.program = Write("main.txt",
+                           "Int32 gShift = 5;\n"
+                           "void OnInitalise() { SetProcessor(self, \"transpose.txt\", \"Prepare\", \"Block\"); }\n"
+                           "Object OnUpdate() { Nodal::Table t; t.SetLength(gShift); return t; }\n"
+                           "void Up() { gShift = gShift + 1; self.Update(); }\n");
+  VantorVMImpl& vm = engine.Component();
+  source.Send({Trigger(0, 60)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 0, 65}}));
+  const Vantor::VM::Detail::ScriptFunction* up = nullptr;
+  for (const auto& entry : vm.GetContext().GetExecutable().GetScriptFunctions(
+           {Vantor::VM::Detail::kGlobalNamespace, Vantor::Key32("Up")}))
+    up = &entry.value;
+  ASSERT_NE(up, nullptr);
+  vm.GetContext().DoCall(*up);
+  source.Send({Trigger(0, 61)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 0, 67}}))
+      << "the refresh ran the update handler and prepare again, and choked nothing over the same inputs";
+  EXPECT_TRUE(vm.GetKeyboardState().IsHeld(65));
+}
+
+/// A transposer whose prepare function leaves a controller 99 at offset 0 on
+/// the first output: what comes before it was there before prepare ran.
+constexpr const char* kMarkingTransposer =
+    "Nodal::EventStream gIn; Nodal::EventStream gOut;\n"
+    "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) {\n"
+    "  gIn = cast@Nodal::EventStream(d.inputs[0]); gOut = cast@Nodal::EventStream(d.outputs[0]);\n"
+    "  Nodal::Event m; m.type = Nodal::kEventTypeControlController; m.ivalue = 99; gOut.Insert(a, m);\n"
+    "}\n"
+    "void Block(Nodal::Access a, Int32 frames) {\n"
+    "  foreach (e : gIn) { e.ivalue = e.ivalue + 12; gOut.Insert(a, e); }\n"
+    "}\n";
+
+TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChangeBeforePrepareRuns) {
+  Write("transpose.txt", kMarkingTransposer);
+  testHost.program = Write("main.txt", Program("transpose.txt", 0));
+  VantorVMImpl& vm = engine.Component();
+  source.Send({Trigger(4, 60)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}, {kTrigger, 4, 72}}));
+  source.Send({});
+
+  // A refresh over the same inputs starts over without a choke.
+  vm.Enable(true);
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}}));
+  EXPECT_TRUE(vm.GetKeyboardState().IsHeld(72));
+
+  EventSource& other = host.Attach(new (Vantor::Heap{}) EventSource(*host.network));
+  other.GetOutput().AddDestination(host.access, *engine.input);
+  other.Send({Release(2, 60)});
+  const std::uint32_t changes = vm.GetKeyboardState().changes;
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}, {kController, 0, 99}}))
+      << "the choke comes first; the release finds no held note and writes nothing";
+  EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
+  EXPECT_FALSE(vm.GetKeyboardState().IsHeld(72));
+  EXPECT_GT(vm.GetKeyboardState().changes, changes);
+}
+
+TEST_F(ScriptNetworkTest, BypassChokesOnceThenPassesTheFirstInputToTheFirstOutputOnly) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send({Trigger(4, 60), Trigger(6, 50)});
+  Block();
+  ASSERT_EQ(Records(engine.Output(0)).size(), 2u);
+
+  vm.Enable(false);
+  source.Send({Trigger(8, 40)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 62}, {kChoke, 0, 72}, {kTrigger, 8, 40}}))
+      << "chokes in ascending note order, then the input unchanged";
+  EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 62}, {kChoke, 0, 72}}));
+  EXPECT_EQ(vm.GetKeyboardState().held[0] | vm.GetKeyboardState().held[1], 0u);
+
+  source.Send({Release(1, 40)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kRelease, 1, 40}}));
+  EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 62}, {kChoke, 0, 72}}))
+      << "a steady bypass block leaves the other outputs alone";
+
+  vm.Enable(true);
+  source.Send({Trigger(0, 1)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 0, 13}})) << "enabled, it processes again";
+  EXPECT_EQ(Records(engine.Output(1)), Records_{});
+}
+
+TEST_F(ScriptNetworkTest, WithoutAnEventInputABypassEmptiesEveryEventOutputEachBlock) {
+  ScriptEngine& bare = host.Attach(new (Vantor::Heap{}) ScriptEngine(*host.network, &testHost, false));
+  bare.ForceActive(true);
+  VantorVMImpl& vm = bare.Component();
+  vm.Enable(false);
+  vm.GetKeyboardState().Hold(60, 9);
+  Block();
+  EXPECT_EQ(Records(bare.Output(0)), (Records_{{kChoke, 0, 60}}));
+  EXPECT_EQ(Records(bare.Output(1)), (Records_{{kChoke, 0, 60}}));
+  Block();
+  EXPECT_EQ(Records(bare.Output(0)), Records_{});
+  EXPECT_EQ(Records(bare.Output(1)), Records_{});
+}
+
+TEST_F(ScriptNetworkTest, WithAnEventInputOfItsOwnABypassPassesItAndLeavesTheOtherOutput) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send({Trigger(4, 60)});
+  Block();
+  vm.Enable(false);
+  // The pin keeps a stream of its own, empty: still an event input.
+  engine.input->RemoveSource(host.access);
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}}));
+  EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), Records_{});
+  EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
+}
+
+/// 16 notes triggered and released each block: 32 events.
+std::vector<Nodal::ControlEvent> ThirtyTwoEvents() {
+  std::vector<Nodal::ControlEvent> events;
+  for (std::uint16_t i = 0; i < 16; ++i) {
+    events.push_back(Trigger(i, 40 + i));
+    events.push_back(Release(64 + i, 40 + i));
+  }
+  return events;
+}
+
+TEST_F(ScriptNetworkTest, TenThousandBlocksOfProcessingAndOfBypassNeitherAllocateNorLock) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send(ThirtyTwoEvents());
+  for (bool processing : {true, false}) {
+    SCOPED_TRACE(processing ? "processing" : "bypass");
+    vm.Enable(processing);
+    // The first block after the refresh: the processor's globals take their streams.
+    Block();
+    AudioThreadCounter counter;
+    for (int i = 0; i < 10000; ++i) ProcessNetwork(*host.network, 128);
+    counter.Stop();
+    EXPECT_EQ(counter.GetHeapCalls(), 0u);
+    EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+    EXPECT_EQ(counter.GetMutexLocks(), 0u);
+    const std::vector<Seen> out = Records(engine.Output(0));
+    ASSERT_EQ(out.size(), 32u);
+    EXPECT_EQ(out.front(), (Seen{kTrigger, 0, processing ? 52u : 40u}));
+  }
+}
+
+TEST_F(ScriptNetworkTest, ARefreshAfterTheFirstRestartsWithoutAHeapCall) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send(ThirtyTwoEvents());
+  Block();
+  // Prepare again over the same streams: the processor's first block, counted.
+  vm.Enable(true);
+  host.network->Refresh();
+  AudioThreadCounter counter;
+  ProcessNetwork(*host.network, 128);
+  counter.Stop();
+  EXPECT_EQ(counter.GetHeapCalls(), 0u);
+  EXPECT_EQ(counter.GetMutexLocks(), 0u);
+  EXPECT_EQ(Records(engine.Output(0)).size(), 32u);
+}
+
+}  // namespace
+}  // namespace Plexa::Engine::Testing
