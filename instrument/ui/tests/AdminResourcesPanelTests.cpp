@@ -9,8 +9,11 @@
 #include "framework/system/linux/App.h"
 #include "instrument/ui/tests/AdminPanelTesting.h"
 #include "instrument/ui/tests/ContentPreparationTesting.h"
+#include "instrument/ui/tests/ServerWritesTesting.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cloud.h"
+#include "services/quarry/MetaData.h"
 #include "shell/GlobalSettings.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +313,81 @@ TEST_F(ResourcesPanelTest, ANewFrameReopensOnTheResourceAndSide) {
     restored = nullptr;
     CloseFrame();
   }
+}
+
+/// The frame's shop over the products repository of a real quarry-server,
+/// signed in as its administrator, with product 1001 added there.
+class ResourcesPanelServerTest : public ResourcesPanelTest {
+ protected:
+  static constexpr std::uint32_t kProductsKey = 11;
+  static void SetUpTestSuite() {
+    sServer = new Quarry::Testing::QuarryServer(
+        {{kProductsKey, R"(<Schema><Properties title="Products" write="9" admin="9"/><Structure><CString id="Name"/>
+<CString id="Volume"/><UInt32 id="Type"/><ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/>
+<CString id="ContentURL"/></Structure></Schema>)"}});
+    Testing::AdminPanelShell::sHost = sServer->GetHost();
+    Testing::AdminPanelShell::sCertificate = sServer->GetCertificate();
+  }
+  static void TearDownTestSuite() {
+    Testing::AdminPanelShell::sHost.clear();
+    Testing::AdminPanelShell::sCertificate.clear();
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
+    ResourcesPanelTest::SetUp();
+    Quarry::Cloud::RegisterNamespace(*session, Vantor::CStringView(Quarry::Testing::kSpace, 4));
+    ASSERT_TRUE(Quarry::Testing::SignInAs("admin@example.com", "secret09"));
+    cloud = &session->Retrieve(Vantor::Key32(Quarry::Testing::kSpace), Vantor::Key32(kProductsKey));
+    ASSERT_TRUE(Settled());
+    Vantor::Data::Dynamic record;
+    Quarry::SetMetaData(record, Quarry::DataType::kCString, kName, Vantor::CStringView("Foo", 3), false);
+    Quarry::SetMetaData(record, Quarry::DataType::kCString, kVolume, Vantor::CStringView("FooVol", 6), false);
+    Quarry::SetMetaData(record, Quarry::DataType::kUInt32, kProductID, 1001u, false);
+    Quarry::Database::Fields fields;
+    fields.Retrieve(Quarry::kMetaData) = Quarry::EncodeMetaData(record);
+    ASSERT_TRUE(cloud->AddItem(fields));
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(cloud->GetTable().GetRecordCount(), 1u) << "the synchronisation brings the product";
+    shop = new (Vantor::Heap{}) Shop(static_cast<Quarry::Cloud::CloudDB&>(*cloud), *content,
+                                     *Quarry::Database::GetColumnByID(content->GetTable(), kVolume));
+  }
+  void TearDown() override {
+    Quarry::Testing::ServiceClient::Settle();
+    CloseFrame();
+    shop = nullptr;
+    cloud = nullptr;
+    ResourcesPanelTest::TearDown();
+  }
+
+  bool Settled() { return Testing::SettleWrites(*cloud); }
+  static std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char byte : bytes) {
+      text.push_back(digits[static_cast<unsigned char>(byte) >> 4]);
+      text.push_back(digits[static_cast<unsigned char>(byte) & 0xF]);
+    }
+    return text;
+  }
+
+  static inline Quarry::Testing::QuarryServer* sServer = nullptr;
+  Vantor::Reference<Quarry::Database> cloud;
+};
+
+TEST_F(ResourcesPanelServerTest, UploadReachesTheServersRecordAsItsChunk) {
+  SelectFoo();
+  ASSERT_EQ(frame->GetSelectedProduct(), 1001u);
+  ASSERT_EQ(frame->GetSelectedRecord(), 1u) << "the record the server gave";
+  const std::string cover("\xFF\xD8 the cover", 12);
+  frame->SetLocal(1001, kCoverArt.GetKey(), Wide(Write("cover.jpg", cover)));
+  Frame();
+  Click(Resources().GetUploadButton());
+  ASSERT_TRUE(Settled());
+  const std::vector<std::string> writes = Testing::StoredWrites(*sServer, kProductsKey);
+  ASSERT_EQ(writes.size(), 2u) << "the product's add, then the upload";
+  EXPECT_EQ(writes[1], "change 1 " + Testing::KeyText(kCoverArt.GetKey()) + "=" + Hex(cover));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
 #include "instrument/ui/tests/ContentPreparationTesting.h"
+#include "instrument/ui/tests/ServerWritesTesting.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/tests/QuarryTesting.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +37,6 @@ using Vantor::WString;
 using Bytes = Vantor::Array<unsigned char>;
 
 std::string Narrow(const WString& text) { return std::string(text.begin(), text.end()); }
-WString Wide(const std::string& text) { return Testing::WideOf(text); }
 
 using Testing::MakePreset;
 using Testing::PresetOpener;
@@ -46,6 +47,11 @@ class ContentPreparationTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    if (!sHost.empty()) {
+      setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
+      setenv("KERF_SERVICE_PATH", "quarry/api.php", 1);
+      setenv("KERF_SERVICE_CERTIFICATES", sCertificate.c_str(), 1);
+    }
     Open();
     library = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
     std::filesystem::create_directories(mHome + "/desktop");
@@ -57,7 +63,12 @@ class ContentPreparationTest : public ORV::Testing::ShellTest {
   void TearDown() override {
     library = nullptr;
     ShellTest::TearDown();
+    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
   }
+
+  /// The service the shell's next library talks to; none while empty.
+  static inline std::string sHost;
+  static inline std::string sCertificate;
 
   std::string Work() const { return mHome + "/desktop/work/"; }
 
@@ -475,6 +486,80 @@ TEST_F(PublishTest, ANewNameWhoseContentEqualsAnotherRecordIsAddedWithItsContent
   EXPECT_EQ(content->calls[0].uid, 0u);
   // It used to be added with the metadata alone, as the hash stood in another row.
   EXPECT_EQ(Keys(content->calls[0]).size(), 3u);
+}
+
+/// Publishing into a content repository of a real quarry-server, signed in
+/// as its administrator; the server's write log shows what each publish sent.
+class PublishToServerTest : public PublishTest {
+ protected:
+  static constexpr std::uint32_t kContentKey = 12;
+  static void SetUpTestSuite() {
+    sServer = new Quarry::Testing::QuarryServer(
+        {{kContentKey, R"(<Schema><Properties title="Content" write="9" admin="9"/><Structure><CString id="Name"/>
+<UInt64 id="Hash"/><Enum id="FileType"/><CString id="Product"/><CString id="Volume"/></Structure></Schema>)"}});
+    sHost = sServer->GetHost();
+    sCertificate = sServer->GetCertificate();
+  }
+  static void TearDownTestSuite() {
+    sHost.clear();
+    sCertificate.clear();
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
+    PublishTest::SetUp();
+    session = Quarry::Testing::AquireCloudSession();
+    ASSERT_TRUE(Quarry::Testing::SignInAs("admin@example.com", "secret09"));
+    cloud = &session->Retrieve(Vantor::Key32(Quarry::Testing::kSpace), Vantor::Key32(kContentKey));
+    ASSERT_TRUE(Settled());
+  }
+  void TearDown() override {
+    Quarry::Testing::ServiceClient::Settle();
+    cloud = nullptr;
+    session = nullptr;
+    PublishTest::TearDown();
+  }
+
+  bool Settled() { return Testing::SettleWrites(*cloud); }
+  std::vector<std::string> Stored() const { return Testing::StoredWrites(*sServer, kContentKey); }
+
+  static inline Quarry::Testing::QuarryServer* sServer = nullptr;
+  Vantor::Reference<Quarry::Session> session;
+  Vantor::Reference<Quarry::Database> cloud;
+};
+
+TEST_F(PublishToServerTest, RepublishingAnUnchangedPresetSendsOnlyTheMetadata) {
+  Sox(mHome + "/presets/a/kick.wav");
+  MakePreset(mHome + "/presets/Groove.tpv", {mHome + "/presets/a/kick.wav"});
+  PreviewEngine::sTicks = 384;
+  AddProduct("Kerf Drums", 1001, 2);
+  const std::string preset = mHome + "/presets/Groove.tpv";
+
+  const Vantor::Reference<PublishData, false> first = Prepare(StubEncoder(), {preset});
+  ASSERT_NE(first.Get(), nullptr);
+  ASSERT_EQ(first->items.GetSize(), 1u);
+  Publish(*first, *products, *cloud);
+  ASSERT_TRUE(Settled());
+  ASSERT_EQ(cloud->GetTable().GetRecordCount(), 1u) << "the synchronisation brings the new record";
+
+  const Vantor::Reference<PublishData, false> again = Prepare(StubEncoder(), {preset});
+  ASSERT_NE(again.Get(), nullptr);
+  ASSERT_EQ(again->items.GetSize(), 1u);
+  EXPECT_EQ(again->items[0].hash, first->items[0].hash);
+  Publish(*again, *products, *cloud);
+  ASSERT_TRUE(Settled());
+
+  // The record's first write carries everything, the second the metadata alone.
+  const std::vector<std::string> writes = Stored();
+  ASSERT_EQ(writes.size(), 2u);
+  const std::string metadataField = " " + Testing::KeyText(Quarry::kMetaData) + "=";
+  EXPECT_EQ(writes[0].rfind("add 1 ", 0), 0u) << writes[0];
+  for (const Vantor::Key32 key : {Quarry::kMetaData, kPreview, kContent})
+    EXPECT_NE(writes[0].find(" " + Testing::KeyText(key) + "="), std::string::npos) << Testing::KeyText(key);
+  EXPECT_EQ(writes[1].rfind("change 1" + metadataField, 0), 0u) << writes[1];
+  EXPECT_EQ(std::count(writes[1].begin(), writes[1].end(), '='), 1) << writes[1];
+  EXPECT_EQ(cloud->GetTable().GetRecordCount(), 1u);
 }
 
 }  // namespace
