@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +51,10 @@ constexpr int kWidth = 560, kHeight = 300;
 /// Text edges may round a level either way on llvmpipe.
 constexpr int kTolerance = 3;
 /// A fixed folder, since the list shows the full paths.
+/// The folder's path shows in the picture, so both drawing paths use the
+/// same one, one test process at a time (ctest runs them side by side).
 constexpr char kSource[] = "/tmp/kerf-admin-picture/Source/";
+constexpr char kSourceLock[] = "/tmp/kerf-admin-picture.lock";
 
 constexpr char kProductSchema[] = R"(<S><Properties types="kf"/><Structure><CString id="Name"/>
 <CString id="Volume"/><UInt32 id="Type"/><ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/>
@@ -64,6 +71,9 @@ class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithP
     GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
     mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
     if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+    mLock = open(kSourceLock, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(mLock, 0) << "cannot open " << kSourceLock;
+    ASSERT_EQ(flock(mLock, LOCK_EX), 0);
     std::filesystem::remove_all(kSource);
     std::filesystem::create_directories(std::string(kSource) + "Drums");
     for (const char* name : {"Bass 120.kf", "Chords.kf", "readme.txt", "Drums/Break 01.kf", "Drums/Break 02.kf"})
@@ -88,7 +98,8 @@ class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithP
     mDrawing.reset();
     ShellTest::TearDown();
     std::error_code ignored;
-    std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
+    if (mLock >= 0) std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
+    if (mLock >= 0) close(mLock);
   }
 
   void Visit() {
@@ -143,6 +154,7 @@ class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithP
   Vantor::Reference<Shop, false> mShop;
   Vantor::Reference<Admin, false> mFrame;
   Vantor::Reference<GLX::Core::Window, false> mWindow;
+  int mLock = -1;
 };
 
 TEST_P(AdminPictureTest, TheFrameShowsTheProductsAndTheSelectedProductsContent) {
