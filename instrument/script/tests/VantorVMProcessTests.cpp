@@ -131,7 +131,7 @@ TEST_F(ScriptNetworkTest, BypassChokesOnceThenPassesTheFirstInputToTheFirstOutpu
 }
 
 TEST_F(ScriptNetworkTest, WithoutAnEventInputABypassEmptiesEveryEventOutputEachBlock) {
-  ScriptEngine& bare = host.Attach(new (Vantor::Heap{}) ScriptEngine(*host.network, &testHost, false));
+  ProcessingEngine& bare = host.Attach(new (Vantor::Heap{}) ProcessingEngine(*host.network, &testHost, false));
   bare.ForceActive(true);
   VantorVMImpl& vm = bare.Component();
   vm.Enable(false);

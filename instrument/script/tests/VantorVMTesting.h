@@ -38,11 +38,11 @@ class TestHost final : public VantorVM::iHost {
 /// An engine module with one event input (unless told otherwise) and two
 /// event outputs; with a host, its store keeps it where the script
 /// component looks.
-class ScriptEngine final : public TestEngine {
-  VANTOR_OBJECT_CLASS(ScriptEngine, TestEngine, "Plexa::Engine::Testing::ScriptEngine")
+class ProcessingEngine final : public TestEngine {
+  VANTOR_OBJECT_CLASS(ProcessingEngine, TestEngine, "Plexa::Engine::Testing::ProcessingEngine")
  public:
 
-  ScriptEngine(Nodal::Network& network, VantorVM::iHost* host, bool eventInput = true) : TestEngine(network) {
+  ProcessingEngine(Nodal::Network& network, VantorVM::iHost* host, bool eventInput = true) : TestEngine(network) {
     if (eventInput) input = new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), true);
     for (auto*& output : outputs) output = new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), false);
     if (host) Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(*this, VantorVM::kHostKey, host);
@@ -190,7 +190,7 @@ class ScriptNetworkTest : public ::testing::Test {
   TestHost testHost;
   Nodal::Testing::HostNetwork host;
   EventSource& source = host.Attach(new (Vantor::Heap{}) EventSource(*host.network));
-  ScriptEngine& engine = host.Attach(new (Vantor::Heap{}) ScriptEngine(*host.network, &testHost));
+  ProcessingEngine& engine = host.Attach(new (Vantor::Heap{}) ProcessingEngine(*host.network, &testHost));
 };
 
 }  // namespace Plexa::Engine::Testing
