@@ -208,10 +208,11 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
   Method<&GetLabel>(registry, setSpace, "GetLabel");
 
   {
-    // The member's offset is a layout fact; no object is needed to take it.
-    alignas(Parameter) unsigned char layout[sizeof(Parameter)];
-    const auto* sample = reinterpret_cast<const Parameter*>(layout);
-    const auto offset = reinterpret_cast<const unsigned char*>(&sample->properties) - layout;
+    // The member's offset, taken on an empty parameter: reaching a member
+    // through bytes that hold no object is undefined for a class with virtuals.
+    const Parameter sample;
+    const auto offset =
+        reinterpret_cast<const unsigned char*>(&sample.properties) - reinterpret_cast<const unsigned char*>(&sample);
     const Vantor::CStringView name = registry.AquireStaticString(Vantor::CString(Vantor::CStringView("properties")));
     Vantor::Array<Member> members;
     members.Append(Member{Key32(name), Variable{reference, Variable::MakeWord(Variable::kMember,

@@ -91,8 +91,8 @@ TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChange
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}}));
   EXPECT_TRUE(vm.GetKeyboardState().IsHeld(72));
 
-  EventSource& other = host.Attach(new (Vantor::Heap{}) EventSource(*host.network));
-  other.GetOutput().AddDestination(host.access, *engine.input);
+  EventSource& other = rig.network.Add<EventSource>();
+  other.GetOutput().AddDestination(access, *engine.input);
   other.Send({Release(2, 60)});
   const std::uint32_t changes = vm.GetKeyboardState().changes;
   Block();
@@ -131,7 +131,7 @@ TEST_F(ScriptNetworkTest, BypassChokesOnceThenPassesTheFirstInputToTheFirstOutpu
 }
 
 TEST_F(ScriptNetworkTest, WithoutAnEventInputABypassEmptiesEveryEventOutputEachBlock) {
-  ProcessingEngine& bare = host.Attach(new (Vantor::Heap{}) ProcessingEngine(*host.network, &testHost, false));
+  ProcessingEngine& bare = rig.network.Add<ProcessingEngine>(&testHost, false);
   bare.ForceActive(true);
   VantorVMImpl& vm = bare.Component();
   vm.Enable(false);
@@ -150,7 +150,7 @@ TEST_F(ScriptNetworkTest, WithAnEventInputOfItsOwnABypassPassesItAndLeavesTheOth
   Block();
   vm.Enable(false);
   // The pin keeps a stream of its own, empty: still an event input.
-  engine.input->RemoveSource(host.access);
+  engine.input->RemoveSource(access);
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}}));
   EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
@@ -178,7 +178,7 @@ TEST_F(ScriptNetworkTest, TenThousandBlocksOfProcessingAndOfBypassNeitherAllocat
     // The first block after the refresh: the processor's globals take their streams.
     Block();
     AudioThreadCounter counter;
-    for (int i = 0; i < 10000; ++i) ProcessNetwork(*host.network, 128);
+    for (int i = 0; i < 10000; ++i) ProcessNetwork(*rig.network.network, 128);
     counter.Stop();
     EXPECT_EQ(counter.GetHeapCalls(), 0u);
     EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
@@ -195,9 +195,9 @@ TEST_F(ScriptNetworkTest, ARefreshAfterTheFirstRestartsWithoutAHeapCall) {
   Block();
   // Prepare again over the same streams: the processor's first block, counted.
   vm.Enable(true);
-  host.network->Refresh();
+  rig.network.network->Refresh();
   AudioThreadCounter counter;
-  ProcessNetwork(*host.network, 128);
+  ProcessNetwork(*rig.network.network, 128);
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetMutexLocks(), 0u);

@@ -157,7 +157,7 @@ TEST_F(ScriptStateTest, AStateNamingAProgramOutsideTheAllowedFoldersLoadsNone) {
 
 TEST_F(ScriptStateTest, WithTheNullHostAStateLoadsNoProgram) {
   const Vantor::WString allowed = Write("allowed/main.txt", "void OnInitalise() { Print(\"allowed\"); }\n");
-  ProcessingEngine& bare = host.Attach(new (Vantor::Heap{}) ProcessingEngine(*host.network, nullptr));
+  ProcessingEngine& bare = rig.network.Add<ProcessingEngine>(nullptr);
   VantorVMImpl& vm = bare.Component();
   EXPECT_EQ(&vm.GetHost(), &iHostNull());
   Vantor::VM::Testing::ScriptHarness::ClearLines();
