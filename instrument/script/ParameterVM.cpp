@@ -6,6 +6,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/script/binder/Bind.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -208,11 +209,13 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
   Method<&GetLabel>(registry, setSpace, "GetLabel");
 
   {
-    // The member's offset, taken on an empty parameter: reaching a member
-    // through bytes that hold no object is undefined for a class with virtuals.
-    const Parameter sample;
-    const auto offset =
-        reinterpret_cast<const unsigned char*>(&sample.properties) - reinterpret_cast<const unsigned char*>(&sample);
+    // The member's offset is a layout fact; no object is needed to take it.
+    // The compiler's offsetof gives it for this single-inheritance class (a
+    // member reached through bytes that hold no object was undefined).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t offset = offsetof(Parameter, properties);
+#pragma GCC diagnostic pop
     const Vantor::CStringView name = registry.AquireStaticString(Vantor::CString(Vantor::CStringView("properties")));
     Vantor::Array<Member> members;
     members.Append(Member{Key32(name), Variable{reference, Variable::MakeWord(Variable::kMember,
