@@ -1,3 +1,4 @@
+#include "framework/script/compiler/TextFile.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/script/tests/VantorVMTesting.h"
 
@@ -62,6 +63,58 @@ TEST_F(ScriptNetworkTest, TheStateObjectReachesThePrepareFunctionAgainAfterEachR
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 0, 67}}))
       << "the refresh ran the update handler and prepare again, and choked nothing over the same inputs";
   EXPECT_TRUE(vm.GetKeyboardState().IsHeld(65));
+}
+
+/// The stage and message last published for the source at path in the
+/// component's pool; empty when none.
+std::string Published(const Vantor::WString& path) {
+  Vantor::File::ResourcePool& pool = VantorVMImpl::Bindings::Aquire().GetPool();
+  const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+  Vantor::File::ResourcePool::Token* token = pool.Query(lock, Vantor::VM::Detail::SourceFileType(), path.GetView());
+  if (!token) return {};
+  Vantor::Object& record = (*token->object)(Vantor::VM::Detail::TextFile::kGetError, Vantor::Detail::gNullObject);
+  if (!record.IsA<Vantor::IDE::ErrorRecord>()) return {};
+  const auto& value = static_cast<Vantor::IDE::ErrorRecord&>(record).GetValue();
+  return std::to_string(value.Get<1>()) + " " + value.Get<2>().GetData() + " " + value.Get<3>().GetData();
+}
+
+TEST_F(ScriptNetworkTest, TheProcessorIsFoundBesideTheProgramAndItsFunctionsByExactSignature) {
+  struct Case {
+    const char* what;
+    std::string processor;
+    bool processes;
+    std::string published;
+  };
+  const std::vector<Case> cases = {
+      {"both", kTransposer, true, ""},
+      {"no prepare", "void Block(Nodal::Access a, Int32 frames) {}\n", false,
+       "0 bind void Prepare(Nodal::Access,Nodal::ProcessData,Object) not found"},
+      {"a prepare of another signature", "void Prepare(Nodal::Access a) {}\nvoid Block(Nodal::Access a, Int32 f) {}\n",
+       false, "0 bind void Prepare(Nodal::Access,Nodal::ProcessData,Object) not found"},
+      {"no block", "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\n", false,
+       "0 bind void Block(Nodal::Access,Int32) not found"},
+      {"a block of another signature",
+       "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\nvoid Block(Nodal::Access a, Float32 f) {}\n",
+       false, "0 bind void Block(Nodal::Access,Int32) not found"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string folder = "set" + std::to_string(i) + "/";
+    // Beside the program: the processor's path is taken from the program's folder.
+    const Vantor::WString processor = Write(folder + "sub/processor.txt", c.processor);
+    testHost.program = Write(folder + "main.txt", Program("sub/processor.txt", 12));
+    VantorVMImpl& vm = engine.Component(Vantor::Key32(static_cast<std::uint32_t>(i + 1)));
+    EXPECT_TRUE(vm.GetProcessorPath() == Vantor::WString(L"sub/processor.txt")) << "kept as the program gave it";
+    EXPECT_TRUE(vm.GetProcessorContext().IsValid());
+    EXPECT_EQ(Published(processor), c.published);
+    source.Send({Trigger(1, 60)});
+    Block();
+    EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 1, c.processes ? 72u : 60u}}))
+        << "processed, or bypassed without both functions";
+    // One component at a time writes the outputs.
+    vm.Unload();
+  }
 }
 
 /// A transposer whose prepare function leaves a controller 99 at offset 0 on
