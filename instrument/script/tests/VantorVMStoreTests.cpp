@@ -127,6 +127,19 @@ TEST_F(ScriptStateTest, TheStoredBytesComeFromTheStoreHandlerAndAreZeroWithoutOn
   EXPECT_EQ(state.bytes.GetSize(), 0u);
 }
 
+TEST_F(ScriptStateTest, AStoredFlagTakesEffectUnderTheSameProgram) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send({Trigger(2, 60)});
+  Block();
+  ASSERT_EQ(Records(engine.Output(0)), (std::vector<Seen>{{Nodal::kEventTypeControlTrigger, 2, 72}}));
+  Decode(vm, VantorVMState::kVersion, State(vm.GetProgramPath(), false, 0, {}));
+  source.Send({Trigger(3, 50)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (std::vector<Seen>{{Nodal::kEventTypeControlChoke, 0, 72},
+                                                          {Nodal::kEventTypeControlTrigger, 3, 50}}))
+      << "it bypasses from the next block";
+}
+
 // A preset or session may come from anywhere and a program may start
 // processes and write files: a stored state used to load whatever program
 // it named.
