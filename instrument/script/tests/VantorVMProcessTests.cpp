@@ -136,6 +136,7 @@ TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChange
   source.Send({Trigger(4, 60)});
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}, {kTrigger, 4, 72}}));
+  const std::uint16_t id = static_cast<const Nodal::ControlEvent&>(engine.Output(0).GetEvent(1)).id;
   source.Send({});
 
   // A refresh over the same inputs starts over without a choke.
@@ -152,6 +153,12 @@ TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChange
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}, {kController, 0, 99}}))
       << "the choke comes first; the release finds no held note and writes nothing";
   EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
+  for (unsigned int output : {0u, 1u}) {
+    const auto& choke = static_cast<const Nodal::ControlEvent&>(engine.Output(output).GetEvent(0));
+    EXPECT_EQ(choke.length, 12u);
+    EXPECT_EQ(choke.id, id) << "the id the note was triggered with";
+    EXPECT_EQ(choke.value, 0.0f);
+  }
   EXPECT_FALSE(vm.GetKeyboardState().IsHeld(72));
   EXPECT_GT(vm.GetKeyboardState().changes, changes);
 }
