@@ -18,6 +18,9 @@
 //   kCreateComponentRequest   24: address of the module's edit       8: address of the new component,
 //                             handle, component key, instance key    built on that handle
 //                             (each zero-extended to 8)
+//   kOpenPresetRequest        8: address of a network, then the      8: address of a new engine module
+//                             extension: 16-bit count, one 16-bit    on that network that opens files
+//                             unit per character                     of that extension; empty otherwise
 
 namespace Plexa {
 
@@ -28,6 +31,9 @@ using CallbackTable = Vantor::Array<unsigned char> (*)(Vantor::Key32 id,
 inline constexpr Vantor::Key32 kEngineClassRequest{1u};
 /// A dynamic component of a type the product knows.
 inline constexpr Vantor::Key32 kCreateComponentRequest{0x5B544E0Cu};
+/// An engine module for preset files of an extension, made on a network the caller owns.
+inline constexpr Vantor::Key32 kOpenPresetRequest{0x77C6254Au};
+static_assert(kOpenPresetRequest == Vantor::Key32("OpenPreset"));
 /// Whether the product runs inside the framework's own host: 4 zero bytes; first word.
 inline constexpr Vantor::Key32 kFrameworkHostRequest{12u};
 

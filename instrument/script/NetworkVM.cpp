@@ -10,6 +10,7 @@
 #include "instrument/script/ComponentAccess.h"
 #include "instrument/script/ModuleWrapper.h"
 #include "instrument/script/NetworkWrapper.h"
+#include "instrument/script/Registration.h"
 
 namespace NodalVM {
 
@@ -26,25 +27,8 @@ using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::FnObject;
 using Vantor::VM::Detail::Type;
 
-/// Registers F as a method of its first parameter's type, in that type's namespace.
-template <auto F>
-void Method(Bindings& registry, CStringView name) {
-  const Vantor::VM::Detail::NativeEntry& entry = Vantor::VM::Detail::NativeOf<F>::kEntry;
-  const Vantor::VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = Vantor::VM::Detail::gArgumentsBuffer[0].type->nameSpace;
-  const ExternalFunction& function =
-      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
-                                signature.result, signature.GetParameters(), {}, {});
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
-
-/// Registers F as the global "opCreate" of the type made.
-template <auto F>
-void Constructor(Bindings& registry, const Type* made) {
-  const Argument typeArgument[] = {Argument(made)};
-  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, Vantor::VM::Detail::kGlobalNamespace,
-                           "opCreate", Vantor::VM::Detail::ViewOf(typeArgument));
-}
+using Registration::Constructor;
+using Registration::Method;
 
 template <class T>
 void StoreNull(Bindings& registry, const Type* type) {

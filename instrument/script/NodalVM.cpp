@@ -11,6 +11,7 @@
 #include "framework/system/Profiler.h"
 #include "instrument/script/NetworkVM.h"
 #include "instrument/script/ParameterVM.h"
+#include "instrument/script/Registration.h"
 #include "instrument/script/Tables.h"
 
 #include <cstddef>
@@ -95,21 +96,8 @@ void Library::OnDelete() const {
   g_present = false;
 }
 
-/// Registers F in nameSpace as a method of its first argument's type.
-template <auto F>
-void Method(Bindings& registry, Key32 nameSpace, CStringView name) {
-  const ExternalFunction& function =
-      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
-
-/// Registers F with the type argument made, no method mark.
-template <auto F>
-void Constructor(Bindings& registry, Key32 nameSpace, CStringView name, const Type* made) {
-  const Argument typeArgument[] = {Argument(made)};
-  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name,
-                           Vantor::VM::Detail::ViewOf(typeArgument));
-}
+using Registration::Constructor;
+using Registration::Method;
 
 template <class T>
 void Constant(Vantor::VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name, T value) {

@@ -5,6 +5,7 @@
 #include "audio/network/Network.h"
 #include "framework/core/NullInstance.h"
 #include "framework/script/binder/Bind.h"
+#include "instrument/script/Registration.h"
 
 #include <cstddef>
 #include <cstring>
@@ -19,7 +20,6 @@ using Vantor::Key32;
 using Vantor::Reference;
 using Vantor::VM::DynamicArray;
 using Vantor::VM::String;
-using Vantor::VM::Detail::Argument;
 using Vantor::VM::Detail::Bindings;
 using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::Member;
@@ -42,21 +42,8 @@ const Component& SetOf(const Component& set, int index) noexcept {
 
 Vantor::WString Copy(const String& text) { return Vantor::WString(text.GetText().GetView()); }
 
-/// Registers F in nameSpace as a method of its first argument's type.
-template <auto F>
-void Method(Bindings& registry, Key32 nameSpace, Vantor::CStringView name) {
-  const ExternalFunction& function =
-      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
-  const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-}
-
-/// Registers F as the global "opCreate" of the type made.
-template <auto F>
-void Constructor(Bindings& registry, const Type* made) {
-  const Argument typeArgument[] = {Argument(made)};
-  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<F>::kEntry, Vantor::VM::Detail::kGlobalNamespace,
-                           "opCreate", Vantor::VM::Detail::ViewOf(typeArgument));
-}
+using Registration::Constructor;
+using Registration::Method;
 
 // The natives, as scripts call them.
 

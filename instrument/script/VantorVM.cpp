@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <cstring>
 
+// Every program linking the unit keeps the answer table below (kerf_unit_registrations).
+extern "C" {
+extern const unsigned char kerf_plexa_script_components;
+const unsigned char kerf_plexa_script_components = 1;
+}
+
 namespace Plexa::Engine {
 
 namespace {

@@ -4,7 +4,6 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Path.h"
-#include "framework/script/Error.h"
 #include "framework/script/Executable.h"
 #include "framework/script/Log.h"
 #include "framework/script/ScriptFunction.h"
@@ -12,7 +11,6 @@
 #include "framework/script/String.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/compiler/Build.h"
-#include "framework/system/DebugPrint.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
 
@@ -39,25 +37,22 @@ bool Matches(const Type* type, const Type* wanted) {
 }
 
 /// The global script function name of exactly that result and those
-/// parameters, or null.
+/// parameters (none taken by address), or null. The types come from the
+/// executable's registry, so a lookup raises no binding error.
 const ScriptFunction* FindHandler(const Context& context, const char* name, const Type* result,
                                   std::initializer_list<const Type*> parameters) {
   if (!context.IsValid() || !result) return nullptr;
-  try {
-    for (const auto& entry :
-         context.GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(name)})) {
-      const ScriptFunction& function = entry.value;
-      if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
-      bool same = true;
-      unsigned int i = 0;
-      for (const Type* wanted : parameters) {
-        const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
-        same = same && !parameter.byAddress && Matches(parameter.type, wanted);
-      }
-      if (same) return &function;
+  for (const auto& entry :
+       context.GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(name)})) {
+    const ScriptFunction& function = entry.value;
+    if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
+    bool same = true;
+    unsigned int i = 0;
+    for (const Type* wanted : parameters) {
+      const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
+      same = same && !parameter.byAddress && Matches(parameter.type, wanted);
     }
-  } catch (const Vantor::VM::Error& error) {
-    Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, error.GetMessage());
+    if (same) return &function;
   }
   return nullptr;
 }

@@ -17,6 +17,7 @@
 #include "framework/gui/widgets/TextEdit.h"
 #include "framework/ide/client/Client.h"
 #include "instrument/ui/AdminContentPanel.h"
+#include "instrument/ui/AdminResourcesPanel.h"
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/VolumeCode.h"
 #include "services/nimbus/RecordKeys.h"
@@ -160,13 +161,13 @@ void Admin::ApplyStyles() {
 }
 
 void Admin::BuildPanels() {
-  // A panel goes in with the panel style and a tab of its name; the
-  // resources panel comes after this one.
+  // A panel goes in with the panel style and a tab of its name.
   const auto add = [this](AbstractPanel& panel, Vantor::WStringView name) {
     panel.SetStyle(*mPanelStyle);
     mTabs.AddItem_(mTabs.GetTabStyle(), name, panel);
   };
   add(*new (Vantor::Heap{}) ContentPanel(*this), ContentPanel::kContentLabel);
+  add(*new (Vantor::Heap{}) ResourcesPanel(*this), ResourcesPanel::kResourcesLabel);
 }
 
 void Admin::RestoreState() {

@@ -81,6 +81,7 @@ class Admin : public Vantor::GLX::Object {
   template <class T>
   class Property;
   class ContentPanel;
+  class ResourcesPanel;
 
   /// Builds the frame over shop's databases, restores its state from the
   /// global settings and becomes the current frame (the one before is

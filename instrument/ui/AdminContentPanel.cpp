@@ -1,5 +1,7 @@
 #include "instrument/ui/AdminContentPanel.h"
 
+#include "instrument/ui/ContentPreparation.h"
+
 #include "framework/core/Conversions.h"
 #include "framework/core/NullInstance.h"
 #include "framework/core/ObjectOf.h"
@@ -15,11 +17,13 @@
 #include "framework/system/Files.h"
 #include "framework/system/KeyCode.h"
 #include "framework/system/Library.h"
+#include "framework/system/Services.h"
 #include "services/nimbus/Entry.h"
 #include "services/nimbus/RecordKeys.h"
 #include "shell/DialogButton.h"
 #include "shell/DialogTexts.h"
 #include "shell/Graphics.h"
+#include "shell/Library.h"
 #include "shell/Progress.h"
 #include "shell/ShellOverlay.h"
 #include "shell/StyledType.h"
@@ -177,8 +181,20 @@ void Admin::ContentPanel::OnUpdate() {
   GLX::SetText(mSummary.value, FormatSummary(mPaths.GetSize(), mTotal), Vantor::Key32());
   Vantor::WString label(kAddTo);
   label.Append(FindProductName(product).GetView());
-  // Publishing is not wired to the button yet: it names the product but stays disabled.
-  ORV::DisableButton(mPublish, label.GetView());
+  ORV::EnableButton(mPublish, label.GetView(), [this, product] { OnPublish(product); });
+}
+
+void Admin::ContentPanel::OnPublish(std::uint32_t product) {
+  // A stored job would drop this one, and with it the list handed over.
+  if (mJob.Get()) return;
+  const Vantor::WString encoder =
+      LocateEncoder(ORV::global->GetSettings(), Vantor::System::GetModifierKeys(), *mFilePanel);
+  const Vantor::Array<Vantor::WString> paths = std::move(mPaths);
+  mPaths = Vantor::Array<Vantor::WString>();
+  mTotal = 0;
+  StartJob([product, encoder, paths](const RunFlag& running, float& progress) {
+    return PrepareContentBG(running, progress, product, encoder, paths);
+  });
 }
 
 void Admin::ContentPanel::WatchFolder(Vantor::WStringView folder) {
@@ -213,6 +229,8 @@ void Admin::ContentPanel::OnClock(float seconds) {
     const auto& collected = static_cast<const CollectData&>(result);
     mPaths = collected.paths;
     mTotal = collected.total;
+  } else if (result.IsA<PublishData>()) {
+    Publish(static_cast<PublishData&>(result), *mProducts, *mContent);
   }
   mJob = nullptr;
   EnableOnClock(false);

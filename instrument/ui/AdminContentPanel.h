@@ -14,6 +14,7 @@
 #include "framework/system/Task.h"
 #include "instrument/ui/Admin.h"
 #include "instrument/ui/NimbusTask.h"
+#include "services/nimbus/ContentJobs.h"
 #include "shell/FolderMonitor.h"
 
 #include <cstdint>
@@ -35,13 +36,7 @@ class Admin::ContentPanel final : public Admin::AbstractPanel {
   using RunFlag = Vantor::System::Task::RunFlagStruct;
   using Job = Task<Vantor::Object>::Job;
 
-  /// What a collection found: the full paths in walking order and their bytes.
-  class CollectData final : public Vantor::Object {
-    VANTOR_OBJECT_CLASS(CollectData, Vantor::Object, "Plexa::Nimbus::Admin::ContentPanel::CollectData")
-   public:
-    Vantor::Array<Vantor::WString> paths;
-    std::uint64_t total = 0;
-  };
+  using CollectData = Nimbus::CollectData;
 
   static constexpr Vantor::WStringView kContentLabel{L"Content", 7};
   static constexpr Vantor::WStringView kNoProduct{L"No Product", 10};
@@ -66,6 +61,10 @@ class Admin::ContentPanel final : public Admin::AbstractPanel {
 
   /// Starts job on a worker unless a job is stored already (then job is dropped).
   void StartJob(const Job& job);
+  /// The publish button's action for productID: the encoder located, then
+  /// the list handed to a preparation job (ContentPreparation.h), whose
+  /// result the clock hook publishes. Nothing while a job is stored.
+  void OnPublish(std::uint32_t productID);
 
   void OnRefresh() override {}
   void OnUpdate() override;

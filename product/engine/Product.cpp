@@ -62,7 +62,7 @@ Vantor::Array<unsigned char> Callback(Vantor::Key32 key, Vantor::ArrayViewOfType
       const std::uint32_t domain[2] = {kLocalDomain.GetValue(), 1};
       return Bytes(domain);
     }
-    case kOpenPresetRequest.GetValue(): {
+    case Plexa::kOpenPresetRequest.GetValue(): {
       Vantor::Data::Decoder decoder(argument);
       Engine* engine = OpenPreset(decoder);
       return engine ? Plexa::WriteAddress(engine) : Vantor::Array<unsigned char>();

@@ -29,7 +29,6 @@ namespace Kerf {
 
 class Engine;
 
-inline constexpr Vantor::Key32 kOpenPresetRequest{2009474378u};
 /// The record-store pane's domain: the key of "local".
 inline constexpr Vantor::Key32 kLocalDomain{"local"};
 

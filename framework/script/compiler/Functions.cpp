@@ -53,14 +53,24 @@ void ExpectBodyOrPrototype(CompilerImpl::Source& source, Token*& cursor, Compile
 }
 
 /// Whether a group after `Type name` can be a parameter list: empty, or led
-/// by `typeof` or by a name that is neither a variable nor called. Otherwise
-/// `Type name(3)`, `Type name(x)` and `Type name(f())` construct an object
-/// variable.
-bool CanBeParameters(const Token* first, CompilerImpl::Scope& scope) {
+/// by `typeof`, by a type name or by a name followed by a name (a parameter
+/// of an unknown type), none of them a variable or called. Otherwise
+/// `Type name(3)`, `Type name(x)`, `Type name(f())` and
+/// `Type name(N::f@T(x))` construct an object variable.
+bool CanBeParameters(CompilerImpl::Source& source, Token* first, CompilerImpl::Scope& scope) {
   if (!first) return true;
   if (first->GetType() == Token::kKeyword) return first->GetKey() == kTypeof;
   if (first->GetType() != Token::kIdentifier || scope.FindVariable(first->GetKey())) return false;
-  return !IsBracket(NextToken(*first), kParenthesisKey);
+  if (IsBracket(NextToken(*first), kParenthesisKey)) return false;
+  const VM::Source position = source.position;
+  Token* at = first;
+  const bool type = scope.ParseType(source, at) != nullptr;
+  source.position = position;
+  if (type) return true;
+  VM::Source scratch = position;
+  CString written;
+  at = first;
+  return ReadNamespacedName(scratch, at, written, false) && at && at->GetType() == Token::kIdentifier;
 }
 
 }  // namespace
@@ -160,7 +170,7 @@ ScriptFunction* CompilerImpl::FunctionHandler::Parse(Source& source, Token*& cur
   Array<Argument> templateArguments;
   if (IsSymbol(at, kAtKey)) ParseTArgs(source, at, scope, templateArguments);
   if (!IsBracket(at, kParenthesisKey)) return restore();
-  if (result.type && result.type->IsObjectType() && !CanBeParameters(FirstChild(*at), scope)) return restore();
+  if (result.type && result.type->IsObjectType() && !CanBeParameters(source, FirstChild(*at), scope)) return restore();
   Token& group = Consume(source.position, at);
   cursor = at;
   const Array<Argument> parameters(AssumeArguments(source, FirstChild(group), scope).GetView());

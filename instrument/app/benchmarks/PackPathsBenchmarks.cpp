@@ -6,6 +6,8 @@
 #include "instrument/app/GlobalImpl.h"
 #include "instrument/app/InstalledSoundPacks.h"
 #include "instrument/app/Instance.h"
+#include "instrument/engine/Callback.h"
+#include "instrument/engine/Module.h"
 #include "shell/GlobalSettings.h"
 #include "shell/LegacyMonolith.h"
 #include "shell/LegacyRegistry.h"
@@ -35,6 +37,15 @@ constexpr unsigned int kFolders = 100;
 constexpr unsigned int kFilesPerFolder = 100;
 
 inline const Engine::Class kBenchClass(7, L"Kerf", Vantor::Key32("BenchKerf"), 1, 0x03000000, L"kf");
+
+/// The product: a bare engine module of kBenchClass. An instance asks the
+/// product for its engine while it is made.
+Vantor::Array<unsigned char> Answer(Vantor::Key32 id, Vantor::ArrayViewOfType<const unsigned char> argument) {
+  if (id == kEngineClassRequest) return WriteAddress(&kBenchClass);
+  if (id != kCreateEngineRequest) return {};
+  auto& instance = *static_cast<Instance*>(ReadAddress(argument));
+  return WriteAddress(new (Vantor::Heap{}) Engine::Module(instance.GetNetwork(), kBenchClass));
+}
 
 class BenchInstance final : public Instance {
  public:
@@ -109,6 +120,7 @@ void WritePack(const std::string& path, const std::string& volume, unsigned int 
 /// 10,000 files in its root.
 struct Workspace {
   Workspace() {
+    RegisterCallback(&Answer);
     instance = new (Vantor::Heap{}) BenchInstance(host);
     instance->Retain();
     WritePack(folder + "/tree.sndpak", "Tree", kFolders, kFilesPerFolder);

@@ -1,5 +1,8 @@
 #include "audio/dsp/Library.h"
 #include "audio/dsp/Sample.h"
+#include "audio/network/ParamAllocation.h"
+#include "audio/network/ParamComponent.h"
+#include "audio/network/ParamProperties.h"
 #include "audio/network/StereoStream.h"
 #include "framework/core/TypeIndex.h"
 #include "framework/script/Error.h"
@@ -16,13 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using Nodal::Param::Properties;
 using Nodal::Testing::Document;
 using Nodal::Testing::Number;
 using Plexa::Engine::Testing::TestEngine;
@@ -45,26 +51,41 @@ Vantor::VM::String& Name(Vantor::Object& object) {
 
 unsigned char Same(Vantor::Object& first, Vantor::Object& second) { return &first == &second ? 1 : 0; }
 
+/// The value of a set's parameter, as the block holds it.
+int Value(Nodal::Param::Component& set, int index) {
+  return set.GetAllocation().GetValue(static_cast<unsigned int>(index)).GetInt();
+}
+
+int Milli(float x) { return static_cast<int>(std::lround(x * 1000.0f)); }
+
 int Bits(DSP::Integral32 value) { return static_cast<int>(value.GetBits()); }
 
 /// A component change that records nothing itself: only a script's
 /// Transaction can make it undoable.
 void SetNumber(Number& number, int value) { number.value_ = value; }
 
-/// A test network as program scripts see it: an instrument module (its
-/// standard component a member of it; a plain component; three numbers, two
-/// with the id of the plain one) with three children A, B (documents
-/// holding a number each) and C (an instrument module with nothing but its
-/// member component). Scripts reach them as gEngine, gA, gB, gC and the
-/// network as gNetwork; Name tells what they hold, Test::Number is the
-/// numbers' script type.
+/// A test network as program scripts see it: an instrument module whose
+/// components are, in list order, its standard component (a member of it),
+/// a plain component 'same', the parameter set 'same' (Pitch 0..10 default
+/// 2, Fine -5..5), three numbers (two 'same', one 'other') and the
+/// parameter set 'Filter' (Cutoff 0..100 default 50, Mode Low or High); it
+/// has three children A, B (documents holding a number each) and C (an
+/// instrument module with nothing but its member component). Scripts reach
+/// them as gEngine, gA, gB, gC and the network as gNetwork; Name tells what
+/// they hold, Test::Number is the numbers' script type, Value(set, index)
+/// reads a parameter's stored value and Milli(x) rounds x · 1000.
 class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
  protected:
   NetworkScript() {
     engine.AddPart(Key32("same").GetValue(), 0);
+    sameSet = &AddSet(Key32("same"), {Integer(L"Pitch", 0, 10, 2), Integer(L"Fine", -5, 5, 0)});
     firstSame = &Nodal::Testing::Make<Number>(engine.Edit(), Key32("same"));
     secondSame = &Nodal::Testing::Make<Number>(engine.Edit(), Key32("same"));
     other = &Nodal::Testing::Make<Number>(engine.Edit(), Key32("other"));
+    Vantor::Array<Vantor::WString> modes;
+    for (const wchar_t* mode : {L"Low", L"High"}) modes.Append(Vantor::WString(mode));
+    filterSet = &AddSet(Key32("Filter"), {Integer(L"Cutoff", 0, 100, 50),
+                                          new (Vantor::Heap{}) Properties(L"Mode", std::move(modes), 0u, 1)});
     childA.AddNumber(Key32("n"));
     childB.AddNumber(Key32("n"));
     childC.Attach(engine.GetAccess(childC.Edit()));
@@ -88,6 +109,8 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
              {firstSame, "first same"},
              {secondSame, "second same"},
              {other, "other"},
+             {sameSet, "same set"},
+             {filterSet, "filter set"},
              {&NumberOf(childA), "A's number"},
              {&NumberOf(childB), "B's number"}};
 
@@ -107,6 +130,8 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Same>::kEntry, Vantor::VM::kGlobal, "Same");
     Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&SetNumber>::kEntry, Vantor::VM::kGlobal,
                              "SetNumber");
+    Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Value>::kEntry, Vantor::VM::kGlobal, "Value");
+    Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Milli>::kEntry, Vantor::VM::kGlobal, "Milli");
     Expose("gEngine", "Module", engine);
     Expose("gA", "Module", childA);
     Expose("gB", "Module", childB);
@@ -116,6 +141,21 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
   ~NetworkScript() override { gNames = nullptr; }
 
   static Number& NumberOf(Document& document) { return document.NumberAt(0); }
+
+  static Properties* Integer(const wchar_t* name, int min, int max, int defaultValue) {
+    return new (Vantor::Heap{}) Properties(Vantor::WString(name), min, max, defaultValue, 1);
+  }
+
+  /// A parameter set of the engine holding a block of the descriptions.
+  Nodal::Param::Component& AddSet(Key32 key, std::initializer_list<Properties*> descriptions) {
+    auto& set = Nodal::Testing::Make<Nodal::Param::Component>(engine.Edit(), key);
+    const Vantor::Reference<Nodal::Param::Allocation> block(
+        new (Vantor::Heap{}) Nodal::Param::Allocation(static_cast<unsigned int>(descriptions.size())));
+    for (Properties* description : descriptions)
+      block->AddParam(engine.Edit(), 1, Key32(description->GetName().GetView()), *description);
+    set.Populate(engine.Edit(), *block);
+    return set;
+  }
 
   void Expose(const char* name, const char* typeName, Vantor::Object& object) {
     Bindings& registry = harness.GetEnvironment();
@@ -131,6 +171,11 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
     context = harness.BuildAndRun(L"main.txt");
     const auto error = harness.Error(L"main.txt");
     EXPECT_TRUE(error.Empty()) << text << ": " << error.line << " " << error.stage << " " << error.message;
+    return Printed();
+  }
+
+  /// What scripts printed since the lines were last cleared, without the file's tag.
+  static Lines Printed() {
     Lines printed;
     for (const std::string& line : ScriptHarness::ScriptLines())
       printed.push_back(line.rfind("[main.txt] ", 0) == 0 ? line.substr(11) : line);
@@ -196,6 +241,8 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
   Number* firstSame = nullptr;
   Number* secondSame = nullptr;
   Number* other = nullptr;
+  Nodal::Param::Component* sameSet = nullptr;
+  Nodal::Param::Component* filterSet = nullptr;
   std::vector<std::pair<const Vantor::Object*, std::string>> names;
   ScriptHarness harness;
   const Type* numberType = nullptr;
@@ -241,7 +288,48 @@ TEST_F(NetworkScript, EdgeCasesOfNetworksModulesAndComponents) {
        "Array@Nodal::Component all = Nodal::QueryComponents@Nodal::Component(gEngine); Print(all.GetSize());\n"
        "foreach (c : all) Print(Name(c));\n"
        "Array@Test::Number numbers = Nodal::QueryComponents@Test::Number(gEngine); Print(numbers.GetSize());",
-       {"4", "part", "first same", "second same", "other", "3"}},
+       {"6", "part", "same set", "first same", "second same", "other", "filter set", "3"}},
+      {"QueryComponents of ParameterSet: only the two sets, in list order",
+       "Array@Nodal::ParameterSet sets = Nodal::QueryComponents@Nodal::ParameterSet(gEngine);\n"
+       "Print(sets.GetSize()); foreach (s : sets) { Print(Name(s)); Print(s.GetProperties(0).GetLabel()); }\n"
+       "Print(Nodal::QueryComponents@Nodal::ParameterSet(gC).GetSize());\n"
+       "Print(Nodal::QueryComponents@Nodal::ParameterSet(gA).GetSize());",
+       {"2", "same set", "Pitch", "filter set", "Cutoff", "0", "0"}},
+      {"QueryComponent of ParameterSet skips the earlier plain component of the id; none gives the null set, which "
+       "is the null component and holds the placeholder block",
+       "Print(Name(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same')));\n"
+       "Print(Name(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'Filter')));\n"
+       "Print(Name(Nodal::QueryComponent@Nodal::Component(gEngine, 'Filter')));\n"
+       "Nodal::ParameterSet none = Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'other'); Print(Name(none));\n"
+       "Print(Same(none, Nodal::QueryComponent@Nodal::Component(gEngine, 'none')));\n"
+       "Print(none.GetSize()); Nodal::Parameter p(none, 0); Print(p.properties.GetLabel() == \"\");\n"
+       "Print(Name(Nodal::QueryComponent@Nodal::ParameterSet(gC, 'same')));",
+       {"same set", "filter set", "filter set", "null component", "1", "1", "1", "null component"}},
+      {"a parameter of a set found by a query reads and sets the set's block, without an undo step",
+       "Nodal::ParameterSet s = Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'Filter'); Print(s.GetSize());\n"
+       "Print(s.GetProperties(1).GetLabel()); Nodal::Parameter p(s, 0); Print(p.properties.GetLabel());\n"
+       "Print(Value(s, 0)); Print(Milli(p.GetNormalised())); p.SetNormalised(1f); Print(Value(s, 0));\n"
+       "Nodal::Parameter m(s, 1); m.SetNormalised(1f); Print(m.properties.NormalisedToString(1f));\n"
+       "Print(Value(s, 1));\n"
+       "Print(Value(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same'), 0));",
+       {"2", "Mode", "Cutoff", "50", "500", "100", "High", "1", "2"}},
+      {"a Transaction on a parameter set makes a script's change of a value one undo step",
+       "void Tune() {\n"
+       "  Nodal::ParameterSet s = Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same');\n"
+       "  Nodal::Transaction t(s, \"Tune\"); Nodal::Parameter p(s, 0); p.SetNormalised(0.5f);\n"
+       "}\n"
+       "Tune(); Print(Value(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same'), 0));",
+       {"5"},
+       1,
+       L"Tune"},
+      {"a Transaction on a parameter set whose values stay leaves no undo step",
+       "void Keep() {\n"
+       "  Nodal::ParameterSet s = Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same');\n"
+       "  Nodal::Transaction t(s, \"Keep\"); Nodal::Parameter p(s, 0); p.SetNormalised(0.2f);\n"
+       "  Nodal::Monitor m(s); m.Poll(); p.SetNormalised(0.2f); Print(m.Poll());\n"
+       "}\n"
+       "Keep();",
+       {"0"}},
       {"queries of a type that is not cycle-tracked",
        "Array@Test::Part parts = Nodal::QueryComponents@Test::Part(gEngine); Print(parts.GetSize());\n"
        "foreach (p : parts) Print(Name(p)); Print(Name(Nodal::QueryComponent@Test::Part(gEngine, 'other')));\n"
@@ -280,12 +368,14 @@ TEST_F(NetworkScript, EdgeCasesOfNetworksModulesAndComponents) {
        "Print(Nodal::QueryComponents@Nodal::Component(gEngine).GetSize());\n"
        "gEngine.DisableComponent('Plexa::Engine::Testing::Part', 'dyn');\n"
        "Print(Nodal::QueryComponents@Nodal::Component(gEngine).GetSize());",
-       {"1", "5", "4"},
+       {"1", "7", "6"},
        2,
        L"Disable Part"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    sameSet->OnReset();
+    filterSet->OnReset();
     const unsigned int before = Steps();
     EXPECT_EQ(Run(c.script), c.printed);
     context = nullptr;
@@ -321,6 +411,36 @@ TEST_F(NetworkScript, TwoHeldTransactionsAreOneUndoStepLabelledWithTheFirst) {
   network->Redo();
   EXPECT_EQ(NumberOf(childA).value_, 5);
   EXPECT_EQ(NumberOf(childB).value_, 7);
+}
+
+TEST_F(NetworkScript, HeldTransactionsOnBothParameterSetsUndoTheirScriptValuesAsOneStep) {
+  const unsigned int before = Steps();
+  EXPECT_EQ(Run("Nodal::Monitor gWatch(Nodal::QueryComponent@Nodal::ParameterSet(gEngine, 'same')); gWatch.Poll();\n"
+                "void Watch() { Print(gWatch.Poll()); }\n"
+                "void Edit() {\n"
+                "  Array@Nodal::ParameterSet sets = Nodal::QueryComponents@Nodal::ParameterSet(gEngine);\n"
+                "  Nodal::Transaction first(sets[0], \"Pitch up\"); Nodal::Parameter pitch(sets[0], 0);\n"
+                "  pitch.SetNormalised(1f);\n"
+                "  Nodal::Transaction second(sets[1], \"Open\"); Nodal::Parameter cutoff(sets[1], 0);\n"
+                "  cutoff.SetNormalised(0f);\n"
+                "}\n"
+                "Edit(); Watch(); Watch();\n"),
+            (Lines{"1", "0"}));
+  ASSERT_EQ(Steps(), before + 1);
+  EXPECT_EQ(NewestStep(), L"Pitch up");
+  EXPECT_EQ(Value(*sameSet, 0), 10);
+  EXPECT_EQ(Value(*filterSet, 0), 0);
+  network->Undo();
+  EXPECT_EQ(Value(*sameSet, 0), 2);
+  EXPECT_EQ(Value(*filterSet, 0), 50);
+  EXPECT_EQ(Value(*sameSet, 1), 0) << "the untouched parameter as it was";
+  ScriptHarness::ClearLines();
+  Call("Watch");
+  Call("Watch");
+  EXPECT_EQ(Printed(), (Lines{"1", "0"})) << "a monitor of the set sees the undo once";
+  network->Redo();
+  EXPECT_EQ(Value(*sameSet, 0), 10);
+  EXPECT_EQ(Value(*filterSet, 0), 0);
 }
 
 TEST_F(NetworkScript, AnUnchangedComponentLeavesNoRecord) {

@@ -307,7 +307,7 @@ TEST_F(ScriptComponentTest, ViewsAreReplacedByKeyAndGoWithTheProgram) {
   EXPECT_EQ(vm.GetViews().GetSize(), 0u);
 }
 
-TEST_F(ScriptComponentTest, UpdateAsksForReconnection) {
+TEST_F(ScriptComponentTest, UpdateAndEnableAskForReconnection) {
   VantorVMImpl& vm = Enable();
   Load(vm, "update.txt", "void OnInitalise() {} void Go() { self.Update(); }\n");
   engine.ForceActive(true);
@@ -320,6 +320,10 @@ TEST_F(ScriptComponentTest, UpdateAsksForReconnection) {
   ASSERT_NE(go, nullptr);
   EXPECT_TRUE(vm.GetContext().DoCall(*go));
   EXPECT_EQ(network->GetDirtyFlags(), Nodal::Core::Network::kRecompile);
+  network->Refresh();
+  ASSERT_EQ(network->GetDirtyFlags(), 0);
+  vm.Enable(false);
+  EXPECT_EQ(network->GetDirtyFlags(), Nodal::Core::Network::kRecompile) << "enabling re-connects the module too";
 }
 
 TEST_F(ScriptComponentTest, ARefreshProcessesOnlyWhenEnabledWithAnUpdateHandlerAndABlockFunction) {

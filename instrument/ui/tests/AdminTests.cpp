@@ -495,8 +495,9 @@ TEST_F(AdminTest, TheFrameTakesItsLooksFromTheEditorSheet) {
   EXPECT_EQ(Content().GetBaseStyle().GetID(), Vantor::Key32("Panel"));
   EXPECT_TRUE(GLX::GetFlag(admin, GLX::kResizeX, false));
   EXPECT_TRUE(GLX::GetFlag(admin, GLX::kResizeY, false));
-  ASSERT_EQ(admin.GetTabGroup().GetTabCount(), 1u);
+  ASSERT_EQ(admin.GetTabGroup().GetTabCount(), 2u);
   EXPECT_EQ(TextOf(admin.GetTabGroup().GetTab(0)), L"Content");
+  EXPECT_EQ(TextOf(admin.GetTabGroup().GetTab(1)), L"Resources");
 }
 
 /// The shop's view of its content, whose database grants levels (bits 0 read, 1 write).

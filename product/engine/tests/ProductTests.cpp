@@ -61,7 +61,7 @@ TEST_F(OpenPresetTest, OnlyTheProductsExtensionInAnyCaseMakesAnEngine) {
   };
   for (const Case& c : {Case{u"KF", true}, Case{u"Kf", true}, Case{u"kf", true}, Case{u"kfx", false},
                         Case{u"k", false}, Case{u"", false}, Case{u"k\u0166", false}}) {
-    const std::vector<unsigned char> answer = Ask(kOpenPresetRequest.GetValue(), Argument(c.extension));
+    const std::vector<unsigned char> answer = Ask(Plexa::kOpenPresetRequest.GetValue(), Argument(c.extension));
     ASSERT_EQ(answer.size(), c.engine ? 8u : 0u) << c.extension.size();
     if (!c.engine) continue;
     Engine* made = nullptr;

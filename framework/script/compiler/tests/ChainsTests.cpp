@@ -72,6 +72,21 @@ void Sum(ValueStack& stack) {
   for (int i = 0; i < count; ++i) sum += Pop<int>(stack);
   Push(stack, sum);
 }
+void Plus(ValueStack& stack) {
+  const int b = Pop<int>(stack);
+  Push(stack, Pop<int>(stack) + b);
+}
+/// Plus@T(Int32, Int32) -> Int32 for any T, the shape of a native template
+/// function that takes its type argument for a lookup.
+void InstantiatePlus(TBindings& environment, Key32 nameSpace, CStringView name,
+                     TBindings::ArgumentList templateArguments, TBindings::ArgumentList) {
+  if (templateArguments.GetSize() != 1) return;
+  Detail::Bindings& registry = environment;
+  const Argument two[] = {{registry.GetInt32()}, {registry.GetInt32()}};
+  registry.RegisterFunction(true, reinterpret_cast<Detail::BinderEntry>(&Plus), nameSpace, name,
+                            Detail::ExternalFunction::Standard, {registry.GetInt32()}, Detail::ViewOf(two),
+                            templateArguments, {});
+}
 /// A Pair of (7, 9).
 void MakePair(ValueStack& stack) {
   Push(stack, 7);
@@ -110,6 +125,10 @@ class ChainsTest : public ScriptTest {
     Native("opInvoke", {int32}, Detail::ViewOf(selfInt), {}, &Invoke);
     Native("Twice", {int32}, Detail::ViewOf(self), {}, &Twice, Key32("Probe"));
     Native("MakePair", {pair}, {}, {}, &MakePair);
+    const Key32 testing = harness.GetEnvironment().RegisterNamespace(CString("Testing"));
+    const Argument two[] = {{int32}, {int32}};
+    harness.GetEnvironment().RegisterTemplateFunction(testing, "Plus", 1, Detail::ViewOf(two), &InstantiatePlus,
+                                                      Detail::ExternalFunction::Standard);
     registry.RegisterFunction(true, reinterpret_cast<Detail::BinderEntry>(&Sum), Detail::kGlobalNamespace,
                               "opCreateArray", Detail::ExternalFunction::Varadic, {int32}, Detail::ViewOf(one), {}, {});
   }
@@ -154,6 +173,13 @@ TEST_F(ChainsTest, ChainsAndConstructionOnANativeClass) {
       {"Int32 f() { Probe p(-2); return p.value; } Print(f());", "[main.txt] -2"},
       {"Int32 Four() { return 4; } Probe p(Four()); Print(p.value);", "[main.txt] 4"},
       {"Probe Same(typeof(1) v) { return new Probe(v); } Print(Same(9).value);", "[main.txt] 9"},
+      {"template (T) T First@T(T a) { return a; } Probe p(First@Int32(5)); Print(p.value);", "[main.txt] 5"},
+      {"namespace N { Int32 Four() { return 4; } } Probe p(N::Four()); Print(p.value);", "[main.txt] 4"},
+      {"Probe p(Testing::Plus@Probe(2, 4)); Print(p.value);", "[main.txt] 6"},
+      {"Probe p(Testing::Plus@Int32(2, 4)), q(Testing::Plus@Probe(p.value, 1)); Print(q.value);", "[main.txt] 7"},
+      {"template (T) object Box { T v; }; Probe Open(Box@Int32 b) { return new Probe(b.v); } Box@Int32 b; "
+       "b.v = 3; Print(Open(b).value);",
+       "[main.txt] 3"},
       {"Probe Make(Int32 v); Probe Make(Int32 v) { return new Probe(v); } Print(Make(8).value);", "[main.txt] 8"},
       {"Probe p = new Probe; p.value = 7; Print(p.value);", "[main.txt] 7"},
       {"Probe p = new Probe(2); p.value += 3; Print(p.value);", "[main.txt] 5"},
@@ -193,6 +219,8 @@ TEST_F(ChainsTest, MalformedChainsAndConstructionsFailWithTheirMessage) {
       {"new Nowhere;", "expected type"},
       {"auto q = new;", "type mismatch"},
       {"new Probe(\"x\");", "matching constructor not found"},
+      {"Probe f(Nowhere v) { return new Probe(1); }", "expected type"},
+      {"Probe p(Nowhere::f@Int32(1));", "'Nowhere::f' matching function not found"},
       {"Int32 x = {1};", "type mismatch"},
       {"Probe p = {1};", "can not brace-initalise objects (use new)"},
       {"auto a = {1, 2};", "can not deduce type here"},
