@@ -34,9 +34,6 @@ class VantorVMImpl final : public VantorVM {
   class Bindings;
   struct ProcessData;
   using Bytes = Vantor::VM::DynamicArray<unsigned char>;
-  /// The state versions: the current one, and the oldest still read.
-  static constexpr std::uint16_t kStateVersion = 0xFFF7;
-  static constexpr std::uint16_t kOldestStateVersion = 0xFFFC;
 
   /// Persistent, with the host of access's module; the first component of
   /// the process builds the shared bindings.
