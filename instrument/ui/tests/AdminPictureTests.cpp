@@ -2,25 +2,18 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/Msg.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/gui/widgets/AbstractList.h"
 #include "framework/system/primitives/Thread.h"
-#include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/ui/AdminContentPanel.h"
 #include "instrument/ui/Shop.h"
+#include "instrument/ui/tests/ShellPictureTest.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "services/nimbus/RecordKeys.h"
 #include "services/quarry/DatabaseViewImpl.h"
 #include "shell/Library.h"
-#include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +37,8 @@ namespace Plexa::Nimbus {
 namespace {
 
 namespace GLX = Vantor::GLX;
-using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 560, kHeight = 300;
-/// Text edges may round a level either way on llvmpipe.
-constexpr int kTolerance = 3;
 /// A fixed folder, since the list shows the full paths.
 /// The folder's path shows in the picture, so both drawing paths use the
 /// same one, one test process at a time (ctest runs them side by side).
@@ -60,17 +49,13 @@ constexpr char kProductSchema[] = R"(<S><Properties types="kf"/><Structure><CStr
 <CString id="Volume"/><UInt32 id="Type"/><ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/>
 <CString id="ContentURL"/></Structure></S>)";
 
-class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
+class AdminPictureTest : public Plexa::Testing::ShellPictureTest {
  protected:
+  AdminPictureTest() : ShellPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    ShellTest::SetUp();
-    mDrawing.emplace(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path";
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
-    mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+    OpenDrawing();
+    if (IsSkipped()) return;
     mLock = open(kSourceLock, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     ASSERT_GE(mLock, 0) << "cannot open " << kSourceLock;
     ASSERT_EQ(flock(mLock, LOCK_EX), 0);
@@ -93,49 +78,19 @@ class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithP
     mShop = nullptr;
     mContent = nullptr;
     mProducts = nullptr;
-    mGui = nullptr;
-    CloseAll();
-    mDrawing.reset();
+    CloseDrawing();
     ShellTest::TearDown();
     std::error_code ignored;
     if (mLock >= 0) std::filesystem::remove_all("/tmp/kerf-admin-picture", ignored);
     if (mLock >= 0) close(mLock);
   }
 
-  void Visit() {
-    const GLX::Core::Context access;
-    for (int pass = 0; pass < 3; ++pass) {
-      mFrame->SetRect({0, 0, kWidth, kHeight});
-      GLX::Core::Object::Internal::Visit(*mFrame);
-    }
-  }
+  void Visit() { Lay(*mFrame); }
   Picture Draw() {
     Visit();
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mFrame->GetRenderer().OnDraw(matrix, *mFrame, true);
-    });
+    return DrawRoot(*mFrame);
   }
-  void Compare(const Picture& drawn, const std::string& name) {
-    using namespace Vantor::System::Common::Testing;
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string path =
-        std::string(PLEXA_UI_TEST_DATA) + "/" + name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
-    if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-      std::ofstream out(path, std::ios::binary);
-      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-    }
-    const Picture reference = ReadPPM(path);
-    ASSERT_GT(reference.width, 0) << "no reference " << path << ": run with KERF_UPDATE_REFERENCES=1";
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    std::string lines;
-    for (const std::string& line : differences) lines += line + "\n";
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << lines;
-  }
+  void Compare(const Picture& drawn, const std::string& name) { ComparePPM(drawn, name); }
   void Select(unsigned int position) {
     auto& view = static_cast<Quarry::DatabaseViewImpl&>(mFrame->GetDatabaseView());
     GLX::Event request(GLX::MsgID::kListSelect);
@@ -147,8 +102,6 @@ class AdminPictureTest : public ORV::Testing::ShellTest, public ::testing::WithP
     return static_cast<Admin::ContentPanel&>(mFrame->GetTabGroup().GetPages().GetItem(0));
   }
 
-  std::optional<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
-  Vantor::Reference<GLX::Library, false> mGui;
   Vantor::Reference<Quarry::Testing::CloudDatabase, false> mProducts;
   Vantor::Reference<Quarry::Testing::CloudDatabase, false> mContent;
   Vantor::Reference<Shop, false> mShop;

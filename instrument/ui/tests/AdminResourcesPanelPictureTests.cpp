@@ -1,26 +1,20 @@
 #include "instrument/ui/AdminResourcesPanel.h"
 
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
-#include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/tests/AdminPanelTesting.h"
+#include "instrument/ui/tests/ShellPictureTest.h"
 #include "services/quarry/Session.h"
-#include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,23 +27,16 @@ namespace Plexa::Nimbus {
 namespace {
 
 namespace GLX = Vantor::GLX;
-using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 500, kHeight = 300;
-/// Text edges may round a level either way on llvmpipe.
-constexpr int kTolerance = 3;
 
-class ResourcesPanelPictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
+class ResourcesPanelPictureTest : public Plexa::Testing::ShellPictureTest {
  protected:
+  ResourcesPanelPictureTest() : ShellPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    ShellTest::SetUp();
-    mDrawing.emplace(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path";
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
-    mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
+    OpenDrawing();
+    if (IsSkipped()) return;
     mSession = &Quarry::Session::Aquire(false);
     mProducts = new (Vantor::Heap{}) Testing::RecordingCloud(Testing::kAdminPanelProducts, 11);
     mContent = new (Vantor::Heap{}) Testing::RecordingCloud(Testing::kAdminPanelContent, 12);
@@ -86,47 +73,17 @@ class ResourcesPanelPictureTest : public ORV::Testing::ShellTest, public ::testi
     mContent = nullptr;
     mProducts = nullptr;
     mSession = nullptr;
-    mGui = nullptr;
-    CloseAll();
-    mDrawing.reset();
+    CloseDrawing();
     ShellTest::TearDown();
   }
 
-  void Visit() {
-    const GLX::Core::Context access;
-    for (int pass = 0; pass < 3; ++pass) {
-      mPanel->SetRect({0, 0, kWidth, kHeight});
-      GLX::Core::Object::Internal::Visit(*mPanel);
-    }
-  }
+  void Visit() { Lay(*mPanel); }
   Picture Draw() {
     mPanel->Update();
     Visit();
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mPanel->GetRenderer().OnDraw(matrix, *mPanel, true);
-    });
+    return DrawRoot(*mPanel);
   }
-  void Compare(const Picture& drawn, const std::string& name) {
-    using namespace Vantor::System::Common::Testing;
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string path =
-        std::string(PLEXA_UI_TEST_DATA) + "/" + name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
-    if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-      std::ofstream out(path, std::ios::binary);
-      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-    }
-    const Picture reference = ReadPPM(path);
-    ASSERT_GT(reference.width, 0) << "no reference " << path << ": run with KERF_UPDATE_REFERENCES=1";
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    std::string lines;
-    for (const std::string& line : differences) lines += line + "\n";
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << lines;
-  }
+  void Compare(const Picture& drawn, const std::string& name) { ComparePPM(drawn, name); }
   /// A local file of the test for resource.
   void SetLocal(const Descriptor& resource, const std::string& name, const std::string& bytes) {
     const std::string path = mHome + "/" + name;
@@ -138,8 +95,6 @@ class ResourcesPanelPictureTest : public ORV::Testing::ShellTest, public ::testi
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
-  std::optional<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
-  Vantor::Reference<GLX::Library, false> mGui;
   Vantor::Reference<Quarry::Session, false> mSession;
   Vantor::Reference<Testing::RecordingCloud, false> mProducts;
   Vantor::Reference<Testing::RecordingCloud, false> mContent;

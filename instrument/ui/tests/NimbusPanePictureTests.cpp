@@ -2,32 +2,22 @@
 
 #include "audio/dsp/Library.h"
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/Library.h"
-#include "framework/gui/tree/Context.h"
-#include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
-#include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/engine/tests/HostedNetwork.h"
 #include "instrument/ui/MainView.h"
 #include "instrument/ui/Styles.h"
 #include "instrument/ui/tests/ModuleView.h"
+#include "instrument/ui/tests/ShellPictureTest.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
 #include "services/quarry/LocalDatabase.h"
 #include "services/quarry/Session.h"
 #include "services/quarry/View.h"
-#include "shell/GlobalSettings.h"
-#include "shell/InterfaceSettings.h"
-#include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -44,11 +34,8 @@ namespace Plexa::Nimbus {
 namespace {
 
 namespace GLX = Vantor::GLX;
-using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 240, kHeight = 320;
-/// Text edges may round a level either way on llvmpipe.
-constexpr int kTolerance = 3;
 constexpr Vantor::Key32 kPack{"Pack"};
 
 constexpr char kSchema[] = R"(<Schema><Properties name="Samples" types="wav;kf;txt" extensions="local"
@@ -58,27 +45,18 @@ relevance="PaneTest"/><Structure><CString id="Name"/><CString id="Path" flags="i
 using GLX::Testing::QuietWindow;
 using Plexa::Testing::ModuleView;
 
-class NimbusPanePictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
+class NimbusPanePictureTest : public Plexa::Testing::ShellPictureTest {
  protected:
+  NimbusPanePictureTest() : ShellPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     char pattern[] = "/tmp/kerf-pane-shared-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     mShared = pattern;
     setenv("KERF_FOLDER_SHARED_DATA", (mShared + "/").c_str(), 1);
-    ShellTest::SetUp();
-    mDrawing.emplace(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path";
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
-    mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    // The views' sheet at scale 1, as the framework's own host shows it.
-    unsigned char scale[4];
-    const float one = 1.0f;
-    std::memcpy(scale, &one, 4);
-    ORV::StoreSetting(ORV::global->GetSettings(), ORV::StyleSheetScaleKey(mClass.GetID()),
-                      Vantor::Array<unsigned char>({scale, 4u}));
+    OpenDrawing();
+    if (IsSkipped()) return;
+    StoreSheetScaleOne(mClass);
     mStyles = &Styles::Aquire(mClass);
     mNetwork.emplace();
     mSession = &Quarry::Session::Aquire(false);
@@ -95,49 +73,19 @@ class NimbusPanePictureTest : public ORV::Testing::ShellTest, public ::testing::
     mSession = nullptr;
     mNetwork.reset();
     mStyles = nullptr;
-    mGui = nullptr;
-    CloseAll();
-    mDrawing.reset();
+    CloseDrawing();
     ShellTest::TearDown();
     unsetenv("KERF_FOLDER_SHARED_DATA");
     std::error_code ignored;
     if (!mShared.empty()) std::filesystem::remove_all(mShared, ignored);
   }
 
-  void Visit() {
-    const GLX::Core::Context access;
-    for (int pass = 0; pass < 3; ++pass) {
-      mMain->SetRect({0, 0, kWidth, kHeight});
-      GLX::Core::Object::Internal::Visit(*mMain);
-    }
-  }
+  void Visit() { Lay(*mMain); }
   Picture Draw() {
     Visit();
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mMain->GetRenderer().OnDraw(matrix, *mMain, true);
-    });
+    return DrawRoot(*mMain);
   }
-  void Compare(const Picture& drawn, const std::string& name) {
-    using namespace Vantor::System::Common::Testing;
-    ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
-    const std::string path =
-        std::string(PLEXA_UI_TEST_DATA) + "/" + name + (GetParam() ? "-shaders.ppm" : "-fixed.ppm");
-    if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-      std::ofstream out(path, std::ios::binary);
-      out << "P6\n" << drawn.width << " " << drawn.height << "\n255\n";
-      out.write(reinterpret_cast<const char*>(drawn.bytes.data()), static_cast<std::streamsize>(drawn.bytes.size()));
-    }
-    const Picture reference = ReadPPM(path);
-    ASSERT_GT(reference.width, 0) << "no reference " << path << ": run with KERF_UPDATE_REFERENCES=1";
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    std::string lines;
-    for (const std::string& line : differences) lines += line + "\n";
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << lines;
-  }
+  void Compare(const Picture& drawn, const std::string& name) { ComparePPM(drawn, name); }
   /// The local view manager the extension put into the database view.
   Local::ViewManager* FindManager(Quarry::DatabaseView& view) {
     for (GLX::Object* child : Testing::ChildrenOf(view.GetClientArea(Quarry::DatabaseView::kHeaderArea)))
@@ -146,8 +94,6 @@ class NimbusPanePictureTest : public ORV::Testing::ShellTest, public ::testing::
   }
 
   std::string mShared;
-  std::optional<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
-  Vantor::Reference<GLX::Library, false> mGui;
   Engine::Class mClass{0x5A5Au, L"PaneTest", Vantor::Key32("PaneTest"), 1u, 1u, L"pnt"};
   Vantor::Reference<Styles, false> mStyles;
   std::optional<Engine::Testing::HostedNetwork> mNetwork;

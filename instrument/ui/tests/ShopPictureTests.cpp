@@ -1,24 +1,18 @@
 #include "instrument/ui/ShopView.h"
 
 #include "framework/gui/library/AnimationScope.h"
-#include "framework/gui/library/Library.h"
 #include "framework/gui/library/Msg.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/tree/Context.h"
 #include "framework/gui/tree/Desktop.h"
-#include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/ObjectInternal.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
-#include "framework/testing/picture/PictureRenderer.h"
 #include "instrument/engine/Class.h"
 #include "instrument/ui/InfoPanel.h"
 #include "instrument/ui/Styles.h"
+#include "instrument/ui/tests/ShellPictureTest.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
-#include "shell/GlobalSettings.h"
-#include "shell/InterfaceSettings.h"
-#include "shell/tests/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -48,8 +42,6 @@ using Quarry::Testing::CloudDatabase;
 using Vantor::System::Common::Testing::Picture;
 
 constexpr int kWidth = 480, kHeight = 240;
-/// Text edges may round a level either way on llvmpipe.
-constexpr int kTolerance = 3;
 constexpr std::uint32_t kRunningID = 77;
 
 /// The content of the shop: the volume key, the file and the product tag.
@@ -107,24 +99,15 @@ bool WritePNG(const Picture& picture, const std::string& path) {
   return png_image_write_to_file(&image, path.c_str(), 0, picture.bytes.data(), 0, nullptr) != 0;
 }
 
-class ShopPictureTest : public ORV::Testing::ShellTest, public ::testing::WithParamInterface<bool> {
+class ShopPictureTest : public Plexa::Testing::ShellPictureTest {
  protected:
+  ShopPictureTest() : ShellPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     mStill.emplace();
-    ShellTest::SetUp();
-    mDrawing.emplace(GetParam());
-    if (!mDrawing->Started()) GTEST_SKIP() << "no OpenGL renderer on that path";
-    Open();
-    GLX::Core::Desktop::Aquire(ORV::global->GetResourcePool(), mDrawing->Get());
-    mGui = &GLX::AquireLibrary(ORV::global->GetResourcePool(), {});
-    if (mGui->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the pictures are drawn at display scale 1";
-    // The views' sheet at scale 1, as the framework's own host shows it.
-    unsigned char scale[4];
-    const float one = 1.0f;
-    std::memcpy(scale, &one, 4);
-    ORV::StoreSetting(ORV::global->GetSettings(), ORV::StyleSheetScaleKey(mClass.GetID()),
-                      Vantor::Array<unsigned char>({scale, 4u}));
+    OpenDrawing();
+    if (IsSkipped()) return;
+    StoreSheetScaleOne(mClass);
     mStyles = &Styles::Aquire(mClass);
 
     // The test databases have no session, so their chunk paths are relative:
@@ -183,9 +166,7 @@ class ShopPictureTest : public ORV::Testing::ShellTest, public ::testing::WithPa
     mContent = nullptr;
     mProducts = nullptr;
     mStyles = nullptr;
-    mGui = nullptr;
-    CloseAll();
-    mDrawing.reset();
+    CloseDrawing();
     if (!mOldFolder.empty()) std::filesystem::current_path(mOldFolder);
     ShellTest::TearDown();
     mStill.reset();
@@ -221,29 +202,17 @@ class ShopPictureTest : public ORV::Testing::ShellTest, public ::testing::WithPa
   }
   Picture Draw() {
     Visit();
-    return mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](Vantor::System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      mRoot->GetRenderer().OnDraw(matrix, *mRoot, true);
-    });
+    return DrawRoot(*mRoot);
   }
   void Compare(const Picture& drawn, const std::string& name) {
-    using namespace Vantor::System::Common::Testing;
     ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
     const std::string path = std::string(PLEXA_UI_TEST_DATA) + "/" + name + ".png";
     if (const char* folder = std::getenv("KERF_WRITE_PICTURES"))
       WritePNG(drawn, std::string(folder) + "/" + name + (GetParam() ? "-shaders.png" : "-fixed.png"));
-    if (const char* update = std::getenv("KERF_UPDATE_REFERENCES"); update && std::string(update) == "1") {
+    if (UpdatingReferences()) {
       if (GetParam()) ASSERT_TRUE(WritePNG(drawn, path));
     }
-    const Picture reference = ReadPNG(path);
-    ASSERT_GT(reference.width, 0) << "no reference " << path << ": run with KERF_UPDATE_REFERENCES=1";
-    const std::vector<std::string> differences = Differences(drawn, reference, kTolerance);
-    std::string lines;
-    for (const std::string& line : differences) lines += line + "\n";
-    EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << lines;
+    CompareWith(drawn, ReadPNG(path), path);
   }
 
   /// The thumbnails and placeholders of the product stage's cloud.
@@ -268,8 +237,6 @@ class ShopPictureTest : public ORV::Testing::ShellTest, public ::testing::WithPa
   /// Nothing animates: the tags enter at once.
   std::optional<GLX::AnimationScope> mStill;
   std::filesystem::path mOldFolder;
-  std::optional<Vantor::System::Common::Testing::PictureRenderer> mDrawing;
-  Vantor::Reference<GLX::Library, false> mGui;
   Engine::Class mClass{0x5A5Au, L"ShopTest", Vantor::Key32("ShopTest"), 1u, 1u, L"spt"};
   Vantor::Reference<Styles, false> mStyles;
   Vantor::Reference<CloudDatabase, false> mProducts;
