@@ -13,6 +13,7 @@
 #include "instrument/ui/AdminContentPanel.h"
 #include "instrument/ui/AdminResourcesPanel.h"
 #include "instrument/ui/Shop.h"
+#include "instrument/ui/tests/AdminTesting.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "services/nimbus/RecordKeys.h"
@@ -22,8 +23,6 @@
 #include "shell/Notifications.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,30 +78,10 @@ class RecordingCloud final : public Quarry::Testing::CloudBase {
   mutable int fetches = 0;
 };
 
-/// A shell whose libraries talk to the service at sHost, when it is set.
-class AdminPanelShell : public ORV::Testing::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    if (sHost.empty()) return;
-    setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
-    setenv("KERF_SERVICE_PATH", "quarry/api.php", 1);
-    setenv("KERF_SERVICE_CERTIFICATES", sCertificate.c_str(), 1);
-  }
-  void TearDown() override {
-    ShellTest::TearDown();
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
-  }
-
- public:
-  static inline std::string sHost;
-  static inline std::string sCertificate;
-};
-
 /// The shop over recording databases in a record session (so that records
 /// have chunk files), with the admin frame it builds under a root that keeps
 /// the notifications; files of the test go to its folder "files/".
-class AdminPanelTest : public Plexa::Testing::AuditionViewTest<AdminPanelShell> {
+class AdminPanelTest : public Plexa::Testing::AuditionViewTest<AdminShell> {
  protected:
   void SetUp() override {
     AuditionViewTest::SetUp();

@@ -325,12 +325,12 @@ class ResourcesPanelServerTest : public ResourcesPanelTest {
         {{kProductsKey, R"(<Schema><Properties title="Products" write="9" admin="9"/><Structure><CString id="Name"/>
 <CString id="Volume"/><UInt32 id="Type"/><ArrayUInt32 id="Relevance"/><UInt32 id="ProductID"/>
 <CString id="ContentURL"/></Structure></Schema>)"}});
-    Testing::AdminPanelShell::sHost = sServer->GetHost();
-    Testing::AdminPanelShell::sCertificate = sServer->GetCertificate();
+    Testing::AdminShell::sHost = sServer->GetHost();
+    Testing::AdminShell::sCertificate = sServer->GetCertificate();
   }
   static void TearDownTestSuite() {
-    Testing::AdminPanelShell::sHost.clear();
-    Testing::AdminPanelShell::sCertificate.clear();
+    Testing::AdminShell::sHost.clear();
+    Testing::AdminShell::sCertificate.clear();
     delete sServer;
     sServer = nullptr;
   }

@@ -14,6 +14,7 @@
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/ShopView.h"
 #include "instrument/ui/VolumeCode.h"
+#include "instrument/ui/tests/AdminTesting.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "services/nimbus/RecordKeys.h"
@@ -198,26 +199,9 @@ TEST(NimbusTaskTest, ReleasingTheTaskStopsTheJobThroughItsRunFlag) {
   EXPECT_TRUE(sawStop) << "the release waited for the job, which saw its flag cleared";
 }
 
-/// The shell's fixture, naming the service a test asks for before the shell
-/// library (and with it the service client) starts.
-class AdminShell : public ORV::Testing::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    if (sHost.empty()) return;
-    setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
-    setenv("KERF_SERVICE_PATH", "quarry/api.php", 1);
-    setenv("KERF_SERVICE_CERTIFICATES", sCertificate.c_str(), 1);
-  }
-
- public:
-  static inline std::string sHost;
-  static inline std::string sCertificate;
-};
-
 /// A shop over products and content, with the admin frame it builds under a
 /// root that keeps the frame's notifications.
-class AdminTest : public Plexa::Testing::AuditionViewTest<AdminShell> {
+class AdminTest : public Plexa::Testing::AuditionViewTest<Testing::AdminShell> {
  protected:
   void SetUp() override {
     AuditionViewTest::SetUp();
@@ -609,12 +593,11 @@ class AdminServerTest : public AdminTest {
     Quarry::Testing::ServiceClient::Settle();
     AdminTest::TearDown();
     UseServer(std::string(), std::string());
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
   }
   /// The next shell library's service.
   static void UseServer(const std::string& host, const std::string& certificate) {
-    AdminShell::sHost = host;
-    AdminShell::sCertificate = certificate;
+    Testing::AdminShell::sHost = host;
+    Testing::AdminShell::sCertificate = certificate;
   }
 
   NameRowOf& NameRow(GLX::Object& form) { return *static_cast<NameRowOf*>(Testing::ChildrenOf(static_cast<GLX::Form&>(form).GetBody())[0]); }
