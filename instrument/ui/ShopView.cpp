@@ -9,6 +9,7 @@
 #include "framework/gui/tree/Context.h"
 #include "framework/system/Library.h"
 #include "framework/system/Listener.h"
+#include "framework/system/ReleaseAtTick.h"
 #include "instrument/app/ContentPaths.h"
 #include "instrument/ui/Local.h"
 #include "instrument/ui/SoundPack.h"
@@ -55,33 +56,6 @@ constexpr Vantor::Key32 kButton{"button"};
 /// A child window, its frame drawn by the platform.
 constexpr unsigned int kAdminWindowStyle = 5;
 constexpr GLX::Point kAdminPosition{66, 66};
-
-/// Lets the admin window go at the next tick of the main timer, not inside
-/// the close request that closes it, which still runs in its objects.
-/// Holds itself until then.
-class ClosingWindows final : public Vantor::Object {
- public:
-  ClosingWindows(Vantor::Reference<Vantor::Object> platform, Vantor::Reference<Vantor::Object> window)
-      : mPlatform(std::move(platform)),
-        mWindow(std::move(window)),
-        mListener(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnTick)) {
-    Retain();
-  }
-
- private:
-  static void OnTick(void* context) {
-    auto& self = *static_cast<ClosingWindows*>(context);
-    // The toolkit window goes before the platform window it draws on.
-    self.mWindow = Vantor::Reference<Vantor::Object>();
-    self.mPlatform = Vantor::Reference<Vantor::Object>();
-    // The timer holds the listener through this call.
-    self.Release();
-  }
-
-  Vantor::Reference<Vantor::Object> mPlatform;
-  Vantor::Reference<Vantor::Object> mWindow;
-  Vantor::Reference<Vantor::Object> mListener;
-};
 
 Vantor::File::PropertySet* GlobalSettings() {
   return ORV::Library::Exists() ? &ORV::global->GetSettings() : nullptr;
@@ -214,8 +188,10 @@ void Shop::View::ToggleAdminPanel(Vantor::System::Window& parent) {
   if (mAdminWindow.Get()) {
     StoreAdminRect();
     if (settings) ORV::RemoveSetting(*settings, kAdminOpenSetting);
-    new (Vantor::Heap{}) ClosingWindows(Vantor::Reference<Vantor::Object>(mAdminPlatform.Get()),
-                                        Vantor::Reference<Vantor::Object>(mAdminWindow.Get()));
+    // Not inside the close request that closes it, which still runs in its
+    // objects; the toolkit window goes before the platform window it draws on.
+    Vantor::System::ReleaseAtNextTick(Vantor::Reference<Vantor::Object>(mAdminWindow.Get()),
+                                      Vantor::Reference<Vantor::Object>(mAdminPlatform.Get()));
     mAdminWindow = nullptr;
     mAdminPlatform = nullptr;
     return;

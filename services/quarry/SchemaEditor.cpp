@@ -15,6 +15,7 @@
 #include "framework/ide/PropertyEditor.h"
 #include "framework/system/Library.h"
 #include "framework/system/Listener.h"
+#include "framework/system/ReleaseAtTick.h"
 #include "framework/system/Window.h"
 #include "services/quarry/Database.h"
 #include "services/quarry/DatabaseViewImpl.h"
@@ -56,33 +57,6 @@ Vantor::Array<Vantor::WString> XmlTypes() {
 
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
 
-/// Lets the two windows go at the next tick of the main timer, not inside
-/// the close request or button press that closes them, which still run in
-/// their objects. Holds itself until then.
-class ClosingWindows final : public Vantor::Object {
- public:
-  ClosingWindows(Vantor::Reference<Vantor::Object> platform, Vantor::Reference<Vantor::Object> window)
-      : mPlatform(std::move(platform)),
-        mWindow(std::move(window)),
-        mListener(Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OnTick)) {
-    Retain();
-  }
-
- private:
-  static void OnTick(void* context) {
-    auto& self = *static_cast<ClosingWindows*>(context);
-    // The toolkit window goes before the platform window it draws on.
-    self.mWindow = Vantor::Reference<Vantor::Object>();
-    self.mPlatform = Vantor::Reference<Vantor::Object>();
-    // The timer holds the listener through this call.
-    self.Release();
-  }
-
-  Vantor::Reference<Vantor::Object> mPlatform;
-  Vantor::Reference<Vantor::Object> mWindow;
-  Vantor::Reference<Vantor::Object> mListener;
-};
-
 /// Takes the schema window out of view's bag; it closes at the next tick.
 void CloseSchemaWindow(DatabaseViewImpl& view) {
   Vantor::Reference<Vantor::Object> platform(Setter<Vantor::System::Window>::Get(view, Vantor::Key32()));
@@ -90,7 +64,10 @@ void CloseSchemaWindow(DatabaseViewImpl& view) {
   if (!platform.Get() && !window.Get()) return;
   view.OnRemoveObject(Setter<GLX::Window>::AddressOf(Vantor::Key32()));
   view.OnRemoveObject(Setter<Vantor::System::Window>::AddressOf(Vantor::Key32()));
-  new (Vantor::Heap{}) ClosingWindows(std::move(platform), std::move(window));
+  // Not inside the close request or button press that closes them, which
+  // still run in their objects; the toolkit window goes before the platform
+  // window it draws on.
+  Vantor::System::ReleaseAtNextTick(std::move(window), std::move(platform));
 }
 
 /// The schema window's content: the toolbar over the property editor.
