@@ -19,9 +19,11 @@
 #include "instrument/script/VantorVM.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Vantor::VM::Detail {
 class Type;
+struct ScriptFunction;
 }
 
 namespace Plexa::Engine {
@@ -201,5 +203,14 @@ struct VantorVMImpl::ProcessData : public Vantor::Object {
   /// The update handler's answer, copied into the processor's context.
   Vantor::Reference<Vantor::Object> state;
 };
+
+/// The global script function name of exactly that result and those
+/// parameters (each taken by value or as an object reference, none by
+/// address), or null; a byte array may be a template instance tied to the
+/// same native class, and a null type matches nothing. The types come from
+/// the executable's registry, so a lookup raises no binding error.
+const Vantor::VM::Detail::ScriptFunction* FindHandler(
+    const Vantor::VM::Context& context, Vantor::Key32 name, const Vantor::VM::Detail::Type* result,
+    std::initializer_list<const Vantor::VM::Detail::Type*> parameters);
 
 }  // namespace Plexa::Engine

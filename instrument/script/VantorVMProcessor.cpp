@@ -42,25 +42,6 @@ using Vantor::VM::Detail::Type;
 
 namespace {
 
-/// The global script function name with exactly the result and parameter
-/// types given (each taken by value or as an object reference), or null.
-const ScriptFunction* FindExactly(const Context& context, Key32 name, const Type* result,
-                                  std::initializer_list<const Type*> parameters) {
-  const Vantor::VM::Executable& executable = context.GetExecutable();
-  for (const auto& entry : executable.GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, name})) {
-    const ScriptFunction& function = entry.value;
-    if (function.result.type != result || function.parameters.GetSize() != parameters.size()) continue;
-    bool same = true;
-    unsigned int i = 0;
-    for (const Type* type : parameters) {
-      const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
-      same = same && type && parameter.type == type && !parameter.byAddress;
-    }
-    if (same) return &function;
-  }
-  return nullptr;
-}
-
 /// "void <name><signature> not found", as the processor's bind error.
 CString NotFound(Vantor::CStringView name, const char* signature) {
   CString text("void ");
@@ -130,10 +111,10 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
     const Vantor::VM::Detail::Bindings& registry = context.GetExecutable().GetBindings();
     const Type* access = registry.GetTypeByRTTID(Vantor::RunTimeTypeIndex<NodalVM::Access>::value);
     const Type* streams = registry.GetTypeByRTTID(NodalVM::ProcessData::kObjectType.GetTypeIndex());
-    mPrepare = FindExactly(context, Key32(mPrepareName.GetView()), registry.GetVoid(),
+    mPrepare = FindHandler(context, Key32(mPrepareName.GetView()), registry.GetVoid(),
                            {access, streams, registry.GetObject()});
     if (mPrepare)
-      mBlock = FindExactly(context, Key32(mBlockName.GetView()), registry.GetVoid(), {access, registry.GetInt32()});
+      mBlock = FindHandler(context, Key32(mBlockName.GetView()), registry.GetVoid(), {access, registry.GetInt32()});
     const auto publish = [this, &resolved](CString&& message) {
       Vantor::VM::Detail::PublishError(mShared->GetPool(), resolved.GetView(), 0, CString("bind"), std::move(message));
     };

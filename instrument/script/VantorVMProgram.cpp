@@ -36,27 +36,6 @@ bool Matches(const Type* type, const Type* wanted) {
          wanted->objectClass != &Object::kObjectType;
 }
 
-/// The global script function name of exactly that result and those
-/// parameters (none taken by address), or null. The types come from the
-/// executable's registry, so a lookup raises no binding error.
-const ScriptFunction* FindHandler(const Context& context, const char* name, const Type* result,
-                                  std::initializer_list<const Type*> parameters) {
-  if (!context.IsValid() || !result) return nullptr;
-  for (const auto& entry :
-       context.GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(name)})) {
-    const ScriptFunction& function = entry.value;
-    if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
-    bool same = true;
-    unsigned int i = 0;
-    for (const Type* wanted : parameters) {
-      const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
-      same = same && !parameter.byAddress && Matches(parameter.type, wanted);
-    }
-    if (same) return &function;
-  }
-  return nullptr;
-}
-
 /// Calls a handler that takes nothing and leaves nothing.
 void CallVoid(Context& context, const ScriptFunction& function) {
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
@@ -87,6 +66,23 @@ Vantor::WString FileNameOf(Vantor::WStringView path) {
 
 }  // namespace
 
+const ScriptFunction* FindHandler(const Context& context, Key32 name, const Type* result,
+                                  std::initializer_list<const Type*> parameters) {
+  if (!context.IsValid() || !result) return nullptr;
+  for (const auto& entry : context.GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, name})) {
+    const ScriptFunction& function = entry.value;
+    if (!Matches(function.result.type, result) || function.parameters.GetSize() != parameters.size()) continue;
+    bool same = true;
+    unsigned int i = 0;
+    for (const Type* wanted : parameters) {
+      const Vantor::VM::Detail::Argument& parameter = function.parameters[i++];
+      same = same && wanted && !parameter.byAddress && Matches(parameter.type, wanted);
+    }
+    if (same) return &function;
+  }
+  return nullptr;
+}
+
 void VantorVMImpl::Changed() {
   GetModule().MarkRecompile();
   Notify();
@@ -95,7 +91,7 @@ void VantorVMImpl::Changed() {
 void VantorVMImpl::Teardown() {
   if (!mContext->IsValid()) return;
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
-  if (const ScriptFunction* teardown = FindHandler(*mContext, kTeardownHandler, registry.GetVoid(), {}))
+  if (const ScriptFunction* teardown = FindHandler(*mContext, Key32(kTeardownHandler), registry.GetVoid(), {}))
     CallVoid(*Reference<Context>(mContext), *teardown);
 }
 
@@ -112,10 +108,11 @@ void VantorVMImpl::FindHandlers() {
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
   const Type* object = registry.GetObject();
   const Type* bytes = mShared->GetByteArrayType();
-  mUpdate = FindHandler(*mContext, kUpdateHandler, object, {});
-  mInvoke = FindHandler(*mContext, kInvokeHandler, object, {registry.GetKey32(), object});
-  mStore = bytes ? FindHandler(*mContext, kStoreHandler, registry.GetInt32(), {bytes}) : nullptr;
-  mRestore = bytes ? FindHandler(*mContext, kRestoreHandler, registry.GetVoid(), {registry.GetInt32(), bytes}) : nullptr;
+  mUpdate = FindHandler(*mContext, Key32(kUpdateHandler), object, {});
+  mInvoke = FindHandler(*mContext, Key32(kInvokeHandler), object, {registry.GetKey32(), object});
+  mStore = bytes ? FindHandler(*mContext, Key32(kStoreHandler), registry.GetInt32(), {bytes}) : nullptr;
+  mRestore = bytes ? FindHandler(*mContext, Key32(kRestoreHandler), registry.GetVoid(), {registry.GetInt32(), bytes})
+                   : nullptr;
 }
 
 void VantorVMImpl::RegisterProgramNames(Vantor::VM::TBindings& bindings) {
@@ -161,7 +158,7 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
   mContextId = mContext->GetId();
 
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
-  if (const ScriptFunction* initialise = FindHandler(*mContext, kInitialiseHandler, registry.GetVoid(), {})) {
+  if (const ScriptFunction* initialise = FindHandler(*mContext, Key32(kInitialiseHandler), registry.GetVoid(), {})) {
     CallVoid(*Reference<Context>(mContext), *initialise);
     DeclareIO();
     FindHandlers();
