@@ -4,6 +4,7 @@
 #include "framework/system/linux/App.h"
 #include "instrument/script/NetworkWrapper.h"
 #include "instrument/script/NodalVM.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,7 @@ TEST_F(ScriptEventListener, AScriptFunctionHearsEachMessageOfTheNetworksHostInpu
                  "Nodal::Network made;\n"
                  "Object gQuiet = made.CreateEventListener([] void (Nodal::Event e) { Print(\"never\"); });\n");
   context = harness.BuildAndRun(L"main.txt");
-  const auto error = harness.Error(L"main.txt");
-  ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
+  ASSERT_TRUE(PlexaVM::Testing::BuiltCleanly(harness, L"main.txt"));
   Vantor::VM::Testing::ScriptHarness::ClearLines();
   Run({Midi(0, 0x90, 60, 100), Midi(1, 0xB2, 7, 64), Midi(2, 0x80, 60, 0)});
   app.OnTimer();

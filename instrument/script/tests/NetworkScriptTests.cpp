@@ -16,6 +16,7 @@
 #include "instrument/script/ComponentAccess.h"
 #include "instrument/script/ModuleWrapper.h"
 #include "instrument/script/NodalVM.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -189,10 +190,7 @@ class NetworkScript : public Plexa::Engine::Testing::DiskEngineTest {
 
   /// Calls the script function name of the last run, without arguments.
   void Call(const char* name) {
-    const Vantor::VM::Detail::ScriptFunction* function = nullptr;
-    for (const auto& entry :
-         context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(name)}))
-      function = &entry.value;
+    const Vantor::VM::Detail::ScriptFunction* function = PlexaVM::Testing::GlobalFunction(*context, name);
     ASSERT_NE(function, nullptr) << name;
     EXPECT_TRUE(context->DoCall(*function));
   }

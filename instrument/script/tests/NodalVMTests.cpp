@@ -11,6 +11,7 @@
 #include "framework/script/Stack.h"
 #include "framework/script/testing/ScriptHarness.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -156,11 +157,8 @@ class ProcessorDriver : public ::testing::Test {
     NodalVM::Bind(NodalVM::kDomainProcessor, harness.GetEnvironment());
     harness.Source(L"main.txt", Vantor::CStringView(text.c_str()));
     context = harness.BuildAndRun(L"main.txt");
-    const auto error = harness.Error(L"main.txt");
-    ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
-    for (const auto& entry :
-         context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32("Block")}))
-      block = &entry.value;
+    ASSERT_TRUE(PlexaVM::Testing::BuiltCleanly(harness, L"main.txt"));
+    block = PlexaVM::Testing::GlobalFunction(*context, "Block");
     ASSERT_NE(block, nullptr);
     NodalVM::EventStreamWrapper::ReserveOutput(*output);
   }
@@ -293,8 +291,7 @@ TEST(ProcessorData, ScriptsReachTheConnectionsStreamsThroughProcessData) {
                  "Print(Count(new Nodal::ProcessData)); Print((new Nodal::ProcessData).inputs.GetSize());\n");
   ScriptHarness::ClearLines();
   Vantor::Reference<Vantor::VM::Context> context = harness.BuildAndRun(L"main.txt");
-  const auto error = harness.Error(L"main.txt");
-  ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
+  ASSERT_TRUE(PlexaVM::Testing::BuiltCleanly(harness, L"main.txt"));
   ASSERT_EQ(ScriptHarness::ScriptLines(), (Lines{"[main.txt] 0", "[main.txt] 0"}));
 }
 

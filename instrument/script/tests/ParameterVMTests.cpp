@@ -7,6 +7,7 @@
 #include "framework/script/binder/Bind.h"
 #include "framework/script/testing/ScriptHarness.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -321,11 +322,8 @@ class ParameterBlock : public ParameterSetTest {
                    "  if (m.Poll() == 0ub) { p.SetNormalised(0.5f); }\n"
                    "}\n");
     context = harness.BuildAndRun(L"main.txt");
-    const auto error = harness.Error(L"main.txt");
-    ASSERT_TRUE(error.Empty()) << error.line << " " << error.stage << " " << error.message;
-    for (const auto& entry :
-         context->GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32("Block")}))
-      block = &entry.value;
+    ASSERT_TRUE(PlexaVM::Testing::BuiltCleanly(harness, L"main.txt"));
+    block = PlexaVM::Testing::GlobalFunction(*context, "Block");
     ASSERT_NE(block, nullptr);
   }
 

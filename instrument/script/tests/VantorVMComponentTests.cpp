@@ -12,6 +12,7 @@
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/Tables.h"
 #include "instrument/script/VantorVMImpl.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -313,10 +314,7 @@ TEST_F(ScriptComponentTest, UpdateAndEnableAskForReconnection) {
   engine.ForceActive(true);
   network->Refresh();
   ASSERT_EQ(network->GetDirtyFlags(), 0);
-  const Vantor::VM::Detail::ScriptFunction* go = nullptr;
-  for (const auto& entry :
-       vm.GetContext().GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32("Go")}))
-    go = &entry.value;
+  const Vantor::VM::Detail::ScriptFunction* go = ::PlexaVM::Testing::GlobalFunction(vm.GetContext(), "Go");
   ASSERT_NE(go, nullptr);
   EXPECT_TRUE(vm.GetContext().DoCall(*go));
   EXPECT_EQ(network->GetDirtyFlags(), Nodal::Core::Network::kRecompile);

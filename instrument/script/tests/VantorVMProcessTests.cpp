@@ -1,5 +1,6 @@
 #include "framework/script/compiler/TextFile.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 #include "instrument/script/tests/VantorVMTesting.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +53,7 @@ TEST_F(ScriptNetworkTest, TheStateObjectReachesThePrepareFunctionAgainAfterEachR
   source.Send({Trigger(0, 60)});
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 0, 65}}));
-  const Vantor::VM::Detail::ScriptFunction* up = nullptr;
-  for (const auto& entry : vm.GetContext().GetExecutable().GetScriptFunctions(
-           {Vantor::VM::Detail::kGlobalNamespace, Vantor::Key32("Up")}))
-    up = &entry.value;
+  const Vantor::VM::Detail::ScriptFunction* up = ::PlexaVM::Testing::GlobalFunction(vm.GetContext(), "Up");
   ASSERT_NE(up, nullptr);
   vm.GetContext().DoCall(*up);
   source.Send({Trigger(0, 61)});

@@ -4,6 +4,7 @@
 #include "framework/script/Executable.h"
 #include "framework/script/ScriptFunction.h"
 #include "instrument/script/tests/PlexaVMTesting.h"
+#include "instrument/script/tests/ScriptFunctionTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,7 @@ class ComponentScripts : public ComponentTest {
 
   /// Calls the program's function `void name()`.
   void Call(const char* name) {
-    const Vantor::VM::Detail::ScriptFunction* function = nullptr;
-    for (const auto& entry :
-         vm.GetContext().GetExecutable().GetScriptFunctions({Vantor::VM::Detail::kGlobalNamespace, Key32(name)}))
-      function = &entry.value;
+    const Vantor::VM::Detail::ScriptFunction* function = GlobalFunction(vm.GetContext(), name);
     ASSERT_NE(function, nullptr) << name;
     EXPECT_TRUE(vm.GetContext().DoCall(*function)) << name;
   }
