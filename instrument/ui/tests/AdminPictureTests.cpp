@@ -6,9 +6,9 @@
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/tree/tests/QuietWindow.h"
 #include "framework/gui/widgets/AbstractList.h"
-#include "framework/system/primitives/Thread.h"
 #include "instrument/ui/AdminContentPanel.h"
 #include "instrument/ui/Shop.h"
+#include "instrument/ui/tests/AdminTesting.h"
 #include "instrument/ui/tests/ShellPictureTest.h"
 #include "instrument/ui/tests/ShopTesting.h"
 #include "services/nimbus/RecordKeys.h"
@@ -119,11 +119,7 @@ TEST_P(AdminPictureTest, TheFrameShowsTheProductsAndTheSelectedProductsContent) 
   Visit();
   Select(0);
   Visit();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Content().GetJob() && std::chrono::steady_clock::now() < deadline) {
-    Vantor::System::SuspendThread(2);
-    Content().OnClock(0.025f);
-  }
+  Testing::RunJobOut(Content(), std::chrono::seconds(10));
   ASSERT_EQ(Content().GetJob(), nullptr) << "the collection finished";
   ASSERT_EQ(Content().GetPaths().GetSize(), 4u);
   Compare(Draw(), "admin-content");

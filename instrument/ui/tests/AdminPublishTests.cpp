@@ -60,12 +60,7 @@ class AdminPublishTest : public Testing::AdminPanelTest {
   }
   /// Clock ticks until the panel's job is gone; whether it went in time.
   bool FinishJob() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Content().GetJob()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Vantor::System::SuspendThread(2);
-      Content().OnClock(0.025f);
-    }
+    if (!Testing::RunJobOut(Content(), std::chrono::seconds(30))) return false;
     Frame();
     return true;
   }

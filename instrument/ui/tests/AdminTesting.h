@@ -1,9 +1,12 @@
 #pragma once
 
+#include "framework/system/primitives/Thread.h"
+#include "instrument/ui/AdminContentPanel.h"
 #include "shell/tests/ShellFixture.h"
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 // What the admin frame's tests share.
@@ -30,5 +33,16 @@ class AdminShell : public ORV::Testing::ShellTest {
   static inline std::string sHost;
   static inline std::string sCertificate;
 };
+
+/// Clock ticks of panel until its job is gone; whether it went within limit.
+inline bool RunJobOut(Admin::ContentPanel& panel, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (panel.GetJob()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Vantor::System::SuspendThread(2);
+    panel.OnClock(0.025f);
+  }
+  return true;
+}
 
 }  // namespace Plexa::Nimbus::Testing

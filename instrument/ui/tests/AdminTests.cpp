@@ -270,12 +270,7 @@ class AdminTest : public Plexa::Testing::AuditionViewTest<Testing::AdminShell> {
   }
   /// Runs frames and clock ticks until the panel's job is done; whether it was.
   bool FinishJob() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Content().GetJob()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Vantor::System::SuspendThread(2);
-      Content().OnClock(0.025f);
-    }
+    if (!Testing::RunJobOut(Content(), std::chrono::seconds(10))) return false;
     Frame();
     return true;
   }
