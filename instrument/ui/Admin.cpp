@@ -21,6 +21,7 @@
 #include "instrument/ui/Shop.h"
 #include "instrument/ui/VolumeCode.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/Cloud.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
@@ -73,12 +74,6 @@ Vantor::IDE::Client& IDEClient() noexcept {
 /// The shell's settings, or null without a shell library (tests of the frame alone).
 Vantor::File::PropertySet* GlobalSettings() {
   return ORV::Library::Exists() ? &ORV::global->GetSettings() : nullptr;
-}
-
-std::uint32_t Cell32(const Record& row, const Column& column) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, row.GetField(column), sizeof value);
-  return value;
 }
 
 Bytes BytesOf(Vantor::CStringView text) {
@@ -201,8 +196,8 @@ void Admin::UpdateSelection() {
   if (!id) return;
   const Record record(*table, results->GetIndices()[position]);
   const Column* uid = Quarry::Database::GetColumnByID(*table, Quarry::kUniqueIDColumn);
-  mRecordID = uid ? Cell32(record, *uid) : 0;
-  const std::uint32_t product = Cell32(record, *id);
+  mRecordID = uid ? Quarry::GetCell32(record, *uid) : 0;
+  const std::uint32_t product = Quarry::GetCell32(record, *id);
   if (product == mProductID) return;
   mProductID = product;
   Update();

@@ -20,6 +20,7 @@
 #include "framework/system/Services.h"
 #include "services/nimbus/Entry.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cells.h"
 #include "shell/DialogButton.h"
 #include "shell/DialogTexts.h"
 #include "shell/Graphics.h"
@@ -50,23 +51,6 @@ constexpr Vantor::WStringView kEncoding{L"Encoding ", 9};
 constexpr Vantor::WStringView kPercent{L"%", 1};
 
 GLX::Style& NullStyle() { return *Vantor::Detail::NullInstance<GLX::Style>::instance; }
-
-std::uint32_t Cell32(const Record& row, const Column& column) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, row.GetField(column), sizeof value);
-  return value;
-}
-
-/// The text of a text cell: the heap block it names; empty for 0 or a block outside the heap.
-Vantor::CStringView TextCell(const Record& row, const Column& column) {
-  const std::uint32_t reference = Cell32(row, column);
-  const Vantor::Array<unsigned char>& heap = row.GetTable().GetHeap();
-  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, heap.GetData() + reference, sizeof length);
-  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
-  return {reinterpret_cast<const char*>(heap.GetData()) + reference + 2, length};
-}
 
 Vantor::WString Join(Vantor::WStringView a, Vantor::WStringView b) {
   Vantor::WString joined(a);
@@ -295,7 +279,7 @@ Vantor::WString Admin::ContentPanel::FindProductName(std::uint32_t productID) co
   const Vantor::Reference<Table::Results> content(const_cast<Table::Results*>(&table.GetContent()));
   for (const unsigned int row : content->GetIndices()) {
     const Record record(table, row);
-    if (Cell32(record, *id) == productID) return Vantor::ToWString(TextCell(record, *name));
+    if (Quarry::GetCell32(record, *id) == productID) return Vantor::ToWString(Quarry::GetCellText(record, *name));
   }
   return Vantor::WString();
 }

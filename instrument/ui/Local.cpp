@@ -26,6 +26,7 @@
 #include "services/nimbus/Local.h"
 #include "services/nimbus/LocalMetaData.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/ColumnData.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/MetaData.h"
@@ -68,12 +69,6 @@ MainView* FindMainView(GLX::Core::Object& object) {
 }
 
 /// The 32-bit cell of row in column (an Enum's label key).
-std::uint32_t Cell32(const Record& row, const Column& column) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, row.GetField(column), sizeof value);
-  return value;
-}
-
 /// Whether the cell holds the table's null value: as many zero bytes as a
 /// field of the column's storage type holds.
 bool IsEmptyCell(const Record& row, const Column& column) {
@@ -207,7 +202,7 @@ void Local::OnFilter(Table::Results& results) {
   kept.Reserve(std::min(rows.GetSize(), kReservedRows));
   for (unsigned int i = 0; i < rows.GetSize(); ++i) {
     const Record row(table, rows[i]);
-    if (!Contains(supported, Cell32(row, *fileType))) continue;
+    if (!Contains(supported, Quarry::GetCell32(row, *fileType))) continue;
     if (column && !IsEmptyCell(row, *column)) continue;
     if (duplicates && CountOf(names, names[i]) < 2) continue;
     kept.Append(rows[i]);

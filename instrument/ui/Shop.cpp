@@ -11,6 +11,7 @@
 #include "instrument/ui/InfoPanel.h"
 #include "instrument/ui/ShopView.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Library.h"
@@ -30,29 +31,6 @@ using Bytes = Vantor::ArrayViewOfType<const unsigned char>;
 /// The settings' notification sent before they are written.
 constexpr unsigned int kEncodeNotification = 3;
 constexpr Vantor::WStringView kShopFolder{L"shop/", 5};
-
-std::uint32_t Cell32(const Record& row, const Column& column) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, row.GetField(column), sizeof value);
-  return value;
-}
-
-/// The heap block a text or list cell names; none for 0 or a reference
-/// outside the heap.
-Bytes Block(const Record& row, const Column& column) {
-  const std::uint32_t reference = Cell32(row, column);
-  const Vantor::Array<unsigned char>& heap = row.GetTable().GetHeap();
-  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, heap.GetData() + reference, sizeof length);
-  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
-  return {heap.GetData() + reference + 2, length};
-}
-
-Vantor::CStringView Text(const Record& row, const Column& column) {
-  const Bytes bytes = Block(row, column);
-  return {reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()};
-}
 
 bool Offers(Bytes relevance, const Shop::Customer& customer) {
   if (relevance.GetSize() < 4) return false;
@@ -91,7 +69,7 @@ std::uint32_t iShop::ProductTagToUID(Vantor::Key32 tag) const {
   const Column* uid = Quarry::Database::GetColumnByID(table, Quarry::kUniqueIDColumn);
   for (unsigned int row = 0; row < table.GetRecordCount(); ++row) {
     const Record record(table, row);
-    if (Vantor::Key32(Text(record, *name)) == tag) return uid ? Cell32(record, *uid) : 0;
+    if (Vantor::Key32(Quarry::GetCellText(record, *name)) == tag) return uid ? Quarry::GetCell32(record, *uid) : 0;
   }
   return 0;
 }
@@ -104,8 +82,8 @@ void iShop::GetResource(std::uint32_t productID, Vantor::Key32 chunk, const Call
   const Vantor::Reference<Table::Results> content(const_cast<Table::Results*>(&table.GetContent()));
   for (const unsigned int row : content->GetIndices()) {
     const Record record(table, row);
-    if (Cell32(record, *id) != productID) continue;
-    const std::uint32_t recordID = uid ? Cell32(record, *uid) : 0;
+    if (Quarry::GetCell32(record, *id) != productID) continue;
+    const std::uint32_t recordID = uid ? Quarry::GetCell32(record, *uid) : 0;
     SetCurrentRequest(mProducts->GetChunks({&chunk, 1}, {&recordID, 1}, done, failed));
   }
 }
@@ -138,7 +116,7 @@ void Shop::OnFilter(Table::Results& results) {
   Vantor::Array<unsigned int> kept;
   for (const unsigned int row : rows) {
     const Record record(const_cast<Table&>(table), row);
-    if (volume && FindByVolume(Vantor::Key32(Cell32(record, *volume)))) kept.Append(row);
+    if (volume && FindByVolume(Vantor::Key32(Quarry::GetCell32(record, *volume)))) kept.Append(row);
   }
   rows = std::move(kept);
 }
@@ -171,11 +149,12 @@ bool Shop::CollectProducts() {
   mByVolume = LibrariesByVolume();
   for (unsigned int row = 0; row < table.GetRecordCount(); ++row) {
     const Record record(table, row);
-    if (!Offers(Block(record, *relevance), customer)) continue;
-    const Vantor::CStringView text = Text(record, *name);
-    Library library{record, Vantor::CString(text), type ? Vantor::Key32(Cell32(record, *type)) : kNimbusLibrary,
-                    uid ? Cell32(record, *uid) : 0, Cell32(record, *productID)};
-    const Library* stored = mByVolume.Insert(Vantor::Key32(Text(record, *volume)), std::move(library));
+    if (!Offers(Quarry::GetCellBlock(record, *relevance), customer)) continue;
+    const Vantor::CStringView text = Quarry::GetCellText(record, *name);
+    Library library{record, Vantor::CString(text),
+                    type ? Vantor::Key32(Quarry::GetCell32(record, *type)) : kNimbusLibrary,
+                    uid ? Quarry::GetCell32(record, *uid) : 0, Quarry::GetCell32(record, *productID)};
+    const Library* stored = mByVolume.Insert(Vantor::Key32(Quarry::GetCellText(record, *volume)), std::move(library));
     mByName.Insert(Vantor::Key32(text), stored);
   }
   return true;
@@ -190,7 +169,7 @@ Vantor::WString Shop::GetVolume(const Library& library) const {
   if (library.type != kSoundPackLibrary) return Vantor::WString();
   const Column* volume = Quarry::Database::GetColumnByID(library.product.GetTable(), kVolume);
   if (!volume) return Vantor::WString();
-  Vantor::WString path = Vantor::ToWString(Text(library.product, *volume));
+  Vantor::WString path = Vantor::ToWString(Quarry::GetCellText(library.product, *volume));
   path.Append(L'/');
   return path;
 }
@@ -204,7 +183,7 @@ const Shop::Library* Shop::FindByName(Vantor::Key32 name) const {
 
 const Shop::Library* Shop::FindByRecord(const Record& record) const {
   const Column* volume = Quarry::Database::GetColumnByID(record.GetTable(), kVolume);
-  return volume ? FindByVolume(Vantor::Key32(Cell32(record, *volume))) : nullptr;
+  return volume ? FindByVolume(Vantor::Key32(Quarry::GetCell32(record, *volume))) : nullptr;
 }
 
 Shop::Customer Shop::GetRunningProduct() {

@@ -16,6 +16,7 @@
 #include "instrument/ui/Styles.h"
 #include "services/nimbus/Locator.h"
 #include "services/nimbus/RecordKeys.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/MetaData.h"
 #include "services/quarry/Query.h"
 #include "shell/GlobalSettings.h"
@@ -40,15 +41,7 @@ using Column = ORV::Database::Column;
 
 Vantor::CStringView TextCell(const Record& row, Vantor::Key32 id) {
   const Column* column = Quarry::Database::GetColumnByID(row.GetTable(), id);
-  if (!column) return {};
-  std::uint32_t reference = 0;
-  std::memcpy(&reference, row.GetField(*column), sizeof reference);
-  const Vantor::Array<unsigned char>& heap = row.GetTable().GetHeap();
-  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, heap.GetData() + reference, sizeof length);
-  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
-  return {reinterpret_cast<const char*>(heap.GetData()) + reference + 2, length};
+  return column ? Quarry::GetCellText(row, *column) : Vantor::CStringView();
 }
 
 constexpr Vantor::Key32 kFooter{"footer"};

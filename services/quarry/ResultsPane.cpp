@@ -11,6 +11,7 @@
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/widgets/Label.h"
 #include "framework/gui/widgets/WindowHelpers.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/QueryImpl.h"
 
 #include <cstring>
@@ -33,19 +34,6 @@ GLX::Style& Child(const GLX::Style& style, const char* name) {
 void PlaceInto(Object& item, GLX::Orientation x, Object& parent) {
   item.SetAlignment(GLX::kPositioningInline, x, GLX::kOrientationFit);
   item.SetParent(parent);
-}
-
-/// The bytes of the text cell of column in record: a heap reference, then
-/// at it a 16-bit byte count and the bytes; none when it names no block.
-Vantor::ArrayViewOfType<const unsigned char> CellBytes(const Table::RecordType& record, const Column& column) {
-  std::uint32_t reference = 0;
-  std::memcpy(&reference, record.GetField(column), sizeof reference);
-  const Vantor::Array<unsigned char>& heap = record.GetTable().GetHeap();
-  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, heap.GetData() + reference, sizeof length);
-  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
-  return {heap.GetData() + reference + 2, length};
 }
 
 bool IsText(const Column& column) {
@@ -174,7 +162,7 @@ Object& DatabaseViewImpl::ResultsPane::CreateListItem(unsigned int position, Dat
     GLX::Label& label = *new (Vantor::Heap{}) GLX::Label(Vantor::WStringView(), GLX::Text::Clip(0));
     label.SetStyle(view.GetListItemStyle());
     const Vantor::ArrayViewOfType<const unsigned char> bytes =
-        record.IsValid() ? CellBytes(record, column) : Vantor::ArrayViewOfType<const unsigned char>();
+        record.IsValid() ? GetCellBlock(record, column) : Vantor::ArrayViewOfType<const unsigned char>();
     Vantor::WString text;
     if constexpr (sizeof(Element) == 1) {
       Vantor::DecodeUTF8(Vantor::CStringView(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), text);
