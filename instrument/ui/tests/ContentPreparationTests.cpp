@@ -4,6 +4,7 @@
 #include "framework/core/Conversions.h"
 #include "framework/system/Library.h"
 #include "framework/system/Services.h"
+#include "instrument/ui/tests/AdminTesting.h"
 #include "instrument/ui/tests/ContentPreparationTesting.h"
 #include "instrument/ui/tests/ServerWritesTesting.h"
 #include "services/nimbus/RecordKeys.h"
@@ -43,15 +44,10 @@ using Testing::PresetOpener;
 using Testing::PreviewEngine;
 using Testing::ScriptedPanel;
 
-class ContentPreparationTest : public ORV::Testing::ShellTest {
+class ContentPreparationTest : public Testing::AdminShell {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    if (!sHost.empty()) {
-      setenv("KERF_SERVICE_SERVER", sHost.c_str(), 1);
-      setenv("KERF_SERVICE_PATH", "quarry/api.php", 1);
-      setenv("KERF_SERVICE_CERTIFICATES", sCertificate.c_str(), 1);
-    }
+    AdminShell::SetUp();
     Open();
     library = &Nodal::AquireLibrary(ORV::global->GetResourcePool());
     std::filesystem::create_directories(mHome + "/desktop");
@@ -62,13 +58,8 @@ class ContentPreparationTest : public ORV::Testing::ShellTest {
   }
   void TearDown() override {
     library = nullptr;
-    ShellTest::TearDown();
-    for (const char* name : {"KERF_SERVICE_SERVER", "KERF_SERVICE_PATH", "KERF_SERVICE_CERTIFICATES"}) unsetenv(name);
+    AdminShell::TearDown();
   }
-
-  /// The service the shell's next library talks to; none while empty.
-  static inline std::string sHost;
-  static inline std::string sCertificate;
 
   std::string Work() const { return mHome + "/desktop/work/"; }
 
