@@ -7,6 +7,7 @@
 #include "framework/script/binder/Bind.h"
 #include "instrument/script/Registration.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -196,9 +197,12 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
 
   {
     // The member's offset is a layout fact; no object is needed to take it.
-    alignas(Parameter) unsigned char layout[sizeof(Parameter)];
-    const auto* sample = reinterpret_cast<const Parameter*>(layout);
-    const auto offset = reinterpret_cast<const unsigned char*>(&sample->properties) - layout;
+    // The compiler's offsetof gives it for this single-inheritance class (a
+    // member reached through bytes that hold no object was undefined).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t offset = offsetof(Parameter, properties);
+#pragma GCC diagnostic pop
     const Vantor::CStringView name = registry.AquireStaticString(Vantor::CString(Vantor::CStringView("properties")));
     Vantor::Array<Member> members;
     members.Append(Member{Key32(name), Variable{reference, Variable::MakeWord(Variable::kMember,

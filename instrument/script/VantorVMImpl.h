@@ -21,7 +21,7 @@
 #include <cstdint>
 
 namespace Vantor::VM::Detail {
-struct Type;
+class Type;
 }
 
 namespace Plexa::Engine {

@@ -1,3 +1,4 @@
+#include "framework/script/compiler/TextFile.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "instrument/script/tests/VantorVMTesting.h"
 
@@ -64,6 +65,58 @@ TEST_F(ScriptNetworkTest, TheStateObjectReachesThePrepareFunctionAgainAfterEachR
   EXPECT_TRUE(vm.GetKeyboardState().IsHeld(65));
 }
 
+/// The stage and message last published for the source at path in the
+/// component's pool; empty when none.
+std::string Published(const Vantor::WString& path) {
+  Vantor::File::ResourcePool& pool = VantorVMImpl::Bindings::Aquire().GetPool();
+  const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+  Vantor::File::ResourcePool::Token* token = pool.Query(lock, Vantor::VM::Detail::SourceFileType(), path.GetView());
+  if (!token) return {};
+  Vantor::Object& record = (*token->object)(Vantor::VM::Detail::TextFile::kGetError, Vantor::Detail::gNullObject);
+  if (!record.IsA<Vantor::IDE::ErrorRecord>()) return {};
+  const auto& value = static_cast<Vantor::IDE::ErrorRecord&>(record).GetValue();
+  return std::to_string(value.Get<1>()) + " " + value.Get<2>().GetData() + " " + value.Get<3>().GetData();
+}
+
+TEST_F(ScriptNetworkTest, TheProcessorIsFoundBesideTheProgramAndItsFunctionsByExactSignature) {
+  struct Case {
+    const char* what;
+    std::string processor;
+    bool processes;
+    std::string published;
+  };
+  const std::vector<Case> cases = {
+      {"both", kTransposer, true, ""},
+      {"no prepare", "void Block(Nodal::Access a, Int32 frames) {}\n", false,
+       "0 bind void Prepare(Nodal::Access,Nodal::ProcessData,Object) not found"},
+      {"a prepare of another signature", "void Prepare(Nodal::Access a) {}\nvoid Block(Nodal::Access a, Int32 f) {}\n",
+       false, "0 bind void Prepare(Nodal::Access,Nodal::ProcessData,Object) not found"},
+      {"no block", "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\n", false,
+       "0 bind void Block(Nodal::Access,Int32) not found"},
+      {"a block of another signature",
+       "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\nvoid Block(Nodal::Access a, Float32 f) {}\n",
+       false, "0 bind void Block(Nodal::Access,Int32) not found"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string folder = "set" + std::to_string(i) + "/";
+    // Beside the program: the processor's path is taken from the program's folder.
+    const Vantor::WString processor = Write(folder + "sub/processor.txt", c.processor);
+    testHost.program = Write(folder + "main.txt", Program("sub/processor.txt", 12));
+    VantorVMImpl& vm = engine.Component(Vantor::Key32(static_cast<std::uint32_t>(i + 1)));
+    EXPECT_TRUE(vm.GetProcessorPath() == Vantor::WString(L"sub/processor.txt")) << "kept as the program gave it";
+    EXPECT_TRUE(vm.GetProcessorContext().IsValid());
+    EXPECT_EQ(Published(processor), c.published);
+    source.Send({Trigger(1, 60)});
+    Block();
+    EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 1, c.processes ? 72u : 60u}}))
+        << "processed, or bypassed without both functions";
+    // One component at a time writes the outputs.
+    vm.Unload();
+  }
+}
+
 /// A transposer whose prepare function leaves a controller 99 at offset 0 on
 /// the first output: what comes before it was there before prepare ran.
 constexpr const char* kMarkingTransposer =
@@ -83,6 +136,7 @@ TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChange
   source.Send({Trigger(4, 60)});
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}, {kTrigger, 4, 72}}));
+  const std::uint16_t id = static_cast<const Nodal::ControlEvent&>(engine.Output(0).GetEvent(1)).id;
   source.Send({});
 
   // A refresh over the same inputs starts over without a choke.
@@ -91,14 +145,20 @@ TEST_F(ScriptNetworkTest, AHeldNoteIsChokedOnEveryEventOutputWhenTheInputsChange
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kController, 0, 99}}));
   EXPECT_TRUE(vm.GetKeyboardState().IsHeld(72));
 
-  EventSource& other = host.Attach(new (Vantor::Heap{}) EventSource(*host.network));
-  other.GetOutput().AddDestination(host.access, *engine.input);
+  EventSource& other = rig.network.Add<EventSource>();
+  other.GetOutput().AddDestination(access, *engine.input);
   other.Send({Release(2, 60)});
   const std::uint32_t changes = vm.GetKeyboardState().changes;
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}, {kController, 0, 99}}))
       << "the choke comes first; the release finds no held note and writes nothing";
   EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
+  for (unsigned int output : {0u, 1u}) {
+    const auto& choke = static_cast<const Nodal::ControlEvent&>(engine.Output(output).GetEvent(0));
+    EXPECT_EQ(choke.length, 12u);
+    EXPECT_EQ(choke.id, id) << "the id the note was triggered with";
+    EXPECT_EQ(choke.value, 0.0f);
+  }
   EXPECT_FALSE(vm.GetKeyboardState().IsHeld(72));
   EXPECT_GT(vm.GetKeyboardState().changes, changes);
 }
@@ -131,7 +191,7 @@ TEST_F(ScriptNetworkTest, BypassChokesOnceThenPassesTheFirstInputToTheFirstOutpu
 }
 
 TEST_F(ScriptNetworkTest, WithoutAnEventInputABypassEmptiesEveryEventOutputEachBlock) {
-  ScriptEngine& bare = host.Attach(new (Vantor::Heap{}) ScriptEngine(*host.network, &testHost, false));
+  ProcessingEngine& bare = rig.network.Add<ProcessingEngine>(&testHost, false);
   bare.ForceActive(true);
   VantorVMImpl& vm = bare.Component();
   vm.Enable(false);
@@ -150,7 +210,7 @@ TEST_F(ScriptNetworkTest, WithAnEventInputOfItsOwnABypassPassesItAndLeavesTheOth
   Block();
   vm.Enable(false);
   // The pin keeps a stream of its own, empty: still an event input.
-  engine.input->RemoveSource(host.access);
+  engine.input->RemoveSource(access);
   Block();
   EXPECT_EQ(Records(engine.Output(0)), (Records_{{kChoke, 0, 72}}));
   EXPECT_EQ(Records(engine.Output(1)), (Records_{{kChoke, 0, 72}}));
@@ -178,7 +238,7 @@ TEST_F(ScriptNetworkTest, TenThousandBlocksOfProcessingAndOfBypassNeitherAllocat
     // The first block after the refresh: the processor's globals take their streams.
     Block();
     AudioThreadCounter counter;
-    for (int i = 0; i < 10000; ++i) ProcessNetwork(*host.network, 128);
+    for (int i = 0; i < 10000; ++i) ProcessNetwork(*rig.network.network, 128);
     counter.Stop();
     EXPECT_EQ(counter.GetHeapCalls(), 0u);
     EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
@@ -195,9 +255,9 @@ TEST_F(ScriptNetworkTest, ARefreshAfterTheFirstRestartsWithoutAHeapCall) {
   Block();
   // Prepare again over the same streams: the processor's first block, counted.
   vm.Enable(true);
-  host.network->Refresh();
+  rig.network.network->Refresh();
   AudioThreadCounter counter;
-  ProcessNetwork(*host.network, 128);
+  ProcessNetwork(*rig.network.network, 128);
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetMutexLocks(), 0u);

@@ -1,0 +1,183 @@
+#include "instrument/script/VantorVMState.h"
+#include "instrument/script/tests/VantorVMTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Plexa::Engine::Testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// A program whose store handler fills three bytes and answers -7, and
+/// whose restore handler prints what it is given.
+constexpr const char* kKeeping =
+    "void OnInitalise() { Print(\"loaded\"); }\n"
+    "Int32 OnStore(Array@UInt8 b) { b.Push(1ub); b.Push(2ub); b.Push(250ub); return -7; }\n"
+    "void OnRestore(Int32 n, Array@UInt8 b) { Print(n); Print(b.GetSize()); if (b.GetSize() > 2) Print(b[2]); }\n";
+
+/// The state bytes of fields, in the current layout.
+std::vector<unsigned char> State(const Vantor::WString& program, bool enabled, std::int32_t number,
+                                 std::vector<unsigned char> bytes, bool withNumber = true, bool withBytes = true) {
+  Vantor::Array<unsigned char> out;
+  Vantor::Data::Encoder encoder(out);
+  Vantor::Data::Encode(encoder, program.GetView());
+  Vantor::Data::Encode(encoder, enabled);
+  if (withNumber) Vantor::Data::Encode(encoder, number);
+  if (withBytes) {
+    Vantor::Data::Encode(encoder, static_cast<std::uint32_t>(bytes.size()));
+    encoder.Write(bytes.data(), bytes.size());
+  }
+  return std::vector<unsigned char>(out.begin(), out.end());
+}
+
+class ScriptStateTest : public ScriptNetworkTest {
+ protected:
+  /// Decodes bytes as version into vm; what the scripts printed meanwhile.
+  Lines Decode(VantorVMImpl& vm, std::uint16_t version, const std::vector<unsigned char>& bytes) {
+    Vantor::VM::Testing::ScriptHarness::ClearLines();
+    Vantor::Data::Decoder decoder(bytes.data(), bytes.data() + bytes.size());
+    vm.OnDecode(version, decoder, false);
+    Lines printed;
+    for (const std::string& line : Vantor::VM::Testing::ScriptHarness::ScriptLines())
+      printed.push_back(line.substr(line.find("] ") + 2));
+    return printed;
+  }
+
+  /// How many VM lines name path.
+  static long Mentions(const Vantor::WString& path) {
+    Vantor::CString narrow;
+    Vantor::EncodeUTF8(path.GetView(), narrow);
+    const std::string text(narrow.GetData(), narrow.GetSize());
+    const Lines& lines = Vantor::VM::Testing::ScriptHarness::MachineLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
+  VantorVMState Encoded(const VantorVMImpl& vm) {
+    bytes.Clear();
+    Vantor::Data::Encoder encoder(bytes);
+    EXPECT_EQ(vm.OnEncode(encoder), VantorVMState::kVersion);
+    VantorVMState state;
+    Vantor::Data::Decoder decoder(bytes.GetView());
+    EXPECT_TRUE(state.Decode(VantorVMState::kVersion, decoder));
+    EXPECT_TRUE(decoder.AtEnd());
+    return state;
+  }
+
+  Vantor::Array<unsigned char> bytes;
+};
+
+TEST_F(ScriptStateTest, EachVersionRestoresWhatItCarries) {
+  const Vantor::WString keeping = Write("allowed/keeping.txt", kKeeping);
+  testHost.folders.Append(Path("allowed/"));
+  const std::vector<unsigned char> three = {1, 2, 250};
+  struct Case {
+    const char* what;
+    std::uint16_t version;
+    std::vector<unsigned char> bytes;
+    bool enabled;
+    Lines printed;
+  };
+  const std::vector<Case> cases = {
+      {"current", 0xFFF7, State(keeping, true, -7, three), true, {"loaded", "-7", "3", "250"}},
+      {"without the number", 0xFFF8, State(keeping, false, 0, three, false), false, {"loaded", "0", "3", "250"}},
+      {"path and flag only", 0xFFFA, State(keeping, true, 0, {}, false, false), true, {"loaded"}},
+      {"path only, more bytes after", 0xFFFC, State(keeping, true, -7, three), true, {"loaded"}},
+      {"no stored bytes", 0xFFF7, State(keeping, true, 5, {}), true, {"loaded"}},
+      {"unknown version", 0xFFF6, State(keeping, false, -7, three), true, {}},
+      {"unknown version", 0xFFFD, State(keeping, false, -7, three), true, {}},
+      {"cut short", 0xFFF7, State(keeping, false, -7, {}, true, false), true, {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    VantorVMImpl& vm = engine.Component(Vantor::Key32(static_cast<std::uint32_t>(i + 1)));
+    ASSERT_TRUE(vm.Enabled());
+    EXPECT_EQ(Decode(vm, c.version, c.bytes), c.printed);
+    EXPECT_EQ(vm.Enabled(), c.enabled);
+    EXPECT_EQ(vm.GetProgramPath() == keeping, !c.printed.empty());
+  }
+}
+
+TEST_F(ScriptStateTest, TheStoredBytesComeFromTheStoreHandlerAndAreZeroWithoutOne) {
+  testHost.folders.Append(Path(""));
+  testHost.program = Write("keeping.txt", kKeeping);
+  VantorVMImpl& vm = engine.Component();
+  VantorVMState state = Encoded(vm);
+  EXPECT_TRUE(state.program == testHost.program);
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.number, -7);
+  ASSERT_EQ(state.bytes.GetSize(), 3u);
+  EXPECT_EQ(state.bytes[2], 250);
+
+  // What was written restores into a new component through the same handler.
+  VantorVMImpl& other = engine.Component(Vantor::Key32("other"));
+  EXPECT_EQ(Decode(other, VantorVMState::kVersion, std::vector<unsigned char>(bytes.begin(), bytes.end())),
+            (Lines{"-7", "3", "250"}))
+      << "the program is the host's default already; only the restore handler runs";
+
+  const Vantor::WString plain = Write("plain.txt", "void OnInitalise() {}\n");
+  Decode(vm, VantorVMState::kVersion, State(plain, false, 0, {}));
+  state = Encoded(vm);
+  EXPECT_TRUE(state.program == plain);
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.number, 0);
+  EXPECT_EQ(state.bytes.GetSize(), 0u);
+}
+
+TEST_F(ScriptStateTest, AStoredFlagTakesEffectUnderTheSameProgram) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send({Trigger(2, 60)});
+  Block();
+  ASSERT_EQ(Records(engine.Output(0)), (std::vector<Seen>{{Nodal::kEventTypeControlTrigger, 2, 72}}));
+  Decode(vm, VantorVMState::kVersion, State(vm.GetProgramPath(), false, 0, {}));
+  source.Send({Trigger(3, 50)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (std::vector<Seen>{{Nodal::kEventTypeControlChoke, 0, 72},
+                                                          {Nodal::kEventTypeControlTrigger, 3, 50}}))
+      << "it bypasses from the next block";
+}
+
+// A preset or session may come from anywhere and a program may start
+// processes and write files: a stored state used to load whatever program
+// it named.
+TEST_F(ScriptStateTest, AStateNamingAProgramOutsideTheAllowedFoldersLoadsNone) {
+  const Vantor::WString allowed = Write("allowed/main.txt", "void OnInitalise() { Print(\"allowed\"); }\n");
+  const Vantor::WString evil = Write("outside/evil.txt", "void OnInitalise() { Print(\"evil\"); }\n");
+  testHost.folders.Append(Path("allowed"));
+  VantorVMImpl& vm = engine.Component();
+  ASSERT_FALSE(vm.GetContext().IsValid());
+
+  for (const Vantor::WString& path : {evil, Path("allowed/../outside/evil.txt"), Vantor::WString(L"../outside/evil.txt")}) {
+    SCOPED_TRACE(static_cast<int>(path.GetSize()));
+    Vantor::VM::Testing::ScriptHarness::ClearLines();
+    EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(path, true, 0, {})), Lines{});
+    EXPECT_FALSE(vm.GetContext().IsValid());
+    EXPECT_TRUE(vm.GetProgramPath().Empty());
+    EXPECT_EQ(Mentions(path), 1) << "the refused path is logged once";
+  }
+
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(Vantor::WString(L"main.txt"), true, 0, {})), Lines{"allowed"});
+  EXPECT_TRUE(vm.GetProgramPath() == allowed) << "a relative path is taken inside the allowed folder";
+  EXPECT_TRUE(vm.GetContext().IsValid());
+
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(evil, true, 0, {})), Lines{});
+  EXPECT_FALSE(vm.GetContext().IsValid()) << "a refused program leaves the component without one";
+  EXPECT_TRUE(vm.GetProgramPath().Empty());
+}
+
+TEST_F(ScriptStateTest, WithTheNullHostAStateLoadsNoProgram) {
+  const Vantor::WString allowed = Write("allowed/main.txt", "void OnInitalise() { Print(\"allowed\"); }\n");
+  ProcessingEngine& bare = rig.network.Add<ProcessingEngine>(nullptr);
+  VantorVMImpl& vm = bare.Component();
+  EXPECT_EQ(&vm.GetHost(), &iHostNull());
+  Vantor::VM::Testing::ScriptHarness::ClearLines();
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(allowed, true, 0, {})), Lines{});
+  EXPECT_FALSE(vm.GetContext().IsValid());
+  EXPECT_EQ(Mentions(allowed), 1);
+}
+
+}  // namespace
+}  // namespace Plexa::Engine::Testing
