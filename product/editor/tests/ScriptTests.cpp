@@ -1,0 +1,172 @@
+#include "audio/dsp/Sample.h"
+#include "framework/core/Dynamic.h"
+#include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/Instance.h"
+#include "instrument/engine/Callback.h"
+#include "instrument/script/VantorVM.h"
+#include "product/editor/Callback.h"
+#include "product/editor/Script.h"
+#include "product/engine/Engine.h"
+#include "product/engine/tests/HeldKeyRender.h"
+#include "shell/Vendor.h"
+#include "shell/tests/ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kerf::Editor {
+namespace {
+
+using Plexa::Engine::VantorVM;
+
+class ScriptedInstance final : public Plexa::Instance {
+ public:
+  explicit ScriptedInstance(Vantor::System::Instance& host) : Instance(host, Engine::kClass, ORV::kOrvane) {}
+};
+
+/// Programs in a folder of the test's own; instances of the product made
+/// through the editor's answer table, with KERF_SCRIPT as the test sets it.
+class ScriptTest : public ORV::Testing::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
+    mFolder = mHome + "/script";
+    std::filesystem::create_directories(mFolder);
+    mPrevious = Plexa::RegisterCallback(&Callback);
+  }
+  void TearDown() override {
+    mHosts.clear();
+    Plexa::RegisterCallback(mPrevious);
+    unsetenv(kScriptVariable);
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    ShellTest::TearDown();
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = mFolder + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  Plexa::Instance& Open() {
+    mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(0, 2));
+    auto& instance = *new (Vantor::Heap{}) ScriptedInstance(mHosts.back()->Get());
+    mHosts.back()->Attach(instance);
+    return instance;
+  }
+  static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
+  /// A mono 2 s sine of 441 Hz at half scale, one slice.
+  static void Tone(Engine& engine) {
+    constexpr unsigned int kRate = 44100;
+    Vantor::Reference<DSP::Sample> tone(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"tone"), kRate, 1, 2 * kRate));
+    for (unsigned int i = 0; i < tone->GetFrames(); ++i)
+      tone->GetPlane(0)[i] = 0.5f * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kRate);
+    engine.SetSample(*tone, false);
+  }
+  /// The first slice's key held for 0.5 s: the left channel.
+  std::vector<float> Play(Plexa::Instance& instance) {
+    Tone(EngineOf(instance));
+    return Testing::RenderHeldKey(instance, 36, 22016);
+  }
+  static VantorVM* ScriptOf(Engine& engine) {
+    for (const auto& entry : engine.GetDynamicComponents())
+      if (entry.value.component->IsA<VantorVM>()) return static_cast<VantorVM*>(entry.value.component.Get());
+    return nullptr;
+  }
+
+  std::string mFolder;
+  Plexa::CallbackTable mPrevious = nullptr;
+  std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mHosts;
+};
+
+double Rms(const std::vector<float>& frames, std::size_t from, std::size_t to) {
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += double(frames[i]) * frames[i];
+  return std::sqrt(sum / double(to - from));
+}
+
+/// A program whose processor holds every slice's gain at level (normalised).
+std::string GainProgram(const std::string& processor) {
+  return "void OnInitalise() { SetProcessor(self, \"" + processor + "\", \"Prepare\", \"Block\"); }\n"
+         "Object OnUpdate() {\n"
+         "  Array@Nodal::Parameter gains;\n"
+         "  foreach (s : Nodal::QueryComponents@Nodal::ParameterSet(module)) {\n"
+         "    Int32 i = 0;\n"
+         "    while (i < s.GetSize()) {\n"
+         "      Nodal::Parameter p(s, i);\n"
+         "      if (p.properties.GetLabel() == \"Gain\") gains.Push(p);\n"
+         "      i = i + 1;\n"
+         "    }\n"
+         "  }\n"
+         "  return gains;\n"
+         "}\n";
+}
+
+std::string GainProcessor(const std::string& level) {
+  return "Array@Nodal::Parameter gGains;\n"
+         "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) { gGains = cast@Array@Nodal::Parameter(state); }\n"
+         "void Block(Nodal::Access a, Int32 frames) { foreach (g : gGains) g.SetNormalised(" + level + "); }\n";
+}
+
+TEST_F(ScriptTest, WithoutTheVariableTheEngineHoldsNoScript) {
+  Plexa::Instance& kerf = Open();
+  EXPECT_EQ(ScriptOf(EngineOf(kerf)), nullptr);
+  EXPECT_TRUE(GetScriptProgram().Empty());
+}
+
+TEST_F(ScriptTest, TheProgramsProcessorChangesTheEnginesOutput) {
+  const std::vector<float> plain = Play(Open());
+  ASSERT_GT(Rms(plain, 4410, 22016), 0.05) << "the slice sounds without a script";
+
+  Write("silence.txt", GainProcessor("0f"));
+  setenv(kScriptVariable, Write("main.txt", GainProgram("silence.txt")).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  VantorVM* script = ScriptOf(engine);
+  ASSERT_NE(script, nullptr) << "the engine is made with its script component";
+  EXPECT_TRUE(script->Enabled());
+  EXPECT_TRUE(script->GetContext().IsValid()) << "the default program is the variable's";
+  EXPECT_FALSE(engine.GetNetwork().CanUndo()) << "the component is no undoable edit";
+  const std::vector<float> scripted = Play(kerf);
+  EXPECT_LT(Rms(scripted, 4410, 22016), 0.1 * Rms(plain, 4410, 22016)) << "the processor turned every gain down";
+}
+
+TEST_F(ScriptTest, TheHostAllowsTheProgramsFolderOnly) {
+  setenv(kScriptVariable, Write("main.txt", "void OnInitalise() {}\n").c_str(), 1);
+  const Vantor::WString program = GetScriptProgram();
+  ASSERT_FALSE(program.Empty());
+  const Vantor::WString folder = FolderOf(program.GetView());
+  EXPECT_EQ(std::string(folder.GetData(), folder.GetData() + folder.GetSize()),
+            std::filesystem::canonical(mFolder).string() + "/");
+  setenv(kScriptVariable, (mFolder + "/missing.txt").c_str(), 1);
+  EXPECT_TRUE(GetScriptProgram().Empty()) << "a program that is no file is none";
+}
+
+TEST_F(ScriptTest, AProgramWithoutItsInitialiseHandlerLeavesKerfsOwnSound) {
+  const std::vector<float> plain = Play(Open());
+  Write("silence.txt", GainProcessor("0f"));
+  const std::string program = GainProgram("silence.txt");
+  setenv(kScriptVariable, Write("main.txt", program.substr(program.find('\n') + 1)).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr);
+  const std::vector<float> scripted = Play(kerf);
+  EXPECT_GT(Testing::Correlation(plain.data(), scripted.data(), plain.size()), 0.999);
+}
+
+TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
+  const std::uint64_t words[3] = {0, Vantor::Key32("Other").GetValue(), 1};
+  unsigned char argument[sizeof words];
+  std::memcpy(argument, words, sizeof words);
+  EXPECT_TRUE(Callback(Plexa::kCreateComponentRequest, {argument, sizeof argument}).Empty());
+  EXPECT_TRUE(Callback(Plexa::kCreateComponentRequest, {argument, 8}).Empty());
+}
+
+}  // namespace
+}  // namespace Kerf::Editor
