@@ -2,10 +2,13 @@
 
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
+#include "framework/script/TBindings.h"
+#include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVM.h"
 #include "product/editor/Editor.h"
 #include "product/editor/LocalLibraries.h"
 #include "product/editor/Script.h"
+#include "product/editor/ScriptBundle.h"
 #include "product/engine/Engine.h"
 #include "product/engine/Product.h"
 
@@ -44,12 +47,24 @@ Vantor::Array<unsigned char> CountParameters(Vantor::ArrayViewOfType<const unsig
   return Kerf::Callback(Plexa::kParameterCountRequest, argument);
 }
 
+/// Adds the product's names to a script binding set (ScriptBundle.h).
+Vantor::Array<unsigned char> Bind(Vantor::ArrayViewOfType<const unsigned char> argument) {
+  if (argument.GetSize() != 12) return {};
+  std::uint64_t address = 0;
+  std::memcpy(&address, argument.GetData() + 4, sizeof address);
+  if (!address) return {};
+  auto& environment = *reinterpret_cast<Vantor::VM::TBindings*>(static_cast<std::uintptr_t>(address));
+  BindScriptNames(environment);
+  return {};
+}
+
 }  // namespace
 
 Vantor::Array<unsigned char> Callback(Vantor::Key32 key, Vantor::ArrayViewOfType<const unsigned char> argument) {
   if (key == kCreateEditorRequest) return CreateEditor(argument);
   if (key == Plexa::kCreateComponentRequest) return CreateComponent(argument);
   if (key == Plexa::kParameterCountRequest) return CountParameters(argument);
+  if (key == PlexaVM::kBindRequest) return Bind(argument);
   return Kerf::Callback(key, argument);
 }
 

@@ -3,7 +3,12 @@
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/core/UTF8.h"
+#include "framework/ide/client/Client.h"
+#include "framework/script/compiler/TextFile.h"
 #include "instrument/script/VantorVM.h"
+#include "instrument/script/VantorVMImpl.h"
 #include "product/editor/Callback.h"
 #include "product/editor/Script.h"
 #include "product/engine/Engine.h"
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -70,10 +76,17 @@ class ScriptTest : public ORV::Testing::ShellTest {
       tone->GetPlane(0)[i] = 0.5f * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kRate);
     engine.SetSample(*tone, false);
   }
-  /// The first slice's key held for 0.5 s: the left channel.
-  std::vector<float> Play(Plexa::Instance& instance) {
+  /// The first slice's key held for frames frames: the left channel.
+  std::vector<float> Play(Plexa::Instance& instance, unsigned int frames = 22016) {
     Tone(EngineOf(instance));
-    return Testing::RenderHeldKey(instance, 36, 22016);
+    return Testing::RenderHeldKey(instance, 36, frames);
+  }
+  /// The example's files copied into the test's folder: the program's path.
+  std::string CopyTremolo() {
+    for (const auto& file : std::filesystem::directory_iterator(KERF_TREMOLO_EXAMPLE))
+      std::filesystem::copy_file(file.path(), mFolder + "/" + file.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    return mFolder + "/program.txt";
   }
   static VantorVM* ScriptOf(Engine& engine) {
     for (const auto& entry : engine.GetDynamicComponents())
@@ -158,6 +171,59 @@ TEST_F(ScriptTest, AProgramWithoutItsInitialiseHandlerLeavesKerfsOwnSound) {
   ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr);
   const std::vector<float> scripted = Play(kerf);
   EXPECT_GT(Testing::Correlation(plain.data(), scripted.data(), plain.size()), 0.999);
+}
+
+/// The stage and message last published for the source at path; empty when none.
+std::string Published(const std::string& path) {
+  Vantor::WString wide;
+  Vantor::DecodeUTF8(Vantor::CStringView(path.data(), static_cast<unsigned int>(path.size())), wide);
+  Vantor::File::ResourcePool& pool = Plexa::Engine::VantorVMImpl::Bindings::Aquire().GetPool();
+  const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+  Vantor::File::ResourcePool::Token* token = pool.Query(lock, Vantor::VM::Detail::SourceFileType(), wide.GetView());
+  if (!token) return {};
+  Vantor::Object& record = (*token->object)(Vantor::VM::Detail::TextFile::kGetError, Vantor::Detail::gNullObject);
+  if (!record.IsA<Vantor::IDE::ErrorRecord>()) return {};
+  const auto& value = static_cast<Vantor::IDE::ErrorRecord&>(record).GetValue();
+  return std::to_string(value.Get<1>()) + " " + value.Get<2>().GetData() + " " + value.Get<3>().GetData();
+}
+
+/// The RMS of each 10 ms window of frames at 44.1 kHz.
+std::vector<double> Envelope(const std::vector<float>& frames) {
+  std::vector<double> windows;
+  for (std::size_t at = 0; at + 441 <= frames.size(); at += 441) windows.push_back(Rms(frames, at, at + 441));
+  return windows;
+}
+
+TEST_F(ScriptTest, TheTremoloExampleModulatesTheSliceAtFourHertz) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  EXPECT_EQ(Published(mFolder + "/program.txt"), "");
+  EXPECT_EQ(Published(mFolder + "/processor.txt"), "");
+  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+  ASSERT_NE(vm, nullptr);
+  EXPECT_TRUE(vm->GetContext().IsValid()) << "the program compiled and ran";
+  EXPECT_TRUE(vm->GetProcessorContext().IsValid()) << "the processor compiled";
+  EXPECT_EQ(vm->GetViews().GetSize(), 1u);
+  const std::vector<double> envelope = Envelope(Play(kerf, 88200));
+  // Past the attack: the windows lowest within 10 windows either side.
+  ASSERT_GT(envelope.size(), 50u);
+  const double loudest = *std::max_element(envelope.begin() + 10, envelope.end() - 10);
+  double quietest = loudest;
+  std::vector<std::size_t> minima;
+  for (std::size_t i = 10; i + 10 < envelope.size(); ++i) {
+    bool lowest = true;
+    for (std::size_t j = i - 10; j <= i + 10; ++j) lowest &= j == i || envelope[j] > envelope[i];
+    if (lowest) minima.push_back(i), quietest = std::min(quietest, envelope[i]);
+  }
+  ASSERT_GE(minima.size(), 5u);
+  for (std::size_t i = 1; i < minima.size(); ++i)
+    EXPECT_NEAR(double(minima[i] - minima[i - 1]), 25.0, 1.25) << "minima 250 ms apart, within 5 %: " << i;
+  EXPECT_GE(20.0 * std::log10(loudest / std::max(quietest, 1e-9)), 12.0) << "the tremolo's depth";
+
+  unsetenv(kScriptVariable);
+  const std::vector<double> plain = Envelope(Play(Open(), 88200));
+  const auto [low, high] = std::minmax_element(plain.begin() + 10, plain.end() - 10);
+  EXPECT_LT(20.0 * std::log10(*high / *low), 1.0) << "without the script the slice is steady";
 }
 
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
