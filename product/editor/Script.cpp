@@ -1,7 +1,9 @@
 #include "product/editor/Script.h"
 
 #include "audio/network/Transaction.h"
+#include "framework/core/Address.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/Signal.h"
 #include "framework/core/UTF8.h"
 #include "instrument/script/VantorVM.h"
 #include "product/engine/Engine.h"
@@ -32,6 +34,29 @@ class ScriptHost final : public Plexa::Engine::VantorVM::iHost {
 
 constinit ScriptHost gHost;
 
+using DecodeListener = Vantor::SignalListener<unsigned int>;
+
+/// Where an engine keeps the listener that gives a decoded session the script.
+constexpr Vantor::Key32 kListenerKey{"Script Listener"};
+
+/// The engine's script component, enabled in a null transaction: part of the
+/// engine, never an undoable edit.
+void EnableScript(Engine& engine) {
+  const Nodal::Transaction outside(engine.GetNetwork());
+  engine.EnableComponent2(Plexa::Engine::VantorVM::kClassID, kScriptKey);
+}
+
+/// A session decoded into the engine brings the components it stored; one
+/// stored without a script gets the script again.
+Vantor::Object* MakeListener(void* context) {
+  auto* engine = static_cast<Engine*>(context);
+  return new (Vantor::Heap{}) DecodeListener(engine->GetPropertySet(), [engine](unsigned int notification) {
+    if (notification == Nodal::Module::kPropertiesDecoded &&
+        !engine->QueryComponent(Plexa::Engine::VantorVM::kClassID, kScriptKey))
+      EnableScript(*engine);
+  });
+}
+
 }  // namespace
 
 Vantor::WString GetScriptProgram() {
@@ -54,9 +79,8 @@ void AttachScript(Engine& engine) {
   if (GetScriptProgram().Empty()) return;
   using Plexa::Engine::VantorVM;
   Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &gHost);
-  // A null transaction: the component is part of the engine as made, never an undoable edit.
-  const Nodal::Transaction outside(engine.GetNetwork());
-  engine.EnableComponent2(VantorVM::kClassID, kScriptKey);
+  EnableScript(engine);
+  engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
 }
 
 }  // namespace Kerf::Editor

@@ -226,6 +226,23 @@ TEST_F(ScriptTest, TheTremoloExampleModulatesTheSliceAtFourHertz) {
   EXPECT_LT(20.0 * std::log10(*high / *low), 1.0) << "without the script the slice is steady";
 }
 
+// A session stored without a script, restored while KERF_SCRIPT names one.
+TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
+  Plexa::Instance& plain = Open();
+  Tone(EngineOf(plain));
+  Vantor::Array<unsigned char> chunk;
+  plain.OnGetPluginChunk(chunk);
+
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  kerf.OnSetPluginChunk(chunk.GetView());
+  ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr) << "the session's engine keeps its script";
+  // The tone is no file the session could name: it is loaded again.
+  const std::vector<double> envelope = Envelope(Play(kerf, 88200));
+  const auto [low, high] = std::minmax_element(envelope.begin() + 10, envelope.end() - 10);
+  EXPECT_GE(20.0 * std::log10(*high / *low), 12.0);
+}
+
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
   const std::uint64_t words[3] = {0, Vantor::Key32("Other").GetValue(), 1};
   unsigned char argument[sizeof words];
