@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A user's script inside the application: the tremolo example of data/scripts/tremolo named by KERF_SCRIPT
 over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) played by a MIDI file that holds
-its note for 2 s, heard through KERF_AUDIO_CAPTURE; broken copies of the example leave Kerf's own sound. The
-build passes application_test.py's variables.
+its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start only
+under a program of the same folder; broken copies of the example leave Kerf's own sound. The build passes
+application_test.py's variables.
 
     script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
 """
@@ -98,17 +99,32 @@ class Script(application.ProcessTest):
         self.assertEqual(rate, RATE)
         return audio[:int(CAPTURED * RATE), 0]
 
-    def testTheExampleGivesTheSliceAFourHertzTremolo(self):
-        rms = envelope(self.listen(self.example()))
+    def assertTremolo(self, rms):
+        """Minima 250 ms apart within 5 % (25 windows, give or take 1.25), at least 12 dB deep."""
         found = minima(rms)
         self.assertGreaterEqual(len(found), 5, found)
         for a, b in zip(found, found[1:]):
-            # 250 ms apart within 5 %: 25 windows, give or take 1.25.
             self.assertLessEqual(abs((b - a) - 25), 1.25, found)
         self.assertGreaterEqual(depth_db(rms), 12.0)
 
+    def testTheExampleGivesTheSliceAFourHertzTremolo(self):
+        self.assertTremolo(envelope(self.listen(self.example())))
+
         plain = envelope(self.listen())
         self.assertLess(depth_db(plain), 1.0, "without KERF_SCRIPT the slice is steady")
+
+    def testASessionComesBackWithItsScriptOnlyFromTheProgramsFolder(self):
+        program = self.example()
+        self.listen(program)
+        # The session the first run left, restored at a new start under the same program.
+        self.assertTremolo(envelope(self.listen(program)))
+        self.assertEqual(len(self.tool("print").slices), 1, "the slice is kept")
+        # The session names the program; a start whose program lies in another folder allows only that one.
+        other = self.example("other")
+        with open(other, "w") as file:
+            file.write("// Declares nothing.\n")
+        self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
+        self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
 
     def testABrokenExampleLeavesKerfsOwnSound(self):
         plain = self.listen()
