@@ -11,6 +11,7 @@
 #include "instrument/script/VantorVMImpl.h"
 #include "product/editor/Callback.h"
 #include "product/editor/Script.h"
+#include "product/editor/ScriptBundle.h"
 #include "product/engine/Engine.h"
 #include "product/engine/tests/HeldKeyRender.h"
 #include "shell/Vendor.h"
@@ -241,6 +242,24 @@ TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
   const std::vector<double> envelope = Envelope(Play(kerf, 88200));
   const auto [low, high] = std::minmax_element(envelope.begin() + 10, envelope.end() - 10);
   EXPECT_GE(20.0 * std::log10(*high / *low), 12.0);
+}
+
+TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) {
+  const Vantor::Reference<Bundle> bundle(new (Vantor::Heap{}) Bundle);
+  const Vantor::Reference<Bundle> first(new (Vantor::Heap{}) Bundle), second(new (Vantor::Heap{}) Bundle);
+  bundle->Add(*first);
+  bundle->Add(*second);
+  bundle->AddNumber(4.0f);
+  ASSERT_EQ(bundle->GetSize(), 2);
+  EXPECT_EQ(bundle->Get(0).Get(), first.Get());
+  EXPECT_EQ(bundle->Get(1).Get(), second.Get());
+  EXPECT_EQ(first->GetRetainCount(), 2u) << "the bundle holds what it was given";
+  for (const int outside : {-1, 2, 1000})
+    EXPECT_EQ(bundle->Get(outside).Get(), Vantor::Reference<Vantor::Object>().Get()) << "the null object at " << outside;
+  EXPECT_EQ(bundle->GetNumberCount(), 1);
+  EXPECT_EQ(bundle->GetNumber(0), 4.0f);
+  EXPECT_EQ(bundle->GetNumber(1), 0.0f);
+  EXPECT_EQ(bundle->GetNumber(-1), 0.0f);
 }
 
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
