@@ -54,7 +54,7 @@ kerf_layer(instrument/app                plexa_app                 19     sample
 kerf_layer(instrument/ui                 plexa_ui                  20     plexa_app chrona orv_recorder)
 kerf_layer(product/engine                kerf_engine               21     plexa_ui)
 kerf_layer(instrument/script            plexa_script              21     plexa_ui vm_bindings)
-kerf_layer(product/editor                kerf_editor               22     kerf_engine)
+kerf_layer(product/editor                kerf_editor               22     kerf_engine plexa_script)
 kerf_layer(hosts/common                  plugin_host               13     orv)
 kerf_layer(hosts/vst                     kerf_vst                  14     plugin_host)
 kerf_layer(hosts/audiounit               kerf_au                   14     plugin_host)

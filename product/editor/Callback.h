@@ -13,6 +13,10 @@
 //   9     8: address of the asking Plexa::Instance  8: address of a new Kerf::Editor on the
 //         (later bytes ignored)                    instance's slice engine; empty when the
 //                                                  instance holds none
+//   5     none, or 8: address of the asking       as Kerf::Callback, the instance's slice
+//         Plexa::Instance                          engine given its script first (Script.h)
+//   kCreateComponentRequest, component key         8: address of a new script component
+//         Plexa::Engine::VantorVM::kClassID       (Detail::CreateVantorVM); other keys empty
 //   else  as Kerf::Callback                        as Kerf::Callback
 
 namespace Kerf::Editor {

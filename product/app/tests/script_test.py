@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""A user's script inside the application: the tremolo example of data/scripts/tremolo named by KERF_SCRIPT
+over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) played by a MIDI file that holds
+its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start only
+under a program of the same folder; broken copies of the example leave Kerf's own sound. The build passes
+application_test.py's variables.
+
+    script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+import mido
+import numpy
+import soundfile
+
+import application_test as application
+
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "scripts", "tremolo")
+RATE = application.RATE
+# The note: from 0.1 s, held for 2 s; the capture runs a little past its end.
+NOTE_START, NOTE_LENGTH = 0.1, 2.0
+CAPTURED = 2.3
+# RMS windows of 10 ms; minima are windows lowest within 100 ms either side.
+WINDOW = int(0.01 * RATE)
+REACH = 10
+
+
+def envelope(channel):
+    """The RMS of each 10 ms window of channel while the note is held, past its first 100 ms."""
+    begin, end = int((NOTE_START + 0.1) * RATE), int((NOTE_START + NOTE_LENGTH - 0.05) * RATE)
+    held = channel[begin:end]
+    count = len(held) // WINDOW
+    return numpy.sqrt(numpy.mean(held[:count * WINDOW].reshape(count, WINDOW) ** 2, axis=1))
+
+
+def minima(rms):
+    """The centre of each run of windows below the envelope's middle in dB, but for runs cut by its ends: a
+    triangle's trough is flat at the bottom, where the lowest window is any of several."""
+    level = 20 * numpy.log10(numpy.maximum(rms, 1e-9))
+    low = level < (level.max() + level.min()) / 2
+    found, start = [], None
+    for i, below in enumerate(low):
+        if below and start is None:
+            start = i
+        elif not below and start is not None:
+            if start > 0:
+                found.append((start + i - 1) / 2)
+            start = None
+    return found
+
+
+def depth_db(rms):
+    return 20 * numpy.log10(rms.max() / max(rms.min(), 1e-9))
+
+
+class Script(application.ProcessTest):
+    def setUp(self):
+        super().setUp()
+        self.sine = os.path.join(self.folder, "sine.wav")
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", self.sine, "synth", "2", "sine",
+                        "440", "vol", "0.5"], check=True, timeout=60)
+        found = self.tool("slice", self.sine).slices
+        self.assertEqual(len(found), 1, found)
+        self.key = found[0][1]
+
+    def example(self, name="tremolo"):
+        """A copy of the example in the test's folder: its program's path."""
+        folder = os.path.join(self.folder, name)
+        shutil.copytree(EXAMPLE, folder)
+        return os.path.join(folder, "program.txt")
+
+    def listen(self, program=None):
+        """The capture's left channel while the application plays the slice's note, with program as
+        KERF_SCRIPT (none without)."""
+        midi = mido.MidiFile(type=0, ticks_per_beat=960)
+        track = mido.MidiTrack()
+        midi.tracks.append(track)
+        # 120 beats per minute: 1920 ticks a second.
+        track.append(mido.Message("note_on", note=self.key, velocity=100, time=round(NOTE_START * 1920)))
+        track.append(mido.Message("note_off", note=self.key, velocity=0, time=round(NOTE_LENGTH * 1920)))
+        notes = os.path.join(self.folder, "note.mid")
+        midi.save(notes)
+        capture = os.path.join(self.folder, "capture.wav")
+        if os.path.exists(capture):
+            os.remove(capture)
+        env = dict(self.env, KERF_MIDI_FILE=notes, KERF_AUDIO_CAPTURE=capture)
+        env.pop("KERF_SCRIPT", None)
+        if program:
+            env["KERF_SCRIPT"] = program
+        process = self.start(env)
+        self.wait_for_capture(process, capture, int(CAPTURED * RATE))
+        self.stop(process)
+        audio, rate = soundfile.read(capture, dtype="float64")
+        self.assertEqual(rate, RATE)
+        return audio[:int(CAPTURED * RATE), 0]
+
+    def assertTremolo(self, rms):
+        """Minima 250 ms apart within 5 % (25 windows, give or take 1.25), at least 12 dB deep."""
+        found = minima(rms)
+        self.assertGreaterEqual(len(found), 5, found)
+        for a, b in zip(found, found[1:]):
+            self.assertLessEqual(abs((b - a) - 25), 1.25, found)
+        self.assertGreaterEqual(depth_db(rms), 12.0)
+
+    def testTheExampleGivesTheSliceAFourHertzTremolo(self):
+        self.assertTremolo(envelope(self.listen(self.example())))
+
+        plain = envelope(self.listen())
+        self.assertLess(depth_db(plain), 1.0, "without KERF_SCRIPT the slice is steady")
+
+    def testASessionComesBackWithItsScriptOnlyFromTheProgramsFolder(self):
+        program = self.example()
+        self.listen(program)
+        # The session the first run left, restored at a new start under the same program.
+        self.assertTremolo(envelope(self.listen(program)))
+        self.assertEqual(len(self.tool("print").slices), 1, "the slice is kept")
+        # The session names the program; a start whose program lies in another folder allows only that one.
+        other = self.example("other")
+        with open(other, "w") as file:
+            file.write("// Declares nothing.\n")
+        self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
+        self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
+
+    def testABrokenExampleLeavesKerfsOwnSound(self):
+        plain = self.listen()
+        self.assertGreater(numpy.abs(plain).max(), 0.1, "the slice sounds")
+        without_initialise = self.example("without-initialise")
+        with open(without_initialise) as file:
+            text = file.read()
+        with open(without_initialise, "w") as file:
+            file.write(text.replace("void OnInitalise()", "void OnStart()"))
+        broken_processor = self.example("broken-processor")
+        with open(os.path.join(os.path.dirname(broken_processor), "processor.txt"), "a") as file:
+            file.write("\nvoid Block(Nodal::Access a, Int32 frames) { this is no script }\n")
+        for program in (without_initialise, broken_processor):
+            heard = self.listen(program)
+            correlation = numpy.dot(heard, plain) / (numpy.linalg.norm(heard) * numpy.linalg.norm(plain))
+            self.assertGreater(correlation, 0.999, program)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,86 @@
+#include "product/editor/Script.h"
+
+#include "audio/network/Transaction.h"
+#include "framework/core/Address.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/Signal.h"
+#include "framework/core/UTF8.h"
+#include "instrument/script/VantorVM.h"
+#include "product/engine/Engine.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace Kerf::Editor {
+
+namespace {
+
+/// The script component's instance key on the engine.
+constexpr Vantor::Key32 kScriptKey{"Script"};
+
+/// The engines' script host: the program as their default, its folder the
+/// only one a stored state may load programs from.
+class ScriptHost final : public Plexa::Engine::VantorVM::iHost {
+ public:
+  Vantor::WString GetDefaultProgram() override { return GetScriptProgram(); }
+  Vantor::Array<Vantor::WString> GetAllowedFolders() override {
+    Vantor::Array<Vantor::WString> folders;
+    const Vantor::WString program = GetScriptProgram();
+    if (!program.Empty()) folders.Append(FolderOf(program.GetView()));
+    return folders;
+  }
+};
+
+constinit ScriptHost gHost;
+
+using DecodeListener = Vantor::SignalListener<unsigned int>;
+
+/// Where an engine keeps the listener that gives a decoded session the script.
+constexpr Vantor::Key32 kListenerKey{"Script Listener"};
+
+/// The engine's script component, enabled in a null transaction: part of the
+/// engine, never an undoable edit.
+void EnableScript(Engine& engine) {
+  const Nodal::Transaction outside(engine.GetNetwork());
+  engine.EnableComponent2(Plexa::Engine::VantorVM::kClassID, kScriptKey);
+}
+
+/// A session decoded into the engine brings the components it stored; one
+/// stored without a script gets the script again.
+Vantor::Object* MakeListener(void* context) {
+  auto* engine = static_cast<Engine*>(context);
+  return new (Vantor::Heap{}) DecodeListener(engine->GetPropertySet(), [engine](unsigned int notification) {
+    if (notification == Nodal::Module::kPropertiesDecoded &&
+        !engine->QueryComponent(Plexa::Engine::VantorVM::kClassID, kScriptKey))
+      EnableScript(*engine);
+  });
+}
+
+}  // namespace
+
+Vantor::WString GetScriptProgram() {
+  const char* named = std::getenv(kScriptVariable);
+  if (!named || !*named) return {};
+  char resolved[PATH_MAX];
+  if (!::realpath(named, resolved)) return {};
+  Vantor::WString path;
+  Vantor::DecodeUTF8(Vantor::CStringView(resolved, static_cast<unsigned int>(std::strlen(resolved))), path);
+  return path;
+}
+
+Vantor::WString FolderOf(Vantor::WStringView path) {
+  unsigned int end = path.GetSize();
+  while (end > 0 && path[end - 1] != L'/') --end;
+  return Vantor::WString(Vantor::WStringView(path.GetData(), end));
+}
+
+void AttachScript(Engine& engine) {
+  if (GetScriptProgram().Empty()) return;
+  using Plexa::Engine::VantorVM;
+  Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &gHost);
+  EnableScript(engine);
+  engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
+}
+
+}  // namespace Kerf::Editor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/ArrayView.h"
+
+// The user's script: a program file named by the environment's KERF_SCRIPT,
+// run by one script component on every slice engine the product makes.
+
+namespace Kerf {
+class Engine;
+}
+
+namespace Kerf::Editor {
+
+/// The environment variable that names the program file.
+inline constexpr const char* kScriptVariable = "KERF_SCRIPT";
+
+/// The program's absolute path (symbolic links resolved); empty when the
+/// variable is unset or empty, or names no file.
+Vantor::WString GetScriptProgram();
+/// The folder that holds path, ending in "/"; empty for a path without one.
+Vantor::WString FolderOf(Vantor::WStringView path);
+/// With a program, gives engine its script host and enables its script
+/// component outside the undo history; nothing without one.
+void AttachScript(Engine& engine);
+
+}  // namespace Kerf::Editor

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Object.h"
+#include "framework/core/Reference.h"
+
+namespace Vantor::VM {
+class TBindings;
+}
+
+namespace Kerf::Editor {
+
+/// What a program hands its processor: objects of types that cross between
+/// contexts as the same object (an LFO, parameters) and numbers, in the order
+/// added. Shared with the processor's context as the same bundle: the program
+/// fills a new one at each update and changes it no more.
+class Bundle final : public Vantor::Object {
+  VANTOR_OBJECT_CLASS(Bundle, Vantor::Object, "Kerf::Bundle")
+
+  void Add(Vantor::Object& object);
+  void AddNumber(float number);
+  int GetSize() const noexcept { return static_cast<int>(mObjects.GetSize()); }
+  int GetNumberCount() const noexcept { return static_cast<int>(mNumbers.GetSize()); }
+  /// The index-th object; the null object past the end.
+  Vantor::Reference<Vantor::Object> Get(int index) const;
+  /// The index-th number; 0 past the end.
+  float GetNumber(int index) const noexcept;
+
+ private:
+  Vantor::Array<Vantor::Reference<Vantor::Object>> mObjects;
+  Vantor::Array<float> mNumbers;
+};
+
+/// Registers "Kerf::Bundle" with its methods, "ToFloat32" of a
+/// "Nodal::Integral" (a network variable's value).
+void BindScriptNames(Vantor::VM::TBindings& environment);
+
+}  // namespace Kerf::Editor

@@ -1,0 +1,274 @@
+#include "audio/dsp/Sample.h"
+#include "framework/core/Dynamic.h"
+#include "framework/testing/host/StandaloneHost.h"
+#include "instrument/app/Instance.h"
+#include "instrument/engine/Callback.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/core/UTF8.h"
+#include "framework/ide/client/Client.h"
+#include "framework/script/compiler/TextFile.h"
+#include "instrument/script/VantorVM.h"
+#include "instrument/script/VantorVMImpl.h"
+#include "product/editor/Callback.h"
+#include "product/editor/Script.h"
+#include "product/editor/ScriptBundle.h"
+#include "product/engine/Engine.h"
+#include "product/engine/tests/HeldKeyRender.h"
+#include "shell/Vendor.h"
+#include "shell/tests/ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kerf::Editor {
+namespace {
+
+using Plexa::Engine::VantorVM;
+
+class ScriptedInstance final : public Plexa::Instance {
+ public:
+  explicit ScriptedInstance(Vantor::System::Instance& host) : Instance(host, Engine::kClass, ORV::kOrvane) {}
+};
+
+/// Programs in a folder of the test's own; instances of the product made
+/// through the editor's answer table, with KERF_SCRIPT as the test sets it.
+class ScriptTest : public ORV::Testing::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    setenv("KERF_FOLDER_SHARED_DATA", (mHome + "/shared").c_str(), 1);
+    mFolder = mHome + "/script";
+    std::filesystem::create_directories(mFolder);
+    mPrevious = Plexa::RegisterCallback(&Callback);
+  }
+  void TearDown() override {
+    mHosts.clear();
+    Plexa::RegisterCallback(mPrevious);
+    unsetenv(kScriptVariable);
+    unsetenv("KERF_FOLDER_SHARED_DATA");
+    ShellTest::TearDown();
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = mFolder + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  Plexa::Instance& Open() {
+    mHosts.push_back(std::make_unique<Vantor::Testing::StandaloneHost>(0, 2));
+    auto& instance = *new (Vantor::Heap{}) ScriptedInstance(mHosts.back()->Get());
+    mHosts.back()->Attach(instance);
+    return instance;
+  }
+  static Engine& EngineOf(Plexa::Instance& instance) { return static_cast<Engine&>(instance.GetEngine()); }
+  /// A mono 2 s sine of 441 Hz at half scale, one slice.
+  static void Tone(Engine& engine) {
+    constexpr unsigned int kRate = 44100;
+    Vantor::Reference<DSP::Sample> tone(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"tone"), kRate, 1, 2 * kRate));
+    for (unsigned int i = 0; i < tone->GetFrames(); ++i)
+      tone->GetPlane(0)[i] = 0.5f * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kRate);
+    engine.SetSample(*tone, false);
+  }
+  /// The first slice's key held for frames frames: the left channel.
+  std::vector<float> Play(Plexa::Instance& instance, unsigned int frames = 22016) {
+    Tone(EngineOf(instance));
+    return Testing::RenderHeldKey(instance, 36, frames);
+  }
+  /// The example's files copied into the test's folder: the program's path.
+  std::string CopyTremolo() {
+    for (const auto& file : std::filesystem::directory_iterator(KERF_TREMOLO_EXAMPLE))
+      std::filesystem::copy_file(file.path(), mFolder + "/" + file.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    return mFolder + "/program.txt";
+  }
+  static VantorVM* ScriptOf(Engine& engine) {
+    for (const auto& entry : engine.GetDynamicComponents())
+      if (entry.value.component->IsA<VantorVM>()) return static_cast<VantorVM*>(entry.value.component.Get());
+    return nullptr;
+  }
+
+  std::string mFolder;
+  Plexa::CallbackTable mPrevious = nullptr;
+  std::vector<std::unique_ptr<Vantor::Testing::StandaloneHost>> mHosts;
+};
+
+double Rms(const std::vector<float>& frames, std::size_t from, std::size_t to) {
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += double(frames[i]) * frames[i];
+  return std::sqrt(sum / double(to - from));
+}
+
+/// A program whose processor holds every slice's gain at level (normalised).
+std::string GainProgram(const std::string& processor) {
+  return "void OnInitalise() { SetProcessor(self, \"" + processor + "\", \"Prepare\", \"Block\"); }\n"
+         "Object OnUpdate() {\n"
+         "  Array@Nodal::Parameter gains;\n"
+         "  foreach (s : Nodal::QueryComponents@Nodal::ParameterSet(module)) {\n"
+         "    Int32 i = 0;\n"
+         "    while (i < s.GetSize()) {\n"
+         "      Nodal::Parameter p(s, i);\n"
+         "      if (p.properties.GetLabel() == \"Gain\") gains.Push(p);\n"
+         "      i = i + 1;\n"
+         "    }\n"
+         "  }\n"
+         "  return gains;\n"
+         "}\n";
+}
+
+std::string GainProcessor(const std::string& level) {
+  return "Array@Nodal::Parameter gGains;\n"
+         "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) { gGains = cast@Array@Nodal::Parameter(state); }\n"
+         "void Block(Nodal::Access a, Int32 frames) { foreach (g : gGains) g.SetNormalised(" + level + "); }\n";
+}
+
+TEST_F(ScriptTest, WithoutTheVariableTheEngineHoldsNoScript) {
+  Plexa::Instance& kerf = Open();
+  EXPECT_EQ(ScriptOf(EngineOf(kerf)), nullptr);
+  EXPECT_TRUE(GetScriptProgram().Empty());
+}
+
+TEST_F(ScriptTest, TheProgramsProcessorChangesTheEnginesOutput) {
+  const std::vector<float> plain = Play(Open());
+  ASSERT_GT(Rms(plain, 4410, 22016), 0.05) << "the slice sounds without a script";
+
+  Write("silence.txt", GainProcessor("0f"));
+  setenv(kScriptVariable, Write("main.txt", GainProgram("silence.txt")).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  VantorVM* script = ScriptOf(engine);
+  ASSERT_NE(script, nullptr) << "the engine is made with its script component";
+  EXPECT_TRUE(script->Enabled());
+  EXPECT_TRUE(script->GetContext().IsValid()) << "the default program is the variable's";
+  EXPECT_FALSE(engine.GetNetwork().CanUndo()) << "the component is no undoable edit";
+  const std::vector<float> scripted = Play(kerf);
+  EXPECT_LT(Rms(scripted, 4410, 22016), 0.1 * Rms(plain, 4410, 22016)) << "the processor turned every gain down";
+}
+
+TEST_F(ScriptTest, TheHostAllowsTheProgramsFolderOnly) {
+  setenv(kScriptVariable, Write("main.txt", "void OnInitalise() {}\n").c_str(), 1);
+  const Vantor::WString program = GetScriptProgram();
+  ASSERT_FALSE(program.Empty());
+  const Vantor::WString folder = FolderOf(program.GetView());
+  EXPECT_EQ(std::string(folder.GetData(), folder.GetData() + folder.GetSize()),
+            std::filesystem::canonical(mFolder).string() + "/");
+  setenv(kScriptVariable, (mFolder + "/missing.txt").c_str(), 1);
+  EXPECT_TRUE(GetScriptProgram().Empty()) << "a program that is no file is none";
+}
+
+TEST_F(ScriptTest, AProgramWithoutItsInitialiseHandlerLeavesKerfsOwnSound) {
+  const std::vector<float> plain = Play(Open());
+  Write("silence.txt", GainProcessor("0f"));
+  const std::string program = GainProgram("silence.txt");
+  setenv(kScriptVariable, Write("main.txt", program.substr(program.find('\n') + 1)).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr);
+  const std::vector<float> scripted = Play(kerf);
+  EXPECT_GT(Testing::Correlation(plain.data(), scripted.data(), plain.size()), 0.999);
+}
+
+/// The stage and message last published for the source at path; empty when none.
+std::string Published(const std::string& path) {
+  Vantor::WString wide;
+  Vantor::DecodeUTF8(Vantor::CStringView(path.data(), static_cast<unsigned int>(path.size())), wide);
+  Vantor::File::ResourcePool& pool = Plexa::Engine::VantorVMImpl::Bindings::Aquire().GetPool();
+  const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
+  Vantor::File::ResourcePool::Token* token = pool.Query(lock, Vantor::VM::Detail::SourceFileType(), wide.GetView());
+  if (!token) return {};
+  Vantor::Object& record = (*token->object)(Vantor::VM::Detail::TextFile::kGetError, Vantor::Detail::gNullObject);
+  if (!record.IsA<Vantor::IDE::ErrorRecord>()) return {};
+  const auto& value = static_cast<Vantor::IDE::ErrorRecord&>(record).GetValue();
+  return std::to_string(value.Get<1>()) + " " + value.Get<2>().GetData() + " " + value.Get<3>().GetData();
+}
+
+/// The RMS of each 10 ms window of frames at 44.1 kHz.
+std::vector<double> Envelope(const std::vector<float>& frames) {
+  std::vector<double> windows;
+  for (std::size_t at = 0; at + 441 <= frames.size(); at += 441) windows.push_back(Rms(frames, at, at + 441));
+  return windows;
+}
+
+TEST_F(ScriptTest, TheTremoloExampleModulatesTheSliceAtFourHertz) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  EXPECT_EQ(Published(mFolder + "/program.txt"), "");
+  EXPECT_EQ(Published(mFolder + "/processor.txt"), "");
+  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+  ASSERT_NE(vm, nullptr);
+  EXPECT_TRUE(vm->GetContext().IsValid()) << "the program compiled and ran";
+  EXPECT_TRUE(vm->GetProcessorContext().IsValid()) << "the processor compiled";
+  EXPECT_EQ(vm->GetViews().GetSize(), 1u);
+  const std::vector<double> envelope = Envelope(Play(kerf, 88200));
+  // Past the attack: the windows lowest within 10 windows either side.
+  ASSERT_GT(envelope.size(), 50u);
+  const double loudest = *std::max_element(envelope.begin() + 10, envelope.end() - 10);
+  double quietest = loudest;
+  std::vector<std::size_t> minima;
+  for (std::size_t i = 10; i + 10 < envelope.size(); ++i) {
+    bool lowest = true;
+    for (std::size_t j = i - 10; j <= i + 10; ++j) lowest &= j == i || envelope[j] > envelope[i];
+    if (lowest) minima.push_back(i), quietest = std::min(quietest, envelope[i]);
+  }
+  ASSERT_GE(minima.size(), 5u);
+  for (std::size_t i = 1; i < minima.size(); ++i)
+    EXPECT_NEAR(double(minima[i] - minima[i - 1]), 25.0, 1.25) << "minima 250 ms apart, within 5 %: " << i;
+  EXPECT_GE(20.0 * std::log10(loudest / std::max(quietest, 1e-9)), 12.0) << "the tremolo's depth";
+
+  unsetenv(kScriptVariable);
+  const std::vector<double> plain = Envelope(Play(Open(), 88200));
+  const auto [low, high] = std::minmax_element(plain.begin() + 10, plain.end() - 10);
+  EXPECT_LT(20.0 * std::log10(*high / *low), 1.0) << "without the script the slice is steady";
+}
+
+// A session stored without a script, restored while KERF_SCRIPT names one.
+TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
+  Plexa::Instance& plain = Open();
+  Tone(EngineOf(plain));
+  Vantor::Array<unsigned char> chunk;
+  plain.OnGetPluginChunk(chunk);
+
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  kerf.OnSetPluginChunk(chunk.GetView());
+  ASSERT_NE(ScriptOf(EngineOf(kerf)), nullptr) << "the session's engine keeps its script";
+  // The tone is no file the session could name: it is loaded again.
+  const std::vector<double> envelope = Envelope(Play(kerf, 88200));
+  const auto [low, high] = std::minmax_element(envelope.begin() + 10, envelope.end() - 10);
+  EXPECT_GE(20.0 * std::log10(*high / *low), 12.0);
+}
+
+TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) {
+  const Vantor::Reference<Bundle> bundle(new (Vantor::Heap{}) Bundle);
+  const Vantor::Reference<Bundle> first(new (Vantor::Heap{}) Bundle), second(new (Vantor::Heap{}) Bundle);
+  bundle->Add(*first);
+  bundle->Add(*second);
+  bundle->AddNumber(4.0f);
+  ASSERT_EQ(bundle->GetSize(), 2);
+  EXPECT_EQ(bundle->Get(0).Get(), first.Get());
+  EXPECT_EQ(bundle->Get(1).Get(), second.Get());
+  EXPECT_EQ(first->GetRetainCount(), 2u) << "the bundle holds what it was given";
+  for (const int outside : {-1, 2, 1000})
+    EXPECT_EQ(bundle->Get(outside).Get(), Vantor::Reference<Vantor::Object>().Get()) << "the null object at " << outside;
+  EXPECT_EQ(bundle->GetNumberCount(), 1);
+  EXPECT_EQ(bundle->GetNumber(0), 4.0f);
+  EXPECT_EQ(bundle->GetNumber(1), 0.0f);
+  EXPECT_EQ(bundle->GetNumber(-1), 0.0f);
+}
+
+TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
+  const std::uint64_t words[3] = {0, Vantor::Key32("Other").GetValue(), 1};
+  unsigned char argument[sizeof words];
+  std::memcpy(argument, words, sizeof words);
+  EXPECT_TRUE(Callback(Plexa::kCreateComponentRequest, {argument, sizeof argument}).Empty());
+  EXPECT_TRUE(Callback(Plexa::kCreateComponentRequest, {argument, 8}).Empty());
+}
+
+}  // namespace
+}  // namespace Kerf::Editor
