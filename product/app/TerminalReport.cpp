@@ -5,6 +5,7 @@
 #include "framework/core/TypeIndex.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/Log.h"
+#include "framework/script/Log.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/Log.h"
 #include "shell/Library.h"
@@ -19,10 +20,12 @@ namespace {
 
 constexpr Vantor::CStringView kMissingSample{"sample file not found: ", 23};
 
-/// The logs whose failures are the user's files': the file layer's and the
-/// sample library's (a trim the display could not write out, for one).
+/// The logs whose failures are the user's files': the file layer's, the
+/// sample library's (a trim the display could not write out, for one) and
+/// the scripts' (a program that does not compile).
 bool IsUsersFileLog(unsigned int key) noexcept {
-  return key == Vantor::File::log.GetKey().GetValue() || key == DSP::log.GetKey().GetValue();
+  return key == Vantor::File::log.GetKey().GetValue() || key == DSP::log.GetKey().GetValue() ||
+         key == Vantor::VM::log.GetKey().GetValue();
 }
 
 bool IsNoDisplay(const Vantor::Debug::RingEntry& entry) noexcept {

@@ -1,8 +1,11 @@
 #include "framework/script/compiler/Build.h"
 
+#include "framework/core/Conversions.h"
 #include "framework/core/TypeIndex.h"
 #include "framework/script/Library.h"
+#include "framework/script/Log.h"
 #include "framework/script/compiler/TextFile.h"
+#include "framework/system/DebugPrint.h"
 
 namespace Vantor::VM {
 
@@ -27,6 +30,15 @@ Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindin
 
 void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
                   CString&& message) {
+  // The script's own failure, also for a user with no IDE open: "path:line: stage: message".
+  CString said = ToCString(path);
+  said.Append(CStringView(":"));
+  said.Append(ToCString(line).GetView());
+  said.Append(CStringView(": "));
+  said.Append(stage.GetView());
+  said.Append(CStringView(": "));
+  said.Append(message.GetView());
+  Debug::Detail::Print(log, Debug::kLogFailure, said.GetView());
   const File::FileSystem::Lock lock(pool.GetFileSystem());
   File::ResourcePool::Token* token = pool.Query(lock, SourceFileType(), path);
   if (!token) return;

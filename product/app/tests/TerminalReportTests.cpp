@@ -4,6 +4,7 @@
 #include "framework/core/Object.h"
 #include "framework/core/Reference.h"
 #include "framework/core/file/Log.h"
+#include "framework/script/Log.h"
 #include "framework/system/DebugLibrary.h"
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Log.h"
@@ -33,6 +34,20 @@ TEST(TerminalReport, FailuresWithTheUsersFilesReachStandardErrorAndOthersDoNot) 
   report.Update();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "kerf: Apply Trim: the file could not be written\nkerf: cannot open /x/loop.wav\n");
+}
+
+// A script that did not compile was said only to the IDE, which is off by default.
+TEST(TerminalReport, ScriptFailuresReachStandardError) {
+  Vantor::Object owner;
+  const Vantor::Reference<Vantor::Debug::Library, false> library =
+      &Vantor::Debug::Enable(owner, Vantor::Reference<Vantor::System::File>());
+  TerminalReport report;
+  report.Update();
+  testing::internal::CaptureStderr();
+  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "/s/program.txt:3: compile: expected type");
+  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogTrace, "compile /s/program.txt 0.001");
+  report.Update();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kerf: /s/program.txt:3: compile: expected type\n");
 }
 
 // Without an X display the application played and captured, and said nothing.

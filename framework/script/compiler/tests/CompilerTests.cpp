@@ -201,6 +201,14 @@ TEST_F(CompilerTest, ASecondPublishReplacesTheFirst) {
   EXPECT_EQ(error.message, "second");
 }
 
+TEST_F(CompilerTest, APublishedErrorIsAlsoAFailureOfTheScriptLog) {
+  harness.Source(L"main.txt", "");
+  harness.Build(L"main.txt");
+  ScriptHarness::ClearLines();
+  Detail::PublishError(harness.GetPool(), L"main.txt", 3, CString("bind"), CString("void OnInitalise() not found"));
+  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "main.txt:3: bind: void OnInitalise() not found"));
+}
+
 TEST_F(CompilerTest, PublishingForAFileNeverCompiledChangesNothing) {
   CString stage("bind");
   CString message("kept");
