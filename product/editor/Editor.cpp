@@ -15,6 +15,7 @@
 #include "product/editor/ExportButton.h"
 #include "product/editor/NewestVoice.h"
 #include "product/editor/ParamArea.h"
+#include "product/editor/Script.h"
 #include "product/engine/Engine.h"
 
 #include <cstdint>
@@ -132,6 +133,17 @@ void Editor::OnClock(float) {
 }
 
 void Editor::OnReset() {}
+
+void Editor::OnAttachWindow() {
+  Plexa::Editor::OnAttachWindow();
+  if (Plexa::Engine::VantorVM* script = GetScript(mEngine); script && mScriptViews.GetSize() == 0)
+    mScriptViews = ScriptView::OpenAll(*script, GetWindow().GetPlatformWindow());
+}
+
+void Editor::OnDetachWindow() {
+  mScriptViews.Clear();
+  Plexa::Editor::OnDetachWindow();
+}
 
 void Editor::OnEncode() const {
   StateBytes::Set(GetModule().GetPropertySet(), PageState::kKey,

@@ -14,6 +14,7 @@
 #include "instrument/ui/MatrixView.h"
 #include "instrument/ui/SamplerSelection.h"
 #include "product/editor/PageState.h"
+#include "product/editor/ScriptView.h"
 #include "product/editor/SensitivityDrag.h"
 #include "product/editor/SliceDisplay.h"
 #include "product/editor/Styles.h"
@@ -65,6 +66,8 @@ class Editor : public Plexa::Editor {
   const PageState& GetState() const noexcept { return mState; }
   /// The page's own folder for files it makes to be dragged out.
   const Vantor::WString& GetTempFolder() const noexcept { return mTempFolder; }
+  /// The windows of the script's views, open while the page has a window.
+  const ScriptView::Views& GetScriptViews() const noexcept { return mScriptViews; }
   /// The Trim, Marker and Loop buttons choose it.
   void SetTarget(Target target);
   void SetTrack(bool on);
@@ -112,6 +115,9 @@ class Editor : public Plexa::Editor {
 
  protected:
   void OnReset() override;
+  /// The script's views open with the page's window and close with it.
+  void OnAttachWindow() override;
+  void OnDetachWindow() override;
   void OnEncode() const override;
   bool OnDecode(unsigned int context) override;
   void OnGetSupportedFileTypes(Vantor::Array<Vantor::WString>& types) const override;
@@ -179,6 +185,8 @@ class Editor : public Plexa::Editor {
   Vantor::SignalListener<Vantor::Key32> mInstanceListener;
   /// The sensitivity knob's drag, one step, its searches on a worker.
   SensitivityDrag mSensitivityDrag;
+  /// The windows of the script's views while the page has a window.
+  ScriptView::Views mScriptViews;
 };
 
 /// Asks the host for the MIDI export of the page's engine (event kExportToEventPlayer).

@@ -83,4 +83,9 @@ void AttachScript(Engine& engine) {
   engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
 }
 
+Plexa::Engine::VantorVM* GetScript(Engine& engine) {
+  Nodal::Component* found = engine.QueryComponent(Plexa::Engine::VantorVM::kClassID, kScriptKey);
+  return found && found->IsA<Plexa::Engine::VantorVM>() ? static_cast<Plexa::Engine::VantorVM*>(found) : nullptr;
+}
+
 }  // namespace Kerf::Editor

@@ -9,6 +9,9 @@
 namespace Kerf {
 class Engine;
 }
+namespace Plexa::Engine {
+class VantorVM;
+}
 
 namespace Kerf::Editor {
 
@@ -23,5 +26,7 @@ Vantor::WString FolderOf(Vantor::WStringView path);
 /// With a program, gives engine its script host and enables its script
 /// component outside the undo history; nothing without one.
 void AttachScript(Engine& engine);
+/// The engine's script component, or null.
+Plexa::Engine::VantorVM* GetScript(Engine& engine);
 
 }  // namespace Kerf::Editor

@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import mido
@@ -141,6 +142,21 @@ class Script(application.ProcessTest):
             heard = self.listen(program)
             correlation = numpy.dot(heard, plain) / (numpy.linalg.norm(heard) * numpy.linalg.norm(plain))
             self.assertGreater(correlation, 0.999, program)
+
+    def testTheExamplesViewOpensAWindowTitledTremolo(self):
+        capture = os.path.join(self.folder, "capture.wav")
+        env = dict(self.env, KERF_SCRIPT=self.example(), KERF_AUDIO_CAPTURE=capture)
+        process = self.start(env)
+        self.wait_for_capture(process, capture, RATE // 10)
+        deadline = time.monotonic() + 30
+        tree = ""
+        while time.monotonic() < deadline and '"Tremolo"' not in tree:
+            self.assertIsNone(process.poll(), "the application ended by itself")
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, capture_output=True, text=True,
+                                  timeout=30).stdout
+            time.sleep(0.1)
+        self.stop(process)
+        self.assertIn('"Tremolo"', tree)
 
 
 if __name__ == "__main__":

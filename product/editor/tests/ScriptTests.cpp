@@ -1,17 +1,25 @@
 #include "audio/dsp/Sample.h"
 #include "framework/core/Dynamic.h"
+#include "framework/core/NullInstance.h"
+#include "framework/core/UTF8.h"
+#include "framework/core/file/ResourcePool.h"
+#include "framework/gui/library/tests/HeadlessLibrary.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/ide/client/Client.h"
+#include "framework/script/compiler/TextFile.h"
+#include "framework/system/Window.h"
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
-#include "framework/core/file/ResourcePool.h"
-#include "framework/core/UTF8.h"
-#include "framework/ide/client/Client.h"
-#include "framework/script/compiler/TextFile.h"
+#include "instrument/script/LfoDisplayForVM.h"
+#include "instrument/script/NodalVM.h"
+#include "instrument/script/Tables.h"
 #include "instrument/script/VantorVM.h"
 #include "instrument/script/VantorVMImpl.h"
 #include "product/editor/Callback.h"
 #include "product/editor/Script.h"
 #include "product/editor/ScriptBundle.h"
+#include "product/editor/ScriptView.h"
 #include "product/engine/Engine.h"
 #include "product/engine/tests/HeldKeyRender.h"
 #include "shell/Vendor.h"
@@ -25,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +81,8 @@ class ScriptTest : public ORV::Testing::ShellTest {
   /// A mono 2 s sine of 441 Hz at half scale, one slice.
   static void Tone(Engine& engine) {
     constexpr unsigned int kRate = 44100;
-    Vantor::Reference<DSP::Sample> tone(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"tone"), kRate, 1, 2 * kRate));
+    Vantor::Reference<DSP::Sample> tone(new (Vantor::Heap{})
+                                            DSP::Sample(Vantor::WString(L"tone"), kRate, 1, 2 * kRate));
     for (unsigned int i = 0; i < tone->GetFrames(); ++i)
       tone->GetPlane(0)[i] = 0.5f * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kRate);
     engine.SetSample(*tone, false);
@@ -108,7 +118,8 @@ double Rms(const std::vector<float>& frames, std::size_t from, std::size_t to) {
 
 /// A program whose processor holds every slice's gain at level (normalised).
 std::string GainProgram(const std::string& processor) {
-  return "void OnInitalise() { SetProcessor(self, \"" + processor + "\", \"Prepare\", \"Block\"); }\n"
+  return "void OnInitalise() { SetProcessor(self, \"" + processor +
+         "\", \"Prepare\", \"Block\"); }\n"
          "Object OnUpdate() {\n"
          "  Array@Nodal::Parameter gains;\n"
          "  foreach (s : Nodal::QueryComponents@Nodal::ParameterSet(module)) {\n"
@@ -125,8 +136,10 @@ std::string GainProgram(const std::string& processor) {
 
 std::string GainProcessor(const std::string& level) {
   return "Array@Nodal::Parameter gGains;\n"
-         "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) { gGains = cast@Array@Nodal::Parameter(state); }\n"
-         "void Block(Nodal::Access a, Int32 frames) { foreach (g : gGains) g.SetNormalised(" + level + "); }\n";
+         "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) { gGains = "
+         "cast@Array@Nodal::Parameter(state); }\n"
+         "void Block(Nodal::Access a, Int32 frames) { foreach (g : gGains) g.SetNormalised(" +
+         level + "); }\n";
 }
 
 TEST_F(ScriptTest, WithoutTheVariableTheEngineHoldsNoScript) {
@@ -244,6 +257,69 @@ TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
   EXPECT_GE(20.0 * std::log10(*high / *low), 12.0);
 }
 
+/// The first LFO editor at or below object, or null.
+Plexa::LfoDisplayForVM* FindLfoEditor(Vantor::GLX::Object& object) {
+  if (auto* editor = dynamic_cast<Plexa::LfoDisplayForVM*>(&object)) return editor;
+  for (auto* child = object.GetFirst(); child; child = child->GetNext())
+    if (auto* found = FindLfoEditor(static_cast<Vantor::GLX::Object&>(*child))) return found;
+  return nullptr;
+}
+
+/// Script tests with a GUI library, which outlives the instances: the
+/// compiler keeps a view's bindings, whose GUI names belong to the library.
+class ScriptViewTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    mGui.emplace();
+  }
+  void TearDown() override {
+    mHosts.clear();
+    mGui.reset();
+    ScriptTest::TearDown();
+  }
+
+  std::optional<Vantor::GLX::Testing::HeadlessLibrary> mGui;
+};
+
+TEST_F(ScriptViewTest, TheTremolosViewOpensUnderItsTitleWithAnEditorOfTheProgramsOwnLfo) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  VantorVM* vm = ScriptOf(EngineOf(kerf));
+  ASSERT_NE(vm, nullptr);
+  Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
+  const ScriptView::Views views = ScriptView::OpenAll(*vm, desktop);
+  ASSERT_EQ(views.GetSize(), 1u) << "one window for the one view declared";
+  const ScriptView& view = *views[0];
+  EXPECT_EQ(std::wstring(view.GetTitle().GetData(), view.GetTitle().GetSize()), L"Tremolo");
+  ASSERT_NE(view.GetWindow(), nullptr);
+  ASSERT_NE(view.GetContent(), nullptr);
+  Plexa::LfoDisplayForVM* editor = FindLfoEditor(*view.GetContent());
+  ASSERT_NE(editor, nullptr) << "the layout's LFO editor";
+  Vantor::Object* shown = nullptr;
+  editor->OnQueryObject(Vantor::Address::Of<NodalVM::LFO>(Plexa::LfoDisplayForVM::kData), shown);
+  Vantor::Object* kept = nullptr;
+  vm->GetProperties().OnQueryObject(Vantor::Address(Vantor::Object::kObjectType.GetTypeIndex(), Vantor::Key32("lfo")),
+                                    kept);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(shown, kept) << "the program's LFO itself, not a copy";
+  EXPECT_EQ(editor->GetWatchedCount(), 3u) << "the editor watches it";
+}
+
+TEST_F(ScriptViewTest, AViewWhoseScriptFailsOrAnswersNoObjectOpensNoWindow) {
+  const std::string program = CopyTremolo();
+  Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
+  for (const char* script : {"GLX::Object OnCreateView( {\n", "Int32 OnCreateView() { return 1; }\n",
+                             "GLX::Object Other() { return GLX::CreateLayout(\"layout.txt\"); }\n"}) {
+    Write("view.txt", script);
+    setenv(kScriptVariable, program.c_str(), 1);
+    VantorVM* vm = ScriptOf(EngineOf(Open()));
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->GetViews().GetSize(), 1u) << script;
+    EXPECT_EQ(ScriptView::OpenAll(*vm, desktop).GetSize(), 0u) << script;
+  }
+}
+
 TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) {
   const Vantor::Reference<Bundle> bundle(new (Vantor::Heap{}) Bundle);
   const Vantor::Reference<Bundle> first(new (Vantor::Heap{}) Bundle), second(new (Vantor::Heap{}) Bundle);
@@ -255,7 +331,8 @@ TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) 
   EXPECT_EQ(bundle->Get(1).Get(), second.Get());
   EXPECT_EQ(first->GetRetainCount(), 2u) << "the bundle holds what it was given";
   for (const int outside : {-1, 2, 1000})
-    EXPECT_EQ(bundle->Get(outside).Get(), Vantor::Reference<Vantor::Object>().Get()) << "the null object at " << outside;
+    EXPECT_EQ(bundle->Get(outside).Get(), Vantor::Reference<Vantor::Object>().Get())
+        << "the null object at " << outside;
   EXPECT_EQ(bundle->GetNumberCount(), 1);
   EXPECT_EQ(bundle->GetNumber(0), 4.0f);
   EXPECT_EQ(bundle->GetNumber(1), 0.0f);

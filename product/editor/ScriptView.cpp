@@ -1,0 +1,128 @@
+#include "product/editor/ScriptView.h"
+
+#include "framework/core/NullInstance.h"
+#include "framework/core/UTF8.h"
+#include "framework/gui/library/Object.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/ide/client/Client.h"
+#include "framework/script/Context.h"
+#include "framework/script/TBindings.h"
+#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/bindings/DataVM.h"
+#include "framework/script/bindings/FileVM.h"
+#include "framework/script/bindings/GLXVM.h"
+#include "framework/script/compiler/Build.h"
+#include "framework/system/Window.h"
+#include "instrument/script/NodalVM.h"
+#include "instrument/script/PlexaVM.h"
+#include "instrument/script/VantorVMImpl.h"
+#include "product/editor/Script.h"
+
+namespace Kerf::Editor {
+
+namespace {
+
+using Plexa::Engine::VantorVM;
+using Plexa::Engine::VantorVMImpl;
+using Vantor::Reference;
+
+/// A child window, its frame drawn by the platform.
+constexpr unsigned int kViewWindowStyle = 5;
+constexpr Vantor::GLX::Rect kViewRect{80, 80, 400, 240};
+/// Where a view's bindings keep the set they were cloned from.
+constexpr Vantor::Key32 kSourceKey{"Source"};
+
+/// The bindings of a user-interface context of vm: the shared names as a
+/// program's, with the GUI's, bound for domain 2, then vm's own.
+Reference<Vantor::VM::TBindings> InterfaceBindings(VantorVM& vm, Vantor::File::ResourcePool& pool) {
+  const Reference<Vantor::VM::TBindings> shared = Vantor::VM::TBindings::Create();
+  Vantor::VM::BindCore(*shared);
+  Vantor::FileVM::Bind(pool, *shared, Vantor::DataVM::Bind(*shared));
+  Vantor::GLXVM::Bind(*shared);
+  PlexaVM::Bind(NodalVM::kDomainInterface, *shared);
+  Reference<Vantor::VM::TBindings> bindings = shared->Clone();
+  PlexaVM::BindContextSpecific(NodalVM::kDomainInterface, *bindings, vm);
+  // A clone refers to objects its source owns; the compiler may keep the
+  // clone past the view, so the clone keeps its source.
+  Reference<Vantor::Object> source(shared.Get());
+  static_cast<Vantor::VM::Detail::Bindings&>(*bindings).OnStoreObject(
+      Vantor::Address::Of<Vantor::VM::TBindings>(kSourceKey), source);
+  return bindings;
+}
+
+/// What the entry function answered, when it is a GUI object.
+Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context) {
+  const Vantor::VM::Detail::Bindings& registry = context.GetExecutable().GetBindings();
+  const Vantor::VM::Detail::Type* object =
+      registry.GetTypeByRTTID(Vantor::RunTimeTypeIndex<Vantor::GLX::Object>::value);
+  const Vantor::VM::Detail::ScriptFunction* entry =
+      Plexa::Engine::FindHandler(context, Vantor::Key32(kViewEntry), object, {});
+  if (!entry) return {};
+  Vantor::VM::Detail::ValueStack& stack = context.GetStack();
+  const unsigned int before = stack.GetSize();
+  if (!context.DoCall(*entry) || stack.GetSize() < before + sizeof(Vantor::Object*)) {
+    stack.SetSizeForOverwrite(before);
+    return {};
+  }
+  Vantor::Object* answer = Vantor::VM::Detail::Pop<Vantor::Object*>(stack);
+  stack.SetSizeForOverwrite(before);
+  Reference<Vantor::Object> held(answer);
+  answer->Release();
+  if (!answer->IsA<Vantor::GLX::Object>()) return {};
+  return Reference<Vantor::GLX::Object, false>(static_cast<Vantor::GLX::Object*>(answer));
+}
+
+}  // namespace
+
+ScriptView::Views ScriptView::OpenAll(VantorVM& vm, Vantor::System::Window& parent) {
+  Views views;
+  for (unsigned int i = 0; i < vm.GetViews().GetSize(); ++i) {
+    Reference<ScriptView> view(new (Vantor::Heap{}) ScriptView(vm, i));
+    if (!view->IsOpen()) continue;
+    view->Show(parent);
+    views.Append(std::move(view));
+  }
+  return views;
+}
+
+ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&vm.GetContext()) {
+  if (!vm.IsA<VantorVMImpl>() || !vm.GetContext().IsValid() || index >= vm.GetViews().GetSize()) return;
+  const VantorVM::View& view = vm.GetViews()[index];
+  mTitle = view.text;
+  Vantor::WString path = FolderOf(static_cast<VantorVMImpl&>(vm).GetProgramPath().GetView());
+  Vantor::WString name;
+  Vantor::DecodeUTF8(view.narrow.GetView(), name);
+  if (path.Empty() || name.Empty() || name[0] == L'/') return;
+  path.Append(name.GetView());
+
+  VantorVMImpl::Bindings& shared = VantorVMImpl::Bindings::Aquire();
+  mShared = Reference<Vantor::Object, false>(&shared);
+  mBindings = InterfaceBindings(vm, shared.GetPool()).Get();
+  mContext =
+      Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), shared.GetCompiler(), *mBindings, *(*mBindings)->GetVoid(),
+                                          *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance)
+          .Get();
+  if (mContext->IsValid()) mContent = RunEntry(*mContext);
+}
+
+ScriptView::~ScriptView() {
+  // The window and its content go before the context that made them, the
+  // context before its bindings.
+  mWindow = nullptr;
+  mPlatform = nullptr;
+  mContent = nullptr;
+  mContext = nullptr;
+  mBindings = nullptr;
+}
+
+void ScriptView::Show(Vantor::System::Window& parent) {
+  if (!mContent.Get() || mWindow.Get()) return;
+  mPlatform = Vantor::System::Window::Create(kViewWindowStyle, false).Get();
+  mWindow = new (Vantor::Heap{}) Vantor::GLX::Window(*mPlatform, parent);
+  mPlatform->SetTitle(mTitle.GetView());
+  mWindow->SetContent(*mContent);
+  mWindow->SetDisplayMode(Vantor::System::kWindowNormal);
+  mWindow->SetRect(kViewRect);
+}
+
+}  // namespace Kerf::Editor
