@@ -8,6 +8,7 @@
 #include "product/app/MidiFileReader.h"
 #include "product/app/Start.h"
 #include "product/app/TerminalReport.h"
+#include "product/editor/Script.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Kerf::TerminalReport report;
+    // A user whose script does not run would otherwise hear Kerf's own sound and not know why.
+    if (const Vantor::CString problem = Kerf::Editor::GetScriptProblem(); !problem.Empty())
+      Kerf::TerminalReport::Say(problem.GetView());
     const Vantor::Reference<Vantor::Object> ticks(
         Vantor::System::CreateListener(Vantor::System::kNotifyTick, &report, &UpdateReport));
     status = Vantor::System::ApplicationMain(argc, argv);

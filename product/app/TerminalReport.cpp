@@ -28,6 +28,17 @@ bool IsUsersFileLog(unsigned int key) noexcept {
          key == Vantor::VM::log.GetKey().GetValue();
 }
 
+constexpr Vantor::CStringView kNonNullable{" is non-nullable", 16};
+
+/// What every script context says of a type its bindings give no null object
+/// (a "Transaction" of a program's bindings): no fault of the user's script.
+bool IsBindingsNote(const Vantor::Debug::RingEntry& entry) noexcept {
+  const Vantor::CStringView text = entry.GetText();
+  return entry.key == Vantor::VM::log.GetKey().GetValue() && text.GetSize() >= kNonNullable.GetSize() &&
+         std::memcmp(text.GetData() + text.GetSize() - kNonNullable.GetSize(), kNonNullable.GetData(),
+                     kNonNullable.GetSize()) == 0;
+}
+
 bool IsNoDisplay(const Vantor::Debug::RingEntry& entry) noexcept {
   const Vantor::CStringView text = entry.GetText();
   return entry.key == Vantor::System::log.GetKey().GetValue() &&
@@ -63,7 +74,7 @@ void TerminalReport::SayFailures() {
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
     if (entry.type != Vantor::Debug::kLogFailure) continue;
-    if (IsUsersFileLog(entry.key)) {
+    if (IsUsersFileLog(entry.key) && !IsBindingsNote(entry)) {
       Say(entry.GetText());
     } else if (IsNoDisplay(entry) && !mNoWindowSaid) {
       SayNoWindow();

@@ -69,6 +69,14 @@ Vantor::WString GetScriptProgram() {
   return path;
 }
 
+Vantor::CString GetScriptProblem() {
+  const char* named = std::getenv(kScriptVariable);
+  if (!named || !*named || !GetScriptProgram().Empty()) return {};
+  Vantor::CString said(Vantor::CStringView("script not found: "));
+  said.Append(Vantor::CStringView(named, static_cast<unsigned int>(std::strlen(named))));
+  return said;
+}
+
 Vantor::WString FolderOf(Vantor::WStringView path) {
   unsigned int end = path.GetSize();
   while (end > 0 && path[end - 1] != L'/') --end;

@@ -21,6 +21,9 @@ inline constexpr const char* kScriptVariable = "KERF_SCRIPT";
 /// The program's absolute path (symbolic links resolved); empty when the
 /// variable is unset or empty, or names no file.
 Vantor::WString GetScriptProgram();
+/// What the terminal tells a user whose variable names no file: "script
+/// not found: " and the name; empty otherwise.
+Vantor::CString GetScriptProblem();
 /// The folder that holds path, ending in "/"; empty for a path without one.
 Vantor::WString FolderOf(Vantor::WStringView path);
 /// With a program, gives engine its script host and enables its script

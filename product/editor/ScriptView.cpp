@@ -12,11 +12,14 @@
 #include "framework/script/bindings/FileVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/compiler/Build.h"
+#include "framework/system/ReleaseAtTick.h"
 #include "framework/system/Window.h"
 #include "instrument/script/NodalVM.h"
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
 #include "product/editor/Script.h"
+
+#include <utility>
 
 namespace Kerf::Editor {
 
@@ -28,7 +31,8 @@ using Vantor::Reference;
 
 /// A child window, its frame drawn by the platform.
 constexpr unsigned int kViewWindowStyle = 5;
-constexpr Vantor::GLX::Rect kViewRect{80, 80, 400, 240};
+/// Where a view's window opens; it takes its content's size.
+constexpr Vantor::GLX::Point kViewPosition{80, 80};
 /// Where a view's bindings keep the set they were cloned from.
 constexpr Vantor::Key32 kSourceKey{"Source"};
 
@@ -74,6 +78,22 @@ Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context) {
 
 }  // namespace
 
+/// A view's window: its close button closes the view's window, once.
+class ScriptView::ViewWindow final : public Vantor::GLX::Window {
+ public:
+  ViewWindow(Vantor::System::Window& platform, Vantor::Object& owner, ScriptView& view)
+      : Window(platform, owner), mView(&view) {}
+
+  /// The view goes before its window: nothing to close any more.
+  void Forget() noexcept { mView = nullptr; }
+  void OnClose() override {
+    if (ScriptView* view = std::exchange(mView, nullptr)) view->Close();
+  }
+
+ private:
+  ScriptView* mView;
+};
+
 ScriptView::Views ScriptView::OpenAll(VantorVM& vm, Vantor::System::Window& parent) {
   Views views;
   for (unsigned int i = 0; i < vm.GetViews().GetSize(); ++i) {
@@ -108,6 +128,7 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
 ScriptView::~ScriptView() {
   // The window and its content go before the context that made them, the
   // context before its bindings.
+  if (mWindow.Get()) mWindow->Forget();
   mWindow = nullptr;
   mPlatform = nullptr;
   mContent = nullptr;
@@ -118,11 +139,23 @@ ScriptView::~ScriptView() {
 void ScriptView::Show(Vantor::System::Window& parent) {
   if (!mContent.Get() || mWindow.Get()) return;
   mPlatform = Vantor::System::Window::Create(kViewWindowStyle, false).Get();
-  mWindow = new (Vantor::Heap{}) Vantor::GLX::Window(*mPlatform, parent);
+  mWindow = new (Vantor::Heap{}) ViewWindow(*mPlatform, parent, *this);
   mPlatform->SetTitle(mTitle.GetView());
   mWindow->SetContent(*mContent);
   mWindow->SetDisplayMode(Vantor::System::kWindowNormal);
-  mWindow->SetRect(kViewRect);
+  mWindow->SetPosition(kViewPosition);
+}
+
+Vantor::GLX::Window* ScriptView::GetWindow() const noexcept { return mWindow.Get(); }
+
+void ScriptView::Close() {
+  if (!mWindow.Get()) return;
+  mWindow->Forget();
+  // Closed from its own close request, the window still runs in its objects.
+  Vantor::System::ReleaseAtNextTick(Vantor::Reference<Vantor::Object>(mWindow.Get()),
+                                    Vantor::Reference<Vantor::Object>(mPlatform.Get()));
+  mWindow = nullptr;
+  mPlatform = nullptr;
 }
 
 }  // namespace Kerf::Editor

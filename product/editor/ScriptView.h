@@ -47,14 +47,19 @@ class ScriptView final : public Vantor::Object {
 
   /// Whether the view script ran and gave a content.
   bool IsOpen() const noexcept { return mContent.Get() != nullptr; }
-  /// Shows the content in a new window owned by parent.
+  /// Shows the content in a new window owned by parent, sized to it.
   void Show(Vantor::System::Window& parent);
+  /// Lets the window go at the next tick, as its close button does; the
+  /// content and the context stay.
+  void Close();
   Vantor::GLX::Object* GetContent() const noexcept { return mContent.Get(); }
-  Vantor::GLX::Window* GetWindow() const noexcept { return mWindow.Get(); }
+  Vantor::GLX::Window* GetWindow() const noexcept;
   Vantor::VM::Context* GetContext() const noexcept { return mContext.Get(); }
   const Vantor::WString& GetTitle() const noexcept { return mTitle; }
 
  private:
+  class ViewWindow;
+
   Vantor::Reference<Plexa::Engine::VantorVM, false> mVM;
   Vantor::Reference<Vantor::VM::Context, false> mProgram;
   Vantor::Reference<Vantor::Object, false> mShared;
@@ -62,7 +67,7 @@ class ScriptView final : public Vantor::Object {
   Vantor::Reference<Vantor::VM::Context, false> mContext;
   Vantor::Reference<Vantor::GLX::Object, false> mContent;
   Vantor::Reference<Vantor::System::Window, false> mPlatform;
-  Vantor::Reference<Vantor::GLX::Window, false> mWindow;
+  Vantor::Reference<ViewWindow, false> mWindow;
   Vantor::WString mTitle;
 };
 

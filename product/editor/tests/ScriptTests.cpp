@@ -3,6 +3,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/UTF8.h"
 #include "framework/core/file/ResourcePool.h"
+#include "framework/gui/library/ViewPort.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
 #include "framework/gui/widgets/Window.h"
 #include "framework/ide/client/Client.h"
@@ -146,6 +147,23 @@ TEST_F(ScriptTest, WithoutTheVariableTheEngineHoldsNoScript) {
   Plexa::Instance& kerf = Open();
   EXPECT_EQ(ScriptOf(EngineOf(kerf)), nullptr);
   EXPECT_TRUE(GetScriptProgram().Empty());
+}
+
+TEST_F(ScriptTest, AVariableNamingNoFileIsTheOnlyProblemSaid) {
+  const std::string missing = mFolder + "/missing.txt";
+  const std::string program = CopyTremolo();
+  const struct {
+    const char* value;
+    std::string said;
+  } cases[] = {{nullptr, ""}, {"", ""}, {missing.c_str(), "script not found: " + missing}, {program.c_str(), ""}};
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv(kScriptVariable, c.value, 1);
+    else
+      unsetenv(kScriptVariable);
+    const Vantor::CString problem = GetScriptProblem();
+    EXPECT_EQ(std::string(problem.GetData(), problem.GetSize()), c.said) << (c.value ? c.value : "unset");
+  }
 }
 
 TEST_F(ScriptTest, TheProgramsProcessorChangesTheEnginesOutput) {
@@ -304,6 +322,32 @@ TEST_F(ScriptViewTest, TheTremolosViewOpensUnderItsTitleWithAnEditorOfTheProgram
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(shown, kept) << "the program's LFO itself, not a copy";
   EXPECT_EQ(editor->GetWatchedCount(), 3u) << "the editor watches it";
+  const Vantor::GLX::ViewPort& port = Vantor::GLX::GetContainingViewPort(*editor);
+  EXPECT_EQ(&port.GetContent(), static_cast<Vantor::GLX::Object*>(editor)) << "the content of a view port";
+  EXPECT_EQ(port.GetLayoutData().measured_size, (Vantor::GLX::Size{384, 128}))
+      << "a unit of shape is the port's 128 pixels";
+}
+
+TEST_F(ScriptViewTest, TheCloseButtonLetsTheWindowGoAndKeepsTheView) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  VantorVM* vm = ScriptOf(EngineOf(Open()));
+  ASSERT_NE(vm, nullptr);
+  const ScriptView::Views views =
+      ScriptView::OpenAll(*vm, *Vantor::Detail::NullInstance<Vantor::System::Window>::instance);
+  ASSERT_EQ(views.GetSize(), 1u);
+  ScriptView& view = *views[0];
+  ASSERT_NE(view.GetWindow(), nullptr);
+  const Vantor::Detail::WeakReference<Vantor::GLX::Core::Window> window(*view.GetWindow());
+  view.GetWindow()->OnRequestClose();
+  EXPECT_EQ(view.GetWindow(), nullptr);
+  EXPECT_NE(view.GetContent(), nullptr) << "the content and its context stay";
+  view.Close();
+  EXPECT_EQ(view.GetWindow(), nullptr) << "closing again does nothing";
+  EXPECT_NE(window.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Window>::instance)
+      << "held until the tick";
+  // The window goes at the next tick, out of its own close request.
+  mApp->OnTimer();
+  EXPECT_EQ(window.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Window>::instance);
 }
 
 TEST_F(ScriptViewTest, AViewWhoseScriptFailsOrAnswersNoObjectOpensNoWindow) {
