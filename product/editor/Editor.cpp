@@ -9,6 +9,7 @@
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/widgets/WindowHelpers.h"
+#include "framework/system/Library.h"
 #include "instrument/app/Instance.h"
 #include "instrument/engine/InterfaceObject.h"
 #include "product/editor/EditorPrivate.h"
@@ -136,11 +137,22 @@ void Editor::OnReset() {}
 
 void Editor::OnAttachWindow() {
   Plexa::Editor::OnAttachWindow();
-  if (Plexa::Engine::VantorVM* script = GetScript(mEngine); script && mScriptViews.GetSize() == 0)
-    mScriptViews = ScriptView::OpenAll(*script, GetWindow().GetPlatformWindow());
+  if (!GetScript(mEngine) || mScriptViews.GetSize() != 0) return;
+  // The page's window shows once the attach is done: a view's window mapped
+  // after it lies above it.
+  mScriptViewOpener = Vantor::System::CreateListener(Vantor::System::kNotifyTick, this, &OpenScriptViews);
+}
+
+void Editor::OpenScriptViews(void* page) {
+  Editor& self = *static_cast<Editor*>(page);
+  // The timer holds the listener through this call.
+  self.mScriptViewOpener = nullptr;
+  if (Plexa::Engine::VantorVM* script = GetScript(self.mEngine))
+    self.mScriptViews = ScriptView::OpenAll(*script, self.GetWindow().GetPlatformWindow());
 }
 
 void Editor::OnDetachWindow() {
+  mScriptViewOpener = nullptr;
   mScriptViews.Clear();
   Plexa::Editor::OnDetachWindow();
 }

@@ -115,7 +115,8 @@ class Editor : public Plexa::Editor {
 
  protected:
   void OnReset() override;
-  /// The script's views open with the page's window and close with it.
+  /// The script's views open at the tick after the page's window, above
+  /// it, and close with it.
   void OnAttachWindow() override;
   void OnDetachWindow() override;
   void OnEncode() const override;
@@ -123,6 +124,8 @@ class Editor : public Plexa::Editor {
   void OnGetSupportedFileTypes(Vantor::Array<Vantor::WString>& types) const override;
 
  private:
+  /// The tick after the window's attach: opens the script's views of page.
+  static void OpenScriptViews(void* page);
   /// The drum map's focus: the slice of the key's group index, else the first.
   void OnDrumMapFocus(Vantor::Key32 key);
 
@@ -187,6 +190,8 @@ class Editor : public Plexa::Editor {
   SensitivityDrag mSensitivityDrag;
   /// The windows of the script's views while the page has a window.
   ScriptView::Views mScriptViews;
+  /// Until the tick that opens the script's views.
+  Vantor::Reference<Vantor::Object> mScriptViewOpener;
 };
 
 /// Asks the host for the MIDI export of the page's engine (event kExportToEventPlayer).

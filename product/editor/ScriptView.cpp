@@ -141,6 +141,8 @@ void ScriptView::Show(Vantor::System::Window& parent) {
   mPlatform = Vantor::System::Window::Create(kViewWindowStyle, false).Get();
   mWindow = new (Vantor::Heap{}) ViewWindow(*mPlatform, parent, *this);
   mPlatform->SetTitle(mTitle.GetView());
+  // A window manager keeps it above the editor's window.
+  mPlatform->Attach(parent);
   mWindow->SetContent(*mContent);
   mWindow->SetDisplayMode(Vantor::System::kWindowNormal);
   mWindow->SetPosition(kViewPosition);

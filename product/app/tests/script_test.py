@@ -2,8 +2,10 @@
 """A user's script inside the application: the tremolo example of data/scripts/tremolo named by KERF_SCRIPT
 over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) played by a MIDI file that holds
 its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start only
-under a program of the same folder; broken copies of the example leave Kerf's own sound. The build passes
-application_test.py's variables.
+under a program of the same folder; broken copies of the example leave Kerf's own sound. The example's view
+opens a window of its LFO's curve, matched against references in data/, which a drag turns from triangle to
+square, and the tremolo with it. The build passes application_test.py's variables; KERF_UPDATE_REFERENCES=1
+writes the references anew.
 
     script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
 """
@@ -18,14 +20,26 @@ import unittest
 import mido
 import numpy
 import soundfile
+from PIL import Image
 
 import application_test as application
+import editor_test
+from editor_test import grab, hold_drag_lock, pictures, xdotool
+from private_display import start_server, stop_server
 
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "scripts", "tremolo")
+REFERENCES = editor_test.REFERENCES
+UPDATE = editor_test.UPDATE
 RATE = application.RATE
 # The note: from 0.1 s, held for 2 s; the capture runs a little past its end.
 NOTE_START, NOTE_LENGTH = 0.1, 2.0
 CAPTURED = 2.3
+# The view's test plays this many notes, one every NOTE_EVERY seconds.
+NOTES, NOTE_EVERY = 24, 2.5
+# A period of the 4 Hz tremolo in RMS windows.
+PERIOD = 25
+# The view's window: its view port of the LFO's curve.
+VIEW_SIZE = (384, 128)
 # RMS windows of 10 ms; minima are windows lowest within 100 ms either side.
 WINDOW = int(0.01 * RATE)
 REACH = 10
@@ -37,6 +51,16 @@ def envelope(channel):
     held = channel[begin:end]
     count = len(held) // WINDOW
     return numpy.sqrt(numpy.mean(held[:count * WINDOW].reshape(count, WINDOW) ** 2, axis=1))
+
+
+def frames(capture):
+    """The stereo frames the virtual device has written to capture so far."""
+    return (os.path.getsize(capture) - 44) // 8
+
+
+def rises(rms):
+    """How far in dB the envelope climbs from each 10 ms window to the next."""
+    return numpy.diff(20 * numpy.log10(numpy.maximum(rms, 1e-9)))
 
 
 def minima(rms):
@@ -75,17 +99,25 @@ class Script(application.ProcessTest):
         shutil.copytree(EXAMPLE, folder)
         return os.path.join(folder, "program.txt")
 
-    def listen(self, program=None):
-        """The capture's left channel while the application plays the slice's note, with program as
-        KERF_SCRIPT (none without)."""
+    def notes(self, count=1):
+        """A MIDI file of count notes of the slice, each held for NOTE_LENGTH from NOTE_START + i × NOTE_EVERY."""
         midi = mido.MidiFile(type=0, ticks_per_beat=960)
         track = mido.MidiTrack()
         midi.tracks.append(track)
         # 120 beats per minute: 1920 ticks a second.
-        track.append(mido.Message("note_on", note=self.key, velocity=100, time=round(NOTE_START * 1920)))
-        track.append(mido.Message("note_off", note=self.key, velocity=0, time=round(NOTE_LENGTH * 1920)))
-        notes = os.path.join(self.folder, "note.mid")
-        midi.save(notes)
+        gap = NOTE_START
+        for _ in range(count):
+            track.append(mido.Message("note_on", note=self.key, velocity=100, time=round(gap * 1920)))
+            track.append(mido.Message("note_off", note=self.key, velocity=0, time=round(NOTE_LENGTH * 1920)))
+            gap = NOTE_EVERY - NOTE_LENGTH
+        path = os.path.join(self.folder, "note.mid")
+        midi.save(path)
+        return path
+
+    def listen(self, program=None):
+        """The capture's left channel while the application plays the slice's note, with program as
+        KERF_SCRIPT (none without)."""
+        notes = self.notes()
         capture = os.path.join(self.folder, "capture.wav")
         if os.path.exists(capture):
             os.remove(capture)
@@ -143,20 +175,101 @@ class Script(application.ProcessTest):
             correlation = numpy.dot(heard, plain) / (numpy.linalg.norm(heard) * numpy.linalg.norm(plain))
             self.assertGreater(correlation, 0.999, program)
 
-    def testTheExamplesViewOpensAWindowTitledTremolo(self):
+    def testTheExamplesViewOpensAWindowTitledTremoloWhoseDragMakesTheTremoloSquare(self):
+        # A display of the test's own: its pictures and its pointer are the test's.
+        server, display = start_server()
+        self.assertIsNotNone(server, "Xvfb does not start")
+        self.addCleanup(stop_server, server)
+        previous = os.environ.get("DISPLAY")
+        self.env["DISPLAY"] = os.environ["DISPLAY"] = display
+        self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
+                        else os.environ.pop("DISPLAY", None))
+        self.addCleanup(hold_drag_lock())
         capture = os.path.join(self.folder, "capture.wav")
-        env = dict(self.env, KERF_SCRIPT=self.example(), KERF_AUDIO_CAPTURE=capture)
+        env = dict(self.env, KERF_SCRIPT=self.example(), KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
         process = self.start(env)
-        self.wait_for_capture(process, capture, RATE // 10)
-        deadline = time.monotonic() + 30
-        tree = ""
-        while time.monotonic() < deadline and '"Tremolo"' not in tree:
+        self.addCleanup(lambda: process.poll() is None and self.stop(process))
+        view = self.view_window(process)
+        self.assertLooksLike(self.settled(view), "triangle")
+        triangle = self.next_note(process, capture)
+
+        # Up by 128 pixels from the middle of the curve: one unit of shape, from triangle to square.
+        xdotool("mousemove", "--window", view, VIEW_SIZE[0] // 2, VIEW_SIZE[1] // 2)
+        xdotool("mousedown", 1)
+        for _ in range(8):
+            xdotool("mousemove_relative", "--", 0, -16)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+        xdotool("mousemove", *editor_test.OUTSIDE)
+        self.assertLooksLike(self.settled(view), "square")
+        square = self.next_note(process, capture)
+        self.stop(process)
+
+        for rms in (triangle, square):
+            self.assertTremolo(rms)
+        # The engine smooths its gains over tens of milliseconds, which rounds the square's corners: what tells
+        # it from the triangle are its edges, a rise of over 12 dB within 10 ms in each period, where the
+        # triangle climbs under 5 dB a window.
+        self.assertLess(rises(triangle).max(), 5.0, triangle.round(3))
+        for begin in range(0, len(square) - PERIOD + 1, PERIOD):
+            self.assertGreater(rises(square[begin:begin + PERIOD + 1]).max(), 12.0, square.round(3))
+
+    def next_note(self, process, capture):
+        """The envelope of the first note that starts after what the capture holds now, heard whole."""
+        now = frames(capture) + RATE // 10
+        index = next((i for i in range(NOTES) if (NOTE_START + i * NOTE_EVERY) * RATE > now), None)
+        self.assertIsNotNone(index, "no note is left to hear")
+        start = NOTE_START + index * NOTE_EVERY
+        self.wait_for_capture(process, capture, int((start + NOTE_LENGTH + 0.1) * RATE))
+        # Read as it grows, past its 44-byte header: stereo 32-bit floats.
+        with open(capture, "rb") as file:
+            file.seek(44 + int((start - NOTE_START) * RATE) * 8)
+            heard = numpy.frombuffer(file.read(int(CAPTURED * RATE) * 8), dtype="<f4").reshape(-1, 2)
+        return envelope(heard[:, 0].astype(numpy.float64))
+
+    def view_window(self, process):
+        """The "Tremolo" window, above the editor's, once it shows more than its background; its id."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
             self.assertIsNone(process.poll(), "the application ended by itself")
+            time.sleep(0.1)
             tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, capture_output=True, text=True,
                                   timeout=30).stdout
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tremolo$"],
+                                   capture_output=True, text=True)
+            if '"Tremolo"' not in tree or found.returncode != 0 or not found.stdout.split():
+                continue
+            window = int(found.stdout.split()[-1])
+            try:
+                shot = grab(window)
+            except subprocess.CalledProcessError:
+                continue
+            if shot.shape[:2] == (VIEW_SIZE[1], VIEW_SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 8:
+                return window
+        self.fail("the view's window never showed its curve")
+
+    def settled(self, window):
+        """The window once captures 100 ms apart have agreed for half a second."""
+        deadline = time.monotonic() + 30
+        last, alike = grab(window), 0
+        while time.monotonic() < deadline:
             time.sleep(0.1)
-        self.stop(process)
-        self.assertIn('"Tremolo"', tree)
+            shot = grab(window)
+            alike = alike + 1 if pictures.agree(shot, last) else 0
+            if alike >= editor_test.SETTLED_CAPTURES:
+                return shot
+            last = shot
+        self.fail("the view never settled")
+
+    def assertLooksLike(self, shot, name):
+        path = os.path.join(REFERENCES, f"script-view-{name}.png")
+        if UPDATE:
+            Image.fromarray(shot.astype(numpy.uint8)).save(path)
+            return
+        self.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
+        message = pictures.mismatch(shot, pictures.pixels(path), name, "script_test")
+        if message:
+            self.fail(message)
 
 
 if __name__ == "__main__":

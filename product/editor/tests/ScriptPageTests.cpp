@@ -2,6 +2,7 @@
 
 #include "framework/core/NullInstance.h"
 #include "framework/gui/widgets/Window.h"
+#include "framework/system/Library.h"
 #include "framework/system/Window.h"
 #include "product/editor/Script.h"
 #include "product/editor/ScriptView.h"
@@ -54,6 +55,8 @@ TEST_F(ScriptPageTest, ThePagesWindowOpensTheViewsWindowAndTakesItAlong) {
   ASSERT_NE(GetScript(page.GetEngine()), nullptr);
   EXPECT_EQ(page.GetScriptViews().GetSize(), 0u) << "no window, no view";
   Show(page);
+  EXPECT_EQ(page.GetScriptViews().GetSize(), 0u) << "the page's window shows first";
+  Vantor::System::TickMainTimer();
   ASSERT_EQ(page.GetScriptViews().GetSize(), 1u);
   const ScriptView& view = *page.GetScriptViews()[0];
   EXPECT_EQ(Narrow(view.GetTitle()), "Tremolo");
