@@ -114,6 +114,50 @@ def grab(window):
         return numpy.asarray(Image.open(file).convert("RGB")).astype(numpy.int16)
 
 
+def settle(window, unlike=None):
+    """The window once captures 100 ms apart have agreed for half a second (and, with unlike, it has changed
+    from that picture); None when it does not within 30 s."""
+    deadline = time.monotonic() + 30
+    last = grab(window)
+    alike = 0
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        shot = grab(window)
+        # A loaded machine can hold the application still for two captures in the middle of a fade: the
+        # picture must keep still for half a second.
+        alike = alike + 1 if agree(shot, last) else 0
+        if alike >= SETTLED_CAPTURES and (unlike is None or not agree(shot, unlike)):
+            return shot
+        last = shot
+    return None
+
+
+def assert_like_reference(test, shot, name, folder):
+    """shot matches the reference data/name.png (written anew under KERF_UPDATE_REFERENCES=1); a mismatch keeps
+    both pictures and their difference in folder's output and names its box."""
+    path = os.path.join(REFERENCES, f"{name}.png")
+    if UPDATE:
+        Image.fromarray(shot.astype(numpy.uint8)).save(path)
+        return
+    test.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
+    message = pictures.mismatch(shot, pictures.pixels(path), name, folder)
+    if message:
+        test.fail(message)
+
+
+def use_private_display(test):
+    """Gives test an X server of its own for its life, as DISPLAY of its environment and of this process, and
+    the display's drag lock: windows of tests beside it would cover its captures and take its pointer."""
+    server, display = start_server()
+    test.assertIsNotNone(server, "Xvfb does not start")
+    test.addCleanup(stop_server, server)
+    previous = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = test.env["DISPLAY"] = display
+    test.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
+                    else os.environ.pop("DISPLAY", None))
+    test.addCleanup(hold_drag_lock())
+
+
 def xdotool(*arguments):
     subprocess.run(["xdotool", *map(str, arguments)], check=True, timeout=30)
 
@@ -144,15 +188,7 @@ def hold_drag_lock():
 class EditorTest(application.ProcessTest):
     def setUp(self):
         super().setUp()
-        # A display of the test's own: windows of tests beside it would cover its captures and take its pointer.
-        server, display = start_server()
-        self.assertIsNotNone(server, "Xvfb does not start")
-        self.addCleanup(stop_server, server)
-        previous = os.environ.get("DISPLAY")
-        os.environ["DISPLAY"] = self.env["DISPLAY"] = display
-        self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
-                        else os.environ.pop("DISPLAY", None))
-        self.addCleanup(hold_drag_lock())
+        use_private_display(self)
         # A zenity that answers every dialog with a cancel, so that no dialog of the desktop ever waits.
         stubs = os.path.join(self.folder, "bin")
         os.mkdir(stubs)
@@ -251,28 +287,14 @@ class EditorTest(application.ProcessTest):
 
     def settled(self, unlike=None):
         """The window once captures 100 ms apart have agreed for half a second, wherever the pointer is."""
-        deadline = time.monotonic() + 30
-        last = grab(self.window)
-        alike = 0
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            shot = grab(self.window)
-            # A loaded machine can hold the application still for two captures in the middle of a fade: the
-            # picture must keep still for half a second.
-            alike = alike + 1 if agree(shot, last) else 0
-            if alike >= SETTLED_CAPTURES and (unlike is None or not agree(shot, unlike)):
-                return shot
-            last = shot
-        self.fail("the window never settled" + (" on a change" if unlike is not None else ""))
+        shot = settle(self.window, unlike)
+        if shot is None:
+            self.fail("the window never settled" + (" on a change" if unlike is not None else ""))
+        return shot
 
     def assertLooksLike(self, shot, name):
         """shot matches the reference name; a mismatch keeps the difference image and names its box."""
-        path = os.path.join(REFERENCES, f"editor-{name}.png")
-        if UPDATE:
-            Image.fromarray(shot.astype(numpy.uint8)).save(path)
-            return
-        self.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
-        self.assertAgrees(shot, pictures.pixels(path), name)
+        assert_like_reference(self, shot, f"editor-{name}", "editor_test")
 
     def assertAgrees(self, shot, expected, name):
         """shot agrees with expected; otherwise both and their difference are kept, and its box named."""

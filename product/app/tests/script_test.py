@@ -20,16 +20,12 @@ import unittest
 import mido
 import numpy
 import soundfile
-from PIL import Image
 
 import application_test as application
 import editor_test
-from editor_test import grab, hold_drag_lock, pictures, xdotool
-from private_display import start_server, stop_server
+from editor_test import grab, xdotool
 
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "scripts", "tremolo")
-REFERENCES = editor_test.REFERENCES
-UPDATE = editor_test.UPDATE
 RATE = application.RATE
 # The note: from 0.1 s, held for 2 s; the capture runs a little past its end.
 NOTE_START, NOTE_LENGTH = 0.1, 2.0
@@ -176,15 +172,7 @@ class Script(application.ProcessTest):
             self.assertGreater(correlation, 0.999, program)
 
     def testTheExamplesViewOpensAWindowTitledTremoloWhoseDragMakesTheTremoloSquare(self):
-        # A display of the test's own: its pictures and its pointer are the test's.
-        server, display = start_server()
-        self.assertIsNotNone(server, "Xvfb does not start")
-        self.addCleanup(stop_server, server)
-        previous = os.environ.get("DISPLAY")
-        self.env["DISPLAY"] = os.environ["DISPLAY"] = display
-        self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", previous) if previous is not None
-                        else os.environ.pop("DISPLAY", None))
-        self.addCleanup(hold_drag_lock())
+        editor_test.use_private_display(self)
         capture = os.path.join(self.folder, "capture.wav")
         env = dict(self.env, KERF_SCRIPT=self.example(), KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
         process = self.start(env)
@@ -249,28 +237,13 @@ class Script(application.ProcessTest):
         self.fail("the view's window never showed its curve")
 
     def settled(self, window):
-        """The window once captures 100 ms apart have agreed for half a second."""
-        deadline = time.monotonic() + 30
-        last, alike = grab(window), 0
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
-            shot = grab(window)
-            alike = alike + 1 if pictures.agree(shot, last) else 0
-            if alike >= editor_test.SETTLED_CAPTURES:
-                return shot
-            last = shot
-        self.fail("the view never settled")
+        shot = editor_test.settle(window)
+        if shot is None:
+            self.fail("the view never settled")
+        return shot
 
     def assertLooksLike(self, shot, name):
-        path = os.path.join(REFERENCES, f"script-view-{name}.png")
-        if UPDATE:
-            Image.fromarray(shot.astype(numpy.uint8)).save(path)
-            return
-        self.assertTrue(os.path.isfile(path), f"no reference {path}: run with KERF_UPDATE_REFERENCES=1")
-        message = pictures.mismatch(shot, pictures.pixels(path), name, "script_test")
-        if message:
-            self.fail(message)
-
+        editor_test.assert_like_reference(self, shot, f"script-view-{name}", "script_test")
 
 if __name__ == "__main__":
     unittest.main()
