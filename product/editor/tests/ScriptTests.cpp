@@ -513,6 +513,25 @@ TEST_F(ScriptViewTest, TheTremolosViewOpensUnderItsTitleWithAnEditorOfTheProgram
   EXPECT_EQ(editor->GetWatchedCount(), 3u) << "the editor watches it";
 }
 
+// The editor's window holds the editor, which holds its views: a view that kept that window kept them all, and
+// the instance, past the editor's close; and the shared compiler, which outlives the GUI library, kept the
+// view's last executable, whose bindings hold the library's names.
+TEST_F(ScriptViewTest, AViewKeepsNeitherItsParentNorTheSharedCompilerBusyPastItsEnd) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  VantorVM* vm = ScriptOf(EngineOf(Open()));
+  ASSERT_NE(vm, nullptr);
+  Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
+  const unsigned int held = desktop.GetRetainCount();
+  {
+    const ScriptView::Views views = ScriptView::OpenAll(*vm, desktop);
+    ASSERT_EQ(views.GetSize(), 1u);
+    ASSERT_NE(views[0]->GetWindow(), nullptr);
+    EXPECT_EQ(desktop.GetRetainCount(), held) << "the view's window does not keep its parent";
+  }
+  // The library goes before the instance, as at the editor's close; the instance's end must not reach its names.
+  mGui.reset();
+}
+
 TEST_F(ScriptViewTest, AViewWhoseScriptFailsOrAnswersNoObjectOpensNoWindow) {
   const std::string program = CopyTremolo();
   Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
