@@ -5,6 +5,8 @@
 #include "framework/script/TBindings.h"
 #include "framework/script/binder/Bind.h"
 
+#include <atomic>
+
 namespace Kerf::Editor {
 
 namespace {
@@ -23,7 +25,14 @@ Vantor::Reference<Vantor::Object> Bundle::Get(int index) const {
 }
 
 float Bundle::GetNumber(int index) const noexcept {
-  return index < 0 || index >= GetNumberCount() ? 0.0f : mNumbers[static_cast<unsigned int>(index)];
+  if (index < 0 || index >= GetNumberCount()) return 0.0f;
+  float& number = const_cast<float&>(mNumbers[static_cast<unsigned int>(index)]);
+  return std::atomic_ref<float>(number).load(std::memory_order_relaxed);
+}
+
+void Bundle::SetNumber(int index, float number) noexcept {
+  if (index < 0 || index >= GetNumberCount()) return;
+  std::atomic_ref<float>(mNumbers[static_cast<unsigned int>(index)]).store(number, std::memory_order_relaxed);
 }
 
 void BindScriptNames(Vantor::VM::TBindings& environment) {
@@ -38,6 +47,7 @@ void BindScriptNames(Vantor::VM::TBindings& environment) {
   Vantor::VM::Detail::BindMethod<&Bundle::GetNumberCount>(registry, "GetNumberCount");
   Vantor::VM::Detail::BindMethod<&Bundle::Get>(registry, "Get");
   Vantor::VM::Detail::BindMethod<&Bundle::GetNumber>(registry, "GetNumber");
+  Vantor::VM::Detail::BindMethod<&Bundle::SetNumber>(registry, "SetNumber");
 }
 
 }  // namespace Kerf::Editor

@@ -13,7 +13,9 @@ namespace Kerf::Editor {
 /// What a program hands its processor: objects of types that cross between
 /// contexts as the same object (an LFO, parameters) and numbers, in the order
 /// added. Shared with the processor's context as the same bundle: the program
-/// fills a new one at each update and changes it no more.
+/// fills a new one at each update and adds to it no more; from then on either
+/// side may set its numbers (any thread, no allocation, no lock), which is how
+/// the processor hands values back.
 class Bundle final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Bundle, Vantor::Object, "Kerf::Bundle")
 
@@ -25,6 +27,8 @@ class Bundle final : public Vantor::Object {
   Vantor::Reference<Vantor::Object> Get(int index) const;
   /// The index-th number; 0 past the end.
   float GetNumber(int index) const noexcept;
+  /// Sets the index-th number; nothing past the end.
+  void SetNumber(int index, float number) noexcept;
 
  private:
   Vantor::Array<Vantor::Reference<Vantor::Object>> mObjects;

@@ -12,6 +12,7 @@
 #include "framework/script/bindings/FileVM.h"
 #include "framework/script/bindings/GLXVM.h"
 #include "framework/script/compiler/Build.h"
+#include "framework/script/compiler/Compiler.h"
 #include "framework/system/ReleaseAtTick.h"
 #include "framework/system/Window.h"
 #include "instrument/script/NodalVM.h"
@@ -118,28 +119,37 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
   VantorVMImpl::Bindings& shared = VantorVMImpl::Bindings::Aquire();
   mShared = Reference<Vantor::Object, false>(&shared);
   mBindings = InterfaceBindings(vm, shared.GetPool()).Get();
-  mContext =
-      Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), shared.GetCompiler(), *mBindings, *(*mBindings)->GetVoid(),
-                                          *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance)
-          .Get();
+  // A compiler of the view's own: a compiler keeps its last executable, whose bindings hold GUI names of the
+  // library, and the shared one outlives the library.
+  mCompiler = Vantor::VM::Compiler::Create(shared.GetPool()).Get();
+  mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), *mCompiler, *mBindings, *(*mBindings)->GetVoid(),
+                                                 *Vantor::Detail::NullInstance<Vantor::IDE::Client>::instance)
+                 .Get();
   if (mContext->IsValid()) mContent = RunEntry(*mContext);
 }
 
 ScriptView::~ScriptView() {
   // The window and its content go before the context that made them, the
-  // context before its bindings.
+  // context and the compiler's executable before their bindings.
   if (mWindow.Get()) mWindow->Forget();
   mWindow = nullptr;
   mPlatform = nullptr;
   mContent = nullptr;
   mContext = nullptr;
+  mCompiler = nullptr;
   mBindings = nullptr;
 }
 
 void ScriptView::Show(Vantor::System::Window& parent) {
   if (!mContent.Get() || mWindow.Get()) return;
   mPlatform = Vantor::System::Window::Create(kViewWindowStyle, false).Get();
-  mWindow = new (Vantor::Heap{}) ViewWindow(*mPlatform, parent, *this);
+  // It keeps what the parent's window keeps (the GUI library), not the parent: the parent's window holds the
+  // editor, which holds this view, and would never go, nor the instance with it.
+  Vantor::System::Window::Client& client = parent.GetClient();
+  Vantor::Object& owner = client.IsA<Vantor::GLX::Core::Window>()
+                              ? static_cast<Vantor::GLX::Core::Window&>(client).GetOwner()
+                              : static_cast<Vantor::Object&>(Vantor::Detail::gNullObject);
+  mWindow = new (Vantor::Heap{}) ViewWindow(*mPlatform, owner, *this);
   mPlatform->SetTitle(mTitle.GetView());
   // A window manager keeps it above the editor's window.
   mPlatform->Attach(parent);

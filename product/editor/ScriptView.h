@@ -19,6 +19,7 @@ class Window;
 }
 namespace Vantor::VM {
 class Context;
+class Compiler;
 class TBindings;
 }  // namespace Vantor::VM
 
@@ -38,8 +39,9 @@ class ScriptView final : public Vantor::Object {
  public:
   using Views = Vantor::Array<Vantor::Reference<ScriptView>>;
 
-  /// A window for each view of vm, owned by parent; a view whose script
-  /// fails to build, or answers no object, opens none.
+  /// A window for each view of vm beside parent, keeping what parent's
+  /// window keeps; a view whose script fails to build, or answers no
+  /// object, opens none.
   static Views OpenAll(Plexa::Engine::VantorVM& vm, Vantor::System::Window& parent);
 
   ScriptView(Plexa::Engine::VantorVM& vm, unsigned int view);
@@ -47,7 +49,9 @@ class ScriptView final : public Vantor::Object {
 
   /// Whether the view script ran and gave a content.
   bool IsOpen() const noexcept { return mContent.Get() != nullptr; }
-  /// Shows the content in a new window owned by parent, sized to it.
+  /// Shows the content in a new window above parent, sized to it, that
+  /// keeps the owner of parent's window (never parent itself, which holds
+  /// the editor that holds this).
   void Show(Vantor::System::Window& parent);
   /// Lets the window go at the next tick, as its close button does; the
   /// content and the context stay.
@@ -64,6 +68,7 @@ class ScriptView final : public Vantor::Object {
   Vantor::Reference<Vantor::VM::Context, false> mProgram;
   Vantor::Reference<Vantor::Object, false> mShared;
   Vantor::Reference<Vantor::VM::TBindings, false> mBindings;
+  Vantor::Reference<Vantor::VM::Compiler, false> mCompiler;
   Vantor::Reference<Vantor::VM::Context, false> mContext;
   Vantor::Reference<Vantor::GLX::Object, false> mContent;
   Vantor::Reference<Vantor::System::Window, false> mPlatform;

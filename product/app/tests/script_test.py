@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """A user's script inside the application: the tremolo example of data/scripts/tremolo named by KERF_SCRIPT
 over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) played by a MIDI file that holds
-its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start only
-under a program of the same folder; broken copies of the example leave Kerf's own sound. The example's view
-opens a window of its LFO's curve, matched against references in data/, which a drag turns from triangle to
-square, and the tremolo with it. The build passes application_test.py's variables; KERF_UPDATE_REFERENCES=1
-writes the references anew.
+its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start with the
+LFO's shape and the gains' own levels, and only from the program's own folder; broken copies of the example leave
+Kerf's own sound. The example's view opens a window of its LFO's curve, matched against references in data/,
+which a drag turns from triangle to square, and the tremolo with it. The build passes application_test.py's
+variables; KERF_UPDATE_REFERENCES=1 writes the references anew.
 
     script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
 """
@@ -54,11 +54,6 @@ def frames(capture):
     return (os.path.getsize(capture) - 44) // 8
 
 
-def rises(rms):
-    """How far in dB the envelope climbs from each 10 ms window to the next."""
-    return numpy.diff(20 * numpy.log10(numpy.maximum(rms, 1e-9)))
-
-
 def minima(rms):
     """The centre of each run of windows below the envelope's middle in dB, but for runs cut by its ends: a
     triangle's trough is flat at the bottom, where the lowest window is any of several."""
@@ -77,6 +72,31 @@ def minima(rms):
 
 def depth_db(rms):
     return 20 * numpy.log10(rms.max() / max(rms.min(), 1e-9))
+
+
+def steepest_rise_db(rms):
+    """The largest rise between two windows: a square's edge, where a triangle climbs a little each window."""
+    return numpy.diff(20 * numpy.log10(numpy.maximum(rms, 1e-9))).max()
+
+
+class ScriptState:
+    """The script component's state inside a stored session: the program path as a 16-bit count and UTF-16
+    units, the enabled flag, the store handler's number, the count of its bytes and the bytes; for the example
+    those are its shape, the count of levels and each gain's own level."""
+
+    def __init__(self, session, program):
+        path = program.encode("utf-16-le")
+        self.path = session.find(len(program).to_bytes(2, "little") + path) + 2
+        assert self.path >= 2 and session.count(path) == 1, "the session names the program once"
+        at = self.path + len(path) + 1
+        self.number = int.from_bytes(session[at:at + 4], "little", signed=True)
+        count = int.from_bytes(session[at + 4:at + 8], "little")
+        self.bytes = at + 8
+        stored = session[self.bytes:self.bytes + count]
+        self.shape = numpy.frombuffer(stored[:4], "<f4")[0]
+        levels = int.from_bytes(stored[4:8], "little", signed=True)
+        assert count == 8 + 4 * levels, count
+        self.levels = numpy.frombuffer(stored[8:], "<f4")
 
 
 class Script(application.ProcessTest):
@@ -142,16 +162,51 @@ class Script(application.ProcessTest):
         plain = envelope(self.listen())
         self.assertLess(depth_db(plain), 1.0, "without KERF_SCRIPT the slice is steady")
 
-    def testASessionComesBackWithItsScriptOnlyFromTheProgramsFolder(self):
+    def session(self):
+        """The stored settings, which hold the last session, and their file."""
+        path = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
+        with open(path, "rb") as file:
+            return bytearray(file.read()), path
+
+    def testASessionComesBackWithItsShapeAndLevelsOnlyFromTheProgramsFolder(self):
         program = self.example()
-        self.listen(program)
-        # The session the first run left, restored at a new start under the same program.
-        self.assertTremolo(envelope(self.listen(program)))
-        self.assertEqual(len(self.tool("print").slices), 1, "the slice is kept")
-        # The session names the program; a start whose program lies in another folder allows only that one.
-        other = self.example("other")
-        with open(other, "w") as file:
-            file.write("// Declares nothing.\n")
+        first = envelope(self.listen(program))
+        self.assertTremolo(first)
+        self.assertLess(steepest_rise_db(first), 5.0, "a triangle")
+        # The session keeps the shape and the gain's own level; the test turns the shape into a square, as a drag
+        # of the view's curve would.
+        stored, path = self.session()
+        state = ScriptState(stored, os.path.realpath(program))
+        self.assertEqual((state.number, state.shape, len(state.levels)), (1, 0.0, 1), "the example's layout")
+        level = state.levels[0]
+        self.assertGreater(level, 0.0)
+        stored[state.bytes:state.bytes + 4] = numpy.float32(1.0).tobytes()
+        with open(path, "wb") as file:
+            file.write(stored)
+        square = envelope(self.listen(program))
+        self.assertTremolo(square)
+        self.assertGreater(steepest_rise_db(square), 10.0, "the restored shape: a square's edges")
+        # Stored again at the quit: the shape, and the level the tremolo moved the gain around, not the value the
+        # gain held at that moment.
+        stored, path = self.session()
+        state = ScriptState(stored, os.path.realpath(program))
+        self.assertEqual((state.shape, state.levels.tolist()), (1.0, [level]))
+
+        # The session edited to name a copy of the example in another folder: a start under the program of the
+        # first folder loads none, and the loop and its slice stay.
+        other = os.path.realpath(self.example("tremolx"))
+        self.assertEqual(len(other), len(os.path.realpath(program)))
+        stored[state.path:state.path + 2 * len(other)] = other.encode("utf-16-le")
+        with open(path, "wb") as file:
+            file.write(stored)
+        self.assertLess(depth_db(envelope(self.listen(program))), 1.0, "the named program stays unloaded")
+        restored = self.tool("print")
+        self.assertEqual(len(restored.slices), 1, "the loop's slice is kept")
+        self.assertEqual(os.path.realpath(restored.sample), os.path.realpath(self.sine))
+        # And the other way: the session naming the first program, a start whose program lies in the other folder.
+        stored[state.path:state.path + 2 * len(other)] = os.path.realpath(program).encode("utf-16-le")
+        with open(path, "wb") as file:
+            file.write(stored)
         self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
         self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
 
@@ -198,9 +253,9 @@ class Script(application.ProcessTest):
         # The engine smooths its gains over tens of milliseconds, which rounds the square's corners: what tells
         # it from the triangle are its edges, a rise of over 12 dB within 10 ms in each period, where the
         # triangle climbs under 5 dB a window.
-        self.assertLess(rises(triangle).max(), 5.0, triangle.round(3))
+        self.assertLess(steepest_rise_db(triangle), 5.0, triangle.round(3))
         for begin in range(0, len(square) - PERIOD + 1, PERIOD):
-            self.assertGreater(rises(square[begin:begin + PERIOD + 1]).max(), 12.0, square.round(3))
+            self.assertGreater(steepest_rise_db(square[begin:begin + PERIOD + 1]), 12.0, square.round(3))
 
     def next_note(self, process, capture):
         """The envelope of the first note that starts after what the capture holds now, heard whole."""

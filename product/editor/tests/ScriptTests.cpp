@@ -9,14 +9,17 @@
 #include "framework/ide/client/Client.h"
 #include "framework/script/compiler/TextFile.h"
 #include "framework/system/Window.h"
+#include "framework/testing/RunTool.h"
 #include "framework/testing/host/StandaloneHost.h"
 #include "instrument/app/Instance.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/script/LfoDisplayForVM.h"
 #include "instrument/script/NodalVM.h"
+#include "instrument/script/ParameterVM.h"
 #include "instrument/script/Tables.h"
 #include "instrument/script/VantorVM.h"
 #include "instrument/script/VantorVMImpl.h"
+#include "instrument/script/VantorVMState.h"
 #include "product/editor/Callback.h"
 #include "product/editor/Script.h"
 #include "product/editor/ScriptBundle.h"
@@ -31,11 +34,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kerf::Editor {
@@ -104,6 +109,48 @@ class ScriptTest : public ORV::Testing::ShellTest {
     for (const auto& entry : engine.GetDynamicComponents())
       if (entry.value.component->IsA<VantorVM>()) return static_cast<VantorVM*>(entry.value.component.Get());
     return nullptr;
+  }
+  /// The program's LFO, its property "lfo".
+  static NodalVM::LFO& LfoOf(VantorVM& vm) {
+    Vantor::Object* kept = nullptr;
+    vm.GetProperties().OnQueryObject(Vantor::Address(Vantor::Object::kObjectType.GetTypeIndex(), Vantor::Key32("lfo")),
+                                     kept);
+    EXPECT_TRUE(kept && kept->IsA<NodalVM::LFO>());
+    return kept && kept->IsA<NodalVM::LFO>() ? static_cast<NodalVM::LFO&>(*kept) : NodalVM::LFO::GetNull();
+  }
+  /// The slices' gains, in the order a program finds them.
+  static std::vector<Plexa::Engine::ParamRef> Gains(Engine& engine) {
+    std::vector<Plexa::Engine::ParamRef> gains;
+    for (const Nodal::Component& component : engine.GetComponents()) {
+      if (!component.IsA<Nodal::Param::Component>()) continue;
+      const auto& set = static_cast<const Nodal::Param::Component&>(component);
+      for (int i = 0; i < NodalVM::ParametersWrapper::GetSize(set); ++i)
+        if (NodalVM::ParametersWrapper::GetProperties(set, i).GetName() == Vantor::WStringView(L"Gain"))
+          gains.emplace_back(set, static_cast<unsigned int>(i));
+    }
+    return gains;
+  }
+  /// gain's normalised value after each of blocks blocks of 64 frames, the first slice's key held.
+  static std::vector<float> GainAfterBlocks(Plexa::Instance& instance, const Plexa::Engine::ParamRef& gain,
+                                            unsigned int blocks) {
+    std::vector<float> values;
+    for (unsigned int i = 0; i < blocks; ++i) {
+      Testing::RenderHeldKey(instance, 36, 64, 0);
+      values.push_back(gain.GetNormal());
+    }
+    return values;
+  }
+  /// A 2 s sine of 441 Hz at half scale in the test's folder, a file a session names: its path.
+  std::string ToneFile() {
+    const std::string path = mHome + "/tone.wav";
+    if (!std::filesystem::exists(path))
+      Vantor::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + path + "' synth 2 sine 441 vol 0.5 2>&1");
+    return path;
+  }
+  static void LoadFile(Engine& engine, const std::string& path) {
+    Vantor::WString wide;
+    Vantor::DecodeUTF8(Vantor::CStringView(path.data(), static_cast<unsigned int>(path.size())), wide);
+    engine.SetSample(*DSP::Sample::Retrieve(wide.GetView()), false);
   }
 
   std::string mFolder;
@@ -275,6 +322,166 @@ TEST_F(ScriptTest, ARestoredSessionKeepsTheScriptAndItsTremolo) {
   EXPECT_GE(20.0 * std::log10(*high / *low), 12.0);
 }
 
+/// The max and min of values.
+std::pair<float, float> Extremes(const std::vector<float>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return {*high, *low};
+}
+
+// A period of the tremolo is 11025 frames: 400 blocks of 64 hold two.
+constexpr unsigned int kTwoPeriods = 400;
+
+TEST_F(ScriptTest, ASessionBringsBackTheLfosShapeAndTheGainsOwnLevels) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& first = Open();
+  Engine& engine = EngineOf(first);
+  LoadFile(engine, ToneFile());
+  std::vector<Plexa::Engine::ParamRef> gains = Gains(engine);
+  ASSERT_EQ(gains.size(), 1u) << "one slice";
+  const float level = gains[0].GetNormal();
+  // A triangle, read once a block: its peaks within 1 %.
+  EXPECT_NEAR(Extremes(GainAfterBlocks(first, gains[0], kTwoPeriods)).first, level, 0.01f * level)
+      << "the tremolo moves the gain below its own level";
+  // The user's edit between blocks: the level the tremolo moves around from then on.
+  gains[0].SetNormalMT(0.6f);
+  LfoOf(*ScriptOf(engine)).SetShape(1.0f);
+  const auto [high, low] = Extremes(GainAfterBlocks(first, gains[0], kTwoPeriods));
+  EXPECT_NEAR(high, 0.6f, 1e-6f);
+  EXPECT_LT(low, 0.01f) << "a square at full depth";
+  // Stored at a trough, where the gain itself holds nothing of its level.
+  for (unsigned int i = 0; i < kTwoPeriods && gains[0].GetNormal() > 0.01f; ++i) GainAfterBlocks(first, gains[0], 1);
+  ASSERT_LT(gains[0].GetNormal(), 0.01f);
+  Vantor::Array<unsigned char> chunk;
+  first.OnGetPluginChunk(chunk);
+
+  Plexa::Instance& second = Open();
+  second.OnSetPluginChunk(chunk.GetView());
+  Engine& restored = EngineOf(second);
+  VantorVM* vm = ScriptOf(restored);
+  ASSERT_NE(vm, nullptr);
+  EXPECT_TRUE(vm->GetContext().IsValid()) << "the session's program";
+  EXPECT_EQ(LfoOf(*vm).GetShape(), 1.0f);
+  gains = Gains(restored);
+  ASSERT_EQ(gains.size(), 1u) << "the session's slice";
+  const auto [restoredHigh, restoredLow] = Extremes(GainAfterBlocks(second, gains[0], kTwoPeriods));
+  EXPECT_NEAR(restoredHigh, 0.6f, 1e-6f) << "the level before modulation";
+  EXPECT_LT(restoredLow, 0.01f);
+}
+
+/// The script state of a program at path whose store handler answered
+/// number and filled bytes, as the component stores it.
+Vantor::Array<unsigned char> ScriptState(const Vantor::WString& path, int number,
+                                         const std::vector<unsigned char>& bytes) {
+  Plexa::Engine::VantorVMState state;
+  state.program = path;
+  state.enabled = true;
+  state.number = number;
+  state.bytes = {bytes.data(), static_cast<unsigned int>(bytes.size())};
+  Vantor::Array<unsigned char> encoded;
+  Vantor::Data::Encoder encoder(encoded);
+  state.Encode(encoder);
+  return encoded;
+}
+
+/// The example's stored bytes: shape, count, levels.
+std::vector<unsigned char> TremoloBytes(float shape, std::int32_t count, std::vector<float> levels) {
+  std::vector<unsigned char> bytes(8 + 4 * levels.size());
+  std::memcpy(bytes.data(), &shape, 4);
+  std::memcpy(bytes.data() + 4, &count, 4);
+  if (!levels.empty()) std::memcpy(bytes.data() + 8, levels.data(), 4 * levels.size());
+  return bytes;
+}
+
+TEST_F(ScriptTest, TheExampleRestoresNothingFromBytesOfAnotherLayoutOrLength) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  LoadFile(engine, ToneFile());
+  auto& vm = static_cast<Plexa::Engine::VantorVMImpl&>(*ScriptOf(engine));
+  const std::vector<Plexa::Engine::ParamRef> gains = Gains(engine);
+  ASSERT_EQ(gains.size(), 1u);
+  const float level = gains[0].GetNormal();
+  GainAfterBlocks(kerf, gains[0], 64);
+  const std::vector<unsigned char> valid = TremoloBytes(1.0f, 1, {0.25f});
+  std::vector<unsigned char> longer = valid;
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    int layout;
+    std::vector<unsigned char> bytes;
+  } damaged[] = {
+      {"short of the shape", 1, {valid.begin(), valid.begin() + 3}},
+      {"the shape alone", 1, {valid.begin(), valid.begin() + 4}},
+      {"the count without its level", 1, {valid.begin(), valid.begin() + 8}},
+      {"a level cut short", 1, {valid.begin(), valid.end() - 1}},
+      {"a byte past the levels", 1, longer},
+      {"a count whose levels would wrap the length to 0", 1, TremoloBytes(1.0f, 0x40000000, {})},
+      {"a count below 0", 1, TremoloBytes(1.0f, -1, {0.25f})},
+      {"another layout", 2, valid},
+      {"an older state's number", 0, valid},
+  };
+  for (const auto& test : damaged) {
+    const Vantor::Array<unsigned char> state = ScriptState(vm.GetProgramPath(), test.layout, test.bytes);
+    Vantor::Data::Decoder decoder(state.GetData(), state.GetData() + state.GetSize());
+    vm.OnDecode(Plexa::Engine::VantorVMState::kVersion, decoder, false);
+    EXPECT_EQ(LfoOf(vm).GetShape(), 0.0f) << test.what;
+    EXPECT_NEAR(Extremes(GainAfterBlocks(kerf, gains[0], kTwoPeriods)).first, level, 0.01f * level) << test.what;
+  }
+  // A level that is no number is read from the gain, the rest comes back.
+  const Vantor::Array<unsigned char> nan = ScriptState(vm.GetProgramPath(), 1, TremoloBytes(1.0f, 1, {NAN}));
+  Vantor::Data::Decoder decoder(nan.GetData(), nan.GetData() + nan.GetSize());
+  vm.OnDecode(Plexa::Engine::VantorVMState::kVersion, decoder, false);
+  EXPECT_EQ(LfoOf(vm).GetShape(), 1.0f);
+  EXPECT_NEAR(Extremes(GainAfterBlocks(kerf, gains[0], kTwoPeriods)).first, level, 1e-6f);
+
+  const Vantor::Array<unsigned char> state = ScriptState(vm.GetProgramPath(), 1, valid);
+  Vantor::Data::Decoder whole(state.GetData(), state.GetData() + state.GetSize());
+  vm.OnDecode(Plexa::Engine::VantorVMState::kVersion, whole, false);
+  EXPECT_NEAR(Extremes(GainAfterBlocks(kerf, gains[0], kTwoPeriods)).first, 0.25f, 1e-6f) << "the bytes unharmed";
+}
+
+TEST_F(ScriptTest, ASessionNamingAProgramOutsideTheProgramsFolderComesBackWithoutOneButWithItsSlices) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& first = Open();
+  LoadFile(EngineOf(first), ToneFile());
+  const Vantor::WString program =
+      static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(first)))->GetProgramPath();
+  Vantor::Array<unsigned char> chunk;
+  first.OnGetPluginChunk(chunk);
+  // The session edited to name a copy of the example in a folder beside the program's, a path as long.
+  const std::wstring named(program.GetData(), program.GetSize());
+  const std::size_t slash = named.rfind(L'/');
+  ASSERT_NE(slash, std::wstring::npos);
+  std::wstring elsewhere = named;
+  elsewhere[slash - 1] = elsewhere[slash - 1] == L'x' ? L'y' : L'x';
+  const std::string folder(elsewhere.begin(), elsewhere.begin() + static_cast<std::ptrdiff_t>(slash));
+  std::filesystem::create_directories(folder);
+  for (const auto& file : std::filesystem::directory_iterator(mFolder))
+    std::filesystem::copy_file(file.path(), folder + "/" + file.path().filename().string());
+  std::vector<unsigned char> from, to;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    from.insert(from.end(), {static_cast<unsigned char>(named[i]), static_cast<unsigned char>(named[i] >> 8)});
+    to.insert(to.end(), {static_cast<unsigned char>(elsewhere[i]), static_cast<unsigned char>(elsewhere[i] >> 8)});
+  }
+  std::vector<unsigned char> edited(chunk.GetData(), chunk.GetData() + chunk.GetSize());
+  const auto at = std::search(edited.begin(), edited.end(), from.begin(), from.end());
+  ASSERT_NE(at, edited.end()) << "the session holds the program's path";
+  std::copy(to.begin(), to.end(), at);
+
+  Plexa::Instance& second = Open();
+  ASSERT_TRUE(second.OnSetPluginChunk({edited.data(), static_cast<unsigned int>(edited.size())}));
+  Engine& restored = EngineOf(second);
+  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(restored));
+  ASSERT_NE(vm, nullptr);
+  EXPECT_TRUE(vm->GetProgramPath().Empty()) << "no program";
+  EXPECT_FALSE(vm->GetContext().IsValid());
+  EXPECT_EQ(restored.GetSlices().slices.GetSize(), 1u) << "the loop's slice";
+  const std::vector<Plexa::Engine::ParamRef> gains = Gains(restored);
+  ASSERT_EQ(gains.size(), 1u);
+  const auto [high, low] = Extremes(GainAfterBlocks(second, gains[0], kTwoPeriods));
+  EXPECT_EQ(high, low) << "no tremolo moves the gain";
+}
+
 /// The first LFO editor at or below object, or null.
 Plexa::LfoDisplayForVM* FindLfoEditor(Vantor::GLX::Object& object) {
   if (auto* editor = dynamic_cast<Plexa::LfoDisplayForVM*>(&object)) return editor;
@@ -350,6 +557,25 @@ TEST_F(ScriptViewTest, TheCloseButtonLetsTheWindowGoAndKeepsTheView) {
   EXPECT_EQ(window.Get(), Vantor::Detail::NullInstance<Vantor::GLX::Core::Window>::instance);
 }
 
+// The editor's window holds the editor, which holds its views: a view that kept that window kept them all, and
+// the instance, past the editor's close; and the shared compiler, which outlives the GUI library, kept the
+// view's last executable, whose bindings hold the library's names.
+TEST_F(ScriptViewTest, AViewKeepsNeitherItsParentNorTheSharedCompilerBusyPastItsEnd) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  VantorVM* vm = ScriptOf(EngineOf(Open()));
+  ASSERT_NE(vm, nullptr);
+  Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
+  const unsigned int held = desktop.GetRetainCount();
+  {
+    const ScriptView::Views views = ScriptView::OpenAll(*vm, desktop);
+    ASSERT_EQ(views.GetSize(), 1u);
+    ASSERT_NE(views[0]->GetWindow(), nullptr);
+    EXPECT_EQ(desktop.GetRetainCount(), held) << "the view's window does not keep its parent";
+  }
+  // The library goes before the instance, as at the editor's close; the instance's end must not reach its names.
+  mGui.reset();
+}
+
 TEST_F(ScriptViewTest, AViewWhoseScriptFailsOrAnswersNoObjectOpensNoWindow) {
   const std::string program = CopyTremolo();
   Vantor::System::Window& desktop = *Vantor::Detail::NullInstance<Vantor::System::Window>::instance;
@@ -381,6 +607,10 @@ TEST(ScriptBundle, KeepsObjectsAndNumbersInOrderAndAnswersNothingPastTheirEnds) 
   EXPECT_EQ(bundle->GetNumber(0), 4.0f);
   EXPECT_EQ(bundle->GetNumber(1), 0.0f);
   EXPECT_EQ(bundle->GetNumber(-1), 0.0f);
+  bundle->SetNumber(0, 5.0f);
+  for (const int outside : {-1, 1, 1000}) bundle->SetNumber(outside, 6.0f);
+  EXPECT_EQ(bundle->GetNumber(0), 5.0f);
+  EXPECT_EQ(bundle->GetNumberCount(), 1) << "setting past the end adds nothing";
 }
 
 TEST_F(ScriptTest, TheComponentRequestMakesScriptComponentsOnly) {
