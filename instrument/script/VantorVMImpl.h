@@ -87,6 +87,9 @@ class VantorVMImpl final : public VantorVM {
 
   iHost& GetHost() const noexcept { return *mHost; }
   const Vantor::WString& GetProgramPath() const noexcept { return mProgramPath; }
+  /// The stored program the host's folders did not allow, kept for the next
+  /// encode while no program is set; empty when none.
+  const Vantor::WString& GetRefusedProgram() const noexcept { return mRefused.program; }
   const Vantor::WString& GetProcessorPath() const noexcept { return mProcessorPath; }
   Vantor::VM::Context& GetProcessorContext() const noexcept { return *mProcessorContext; }
   Vantor::IDE::Client& GetProgramClient() const noexcept { return *mClient1; }
@@ -129,6 +132,14 @@ class VantorVMImpl final : public VantorVM {
   Vantor::Reference<Vantor::IDE::Client> mClient1;
   Vantor::Reference<Vantor::IDE::Client> mClient2;
   Vantor::WString mProgramPath;
+  /// A decoded state whose program was not allowed: encoded again as it came
+  /// while no program is set, so that a start that may not run it (another
+  /// host, no script named) does not lose it.
+  struct Refused {
+    Vantor::WString program;
+    std::int32_t number = 0;
+    Vantor::Array<unsigned char> bytes;
+  } mRefused;
   Vantor::WString mProcessorPath;
   Vantor::CString mPrepareName;
   Vantor::CString mBlockName;

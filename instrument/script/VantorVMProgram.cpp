@@ -140,6 +140,7 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
   // The record's before-image holds the old path, so that undo reopens the old program.
   const Record record(*this, description.GetView());
   mProgramPath = path;
+  mRefused = Refused();
 
   Teardown();
   client.SetGroup(name.GetView());

@@ -81,6 +81,14 @@ WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WS
 
 std::uint16_t VantorVMImpl::OnEncode(Vantor::Data::Encoder& encoder) const {
   VantorVMState state;
+  if (mProgramPath.Empty() && !mRefused.program.Empty()) {
+    state.program = mRefused.program;
+    state.enabled = mEnabled;
+    state.number = mRefused.number;
+    state.bytes = {mRefused.bytes.GetData(), mRefused.bytes.GetSize()};
+    state.Encode(encoder);
+    return VantorVMState::kVersion;
+  }
   state.program = mProgramPath;
   state.enabled = mEnabled;
   if (mStore) {
@@ -96,6 +104,7 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
   VantorVMState state;
   if (!state.Decode(version, decoder)) return;
   mEnabled = state.enabled;
+  mRefused = Refused();
   WString program;
   if (!state.program.Empty()) {
     program = ResolveAllowedProgram(state.program.GetView(), mHost->GetAllowedFolders().GetView());
@@ -104,8 +113,15 @@ void VantorVMImpl::OnDecode(std::uint16_t version, Vantor::Data::Decoder& decode
                                    Vantor::CStringView("program outside the allowed folders not loaded:"),
                                    state.program.GetView());
   }
-  // A refused program leaves the component without one, as an empty path does.
+  // A refused program leaves the component without one, as an empty path
+  // does, but its state stays for the next encode.
   SetProgram(program);
+  if (program.Empty() && !state.program.Empty()) {
+    mRefused.program = std::move(state.program);
+    mRefused.number = state.number;
+    mRefused.bytes = Vantor::Array<unsigned char>(state.bytes);
+    return;
+  }
   if (!VantorVMState::HasBytes(version) || state.bytes.Empty() || !mRestore) return;
   auto& bytes = static_cast<Bytes&>(*mBytes);
   bytes.Resize(nullptr, 0);

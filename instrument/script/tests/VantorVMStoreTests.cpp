@@ -168,6 +168,32 @@ TEST_F(ScriptStateTest, AStateNamingAProgramOutsideTheAllowedFoldersLoadsNone) {
   EXPECT_TRUE(vm.GetProgramPath().Empty());
 }
 
+// A start that may not run the stored program (another host, no script
+// named) used to store the state back with no program, and lose it.
+TEST_F(ScriptStateTest, ARefusedStateIsEncodedAgainAsItCameUntilAProgramIsSet) {
+  const Vantor::WString allowed = Write("allowed/keeping.txt", kKeeping);
+  const Vantor::WString other = Write("outside/keeping.txt", kKeeping);
+  testHost.folders.Append(Path("allowed"));
+  VantorVMImpl& vm = engine.Component();
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(other, false, -7, {1, 2, 250})), Lines{});
+  EXPECT_TRUE(vm.GetProgramPath().Empty());
+  EXPECT_TRUE(vm.GetRefusedProgram() == other);
+  const VantorVMState kept = Encoded(vm);
+  EXPECT_TRUE(kept.program == other);
+  EXPECT_EQ(kept.number, -7);
+  EXPECT_EQ(std::vector<unsigned char>(kept.bytes.begin(), kept.bytes.end()), (std::vector<unsigned char>{1, 2, 250}));
+
+  vm.SetProgram(allowed);
+  EXPECT_TRUE(vm.GetRefusedProgram().Empty()) << "a program set replaces what was refused";
+  EXPECT_TRUE(Encoded(vm).program == allowed);
+  vm.SetProgram(Vantor::WString());
+  EXPECT_TRUE(Encoded(vm).program.Empty()) << "and it does not come back when that program goes";
+
+  Decode(vm, VantorVMState::kVersion, State(other, true, 0, {}));
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(allowed, true, 0, {})), Lines{"loaded"});
+  EXPECT_TRUE(vm.GetRefusedProgram().Empty()) << "an allowed state replaces a refused one";
+}
+
 TEST_F(ScriptStateTest, WithTheNullHostAStateLoadsNoProgram) {
   const Vantor::WString allowed = Write("allowed/main.txt", "void OnInitalise() { Print(\"allowed\"); }\n");
   ProcessingEngine& bare = rig.network.Add<ProcessingEngine>(nullptr);

@@ -226,12 +226,12 @@ class Script(application.ProcessTest):
             correlation = numpy.dot(heard, plain) / (numpy.linalg.norm(heard) * numpy.linalg.norm(plain))
             self.assertGreater(correlation, 0.999, program)
 
-    def testTheExamplesViewOpensAWindowTitledTremoloWhoseDragMakesTheTremoloSquare(self):
+    def testTheExamplesViewOpensAWindowTitledTremoloWhoseDragMakesTheTremoloSquareAndAQuitKeepsIt(self):
         editor_test.use_private_display(self)
         capture = os.path.join(self.folder, "capture.wav")
         env = dict(self.env, KERF_SCRIPT=self.example(), KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
         process = self.start(env)
-        self.addCleanup(lambda: process.poll() is None and self.stop(process))
+        self.addCleanup(lambda: process.poll() is None and process.kill())
         view = self.view_window(process)
         self.assertLooksLike(self.settled(view), "triangle")
         triangle = self.next_note(process, capture)
@@ -246,16 +246,29 @@ class Script(application.ProcessTest):
         xdotool("mousemove", *editor_test.OUTSIDE)
         self.assertLooksLike(self.settled(view), "square")
         square = self.next_note(process, capture)
+
+        # Control+Q in the editor's window and a new start: the view and the tremolo come back square.
+        editor = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerf$"], capture_output=True,
+                                text=True).stdout.split()
+        self.assertTrue(editor, "the editor's window")
+        xdotool("windowfocus", "--sync", editor[-1])
+        xdotool("key", "--clearmodifiers", "ctrl+q")
+        self.assertEqual(process.wait(timeout=60), 0)
+        os.remove(capture)
+        process = self.start(env)
+        self.assertLooksLike(self.settled(self.view_window(process)), "square")
+        restarted = self.next_note(process, capture)
         self.stop(process)
 
-        for rms in (triangle, square):
+        for rms in (triangle, square, restarted):
             self.assertTremolo(rms)
         # The engine smooths its gains over tens of milliseconds, which rounds the square's corners: what tells
         # it from the triangle are its edges, a rise of over 12 dB within 10 ms in each period, where the
         # triangle climbs under 5 dB a window.
         self.assertLess(steepest_rise_db(triangle), 5.0, triangle.round(3))
-        for begin in range(0, len(square) - PERIOD + 1, PERIOD):
-            self.assertGreater(steepest_rise_db(square[begin:begin + PERIOD + 1]), 12.0, square.round(3))
+        for rms in (square, restarted):
+            for begin in range(0, len(rms) - PERIOD + 1, PERIOD):
+                self.assertGreater(steepest_rise_db(rms[begin:begin + PERIOD + 1]), 12.0, rms.round(3))
 
     def next_note(self, process, capture):
         """The envelope of the first note that starts after what the capture holds now, heard whole."""

@@ -368,6 +368,34 @@ TEST_F(ScriptTest, ASessionBringsBackTheLfosShapeAndTheGainsOwnLevels) {
   EXPECT_LT(restoredLow, 0.01f);
 }
 
+// A start without the variable stored the session back with no program, and
+// every later start with it stayed without one.
+TEST_F(ScriptTest, AStartWithoutTheVariableKeepsTheSessionsScriptForTheNextStartWithIt) {
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& first = Open();
+  LoadFile(EngineOf(first), ToneFile());
+  LfoOf(*ScriptOf(EngineOf(first))).SetShape(1.0f);
+  Vantor::Array<unsigned char> chunk;
+  first.OnGetPluginChunk(chunk);
+
+  unsetenv(kScriptVariable);
+  Plexa::Instance& without = Open();
+  without.OnSetPluginChunk(chunk.GetView());
+  VantorVM* idle = ScriptOf(EngineOf(without));
+  ASSERT_NE(idle, nullptr) << "the session's component";
+  EXPECT_FALSE(idle->GetContext().IsValid()) << "no program runs without the variable";
+  Vantor::Array<unsigned char> stored;
+  without.OnGetPluginChunk(stored);
+
+  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
+  Plexa::Instance& again = Open();
+  again.OnSetPluginChunk(stored.GetView());
+  VantorVM* vm = ScriptOf(EngineOf(again));
+  ASSERT_NE(vm, nullptr);
+  EXPECT_TRUE(vm->GetContext().IsValid()) << "the program comes back";
+  EXPECT_EQ(LfoOf(*vm).GetShape(), 1.0f) << "with its state";
+}
+
 /// The script state of a program at path whose store handler answered
 /// number and filled bytes, as the component stores it.
 Vantor::Array<unsigned char> ScriptState(const Vantor::WString& path, int number,
