@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace Kerf {
 
@@ -28,15 +29,13 @@ bool IsUsersFileLog(unsigned int key) noexcept {
          key == Vantor::VM::log.GetKey().GetValue();
 }
 
-constexpr Vantor::CStringView kNonNullable{" is non-nullable", 16};
-
-/// What every script context says of a type its bindings give no null object
-/// (a "Transaction" of a program's bindings): no fault of the user's script.
-bool IsBindingsNote(const Vantor::Debug::RingEntry& entry) noexcept {
-  const Vantor::CStringView text = entry.GetText();
-  return entry.key == Vantor::VM::log.GetKey().GetValue() && text.GetSize() >= kNonNullable.GetSize() &&
-         std::memcmp(text.GetData() + text.GetSize() - kNonNullable.GetSize(), kNonNullable.GetData(),
-                     kNonNullable.GetSize()) == 0;
+/// What every script context says of its own workings, no fault of the
+/// user's script: a type its bindings give no null object (a program's
+/// "Transaction"), and the cycles it breaks at its end.
+bool IsRuntimeNote(const Vantor::Debug::RingEntry& entry) noexcept {
+  const std::string_view text(entry.GetText().GetData(), entry.GetText().GetSize());
+  return entry.key == Vantor::VM::log.GetKey().GetValue() &&
+         (text.ends_with(" is non-nullable") || text.starts_with("Cleaned up "));
 }
 
 bool IsNoDisplay(const Vantor::Debug::RingEntry& entry) noexcept {
@@ -74,7 +73,7 @@ void TerminalReport::SayFailures() {
   for (; mRingPosition != count; ++mRingPosition) {
     const Vantor::Debug::RingEntry entry = Vantor::Debug::GetRingEntry(mRingPosition);
     if (entry.type != Vantor::Debug::kLogFailure) continue;
-    if (IsUsersFileLog(entry.key) && !IsBindingsNote(entry)) {
+    if (IsUsersFileLog(entry.key) && !IsRuntimeNote(entry)) {
       Say(entry.GetText());
     } else if (IsNoDisplay(entry) && !mNoWindowSaid) {
       SayNoWindow();

@@ -46,8 +46,9 @@ TEST(TerminalReport, ScriptFailuresReachStandardError) {
   testing::internal::CaptureStderr();
   Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "/s/program.txt:3: compile: expected type");
   Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogTrace, "compile /s/program.txt 0.001");
-  // Said by every script context of a type its bindings leave without a null object.
+  // Said by every script context: of a type its bindings leave without a null object, of the cycles it broke.
   Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "Transaction is non-nullable");
+  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "Cleaned up 4 remaining objects in 4 steps");
   report.Update();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "kerf: /s/program.txt:3: compile: expected type\n");
 }

@@ -12,6 +12,7 @@ variables; KERF_UPDATE_REFERENCES=1 writes the references anew.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -209,6 +210,23 @@ class Script(application.ProcessTest):
             file.write(stored)
         self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
         self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
+
+    def testARunWithTheExampleSaysNothingAndAMissingProgramIsSaid(self):
+        # Every run used to print the script runtime's own notes: a binding type without a null object, the
+        # cycles its contexts broke at the quit.
+        capture = os.path.join(self.folder, "capture.wav")
+        example, missing = self.example(), os.path.join(self.folder, "missing.txt")
+        # The second start, without a program, also says why the session's program stays unloaded.
+        refused = f"kerf: program outside the allowed folders not loaded: {os.path.realpath(example)}\n"
+        for program, said in ((example, ""), (missing, f"kerf: script not found: {missing}\n" + refused)):
+            if os.path.exists(capture):
+                os.remove(capture)
+            process = self.start(dict(self.env, KERF_SCRIPT=program, KERF_AUDIO_CAPTURE=capture), apart=True)
+            self.wait_for_capture(process, capture, RATE // 10)
+            process.send_signal(signal.SIGTERM)
+            output, errors = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 0, errors)
+            self.assertEqual((output, errors), ("", said), program)
 
     def testABrokenExampleLeavesKerfsOwnSound(self):
         plain = self.listen()
