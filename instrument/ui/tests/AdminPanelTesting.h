@@ -55,10 +55,7 @@ class RecordingCloud final : public Quarry::Testing::CloudBase {
  public:
   RecordingCloud(const char* schema, std::uint32_t classKey)
       : CloudBase(Vantor::Key32("local"), Vantor::Key32(classKey)) {
-    Vantor::Reference<Vantor::Data::Dynamic> document = Quarry::Testing::ReadSchema(schema);
-    Database::Private::st_schema = document.Get();
-    GetTable().Rebuild(ORV::Database::GetAccess());
-    Database::Private::st_schema = nullptr;
+    Quarry::Testing::RebuildTable(*this, schema, ORV::Database::GetAccess());
   }
   bool CheckAccess(Quarry::AccessLevel) const override { return true; }
   bool IsItemOwner(std::uint32_t) const override { return true; }

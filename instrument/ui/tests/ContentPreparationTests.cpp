@@ -347,10 +347,7 @@ class RecordingDatabase final : public Quarry::Database {
  public:
   RecordingDatabase(const char* schema, std::uint32_t classKey)
       : Database(Vantor::Key32("local"), Vantor::Key32(classKey)) {
-    Vantor::Reference<Vantor::Data::Dynamic> document = Quarry::Testing::ReadSchema(schema);
-    Database::Private::st_schema = document.Get();
-    GetTable().Rebuild(ORV::Database::GetAccess());
-    Database::Private::st_schema = nullptr;
+    Quarry::Testing::RebuildTable(*this, schema, ORV::Database::GetAccess());
   }
   bool CheckAccess(Quarry::AccessLevel) const override { return true; }
   bool IsItemOwner(std::uint32_t) const override { return true; }

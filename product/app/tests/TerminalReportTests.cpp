@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@
 namespace Kerf {
 namespace {
 
-// A trim the sample display could not write out used to reach only the log.
-TEST(TerminalReport, FailuresWithTheUsersFilesReachStandardErrorAndOthersDoNot) {
+/// What a report, once it has read the ring so far, says on standard error
+/// of what print logs.
+std::string Said(const std::function<void()>& print) {
   Vantor::Object owner;
   // The ring fills while the debug library runs, as in the application.
   const Vantor::Reference<Vantor::Debug::Library, false> library =
@@ -28,29 +30,34 @@ TEST(TerminalReport, FailuresWithTheUsersFilesReachStandardErrorAndOthersDoNot) 
   TerminalReport report;
   report.Update();
   testing::internal::CaptureStderr();
-  Vantor::Debug::Detail::Print(DSP::log, Vantor::Debug::kLogFailure, "Apply Trim: the file could not be written");
-  Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure, "cannot open /x/loop.wav");
-  Vantor::Debug::Detail::Print(DSP::log, Vantor::Debug::kLogTrace, "a trace");
+  print();
   report.Update();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  return testing::internal::GetCapturedStderr();
+}
+
+// A trim the sample display could not write out used to reach only the log.
+TEST(TerminalReport, FailuresWithTheUsersFilesReachStandardErrorAndOthersDoNot) {
+  EXPECT_EQ(Said([] {
+              Vantor::Debug::Detail::Print(DSP::log, Vantor::Debug::kLogFailure,
+                                           "Apply Trim: the file could not be written");
+              Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure, "cannot open /x/loop.wav");
+              Vantor::Debug::Detail::Print(DSP::log, Vantor::Debug::kLogTrace, "a trace");
+            }),
             "kerf: Apply Trim: the file could not be written\nkerf: cannot open /x/loop.wav\n");
 }
 
 // A script that did not compile was said only to the IDE, which is off by default.
 TEST(TerminalReport, ScriptFailuresReachStandardError) {
-  Vantor::Object owner;
-  const Vantor::Reference<Vantor::Debug::Library, false> library =
-      &Vantor::Debug::Enable(owner, Vantor::Reference<Vantor::System::File>());
-  TerminalReport report;
-  report.Update();
-  testing::internal::CaptureStderr();
-  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "/s/program.txt:3: compile: expected type");
-  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogTrace, "compile /s/program.txt 0.001");
-  // Said by every script context: of a type its bindings leave without a null object, of the cycles it broke.
-  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "Transaction is non-nullable");
-  Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogFailure, "Cleaned up 4 remaining objects in 4 steps");
-  report.Update();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kerf: /s/program.txt:3: compile: expected type\n");
+  EXPECT_EQ(Said([] {
+              using Vantor::Debug::kLogFailure;
+              Vantor::Debug::Detail::Print(Vantor::VM::log, kLogFailure, "/s/program.txt:3: compile: expected type");
+              Vantor::Debug::Detail::Print(Vantor::VM::log, Vantor::Debug::kLogTrace, "compile /s/program.txt 0.001");
+              // Said by every script context: of a type its bindings leave without a null object, of the cycles
+              // it broke.
+              Vantor::Debug::Detail::Print(Vantor::VM::log, kLogFailure, "Transaction is non-nullable");
+              Vantor::Debug::Detail::Print(Vantor::VM::log, kLogFailure, "Cleaned up 4 remaining objects in 4 steps");
+            }),
+            "kerf: /s/program.txt:3: compile: expected type\n");
 }
 
 // Without an X display the application played and captured, and said nothing.

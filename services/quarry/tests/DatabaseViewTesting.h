@@ -49,10 +49,7 @@ class ViewDatabase final : public Base {
  public:
   explicit ViewDatabase(const char* schema = kViewSchema, Vantor::Key32 classKey = Vantor::Key32(7u))
       : Base(Vantor::Key32("local"), classKey) {
-    Vantor::Reference<Vantor::Data::Dynamic> document = ReadSchema(schema);
-    Database::Private::st_schema = document.Get();
-    this->GetTable().Rebuild(ORV::Database::GetAccess());
-    Database::Private::st_schema = nullptr;
+    RebuildTable(*this, schema, ORV::Database::GetAccess());
   }
 
   bool CheckAccess(AccessLevel level) const override {

@@ -118,6 +118,15 @@ inline Vantor::Reference<Vantor::Data::Dynamic> ReadSchema(const std::string& te
   return schema;
 }
 
+/// Gives database the table of the schema of XML text, as installing that
+/// schema would; access is the database's own (ORV::Database::GetAccess).
+inline void RebuildTable(Database& database, const std::string& schema, ORV::Database::Access access) {
+  const Vantor::Reference<Vantor::Data::Dynamic> document = ReadSchema(schema);
+  Database::Private::st_schema = document.Get();
+  database.GetTable().Rebuild(access);
+  Database::Private::st_schema = nullptr;
+}
+
 /// A database in its table-store file that can take a schema as a back end
 /// does when it installs one.
 class SchemaDatabase final : public Database {
