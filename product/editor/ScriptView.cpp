@@ -30,8 +30,8 @@ using Plexa::Engine::VantorVM;
 using Plexa::Engine::VantorVMImpl;
 using Vantor::Reference;
 
-/// A child window, its frame drawn by the platform.
-constexpr unsigned int kViewWindowStyle = 5;
+/// A window with a title, a close button and a frame the user resizes.
+constexpr unsigned int kViewWindowStyle = Vantor::System::kWindowStyleTitled | Vantor::System::kWindowStyleResizable;
 /// Where a view's window opens; it takes its content's size.
 constexpr Vantor::GLX::Point kViewPosition{80, 80};
 /// Where a view's bindings keep the set they were cloned from.

@@ -39,7 +39,9 @@ class ScriptPageTest : public PageTest {
 
   /// page shown as the content of a window of its own.
   void Show(OpenPage& page) {
-    mPlatform = Vantor::System::Window::Create(5, false).Get();
+    mPlatform = Vantor::System::Window::Create(Vantor::System::kWindowStyleTitled | Vantor::System::kWindowStyleResizable,
+                                               false)
+                    .Get();
     mWindow = new (Vantor::Heap{})
         Vantor::GLX::Window(*mPlatform, *Vantor::Detail::NullInstance<Vantor::System::Window>::instance);
     mWindow->SetContent(page);
