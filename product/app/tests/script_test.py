@@ -424,5 +424,85 @@ class Gate(ScriptRun):
                              start)
 
 
+def frequency(channel):
+    """The frequency of channel's strongest partial, in Hz, to a tenth of a hertz (its peak's bins interpolated)."""
+    spectrum = numpy.abs(numpy.fft.rfft(channel * numpy.hanning(len(channel))))
+    peak = int(spectrum[1:].argmax()) + 1
+    a, b, c = numpy.log(spectrum[peak - 1:peak + 2] + 1e-12)
+    return (peak + 0.5 * (a - c) / (a - 2 * b + c)) * RATE / len(channel)
+
+
+class Knob(ScriptRun):
+    """The knob view of data/scripts/knob: a knob in its own window that drives the first slice's pitch."""
+
+    # The view's window, and how far a drag of the knob moves the pitch: 128 pixels the range of 72 semitones.
+    SIZE = (128, 128)
+    SEMITONES_PER_PIXEL = 72 / 128
+
+    def heard(self, process, capture):
+        """The frequency of the next note the capture holds whole, past its first 100 ms."""
+        now = frames(capture) + RATE // 10
+        index = next((i for i in range(NOTES) if (NOTE_START + i * NOTE_EVERY) * RATE > now), None)
+        self.assertIsNotNone(index, "no note is left to hear")
+        start = NOTE_START + index * NOTE_EVERY
+        self.wait_for_capture(process, capture, int((start + NOTE_LENGTH) * RATE))
+        with open(capture, "rb") as file:
+            file.seek(44 + int((start + 0.1) * RATE) * 8)
+            heard = numpy.frombuffer(file.read(int(1.5 * RATE) * 8), dtype="<f4").reshape(-1, 2)
+        return frequency(heard[:, 0].astype(numpy.float64))
+
+    def testAKnobDraggedUpRaisesTheSlicesPitchByItsSemitonesAndAQuitKeepsIt(self):
+        editor_test.use_private_display(self)
+        capture = os.path.join(self.folder, "capture.wav")
+        env = dict(self.env, KERF_SCRIPT=self.example("knob", os.path.join(EXAMPLES, "knob")),
+                   KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
+        process = self.start(env)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        view = self.window(process, "Pitch")
+        self.assertAlmostEqual(self.heard(process, capture), 440.0, delta=0.5)
+
+        # Up by 16 pixels from the knob's middle: an eighth of the range, 9 semitones.
+        xdotool("mousemove", "--window", view, self.SIZE[0] // 2, self.SIZE[1] // 2)
+        xdotool("mousedown", 1)
+        for _ in range(4):
+            xdotool("mousemove_relative", "--", 0, -4)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+        xdotool("mousemove", *editor_test.OUTSIDE)
+        raised = 440.0 * 2 ** (16 * self.SEMITONES_PER_PIXEL / 12)
+        self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
+
+        # The pitch is the slice's own, kept by the session: Control+Q and a new start play it raised.
+        editor = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerf$"], capture_output=True,
+                                text=True).stdout.split()
+        xdotool("windowfocus", "--sync", editor[-1])
+        xdotool("key", "--clearmodifiers", "ctrl+q")
+        self.assertEqual(process.wait(timeout=60), 0)
+        os.remove(capture)
+        process = self.start(env)
+        self.window(process, "Pitch")
+        self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
+        self.stop(process)
+
+    def window(self, process, title):
+        """The view's window titled title once it shows more than its background; its id."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.assertIsNone(process.poll(), "the application ended by itself")
+            time.sleep(0.1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   capture_output=True, text=True)
+            if found.returncode != 0 or not found.stdout.split():
+                continue
+            window = int(found.stdout.split()[-1])
+            try:
+                shot = grab(window)
+            except subprocess.CalledProcessError:
+                continue
+            if shot.shape[:2] == (self.SIZE[1], self.SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 2:
+                return window
+        self.fail(f"the view's window {title} never showed")
+
+
 if __name__ == "__main__":
     unittest.main()
