@@ -4,7 +4,9 @@ over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) 
 its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start with the
 LFO's shape and the gains' own levels, and only from the program's own folder; broken copies of the example leave
 Kerf's own sound. The example's view opens a window of its LFO's curve, matched against references in data/,
-which a drag turns from triangle to square, and the tremolo with it. The build passes application_test.py's
+which a drag turns from triangle to square, and the tremolo with it. The gate example shuts the slice for 250 ms
+every 500 ms, at least 30 dB down and open at the level without it, and keeps the user's level across quits; the
+knob example's view raises the slice's pitch by the semitones of a drag. The build passes application_test.py's
 variables; KERF_UPDATE_REFERENCES=1 writes the references anew.
 
     script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
