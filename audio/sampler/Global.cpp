@@ -91,7 +91,7 @@ unsigned int Global::RandomSourceCount(const Config& config) noexcept {
 void Global::AddDescription(Description index, Properties& description) { mDescriptions[index] = &description; }
 
 void Global::MakeDescriptions() {
-  AddDescription(kPitch, Plexa::Engine::CreatePitchParam(36.0f));
+  AddDescription(kPitch, Plexa::Engine::CreatePitchParam(kPitchRange));
   AddDescription(kReverse, *new (Vantor::Heap{}) Properties(Vantor::WString(L"Reverse"), false, kShown));
   Properties& gain = Plexa::Engine::CreateGainParam2(L"Gain", Plexa::Engine::AmplitudeToNormal(1.0f));
   AddDescription(kGain, gain);

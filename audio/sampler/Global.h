@@ -91,6 +91,8 @@ class Global : public Vantor::Object {
   };
 
   /// The flags of a parameter the host sees and automates, and of one it does not.
+  /// A group's pitch and its modulation reach this many semitones either way.
+  static constexpr float kPitchRange = 36.0f;
   static constexpr std::uint8_t kShown = 3;
   static constexpr std::uint8_t kHidden = 2;
   /// Voice-effect slots per group and parameters per slot.

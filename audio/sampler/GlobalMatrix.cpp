@@ -124,7 +124,7 @@ void Global::RegisterDestinations(const Config& config) {
   init(kDstStart, &GroupImpl::OnInitMatrixDest<Dest::kStart>);
   map.RegisterDest(kDstLoop, L"Loop", true, Offset(Slot::kModLoop));
   init(kDstLoop, &GroupImpl::OnInitMatrixDest<Dest::kLoop>);
-  map.RegisterDest(kDstPitch, L"Pitch", true, 36.0f, Offset(Slot::kModPitch));
+  map.RegisterDest(kDstPitch, L"Pitch", true, kPitchRange, Offset(Slot::kModPitch));
   init(kDstPitch, &GroupImpl::OnInitMatrixDest<Dest::kPitch>);
   map.RegisterDest(kDstAmp, L"Amp", true, Offset(Slot::kModAmp));
   init(kDstAmp, &GroupImpl::OnInitMatrixDest<Dest::kAmp>);

@@ -70,7 +70,7 @@ void DisplayPitch(Integral32 value, Vantor::WString& text) { text = Vantor::ToWS
 Integral32 SetPitch(Vantor::WStringView text) { return Integral32(Vantor::ToFloat(text)); }
 
 void VolumeToString(Integral32 value, Vantor::WString& text) {
-  const float amplitude = kVolumeScale * std::exp2(kVolumeExponent * value.GetFloat()) - kVolumeScale;
+  const float amplitude = NormalToAmplitude(value.GetFloat());
   constexpr float kScaled = kLog2E * 100000.0f * 6.0206f;
   const float decibels = std::nearbyint(kScaled * std::log(amplitude)) * 0.00001f;
   // Written so that a level that is not a number shows as silence too.
@@ -91,6 +91,10 @@ Integral32 StringToVolume(Vantor::WStringView text) {
 
 float AmplitudeToNormal(float amplitude) noexcept {
   return std::log(amplitude * kVolumeScaleInverse + 1.0f) * kVolumeExponentInverse * kLog2E;
+}
+
+float NormalToAmplitude(float normal) noexcept {
+  return kVolumeScale * std::exp2(kVolumeExponent * normal) - kVolumeScale;
 }
 
 Vantor::WString MillisecondsToString(float milliseconds) {

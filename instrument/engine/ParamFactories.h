@@ -34,6 +34,8 @@ void VolumeToString(DSP::Integral32 value, Vantor::WString& text);
 DSP::Integral32 StringToVolume(Vantor::WStringView text);
 /// The normalised volume of a linear amplitude: 1.0 gives about 0.75.
 float AmplitudeToNormal(float amplitude) noexcept;
+/// The linear amplitude of a normalised volume: 0 gives silence.
+float NormalToAmplitude(float normal) noexcept;
 /// "1000.0 ms" up to a second, "1.50 sec" beyond.
 Vantor::WString MillisecondsToString(float milliseconds);
 /// The number the text starts with, in milliseconds; times 1000 when the

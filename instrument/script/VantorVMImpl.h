@@ -77,6 +77,13 @@ class VantorVMImpl final : public VantorVM {
   /// prepare and block functions, as the program's "SetProcessor" does.
   void SetProcessor(const Vantor::WString& path, Vantor::CStringView prepare, Vantor::CStringView block);
 
+  /// What this component's program and processor are built against: a
+  /// clone of program (a shared binding set of domain 1), or of the shared
+  /// processor set, with the component's own names. The reference of the
+  /// script names documents these.
+  Vantor::Reference<Vantor::VM::TBindings> MakeProgramBindings(const Vantor::VM::TBindings& program);
+  Vantor::Reference<Vantor::VM::TBindings> MakeProcessorBindings();
+
   /// The process functions: the first block after a refresh, then the steady ones.
   template <bool kFirst>
   static void OnProcess(ProcessInfo& info) noexcept;

@@ -84,6 +84,12 @@ void Call(Context& context, const ScriptFunction& function, PushArguments push) 
 
 }  // namespace
 
+Vantor::Reference<Vantor::VM::TBindings> VantorVMImpl::MakeProcessorBindings() {
+  Vantor::Reference<Vantor::VM::TBindings> bindings = mShared->GetProcessor().Clone();
+  PlexaVM::BindContextSpecific(NodalVM::kDomainProcessor, *bindings, *this);
+  return bindings;
+}
+
 void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare, Vantor::CStringView block) {
   mProcessorPath = path;
   mPrepareName = CString(prepare);
@@ -100,8 +106,7 @@ void VantorVMImpl::SetProcessor(const WString& path, Vantor::CStringView prepare
   mBlock = nullptr;
   mPrepare = nullptr;
 
-  Vantor::Reference<Vantor::VM::TBindings> bindings = mShared->GetProcessor().Clone();
-  PlexaVM::BindContextSpecific(NodalVM::kDomainProcessor, *bindings, *this);
+  Vantor::Reference<Vantor::VM::TBindings> bindings = MakeProcessorBindings();
   mProcessorContext = Vantor::VM::Detail::BuildAndRunImpl(resolved.GetView(), mShared->GetCompiler(), *bindings,
                                                           *(*bindings)->GetVoid(), *mClient2);
   mProcessorBindings = std::move(bindings);

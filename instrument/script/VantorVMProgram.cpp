@@ -127,6 +127,13 @@ void VantorVMImpl::RegisterProgramNames(Vantor::VM::TBindings& bindings) {
   const_cast<Vantor::VM::Detail::ExternalFunction&>(update).flags |= Vantor::VM::Detail::ExternalFunction::kMethod;
 }
 
+Reference<Vantor::VM::TBindings> VantorVMImpl::MakeProgramBindings(const Vantor::VM::TBindings& program) {
+  Reference<Vantor::VM::TBindings> bindings = program.Clone();
+  PlexaVM::BindContextSpecific(NodalVM::kDomainProgram, *bindings, *this);
+  RegisterProgramNames(*bindings);
+  return bindings;
+}
+
 void VantorVMImpl::SetProgram(const Vantor::WString& path) {
   if (path == mProgramPath) return;
   SetProgram(path, mShared->GetInterface(), mShared->GetCompiler(), *mClient1);
@@ -151,9 +158,7 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
   mContext = Reference<Context>();
   mProgramBindings = Reference<Vantor::VM::TBindings>();
 
-  Reference<Vantor::VM::TBindings> bindings = program.Clone();
-  PlexaVM::BindContextSpecific(NodalVM::kDomainProgram, *bindings, *this);
-  RegisterProgramNames(*bindings);
+  Reference<Vantor::VM::TBindings> bindings = MakeProgramBindings(program);
   mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), compiler, *bindings, *(*bindings)->GetVoid(), client);
   mProgramBindings = std::move(bindings);
   mContextId = mContext->GetId();

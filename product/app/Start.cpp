@@ -4,7 +4,9 @@
 #include "framework/gui/widgets/ToolkitSetUp.h"
 #include "instrument/engine/Callback.h"
 #include "instrument/ui/ApplicationViews.h"
+#include "product/app/ScriptDocumentation.h"
 #include "product/editor/Callback.h"
+#include "services/documentation/Documentation.h"
 
 namespace Kerf {
 
@@ -13,6 +15,8 @@ void Start() noexcept {
   // The editor's table answers the page and hands every other key to the engine's.
   Plexa::RegisterCallback(&Editor::Callback);
   Plexa::ApplicationViews::Register();
+  // The IDE's documentation lists Kerf's own script names.
+  Creator::SetDocumentationSource(&DocumentScripts);
   // Last: the toolkit's layer kinds follow those the instrument appends.
   Vantor::GLX::SetUpToolkit();
 }

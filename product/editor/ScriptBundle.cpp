@@ -4,6 +4,7 @@
 #include "framework/script/Ctr.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/binder/Bind.h"
+#include "product/editor/ScriptConversions.h"
 
 #include <atomic>
 
@@ -48,6 +49,7 @@ void BindScriptNames(Vantor::VM::TBindings& environment) {
   Vantor::VM::Detail::BindMethod<&Bundle::Get>(registry, "Get");
   Vantor::VM::Detail::BindMethod<&Bundle::GetNumber>(registry, "GetNumber");
   Vantor::VM::Detail::BindMethod<&Bundle::SetNumber>(registry, "SetNumber");
+  BindConversions(environment);
 }
 
 }  // namespace Kerf::Editor

@@ -36,7 +36,8 @@ class Bundle final : public Vantor::Object {
 };
 
 /// Registers "Kerf::Bundle" with its methods, "ToFloat32" of a
-/// "Nodal::Integral" (a network variable's value).
+/// "Nodal::Integral" (a network variable's value) and the conversions of
+/// ScriptConversions.h.
 void BindScriptNames(Vantor::VM::TBindings& environment);
 
 }  // namespace Kerf::Editor

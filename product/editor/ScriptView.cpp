@@ -7,10 +7,6 @@
 #include "framework/ide/client/Client.h"
 #include "framework/script/Context.h"
 #include "framework/script/TBindings.h"
-#include "framework/script/binder/CoreLibrary.h"
-#include "framework/script/bindings/DataVM.h"
-#include "framework/script/bindings/FileVM.h"
-#include "framework/script/bindings/GLXVM.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/Compiler.h"
 #include "framework/system/ReleaseAtTick.h"
@@ -19,6 +15,7 @@
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
 #include "product/editor/Script.h"
+#include "product/editor/ScriptEnvironments.h"
 
 #include <utility>
 
@@ -34,26 +31,6 @@ using Vantor::Reference;
 constexpr unsigned int kViewWindowStyle = Vantor::System::kWindowStyleTitled | Vantor::System::kWindowStyleResizable;
 /// Where a view's window opens; it takes its content's size.
 constexpr Vantor::GLX::Point kViewPosition{80, 80};
-/// Where a view's bindings keep the set they were cloned from.
-constexpr Vantor::Key32 kSourceKey{"Source"};
-
-/// The bindings of a user-interface context of vm: the shared names as a
-/// program's, with the GUI's, bound for domain 2, then vm's own.
-Reference<Vantor::VM::TBindings> InterfaceBindings(VantorVM& vm, Vantor::File::ResourcePool& pool) {
-  const Reference<Vantor::VM::TBindings> shared = Vantor::VM::TBindings::Create();
-  Vantor::VM::BindCore(*shared);
-  Vantor::FileVM::Bind(pool, *shared, Vantor::DataVM::Bind(*shared));
-  Vantor::GLXVM::Bind(*shared);
-  PlexaVM::Bind(NodalVM::kDomainInterface, *shared);
-  Reference<Vantor::VM::TBindings> bindings = shared->Clone();
-  PlexaVM::BindContextSpecific(NodalVM::kDomainInterface, *bindings, vm);
-  // A clone refers to objects its source owns; the compiler may keep the
-  // clone past the view, so the clone keeps its source.
-  Reference<Vantor::Object> source(shared.Get());
-  static_cast<Vantor::VM::Detail::Bindings&>(*bindings).OnStoreObject(
-      Vantor::Address::Of<Vantor::VM::TBindings>(kSourceKey), source);
-  return bindings;
-}
 
 /// What the entry function answered, when it is a GUI object.
 Reference<Vantor::GLX::Object, false> RunEntry(Vantor::VM::Context& context) {
@@ -118,7 +95,7 @@ ScriptView::ScriptView(VantorVM& vm, unsigned int index) : mVM(&vm), mProgram(&v
 
   VantorVMImpl::Bindings& shared = VantorVMImpl::Bindings::Aquire();
   mShared = Reference<Vantor::Object, false>(&shared);
-  mBindings = InterfaceBindings(vm, shared.GetPool()).Get();
+  mBindings = MakeViewBindings(vm, shared.GetPool()).Get();
   // A compiler of the view's own: a compiler keeps its last executable, whose bindings hold GUI names of the
   // library, and the shared one outlives the library.
   mCompiler = Vantor::VM::Compiler::Create(shared.GetPool()).Get();

@@ -141,6 +141,18 @@ Vantor::Reference<Quarry::Session> StartDocumentationServer(Vantor::ArrayViewOfT
 /// The documentation database: "documentation", class "VantorVM".
 Quarry::Database& GetDocumentationDatabase(Quarry::Session& session);
 
+/// Documents a program's own script bindings into database (the
+/// documentation writer's UpdateDocumentation on each environment).
+using DocumentationSource = void (*)(Quarry::Database& database);
+/// Installs the program's source, or none with null. With one, the
+/// console's panel shows the program's own bindings: a database held in
+/// memory, documented by source when a session first wants it, in place of
+/// the online one.
+void SetDocumentationSource(DocumentationSource source) noexcept;
+/// The database of the program's own bindings in session, documented on the
+/// first call of the session; the online database without a source.
+Quarry::Database& GetProgramDocumentation(Quarry::Session& session);
+
 /// The tag texts of text split at ',': a piece between two commas counts even
 /// when empty, nothing follows a final comma; views into text.
 Vantor::Array<Vantor::CStringView> SplitTags(Vantor::CStringView text);

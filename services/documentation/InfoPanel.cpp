@@ -14,7 +14,6 @@
 #include "services/quarry/Query.h"
 
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace Creator {
@@ -53,17 +52,7 @@ bool Is(Vantor::CStringView text, const char* word) {
   return text.GetSize() == size && std::memcmp(text.GetData(), word, size) == 0;
 }
 
-// What the documentation writer's sheet holds under a key, or null.
-template <class T>
-T* Entry(Dynamic& node, Vantor::Key32 key) {
-  using Setter = Vantor::Data::Detail::Setter<T>;
-  if constexpr (std::is_base_of_v<Vantor::Object, T>) {
-    return Setter::Get(node, key);
-  } else {
-    auto* box = Setter::Find(node, Setter::AddressOf(key));
-    return box ? &box->GetValue() : nullptr;
-  }
-}
+using Detail::Entry;
 
 /// Every new object of the body: in the flow, at the start, fit across, its text never cut.
 void AddTo(GLX::Object& object, GLX::Object& parent) {
@@ -256,9 +245,7 @@ void Documentation::InfoPanel::ShowInfo(std::uint32_t uid, bool push) {
   const std::uint64_t symbol = found && symbolColumn ? Detail::Load<std::uint64_t>(row, *symbolColumn) : 0;
   const Vantor::CStringView text = found && infoColumn ? Detail::TextOf(row, *infoColumn) : Vantor::CStringView();
   Dynamic sheet;
-  Vantor::File::PropertySheet::kStandardFormat.OnReset(sheet);
-  Vantor::File::PropertySheet::kStandardFormat.OnUnpack(
-      {reinterpret_cast<const unsigned char*>(text.GetData()), text.GetSize()}, sheet, Vantor::File::ErrorHandler());
+  Detail::ReadRecord(text, sheet);
   GetContent().Clear();
 
   const Vantor::CStringView kind = found && typeColumn ? Quarry::GetEnum(row, *typeColumn) : Vantor::CStringView();

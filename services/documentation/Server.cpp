@@ -12,6 +12,7 @@
 #include "framework/ide/client/Client.h"
 #include "services/documentation/Documentation.h"
 #include "services/documentation/InfoPanel.h"
+#include "services/documentation/MemoryDocumentation.h"
 #include "services/nimbus/Entry.h"
 #include "services/quarry/Cloud.h"
 #include "services/quarry/DatabaseView.h"
@@ -88,6 +89,27 @@ Vantor::Reference<Quarry::Session> StartDocumentationServer(Vantor::ArrayViewOfT
 
 Quarry::Database& GetDocumentationDatabase(Quarry::Session& session) { return session.Retrieve(kSpace, kClass); }
 
+namespace {
+DocumentationSource gSource = nullptr;
+}  // namespace
+
+void SetDocumentationSource(DocumentationSource source) noexcept { gSource = source; }
+
+Quarry::Database& GetProgramDocumentation(Quarry::Session& session) {
+  if (!gSource) return GetDocumentationDatabase(session);
+  // Kept by the session, so that every panel of its life shares one documentation.
+  const Vantor::Address address = Vantor::Address::Of<MemoryDocumentation>(Vantor::Key32());
+  Vantor::Object* found = nullptr;
+  session.OnQueryObject(address, found);
+  if (found) return static_cast<MemoryDocumentation&>(*found);
+  Vantor::Reference<MemoryDocumentation> database = MemoryDocumentation::Create();
+  gSource(*database);
+  database->ListNamespaces();
+  Vantor::Reference<Vantor::Object> held(database.Get());
+  session.OnStoreObject(address, held);
+  return *database;
+}
+
 void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
   const Table& table = mDatabase->GetTable();
   const Column* symbol = Quarry::Database::GetColumnByID(table, kSymbol);
@@ -138,7 +160,7 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
 Vantor::Reference<Vantor::GLX::Object> Documentation::CreateConsole(Vantor::Data::Dynamic&,
                                                                     const Vantor::GLX::StyleSheet&) {
   Vantor::Reference<Quarry::Session> session = StartDocumentationServer({kConsoleNamespaces, 5});
-  Vantor::Reference<Quarry::DatabaseView> view = Quarry::DatabaseView::Create(GetDocumentationDatabase(*session));
+  Vantor::Reference<Quarry::DatabaseView> view = Quarry::DatabaseView::Create(GetProgramDocumentation(*session));
   StoreOn<Quarry::Session>(*view, *session);
   Vantor::Reference<Vantor::GLX::StyleSheet> sheet = Vantor::GLX::Detail::RetrieveStyleSheet(
       Vantor::GLX::Core::desktop->GetResourcePool(), Vantor::WStringView(L"documentation-styles.txt", 24), 1.0f,

@@ -4,12 +4,15 @@ over a 2 s 440 Hz sine (made by sox, sliced by the session tool into one slice) 
 its note for 2 s, heard through KERF_AUDIO_CAPTURE; the session brings the script back at a new start with the
 LFO's shape and the gains' own levels, and only from the program's own folder; broken copies of the example leave
 Kerf's own sound. The example's view opens a window of its LFO's curve, matched against references in data/,
-which a drag turns from triangle to square, and the tremolo with it. The build passes application_test.py's
+which a drag turns from triangle to square, and the tremolo with it. The gate example shuts the slice for 250 ms
+every 500 ms, at least 30 dB down and open at the level without it, and keeps the user's level across quits; the
+knob example's view raises the slice's pitch by the semitones of a drag. The build passes application_test.py's
 variables; KERF_UPDATE_REFERENCES=1 writes the references anew.
 
     script_test.py Script.testTheExampleGivesTheSliceAFourHertzTremolo
 """
 
+import math
 import os
 import shutil
 import signal
@@ -26,7 +29,8 @@ import application_test as application
 import editor_test
 from editor_test import grab, xdotool
 
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "scripts", "tremolo")
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "scripts")
+EXAMPLE = os.path.join(EXAMPLES, "tremolo")
 RATE = application.RATE
 # The note: from 0.1 s, held for 2 s; the capture runs a little past its end.
 NOTE_START, NOTE_LENGTH = 0.1, 2.0
@@ -80,10 +84,34 @@ def steepest_rise_db(rms):
     return numpy.diff(20 * numpy.log10(numpy.maximum(rms, 1e-9))).max()
 
 
-class ScriptState:
+def level_db(rms):
+    """The level of an envelope's loudest windows: the sine's steady level where a gate is open."""
+    return 20 * numpy.log10(numpy.percentile(rms, 90))
+
+
+def runs_below(rms, floor):
+    """The centre (in windows) and the lowest level in dB of each run of windows below floor dB, but for runs cut
+    by the envelope's ends."""
+    level = 20 * numpy.log10(numpy.maximum(rms, 1e-9))
+    found, start = [], None
+    for i, below in enumerate(level < floor):
+        if below and start is None:
+            start = i
+        elif not below and start is not None:
+            if start > 0:
+                found.append(((start + i - 1) / 2, level[start:i].min()))
+            start = None
+    return found
+
+
+def gain_to_normal(gain):
+    """A volume parameter's normalised value for a linear gain: the law the guide's table gives."""
+    return math.log2(gain / 0.19349106 + 1) / 3.5
+
+
+class StoredScript:
     """The script component's state inside a stored session: the program path as a 16-bit count and UTF-16
-    units, the enabled flag, the store handler's number, the count of its bytes and the bytes; for the example
-    those are its shape, the count of levels and each gain's own level."""
+    units, the enabled flag, the store handler's number, the count of its bytes and the bytes (from .bytes on)."""
 
     def __init__(self, session, program):
         path = program.encode("utf-16-le")
@@ -91,16 +119,36 @@ class ScriptState:
         assert self.path >= 2 and session.count(path) == 1, "the session names the program once"
         at = self.path + len(path) + 1
         self.number = int.from_bytes(session[at:at + 4], "little", signed=True)
-        count = int.from_bytes(session[at + 4:at + 8], "little")
+        self.count = int.from_bytes(session[at + 4:at + 8], "little")
         self.bytes = at + 8
-        stored = session[self.bytes:self.bytes + count]
+        self.stored = session[self.bytes:self.bytes + self.count]
+
+
+class ScriptState(StoredScript):
+    """The tremolo's stored bytes: its shape, the count of levels and each gain's own level."""
+
+    def __init__(self, session, program):
+        super().__init__(session, program)
+        stored, count = self.stored, self.count
         self.shape = numpy.frombuffer(stored[:4], "<f4")[0]
         levels = int.from_bytes(stored[4:8], "little", signed=True)
         assert count == 8 + 4 * levels, count
         self.levels = numpy.frombuffer(stored[8:], "<f4")
 
 
-class Script(application.ProcessTest):
+class GateState(StoredScript):
+    """The gate's stored bytes: the count of levels, then each gain's own level."""
+
+    def __init__(self, session, program):
+        super().__init__(session, program)
+        levels = int.from_bytes(self.stored[:4], "little", signed=True)
+        assert self.count == 4 + 4 * levels, self.count
+        self.levels = numpy.frombuffer(self.stored[4:], "<f4")
+
+
+class ScriptRun(application.ProcessTest):
+    """A slice of a 440 Hz sine and an example's copy to run on it."""
+
     def setUp(self):
         super().setUp()
         self.sine = os.path.join(self.folder, "sine.wav")
@@ -110,10 +158,10 @@ class Script(application.ProcessTest):
         self.assertEqual(len(found), 1, found)
         self.key = found[0][1]
 
-    def example(self, name="tremolo"):
-        """A copy of the example in the test's folder: its program's path."""
+    def example(self, name="tremolo", source=EXAMPLE):
+        """A copy of the example in source in the test's folder: its program's path."""
         folder = os.path.join(self.folder, name)
-        shutil.copytree(EXAMPLE, folder)
+        shutil.copytree(source, folder)
         return os.path.join(folder, "program.txt")
 
     def notes(self, count=1):
@@ -149,6 +197,15 @@ class Script(application.ProcessTest):
         self.assertEqual(rate, RATE)
         return audio[:int(CAPTURED * RATE), 0]
 
+    def session(self):
+        """The stored settings, which hold the last session, and their file."""
+        path = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
+        with open(path, "rb") as file:
+            return bytearray(file.read()), path
+
+
+
+class Script(ScriptRun):
     def assertTremolo(self, rms):
         """Minima 250 ms apart within 5 % (25 windows, give or take 1.25), at least 12 dB deep."""
         found = minima(rms)
@@ -162,12 +219,6 @@ class Script(application.ProcessTest):
 
         plain = envelope(self.listen())
         self.assertLess(depth_db(plain), 1.0, "without KERF_SCRIPT the slice is steady")
-
-    def session(self):
-        """The stored settings, which hold the last session, and their file."""
-        path = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
-        with open(path, "rb") as file:
-            return bytearray(file.read()), path
 
     def testASessionComesBackWithItsShapeAndLevelsOnlyFromTheProgramsFolder(self):
         program = self.example()
@@ -330,6 +381,130 @@ class Script(application.ProcessTest):
 
     def assertLooksLike(self, shot, name):
         editor_test.assert_like_reference(self, shot, f"script-view-{name}", "script_test")
+
+class Gate(ScriptRun):
+    """The gate of data/scripts/gate: every slice's gain open for 250 ms, shut for 250 ms, keeping the user's own
+    levels."""
+
+    def gate(self):
+        return self.example("gate", os.path.join(EXAMPLES, "gate"))
+
+    def assertGated(self, rms, open_db):
+        """Shut stretches 500 ms apart (50 windows, give or take 1.5), each reaching 30 dB below open_db, and the
+        open stretches within 1 dB of it."""
+        shut = runs_below(rms, open_db - 30)
+        self.assertGreaterEqual(len(shut), 3, shut)
+        for (a, _), (b, _) in zip(shut, shut[1:]):
+            self.assertLessEqual(abs((b - a) - 50), 1.5, shut)
+        for _, lowest in shut:
+            self.assertLess(lowest, open_db - 30, shut)
+        self.assertLess(abs(level_db(rms) - open_db), 1.0, "open at the level without the gate")
+
+    def testTheGateShutsEverySliceForAQuarterSecondEveryHalfSecond(self):
+        plain = envelope(self.listen())
+        self.assertLess(depth_db(plain), 1.0)
+        self.assertGated(envelope(self.listen(self.gate())), level_db(plain))
+
+    def testAUsersLevelSurvivesAQuitWhileTheGateIsShutAndLowersTheOpenGate(self):
+        program = self.gate()
+        plain = level_db(envelope(self.listen()))
+        self.listen(program)
+        stored, path = self.session()
+        state = GateState(stored, os.path.realpath(program))
+        self.assertEqual((state.number, len(state.levels)), (1, 1), "the example's layout: one slice, one level")
+        # The default gain, 0 dB, whatever the gate held when the application quit.
+        self.assertAlmostEqual(state.levels[0], gain_to_normal(1.0), places=3)
+        # The user's level halved: -6 dB, as Kerf::GainToNormal(0.5) writes it.
+        halved = gain_to_normal(0.5)
+        stored[state.bytes + 4:state.bytes + 8] = numpy.float32(halved).tobytes()
+        with open(path, "wb") as file:
+            file.write(stored)
+        for start in ("restored", "and again"):
+            self.assertGated(envelope(self.listen(program)), plain - 6.02)
+            stored, _ = self.session()
+            self.assertEqual(GateState(stored, os.path.realpath(program)).levels.tolist(), [numpy.float32(halved)],
+                             start)
+
+
+def frequency(channel):
+    """The frequency of channel's strongest partial, in Hz, to a tenth of a hertz (its peak's bins interpolated)."""
+    spectrum = numpy.abs(numpy.fft.rfft(channel * numpy.hanning(len(channel))))
+    peak = int(spectrum[1:].argmax()) + 1
+    a, b, c = numpy.log(spectrum[peak - 1:peak + 2] + 1e-12)
+    return (peak + 0.5 * (a - c) / (a - 2 * b + c)) * RATE / len(channel)
+
+
+class Knob(ScriptRun):
+    """The knob view of data/scripts/knob: a knob in its own window that drives the first slice's pitch."""
+
+    # The view's window, and how far a drag of the knob moves the pitch: 128 pixels the range of 72 semitones.
+    SIZE = (128, 128)
+    SEMITONES_PER_PIXEL = 72 / 128
+
+    def heard(self, process, capture):
+        """The frequency of the next note the capture holds whole, past its first 100 ms."""
+        now = frames(capture) + RATE // 10
+        index = next((i for i in range(NOTES) if (NOTE_START + i * NOTE_EVERY) * RATE > now), None)
+        self.assertIsNotNone(index, "no note is left to hear")
+        start = NOTE_START + index * NOTE_EVERY
+        self.wait_for_capture(process, capture, int((start + NOTE_LENGTH) * RATE))
+        with open(capture, "rb") as file:
+            file.seek(44 + int((start + 0.1) * RATE) * 8)
+            heard = numpy.frombuffer(file.read(int(1.5 * RATE) * 8), dtype="<f4").reshape(-1, 2)
+        return frequency(heard[:, 0].astype(numpy.float64))
+
+    def testAKnobDraggedUpRaisesTheSlicesPitchByItsSemitonesAndAQuitKeepsIt(self):
+        editor_test.use_private_display(self)
+        capture = os.path.join(self.folder, "capture.wav")
+        env = dict(self.env, KERF_SCRIPT=self.example("knob", os.path.join(EXAMPLES, "knob")),
+                   KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
+        process = self.start(env)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        view = self.window(process, "Pitch")
+        self.assertAlmostEqual(self.heard(process, capture), 440.0, delta=0.5)
+
+        # Up by 16 pixels from the knob's middle: an eighth of the range, 9 semitones.
+        xdotool("mousemove", "--window", view, self.SIZE[0] // 2, self.SIZE[1] // 2)
+        xdotool("mousedown", 1)
+        for _ in range(4):
+            xdotool("mousemove_relative", "--", 0, -4)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+        xdotool("mousemove", *editor_test.OUTSIDE)
+        raised = 440.0 * 2 ** (16 * self.SEMITONES_PER_PIXEL / 12)
+        self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
+
+        # The pitch is the slice's own, kept by the session: Control+Q and a new start play it raised.
+        editor = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerf$"], capture_output=True,
+                                text=True).stdout.split()
+        xdotool("windowfocus", "--sync", editor[-1])
+        xdotool("key", "--clearmodifiers", "ctrl+q")
+        self.assertEqual(process.wait(timeout=60), 0)
+        os.remove(capture)
+        process = self.start(env)
+        self.window(process, "Pitch")
+        self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
+        self.stop(process)
+
+    def window(self, process, title):
+        """The view's window titled title once it shows more than its background; its id."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.assertIsNone(process.poll(), "the application ended by itself")
+            time.sleep(0.1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   capture_output=True, text=True)
+            if found.returncode != 0 or not found.stdout.split():
+                continue
+            window = int(found.stdout.split()[-1])
+            try:
+                shot = grab(window)
+            except subprocess.CalledProcessError:
+                continue
+            if shot.shape[:2] == (self.SIZE[1], self.SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 2:
+                return window
+        self.fail(f"the view's window {title} never showed")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Kerf's script reference in docs/script-reference is what kerf_script_reference writes from the bindings Kerf
+registers today: a binding added, renamed or removed without the pages written anew fails here, with the command
+that writes them. The build passes KERF_SCRIPT_REFERENCE (the program) and KERF_SOURCE_FOLDER (the checkout).
+
+    reference_test.py Reference.testThePagesAreWhatTheBindingsGive
+"""
+
+import filecmp
+import os
+import subprocess
+import tempfile
+import unittest
+
+PROGRAM = os.environ.get("KERF_SCRIPT_REFERENCE", "")
+PAGES = os.path.join(os.environ.get("KERF_SOURCE_FOLDER", ""), "docs", "script-reference")
+
+
+class Reference(unittest.TestCase):
+    def written(self):
+        """The pages the program writes now, in a folder of the test's own."""
+        self.assertTrue(PROGRAM and os.path.isfile(PROGRAM), f"KERF_SCRIPT_REFERENCE names no file: {PROGRAM!r}")
+        folder = tempfile.TemporaryDirectory(prefix="kerf-script-reference-")
+        self.addCleanup(folder.cleanup)
+        # No display: the reference needs none.
+        env = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+        result = subprocess.run([PROGRAM, folder.name], env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout + result.stderr, "", "the program says nothing when it succeeds")
+        return folder.name
+
+    def testThePagesAreWhatTheBindingsGive(self):
+        fresh = self.written()
+        stale = "docs/script-reference is stale: run cmake --build --preset test --target script-reference"
+        self.assertEqual(sorted(os.listdir(fresh)), sorted(name for name in os.listdir(PAGES) if name.endswith(".md")),
+                         stale)
+        _, differing, errors = filecmp.cmpfiles(fresh, PAGES, os.listdir(fresh), shallow=False)
+        self.assertEqual(differing + errors, [], stale)
+
+    def testEveryPageIsListedAndEveryNameOfTheGuideIsInThePages(self):
+        fresh = self.written()
+        with open(os.path.join(fresh, "README.md")) as file:
+            index = file.read()
+        for page in os.listdir(fresh):
+            if page != "README.md":
+                self.assertIn(f"]({page})", index, page)
+        pages = "".join(open(os.path.join(fresh, page)).read() for page in os.listdir(fresh))
+        # The names the guide and the examples lean on.
+        for name in ("`Kerf::DecibelsToGain`", "`Kerf::GainToNormal`", "`Kerf::PitchToNormal`", "`Kerf::Bundle`",
+                     "`Nodal::Parameter`", "`Nodal::EventStream`", "`Plexa::LFO`", "`SetProcessor`", "`SetView`"):
+            self.assertIn(name, pages)
+        # A processor's names are the audio thread's: no GUI there.
+        self.assertNotIn("### `GLX::Object`\n\nobject; program, processor", pages)
+
+
+if __name__ == "__main__":
+    unittest.main()
