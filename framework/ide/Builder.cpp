@@ -202,7 +202,7 @@ void Builder::OnGetProperty2(Address address, void* value) {
 
 void Builder::OnUpdate() {
   std::uint64_t time = 0;
-  if (!mPath.Empty() && System::GetFileTime(mPath.GetView(), time) && time != mFileTime) {
+  if (!mPath.Empty() && System::GetFileStamp(mPath.GetView(), time) && time != mFileTime) {
     mFileTime = time;
     WritePath(mSettings, mPath.GetView());
     mPath.Clear();
@@ -314,7 +314,7 @@ bool Builder::Private::Open(Builder& builder, WString path, bool activate) {
   if (Equal(path.GetView(), builder.mPath.GetView())) return false;
   builder.mPath = path;
   std::uint64_t time = 0;
-  if (System::GetFileTime(path.GetView(), time)) builder.mFileTime = time;
+  if (System::GetFileStamp(path.GetView(), time)) builder.mFileTime = time;
 
   Array<unsigned char> bytes;
   Global* global = RunningGlobal();

@@ -410,9 +410,11 @@ void Builder::Private::PropertyEditor::OnNotification() {
   if (text.Empty() || !settings) return;
   const WStringView path = mPanel.mPath.GetView();
   const Key32 timeKey = KeyOf(kTimePrefix, path);
-  // Whole seconds: two edits within one would share a time and the pool would
-  // miss the second, so each stamp is past the one before.
-  std::uint64_t time = static_cast<std::uint64_t>(System::GetTime());
+  // Stamps count nanoseconds, as the file locator's do; the clock gives whole
+  // seconds, so two edits within one would share a stamp and the pool would
+  // miss the second: each stamp is past the one before.
+  constexpr std::uint64_t kPerSecond = 1000000000;
+  std::uint64_t time = static_cast<std::uint64_t>(System::GetTime()) * kPerSecond;
   if (const Bytes* stored = BytesSetter::Find(*settings, BytesSetter::AddressOf(timeKey))) {
     std::uint64_t previous = 0;
     if (stored->GetValue().GetSize() >= sizeof previous) {
@@ -422,7 +424,7 @@ void Builder::Private::PropertyEditor::OnNotification() {
   }
   // The pool knows the local file's time: a copy stamped in that second would look unchanged.
   std::uint64_t fileTime = 0;
-  if (System::GetFileTime(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
+  if (System::GetFileStamp(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
   // Nor may it repeat the copy's time before a Reset, which the pool may still hold.
   if (time <= mLastStamp) time = mLastStamp + 1;
   mLastStamp = time;

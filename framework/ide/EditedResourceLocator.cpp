@@ -56,7 +56,7 @@ bool EditedResourceLocator::OnOpen(WString& path, File::InStream& stream, std::u
   if (!link) return false;
   WString linked;
   Data::Detail::Packer<WString>::Unpack(link->GetValue(), linked);
-  if (!System::GetFileTime(linked, time)) return false;
+  if (!System::GetFileStamp(linked, time)) return false;
   stream = File::InStream(System::File::CreateRead(linked, true));
   return true;
 }

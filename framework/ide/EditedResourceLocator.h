@@ -11,8 +11,9 @@
 //   prefix               value
 //   -------------------  -------------------------------------------------------
 //   "IDE/Resource/Data"  the edited content, byte for byte
-//   "IDE/Resource/Time"  the 64-bit time of the last edit, little-endian; its
-//                        first 8 bytes count, a shorter entry reads as 0
+//   "IDE/Resource/Time"  the 64-bit time of the last edit in nanoseconds since
+//                        1970, as file stamps count, little-endian; its first
+//                        8 bytes count, a shorter entry reads as 0
 //   "IDE/Resource/Path"  a local file linked to the resource: one 16-bit unit per
 //                        character, no count, no terminator
 //

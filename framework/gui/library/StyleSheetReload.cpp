@@ -95,7 +95,7 @@ void StyleSheet::OnLocated(File::ResourcePoolNotification notification, WStringV
   // The pool's next passes compare with the time the file system gives: an
   // edited copy served in the file's place has a time of its own, and with
   // the disk file's time here the file coming back would look unchanged.
-  if (time == 0) System::GetFileTime(path.GetView(), time);
+  if (time == 0) System::GetFileStamp(path.GetView(), time);
   pool.InsertToken(mFileName.GetView(), time, RunTimeTypeIndex<StyleSheet>::value, *this);
   Refresh(stream);
 }

@@ -253,7 +253,7 @@ TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChan
   const std::filesystem::path file = mFolder + "/ahead.txt";
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(100));
   std::uint64_t fileTime = 0;
-  ASSERT_TRUE(System::GetFileTime(path.GetView(), fileTime));
+  ASSERT_TRUE(System::GetFileStamp(path.GetView(), fileTime));
   OpenFile(Text(path.GetView()), true);
   SetSize(*Page<PropertyPage>(), "20");
   EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);

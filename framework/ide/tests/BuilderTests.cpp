@@ -401,13 +401,22 @@ TEST_F(BuilderTest, AFileWhoseTimeChangedIsReadAgainAtTheNextUpdate) {
   bytes = Content().Get<1>();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "first");
   const std::filesystem::path file = mFolder + "/live.txt";
-  const auto time = std::filesystem::last_write_time(file);
+  // Two saves within one second, later than the first write.
+  const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file)) +
+                      std::chrono::seconds(2);
   Write("live.txt", "second");
-  std::filesystem::last_write_time(file, time + std::chrono::seconds(2));
+  std::filesystem::last_write_time(file, second + std::chrono::milliseconds(100));
   mPanel->OnUpdate();
   bytes = Content().Get<1>();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "second");
   EXPECT_EQ(OpenFile(), Text(path.GetView()));
+
+  // Whole seconds hid a save within the second of the last one.
+  Write("live.txt", "third");
+  std::filesystem::last_write_time(file, second + std::chrono::milliseconds(600));
+  mPanel->OnUpdate();
+  bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "third");
 }
 
 TEST_F(BuilderTest, ThePropertyViewGivesTheSheetBackAsPropertySheetText) {

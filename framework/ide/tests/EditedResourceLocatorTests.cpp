@@ -73,7 +73,7 @@ class EditedResourceLocatorTest : public File::Testing::DiskTest {
 TEST_F(EditedResourceLocatorTest, ServesEditedCopiesAndLinkedFiles) {
   WriteNative(Native("linked.txt"), "from the linked file");
   std::uint64_t linkedTime = 0;
-  ASSERT_TRUE(System::GetFileTime(Path("linked.txt"), linkedTime));
+  ASSERT_TRUE(System::GetFileStamp(Path("linked.txt"), linkedTime));
 
   Store(L"IDE/Resource/Data", WStringView(L"edited.txt"), Bytes("edited copy"));
   StoreTime(WStringView(L"edited.txt"), 1234);
