@@ -259,6 +259,17 @@ TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChan
   EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
 }
 
+// The writer left out the root's "id": an edited kerf-styles.txt was stored
+// without "id: Kerf;", by which other sheets inherit from it.
+TEST_F(BuilderPagesTest, AnEditedSheetKeepsItsId) {
+  mLocator->files[L"named.txt"] = "#propertysheet\nid: Kerf;\nPanel:\n{\n\tsize: 10;\n};\n";
+  OpenFile(L"named.txt", true);
+  SetSize(*Page<PropertyPage>(), "20");
+  const auto* data = Entry(L"IDE/Resource/Data", L"named.txt");
+  ASSERT_NE(data, nullptr);
+  EXPECT_NE(AsText(data->GetValue().GetView()).find("id: Kerf;"), std::string::npos) << AsText(data->GetValue().GetView());
+}
+
 TEST_F(BuilderPagesTest, TheBytesItShowsGivenAgainLeaveTheTreeItsHistoryAndItsFocus) {
   mLocator->files[L"same.txt"] = "Panel: { size: 10; Inner: { size: 5; }; };";
   OpenFile(L"same.txt", true);
