@@ -175,7 +175,9 @@ Builder::~Builder() {
   mEditors.Clear();
   mCurrent = nullptr;
   Clear();
-  WritePath(mSettings, mPath.GetView());
+  // Without an open file the settings hold the one asked for (the path
+  // property's, before an update pass opened it) or none: that stays.
+  if (!mPath.Empty()) WritePath(mSettings, mPath.GetView());
   Array<unsigned char> map;
   Data::Encoder mapEncoder(map);
   Data::Encode(mapEncoder, mViewMap);

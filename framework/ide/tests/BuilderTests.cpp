@@ -343,6 +343,22 @@ TEST_F(BuilderTest, ThePanelMadeAgainOverItsStateOpensTheSameFileInItsViewAndThe
   EXPECT_EQ(PageType(), PropertyPage::kType) << "in the view it had";
 }
 
+// The destructor wrote the open path, which the path property empties until
+// an update pass opens the new one: a path set just before the panel went
+// was stored as no path at all.
+TEST_F(BuilderTest, APathSetAndNeverOpenedIsStillTheOneTheNextPanelOpens) {
+  AddClient(L"Stylesheets", {L"a.txt", L"b.txt"});
+  MakePanel();
+  OpenPath(L"a.txt");
+  const WString next(L"b.txt");
+  mPanel->OnSetProperty2(Address::Of<WString>(Builder::kPathKey), &next);
+  mPanel = nullptr;
+  File::PropertySet settings = StoredSettings(mState);
+  EXPECT_EQ(Entry(settings, Builder::kPathKey), (std::vector<unsigned char>{'b', 0, '.', 0, 't', 0, 'x', 0, 't', 0}));
+  MakePanel();
+  EXPECT_EQ(OpenFile(), L"b.txt");
+}
+
 TEST_F(BuilderTest, APathAboveTheBasicPlaneIsStoredWithTheLowSixteenBitsOfEachCharacter) {
   MakePanel();
   const WString path(L"\U0001F600.txt");
