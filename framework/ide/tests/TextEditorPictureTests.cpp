@@ -77,9 +77,10 @@ TEST_P(TextEditorPicture, TheMarkedLineLiesOnTheMarksYellowBehindItsText) {
   const int lineMiddle = static_cast<int>(content.y + marked.top + marked.height / 2);
   // Past the end of the text on the marked line: the mark alone.
   EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineMiddle), kMark));
-  // The mark reaches 8 beyond the line's box above and below it.
-  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop - 6), kMark));
-  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop + static_cast<int>(marked.height) + 6), kMark));
+  // The mark keeps to its line: a little above and below it the view port's fill shows (it reached 8 beyond
+  // the line's box, over most of the lines on either side).
+  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop - 3), kBackground));
+  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop + static_cast<int>(marked.height) + 2), kBackground));
   // The first line is far from the mark: the view port's fill.
   GLX::LineCallState first(0);
   (*editor)(GLX::kLineCall, first);
