@@ -67,18 +67,6 @@ bool Equal(WStringView a, WStringView b) {
   return true;
 }
 
-/// path as little-endian 16-bit units, each character's low 16 bits.
-Array<unsigned char> PackPath(WStringView path) {
-  Array<unsigned char> bytes;
-  bytes.Reserve(path.GetSize() * 2);
-  for (wchar_t character : path) {
-    const auto unit = static_cast<std::uint32_t>(character);
-    bytes.Append(static_cast<unsigned char>(unit & 0xFF));
-    bytes.Append(static_cast<unsigned char>((unit >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
 WString ReadPath(Data::Dynamic& settings) {
   WString path;
   const Bytes* stored = BytesSetter::Find(settings, BytesSetter::AddressOf(Builder::kPathKey));
@@ -87,7 +75,7 @@ WString ReadPath(Data::Dynamic& settings) {
 }
 
 void WritePath(Data::Dynamic& settings, WStringView path) {
-  BytesSetter::Set(settings, Builder::kPathKey, PackPath(path));
+  BytesSetter::Set(settings, Builder::kPathKey, PackUnits(path));
 }
 
 void RemovePath(Data::Dynamic& settings) { settings.OnRemoveObject(BytesSetter::AddressOf(Builder::kPathKey)); }

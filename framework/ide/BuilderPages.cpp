@@ -82,17 +82,6 @@ void RequestReload() {
   if (GlobalImpl* global = GlobalImpl::GetRunning()) global->RequestReload();
 }
 
-Array<unsigned char> PackUnits(WStringView text) {
-  Array<unsigned char> bytes;
-  bytes.Reserve(text.GetSize() * 2);
-  for (wchar_t character : text) {
-    const auto unit = static_cast<std::uint32_t>(character);
-    bytes.Append(static_cast<unsigned char>(unit & 0xFF));
-    bytes.Append(static_cast<unsigned char>((unit >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
 void PlaceInline(GLX::Object& object, GLX::Object& parent) {
   object.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   object.SetParent(parent);
@@ -473,7 +462,7 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
                               File::SplitFilename(path).Get<1>(), GetFilePanel());
       if (!chosen.Empty()) {
         DiscardEditedResource(path);
-        BytesSetter::Set(*settings, key, PackUnits(chosen.GetView()));
+        LinkResource(path, chosen.GetView());
         // The linked file's text, which the next edit builds on.
         ShowFileAgain();
       }
