@@ -2,7 +2,6 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Renderer.h"
-#include "framework/gui/library/Overlay.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "framework/ide/PropertyEditorDialog.h"
 #include "framework/ide/PropertyEditorImpl.h"
@@ -120,7 +119,7 @@ TEST_P(PropertyEditorPicture, AThreeLevelTreeWithItsRowsShowsTheSheetsLook) {
 TEST_P(PropertyEditorPicture, TheEditPropertyDialogsFieldsShowALongValueAcrossTheConsolesWidth) {
   constexpr int kConsole = 448;
   std::string value;
-  while (value.size() < 200) value += "Text(font: bold; colour: 156) ";
+  while (value.size() < 200) value += "Fill(corner: 2, colour: 230,255,4) ";
   value.resize(200);
   MemoryBackEnd backEnd;
   Reference<MemoryNode> root = MemoryNode::Make("Doc", "root");
@@ -140,24 +139,26 @@ TEST_P(PropertyEditorPicture, TheEditPropertyDialogsFieldsShowALongValueAcrossTh
   Dialog::Create(*editor, editor->GetAttributeView(), WStringView(L"Edit Property", 13), fields,
                  [](const Dialog::Fields&) {}, 1);
   GLX::Detail::BringUpToDate(*editor);
-
-  const Picture drawn = mDrawing->Draw(kConsole, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-    GLX::Core::Matrix matrix;
-    matrix.canvas = &canvas;
-    matrix.clip[2] = kConsole;
-    matrix.clip[3] = kHeight;
-    editor->GetRenderer().OnDraw(matrix, *editor, true);
-  });
-  ASSERT_EQ(drawn.width, kConsole) << "the canvas could not be read";
-  constexpr Grey kField{28, 28, 28};
   for (Dialog::Field* field : fields) {
     const GLX::Rect box = GLX::GetAbsRect(field->GetTextEdit());
     EXPECT_GE(box.width, 300.0f);
     EXPECT_LE(box.x + box.width + GLX::GetAbsRect(field->GetChooser()).width, static_cast<float>(kConsole))
         << "beside its type, inside the console";
   }
-  // The value's text runs across its field: ink in each of its quarters.
-  const GLX::Rect box = GLX::GetAbsRect(fields[1]->GetTextEdit());
+
+  // The value's field alone (the dialog's overlay is drawn by its window): its text runs across it, ink in each
+  // quarter of its first line. Centred in the field's height, the lines of a multi-line value showed nothing.
+  GLX::TextEdit& text = fields[1]->GetTextEdit();
+  const GLX::Rect box{text.GetPosition().x, text.GetPosition().y, text.GetSize().width, text.GetSize().height};
+  const Picture drawn = mDrawing->Draw(kConsole, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
+    GLX::Core::Matrix matrix;
+    matrix.canvas = &canvas;
+    matrix.clip[2] = kConsole;
+    matrix.clip[3] = kHeight;
+    text.GetRenderer().OnDraw(matrix, text, true);
+  });
+  ASSERT_EQ(drawn.width, kConsole) << "the canvas could not be read";
+  constexpr Grey kField{28, 28, 28};
   for (int quarter = 0; quarter < 4; ++quarter) {
     const GLX::Rect part{box.x + box.width * static_cast<float>(quarter) / 4, box.y, box.width / 4, 20};
     EXPECT_GT(Ink(drawn, part, kField), 10) << "quarter " << quarter;
