@@ -121,8 +121,12 @@ void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes, 
   const WString types[] = {WString(File::GetExtension(name))};
   const WString chosen = GLX::ShowFileDialog(global->GetSettings(), KeyOf(kFolder, name), true, WStringView(L"Save", 4),
                                              ArrayViewOfType<const WString>(types, 1), name, panel);
-  // Saved and left unlinked, the file would be somewhere the program never reads.
-  if (!chosen.Empty() && File::Save(chosen.GetView(), bytes)) LinkResource(name, chosen.GetView());
+  if (chosen.Empty() || !File::Save(chosen.GetView(), bytes)) return;
+  // Saved and left unlinked, the file would be somewhere the program never reads; an edited copy kept
+  // beside it would go on winning over it.
+  Data::Dynamic& settings = global->GetSettings();
+  for (WStringView prefix : {kData, kTime}) settings.OnRemoveObject(Address::Of<Bytes>(KeyOf(prefix, name)));
+  LinkResource(name, chosen.GetView());
 }
 
 Array<unsigned char> PackUnits(WStringView text) {

@@ -70,10 +70,10 @@ void DiscardEditedResource(WStringView name);
 void LinkResource(WStringView name, WStringView path);
 /// Writes bytes to a file the user chooses in a save dialog titled "Save"
 /// for the type of name's extension, name being the suggested file name,
-/// and links name to that file, so the program reads it where it went. The
-/// dialog starts in the folder of the last save of name and remembers the
-/// new one. A dismissed dialog, or a file that cannot be written, changes
-/// nothing.
+/// and links name to that file in place of an edited copy, so the program
+/// reads it where it went. The dialog starts in the folder of the last save
+/// of name and remembers the new one. A dismissed dialog, or a file that
+/// cannot be written, changes nothing.
 void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes,
                   GLX::FilePanel& panel = GLX::GetSystemFilePanel());
 

@@ -307,9 +307,11 @@ TEST_F(EditedResourceTest, ASaveWritesTheChosenFileLinksItAndRemembersItsFolderA
   RecordingPanel panel;
   panel.answer = Text(Path("out.txt"));
 
+  Store(L"IDE/Resource/Data", name, Bytes("an edited copy"));
   SaveResource(name, Bytes("saved bytes"), panel);
 
   EXPECT_EQ(ReadNative(Native("out.txt")), "saved bytes");
+  EXPECT_FALSE(HasEditedResource(name)) << "the file holds the edit now";
   ASSERT_EQ(panel.calls.size(), 1u);
   EXPECT_EQ(panel.calls[0].title, L"Save");
   EXPECT_EQ(panel.calls[0].type, L"txt");
