@@ -20,7 +20,10 @@ from PIL import Image
 
 import editor_test  # noqa: E402
 from editor_test import agree, grab, pictures, settle, xdotool
+from host_editor import EditorHost
 
+VST_PLUGIN = os.environ.get("KERF_VST_PLUGIN", "")
+VST_HOST = os.environ.get("KERF_VST_HOST", "")
 DOCS_IMAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs", "images")
 UPDATE = editor_test.UPDATE
 # The console opens at the screen's right edge, 448 wide: on this screen it lies beside the editor.
@@ -97,7 +100,9 @@ class IDETest(editor_test.EditorTest):
         self.open()
         self.closeSetup()
         self.key("ctrl+shift+d")
-        return self.console()
+        console = self.console()
+        self.editor_window()
+        return console
 
     def console(self):
         """The console's window, once it is mapped and has drawn its tab bar."""
@@ -112,7 +117,6 @@ class IDETest(editor_test.EditorTest):
                     continue
                 if (shot[:TAB_BAR_HEIGHT] < 200).any():
                     self.console_window = window
-                    self.editor_window()
                     return window
             time.sleep(0.1)
         self.fail("the console never showed")
@@ -191,12 +195,9 @@ class IDETest(editor_test.EditorTest):
 
 
 class Console(IDETest):
-    def testCtrlShiftDOpensTheConsoleWithItsFourPanels(self):
-        self.open_console()
-        shot = self.console_shot()
-        bar = shot[:TAB_BAR_HEIGHT]
-        # Each tab's icon is drawn in its cell on the bar's white (the UI inspector and the debug panel used not to be
-        # linked into the program, and the icons drew as grey squares); no fifth tab follows.
+    def assertFourTabs(self, bar):
+        """Each tab's icon is drawn in its cell on the bar's white (the UI inspector and the debug panel used not to
+        be linked into the program, and the icons drew as grey squares); no fifth tab follows."""
         for name, index in TABS.items():
             cell = bar[8:40, TAB_LEFT + TAB_WIDTH * index:TAB_LEFT + TAB_WIDTH * (index + 1)]
             inked = (cell < 200).any(axis=2).mean()
@@ -205,6 +206,12 @@ class Console(IDETest):
             self.assertTrue((cell[0, 0] > 240).all(), f"the {name} tab's corner is the bar's white")
         beyond = bar[8:40, TAB_LEFT + TAB_WIDTH * 4:TAB_LEFT + TAB_WIDTH * 5]
         self.assertFalse((beyond < 200).any(), "a fifth tab")
+
+    def testCtrlShiftDOpensTheConsoleWithItsFourPanels(self):
+        self.open_console()
+        shot = self.console_shot()
+        bar = shot[:TAB_BAR_HEIGHT]
+        self.assertFourTabs(bar)
         # Each tab shows a page of its own.
         pages = []
         for name, index in TABS.items():
@@ -215,6 +222,18 @@ class Console(IDETest):
                 self.assertFalse(agree(page, seen), f"{name} shows {other}'s page")
             pages.append((name, page))
         self.assertLooksLikeTheGuide(bar, "ide-tabs")
+
+    def testThePlugInsEditorOpensTheConsoleWithItsFourPanels(self):
+        # The IDE switched on in the application is on for the plug-in of the same user.
+        self.open_console()
+        self.quit()
+        host = EditorHost([VST_HOST, "editor", VST_PLUGIN], self.env)
+        self.addCleanup(lambda: host.process.poll() is None and host.close())
+        self.assertIn("editor", host.ids, host.process.poll() is None or host.close())
+        self.console()
+        self.assertFourTabs(self.console_shot()[:TAB_BAR_HEIGHT])
+        status, error = host.close()
+        self.assertEqual(status, 0, error)
 
     def testTheBuildersMenuListsTheProductsSheets(self):
         self.open_console()
