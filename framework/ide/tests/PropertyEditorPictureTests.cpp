@@ -1,7 +1,5 @@
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "framework/ide/PropertyEditorDialog.h"
 #include "framework/ide/PropertyEditorImpl.h"
@@ -80,13 +78,7 @@ TEST_P(PropertyEditorPicture, AThreeLevelTreeWithItsRowsShowsTheSheetsLook) {
   editor->SetRect({0, 0, kWidth, kHeight});
   GLX::Detail::BringUpToDate(*editor);
 
-  const Picture drawn = mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-    GLX::Core::Matrix matrix;
-    matrix.canvas = &canvas;
-    matrix.clip[2] = kWidth;
-    matrix.clip[3] = kHeight;
-    editor->GetRenderer().OnDraw(matrix, *editor, true);
-  });
+  const Picture drawn = DrawObject(*editor, kWidth, kHeight);
   ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
 
   // The filler pushes the editing buttons to the far end of the toolbar (its padding and their margins 2).
@@ -150,13 +142,7 @@ TEST_P(PropertyEditorPicture, TheEditPropertyDialogsFieldsShowALongValueAcrossTh
   // quarter of its first line. Centred in the field's height, the lines of a multi-line value showed nothing.
   GLX::TextEdit& text = fields[1]->GetTextEdit();
   const GLX::Rect box{text.GetPosition().x, text.GetPosition().y, text.GetSize().width, text.GetSize().height};
-  const Picture drawn = mDrawing->Draw(kConsole, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-    GLX::Core::Matrix matrix;
-    matrix.canvas = &canvas;
-    matrix.clip[2] = kConsole;
-    matrix.clip[3] = kHeight;
-    text.GetRenderer().OnDraw(matrix, text, true);
-  });
+  const Picture drawn = DrawObject(text, kConsole, kHeight);
   ASSERT_EQ(drawn.width, kConsole) << "the canvas could not be read";
   constexpr Grey kField{28, 28, 28};
   for (int quarter = 0; quarter < 4; ++quarter) {

@@ -1,15 +1,11 @@
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/tests/StyleValues.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/tests/IDEPictureTest.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 
 // The console's tab icons drawn by the OpenGL renderer under Xvfb and read
 // back on the white of the console's tab bar. Translucent, an icon is drawn
@@ -20,17 +16,12 @@ namespace Vantor::IDE::Detail {
 namespace {
 
 using System::Common::Testing::Picture;
-using Colour = std::array<int, 3>;
+using Colour = Testing::Rgb;
+using Testing::Near;
 
 constexpr int kSide = 32;
-constexpr int kTolerance = 2;
 constexpr Colour kWhite{255, 255, 255};
 
-bool Near(const Colour& drawn, const Colour& expected) {
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(drawn[c] - expected[c]) > kTolerance) return false;
-  return true;
-}
 
 using TabIconPicture = Testing::IDEPictureTest;
 
@@ -49,13 +40,7 @@ TEST_P(TabIconPicture, EachIconIsDrawnOnTheBarsWhite) {
     GLX::Detail::BringUpToDate(*strip);
     ASSERT_EQ(icon.GetSize().width, static_cast<float>(kSide));
 
-    const Picture drawn = mDrawing->Draw(kSide, kSide, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kSide;
-      matrix.clip[3] = kSide;
-      strip->GetRenderer().OnDraw(matrix, *strip, true);
-    });
+    const Picture drawn = DrawObject(*strip, kSide, kSide);
     ASSERT_EQ(drawn.width, kSide) << "the canvas could not be read";
     EXPECT_TRUE(Near(drawn.At(1, 1), kWhite)) << "the corner, where the icon draws nothing";
     int ink = 0;
