@@ -311,6 +311,9 @@ class FieldDialog(IDETest):
         value = ("note-" + "0123456789" * 20)[:200]
         self.type_in_console("n", "o", "t", "e", "Tab")
         xdotool("type", "--delay", 5, value)
+        # The field scrolls with the caret as the value is typed, by as much as the keys came at a time: back at
+        # its start it always shows the same.
+        self.type_in_console("Home")
         shot = self.console_shot()
         x, y, width, height = DIALOG_BOX
         dialog = shot[y:y + height, x:x + width]
