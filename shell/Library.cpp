@@ -191,7 +191,9 @@ void Library::OnDelete() const {
 void Library::EnableIDE(bool on) {
   if (on) {
     IDE::Global& ide = IDE::Global::Enable(GetSettings(), *mResourcePool, MakeLogPath(*mProduct));
-    mIDEClient = IDE::Client::Create(ide, WStringView());
+    // Under the product's name, the Builder's file menu lists the product's own files (a client without a
+    // group stays out of it).
+    mIDEClient = IDE::Client::Create(ide, ToWString(mProduct->GetName()).GetView());
     // The service library only holds the debug library, which keeps it as long as it lives.
     Data::Detail::Setter<Debug::Library>::Set(*mServiceLibrary, kDebugObject,
                                               Debug::Enable(System::GetLibrary(), Reference<System::File>()));

@@ -76,6 +76,8 @@ class Library : public Vantor::Data::Dynamic {
   /// over an existing one) or off (its style sheets are let go and Debug is
   /// removed at once). Debug itself is written when the library ends. Open
   /// editors are rebuilt at the next tick, with or without the IDE's console.
+  /// The library's IDE client, which the product's style and hint sheets are
+  /// registered with, has the product's name as its group.
   void EnableIDE(bool on);
   bool IsIDEEnabled() const noexcept;
   /// Every style sheet among the IDE client's files is replaced by the null

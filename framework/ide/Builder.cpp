@@ -67,18 +67,6 @@ bool Equal(WStringView a, WStringView b) {
   return true;
 }
 
-/// path as little-endian 16-bit units, each character's low 16 bits.
-Array<unsigned char> PackPath(WStringView path) {
-  Array<unsigned char> bytes;
-  bytes.Reserve(path.GetSize() * 2);
-  for (wchar_t character : path) {
-    const auto unit = static_cast<std::uint32_t>(character);
-    bytes.Append(static_cast<unsigned char>(unit & 0xFF));
-    bytes.Append(static_cast<unsigned char>((unit >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
 WString ReadPath(Data::Dynamic& settings) {
   WString path;
   const Bytes* stored = BytesSetter::Find(settings, BytesSetter::AddressOf(Builder::kPathKey));
@@ -87,7 +75,7 @@ WString ReadPath(Data::Dynamic& settings) {
 }
 
 void WritePath(Data::Dynamic& settings, WStringView path) {
-  BytesSetter::Set(settings, Builder::kPathKey, PackPath(path));
+  BytesSetter::Set(settings, Builder::kPathKey, PackUnits(path));
 }
 
 void RemovePath(Data::Dynamic& settings) { settings.OnRemoveObject(BytesSetter::AddressOf(Builder::kPathKey)); }
@@ -175,7 +163,9 @@ Builder::~Builder() {
   mEditors.Clear();
   mCurrent = nullptr;
   Clear();
-  WritePath(mSettings, mPath.GetView());
+  // Without an open file the settings hold the one asked for (the path
+  // property's, before an update pass opened it) or none: that stays.
+  if (!mPath.Empty()) WritePath(mSettings, mPath.GetView());
   Array<unsigned char> map;
   Data::Encoder mapEncoder(map);
   Data::Encode(mapEncoder, mViewMap);
@@ -202,7 +192,7 @@ void Builder::OnGetProperty2(Address address, void* value) {
 
 void Builder::OnUpdate() {
   std::uint64_t time = 0;
-  if (!mPath.Empty() && System::GetFileTime(mPath.GetView(), time) && time != mFileTime) {
+  if (!mPath.Empty() && System::GetFileStamp(mPath.GetView(), time) && time != mFileTime) {
     mFileTime = time;
     WritePath(mSettings, mPath.GetView());
     mPath.Clear();
@@ -314,7 +304,7 @@ bool Builder::Private::Open(Builder& builder, WString path, bool activate) {
   if (Equal(path.GetView(), builder.mPath.GetView())) return false;
   builder.mPath = path;
   std::uint64_t time = 0;
-  if (System::GetFileTime(path.GetView(), time)) builder.mFileTime = time;
+  if (System::GetFileStamp(path.GetView(), time)) builder.mFileTime = time;
 
   Array<unsigned char> bytes;
   Global* global = RunningGlobal();

@@ -89,6 +89,7 @@ class Builder final : public GLX::Object {
   Sequence<Key32, Reference<Interface>> mEditors;
   Interface* mCurrent = nullptr;
   WString mPath;
+  /// The open file's stamp (System::GetFileStamp) at its open or last change check.
   std::uint64_t mFileTime = 0;
   ViewMap mViewMap;
 };

@@ -82,17 +82,6 @@ void RequestReload() {
   if (GlobalImpl* global = GlobalImpl::GetRunning()) global->RequestReload();
 }
 
-Array<unsigned char> PackUnits(WStringView text) {
-  Array<unsigned char> bytes;
-  bytes.Reserve(text.GetSize() * 2);
-  for (wchar_t character : text) {
-    const auto unit = static_cast<std::uint32_t>(character);
-    bytes.Append(static_cast<unsigned char>(unit & 0xFF));
-    bytes.Append(static_cast<unsigned char>((unit >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
 void PlaceInline(GLX::Object& object, GLX::Object& parent) {
   object.SetAlignment(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationFit);
   object.SetParent(parent);
@@ -410,9 +399,11 @@ void Builder::Private::PropertyEditor::OnNotification() {
   if (text.Empty() || !settings) return;
   const WStringView path = mPanel.mPath.GetView();
   const Key32 timeKey = KeyOf(kTimePrefix, path);
-  // Whole seconds: two edits within one would share a time and the pool would
-  // miss the second, so each stamp is past the one before.
-  std::uint64_t time = static_cast<std::uint64_t>(System::GetTime());
+  // Stamps count nanoseconds, as the file locator's do; the clock gives whole
+  // seconds, so two edits within one would share a stamp and the pool would
+  // miss the second: each stamp is past the one before.
+  constexpr std::uint64_t kPerSecond = 1000000000;
+  std::uint64_t time = static_cast<std::uint64_t>(System::GetTime()) * kPerSecond;
   if (const Bytes* stored = BytesSetter::Find(*settings, BytesSetter::AddressOf(timeKey))) {
     std::uint64_t previous = 0;
     if (stored->GetValue().GetSize() >= sizeof previous) {
@@ -422,7 +413,7 @@ void Builder::Private::PropertyEditor::OnNotification() {
   }
   // The pool knows the local file's time: a copy stamped in that second would look unchanged.
   std::uint64_t fileTime = 0;
-  if (System::GetFileTime(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
+  if (System::GetFileStamp(GetResourceLocalPath(path).GetView(), fileTime) && time <= fileTime) time = fileTime + 1;
   // Nor may it repeat the copy's time before a Reset, which the pool may still hold.
   if (time <= mLastStamp) time = mLastStamp + 1;
   mLastStamp = time;
@@ -471,7 +462,7 @@ bool Builder::Private::PropertyEditor::OnMessage(GLX::Object& source, GLX::Msg& 
                               File::SplitFilename(path).Get<1>(), GetFilePanel());
       if (!chosen.Empty()) {
         DiscardEditedResource(path);
-        BytesSetter::Set(*settings, key, PackUnits(chosen.GetView()));
+        LinkResource(path, chosen.GetView());
         // The linked file's text, which the next edit builds on.
         ShowFileAgain();
       }

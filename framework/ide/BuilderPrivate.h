@@ -111,6 +111,8 @@ class Builder::Private::PropertyEditor final : public Builder::Interface {
   /// Tracking follows Track; Reset and Save follow the edited copy, the link and the local file.
   void OnUpdate() override;
   bool OnMessage(GLX::Object& source, GLX::Msg& msg) override;
+  /// The page's own focus hook stays beside the tracking one below.
+  using Builder::Interface::OnFocus;
   /// Opens the sheet that styles object, unless it is the IDE's own or object is inside the IDE.
   void OnFocus(GLX::Core::Object& object);
   /// Each tree edit: the packed text becomes the edited copy with a new time, and the IDE reloads.

@@ -547,3 +547,9 @@ const Detail::ConsolePanelCtr gDebugPanel(WStringView(L"Debug"), &DebugPanel::Cr
 }  // namespace
 
 }  // namespace Vantor::IDE
+
+/// Asked for by every program that links the unit, so the panel's registration comes along.
+extern "C" {
+extern const unsigned char kerf_ide_debug_panel;
+const unsigned char kerf_ide_debug_panel = 1;
+}

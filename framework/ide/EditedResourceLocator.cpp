@@ -56,7 +56,7 @@ bool EditedResourceLocator::OnOpen(WString& path, File::InStream& stream, std::u
   if (!link) return false;
   WString linked;
   Data::Detail::Packer<WString>::Unpack(link->GetValue(), linked);
-  if (!System::GetFileTime(linked, time)) return false;
+  if (!System::GetFileStamp(linked, time)) return false;
   stream = File::InStream(System::File::CreateRead(linked, true));
   return true;
 }
@@ -106,6 +106,13 @@ void DiscardEditedResource(WStringView name) {
   global->RequestReload();
 }
 
+void LinkResource(WStringView name, WStringView path) {
+  GlobalImpl* global = GlobalImpl::GetRunning();
+  if (!global) return;
+  Data::Detail::Setter<Array<unsigned char>>::Set(global->GetSettings(), KeyOf(kPath, name), PackUnits(path));
+  global->RequestReload();
+}
+
 void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes, GLX::FilePanel& panel) {
   GlobalImpl* global = GlobalImpl::GetRunning();
   if (!global) return;
@@ -114,7 +121,23 @@ void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes, 
   const WString types[] = {WString(File::GetExtension(name))};
   const WString chosen = GLX::ShowFileDialog(global->GetSettings(), KeyOf(kFolder, name), true, WStringView(L"Save", 4),
                                              ArrayViewOfType<const WString>(types, 1), name, panel);
-  if (!chosen.Empty()) File::Save(chosen.GetView(), bytes);
+  if (chosen.Empty() || !File::Save(chosen.GetView(), bytes)) return;
+  // Saved and left unlinked, the file would be somewhere the program never reads; an edited copy kept
+  // beside it would go on winning over it.
+  Data::Dynamic& settings = global->GetSettings();
+  for (WStringView prefix : {kData, kTime}) settings.OnRemoveObject(Address::Of<Bytes>(KeyOf(prefix, name)));
+  LinkResource(name, chosen.GetView());
+}
+
+Array<unsigned char> PackUnits(WStringView text) {
+  Array<unsigned char> bytes;
+  bytes.Reserve(text.GetSize() * 2);
+  for (wchar_t character : text) {
+    const auto unit = static_cast<std::uint32_t>(character);
+    bytes.Append(static_cast<unsigned char>(unit & 0xFF));
+    bytes.Append(static_cast<unsigned char>((unit >> 8) & 0xFF));
+  }
+  return bytes;
 }
 
 }  // namespace Vantor::IDE

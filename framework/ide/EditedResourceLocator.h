@@ -11,8 +11,9 @@
 //   prefix               value
 //   -------------------  -------------------------------------------------------
 //   "IDE/Resource/Data"  the edited content, byte for byte
-//   "IDE/Resource/Time"  the 64-bit time of the last edit, little-endian; its
-//                        first 8 bytes count, a shorter entry reads as 0
+//   "IDE/Resource/Time"  the 64-bit time of the last edit in nanoseconds since
+//                        1970, as file stamps count, little-endian; its first
+//                        8 bytes count, a shorter entry reads as 0
 //   "IDE/Resource/Path"  a local file linked to the resource: one 16-bit unit per
 //                        character, no count, no terminator
 //
@@ -63,11 +64,21 @@ WString GetResourceLocalPath(WStringView name);
 /// Removes name's edited copy, its time and its link, and asks for a reload
 /// pass: the pool then finds the resource at its normal source.
 void DiscardEditedResource(WStringView name);
+/// Links name to the local file at path: the locator serves that file for
+/// name from then on, here and at the next start (an edited copy still
+/// wins), and the next tick runs a reload pass.
+void LinkResource(WStringView name, WStringView path);
 /// Writes bytes to a file the user chooses in a save dialog titled "Save"
-/// for the type of name's extension, name being the suggested file name.
-/// The dialog starts in the folder of the last save of name and remembers
-/// the new one; the link stays as it was. A dismissed dialog writes nothing.
+/// for the type of name's extension, name being the suggested file name,
+/// and links name to that file in place of an edited copy, so the program
+/// reads it where it went. The dialog starts in the folder of the last save
+/// of name and remembers the new one. A dismissed dialog, or a file that
+/// cannot be written, changes nothing.
 void SaveResource(WStringView name, ArrayViewOfType<const unsigned char> bytes,
                   GLX::FilePanel& panel = GLX::GetSystemFilePanel());
+
+/// text as the IDE's entries keep a path: one little-endian 16-bit unit per
+/// character (its low 16 bits), no count, no terminator.
+Array<unsigned char> PackUnits(WStringView text);
 
 }  // namespace Vantor::IDE

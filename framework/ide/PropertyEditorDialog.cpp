@@ -64,9 +64,12 @@ Field::Field(PropertyEditorImpl& editor, WStringView label, ArrayViewOfType<cons
   GLX::SetText(*this, WString(label), Key32());
   GLX::Enable(mChooser, chooser);
   mText->EnableAutoFit(false, false);
-  Align(*mText, GLX::kOrientationNear, GLX::kOrientationFit);
+  // The room beside the label and the type: at its least width, 10, a value
+  // could be neither read nor typed.
+  Align(*mText, GLX::kOrientationFit, GLX::kOrientationFit);
   mText->SetParent(*this);
-  Align(mChooser, GLX::kOrientationNear, GLX::kOrientationFit);
+  // At the top: fitted, it would stretch to a multi-line value's height.
+  Align(mChooser, GLX::kOrientationNear, GLX::kOrientationNear);
   mChooser.SetParent(*this);
   Update();
 }
@@ -158,7 +161,8 @@ void Dialog::Create(PropertyEditorImpl& editor, GLX::Object& anchor, WStringView
   GLX::SetText(dialog->mCancel, WString(L"Cancel"), Key32());
   for (Field* field : fields) {
     field->SetStyle(Child(dialogStyle, "Field"));
-    Align(*field, GLX::kOrientationNear, GLX::kOrientationFit);
+    // As wide as the dialog, so that its text field takes the width left.
+    Align(*field, GLX::kOrientationFit, GLX::kOrientationFit);
     field->SetParent(*dialog);
   }
   Align(dialog->mOK, GLX::kOrientationNear, GLX::kOrientationFit);

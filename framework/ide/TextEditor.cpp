@@ -188,7 +188,8 @@ void TextEditor::UpdateMark() {
   float top = 0, height = 0;
   GetLineBox(mErrorLine, top, height);
   Array<GLX::Point>& points = GLX::Detail::TakePointWorkspace();
-  const GLX::Rect box{-kMarkOutset, top - kMarkOutset, GetSize().width + 2 * kMarkOutset, height + 2 * kMarkOutset};
+  // Grown above and below, the mark covered most of the neighbouring lines.
+  const GLX::Rect box{-kMarkOutset, top, GetSize().width + 2 * kMarkOutset, height};
   GLX::Detail::MakeFill(points, GLX::Detail::kShapeRectangle, box, nullptr, GLX::kNormal);
   System::Graphic& graphic = GLX::Core::desktop->GetRenderer().CreatePrimitives(
       System::kPrimitiveTriangles, ArrayViewOfType<const GLX::Point>(points.GetData(), points.GetSize()), 0, 1.0f);

@@ -19,14 +19,14 @@ namespace Vantor::IDE {
 /// shown text, and what is saved back has LF breaks.
 ///
 /// The error mark is a graphic in the bag under the empty key, built at each
-/// align pass while a line is marked: the line's box grown by 8 on every
-/// side, across the whole width. The style draws it in the "selected" state.
+/// align pass while a line is marked: the line's own rows, across the whole
+/// width and 8 past either side. The style draws it in the "selected" state.
 class TextEditor final : public GLX::Object {
   VANTOR_OBJECT_CLASS(TextEditor, GLX::Object, "IDE::TextEditor")
  public:
   /// The event raised on Command+S.
   static constexpr Key32 kSave{"Save"};
-  /// The extra room of the mark around its line, and the margin an error line is revealed with.
+  /// The mark's reach past the text's left and right, and the margin an error line is revealed with.
   static constexpr float kMarkOutset = 8;
   static constexpr float kRevealMargin = 32;
   /// The opacity of a disabled editor.

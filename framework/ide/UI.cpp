@@ -326,3 +326,9 @@ void UI::Panel::OnAttachWindow() {
 bool UI::Panel::OnMessage(GLX::Object&, GLX::Msg&) { return false; }
 
 }  // namespace Vantor::IDE
+
+/// Asked for by every program that links the unit, so the panel's registration comes along.
+extern "C" {
+extern const unsigned char kerf_ide_ui_panel;
+const unsigned char kerf_ide_ui_panel = 1;
+}

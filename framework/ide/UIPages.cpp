@@ -36,6 +36,16 @@ unsigned int CountDescendants(GLX::Core::Object& root) {
   return count;
 }
 
+/// The objects of window's own GUI: a toolkit window's content and all below
+/// it, not the foreground beside it, which holds menus and popups and, while
+/// an object is inspected, this panel's two overlays; for another window
+/// everything below its root.
+unsigned int CountObjects(GLX::Core::Window& window) {
+  if (!window.IsA<GLX::Window>()) return CountDescendants(window.GetContent());
+  GLX::Object& content = static_cast<GLX::Window&>(window).GetContent();
+  return GLX::Core::IsNull(content) ? 0 : 1 + CountDescendants(content);
+}
+
 /// A root's address as its 8 bytes in memory order, two lower-case digits each.
 WString AddressText(const GLX::Core::Object& root) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(&root);
@@ -176,7 +186,7 @@ void UI::Performance::OnClock(float seconds) {
   }
 }
 
-void UI::Performance::OnDesktopChange() { Show(kObjectCount, ToWString(CountDescendants(mWatched->GetContent()))); }
+void UI::Performance::OnDesktopChange() { Show(kObjectCount, ToWString(CountObjects(*mWatched))); }
 
 bool UI::Performance::OnMessage(GLX::Object&, GLX::Msg& msg) {
   if (GLX::IsClick(msg))

@@ -26,6 +26,12 @@ bool SetFileTime(WStringView path, std::uint64_t seconds);
 /// times); false, storing nothing, when the path cannot be examined.
 bool GetFileTime(WStringView path, std::uint64_t& seconds);
 
+/// The modification time in nanoseconds since 1970 (0 for earlier times),
+/// as finely as the file system keeps it, so that two writes within one
+/// second tell apart; false, storing nothing, when the path cannot be
+/// examined. What notices changed files compares these.
+bool GetFileStamp(WStringView path, std::uint64_t& nanoseconds);
+
 /// Moves a file or folder, across volumes too. Never replaces an existing
 /// destination: that makes the move fail.
 bool Rename(WStringView from, WStringView to);

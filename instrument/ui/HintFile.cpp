@@ -92,6 +92,8 @@ Vantor::Reference<HintFile> HintFile::Retrieve(Vantor::WStringView name) {
   const Vantor::File::FileSystem::Lock lock(pool.GetFileSystem());
   const Vantor::File::ResourcePool::Token& token =
       pool.RetrieveToken(lock, &HintFile::Open, Vantor::RunTimeTypeIndex<HintFile>::value, name, {});
+  // Listed with the product's files in the IDE's Builder, as its style sheets are.
+  ORV::global->GetIDEClient().AddFile(name, *token.object);
   return Vantor::Reference<HintFile>(Vantor::Cast<HintFile>(token.object.Get()));
 }
 

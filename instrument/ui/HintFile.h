@@ -49,7 +49,8 @@ class HintFile : public Vantor::Object {
   };
 
   /// The hint file of name from the shell's resource pool, opened on first
-  /// use; the hint file without entries while no shell library exists.
+  /// use and registered with the shell's IDE client; the hint file without
+  /// entries while no shell library exists.
   static Vantor::Reference<HintFile> Retrieve(Vantor::WStringView name);
   /// The pool's opener: a file that is missing, empty or not a sheet the
   /// reader takes gives a hint file without entries (the last is logged).

@@ -143,6 +143,16 @@ TEST_F(LibraryTest, StartsItsServicesInTheirOrder) {
   EXPECT_EQ(&library.GetIDEClient(), Vantor::Detail::NullOf<IDE::Client>());
 }
 
+// Its client had no group, and the Builder's file menu leaves such clients
+// out: the product's own sheets were nowhere to open.
+TEST_F(LibraryTest, TheIDEsClientIsTheProductsGroupOfFiles) {
+  Open();
+  global->EnableIDE(true);
+  const WStringView group = global->GetIDEClient().GetGroup();
+  EXPECT_EQ(std::wstring(group.GetData(), group.GetSize()), L"Kerf");
+  global->EnableIDE(false);
+}
+
 TEST_F(LibraryTest, DebugStartsTheIDEWithALogFileNamedAfterTheSecond) {
   Open();
   global->EnableIDE(true);

@@ -30,7 +30,7 @@ void FileLocator::OnGetProperty2(Address address, void* value) { SetName(address
 bool FileLocator::OpenFile(WStringView path, InStream& stream, std::uint64_t& time) {
   if (!IsFile(path)) return false;
   stream = InStream(System::File::CreateRead(path, true));
-  System::GetFileTime(path, time);
+  System::GetFileStamp(path, time);
   return true;
 }
 

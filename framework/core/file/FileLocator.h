@@ -5,7 +5,9 @@
 namespace Vantor::File {
 
 /// The locator of plain paths: opens a file that exists at the path as
-/// given, under a shared advisory lock, and reports its modification time.
+/// given, under a shared advisory lock, and reports its modification time
+/// in nanoseconds (System::GetFileStamp), so that the pool sees a save in
+/// the second of the write before.
 /// A path that names a folder, or climbs with "..", is not opened.
 class FileLocator : public FileSystem::Locator {
   VANTOR_OBJECT_CLASS(FileLocator, FileSystem::Locator, "FileLocator")

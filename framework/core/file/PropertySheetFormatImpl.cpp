@@ -87,6 +87,8 @@ bool FormatImpl::OnPack(Data::Dynamic& source, Array<unsigned char>& bytes) cons
   Data::Dynamic noNames;
   Data::Dynamic* keyMap = PropertySheet::Format::GetKeyMap(source);
   Data::Encoder encoder(bytes);
+  // The root is written under no name, so its "id" (a style sheet's) goes out as an entry.
+  state->keepId = &source;
   Export(source, keyMap ? *keyMap : noNames, *state, encoder);
   return true;
 }

@@ -15,6 +15,8 @@ namespace {
 
 using Token = Detail::Tokeniser::Token;
 
+constexpr Key32 kInheritKey{"inherit"};
+
 /// How a plain value was written in the text it was read from.
 enum class Spelling : unsigned char { kBare, kSingleQuoted, kDoubleQuoted };
 
@@ -284,8 +286,7 @@ bool StringFormat::Export(Data::Dynamic& node, Data::Dynamic& keyMap, ExportStat
 
 void StringFormat::ExportStrings(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder,
                                  bool& wrote) const {
-  PropertySheet::Format::ForEach(node, RunTimeTypeIndex<String>::value, [&](Key32 key, Object& value) {
-    if (key == kTypeKey || (key == kIdKey && &node != state.keepId)) return;
+  const auto write = [&](Key32 key, Object& value) {
     Write(encoder, state.indent);
     Write(encoder, MakeKey(keyMap, key, state.scratch));
     Write(encoder, ": ");
@@ -293,6 +294,16 @@ void StringFormat::ExportStrings(Data::Dynamic& node, Data::Dynamic& keyMap, Exp
     WriteLine(encoder, ";");
     WriteLine(encoder, {});
     wrote = true;
+  };
+  // A style sheet copies the inherited style where the directive stands, over
+  // the values before it: in key order a "size" came first and lost to the
+  // base's. Sheets write it first, so it goes first.
+  Object* inherit = nullptr;
+  node.OnQueryObject(Address::Of<String>(kInheritKey), inherit);
+  if (inherit) write(kInheritKey, *inherit);
+  PropertySheet::Format::ForEach(node, RunTimeTypeIndex<String>::value, [&](Key32 key, Object& value) {
+    if (key == kTypeKey || key == kInheritKey || (key == kIdKey && &node != state.keepId)) return;
+    write(key, value);
   });
 }
 
@@ -451,6 +462,8 @@ void PackContent(Data::Dynamic& root, Array<unsigned char>& bytes) {
   Data::Dynamic noNames;
   Data::Dynamic* keyMap = PropertySheet::Format::GetKeyMap(root);
   ContentState state;
+  // The root is written under no name, so its "id" (a style sheet's) goes out as an entry.
+  state.keepId = &root;
   Data::Encoder encoder(bytes);
   format.Export(root, keyMap ? *keyMap : noNames, state, encoder);
 }

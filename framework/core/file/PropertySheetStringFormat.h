@@ -16,8 +16,9 @@ class StringFormat final : public FormatImpl {
   StringFormat();
 
   const Interface& GetBuilder() const override { return mBuilder; }
-  /// Writes a node's Strings (but "id" and "type"), Strings arrays, Nodes
-  /// arrays and child objects, in that order, each group in key order; true
+  /// Writes a node's Strings (but "id" and "type"; "inherit" first), Strings
+  /// arrays, Nodes arrays and child objects, in that order, each group in key
+  /// order; true
   /// when it wrote a String or Strings entry. A root's key map is written as
   /// the child keymap, which a later read merges back into the key map.
   bool Export(Data::Dynamic& node, Data::Dynamic& keyMap, ExportState& state, Data::Encoder& encoder) const override;

@@ -86,14 +86,15 @@ class StyleSheet : public Style, public Vantor::Detail::WeakReferenceTarget<Styl
   /// The error record of the last read, or null.
   const IDE::ErrorRecord* GetError();
 
-  /// Reads the sheet again from stream into the same nodes: every value
-  /// goes (the nodes stay, with their ids, order and flags), the text is
-  /// read as Open reads it, every object of every window whose style comes
-  /// from this sheet takes its style anew, each window is sized to its
-  /// content again unless its content carries kWindowFixedSize or
-  /// kWindowUserSized, and the keyboard focus stays where it was. Blocks
-  /// that are gone leave empty nodes. The old includes go last, so a sheet
-  /// still included is kept.
+  /// Reads the sheet again from stream, as Open reads it, and gives the
+  /// tree that read makes to the same nodes: each block keeps its node (a
+  /// child by its id and kind, among its parent's), which holds what the
+  /// new read gives it and nothing from before; every object of every
+  /// window whose style comes from this sheet takes its style anew, each
+  /// window is sized to its content again unless its content carries
+  /// kWindowFixedSize or kWindowUserSized, and the keyboard focus stays
+  /// where it was. Blocks that are gone leave empty nodes, before the
+  /// others. The old includes go last, so a sheet still included is kept.
   void Refresh(File::InStream& stream);
 
  private:

@@ -14,8 +14,11 @@
 #include <algorithm>
 
 // Live reload: the pool tells the sheet that its file changed, and the sheet
-// reads itself again into the nodes it has, which every object that uses
-// them keeps pointing at.
+// reads the text into a fresh tree, the one a new start would make, then
+// carries that tree into the nodes it has, which every object that uses them
+// keeps pointing at. Reading into the old nodes themselves would leave the
+// children an inherit copied in at the first read beside the ones it copies
+// in again, and the objects on the old, emptied ones.
 
 namespace Vantor::GLX {
 
@@ -76,6 +79,39 @@ void RestyleBranch(Core::Object& node, const StyleSheet& sheet) {
   Core::Object::Internal::ForEachChild(node, [&sheet](Core::Object& child) { RestyleBranch(child, sheet); });
 }
 
+/// The children of node, oldest first.
+Array<Style*> ChildrenOf(Style& node) {
+  Array<Style*> children;
+  for (Style& child : node) children.Append(&child);
+  return children;
+}
+
+/// Carries what a fresh read made of a block into node, the same block's
+/// node from before, emptied of its values. Each fresh child takes over the
+/// first old child of its id and kind that no other took, which keeps its
+/// identity and gets what the read gave; one without such a node moves over
+/// itself. Either way it goes to the end, so the children follow the read's
+/// order after the old ones nothing took, which stay empty.
+void Absorb(Style& node, Style& fresh) {
+  for (const auto& entry : fresh.GetEntries()) {
+    Reference<Vantor::Object> value(entry.value);
+    node.OnStoreObject(entry.key, value);
+  }
+  Array<Style*> old = ChildrenOf(node);
+  for (Style* child : ChildrenOf(fresh)) {
+    Style* kept = child;
+    for (Style*& candidate : old) {
+      if (!candidate || candidate->GetID() != child->GetID() || candidate->IsState() != child->IsState()) continue;
+      Absorb(*candidate, *child);
+      kept = candidate;
+      candidate = nullptr;
+      break;
+    }
+    Reference<Vantor::Object> moved(kept);
+    node.OnStoreObject(Address::Of<Style>(child->GetID()), moved);
+  }
+}
+
 bool KeepsItsSize(const Core::Object& content) {
   if (!content.IsA<Object>()) return false;
   const Object& object = static_cast<const Object&>(content);
@@ -95,7 +131,7 @@ void StyleSheet::OnLocated(File::ResourcePoolNotification notification, WStringV
   // The pool's next passes compare with the time the file system gives: an
   // edited copy served in the file's place has a time of its own, and with
   // the disk file's time here the file coming back would look unchanged.
-  if (time == 0) System::GetFileTime(path.GetView(), time);
+  if (time == 0) System::GetFileStamp(path.GetView(), time);
   pool.InsertToken(mFileName.GetView(), time, RunTimeTypeIndex<StyleSheet>::value, *this);
   Refresh(stream);
 }
@@ -103,11 +139,16 @@ void StyleSheet::OnLocated(File::ResourcePoolNotification notification, WStringV
 void StyleSheet::Refresh(File::InStream& stream) {
   Debug::Detail::Print(log, Debug::kLogTrace, "Refresh", mFileName);
   const Vantor::Detail::WeakReference<Core::Object> focus(Core::desktop->GetFocus());
+  const Reference<StyleSheet> fresh(new (Vantor::Heap{}) StyleSheet(GetScale()));
+  fresh->mFileName = mFileName;
+  fresh->Read(stream);
   unsigned int types[11];
   RemoveValues(*this, types, ValueTypes(types));
   const Includes included(std::move(mIncludes));
+  mIncludes = std::move(fresh->mIncludes);
+  SetID(fresh->GetID());
   OnRemoveObject(Address::Of<IDE::ErrorRecord>(kErrorKey));
-  Read(stream);
+  Absorb(*this, *fresh);
   for (Core::Window::WindowRef& entry : Core::Desktop::st_windows) {
     Core::Window& window = entry.GetWindow();
     Core::Object& content = window.OnGetContent();

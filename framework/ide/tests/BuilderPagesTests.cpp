@@ -253,10 +253,21 @@ TEST_F(BuilderPagesTest, AnEditIsStampedPastItsLocalFilesTimeSoThePoolSeesItChan
   const std::filesystem::path file = mFolder + "/ahead.txt";
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(100));
   std::uint64_t fileTime = 0;
-  ASSERT_TRUE(System::GetFileTime(path.GetView(), fileTime));
+  ASSERT_TRUE(System::GetFileStamp(path.GetView(), fileTime));
   OpenFile(Text(path.GetView()), true);
   SetSize(*Page<PropertyPage>(), "20");
   EXPECT_GT(StoredTime(Text(path.GetView())), fileTime);
+}
+
+// The writer left out the root's "id": an edited kerf-styles.txt was stored
+// without "id: Kerf;", by which other sheets inherit from it.
+TEST_F(BuilderPagesTest, AnEditedSheetKeepsItsId) {
+  mLocator->files[L"named.txt"] = "#propertysheet\nid: Kerf;\nPanel:\n{\n\tsize: 10;\n};\n";
+  OpenFile(L"named.txt", true);
+  SetSize(*Page<PropertyPage>(), "20");
+  const auto* data = Entry(L"IDE/Resource/Data", L"named.txt");
+  ASSERT_NE(data, nullptr);
+  EXPECT_NE(AsText(data->GetValue().GetView()).find("id: Kerf;"), std::string::npos) << AsText(data->GetValue().GetView());
 }
 
 TEST_F(BuilderPagesTest, TheBytesItShowsGivenAgainLeaveTheTreeItsHistoryAndItsFocus) {
@@ -339,6 +350,9 @@ TEST_F(BuilderPagesTest, ASaveThatLooksDisabledStillSavesAndOpenLinksTheChosenFi
   EXPECT_TRUE(Click(page, page.GetButton(PropertyPage::kSave)));
   ASSERT_EQ(mFiles.saves.size(), 1u);
   EXPECT_NE(ReadFile(mFolder + "/copy.txt").find("A"), std::string::npos);
+  EXPECT_EQ(Text(GetResourceLocalPath(WStringView(name.data(), static_cast<unsigned int>(name.size()))).GetView()),
+            Text(Path("copy.txt").GetView()))
+      << "the sheet is read where it was saved";
 
   const std::string chosen = mFolder + "/other.txt";
   Write("other.txt", "#propertysheet\nB:\n{\n};\n");
@@ -569,9 +583,10 @@ TEST_F(BuilderLiveEditTest, TheSaveShortcutWritesTheSheetsOwnFileAndTheNextPassS
   EXPECT_TRUE(page.OnMessage(page.GetEditor(), save));
   EXPECT_TRUE(mFiles.saves.empty()) << "a file of its own is no place to ask for";
   EXPECT_EQ(ReadFile(mFolder + "/look.txt"), typed);
-  // File times count whole seconds: the save as one a second later.
+  // The file system stamps by its clock's tick, which two writes a moment apart can share: the save as one 100 ms
+  // later (whole-second file times asked for a second).
   const std::filesystem::path path = mFolder + "/look.txt";
-  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::milliseconds(100));
   EXPECT_LT(TickUntilOpacity(0.25f), 33);
 }
 

@@ -343,6 +343,22 @@ TEST_F(BuilderTest, ThePanelMadeAgainOverItsStateOpensTheSameFileInItsViewAndThe
   EXPECT_EQ(PageType(), PropertyPage::kType) << "in the view it had";
 }
 
+// The destructor wrote the open path, which the path property empties until
+// an update pass opens the new one: a path set just before the panel went
+// was stored as no path at all.
+TEST_F(BuilderTest, APathSetAndNeverOpenedIsStillTheOneTheNextPanelOpens) {
+  AddClient(L"Stylesheets", {L"a.txt", L"b.txt"});
+  MakePanel();
+  OpenPath(L"a.txt");
+  const WString next(L"b.txt");
+  mPanel->OnSetProperty2(Address::Of<WString>(Builder::kPathKey), &next);
+  mPanel = nullptr;
+  File::PropertySet settings = StoredSettings(mState);
+  EXPECT_EQ(Entry(settings, Builder::kPathKey), (std::vector<unsigned char>{'b', 0, '.', 0, 't', 0, 'x', 0, 't', 0}));
+  MakePanel();
+  EXPECT_EQ(OpenFile(), L"b.txt");
+}
+
 TEST_F(BuilderTest, APathAboveTheBasicPlaneIsStoredWithTheLowSixteenBitsOfEachCharacter) {
   MakePanel();
   const WString path(L"\U0001F600.txt");
@@ -401,13 +417,22 @@ TEST_F(BuilderTest, AFileWhoseTimeChangedIsReadAgainAtTheNextUpdate) {
   bytes = Content().Get<1>();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "first");
   const std::filesystem::path file = mFolder + "/live.txt";
-  const auto time = std::filesystem::last_write_time(file);
+  // Two saves within one second, later than the first write.
+  const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file)) +
+                      std::chrono::seconds(2);
   Write("live.txt", "second");
-  std::filesystem::last_write_time(file, time + std::chrono::seconds(2));
+  std::filesystem::last_write_time(file, second + std::chrono::milliseconds(100));
   mPanel->OnUpdate();
   bytes = Content().Get<1>();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "second");
   EXPECT_EQ(OpenFile(), Text(path.GetView()));
+
+  // Whole seconds hid a save within the second of the last one.
+  Write("live.txt", "third");
+  std::filesystem::last_write_time(file, second + std::chrono::milliseconds(600));
+  mPanel->OnUpdate();
+  bytes = Content().Get<1>();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), "third");
 }
 
 TEST_F(BuilderTest, ThePropertyViewGivesTheSheetBackAsPropertySheetText) {

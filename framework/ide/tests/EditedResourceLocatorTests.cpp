@@ -73,7 +73,7 @@ class EditedResourceLocatorTest : public File::Testing::DiskTest {
 TEST_F(EditedResourceLocatorTest, ServesEditedCopiesAndLinkedFiles) {
   WriteNative(Native("linked.txt"), "from the linked file");
   std::uint64_t linkedTime = 0;
-  ASSERT_TRUE(System::GetFileTime(Path("linked.txt"), linkedTime));
+  ASSERT_TRUE(System::GetFileStamp(Path("linked.txt"), linkedTime));
 
   Store(L"IDE/Resource/Data", WStringView(L"edited.txt"), Bytes("edited copy"));
   StoreTime(WStringView(L"edited.txt"), 1234);
@@ -297,24 +297,28 @@ TEST_F(EditedResourceTest, ANameAboveU007FIsKeyedOverItsWideCharacters) {
 }
 
 // Were the dialog to remember its folder under the link's key, the locator
-// would serve that folder as the resource's file from then on.
-TEST_F(EditedResourceTest, ASaveWritesTheChosenFileAndRemembersItsFolderApartFromTheLink) {
+// would serve that folder as the resource's file from then on. A save used
+// to leave the link as it was: the saved file lay where the program never
+// read it, and nothing said so.
+TEST_F(EditedResourceTest, ASaveWritesTheChosenFileLinksItAndRemembersItsFolderApart) {
   const WStringView name(L"styles.txt");
   StoreLink(name, Path("linked.txt"));
   WriteNative(Native("linked.txt"), "the linked file");
   RecordingPanel panel;
   panel.answer = Text(Path("out.txt"));
 
+  Store(L"IDE/Resource/Data", name, Bytes("an edited copy"));
   SaveResource(name, Bytes("saved bytes"), panel);
 
   EXPECT_EQ(ReadNative(Native("out.txt")), "saved bytes");
+  EXPECT_FALSE(HasEditedResource(name)) << "the file holds the edit now";
   ASSERT_EQ(panel.calls.size(), 1u);
   EXPECT_EQ(panel.calls[0].title, L"Save");
   EXPECT_EQ(panel.calls[0].type, L"txt");
   EXPECT_EQ(panel.calls[0].name, L"styles.txt");
   EXPECT_EQ(panel.calls[0].folder, Text(Path("Desktop/"))) << "no folder remembered yet";
-  EXPECT_EQ(Text(GetResourceLocalPath(name)), Text(Path("linked.txt"))) << "the link is left as it was";
-  EXPECT_EQ(Open(L"styles.txt").content, "the linked file");
+  EXPECT_EQ(Text(GetResourceLocalPath(name)), Text(Path("out.txt"))) << "the resource is read where it went";
+  EXPECT_EQ(Open(L"styles.txt").content, "saved bytes");
 
   panel.answer = Text(Path("again.txt"));
   SaveResource(name, Bytes("again"), panel);
@@ -328,6 +332,14 @@ TEST_F(EditedResourceTest, ADismissedSaveWritesAndRemembersNothing) {
   SaveResource(WStringView(L"styles.txt"), Bytes("unsaved"), panel);
   EXPECT_EQ(panel.calls.size(), 1u);
   EXPECT_TRUE(mSettings.GetEntries().Empty());
+}
+
+TEST_F(EditedResourceTest, ASaveThatCannotWriteLinksNothing) {
+  RecordingPanel panel;
+  panel.answer = Text(Path("missing folder/out.txt"));
+  SaveResource(WStringView(L"styles.txt"), Bytes("unsaved"), panel);
+  EXPECT_EQ(Text(GetResourceLocalPath(WStringView(L"styles.txt"))), L"styles.txt");
+  EXPECT_FALSE(Open(L"styles.txt").served);
 }
 
 TEST_F(EditedResourceLocatorTest, WhileTheIDEIsOffNothingIsEditedAndNothingIsSaved) {

@@ -1,14 +1,10 @@
 #include "framework/gui/layout/BringUpToDate.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/InfoItem.h"
 #include "framework/ide/tests/IDEPictureTest.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 
 // A key/value row of the IDE's sheet drawn by the OpenGL renderer under Xvfb
 // in each of its states and read back: the row's fill between the two
@@ -18,18 +14,13 @@ namespace Vantor::IDE::Detail {
 namespace {
 
 using System::Common::Testing::Picture;
-using Colour = std::array<int, 3>;
+using Colour = Testing::Rgb;
+using Testing::Near;
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 40;
-constexpr int kTolerance = 2;
 constexpr Colour kCanvas{0, 0, 0};
 
-bool Near(const Colour& drawn, const Colour& expected) {
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(drawn[c] - expected[c]) > kTolerance) return false;
-  return true;
-}
 
 struct StateCase {
   const char* name;
@@ -65,13 +56,7 @@ TEST_P(InfoItemPicture, EachStateFillsTheRowWithItsColourAboveAOnePixelGap) {
     GLX::Detail::BringUpToDate(*row);
     EXPECT_EQ(row->GetSize().height, 28.0f) << "the style's height";
 
-    const Picture drawn = mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-      GLX::Core::Matrix matrix;
-      matrix.canvas = &canvas;
-      matrix.clip[2] = kWidth;
-      matrix.clip[3] = kHeight;
-      row->GetRenderer().OnDraw(matrix, *row, true);
-    });
+    const Picture drawn = DrawObject(*row, kWidth, kHeight);
     ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
     EXPECT_TRUE(Near(drawn.At(150, 14), test.fill));
     EXPECT_TRUE(Near(drawn.At(150, 29), kCanvas)) << "nothing below the row";

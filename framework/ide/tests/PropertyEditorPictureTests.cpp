@@ -1,7 +1,7 @@
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
+#include "framework/gui/widgets/TextEdit.h"
+#include "framework/ide/PropertyEditorDialog.h"
 #include "framework/ide/PropertyEditorImpl.h"
 #include "framework/ide/tests/IDEPictureTest.h"
 #include "framework/ide/tests/MemoryBackEnd.h"
@@ -78,13 +78,7 @@ TEST_P(PropertyEditorPicture, AThreeLevelTreeWithItsRowsShowsTheSheetsLook) {
   editor->SetRect({0, 0, kWidth, kHeight});
   GLX::Detail::BringUpToDate(*editor);
 
-  const Picture drawn = mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-    GLX::Core::Matrix matrix;
-    matrix.canvas = &canvas;
-    matrix.clip[2] = kWidth;
-    matrix.clip[3] = kHeight;
-    editor->GetRenderer().OnDraw(matrix, *editor, true);
-  });
+  const Picture drawn = DrawObject(*editor, kWidth, kHeight);
   ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
 
   // The filler pushes the editing buttons to the far end of the toolbar (its padding and their margins 2).
@@ -110,6 +104,52 @@ TEST_P(PropertyEditorPicture, AThreeLevelTreeWithItsRowsShowsTheSheetsLook) {
   const GLX::Rect pane = GLX::GetAbsRect(editor->GetAttributeView());
   EXPECT_TRUE(Near(drawn.At(290, static_cast<int>(pane.y + pane.height) - 4), kValues));
   EXPECT_GT(Ink(drawn, {pane.x, pane.y + 2 * kRow, 96, kRow - 1}, kValues), 0) << "the third row's key";
+}
+
+// The sheet gave the fields their least width, 10: in the console's 448
+// units a value could be neither read nor typed.
+TEST_P(PropertyEditorPicture, TheEditPropertyDialogsFieldsShowALongValueAcrossTheConsolesWidth) {
+  constexpr int kConsole = 448;
+  std::string value;
+  while (value.size() < 200) value += "Fill(corner: 2, colour: 230,255,4) ";
+  value.resize(200);
+  MemoryBackEnd backEnd;
+  Reference<MemoryNode> root = MemoryNode::Make("Doc", "root");
+  root->Set(Interface::kCString, "fg", value);
+  Reference<PropertyEditorImpl> editor(&static_cast<PropertyEditorImpl&>(PropertyEditor::Create(true, true)));
+  editor->SetData(backEnd, *root);
+  editor->SetFocus(*root);
+  editor->SetRect({0, 0, kConsole, kHeight});
+  GLX::Detail::BringUpToDate(*editor);
+  using Dialog = PropertyEditorImpl::Dialog;
+  const Dialog::Fields fields = {
+      new (Heap{}) Dialog::Field(*editor, WStringView(L"Key", 3), {reinterpret_cast<const unsigned char*>("fg"), 2},
+                                 Interface::kCString, false, false),
+      new (Heap{}) Dialog::Field(*editor, WStringView(L"Value", 5),
+                                 {reinterpret_cast<const unsigned char*>(value.data()), 200}, Interface::kCString, true,
+                                 true)};
+  Dialog::Create(*editor, editor->GetAttributeView(), WStringView(L"Edit Property", 13), fields,
+                 [](const Dialog::Fields&) {}, 1);
+  GLX::Detail::BringUpToDate(*editor);
+  for (Dialog::Field* field : fields) {
+    const GLX::Rect box = GLX::GetAbsRect(field->GetTextEdit());
+    EXPECT_GE(box.width, 300.0f);
+    EXPECT_LE(box.x + box.width + GLX::GetAbsRect(field->GetChooser()).width, static_cast<float>(kConsole))
+        << "beside its type, inside the console";
+  }
+
+  // The value's field alone (the dialog's overlay is drawn by its window): its text runs across it, ink in each
+  // quarter of its first line. Centred in the field's height, the lines of a multi-line value showed nothing.
+  GLX::TextEdit& text = fields[1]->GetTextEdit();
+  const GLX::Rect box{text.GetPosition().x, text.GetPosition().y, text.GetSize().width, text.GetSize().height};
+  const Picture drawn = DrawObject(text, kConsole, kHeight);
+  ASSERT_EQ(drawn.width, kConsole) << "the canvas could not be read";
+  constexpr Grey kField{28, 28, 28};
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const GLX::Rect part{box.x + box.width * static_cast<float>(quarter) / 4, box.y, box.width / 4, 20};
+    EXPECT_GT(Ink(drawn, part, kField), 10) << "quarter " << quarter;
+  }
+  EXPECT_EQ(GLX::GetText(fields[1]->GetTextEdit().GetContent(), Key32()).GetSize(), 200u) << "the whole value";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PropertyEditorPicture, ::testing::Bool(), GLX::Testing::PathName);

@@ -1,8 +1,6 @@
 #include "framework/gui/layout/BringUpToDate.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/ViewPort.h"
-#include "framework/gui/tree/Matrix.h"
-#include "framework/gui/tree/Renderer.h"
 #include "framework/gui/widgets/TextEditCalls.h"
 #include "framework/ide/Console.h"
 #include "framework/ide/TextEditor.h"
@@ -10,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <string>
 
 // The text page's editor in its "TextEditor" view port, drawn by the OpenGL
@@ -23,21 +19,16 @@ namespace Vantor::IDE {
 namespace {
 
 using System::Common::Testing::Picture;
-using Colour = std::array<int, 3>;
+using Colour = Testing::Rgb;
+using Testing::Near;
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
-constexpr int kTolerance = 2;
 // The sheet's fills.
 constexpr Colour kBackground{220, 220, 220};
 constexpr Colour kMark{255, 255, 0};
 constexpr unsigned int kMarkedLine = 4;
 
-bool Near(const Colour& drawn, const Colour& expected) {
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(drawn[c] - expected[c]) > kTolerance) return false;
-  return true;
-}
 
 class TextEditorPicture : public Testing::IDEPictureTest {};
 
@@ -64,22 +55,17 @@ TEST_P(TextEditorPicture, TheMarkedLineLiesOnTheMarksYellowBehindItsText) {
   ASSERT_GT(marked.height, 0.0f);
   const GLX::Rect content = GLX::GetAbsRect(*editor);
 
-  const Picture drawn = mDrawing->Draw(kWidth, kHeight, {0, 0, 0, 1}, [&](System::Canvas& canvas) {
-    GLX::Core::Matrix matrix;
-    matrix.canvas = &canvas;
-    matrix.clip[2] = kWidth;
-    matrix.clip[3] = kHeight;
-    port->GetRenderer().OnDraw(matrix, *port, true);
-  });
+  const Picture drawn = DrawObject(*port, kWidth, kHeight);
   ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
 
   const int lineTop = static_cast<int>(content.y + marked.top);
   const int lineMiddle = static_cast<int>(content.y + marked.top + marked.height / 2);
   // Past the end of the text on the marked line: the mark alone.
   EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineMiddle), kMark));
-  // The mark reaches 8 beyond the line's box above and below it.
-  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop - 6), kMark));
-  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop + static_cast<int>(marked.height) + 6), kMark));
+  // The mark keeps to its line: a little above and below it the view port's fill shows (it reached 8 beyond
+  // the line's box, over most of the lines on either side).
+  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop - 3), kBackground));
+  EXPECT_TRUE(Near(drawn.At(kWidth - 12, lineTop + static_cast<int>(marked.height) + 2), kBackground));
   // The first line is far from the mark: the view port's fill.
   GLX::LineCallState first(0);
   (*editor)(GLX::kLineCall, first);

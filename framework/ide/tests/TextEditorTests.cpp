@@ -182,7 +182,9 @@ std::vector<float> Span(const std::vector<GLX::Point>& points) {
   return {left, top, right - left, bottom - top};
 }
 
-TEST_F(TextEditorTest, TheMarkIsTheErrorLinesBoxGrownByEight) {
+// Grown by 8 above and below, the mark of a line 10 to 16 high covered most
+// of the lines on either side of it.
+TEST_F(TextEditorTest, TheMarkIsTheErrorLinesRowsAcrossTheWidth) {
   new (Heap{}) FixedLine(*editor);
   editor->SetContent(Bytes("a\nb"));
   editor->SetError(1);
@@ -193,10 +195,10 @@ TEST_F(TextEditorTest, TheMarkIsTheErrorLinesBoxGrownByEight) {
   GLX::Core::Object::Internal::Refresh(*editor);
   ASSERT_EQ(editor->GetSize().width, 400.0f);
   ASSERT_FALSE(renderer.calls.empty());
-  EXPECT_EQ(Span(renderer.calls.back().points), (std::vector<float>{-8, 12, 416, 32}));
+  EXPECT_EQ(Span(renderer.calls.back().points), (std::vector<float>{-8, 20, 416, 16}));
 }
 
-TEST_F(TextEditorTest, TheMarkSpansTheLineGrownByEightAcrossTheWidth) {
+TEST_F(TextEditorTest, TheMarkSpansTheLineAcrossTheWidth) {
   editor->SetContent(Bytes("a\nb"));
   editor->SetSize(GLX::Size{400, 50});
   editor->SetError(1);
@@ -220,8 +222,8 @@ TEST_F(TextEditorTest, TheMarkSpansTheLineGrownByEightAcrossTheWidth) {
   // No text layer measures the line here: its box is 0 high at 0.
   EXPECT_EQ(left, -8.0f);
   EXPECT_EQ(right, editor->GetSize().width + 8.0f);
-  EXPECT_EQ(top, -8.0f);
-  EXPECT_EQ(bottom, 8.0f);
+  EXPECT_EQ(top, 0.0f);
+  EXPECT_EQ(bottom, 0.0f);
 
   editor->ClearContent();
   EXPECT_TRUE(editor->CheckState(GLX::kSelectedState.key)) << "the state stays after ClearContent";

@@ -318,7 +318,8 @@ Reference<GLX::Object> CreateLayout(VM::Context& context, WStringView path) {
       File::ResolveRelativePath(File::SplitFilename(context.GetCurrentSource().GetView()).Get<0>(), path);
   IDE::Client& client = ClientOf(context);
   std::uint64_t time = 0;
-  System::GetFileTime(resolved.GetView(), time);
+  // The pool's next passes compare with the file locator's stamp.
+  System::GetFileStamp(resolved.GetView(), time);
   File::ResourcePool& pool = GLX::Core::desktop->GetResourcePool();
   Reference<Vantor::Object> record(new (Heap{}) TrackingToken());
   File::ResourcePool::Token& token =

@@ -191,6 +191,17 @@ bool GetFileTime(WStringView path, std::uint64_t& seconds) {
   return true;
 }
 
+bool GetFileStamp(WStringView path, std::uint64_t& nanoseconds) {
+  CString platformPath;
+  struct stat info;
+  if (!ToPlatformPath(path, platformPath) || stat(platformPath.GetData(), &info) != 0) return false;
+  constexpr std::uint64_t kPerSecond = 1000000000;
+  nanoseconds = info.st_mtim.tv_sec < 0 ? 0
+                                        : static_cast<std::uint64_t>(info.st_mtim.tv_sec) * kPerSecond +
+                                              static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  return true;
+}
+
 bool Rename(WStringView from, WStringView to) {
   CString source;
   CString target;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -69,6 +70,27 @@ TEST_F(Files, FileTimeSetsAccessAndModificationAndReadsBack) {
   EXPECT_EQ(untouched, 7u);
   EXPECT_FALSE(SetFileTime(Path("missing"), 1000000000));
   EXPECT_FALSE(fs::exists(Native("missing")));
+}
+
+TEST_F(Files, FileStampsTellTwoWritesWithinOneSecondApart) {
+  WriteNative(Native("sheet.txt"), "x");
+  const timespec first[2] = {{1000000000, 0}, {1000000000, 250000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Native("sheet.txt").c_str(), first, 0), 0);
+  std::uint64_t stamp = 0;
+  EXPECT_TRUE(GetFileStamp(Path("sheet.txt"), stamp));
+  EXPECT_EQ(stamp, 1000000000250000000u);
+  const timespec second[2] = {{1000000000, 0}, {1000000000, 750000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Native("sheet.txt").c_str(), second, 0), 0);
+  std::uint64_t later = 0;
+  EXPECT_TRUE(GetFileStamp(Path("sheet.txt"), later));
+  EXPECT_EQ(later, stamp + 500000000u);
+  std::uint64_t seconds = 0;
+  EXPECT_TRUE(GetFileTime(Path("sheet.txt"), seconds));
+  EXPECT_EQ(seconds, 1000000000u) << "the whole seconds stay as they were";
+
+  std::uint64_t untouched = 7;
+  EXPECT_FALSE(GetFileStamp(Path("missing"), untouched));
+  EXPECT_EQ(untouched, 7u);
 }
 
 TEST_F(Files, RenameMovesFilesAndFolders) {

@@ -6,10 +6,11 @@ import select
 import subprocess
 
 
-def start_server():
-    """A virtual X server of the caller's own: the process and its display name."""
+def start_server(size="1280x800"):
+    """A virtual X server of the caller's own, its one screen size (width x height) wide: the process and its
+    display name."""
     ready, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""

@@ -271,6 +271,18 @@ TEST_F(PooledHintFile, TheEmbeddedFileIsOpenedOnceAndShared) {
   EXPECT_NE(first->Find(Vantor::Key32("UndoOSX")), nullptr);
 }
 
+TEST_F(PooledHintFile, WhileTheIDEIsOnTheFileIsListedWithTheProductsFiles) {
+  Open();
+  ORV::global->EnableIDE(true);
+  const Vantor::Reference<Plexa::HintFile> file = Plexa::HintFile::Retrieve(kPlexaHintsTxt);
+  std::vector<std::wstring> listed;
+  ORV::global->GetIDEClient().EnumerateFiles([&](const Vantor::WString& path, const Vantor::Object& object) {
+    if (&object == file.Get()) listed.emplace_back(path.GetData(), path.GetSize());
+  });
+  EXPECT_EQ(listed, std::vector<std::wstring>{std::wstring(kPlexaHintsTxt.GetData(), kPlexaHintsTxt.GetSize())});
+  ORV::global->EnableIDE(false);
+}
+
 TEST_F(PooledHintFile, AMissingFileGivesNoHints) {
   Open();
   const Vantor::Reference<Plexa::HintFile> file = Plexa::HintFile::Retrieve(L"no-such-hints.txt");

@@ -19,8 +19,9 @@ import application_test as application
 import editor_test
 from editor_test import grab, xdotool
 
-# The console's tabs, its search field and its first result, in its window.
-DOCUMENTATION_TAB = (60, 24)
+# The console's tabs (Debug, UI, Builder, Documentation, 32 wide from 12), its search field and its first result,
+# in its window.
+DOCUMENTATION_TAB = (124, 24)
 SEARCH_FIELD = (100, 72)
 FIRST_RESULT = (100, 102)
 # The results list: rows 28 pixels high from y = 88, down to the footer.

@@ -145,10 +145,11 @@ def assert_like_reference(test, shot, name, folder):
         test.fail(message)
 
 
-def use_private_display(test):
-    """Gives test an X server of its own for its life, as DISPLAY of its environment and of this process, and
-    the display's drag lock: windows of tests beside it would cover its captures and take its pointer."""
-    server, display = start_server()
+def use_private_display(test, size="1280x800"):
+    """Gives test an X server of its own (a screen of size) for its life, as DISPLAY of its environment and of this
+    process, and the display's drag lock: windows of tests beside it would cover its captures and take its
+    pointer."""
+    server, display = start_server(size)
     test.assertIsNotNone(server, "Xvfb does not start")
     test.addCleanup(stop_server, server)
     previous = os.environ.get("DISPLAY")
@@ -186,9 +187,12 @@ def hold_drag_lock():
 
 
 class EditorTest(application.ProcessTest):
+    # The screen of the test's X server.
+    SCREEN = "1280x800"
+
     def setUp(self):
         super().setUp()
-        use_private_display(self)
+        use_private_display(self, self.SCREEN)
         # A zenity that answers every dialog with a cancel, so that no dialog of the desktop ever waits.
         stubs = os.path.join(self.folder, "bin")
         os.mkdir(stubs)

@@ -17,6 +17,9 @@
 namespace Vantor::File {
 namespace {
 
+/// The file locator reports file times in nanoseconds.
+constexpr std::uint64_t kNanoseconds = 1000000000;
+
 /// An embedded file for the resolution order; its name is unique to this test program.
 unsigned char gEmbeddedText[] = "embedded sheet";
 Resources::Item gEmbedded(Key32("order-sheet.txt"), gEmbeddedText, sizeof gEmbeddedText - 1, 0, 0);
@@ -56,7 +59,7 @@ TEST_F(FileLocatorTest, TheStandardLocatorOpensAPlainPathWithItsTime) {
   const Opened opened = OpenWith(*mStandard, Path("kick.wav"));
   EXPECT_TRUE(opened.found);
   EXPECT_EQ(opened.path, Text(Path("kick.wav")));
-  EXPECT_EQ(opened.time, 1234567890u);
+  EXPECT_EQ(opened.time, 1234567890 * kNanoseconds);
   EXPECT_EQ(opened.content, "kick");
   EXPECT_EQ(mStandard->GetKey(), Key32());
 }
@@ -80,13 +83,13 @@ TEST_F(FileLocatorTest, ASearchPathTriesEverLongerTailsOfTheName) {
   EXPECT_TRUE(opened.found);
   EXPECT_EQ(opened.path, Text(Path("lib/b.wav")));
   EXPECT_EQ(opened.content, "short tail");
-  EXPECT_EQ(opened.time, 100u);
+  EXPECT_EQ(opened.time, 100 * kNanoseconds);
 
   std::filesystem::remove(Native("lib/b.wav"));
   opened = OpenWith(*search, WStringView(L"a/b.wav"));
   EXPECT_EQ(opened.path, Text(Path("lib/a/b.wav")));
   EXPECT_EQ(opened.content, "long tail");
-  EXPECT_EQ(opened.time, 200u);
+  EXPECT_EQ(opened.time, 200 * kNanoseconds);
 }
 
 TEST_F(FileLocatorTest, ASearchPathFindsAMovedFileByTheLastPartsOfItsOldPath) {
@@ -215,14 +218,14 @@ TEST_F(FileLocatorTest, TheShellAsksEditedFilesThenPlainPathsThenEmbeddedResourc
   path = name;
   EXPECT_EQ(open(path, time, key), "plain path");
   EXPECT_EQ(Text(path), Text(name));
-  EXPECT_EQ(time, 300u);
+  EXPECT_EQ(time, 300 * kNanoseconds);
   EXPECT_EQ(key, Key32());
 
   Make("edited/order-sheet.txt", "edited", 400);
   path = name;
   EXPECT_EQ(open(path, time, key), "edited");
   EXPECT_EQ(Text(path), Text(Path("edited/order-sheet.txt")));
-  EXPECT_EQ(time, 400u);
+  EXPECT_EQ(time, 400 * kNanoseconds);
 }
 
 }  // namespace

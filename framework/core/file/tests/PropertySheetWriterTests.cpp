@@ -160,6 +160,39 @@ TEST(PropertySheetWriter, ArrayElementsKeepTheirIds) {
   EXPECT_EQ(Write(format, *back), text);
 }
 
+TEST(PropertySheetWriter, TheRootKeepsItsId) {
+  // The root is written under no name, and the writer skipped its "id" as
+  // it skips a named object's: a style sheet edited in the IDE was stored
+  // without "id: Kerf;", which other sheets inherit from it by.
+  const char* const sheets[] = {
+      "id: Kerf; include: \"plexa-styles.txt\"; Panel: { size: 1; };",
+      "id: \"two words\"; list: [ { id: first; } ]; o: { id: inner; };",
+  };
+  const StringFormat format;
+  for (const char* sheet : sheets) {
+    Reference<Data::Dynamic> root = NewRoot();
+    ASSERT_EQ(Read(format, *root, sheet), "") << sheet;
+    Array<unsigned char> content;
+    PackContent(*root, content);
+    for (const std::string& text :
+         {Write(format, *root), std::string(reinterpret_cast<const char*>(content.GetData()), content.GetSize())}) {
+      Reference<Data::Dynamic> back = NewRoot();
+      ASSERT_EQ(Read(format, *back, text), "") << text;
+      EXPECT_EQ(Describe(*back), Describe(*root)) << text;
+    }
+  }
+}
+
+TEST(PropertySheetWriter, AnInheritGoesBeforeTheValuesBesideIt) {
+  // A style sheet copies the base where "inherit" stands, over what came
+  // before: written in key order, "size" went first and the base's size won,
+  // so the IDE saved a sheet whose buttons took their base's size.
+  const std::string text = Rewrite("B: { size: 24; padding: 2; inherit: Icon; zoom: 3; };");
+  const std::size_t inherit = text.find("inherit: Icon;");
+  ASSERT_NE(inherit, std::string::npos) << text;
+  for (const char* value : {"size: 24;", "padding: 2;", "zoom: 3;"}) EXPECT_LT(inherit, text.find(value)) << text;
+}
+
 TEST(PropertySheetWriter, AnObjectNamedOnlyByItsIdIsWrittenTheSameEverySave) {
   // The object was written under its id, which the key map did not hold;
   // reading that text registered the name, so the next save wrote a key map

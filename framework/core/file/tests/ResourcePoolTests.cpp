@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -15,6 +18,9 @@
 
 namespace Vantor::File {
 namespace {
+
+/// The file locator reports file times in nanoseconds.
+constexpr std::uint64_t kNanoseconds = 1000000000;
 
 /// What the test factory makes: the bytes of the file it was given.
 using Content = ObjectOf<std::string>;
@@ -106,7 +112,7 @@ TEST_F(ResourcePoolTest, ARetrievalFindsTheFileAndRecordsWhere) {
   EXPECT_EQ(token.type, 3u);
   EXPECT_FALSE(token.missing);
   EXPECT_EQ(token.locator, mStandard->GetKey());
-  EXPECT_EQ(token.time, 1400000000u);
+  EXPECT_EQ(token.time, 1400000000 * kNanoseconds);
   EXPECT_EQ(Text(token.name), Text(Path("kick.wav")));
   EXPECT_EQ(Text(token.path), Text(Path("kick.wav")));
   EXPECT_EQ(ContentOf(token), "kick");
@@ -204,7 +210,7 @@ TEST_F(ResourcePoolTest, ReloadFollowsAFileThatChangesGoesAndComesBack) {
   mPool->Reload();
   EXPECT_TRUE(TakeHeard().empty());
   ASSERT_NE(Query(Path("kick.wav")), nullptr);
-  EXPECT_EQ(Query(Path("kick.wav"))->time, 2000u);
+  EXPECT_EQ(Query(Path("kick.wav"))->time, 2000 * kNanoseconds);
 
   // Asked for while it is gone, then back: the missing token is reloaded.
   held = nullptr;
@@ -220,7 +226,27 @@ TEST_F(ResourcePoolTest, ReloadFollowsAFileThatChangesGoesAndComesBack) {
   mPool->Reload();
   EXPECT_EQ(TakeHeard(), std::vector<Heard>{Heard(kLocated, name, name)});
   EXPECT_FALSE(mPool->HasMissingItems());
-  EXPECT_EQ(Retrieve(Path("kick.wav")).time, 3000u);
+  EXPECT_EQ(Retrieve(Path("kick.wav")).time, 3000 * kNanoseconds);
+}
+
+// File times counted whole seconds: a save within the second of the last
+// write left the time as it was, and the pool never reloaded it.
+TEST_F(ResourcePoolTest, ReloadSeesAChangeWithinTheSecondOfTheLastWrite) {
+  const auto at = [this](const std::string& content, long nanoseconds) {
+    WriteNative(Native("look.txt"), content);
+    const timespec times[2] = {{1000, nanoseconds}, {1000, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("look.txt").c_str(), times, 0), 0);
+  };
+  at("first", 100000000);
+  Reference<Object> held = Retrieve(Path("look.txt")).object;
+  mPool->Refresh();
+  TakeHeard();
+  at("second", 600000000);
+  mPool->Reload();
+  const std::wstring name = Text(Path("look.txt"));
+  EXPECT_EQ(TakeHeard(), std::vector<Heard>{Heard(kLocated, name, name)});
+  held = Retrieve(Path("look.txt")).object;
+  EXPECT_EQ(static_cast<Content&>(*held).GetValue(), "second");
 }
 
 TEST_F(ResourcePoolTest, AChangedFileOnlyThePoolUsesIsLeftForTheFlush) {
@@ -231,7 +257,7 @@ TEST_F(ResourcePoolTest, AChangedFileOnlyThePoolUsesIsLeftForTheFlush) {
   mPool->Reload();
   EXPECT_TRUE(TakeHeard().empty());
   ASSERT_NE(Query(Path("kick.wav")), nullptr);
-  EXPECT_EQ(Query(Path("kick.wav"))->time, 2000u);
+  EXPECT_EQ(Query(Path("kick.wav"))->time, 2000 * kNanoseconds);
   EXPECT_EQ(mPool->GetChangeCount(), changes + 1);
   mPool->Reload();
   EXPECT_EQ(mPool->GetChangeCount(), changes + 1);

@@ -199,6 +199,42 @@ TEST_F(LiveReloadTest, TheFileComesBackWhenACopyServedInItsPlaceGoes) {
   copy->Detach(lock);
 }
 
+constexpr char kInheriting[] =
+    "Section: { header: { size: 26; fg: [ \"Text(colour: 180)\" ]; @State selected: { opacity: 0.9; }; };\n"
+    "  body: { size: 0,48; }; };\n"
+    "Other: { size: 5; };\n"
+    "SliceSection: { inherit: Section; size: 120,0; body: { inherit: Section > body; padding: 0,8; }; };\n";
+
+// A block that inherits one with children took fresh copies of them at the
+// reload beside the ones the first read had copied, and kept its objects on
+// the old ones, which the reload had emptied: the product's section headers
+// lost their text and its tabs and icons vanished when one other value of
+// its sheet was changed.
+TEST_F(LiveReloadTest, AReloadGivesTheTreeOfAFreshReadToTheNodesTheObjectsHold) {
+  Rewrite(kInheriting);
+  Style& header = Node("SliceSection").QueryChildByID(Key32("header"), *mSheet);
+  ASSERT_NE(&header, mSheet.Get());
+  Style& selected = header.QueryChildByID(Key32("selected"), *mSheet);
+  Style& other = Node("Other");
+  mButton->SetStyle(header);
+  EXPECT_EQ(DescribeTree(*mSheet), DescribeTree(*Read(Write("fresh1.txt", kInheriting))));
+
+  std::string changed(kInheriting);
+  changed.replace(changed.find("size: 5"), 7, "size: 6");
+  Rewrite(changed);
+
+  EXPECT_EQ(DescribeTree(*mSheet), DescribeTree(*Read(Write("fresh2.txt", changed)))) << "as a new start reads it";
+  EXPECT_EQ(&Node("SliceSection").QueryChildByID(Key32("header"), *mSheet), &header) << "the nodes keep their identity";
+  EXPECT_EQ(&header.QueryChildByID(Key32("selected"), *mSheet), &selected);
+  EXPECT_EQ(&Node("Other"), &other);
+  EXPECT_TRUE(SameFloats(Floats(header, "size"), {26.0f})) << "the inherited child keeps its values";
+  EXPECT_TRUE(SameFloats(Floats(selected, "opacity"), {0.9f}));
+  EXPECT_TRUE(SameFloats(Floats(other, "size"), {6.0f})) << "the edited value";
+  EXPECT_EQ(&mButton->GetBaseStyle(), &header);
+  Core::Object::Internal::Refresh(*mButton);
+  EXPECT_EQ(mButton->GetLayoutData().cstyle->GetBlock().minimum.height, 26.0f) << "the object takes them";
+}
+
 using ReloadWithoutIdeTest = ReloadScene<StyleSheetTest>;
 
 TEST_F(ReloadWithoutIdeTest, ChangesNothing) {

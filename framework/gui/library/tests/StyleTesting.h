@@ -112,4 +112,34 @@ inline std::vector<unsigned int> ChildIds(const Style& style) {
   return ids;
 }
 
+/// The tree below style as one line: per node its id, kind and values
+/// (numbers, keys and texts, in address order), then its children in order.
+/// Compiled styles, listeners and error records are left out, and so are
+/// nodes that hold nothing (what a reload leaves of a block that is gone).
+inline std::string DescribeTree(Style& style) {
+  if (style.GetEntries().GetSize() == 0 && !style.GetLast()) return {};
+  std::string text = std::to_string(style.GetID().GetValue()) + (style.IsState() ? "@{" : "{");
+  for (const auto& entry : style.GetEntries()) {
+    const Key32 key = entry.key.GetKey();
+    if (key == Style::kCompiledStyleKey) continue;
+    const std::string name = std::to_string(key.GetValue()) + "=";
+    if (entry.value->IsA<ObjectOf<Array<float>>>())
+      for (float value : static_cast<ObjectOf<Array<float>>&>(*entry.value).GetValue())
+        text += name + std::to_string(value) + " ";
+    else if (entry.value->IsA<ObjectOf<Key32>>())
+      text += name + std::to_string(static_cast<ObjectOf<Key32>&>(*entry.value).GetValue().GetValue()) + " ";
+    else if (entry.value->IsA<ObjectOf<Array<Key32>>>())
+      for (Key32 value : static_cast<ObjectOf<Array<Key32>>&>(*entry.value).GetValue())
+        text += name + std::to_string(value.GetValue()) + " ";
+    else if (entry.value->IsA<ObjectOf<CString>>())
+      text += name + "\"" + std::string(static_cast<ObjectOf<CString>&>(*entry.value).GetValue().GetData(),
+                                        static_cast<ObjectOf<CString>&>(*entry.value).GetValue().GetSize()) + "\" ";
+    else if (entry.value->IsA<ObjectOf<Array<CString>>>())
+      for (const CString& value : static_cast<ObjectOf<Array<CString>>&>(*entry.value).GetValue())
+        text += name + std::string(value.GetData(), value.GetSize()) + " ";
+  }
+  for (Style& child : style) text += DescribeTree(child);
+  return text + "}";
+}
+
 }  // namespace Vantor::GLX::Testing
