@@ -276,7 +276,7 @@ void BindCasts(Bindings& registry) {
   Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
   const Argument toKey[] = {Argument(registry.GetKey32())};
   Bind(registry, NativeOf<&StringToKey>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
-  gStringToKey32 = &FastBinder<&StringToKey>::Call;
+  gStringToKey32.store(&FastBinder<&StringToKey>::Call, std::memory_order_relaxed);
 }
 
 void BindSplice(Bindings& registry, const Type& pair) {

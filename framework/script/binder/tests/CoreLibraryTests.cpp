@@ -190,8 +190,9 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
   EXPECT_EQ(std::wstring(text->GetText().GetData(), text->GetText().GetSize()), L"05150000");
   EXPECT_EQ(text->GetKey(), Key32(5381u));
   Push(stack, static_cast<Object*>(text));
-  ASSERT_NE(gStringToKey32, nullptr);
-  gStringToKey32(stack);
+  const FastBinderEntry cast = gStringToKey32.load();
+  ASSERT_NE(cast, nullptr);
+  cast(stack);
   EXPECT_EQ(Pop<Key32>(stack), Key32(5381u));
 
   const Argument toByte[] = {Argument(Registry().GetUInt8())};
