@@ -152,8 +152,18 @@ Object* ContextImpl::GetNull(unsigned int id, Object* fallback) const {
 void ContextImpl::Run() {
   if (mAborted) return;
   const Code& main = GetExecutableImpl().GetMainCode();
-  Execute(main.begin(), main.end());
+  Interpret(main.begin(), main.end());
   mValid = mCompleted && !mAborted;
+}
+
+void ContextImpl::Interpret(const Instruction* ip, const Instruction* stop) {
+  // The position of the native is the one the interpreter wrote before it
+  // called: the abort reports the script's line, and the caller goes on.
+  try {
+    Execute(ip, stop);
+  } catch (const Error& error) {
+    Abort(error.GetMessage().GetView());
+  }
 }
 
 bool ContextImpl::DoCall(const ScriptFunction& function) {
@@ -173,7 +183,7 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   sentinel[0].opcode = Opcode::Quit;
   sentinel[0].a = ResultSize(function) << 8;
   if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects()))
-    Execute(function.code.begin(), sentinel + 1);
+    Interpret(function.code.begin(), sentinel + 1);
   mIp = saved;
   if (!mAborted) return mCompleted;
   // Natives may have pushed after the abort emptied the stack down to the

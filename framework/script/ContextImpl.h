@@ -79,6 +79,9 @@ class ContextImpl final : public Context {
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
   /// an abort.
   void Execute(const Instruction* ip, const Instruction* stop);
+  /// Execute, with the run-time error a native raises (a request out of
+  /// range, RequestLimit.h) turned into the abort of the run.
+  void Interpret(const Instruction* ip, const Instruction* stop);
   /// "Return" and its optimised forms; gives the calling instruction.
   const Instruction* Return(const ScriptFunction& function, bool select);
   /// Leaves a native call's result on top, selected by the calling

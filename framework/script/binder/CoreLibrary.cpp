@@ -7,6 +7,7 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/RequestLimit.h"
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/DynamicArray.h"
@@ -166,13 +167,36 @@ StringArray& GetSources(const ExternalFunction& function, Context& context) {
   return sources;
 }
 
+/// How many pieces Explode cuts text into: one per occurrence of separator,
+/// and one for a rest that is not empty.
+std::uint64_t CountPieces(WStringView text, WStringView separator) noexcept {
+  if (separator.Empty()) return text.Empty() ? 0 : 1;
+  std::uint64_t pieces = 0;
+  unsigned int start = 0;
+  for (unsigned int at = 0; at + separator.GetSize() <= text.GetSize();) {
+    if (!std::equal(separator.begin(), separator.end(), text.begin() + at)) {
+      ++at;
+      continue;
+    }
+    ++pieces;
+    at += separator.GetSize();
+    start = at;
+  }
+  return pieces + (start < text.GetSize() ? 1 : 0);
+}
+
 /// The pieces between occurrences of separator, empty ones kept but not an
 /// empty last one; an empty separator leaves the text whole.
 StringArray& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
+  const WStringView whole = text.GetText().GetView();
+  const WStringView between = separator.GetText().GetView();
+  // Each piece is a String of its own: a text of many separators asks for
+  // far more than its length. Checked before anything is made; the array's
+  // growth (to twice its slots) then stays within the limit too.
+  CheckRequest(CountPieces(whole, between), sizeof(String) + 2 * sizeof(Object*));
   StringArray& pieces = StringArray::CreateWithSize(context, *function.result.type, 0);
   Array<WStringView> parts;
-  for (WStringView part : Explode(text.GetText().GetView(), separator.GetText().GetView(), parts))
-    pieces.Push(&context, *NewString(part));
+  for (WStringView part : Explode(whole, between, parts)) pieces.Push(&context, *NewString(part));
   return pieces;
 }
 
@@ -188,13 +212,13 @@ Reference<String> Merge(StringArray& parts, String& separator) {
   const unsigned int count = parts.GetSize();
   if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
   const WStringView between = separator.GetText().GetView();
-  // Counted wide: a long separator between many elements may pass 32 bits,
-  // and then the appends stop the program rather than the sum wrapping.
+  // Counted wide: a long separator between many elements may pass 32 bits.
   std::uint64_t length = std::uint64_t{between.GetSize()} * (count - 1);
   for (unsigned int i = 0; i < count; ++i) length += TextOf(parts.Get(i)).GetSize();
+  CheckRequest(length, sizeof(wchar_t));
   if (length == 0) return NewString(WStringView());
   WString text(0u);
-  text.Reserve(static_cast<unsigned int>(std::min<std::uint64_t>(length, Vantor::Detail::ArrayCore::kMaxSize)));
+  text.Reserve(static_cast<unsigned int>(length));
   for (unsigned int i = 0; i < count; ++i) {
     if (i) text.Append(between);
     text.Append(TextOf(parts.Get(i)));
@@ -204,10 +228,11 @@ Reference<String> Merge(StringArray& parts, String& separator) {
 
 /// Starts from a default text's 16 characters and grows once to the sum.
 Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
-  unsigned int length = 0;
+  std::uint64_t length = 0;
   for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
+  CheckRequest(length, sizeof(wchar_t));
   WString text;
-  text.Reserve(length);
+  text.Reserve(static_cast<unsigned int>(length));
   for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
   return Reference<String>(new (Heap{}) String(std::move(text)));
 }
