@@ -79,7 +79,7 @@ void ContextImpl::BuildNullObjects() {
       null = made.Get();
     }
     if (!null) {
-      CString text(type->GetName());
+      CString text{CStringView(type->objectClass->GetName())};
       text.Append(CStringView(" is non-nullable"));
       Debug::Detail::Print(log, Debug::kLogFailure, text.GetView());
       continue;
