@@ -292,8 +292,7 @@ void RegisterConstant(TBindings& environment, const char* name, Byte value) {
 void RegisterQuote(Bindings& registry) {
   String& quote = AquireLibrary().GetQuoteString();
   CStringView name = registry.AquireStaticString(CString(CStringView("kDoubleQuote")));
-  quote.Retain();
-  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, false);
+  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, true);
 }
 
 void BindCasts(Bindings& registry) {

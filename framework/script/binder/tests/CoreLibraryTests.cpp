@@ -109,6 +109,21 @@ TEST_F(CoreLibraryTest, ConstantsAndTheQuoteAreBound) {
   EXPECT_EQ(std::wstring(quote->GetText().GetData(), quote->GetText().GetSize()), L"\"");
 }
 
+TEST_F(CoreLibraryTest, AnEnvironmentGivesTheQuoteBackItsCountWhenItEnds) {
+  // The quote was registered without its retain flag, so every environment
+  // that bound the core library left one count on it.
+  String& quote = static_cast<Library&>(*mLibrary).GetQuoteString();
+  const unsigned int count = quote.GetRetainCount();
+  {
+    Reference<TBindings> environment = TBindings::Create();
+    BindCore(*environment);
+    EXPECT_EQ(quote.GetRetainCount(), count + 1);
+    Reference<TBindings> clone = environment->Clone();
+    EXPECT_EQ(quote.GetRetainCount(), count + 2);
+  }
+  EXPECT_EQ(quote.GetRetainCount(), count);
+}
+
 TEST_F(CoreLibraryTest, TypeIdOfTheQuoteIsTheKeyOfTheStringClass) {
   String& quote = static_cast<Library&>(*mLibrary).GetQuoteString();
   const unsigned int count = quote.GetRetainCount();
