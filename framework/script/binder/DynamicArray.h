@@ -429,7 +429,8 @@ struct InstantiateJoin {
 /// (with and without the element type) and "Join".
 void BindDynamicArray(TBindings& environment);
 
-/// The iterator type's creation function: an empty walk.
+/// The iterator type's creation function: an empty walk, an object of the
+/// type's class record.
 template <class Iterator>
 struct CreateFinalised {
   static Reference<Object> Create(Context& context, const Type& type);

@@ -425,8 +425,9 @@ Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, cons
 // ---------------------------------------------------------------------------
 
 template <class Iterator>
-Reference<Object> CreateFinalised<Iterator>::Create(Context& context, const Type&) {
+Reference<Object> CreateFinalised<Iterator>::Create(Context& context, const Type& type) {
   auto* made = new (Heap{}) Iterator();
+  made->SetClass(*type.objectClass);
   if constexpr (std::is_same_v<Iterator, ObjectArrayIterator>) {
     Vantor::Detail::gNullObject.Retain();
     made->null = &Vantor::Detail::gNullObject;
