@@ -14,14 +14,7 @@ constexpr Opcode kAssignValue[] = {Opcode::AssignGlobal, Opcode::AssignLocal, Op
 constexpr Opcode kAssignObject[] = {Opcode::AssignGlobalObject, Opcode::AssignLocalObject,
                                     Opcode::AssignMemberObject};
 
-/// 1 when the variable's objects stay in their context, so that they may be
-/// counted plainly: a type without the Threadsafe flag, but the root
-/// "Object", which holds objects of any type, those shared between threads
-/// among them (a processor's state on the audio thread).
-unsigned int SingleThreadFlag(const Type& type) noexcept {
-  if (type.id == Object::kObjectType.GetTypeIndex()) return 0;
-  return (type.flags & Type::kThreadsafe) ? 0 : 1;
-}
+unsigned int SingleThreadFlag(const Type& type) noexcept { return type.CountsPlainly() ? 1 : 0; }
 
 void Emit(Code& code, Source source, Opcode opcode, unsigned int a, const Variable& variable) {
   Instruction instruction;

@@ -247,7 +247,8 @@ TEST_F(ArrayTypeTest, TheIteratorTypeAndItsStepFollowTheElementKind) {
       {triple, "ArrayIterator@Triple", Opcode::intrinsicIntegralArrayNext, 16, true},
       // Strings are shared between contexts: their counts change atomically.
       {Registry().GetString(), "ArrayIterator@String", Opcode::intrinsicObjectArrayNext, 0, false},
-      {Registry().GetObject(), "ArrayIterator@Object", Opcode::intrinsicObjectArrayNext, 1, false},
+      // So are what an "Object" holds, as another thread may count it too.
+      {Registry().GetObject(), "ArrayIterator@Object", Opcode::intrinsicObjectArrayNext, 0, false},
   };
   for (const Case& test : cases) {
     const Type* array = ArrayOf(test.element);
