@@ -92,7 +92,7 @@ Reference<String> Trim(String& s) {
   while (end > begin && static_cast<unsigned int>(text[end - 1]) <= 32) --end;
   return NewString(Slice(s, begin, end - begin));
 }
-Byte Search(String& text, String& pattern, int start) noexcept {
+Byte StringSearch(String& text, String& pattern, int start) noexcept {
   const unsigned int length = text.GetText().GetSize();
   const unsigned int size = pattern.GetText().GetSize();
   const auto from = static_cast<unsigned int>(start);
@@ -103,18 +103,20 @@ Byte Search(String& text, String& pattern, int start) noexcept {
 }
 
 // By length, not by key: a non-empty text may hash to the empty key.
-Byte StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
-Key32 StringToKey(String& s) noexcept { return s.GetKey(); }
-int StringToInt(String& s) noexcept { return ToInt(s.GetText().GetView()); }
-float StringToFloat(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
-Reference<String> ByteToString(Byte value) { return NewString(ToWString(static_cast<int>(value)).GetView()); }
-Reference<String> IntToString(int value) { return NewString(ToWString(value).GetView()); }
-Reference<String> FloatToString(float value, int decimals) {
+Byte opCast_StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
+Key32 opCast_StringToKey32(String& s) noexcept { return s.GetKey(); }
+int StringToInt32(String& s) noexcept { return ToInt(s.GetText().GetView()); }
+float StringToFloat32(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
+template <class T>
+Reference<String> IntToString(T value) {
+  return NewString(ToWString(static_cast<int>(value)).GetView());
+}
+Reference<String> Float32ToString(float value, int decimals) {
   return NewString(ToWString(value, static_cast<unsigned int>(decimals)).GetView());
 }
 // The key's bytes in memory order as hex; the String keeps the key itself so
 // casting it back gives the key it came from.
-Reference<String> KeyToString(Key32 key) {
+Reference<String> Key32ToString(Key32 key) {
   const unsigned int value = key.GetValue();
   const CString hex = Data::BytesToHex({reinterpret_cast<const Byte*>(&value), sizeof value}, false);
   return Reference<String>(new (Heap{}) String(WString(ToWString(hex.GetView()).GetView()), key));
@@ -227,7 +229,7 @@ Reference<String> Merge(StringArray& parts, String& separator) {
 }
 
 /// Starts from a default text's 16 characters and grows once to the sum.
-Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
+Reference<String> Join(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
   std::uint64_t length = 0;
   for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
   CheckRequest(length, sizeof(wchar_t));
@@ -297,10 +299,10 @@ void RegisterQuote(Bindings& registry) {
 
 void BindCasts(Bindings& registry) {
   const Argument toByte[] = {Argument(registry.GetUInt8())};
-  Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
+  Bind(registry, NativeOf<&opCast_StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
   const Argument toKey[] = {Argument(registry.GetKey32())};
-  Bind(registry, NativeOf<&StringToKey>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
-  gStringToKey32.store(&FastBinder<&StringToKey>::Call, std::memory_order_relaxed);
+  Bind(registry, NativeOf<&opCast_StringToKey32>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
+  gStringToKey32.store(&FastBinder<&opCast_StringToKey32>::Call, std::memory_order_relaxed);
 }
 
 void BindSplice(Bindings& registry, const Type& pair) {
@@ -323,16 +325,16 @@ void BindStrings(TBindings& environment) {
   Bind<&Right>(registry, "Right");
   if (pair) BindSplice(registry, *pair);
   Bind<&Trim>(registry, "Trim");
-  Bind<&Search>(registry, "Search");
+  Bind<&StringSearch>(registry, "Search");
   BindCasts(registry);
-  Bind<&StringToInt>(registry, "ToInt32");
-  Bind<&StringToFloat>(registry, "ToFloat32");
-  Bind<&ByteToString>(registry, "ToString");
-  Bind<&IntToString>(registry, "ToString");
-  Bind<&KeyToString>(registry, "ToString");
-  Bind<&FloatToString>(registry, "ToString");
+  Bind<&StringToInt32>(registry, "ToInt32");
+  Bind<&StringToFloat32>(registry, "ToFloat32");
+  Bind<&IntToString<Byte>>(registry, "ToString");
+  Bind<&IntToString<int>>(registry, "ToString");
+  Bind<&Key32ToString>(registry, "ToString");
+  Bind<&Float32ToString>(registry, "ToString");
   const Argument string(registry.GetString());
-  BindVaradic<&JoinStrings>(registry, "Join", string, string);
+  BindVaradic<&Join>(registry, "Join", string, string);
   Bind<&Dump>(registry, "Dump");
 }
 
