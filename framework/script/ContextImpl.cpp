@@ -19,7 +19,6 @@ namespace Detail {
 
 namespace {
 
-constexpr char kStackOverflow[] = "stack overflow";
 constexpr char kNotDefined[] = "function not defined";
 /// The frame of a program whose globals do not fit the stack.
 constexpr unsigned char kEmptyLayout[4] = {};
@@ -59,7 +58,7 @@ ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable)
   const bool fits = 8 + ReadU16(global) + kNativeRoom <= kStackCapacity;
   PushFrame(fits ? global : kEmptyLayout, true, nullptr);
   mGlobals = mFrame;
-  if (!fits) Abort(kStackOverflow);
+  if (!fits) Abort(kErrorStackOverflow);
 }
 
 void ContextImpl::BuildNullObjects() {
@@ -193,14 +192,24 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   return false;
 }
 
-void ContextImpl::RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result) {
+void ContextImpl::DropArguments(ArrayViewOfType<const Argument> parameters) {
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     if (IsReleasedOnReturn(parameters[i]))
       Pop<Object*>(mStack)->Release();
     else
       mStack.Shrink(ArgumentSize(parameters[i]));
   }
+}
+
+void ContextImpl::RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result) {
+  DropArguments(parameters);
   PushNullValue(result);
+}
+
+void ContextImpl::AbortCall(ArrayViewOfType<const Argument> parameters, bool functionObject, CStringView message) {
+  DropArguments(parameters);
+  if (functionObject) Pop<Object*>(mStack)->Release();
+  Abort(message);
 }
 
 void ContextImpl::PushNullValue(const Type* type) {
@@ -217,8 +226,8 @@ void ContextImpl::PushNullValue(const Type* type) {
 }
 
 bool ContextImpl::CheckRoom(unsigned int bytes) {
-  if (bytes + kNativeRoom <= GetRoom()) return true;
-  Abort(kStackOverflow);
+  if (HasRoom(bytes)) return true;
+  Abort(kErrorStackOverflow);
   return false;
 }
 
@@ -226,11 +235,10 @@ bool ContextImpl::EnterCall(const ScriptFunction& function, const Instruction* r
                             bool releaseExtra, bool placeNulls) {
   const unsigned char* layout = function.frameLayout;
   const unsigned int frame = layout ? 8 + ReadU16(layout) : 0;
-  if (layout && mFrames.GetSize() >= kFrameCapacity) {
-    Abort(kStackOverflow);
+  if ((layout && mFrames.GetSize() >= kFrameCapacity) || !HasRoom(kReturnRecord + frame)) {
+    AbortCall(function.parameters, releaseExtra && extra == sizeof(Object*), kErrorStackOverflow);
     return false;
   }
-  if (!CheckRoom(kReturnRecord + frame)) return false;
   Push(mStack, returnTo);
   Push(mStack, extra);
   Push(mStack, static_cast<unsigned int>(releaseExtra));
