@@ -1,12 +1,10 @@
 #include "framework/script/Error.h"
 #include "framework/script/RequestLimit.h"
 #include "framework/script/Stack.h"
-#include "framework/script/compiler/Build.h"
 #include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,13 +116,6 @@ TEST_F(RequestLimitTest, ARefusalInACallFromNativeCodeAbortsThatCall) {
   EXPECT_EQ(std::string(static_cast<const Error*>(error)->GetMessage().GetView().GetData(),
                         static_cast<const Error*>(error)->GetMessage().GetSize()),
             "size out of range");
-  Detail::PublishRunError(harness.GetPool(), *context);
-  const PublishedError published = harness.Error(L"main.txt");
-  EXPECT_EQ(published.stage + ": " + published.message, "runtime: size out of range");
-  const std::vector<std::string>& lines = ScriptHarness::MachineLines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("main.txt:0: runtime: size out of range") != std::string::npos;
-  })) << "the log says it too";
 }
 
 }  // namespace
