@@ -97,7 +97,7 @@ class TreeBuilder {
     if (Token* last = mScope.GetFirst(); last && last->GetType() == Token::kSymbol) {
       const CStringView text = last->GetText();
       if (text.end() == at && Merges(text[0], *at)) {
-        last->SetText({text.GetData(), text.GetSize() + 1});
+        last->Extend();
         return;
       }
     }

@@ -168,6 +168,13 @@ class Tokeniser : public Object {
       mKey = Key32(text);
     }
     void SetKey(Key32 key) noexcept { mKey = key; }
+    /// Takes in the byte after the text (the text is a view of the parsed
+    /// text). The key grows by one step rather than hashing the text again,
+    /// so a run of merged symbols costs its length, not its square.
+    void Extend() noexcept {
+      mKey = Key32(Vantor::Detail::KeyHash::Add(mKey.GetValue(), mText.end()[0]));
+      mText = {mText.GetData(), mText.GetSize() + 1};
+    }
 
    private:
     unsigned int mLine = 0;

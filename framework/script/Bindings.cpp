@@ -32,7 +32,7 @@ Reference<Bindings> Bindings::Create() { return Reference<Bindings>(new (Heap{})
 Reference<Bindings> Bindings::Clone() const { return Reference<Bindings>(new (Heap{}) Bindings(*this)); }
 
 Bindings::Bindings() {
-  mStatics.Retrieve(Key32(), CString());
+  mStatics.emplace(Key32().GetValue(), CString());
   RegisterCore();
 }
 
@@ -194,23 +194,20 @@ ExternalObject& Bindings::RegisterExternalObject(const Type* type, Key32 nameSpa
 }
 
 CStringView Bindings::AquireStaticString(CString&& text) {
-  const Key32 key(text.GetView());
-  CString* known = mStatics.SearchValue(key, nullptr);
-  if (known) return known->GetView();
-  CString& stored = *mStatics.Insert(key);
-  stored.Swap(text);
-  return stored.GetView();
+  const auto [entry, added] = mStatics.try_emplace(Key32(text.GetView()).GetValue());
+  if (added) entry->second.Swap(text);
+  return entry->second.GetView();
 }
 
 CStringView Bindings::SetStaticString(Key32 key, CStringView text) {
-  CString& stored = mStatics.Retrieve(key);
+  CString& stored = mStatics[key.GetValue()];
   stored = text;
   return stored.GetView();
 }
 
 CStringView Bindings::GetStaticString(Key32 key) const {
-  const CString* known = mStatics.SearchValue(key, nullptr);
-  return known ? known->GetView() : CStringView();
+  const auto known = mStatics.find(key.GetValue());
+  return known == mStatics.end() ? CStringView() : known->second.GetView();
 }
 
 const ObjectClass& Bindings::AquireObjectRTTI(const ObjectClass& base, std::uint64_t id, Key32 nameSpace,

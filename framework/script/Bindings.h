@@ -5,6 +5,8 @@
 #include "framework/core/Tuple.h"
 #include "framework/script/Function.h"
 
+#include <unordered_map>
+
 namespace Vantor::VM::Detail {
 
 /// A run of table entries in ascending key order: positions [begin, end).
@@ -38,7 +40,9 @@ class Range {
 class Bindings : public Data::Dynamic {
   VANTOR_OBJECT_CLASS(Bindings, Data::Dynamic, "VM::Detail::Bindings")
  public:
-  using Statics = Sequence<Key32, CString>;
+  /// Hashed: the compiler interns a name per label, temporary and text, at
+  /// random keys, which a sorted table would pay for with a move of half of it.
+  using Statics = std::unordered_map<unsigned int, CString>;
   /// Holds one count on each record; clones share the records.
   using TypesByKey = Sequence<SymbolKey, Reference<Type, false>>;
   using TypesById = Sequence<unsigned int, Type*>;

@@ -19,7 +19,6 @@ namespace Detail {
 
 namespace {
 
-constexpr char kStackOverflow[] = "stack overflow";
 constexpr char kNotDefined[] = "function not defined";
 /// The frame of a program whose globals do not fit the stack.
 constexpr unsigned char kEmptyLayout[4] = {};
@@ -59,7 +58,7 @@ ContextImpl::ContextImpl(const ExecutableImpl& executable) : Context(executable)
   const bool fits = 8 + ReadU16(global) + kNativeRoom <= kStackCapacity;
   PushFrame(fits ? global : kEmptyLayout, true, nullptr);
   mGlobals = mFrame;
-  if (!fits) Abort(kStackOverflow);
+  if (!fits) Abort(kErrorStackOverflow);
 }
 
 void ContextImpl::BuildNullObjects() {
@@ -79,7 +78,7 @@ void ContextImpl::BuildNullObjects() {
       null = made.Get();
     }
     if (!null) {
-      CString text(type->GetName());
+      CString text{CStringView(type->objectClass->GetName())};
       text.Append(CStringView(" is non-nullable"));
       Debug::Detail::Print(log, Debug::kLogFailure, text.GetView());
       continue;
@@ -152,8 +151,18 @@ Object* ContextImpl::GetNull(unsigned int id, Object* fallback) const {
 void ContextImpl::Run() {
   if (mAborted) return;
   const Code& main = GetExecutableImpl().GetMainCode();
-  Execute(main.begin(), main.end());
+  Interpret(main.begin(), main.end());
   mValid = mCompleted && !mAborted;
+}
+
+void ContextImpl::Interpret(const Instruction* ip, const Instruction* stop) {
+  // The position of the native is the one the interpreter wrote before it
+  // called: the abort reports the script's line, and the caller goes on.
+  try {
+    Execute(ip, stop);
+  } catch (const Error& error) {
+    Abort(error.GetMessage().GetView());
+  }
 }
 
 bool ContextImpl::DoCall(const ScriptFunction& function) {
@@ -173,7 +182,7 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   sentinel[0].opcode = Opcode::Quit;
   sentinel[0].a = ResultSize(function) << 8;
   if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects()))
-    Execute(function.code.begin(), sentinel + 1);
+    Interpret(function.code.begin(), sentinel + 1);
   mIp = saved;
   if (!mAborted) return mCompleted;
   // Natives may have pushed after the abort emptied the stack down to the
@@ -183,14 +192,24 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   return false;
 }
 
-void ContextImpl::RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result) {
+void ContextImpl::DropArguments(ArrayViewOfType<const Argument> parameters) {
   for (unsigned int i = parameters.GetSize(); i-- > 0;) {
     if (IsReleasedOnReturn(parameters[i]))
       Pop<Object*>(mStack)->Release();
     else
       mStack.Shrink(ArgumentSize(parameters[i]));
   }
+}
+
+void ContextImpl::RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result) {
+  DropArguments(parameters);
   PushNullValue(result);
+}
+
+void ContextImpl::AbortCall(ArrayViewOfType<const Argument> parameters, bool functionObject, CStringView message) {
+  DropArguments(parameters);
+  if (functionObject) Pop<Object*>(mStack)->Release();
+  Abort(message);
 }
 
 void ContextImpl::PushNullValue(const Type* type) {
@@ -207,8 +226,8 @@ void ContextImpl::PushNullValue(const Type* type) {
 }
 
 bool ContextImpl::CheckRoom(unsigned int bytes) {
-  if (bytes + kNativeRoom <= GetRoom()) return true;
-  Abort(kStackOverflow);
+  if (HasRoom(bytes)) return true;
+  Abort(kErrorStackOverflow);
   return false;
 }
 
@@ -216,11 +235,10 @@ bool ContextImpl::EnterCall(const ScriptFunction& function, const Instruction* r
                             bool releaseExtra, bool placeNulls) {
   const unsigned char* layout = function.frameLayout;
   const unsigned int frame = layout ? 8 + ReadU16(layout) : 0;
-  if (layout && mFrames.GetSize() >= kFrameCapacity) {
-    Abort(kStackOverflow);
+  if ((layout && mFrames.GetSize() >= kFrameCapacity) || !HasRoom(kReturnRecord + frame)) {
+    AbortCall(function.parameters, releaseExtra && extra == sizeof(Object*), kErrorStackOverflow);
     return false;
   }
-  if (!CheckRoom(kReturnRecord + frame)) return false;
   Push(mStack, returnTo);
   Push(mStack, extra);
   Push(mStack, static_cast<unsigned int>(releaseExtra));

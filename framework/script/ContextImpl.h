@@ -38,6 +38,9 @@ class ContextImpl final : public Context {
   /// Room past the stack's limit for the pushes of the one instruction that
   /// crosses it (a value is at most 255 bytes); the loop then aborts.
   static constexpr unsigned int kStackSlack = 256;
+  /// The messages of the runs the context itself ends.
+  static constexpr char kErrorStopped[] = "stopped";
+  static constexpr char kErrorStackOverflow[] = "stack overflow";
 
   explicit ContextImpl(const ExecutableImpl& executable);
   /// Collects the tracked objects, ends frame 0 and logs the stack depths.
@@ -67,6 +70,15 @@ class ContextImpl final : public Context {
   /// object values, and leaves the null value of result in their place:
   /// what a call does on a context that can no longer run.
   void RefuseCall(ArrayViewOfType<const Argument> parameters, const Type* result);
+  /// Pushes the null value of type: the result of a call that did not run.
+  void PushNullValue(const Type* type);
+  /// Ends the run at a call that does not happen: its arguments (of
+  /// parameters, the last on top) and, with functionObject, the function
+  /// object's reference below them are released first, as no frame owns
+  /// them yet and the abort drops the stack's bytes without looking.
+  void AbortCall(ArrayViewOfType<const Argument> parameters, bool functionObject, CStringView message);
+  /// Whether bytes more fit with a native call's room above them.
+  bool HasRoom(unsigned int bytes) const noexcept { return bytes + kNativeRoom <= GetRoom(); }
   /// Pushes a return record and, when the function has a frame layout, its
   /// frame. False (the run aborted) when the stacks have no room.
   bool EnterCall(const ScriptFunction& function, const Instruction* returnTo, unsigned int extra, bool releaseExtra,
@@ -79,6 +91,9 @@ class ContextImpl final : public Context {
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
   /// an abort.
   void Execute(const Instruction* ip, const Instruction* stop);
+  /// Execute, with the run-time error a native raises (a request out of
+  /// range, RequestLimit.h) turned into the abort of the run.
+  void Interpret(const Instruction* ip, const Instruction* stop);
   /// "Return" and its optimised forms; gives the calling instruction.
   const Instruction* Return(const ScriptFunction& function, bool select);
   /// Leaves a native call's result on top, selected by the calling
@@ -95,7 +110,8 @@ class ContextImpl final : public Context {
   /// retained null objects in them.
   void ReleaseSlots(unsigned char* base, bool refill);
   void DropExtra(unsigned int extra, bool release);
-  void PushNullValue(const Type* type);
+  /// Pops the arguments of parameters, the last first, releasing objects.
+  void DropArguments(ArrayViewOfType<const Argument> parameters);
   void BuildNullObjects();
   void Collect();
   void LogDepths() const;

@@ -3,6 +3,7 @@
 #include "framework/script/Error.h"
 #include "framework/script/SwitchTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vantor::VM {
@@ -33,6 +34,50 @@ unsigned char* WriteRecord(unsigned char* at, const Detail::LinkLayout& layout) 
     slot += 4;
   }
   return slot;
+}
+
+/// The instruction after each "Marker" of one code array, by the marker's
+/// label: searched per switch entry, so that resolving a switch of n cases
+/// costs n log n, not n times the length of the code.
+class MarkerIndex {
+ public:
+  /// Indexes code unless it is the array indexed last.
+  void Build(const Detail::Code& code) {
+    if (&code == mCode) return;
+    mCode = &code;
+    mMarkers.Clear();
+    for (unsigned int i = 0; i < code.GetSize(); ++i)
+      if (code[i].opcode == Opcode::Marker) mMarkers.Append({static_cast<unsigned int>(code[i].b), i});
+    // Stable, so that of two markers of one label the first is found.
+    std::stable_sort(mMarkers.begin(), mMarkers.end(),
+                     [](const Marker& a, const Marker& b) { return a.label < b.label; });
+  }
+
+  /// The instruction after the first marker of label, or null.
+  const Detail::Instruction* Find(unsigned int label) const {
+    const auto at = std::lower_bound(mMarkers.begin(), mMarkers.end(), label,
+                                     [](const Marker& marker, unsigned int key) { return marker.label < key; });
+    if (at == mMarkers.end() || at->label != label) return nullptr;
+    return mCode->GetData() + at->position + 1;
+  }
+
+ private:
+  struct Marker {
+    unsigned int label;
+    unsigned int position;
+  };
+
+  const Detail::Code* mCode = nullptr;
+  Array<Marker> mMarkers;
+};
+
+/// Where the instruction that switches by table stands in code.
+Source SourceOfSwitch(const Detail::Code& code, const Detail::SwitchTable& table) {
+  for (const Detail::Instruction& instruction : code)
+    if ((instruction.opcode == Opcode::Switch8 || instruction.opcode == Opcode::Switch32) &&
+        instruction.GetPointer<Detail::SwitchTable>() == &table)
+      return instruction.GetSource();
+  return {};
 }
 
 }  // namespace
@@ -138,24 +183,19 @@ void ExecutableImpl::ResolveExternalObjects(Code& code) const {
 }
 
 void ExecutableImpl::ResolveSwitchTables() const {
-  for (const Reference<Object>& object : mReferenced) {
-    if (!object->IsA<SwitchTable>()) continue;
-    SwitchTable& table = static_cast<SwitchTable&>(*object);
-    const Code& code = table.GetCode();
-    for (SwitchTable::Entry& entry : table.GetEntries()) {
-      const Instruction* target = nullptr;
-      for (unsigned int i = 0; i < code.GetSize() && !target; ++i)
-        if (code[i].opcode == Opcode::Marker &&
-            static_cast<unsigned int>(code[i].b) == static_cast<unsigned int>(entry.target))
-          target = code.GetData() + i + 1;
-      if (!target) {
-        Source source;
-        for (const Instruction& instruction : code)
-          if ((instruction.opcode == Opcode::Switch8 || instruction.opcode == Opcode::Switch32) &&
-              instruction.GetPointer<SwitchTable>() == &table)
-            source = instruction.GetSource();
-        FAIL(source, kErrorStageLink, CString(kInternalError));
-      }
+  Array<SwitchTable*> tables;
+  for (const Reference<Object>& object : mReferenced)
+    if (object->IsA<SwitchTable>()) tables.Append(static_cast<SwitchTable*>(object.Get()));
+  // By code array, so that each array is indexed once.
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const SwitchTable* a, const SwitchTable* b) { return &a->GetCode() < &b->GetCode(); });
+  MarkerIndex index;
+  for (SwitchTable* table : tables) {
+    const Code& code = table->GetCode();
+    index.Build(code);
+    for (SwitchTable::Entry& entry : table->GetEntries()) {
+      const Instruction* target = index.Find(static_cast<unsigned int>(entry.target));
+      if (!target) FAIL(SourceOfSwitch(code, *table), kErrorStageLink, CString(kInternalError));
       entry.target = reinterpret_cast<std::uintptr_t>(target);
     }
   }

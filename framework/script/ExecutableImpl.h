@@ -2,6 +2,8 @@
 
 #include "framework/script/Executable.h"
 
+#include <atomic>
+
 namespace Vantor::VM::Detail {
 
 /// The storage area of the globals or of one function's frame, as the link
@@ -93,7 +95,8 @@ struct Finalise {
 };
 
 /// The native entry of the String-to-Key32 cast, which the optimiser folds
-/// into a constant after the push of a String. Set by the core library.
-extern FastBinderEntry gStringToKey32;
+/// into a constant after the push of a String. Set by the core library,
+/// each time an environment binds it, while other threads may be linking.
+extern std::atomic<FastBinderEntry> gStringToKey32;
 
 }  // namespace Vantor::VM::Detail

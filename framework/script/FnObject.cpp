@@ -106,14 +106,12 @@ void FnObjectImpl::Bind(Array<unsigned char>&& bytes, Array<BoundObject>&& objec
   mObjects.Swap(objects);
 }
 
-bool FnObjectImpl::PushBound(ContextImpl& context) const {
-  if (!context.CheckRoom(mBytes.GetSize())) return false;
+void FnObjectImpl::PushBound(ContextImpl& context) const {
   ValueStack& stack = context.GetStack();
   const unsigned int top = stack.GetSize();
   stack.SetSizeForOverwrite(top + mBytes.GetSize());
   if (mBytes.GetSize()) std::memcpy(stack.GetData() + top, mBytes.GetData(), mBytes.GetSize());
   for (const BoundObject& bound : mObjects) bound.object->Retain();
-  return true;
 }
 
 bool FnObjectImpl::Call(Context& context) const {
@@ -123,17 +121,23 @@ bool FnObjectImpl::Call(Context& context) const {
     impl.RefuseCall({parameters.GetData(), mExplicitCount}, mFunction->result.type);
     return false;
   }
-  // Without room for the bound values the run aborts, which empties the
-  // stack down to the globals, arguments included.
-  if (!PushBound(impl)) {
-    impl.RefuseCall({}, mFunction->result.type);
+  // Without room for the bound values the run aborts, the arguments given
+  // back; the caller pops a null result.
+  if (!impl.HasRoom(mBytes.GetSize())) {
+    impl.AbortCall(GetExplicitParameters(), false, ContextImpl::kErrorStackOverflow);
+    impl.PushNullValue(mFunction->result.type);
     return false;
   }
+  PushBound(impl);
   return impl.CallFromNative(*mFunction);
 }
 
 const Instruction* FnObjectImpl::CallInternal(ContextImpl& context, const Instruction* call) const {
-  if (!PushBound(context)) return nullptr;
+  if (!context.HasRoom(mBytes.GetSize())) {
+    context.AbortCall(GetExplicitParameters(), true, ContextImpl::kErrorStackOverflow);
+    return nullptr;
+  }
+  PushBound(context);
   // The stack slot's count stays until the call is over: the function
   // record of a null or native function object lives inside the object.
   const bool frame = !mFunction->IsFrameWithoutObjects();

@@ -50,6 +50,9 @@ class FnObjectImpl : public FnObject {
   void Bind(Array<unsigned char>&& bytes, Array<BoundObject>&& objects) noexcept;
   /// The parameters the caller pushes: those not bound.
   void SetExplicitCount(unsigned int count) noexcept { mExplicitCount = count; }
+  ArrayViewOfType<const Argument> GetExplicitParameters() const noexcept {
+    return {mFunction->parameters.GetData(), mExplicitCount};
+  }
 
  protected:
   FnObjectImpl(const ObjectClass& objectClass, const ScriptFunction& function) noexcept
@@ -57,8 +60,8 @@ class FnObjectImpl : public FnObject {
   ~FnObjectImpl() override;
 
   /// Appends the bound bytes and retains the bound objects (the callee's
-  /// return releases them as parameters); false when the run aborted.
-  bool PushBound(ContextImpl& context) const;
+  /// return releases them as parameters); the caller made sure of the room.
+  void PushBound(ContextImpl& context) const;
   /// Passes the release visit on to the cyclic bound objects.
   bool ReleaseCyclic();
 

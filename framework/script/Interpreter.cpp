@@ -17,9 +17,6 @@ namespace Vantor::VM::Detail {
 
 namespace {
 
-constexpr char kStopped[] = "stopped";
-constexpr char kStackOverflow[] = "stack overflow";
-
 /// The interpreter keeps the stack's top in a register: sp, the byte after
 /// the top value. The stack's own size is brought up to date before
 /// anything else reads it (a call, a native, an abort) and read back after.
@@ -169,7 +166,7 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #define VANTOR_VM_STOP()    \
   do {                      \
     VANTOR_VM_SYNC();       \
-    return Abort(kStopped); \
+    return Abort(kErrorStopped); \
   } while (false)
 #define VANTOR_VM_JUMP(target)                           \
   do {                                                   \
@@ -177,8 +174,6 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     if (to <= ip && IsStopRequested()) VANTOR_VM_STOP(); \
     ip = to - 1;                                         \
   } while (false)
-#define VANTOR_VM_CALLING() \
-  if (IsStopRequested()) VANTOR_VM_STOP()
 #define VANTOR_VM_AFTER_CALL() \
   VANTOR_VM_RELOAD();          \
   if (mAborted) return
@@ -191,7 +186,7 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     if (ip == stop) return VANTOR_VM_SYNC(), void();
     if (sp > limit) {
       VANTOR_VM_SYNC();
-      return Abort(kStackOverflow);
+      return Abort(kErrorStackOverflow);
     }
     const Instruction& i = *ip;
     using O = Opcode;
@@ -259,9 +254,10 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
       case O::BindFnObject: VANTOR_VM_SYNC(); ip = BindFnObject(ip); VANTOR_VM_AFTER_CALL(); break;
       case O::CallFn:
       case O::optimisationCallFnOfValues: {
-        VANTOR_VM_CALLING();
         const ScriptFunction& callee = *i.GetPointer<const ScriptFunction>();
         VANTOR_VM_SYNC();
+        // The arguments belong to no frame yet: the stop gives them back.
+        if (IsStopRequested()) return AbortCall(callee.parameters, false, kErrorStopped);
         const bool entered = EnterCall(callee, ip, 0, false, i.opcode == O::CallFn);
         VANTOR_VM_AFTER_CALL();
         if (!entered) return;
@@ -269,9 +265,9 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
         break;
       }
       case O::CallFnObject: {
-        VANTOR_VM_CALLING();
         const auto* object = Load<const FnObjectImpl*>(sp - static_cast<unsigned int>(i.b));
         VANTOR_VM_SYNC();
+        if (IsStopRequested()) return AbortCall(object->GetExplicitParameters(), true, kErrorStopped);
         ip = object->CallInternal(*this, ip);
         VANTOR_VM_AFTER_CALL();
         if (!ip) return;
@@ -403,7 +399,6 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #undef VANTOR_VM_RELOAD
 #undef VANTOR_VM_STOP
 #undef VANTOR_VM_JUMP
-#undef VANTOR_VM_CALLING
 #undef VANTOR_VM_AFTER_CALL
 }
 

@@ -5,7 +5,7 @@
 
 namespace Vantor::VM::Detail {
 
-FastBinderEntry gStringToKey32 = nullptr;
+std::atomic<FastBinderEntry> gStringToKey32{nullptr};
 
 namespace {
 
@@ -104,7 +104,8 @@ bool PushesWhatIsDiscarded(const Instruction& before, const Instruction& discard
 /// A String push the cast call after it turns into its key.
 bool IsKeyCastOfAString(const Instruction& push, const Instruction& next) noexcept {
   if (push.opcode != Opcode::PushExternalObject || next.opcode != Opcode::CallExternalFast) return false;
-  if (!gStringToKey32 || next.b != reinterpret_cast<std::uintptr_t>(gStringToKey32)) return false;
+  const FastBinderEntry cast = gStringToKey32.load(std::memory_order_relaxed);
+  if (!cast || next.b != reinterpret_cast<std::uintptr_t>(cast)) return false;
   const Object* object = push.GetPointer<Object>();
   return object && object->IsA<String>();
 }

@@ -98,6 +98,13 @@ class Type : public Object {
 
   SymbolKey GetSymbolKey() const noexcept { return MakeSymbolKey(nameSpace, name); }
   bool IsObjectType() const noexcept { return objectClass != nullptr; }
+  /// Whether what a variable of this type holds stays in its context, so
+  /// that the interpreter may count it plainly: a type without the
+  /// Threadsafe flag, but the root "Object", which holds objects of any
+  /// type, those shared between threads among them (a processor's state).
+  bool CountsPlainly() const noexcept {
+    return !(flags & kThreadsafe) && id != Object::kObjectType.GetTypeIndex();
+  }
   CStringView GetName() const noexcept { return text; }
 
   Key32 nameSpace;

@@ -48,6 +48,11 @@ bool Replace(WStringView from, WStringView to);
 /// True when the path itself is a symbolic link (whatever it points at).
 bool IsSymbolicLink(WStringView path);
 
+/// The absolute path of the entry at path as the file system resolves it:
+/// every symbolic link followed, "." and ".." applied, no closing "/"; empty
+/// when no entry is there. What a path names, not how it is written.
+WString ResolvePath(WStringView path);
+
 /// The process's current folder, ending in "/"; empty when it cannot be told.
 WString GetCurrentFolder();
 

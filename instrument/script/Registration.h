@@ -28,9 +28,7 @@ const ExternalFunction& Method(Bindings& registry, Vantor::CStringView name) {
   // The signature raises a "Bind" error for a parameter of no script type,
   // so the first slot holds a type once it returns.
   const Vantor::VM::Detail::Signature signature = Vantor::VM::Detail::NativeOf<F>::kEntry.signature(registry);
-  const Vantor::Key32 nameSpace =
-      signature.count > 0 ? Vantor::VM::Detail::gArgumentsBuffer[0].type->nameSpace : Vantor::VM::kGlobal;
-  return Method<F>(registry, nameSpace, name);
+  return Method<F>(registry, signature.GetReceiverNamespace(), name);
 }
 
 /// Registers F in nameSpace with the type argument made (as in

@@ -2,6 +2,7 @@
 
 #include "audio/dsp/Exp2Table.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -70,37 +71,48 @@ bool TableReader::Read(std::int32_t position, float& out) noexcept {
   return true;
 }
 
-LFO::LFO() noexcept { Derive(mShape); }
-
-void LFO::Derive(float shape) noexcept {
+LFO::Curve LFO::Curve::Of(float shape, float phase) noexcept {
   const float x = 6.643935f * std::fmax(2.0f * shape - 1.0f, 0.0f);
   const float c = 1.0f + DSP::TableExp2(x);
   const float twice = std::fmin(2.0f * shape, 1.0f);
-  mK = 1.0f / c;
-  mA = 1.0f - twice;
-  mB = twice * c;
+  return {1.0f / c, 1.0f - twice, twice * c, phase};
+}
+
+float LFO::Curve::Evaluate(float x) const noexcept {
+  const float p = x + 0.75f + phase;
+  float f = p - std::floor(p);
+  if (f < 0.0f) f += 1.0f;
+  const float t = 4.0f * std::fabs(f - 0.5f) - 1.0f;
+  float u = t;
+  if (u < -2.0f * k) u = -2.0f * k;
+  if (u > 2.0f * k) u = 2.0f * k;
+  return a * t + b * u * (1.0f + std::fabs(u) * -0.25f / k);
+}
+
+LFO::Curve LFO::CurveOf(std::uint64_t published) noexcept {
+  return Curve::Of(std::bit_cast<float>(static_cast<std::uint32_t>(published)),
+                   std::bit_cast<float>(static_cast<std::uint32_t>(published >> 32)));
+}
+
+LFO::LFO() noexcept { Publish(); }
+
+void LFO::Publish() noexcept {
+  mCurve = Curve::Of(mShape, mPhase);
+  const std::uint64_t word =
+      std::uint64_t{std::bit_cast<std::uint32_t>(mShape)} | std::uint64_t{std::bit_cast<std::uint32_t>(mPhase)} << 32;
+  mPublished.store(word, std::memory_order_release);
 }
 
 void LFO::SetShape(float shape) noexcept {
   mShape = Limit(shape, 0.0f, 1.0f);
-  Derive(mShape);
+  Publish();
   CountChange();
 }
 
 void LFO::SetPhase(float phase) noexcept {
   mPhase = Limit(phase, -1.0f, 1.0f);
+  Publish();
   CountChange();
-}
-
-float LFO::Evaluate(float x) const noexcept {
-  const float p = x + 0.75f + mPhase;
-  float f = p - std::floor(p);
-  if (f < 0.0f) f += 1.0f;
-  const float t = 4.0f * std::fabs(f - 0.5f) - 1.0f;
-  float u = t;
-  if (u < -2.0f * mK) u = -2.0f * mK;
-  if (u > 2.0f * mK) u = 2.0f * mK;
-  return mA * t + mB * u * (1.0f + std::fabs(u) * -0.25f / mK);
 }
 
 void LFO::Encode(Vantor::Data::Encoder& encoder) const {
@@ -119,7 +131,7 @@ void LFO::Decode(Vantor::Data::Decoder& decoder) {
   // Stored bytes come from outside: keep the curve's input in range.
   mShape = Limit(shape, 0.0f, 1.0f);
   mPhase = Limit(phase, -1.0f, 1.0f);
-  Derive(mShape);
+  Publish();
 }
 
 LFO& LFO::GetNull() noexcept {
@@ -127,9 +139,15 @@ LFO& LFO::GetNull() noexcept {
   return null;
 }
 
-LFO::Lookup::Lookup() noexcept : mLFO(&GetNull()), mOffset(0.5f), mScale(0.5f) { mLFO->Retain(); }
+LFO::Lookup::Lookup() noexcept : Lookup(GetNull()) {
+  mOffset = 0.5f;
+  mScale = 0.5f;
+}
 
-LFO::Lookup::Lookup(const LFO& lfo) noexcept : mLFO(&lfo), mOffset(0.0f), mScale(0.0f) { mLFO->Retain(); }
+LFO::Lookup::Lookup(const LFO& lfo) noexcept
+    : mLFO(&lfo), mSeen(lfo.GetPublished()), mCurve(CurveOf(mSeen)), mOffset(0.0f), mScale(0.0f) {
+  mLFO->Retain();
+}
 
 LFO::Lookup::~Lookup() { mLFO->Release(); }
 
@@ -140,7 +158,13 @@ void LFO::Lookup::SetRange(float offset, float scale) noexcept {
 }
 
 bool LFO::Lookup::Read(float x, float& out) noexcept {
-  const float value = mLFO->Evaluate(x) * mScale + mOffset;
+  // The exponential again only after an edit.
+  const std::uint64_t published = mLFO->GetPublished();
+  if (published != mSeen) {
+    mSeen = published;
+    mCurve = CurveOf(published);
+  }
+  const float value = mCurve.Evaluate(x) * mScale + mOffset;
   out = value;
   if (!Changes(value, mLast)) return false;
   mLast = value;

@@ -7,6 +7,7 @@
 #include "framework/core/Object.h"
 #include "framework/core/State.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Scripts' breakpoint tables, their readers, and the LFO shapes.
@@ -60,8 +61,28 @@ class TableReader : public Vantor::Object, public DSP::Table::Processor {
 
 /// A waveform that morphs from triangle (shape 0) through a sine-like curve
 /// (0.5) to a square (1), and a phase in cycles.
+///
+/// Edited on one thread at a time (the main thread: scripts, the LFO
+/// editor) and read by lookups on any thread, the audio thread's among them.
+/// An edit publishes shape and phase together in one atomic word; a lookup
+/// reads that word and nothing else, so it sees the waveform before or after
+/// an edit, never a mix of the two (its curve's three factors come from one
+/// shape).
 class LFO : public Vantor::Object, public Vantor::State {
   VANTOR_OBJECT_CLASS(LFO, Vantor::Object, "LFO")
+
+  /// What evaluating the waveform takes: the curve's factors, derived from
+  /// a shape (the exponential once), and the phase.
+  struct Curve {
+    float k = 0.5f;
+    float a = 0.0f;
+    float b = 0.0f;
+    float phase = 0.0f;
+
+    static Curve Of(float shape, float phase) noexcept;
+    /// The waveform at position x (in cycles), -1..1.
+    float Evaluate(float x) const noexcept;
+  };
 
   /// Shape 0.5 with its curve, phase 0.
   LFO() noexcept;
@@ -72,20 +93,24 @@ class LFO : public Vantor::Object, public Vantor::State {
   float GetPhase() const noexcept { return mPhase; }
   float GetThird() const noexcept { return mThird; }
   /// Shape, phase and the third value lie one after the other: what the
-  /// LFO display watches.
+  /// LFO display watches, on the editing thread.
   static constexpr unsigned int kWatchedValues = 3;
   const float* GetWatchedValues() const noexcept { return &mShape; }
 
-  /// The waveform at position x (in cycles), -1..1.
-  float Evaluate(float x) const noexcept;
+  /// The waveform at position x (in cycles), -1..1; on the editing thread.
+  float Evaluate(float x) const noexcept { return mCurve.Evaluate(x); }
+  /// Shape and phase as the last edit published them, for any thread: the
+  /// bits of the shape low, of the phase high.
+  std::uint64_t GetPublished() const noexcept { return mPublished.load(std::memory_order_acquire); }
+  static Curve CurveOf(std::uint64_t published) noexcept;
 
   void Encode(Vantor::Data::Encoder& encoder) const;
   /// Under 12 bytes: reads and changes nothing.
   void Decode(Vantor::Data::Decoder& decoder);
 
-  float GetK() const noexcept { return mK; }
-  float GetA() const noexcept { return mA; }
-  float GetB() const noexcept { return mB; }
+  float GetK() const noexcept { return mCurve.k; }
+  float GetA() const noexcept { return mCurve.a; }
+  float GetB() const noexcept { return mCurve.b; }
 
   /// The default LFO new lookups read.
   static LFO& GetNull() noexcept;
@@ -93,18 +118,19 @@ class LFO : public Vantor::Object, public Vantor::State {
   class Lookup;
 
  private:
-  void Derive(float shape) noexcept;
+  /// The curve of the shape and phase held, published.
+  void Publish() noexcept;
 
-  float mK = 0.5f;
-  float mA = 0.0f;
-  float mB = 0.0f;
+  Curve mCurve;
   // In this order and together: GetWatchedValues.
   float mShape = 0.5f;
   float mPhase = 0.0f;
   float mThird = 0.5f;
+  std::atomic<std::uint64_t> mPublished{0};
 };
 
-/// An LFO read at a position, scaled into a range; reports changes.
+/// An LFO read at a position, scaled into a range; reports changes. Read
+/// on one thread at a time.
 class LFO::Lookup : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Lookup, Vantor::Object, "LFO::Lookup")
 
@@ -118,12 +144,16 @@ class LFO::Lookup : public Vantor::Object {
 
   /// Stores both and resets the last value to 0.
   void SetRange(float offset, float scale) noexcept;
-  /// offset + scale * waveform(x) into *out; true when it differs from the
-  /// last one (a NaN differs from nothing). No allocation (audio thread).
+  /// offset + scale * waveform(x) into *out, the waveform as the LFO's last
+  /// edit published it; true when it differs from the last one (a NaN
+  /// differs from nothing). No allocation, no lock (audio thread).
   bool Read(float x, float& out) noexcept;
 
  private:
   const LFO* mLFO;
+  /// The published word mCurve was derived from.
+  std::uint64_t mSeen;
+  LFO::Curve mCurve;
   float mOffset;
   float mScale;
   float mLast = 0.0f;

@@ -70,8 +70,14 @@ class VantorVMImpl final : public VantorVM {
   /// Builds path against program (a shared binding set of domain 1) with
   /// compiler and client in place of the shared bindings' and client 1,
   /// whatever the current path: steps after the same-path test of SetProgram.
+  /// An empty path unloads the program and builds nothing.
   void SetProgram(const Vantor::WString& path, const Vantor::VM::TBindings& program, Vantor::VM::Compiler& compiler,
                   Vantor::IDE::Client& client);
+
+  /// Builds path against program and runs its initialisation handler: the
+  /// body of SetProgram for a path that is not empty.
+  void Load(const Vantor::WString& path, const Vantor::VM::TBindings& program, Vantor::VM::Compiler& compiler,
+            Vantor::IDE::Client& client);
 
   /// The processor at path (resolved against the program's folder) with its
   /// prepare and block functions, as the program's "SetProcessor" does.
@@ -152,8 +158,6 @@ class VantorVMImpl final : public VantorVM {
   Vantor::CString mBlockName;
   Vantor::Reference<Vantor::VM::Context> mContext;
   Vantor::Reference<Vantor::VM::Context> mProcessorContext;
-  /// The main context's id.
-  std::uint16_t mContextId = 0;
   const Vantor::VM::Detail::ScriptFunction* mUpdate = nullptr;
   const Vantor::VM::Detail::ScriptFunction* mInvoke = nullptr;
   const Vantor::VM::Detail::ScriptFunction* mStore = nullptr;

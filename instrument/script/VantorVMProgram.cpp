@@ -36,19 +36,29 @@ bool Matches(const Type* type, const Type* wanted) {
          wanted->objectClass != &Object::kObjectType;
 }
 
+/// Calls a handler whose arguments are pushed; a call that aborts the
+/// program publishes its run-time error through pool, as a compile error is.
+bool CallHandler(Context& context, const ScriptFunction& function, Vantor::File::ResourcePool& pool) {
+  const bool valid = context.IsValid();
+  if (context.DoCall(function)) return true;
+  if (valid) Vantor::VM::Detail::PublishRunError(pool, context);
+  return false;
+}
+
 /// Calls a handler that takes nothing and leaves nothing.
-void CallVoid(Context& context, const ScriptFunction& function) {
+void CallVoid(Context& context, const ScriptFunction& function, Vantor::File::ResourcePool& pool) {
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
   const unsigned int before = stack.GetSize();
-  context.DoCall(function);
+  CallHandler(context, function, pool);
   stack.SetSizeForOverwrite(before);
 }
 
 /// The object a call left on the stack, holding the stack's count; null
 /// when the call failed.
-Reference<Object> TakeObject(Context& context, const ScriptFunction& function, unsigned int before) {
+Reference<Object> TakeObject(Context& context, const ScriptFunction& function, unsigned int before,
+                             Vantor::File::ResourcePool& pool) {
   Vantor::VM::Detail::ValueStack& stack = context.GetStack();
-  if (!context.DoCall(function) || stack.GetSize() < before + sizeof(Object*)) {
+  if (!CallHandler(context, function, pool) || stack.GetSize() < before + sizeof(Object*)) {
     stack.SetSizeForOverwrite(before);
     return Reference<Object>();
   }
@@ -92,7 +102,7 @@ void VantorVMImpl::Teardown() {
   if (!mContext->IsValid()) return;
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
   if (const ScriptFunction* teardown = FindHandler(*mContext, Key32(kTeardownHandler), registry.GetVoid(), {}))
-    CallVoid(*Reference<Context>(mContext), *teardown);
+    CallVoid(*Reference<Context>(mContext), *teardown, mShared->GetPool());
 }
 
 void VantorVMImpl::ClearProgramState() {
@@ -157,23 +167,27 @@ void VantorVMImpl::SetProgram(const Vantor::WString& path, const Vantor::VM::TBi
   // The old program's context goes before its bindings.
   mContext = Reference<Context>();
   mProgramBindings = Reference<Vantor::VM::TBindings>();
+  // An empty path unloads: nothing is compiled, so nothing is reported.
+  if (!path.Empty()) Load(path, program, compiler, client);
+  mSignature = 0;
+  Changed();
+}
 
+void VantorVMImpl::Load(const Vantor::WString& path, const Vantor::VM::TBindings& program,
+                        Vantor::VM::Compiler& compiler, Vantor::IDE::Client& client) {
   Reference<Vantor::VM::TBindings> bindings = MakeProgramBindings(program);
   mContext = Vantor::VM::Detail::BuildAndRunImpl(path.GetView(), compiler, *bindings, *(*bindings)->GetVoid(), client);
   mProgramBindings = std::move(bindings);
-  mContextId = mContext->GetId();
 
   const Vantor::VM::Detail::Bindings& registry = mContext->GetExecutable().GetBindings();
   if (const ScriptFunction* initialise = FindHandler(*mContext, Key32(kInitialiseHandler), registry.GetVoid(), {})) {
-    CallVoid(*Reference<Context>(mContext), *initialise);
+    CallVoid(*Reference<Context>(mContext), *initialise, compiler.GetResourcePool());
     DeclareIO();
     FindHandlers();
   } else if (!client.GetError(path.GetView())) {
     Vantor::VM::Detail::PublishError(compiler.GetResourcePool(), path.GetView(), 0, Vantor::CString("bind"),
                                      Vantor::CString("void OnInitalise() not found"));
   }
-  mSignature = 0;
-  Changed();
 }
 
 void VantorVMImpl::DeclareIO() {
@@ -198,7 +212,7 @@ int VantorVMImpl::Store() const {
   bytes.Retain();
   Vantor::VM::Detail::Push(stack, static_cast<Object*>(&bytes));
   int number = 0;
-  if (context->DoCall(*mStore) && stack.GetSize() >= before + sizeof number)
+  if (CallHandler(*context, *mStore, mShared->GetPool()) && stack.GetSize() >= before + sizeof number)
     number = Vantor::VM::Detail::Pop<int>(stack);
   stack.SetSizeForOverwrite(before);
   return number;
@@ -212,7 +226,7 @@ bool VantorVMImpl::Restore(int number) {
   Vantor::VM::Detail::Push(stack, number);
   mBytes->Retain();
   Vantor::VM::Detail::Push(stack, mBytes.Get());
-  context->DoCall(*mRestore);
+  CallHandler(*context, *mRestore, mShared->GetPool());
   stack.SetSizeForOverwrite(before);
   return true;
 }
@@ -247,7 +261,7 @@ Reference<Object> VantorVMImpl::opInvoke(Key32 key, Object& object) {
   Vantor::VM::Detail::Push(stack, key.GetValue());
   object.Retain();
   Vantor::VM::Detail::Push(stack, &object);
-  return TakeObject(*context, *mInvoke, before);
+  return TakeObject(*context, *mInvoke, before, mShared->GetPool());
 }
 
 Reference<Object> VantorVMImpl::opInvokeFromUI(Context& caller, Key32 key, Object& object) {
@@ -281,7 +295,7 @@ void VantorVMImpl::OnRefresh(ProcessFn& function, Reference<Object>& data) {
       if (stream.IsA<Nodal::EventStream>()) process->events.Append(&static_cast<Nodal::EventStream&>(stream));
     }
   const Reference<Context> context = mContext;
-  const Reference<Object> state = TakeObject(*context, *mUpdate, context->GetStack().GetSize());
+  const Reference<Object> state = TakeObject(*context, *mUpdate, context->GetStack().GetSize(), mShared->GetPool());
   process->state = PlexaVM::CrossOrNull(*mProcessorContext, *state);
   function = &OnProcess<true>;
   data = Reference<Object>(process.Get());

@@ -46,35 +46,35 @@ namespace {
 
 bool IsAbsolute(WStringView path) noexcept { return !path.Empty() && path[0] == L'/'; }
 
-/// folder with its "." and ".." applied and a closing "/"; empty for a
-/// relative folder or one that climbs above the root.
-WString NormalFolder(WStringView folder) {
+/// The folder as the disk resolves it (its links followed, "." and ".."
+/// applied), with a closing "/"; empty for a relative or missing folder.
+WString RealFolder(WStringView folder) {
   if (!IsAbsolute(folder)) return WString();
-  const WString normal = Vantor::File::ResolveAbsolute(WStringView(), folder);
-  return normal.Empty() ? WString() : Vantor::File::CorrectDirectory(normal.GetView());
+  const WString real = Vantor::System::ResolvePath(folder);
+  return real.Empty() || !Vantor::System::IsFolder(real.GetView()) ? WString()
+                                                                    : Vantor::File::CorrectDirectory(real.GetView());
 }
 
-/// A file path, not a folder.
-bool NamesFile(WStringView path) noexcept { return !path.Empty() && path[path.GetSize() - 1] != L'/'; }
+/// The file path leads to, when it lies inside base (a real folder); else empty.
+WString RealFileInside(WStringView path, WStringView base) {
+  const WString real = Vantor::System::ResolvePath(path);
+  if (real.GetSize() <= base.GetSize() || !Vantor::StartsWith(real.GetView(), base)) return WString();
+  return Vantor::System::IsFolder(real.GetView()) ? WString() : real;
+}
 
 }  // namespace
 
 WString ResolveAllowedProgram(WStringView path, Vantor::ArrayViewOfType<const WString> folders) {
-  if (IsAbsolute(path)) {
-    const WString normal = Vantor::File::ResolveAbsolute(WStringView(), path);
-    if (!NamesFile(normal.GetView())) return WString();
-    for (const WString& folder : folders) {
-      const WString base = NormalFolder(folder.GetView());
-      if (!base.Empty() && normal.GetSize() > base.GetSize() && Vantor::StartsWith(normal.GetView(), base.GetView()))
-        return normal;
-    }
-    return WString();
-  }
+  if (path.Empty()) return WString();
   for (const WString& folder : folders) {
-    const WString base = NormalFolder(folder.GetView());
+    const WString base = RealFolder(folder.GetView());
     if (base.Empty()) continue;
-    const WString inside = Vantor::File::ResolveInside(base.GetView(), path);
-    if (NamesFile(inside.GetView()) && Vantor::System::Exists(inside.GetView())) return inside;
+    const WString named = IsAbsolute(path) ? WString(path) : Vantor::File::ResolveInside(base.GetView(), path);
+    if (named.Empty()) continue;
+    // What the path leads to is checked, not how it is written: a link inside
+    // the folder may point anywhere.
+    const WString real = RealFileInside(named.GetView(), base.GetView());
+    if (!real.Empty()) return real;
   }
   return WString();
 }

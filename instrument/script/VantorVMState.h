@@ -53,12 +53,14 @@ struct VantorVMState {
 
 /// The program a stored state may load: a state may come from anywhere (a
 /// preset, a session) and a program may start processes and write files,
-/// so it loads only inside folders the host allows. An absolute path counts
-/// when, its "." and ".." applied, it lies inside one of folders (each
-/// absolute, also taken with its "." and ".." applied); a relative path is
-/// taken inside each folder in turn, none of its ".." climbing out, and
-/// counts in the first folder where that file exists. The path to load, or
-/// empty when it is outside every folder (relative folders count for none).
+/// so it loads only inside folders the host allows. What a path leads to on
+/// the disk counts, its symbolic links followed and its "." and ".."
+/// applied, inside a folder resolved the same way: an absolute path counts
+/// when the file it leads to lies inside one of folders (each absolute); a
+/// relative path is taken inside each folder in turn, none of its ".."
+/// climbing out, and counts in the first folder where it leads to a file
+/// inside. The real path of the file to load, or empty when there is none
+/// inside every folder (relative folders count for none).
 Vantor::WString ResolveAllowedProgram(Vantor::WStringView path,
                                       Vantor::ArrayViewOfType<const Vantor::WString> folders);
 

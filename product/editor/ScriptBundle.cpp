@@ -28,12 +28,12 @@ Vantor::Reference<Vantor::Object> Bundle::Get(int index) const {
 float Bundle::GetNumber(int index) const noexcept {
   if (index < 0 || index >= GetNumberCount()) return 0.0f;
   float& number = const_cast<float&>(mNumbers[static_cast<unsigned int>(index)]);
-  return std::atomic_ref<float>(number).load(std::memory_order_relaxed);
+  return std::atomic_ref<float>(number).load(std::memory_order_acquire);
 }
 
 void Bundle::SetNumber(int index, float number) noexcept {
   if (index < 0 || index >= GetNumberCount()) return;
-  std::atomic_ref<float>(mNumbers[static_cast<unsigned int>(index)]).store(number, std::memory_order_relaxed);
+  std::atomic_ref<float>(mNumbers[static_cast<unsigned int>(index)]).store(number, std::memory_order_release);
 }
 
 void BindScriptNames(Vantor::VM::TBindings& environment) {

@@ -15,7 +15,9 @@ namespace Kerf::Editor {
 /// added. Shared with the processor's context as the same bundle: the program
 /// fills a new one at each update and adds to it no more; from then on either
 /// side may set its numbers (any thread, no allocation, no lock), which is how
-/// the processor hands values back.
+/// the processor hands values back. A number set is seen with everything its
+/// setter did before (release and acquire), so a number can say "I no longer
+/// hold the earlier state".
 class Bundle final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(Bundle, Vantor::Object, "Kerf::Bundle")
 

@@ -232,6 +232,20 @@ TEST(Tokeniser, TokensViewTheTextAndCarryTheKeyOfIt) {
   EXPECT_EQ(scope.GetLast()->GetText().GetData(), text + 9) << "a quoted text starts inside the quote";
 }
 
+TEST(Tokeniser, AMergedRunOfAnyLengthIsOneTokenKeyedByItsText) {
+  // The merge used to hash the whole run again per character: 80,000 "+"
+  // took seconds.
+  const std::string run(200000, '+');
+  const std::string text = run + "x" + std::string(3, '<') + "=";
+  Reference<Tokeniser::Private::Root> root = Tokeniser().Parse(CStringView(text.c_str()), false);
+  std::vector<std::string> texts;
+  for (const Token& token : *root) {
+    texts.push_back(Text(token.GetText()));
+    EXPECT_EQ(token.GetKey(), Key32(token.GetText())) << texts.back().substr(0, 8);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{run, "x", "<<<="}));
+}
+
 TEST(Tokeniser, CallbackFormReportsEveryCharacterAndScope) {
   const Case cases[] = {
       {"", ""},

@@ -7,29 +7,30 @@
 
 namespace Vantor::VM::Detail {
 
-/// The descriptors of the parameters of the native being registered: each
-/// registration writes its first slots and hands the registry a view of
-/// them, which it copies. Set to (no type, flags 0, no name) at start-up;
-/// shared and unguarded, as registration runs on one thread.
-inline constexpr unsigned int kArgumentsBufferSize = 8;
-extern Argument gArgumentsBuffer[kArgumentsBufferSize];
-
-/// A native's script signature: its result, and its parameters in the
-/// first count slots of gArgumentsBuffer.
+/// A native's script signature: its result and its parameters' descriptors,
+/// held by the signature itself, so that registrations on several threads
+/// (each environment is bound on the thread that will compile with it)
+/// share nothing. The registry copies the parameters.
 struct Signature {
+  static constexpr unsigned int kMaxParameters = 8;
+
   Argument result;
+  Argument parameters[kMaxParameters] = {};
   unsigned int count = 0;
 
-  ArrayViewOfType<const Argument> GetParameters() const noexcept { return {gArgumentsBuffer, count}; }
+  ArrayViewOfType<const Argument> GetParameters() const noexcept { return {parameters, count}; }
+  /// The namespace of the first parameter's type: where a method is
+  /// registered; the global one when there are no parameters.
+  Key32 GetReceiverNamespace() const noexcept { return count ? parameters[0].type->nameSpace : kGlobalNamespace; }
 };
 
-/// Fills gArgumentsBuffer with the descriptors of Args, in declaration order.
+/// The descriptors of Args, in declaration order.
 template <class R, class... Args>
 Signature MakeSignature(const Bindings& bindings) {
-  static_assert(sizeof...(Args) <= kArgumentsBufferSize, "a native has at most 8 script parameters");
+  static_assert(sizeof...(Args) <= Signature::kMaxParameters, "a native has at most 8 script parameters");
   Signature signature;
   signature.result = MakeResultArgument<R>(bindings);
-  ((gArgumentsBuffer[signature.count++] = MakeArgument<Args>(bindings)), ...);
+  ((signature.parameters[signature.count++] = MakeArgument<Args>(bindings)), ...);
   return signature;
 }
 
@@ -95,9 +96,8 @@ const ExternalFunction& BindMethod(Bindings& bindings, CStringView name) {
   using Receiver = std::remove_cv_t<C>;
   const Signature signature =
       SignatureMaker<typename PrependReceiver<Receiver&, SignatureOf<F>>::Type>::Make(bindings);
-  const Type* receiver = gArgumentsBuffer[0].type;
   const ExternalFunction& function = bindings.RegisterFunction(
-      true, reinterpret_cast<BinderEntry>(&MethodBinder<F, C>::Call), receiver->nameSpace, name,
+      true, reinterpret_cast<BinderEntry>(&MethodBinder<F, C>::Call), signature.GetReceiverNamespace(), name,
       ExternalFunction::Standard, signature.result, signature.GetParameters(), {}, {});
   const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
   return function;
@@ -107,9 +107,8 @@ const ExternalFunction& BindMethod(Bindings& bindings, CStringView name) {
 template <auto F>
 const ExternalFunction& BindVaradic(Bindings& bindings, CStringView name, const Argument& result,
                                     const Argument& parameter, Key32 nameSpace = kGlobalNamespace) {
-  gArgumentsBuffer[0] = parameter;
   return bindings.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), nameSpace, name,
-                                   ExternalFunction::Varadic, result, {gArgumentsBuffer, 1}, {}, {});
+                                   ExternalFunction::Varadic, result, {&parameter, 1}, {}, {});
 }
 
 /// Ties the native container class C to the instance of a script template

@@ -2,8 +2,6 @@
 
 namespace Vantor::VM::Detail {
 
-constinit Argument gArgumentsBuffer[kArgumentsBufferSize] = {};
-
 Argument FailBind(CStringView message, CStringView typeName) {
   CString text;
   text.Append(message);

@@ -27,6 +27,9 @@ bool Truth(T x) noexcept {
 // Wrapping Int32 arithmetic without signed overflow.
 int Wrap(std::int64_t value) noexcept { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
+// The natives by the names the script language's tables give them; one
+// template per name, specialised where a type computes otherwise.
+
 template <class T>
 T Clip(T x, T low, T high) noexcept {
   const T r = x > low ? x : low;
@@ -40,31 +43,73 @@ template <class T>
 T Max(T x, T y) noexcept {
   return x > y ? x : y;
 }
-Byte InsideF(float x, float start, float size) noexcept { return x >= start && x < start + size; }
-Byte InsideI(int x, int start, int size) noexcept { return x >= start && x < Wrap(std::int64_t{start} + size); }
-Byte InsideB(Byte x, Byte start, Byte size) noexcept { return x >= start && x < start + size; }
 
-float ModuloF(float x, float m) noexcept {
+template <class T>
+Byte Inside(T x, T start, T size) noexcept {
+  return x >= start && x < start + size;
+}
+template <>
+Byte Inside(int x, int start, int size) noexcept {
+  return x >= start && x < Wrap(std::int64_t{start} + size);
+}
+
+// -2147483648 by -1 has no quotient: its remainder is 0 and its quotient wraps.
+int RemainderI(int x, int m) noexcept { return m == -1 ? 0 : x % m; }
+
+template <class T>
+T Modulo(T x, T m) noexcept {
+  return m == 0 ? 0 : x % m;
+}
+template <>
+float Modulo(float x, float m) noexcept {
   if (m == 0.0f || std::isnan(m)) return 0.0f;
   const float r = x - std::floor(x / m) * m;
   return r < 0.0f ? r + m : r;
 }
-// -2147483648 by -1 has no quotient: its remainder is 0 and its quotient wraps.
-int RemainderI(int x, int m) noexcept { return m == -1 ? 0 : x % m; }
-int ModuloI(int x, int m) noexcept {
+template <>
+int Modulo(int x, int m) noexcept {
   if (m == 0) return 0;
   const int r = RemainderI(x, m);
   return r < 0 ? Wrap(std::int64_t{r} + m) : r;
 }
-int ModI(int x, int m) noexcept { return m == 0 ? 0 : RemainderI(x, m); }
-Byte ModB(Byte x, Byte m) noexcept { return m == 0 ? 0 : x % m; }
+
+template <class T>
+T imod(T x, T m) noexcept {
+  return m == 0 ? 0 : x % m;
+}
+template <>
+int imod(int x, int m) noexcept {
+  return m == 0 ? 0 : RemainderI(x, m);
+}
+
+template <class T>
+T div(T x, T y) noexcept {
+  return y == 0 ? 0 : x / y;
+}
+template <>
+float div(float x, float y) noexcept {
+  return y == 0.0f || std::isnan(y) ? 0.0f : x / y;
+}
+template <>
+int div(int x, int y) noexcept {
+  return y == 0 ? 0 : y == -1 ? Wrap(-std::int64_t{x}) : x / y;
+}
+
+template <class T>
+T invert(T& x) noexcept {
+  return -x;
+}
+template <>
+int invert(int& x) noexcept {
+  return Wrap(-std::int64_t{x});
+}
 
 float Round(float x) noexcept {
   if (!(x > -2147483649.0f && x < 2147483648.0f)) return -2147483648.0f;
   return static_cast<float>(static_cast<int>(std::nearbyint(x)));
 }
-float Floor(float x) noexcept { return std::floor(x); }
-float Ceil(float x) noexcept { return std::ceil(x); }
+float RoundDown(float x) noexcept { return std::floor(x); }
+float RoundUp(float x) noexcept { return std::ceil(x); }
 int Truncate(float x) noexcept { return TruncateToInt32(x); }
 float Sign(float x) noexcept { return x < 0.0f ? -1.0f : 1.0f; }
 float Abs(float x) noexcept { return std::fabs(x); }
@@ -78,85 +123,114 @@ float Sin(float x) noexcept { return std::sin(x); }
 float Cos(float x) noexcept { return std::cos(x); }
 float Random() noexcept { return static_cast<float>(Vantor::Random()) * 0x1p-31f; }
 
-float DivideF(float x, float y) noexcept { return y == 0.0f || std::isnan(y) ? 0.0f : x / y; }
-int DivideI(int x, int y) noexcept { return y == 0 ? 0 : y == -1 ? Wrap(-std::int64_t{x}) : x / y; }
-Byte DivideB(Byte x, Byte y) noexcept { return y == 0 ? 0 : x / y; }
-
-float InvertF(float& x) noexcept { return -x; }
-int InvertI(int& x) noexcept { return Wrap(-std::int64_t{x}); }
-
 template <class T>
-Byte And(T x, T y) noexcept {
+Byte and_(T x, T y) noexcept {
   return Truth(x) && Truth(y);
 }
 template <class T>
-Byte Or(T x, T y) noexcept {
+Byte or_(T x, T y) noexcept {
   return Truth(x) || Truth(y);
 }
 template <class T>
-Byte Not(T x) noexcept {
+Byte not_(T x) noexcept {
   return !Truth(x);
 }
 
-float AddF(float x, float y) noexcept { return x + y; }
-float SubtractF(float x, float y) noexcept { return x - y; }
-float MultiplyF(float x, float y) noexcept { return x * y; }
-int AddI(int x, int y) noexcept { return Wrap(std::int64_t{x} + y); }
-int SubtractI(int x, int y) noexcept { return Wrap(std::int64_t{x} - y); }
-int MultiplyI(int x, int y) noexcept { return Wrap(std::int64_t{x} * y); }
-Byte AddB(Byte x, Byte y) noexcept { return static_cast<Byte>(x + y); }
-Byte SubtractB(Byte x, Byte y) noexcept { return static_cast<Byte>(x - y); }
-Byte MultiplyB(Byte x, Byte y) noexcept { return static_cast<Byte>(x * y); }
+// Int32 wraps without signed overflow; UInt8 wraps by its narrowing.
+template <class T>
+T add(T x, T y) noexcept {
+  return static_cast<T>(x + y);
+}
+template <>
+int add(int x, int y) noexcept {
+  return Wrap(std::int64_t{x} + y);
+}
+template <class T>
+T sub(T x, T y) noexcept {
+  return static_cast<T>(x - y);
+}
+template <>
+int sub(int x, int y) noexcept {
+  return Wrap(std::int64_t{x} - y);
+}
+template <class T>
+T mul(T x, T y) noexcept {
+  return static_cast<T>(x * y);
+}
+template <>
+int mul(int x, int y) noexcept {
+  return Wrap(std::int64_t{x} * y);
+}
 
 // NaN makes the two "less" comparisons true and the two "greater" false.
-Byte LessThanF(float x, float y) noexcept { return !(x >= y); }
-Byte LessThanOrEqualF(float x, float y) noexcept { return !(x > y); }
 template <class T>
-Byte LessThan(T x, T y) noexcept {
+Byte opLessThan(T x, T y) noexcept {
   return x < y;
 }
-template <class T>
-Byte LessThanOrEqual(T x, T y) noexcept {
-  return x <= y;
+template <>
+Byte opLessThan(float x, float y) noexcept {
+  return !(x >= y);
 }
 template <class T>
-Byte GreaterThan(T x, T y) noexcept {
+Byte opLessThanOrEqual(T x, T y) noexcept {
+  return x <= y;
+}
+template <>
+Byte opLessThanOrEqual(float x, float y) noexcept {
+  return !(x > y);
+}
+template <class T>
+Byte opGreaterThan(T x, T y) noexcept {
   return x > y;
 }
 template <class T>
-Byte GreaterThanOrEqual(T x, T y) noexcept {
+Byte opGreaterThanOrEqual(T x, T y) noexcept {
   return x >= y;
 }
 
 template <class T>
-T Bor(T x, T y) noexcept {
+T bor(T x, T y) noexcept {
   return x | y;
 }
 template <class T>
-T Bxor(T x, T y) noexcept {
+T bxor(T x, T y) noexcept {
   return x ^ y;
 }
 template <class T>
-T Band(T x, T y) noexcept {
+T band(T x, T y) noexcept {
   return x & y;
 }
-int ShlI(int x, Byte n) noexcept { return static_cast<int>(static_cast<std::uint32_t>(x) << (n % 32)); }
-int ShrI(int x, Byte n) noexcept { return x >> (n % 32); }
-Byte ShlB(Byte x, Byte n) noexcept { return static_cast<Byte>(std::uint32_t{x} << (n % 32)); }
-Byte ShrB(Byte x, Byte n) noexcept { return static_cast<Byte>(std::uint32_t{x} >> (n % 32)); }
+template <class T>
+T bshl(T x, Byte n) noexcept {
+  return static_cast<T>(static_cast<std::uint32_t>(x) << (n % 32));
+}
+template <class T>
+T bshr(T x, Byte n) noexcept {
+  return static_cast<T>(static_cast<std::uint32_t>(x) >> (n % 32));
+}
+template <>
+int bshr(int x, Byte n) noexcept {
+  return x >> (n % 32);
+}
 
 Byte PreInc(Byte& x) noexcept { return ++x; }
 Byte PreDec(Byte& x) noexcept { return --x; }
 Byte PostInc(Byte& x) noexcept { return x++; }
 Byte PostDec(Byte& x) noexcept { return x--; }
 
-Byte EqualObjects(Object& a, Object& b) noexcept { return &a == &b; }
+Byte object_eq(Object& a, Object& b) noexcept { return &a == &b; }
 float IntToFloat(int x) noexcept { return static_cast<float>(x); }
-int ByteToInt(Byte x) noexcept { return x; }
-int FloatToInt(float x) noexcept { return TruncateToInt32(x); }
-Byte IntToByte(int x) noexcept { return static_cast<Byte>(x); }
+template <class T>
+int ToInt32(T x) noexcept {
+  return x;
+}
+template <>
+int ToInt32(float x) noexcept {
+  return TruncateToInt32(x);
+}
+Byte ToUInt8(int x) noexcept { return static_cast<Byte>(x); }
 
-Key32 MergeKeys(Key32 a, Key32 b) noexcept { return Key32(a.GetValue() * 33u + b.GetValue()); }
+Key32 MergeHash(Key32 a, Key32 b) noexcept { return Key32(a.GetValue() * 33u + b.GetValue()); }
 
 template <auto F>
 constexpr BuiltIn Row(const char* name) noexcept {
@@ -167,11 +241,11 @@ constexpr BuiltIn kFloat32Set[] = {
     Row<&Clip<float>>("Clip"),
     Row<&Min<float>>("Min"),
     Row<&Max<float>>("Max"),
-    Row<&InsideF>("Inside"),
-    Row<&ModuloF>("Modulo"),
+    Row<&Inside<float>>("Inside"),
+    Row<&Modulo<float>>("Modulo"),
     Row<&Round>("round"),
-    Row<&Floor>("floor"),
-    Row<&Ceil>("ceil"),
+    Row<&RoundDown>("floor"),
+    Row<&RoundUp>("ceil"),
     Row<&Truncate>("truncate"),
     Row<&Sign>("sign"),
     Row<&Abs>("abs"),
@@ -183,18 +257,18 @@ constexpr BuiltIn kFloat32Set[] = {
     Row<&Normalise>("Normalise"),
     Row<&Sin>("Sin"),
     Row<&Cos>("Cos"),
-    Row<&DivideF>("opDivide"),
-    Row<&InvertF>("invert"),
-    Row<&And<float>>("and"),
-    Row<&Or<float>>("or"),
-    Row<&Not<float>>("not"),
-    Row<&AddF>("opAdd"),
-    Row<&SubtractF>("opSubtract"),
-    Row<&MultiplyF>("opMultiply"),
-    Row<&LessThanF>("opLessThan"),
-    Row<&LessThanOrEqualF>("opLessThanOrEqual"),
-    Row<&GreaterThan<float>>("opGreaterThan"),
-    Row<&GreaterThanOrEqual<float>>("opGreaterThanOrEqual"),
+    Row<&div<float>>("opDivide"),
+    Row<&invert<float>>("invert"),
+    Row<&and_<float>>("and"),
+    Row<&or_<float>>("or"),
+    Row<&not_<float>>("not"),
+    Row<&add<float>>("opAdd"),
+    Row<&sub<float>>("opSubtract"),
+    Row<&mul<float>>("opMultiply"),
+    Row<&opLessThan<float>>("opLessThan"),
+    Row<&opLessThanOrEqual<float>>("opLessThanOrEqual"),
+    Row<&opGreaterThan<float>>("opGreaterThan"),
+    Row<&opGreaterThanOrEqual<float>>("opGreaterThanOrEqual"),
     Row<&Random>("Random"),
 };
 
@@ -202,55 +276,55 @@ constexpr BuiltIn kInt32Set[] = {
     Row<&Clip<int>>("Clip"),
     Row<&Min<int>>("Min"),
     Row<&Max<int>>("Max"),
-    Row<&InsideI>("Inside"),
-    Row<&ModuloI>("Modulo"),
-    Row<&Bor<int>>("bor"),
-    Row<&Bxor<int>>("bxor"),
-    Row<&Band<int>>("band"),
-    Row<&ShlI>("bshl"),
-    Row<&ShrI>("bshr"),
-    Row<&ModI>("mod"),
-    Row<&DivideI>("opDivide"),
-    Row<&InvertI>("invert"),
-    Row<&And<int>>("and"),
-    Row<&Or<int>>("or"),
-    Row<&Not<int>>("not"),
-    Row<&AddI>("opAdd"),
-    Row<&SubtractI>("opSubtract"),
-    Row<&MultiplyI>("opMultiply"),
-    Row<&LessThan<int>>("opLessThan"),
-    Row<&LessThanOrEqual<int>>("opLessThanOrEqual"),
-    Row<&GreaterThan<int>>("opGreaterThan"),
-    Row<&GreaterThanOrEqual<int>>("opGreaterThanOrEqual"),
+    Row<&Inside<int>>("Inside"),
+    Row<&Modulo<int>>("Modulo"),
+    Row<&bor<int>>("bor"),
+    Row<&bxor<int>>("bxor"),
+    Row<&band<int>>("band"),
+    Row<&bshl<int>>("bshl"),
+    Row<&bshr<int>>("bshr"),
+    Row<&imod<int>>("mod"),
+    Row<&div<int>>("opDivide"),
+    Row<&invert<int>>("invert"),
+    Row<&and_<int>>("and"),
+    Row<&or_<int>>("or"),
+    Row<&not_<int>>("not"),
+    Row<&add<int>>("opAdd"),
+    Row<&sub<int>>("opSubtract"),
+    Row<&mul<int>>("opMultiply"),
+    Row<&opLessThan<int>>("opLessThan"),
+    Row<&opLessThanOrEqual<int>>("opLessThanOrEqual"),
+    Row<&opGreaterThan<int>>("opGreaterThan"),
+    Row<&opGreaterThanOrEqual<int>>("opGreaterThanOrEqual"),
 };
 
 constexpr BuiltIn kUInt8Set[] = {
     Row<&Clip<Byte>>("Clip"),
     Row<&Min<Byte>>("Min"),
     Row<&Max<Byte>>("Max"),
-    Row<&InsideB>("Inside"),
-    Row<&ModB>("Modulo"),
-    Row<&Bor<Byte>>("bor"),
-    Row<&Bxor<Byte>>("bxor"),
-    Row<&Band<Byte>>("band"),
-    Row<&ShlB>("bshl"),
-    Row<&ShrB>("bshr"),
-    Row<&ModB>("mod"),
+    Row<&Inside<Byte>>("Inside"),
+    Row<&Modulo<Byte>>("Modulo"),
+    Row<&bor<Byte>>("bor"),
+    Row<&bxor<Byte>>("bxor"),
+    Row<&band<Byte>>("band"),
+    Row<&bshl<Byte>>("bshl"),
+    Row<&bshr<Byte>>("bshr"),
+    Row<&imod<Byte>>("mod"),
     Row<&PreInc>("opPreInc"),
     Row<&PreDec>("opPreDec"),
     Row<&PostInc>("opPostInc"),
     Row<&PostDec>("opPostDec"),
-    Row<&DivideB>("opDivide"),
-    Row<&And<Byte>>("and"),
-    Row<&Or<Byte>>("or"),
-    Row<&Not<Byte>>("not"),
-    Row<&AddB>("opAdd"),
-    Row<&SubtractB>("opSubtract"),
-    Row<&MultiplyB>("opMultiply"),
-    Row<&LessThan<Byte>>("opLessThan"),
-    Row<&LessThanOrEqual<Byte>>("opLessThanOrEqual"),
-    Row<&GreaterThan<Byte>>("opGreaterThan"),
-    Row<&GreaterThanOrEqual<Byte>>("opGreaterThanOrEqual"),
+    Row<&div<Byte>>("opDivide"),
+    Row<&and_<Byte>>("and"),
+    Row<&or_<Byte>>("or"),
+    Row<&not_<Byte>>("not"),
+    Row<&add<Byte>>("opAdd"),
+    Row<&sub<Byte>>("opSubtract"),
+    Row<&mul<Byte>>("opMultiply"),
+    Row<&opLessThan<Byte>>("opLessThan"),
+    Row<&opLessThanOrEqual<Byte>>("opLessThanOrEqual"),
+    Row<&opGreaterThan<Byte>>("opGreaterThan"),
+    Row<&opGreaterThanOrEqual<Byte>>("opGreaterThanOrEqual"),
 };
 
 void RegisterSet(Bindings& bindings, ArrayViewOfType<const BuiltIn> set) {
@@ -264,21 +338,21 @@ const ArrayViewOfType<const BuiltIn> kInt32BuiltIns = ViewOf(kInt32Set);
 const ArrayViewOfType<const BuiltIn> kUInt8BuiltIns = ViewOf(kUInt8Set);
 
 void RegisterBuiltIns(Bindings& bindings) {
-  Bind<&EqualObjects>(bindings, "opEqual");
+  Bind<&object_eq>(bindings, "opEqual");
   const Argument object(bindings.GetObject());
   const Argument objects[] = {object, object};
   bindings.RegisterIntrinsic(Opcode::intrinsicObjectInequal, 0, 0, "opInequal", Argument(bindings.GetBool()),
                              ViewOf(objects), {});
   Bind<&IntToFloat>(bindings, "ToFloat32");
-  Bind<&ByteToInt>(bindings, "ToInt32");
-  Bind<&FloatToInt>(bindings, "ToInt32");
-  Bind<&IntToByte>(bindings, "ToUInt8");
+  Bind<&ToInt32<Byte>>(bindings, "ToInt32");
+  Bind<&ToInt32<float>>(bindings, "ToInt32");
+  Bind<&ToUInt8>(bindings, "ToUInt8");
   RegisterSet(bindings, kFloat32BuiltIns);
   RegisterSet(bindings, kInt32BuiltIns);
   RegisterSet(bindings, kUInt8BuiltIns);
   // The receiver's keyed call, a method of "Object".
   BindMethod<&Object::operator()>(bindings, "opInvoke");
-  Bind<&MergeKeys>(bindings, "Merge");
+  Bind<&MergeHash>(bindings, "Merge");
 }
 
 }  // namespace Vantor::VM::Detail

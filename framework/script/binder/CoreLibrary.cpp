@@ -7,6 +7,7 @@
 #include "framework/core/file/WholeFile.h"
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
+#include "framework/script/RequestLimit.h"
 #include "framework/script/binder/Allocation.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/DynamicArray.h"
@@ -91,7 +92,7 @@ Reference<String> Trim(String& s) {
   while (end > begin && static_cast<unsigned int>(text[end - 1]) <= 32) --end;
   return NewString(Slice(s, begin, end - begin));
 }
-Byte Search(String& text, String& pattern, int start) noexcept {
+Byte StringSearch(String& text, String& pattern, int start) noexcept {
   const unsigned int length = text.GetText().GetSize();
   const unsigned int size = pattern.GetText().GetSize();
   const auto from = static_cast<unsigned int>(start);
@@ -102,18 +103,20 @@ Byte Search(String& text, String& pattern, int start) noexcept {
 }
 
 // By length, not by key: a non-empty text may hash to the empty key.
-Byte StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
-Key32 StringToKey(String& s) noexcept { return s.GetKey(); }
-int StringToInt(String& s) noexcept { return ToInt(s.GetText().GetView()); }
-float StringToFloat(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
-Reference<String> ByteToString(Byte value) { return NewString(ToWString(static_cast<int>(value)).GetView()); }
-Reference<String> IntToString(int value) { return NewString(ToWString(value).GetView()); }
-Reference<String> FloatToString(float value, int decimals) {
+Byte opCast_StringToBool(String& s) noexcept { return !s.GetText().Empty(); }
+Key32 opCast_StringToKey32(String& s) noexcept { return s.GetKey(); }
+int StringToInt32(String& s) noexcept { return ToInt(s.GetText().GetView()); }
+float StringToFloat32(String& s) noexcept { return ToFloat(s.GetText().GetView()); }
+template <class T>
+Reference<String> IntToString(T value) {
+  return NewString(ToWString(static_cast<int>(value)).GetView());
+}
+Reference<String> Float32ToString(float value, int decimals) {
   return NewString(ToWString(value, static_cast<unsigned int>(decimals)).GetView());
 }
 // The key's bytes in memory order as hex; the String keeps the key itself so
 // casting it back gives the key it came from.
-Reference<String> KeyToString(Key32 key) {
+Reference<String> Key32ToString(Key32 key) {
   const unsigned int value = key.GetValue();
   const CString hex = Data::BytesToHex({reinterpret_cast<const Byte*>(&value), sizeof value}, false);
   return Reference<String>(new (Heap{}) String(WString(ToWString(hex.GetView()).GetView()), key));
@@ -166,13 +169,36 @@ StringArray& GetSources(const ExternalFunction& function, Context& context) {
   return sources;
 }
 
+/// How many pieces Explode cuts text into: one per occurrence of separator,
+/// and one for a rest that is not empty.
+std::uint64_t CountPieces(WStringView text, WStringView separator) noexcept {
+  if (separator.Empty()) return text.Empty() ? 0 : 1;
+  std::uint64_t pieces = 0;
+  unsigned int start = 0;
+  for (unsigned int at = 0; at + separator.GetSize() <= text.GetSize();) {
+    if (!std::equal(separator.begin(), separator.end(), text.begin() + at)) {
+      ++at;
+      continue;
+    }
+    ++pieces;
+    at += separator.GetSize();
+    start = at;
+  }
+  return pieces + (start < text.GetSize() ? 1 : 0);
+}
+
 /// The pieces between occurrences of separator, empty ones kept but not an
 /// empty last one; an empty separator leaves the text whole.
 StringArray& Split(const ExternalFunction& function, Context& context, String& text, String& separator) {
+  const WStringView whole = text.GetText().GetView();
+  const WStringView between = separator.GetText().GetView();
+  // Each piece is a String of its own: a text of many separators asks for
+  // far more than its length. Checked before anything is made; the array's
+  // growth (to twice its slots) then stays within the limit too.
+  CheckRequest(CountPieces(whole, between), sizeof(String) + 2 * sizeof(Object*));
   StringArray& pieces = StringArray::CreateWithSize(context, *function.result.type, 0);
   Array<WStringView> parts;
-  for (WStringView part : Explode(text.GetText().GetView(), separator.GetText().GetView(), parts))
-    pieces.Push(&context, *NewString(part));
+  for (WStringView part : Explode(whole, between, parts)) pieces.Push(&context, *NewString(part));
   return pieces;
 }
 
@@ -188,13 +214,13 @@ Reference<String> Merge(StringArray& parts, String& separator) {
   const unsigned int count = parts.GetSize();
   if (count == 0) return Reference<String>(Vantor::Detail::NullInstance<String>::instance);
   const WStringView between = separator.GetText().GetView();
-  // Counted wide: a long separator between many elements may pass 32 bits,
-  // and then the appends stop the program rather than the sum wrapping.
+  // Counted wide: a long separator between many elements may pass 32 bits.
   std::uint64_t length = std::uint64_t{between.GetSize()} * (count - 1);
   for (unsigned int i = 0; i < count; ++i) length += TextOf(parts.Get(i)).GetSize();
+  CheckRequest(length, sizeof(wchar_t));
   if (length == 0) return NewString(WStringView());
   WString text(0u);
-  text.Reserve(static_cast<unsigned int>(std::min<std::uint64_t>(length, Vantor::Detail::ArrayCore::kMaxSize)));
+  text.Reserve(static_cast<unsigned int>(length));
   for (unsigned int i = 0; i < count; ++i) {
     if (i) text.Append(between);
     text.Append(TextOf(parts.Get(i)));
@@ -203,11 +229,12 @@ Reference<String> Merge(StringArray& parts, String& separator) {
 }
 
 /// Starts from a default text's 16 characters and grows once to the sum.
-Reference<String> JoinStrings(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
-  unsigned int length = 0;
+Reference<String> Join(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
+  std::uint64_t length = 0;
   for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
+  CheckRequest(length, sizeof(wchar_t));
   WString text;
-  text.Reserve(length);
+  text.Reserve(static_cast<unsigned int>(length));
   for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
   return Reference<String>(new (Heap{}) String(std::move(text)));
 }
@@ -267,16 +294,15 @@ void RegisterConstant(TBindings& environment, const char* name, Byte value) {
 void RegisterQuote(Bindings& registry) {
   String& quote = AquireLibrary().GetQuoteString();
   CStringView name = registry.AquireStaticString(CString(CStringView("kDoubleQuote")));
-  quote.Retain();
-  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, false);
+  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, true);
 }
 
 void BindCasts(Bindings& registry) {
   const Argument toByte[] = {Argument(registry.GetUInt8())};
-  Bind(registry, NativeOf<&StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
+  Bind(registry, NativeOf<&opCast_StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
   const Argument toKey[] = {Argument(registry.GetKey32())};
-  Bind(registry, NativeOf<&StringToKey>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
-  gStringToKey32 = &FastBinder<&StringToKey>::Call;
+  Bind(registry, NativeOf<&opCast_StringToKey32>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
+  gStringToKey32.store(&FastBinder<&opCast_StringToKey32>::Call, std::memory_order_relaxed);
 }
 
 void BindSplice(Bindings& registry, const Type& pair) {
@@ -299,16 +325,16 @@ void BindStrings(TBindings& environment) {
   Bind<&Right>(registry, "Right");
   if (pair) BindSplice(registry, *pair);
   Bind<&Trim>(registry, "Trim");
-  Bind<&Search>(registry, "Search");
+  Bind<&StringSearch>(registry, "Search");
   BindCasts(registry);
-  Bind<&StringToInt>(registry, "ToInt32");
-  Bind<&StringToFloat>(registry, "ToFloat32");
-  Bind<&ByteToString>(registry, "ToString");
-  Bind<&IntToString>(registry, "ToString");
-  Bind<&KeyToString>(registry, "ToString");
-  Bind<&FloatToString>(registry, "ToString");
+  Bind<&StringToInt32>(registry, "ToInt32");
+  Bind<&StringToFloat32>(registry, "ToFloat32");
+  Bind<&IntToString<Byte>>(registry, "ToString");
+  Bind<&IntToString<int>>(registry, "ToString");
+  Bind<&Key32ToString>(registry, "ToString");
+  Bind<&Float32ToString>(registry, "ToString");
   const Argument string(registry.GetString());
-  BindVaradic<&JoinStrings>(registry, "Join", string, string);
+  BindVaradic<&Join>(registry, "Join", string, string);
   Bind<&Dump>(registry, "Dump");
 }
 

@@ -201,7 +201,7 @@ void RegisterIterator(TBindings& environment, const Type& array, const Type& ele
     registry.RegisterFunction(false, Slow<&CreateObjectArrayIterator<Kind>>(), kGlobalNamespace, "opBegin",
                               ExternalFunction::Standard, Argument(iterator), ViewOf(begin), {}, data);
     // The loop may count elements plainly unless other contexts share them.
-    const std::uint64_t singleThread = (element.flags & Type::kThreadsafe) ? 0 : 1;
+    const std::uint64_t singleThread = element.CountsPlainly() ? 1 : 0;
     registry.RegisterIntrinsic(Opcode::intrinsicObjectArrayNext, singleThread, 0, "opNext",
                                Argument(registry.GetUInt8()), ViewOf(step), {});
   } else {

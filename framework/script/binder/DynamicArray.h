@@ -1,8 +1,10 @@
 #pragma once
 
+#include "framework/script/RequestLimit.h"
 #include "framework/script/binder/Allocation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Vantor::VM::Detail {
@@ -35,10 +37,12 @@ class ArrayWindow {
   /// A push has no room left after the view's end.
   bool IsFull(unsigned int slot) const noexcept { return ViewEnd(slot) == SpanEnd(slot); }
 
-  /// What a push into a full span grows to.
-  unsigned int PushCapacity() const noexcept { return 2 * mSize + 2; }
+  /// What a push into a full span grows to; wide, so that no growth wraps.
+  std::uint64_t PushCapacity() const noexcept { return 2 * std::uint64_t{mSize} + 2; }
   /// What a resize beyond the size grows to.
-  unsigned int ResizeCapacity(unsigned int size) const noexcept { return std::max(2 * mSize, size); }
+  std::uint64_t ResizeCapacity(unsigned int size) const noexcept {
+    return std::max<std::uint64_t>(2 * std::uint64_t{mSize}, size);
+  }
 
  protected:
   /// The empty form: span and view on the one null slot, nothing visible.
@@ -166,7 +170,8 @@ class ArrayOfKind : public Object, public ArrayWindow {
   unsigned char* Extend(unsigned int count)
     requires(!kObjects)
   {
-    if (GetCapacity(kSlot) - mSize < count) GrowTo(nullptr, std::max(2 * mSpanCount, mSize + count));
+    if (GetCapacity(kSlot) - mSize < count)
+      GrowTo(nullptr, std::max<std::uint64_t>(2 * std::uint64_t{mSpanCount}, std::uint64_t{mSize} + count));
     unsigned char* first = ViewEnd(kSlot);
     SetSize(mSize + count);
     return first;
@@ -218,8 +223,9 @@ class ArrayOfKind : public Object, public ArrayWindow {
       return Traits::null;
   }
   /// Private new storage of capacity slots (null or zero), the visible
-  /// elements copied to its start, the view at its first slot.
-  void GrowTo(Context* context, unsigned int capacity);
+  /// elements copied to its start, the view at its first slot. A capacity
+  /// past the request limit raises a run-time error and changes nothing.
+  void GrowTo(Context* context, std::uint64_t capacity);
   /// New storage of count slots of the null element, for this array.
   Storage& NewStorage(Context* context, unsigned int count) const;
   /// Shows count elements from first of storage (none: the empty form).
@@ -327,10 +333,11 @@ struct GenericDynamicArrayX {
   static void SetOffset(Array& array, int offset) noexcept {
     array.MoveView(static_cast<unsigned int>(offset), kSlot);
   }
+  /// A negative size is out of range, as is growth past the request limit.
   static void SetSizeObject(const ExternalFunction&, Context& context, Array& array, int size) {
-    array.Resize(&context, static_cast<unsigned int>(size));
+    array.Resize(&context, CheckCount(size));
   }
-  static void SetSizeValue(Array& array, int size) { array.Resize(nullptr, static_cast<unsigned int>(size)); }
+  static void SetSizeValue(Array& array, int size) { array.Resize(nullptr, CheckCount(size)); }
   static int GetCapacity(Array& array) noexcept { return static_cast<int>(array.GetCapacity(kSlot)); }
   static int GetSize(Array& array) noexcept { return static_cast<int>(array.GetSize()); }
   static Element Get(Array& array, int index) noexcept { return array.Get(static_cast<unsigned int>(index)); }
@@ -338,7 +345,8 @@ struct GenericDynamicArrayX {
     array.Set(static_cast<unsigned int>(index), element);
   }
   /// Pops the count k and k arrays (the first deepest); pushes one new
-  /// array of their visible elements in order.
+  /// array of their visible elements in order. More elements than the
+  /// request limit allows raise a run-time error, the arrays released.
   static void Join(const ExternalFunction& function, Context& context);
   static Array& opCastAllocationToArray(const ExternalFunction& function, Context& context, Storage& storage) {
     return CreateFromAllocation(function, context, storage);
@@ -421,7 +429,8 @@ struct InstantiateJoin {
 /// (with and without the element type) and "Join".
 void BindDynamicArray(TBindings& environment);
 
-/// The iterator type's creation function: an empty walk.
+/// The iterator type's creation function: an empty walk, an object of the
+/// type's class record.
 template <class Iterator>
 struct CreateFinalised {
   static Reference<Object> Create(Context& context, const Type& type);

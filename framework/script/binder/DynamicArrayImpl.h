@@ -138,8 +138,9 @@ auto ArrayOfKind<Kind>::NewStorage(Context* context, unsigned int count) const -
 }
 
 template <class Kind>
-void ArrayOfKind<Kind>::GrowTo(Context* context, unsigned int capacity) {
-  Storage& grown = NewStorage(context, capacity);
+void ArrayOfKind<Kind>::GrowTo(Context* context, std::uint64_t capacity) {
+  CheckRequest(capacity, kSlot);
+  Storage& grown = NewStorage(context, static_cast<unsigned int>(capacity));
   Reference<Object> held(&grown);
   auto* first = reinterpret_cast<unsigned char*>(grown.GetSlots());
   if constexpr (kObjects) {
@@ -149,7 +150,7 @@ void ArrayOfKind<Kind>::GrowTo(Context* context, unsigned int capacity) {
   }
   mStorage.Swap(held);
   const unsigned int size = mSize;
-  ShowAll(first, capacity);
+  ShowAll(first, static_cast<unsigned int>(capacity));
   SetSize(size);
 }
 
@@ -227,13 +228,23 @@ void GenericDynamicArrayX<T>::Join(const ExternalFunction& function, Context& co
   ValueStack& stack = context.GetStack();
   const auto count = VM::Detail::Pop<std::uint32_t>(stack);
   const unsigned int base = stack.GetSize() - count * 8;
+  const auto partAt = [&](unsigned int i) -> Array& {
+    return *static_cast<Array*>(LoadObject<Object>(stack.GetData() + base + i * 8));
+  };
+  std::uint64_t total = 0;
+  for (unsigned int i = 0; i < count; ++i) total += partAt(i).GetSize();
+  try {
+    CheckRequest(total, kSlot);
+  } catch (...) {
+    for (unsigned int i = 0; i < count; ++i) partAt(i).ReleaseSingleThread();
+    stack.SetSizeForOverwrite(base);
+    throw;
+  }
   using Buffer = std::conditional_t<kObjects, Vantor::Array<Reference<Object>>, Vantor::Array<Kind>>;
   Buffer joined;
-  joined.Reserve(count);
+  joined.Reserve(static_cast<unsigned int>(total));
   for (unsigned int i = 0; i < count; ++i) {
-    auto& part = *static_cast<Array*>(LoadObject<Object>(stack.GetData() + base + i * 8));
-    const unsigned int needed = joined.GetSize() + part.GetSize();
-    if (needed > joined.GetCapacity()) joined.Reserve((needed * 2) | 4);
+    Array& part = partAt(i);
     if constexpr (kObjects) {
       for (unsigned int e = 0; e < part.GetSize(); ++e) joined.Append(Reference<Object>(Array::Load(part.At(e, kSlot))));
     } else if (part.GetSize()) {
@@ -414,8 +425,9 @@ Reference<Object> ArraySerializer<Kind, kObjects>::Decode(Context& context, cons
 // ---------------------------------------------------------------------------
 
 template <class Iterator>
-Reference<Object> CreateFinalised<Iterator>::Create(Context& context, const Type&) {
+Reference<Object> CreateFinalised<Iterator>::Create(Context& context, const Type& type) {
   auto* made = new (Heap{}) Iterator();
+  made->SetClass(*type.objectClass);
   if constexpr (std::is_same_v<Iterator, ObjectArrayIterator>) {
     Vantor::Detail::gNullObject.Retain();
     made->null = &Vantor::Detail::gNullObject;

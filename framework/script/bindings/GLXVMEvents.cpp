@@ -375,9 +375,8 @@ template <auto F>
 void Method(Bindings& registry, CStringView name, ArrayViewOfType<const unsigned char> payload = {}) {
   const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
   const VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
   const ExternalFunction& function =
-      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
+      registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), signature.GetReceiverNamespace(), name, ExternalFunction::Standard,
                                 signature.result, signature.GetParameters(), {}, payload);
   const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
 }

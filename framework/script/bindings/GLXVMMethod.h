@@ -24,9 +24,8 @@ template <auto F>
 const VM::Detail::ExternalFunction& Method(VM::Detail::Bindings& registry, CStringView name) {
   const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
   const VM::Detail::Signature signature = entry.signature(registry);
-  const Key32 nameSpace = VM::Detail::gArgumentsBuffer[0].type->nameSpace;
   const VM::Detail::ExternalFunction& function = registry.RegisterFunction(
-      entry.fast != nullptr, entry.GetBinder(), nameSpace, name, VM::Detail::ExternalFunction::Standard,
+      entry.fast != nullptr, entry.GetBinder(), signature.GetReceiverNamespace(), name, VM::Detail::ExternalFunction::Standard,
       signature.result, signature.GetParameters(), {}, {});
   const_cast<VM::Detail::ExternalFunction&>(function).flags |= VM::Detail::ExternalFunction::kMethod;
   return function;

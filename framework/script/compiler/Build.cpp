@@ -2,6 +2,7 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/TypeIndex.h"
+#include "framework/script/Error.h"
 #include "framework/script/Library.h"
 #include "framework/script/Log.h"
 #include "framework/script/compiler/TextFile.h"
@@ -24,6 +25,7 @@ Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindin
   Reference<Object> held(client);
   context->OnStoreObject(ClientAddress(), held);
   context->Run();
+  PublishRunError(compiler.GetResourcePool(), *context);
   if (executable) return context;
   return Reference<Context>(AquireLibrary().GetNullContext());
 }
@@ -45,6 +47,17 @@ void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line,
   Reference<IDE::ErrorRecord> record =
       new (Heap{}) IDE::ErrorRecord(WString(path), line, std::move(stage), std::move(message));
   (*token->object)(TextFile::kSetError, *record);
+}
+
+void PublishRunError(File::ResourcePool& pool, Context& context) {
+  Object* stored = context.GetError();
+  if (!stored || !stored->IsA<Error>()) return;
+  const Error& error = static_cast<const Error&>(*stored);
+  const Array<WString>& paths = context.GetExecutable().GetSourcePaths();
+  const unsigned int file = error.GetSource().file;
+  if (file >= paths.GetSize()) return;
+  PublishError(pool, paths[file].GetView(), error.GetSource().line, CString(error.GetStage()),
+               CString(error.GetMessage()));
 }
 
 }  // namespace Detail

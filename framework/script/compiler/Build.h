@@ -18,7 +18,8 @@ namespace Detail {
 /// Compiles path, makes a context of the result with client stored in it,
 /// runs the program's initialisation and returns the context; when the
 /// program did not build, the script library's null context (the error is
-/// published then). type does not enter the build.
+/// published then). An initialisation that aborts publishes its run-time
+/// error. type does not enter the build.
 Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindings& bindings, const Type& type,
                                    IDE::Client& client);
 
@@ -27,6 +28,12 @@ Reference<Context> BuildAndRunImpl(WStringView path, Compiler& compiler, TBindin
 /// the pool holds no source for changes nothing and leaves both texts.
 void PublishError(File::ResourcePool& pool, WStringView path, unsigned int line, CString&& stage,
                   CString&& message);
+
+/// Publishes the error of context's aborted run ("runtime" and its
+/// message, at its line) for the source file it happened in: the log and
+/// the IDE show it as they show a compile error. Nothing without one. Call
+/// on the main thread after a run or call that aborted.
+void PublishRunError(File::ResourcePool& pool, Context& context);
 
 /// Where a context built here holds its IDE client.
 Address ClientAddress() noexcept;

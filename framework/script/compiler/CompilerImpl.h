@@ -46,6 +46,7 @@ class CompilerImpl : public Compiler {
   class CallHandler;
   class FunctionHandler;
   struct InstructionsRestorePoint;
+  class Nesting;
 
 #define VANTOR_VM_COMPILER_ERROR_CONSTANT(name, text) \
   static constexpr CStringView kError##name = kCompilerErrors[static_cast<unsigned int>(CompilerError::k##name)];

@@ -299,12 +299,7 @@ const Type* CompilerImpl::ExpressionHandler::Parse(Source& source, Scope& scope,
 }
 
 Value CompilerImpl::ExpressionHandler::ParseValue(Source& source, Scope& scope, Token*& cursor, const Type* expected) {
-  struct Depth {
-    explicit Depth(unsigned int& depth) noexcept : depth(++depth) {}
-    ~Depth() { --depth; }
-    unsigned int& depth;
-  } depth(scope.GetCompiler().GetState().expressionDepth);
-  if (depth.depth > kMaxDepth) SyntaxError::Throw(source, kDefaultErrors[0]);
+  const Nesting nesting(scope.GetCompiler().GetState(), source);
   if (IsSymbol(cursor, kAtKey)) {
     Consume(source.position, cursor);
     expected = scope.ParseType(source, cursor);

@@ -31,11 +31,6 @@ class CompilerImpl::ExpressionHandler {
  public:
   class RenderScope;
 
-  /// Expressions nest without brackets (a right operand holds the rest of
-  /// the line), and each level is a few frames of the machine stack: a
-  /// source nesting deeper is a syntax error.
-  static constexpr unsigned int kMaxDepth = 200;
-
   /// The value just compiled: its type and where it lives. A value that is
   /// no variable (a literal, a call's result) has the location word 0 and
   /// variable false.

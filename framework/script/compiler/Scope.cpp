@@ -174,6 +174,7 @@ const Type* CompilerImpl::Scope::ParseTypeof(Source& source, Token*& cursor) {
 }
 
 const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) {
+  const Nesting nesting(mCompiler.GetState(), source);
   if (cursor && cursor->GetType() == Token::kKeyword && cursor->GetKey() == kTypeof) return ParseTypeof(source, cursor);
   Token* at = cursor;
   VM::Source position = source.position;

@@ -94,13 +94,36 @@ struct CompilerImpl::State {
   Array<Argument> arguments;
   /// The template instances being compiled inside one another.
   unsigned int instantiationDepth = 0;
-  /// The expressions being parsed inside one another.
-  unsigned int expressionDepth = 0;
+  /// The regions, expressions and type names being parsed inside one another.
+  unsigned int depth = 0;
   /// Counts down per compiler-made name, so names never repeat.
   unsigned int labelCounter = 0xFFFFFFFF;
   /// Innermost first: the newest scope is the list's first item.
   LiveScopes scopes;
   Scope* current = nullptr;
+};
+
+/// One level of the parser's recursion (a region of statements, an
+/// expression, a type name) while it lives. Expressions and type names nest
+/// without brackets (a right operand holds the rest of the line, Name@T names
+/// an instance of an instance), and each level takes a few frames of the
+/// machine stack: past the tokeniser's bracket limit the source is refused as
+/// brackets nested too deep are, so that no source can exhaust the stack.
+class CompilerImpl::Nesting {
+ public:
+  static constexpr unsigned int kMaxDepth = File::Detail::Tokeniser::kMaxDepth;
+
+  Nesting(State& state, const Source& source) : mDepth(++state.depth) {
+    if (mDepth <= kMaxDepth) return;
+    --mDepth;
+    Raise(source.position, kErrorStageParse, CString(File::Detail::Tokeniser::kErrorScopeTooDeep));
+  }
+  ~Nesting() { --mDepth; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  unsigned int& mDepth;
 };
 
 }  // namespace Vantor::VM::Detail

@@ -78,6 +78,7 @@ CompilerImpl::Scope& Oldest(CompilerImpl::Scope& scope) {
 }  // namespace
 
 const Type* CompilerImpl::ParseScope(Source& source, Token*& cursor, Scope& scope) {
+  const Nesting nesting(*mState, source);
   while (cursor) ParseStatement(source, cursor, scope);
   return scope.GetRegistry().GetVoid();
 }
@@ -181,31 +182,32 @@ void CompilerImpl::ParseDirective(Source& source, const Token& directive, Scope&
 }
 
 void CompilerImpl::ParseIf(Source& source, Token*& cursor, Scope& scope, Key32 exitLabel) {
-  if (!IsBracket(cursor, kParenthesisKey)) SyntaxError::Throw(source, kErrorExpectedBrackets);
-  Token& condition = Consume(source.position, cursor);
-  Code& code = scope.GetCode();
-  Token* inner = FirstChild(condition);
-  if (!IsBracket(cursor, kBraceKey)) {
+  // An else-if chain is a loop, not a recursion: a chain of any length
+  // takes the same machine stack as a single if.
+  for (;;) {
+    if (!IsBracket(cursor, kParenthesisKey)) SyntaxError::Throw(source, kErrorExpectedBrackets);
+    Token& condition = Consume(source.position, cursor);
+    Code& code = scope.GetCode();
+    Token* inner = FirstChild(condition);
+    if (!IsBracket(cursor, kBraceKey)) {
+      const bool wide = ParseCondition(source, inner, scope);
+      EmitLabel(code, source.position, wide ? Opcode::JumpIfFalse32 : Opcode::JumpIfFalse8, exitLabel);
+      ExpectStatement(source, cursor, scope);
+      return;
+    }
+    const Key32 elseLabel = MakeLabel("else");
     const bool wide = ParseCondition(source, inner, scope);
-    EmitLabel(code, source.position, wide ? Opcode::JumpIfFalse32 : Opcode::JumpIfFalse8, exitLabel);
-    ExpectStatement(source, cursor, scope);
-    return;
-  }
-  const Key32 elseLabel = MakeLabel("else");
-  const bool wide = ParseCondition(source, inner, scope);
-  EmitLabel(code, source.position, wide ? Opcode::JumpIfFalse32 : Opcode::JumpIfFalse8, elseLabel);
-  ParseBlock(source, Consume(source.position, cursor), scope);
-  EmitLabel(code, source.position, Opcode::Jump, exitLabel);
-  EmitLabel(code, source.position, Opcode::Marker, elseLabel);
-  if (!IsKeyword(cursor, kElse)) return;
-  Consume(source.position, cursor);
-  if (IsBracket(cursor, kBraceKey)) {
+    EmitLabel(code, source.position, wide ? Opcode::JumpIfFalse32 : Opcode::JumpIfFalse8, elseLabel);
     ParseBlock(source, Consume(source.position, cursor), scope);
-  } else if (IsKeyword(cursor, kIf)) {
+    EmitLabel(code, source.position, Opcode::Jump, exitLabel);
+    EmitLabel(code, source.position, Opcode::Marker, elseLabel);
+    if (!IsKeyword(cursor, kElse)) return;
     Consume(source.position, cursor);
-    ParseIf(source, cursor, scope, exitLabel);
+    if (IsBracket(cursor, kBraceKey)) return ParseBlock(source, Consume(source.position, cursor), scope);
+    // Any other statement after the else follows the if statement.
+    if (!IsKeyword(cursor, kIf)) return;
+    Consume(source.position, cursor);
   }
-  // Any other statement after the else follows the if statement.
 }
 
 bool CompilerImpl::ParseCondition(Source& source, Token*& cursor, Scope& scope) {

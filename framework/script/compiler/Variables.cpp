@@ -14,7 +14,7 @@ constexpr Opcode kAssignValue[] = {Opcode::AssignGlobal, Opcode::AssignLocal, Op
 constexpr Opcode kAssignObject[] = {Opcode::AssignGlobalObject, Opcode::AssignLocalObject,
                                     Opcode::AssignMemberObject};
 
-unsigned int SingleThreadFlag(const Type& type) noexcept { return (type.flags & Type::kThreadsafe) ? 0 : 1; }
+unsigned int SingleThreadFlag(const Type& type) noexcept { return type.CountsPlainly() ? 1 : 0; }
 
 void Emit(Code& code, Source source, Opcode opcode, unsigned int a, const Variable& variable) {
   Instruction instruction;

@@ -149,6 +149,11 @@ class Opaque : public Object {
   VANTOR_OBJECT_CLASS(Opaque, Object, "Opaque")
 };
 
+/// Registered under another name than its class's.
+class Bare : public Object {
+  VANTOR_OBJECT_CLASS(Bare, Object, "Test::Bare")
+};
+
 std::wstring gSource;
 void RecordSource(const Detail::ExternalFunction&, Context& context) { gSource = context.GetCurrentSource().GetData(); }
 
@@ -321,6 +326,16 @@ TEST_F(ContextTest, ObjectTypesWithoutANullObjectOrFactoryWarnOncePerContext) {
   EXPECT_EQ(LogCapture::Count("1 Opaque is non-nullable"), 1u);
   NewContext();
   EXPECT_EQ(LogCapture::Count("1 Opaque is non-nullable"), 2u);
+}
+
+TEST_F(ContextTest, TheNonNullableWarningNamesTheClass) {
+  // It used to name the type as registered: "Bare is non-nullable".
+  mRegistry->RegisterObjectType(Bare::kObjectType, Detail::kGlobalNamespace, "Bare", true, false, nullptr, {}, {});
+  SetMain({});
+  const LogCapture log;
+  NewContext();
+  EXPECT_EQ(LogCapture::Count("1 Test::Bare is non-nullable"), 1u);
+  EXPECT_EQ(LogCapture::Count("1 Bare is non-nullable"), 0u);
 }
 
 TEST_F(ContextTest, NullObjectsComeFromTheRegistryOrTheFactoryStampedWithTheContext) {

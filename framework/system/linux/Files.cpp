@@ -236,6 +236,17 @@ bool IsSymbolicLink(WStringView path) {
   return ToPlatformPath(path, platformPath) && lstat(platformPath.GetData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+WString ResolvePath(WStringView path) {
+  CString platformPath;
+  if (!ToPlatformPath(path, platformPath)) return WString();
+  char* resolved = realpath(platformPath.GetData(), nullptr);
+  if (!resolved) return WString();
+  WString result;
+  DecodeUTF8(CStringView(resolved), result);
+  std::free(resolved);
+  return result;
+}
+
 WString GetCurrentFolder() {
   char* current = getcwd(nullptr, 0);
   if (!current) return WString();

@@ -296,6 +296,38 @@ TEST_F(Files, IsSymbolicLinkDoesNotFollowTheLink) {
   EXPECT_FALSE(IsSymbolicLink(Path("missing")));
 }
 
+TEST_F(Files, ResolvePathNamesWhatThePathLeadsTo) {
+  fs::create_directory(Native("folder"));
+  WriteNative(Native("folder/inner"), "x");
+  WriteNative(Native("file"), "x");
+  fs::create_directory_symlink(Native("folder"), Native("folder link"));
+  fs::create_symlink(Native("file"), Native("file link"));
+  fs::create_symlink(Native("nowhere"), Native("dangling link"));
+  struct Case {
+    const char* path;
+    const char* leadsTo;
+  };
+  const Case cases[] = {{"file", "file"},
+                        {"folder/../file", "file"},
+                        {"./folder/./inner", "folder/inner"},
+                        {"folder link/inner", "folder/inner"},
+                        {"file link", "file"},
+                        {"folder link/../file", "file"},
+                        {"dangling link", nullptr},
+                        {"missing", nullptr}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.path);
+    const WString resolved = ResolvePath(Path(test.path));
+    if (!test.leadsTo) {
+      EXPECT_TRUE(resolved.Empty());
+      continue;
+    }
+    CString native;
+    EncodeUTF8(resolved, native);
+    EXPECT_EQ(std::string(native.GetData(), native.GetSize()), fs::canonical(Native(test.leadsTo)).string());
+  }
+}
+
 TEST_F(Files, UniqueDirectoriesAreFreshAndPrivate) {
   WString parent = Path("");
   WString first = CreateUniqueDirectory(parent);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -222,6 +224,34 @@ TEST(LFOLookup, TriangleAndSineShapes) {
   EXPECT_TRUE(lookup.Read(0.125f, value));
   EXPECT_NEAR(value, 0.75f, 1e-6f);
   EXPECT_FALSE(lookup.Read(0.125f, value));
+}
+
+TEST(LFOLookup, AReadOnAnotherThreadSeesAnEditWholeOrNotAtAll) {
+  // The editor sets the shape on the main thread while the processor reads
+  // on the audio thread: the three factors of the curve used to be plain
+  // stores, so a read could take k of one shape with A and B of another.
+  LFO lfo;
+  lfo.SetShape(0.0f);
+  LFO::Lookup lookup(lfo);
+  lookup.SetRange(0.0f, 1.0f);
+  constexpr float kAt = 0.1f;
+  const float triangle = LFO::Curve::Of(0.0f, 0.0f).Evaluate(kAt);
+  const float square = LFO::Curve::Of(1.0f, 0.0f).Evaluate(kAt);
+  ASSERT_GT(std::fabs(triangle - square), 0.1f);
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    for (int i = 0; i < 20000; ++i) lfo.SetShape(static_cast<float>(i % 2));
+    done.store(true);
+  });
+  unsigned int reads = 0, torn = 0;
+  while (!done.load() || reads < 1000) {
+    float value = 0.0f;
+    lookup.Read(kAt, value);
+    torn += value != triangle && value != square;
+    ++reads;
+  }
+  editor.join();
+  EXPECT_EQ(torn, 0u) << "of " << reads << " reads";
 }
 
 TEST(LFOLookup, ACreatorMadeLookupReadsTheDefaultLFOIntoZeroToOne) {

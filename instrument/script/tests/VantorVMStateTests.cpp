@@ -209,6 +209,11 @@ class AllowedFolders : public ::testing::Test {
     std::filesystem::create_directories(root + "/allowed2");
     for (const char* name : {"/allowed/main.txt", "/allowed/sub/deep.txt", "/other/evil.txt", "/allowed2/second.txt"})
       std::ofstream(root + name) << "void OnInitalise() {}\n";
+    // Links inside the allowed folder: out of it, and within it; and one to it.
+    std::filesystem::create_symlink(root + "/other/evil.txt", root + "/allowed/escape.txt");
+    std::filesystem::create_directory_symlink(root + "/other", root + "/allowed/outside");
+    std::filesystem::create_symlink(root + "/allowed/main.txt", root + "/allowed/sub/again.txt");
+    std::filesystem::create_directory_symlink(root + "/allowed", root + "/allowed-link");
   }
   ~AllowedFolders() override {
     std::error_code ignored;
@@ -262,6 +267,18 @@ TEST_F(AllowedFolders, AProgramLoadsOnlyInsideAFolderTheHostAllows) {
       // A relative folder depends on the working folder: it allows nothing.
       {"main.txt", {"allowed"}, ""},
       {"allowed/main.txt", {"allowed"}, ""},
+      // A symbolic link is taken for what it leads to: one out of the folder
+      // used to let a session's program run from anywhere.
+      {root + "/allowed/escape.txt", {allowed}, ""},
+      {root + "/allowed/outside/evil.txt", {allowed}, ""},
+      {"escape.txt", {allowed}, ""},
+      {"outside/evil.txt", {allowed}, ""},
+      {root + "/allowed/sub/again.txt", {allowed}, root + "/allowed/main.txt"},
+      {"sub/again.txt", {allowed}, root + "/allowed/main.txt"},
+      {root + "/allowed-link/main.txt", {allowed}, root + "/allowed/main.txt"},
+      {root + "/allowed/main.txt", {root + "/allowed-link"}, root + "/allowed/main.txt"},
+      {root + "/allowed-link/escape.txt", {root + "/allowed-link"}, ""},
+      {root + "/allowed/missing.txt", {allowed}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

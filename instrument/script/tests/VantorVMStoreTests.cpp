@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Plexa::Engine::Testing {
 namespace {
@@ -45,14 +46,18 @@ class ScriptStateTest : public ScriptNetworkTest {
     return printed;
   }
 
+  /// How many VM lines hold text.
+  static long Said(const std::string& text) {
+    const Lines& lines = Vantor::VM::Testing::ScriptHarness::MachineLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
   /// How many VM lines name path.
   static long Mentions(const Vantor::WString& path) {
     Vantor::CString narrow;
     Vantor::EncodeUTF8(path.GetView(), narrow);
-    const std::string text(narrow.GetData(), narrow.GetSize());
-    const Lines& lines = Vantor::VM::Testing::ScriptHarness::MachineLines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    return Said(std::string(narrow.GetData(), narrow.GetSize()));
   }
 
   VantorVMState Encoded(const VantorVMImpl& vm) {
@@ -166,6 +171,26 @@ TEST_F(ScriptStateTest, AStateNamingAProgramOutsideTheAllowedFoldersLoadsNone) {
   EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(evil, true, 0, {})), Lines{});
   EXPECT_FALSE(vm.GetContext().IsValid()) << "a refused program leaves the component without one";
   EXPECT_TRUE(vm.GetProgramPath().Empty());
+}
+
+// The refusal is the one thing a refused state reports: the unload after it
+// used to compile an empty path, which added "compile: path not found" and
+// "bind: void OnInitalise() not found" for no file at all.
+TEST_F(ScriptStateTest, ARefusedStateSaysOnlyThatItsProgramStaysUnloaded) {
+  Write("allowed/main.txt", "void OnInitalise() { Print(\"allowed\"); }\n");
+  const Vantor::WString evil = Write("outside/evil.txt", "void OnInitalise() { Print(\"evil\"); }\n");
+  // A link inside the allowed folder that leads out of it.
+  std::filesystem::create_symlink(root + "/outside/evil.txt", root + "/allowed/link.txt");
+  testHost.folders.Append(Path("allowed"));
+  VantorVMImpl& vm = engine.Component();
+  EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(Vantor::WString(L"main.txt"), true, 0, {})), Lines{"allowed"});
+  for (const Vantor::WString& path : {evil, Path("allowed/link.txt"), Vantor::WString(L"link.txt")}) {
+    SCOPED_TRACE(static_cast<int>(path.GetSize()));
+    EXPECT_EQ(Decode(vm, VantorVMState::kVersion, State(path, true, 0, {})), Lines{}) << "nothing outside runs";
+    EXPECT_FALSE(vm.GetContext().IsValid());
+    EXPECT_EQ(Said("program outside the allowed folders not loaded: "), 1);
+    EXPECT_EQ(Said(": compile: ") + Said(": bind: "), 0) << "no error of a build that never was";
+  }
 }
 
 // A start that may not run the stored program (another host, no script

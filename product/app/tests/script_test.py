@@ -181,7 +181,7 @@ class ScriptRun(application.ProcessTest):
 
     def listen(self, program=None):
         """The capture's left channel while the application plays the slice's note, with program as
-        KERF_SCRIPT (none without)."""
+        KERF_SCRIPT (none without); what the application said is kept in self.said."""
         notes = self.notes()
         capture = os.path.join(self.folder, "capture.wav")
         if os.path.exists(capture):
@@ -192,7 +192,7 @@ class ScriptRun(application.ProcessTest):
             env["KERF_SCRIPT"] = program
         process = self.start(env)
         self.wait_for_capture(process, capture, int(CAPTURED * RATE))
-        self.stop(process)
+        self.said = self.stop(process)
         audio, rate = soundfile.read(capture, dtype="float64")
         self.assertEqual(rate, RATE)
         return audio[:int(CAPTURED * RATE), 0]
@@ -252,6 +252,9 @@ class Script(ScriptRun):
         with open(path, "wb") as file:
             file.write(stored)
         self.assertLess(depth_db(envelope(self.listen(program))), 1.0, "the named program stays unloaded")
+        # And the terminal says so, and nothing else: the unload after the refusal used to report a compile and
+        # a bind error of no file.
+        self.assertEqual(self.said, f"kerf: program outside the allowed folders not loaded: {other}\n")
         restored = self.tool("print")
         self.assertEqual(len(restored.slices), 1, "the loop's slice is kept")
         self.assertEqual(os.path.realpath(restored.sample), os.path.realpath(self.sine))
@@ -260,6 +263,8 @@ class Script(ScriptRun):
         with open(path, "wb") as file:
             file.write(stored)
         self.assertLess(depth_db(envelope(self.listen(other))), 1.0, "the stored program stays unloaded")
+        refused = os.path.realpath(program)
+        self.assertEqual(self.said, f"kerf: program outside the allowed folders not loaded: {refused}\n")
         self.assertEqual(len(self.tool("print").slices), 1, "the loop and its slice are kept")
 
     def testARunWithTheExampleSaysNothingAndAMissingProgramIsSaid(self):

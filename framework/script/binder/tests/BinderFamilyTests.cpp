@@ -434,8 +434,10 @@ TEST_F(BinderFamilyTest, OneCallBindRegistersAFastStandardNative) {
   EXPECT_EQ(function.result.type, Registry().GetInt32());
   EXPECT_TRUE(function.templateArguments.Empty());
   EXPECT_TRUE(function.payload.Empty());
-  // The descriptors were written into the shared buffer and copied out of it.
-  EXPECT_EQ(gArgumentsBuffer[1].type, Registry().GetUInt8());
+  // The descriptors are the signature's own, copied by the registry.
+  const Signature signature = NativeOf<&IntAndByte>::kEntry.signature(Registry());
+  EXPECT_EQ(signature.GetParameters()[1].type, Registry().GetUInt8());
+  EXPECT_NE(signature.GetParameters().GetData(), function.parameters.GetData());
   EXPECT_EQ(&VM::Bind<&IntAndByte>(Registry(), Key32("Tools"), "Pack"), &function);
 }
 

@@ -109,6 +109,21 @@ TEST_F(CoreLibraryTest, ConstantsAndTheQuoteAreBound) {
   EXPECT_EQ(std::wstring(quote->GetText().GetData(), quote->GetText().GetSize()), L"\"");
 }
 
+TEST_F(CoreLibraryTest, AnEnvironmentGivesTheQuoteBackItsCountWhenItEnds) {
+  // The quote was registered without its retain flag, so every environment
+  // that bound the core library left one count on it.
+  String& quote = static_cast<Library&>(*mLibrary).GetQuoteString();
+  const unsigned int count = quote.GetRetainCount();
+  {
+    Reference<TBindings> environment = TBindings::Create();
+    BindCore(*environment);
+    EXPECT_EQ(quote.GetRetainCount(), count + 1);
+    Reference<TBindings> clone = environment->Clone();
+    EXPECT_EQ(quote.GetRetainCount(), count + 2);
+  }
+  EXPECT_EQ(quote.GetRetainCount(), count);
+}
+
 TEST_F(CoreLibraryTest, TypeIdOfTheQuoteIsTheKeyOfTheStringClass) {
   String& quote = static_cast<Library&>(*mLibrary).GetQuoteString();
   const unsigned int count = quote.GetRetainCount();
@@ -190,8 +205,9 @@ TEST_F(CoreLibraryTest, KeyTextKeepsItsKeyAndCastsBack) {
   EXPECT_EQ(std::wstring(text->GetText().GetData(), text->GetText().GetSize()), L"05150000");
   EXPECT_EQ(text->GetKey(), Key32(5381u));
   Push(stack, static_cast<Object*>(text));
-  ASSERT_NE(gStringToKey32, nullptr);
-  gStringToKey32(stack);
+  const FastBinderEntry cast = gStringToKey32.load();
+  ASSERT_NE(cast, nullptr);
+  cast(stack);
   EXPECT_EQ(Pop<Key32>(stack), Key32(5381u));
 
   const Argument toByte[] = {Argument(Registry().GetUInt8())};

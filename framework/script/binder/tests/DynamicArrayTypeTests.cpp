@@ -1,6 +1,7 @@
 #include "framework/script/ExecutableImpl.h"
 #include "framework/script/binder/CoreLibrary.h"
 #include "framework/script/binder/DynamicArray.h"
+#include "framework/script/binder/tests/EmptyExecutable.h"
 #include "framework/script/tests/Machine.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,8 @@ TEST_F(ArrayTypeTest, TheIteratorTypeAndItsStepFollowTheElementKind) {
       {triple, "ArrayIterator@Triple", Opcode::intrinsicIntegralArrayNext, 16, true},
       // Strings are shared between contexts: their counts change atomically.
       {Registry().GetString(), "ArrayIterator@String", Opcode::intrinsicObjectArrayNext, 0, false},
-      {Registry().GetObject(), "ArrayIterator@Object", Opcode::intrinsicObjectArrayNext, 1, false},
+      // So are what an "Object" holds, as another thread may count it too.
+      {Registry().GetObject(), "ArrayIterator@Object", Opcode::intrinsicObjectArrayNext, 0, false},
   };
   for (const Case& test : cases) {
     const Type* array = ArrayOf(test.element);
@@ -275,6 +277,13 @@ TEST_F(ArrayTypeTest, TheIteratorTypeAndItsStepFollowTheElementKind) {
     EXPECT_EQ(found->parameters[1].type, test.element);
     EXPECT_EQ(found->parameters[1].byAddress, 1);
     EXPECT_EQ(found->parameters[0].byAddress, 0);
+    // The creation function used to leave the iterator its native class's record.
+    ASSERT_NE(iterator->factory, nullptr);
+    const Reference<ExecutableImpl> executable = LinkEmptyExecutable(Registry());
+    const Reference<Context> context = executable->CreateContext();
+    const Reference<Object> made = iterator->factory(*context, *iterator);
+    EXPECT_EQ(&made->GetClass(), iterator->objectClass) << test.iteratorName;
+    EXPECT_EQ(made->GetOwner(), context->GetId()) << test.iteratorName;
   }
 }
 

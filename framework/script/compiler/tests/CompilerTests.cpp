@@ -1,4 +1,5 @@
 #include "framework/core/file/FileLocator.h"
+#include "framework/script/Stack.h"
 #include "framework/script/compiler/Build.h"
 #include "framework/script/compiler/CompilerImpl.h"
 #include "framework/script/compiler/Scope.h"
@@ -207,6 +208,32 @@ TEST_F(CompilerTest, APublishedErrorIsAlsoAFailureOfTheScriptLog) {
   ScriptHarness::ClearLines();
   Detail::PublishError(harness.GetPool(), L"main.txt", 3, CString("bind"), CString("void OnInitalise() not found"));
   EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "main.txt:3: bind: void OnInitalise() not found"));
+}
+
+// A run-time error reached neither the log's failures nor the IDE: only the
+// context kept it.
+TEST_F(CompilerTest, ARunTimeErrorIsPublishedAtItsFileAndLineAsACompileErrorIs) {
+  harness.Source(L"inc.txt", "Int32 Grow(Int32 n) {\n  Array@Int32 a;\n  a.SetSize(n);\n  return 1;\n}\n");
+  harness.Source(L"main.txt", "#include \"inc.txt\"\nInt32 first = Grow(2);\n");
+  ScriptHarness::ClearLines();
+  Reference<Context> context = harness.BuildAndRun(L"main.txt");
+  ASSERT_TRUE(context->IsValid());
+  EXPECT_TRUE(harness.Error(L"inc.txt").Empty()) << "a valid run publishes nothing";
+  const auto grow = context->GetExecutable().GetScriptFunctions({Detail::kGlobalNamespace, Key32("Grow")});
+  ASSERT_EQ(grow.GetSize(), 1u);
+  Detail::Push(context->GetStack(), -1);
+  EXPECT_FALSE(context->DoCall(grow[0]));
+  Detail::Pop<int>(context->GetStack());
+  Detail::PublishRunError(harness.GetPool(), *context);
+  const PublishedError error = harness.Error(L"inc.txt");
+  EXPECT_EQ(error.stage + ": " + error.message, "runtime: size out of range");
+  EXPECT_EQ(error.line, 2u) << "the line of the refused call";
+  EXPECT_TRUE(HasLine(ScriptHarness::MachineLines(), "inc.txt:2: runtime: size out of range"));
+
+  // An initialisation that aborts is published by the build itself.
+  harness.Source(L"main.txt", "#include \"inc.txt\"\nInt32 first = Grow(-5);\n");
+  EXPECT_FALSE(harness.BuildAndRun(L"main.txt")->IsValid());
+  EXPECT_EQ(harness.Error(L"inc.txt").stage, "runtime");
 }
 
 TEST_F(CompilerTest, PublishingForAFileNeverCompiledChangesNothing) {

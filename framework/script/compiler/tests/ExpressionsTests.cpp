@@ -200,12 +200,13 @@ TEST_F(ExpressionsTest, KeyValueArgumentsPassInOrder) {
   EXPECT_TRUE(harness.BuildAndRun(L"main.txt")->IsValid());
 }
 
-TEST_F(ExpressionsTest, ExpressionsNestedTooDeeplyAreASyntaxError) {
+TEST_F(ExpressionsTest, ExpressionsNestedTooDeeplyAreRefusedAsBracketsNestedTooDeeply) {
   // A right operand holds the rest of the line, so a long sum nests without
   // brackets; it used to take the machine stack as deep as the sum was long.
   std::string sum = "Print(1";
   for (int i = 0; i < 300; ++i) sum += " + 1";
-  EXPECT_EQ(Message(sum + ");"), "syntax error");
+  const PublishedError error = Failure(sum + ");");
+  EXPECT_EQ(error.stage + ": " + error.message, "parse: scope too deep");
   std::string shorter = "Print(1";
   for (int i = 0; i < 50; ++i) shorter += " + 1";
   EXPECT_EQ(Output(shorter + ");"), std::vector<std::string>{"[main.txt] 51"});

@@ -177,6 +177,46 @@ TEST_F(FunctionsTest, DeepRecursionAbortsTheRunWithoutACrash) {
   EXPECT_TRUE(aborted);
 }
 
+// A run that ends at a call, stopped or out of stack, used to leave the
+// call's arguments (and a function object) on the stack uncounted: nothing
+// owned them yet, and the abort drops the stack's bytes.
+TEST_F(FunctionsTest, ARunEndedAtACallGivesTheCallsArgumentsBack) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool stop;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a stop at a call", "Int32 f(String s, Object o) { return 1; } Print(f(ToString(1), ToString(2)));", true,
+       "stopped"},
+      {"a stop at a function object's call",
+       "auto g = [](String s) { return 2; }; Print(g(ToString(1)));", true, "stopped"},
+      {"a stop at a bound function object's call",
+       "Int32 h(String a, String b) { return 3; } auto k = bind h{ToString(1)}; Print(k(ToString(2)));", true,
+       "stopped"},
+      {"recursion past the frames",
+       "Int32 r(String s, Int32 n) { return r(ToString(n), n + 1); } Print(r(ToString(0), 0));", false,
+       "stack overflow"},
+  };
+  for (const Case& c : cases) {
+    harness.Source(L"main.txt", CStringView(c.text));
+    Executable& executable = harness.Build(L"main.txt");
+    ASSERT_TRUE(executable) << c.name << ": " << harness.Error(L"main.txt").message;
+    const unsigned int live = Vantor::Detail::GetGlobalAllocator().GetAllocationCount();
+    {
+      Reference<Context> context = executable.CreateContext();
+      if (c.stop) context->RequestStop();
+      context->Run();
+      EXPECT_FALSE(context->IsValid()) << c.name;
+      const Object* error = context->GetError();
+      ASSERT_TRUE(error && error->IsA<Error>()) << c.name;
+      EXPECT_STREQ(static_cast<const Error*>(error)->GetMessage().GetData(), c.error) << c.name;
+    }
+    EXPECT_EQ(Vantor::Detail::GetGlobalAllocator().GetAllocationCount(), live) << c.name << ": nothing is left";
+  }
+}
+
 TEST_F(FunctionsTest, CallsOfCompiledArithmeticMakeNoHeapCallAndTakeNoLock) {
   harness.Source(L"main.txt",
                  "Int32 mad(Int32 a, Int32 b) { return a * b + 1; } auto f = bind mad{3}; auto get() { return f; }");

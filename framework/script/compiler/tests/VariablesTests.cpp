@@ -1,4 +1,6 @@
 #include "framework/script/Error.h"
+#include "framework/script/Stack.h"
+#include "framework/script/String.h"
 #include "framework/script/compiler/Variables.h"
 #include "framework/script/compiler/tests/WordCompiler.h"
 #include "framework/script/testing/ScriptHarness.h"
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace Vantor::VM::Testing {
 namespace {
@@ -133,6 +136,10 @@ TEST_F(VariablesTest, PushesFollowTheStorageAndTheKindOfType) {
       {Variable::kGlobal, "local", false, Opcode::PushGlobalObject, 1},
       {Variable::kLocal, "local", false, Opcode::PushLocalObject, 1},
       {Variable::kMember, "str", false, Opcode::PushMemberObject, 0},
+      // An Object variable may hold what another thread counts too (a
+      // processor's state): it used to be counted plainly.
+      {Variable::kLocal, "object", false, Opcode::PushLocalObject, 0},
+      {Variable::kGlobal, "object", false, Opcode::PushGlobalObject, 0},
   };
   // String is Threadsafe; an object of this type stays in its context.
   Type local;
@@ -143,6 +150,7 @@ TEST_F(VariablesTest, PushesFollowTheStorageAndTheKindOfType) {
     const Type* type = word == "f32"   ? Registry().GetFloat32()
                        : word == "u8"  ? Registry().GetUInt8()
                        : word == "str" ? Registry().GetString()
+                       : word == "object" ? Registry().GetObject()
                                        : &local;
     Detail::Code code;
     EXPECT_EQ(Detail::AddPushVariable(code, {7, 2}, Place(type, test.storage, -12), test.byAddress), type);
@@ -163,15 +171,46 @@ TEST_F(VariablesTest, AssignmentsFollowTheStorageAndTheKindOfType) {
       {Place(Registry().GetString(), Variable::kGlobal, 8), Opcode::AssignGlobalObject},
       {Place(Registry().GetString(), Variable::kLocal, 8), Opcode::AssignLocalObject},
       {Place(Registry().GetString(), Variable::kMember, 8), Opcode::AssignMemberObject},
+      {Place(Registry().GetObject(), Variable::kLocal, 8), Opcode::AssignLocalObject},
   };
   for (const auto& [variable, opcode] : cases) {
     Detail::Code code;
     Detail::AddAssignVariable(code, {}, variable);
     ASSERT_EQ(code.GetSize(), 1u);
     EXPECT_EQ(code[0].opcode, opcode);
-    EXPECT_EQ(code[0].a, variable.type->IsObjectType() ? 0u : 4u) << "String is Threadsafe";
+    EXPECT_EQ(code[0].a, variable.type->IsObjectType() ? 0u : 4u) << "String is Threadsafe; Object holds any";
     EXPECT_EQ(code[0].b, static_cast<std::uint64_t>(variable.GetOffset()));
   }
+}
+
+TEST_F(VariablesTest, ObjectVariablesOnTwoThreadsCountOneObjectWithoutLosingACount) {
+  // A processor's state reaches the audio thread as an Object parameter
+  // while the main thread counts the same object; Object variables used to
+  // count plainly, losing counts (ThreadSanitizer reports the race).
+  harness.Source(L"main.txt",
+                 "Int32 Touch(Object o) { Object p = o; Object q = p; p = q; return 1; }");
+  Executable& executable = harness.Build(L"main.txt");
+  ASSERT_TRUE(executable) << harness.Error(L"main.txt").message;
+  const auto touch = executable.GetScriptFunctions({Detail::kGlobalNamespace, Key32("Touch")});
+  ASSERT_EQ(touch.GetSize(), 1u);
+  Reference<String> shared = new (Heap{}) String(WString(L"shared"));
+  const unsigned int before = shared->GetRetainCount();
+  const auto run = [&] {
+    Reference<Context> context = executable.CreateContext();
+    context->Run();
+    int total = 0;
+    for (int i = 0; i < 20000; ++i) {
+      shared->Retain();
+      Detail::Push(context->GetStack(), static_cast<Object*>(shared.Get()));
+      context->DoCall(touch[0]);
+      total += Detail::Pop<int>(context->GetStack());
+    }
+    EXPECT_EQ(total, 20000);
+  };
+  std::thread other(run);
+  run();
+  other.join();
+  EXPECT_EQ(shared->GetRetainCount(), before);
 }
 
 TEST_F(VariablesTest, EmissionErrorsAreCompileStageErrors) {
