@@ -36,8 +36,8 @@ unsigned char kApplicationType = @PLUGIN_TYPE@;
     target_link_options(${target} PRIVATE "LINKER:--undefined=${entry}")
   endforeach()
   target_link_options(${target} PRIVATE "LINKER:--version-script=${generated}/exports.map")
-  if(NOT KERF_FUZZ)
-    # Instrumented builds leave the sanitizers' run time to the program that loads the plug-in.
+  # Clang leaves the sanitizers' run time of an instrumented shared object to the program that loads it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KERF_SANITIZE OR KERF_TSAN)))
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()
