@@ -201,7 +201,7 @@ cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kerf_check_layers)
 # anything that may fail only under load (an X server, a server or another program it starts,
 # threads), the tests scripts/stress selects by their label "stress". A source is scanned together
 # with the test support headers it includes (those in a tests/ or testing/ folder).
-set(KERF_TALKS_X "<X11/|XOpenDisplay|DISPLAY|PrivateServer|xdotool|XDoTool|Xvfb|glX|PictureRenderer|GLContext|HostWindow")
+set(KERF_TALKS_X "<X11/|X server|XOpenDisplay|DISPLAY|PrivateServer|xdotool|XDoTool|Xvfb|glX|PictureRenderer|GLContext|HostWindow")
 set(KERF_STRESSED "${KERF_TALKS_X}|posix_spawn|fork\\(|popen|system\\(|subprocess|RunTool|CommandOutput|ChildProcess|std::thread|std::jthread|std::async|pthread_create|Task|Thread|quarry|Ardour|ardour|StandaloneHost")
 
 # Sets <talks_x> and <stressed> to whether <file> or the test support headers it includes name them.
