@@ -13,15 +13,17 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FUZZ = os.path.join(ROOT, "scripts", "fuzz")
 
-# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, prints a NEW line after INITED when
-# FINDS is set, and crashes, leaving an input, when CRASH is.
+# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, finds a new input early in its run
+# and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
 TARGET = """#!/bin/sh
 seconds=
 for argument; do case $argument in -max_total_time=*) seconds=${argument#*=};; -artifact_prefix=*) prefix=${argument#*=};; esac; done
 echo "$(basename "$0") $seconds $(stat -f -c %T "$TMPDIR")" >>"$LOG"
 echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
-[ -n "$FINDS" ] && echo "#3 NEW    cov: 11 ft: 11 corp: 2/2b lim: 4 exec/s: 0 rss: 30Mb"
+echo "#3 NEW    cov: 11 ft: 11 corp: 2/2b lim: 4 exec/s: 0 rss: 30Mb"
+[ -n "$FINDS" ] && echo "#30 NEW    cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 0 rss: 30Mb"
 if [ -n "$CRASH" ]; then printf 'boom' >"${prefix}crash-1"; echo "==1==ERROR: AddressSanitizer"; exit 1; fi
+echo "#42 DONE   cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 42 rss: 30Mb"
 echo "stat::number_of_executed_units: 42"
 """
 
