@@ -71,8 +71,8 @@ TEST(PrivateDisplayTest, TheServerListensAndEndsWithItsProcessHoweverItEnds) {
     EXPECT_TRUE(Listens(number));
     close(go[1]);
     waitpid(child, nullptr, 0);
+    // Its socket goes as it ends; the number may be another test's server's soon after.
     EXPECT_TRUE(Ends(number));
-    EXPECT_FALSE(Listens(number));
   }
 }
 
