@@ -36,8 +36,8 @@ unsigned char kApplicationType = @PLUGIN_TYPE@;
     target_link_options(${target} PRIVATE "LINKER:--undefined=${entry}")
   endforeach()
   target_link_options(${target} PRIVATE "LINKER:--version-script=${generated}/exports.map")
-  if(NOT KERF_FUZZ)
-    # Instrumented builds leave the sanitizers' run time to the program that loads the plug-in.
+  # Clang leaves the sanitizers' run time of an instrumented shared object to the program that loads it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (KERF_SANITIZE OR KERF_TSAN)))
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()
@@ -56,7 +56,8 @@ option(KERF_TEST_PLUGINS "Build the test plug-ins" ${KERF_TESTS})
 
 # kerf_plain_plugins(<target>...)
 # In a sanitized test build, a second build of this tree without the sanitizers that makes the test
-# plug-ins named: hosts lack the sanitizers' run time, so what they load is built without them.
+# plug-ins named: hosts lack the sanitizers' run time, so what they load is built without them. Built
+# with GCC at -O1 without debug information: half the cost of -O2 -g, for half the tree's sources.
 function(kerf_plain_plugins)
   if(NOT (KERF_TESTS AND KERF_SANITIZE))
     return()
@@ -65,7 +66,9 @@ function(kerf_plain_plugins)
   ExternalProject_Add(kerf_plain_plugins
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${CMAKE_BINARY_DIR}/plain"
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERF_SANITIZE=OFF -DKERF_TESTS=OFF -DKERF_TEST_PLUGINS=ON
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+               -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+               -DKERF_SANITIZE=OFF -DKERF_TESTS=OFF -DKERF_TEST_PLUGINS=ON
     BUILD_COMMAND ${CMAKE_COMMAND} --build "${CMAKE_BINARY_DIR}/plain" --target ${ARGN} --parallel 4
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

@@ -40,7 +40,8 @@ Reference<System::Window> Instance::OnOpenEditor() {
     GLX::Core::Window::EnableIncrementalMouse(ReadBoolSetting(mLibrary->GetSettings(), kRelativeMouse, true));
     const bool resizable =
         System::kApplicationType == System::kApplicationStandalone && GLX::GetFlag(*view, GLX::kResizeX, false);
-    platform = System::Window::Create(kEditorStyle | (resizable ? System::kWindowStyleResizable : 0), false);
+    platform = System::Window::Create(
+        kEditorStyle | (resizable ? static_cast<unsigned int>(System::kWindowStyleResizable) : 0u), false);
     // The platform window holds its client from here on.
     Reference<Window> window(new (Heap{}) Window(*platform, *mEditorLibrary, *this, *view));
     window->Show(*view, resizable);

@@ -61,7 +61,9 @@ NetworkTransaction::~NetworkTransaction() {
   // Closed before the history and the root hear of the commit, so that what
   // they do opens a transaction of its own instead of joining this one.
   mNetwork.mOpenTransaction = nullptr;
-  if (mArchives.IsEmpty()) return;
+  bool recorded = false;
+  for (const TransactionArchive& archive : mArchives) recorded = recorded || archive.HasRecords();
+  if (!recorded) return;
   Vantor::Data::Encoder encoder(mItem);
   for (const TransactionArchive& archive : mArchives) Vantor::Data::Encode(encoder, archive.GetBytes().GetView());
   mNetwork.Append(std::move(mItem));
@@ -96,16 +98,12 @@ ModuleTransaction::ModuleTransaction(NetworkTransaction& network, Module& module
 
 ModuleTransaction::~ModuleTransaction() {
   if (mArchive->IsActive()) {
-    if (mRecords.IsEmpty()) {
-      // A change of the property set alone is not an undo step.
-      mArchive->Cancel();
-    } else {
-      Vantor::Data::Encoder encoder(mArchive->GetBytes());
-      Detail::LengthPrefix after(encoder);
-      mModule.mProperties.Encode(encoder);
-      after.Close();
-      for (const TransactionArchive& record : mRecords) Vantor::Data::Encode(encoder, record.GetBytes().GetView());
-    }
+    Vantor::Data::Encoder encoder(mArchive->GetBytes());
+    Detail::LengthPrefix after(encoder);
+    mModule.mProperties.Encode(encoder);
+    after.Close();
+    for (const TransactionArchive& record : mRecords) Vantor::Data::Encode(encoder, record.GetBytes().GetView());
+    mArchive->SetHasRecords(!mRecords.IsEmpty());
   }
   mModule.mOpenTransaction = nullptr;
 }

@@ -41,8 +41,12 @@
 //   else  skipped on replay; editor records (kind 3) keep a module block whose
 //         only change is in its property set
 //
-// A module part without records leaves no block, the root module's edits are
-// never recorded, and a transaction that recorded nothing files nothing.
+// A module part without records leaves a block only beside one with records:
+// a change of property sets alone files nothing, but within an edit that
+// records it goes back and forth with the rest (a module's part may close and
+// open again within one edit, and only its first part has the property set as
+// the edit found it). The root module's edits are never recorded, and a
+// transaction that recorded nothing files nothing.
 
 namespace Nodal {
 
@@ -80,9 +84,13 @@ class TransactionArchive final : public Vantor::Item<TransactionArchive, Vantor:
   void Cancel() noexcept;
   Vantor::Array<unsigned char>& GetBytes() noexcept { return mBytes; }
   const Vantor::Array<unsigned char>& GetBytes() const noexcept { return mBytes; }
+  /// A module block without records, filed only beside one with records.
+  bool HasRecords() const noexcept { return mHasRecords; }
+  void SetHasRecords(bool has) noexcept { mHasRecords = has; }
 
  private:
   Vantor::Array<unsigned char> mBytes;
+  bool mHasRecords = true;
 };
 
 /// The transaction of a network: open from its first holder to the release
@@ -96,7 +104,7 @@ class NetworkTransaction final : public Vantor::Object, private TransactionConte
   /// A null transaction: it records nothing, nor does anything that joins it.
   explicit NetworkTransaction(Network& network);
   /// Commits: appends the recorded module blocks to the history and notifies
-  /// the root module; files nothing when nothing was recorded.
+  /// the root module; files nothing when no block has records.
   ~NetworkTransaction() override;
 
   NetworkTransaction(const NetworkTransaction&) = delete;
@@ -126,7 +134,7 @@ class ModuleTransaction final : public Vantor::Object {
   VANTOR_OBJECT_CLASS(ModuleTransaction, Vantor::Object, "Nodal::Internal::ModuleTransaction")
 
   ModuleTransaction(NetworkTransaction& network, Module& module);
-  /// Files the module block when a record was written, else drops it.
+  /// Files the module block; one without records goes only beside one with them.
   ~ModuleTransaction() override;
 
   ModuleTransaction(const ModuleTransaction&) = delete;

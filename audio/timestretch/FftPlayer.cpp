@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Chrona {
 
@@ -125,6 +126,8 @@ void FftPlayer::SetSpeed(double value) {
 float FftPlayer::NormalisedSpeed(float v) {
   const float b = 2.0f * v - 1.0f;
   const float e = 4.0f * b * std::fabs(b);
+  // No number in gives none out, which SetSpeed ignores; cast to an int it would be undefined.
+  if (!std::isfinite(e)) return std::numeric_limits<float>::quiet_NaN();
   const float whole = std::nearbyint(e);
   const float f = e - whole;
   const float fraction = ((0.056f * f + 0.242f) * f + 0.693f) * f + 1.0f;

@@ -45,7 +45,16 @@ CountingStandard gCountingStandard;
 
 }  // namespace
 
+// Under a sanitizer its own malloc hooks see every heap call; GCC and clang say so differently.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTOR_TESTING_SANITIZER_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VANTOR_TESTING_SANITIZER_HOOKS 1
+#endif
+#endif
+
+#ifdef VANTOR_TESTING_SANITIZER_HOOKS
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));

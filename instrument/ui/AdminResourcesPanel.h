@@ -67,6 +67,7 @@ class Admin::ResourcesPanel final : public Admin::AbstractPanel {
   void OnUpdate() override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
   void OnSetStyle(const Vantor::GLX::Style& style) override;
+  using Admin::AbstractPanel::OnDropExternal;
   /// A file dropped on the button of resource index: it becomes that
   /// resource's local file when its extension is one of the type's
   /// (exactly, case and all), else a notification refuses it. Handled.

@@ -67,6 +67,37 @@ class Check(unittest.TestCase):
             self.assertIn("/usr/lib/x86_64-linux-gnu/libX11.so", files)
 
 
+class TestPrograms(unittest.TestCase):
+    def testTakesTheProgramOfEachCommandOfAShellString(self):
+        cases = [
+            ("sox -n out.wav synth 1 sine 440", {"sox"}),
+            ("LC_ALL=C sort a | uniq -c && xxd -p b; cmp x y", {"sort", "uniq", "xxd", "cmp"}),
+            ("command -v xdotool >/dev/null 2>&1", {"xdotool"}),
+            ("cd '/tmp/x' && $(which lame) -h", {"cd", "which"}),
+            ("/usr/bin/python3 -c 'print(1)'", set()),
+            ("", set()),
+        ]
+        for command, programs in cases:
+            with self.subTest(command):
+                self.assertEqual(check.programs_of(command), programs)
+
+    def testFindsTheCommandsOfEachKindOfTestFile(self):
+        cases = [
+            ("a.cpp", 'RunTool("sha1sum " + path); CommandOutput("curl -s " + url, &status);\n'
+                      'std::system("command -v xwininfo"); Print("not a command");', ["sha1sum " , "curl -s ",
+                                                                                      "command -v xwininfo"]),
+            ("a.py", 'subprocess.run(["xwd", "-id", w]); shutil.which("ffprobe"); host(["editor", p])',
+             ["xwd", "ffprobe"]),
+        ]
+        for path, text, found in cases:
+            with self.subTest(path):
+                self.assertEqual(check.commands(path, text), found)
+        script = "out=$(mktemp)\nawk '{ print $1 }' x\ncat <<'END'\nsleep is no command here\nEND\nrm \"$out\"\n"
+        found = set().union(*map(check.programs_of, check.commands("a.sh", script)))
+        self.assertTrue({"mktemp", "cat", "rm"} <= found, found)
+        self.assertFalse({"print", "sleep"} & found, "another language's text is no command")
+
+
 @unittest.skipUnless(os.path.exists(os.path.join(BUILD, "build.ninja")), "no configured build")
 class ThisBuild(unittest.TestCase):
     def testUsesOnlyWhatSetupInstalls(self):
@@ -84,6 +115,17 @@ class ThisBuild(unittest.TestCase):
             files = check.used_files(cache.read(), ninja.read(), [ROOT, BUILD])
         faults = check.unlisted(files, check.closure(listed, depends, providers), check.owner)
         self.assertIn(("/usr/lib/x86_64-linux-gnu/libOpenGL.so", ["libopengl-dev"]), faults)
+
+    @unittest.skipUnless(os.path.exists("/usr/bin/curl"), "curl is not installed here")
+    def testASetupWithoutCurlNamesTheProgramATestRuns(self):
+        with open(check.SETUP, encoding="utf-8") as file:
+            listed = check.setup_packages(file.read()) - {"curl"}
+        status = subprocess.run(["dpkg-query", "-W", "-f", check.STATUS_FORMAT], capture_output=True, text=True,
+                                check=True).stdout
+        depends, providers = check.parse_status(status)
+        files = {path for path, _ in check.test_programs(ROOT).values()}
+        reached = check.closure(listed | set(providers.get(check.REQUIRED, [])), depends, providers)
+        self.assertIn(("/usr/bin/curl", ["curl"]), check.unlisted(files, reached, check.owner))
 
 
 if __name__ == "__main__":

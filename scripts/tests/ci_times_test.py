@@ -75,11 +75,11 @@ class Run(Scratch):
         self.assertTrue(report[4].endswith("FAILED at second"), report[4])
 
 
-STAGES = ["setup", "layers", "test build", "fuzz build", "fuzzing", "tests", "tsan build", "tsan tests"]
+STAGES = ["setup", "layers", "test build", "fuzzing", "tests", "tsan build", "tsan tests"]
 
 
 class TestScript(Scratch):
-    """scripts/test in a copy of the scripts, with cmake, ctest and clang++-14 played by stubs."""
+    """scripts/test in a copy of the scripts, with cmake and ctest played by stubs."""
 
     def setUp(self):
         super().setUp()
@@ -87,14 +87,14 @@ class TestScript(Scratch):
         for name in ("test", "ci-times"):
             write(os.path.join(self.tree, "scripts", name), open(os.path.join(ROOT, "scripts", name)).read(), True)
         self.bin = os.path.join(self.folder, "bin")
-        for name in ("cmake", "clang++-14"):
-            write(os.path.join(self.bin, name), "#!/bin/sh\nexit 0\n", True)
+        write(os.path.join(self.bin, "cmake"), "#!/bin/sh\nexit 0\n", True)
 
     def run_test(self, setup=0, fuzz=0, ctest=0):
         write(os.path.join(self.tree, "scripts", "setup"), f"#!/bin/sh\nexit {setup}\n", True)
         write(os.path.join(self.tree, "scripts", "check-layers"), "#!/bin/sh\nexit 0\n", True)
         write(os.path.join(self.tree, "scripts", "fuzz"), f"#!/bin/sh\nexit {fuzz}\n", True)
-        write(os.path.join(self.bin, "ctest"), f"#!/bin/sh\nexit {ctest}\n", True)
+        write(os.path.join(self.bin, "ctest"),
+              f"#!/bin/sh\necho \"${{DISPLAY-none}}\" >>{self.folder}/displays\nexit {ctest}\n", True)
         environment = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], DISPLAY=":none")
         run = subprocess.run(["bash", os.path.join(self.tree, "scripts", "test")], capture_output=True, text=True,
                              env=environment)
@@ -116,6 +116,11 @@ class TestScript(Scratch):
         self.assertEqual(stages["fuzzing"], "FAILED (exit 1)")
         self.assertEqual(stages["tsan tests"], "FAILED (exit 8)")
         self.assertEqual(stages["total"], "FAILED at fuzzing")
+
+    def testNoTestSeesTheDisplayOfTheMachine(self):
+        self.run_test()
+        with open(os.path.join(self.folder, "displays"), encoding="utf-8") as file:
+            self.assertEqual(file.read(), "none\nnone\n")
 
     def testAFailedSetupStopsTheRunAndIsReported(self):
         status, stages = self.run_test(setup=4)

@@ -22,7 +22,9 @@ using Data::Detail::Setter;
 using GLXObject = GLX::Object;
 
 /// A Setup dialog over the foreground of an open editor, with count pages;
-/// each test's build kind is set before the dialog is made.
+/// each test's build kind is set before the dialog is made. Setup counts as
+/// seen only on a screen (without one it waits for a start with one), so the
+/// tests run on an X server of their own.
 class PrefsDialogTest : public EditorTest {
  protected:
   void SetUp() override {

@@ -53,7 +53,9 @@ TEST(GenerateWaveform, SilencePaintsOneRowAtTheMiddleInThreeAndFourBytePixels) {
     const auto picture = Paint(*sample, 4, 4, format);
     EXPECT_EQ(picture.Get<1>().GetSize(), 4u * 4 * Vantor::System::kBPP[format]);
     EXPECT_EQ(Picture(picture), "....\n....\n####\n....\n");
-    if (format == 2) EXPECT_EQ(picture.Get<1>()[3], 255) << "alpha";
+    if (format == 2) {
+      EXPECT_EQ(picture.Get<1>()[3], 255) << "alpha";
+    }
   }
 }
 

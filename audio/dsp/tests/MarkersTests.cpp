@@ -130,7 +130,9 @@ TEST_F(MarkersTest, DragsSnapToCrossingsWithinTheirBoundsAndReportEachStep) {
     Drag(test.from, test.to);
     const FrameRange& range = markers->GetRange(test.loop);
     EXPECT_EQ(range, test.range) << Describe(range);
-    if (test.loop) EXPECT_EQ(markers->GetRange(false), (FrameRange{1000.0, 1000.0})) << "the trim stays";
+    if (test.loop) {
+      EXPECT_EQ(markers->GetRange(false), (FrameRange{1000.0, 1000.0})) << "the trim stays";
+    }
     std::vector<Transaction> stages;
     for (const auto& [stage, index] : steps) {
       stages.push_back(stage);

@@ -134,9 +134,12 @@ TEST_P(WaveformPictureTest, ASineShowsAsABandFromEachColumnsMinimumToItsMaximum)
       const float centre = static_cast<float>(y) + 0.5f;
       const bool on = picture.At(x, y)[0] > 128;
       lit += on;
-      if (centre > upper + 1 && centre < lower - 1)
+      if (centre > upper + 1 && centre < lower - 1) {
         EXPECT_TRUE(on) << "(" << x << ", " << y << ") inside the column's band";
-      if (centre < highest - 1 || centre > lowest + 1) EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
+      }
+      if (centre < highest - 1 || centre > lowest + 1) {
+        EXPECT_FALSE(on) << "(" << x << ", " << y << ") beyond the band";
+      }
     }
     previousTop = top;
     previousBottom = bottom;

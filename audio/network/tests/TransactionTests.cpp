@@ -220,6 +220,30 @@ TEST_F(TransactionTest, EdgeCasesOfJoiningRecordingAndFiling) {
          }
          EXPECT_EQ(network.GetNumItem(), 0u);
        }},
+      {"a part that changed the property set alone goes back and forth with a later part that recorded",
+       [](Network& network, Document& first, Document&) {
+         using Blob = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
+         Number& number = first.AddNumber(Vantor::Key32(1u));
+         {
+           const Transaction edit(network, L"Edit");
+           {
+             const Module::Transaction settings(first, L"Edit");
+             Blob::Set(first.GetPropertySet(), Vantor::Key32("k"), Vantor::Array<unsigned char>{1});
+           }
+           const Module::Transaction slices(first, L"Edit");
+           number.Set(5);
+           Blob::Set(first.GetPropertySet(), Vantor::Key32("k"), Vantor::Array<unsigned char>{2});
+         }
+         ASSERT_EQ(network.GetNumItem(), 1u);
+         const Vantor::Array<unsigned char> none;
+         network.Undo();
+         EXPECT_EQ(number.value_, 0);
+         EXPECT_EQ(Blob::Get(first.GetPropertySet(), Vantor::Key32("k"), none).GetSize(), 0u)
+             << "the property set as the edit found it";
+         network.Redo();
+         EXPECT_EQ(number.value_, 5);
+         EXPECT_EQ(Blob::Get(first.GetPropertySet(), Vantor::Key32("k"), none), (Vantor::Array<unsigned char>{2}));
+       }},
       {"a record of kind 3 makes undo and redo restore the property set",
        [](Network& network, Document& first, Document&) {
          using Blob = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;

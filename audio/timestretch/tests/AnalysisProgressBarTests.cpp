@@ -133,8 +133,9 @@ TEST_F(AnalysisProgressBarTest, ACancelledAnalysisEndsTheBarAtTheNextFrameAndIsL
     ShowAnalysisProgressBar(*display, *analysis);
     ASSERT_EQ(Bars().size(), 1u) << styled;
     Reference<GLX::Object> bar(Bars()[0]);
-    if (!styled)
+    if (!styled) {
       EXPECT_EQ(&bar->GetBaseStyle(), Vantor::Detail::NullInstance<GLX::Style>::instance) << "the null style";
+    }
     analysis->progress.fraction.store(0.5f);
     bar->OnClock(0.04f);
     analysis->Cancel();

@@ -120,7 +120,9 @@ TEST_F(CacheFileTest, TheFileReadsBackAsTheAnalysisRowsAndRecords) {
     const std::vector<unsigned char> bytes = File();
     CacheContents contents;
     ASSERT_TRUE(ReadCacheImage({bytes.data(), static_cast<unsigned int>(bytes.size())}, contents));
-    if (!stereo) EXPECT_EQ(Word(bytes, 12), 0u) << "a mono analysis has no second checksum";
+    if (!stereo) {
+      EXPECT_EQ(Word(bytes, 12), 0u) << "a mono analysis has no second checksum";
+    }
     EXPECT_TRUE(std::equal(contents.resetRows.begin(), contents.resetRows.end(), analysis.resetRows.begin(),
                            analysis.resetRows.end()));
     EXPECT_TRUE(std::equal(contents.gainRows.begin(), contents.gainRows.end(), analysis.gainRows.begin(),
@@ -221,8 +223,9 @@ TEST_F(CacheFileTest, WithoutSnapFillAndDesmearTheJobStillFoldsWritesAndFinishes
     EXPECT_EQ(words, c.lines) << "plain " << c.plain;
     EXPECT_EQ(analysis.gainRows.Empty(), c.plain);
     EXPECT_FALSE(analysis.resetRows.Empty()) << "folded";
-    if (c.plain)
+    if (c.plain) {
       for (const AnalysisFrame& frame : analysis.frames) ASSERT_EQ(frame.gains, analysis.unityGains.GetData());
+    }
     EXPECT_EQ(Files().size(), 1u) << "plain " << c.plain;
     EXPECT_EQ(analysis.memoryProfiler.GetCount(), 1u) << "finished by its last step";
   }

@@ -67,7 +67,9 @@ TEST_F(EnhanceTest, WritableGainsGrowTheStorageAndKeepThePrivateRowsWhereTheyMov
     EXPECT_EQ(analyser.WritableGains(analyser.Record(f)), gains) << "a second call keeps the row";
     const unsigned int size = (f + 1) * kRow;
     EXPECT_EQ(analyser.gainStorage.GetSize(), size);
-    if (before < size) EXPECT_EQ(analyser.gainStorage.GetCapacity(), (2 * size) | 4) << "frame " << f;
+    if (before < size) {
+      EXPECT_EQ(analyser.gainStorage.GetCapacity(), (2 * size) | 4) << "frame " << f;
+    }
     EXPECT_TRUE(OnesBut(f, {})) << "a new row is ones";
     gains[7] = static_cast<float>(f + 2);
   }
@@ -132,7 +134,9 @@ TEST_F(EnhanceTest, ATransientFrameTakesHalfOfWhatTheBlockBeforeItLost) {
       EXPECT_TRUE(OnesBut(f, {7})) << c.name << ", frame " << f;
     }
     for (std::int32_t f = FirstFrame(); f <= LastFrame(); ++f)
-      if (f < start || f > c.transient) EXPECT_TRUE(Unity(f)) << c.name << ", frame " << f;
+      if (f < start || f > c.transient) {
+        EXPECT_TRUE(Unity(f)) << c.name << ", frame " << f;
+      }
   }
 }
 

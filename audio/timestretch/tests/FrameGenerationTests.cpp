@@ -105,7 +105,9 @@ TEST_F(FrameTest, BlocksComeFromTheSampleItsWrapOrSilence) {
       const bool silent = std::all_of(blocks.begin(), blocks.begin() + kN, [](float v) { return v == 0.0f; });
       for (unsigned int k = 0; k < kN; ++k) {
         ASSERT_NE(pairs[k].Get<0>(), kUnwritten);
-        if (silent) ASSERT_EQ(pairs[k].Get<0>(), 0.0f) << "a silent block has no magnitude";
+        if (silent) {
+          ASSERT_EQ(pairs[k].Get<0>(), 0.0f) << "a silent block has no magnitude";
+        }
         ASSERT_EQ(pairs[kN + k].Get<0>() == kUnwritten, !stereo) << "pairs past N are the difference's";
       }
     }
@@ -162,8 +164,9 @@ TEST_F(FrameTest, PairsAreTheDoubledMagnitudesAndPhasesOfTheHannWindowedBlock) {
     for (unsigned int k = 0; k < kN; ++k) {
       const DSP::FFT::Complex& pair = pairs[channel * kN + k];
       ASSERT_NEAR(pair.Get<0>(), expected[2 * k], 1e-5 * largest) << "magnitude of bin " << k;
-      if (expected[2 * k] > 1e-2 * largest)
+      if (expected[2 * k] > 1e-2 * largest) {
         ASSERT_LT(PhaseDistance(pair.Get<1>(), expected[2 * k + 1]), 1e-4) << "phase of bin " << k;
+      }
     }
   }
 }
@@ -206,7 +209,9 @@ TEST_F(FrameTest, ARawFrameBufferGeneratesOnlyForAnotherFrame) {
     const DSP::FFT::Complex* spectrum = buffer.Request(frames[i]);
     EXPECT_EQ(buffer.cachedFrame, frames[i]);
     EXPECT_EQ(buffer.generatedCount, counts[i]) << i;
-    if (frames[i] == 5) EXPECT_TRUE(std::equal(direct.begin(), direct.end(), spectrum)) << i;
+    if (frames[i] == 5) {
+      EXPECT_TRUE(std::equal(direct.begin(), direct.end(), spectrum)) << i;
+    }
   }
 }
 

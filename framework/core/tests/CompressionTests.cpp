@@ -241,7 +241,9 @@ TEST(Compression, DecompressIntoABufferReusesItAndEmptiesItOnFailure) {
       const unsigned char* before = output.GetData();
       ASSERT_TRUE(Decompress(each.algorithm, Compress(each.algorithm, input), output));
       EXPECT_EQ(output, input);
-      if (size <= largest) EXPECT_EQ(output.GetData(), before) << "a buffer large enough is kept";
+      if (size <= largest) {
+        EXPECT_EQ(output.GetData(), before) << "a buffer large enough is kept";
+      }
       largest = std::max(largest, size);
     }
     const Bytes kept = output;

@@ -23,7 +23,7 @@ Object& MakeContent(bool multiLine) {
   Text* text = multiLine ? new (Vantor::Heap{}) MultiLineText() : new (Vantor::Heap{}) Text();
   Setter<Text>::Set(*content, Key32(), *text);
   CreateTextEditBehaviour(*content);
-  content->SetFlow(multiLine ? kFlowY : static_cast<unsigned char>(0));
+  content->SetFlow(multiLine ? static_cast<unsigned char>(kFlowY) : static_cast<unsigned char>(0));
   return *content;
 }
 

@@ -56,11 +56,6 @@ Array<unsigned char> MakePayload(const T&... values) {
   return bytes;
 }
 
-/// Reads the object reference at offset from the stack's top.
-Object* ObjectBelowTop(const ValueStack& stack, unsigned int offset) noexcept {
-  return VM::Detail::LoadObject<Object>(stack.GetData() + stack.GetSize() - offset);
-}
-
 void PushObject(ValueStack& stack, Object& object) {
   object.Retain();
   VM::Detail::AssertResultRoom(stack, sizeof(Object*));

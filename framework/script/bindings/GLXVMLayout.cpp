@@ -47,7 +47,6 @@ static_assert(Layout::kStyleKey == Key32("style") && Layout::kFlowKey == Key32("
 
 const File::PropertySheet::Interface& Resources() { return library->GetResourceParser(); }
 
-Object& NullObject() noexcept { return *Vantor::Detail::NullInstance<Object>::instance; }
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
 
 /// The words of a value: one for a key object, its keys for a key array;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr Key32 kAtKey{"@"};
 constexpr Key32 kAuto{"auto"};
-constexpr Key32 kBracketKey{"["};
 constexpr CStringView kErrorBindToReference{"cannot bind to reference param", 30};
 
 using Input = CompilerImpl::CallHandler::Input;

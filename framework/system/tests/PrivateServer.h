@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/system/tests/UnblockedSpawn.h"
+#include "framework/testing/display/PrivateDisplay.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern char** environ;
@@ -24,6 +26,7 @@ class PrivateServer {
  public:
   /// Screen 0 of the size and depth screen gives ("1280x800x24").
   explicit PrivateServer(const char* screen = "1280x800x24") {
+    if (TakeProcessServer(screen)) return;
     int ready[2];
     if (pipe(ready) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -61,9 +64,18 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   /// Whether the server listens, DISPLAY naming it.
-  bool IsRunning() const noexcept { return mServer > 0; }
+  bool IsRunning() const noexcept { return mServer > 0 || mTaken; }
 
  private:
+  /// A test process started by CTest has a server of its own already, which
+  /// no test has used yet: the first server asked for of its screen is that one.
+  bool TakeProcessServer(const char* screen) {
+    const char* state = getenv(Vantor::Testing::kTestDisplayVariable);
+    if (!state || std::strcmp(state, "started") != 0 || std::strcmp(screen, "1280x800x24") != 0) return false;
+    setenv(Vantor::Testing::kTestDisplayVariable, "taken", 1);
+    mTaken = true;
+    return true;
+  }
   /// The display number the server writes once it listens; empty when it
   /// ends first or stays silent for 20 seconds.
   static std::string ReadLine(int fd) {
@@ -96,6 +108,7 @@ class PrivateServer {
   }
 
   pid_t mServer = 0;
+  bool mTaken = false;
   std::string mOldDisplay;
 };
 

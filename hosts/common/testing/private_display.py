@@ -6,9 +6,26 @@ import select
 import subprocess
 
 
+class _ProcessServer:
+    """The server the test's process was started on (kerf_with_display), which ends with the process."""
+
+    def terminate(self):
+        pass
+
+    def wait(self, timeout=None):
+        pass
+
+    def kill(self):
+        pass
+
+
 def start_server(size="1280x800"):
     """A virtual X server of the caller's own, its one screen size (width x height) wide: the process and its
-    display name."""
+    display name. The first asked for of the size the process's own server has, in a process that CTest
+    started on a server of its own, is that server, which no test has used yet."""
+    if size == "1280x800" and os.environ.get("KERF_TEST_DISPLAY") == "started" and os.environ.get("DISPLAY"):
+        os.environ["KERF_TEST_DISPLAY"] = "taken"
+        return _ProcessServer(), os.environ["DISPLAY"]
     ready, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

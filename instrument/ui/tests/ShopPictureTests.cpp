@@ -210,7 +210,9 @@ class ShopPictureTest : public Plexa::Testing::ShellPictureTest {
     if (const char* folder = std::getenv("KERF_WRITE_PICTURES"))
       WritePNG(drawn, std::string(folder) + "/" + name + (GetParam() ? "-shaders.png" : "-fixed.png"));
     if (UpdatingReferences()) {
-      if (GetParam()) ASSERT_TRUE(WritePNG(drawn, path));
+      if (GetParam()) {
+        ASSERT_TRUE(WritePNG(drawn, path));
+      }
     }
     CompareWith(drawn, ReadPNG(path), path);
   }

@@ -158,7 +158,9 @@ TEST_F(TransportViewOnXServerTest, EveryFieldTransactionSendsItsValueClampedAsBe
     Transact(GLX::kTransactionBegin);
     EXPECT_FLOAT_EQ(Tempo(), c.sent ? c.sent : 3.0f) << c.field;
     Tick();
-    if (!c.sent) EXPECT_EQ(FieldText(), L"180.0") << "a zero shows the transport's tempo again";
+    if (!c.sent) {
+      EXPECT_EQ(FieldText(), L"180.0") << "a zero shows the transport's tempo again";
+    }
   }
 }
 

@@ -161,7 +161,9 @@ TEST_F(ViewManagerDownloadTest, TheCancelOfADownloadBarStopsTheTransferAndTheBar
   manager->OnClock(0.025f);
   EXPECT_TRUE(LiveBars(manager->GetDownloadBars()).empty()) << "a cancelled download has no bar";
   const std::string folder = ProductFolder() + "downloads/";
-  if (std::filesystem::exists(folder)) EXPECT_TRUE(std::filesystem::is_empty(folder)) << "its files are deleted";
+  if (std::filesystem::exists(folder)) {
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "its files are deleted";
+  }
 }
 
 }  // namespace

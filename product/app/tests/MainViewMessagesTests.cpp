@@ -244,7 +244,9 @@ TEST_F(MainViewMessagesTest, InstallSoundPackAsksForAPackInTheSoundPacksFolderAn
     EXPECT_TRUE(Zenity::Has(run, "--filename=" + folder)) << zenity.Log();
     const Plexa::InstalledSoundPacks installed = Plexa::GetInstalledSoundPacks();
     ASSERT_EQ(installed.GetSize(), test.installed);
-    if (test.installed) EXPECT_EQ(Str(installed[0].value), Str(Wide(pack)));
+    if (test.installed) {
+      EXPECT_EQ(Str(installed[0].value), Str(Wide(pack)));
+    }
     EXPECT_EQ(mView->GetSelectedPane(), test.pane);
   }
   EXPECT_EQ(mView->GetLayoutFlags(), MainViewImpl::kBrowserShown) << "the pack's files shown";

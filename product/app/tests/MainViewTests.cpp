@@ -201,7 +201,9 @@ TEST_F(MainViewTest, AViewWithoutAWindowKeepsSetupAsItFoundIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Vantor::Reference<MainViewImpl> windowless(*new (Vantor::Heap{}) MainViewImpl(kerf, kerf.GetEngine()));
-    if (c.decoded) ASSERT_TRUE(windowless->DecodeSession(c.decoded->GetView()));
+    if (c.decoded) {
+      ASSERT_TRUE(windowless->DecodeSession(c.decoded->GetView()));
+    }
     const Vantor::Array<unsigned char> record = windowless->EncodeSession();
     ASSERT_GE(record.GetSize(), 2u);
     EXPECT_EQ(record[0], c.open);

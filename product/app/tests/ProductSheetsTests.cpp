@@ -78,8 +78,9 @@ TEST_F(ProductSheets, EachReadsBackAsTheSameTreeAfterTheIDEsWrite) {
     Reference<Data::Dynamic> back = NewRoot();
     ASSERT_EQ(Read(StringFormat(), *back, written), "") << path;
     EXPECT_TRUE(Same(Describe(*back), Describe(*tree))) << path;
-    if (path.size() > 11 && path.compare(path.size() - 11, 11, "-styles.txt") == 0)
+    if (path.size() > 11 && path.compare(path.size() - 11, 11, "-styles.txt") == 0) {
       EXPECT_TRUE(Same(Styles(written), Styles(text))) << path << ": as the style sheet reader takes it";
+    }
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(EditorPage, APageLeftInTheWindowLetsGoOfItsEngineWhenTheEngineGoes) {
   page.SetParent(Editor().GetForeground());
   page.SetRect({0, 0, 600, 400});
   Tick(3);
-  const auto pages = [this] {
+  const auto pages = [] {
     unsigned int count = 0;
     for (GLX::Core::Object* child = Editor().GetForeground().GetLast(); child; child = child->GetPrevious())
       count += child->IsA<Page>() ? 1 : 0;

@@ -51,7 +51,9 @@ TEST_F(AnswerTable, EveryOtherKeyIsTheEnginesAnswer) {
     const Vantor::Array<unsigned char> ours = Callback(Vantor::Key32(key), {});
     const Vantor::Array<unsigned char> engines = Kerf::Callback(Vantor::Key32(key), {});
     ASSERT_EQ(ours.GetSize(), engines.GetSize()) << key;
-    if (ours.GetSize()) EXPECT_EQ(std::memcmp(ours.GetData(), engines.GetData(), ours.GetSize()), 0) << key;
+    if (ours.GetSize()) {
+      EXPECT_EQ(std::memcmp(ours.GetData(), engines.GetData(), ours.GetSize()), 0) << key;
+    }
   }
 }
 

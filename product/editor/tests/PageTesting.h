@@ -216,7 +216,7 @@ class DrawnPageTest : public PageTest {
  protected:
   DrawnPageTest(int width, int height, bool movesPointer) : mMovesPointer(movesPointer) {
     mDraws = true;
-    mViewSize = {width, height};
+    mViewSize = {static_cast<float>(width), static_cast<float>(height)};
   }
 
   void SetUp() override {

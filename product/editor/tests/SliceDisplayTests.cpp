@@ -436,8 +436,9 @@ TEST_F(SliceDisplayTest, ApplyingTheTrimKeepsTheSlicesInsideItWithTheirSettings)
       EXPECT_EQ(slices[i].value.chokeGroup == 3, static_cast<int>(i) == c.choked) << i;
       EXPECT_EQ(slices[i].value.start, c.starts[i]) << "the pasted position is put back";
     }
-    if (c.length == 2 * kHit && c.start == kHit)
+    if (c.length == 2 * kHit && c.start == kHit) {
       EXPECT_EQ(slices[1].value.flags & Engine::Slice::kEnabled, 0u) << "the disabled slice stays disabled";
+    }
     page.Detach();
   }
 }

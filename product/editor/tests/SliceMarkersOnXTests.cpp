@@ -21,8 +21,6 @@ namespace {
 namespace GLX = Vantor::GLX;
 using namespace SliceMarkersPrivate;
 
-constexpr int kWidth = 600, kHeight = 400;
-
 class SliceMarkersOnX : public PageTest {
  protected:
   void SetUp() override {

@@ -268,7 +268,9 @@ TEST(CloudDriveAnswerTest, AnswersAreCheckedInsideTheirBytes) {
     Vantor::Data::Decoder decoder(bytes, bytes + test.answer.size());
     EXPECT_EQ(CloudDB::CheckDriveResponse(test.key, decoder, Cloud::kDriveGetHash), test.read) << test.what;
     EXPECT_EQ(decoder.IsFailed(), test.failed) << test.what;
-    if (test.read) EXPECT_TRUE(decoder.AtEnd()) << test.what;
+    if (test.read) {
+      EXPECT_TRUE(decoder.AtEnd()) << test.what;
+    }
   }
 }
 

@@ -279,12 +279,14 @@ TEST_F(CloudSyncTest, EventsReplayIntoTheTableAndItsChunkFiles) {
               test.outcome)
         << test.what;
     EXPECT_EQ(Rows(*copy), test.rows) << test.what;
-    if (&test == &cases[2])
+    if (&test == &cases[2]) {
       EXPECT_FALSE(HasChunk(database, 1, kPreview))
           << "a changed key whose value is empty deletes the cached chunk and writes none";
-    if (&test == &cases[3])
+    }
+    if (&test == &cases[3]) {
       EXPECT_FALSE(std::filesystem::exists(Narrow(database.GetItemFolder(7).GetView())))
           << "removing an unknown record still deletes its item folder";
+    }
   }
   EXPECT_EQ(ReadText(Narrow(database.GetChunkPath(5, kPreview).GetView())), "p5") << "a chunk value is saved";
 

@@ -72,6 +72,11 @@ class ViewDatabase final : public Base {
       failed();
     return Vantor::Reference<Request>();
   }
+// Of the three bases only Local::Database has SetPaths and GetPaths to override.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   void SetPaths(Vantor::ArrayViewOfType<const Vantor::WString> list) {
     paths.clear();
     for (const Vantor::WString& path : list) paths.emplace_back(path.begin(), path.end());
@@ -81,6 +86,9 @@ class ViewDatabase final : public Base {
     for (const std::wstring& path : paths) list.Append(Vantor::WString(Vantor::WStringView(path.data(), path.size())));
     return list;
   }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
   void AddExtension(Extension& extension) { this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension)); }
   /// Lets the extensions go, as the session does: an extension may hold its database.

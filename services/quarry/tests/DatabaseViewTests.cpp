@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -53,7 +54,8 @@ class StoreView final : public View {
   void EnableBigView(bool) override {}
   bool BigViewEnabled() const override { return false; }
   Object& GetClientArea(unsigned int) override { return NullObject(); }
-  DatabaseView& GetDatabaseView() override { return *static_cast<DatabaseView*>(nullptr); }
+  // Never asked for by these tests.
+  DatabaseView& GetDatabaseView() override { std::abort(); }
   void Decode(Vantor::Data::Decoder&) override {}
   void Encode(Vantor::Data::Encoder&) const override {}
 

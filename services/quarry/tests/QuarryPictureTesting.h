@@ -37,7 +37,7 @@ inline Vantor::System::Common::Testing::Picture DrawRoot(Vantor::System::Common:
   namespace Core = Vantor::GLX::Core;
   const Core::Context access;
   for (int pass = 0; pass < passes; ++pass) {
-    root.SetRect({0, 0, width, height});
+    root.SetRect({0, 0, static_cast<float>(width), static_cast<float>(height)});
     Core::Object::Internal::Visit(root);
   }
   return drawing.Draw(width, height, {0, 0, 0, 1}, [&](Vantor::System::Canvas&) {

@@ -364,8 +364,9 @@ TEST_F(OrderTest, ANonAsciiLabelLeadsTheMenuAndTheKeysButFollowsTheAsciiOnesInTh
   EXPECT_EQ(StageOf(kType), (std::vector<std::vector<std::string>>{{"Snare"}})) << "the first of Snare and sub";
   EXPECT_EQ(Tags(*cloud), (std::vector<std::string>{"Snare"})) << "the tags the Type stage filtered out leave";
   for (Core::Object* child = cloud->GetFirst(); child; child = child->GetNext())
-    if (static_cast<Object&>(*child).GetID() == Vantor::kZeroKey)
+    if (static_cast<Object&>(*child).GetID() == Vantor::kZeroKey) {
       EXPECT_TRUE(GLX::HasExited(static_cast<Object&>(*child)));
+    }
 }
 
 TEST_F(QueryAreaTest, TheEnumShowsTheColumnDisabledWithoutASelectionAndHidesWhenItCountsNothing) {

@@ -10,7 +10,7 @@ namespace {
 QueuedFrame Frame(double time, unsigned int bytes, unsigned char fill) {
   QueuedFrame frame;
   frame.time = time;
-  frame.info = {bytes, 1, 4, 1};
+  frame.info = {static_cast<int>(bytes), 1, 4, 1};
   frame.pixels.SetSizeForOverwrite(bytes);
   for (unsigned char& byte : frame.pixels) byte = fill;
   frame.mouse = {1, static_cast<std::int16_t>(fill), -1};

@@ -77,7 +77,9 @@ TEST_F(BorderLayerTest, CornersSelectTheRoundedOutlineWhateverTheirRadii) {
     Array<Point> expected;
     Detail::AddRoundedOutline(expected, c.rect, c.widths, c.radii, kNormal);
     EXPECT_EQ(renderer.calls[0].points, PointsOf(expected));
-    if (c.count) EXPECT_EQ(renderer.calls[0].points.size(), c.count) << "four bands and two solid corners";
+    if (c.count) {
+      EXPECT_EQ(renderer.calls[0].points.size(), c.count) << "four bands and two solid corners";
+    }
   }
 }
 

@@ -68,7 +68,9 @@ TEST_F(GridLayerTest, LayerStringsGiveTheirRecordsAndVariant) {
     EXPECT_FLOAT_EQ(properties.textOffset.x, c.textOffset.x) << c.text;
     EXPECT_FLOAT_EQ(properties.textOffset.y, c.textOffset.y) << c.text;
     EXPECT_EQ(capture.GetLines(), c.log) << c.text;
-    if (!c.log.empty()) EXPECT_EQ(capture.GetTypes()[0], Debug::kLogDeprecated) << c.text;
+    if (!c.log.empty()) {
+      EXPECT_EQ(capture.GetTypes()[0], Debug::kLogDeprecated) << c.text;
+    }
   }
 }
 

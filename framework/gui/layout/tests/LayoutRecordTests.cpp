@@ -18,8 +18,6 @@ namespace {
 
 using Detail::BringUpToDate;
 
-constexpr unsigned char kRebuildAndMeasure = Core::Object::kDirtyRebuildLayout | Core::Object::kDirtyAccommodate;
-
 class LayoutRecordTest : public HeldLibraryTest {
  protected:
   /// How often the desktop's renderer was asked to begin and to end access.

@@ -54,8 +54,12 @@ TEST_F(ViewPortLayoutTest, BarsShowWhenEnabledAndNeeded) {
     Layout(*port);
     EXPECT_EQ(BarOf(*port, false) != nullptr, c.shownX);
     EXPECT_EQ(BarOf(*port, true) != nullptr, c.shownY);
-    if (RecordingBar* y = BarOf(*port, true)) EXPECT_EQ(&y->GetParent(), &port->GetBody()) << "the main bar";
-    if (RecordingBar* x = BarOf(*port, false)) EXPECT_EQ(&x->GetParent(), port.Get()) << "the ortho bar";
+    if (RecordingBar* y = BarOf(*port, true)) {
+      EXPECT_EQ(&y->GetParent(), &port->GetBody()) << "the main bar";
+    }
+    if (RecordingBar* x = BarOf(*port, false)) {
+      EXPECT_EQ(&x->GetParent(), port.Get()) << "the ortho bar";
+    }
   }
 }
 

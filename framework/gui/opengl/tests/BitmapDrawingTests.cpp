@@ -135,7 +135,9 @@ TEST(BitmapDrawing, TheListServesTheFirstFreeEntryThatFitsOrAppendsOneOfExactlyT
       EXPECT_EQ(Count(calls, "glGetError"), 6) << "the eleven calls of the new entry are checked as one";
     }
     for (unsigned int i = 0; i < c.list.size(); ++i)
-      if (static_cast<int>(i) != c.taken) EXPECT_EQ(list[i].inuse, c.list[i].inuse) << "entry " << i;
+      if (static_cast<int>(i) != c.taken) {
+        EXPECT_EQ(list[i].inuse, c.list[i].inuse) << "entry " << i;
+      }
     bitmap->Flush();
   }
 }

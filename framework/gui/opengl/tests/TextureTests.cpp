@@ -77,7 +77,8 @@ TEST(Texture, EveryMemberMakesTheTextureOfItsPathFromOneUploadIntoANewBuffer) {
     const unsigned int held = made.bitmap->GetRetainCount();
     const unsigned int name = made.rig.recording.nextName;
     const GraphicReference texture = made.Textures(2);
-    EXPECT_EQ(typeid(*texture), member.Shader() ? typeid(OpenGL::Texture<true>) : typeid(OpenGL::Texture<false>));
+    const Graphic& drawn = *texture;
+    EXPECT_EQ(typeid(drawn), member.Shader() ? typeid(OpenGL::Texture<true>) : typeid(OpenGL::Texture<false>));
     EXPECT_EQ(made.bitmap->GetRetainCount(), held + 1) << "the texture holds its bitmap";
     EXPECT_EQ(made.rig.TakeCalls(), (Calls{Call("glGetError"), Call("glGetError"), Call("glGenBuffers", 1),
                                            Call("glBindBuffer", kArrayBuffer, name),

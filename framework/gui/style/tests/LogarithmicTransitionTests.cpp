@@ -50,7 +50,9 @@ TEST_F(LogarithmicTransitionTest, ResizeFromZeroPinsTheApproachAndEndsOnTheTwent
   const float kPinned[] = {1, 26, 45, 59, 69, 77, 83, 87, 90, 93, 95, 96, 97, 98, 98, 99, 99, 99, 99, 100, 100, 100};
   Reference<Animation> resize = Start(CreateResize(*view, kKey, 0, 100, 0.5f));
   for (unsigned int call = 0; call < std::size(kPinned); ++call) {
-    if (call > 0) ASSERT_TRUE(resize->Process(0.025f)) << "call " << call + 1;
+    if (call > 0) {
+      ASSERT_TRUE(resize->Process(0.025f)) << "call " << call + 1;
+    }
     EXPECT_EQ(PinnedMinimum().width, kPinned[call]) << "call " << call + 1;
     EXPECT_EQ(PinnedMaximum().width, kPinned[call]) << "call " << call + 1;
     EXPECT_EQ(PinnedMaximum().height, kLarge.height) << "the other axis stays free";
@@ -198,7 +200,10 @@ TEST_F(LogarithmicTransitionTest, AfterItsObjectDiedItWritesNothingIntoTheNullOb
   view->Detach();
   view = nullptr;
   Object& null = static_cast<Object&>(Null());
-  while (resize->Process(0.025f) | zoom->Process(0.025f)) {
+  // Both run every step, till neither goes on.
+  for (bool resizing = true, zooming = true; resizing || zooming;) {
+    resizing = resize->Process(0.025f);
+    zooming = zoom->Process(0.025f);
   }
   EXPECT_EQ(&null.SearchMod(kKey), &NullModifier());
 }

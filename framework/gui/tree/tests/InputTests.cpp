@@ -374,7 +374,9 @@ TEST_P(InputTest, ReportsReachTheNodesTheCaseSays) {
   if (test.setup) test.setup(scene);
   scene.Play(test.steps);
   EXPECT_EQ(InputScene::Events(), test.events);
-  if (probe) EXPECT_EQ(probe->hits, static_cast<unsigned int>(test.hitTests)) << "hit tests";
+  if (probe) {
+    EXPECT_EQ(probe->hits, static_cast<unsigned int>(test.hitTests)) << "hit tests";
+  }
   if (test.check) test.check(scene);
 }
 

@@ -156,7 +156,9 @@ TEST(ToolkitClassRecords, NameTheirClassesKeyTheNamesAndNameTheirParents) {
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(c.record.GetName(), c.name);
     EXPECT_EQ(c.record.GetKey(), Key32(c.name));
-    if (c.parent) EXPECT_EQ(c.record.GetParent(), c.parent);
+    if (c.parent) {
+      EXPECT_EQ(c.record.GetParent(), c.parent);
+    }
   }
   EXPECT_TRUE(GLX::Object::kObjectType.Is(Data::Dynamic::kObjectType));
 }

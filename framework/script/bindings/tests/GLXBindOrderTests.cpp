@@ -126,8 +126,9 @@ TEST_F(GLXBindOrderTest, EachStepRegistersItsRowsAfterTheStepsBeforeIt) {
     EXPECT_EQ(steps[i].number, expected[i].number);
     for (unsigned int later = i; later < expected.size(); ++later)
       for (const Row& row : expected[later].probes)
-        if (row.fresh)
+        if (row.fresh) {
           EXPECT_FALSE(row.probe(environment)) << row.what << " of step " << expected[later].number << " came early";
+        }
     steps[i].bind(environment, nameSpace);
     for (const Row& row : expected[i].probes) EXPECT_TRUE(row.probe(environment)) << row.what;
   }

@@ -141,40 +141,40 @@ const Case kCases[] = {
     {"character 0 reads as Int32 0 and the empty String",
      "c['KeyCharacter'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
      "  Int32 c = m['character']; String t = m['character']; Print(c); Print(t == \"\"); UInt8 r = 1ub; return r; };\n",
-     [](GLXEventTest& t) { return std::string(KeptAt(1).OnCharacter(0) ? "taken" : "passed"); },
+     [](GLXEventTest&) { return std::string(KeptAt(1).OnCharacter(0) ? "taken" : "passed"); },
      {"taken", "0", "1"}},
     {"a character reads as its code and a one-character String",
      "c['KeyCharacter'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
      "  Int32 c = m['character']; String t = m['character']; Print(c); Print(t); UInt8 r = 1ub; return r; };\n",
-     [](GLXEventTest& t) { return std::string(KeptAt(1).OnCharacter(L'A') ? "taken" : "passed"); },
+     [](GLXEventTest&) { return std::string(KeptAt(1).OnCharacter(L'A') ? "taken" : "passed"); },
      {"taken", "65", "A"}},
     {"a click taken without a capture answer captures for dragging",
      "c['MouseDown'] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
      "  UInt8 rmb = m['rmb']; UInt8 dbl = m['dbl']; Print(rmb); Print(dbl); UInt8 r = 1ub; return r; };\n",
-     [](GLXEventTest& t) { return std::to_string(KeptAt(1).OnMouseClick(2)); },
+     [](GLXEventTest&) { return std::to_string(KeptAt(1).OnMouseClick(2)); },
      {"2", "0", "1"}},
     {"a click answered 1 only clicks",
      "c['MouseDown'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 c = 1ub; m['capture'] = c; return c; };\n",
-     [](GLXEventTest& t) { return std::to_string(KeptAt(1).OnMouseClick(1)); },
+     [](GLXEventTest&) { return std::to_string(KeptAt(1).OnMouseClick(1)); },
      {"1"}},
     {"a bare click handler leaves the toolkit's capture for dragging",
      "c['MouseDown'] = [] void () {};\n",
-     [](GLXEventTest& t) { return std::to_string(KeptAt(1).OnMouseClick(0)); },
+     [](GLXEventTest&) { return std::to_string(KeptAt(1).OnMouseClick(0)); },
      {"2"}},
     {"drag-over refused with 0",
      "c['DragOver'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 a = 0ub; m['accept'] = a; UInt8 r = 1ub; return r; "
      "};\n",
-     [](GLXEventTest& t) { return std::string(KeptAt(1).OnDragOver(KeptAt(0)) ? "accepted" : "refused"); },
+     [](GLXEventTest&) { return std::string(KeptAt(1).OnDragOver(KeptAt(0)) ? "accepted" : "refused"); },
      {"refused"}},
     {"drag-over taken without an answer accepts",
      "c['DragOver'] = [] UInt8 (GLX::Object s, Dynamic m) { UInt8 r = 1ub; return r; };\n",
-     [](GLXEventTest& t) { return std::string(KeptAt(1).OnDragOver(KeptAt(0)) ? "accepted" : "refused"); },
+     [](GLXEventTest&) { return std::string(KeptAt(1).OnDragOver(KeptAt(0)) ? "accepted" : "refused"); },
      {"accepted"}},
     {"a list selection request vetoed",
      "c[ListRequest()] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
      "  Int32 i = m['index']; UInt8 on = m['state']; Print(i); Print(on); UInt8 a = 0ub; m['allow'] = a; return on; "
      "};\n",
-     [](GLXEventTest& t) {
+     [](GLXEventTest&) {
        GLX::Event msg(Event::kListRequest);
        Setter<unsigned int>::Set(msg, Event::kIndexKey, 7u);
        Setter<bool>::Set(msg, Event::kSelectedKey, true);

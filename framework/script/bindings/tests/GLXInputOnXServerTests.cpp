@@ -1,5 +1,6 @@
 #include "framework/script/bindings/tests/GLXScriptTest.h"
 
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/widgets/tests/linux/GuiWindowFixture.h"
@@ -188,6 +189,9 @@ TEST_F(GLXInputOnXServerTest, FilesDroppedByAnotherProgramReachTheScriptAsAnArra
             "pad[DropExternal()] = [] UInt8 (GLX::Object s, Dynamic m) {\n"
             "  Array@String paths = m['data']; Print(paths.GetSize()); foreach (p : paths) Print(p);\n"
             "  UInt8 r = 1ub; return r; };\n");
+  // A drop lands on what the window shows: the pad, once the frame after the
+  // script has laid it out. A drop before that frame lands on the root.
+  ASSERT_TRUE(RunUntil([&] { return GLX::GetAbsRect(Pad()).width == 100; })) << "the pad is shown";
   char pattern[] = "/tmp/kerf-script-drop-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path folder = pattern;

@@ -219,7 +219,9 @@ TEST_P(GLXLayoutPicture, TheStyledBlocksStackDownTheRoot) {
   EXPECT_EQ(drawn.At(100, 70), (std::array<int, 3>{0, 0, 0}));
   const std::string reference = std::string(KERF_BINDINGS_TEST_DATA) + "/layout.ppm";
   const char* update = std::getenv("KERF_UPDATE_REFERENCES");
-  if (update && std::string(update) == "1" && GetParam()) ASSERT_TRUE(WritePPM(drawn, reference));
+  if (update && std::string(update) == "1" && GetParam()) {
+    ASSERT_TRUE(WritePPM(drawn, reference));
+  }
   const Picture expected = System::Common::Testing::ReadPPM(reference);
   ASSERT_GT(expected.width, 0) << "no reference " << reference;
   const std::vector<std::string> differences = System::Common::Testing::Differences(drawn, expected, 2);

@@ -57,7 +57,9 @@ class GLXPictureTest : public GLXScriptTest, public ::testing::WithParamInterfac
     ASSERT_EQ(drawn.width, mWidth) << "the canvas could not be read";
     const std::string reference = std::string(KERF_BINDINGS_TEST_DATA) + "/" + name;
     const char* update = std::getenv("KERF_UPDATE_REFERENCES");
-    if (update && std::string(update) == "1" && GetParam()) ASSERT_TRUE(WritePPM(drawn, reference));
+    if (update && std::string(update) == "1" && GetParam()) {
+      ASSERT_TRUE(WritePPM(drawn, reference));
+    }
     const Picture expected = System::Common::Testing::ReadPPM(reference);
     ASSERT_GT(expected.width, 0) << "no reference " << reference;
     const std::vector<std::string> differences = System::Common::Testing::Differences(drawn, expected, 2);

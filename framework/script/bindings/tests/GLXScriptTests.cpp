@@ -32,10 +32,6 @@ struct Case {
   std::function<void(const Kept&)> check;
 };
 
-const char* const kTwoChildren =
-    "GLX::Object p = new GLX::Object; GLX::Object a = new GLX::Object; a.SetID('a'); a.SetParent(p);\n"
-    "GLX::Object b = new GLX::Object; b.SetID('b'); b.SetParent(p);\n";
-
 const Case kCases[] = {
     {"the resize cursors are registered top-bottom 5, then left-right 4",
      "Print(GLX::kMouseCursorResizeTopBottom); Print(GLX::kMouseCursorResizeLeftRight);\n"

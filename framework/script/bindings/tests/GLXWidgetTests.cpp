@@ -70,7 +70,9 @@ TEST_P(GLXWidgetKinds, CreateObjectMakesTheKindsWidgetTrackedByItsContext) {
   Run(std::string("GLX::Object o = new GLX::Object; GLX::Object k = GLX::CreateObject('") + kind.name + "'); Keep(k);");
   GLX::Object& made = KeptObject(0);
   EXPECT_TRUE(kind.is(made)) << kind.name << " is " << made.GetClass().GetName();
-  if (kind.cursor == System::kMouseCursorPointer) EXPECT_EQ(made.GetMouseCursor(), kind.cursor) << "the pointing hand";
+  if (kind.cursor == System::kMouseCursorPointer) {
+    EXPECT_EQ(made.GetMouseCursor(), kind.cursor) << "the pointing hand";
+  }
   const unsigned int after = (*context)->GetTrackingList().GetCount();
   EXPECT_EQ(after, before + (kind.tracked ? 1u : 0u)) << "one more tracked object, none for a snapshot";
 }

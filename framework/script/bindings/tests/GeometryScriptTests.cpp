@@ -232,7 +232,9 @@ TEST_P(GeometryShapeCases, AppendsTheToolkitsPoints) {
   Array<GLX::Point> expected;
   test.toolkit(expected);
   EXPECT_EQ(PointsOf(*gPoints), PointsOf(expected)) << test.what;
-  if (test.count >= 0) EXPECT_EQ(gPoints->GetSize(), static_cast<unsigned int>(test.count)) << test.what;
+  if (test.count >= 0) {
+    EXPECT_EQ(gPoints->GetSize(), static_cast<unsigned int>(test.count)) << test.what;
+  }
 }
 
 /// The cases whose script the coloured builders repeat with a colour after the array.

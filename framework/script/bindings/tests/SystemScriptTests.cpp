@@ -160,7 +160,8 @@ TEST_F(SystemScriptTest, BindingAgainReusesTheGlobalsAndCountsEachConstantOnceMo
 }
 
 TEST_F(SystemScriptTest, EveryVolumeEndsInAStrokeAndIsAMountOfTheSystem) {
-  std::set<std::string> mounts;
+  // The root is a volume also where it is no mount point, as in a chroot.
+  std::set<std::string> mounts{"/"};
   FILE* pipe = popen("findmnt -rno TARGET", "r");
   ASSERT_NE(pipe, nullptr);
   char line[4096];

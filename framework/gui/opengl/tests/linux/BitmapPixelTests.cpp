@@ -408,7 +408,9 @@ TEST_F(BitmapPixelTest, SetSizeOfEveryMemberGivesTheTextureItsSizeClipAndFilters
       const Texels texels = ReadTexture(texture);
       ASSERT_EQ(texels.width, width);
       ASSERT_EQ(texels.height, height);
-      if (c.cleared) EXPECT_EQ(CountOther(texels, 0, height, width, kTransparentWhite), 0);
+      if (c.cleared) {
+        EXPECT_EQ(CountOther(texels, 0, height, width, kTransparentWhite), 0);
+      }
     }
   }
 }
@@ -488,7 +490,9 @@ TEST_F(BitmapPixelTest, AnEmptyDescriptionUploadsNothingYetSetsTheParametersRebu
       EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
       EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
       EXPECT_EQ(CountOther(ReadTexture(texture), 0, 4, 4, blue), 0) << "nothing uploaded";
-      if (mipmap) EXPECT_EQ(CountOther(ReadTexture(texture, 1), 0, 2, 2, blue), 0) << "level 1 rebuilt";
+      if (mipmap) {
+        EXPECT_EQ(CountOther(ReadTexture(texture, 1), 0, 2, 2, blue), 0) << "level 1 rebuilt";
+      }
     }
   }
 }

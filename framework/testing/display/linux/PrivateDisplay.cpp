@@ -1,0 +1,93 @@
+#include "framework/testing/display/PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace Vantor::Testing {
+namespace {
+
+// The shell keeps the server while its standard input, the process's pipe,
+// stays open; the server writes its number on descriptor 3 once it listens.
+// Without -noreset the server would reset whenever its last client left and
+// turn the next connection away meanwhile.
+constexpr const char* kKeeper =
+    "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &\n"
+    "exec 3>&-\n"
+    "while read -r _; do :; done\n"
+    "kill $! 2>/dev/null\n"
+    "wait\n";
+
+/// The line on fd, empty when the writer ends first or stays silent for 20 s.
+std::string ReadLine(int fd) {
+  std::string line;
+  for (pollfd wait{fd, POLLIN, 0}; poll(&wait, 1, 20000) > 0;) {
+    char c = 0;
+    if (read(fd, &c, 1) != 1 || c == '\n') break;
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string StartPrivateDisplay(bool inherited) {
+  int keep[2];
+  int ready[2];
+  if (pipe2(keep, inherited ? 0 : O_CLOEXEC) != 0) return {};
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    close(keep[0]);
+    close(keep[1]);
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, keep[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+  posix_spawn_file_actions_addclose(&actions, keep[1]);
+  posix_spawn_file_actions_addclose(&actions, ready[0]);
+  const char* argv[] = {"sh", "-c", kKeeper, nullptr};
+  pid_t keeper = 0;
+  const bool spawned =
+      posix_spawn(&keeper, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(keep[0]);
+  close(ready[1]);
+  const std::string number = spawned ? ReadLine(ready[0]) : std::string();
+  close(ready[0]);
+  // The keeper is never waited for: it ends after this process.
+  if (number.empty()) close(keep[1]);
+  return number;
+}
+
+namespace {
+
+bool StartIfAsked() {
+  const char* asked = std::getenv(kTestDisplayVariable);
+  if (!asked || std::strcmp(asked, "private") != 0) return false;
+  const std::string number = StartPrivateDisplay(false);
+  if (number.empty()) {
+    std::fprintf(stderr, "no virtual X server of the test's own: Xvfb did not start\n");
+    return false;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv(kTestDisplayVariable, "started", 1);
+  return true;
+}
+
+}  // namespace
+}  // namespace Vantor::Testing
+
+// Asked for by every test program (kerf_unit_registrations), so that the
+// server starts before main.
+extern "C" {
+extern const bool kerf_private_display;
+const bool kerf_private_display = Vantor::Testing::StartIfAsked();
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""scripts/fuzz: a fixed budget goes to the targets that still find new inputs, every target writes its
+files on a tmpfs, and a target that crashes fails the run with its input. The targets are played by stubs
+that print what libFuzzer prints and write down how they were run."""
+
+import os
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FUZZ = os.path.join(ROOT, "scripts", "fuzz")
+
+# A libFuzzer target: logs its -max_total_time and TMPDIR's file system, finds a new input early in its run
+# and, when FINDS is set, another late in it, and crashes, leaving an input, when CRASH is.
+TARGET = """#!/bin/sh
+seconds=
+for argument; do case $argument in -max_total_time=*) seconds=${argument#*=};; -artifact_prefix=*) prefix=${argument#*=};; esac; done
+echo "$(basename "$0") $seconds $(stat -f -c %T "$TMPDIR")" >>"$LOG"
+echo "#2 INITED cov: 10 ft: 10 corp: 1/1b exec/s: 0 rss: 30Mb"
+echo "#3 NEW    cov: 11 ft: 11 corp: 2/2b lim: 4 exec/s: 0 rss: 30Mb"
+[ -n "$FINDS" ] && echo "#30 NEW    cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 0 rss: 30Mb"
+if [ -n "$CRASH" ]; then printf 'boom' >"${prefix}crash-1"; echo "==1==ERROR: AddressSanitizer"; exit 1; fi
+echo "#42 DONE   cov: 12 ft: 12 corp: 3/3b lim: 4 exec/s: 42 rss: 30Mb"
+echo "stat::number_of_executed_units: 42"
+"""
+
+
+class Fuzz(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kerf-fuzz-test-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.log = os.path.join(self.folder, "log")
+        self.targets = os.path.join(self.folder, "fuzz-targets.txt")
+
+    def target(self, name, finds=False, crashes=False):
+        path = os.path.join(self.folder, name)
+        text = TARGET.replace('[ -n "$FINDS" ]', "true" if finds else "false")
+        text = text.replace('[ -n "$CRASH" ]', "true" if crashes else "false")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text)
+        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+        corpus = os.path.join(self.folder, name + ".corpus")
+        os.makedirs(corpus)
+        with open(self.targets, "a", encoding="utf-8") as file:
+            file.write(f"{name} {path} {corpus}\n")
+
+    def fuzz(self, *arguments):
+        environment = dict(os.environ, KERF_FUZZ_TARGETS=self.targets, LOG=self.log)
+        return subprocess.run([FUZZ, *arguments], capture_output=True, text=True, env=environment, timeout=120)
+
+    def runs(self):
+        with open(self.log, encoding="utf-8") as file:
+            return sorted(tuple(line.split()) for line in file)
+
+    def testTheBudgetLeftAfterASecondEachGoesToTheTargetsThatFoundNewInputs(self):
+        self.target("quiet")
+        self.target("finds", finds=True)
+        self.target("finds-too", finds=True)
+        run = self.fuzz("--total", "23")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        memory = "tmpfs" if os.path.isdir("/dev/shm") else ""
+        self.assertEqual(self.runs(), sorted([
+            ("quiet", "1", memory), ("finds", "1", memory), ("finds-too", "1", memory),
+            ("finds", "10", memory), ("finds-too", "10", memory)]))
+        self.assertIn("2 targets still find new inputs, 10 s more each", run.stdout)
+
+    def testSecondsPerTargetRunEachOnce(self):
+        self.target("a", finds=True)
+        self.target("b")
+        self.assertEqual(self.fuzz("3").returncode, 0)
+        self.assertEqual([(name, seconds) for name, seconds, _ in self.runs()], [("a", "3"), ("b", "3")])
+
+    def testACrashFailsTheRunAndPrintsItsInput(self):
+        self.target("fine")
+        self.target("crashes", crashes=True)
+        run = self.fuzz("--total", "10")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("fuzz: crashes FAILED", run.stderr)
+        self.assertIn("fuzz: crashes input (base64): Ym9vbQ==", run.stderr)
+
+    def testARunLeavesNoScratchFolderBehind(self):
+        self.target("a", finds=True)
+        before = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
+        self.fuzz("--total", "4")
+        after = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
+        self.assertFalse({name for name in after - before if name.startswith("kerf-fuzz-")})
+
+    def testAWrongNumberIsRefused(self):
+        self.target("a")
+        for arguments in (["x"], ["--total", "-1"], ["--total"]):
+            with self.subTest(arguments):
+                self.assertNotEqual(self.fuzz(*arguments).returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
