@@ -20,7 +20,8 @@ Vantor::WString PathOf(Vantor::WStringView folder, const Vantor::WString& name, 
 /// Converts the frame of entry unless another task has it or had it.
 void ConvertFrame(Vantor::WStringView folder, const FrameEntry& entry) {
   const Vantor::WString png = PathOf(folder, entry.Get<1>(), L".png");
-  const Vantor::Reference<Vantor::System::File> claim = Vantor::System::File::CreateWrite(png.GetView(), true);
+  const Vantor::Reference<Vantor::System::File> claim =
+      Vantor::System::File::CreateWrite(png.GetView(), true, kWorkFile);
   if (!claim->Status() || claim->GetSize() != 0) return;
   const Vantor::WString raw = PathOf(folder, entry.Get<1>(), L".raw");
   const Vantor::Array<unsigned char> packed = Vantor::File::Open(raw.GetView());
