@@ -28,8 +28,6 @@ namespace ORV {
 
 namespace {
 
-/// How long the recording task sleeps when the ring is empty.
-constexpr unsigned int kRecordPollMilliseconds = 2;
 /// The option that paints the cursor into stored frames; never set.
 constexpr unsigned char kPaintCursor = 2;
 
@@ -157,6 +155,7 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
 void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
   stage.store(kConverting, std::memory_order_release);
+  frameQueue.Wake();
   ReleaseTasks();
   if (abort)
     Wait<kEncoding>(0.0f);
@@ -270,10 +269,13 @@ void ScreenRecorderImpl::AddFrame(float) {
 void ScreenRecorderImpl::BgRecord(unsigned int) {
   FrameStore store(workFolder.GetView(), frameList, cursorImages, (options.GetBits() & kPaintCursor) != 0);
   for (;;) {
+    // Noted before looking: a frame or a stop that comes meanwhile ends the wait at once.
+    const std::uint32_t events = frameQueue.GetEvents();
     const bool ending = GetStage() != kRecording;
     while (frameQueue.Take(readerFrame)) store.Store(readerFrame);
     if (ending) break;
-    Vantor::System::SuspendThread(kRecordPollMilliseconds);
+    recordWaits.fetch_add(1, std::memory_order_relaxed);
+    frameQueue.WaitForEvent(events);
   }
   frameQueue.Init(QueuedFrame{});
   readerFrame.pixels = Vantor::Array<unsigned char>();

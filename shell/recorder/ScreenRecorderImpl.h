@@ -57,6 +57,8 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   const QueuedFrame& GetStagingFrame() const noexcept { return stagingFrame; }
   const Vantor::Array<FrameEntry>& GetFrameList() const noexcept { return frameList; }
   const Image& GetCursorImage(unsigned int cursor) const noexcept { return cursorImages[cursor]; }
+  /// How often the recording task has gone to sleep for want of a frame.
+  unsigned int GetRecordWaits() const noexcept { return recordWaits.load(std::memory_order_relaxed); }
 
   /// The clock handler while recording: one capture into the ring.
   void AddFrame(float unused);
@@ -108,6 +110,7 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   Vantor::Signal<float> unconnected;
   Vantor::SignalListener<float> clockListener;
   std::atomic<unsigned char> stage{kIdle};
+  std::atomic<unsigned int> recordWaits{0};
   Vantor::Array<Vantor::Reference<Vantor::System::Task>> tasks;
 };
 
