@@ -147,7 +147,6 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   // A finished recording's folder is gone or holds its leftovers: each
   // recording gets a folder of its own.
   if (workFolderUsed) MakeWorkFolder();
-  keepWorkFolder = false;
   Vantor::GLX::Core::desktop->ConnectOnClock(clockListener);
   Wait<kIdle>(0.0f);
 }
@@ -285,12 +284,10 @@ void ScreenRecorderImpl::BgConvert(unsigned int index) {
   ConvertFrames(workFolder.GetView(), frameList, ConversionTaskCount(Vantor::System::GetNumProcessor()), index);
 }
 
-void ScreenRecorderImpl::BgRender(unsigned int) {
-  keepWorkFolder = !RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList);
-}
+void ScreenRecorderImpl::BgRender(unsigned int) { RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList); }
 
 void ScreenRecorderImpl::BgCleanUp(unsigned int) {
-  if (!keepWorkFolder) Vantor::File::DeletePath(workFolder.GetView());
+  Vantor::File::DeletePath(workFolder.GetView());
   Log("Finished");
 }
 

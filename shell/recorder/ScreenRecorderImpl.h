@@ -95,9 +95,6 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   Vantor::WString workFolder;
   /// Whether a recording has begun in workFolder: the next Start needs a new one.
   bool workFolderUsed = false;
-  /// Set by the encoding task when the encoder made no video, so that the
-  /// clean-up leaves the frames for another try.
-  bool keepWorkFolder = false;
   double startTime = 0.0;
   FrameQueue frameQueue;
   QueuedFrame stagingFrame;

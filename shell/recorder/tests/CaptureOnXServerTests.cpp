@@ -155,18 +155,16 @@ TEST_F(CaptureOnXServerTest, TwoSecondsWithOneChangeBecomeAVideoOfBothPictures) 
   EXPECT_EQ(probe["pix_fmt"], "yuv420p");
   EXPECT_EQ(probe["r_frame_rate"], "30/1");
   ASSERT_FALSE(probe["duration"].empty());
-  // The video lasts until the end entry (the last change and 0.1 s), and at
-  // most a few frames more: ffmpeg's concat reader times each picture in
-  // 1/25 s, and the encoder holds the last one for a frame or two at 30/s.
+  // The video lasts from the first picture to the end entry (the last change
+  // and 0.1 s), to a frame of its 30/s grid.
   const double duration = std::stod(probe["duration"]);
-  EXPECT_GE(duration, list[2].Get<0>() - 0.05);
-  EXPECT_LE(duration, list[2].Get<0>() + 0.15);
+  EXPECT_NEAR(duration, list[2].Get<0>() - list[0].Get<0>(), 1.0 / 30 + 0.002);
 
   const std::vector<unsigned char> frames = DecodeVideo(VideoPath());
   const size_t frameBytes = first.size();
   const std::vector<unsigned char>* pictures[] = {&first, &second};
   for (unsigned int k = 0; k < 2; ++k) {
-    const size_t index = static_cast<size_t>((list[k].Get<0>() + list[k + 1].Get<0>()) / 2 * 30);
+    const size_t index = static_cast<size_t>(((list[k].Get<0>() + list[k + 1].Get<0>()) / 2 - list[0].Get<0>()) * 30);
     ASSERT_LE((index + 1) * frameBytes, frames.size()) << k;
     EXPECT_GE(PSNR(pictures[k]->data(), frames.data() + index * frameBytes, frameBytes), 35.0) << k;
     EXPECT_LT(PSNR(pictures[1 - k]->data(), frames.data() + index * frameBytes, frameBytes), 30.0) << k;
