@@ -133,6 +133,26 @@ TEST_F(CaptureOnXServerTest, AFrameCapturedEqualsTheRenderersReadBack) {
   EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
 }
 
+// A window reaching past the screen used to be captured as 0 x 0: every
+// frame was stored empty and the encoder failed on the empty pictures.
+TEST_F(CaptureOnXServerTest, AWindowPartlyPastTheScreenIsCapturedWhole) {
+  mWindows.back()->SetRect(1100, 700, 320, 240);
+  SyncServer();
+  Draw();
+  const std::vector<unsigned char> expected = BytesOf(mCanvas->ExportBitmap().Get<1>());
+  ASSERT_EQ(expected.size(), 320u * 240u * 3u);
+  StartRecorder();
+  mRecorder->AddFrame(0);
+  const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
+  EXPECT_EQ(frame.info.width, 320);
+  EXPECT_EQ(frame.info.height, 240);
+  EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  const std::size_t farCorner = (239u * 320u + 319u) * 3u;
+  EXPECT_EQ((std::vector<unsigned char>(expected.begin() + farCorner, expected.begin() + farCorner + 3)),
+            (std::vector<unsigned char>{0, 204, 51}))
+      << "the green drawn off the screen";
+}
+
 TEST_F(CaptureOnXServerTest, TwoSecondsWithOneChangeBecomeAVideoOfBothPictures) {
   Draw();
   const std::vector<unsigned char> first = BytesOf(mCanvas->ExportBitmap().Get<1>());

@@ -25,11 +25,13 @@ unsigned int ToPixels(int units, int density) {
 OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
     : Common::OpenGL::Canvas(renderer, true),
       mPlatform(renderer),
+      mView(view && view->GetXWindow() ? view : nullptr),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
   if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
+  if (mView) mView->SetFrameSource(this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
   // the context starts with the drawing state. It is set on the hidden window, so the child is first made
   // current after it has its size.
@@ -39,6 +41,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 }
 
 OpenGL::Canvas::~Canvas() {
+  if (mView) mView->SetFrameSource(nullptr);
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
   if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
@@ -59,6 +62,8 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
     }
     MakeCurrent();
     SetFixedState();
+    // The resized front buffer holds no frame until the next one.
+    mPresented = false;
   }
   return CanvasBase::SetSize(size, density);
 }
@@ -82,6 +87,7 @@ void OpenGL::Canvas::SetCurrent() {
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
+  mPresented = true;
   ++st_presents;
 }
 
@@ -98,6 +104,17 @@ bool OpenGL::Canvas::TakeLostFrame() noexcept {
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   MakeCurrent();
   return Common::OpenGL::Canvas::ExportBitmap();
+}
+
+// A capture comes from the GUI clock, inside the graphics access that holds
+// the shared context current for the frame's other work.
+bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
+  if (!mPresented) return false;
+  const Binding current = OpenGL::GetCurrentBinding();
+  MakeCurrent();
+  const bool read = ReadFront(bitmap);
+  mPlatform.Restore(current);
+  return read;
 }
 
 }  // namespace Vantor::System::Linux
