@@ -247,7 +247,6 @@ void View::CreateChild() {
 }
 
 View::~View() {
-  if (mFrameSource) mFrameSource->OnViewGone();
   App& app = App::GetInstance();
   if (sCapturedView == this) {
     app.SetButtonMask(0);

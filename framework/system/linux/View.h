@@ -63,10 +63,12 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   /// shows of it on the screen, the rest the window's black background.
   /// Empty while the window is not mapped.
   void ExportBitmap(ExportedBitmap& bitmap) const;
-  /// What draws into the view and reads its frames back, or null; the source
-  /// sets itself and takes itself back as it goes, and the view tells it
-  /// when the view goes first.
+  /// What draws into the view and reads its frames back, or null: the
+  /// canvas that presented last, which takes itself back as it goes.
   void SetFrameSource(FrameSource* source) noexcept { mFrameSource = source; }
+  FrameSource* GetFrameSource() const noexcept { return mFrameSource; }
+  /// The platform window the view works for.
+  Object& GetOwner() const noexcept { return mOwner; }
   /// Waits 100 ms, then clicks the left button where the pointer is.
   void SynthesizeClick();
 
@@ -184,10 +186,8 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
 class View::FrameSource {
  public:
   /// Reads the frame last presented into bitmap, red-green-blue (format 0)
-  /// from the top row, reusing its bytes; false while none was presented.
+  /// from the top row, reusing its bytes; false when it cannot.
   virtual bool ReadFrame(ExportedBitmap& bitmap) const = 0;
-  /// The view goes before the source does.
-  virtual void OnViewGone() noexcept = 0;
 
  protected:
   ~FrameSource() = default;

@@ -25,13 +25,12 @@ unsigned int ToPixels(int units, int density) {
 OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
     : Common::OpenGL::Canvas(renderer, true),
       mPlatform(renderer),
-      mView(view && view->GetXWindow() ? view : nullptr),
+      mWindow(view ? Cast<System::Window>(&view->GetOwner()) : nullptr),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()) {
   if (mSurface.drawable) renderer.SetSwapInterval(mSurface.drawable);
   if (mSurface.window) renderer.GetConnection().AddHandler(mSurface.window, *this);
-  if (mView) mView->SetFrameSource(this);
   // A host may have the window drawn before it is first sized, and what that frame draws into bitmaps stays:
   // the context starts with the drawing state. It is set on the hidden window, so the child is first made
   // current after it has its size.
@@ -41,7 +40,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 }
 
 OpenGL::Canvas::~Canvas() {
-  if (mView) mView->SetFrameSource(nullptr);
+  if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
   if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
@@ -62,8 +61,6 @@ bool OpenGL::Canvas::SetSize(const Size<int>& size, int density) {
     }
     MakeCurrent();
     SetFixedState();
-    // The resized front buffer holds no frame until the next one.
-    mPresented = false;
   }
   return CanvasBase::SetSize(size, density);
 }
@@ -87,7 +84,8 @@ void OpenGL::Canvas::SetCurrent() {
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
-  mPresented = true;
+  // Of several canvases in one view, the one that draws is the one to read.
+  if (View* view = GetView()) view->SetFrameSource(this);
   ++st_presents;
 }
 
@@ -109,7 +107,6 @@ ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
 // A capture comes from the GUI clock, inside the graphics access that holds
 // the shared context current for the frame's other work.
 bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
-  if (!mPresented) return false;
   const Binding current = OpenGL::GetCurrentBinding();
   MakeCurrent();
   const bool read = ReadFront(bitmap);

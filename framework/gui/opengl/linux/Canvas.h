@@ -18,10 +18,10 @@ namespace Vantor::System::Linux {
 /// presents the frame. The context stays current after Flush. The server
 /// keeps no copy of the child's pixels: an expose marks the frame lost.
 ///
-/// The canvas is its view's frame source: a capture of the window reads the
-/// frame last presented from GL's front buffer, which holds it whole however
-/// much of the window lies on the screen, and puts back the context that was
-/// current. Main thread.
+/// The canvas that presented last in a view is the view's frame source: a
+/// capture of the window reads that frame back from GL's front buffer, which
+/// holds it whole however much of the window lies on the screen, and puts
+/// back the context that was current. Main thread.
 class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
@@ -50,21 +50,20 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
  private:
   void OnEvent(_XEvent& event) override;
   bool ReadFrame(ExportedBitmap& bitmap) const override;
-  void OnViewGone() noexcept override { mView = nullptr; }
+  /// The view of the platform window the canvas draws into, while it exists.
+  View* GetView() const noexcept { return static_cast<View*>(mWindow->GetSystemWindow()); }
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
 
   OpenGL& mPlatform;
-  /// The view the canvas draws into, while both exist.
-  View* mView;
+  /// The platform window of the view; the null window once it is gone.
+  Vantor::Detail::WeakReference<System::Window> mWindow;
   Surface mSurface;
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;
   __GLXcontextRec* mContext = nullptr;
   bool mLost = false;
-  /// A frame was presented since the child got its size.
-  bool mPresented = false;
   static inline unsigned long st_presents = 0;
 };
 
