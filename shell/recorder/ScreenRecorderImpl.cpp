@@ -116,6 +116,10 @@ void ScreenRecorderImpl::LoadCursorImages() {
   }
 }
 
+double ScreenRecorderImpl::SecondsSinceStart() const noexcept {
+  return (Vantor::System::GetHighResTime() - startTime) * 0.001;
+}
+
 unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) noexcept {
   return std::max(processors, 3u) - 2u;
 }
@@ -153,6 +157,8 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
 
 void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
+  // The last picture lasts until now: the video ends when the recording does.
+  stopTime = SecondsSinceStart();
   stage.store(kConverting, std::memory_order_release);
   frameQueue.Wake();
   ReleaseTasks();
@@ -249,7 +255,7 @@ void ScreenRecorderImpl::AddFrame(float) {
   const double begin = Vantor::Debug::Detail::GetHighResTime();
   Vantor::GLX::Core::Window& target = *window;
   const Vantor::GLX::Point mouse = target.GetMousePosition();
-  stagingFrame.time = (Vantor::System::GetHighResTime() - startTime) * 0.001;
+  stagingFrame.time = SecondsSinceStart();
   Vantor::System::Window& platform = target.GetPlatformWindow();
   platform.ExportBitmap(*captureBitmap);
   const Vantor::Array<unsigned char>& capture = captureBitmap->Get<1>();
@@ -284,7 +290,9 @@ void ScreenRecorderImpl::BgConvert(unsigned int index) {
   ConvertFrames(workFolder.GetView(), frameList, ConversionTaskCount(Vantor::System::GetNumProcessor()), index);
 }
 
-void ScreenRecorderImpl::BgRender(unsigned int) { RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList); }
+void ScreenRecorderImpl::BgRender(unsigned int) {
+  RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList, stopTime);
+}
 
 void ScreenRecorderImpl::BgCleanUp(unsigned int) {
   Vantor::File::DeletePath(workFolder.GetView());

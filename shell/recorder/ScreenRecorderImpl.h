@@ -78,6 +78,7 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   void StartTask(Body body, unsigned int index);
   void SetStep(Step step);
   void MakeWorkFolder();
+  double SecondsSinceStart() const noexcept;
   void LoadCursorImages();
 
   void BgAllocate(unsigned int index);
@@ -96,6 +97,8 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   /// Whether a recording has begun in workFolder: the next Start needs a new one.
   bool workFolderUsed = false;
   double startTime = 0.0;
+  /// When Stop ended the recording, in seconds since startTime.
+  double stopTime = 0.0;
   FrameQueue frameQueue;
   QueuedFrame stagingFrame;
   /// The recording task's frame, whose buffer it trades with the ring.

@@ -106,10 +106,10 @@ Vantor::WString VideoPath(Vantor::WStringView folder) {
   return path;
 }
 
-void AppendEndEntry(Vantor::Array<FrameEntry>& list) {
+void AppendEndEntry(Vantor::Array<FrameEntry>& list, double stopTime) {
   if (list.Empty()) return;
   FrameEntry end = list[list.GetSize() - 1];
-  end.Get<0>() += kLastFrameSeconds;
+  end.Get<0>() = stopTime > end.Get<0>() ? stopTime : end.Get<0>() + kLastFrameSeconds;
   list.Append(std::move(end));
 }
 
@@ -181,9 +181,10 @@ Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, cons
   return arguments;
 }
 
-bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list) {
+bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list,
+                 double stopTime) {
   if (list.Empty()) return true;
-  AppendEndEntry(list);
+  AppendEndEntry(list, stopTime);
   WriteConcatList(folder, list);
   const Vantor::Array<Vantor::WString> arguments = EncoderArguments(folder, list);
   const Vantor::WString errors = InFolder(folder, L"encoder.log");

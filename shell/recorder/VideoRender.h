@@ -8,7 +8,9 @@
 // of the external encoder (ffmpeg) that makes the video beside the folder.
 //
 // "input.txt", one line feed after every line, for frames F0 .. Fm-1 at
-// t0 .. tm-1 and the end entry tm = tm-1 + 0.1 (float) appended to the list:
+// t0 .. tm-1 and the end entry tm appended to the list: the time the
+// recording stopped, so that the last picture lasts until then, or
+// tm-1 + 0.1 (float) when no later stop is known:
 //
 //   line 2k + 1   file '<name of Fk>.png'
 //   line 2k + 2   duration <tk+1 - tk, 8 decimals>
@@ -37,8 +39,9 @@ namespace ORV {
 /// The video of folder: its path without any trailing "/", then ".mp4".
 Vantor::WString VideoPath(Vantor::WStringView folder);
 
-/// Appends the end entry (the last one 0.1 s later), unless list is empty.
-void AppendEndEntry(Vantor::Array<FrameEntry>& list);
+/// Appends the end entry, unless list is empty: the last one at stopTime,
+/// or 0.1 s later when stopTime is not later than it.
+void AppendEndEntry(Vantor::Array<FrameEntry>& list, double stopTime);
 
 /// Writes folder's "input.txt" for list, whose last entry is the end entry;
 /// an old list is replaced.
@@ -65,12 +68,14 @@ Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, cons
 /// with one). Empty when there is none.
 Vantor::CStringView LastLine(Vantor::CStringView text) noexcept;
 
-/// The encoding stage: writes the list, runs encoder, its errors going to
+/// The encoding stage: appends the end entry for a recording that stopped
+/// at stopTime (seconds, as the list's times), writes the list, runs encoder, its errors going to
 /// "encoder.log" in folder, and waits for it. False when a video was due and
 /// none was made (the encoder did not start, exited with an error or left no
 /// file): the log then says why, in the encoder's own last line where it
 /// wrote one, and whatever the encoder left at the video's path is removed.
 /// True for an empty list, where nothing is run.
-bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list);
+bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list,
+                 double stopTime);
 
 }  // namespace ORV

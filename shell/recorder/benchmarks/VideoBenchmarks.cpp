@@ -141,7 +141,7 @@ void BM_ConvertAndEncode200Frames(benchmark::State& state) {
     for (unsigned int index = 0; index < tasks; ++index)
       converters.emplace_back([&, index] { ORV::ConvertFrames(folder.GetView(), list, tasks, index); });
     for (std::thread& converter : converters) converter.join();
-    const bool made = ORV::RenderVideo(Vantor::WStringView(L"/usr/bin/ffmpeg"), folder.GetView(), list);
+    const bool made = ORV::RenderVideo(Vantor::WStringView(L"/usr/bin/ffmpeg"), folder.GetView(), list, kFrames / 30.0);
     const double ours = SecondsSince(begin);
     const double peer = EncodeRaw(bench.folder + "frames.rgb", bench.folder + "peer.mp4");
     if (!made || peer < 0) {

@@ -123,9 +123,10 @@ class VideoRenderTest : public Vantor::System::Linux::AppTest {
     WriteScript(mBase + "/encoder", body);
     return mBase + "/encoder";
   }
-  bool Render(const std::string& encoder, const std::string& folder = "") {
+  /// The stage for a recording whose stop time is unknown (0) or stopTime.
+  bool Render(const std::string& encoder, const std::string& folder = "", double stopTime = 0) {
     const Vantor::WString wide = folder.empty() ? mWide : Wide(folder);
-    return RenderVideo(Wide(encoder).GetView(), wide.GetView(), mList);
+    return RenderVideo(Wide(encoder).GetView(), wide.GetView(), mList, stopTime);
   }
   std::vector<std::string> Arguments() const {
     std::ifstream in(mBase + "/arguments.txt");
@@ -166,16 +167,29 @@ TEST_F(VideoRenderTest, TheEncoderGetsTwentySixArgumentsItsPathsUnquoted) {
 }
 
 // The video used to hold its last picture for up to as long as the gap
-// before it: "-r" alone guesses the last picture's length at the end.
-TEST_F(VideoRenderTest, TheVideoLastsFromTheFirstFrameToTheEndEntry) {
+// before it ("-r" alone guesses the last picture's length at the end), and
+// to end 0.1 s after the last change, however long the recording went on.
+TEST_F(VideoRenderTest, TheVideoLastsFromTheFirstFrameUntilTheRecordingStopped) {
   AddFrame(0.25, 8, 6, 1);
   AddFrame(1.5, 8, 6, 2);
-  ASSERT_TRUE(Render(Stub()));
-  EXPECT_EQ(VideoSeconds(mList), 1.5 + 0.10000000149011612 - 0.25);
-  const std::vector<std::string> arguments = Arguments();
-  ASSERT_EQ(arguments.size(), 26u);
-  EXPECT_EQ(arguments[23], "-t");
-  EXPECT_EQ(arguments[24], "1.35000000");
+  const Vantor::Array<FrameEntry> recorded = mList;
+  struct Case {
+    double stopTime;
+    double end;
+    const char* seconds;
+  };
+  const Case cases[] = {{4.0, 4.0, "3.75000000"}, {1.5, 1.5 + 0.10000000149011612, "1.35000000"}};
+  for (const Case& c : cases) {
+    mList = recorded;
+    ASSERT_TRUE(Render(Stub(), "", c.stopTime));
+    ASSERT_EQ(mList.GetSize(), 3u);
+    EXPECT_EQ(mList[2].Get<0>(), c.end) << c.stopTime;
+    EXPECT_EQ(Narrow(mList[2].Get<1>()), Name(1)) << "the last picture until the end";
+    const std::vector<std::string> arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 26u);
+    EXPECT_EQ(arguments[23], "-t");
+    EXPECT_EQ(arguments[24], c.seconds) << c.stopTime;
+  }
 }
 
 TEST_F(VideoRenderTest, AWorkFolderEndingInSeveralSlashesGivesTheSameVideoPath) {
