@@ -27,7 +27,9 @@ void ConvertFrame(Vantor::WStringView folder, const FrameEntry& entry) {
   const Vantor::Array<unsigned char> packed = Vantor::File::Open(raw.GetView());
   if (packed.GetSize() < 4) return;
   const Vantor::Array<unsigned char> pixels = Vantor::Data::Decompress(Vantor::Data::kLZ4, packed.GetView());
-  const Vantor::Array<unsigned char> encoded = Vantor::GLX::Detail::EncodePNG(entry.Get<2>(), pixels.GetView(), true);
+  // Read back by the encoder once all are made, and deleted then: made fast.
+  const Vantor::Array<unsigned char> encoded =
+      Vantor::GLX::Detail::EncodePNG(entry.Get<2>(), pixels.GetView(), Vantor::GLX::Detail::PngCompression::kFast);
   if (!encoded.Empty()) claim->Write(encoded.GetData(), encoded.GetSize());
   Vantor::System::Delete(raw.GetView());
 }
