@@ -75,6 +75,22 @@ unsigned char Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<unsigned char>(value * 255 / ((1ul << bits) - 1));
 }
 
+/// A window's place in its parent, its size and its border, as the server says them.
+struct WindowGeometry {
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+};
+
+bool QueryGeometry(Display* display, ::Window window, WindowGeometry& geometry) {
+  ::Window root = 0;
+  unsigned int depth = 0;
+  return XGetGeometry(display, window, &root, &geometry.x, &geometry.y, &geometry.width, &geometry.height,
+                      &geometry.border, &depth) != 0;
+}
+
 /// The part of a and b that both cover; a width or height of 0 when none.
 Rect<int> Intersect(const Rect<int>& a, const Rect<int>& b) noexcept {
   const int left = std::max(a.x, b.x);
@@ -99,16 +115,12 @@ Rect<int> ShownPart(Display* display, ::Window window, unsigned int width, unsig
     if (!XQueryTree(display, current, &root, &parent, &children, &count)) return {};
     if (children) XFree(children);
     if (!parent) return part;
-    int x = 0;
-    int y = 0;
-    unsigned int border = 0;
-    unsigned int depth = 0;
-    unsigned int sideX = 0;
-    unsigned int sideY = 0;
-    if (!XGetGeometry(display, current, &root, &x, &y, &sideX, &sideY, &border, &depth)) return {};
-    origin = {origin.x + x + static_cast<int>(border), origin.y + y + static_cast<int>(border)};
-    if (!XGetGeometry(display, parent, &root, &x, &y, &sideX, &sideY, &border, &depth)) return {};
-    part = Intersect(part, {-origin.x, -origin.y, static_cast<int>(sideX), static_cast<int>(sideY)});
+    WindowGeometry inner;
+    WindowGeometry outer;
+    if (!QueryGeometry(display, current, inner) || !QueryGeometry(display, parent, outer)) return {};
+    const int edge = static_cast<int>(inner.border);
+    origin = {origin.x + inner.x + edge, origin.y + inner.y + edge};
+    part = Intersect(part, {-origin.x, -origin.y, static_cast<int>(outer.width), static_cast<int>(outer.height)});
     if (part.width == 0 || part.height == 0) return part;
     current = parent;
   }
@@ -377,19 +389,16 @@ void View::OnStateChange() {
 bool View::ReadFrame(Rect<int>& frame) const {
   if (!mXWindow) return false;
   Display* display = GetDisplay();
-  ::Window root = 0;
+  WindowGeometry geometry;
+  if (!QueryGeometry(display, mXWindow, geometry)) return false;
   int x = 0;
   int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!XGetGeometry(display, mXWindow, &root, &x, &y, &width, &height, &border, &depth)) return false;
-  x = y = 0;
   ::Window child = 0;
   // Through any frame a window manager put around the window.
-  if (!mPlugin && !XTranslateCoordinates(display, mXWindow, root, 0, 0, &x, &y, &child)) return false;
-  frame = {x / mDpiFactor, y / mDpiFactor, static_cast<int>(width) / mDpiFactor, static_cast<int>(height) / mDpiFactor};
+  if (!mPlugin && !XTranslateCoordinates(display, mXWindow, mGlobal->GetConnection().GetRoot(), 0, 0, &x, &y, &child))
+    return false;
+  frame = {x / mDpiFactor, y / mDpiFactor, static_cast<int>(geometry.width) / mDpiFactor,
+           static_cast<int>(geometry.height) / mDpiFactor};
   return true;
 }
 
@@ -745,20 +754,12 @@ void View::ExportShownPart(ExportedBitmap& bitmap) const {
     info.density = 1;
     data.SetSize(0);
   };
-  unsigned int pixelWidth = 0;
-  unsigned int pixelHeight = 0;
-  ::Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
   Display* display = GetDisplay();
-  if (!mXWindow || !mMapped ||
-      !XGetGeometry(display, mXWindow, &root, &x, &y, &pixelWidth, &pixelHeight, &border, &depth))
-    return empty();
+  WindowGeometry geometry;
+  if (!mXWindow || !mMapped || !QueryGeometry(display, mXWindow, geometry)) return empty();
   const int density = mDpiFactor;
-  const unsigned int columns = pixelWidth / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
-  const unsigned int rows = pixelHeight / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
+  const unsigned int columns = geometry.width / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
+  const unsigned int rows = geometry.height / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
   const std::uint64_t bytes = std::uint64_t{columns} * rows * 3;
   if (bytes == 0 || bytes > Detail::ArrayCore::kMaxSize) return empty();
   info.width = static_cast<int>(columns) / density;

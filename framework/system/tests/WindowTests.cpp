@@ -225,14 +225,20 @@ TEST_F(WindowLifeTest, CursorsReadBackByTheLowestValueOfTheirShape) {
   EXPECT_EQ(Connection::GetInstance().GetErrorCount(), 0u);
 }
 
-TEST_F(WindowLifeTest, CaptureOfAWindowInOneColourGivesItsRedGreenBlueBytes) {
-  System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, 64, 48});
-  // Paint it from outside, as another program's drawing would.
-  XSetWindowBackground(mPeer, GetXWindow(window), 0x3366CC);
-  XClearWindow(mPeer, GetXWindow(window));
-  XSync(mPeer, False);
+/// A capture of window once painted 0x3366CC from outside, as another program's drawing would.
+Reference<ObjectOf<ExportedBitmap>> CapturePainted(Display* peer, System::Window& window) {
+  const ::Window id = static_cast<View*>(window.GetSystemWindow())->GetXWindow();
+  XSetWindowBackground(peer, id, 0x3366CC);
+  XClearWindow(peer, id);
+  XSync(peer, False);
   Reference<ObjectOf<ExportedBitmap>> buffer(&window.CreateExportBitmapBuffer(0));
   window.ExportBitmap(*buffer);
+  return buffer;
+}
+
+TEST_F(WindowLifeTest, CaptureOfAWindowInOneColourGivesItsRedGreenBlueBytes) {
+  System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, 64, 48});
+  const Reference<ObjectOf<ExportedBitmap>> buffer = CapturePainted(mPeer, window);
   const BitmapInfo& info = buffer->Get<0>();
   const Array<unsigned char>& bytes = buffer->Get<1>();
   EXPECT_EQ(info.width, 64);
@@ -257,12 +263,7 @@ TEST_F(WindowLifeTest, CaptureOfAWindowPastTheScreenEdgeGivesWhatTheScreenShowsA
   const Case cases[] = {
       {{1200, 760, 120, 60}, {80, 40}}, {{-30, -20, 120, 60}, {90, 40}}, {{1300, 0, 120, 60}, {0, 0}}};
   for (const Case& c : cases) {
-    System::Window& window = MakeWindow(kWindowStyleTitled, c.rect);
-    XSetWindowBackground(mPeer, GetXWindow(window), 0x3366CC);
-    XClearWindow(mPeer, GetXWindow(window));
-    XSync(mPeer, False);
-    Reference<ObjectOf<ExportedBitmap>> buffer(&window.CreateExportBitmapBuffer(0));
-    window.ExportBitmap(*buffer);
+    const Reference<ObjectOf<ExportedBitmap>> buffer = CapturePainted(mPeer, MakeWindow(kWindowStyleTitled, c.rect));
     const BitmapInfo& info = buffer->Get<0>();
     EXPECT_EQ((std::vector<int>{info.width, info.height, info.format, info.density}), (std::vector<int>{120, 60, 0, 1}))
         << c.rect.x;

@@ -27,6 +27,14 @@ std::vector<unsigned char> Words(std::initializer_list<std::uint32_t> words) {
   return bytes;
 }
 
+/// A stored set and what CheckFeature says of both features with it.
+struct Case {
+  const char* what;
+  std::vector<unsigned char> stored;
+  bool player;
+  bool screenCapture;
+};
+
 class CheckFeatureTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
@@ -46,6 +54,13 @@ class CheckFeatureTest : public ORV::Testing::ShellTest {
     if (!stored) return {};
     return {stored->GetValue().begin(), stored->GetValue().end()};
   }
+  static void ExpectFeatures(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      Store(c.stored);
+      EXPECT_EQ(CheckFeature(kPlayer), c.player) << c.what;
+      EXPECT_EQ(CheckFeature(kScreenCapture), c.screenCapture) << c.what;
+    }
+  }
   static void DefaultToBoth() {
     const Vantor::Key32 both[] = {kPlayer, kScreenCapture};
     SetDefaultFeatures({both, 2});
@@ -60,13 +75,7 @@ TEST_F(CheckFeatureTest, WithoutDefaultsOrAStoredSetEveryFeatureIsOff) {
 }
 
 TEST_F(CheckFeatureTest, AFeatureIsOnOnlyWhenItsKeyIsInAWholeSet) {
-  struct Case {
-    const char* what;
-    std::vector<unsigned char> stored;
-    bool player;
-    bool screenCapture;
-  };
-  const Case cases[] = {
+  ExpectFeatures({
       {"the empty set", Words({0}), false, false},
       {"no bytes", {}, false, false},
       {"Player alone", Words({1, kPlayer.GetValue()}), true, false},
@@ -76,34 +85,18 @@ TEST_F(CheckFeatureTest, AFeatureIsOnOnlyWhenItsKeyIsInAWholeSet) {
       {"a count short of the keys", Words({1, kScreenCapture.GetValue(), kPlayer.GetValue()}), false, false},
       {"a count that wraps", Words({0x3FFFFFFFu, kPlayer.GetValue()}), false, false},
       {"a torn key", {1, 0, 0, 0, 0x72, 0x4E}, false, false},
-  };
-  for (const Case& c : cases) {
-    Store(c.stored);
-    EXPECT_EQ(CheckFeature(kPlayer), c.player) << c.what;
-    EXPECT_EQ(CheckFeature(kScreenCapture), c.screenCapture) << c.what;
-  }
+  });
 }
 
 TEST_F(CheckFeatureTest, WithoutAWholeStoredSetTheDefaultsAreOn) {
   DefaultToBoth();
   EXPECT_TRUE(CheckFeature(kPlayer)) << "nothing stored";
   EXPECT_TRUE(CheckFeature(kScreenCapture)) << "nothing stored";
-  struct Case {
-    const char* what;
-    std::vector<unsigned char> stored;
-    bool player;
-    bool screenCapture;
-  };
-  const Case cases[] = {
+  ExpectFeatures({
       {"a torn set", {1, 0, 0, 0, 0x72, 0x4E}, true, true},
       {"the empty set", Words({0}), false, false},
       {"Player alone", Words({1, kPlayer.GetValue()}), true, false},
-  };
-  for (const Case& c : cases) {
-    Store(c.stored);
-    EXPECT_EQ(CheckFeature(kPlayer), c.player) << c.what;
-    EXPECT_EQ(CheckFeature(kScreenCapture), c.screenCapture) << c.what;
-  }
+  });
 }
 
 TEST_F(CheckFeatureTest, SwitchingAFeatureStoresTheSetInForceWithItAddedOrTakenOut) {

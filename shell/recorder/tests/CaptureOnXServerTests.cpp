@@ -88,6 +88,16 @@ class CaptureOnXServerTest : public Vantor::System::Linux::WindowTest {
     while (mRecorder->GetQueue().GetReadCount() != FrameQueue::kSlots) Vantor::System::SuspendThread(1);
   }
 
+  /// A new recorder's first frame holds the 320 x 240 pixels expected.
+  void ExpectCaptured(const std::vector<unsigned char>& expected) {
+    StartRecorder();
+    mRecorder->AddFrame(0);
+    const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
+    EXPECT_EQ(frame.info.width, 320);
+    EXPECT_EQ(frame.info.height, 240);
+    EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  }
+
   /// Runs GUI frames, one each 20 ms, until the recorder reaches stage or for seconds at least.
   void FramesFor(double seconds, Stage until = Stage::kIdle) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -125,12 +135,7 @@ TEST_F(CaptureOnXServerTest, AFrameCapturedEqualsTheRenderersReadBack) {
   EXPECT_EQ((std::vector<unsigned char>(expected.begin() + inClip, expected.begin() + inClip + 3)),
             (std::vector<unsigned char>{255, 102, 0}));
 
-  StartRecorder();
-  mRecorder->AddFrame(0);
-  const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
-  EXPECT_EQ(frame.info.width, 320);
-  EXPECT_EQ(frame.info.height, 240);
-  EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  ExpectCaptured(expected);
 }
 
 // A window reaching past the screen used to be captured as 0 x 0: every
@@ -141,12 +146,7 @@ TEST_F(CaptureOnXServerTest, AWindowPartlyPastTheScreenIsCapturedWhole) {
   Draw();
   const std::vector<unsigned char> expected = BytesOf(mCanvas->ExportBitmap().Get<1>());
   ASSERT_EQ(expected.size(), 320u * 240u * 3u);
-  StartRecorder();
-  mRecorder->AddFrame(0);
-  const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
-  EXPECT_EQ(frame.info.width, 320);
-  EXPECT_EQ(frame.info.height, 240);
-  EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  ExpectCaptured(expected);
   const std::size_t farCorner = (239u * 320u + 319u) * 3u;
   EXPECT_EQ((std::vector<unsigned char>(expected.begin() + farCorner, expected.begin() + farCorner + 3)),
             (std::vector<unsigned char>{0, 204, 51}))
