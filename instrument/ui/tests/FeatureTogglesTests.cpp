@@ -100,6 +100,7 @@ TEST_F(FeatureTogglesTest, AToggleShowsItsFeatureAndAPressSwitchesItAndRebuildsT
   Press(*Toggles()[1]);
   EXPECT_TRUE(CheckFeature(kPlayerFeature));
   EXPECT_FALSE(CheckFeature(kScreenCaptureFeature));
+  EXPECT_EQ(Openings(), before + 2);
 }
 
 }  // namespace
