@@ -26,10 +26,16 @@ class File : public Object {
   /// A new read-only stream on the path of a disk stream; any other source
   /// has no path and yields the null file.
   static Reference<File> CreateRead(File& source, bool lock);
+  /// What closing a writing stream does with the data written.
+  enum class Durability : unsigned char {
+    kSynced,   ///< pushed to the disk: the user's files survive a crash after the close
+    kScratch,  ///< left to the system's cache: work files that nobody needs after a crash
+  };
+
   /// A read-write stream at position 0, or the null file. A missing file is
   /// created empty; an existing one is not truncated, so a caller that
   /// replaces its contents calls Truncate after writing.
-  static Reference<File> CreateWrite(WStringView path, bool lock);
+  static Reference<File> CreateWrite(WStringView path, bool lock, Durability durability = Durability::kSynced);
 
   /// The stream is usable.
   virtual bool Status() const = 0;

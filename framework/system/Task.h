@@ -59,6 +59,12 @@ class Task : public Object {
   /// once; the child is reaped in the background when it exits.
   static Reference<Task> Create(WStringView program, ArrayViewOfType<const WString> arguments,
                                 Priority priority = kPriorityNormal, bool flag = false);
+  /// The same, with the program's standard error written to the file at
+  /// errors (made or emptied first, readable by the user alone), so that a
+  /// caller can say why the program failed. The null task also when that
+  /// file cannot be made.
+  static Reference<Task> Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority priority,
+                                WStringView errors);
 
   /// The run flag of the worker whose body runs on the calling thread, null
   /// on any other thread. Blocking calls made by a body (HTTP requests) use

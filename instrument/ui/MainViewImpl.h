@@ -98,8 +98,15 @@ class MainViewImpl final : public MainView {
   ORV::ScreenRecorder* GetScreenRecorder();
   /// A new recorder, stored in place of any earlier one, recording the window.
   void StartScreenRecorder();
-  /// The window at width by width x 0.5625 (rounded), its position kept.
+  /// Ctrl+R: the stored recording, while it records, stopped into its video;
+  /// while it makes its video, nothing; otherwise a new recording started.
+  void ToggleScreenRecorder();
+  /// The window at width by width x 0.5625 (rounded), kept on the screen
+  /// that shows most of it: moved in only as far as it must.
   void SetWindowSize(int width);
+  /// window moved onto screen as little as it can be; on an axis where it
+  /// is longer than the screen, to the screen's near edge.
+  static Vantor::GLX::Rect KeepOnScreen(const Vantor::GLX::Rect& window, const Vantor::GLX::Rect& screen) noexcept;
   /// Asks for a sound pack and installs it, showing the file browser.
   void InstallSoundpack();
   /// Fills the main menu; it is rebuilt at every opening.

@@ -1,10 +1,13 @@
 #include "framework/core/Dynamic.h"
 #include "framework/gui/tree/Window.h"
 #include "framework/gui/widgets/FileDialogs.h"
+#include "framework/system/Services.h"
 #include "instrument/app/Folders.h"
 #include "instrument/app/SoundPack.h"
 #include "instrument/ui/MainViewImpl.h"
 #include "instrument/ui/Tutorial.h"
+
+#include <algorithm>
 
 // The commands the main menu and the shortcuts share.
 
@@ -18,7 +21,42 @@ using RecorderSetter = Vantor::Data::Detail::Setter<ORV::ScreenRecorder>;
 constexpr int kLargeWidth = 1920;
 constexpr int kSmallWidth = 1280;
 
+/// Screen index as windows are placed, y down from the top of the main screen.
+Vantor::GLX::Rect ScreenFrame(unsigned int index) {
+  const Vantor::System::Rect<int> main = Vantor::System::GetScreen(0);
+  const Vantor::System::Rect<int> screen = Vantor::System::GetScreen(index);
+  return {static_cast<float>(screen.x), static_cast<float>(main.y + main.height - (screen.y + screen.height)),
+          static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+float Overlap(float start, float length, float otherStart, float otherLength) noexcept {
+  return std::max(0.0f, std::min(start + length, otherStart + otherLength) - std::max(start, otherStart));
+}
+
+/// The screen that shows most of rect, the main one when none shows any of it.
+Vantor::GLX::Rect ScreenOf(const Vantor::GLX::Rect& rect) {
+  Vantor::GLX::Rect best = ScreenFrame(0);
+  float most = 0.0f;
+  for (unsigned int index = 0; index < Vantor::System::GetNumScreen(); ++index) {
+    const Vantor::GLX::Rect screen = ScreenFrame(index);
+    const float shown =
+        Overlap(rect.x, rect.width, screen.x, screen.width) * Overlap(rect.y, rect.height, screen.y, screen.height);
+    if (shown > most) best = screen, most = shown;
+  }
+  return best;
+}
+
 }  // namespace
+
+Vantor::GLX::Rect MainViewImpl::KeepOnScreen(const Vantor::GLX::Rect& window,
+                                             const Vantor::GLX::Rect& screen) noexcept {
+  // A side longer than the screen's starts at its edge, so that the title bar stays in reach.
+  const auto place = [](float at, float length, float start, float room) {
+    return std::max(start, std::min(at, start + room - length));
+  };
+  return {place(window.x, window.width, screen.x, screen.width),
+          place(window.y, window.height, screen.y, screen.height), window.width, window.height};
+}
 
 ORV::ScreenRecorder* MainViewImpl::GetScreenRecorder() { return RecorderSetter::Get(*this, Vantor::Key32()); }
 
@@ -29,10 +67,22 @@ void MainViewImpl::StartScreenRecorder() {
   recorder->Start(GetWindow(), Vantor::Flags<unsigned char>(0));
 }
 
+// Replacing the stored recorder would drop its recording, or hold the
+// interface until the video it is making is done.
+void MainViewImpl::ToggleScreenRecorder() {
+  ORV::ScreenRecorder* recorder = GetScreenRecorder();
+  const unsigned int status = recorder ? recorder->GetStatus() : ORV::ScreenRecorder::kIdle;
+  if (status == ORV::ScreenRecorder::kRecording)
+    recorder->Stop(false);
+  else if (status != ORV::ScreenRecorder::kProducing)
+    StartScreenRecorder();
+}
+
 void MainViewImpl::SetWindowSize(int width) {
   Vantor::GLX::Core::Window& window = GetWindow();
-  const Vantor::GLX::Rect& rect = window.GetRect();
-  window.SetRect({rect.x, rect.y, static_cast<float>(width), static_cast<float>(HeightOf(width))});
+  const Vantor::GLX::Rect rect = window.GetRect();
+  const Vantor::GLX::Rect resized{rect.x, rect.y, static_cast<float>(width), static_cast<float>(HeightOf(width))};
+  window.SetRect(Vantor::System::GetNumScreen() ? KeepOnScreen(resized, ScreenOf(rect)) : resized);
 }
 
 void MainViewImpl::ToggleWindowSize() {

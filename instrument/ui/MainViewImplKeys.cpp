@@ -34,7 +34,7 @@
 //
 //   second table        action
 //   ------------------  ------------------------------------------------------
-//   Ctrl+R, Ctrl+W      screen capture, window size (feature ScreenCapture)
+//   Ctrl+R, Ctrl+W      a recording started or stopped, window size (feature ScreenCapture)
 //   Ctrl+Y              redo where the platform code is not 1
 //   Ctrl+Z              undo
 //   Ctrl+Shift+Z        redo where the platform code is 1
@@ -136,7 +136,7 @@ MainViewImpl::KeyResult MainViewImpl::OnFirstPress(std::int16_t code) {
 bool MainViewImpl::OnAnyPress(std::int16_t code) {
   switch (code) {
     case CommandCode(System::kKeyR):
-      if (CheckFeature(kScreenCaptureFeature)) StartScreenRecorder();
+      if (CheckFeature(kScreenCaptureFeature)) ToggleScreenRecorder();
       return true;
     case CommandCode(System::kKeyW):
       if (CheckFeature(kScreenCaptureFeature)) ToggleWindowSize();

@@ -40,9 +40,7 @@ GLX::Button& AquireButton(Object& object, Vantor::Key32 key) {
   return button;
 }
 
-bool AnimationsAllowed() {
-  return ORV::ReadBoolSetting(ORV::global->GetSettings(), ORV::kAnimations, true);
-}
+bool AnimationsAllowed() { return ORV::ReadBoolSetting(ORV::global->GetSettings(), ORV::kAnimations, true); }
 
 }  // namespace
 
@@ -94,16 +92,25 @@ void MainViewImpl::BuildLayout() {
 }
 
 void MainViewImpl::BuildPlayerView(GLX::Button& player) {
+  // The big view floats and measures nothing: the view keeps the size it
+  // measured last, or a window that fits it would shrink to a pixel.
+  const GLX::Size kept = GetLayoutData().measured_size;
+  EnableAutoFit(false, false);
+  SetSize(kept);
   mNimbus->EnableBigView(true);
-  PlaceInline(player, GLX::kOrientationNear);
-  player.SetParent(mNimbus->GetClientArea(1));
   mNimbus->SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
   mNimbus->SetParent(*this);
   mEditor->Detach();
+  // Over the big view's header at its far end, not in it: signed out, the
+  // store view's overlay covers its header and took the button's clicks, so
+  // the player view could not be left.
+  player.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFar, GLX::kOrientationNear);
+  player.SetParent(*this);
   mHintPane.SendTop();
 }
 
 void MainViewImpl::BuildNormalView(GLX::Button& player) {
+  EnableAutoFit(true, true);
   mNimbus->Detach();
   mNimbus->EnableBigView(false);
   mPaneSelector.Clear();

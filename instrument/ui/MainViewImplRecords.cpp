@@ -8,6 +8,7 @@
 #include "instrument/app/CheckFeature.h"
 #include "instrument/app/Folders.h"
 #include "instrument/ui/AudioDialog.h"
+#include "instrument/ui/FeatureToggles.h"
 #include "instrument/ui/FolderDialog.h"
 #include "instrument/ui/InfoDialog.h"
 #include "instrument/ui/MainViewImpl.h"
@@ -155,7 +156,7 @@ void MainViewImpl::BuildDialogs() {
   CreateAudioDialog(*mPrefs);
   CreateMidiDialog(*mPrefs);
   new (Vantor::Heap{}) FolderDialog(*mPrefs, *mModule);
-  ORV::AddGraphicsDialog(*mPrefs, mResizable);
+  AddFeatureToggles(ORV::AddGraphicsDialog(*mPrefs, mResizable));
   new (Vantor::Heap{}) InfoDialog(*mPrefs);
   // The shell's notifications from the pages reach the user through the queue OnUpdate drains.
   GLX::SetEventHandler(*mPrefs, ORV::kNotification, [this](GLX::Object&, GLX::Msg& msg) {

@@ -5,6 +5,7 @@
 #include "framework/system/Library.h"
 #include "framework/system/standalone/ApplicationEntry.h"
 #include "framework/system/standalone/MidiFile.h"
+#include "instrument/app/CheckFeature.h"
 #include "product/app/MidiFileReader.h"
 #include "product/app/Start.h"
 #include "product/app/TerminalReport.h"
@@ -27,6 +28,9 @@ void UpdateReport(void* report) { static_cast<Kerf::TerminalReport*>(report)->Up
 
 int main(int argc, char** argv) {
   Kerf::Start();
+  // The application's window is the user's own to record and to resize.
+  constexpr Vantor::Key32 kApplicationFeatures[] = {Plexa::kPlayerFeature, Plexa::kScreenCaptureFeature};
+  Plexa::SetDefaultFeatures({kApplicationFeatures, 2});
   Vantor::System::RegisterMidiFileReader(&ReadMidiFile);
   // The log keeps the run's messages in its ring from the start.
   Vantor::Object& platform = Vantor::System::AquireLibrary();

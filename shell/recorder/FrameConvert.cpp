@@ -20,13 +20,16 @@ Vantor::WString PathOf(Vantor::WStringView folder, const Vantor::WString& name, 
 /// Converts the frame of entry unless another task has it or had it.
 void ConvertFrame(Vantor::WStringView folder, const FrameEntry& entry) {
   const Vantor::WString png = PathOf(folder, entry.Get<1>(), L".png");
-  const Vantor::Reference<Vantor::System::File> claim = Vantor::System::File::CreateWrite(png.GetView(), true);
+  const Vantor::Reference<Vantor::System::File> claim =
+      Vantor::System::File::CreateWrite(png.GetView(), true, kWorkFile);
   if (!claim->Status() || claim->GetSize() != 0) return;
   const Vantor::WString raw = PathOf(folder, entry.Get<1>(), L".raw");
   const Vantor::Array<unsigned char> packed = Vantor::File::Open(raw.GetView());
   if (packed.GetSize() < 4) return;
   const Vantor::Array<unsigned char> pixels = Vantor::Data::Decompress(Vantor::Data::kLZ4, packed.GetView());
-  const Vantor::Array<unsigned char> encoded = Vantor::GLX::Detail::EncodePNG(entry.Get<2>(), pixels.GetView(), true);
+  // Read back by the encoder once all are made, and deleted then: made fast.
+  const Vantor::Array<unsigned char> encoded =
+      Vantor::GLX::Detail::EncodePNG(entry.Get<2>(), pixels.GetView(), Vantor::GLX::Detail::PngCompression::kFast);
   if (!encoded.Empty()) claim->Write(encoded.GetData(), encoded.GetSize());
   Vantor::System::Delete(raw.GetView());
 }

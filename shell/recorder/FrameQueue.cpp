@@ -51,7 +51,13 @@ bool FrameQueue::Put(QueuedFrame& frame) noexcept {
   CopyHeader(frame, slot);
   slot.pixels.Swap(frame.pixels);
   mWriteCount.fetch_add(1, std::memory_order_seq_cst);
+  Wake();
   return true;
+}
+
+void FrameQueue::Wake() noexcept {
+  mEvents.fetch_add(1, std::memory_order_release);
+  mEvents.notify_one();
 }
 
 bool FrameQueue::Take(QueuedFrame& frame) noexcept {

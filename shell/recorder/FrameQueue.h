@@ -39,6 +39,10 @@ unsigned int FrameByteCount(const Vantor::System::BitmapInfo& info) noexcept;
 /// Frames change hands by exchanging pixel arrays, so once every slot holds
 /// a buffer of the capture's size, nothing is allocated while recording.
 /// The counters only ever count up, wrapping at 2^32.
+///
+/// The consumer sleeps while there is nothing to take: it notes the event
+/// count, takes what there is, and waits for the count to move, which every
+/// Put and every Wake does. Neither side takes a lock.
 class FrameQueue {
  public:
   static constexpr unsigned int kSlots = 256;
@@ -55,6 +59,13 @@ class FrameQueue {
   /// goes into frame, whose pixel array stays behind in the slot.
   bool Take(QueuedFrame& frame) noexcept;
 
+  /// Puts and wakes so far; the consumer reads it before it takes frames.
+  std::uint32_t GetEvents() const noexcept { return mEvents.load(std::memory_order_acquire); }
+  /// The consumer: sleeps until the event count is no longer seen.
+  void WaitForEvent(std::uint32_t seen) const noexcept { mEvents.wait(seen, std::memory_order_acquire); }
+  /// Ends the consumer's wait without a frame, so it looks at its stage.
+  void Wake() noexcept;
+
   unsigned int GetUnread() const noexcept {
     return mWriteCount.load(std::memory_order_acquire) - mReadCount.load(std::memory_order_acquire);
   }
@@ -70,6 +81,7 @@ class FrameQueue {
   QueuedFrame mSlots[kSlots];
   std::atomic<std::uint32_t> mWriteCount{0};
   std::atomic<std::uint32_t> mReadCount{0};
+  std::atomic<std::uint32_t> mEvents{0};
 };
 
 }  // namespace ORV

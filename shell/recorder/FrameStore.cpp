@@ -80,7 +80,8 @@ void FrameStore::Store(QueuedFrame& frame) {
   path.Append(Vantor::WStringView(L".raw"));
   if (!Vantor::System::Exists(path.GetView())) {
     const double begin = Vantor::Debug::Detail::GetHighResTime();
-    const Vantor::Reference<Vantor::System::File> file = Vantor::System::File::CreateWrite(path.GetView(), true);
+    const Vantor::Reference<Vantor::System::File> file =
+        Vantor::System::File::CreateWrite(path.GetView(), true, kWorkFile);
     if (mPaint) PrintCursor(frame.mouse, frame.info, frame.pixels, mCursors);
     // The pixel buffer goes back into the ring, so that capture never allocates.
     const Vantor::Array<unsigned char> packed = Vantor::Data::Compress(Vantor::Data::kLZ4, frame.pixels.GetView());

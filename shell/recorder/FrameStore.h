@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/Tuple.h"
 #include "framework/system/BitmapInfo.h"
+#include "framework/system/File.h"
 #include "shell/recorder/FrameQueue.h"
 
 namespace ORV {
@@ -11,6 +12,10 @@ namespace ORV {
 /// description of its pixels, with which it is converted.
 using FrameEntry = Vantor::Tuple<double, Vantor::WString, Vantor::System::BitmapInfo>;
 using CursorImage = Vantor::Tuple<Vantor::System::BitmapInfo, Vantor::Array<unsigned char>>;
+
+/// A recording's files are work files, gone with its folder: none is synced
+/// to the disk, which would cost a stored frame more than its compression.
+inline constexpr auto kWorkFile = Vantor::System::File::Durability::kScratch;
 
 /// The name of a frame: 32 lowercase hex digits of its pixels' 64-bit
 /// checksum, then of its mouse state, each field little-endian.

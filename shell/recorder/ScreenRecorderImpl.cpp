@@ -28,8 +28,6 @@ namespace ORV {
 
 namespace {
 
-/// How long the recording task sleeps when the ring is empty.
-constexpr unsigned int kRecordPollMilliseconds = 2;
 /// The option that paints the cursor into stored frames; never set.
 constexpr unsigned char kPaintCursor = 2;
 
@@ -118,6 +116,10 @@ void ScreenRecorderImpl::LoadCursorImages() {
   }
 }
 
+double ScreenRecorderImpl::SecondsSinceStart() const noexcept {
+  return (Vantor::System::GetHighResTime() - startTime) * 0.001;
+}
+
 unsigned int ScreenRecorderImpl::ConversionTaskCount(unsigned int processors) noexcept {
   return std::max(processors, 3u) - 2u;
 }
@@ -149,14 +151,16 @@ void ScreenRecorderImpl::Start(Vantor::GLX::Core::Window& target, Vantor::Flags<
   // A finished recording's folder is gone or holds its leftovers: each
   // recording gets a folder of its own.
   if (workFolderUsed) MakeWorkFolder();
-  keepWorkFolder = false;
   Vantor::GLX::Core::desktop->ConnectOnClock(clockListener);
   Wait<kIdle>(0.0f);
 }
 
 void ScreenRecorderImpl::Stop(bool abort) {
   if (GetStage() != kRecording) return;
+  // The last picture lasts until now: the video ends when the recording does.
+  stopTime = SecondsSinceStart();
   stage.store(kConverting, std::memory_order_release);
+  frameQueue.Wake();
   ReleaseTasks();
   if (abort)
     Wait<kEncoding>(0.0f);
@@ -251,7 +255,7 @@ void ScreenRecorderImpl::AddFrame(float) {
   const double begin = Vantor::Debug::Detail::GetHighResTime();
   Vantor::GLX::Core::Window& target = *window;
   const Vantor::GLX::Point mouse = target.GetMousePosition();
-  stagingFrame.time = (Vantor::System::GetHighResTime() - startTime) * 0.001;
+  stagingFrame.time = SecondsSinceStart();
   Vantor::System::Window& platform = target.GetPlatformWindow();
   platform.ExportBitmap(*captureBitmap);
   const Vantor::Array<unsigned char>& capture = captureBitmap->Get<1>();
@@ -270,10 +274,13 @@ void ScreenRecorderImpl::AddFrame(float) {
 void ScreenRecorderImpl::BgRecord(unsigned int) {
   FrameStore store(workFolder.GetView(), frameList, cursorImages, (options.GetBits() & kPaintCursor) != 0);
   for (;;) {
+    // Noted before looking: a frame or a stop that comes meanwhile ends the wait at once.
+    const std::uint32_t events = frameQueue.GetEvents();
     const bool ending = GetStage() != kRecording;
     while (frameQueue.Take(readerFrame)) store.Store(readerFrame);
     if (ending) break;
-    Vantor::System::SuspendThread(kRecordPollMilliseconds);
+    recordWaits.fetch_add(1, std::memory_order_relaxed);
+    frameQueue.WaitForEvent(events);
   }
   frameQueue.Init(QueuedFrame{});
   readerFrame.pixels = Vantor::Array<unsigned char>();
@@ -284,11 +291,11 @@ void ScreenRecorderImpl::BgConvert(unsigned int index) {
 }
 
 void ScreenRecorderImpl::BgRender(unsigned int) {
-  keepWorkFolder = !RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList);
+  RenderVideo(encoderPath.GetView(), workFolder.GetView(), frameList, stopTime);
 }
 
 void ScreenRecorderImpl::BgCleanUp(unsigned int) {
-  if (!keepWorkFolder) Vantor::File::DeletePath(workFolder.GetView());
+  Vantor::File::DeletePath(workFolder.GetView());
   Log("Finished");
 }
 

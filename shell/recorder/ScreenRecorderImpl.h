@@ -57,6 +57,8 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   const QueuedFrame& GetStagingFrame() const noexcept { return stagingFrame; }
   const Vantor::Array<FrameEntry>& GetFrameList() const noexcept { return frameList; }
   const Image& GetCursorImage(unsigned int cursor) const noexcept { return cursorImages[cursor]; }
+  /// How often the recording task has gone to sleep for want of a frame.
+  unsigned int GetRecordWaits() const noexcept { return recordWaits.load(std::memory_order_relaxed); }
 
   /// The clock handler while recording: one capture into the ring.
   void AddFrame(float unused);
@@ -76,6 +78,7 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   void StartTask(Body body, unsigned int index);
   void SetStep(Step step);
   void MakeWorkFolder();
+  double SecondsSinceStart() const noexcept;
   void LoadCursorImages();
 
   void BgAllocate(unsigned int index);
@@ -93,10 +96,9 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   Vantor::WString workFolder;
   /// Whether a recording has begun in workFolder: the next Start needs a new one.
   bool workFolderUsed = false;
-  /// Set by the encoding task when the encoder made no video, so that the
-  /// clean-up leaves the frames for another try.
-  bool keepWorkFolder = false;
   double startTime = 0.0;
+  /// When Stop ended the recording, in seconds since startTime.
+  double stopTime = 0.0;
   FrameQueue frameQueue;
   QueuedFrame stagingFrame;
   /// The recording task's frame, whose buffer it trades with the ring.
@@ -108,6 +110,7 @@ class ScreenRecorderImpl final : public ScreenRecorder {
   Vantor::Signal<float> unconnected;
   Vantor::SignalListener<float> clockListener;
   std::atomic<unsigned char> stage{kIdle};
+  std::atomic<unsigned int> recordWaits{0};
   Vantor::Array<Vantor::Reference<Vantor::System::Task>> tasks;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/recorder/VideoRender.h"
 
 #include "framework/core/Conversions.h"
+#include "framework/core/StringHelpers.h"
 #include "framework/core/file/Lines.h"
 #include "framework/core/file/Log.h"
 #include "framework/core/file/OutStream.h"
@@ -8,7 +9,8 @@
 #include "framework/system/File.h"
 #include "framework/system/Files.h"
 #include "framework/system/Task.h"
-#include "framework/system/primitives/Thread.h"
+
+#include <cstdint>
 
 namespace ORV {
 
@@ -16,10 +18,10 @@ namespace {
 
 /// The last frame's display time, the float 0.1 widened.
 constexpr double kLastFrameSeconds = static_cast<double>(0.1f);
-/// How often the encoding task asks whether the encoder has ended.
-constexpr unsigned int kEncoderPollMilliseconds = 250;
 /// The encoder's run: the system layer's high priority.
 constexpr auto kEncoderPriority = Vantor::System::kPriorityHigh;
+/// How much of the end of the encoder's errors is read for its last line.
+constexpr unsigned int kErrorTailBytes = 4096;
 
 void AddOption(Vantor::Array<Vantor::WString>& arguments, Vantor::WStringView name, Vantor::WStringView value) {
   arguments.Append(Vantor::WString(name));
@@ -55,7 +57,46 @@ bool IsNonEmptyFile(Vantor::WStringView path) {
   return Vantor::System::Exists(path) && Vantor::System::File::CreateRead(path, false)->GetSize() != 0;
 }
 
+/// The last line of the file at path, read from its last few kilobytes.
+Vantor::CString LastLineOf(Vantor::WStringView path) {
+  const Vantor::Reference<Vantor::System::File> file = Vantor::System::File::CreateRead(path, false);
+  const std::uint64_t size = file->GetSize();
+  const unsigned int count = size < kErrorTailBytes ? static_cast<unsigned int>(size) : kErrorTailBytes;
+  char tail[kErrorTailBytes];
+  file->SetPosition(size - count);
+  const unsigned int read = file->Read(tail, count);
+  return Vantor::CString(LastLine(Vantor::CStringView(tail, read)));
+}
+
+/// Why run made no video, for the log.
+Vantor::CString WhyNoVideo(const Vantor::System::Task& run, Vantor::WStringView encoder, Vantor::WStringView errors) {
+  if (&run == Vantor::Detail::NullInstance<Vantor::System::Task>::instance) {
+    Vantor::CString why(Vantor::CStringView("the encoder does not start: \""));
+    why.Append(Vantor::ToCString(encoder).GetView());
+    why.Append('"');
+    return why;
+  }
+  Vantor::CString why = LastLineOf(errors);
+  if (!why.Empty()) return why;
+  if (run.GetExitCode() == 0) return Vantor::CString(Vantor::CStringView("the encoder wrote no video"));
+  why = Vantor::CStringView("the encoder ended with exit code ");
+  why.Append(Vantor::ToCString(run.GetExitCode()).GetView());
+  return why;
+}
+
 }  // namespace
+
+Vantor::CStringView LastLine(Vantor::CStringView text) noexcept {
+  const auto isEnd = [](char c) { return c == '\n' || c == '\r'; };
+  for (unsigned int end = text.GetSize(); end != 0;) {
+    unsigned int begin = end;
+    while (begin != 0 && !isEnd(text[begin - 1])) --begin;
+    const Vantor::CStringView line = Vantor::Trim(Vantor::Slice(text, begin, end));
+    if (!line.Empty()) return line;
+    end = begin != 0 ? begin - 1 : 0;
+  }
+  return {};
+}
 
 Vantor::WString VideoPath(Vantor::WStringView folder) {
   unsigned int length = folder.GetSize();
@@ -65,10 +106,10 @@ Vantor::WString VideoPath(Vantor::WStringView folder) {
   return path;
 }
 
-void AppendEndEntry(Vantor::Array<FrameEntry>& list) {
+void AppendEndEntry(Vantor::Array<FrameEntry>& list, double stopTime) {
   if (list.Empty()) return;
   FrameEntry end = list[list.GetSize() - 1];
-  end.Get<0>() += kLastFrameSeconds;
+  end.Get<0>() = stopTime > end.Get<0>() ? stopTime : end.Get<0>() + kLastFrameSeconds;
   list.Append(std::move(end));
 }
 
@@ -76,7 +117,7 @@ void WriteConcatList(Vantor::WStringView folder, const Vantor::Array<FrameEntry>
   if (list.GetSize() < 2) return;
   const Vantor::WString path = InFolder(folder, L"input.txt");
   // The stream starts at position 0 and truncates, replacing an old list.
-  Vantor::File::OutStream out(Vantor::System::File::CreateWrite(path.GetView(), true));
+  Vantor::File::OutStream out(Vantor::System::File::CreateWrite(path.GetView(), true, kWorkFile));
   const unsigned int frames = list.GetSize() - 1;
   for (unsigned int k = 0; k < frames; ++k) {
     Vantor::File::WriteLine(out, FileLine(list[k]).GetView());
@@ -96,6 +137,24 @@ Vantor::System::Size<int> ScaledVideoSize(const Vantor::Array<FrameEntry>& list)
   return {first.width + first.width % 2, first.height + first.height % 2};
 }
 
+double VideoSeconds(const Vantor::Array<FrameEntry>& list) noexcept {
+  return list.Empty() ? 0.0 : list[list.GetSize() - 1].Get<0>() - list[0].Get<0>();
+}
+
+Vantor::WString VideoFilter(const Vantor::Array<FrameEntry>& list) {
+  Vantor::WString filter;
+  const Vantor::System::Size<int> scaled = ScaledVideoSize(list);
+  if (scaled.width) {
+    filter.Append(Vantor::WStringView(L"scale="));
+    filter.Append(Vantor::ToWString(scaled.width).GetView());
+    filter.Append(Vantor::WStringView(L":"));
+    filter.Append(Vantor::ToWString(scaled.height).GetView());
+    filter.Append(Vantor::WStringView(L","));
+  }
+  filter.Append(Vantor::WStringView(L"fps=30"));
+  return filter;
+}
+
 Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, const Vantor::Array<FrameEntry>& list) {
   Vantor::Array<Vantor::WString> arguments;
   arguments.Append(Vantor::WString(Vantor::WStringView(L"-y")));
@@ -112,14 +171,8 @@ Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, cons
   AddOption(arguments, L"-bufsize", L"4096k");
   AddOption(arguments, L"-pix_fmt", L"yuv420p");
   AddOption(arguments, L"-crf", L"20");
-  const Vantor::System::Size<int> scaled = ScaledVideoSize(list);
-  if (scaled.width) {
-    Vantor::WString filter(Vantor::WStringView(L"scale="));
-    filter.Append(Vantor::ToWString(scaled.width).GetView());
-    filter.Append(Vantor::WStringView(L":"));
-    filter.Append(Vantor::ToWString(scaled.height).GetView());
-    AddOption(arguments, L"-vf", filter.GetView());
-  }
+  AddOption(arguments, L"-vf", VideoFilter(list).GetView());
+  AddOption(arguments, L"-t", Vantor::ToWString(VideoSeconds(list), 8).GetView());
   if (withAudio) {
     AddOption(arguments, L"-c:a", L"aac");
     AddOption(arguments, L"-b:a", L"192k");
@@ -128,19 +181,22 @@ Vantor::Array<Vantor::WString> EncoderArguments(Vantor::WStringView folder, cons
   return arguments;
 }
 
-bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list) {
+bool RenderVideo(Vantor::WStringView encoder, Vantor::WStringView folder, Vantor::Array<FrameEntry>& list,
+                 double stopTime) {
   if (list.Empty()) return true;
-  AppendEndEntry(list);
+  AppendEndEntry(list, stopTime);
   WriteConcatList(folder, list);
   const Vantor::Array<Vantor::WString> arguments = EncoderArguments(folder, list);
-  Vantor::Reference<Vantor::System::Task> run =
-      Vantor::System::Task::Create(encoder, arguments.GetView(), kEncoderPriority, false);
-  while (run->IsBusy()) Vantor::System::SuspendThread(kEncoderPollMilliseconds);
-  const int exitCode = run->GetExitCode();
-  run = nullptr;
-  if (exitCode == 0 && IsNonEmptyFile(VideoPath(folder).GetView())) return true;
-  Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure, "No video: encoder exit code",
-                               Vantor::ToCString(exitCode), "- the frames stay in", Vantor::ToCString(folder));
+  const Vantor::WString errors = InFolder(folder, L"encoder.log");
+  const Vantor::Reference<Vantor::System::Task> run =
+      Vantor::System::Task::Create(encoder, arguments.GetView(), kEncoderPriority, errors.GetView());
+  run->Wait();
+  const Vantor::WString video = VideoPath(folder);
+  if (run->GetExitCode() == 0 && IsNonEmptyFile(video.GetView())) return true;
+  // A failed run may leave a part of a video, which plays as none.
+  if (Vantor::System::Exists(video.GetView())) Vantor::System::Delete(video.GetView());
+  Vantor::Debug::Detail::Print(Vantor::File::log, Vantor::Debug::kLogFailure,
+                               "No video:", WhyNoVideo(*run, encoder, errors.GetView()));
   return false;
 }
 

@@ -1,12 +1,11 @@
 #include "framework/gui/opengl/Canvas.h"
 
-#include "framework/core/Allocator.h"
 #include "framework/gui/opengl/CheckGLError.h"
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace Vantor::System::Common {
 
@@ -69,31 +68,37 @@ Graphic& OpenGL::Canvas::CreateTextures(const Rect<float>*, const Rect<float>*, 
   return *Vantor::Detail::NullInstance<Graphic>::instance;
 }
 
-// GL reads from the bottom row up; the picture starts with the top row.
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
+  ExportedBitmap picture = EmptyPicture();
+  ReadFront(picture);
+  return picture;
+}
+
+// GL reads from the bottom row up; the picture starts with the top row.
+bool OpenGL::Canvas::ReadFront(ExportedBitmap& picture) const {
   CheckGLError check("ExportBitmap");
   const Size<int>& size = GetSize();
   const int density = GetPixelDensity();
   const std::int64_t width = std::int64_t{size.width} * density;
   const std::int64_t height = std::int64_t{size.height} * density;
   const std::int64_t rowBytes = kReadBytes * width;
-  if (width <= 0 || height <= 0 || rowBytes * height > Detail::ArrayCore::kMaxSize) return EmptyPicture();
-  const auto total = static_cast<unsigned int>(rowBytes * height);
-  Detail::Allocator& allocator = Detail::GetGlobalAllocator();
-  auto* scratch = static_cast<unsigned char*>(allocator.Allocate(total, {}));
-  if (!scratch) return EmptyPicture();
-
+  Array<unsigned char>& bytes = picture.Get<1>();
+  const bool fits = width > 0 && height > 0 && rowBytes * height <= Detail::ArrayCore::kMaxSize;
+  if (fits) bytes.SetSizeForOverwrite(static_cast<unsigned int>(rowBytes * height));
+  if (!fits || bytes.GetCapacity() < rowBytes * height) {
+    picture = EmptyPicture();
+    return false;
+  }
+  picture.Get<0>() = BitmapInfo{size.width, size.height, kReadFormat, density};
   gl.glReadBuffer(GL::kFront);
   gl.glPixelStorei(GL::kPackAlignment, 1);
-  gl.glReadPixels(0, 0, static_cast<int>(width), static_cast<int>(height), GL::kRGB, GL::kUnsignedByte, scratch);
-  ExportedBitmap picture(BitmapInfo{size.width, size.height, kReadFormat, density}, Array<unsigned char>());
-  Array<unsigned char>& bytes = picture.Get<1>();
-  bytes.SetSize(total);
-  const auto rows = static_cast<unsigned int>(height);
+  gl.glReadPixels(0, 0, static_cast<int>(width), static_cast<int>(height), GL::kRGB, GL::kUnsignedByte,
+                  bytes.GetData());
   const auto row = static_cast<std::size_t>(rowBytes);
-  for (unsigned int i = 0; i < rows; ++i) std::memcpy(bytes.GetData() + i * row, scratch + (rows - 1 - i) * row, row);
-  allocator.OnFree(scratch);
-  return picture;
+  for (unsigned char *top = bytes.GetData(), *bottom = top + (height - 1) * row; top < bottom;
+       top += row, bottom -= row)
+    std::swap_ranges(top, top + row, bottom);
+  return true;
 }
 
 }  // namespace Vantor::System::Common

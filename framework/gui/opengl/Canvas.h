@@ -41,6 +41,10 @@ class OpenGL::Canvas : public CanvasBase {
   /// The pixels of GL_FRONT of the framebuffer bound for reading, three bytes
   /// each, the top row first; the empty picture when they cannot be held.
   ExportedBitmap ExportBitmap() const override;
+  /// ExportBitmap's picture written into picture, whose bytes are reused, so
+  /// that reading frame after frame allocates once; false, with the picture
+  /// empty, when they cannot be held.
+  bool ReadFront(ExportedBitmap& picture) const;
 
   /// The clip in device pixels: x from the left edge, y from the top edge of
   /// a window (from the first pixel row of a bitmap).

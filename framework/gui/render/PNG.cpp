@@ -98,13 +98,18 @@ class PngWriter {
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  bool Write(const unsigned char* pixels, png_uint_32 width, png_uint_32 height, bool alpha, bool compress) {
+  bool Write(const unsigned char* pixels, png_uint_32 width, png_uint_32 height, bool alpha,
+             PngCompression compression) {
     if (!mInfo || setjmp(png_jmpbuf(mPng))) return false;
     png_set_IHDR(mPng, mInfo, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!compress) {
+    if (compression == PngCompression::kStored) {
       png_set_compression_level(mPng, 0);
       png_set_filter(mPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else if (compression == PngCompression::kFast) {
+      // Trying every filter on every row costs more than the deflating.
+      png_set_compression_level(mPng, 1);
+      png_set_filter(mPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     }
     png_write_info(mPng, mInfo);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
@@ -138,7 +143,7 @@ DecodedBitmap DecodePNG(ArrayViewOfType<const unsigned char> bytes, unsigned int
 }
 
 Array<unsigned char> EncodePNG(const System::BitmapInfo& info, ArrayViewOfType<const unsigned char> pixels,
-                               bool compress) {
+                               PngCompression compression) {
   if ((info.format != 0 && info.format != 2) || !System::Common::VerifyBitmap(info, pixels)) return {};
   // PNG has no image of side 0, nor sides beyond 31 bits.
   const long long width = PixelSide(info.width, info.density);
@@ -147,7 +152,7 @@ Array<unsigned char> EncodePNG(const System::BitmapInfo& info, ArrayViewOfType<c
   Array<unsigned char> output;
   PngWriter writer(output);
   if (!writer.Write(pixels.GetData(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                    info.format == 2, compress))
+                    info.format == 2, compression))
     return {};
   return output;
 }

@@ -18,12 +18,26 @@ namespace Vantor::GLX::Detail {
 /// kMaxBitmapSide pixels or the image is smaller than one logical unit.
 DecodedBitmap DecodePNG(ArrayViewOfType<const unsigned char> bytes, unsigned int density);
 
+/// How EncodePNG deflates the image data.
+enum class PngCompression : unsigned char {
+  /// Stored deflate blocks, filter type 0 (none) on every row: the fastest.
+  kStored,
+  /// zlib's fastest level, filter type 2 (up) on every row: about ten times
+  /// faster than kSmall and a third larger, for files read back soon.
+  kFast,
+  /// zlib's default level, libpng choosing each row's filter.
+  kSmall,
+};
+
 /// The pixel array of a well-formed bitmap of format 0 (RGB) or 2 (RGBA) as
-/// an 8-bit PNG of its pixel size, not interlaced. compress true deflates
-/// with zlib's default level and lets libpng choose each row's filter;
-/// false writes stored deflate blocks and filter type 0 on every row, for
-/// speed. Empty for any other bitmap or when libpng fails.
+/// an 8-bit PNG of its pixel size, not interlaced, deflated as compression
+/// says. Empty for any other bitmap or when libpng fails.
 Array<unsigned char> EncodePNG(const System::BitmapInfo& info, ArrayViewOfType<const unsigned char> pixels,
-                               bool compress);
+                               PngCompression compression);
+/// compress true is PngCompression::kSmall, false kStored.
+inline Array<unsigned char> EncodePNG(const System::BitmapInfo& info, ArrayViewOfType<const unsigned char> pixels,
+                                      bool compress) {
+  return EncodePNG(info, pixels, compress ? PngCompression::kSmall : PngCompression::kStored);
+}
 
 }  // namespace Vantor::GLX::Detail

@@ -1,3 +1,5 @@
+#include "framework/system/linux/Duplex.h"
+
 #include "framework/system/File.h"
 
 #include "framework/core/Array.h"
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -35,6 +38,8 @@ constexpr Opening kForReading{O_RDONLY | O_CLOEXEC, LOCK_SH, "exception open fil
                               "exception lock file for reading", "could not read "};
 constexpr Opening kForWriting{O_RDWR | O_CREAT | O_CLOEXEC, LOCK_EX, "exception open file for writing",
                               "exception lock file for writing", "could not write "};
+
+std::atomic<std::uint64_t> st_syncs{0};
 
 void Log(const char* text) { Debug::Detail::Print(System::log, Debug::kLogTrace, text); }
 
@@ -172,12 +177,14 @@ class DiskStream : public File {
   int mHandle;
 };
 
-/// The disk stream of either form: read-only, or read-write.
+/// The disk stream of either form: read-only, or read-write, synced as it
+/// closes unless it holds scratch data.
 template <bool kWritable>
 class Duplex final : public DiskStream {
   VANTOR_OBJECT_CLASS(Duplex, DiskStream, kWritable ? "System::Linux::Duplex<true>" : "System::Linux::Duplex<false>")
  public:
-  using DiskStream::DiskStream;
+  Duplex(WStringView path, int handle, File::Durability durability)
+      : DiskStream(path, handle), mSyncOnClose(kWritable && durability == File::Durability::kSynced) {}
 
   bool IsWritable() const override { return kWritable; }
 
@@ -187,8 +194,10 @@ class Duplex final : public DiskStream {
   }
 
   void Sync() override {
-    if constexpr (kWritable)
+    if constexpr (kWritable) {
+      st_syncs.fetch_add(1, std::memory_order_relaxed);
       if (fsync(mHandle) != 0) Log("could not write ", mPath);
+    }
   }
 
   void Truncate() override {
@@ -199,19 +208,25 @@ class Duplex final : public DiskStream {
   }
 
  private:
-  ~Duplex() override { Sync(); }
+  ~Duplex() override {
+    if (mSyncOnClose) Sync();
+  }
+
+  const bool mSyncOnClose;
 };
 
 namespace {
 
 template <bool kWritable>
-Reference<File> Open(WStringView path, bool lock) {
+Reference<File> Open(WStringView path, bool lock, File::Durability durability = File::Durability::kSynced) {
   const int handle = OpenHandle(path, kWritable ? kForWriting : kForReading, lock);
   if (handle < 0) return Reference<File>();
-  return new (Vantor::Heap{}) Duplex<kWritable>(path, handle);
+  return new (Vantor::Heap{}) Duplex<kWritable>(path, handle, durability);
 }
 
 }  // namespace
+
+std::uint64_t GetDiskSyncCount() noexcept { return st_syncs.load(std::memory_order_relaxed); }
 
 }  // namespace Vantor::System::Linux
 
@@ -224,6 +239,8 @@ Reference<File> File::CreateRead(File& source, bool lock) {
   return Linux::Open<false>(disk ? disk->GetPath().GetView() : WStringView(), lock);
 }
 
-Reference<File> File::CreateWrite(WStringView path, bool lock) { return Linux::Open<true>(path, lock); }
+Reference<File> File::CreateWrite(WStringView path, bool lock, Durability durability) {
+  return Linux::Open<true>(path, lock, durability);
+}
 
 }  // namespace Vantor::System

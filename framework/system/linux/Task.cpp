@@ -9,10 +9,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -98,7 +98,9 @@ class Reaper {
     int pidfd;
   };
 
-  Reaper() : mWake(eventfd(0, EFD_CLOEXEC)) { std::thread([this] { Run(); }).detach(); }
+  Reaper() : mWake(eventfd(0, EFD_CLOEXEC)) {
+    std::thread([this] { Run(); }).detach();
+  }
 
   /// Made on the first hand-over and never destroyed: its thread outlives
   /// every static object.
@@ -225,9 +227,10 @@ void ResetSignals(posix_spawnattr_t& attributes) {
 }
 
 /// Starts the program with argv as it is; no shell, no path search. Output
-/// goes to output when it is a descriptor, else with the errors to the null
-/// device, and no descriptor past standard error leaks in.
-bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1) {
+/// goes to output when it is a descriptor, else to the null device; errors
+/// go to the file at errors when it is given, else to the null device. No
+/// descriptor past standard error leaks in.
+bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1, const char* errors = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -235,6 +238,7 @@ bool Spawn(const char* path, char* const* argv, pid_t& pid, int output = -1) {
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   else
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  if (errors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -262,18 +266,37 @@ Reference<Task> Task::Create(const Body& body, Priority, Detail::Allocator& allo
   return new (Heap(allocator)) Linux::ThreadImpl(body);
 }
 
-Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority, bool) {
+namespace Linux {
+namespace {
+
+/// The task of program with arguments, its errors to the file at errors
+/// unless that is null.
+Reference<Task> StartProgram(WStringView program, ArrayViewOfType<const WString> arguments, const char* errors) {
   Array<CString> texts;
-  texts.Append(Linux::GetLaunchPath(program));
+  texts.Append(GetLaunchPath(program));
   if (texts[0].Empty()) return Reference<Task>();
   for (const WString& argument : arguments)
-    if (!Linux::ToChildArgument(argument, *texts.Append(CString()))) return Reference<Task>();
+    if (!ToChildArgument(argument, *texts.Append(CString()))) return Reference<Task>();
   Array<char*> argv;
   for (CString& text : texts) argv.Append(text.GetData());
   argv.Append(nullptr);
   pid_t pid = 0;
-  if (!Linux::Spawn(texts[0].GetData(), argv.GetData(), pid)) return Reference<Task>();
-  return new (Heap{}) Linux::Process(pid);
+  if (!Spawn(texts[0].GetData(), argv.GetData(), pid, -1, errors)) return Reference<Task>();
+  return new (Heap{}) Process(pid);
+}
+
+}  // namespace
+}  // namespace Linux
+
+Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority, bool) {
+  return Linux::StartProgram(program, arguments, nullptr);
+}
+
+Reference<Task> Task::Create(WStringView program, ArrayViewOfType<const WString> arguments, Priority,
+                             WStringView errors) {
+  CString path;
+  if (!Linux::ToPlatformPath(errors, path) || path.Empty()) return Reference<Task>();
+  return Linux::StartProgram(program, arguments, path.GetData());
 }
 
 }  // namespace Vantor::System

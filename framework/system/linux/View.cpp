@@ -75,6 +75,81 @@ unsigned char Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<unsigned char>(value * 255 / ((1ul << bits) - 1));
 }
 
+/// A window's place in its parent, its size and its border, as the server says them.
+struct WindowGeometry {
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+};
+
+bool QueryGeometry(Display* display, ::Window window, WindowGeometry& geometry) {
+  ::Window root = 0;
+  unsigned int depth = 0;
+  return XGetGeometry(display, window, &root, &geometry.x, &geometry.y, &geometry.width, &geometry.height,
+                      &geometry.border, &depth) != 0;
+}
+
+/// The part of a and b that both cover; a width or height of 0 when none.
+Rect<int> Intersect(const Rect<int>& a, const Rect<int>& b) noexcept {
+  const int left = std::max(a.x, b.x);
+  const int top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+/// The part of window (width × height pixels) that its parents up to the
+/// root, the screen, leave inside them, in the window's pixels. The server
+/// gives the pixels of that part only.
+Rect<int> ShownPart(Display* display, ::Window window, unsigned int width, unsigned int height) {
+  Rect<int> part{0, 0, static_cast<int>(width), static_cast<int>(height)};
+  // Where the window's first pixel lies in the current window's parent.
+  Point<int> origin;
+  for (::Window current = window;;) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, current, &root, &parent, &children, &count)) return {};
+    if (children) XFree(children);
+    if (!parent) return part;
+    WindowGeometry inner;
+    WindowGeometry outer;
+    if (!QueryGeometry(display, current, inner) || !QueryGeometry(display, parent, outer)) return {};
+    const int edge = static_cast<int>(inner.border);
+    origin = {origin.x + inner.x + edge, origin.y + inner.y + edge};
+    part = Intersect(part, {-origin.x, -origin.y, static_cast<int>(outer.width), static_cast<int>(outer.height)});
+    if (part.width == 0 || part.height == 0) return part;
+    current = parent;
+  }
+}
+
+/// Copies image, the server's picture of the rectangle at place, into pixels,
+/// rows of columns RGB pixels.
+void CopyImage(const XImage& image, const Rect<int>& place, unsigned char* pixels, unsigned int columns) {
+  // The common 24-bit layout is read directly; others pixel by pixel.
+  const bool direct = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
+                      image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+  for (int row = 0; row < place.height; ++row) {
+    const auto* line = reinterpret_cast<const unsigned char*>(image.data + row * image.bytes_per_line);
+    unsigned char* out = pixels + (static_cast<std::size_t>(place.y + row) * columns + place.x) * 3;
+    for (int column = 0; column < place.width; ++column, out += 3) {
+      if (direct) {
+        out[0] = line[column * 4 + 2];
+        out[1] = line[column * 4 + 1];
+        out[2] = line[column * 4];
+        continue;
+      }
+      const unsigned long pixel = XGetPixel(const_cast<XImage*>(&image), column, row);
+      out[0] = Channel(pixel, image.red_mask);
+      out[1] = Channel(pixel, image.green_mask);
+      out[2] = Channel(pixel, image.blue_mask);
+    }
+  }
+}
+
 void SetAtomProperty(Display* display, ::Window window, Atom property, const Atom* atoms, int count) {
   XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(atoms), count);
@@ -314,19 +389,16 @@ void View::OnStateChange() {
 bool View::ReadFrame(Rect<int>& frame) const {
   if (!mXWindow) return false;
   Display* display = GetDisplay();
-  ::Window root = 0;
+  WindowGeometry geometry;
+  if (!QueryGeometry(display, mXWindow, geometry)) return false;
   int x = 0;
   int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!XGetGeometry(display, mXWindow, &root, &x, &y, &width, &height, &border, &depth)) return false;
-  x = y = 0;
   ::Window child = 0;
   // Through any frame a window manager put around the window.
-  if (!mPlugin && !XTranslateCoordinates(display, mXWindow, root, 0, 0, &x, &y, &child)) return false;
-  frame = {x / mDpiFactor, y / mDpiFactor, static_cast<int>(width) / mDpiFactor, static_cast<int>(height) / mDpiFactor};
+  if (!mPlugin && !XTranslateCoordinates(display, mXWindow, mGlobal->GetConnection().GetRoot(), 0, 0, &x, &y, &child))
+    return false;
+  frame = {x / mDpiFactor, y / mDpiFactor, static_cast<int>(geometry.width) / mDpiFactor,
+           static_cast<int>(geometry.height) / mDpiFactor};
   return true;
 }
 
@@ -665,58 +737,43 @@ void View::SynthesizeClick() {
 
 // Capture.
 
+// The source's frame is read whole: the server has no pixels for the parts of
+// a window past the screen, and XGetImage refuses a rectangle that reaches
+// there.
 void View::ExportBitmap(ExportedBitmap& bitmap) const {
+  bitmap.Get<0>().format = 0;
+  if (mXWindow && mMapped && mFrameSource && mFrameSource->ReadFrame(bitmap)) return;
+  ExportShownPart(bitmap);
+}
+
+void View::ExportShownPart(ExportedBitmap& bitmap) const {
   BitmapInfo& info = bitmap.Get<0>();
   Array<unsigned char>& data = bitmap.Get<1>();
-  info.format = 0;
   auto empty = [&] {
     info.width = info.height = 0;
     info.density = 1;
     data.SetSize(0);
   };
-  unsigned int pixelWidth = 0;
-  unsigned int pixelHeight = 0;
-  ::Window root = 0;
-  int x = 0;
-  int y = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!mXWindow || !mMapped ||
-      !XGetGeometry(GetDisplay(), mXWindow, &root, &x, &y, &pixelWidth, &pixelHeight, &border, &depth))
-    return empty();
-  XImage* image = XGetImage(GetDisplay(), mXWindow, 0, 0, pixelWidth, pixelHeight, AllPlanes, ZPixmap);
-  if (!image) return empty();
+  Display* display = GetDisplay();
+  WindowGeometry geometry;
+  if (!mXWindow || !mMapped || !QueryGeometry(display, mXWindow, geometry)) return empty();
   const int density = mDpiFactor;
-  info.width = static_cast<int>(pixelWidth) / density;
-  info.height = static_cast<int>(pixelHeight) / density;
-  info.density = density;
-  const unsigned int columns = static_cast<unsigned int>(info.width * density);
-  const unsigned int rows = static_cast<unsigned int>(info.height * density);
+  const unsigned int columns = geometry.width / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
+  const unsigned int rows = geometry.height / static_cast<unsigned int>(density) * static_cast<unsigned int>(density);
   const std::uint64_t bytes = std::uint64_t{columns} * rows * 3;
-  if (bytes > Detail::ArrayCore::kMaxSize) {
-    XDestroyImage(image);
-    return empty();
-  }
-  data.SetSize(static_cast<unsigned int>(bytes));
-  unsigned char* out = data.GetData();
-  // The common 24-bit layout is read directly; others pixel by pixel.
-  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-  for (unsigned int row = 0; row < rows; ++row) {
-    const auto* line = reinterpret_cast<const unsigned char*>(image->data + row * image->bytes_per_line);
-    for (unsigned int column = 0; column < columns; ++column, out += 3) {
-      if (direct) {
-        out[0] = line[column * 4 + 2];
-        out[1] = line[column * 4 + 1];
-        out[2] = line[column * 4];
-        continue;
-      }
-      const unsigned long pixel = XGetPixel(image, static_cast<int>(column), static_cast<int>(row));
-      out[0] = Channel(pixel, image->red_mask);
-      out[1] = Channel(pixel, image->green_mask);
-      out[2] = Channel(pixel, image->blue_mask);
-    }
-  }
+  if (bytes == 0 || bytes > Detail::ArrayCore::kMaxSize) return empty();
+  info.width = static_cast<int>(columns) / density;
+  info.height = static_cast<int>(rows) / density;
+  info.density = density;
+  data.SetSizeForOverwrite(static_cast<unsigned int>(bytes));
+  // What the screen does not show is the window's background.
+  std::fill(data.begin(), data.end(), static_cast<unsigned char>(0));
+  const Rect<int> shown = ShownPart(display, mXWindow, columns, rows);
+  if (shown.width == 0 || shown.height == 0) return;
+  XImage* image = XGetImage(display, mXWindow, shown.x, shown.y, static_cast<unsigned int>(shown.width),
+                            static_cast<unsigned int>(shown.height), AllPlanes, ZPixmap);
+  if (!image) return;
+  CopyImage(*image, shown, data.GetData(), columns);
   XDestroyImage(image);
 }
 

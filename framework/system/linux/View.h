@@ -23,6 +23,7 @@ namespace Vantor::System::Linux {
 class View final : private Connection::Handler, private DropTarget::Delegate {
  public:
   class Global;
+  class FrameSource;
 
   /// A top-level window with style bits and the on-top flag, or a child of
   /// host's window when host is set. owner is kept alive while the view
@@ -57,7 +58,17 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   MouseCursor GetMouseCursor() const noexcept;
   void SetMousePosition(const Point<int>& position);
   void DragFiles(const Array<WString>& paths);
+  /// The window's content: the frame its source last presented, read back
+  /// whole wherever the window lies; without a source, what the server
+  /// shows of it on the screen, the rest the window's black background.
+  /// Empty while the window is not mapped.
   void ExportBitmap(ExportedBitmap& bitmap) const;
+  /// What draws into the view and reads its frames back, or null: the
+  /// canvas that presented last, which takes itself back as it goes.
+  void SetFrameSource(FrameSource* source) noexcept { mFrameSource = source; }
+  FrameSource* GetFrameSource() const noexcept { return mFrameSource; }
+  /// The platform window the view works for.
+  Object& GetOwner() const noexcept { return mOwner; }
   /// Waits 100 ms, then clicks the left button where the pointer is.
   void SynthesizeClick();
 
@@ -96,6 +107,8 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   void ShowCursor() const;
   /// Ends a held press as its button's release would.
   void ReleaseButtons();
+  /// ExportBitmap through the X server.
+  void ExportShownPart(ExportedBitmap& bitmap) const;
 
   // Input (ViewInput.cpp).
   void OnButtonPress(_XEvent& event);
@@ -160,11 +173,24 @@ class View final : private Connection::Handler, private DropTarget::Delegate {
   unsigned char mPressedKeys[256] = {};
   DropTarget mDropTarget;
   DragSource mDragSource;
+  FrameSource* mFrameSource = nullptr;
 
   /// The view holding the current press, of all views.
   static inline View* sCapturedView = nullptr;
   static inline KeyEquivalentHandler sKeyEquivalentHandler = nullptr;
   static inline void* sKeyEquivalentUser = nullptr;
+};
+
+/// The renderer's canvas in a view, as the view sees it: it keeps the frame
+/// it presented, whole even where the window lies past the screen.
+class View::FrameSource {
+ public:
+  /// Reads the frame last presented into bitmap, red-green-blue (format 0)
+  /// from the top row, reusing its bytes; false when it cannot.
+  virtual bool ReadFrame(ExportedBitmap& bitmap) const = 0;
+
+ protected:
+  ~FrameSource() = default;
 };
 
 /// The last view made as a plug-in editor; null once it is gone.

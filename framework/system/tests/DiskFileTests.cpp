@@ -1,5 +1,6 @@
 #include "framework/system/File.h"
 
+#include "framework/system/linux/Duplex.h"
 #include "framework/system/tests/DiskFixture.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,33 @@ TEST_F(DiskFile, ReadOnlyStreamIgnoresWriteTruncateAndSync) {
   file->Sync();
   EXPECT_EQ(file->GetPosition(), 0u);
   EXPECT_EQ(ReadNative(Native("kept.raw")), "kept");
+}
+
+// Every writing stream used to sync as it closed: a recording's frame files,
+// which nobody needs after a crash, waited for the disk five times longer
+// than they took to make.
+TEST_F(DiskFile, ClosingSyncsTheUsersFilesAndLeavesWorkFilesToTheCache) {
+  struct Case {
+    const char* what;
+    File::Durability durability;
+    std::uint64_t closingSyncs;
+  };
+  const Case cases[] = {{"the user's file", File::Durability::kSynced, 1},
+                        {"a work file", File::Durability::kScratch, 0}};
+  for (const Case& c : cases) {
+    const std::uint64_t before = Linux::GetDiskSyncCount();
+    {
+      Reference<File> file = File::CreateWrite(Path("closed.raw"), true, c.durability);
+      ASSERT_TRUE(file->Status()) << c.what;
+      file->Write("data", 4);
+      EXPECT_EQ(Linux::GetDiskSyncCount(), before) << c.what << ": a write alone syncs nothing";
+    }
+    EXPECT_EQ(Linux::GetDiskSyncCount() - before, c.closingSyncs) << c.what;
+    EXPECT_EQ(ReadNative(Native("closed.raw")), "data") << c.what;
+  }
+  const std::uint64_t before = Linux::GetDiskSyncCount();
+  File::CreateWrite(Path("closed.raw"), true, File::Durability::kScratch)->Sync();
+  EXPECT_EQ(Linux::GetDiskSyncCount() - before, 1u) << "a work file syncs when asked to";
 }
 
 TEST_F(DiskFile, LocksOfTwoStreamsInOneProcessConflictWithoutWaiting) {

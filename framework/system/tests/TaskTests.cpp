@@ -243,6 +243,31 @@ TEST_F(ProcessTest, OutputOfTheChildGoesToTheNullDevice) {
   EXPECT_EQ(ReadNative(captured), "");
 }
 
+TEST_F(ProcessTest, AnErrorFileTakesTheChildsStandardErrorAloneAndStartsEmpty) {
+  const std::string errors = Native("errors.txt");
+  const std::vector<WString> arguments{Wide(Native("received")), WString(L"ran")};
+  const auto start = [&](const std::string& path) {
+    return Task::Create(Wide(mScript), {arguments.data(), static_cast<unsigned int>(arguments.size())}, kPriorityNormal,
+                        Wide(path));
+  };
+  for (const bool earlier : {false, true}) {
+    if (earlier) WriteNative(errors, "what an earlier, longer run said on its standard error\n");
+    Reference<Task> task = start(errors);
+    task->Wait();
+    EXPECT_EQ(task->GetExitCode(), 0);
+    EXPECT_EQ(ReadNative(errors), "to standard error\n") << earlier << ": the output goes to the null device";
+    EXPECT_EQ(ReadNative(Native("received")), std::string("ran\0", 4));
+  }
+  EXPECT_EQ(std::filesystem::status(errors).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "made for the user alone";
+
+  // A file that cannot be made starts nothing.
+  std::filesystem::remove(Native("received"));
+  EXPECT_EQ(start(Native("no folder/errors.txt")).Get(), Vantor::Detail::NullInstance<Task>::instance);
+  EXPECT_FALSE(std::filesystem::exists(Native("received")));
+}
+
 TEST_F(ProcessTest, FolderIsRunAsABundleThroughItsExecutable) {
   std::filesystem::create_directories(Native("Tool.app/Contents/MacOS"));
   WriteExecutable(Native("Tool.app/Contents/MacOS/Tool"), kEchoScript);

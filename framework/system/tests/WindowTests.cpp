@@ -225,14 +225,20 @@ TEST_F(WindowLifeTest, CursorsReadBackByTheLowestValueOfTheirShape) {
   EXPECT_EQ(Connection::GetInstance().GetErrorCount(), 0u);
 }
 
-TEST_F(WindowLifeTest, CaptureOfAWindowInOneColourGivesItsRedGreenBlueBytes) {
-  System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, 64, 48});
-  // Paint it from outside, as another program's drawing would.
-  XSetWindowBackground(mPeer, GetXWindow(window), 0x3366CC);
-  XClearWindow(mPeer, GetXWindow(window));
-  XSync(mPeer, False);
+/// A capture of window once painted 0x3366CC from outside, as another program's drawing would.
+Reference<ObjectOf<ExportedBitmap>> CapturePainted(Display* peer, System::Window& window) {
+  const ::Window id = static_cast<View*>(window.GetSystemWindow())->GetXWindow();
+  XSetWindowBackground(peer, id, 0x3366CC);
+  XClearWindow(peer, id);
+  XSync(peer, False);
   Reference<ObjectOf<ExportedBitmap>> buffer(&window.CreateExportBitmapBuffer(0));
   window.ExportBitmap(*buffer);
+  return buffer;
+}
+
+TEST_F(WindowLifeTest, CaptureOfAWindowInOneColourGivesItsRedGreenBlueBytes) {
+  System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, 64, 48});
+  const Reference<ObjectOf<ExportedBitmap>> buffer = CapturePainted(mPeer, window);
   const BitmapInfo& info = buffer->Get<0>();
   const Array<unsigned char>& bytes = buffer->Get<1>();
   EXPECT_EQ(info.width, 64);
@@ -244,6 +250,41 @@ TEST_F(WindowLifeTest, CaptureOfAWindowInOneColourGivesItsRedGreenBlueBytes) {
   for (unsigned int i = 0; i < bytes.GetSize(); i += 3)
     wrong += bytes[i] != 0x33 || bytes[i + 1] != 0x66 || bytes[i + 2] != 0xCC;
   EXPECT_EQ(wrong, 0u);
+}
+
+// The server refuses a capture of a rectangle that reaches past the screen:
+// a window partly off it used to be captured as nothing at all.
+TEST_F(WindowLifeTest, CaptureOfAWindowPastTheScreenEdgeGivesWhatTheScreenShowsAndBlackElsewhere) {
+  struct Case {
+    Rect<int> rect;
+    Size<int> shown;
+  };
+  // The screen is 1280 x 800.
+  const Case cases[] = {
+      {{1200, 760, 120, 60}, {80, 40}}, {{-30, -20, 120, 60}, {90, 40}}, {{1300, 0, 120, 60}, {0, 0}}};
+  for (const Case& c : cases) {
+    const Reference<ObjectOf<ExportedBitmap>> buffer = CapturePainted(mPeer, MakeWindow(kWindowStyleTitled, c.rect));
+    const BitmapInfo& info = buffer->Get<0>();
+    EXPECT_EQ((std::vector<int>{info.width, info.height, info.format, info.density}), (std::vector<int>{120, 60, 0, 1}))
+        << c.rect.x;
+    const Array<unsigned char>& bytes = buffer->Get<1>();
+    ASSERT_EQ(bytes.GetSize(), 120u * 60u * 3u) << c.rect.x;
+    const int left = c.rect.x < 0 ? -c.rect.x : 0;
+    const int top = c.rect.y < 0 ? -c.rect.y : 0;
+    unsigned int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const bool shown = x >= left && x < left + c.shown.width && y >= top && y < top + c.shown.height;
+        const unsigned char* pixel = bytes.GetData() + (y * 120 + x) * 3;
+        const std::vector<unsigned char> expected =
+            shown ? std::vector<unsigned char>{0x33, 0x66, 0xCC} : std::vector<unsigned char>{0, 0, 0};
+        wrong += std::vector<unsigned char>(pixel, pixel + 3) != expected;
+      }
+    EXPECT_EQ(wrong, 0u) << c.rect.x << ", " << c.rect.y;
+    SyncServer();
+    EXPECT_EQ(Connection::GetInstance().GetErrorCount(), 0u) << "no capture the server refused";
+    mWindows.clear();
+  }
 }
 
 TEST_F(WindowLifeTest, CaptureOfAHiddenWindowIsEmpty) {

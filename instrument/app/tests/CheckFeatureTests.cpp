@@ -17,6 +17,7 @@ namespace {
 
 constexpr Vantor::Key32 kPlayer{"Player"};
 constexpr Vantor::Key32 kScreenCapture{"ScreenCapture"};
+static_assert(kPlayer == kPlayerFeature && kScreenCapture == kScreenCaptureFeature);
 
 /// Little-endian words as bytes.
 std::vector<unsigned char> Words(std::initializer_list<std::uint32_t> words) {
@@ -26,19 +27,47 @@ std::vector<unsigned char> Words(std::initializer_list<std::uint32_t> words) {
   return bytes;
 }
 
+/// A stored set and what CheckFeature says of both features with it.
+struct Case {
+  const char* what;
+  std::vector<unsigned char> stored;
+  bool player;
+  bool screenCapture;
+};
+
 class CheckFeatureTest : public ORV::Testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     Open();
   }
+  void TearDown() override {
+    SetDefaultFeatures({});
+    ShellTest::TearDown();
+  }
   static void Store(const std::vector<unsigned char>& bytes) {
     ORV::StoreSetting(ORV::global->GetSettings(), kFeaturesKey,
                       Vantor::Array<unsigned char>({bytes.data(), static_cast<unsigned int>(bytes.size())}));
   }
+  static std::vector<unsigned char> Stored() {
+    const ORV::Bytes* stored = ORV::FindSetting(ORV::global->GetSettings(), kFeaturesKey);
+    if (!stored) return {};
+    return {stored->GetValue().begin(), stored->GetValue().end()};
+  }
+  static void ExpectFeatures(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      Store(c.stored);
+      EXPECT_EQ(CheckFeature(kPlayer), c.player) << c.what;
+      EXPECT_EQ(CheckFeature(kScreenCapture), c.screenCapture) << c.what;
+    }
+  }
+  static void DefaultToBoth() {
+    const Vantor::Key32 both[] = {kPlayer, kScreenCapture};
+    SetDefaultFeatures({both, 2});
+  }
 };
 
-TEST_F(CheckFeatureTest, EveryFeatureIsOffInThisProduct) {
+TEST_F(CheckFeatureTest, WithoutDefaultsOrAStoredSetEveryFeatureIsOff) {
   EXPECT_FALSE(CheckFeature(kPlayer));
   EXPECT_FALSE(CheckFeature(kScreenCapture));
   CloseAll();
@@ -46,13 +75,7 @@ TEST_F(CheckFeatureTest, EveryFeatureIsOffInThisProduct) {
 }
 
 TEST_F(CheckFeatureTest, AFeatureIsOnOnlyWhenItsKeyIsInAWholeSet) {
-  struct Case {
-    const char* what;
-    std::vector<unsigned char> stored;
-    bool player;
-    bool screenCapture;
-  };
-  const Case cases[] = {
+  ExpectFeatures({
       {"the empty set", Words({0}), false, false},
       {"no bytes", {}, false, false},
       {"Player alone", Words({1, kPlayer.GetValue()}), true, false},
@@ -62,12 +85,32 @@ TEST_F(CheckFeatureTest, AFeatureIsOnOnlyWhenItsKeyIsInAWholeSet) {
       {"a count short of the keys", Words({1, kScreenCapture.GetValue(), kPlayer.GetValue()}), false, false},
       {"a count that wraps", Words({0x3FFFFFFFu, kPlayer.GetValue()}), false, false},
       {"a torn key", {1, 0, 0, 0, 0x72, 0x4E}, false, false},
-  };
-  for (const Case& c : cases) {
-    Store(c.stored);
-    EXPECT_EQ(CheckFeature(kPlayer), c.player) << c.what;
-    EXPECT_EQ(CheckFeature(kScreenCapture), c.screenCapture) << c.what;
-  }
+  });
+}
+
+TEST_F(CheckFeatureTest, WithoutAWholeStoredSetTheDefaultsAreOn) {
+  DefaultToBoth();
+  EXPECT_TRUE(CheckFeature(kPlayer)) << "nothing stored";
+  EXPECT_TRUE(CheckFeature(kScreenCapture)) << "nothing stored";
+  ExpectFeatures({
+      {"a torn set", {1, 0, 0, 0, 0x72, 0x4E}, true, true},
+      {"the empty set", Words({0}), false, false},
+      {"Player alone", Words({1, kPlayer.GetValue()}), true, false},
+  });
+}
+
+TEST_F(CheckFeatureTest, SwitchingAFeatureStoresTheSetInForceWithItAddedOrTakenOut) {
+  DefaultToBoth();
+  SetFeature(kScreenCapture, false);
+  EXPECT_EQ(Stored(), Words({1, kPlayer.GetValue()})) << "from the defaults";
+  SetFeature(kScreenCapture, false);
+  EXPECT_EQ(Stored(), Words({1, kPlayer.GetValue()})) << "off stays off";
+  SetFeature(kScreenCapture, true);
+  EXPECT_EQ(Stored(), Words({2, kPlayer.GetValue(), kScreenCapture.GetValue()}));
+  SetFeature(kPlayer, true);
+  EXPECT_EQ(Stored(), Words({2, kScreenCapture.GetValue(), kPlayer.GetValue()})) << "listed once";
+  SetDefaultFeatures({});
+  EXPECT_TRUE(CheckFeature(kPlayer)) << "a stored set outlives the defaults";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/gui/library/AnimationScope.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/system/KeyCode.h"
+#include "framework/system/Services.h"
 #include "framework/system/tests/ScriptedProgram.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/engine/Callback.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 // The shortcuts of the product's editor windows, offered to the main view as
 // key-down messages: which it takes, and what each does.
@@ -153,6 +155,27 @@ TEST_F(MainViewKeysTest, EscapeStopsAStoredRecordingAndGoesOn) {
   EXPECT_EQ(mView->GetScreenRecorder(), recorder.Get()) << "kept after stopping";
 }
 
+// A second Ctrl+R used to start a new recorder over the running one, which
+// dropped the recording made so far.
+TEST_F(MainViewKeysTest, CtrlRStopsARecordingIntoItsVideoAndLeavesOneThatMakesItsVideo) {
+  EnableFeatures({"ScreenCapture"});
+  const Vantor::Reference<CountingRecorder> recorder(*new (Vantor::Heap{}) CountingRecorder());
+  Vantor::Data::Detail::Setter<ORV::ScreenRecorder>::Set(*mView, Vantor::Key32(), *recorder);
+  struct Case {
+    unsigned int status;
+    std::vector<bool> stops;
+  };
+  const Case cases[] = {{ORV::ScreenRecorder::kRecording, {false}}, {ORV::ScreenRecorder::kProducing, {}}};
+  for (const Case& c : cases) {
+    recorder->status = static_cast<int>(c.status);
+    recorder->stops.clear();
+    ASSERT_TRUE(Press(*mView, System::kKeyR, kControl));
+    EXPECT_EQ(recorder->stops, c.stops) << c.status;
+    EXPECT_EQ(mView->GetScreenRecorder(), recorder.Get()) << c.status << ": kept";
+  }
+  EnableFeatures({});
+}
+
 TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWindowSize) {
   EnableFeatures({"ScreenCapture"});
   // No encoder is kept, so each recorder asks the system's chooser for it: the stub cancels.
@@ -173,15 +196,51 @@ TEST_F(MainViewKeysTest, WithScreenCaptureCtrlRStartsARecorderAndCtrlWTurnsTheWi
     float width, height;
   };
   const Step steps[] = {{1280, 720}, {1920, 1080}, {1280, 720}};
+  // The test's screen: the window is kept on it, whole where it fits, else from its top-left corner.
+  const System::Rect<int> screen = System::GetScreen(0);
   window.SetRect({10, 20, 1000, 500});
   for (const Step& step : steps) {
     ASSERT_TRUE(Press(*mView, System::kKeyW, kControl));
-    EXPECT_EQ(window.GetRect().width, step.width);
-    EXPECT_EQ(window.GetRect().height, step.height);
-    EXPECT_EQ(window.GetRect().x, 10);
-    EXPECT_EQ(window.GetRect().y, 20);
+    const Vantor::GLX::Rect& rect = window.GetRect();
+    EXPECT_EQ(rect.width, step.width);
+    EXPECT_EQ(rect.height, step.height);
+    EXPECT_GE(rect.x, screen.x) << step.width;
+    EXPECT_GE(rect.y, 0) << step.width;
+    if (step.width <= screen.width) {
+      EXPECT_LE(rect.x + rect.width, screen.x + screen.width) << step.width;
+    }
+    if (step.height <= screen.height) {
+      EXPECT_LE(rect.y + rect.height, screen.height) << step.width;
+    }
   }
   EnableFeatures({});
+}
+
+// Ctrl+W used to set the first-start window at (128, 64) to 1280 x 720 where it stood, past a
+// 1280 x 800 screen.
+TEST(KeepOnScreenTest, AWindowMovesInOnlyAsFarAsItMustAndFromTheNearEdgeWhereItDoesNotFit) {
+  const Vantor::GLX::Rect screen{0, 0, 1280, 800};
+  struct Case {
+    Vantor::GLX::Rect window;
+    float x, y;
+  };
+  const Case cases[] = {
+      {{128, 64, 1280, 720}, 0, 64},      // the first start's place, sized by Ctrl+W
+      {{100, 50, 640, 360}, 100, 50},     // on the screen already
+      {{1000, 600, 640, 360}, 640, 440},  // past the right and bottom edges
+      {{-50, -30, 640, 360}, 0, 0},       // past the left and top edges
+      {{128, 64, 1920, 1080}, 0, 0},      // larger than the screen
+  };
+  for (const Case& c : cases) {
+    const Vantor::GLX::Rect kept = MainViewImpl::KeepOnScreen(c.window, screen);
+    EXPECT_EQ(kept.x, c.x) << c.window.x << ", " << c.window.width;
+    EXPECT_EQ(kept.y, c.y) << c.window.x << ", " << c.window.width;
+    EXPECT_EQ(kept.width, c.window.width);
+    EXPECT_EQ(kept.height, c.window.height);
+  }
+  const Vantor::GLX::Rect second{1280, -200, 1024, 1280};
+  const Vantor::GLX::Rect kept = MainViewImpl::KeepOnScreen({2200, 100, 640, 360}, second);
+  EXPECT_EQ((std::vector<float>{kept.x, kept.y}), (std::vector<float>{1664, 100})) << "a second screen's own edges";
 }
 
 TEST_F(MainViewKeysTest, OnAResizableEditorWithATransportSpaceAndF11AreTaken) {

@@ -6,6 +6,7 @@
 #include "framework/gui/widgets/MenuImpl.h"
 #include "framework/ide/client/Client.h"
 #include "framework/ide/client/Global.h"
+#include "framework/system/Services.h"
 #include "framework/system/linux/View.h"
 #include "instrument/app/CheckFeature.h"
 #include "instrument/app/Folders.h"
@@ -236,11 +237,15 @@ TEST_F(MainViewMenuTest, AWindowSizeItemResizesTheWindowOnTheServer) {
   GLX::Object* item = FindEntry(*menu, L"1366 x 768");
   ASSERT_NE(item, nullptr);
   auto& window = static_cast<GLX::Window&>(view.GetWindow());
-  const float x = window.GetRect().x;
   GLX::Event::Send(*item, *item, GLX::MsgID::kMouseDown, Vantor::Data::Dynamic());
   EXPECT_EQ(window.GetRect().width, 1366);
   EXPECT_EQ(window.GetRect().height, 768);
-  EXPECT_EQ(window.GetRect().x, x);
+  // Kept on the screen, from its left edge where it is narrower than the window.
+  const Vantor::System::Rect<int> screen = Vantor::System::GetScreen(0);
+  EXPECT_GE(window.GetRect().x, screen.x);
+  if (screen.width >= 1366) {
+    EXPECT_LE(window.GetRect().x + 1366, screen.x + screen.width);
+  }
   const unsigned long id =
       static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow();
   EXPECT_TRUE(FrameUntil([&] { return XSize(id) == "1366 x 768"; })) << XSize(id);

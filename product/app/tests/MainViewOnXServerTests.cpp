@@ -313,6 +313,37 @@ TEST_F(MainViewOnXServerTest, CtrlFShowsTheContentPaneAndWhatIsTypedLandsInItsQu
   EXPECT_EQ(Str(GLX::GetText(box.GetContent(), Vantor::Key32())), L"kick");
 }
 
+// With the feature on by default, the player view is a click away: a click
+// used to turn it on for good, and a start in it opened a window of a pixel.
+TEST_F(MainViewOnXServerTest, ThePlayerButtonTurnsThePlayerViewOnAndOffAndTheWindowKeepsItsSize) {
+  EnableFeatures({"Player"});
+  CloseEditor();
+  mView = &OpenEditor();
+  mView->GetPrefsDialog().Hide();
+  ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  const GLX::Rect before = mView->GetWindow().GetRect();
+  for (const bool on : {true, false, true}) {
+    GLX::Button* player = Vantor::Data::Detail::Setter<GLX::Button>::Get(*mView, Vantor::Key32("Player"));
+    ASSERT_NE(player, nullptr);
+    const GLX::Rect button = GLX::GetAbsRect(*player);
+    XDoTool("mousemove --window " + WindowId() + " " + std::to_string(static_cast<int>(button.x + button.width / 2)) +
+            " " + std::to_string(static_cast<int>(button.y + button.height / 2)) + " click 1");
+    EXPECT_TRUE(FrameUntil([&] { return ((mView->GetLayoutFlags() & MainViewImpl::kPlayerView) != 0) == on; })) << on;
+    EXPECT_EQ(mView->GetEditor().HasWindow(), !on);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(mView->GetWindow().GetRect().width, before.width) << on;
+    EXPECT_EQ(mView->GetWindow().GetRect().height, before.height) << on;
+  }
+  // Closed in the player view, the editor opens in it again at its size.
+  CloseEditor();
+  mView = &OpenEditor();
+  ASSERT_TRUE(FrameUntil([&] { return mView->GetSize().width > 0; }));
+  EXPECT_NE(mView->GetLayoutFlags() & MainViewImpl::kPlayerView, 0);
+  EXPECT_GT(mView->GetWindow().GetRect().width, 400);
+  EXPECT_GT(mView->GetWindow().GetRect().height, 400);
+  EnableFeatures({});
+}
+
 TEST_F(MainViewOnXServerTest, F1FlipsTheHintsSwitch) {
   const bool before = ORV::ReadBoolSetting(ORV::global->GetSettings(), Plexa::kShowHints, true);
   XDoTool("key F1");

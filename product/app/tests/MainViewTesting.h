@@ -45,14 +45,18 @@ inline void EnableFeatures(std::initializer_list<const char*> keys) {
   ORV::StoreSetting(ORV::global->GetSettings(), Plexa::kFeaturesKey, std::move(bytes));
 }
 
-/// A screen recorder that writes down its calls.
+/// A screen recorder that writes down its calls; status, when set, is what it says of itself.
 class CountingRecorder final : public ORV::ScreenRecorder {
  public:
   void Start(Vantor::GLX::Core::Window&, Vantor::Flags<unsigned char>) override { ++starts; }
   void Stop(bool abort) override { stops.push_back(abort); }
-  unsigned int GetStatus() const override { return starts ? kRecording : kIdle; }
+  unsigned int GetStatus() const override {
+    if (status >= 0) return static_cast<unsigned int>(status);
+    return starts ? kRecording : kIdle;
+  }
 
   int starts = 0;
+  int status = -1;
   std::vector<bool> stops;
 };
 

@@ -28,7 +28,7 @@ FIRST_RESULT = (100, 102)
 LIST_TOP, ROW_HEIGHT, LIST_BOTTOM = 88, 28, 408
 # The editor's window overlaps the console's left side, and the application brings it back to the front at
 # times: what the test reads lies right of it, the kind of each row ("type", "function") and the count.
-VISIBLE = 260
+VISIBLE = 286
 
 
 class Documentation(editor_test.EditorTest):

@@ -40,11 +40,11 @@ UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
 SETTLED_CAPTURES = 5
 RATE = application.RATE
-# Places measured on the references, in the window's pixels (959 x 712 at every start).
+# Places measured on the references, in the window's pixels (985 x 712 at every start).
 # The "OK" of the first start's "Setup".
-SETUP_OK = (383, 596)
+SETUP_OK = (396, 624)
 # The slice display's waveform, right of the side pane and as wide as the page; a place in its middle.
-WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 959
+WAVEFORM_LEFT, WAVEFORM_RIGHT = 262, 985
 WAVEFORM_CENTRE = (530, 108)
 # The waveform's second row from the bottom, where the start handles are wide enough that the first slice's
 # shows beside the trim marker.

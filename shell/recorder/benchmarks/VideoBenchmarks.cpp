@@ -20,13 +20,17 @@
 #include <vector>
 
 // The recording task storing one new 1280 x 800 frame (checksum, LZ4, raw
-// file), against the 25 ms tick; and 200 stored 640 x 480 frames converted
-// to PNG on the conversion tasks and encoded through the concat list, against
-// ffmpeg encoding the same frames from raw RGB with the same settings:
-// "peer_ratio" is ffmpeg's time over ours, which is our frames per second
-// over its (above 1 ours is faster).
+// file), in wall time against the 25 ms tick and the 2 ms a stored frame may
+// take ("budget_ratio" above 1 is within it); and stored frames (200 at
+// 640 x 480, 100 at 1280 x 800) converted to PNG on the conversion tasks and
+// encoded through the concat list, against ffmpeg encoding the same frames
+// from raw RGB with the same settings: "peer_ratio" is ffmpeg's time over
+// ours, which is our frames per second over its (above 1 ours is faster).
 
 namespace {
+
+/// The wall time a new 1280 x 800 frame may take to be stored.
+constexpr double kStoreBudgetSeconds = 0.002;
 
 Vantor::WString Wide(const std::string& text) {
   return Vantor::WString(Vantor::WStringView(std::wstring(text.begin(), text.end()).c_str()));
@@ -84,20 +88,19 @@ void BM_StoreNewFrame(benchmark::State& state) {
   }
   if (list.GetSize() != number) state.SkipWithError("a new frame was not stored");
   Vantor::Testing::SetTickShare(state);
+  state.counters["budget_ratio"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStoreBudgetSeconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StoreNewFrame)->Iterations(400)->Unit(benchmark::kMicrosecond);
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr unsigned int kFrames = 200;
+BENCHMARK(BM_StoreNewFrame)->Iterations(400)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 double SecondsSince(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-/// ffmpeg encoding the raw RGB file at the recorder's settings; its seconds, or -1 when it failed.
-double EncodeRaw(const std::string& raw, const std::string& video) {
-  const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+/// ffmpeg encoding the raw RGB file of width x height frames at the recorder's settings; its seconds, or -1
+/// when it failed.
+double EncodeRaw(const std::string& raw, const std::string& video, int width, int height) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const char* texts[] = {"-y",       "-f",       "rawvideo", "-pix_fmt",  "rgb24",      "-s",       size.c_str(),
                          "-r",       "30",       "-i",       raw.c_str(), "-c:v",       "libx264",  "-r",
                          "30",       "-minrate", "4096k",    "-maxrate",  "4096k",      "-bufsize", "4096k",
@@ -112,7 +115,10 @@ double EncodeRaw(const std::string& raw, const std::string& video) {
   return run->GetExitCode() == 0 ? seconds : -1.0;
 }
 
-void BM_ConvertAndEncode200Frames(benchmark::State& state) {
+void BM_ConvertAndEncode(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const auto frames = static_cast<unsigned int>(state.range(2));
   Bench bench;
   const std::string work = bench.folder + "work/";
   const Vantor::WString folder = Wide(work);
@@ -127,9 +133,9 @@ void BM_ConvertAndEncode200Frames(benchmark::State& state) {
     ORV::FrameStore store(folder.GetView(), list, cursors, false);
     std::ofstream raw(bench.folder + "frames.rgb", std::ios::binary | std::ios::trunc);
     ORV::QueuedFrame frame;
-    frame.info = {kWidth, kHeight, 0, 1};
-    for (unsigned int number = 0; number < kFrames; ++number) {
-      Paint(frame.pixels, kWidth, kHeight, number);
+    frame.info = {width, height, 0, 1};
+    for (unsigned int number = 0; number < frames; ++number) {
+      Paint(frame.pixels, width, height, number);
       raw.write(reinterpret_cast<const char*>(frame.pixels.GetData()), frame.pixels.GetSize());
       frame.time = number / 30.0;
       store.Store(frame);
@@ -141,9 +147,9 @@ void BM_ConvertAndEncode200Frames(benchmark::State& state) {
     for (unsigned int index = 0; index < tasks; ++index)
       converters.emplace_back([&, index] { ORV::ConvertFrames(folder.GetView(), list, tasks, index); });
     for (std::thread& converter : converters) converter.join();
-    const bool made = ORV::RenderVideo(Vantor::WStringView(L"/usr/bin/ffmpeg"), folder.GetView(), list);
+    const bool made = ORV::RenderVideo(Vantor::WStringView(L"/usr/bin/ffmpeg"), folder.GetView(), list, frames / 30.0);
     const double ours = SecondsSince(begin);
-    const double peer = EncodeRaw(bench.folder + "frames.rgb", bench.folder + "peer.mp4");
+    const double peer = EncodeRaw(bench.folder + "frames.rgb", bench.folder + "peer.mp4", width, height);
     if (!made || peer < 0) {
       state.SkipWithError("an encoder run failed");
       break;
@@ -152,11 +158,16 @@ void BM_ConvertAndEncode200Frames(benchmark::State& state) {
     oursTotal += ours;
     peerTotal += peer;
   }
-  state.counters["frames_per_second"] = oursTotal > 0 ? kFrames * state.iterations() / oursTotal : 0;
-  state.counters["peer_frames_per_second"] = peerTotal > 0 ? kFrames * state.iterations() / peerTotal : 0;
+  state.counters["frames_per_second"] = oursTotal > 0 ? frames * state.iterations() / oursTotal : 0;
+  state.counters["peer_frames_per_second"] = peerTotal > 0 ? frames * state.iterations() / peerTotal : 0;
   state.counters["peer_ratio"] = oursTotal > 0 ? peerTotal / oursTotal : 0;
   state.counters["conversion_tasks"] = tasks;
 }
-BENCHMARK(BM_ConvertAndEncode200Frames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAndEncode)
+    ->Args({640, 480, 200})
+    ->Args({1280, 800, 100})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

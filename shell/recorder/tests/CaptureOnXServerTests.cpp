@@ -88,6 +88,16 @@ class CaptureOnXServerTest : public Vantor::System::Linux::WindowTest {
     while (mRecorder->GetQueue().GetReadCount() != FrameQueue::kSlots) Vantor::System::SuspendThread(1);
   }
 
+  /// A new recorder's first frame holds the 320 x 240 pixels expected.
+  void ExpectCaptured(const std::vector<unsigned char>& expected) {
+    StartRecorder();
+    mRecorder->AddFrame(0);
+    const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
+    EXPECT_EQ(frame.info.width, 320);
+    EXPECT_EQ(frame.info.height, 240);
+    EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  }
+
   /// Runs GUI frames, one each 20 ms, until the recorder reaches stage or for seconds at least.
   void FramesFor(double seconds, Stage until = Stage::kIdle) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -125,12 +135,22 @@ TEST_F(CaptureOnXServerTest, AFrameCapturedEqualsTheRenderersReadBack) {
   EXPECT_EQ((std::vector<unsigned char>(expected.begin() + inClip, expected.begin() + inClip + 3)),
             (std::vector<unsigned char>{255, 102, 0}));
 
-  StartRecorder();
-  mRecorder->AddFrame(0);
-  const QueuedFrame& frame = mRecorder->GetQueue().GetSlot(FrameQueue::kSlots);
-  EXPECT_EQ(frame.info.width, 320);
-  EXPECT_EQ(frame.info.height, 240);
-  EXPECT_TRUE(BytesOf(frame.pixels) == expected) << "the capture differs from the rendered pixels";
+  ExpectCaptured(expected);
+}
+
+// A window reaching past the screen used to be captured as 0 x 0: every
+// frame was stored empty and the encoder failed on the empty pictures.
+TEST_F(CaptureOnXServerTest, AWindowPartlyPastTheScreenIsCapturedWhole) {
+  mWindows.back()->SetRect(1100, 700, 320, 240);
+  SyncServer();
+  Draw();
+  const std::vector<unsigned char> expected = BytesOf(mCanvas->ExportBitmap().Get<1>());
+  ASSERT_EQ(expected.size(), 320u * 240u * 3u);
+  ExpectCaptured(expected);
+  const std::size_t farCorner = (239u * 320u + 319u) * 3u;
+  EXPECT_EQ((std::vector<unsigned char>(expected.begin() + farCorner, expected.begin() + farCorner + 3)),
+            (std::vector<unsigned char>{0, 204, 51}))
+      << "the green drawn off the screen";
 }
 
 TEST_F(CaptureOnXServerTest, TwoSecondsWithOneChangeBecomeAVideoOfBothPictures) {
@@ -155,18 +175,16 @@ TEST_F(CaptureOnXServerTest, TwoSecondsWithOneChangeBecomeAVideoOfBothPictures) 
   EXPECT_EQ(probe["pix_fmt"], "yuv420p");
   EXPECT_EQ(probe["r_frame_rate"], "30/1");
   ASSERT_FALSE(probe["duration"].empty());
-  // The video lasts until the end entry (the last change and 0.1 s), and at
-  // most a few frames more: ffmpeg's concat reader times each picture in
-  // 1/25 s, and the encoder holds the last one for a frame or two at 30/s.
+  // The video lasts from the first picture to the end entry (the last change
+  // and 0.1 s), to a frame of its 30/s grid.
   const double duration = std::stod(probe["duration"]);
-  EXPECT_GE(duration, list[2].Get<0>() - 0.05);
-  EXPECT_LE(duration, list[2].Get<0>() + 0.15);
+  EXPECT_NEAR(duration, list[2].Get<0>() - list[0].Get<0>(), 1.0 / 30 + 0.002);
 
   const std::vector<unsigned char> frames = DecodeVideo(VideoPath());
   const size_t frameBytes = first.size();
   const std::vector<unsigned char>* pictures[] = {&first, &second};
   for (unsigned int k = 0; k < 2; ++k) {
-    const size_t index = static_cast<size_t>((list[k].Get<0>() + list[k + 1].Get<0>()) / 2 * 30);
+    const size_t index = static_cast<size_t>(((list[k].Get<0>() + list[k + 1].Get<0>()) / 2 - list[0].Get<0>()) * 30);
     ASSERT_LE((index + 1) * frameBytes, frames.size()) << k;
     EXPECT_GE(PSNR(pictures[k]->data(), frames.data() + index * frameBytes, frameBytes), 35.0) << k;
     EXPECT_LT(PSNR(pictures[1 - k]->data(), frames.data() + index * frameBytes, frameBytes), 30.0) << k;

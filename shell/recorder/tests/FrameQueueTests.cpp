@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace ORV {
 namespace {
@@ -72,6 +73,33 @@ TEST(FrameQueue, FramesPassInOrderByExchangeAcrossTheCounterWrap) {
   }
   EXPECT_EQ(queue.GetWriteCount(), 555u) << "the counters wrapped past 4294967295";
   EXPECT_FALSE(queue.Take(reader));
+}
+
+// The recording task used to sleep 2 ms between looks at an empty ring:
+// 500 wake-ups a second with nothing to take.
+TEST(FrameQueue, AWaitingConsumerWakesForEachPutAndForAWake) {
+  FrameQueue queue;
+  queue.Init(Frame(0, 4, 0));
+  QueuedFrame staging = Frame(1, 4, 1);
+  QueuedFrame reader;
+  for (const bool put : {true, false, true}) {
+    const std::uint32_t seen = queue.GetEvents();
+    std::thread consumer([&] {
+      queue.WaitForEvent(seen);
+      EXPECT_EQ(queue.Take(reader), put) << "a wake brings no frame";
+    });
+    if (put)
+      ASSERT_TRUE(queue.Put(staging));
+    else
+      queue.Wake();
+    consumer.join();
+    EXPECT_EQ(queue.GetEvents(), seen + 1);
+  }
+  // A put between the look and the wait is not slept through.
+  const std::uint32_t seen = queue.GetEvents();
+  ASSERT_TRUE(queue.Put(staging));
+  queue.WaitForEvent(seen);
+  EXPECT_TRUE(queue.Take(reader));
 }
 
 TEST(FrameQueue, ByteCountFollowsTheFormatAndDensity) {

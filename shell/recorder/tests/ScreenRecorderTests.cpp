@@ -1,4 +1,5 @@
 #include "framework/system/Services.h"
+#include "framework/system/linux/Duplex.h"
 #include "framework/system/primitives/Clock.h"
 #include "framework/testing/AudioThreadCounter.h"
 #include "shell/recorder/tests/RecorderFixture.h"
@@ -134,28 +135,74 @@ TEST_F(RecorderTest, AnOddSizedOrResizedWindowStillBecomesAVideo) {
   }
 }
 
-// The clean-up used to delete the frames whatever the encoder did, so a
-// missing or failing encoder lost the recording.
-TEST_F(RecorderTest, WithoutAVideoTheWorkFolderKeepsTheConvertedFrames) {
-  for (const wchar_t* encoder : {L"", L"/bin/false"}) {
-    stages.clear();
-    Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(encoder);
+// A failed encode used to say "No video: encoder exit code 1" and leave the
+// frames' folder behind, a folder of pictures nobody asked for.
+TEST_F(RecorderTest, AFailedEncodeSaysWhyInTheEncodersWordsAndLeavesNothingBehind) {
+  const std::string stub = mHome + "/failing-encoder";
+  WriteScript(stub,
+              "for last in \"$@\"; do :; done\nprintf part > \"$last\"\n"
+              "echo 'Input #0, concat, from input.txt:' >&2\n"
+              "printf 'frame=    1 fps=0.0\\r' >&2\n"
+              "printf 'Error while opening encoder for output stream #0:0\\n\\n' >&2\nexit 1\n");
+  struct Case {
+    std::string encoder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {stub, "No video: Error while opening encoder for output stream #0:0"},
+      {"/bin/false", "No video: the encoder ended with exit code 1"},
+      {"", "No video: the encoder does not start: \"\""},
+  };
+  for (const Case& c : cases) {
+    Vantor::Reference<ScreenRecorderImpl> recorder =
+        MakeRecorder(Vantor::WString(Vantor::WStringView(std::wstring(c.encoder.begin(), c.encoder.end()).c_str())));
     const std::string folder = Narrow(recorder->GetWorkFolder());
     recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
     ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
     Frame();
     recorder->Stop(false);
     ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
-    EXPECT_EQ(stages, (std::vector<unsigned int>{1, 2, 3, 4, 5, 0}));
     ASSERT_EQ(recorder->GetFrameList().GetSize(), 2u) << "the frame and the end entry";
-    const std::string name = Narrow(recorder->GetFrameList()[0].Get<1>());
-    EXPECT_GT(std::filesystem::file_size(folder + name + ".png"), 0u) << Narrow(Vantor::WString(encoder));
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "input.txt"));
     const std::vector<std::string> logged = Logged();
-    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
-                            [](const std::string& line) { return line.rfind("No video: encoder exit code", 0) == 0; }));
-    EXPECT_NE(std::find(logged.begin(), logged.end(), "Finished"), logged.end());
+    EXPECT_NE(std::find(logged.begin(), logged.end(), c.message), logged.end()) << c.encoder;
+    EXPECT_FALSE(std::filesystem::exists(folder)) << c.encoder;
+    EXPECT_FALSE(std::filesystem::exists(folder.substr(0, folder.size() - 1) + ".mp4")) << c.encoder;
   }
+}
+
+// Every frame file used to be synced to the disk as it closed: a stored
+// frame waited five times longer for the disk than it took to make.
+TEST_F(RecorderTest, ARecordingSyncsNoneOfItsWorkFiles) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder(L"/usr/bin/ffmpeg");
+  const std::string folder = Narrow(recorder->GetWorkFolder());
+  const std::uint64_t syncs = Vantor::System::Linux::GetDiskSyncCount();
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  Frame();
+  mPlatform->shade = 0x90;
+  Frame();
+  recorder->Stop(false);
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
+  ASSERT_EQ(recorder->GetFrameList().GetSize(), 3u) << "two frames stored, converted and listed";
+  EXPECT_GT(std::filesystem::file_size(folder.substr(0, folder.size() - 1) + ".mp4"), 0u);
+  EXPECT_EQ(Vantor::System::Linux::GetDiskSyncCount(), syncs);
+}
+
+// The recording task used to look at the ring every 2 ms, frames or not.
+TEST_F(RecorderTest, TheRecordingTaskSleepsUntilAFrameComes) {
+  Vantor::Reference<ScreenRecorderImpl> recorder = MakeRecorder();
+  recorder->Start(*mWindow, Vantor::Flags<unsigned char>(0));
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kRecording));
+  const unsigned int waits = recorder->GetRecordWaits();
+  constexpr unsigned int kFrames = 20;
+  for (unsigned int frame = 0; frame < kFrames; ++frame) {
+    // Room for five looks of a task that polls.
+    Vantor::System::SuspendThread(10);
+    Frame();
+  }
+  recorder->Stop(true);
+  EXPECT_LE(recorder->GetRecordWaits() - waits, kFrames + 1) << "at most one sleep per frame";
+  ASSERT_TRUE(FramesUntil(*recorder, Stage::kIdle));
 }
 
 TEST_F(RecorderTest, StopOutsideRecordingAndStartWhenBusyChangeNothing) {

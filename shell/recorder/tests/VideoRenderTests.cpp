@@ -21,6 +21,9 @@ Vantor::WString Wide(const std::string& text) {
   return Vantor::WString(Vantor::WStringView(std::wstring(text.begin(), text.end()).c_str()));
 }
 
+/// One frame of the video's 30/s grid, and a little for ffprobe's rounding.
+constexpr double kVideoFrame = 1.0 / 30 + 0.002;
+
 FrameEntry Entry(double time, int width, int height, int density = 1) {
   return FrameEntry(time, Vantor::WString(), Vantor::System::BitmapInfo{width, height, 0, density});
 }
@@ -55,6 +58,21 @@ TEST(ScaledVideoSizeTest, OnlyFramesOfOneEvenSizeGoUnscaled) {
     const Vantor::System::Size<int> size = ScaledVideoSize(list);
     EXPECT_EQ(size.width, c.width) << c.list.size();
     EXPECT_EQ(size.height, c.height) << c.list.size();
+  }
+}
+
+TEST(LastLineTest, TheLastLineWithMoreThanBlanksWithoutThem) {
+  const char* cases[][2] = {
+      {"Input #0\nError opening output file\n", "Error opening output file"},
+      {"frame=  1\rframe=  2\r  \n\n", "frame=  2"},
+      {"one line, no end", "one line, no end"},
+      {"\tError\t\r\n", "Error"},
+      {"\n\r \n", ""},
+      {"", ""},
+  };
+  for (const auto& [text, line] : cases) {
+    const Vantor::CStringView found = LastLine(Vantor::CStringView(text));
+    EXPECT_EQ(std::string(found.GetData(), found.GetSize()), line) << text;
   }
 }
 
@@ -105,9 +123,10 @@ class VideoRenderTest : public Vantor::System::Linux::AppTest {
     WriteScript(mBase + "/encoder", body);
     return mBase + "/encoder";
   }
-  bool Render(const std::string& encoder, const std::string& folder = "") {
+  /// The stage for a recording whose stop time is unknown (0) or stopTime.
+  bool Render(const std::string& encoder, const std::string& folder = "", double stopTime = 0) {
     const Vantor::WString wide = folder.empty() ? mWide : Wide(folder);
-    return RenderVideo(Wide(encoder).GetView(), wide.GetView(), mList);
+    return RenderVideo(Wide(encoder).GetView(), wide.GetView(), mList, stopTime);
   }
   std::vector<std::string> Arguments() const {
     std::ifstream in(mBase + "/arguments.txt");
@@ -130,27 +149,54 @@ class VideoRenderTest : public Vantor::System::Linux::AppTest {
   CursorImage mCursors[13];
 };
 
-std::vector<std::string> VideoArguments() {
-  return {"-c:v",  "libx264",  "-r",    "30",       "-minrate", "4096k", "-maxrate",
-          "4096k", "-bufsize", "4096k", "-pix_fmt", "yuv420p",  "-crf",  "20"};
+/// The video's options, for a video of seconds (written with 8 decimals).
+std::vector<std::string> VideoArguments(const char* seconds = "0.10000000") {
+  return {"-c:v",  "libx264",  "-r",      "30",   "-minrate", "4096k", "-maxrate", "4096k", "-bufsize",
+          "4096k", "-pix_fmt", "yuv420p", "-crf", "20",       "-vf",   "fps=30",   "-t",    seconds};
 }
 
-TEST_F(VideoRenderTest, TheEncoderGetsTwentyTwoArgumentsItsPathsUnquoted) {
+TEST_F(VideoRenderTest, TheEncoderGetsTwentySixArgumentsItsPathsUnquoted) {
   AddFrame(0.0, 8, 6, 1);
   ASSERT_TRUE(Render(Stub()));
   std::vector<std::string> expected = {"-y", "-f", "concat", "-safe", "0", "-i", mFolder + "input.txt"};
   for (const std::string& argument : VideoArguments()) expected.push_back(argument);
   expected.push_back(Video());
   EXPECT_EQ(Arguments(), expected);
-  EXPECT_EQ(expected.size(), 22u);
+  EXPECT_EQ(expected.size(), 26u);
   EXPECT_EQ(Read(Video()), "video");
+}
+
+// The video used to hold its last picture for up to as long as the gap
+// before it ("-r" alone guesses the last picture's length at the end), and
+// to end 0.1 s after the last change, however long the recording went on.
+TEST_F(VideoRenderTest, TheVideoLastsFromTheFirstFrameUntilTheRecordingStopped) {
+  AddFrame(0.25, 8, 6, 1);
+  AddFrame(1.5, 8, 6, 2);
+  const Vantor::Array<FrameEntry> recorded = mList;
+  struct Case {
+    double stopTime;
+    double end;
+    const char* seconds;
+  };
+  const Case cases[] = {{4.0, 4.0, "3.75000000"}, {1.5, 1.5 + 0.10000000149011612, "1.35000000"}};
+  for (const Case& c : cases) {
+    mList = recorded;
+    ASSERT_TRUE(Render(Stub(), "", c.stopTime));
+    ASSERT_EQ(mList.GetSize(), 3u);
+    EXPECT_EQ(mList[2].Get<0>(), c.end) << c.stopTime;
+    EXPECT_EQ(Narrow(mList[2].Get<1>()), Name(1)) << "the last picture until the end";
+    const std::vector<std::string> arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 26u);
+    EXPECT_EQ(arguments[23], "-t");
+    EXPECT_EQ(arguments[24], c.seconds) << c.stopTime;
+  }
 }
 
 TEST_F(VideoRenderTest, AWorkFolderEndingInSeveralSlashesGivesTheSameVideoPath) {
   AddFrame(0.0, 8, 6, 1);
   ASSERT_TRUE(Render(Stub(), mFolder + "//"));
   const std::vector<std::string> arguments = Arguments();
-  ASSERT_EQ(arguments.size(), 22u);
+  ASSERT_EQ(arguments.size(), 26u);
   EXPECT_EQ(arguments.back(), Video());
 }
 
@@ -161,7 +207,7 @@ TEST_F(VideoRenderTest, ASoundTrackThereBeforeEncodingIsTheSecondInputAndALaterO
   const Vantor::Array<FrameEntry> recorded = mList;
   // The stub places the file while it runs: after the arguments were made.
   ASSERT_TRUE(Render(Stub(0, "printf RIFF > '" + mFolder + "audio.wav'")));
-  EXPECT_EQ(Arguments().size(), 22u) << "placed later";
+  EXPECT_EQ(Arguments().size(), 26u) << "placed later";
 
   mList = recorded;
   ASSERT_TRUE(Render(Stub()));
@@ -171,7 +217,7 @@ TEST_F(VideoRenderTest, ASoundTrackThereBeforeEncodingIsTheSecondInputAndALaterO
   for (const char* argument : {"-c:a", "aac", "-b:a", "192k"}) expected.push_back(argument);
   expected.push_back(Video());
   EXPECT_EQ(Arguments(), expected);
-  EXPECT_EQ(expected.size(), 28u);
+  EXPECT_EQ(expected.size(), 32u);
 }
 
 TEST_F(VideoRenderTest, FramesOfAnOddSizeAreScaledAfterTheQuality) {
@@ -179,10 +225,10 @@ TEST_F(VideoRenderTest, FramesOfAnOddSizeAreScaledAfterTheQuality) {
   AddFrame(0.5, 9, 6, 2);
   ASSERT_TRUE(Render(Stub()));
   const std::vector<std::string> arguments = Arguments();
-  ASSERT_EQ(arguments.size(), 24u);
+  ASSERT_EQ(arguments.size(), 26u);
   EXPECT_EQ(arguments[19], "-crf");
   EXPECT_EQ(arguments[21], "-vf");
-  EXPECT_EQ(arguments[22], "scale=8:6") << "the first frame's size, rounded up to even";
+  EXPECT_EQ(arguments[22], "scale=8:6,fps=30") << "the first frame's size, rounded up to even";
 }
 
 TEST_F(VideoRenderTest, OneFrameGivesThreeLinesAndTheDefaultDuration) {
@@ -252,13 +298,12 @@ TEST_F(VideoRenderTest, TheRealEncoderMakesAVideoWhoseFramesMatchTheirPNGs) {
   EXPECT_EQ(probe["width"], "320");
   EXPECT_EQ(probe["height"], "240");
   ASSERT_FALSE(probe["duration"].empty());
-  // ffmpeg's concat reader times the frames in 1/25 s and may hold the last
-  // one longer; every listed frame is in the video all the same.
-  EXPECT_GE(std::stod(probe["duration"]), 1.1 - 0.05);
+  // The video ends with the end entry, to a frame of the 30/s grid.
+  EXPECT_NEAR(std::stod(probe["duration"]), 1.1, kVideoFrame);
 
   const std::vector<unsigned char> frames = DecodeVideo(Video());
   const size_t frameBytes = 320 * 240 * 3;
-  ASSERT_GE(frames.size(), frameBytes * 30);
+  EXPECT_NEAR(static_cast<double>(frames.size() / frameBytes), 1.1 * 30, 1.0);
   for (unsigned int k = 0; k < 3; ++k) {
     const double middle = (mList[k].Get<0>() + mList[k + 1].Get<0>()) / 2;
     const size_t index = static_cast<size_t>(middle * 30);
@@ -288,7 +333,8 @@ TEST_F(VideoRenderTest, AnOddSizeAndAResizeStillGiveVideos) {
     EXPECT_EQ(probe["width"], c.videoWidth);
     EXPECT_EQ(probe["height"], c.videoHeight);
     ASSERT_FALSE(probe["duration"].empty());
-    EXPECT_NEAR(std::stod(probe["duration"]), 0.6, 0.05) << c.width[1] << ": the frames after the resize are kept";
+    EXPECT_NEAR(std::stod(probe["duration"]), 0.6, kVideoFrame)
+        << c.width[1] << ": the frames after the resize are kept";
   }
 }
 

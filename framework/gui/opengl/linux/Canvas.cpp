@@ -25,6 +25,7 @@ unsigned int ToPixels(int units, int density) {
 OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
     : Common::OpenGL::Canvas(renderer, true),
       mPlatform(renderer),
+      mWindow(view ? Cast<System::Window>(&view->GetOwner()) : nullptr),
       mSurface(renderer.MakeSurface(view ? view->GetXWindow() : 0)),
       mParented(view && view->GetXWindow()),
       mContext(renderer.MakeContext()) {
@@ -39,6 +40,7 @@ OpenGL::Canvas::Canvas(OpenGL& renderer, View* view)
 }
 
 OpenGL::Canvas::~Canvas() {
+  if (View* view = GetView(); view && view->GetFrameSource() == this) view->SetFrameSource(nullptr);
   // Neither the context nor its window may be current while they go.
   mPlatform.OpenGL::BeginAccess();
   if (mSurface.window) mPlatform.GetConnection().RemoveHandler(mSurface.window);
@@ -82,6 +84,8 @@ void OpenGL::Canvas::SetCurrent() {
 void OpenGL::Canvas::Flush() {
   Common::OpenGL::Canvas::Flush();
   gl.glFlushRender();
+  // Of several canvases in one view, the one that draws is the one to read.
+  if (View* view = GetView()) view->SetFrameSource(this);
   ++st_presents;
 }
 
@@ -98,6 +102,16 @@ bool OpenGL::Canvas::TakeLostFrame() noexcept {
 ExportedBitmap OpenGL::Canvas::ExportBitmap() const {
   MakeCurrent();
   return Common::OpenGL::Canvas::ExportBitmap();
+}
+
+// A capture comes from the GUI clock, inside the graphics access that holds
+// the shared context current for the frame's other work.
+bool OpenGL::Canvas::ReadFrame(ExportedBitmap& bitmap) const {
+  const Binding current = OpenGL::GetCurrentBinding();
+  MakeCurrent();
+  const bool read = ReadFront(bitmap);
+  mPlatform.Restore(current);
+  return read;
 }
 
 }  // namespace Vantor::System::Linux

@@ -2,10 +2,9 @@
 
 #include "framework/gui/opengl/Canvas.h"
 #include "framework/gui/opengl/linux/OpenGL.h"
+#include "framework/system/linux/View.h"
 
 namespace Vantor::System::Linux {
-
-class View;
 
 /// The canvas of a platform window: a child X window of the renderer's
 /// visual inside the view's window, drawn through a GL context of its own
@@ -18,8 +17,12 @@ class View;
 /// A frame: SetCurrent (the canvas's context current), drawing, Flush, which
 /// presents the frame. The context stays current after Flush. The server
 /// keeps no copy of the child's pixels: an expose marks the frame lost.
-/// Main thread.
-class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler {
+///
+/// The canvas that presented last in a view is the view's frame source: a
+/// capture of the window reads that frame back from GL's front buffer, which
+/// holds it whole however much of the window lies on the screen, and puts
+/// back the context that was current. Main thread.
+class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::Handler, private View::FrameSource {
  public:
   /// Leaves the renderer's shared context current.
   Canvas(OpenGL& renderer, View* view);
@@ -46,11 +49,16 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
 
  private:
   void OnEvent(_XEvent& event) override;
+  bool ReadFrame(ExportedBitmap& bitmap) const override;
+  /// The view of the platform window the canvas draws into, while it exists.
+  View* GetView() const noexcept { return static_cast<View*>(mWindow->GetSystemWindow()); }
   void MakeCurrent() const;
   /// The GL state a context does not share with the renderer's.
   void SetFixedState() const;
 
   OpenGL& mPlatform;
+  /// The platform window of the view; the null window once it is gone.
+  Vantor::Detail::WeakReference<System::Window> mWindow;
   Surface mSurface;
   /// Shown once it has a size: it lies in a view's window.
   bool mParented = false;

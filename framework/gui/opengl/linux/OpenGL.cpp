@@ -204,6 +204,14 @@ bool OpenGL::MakeCurrent(unsigned long drawable, __GLXcontextRec* context) const
   return glXMakeContextCurrent(mConnection->GetDisplay(), drawable, drawable, context) == True;
 }
 
+OpenGL::Binding OpenGL::GetCurrentBinding() noexcept {
+  return {glXGetCurrentDrawable(), glXGetCurrentReadDrawable(), glXGetCurrentContext()};
+}
+
+void OpenGL::Restore(const Binding& binding) const {
+  glXMakeContextCurrent(mConnection->GetDisplay(), binding.draw, binding.read, binding.context);
+}
+
 void OpenGL::SetSwapInterval(unsigned long drawable) const {
   Display* display = mConnection->GetDisplay();
   if (!Lists(glXQueryExtensionsString(display, mConnection->GetScreen()), CStringView(kSwapControlExtension))) return;

@@ -76,6 +76,16 @@ class OpenGL final : public Common::OpenGL {
   void DestroyContext(__GLXcontextRec* context) const;
   /// Makes context current on drawable; false when GLX refuses.
   bool MakeCurrent(unsigned long drawable, __GLXcontextRec* context) const;
+
+  /// The context current on the calling thread and its drawables.
+  struct Binding {
+    unsigned long draw = 0;
+    unsigned long read = 0;
+    __GLXcontextRec* context = nullptr;
+  };
+  static Binding GetCurrentBinding() noexcept;
+  /// Makes binding current again; none is current after it when it holds no context.
+  void Restore(const Binding& binding) const;
   /// Presenting on drawable waits for the vertical refresh, where GLX
   /// offers swap control.
   void SetSwapInterval(unsigned long drawable) const;

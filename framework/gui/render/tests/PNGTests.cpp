@@ -71,6 +71,22 @@ TEST_F(PNGTest, CompressedFilesAreDeflatedAndSmallerThanStoredOnes) {
   EXPECT_EQ(RunScript("png_tool.py", "layout " + Quoted("out.png")).substr(0, 9), "deflated ");
 }
 
+TEST_F(PNGTest, FastFilesAreDeflatedWithFilterUpAndReadBackAlike) {
+  // A recorder's frame: bands of one colour over a gradient.
+  std::string pixels;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 160; ++x)
+      pixels += y % 32 < 8 ? std::string{40, 44, 52} : std::string{static_cast<char>(x), static_cast<char>(y), 9};
+  const Array<unsigned char> fast = EncodePNG({160, 96, 0, 1}, Bytes(pixels), Detail::PngCompression::kFast);
+  const Array<unsigned char> stored = EncodePNG({160, 96, 0, 1}, Bytes(pixels), Detail::PngCompression::kStored);
+  ASSERT_FALSE(fast.Empty());
+  EXPECT_LT(fast.GetSize() * 4, stored.GetSize());
+  Write("out.png", AsString(fast));
+  EXPECT_EQ(RunScript("png_tool.py", "layout " + Quoted("out.png")), "deflated 2\n");
+  RunScript("png_tool.py", "pixels " + Quoted("out.png") + " " + Quoted("out.raw"));
+  EXPECT_EQ(Read("out.raw"), pixels);
+}
+
 TEST_F(PNGTest, PilMadeFixturesDecodeToWhatPilReadsAsRgba) {
   std::istringstream names(RunScript("png_tool.py", "fixtures '" + mFolder + "'"));
   std::string name;

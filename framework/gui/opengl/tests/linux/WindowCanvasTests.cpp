@@ -99,9 +99,9 @@ class WindowCanvasTest : public Testing::RendererTest, public ::testing::WithPar
   }
 
   /// A shown platform window of the size in points and the canvas in it, sized alike at density 2 unless
-  /// sized is false.
-  Linux::OpenGL::Canvas& MakeCanvas(const Size<int>& size, bool sized = true) {
-    System::Window& window = MakeWindow(kWindowStyleTitled, {0, 0, size.width, size.height});
+  /// sized is false; at the place in points.
+  Linux::OpenGL::Canvas& MakeCanvas(const Size<int>& size, bool sized = true, const Point<int>& place = {}) {
+    System::Window& window = MakeWindow(kWindowStyleTitled, {place.x, place.y, size.width, size.height});
     EXPECT_EQ(GetView(window).GetPixelDensity(), 2);
     mCanvases.emplace_back(static_cast<Linux::OpenGL::Canvas*>(&mRenderer->CreateCanvas(window.GetSystemWindow())));
     if (sized) {
@@ -253,6 +253,32 @@ TEST_P(WindowCanvasTest, AFrameReadsBackAlikeThroughGLAndThroughTheWindow) {
     EXPECT_EQ(InfoOf(shown->GetValue()), (std::vector<int>{c.size.width, c.size.height, 0, 2}));
     EXPECT_TRUE(BytesOf(shown->GetValue()) == expected) << c.size.width << " x " << c.size.height << " on screen";
   }
+}
+
+// The server has no pixels for the part of a window past the screen: its
+// capture used to be refused whole, and a recording of it was all empty.
+TEST_P(WindowCanvasTest, AWindowPastTheScreenEdgeIsCapturedWholeFromThePresentedFrame) {
+  // 600 x 400 pixels at (1000, 600) of the 1280 x 800 screen: the red lies past its edges.
+  Linux::OpenGL::Canvas& canvas = MakeCanvas({300, 200}, true, {500, 300});
+  System::Window& window = *mWindows.back();
+  const Reference<ObjectOf<ExportedBitmap>> shown(window.CreateExportBitmapBuffer(0));
+  window.ExportBitmap(*shown);
+  EXPECT_EQ(InfoOf(shown->GetValue()), (std::vector<int>{300, 200, 0, 2})) << "before a frame, what the server shows";
+  canvas.SetCurrent();
+  mRenderer->Clear(kBlue);
+  canvas.SetClip(200, 150, 60, 30);
+  mRenderer->Clear(kRed);
+  canvas.Flush();
+  const std::vector<unsigned char> expected = BlueWithRed({600, 400}, {400, 300, 120, 60});
+
+  mRenderer->BeginAccess();
+  window.ExportBitmap(*shown);
+  EXPECT_EQ(glXGetCurrentContext(), mShared) << "the capture puts back the context it found";
+  EXPECT_EQ(InfoOf(shown->GetValue()), (std::vector<int>{300, 200, 0, 2}));
+  EXPECT_TRUE(BytesOf(shown->GetValue()) == expected);
+  const unsigned char* bytes = shown->GetValue().Get<1>().GetData();
+  window.ExportBitmap(*shown);
+  EXPECT_EQ(shown->GetValue().Get<1>().GetData(), bytes) << "a capture reuses the buffer";
 }
 
 TEST_P(WindowCanvasTest, AnExposeMarksThePictureLostOnce) {
