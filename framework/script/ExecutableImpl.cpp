@@ -131,6 +131,7 @@ void ExecutableImpl::Link(const LinkLayout& global, ArrayViewOfType<const Functi
   for (auto& entry : mFunctions) {
     ScriptFunction& function = entry.value;
     function.executable = this;
+    function.SummariseArguments();
     ResolveExternalObjects(function.code);
     Optimise::Call(registry, function.code);
     Finalise::Call(registry, function.code);
