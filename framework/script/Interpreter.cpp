@@ -156,6 +156,30 @@ const Instruction* SwitchTarget(const Instruction& instruction, unsigned int val
   return reinterpret_cast<const Instruction*>(static_cast<std::uintptr_t>(entries.GetLast().target));
 }
 
+/// "JumpIfFalse32" or "JumpIfTrue32".
+bool IsJumpIf32(Opcode opcode) noexcept {
+  return static_cast<unsigned int>(opcode) - static_cast<unsigned int>(Opcode::JumpIfFalse32) < 2;
+}
+
+/// What an Int32 step adds: 1, -1, or 0 for any other opcode.
+unsigned int StepOf(Opcode opcode) noexcept {
+  switch (opcode) {
+    case Opcode::intrinsicPreIncInt32:
+    case Opcode::intrinsicPostIncInt32:
+      return 1;
+    case Opcode::intrinsicPreDecInt32:
+    case Opcode::intrinsicPostDecInt32:
+      return 0xFFFFFFFFu;
+    default:
+      return 0;
+  }
+}
+
+/// An Int32 step whose value is dropped at once: "i++;" as a statement.
+bool IsDroppedStep(const Instruction* step) noexcept {
+  return StepOf(step[0].opcode) != 0 && step[1].opcode == Opcode::DiscardVariable && step[1].b == 4;
+}
+
 unsigned int ResultSize(const Function& function) noexcept {
   return function.result.type ? function.result.type->size : 0;
 }
@@ -258,6 +282,11 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #undef VANTOR_VM_SKIP4
 #undef VANTOR_VM_SKIP32
 
+  // Three instruction runs every loop has are fused, found by looking at the
+  // instructions after the first: "i++;", a comparison before a jump, and a
+  // comparison with a constant before a jump. Each leaves what the run
+  // would, and a jump into the middle of one still finds its instructions.
+  //
   // Around whatever reads the stack or the position (calls, natives,
   // factories, aborts): the stack's size and the position written, then the
   // size read back. Only a loop that may run off the end of its code
@@ -310,6 +339,16 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     if (sp > limit) goto overflow; \
     VANTOR_VM_DISPATCH();          \
   } while (false)
+  // "PushGlobalByAdr" or "PushLocalByAdr", an Int32 step and the drop of
+  // its value, as one change of the variable; what the three would leave
+  // but for the stack check, which the handler makes first.
+#define VANTOR_VM_STEP_IN_PLACE(area)                                                 \
+  do {                                                                                \
+    unsigned char* variable = (area) + Offset(*ip);                                   \
+    Store(variable, Load<unsigned int>(variable) + StepOf(ip[1].opcode));             \
+    ip += 2;                                                                          \
+    VANTOR_VM_NEXT();                                                                 \
+  } while (false)
 #define VANTOR_VM_AFTER_CALL() \
   VANTOR_VM_RELOAD();          \
   if (mAborted) return
@@ -325,12 +364,18 @@ op_PushConst: PutBytes(sp, &ip->b, ip->a); VANTOR_VM_GROWN();
 op_PushExternalObject: ip->GetPointer<Object>()->Retain(); Put(sp, ip->GetPointer<Object>()); VANTOR_VM_GROWN();
 op_PushPadding: sp += ip->a; VANTOR_VM_GROWN();
 op_PushGlobalByValue: PutBytes(sp, globals + Offset(*ip), ip->a); VANTOR_VM_GROWN();
-op_PushGlobalByAdr: Put(sp, globals + Offset(*ip)); VANTOR_VM_GROWN();
+op_PushGlobalByAdr:
+    if (IsDroppedStep(ip + 1) && sp + 8 <= limit) VANTOR_VM_STEP_IN_PLACE(globals);
+    Put(sp, globals + Offset(*ip));
+    VANTOR_VM_GROWN();
 op_PushGlobalObject: PushObject<false>(sp, globals + Offset(*ip)); VANTOR_VM_GROWN();
 op_AssignGlobal: PullBytes(sp, globals + Offset(*ip), ip->a); VANTOR_VM_NEXT();
 op_AssignGlobalObject: AssignObject<false>(sp, globals + Offset(*ip)); VANTOR_VM_NEXT();
 op_PushLocalByValue: PutBytes(sp, frame + Offset(*ip), ip->a); VANTOR_VM_GROWN();
-op_PushLocalByAdr: Put(sp, frame + Offset(*ip)); VANTOR_VM_GROWN();
+op_PushLocalByAdr:
+    if (IsDroppedStep(ip + 1) && sp + 8 <= limit) VANTOR_VM_STEP_IN_PLACE(frame);
+    Put(sp, frame + Offset(*ip));
+    VANTOR_VM_GROWN();
 op_PushLocalObject: PushObject<false>(sp, frame + Offset(*ip)); VANTOR_VM_GROWN();
 op_AssignLocal: PullBytes(sp, frame + Offset(*ip), ip->a); VANTOR_VM_NEXT();
 op_AssignLocalObject: AssignObject<false>(sp, frame + Offset(*ip)); VANTOR_VM_NEXT();
@@ -502,7 +547,15 @@ op_intrinsicPreIncInt32: Step(sp, 1, false); VANTOR_VM_NEXT();
 op_intrinsicPreDecInt32: Step(sp, -1, false); VANTOR_VM_NEXT();
 op_intrinsicPostIncInt32: Step(sp, 1, true); VANTOR_VM_NEXT();
 op_intrinsicPostDecInt32: Step(sp, -1, true); VANTOR_VM_NEXT();
-op_intrinsicInt32LessThan: Pair<int>(sp, [](int a, int b) { return static_cast<int>(a < b); }); VANTOR_VM_NEXT();
+op_intrinsicInt32LessThan:
+    if (IsJumpIf32(ip[1].opcode)) {
+      const int b = Pull<int>(sp);
+      const int a = Pull<int>(sp);
+      ++ip;
+      VANTOR_VM_JUMP_IF((a < b) == (ip->opcode == O::JumpIfTrue32));
+    }
+    Pair<int>(sp, [](int a, int b) { return static_cast<int>(a < b); });
+    VANTOR_VM_NEXT();
 op_intrinsicAddAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a + b; }); VANTOR_VM_NEXT();
 op_intrinsicSubtractAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a - b; }); VANTOR_VM_NEXT();
 op_intrinsicMulAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a * b; }); VANTOR_VM_NEXT();
@@ -519,7 +572,15 @@ op_intrinsicInt32Next: Int32Next(sp); VANTOR_VM_NEXT();
 op_intrinsicIntegralArrayNext: IntegralArrayNext(sp, static_cast<unsigned int>(ip->b)); VANTOR_VM_NEXT();
 op_intrinsicObjectArrayNext: ObjectArrayNext<false>(sp); VANTOR_VM_NEXT();
 op_optimisationPushConst8: PutBytes(sp, &ip->b, 1); VANTOR_VM_GROWN();
-op_optimisationPushConst32: PutBytes(sp, &ip->b, 4); VANTOR_VM_GROWN();
+op_optimisationPushConst32:
+    if (ip[1].opcode == O::intrinsicInt32LessThan && IsJumpIf32(ip[2].opcode) && sp + 4 <= limit) {
+      const int a = Pull<int>(sp);
+      const auto b = static_cast<int>(static_cast<unsigned int>(ip->b));
+      ip += 2;
+      VANTOR_VM_JUMP_IF((a < b) == (ip->opcode == O::JumpIfTrue32));
+    }
+    PutBytes(sp, &ip->b, 4);
+    VANTOR_VM_GROWN();
 op_optimisationPushConst64: PutBytes(sp, &ip->b, 8); VANTOR_VM_GROWN();
 op_optimisationPushGlobalByValue32: PutBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_GROWN();
 op_optimisationAssignGlobal32: PullBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_NEXT();
@@ -567,6 +628,7 @@ leave:
 #undef VANTOR_VM_JUMP
 #undef VANTOR_VM_JUMP_IF
 #undef VANTOR_VM_RETURNED
+#undef VANTOR_VM_STEP_IN_PLACE
 #undef VANTOR_VM_AFTER_CALL
 }
 

@@ -1,4 +1,5 @@
 #include "framework/script/ArrayIterator.h"
+#include "framework/script/Error.h"
 #include "framework/script/Int32Iterator.h"
 #include "framework/script/String.h"
 #include "framework/script/SwitchTable.h"
@@ -306,6 +307,76 @@ TEST_F(Interpreter, EveryOpcodeGroupLeavesExactStacksAndCounts) {
   }
   EXPECT_EQ(counted->value, 9);
   EXPECT_EQ(counted->GetRetainCount(), 1u);
+}
+
+// "i++;", a comparison before its jump and a comparison with a constant
+// before its jump run as one; each must leave what its instructions leave,
+// also when a jump lands inside it or the stack is at its limit.
+TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
+  SetMain({Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::intrinsicPreDecInt32),
+           Make(O::DiscardVariable, 4, 4),
+           // 6: a loop counting the Int32 at 16 up to 3
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPreIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 3),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 6),
+           // 13: -1 < 1, the jump on false not taken
+           Make(O::PushConst, 4, 0xFFFFFFFF),
+           Make(O::PushConst, 4, 1),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfFalse32, 0, 19),
+           Make(O::optimisationPushConst8, 1, 0x11),
+           Make(O::Jump, 0, 20),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           // 20: 7 < 7, the jump on false taken
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushConst32, 4, 7),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfFalse32, 0, 25),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           Make(O::optimisationPushConst8, 1, 0x22),
+           // 26: into the middle of a comparison with a constant: 2 < 1
+           Make(O::optimisationPushConst32, 4, 2),
+           Make(O::optimisationPushConst32, 4, 1),
+           Make(O::Jump, 0, 30),
+           Make(O::optimisationPushConst32, 4, 100),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 33),
+           Make(O::optimisationPushConst8, 1, 0x33),
+           // 33: into the middle of a step, on the address pushed before the jump
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::Jump, 0, 36),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPostDecInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  EXPECT_EQ(Above(context), "1122330600000003000000");
+
+  // A comparison with a constant whose push crosses the limit aborts at the
+  // comparison, as it would unfused.
+  mExecutable = Executable::Create(*mRegistry);
+  mExecutable->GetSourcePaths().Append(WString(L"main.txt"));
+  SetMain({Make(O::PushPadding, Context::kStackCapacity - kBase - 2, 0, 1), Make(O::optimisationPushConst32, 4, 5, 2),
+           Make(O::intrinsicInt32LessThan, 0, 0, 3), Make(O::JumpIfTrue32, 0, 0, 4)});
+  const LogCapture log;
+  Detail::ContextImpl& crowded = NewContext();
+  crowded.Run();
+  EXPECT_FALSE(crowded.IsValid());
+  Object* error = crowded.GetError();
+  ASSERT_TRUE(error && error->IsA<Error>());
+  EXPECT_STREQ(static_cast<Error&>(*error).GetMessage().GetData(), "stack overflow");
+  EXPECT_EQ(static_cast<Error&>(*error).GetSource().line, 3u);
 }
 
 TEST_F(Interpreter, ArrayForeachStepsCopyElementsAndEndOnTheNullValue) {
