@@ -2,9 +2,10 @@
 
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/Sequence.h"
+#include "framework/core/ChunkedSequence.h"
 #include "framework/script/Circular.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/MapValue.h"
 
 #include <cstddef>
 #include <cstring>
@@ -44,10 +45,12 @@ bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept;
 template <class K, class V, bool kTracked>
 class AbstractMap : public Object,
                     public std::conditional_t<kTracked, Circular, Untracked>,
-                    public Sequence<K, V, StandardCompare, false> {
+                    public ChunkedSequence<K, V> {
  public:
   using Key = K;
-  using Entries = Sequence<K, V, StandardCompare, false>;
+  using Entries = ChunkedSequence<K, V>;
+  /// Counted on the thread of its context alone.
+  static constexpr bool kPlainCounting = true;
   static constexpr unsigned int kKeySize = sizeof(K);
   static_assert(kKeySize == 4 || kKeySize == 8);
 
@@ -61,13 +64,10 @@ class AbstractMap : public Object,
   Entries& GetEntries() noexcept { return *this; }
   const Entries& GetEntries() const noexcept { return *this; }
 
-  /// "Clear": every entry goes; the entry array keeps its capacity.
+  /// "Clear": every entry goes; the entries' room stays.
   static void ClearAll(AbstractMap& map) noexcept { map.Entries::Clear(); }
   /// "Clear" of a key: its entry goes, if it has one.
-  static void Clear(AbstractMap& map, K key) noexcept {
-    const unsigned int at = map.Entries::Search(key);
-    if (at != Entries::kNotFound) map.Entries::Remove(at);
-  }
+  static void Clear(AbstractMap& map, K key) noexcept { map.Entries::Erase(key); }
 
  protected:
   /// The key at the decoder's cursor, not consumed; false when it is not
@@ -75,7 +75,7 @@ class AbstractMap : public Object,
   static bool PeekKey(const AbstractMap& map, const Data::Decoder& decoder, K& key) noexcept {
     std::memcpy(&key, decoder.GetCursor(), sizeof(K));
     const Entries& entries = map.GetEntries();
-    return entries.Empty() || entries[entries.GetSize() - 1].key < key;
+    return entries.Empty() || entries.GetLast().key < key;
   }
 
  private:
@@ -102,9 +102,11 @@ class ObjectMap final : public AbstractMap<K, Reference<Object, true>, kTracked>
   /// them all; true. The other keeps its entries; false.
   bool OnReleaseData(void*) override {
     if constexpr (kTracked) {
-      for (auto& entry : this->GetEntries()) VisitForRelease(*entry.value);
+      // Taken out first: a value visited may be this map, whose visit
+      // empties it while the loop runs.
       typename Base::Entries dropped;
       dropped.Swap(this->GetEntries());
+      for (const auto& entry : dropped) VisitForRelease(*entry.value);
       return true;
     } else {
       return false;
@@ -190,8 +192,8 @@ Reference<Object> ObjectMap<K, kTracked>::Serializer::Decode(Context& context, c
 /// carries a value in its type's size class, which is larger for a script
 /// structure, so the natives pad and drop the bytes between the two.
 template <class K>
-class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
-  using Base = AbstractMap<K, Array<unsigned char>, false>;
+class ValueMap final : public AbstractMap<K, MapValue, false> {
+  using Base = AbstractMap<K, MapValue, false>;
 
  public:
   /// The default value: a copy of the map type's default bytes.
@@ -214,14 +216,17 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
     const K key = Pop<K>(stack);
     Object* object = Pop<Object*>(stack);
     auto& map = static_cast<ValueMap&>(*object);
-    const Array<unsigned char>* found = map.GetEntries().SearchValue(key, &map.mDefault);
-    PushValue(stack, *found, function.result.type->size);
-    object->Release();
+    const unsigned int slot = function.result.type->size;
+    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
+      PushValue(stack, found->GetData(), found->GetSize(), slot);
+    else
+      PushValue(stack, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
+    object->ReleaseSingleThread();
   }
 
   /// "opSet" (raw): the value size n in the function data; value, key and
-  /// map off the stack; the entry holds the value's first n bytes, in its
-  /// own buffer when that is large enough.
+  /// map off the stack; the entry holds the value's first n bytes, in the
+  /// room it has when that is large enough.
   static void opSet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
     std::uint32_t size = 0;
@@ -232,11 +237,11 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
     std::memcpy(&key, stack.GetData() + valueAt - sizeof(K), sizeof(K));
     Object* object = LoadObject<Object>(stack.GetData() + valueAt - sizeof(K) - sizeof(Object*));
     auto& map = static_cast<ValueMap&>(*object);
-    Array<unsigned char>& entry = map.GetEntries().Retrieve(key);
+    MapValue& entry = map.GetEntries().Retrieve(key);
     entry.SetSizeForOverwrite(size);
     std::memcpy(entry.GetData(), stack.GetData() + valueAt, size < slot ? size : slot);
     stack.Shrink(slot + sizeof(K) + sizeof(Object*));
-    object->Release();
+    object->ReleaseSingleThread();
   }
 
   struct Serializer {
@@ -247,13 +252,13 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
   };
 
  private:
-  /// bytes, then zeros up to the stack's size class of the value.
-  static void PushValue(ValueStack& stack, const Array<unsigned char>& bytes, unsigned int slot) noexcept {
+  /// count bytes, then zeros up to the stack's size class of the value.
+  static void PushValue(ValueStack& stack, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
     const unsigned int top = stack.GetSize();
     AssertResultRoom(stack, slot);
     stack.SetSizeForOverwrite(top + slot);
-    const unsigned int size = bytes.GetSize() < slot ? bytes.GetSize() : slot;
-    if (size) std::memcpy(stack.GetData() + top, bytes.GetData(), size);
+    const unsigned int size = count < slot ? count : slot;
+    if (size) std::memcpy(stack.GetData() + top, bytes, size);
     if (slot > size) std::memset(stack.GetData() + top + size, 0, slot - size);
   }
 
@@ -286,10 +291,9 @@ Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object&
       return result;
     }
     decoder.Skip(sizeof(K));
-    Array<unsigned char> value;
+    MapValue& value = *map.GetEntries().Push(key);
     value.SetSizeForOverwrite(static_cast<unsigned int>(size));
     decoder.Read(value.GetData(), size);
-    map.GetEntries().Push(key, std::move(value));
   }
   return result;
 }
