@@ -154,6 +154,7 @@ void ContextImpl::Interpret(const Instruction* ip, const Instruction* stop) {
   try {
     Execute<kGuarded>(ip, stop);
   } catch (const Error& error) {
+    mBuildingString = false;
     Abort(error.GetMessage().GetView());
   }
 }

@@ -8,6 +8,12 @@
 
 namespace Vantor::VM::Detail {
 
+/// The binder of the core library's "Join" of Strings, set by the core
+/// library. In "s = Join(s, ...)" the interpreter lets the variable's count
+/// go for the call when nothing else holds s, so that "Join" appends in place
+/// (IsBuildingString).
+extern BinderEntry gStringJoin;
+
 /// The execution context and its interpreter.
 ///
 /// Value stack, a byte format (little-endian, unaligned):
@@ -122,6 +128,11 @@ class ContextImpl final : public Context {
   const Instruction* BindFnObject(const Instruction* ip);
   /// "intrinsicNewObject": the new object (the null one without a factory) pushed, retained.
   void NewObject(const Type& type);
+  /// Before "CallExternal" of "Join" at call: when the next instruction
+  /// assigns the result to the variable whose String is the first part, and
+  /// the variable and the part are its only counts, the variable holds the
+  /// null String until the assignment and the call is building a String.
+  void LendJoined(const unsigned char* sp, const Instruction* call, unsigned char* frame) noexcept;
   void CallNative(const ExternalFunction& native, bool fast);
   void PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function);
   /// Releases the object arguments below the frame at base (and a function

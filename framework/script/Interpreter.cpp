@@ -250,6 +250,35 @@ unsigned int ResultSize(const Function& function) noexcept {
   return call;
 }
 
+BinderEntry gStringJoin = nullptr;
+
+void ContextImpl::LendJoined(const unsigned char* sp, const Instruction* call, unsigned char* frame) noexcept {
+  const Instruction& next = call[1];
+  unsigned char* area = nullptr;
+  switch (next.opcode) {
+    case Opcode::AssignGlobalObject:
+    case Opcode::optimisationAssignGlobalObjectST:
+      area = mGlobals;
+      break;
+    case Opcode::AssignLocalObject:
+    case Opcode::optimisationAssignLocalObjectST:
+      area = frame;
+      break;
+    default:
+      return;
+  }
+  const auto count = Load<unsigned int>(sp - 4);
+  if (count == 0 || 4 + 8 * static_cast<std::uintptr_t>(count) > static_cast<std::uintptr_t>(sp - mGlobals)) return;
+  unsigned char* slot = area + Offset(next);
+  Object* first = Load<Object*>(sp - 4 - 8 * static_cast<std::uintptr_t>(count));
+  if (Load<Object*>(slot) != first || first->GetRetainCount() != 2) return;
+  Object* null = mNulls[mExecutable.GetBindings().GetString()->index].Get();
+  null->Retain();
+  Store(slot, null);
+  first->Release();
+  mBuildingString = true;
+}
+
 void ContextImpl::NewObject(const Type& type) {
   Reference<Object> made = type.factory ? type.factory(*this, type) : Reference<Object>(*GetNull(&type));
   if (mAborted) return;
@@ -476,8 +505,10 @@ op_CallExternalFast:
     VANTOR_VM_AFTER_CALL();
     VANTOR_VM_GROWN();
 op_CallExternal:
+    if (ip->GetPointer<const ExternalFunction>()->binder == gStringJoin) LendJoined(sp, ip, frame);
     VANTOR_VM_SYNC();
     CallNative(*ip->GetPointer<const ExternalFunction>(), false);
+    mBuildingString = false;
     VANTOR_VM_AFTER_CALL();
     VANTOR_VM_GROWN();
 op_CallExternalX: {

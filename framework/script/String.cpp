@@ -3,8 +3,8 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/script/RequestLimit.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace Vantor::VM {
@@ -33,6 +33,10 @@ void String::Append(WStringView text) {
 }
 
 Reference<String> String::Join(ArrayViewOfType<Object* const> parts, bool building) {
+  // Summed wide and checked first: the script asks for this much text.
+  std::uint64_t length = 0;
+  for (Object* part : parts) length += static_cast<String*>(part)->mText.GetSize();
+  VM::Detail::CheckRequest(length, sizeof(wchar_t));
   if (parts.Empty()) return Reference<String>(new (Heap{}) String(WString()));
   auto& first = static_cast<String&>(*parts[0]);
   const ArrayViewOfType<Object* const> rest(parts.GetData() + 1, parts.GetSize() - 1);
@@ -41,11 +45,8 @@ Reference<String> String::Join(ArrayViewOfType<Object* const> parts, bool buildi
     for (Object* part : rest) first.Append(static_cast<String*>(part)->GetText().GetView());
     return Reference<String>(first);
   }
-  // Summed wide, so that a sum past 32 bits reserves no short buffer.
-  std::uint64_t length = first.mText.GetSize();
-  for (Object* part : rest) length += static_cast<String*>(part)->mText.GetSize();
   Reference<String> made(new (Heap{}) String());
-  made->mText.Reserve(static_cast<unsigned int>(std::min<std::uint64_t>(length, Vantor::Detail::ArrayCore::kMaxSize)));
+  made->mText.Reserve(static_cast<unsigned int>(length));
   made->mText.Append(first.mText.GetView());
   made->mKey = first.GetKeyFollowedBy(WStringView());
   for (Object* part : rest) made->Append(static_cast<String*>(part)->mText.GetView());

@@ -1,7 +1,9 @@
+#include "framework/script/binder/Bind.h"
 #include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,50 @@ TEST(ScriptProgramTest, EveryProgramPrintsItsLines) {
   for (const Program& program : kPrograms) {
     RunOutput(harness, program.text);
     EXPECT_EQ(MainLines(), program.printed) << program.name;
+  }
+}
+
+/// The Strings a script showed. Holding them would add a count, so only
+/// their addresses: a String grown in place shows as one, while new ones
+/// show as at least two, each made while the one before still lives.
+std::vector<const String*> gShown;
+void Show(String& text) { gShown.push_back(&text); }
+
+// "s = Join(s, ...)" appends to s in place when the variable alone holds
+// it, in globals and in a function's locals; a String held elsewhere too
+// is left as it was and the variable gets a new one.
+TEST(ScriptProgramTest, AStringBuiltByJoinGrowsInPlaceOnlyWhileTheVariableAloneHoldsIt) {
+  ScriptHarness harness;
+  VM::Bind<&Show>(harness.GetEnvironment(), Detail::kGlobalNamespace, "Show");
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> printed;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"a global", "String s = \"\"; for (Int32 i = 0; i < 40; i++) { s = Join(s, \"ab\"); Show(s); }\n"
+       "Print(s == Merge(Split(s, \"a\"), \"a\")); Print(Left(s, 5));\n",
+       {"1", "ababa"}, true},
+      {"a local", "String Build(Int32 n) { String t = \"x\"; for (Int32 i = 0; i < n; i++) { t = Join(t, \"y\", \"z\"); "
+       "Show(t); } return t; }\n"
+       "String r = Build(30); Print(Left(r, 7)); Print(Right(r, 4)); Print(Search(r, \"zz\", 0)); Print(r == Join(r));\n",
+       {"xyzyzyz", "yzyz", "0", "1"}, true},
+      {"a String kept by another variable at every step",
+       "String s = \"a\"; String kept = \"\"; for (Int32 i = 0; i < 10; i++) { s = Join(s, \"b\"); kept = s; Show(s); }\n"
+       "Print(kept); String t = kept; t = Join(t, \"c\"); Print(kept); Print(t);\n",
+       {"abbbbbbbbbb", "abbbbbbbbbb", "abbbbbbbbbbc"}, false},
+  };
+  for (const Case& test : cases) {
+    gShown.clear();
+    RunOutput(harness, test.text);
+    EXPECT_EQ(MainLines(), test.printed) << test.name;
+    const std::set<const String*> strings(gShown.begin(), gShown.end());
+    if (test.inPlace) {
+      EXPECT_EQ(strings.size(), 1u) << test.name << ": the first Join makes the String every later one grows";
+    } else {
+      EXPECT_GE(strings.size(), 2u) << test.name << ": every Join makes a new String";
+    }
   }
 }
 
