@@ -114,39 +114,127 @@ template <class T, class Operation>
   Put(sp, pushOld ? old : now);
 }
 
-[[gnu::always_inline]] inline void Int32Next(unsigned char*& sp) noexcept {
-  unsigned char* address = Pull<unsigned char*>(sp);
-  auto* iterator = Pull<Int32Iterator*>(sp);
-  const bool more = iterator->position < iterator->limit;
-  if (more) Store(address, iterator->position++);
-  Put(sp, static_cast<unsigned char>(more));
-  iterator->ReleaseSingleThread();
+/// The foreach steps: the next value into the loop variable at address, or
+/// false at the end (an object iteration then stores the iterator's null).
+bool Int32Step(Object& object, unsigned char* address) noexcept {
+  auto& iterator = static_cast<Int32Iterator&>(object);
+  if (iterator.position >= iterator.limit) return false;
+  Store(address, iterator.position++);
+  return true;
 }
 
-[[gnu::always_inline]] inline void IntegralArrayNext(unsigned char*& sp, unsigned int size) noexcept {
-  unsigned char* address = Pull<unsigned char*>(sp);
-  auto* iterator = Pull<IntegralArrayIterator*>(sp);
-  const bool more = iterator->cursor < iterator->end;
-  if (more) {
-    std::memcpy(address, iterator->cursor, size);
-    iterator->cursor += size;
-  }
-  Put(sp, static_cast<unsigned char>(more));
-  iterator->ReleaseSingleThread();
+bool IntegralStep(Object& object, unsigned char* address, unsigned int size) noexcept {
+  auto& iterator = static_cast<IntegralArrayIterator&>(object);
+  if (iterator.cursor >= iterator.end) return false;
+  std::memcpy(address, iterator.cursor, size);
+  iterator.cursor += size;
+  return true;
 }
 
 template <bool kSingleThread>
-[[gnu::always_inline]] inline void ObjectArrayNext(unsigned char*& sp) noexcept {
-  unsigned char* slot = Pull<unsigned char*>(sp);
-  auto* iterator = Pull<ObjectArrayIterator*>(sp);
-  const bool more = iterator->cursor < iterator->end;
-  Object* next = more ? *iterator->cursor++ : iterator->null;
+bool ObjectStep(Object& object, unsigned char* slot) noexcept {
+  auto& iterator = static_cast<ObjectArrayIterator&>(object);
+  const bool more = iterator.cursor < iterator.end;
+  Object* next = more ? *iterator.cursor++ : iterator.null;
   RetainObject<kSingleThread>(next);
   Object* held = Load<Object*>(slot);
   Store(slot, next);
   ReleaseObject<kSingleThread>(held);
-  Put(sp, static_cast<unsigned char>(more));
+  return more;
+}
+
+/// A foreach step opcode's step, or false for any other opcode.
+bool ForeachStep(const Instruction& step, Object& iterator, unsigned char* address) noexcept {
+  switch (step.opcode) {
+    case Opcode::intrinsicInt32Next:
+      return Int32Step(iterator, address);
+    case Opcode::intrinsicIntegralArrayNext:
+      return IntegralStep(iterator, address, static_cast<unsigned int>(step.b));
+    case Opcode::optimisationIntegral4ArrayNext:
+      return IntegralStep(iterator, address, 4);
+    case Opcode::optimisationIntegral8ArrayNext:
+      return IntegralStep(iterator, address, 8);
+    case Opcode::optimisationIntegral24ArrayNext:
+      return IntegralStep(iterator, address, 24);
+    case Opcode::intrinsicObjectArrayNext:
+      return ObjectStep<false>(iterator, address);
+    case Opcode::optimisationObjectArrayNextST:
+      return ObjectStep<true>(iterator, address);
+    default:
+      return false;
+  }
+}
+
+bool IsForeachStep(Opcode opcode) noexcept {
+  switch (opcode) {
+    case Opcode::intrinsicInt32Next:
+    case Opcode::intrinsicIntegralArrayNext:
+    case Opcode::optimisationIntegral4ArrayNext:
+    case Opcode::optimisationIntegral8ArrayNext:
+    case Opcode::optimisationIntegral24ArrayNext:
+    case Opcode::intrinsicObjectArrayNext:
+    case Opcode::optimisationObjectArrayNextST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// The iterator and the loop variable's address off the stack, the step
+/// taken, its truth pushed and the iterator's count given back.
+[[gnu::always_inline]] inline void Next(unsigned char*& sp, const Instruction& step) noexcept {
+  unsigned char* address = Pull<unsigned char*>(sp);
+  auto* iterator = Pull<Object*>(sp);
+  Put(sp, static_cast<unsigned char>(ForeachStep(step, *iterator, address)));
   iterator->ReleaseSingleThread();
+}
+
+/// An op-assign of Int32 or Float32: "+=", "-=", "*=".
+bool IsOpAssign(Opcode opcode) noexcept {
+  return opcode >= Opcode::intrinsicAddAssignInt32 && opcode <= Opcode::intrinsicMulAssignFloat32 &&
+         opcode != Opcode::intrinsicAddInt32Pair && opcode != Opcode::intrinsicMulInt32Pair;
+}
+
+/// The op-assign applied to the variable at address with value.
+void OpAssign(Opcode opcode, unsigned char* address, std::uint32_t value) noexcept {
+  const auto a = Load<std::uint32_t>(address);
+  float f, g;
+  std::memcpy(&f, &a, 4);
+  std::memcpy(&g, &value, 4);
+  switch (opcode) {
+    case Opcode::intrinsicAddAssignInt32:
+      return Store(address, a + value);
+    case Opcode::intrinsicSubtractAssignInt32:
+      return Store(address, a - value);
+    case Opcode::intrinsicMulAssignInt32:
+      return Store(address, a * value);
+    case Opcode::intrinsicAddAssignFloat32:
+      return Store(address, f + g);
+    case Opcode::intrinsicSubtractAssignFloat32:
+      return Store(address, f - g);
+    case Opcode::intrinsicMulAssignFloat32:
+      return Store(address, f * g);
+    default:
+      return;
+  }
+}
+
+/// A push of 4 bytes the interpreter can read without pushing them: a
+/// variable or a constant.
+bool IsValuePush32(Opcode opcode) noexcept {
+  return opcode == Opcode::optimisationPushGlobalByValue32 || opcode == Opcode::optimisationPushLocalByValue32 ||
+         opcode == Opcode::optimisationPushConst32;
+}
+
+/// "PushGlobalByAdr" or "PushLocalByAdr".
+bool IsAddressPush(Opcode opcode) noexcept {
+  return opcode == Opcode::PushGlobalByAdr || opcode == Opcode::PushLocalByAdr;
+}
+
+/// An iteration: the iterator variable pushed (first), the loop variable's
+/// address, a foreach step and the jump out at its end.
+bool IsIteration(const Instruction* first) noexcept {
+  return IsAddressPush(first[1].opcode) && IsForeachStep(first[2].opcode) && first[3].opcode == Opcode::JumpIfFalse8;
 }
 
 const Instruction* SwitchTarget(const Instruction& instruction, unsigned int value) noexcept {
@@ -311,10 +399,11 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #undef VANTOR_VM_SKIP4
 #undef VANTOR_VM_SKIP32
 
-  // Three instruction runs every loop has are fused, found by looking at the
-  // instructions after the first: "i++;", a comparison before a jump, and a
-  // comparison with a constant before a jump. Each leaves what the run
-  // would, and a jump into the middle of one still finds its instructions.
+  // Instruction runs every loop has are fused, found by looking at the
+  // instructions after the first: "i++;", "v += w;" and the other
+  // op-assigns, a comparison before a jump, a comparison with a constant
+  // before a jump, and a foreach step with its jump. Each leaves what the run would, and a jump into the middle of
+  // one still finds its instructions.
   //
   // Around whatever reads the stack or the position (calls, natives,
   // factories, aborts): the stack's size and the position written, then the
@@ -378,6 +467,28 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     ip += 2;                                                                          \
     VANTOR_VM_NEXT();                                                                 \
   } while (false)
+  // "v op= w" of a variable or constant w as one step.
+#define VANTOR_VM_ASSIGN_IN_PLACE(area)                                                   \
+  do {                                                                                    \
+    const Instruction& operand = ip[1];                                                   \
+    std::uint32_t value = static_cast<std::uint32_t>(operand.b);                          \
+    if (operand.opcode != O::optimisationPushConst32)                                     \
+      value = Load<std::uint32_t>(                                                        \
+          (operand.opcode == O::optimisationPushGlobalByValue32 ? globals : frame) + Offset(operand)); \
+    OpAssign(ip[2].opcode, (area) + Offset(*ip), value);                                  \
+    ip += 2;                                                                              \
+    VANTOR_VM_NEXT();                                                                     \
+  } while (false)
+  // An iteration as one step: the iterator's count, taken by its push and
+  // given back by the step, is left alone.
+#define VANTOR_VM_ITERATE(area)                                                                        \
+  do {                                                                                                 \
+    Object* iterator = Load<Object*>((area) + Offset(*ip));                                            \
+    unsigned char* variable = (ip[1].opcode == O::PushGlobalByAdr ? globals : frame) + Offset(ip[1]); \
+    const bool more = ForeachStep(ip[2], *iterator, variable);                                         \
+    ip += 3;                                                                                           \
+    VANTOR_VM_JUMP_IF(!more);                                                                          \
+  } while (false)
 #define VANTOR_VM_AFTER_CALL() \
   VANTOR_VM_RELOAD();          \
   if (mAborted) return
@@ -395,6 +506,7 @@ op_PushPadding: sp += ip->a; VANTOR_VM_GROWN();
 op_PushGlobalByValue: PutBytes(sp, globals + Offset(*ip), ip->a); VANTOR_VM_GROWN();
 op_PushGlobalByAdr:
     if (IsDroppedStep(ip + 1) && sp + 8 <= limit) VANTOR_VM_STEP_IN_PLACE(globals);
+    if (IsValuePush32(ip[1].opcode) && IsOpAssign(ip[2].opcode) && sp + 12 <= limit) VANTOR_VM_ASSIGN_IN_PLACE(globals);
     Put(sp, globals + Offset(*ip));
     VANTOR_VM_GROWN();
 op_PushGlobalObject: PushObject<false>(sp, globals + Offset(*ip)); VANTOR_VM_GROWN();
@@ -403,6 +515,7 @@ op_AssignGlobalObject: AssignObject<false>(sp, globals + Offset(*ip)); VANTOR_VM
 op_PushLocalByValue: PutBytes(sp, frame + Offset(*ip), ip->a); VANTOR_VM_GROWN();
 op_PushLocalByAdr:
     if (IsDroppedStep(ip + 1) && sp + 8 <= limit) VANTOR_VM_STEP_IN_PLACE(frame);
+    if (IsValuePush32(ip[1].opcode) && IsOpAssign(ip[2].opcode) && sp + 12 <= limit) VANTOR_VM_ASSIGN_IN_PLACE(frame);
     Put(sp, frame + Offset(*ip));
     VANTOR_VM_GROWN();
 op_PushLocalObject: PushObject<false>(sp, frame + Offset(*ip)); VANTOR_VM_GROWN();
@@ -500,17 +613,20 @@ op_Return: {
   }
 op_CallExternalFast:
     VANTOR_VM_SYNC();
-    if (!CheckRoom(0)) return;
+    if (sp + kNativeRoom > limit && !CheckRoom(0)) return;
     reinterpret_cast<FastBinderEntry>(static_cast<std::uintptr_t>(ip->b))(mStack);
     VANTOR_VM_AFTER_CALL();
     VANTOR_VM_GROWN();
-op_CallExternal:
-    if (ip->GetPointer<const ExternalFunction>()->binder == gStringJoin) LendJoined(sp, ip, frame);
+op_CallExternal: {
+    const ExternalFunction& native = *ip->GetPointer<const ExternalFunction>();
     VANTOR_VM_SYNC();
-    CallNative(*ip->GetPointer<const ExternalFunction>(), false);
+    if (sp + kNativeRoom > limit && !CheckRoom(0)) return;
+    if (native.binder == gStringJoin) LendJoined(sp, ip, frame);
+    reinterpret_cast<ContextBinderEntry>(native.binder)(native, *this);
     mBuildingString = false;
     VANTOR_VM_AFTER_CALL();
     VANTOR_VM_GROWN();
+  }
 op_CallExternalX: {
     // The return record of the function-object call the native is the body of.
     const auto releaseExtra = Pull<unsigned int>(sp) != 0;
@@ -599,9 +715,9 @@ op_intrinsicAddFloat32Pair: Pair<float>(sp, [](float a, float b) { return a + b;
 op_intrinsicSubFloat32Pair: Pair<float>(sp, [](float a, float b) { return a - b; }); VANTOR_VM_NEXT();
 op_intrinsicMulFloat32Pair: Pair<float>(sp, [](float a, float b) { return a * b; }); VANTOR_VM_NEXT();
 op_intrinsicDivFloat32Pair: Pair<float>(sp, [](float a, float b) { return a / (b == 0.0f ? 1.0f : b); }); VANTOR_VM_NEXT();
-op_intrinsicInt32Next: Int32Next(sp); VANTOR_VM_NEXT();
-op_intrinsicIntegralArrayNext: IntegralArrayNext(sp, static_cast<unsigned int>(ip->b)); VANTOR_VM_NEXT();
-op_intrinsicObjectArrayNext: ObjectArrayNext<false>(sp); VANTOR_VM_NEXT();
+op_intrinsicInt32Next:
+op_intrinsicIntegralArrayNext:
+op_intrinsicObjectArrayNext: Next(sp, *ip); VANTOR_VM_NEXT();
 op_optimisationPushConst8: PutBytes(sp, &ip->b, 1); VANTOR_VM_GROWN();
 op_optimisationPushConst32:
     if (ip[1].opcode == O::intrinsicInt32LessThan && IsJumpIf32(ip[2].opcode) && sp + 4 <= limit) {
@@ -617,9 +733,15 @@ op_optimisationPushGlobalByValue32: PutBytes(sp, globals + Offset(*ip), 4); VANT
 op_optimisationAssignGlobal32: PullBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_NEXT();
 op_optimisationPushLocalByValue32: PutBytes(sp, frame + Offset(*ip), 4); VANTOR_VM_GROWN();
 op_optimisationAssignLocal32: PullBytes(sp, frame + Offset(*ip), 4); VANTOR_VM_NEXT();
-op_optimisationPushGlobalObjectST: PushObject<true>(sp, globals + Offset(*ip)); VANTOR_VM_GROWN();
+op_optimisationPushGlobalObjectST:
+    if (IsIteration(ip) && sp + 16 <= limit) VANTOR_VM_ITERATE(globals);
+    PushObject<true>(sp, globals + Offset(*ip));
+    VANTOR_VM_GROWN();
 op_optimisationAssignGlobalObjectST: AssignObject<true>(sp, globals + Offset(*ip)); VANTOR_VM_NEXT();
-op_optimisationPushLocalObjectST: PushObject<true>(sp, frame + Offset(*ip)); VANTOR_VM_GROWN();
+op_optimisationPushLocalObjectST:
+    if (IsIteration(ip) && sp + 16 <= limit) VANTOR_VM_ITERATE(frame);
+    PushObject<true>(sp, frame + Offset(*ip));
+    VANTOR_VM_GROWN();
 op_optimisationAssignLocalObjectST: AssignObject<true>(sp, frame + Offset(*ip)); VANTOR_VM_NEXT();
 op_optimisationValueEqual32: Compare(sp, 4, true); VANTOR_VM_NEXT();
 op_optimisationValueInequal32: Compare(sp, 4, false); VANTOR_VM_NEXT();
@@ -638,10 +760,10 @@ op_optimisationReturnPointer: {
     }
     VANTOR_VM_RETURNED(call);
   }
-op_optimisationIntegral4ArrayNext: IntegralArrayNext(sp, 4); VANTOR_VM_NEXT();
-op_optimisationIntegral8ArrayNext: IntegralArrayNext(sp, 8); VANTOR_VM_NEXT();
-op_optimisationIntegral24ArrayNext: IntegralArrayNext(sp, 24); VANTOR_VM_NEXT();
-op_optimisationObjectArrayNextST: ObjectArrayNext<true>(sp); VANTOR_VM_NEXT();
+op_optimisationIntegral4ArrayNext:
+op_optimisationIntegral8ArrayNext:
+op_optimisationIntegral24ArrayNext:
+op_optimisationObjectArrayNextST: Next(sp, *ip); VANTOR_VM_NEXT();
 op_Skip: VANTOR_VM_NEXT();
   // clang-format on
 
@@ -660,6 +782,8 @@ leave:
 #undef VANTOR_VM_JUMP_IF
 #undef VANTOR_VM_RETURNED
 #undef VANTOR_VM_STEP_IN_PLACE
+#undef VANTOR_VM_ITERATE
+#undef VANTOR_VM_ASSIGN_IN_PLACE
 #undef VANTOR_VM_AFTER_CALL
 }
 

@@ -379,6 +379,51 @@ TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
   EXPECT_EQ(static_cast<Error&>(*error).GetSource().line, 3u);
 }
 
+// "v op= w;" and a foreach step with its jump run as one too; the iterator's
+// count is the same after a fused step as after the instructions.
+TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) {
+  const Reference<Detail::Int32Iterator> steps(new (Heap{}) Detail::Int32Iterator(4));
+  SetMain({Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::optimisationPushConst32, 4, 5),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::optimisationPushConst32, 4, 3),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::intrinsicMulAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 4),
+           Make(O::optimisationPushLocalByValue32, 4, 4),
+           Make(O::intrinsicAddAssignFloat32),
+           // 12: the iterator into the object slot, its first step taken
+           // unfused by a jump into the middle of the iteration
+           Naming(O::PushExternalObject, steps.Get()),
+           Make(O::AssignGlobalObject, 0, kCountedSlot),
+           Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
+           Make(O::PushGlobalByAdr, 0, 20),
+           Make(O::Jump, 0, 19),
+           // 17: the loop, adding each value to the Int32 at 0
+           Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
+           Make(O::PushGlobalByAdr, 0, 20),
+           Make(O::intrinsicInt32Next),
+           Make(O::JumpIfFalse8, 0, 25),
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::Jump, 0, 17),
+           // 25
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::optimisationPushGlobalByValue32, 4, 4)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  // 7 + 5 + 0 + 1 + 2 + 3; 3 * 12; the last value 3; 1.5 + 1.5.
+  EXPECT_EQ(Above(context), "12000000240000000300000000004040");
+  EXPECT_EQ(steps->GetRetainCount(), 2u) << "the test and the slot";
+}
+
 TEST_F(Interpreter, ArrayForeachStepsCopyElementsAndEndOnTheNullValue) {
   const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const Reference<Counted> first(new (Heap{}) Counted()), second(new (Heap{}) Counted());

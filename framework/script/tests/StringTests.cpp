@@ -38,7 +38,7 @@ TEST(String, KeyIsTheDjb2OfTheCharactersAsThirtyTwoBitNumbers) {
 // is hashed whole. Only a String being built, held by the caller alone,
 // grows in place; any other first part stays as it was.
 TEST(String, JoinGivesTheKeyOfTheWholeTextAndGrowsOnlyAStringBeingBuilt) {
-  const Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  const Reference<Library, false> library(&AquireLibrary());
   struct Case {
     const char* name;
     const wchar_t* first;
@@ -59,7 +59,7 @@ TEST(String, JoinGivesTheKeyOfTheWholeTextAndGrowsOnlyAStringBeingBuilt) {
                                 : new (Heap{}) String(WStringView(test.first));
     // The count of the caller, as a part on the stack holds one.
     first->Retain();
-    const Reference<String> elsewhere = test.shared ? Reference<String>(first) : Reference<String>();
+    const Reference<String, false> elsewhere(test.shared ? first : nullptr);
     const Reference<String> second(new (Heap{}) String(L"de")), third(new (Heap{}) String(L"f"));
     Object* const parts[] = {first, second.Get(), third.Get()};
     const Reference<String> joined = String::Join({parts, 3}, test.building);
