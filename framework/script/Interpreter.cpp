@@ -263,6 +263,12 @@ unsigned int StepOf(Opcode opcode) noexcept {
   }
 }
 
+/// A constant compared with what lies below it before a jump: "v < 10".
+bool IsComparisonWithConstant(const Instruction* constant) noexcept {
+  return constant[0].opcode == Opcode::optimisationPushConst32 && constant[1].opcode == Opcode::intrinsicInt32LessThan &&
+         IsJumpIf32(constant[2].opcode);
+}
+
 /// An Int32 step whose value is dropped at once: "i++;" as a statement.
 bool IsDroppedStep(const Instruction* step) noexcept {
   return StepOf(step[0].opcode) != 0 && step[1].opcode == Opcode::DiscardVariable && step[1].b == 4;
@@ -400,9 +406,10 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
 #undef VANTOR_VM_SKIP32
 
   // Instruction runs every loop has are fused, found by looking at the
-  // instructions after the first: "i++;", "v += w;" and the other
-  // op-assigns, a comparison before a jump, a comparison with a constant
-  // before a jump, and a foreach step with its jump. Each leaves what the run would, and a jump into the middle of
+  // instructions after the first: "i++;" (with the marker after it),
+  // "v += w;" and the other op-assigns, a comparison before a jump, a
+  // comparison of a variable or of a value with a constant before a jump,
+  // and a foreach step with its jump. Each leaves what the run would, and a jump into the middle of
   // one still finds its instructions.
   //
   // Around whatever reads the stack or the position (calls, natives,
@@ -465,7 +472,17 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     unsigned char* variable = (area) + Offset(*ip);                                   \
     Store(variable, Load<unsigned int>(variable) + StepOf(ip[1].opcode));             \
     ip += 2;                                                                          \
+    /* A for loop's step runs into the marker of its condition. */                    \
+    if (ip[1].opcode == O::Marker) ++ip;                                              \
     VANTOR_VM_NEXT();                                                                 \
+  } while (false)
+  // "v < c" before its jump as one step.
+#define VANTOR_VM_COMPARE_IN_PLACE(area)                                               \
+  do {                                                                                \
+    const auto a = Load<int>((area) + Offset(*ip));                                    \
+    const auto b = static_cast<int>(static_cast<unsigned int>(ip[1].b));                \
+    ip += 3;                                                                           \
+    VANTOR_VM_JUMP_IF((a < b) == (ip->opcode == O::JumpIfTrue32));                     \
   } while (false)
   // "v op= w" of a variable or constant w as one step.
 #define VANTOR_VM_ASSIGN_IN_PLACE(area)                                                   \
@@ -720,7 +737,7 @@ op_intrinsicIntegralArrayNext:
 op_intrinsicObjectArrayNext: Next(sp, *ip); VANTOR_VM_NEXT();
 op_optimisationPushConst8: PutBytes(sp, &ip->b, 1); VANTOR_VM_GROWN();
 op_optimisationPushConst32:
-    if (ip[1].opcode == O::intrinsicInt32LessThan && IsJumpIf32(ip[2].opcode) && sp + 4 <= limit) {
+    if (IsComparisonWithConstant(ip) && sp + 4 <= limit) {
       const int a = Pull<int>(sp);
       const auto b = static_cast<int>(static_cast<unsigned int>(ip->b));
       ip += 2;
@@ -729,9 +746,15 @@ op_optimisationPushConst32:
     PutBytes(sp, &ip->b, 4);
     VANTOR_VM_GROWN();
 op_optimisationPushConst64: PutBytes(sp, &ip->b, 8); VANTOR_VM_GROWN();
-op_optimisationPushGlobalByValue32: PutBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_GROWN();
+op_optimisationPushGlobalByValue32:
+    if (IsComparisonWithConstant(ip + 1) && sp + 8 <= limit) VANTOR_VM_COMPARE_IN_PLACE(globals);
+    PutBytes(sp, globals + Offset(*ip), 4);
+    VANTOR_VM_GROWN();
 op_optimisationAssignGlobal32: PullBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_NEXT();
-op_optimisationPushLocalByValue32: PutBytes(sp, frame + Offset(*ip), 4); VANTOR_VM_GROWN();
+op_optimisationPushLocalByValue32:
+    if (IsComparisonWithConstant(ip + 1) && sp + 8 <= limit) VANTOR_VM_COMPARE_IN_PLACE(frame);
+    PutBytes(sp, frame + Offset(*ip), 4);
+    VANTOR_VM_GROWN();
 op_optimisationAssignLocal32: PullBytes(sp, frame + Offset(*ip), 4); VANTOR_VM_NEXT();
 op_optimisationPushGlobalObjectST:
     if (IsIteration(ip) && sp + 16 <= limit) VANTOR_VM_ITERATE(globals);
@@ -782,6 +805,7 @@ leave:
 #undef VANTOR_VM_JUMP_IF
 #undef VANTOR_VM_RETURNED
 #undef VANTOR_VM_STEP_IN_PLACE
+#undef VANTOR_VM_COMPARE_IN_PLACE
 #undef VANTOR_VM_ITERATE
 #undef VANTOR_VM_ASSIGN_IN_PLACE
 #undef VANTOR_VM_AFTER_CALL

@@ -357,11 +357,26 @@ TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
            Make(O::intrinsicPostDecInt32),
            Make(O::DiscardVariable, 4, 4),
            Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           // 40: into a variable's comparison with a constant at the constant: 5 < 9
+           Make(O::optimisationPushConst32, 4, 5),
+           Make(O::Jump, 0, 43),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushConst32, 4, 9),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 47),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           Make(O::optimisationPushConst8, 1, 0x44),
+           // 48: a step running into a marker
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::Marker),
            Make(O::optimisationPushGlobalByValue32, 4, 16)});
   Detail::ContextImpl& context = NewContext();
   context.Run();
   EXPECT_TRUE(context.IsValid());
-  EXPECT_EQ(Above(context), "1122330600000003000000");
+  EXPECT_EQ(Above(context), "11223306000000030000004404000000");
 
   // A comparison with a constant whose push crosses the limit aborts at the
   // comparison, as it would unfused.
