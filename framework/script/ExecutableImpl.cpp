@@ -137,6 +137,7 @@ void ExecutableImpl::Link(const LinkLayout& global, ArrayViewOfType<const Functi
     Finalise::Call(registry, function.code);
   }
   ResolveSwitchTables();
+  mDirect.Fill(registry);
   mLinked = true;
 }
 

@@ -387,6 +387,7 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
   unsigned char* sp = base + mStack.GetSize();
   unsigned char* const globals = mGlobals;
   unsigned char* frame = mFrame;
+  const DirectEntries& direct = GetExecutableImpl().GetDirectEntries();
   // One instruction pushes at most 255 bytes, which the stack holds past its
   // limit: an instruction that starts beyond the limit ends the run.
   const unsigned char* const limit = base + kStackCapacity;
@@ -409,7 +410,8 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
   // instructions after the first: "i++;" (with the marker after it),
   // "v += w;" and the other op-assigns, a comparison before a jump, a
   // comparison of a variable or of a value with a constant before a jump,
-  // and a foreach step with its jump. Each leaves what the run would, and a jump into the middle of
+  // a foreach step with its jump, two 4-byte pushes, and an operation on
+  // two values whose result is assigned. Each leaves what the run would, and a jump into the middle of
   // one still finds its instructions.
   //
   // Around whatever reads the stack or the position (calls, natives,
@@ -483,6 +485,31 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     const auto b = static_cast<int>(static_cast<unsigned int>(ip[1].b));                \
     ip += 3;                                                                           \
     VANTOR_VM_JUMP_IF((a < b) == (ip->opcode == O::JumpIfTrue32));                     \
+  } while (false)
+  // Two 4-byte values pushed as one step: first, and what the next pushes.
+#define VANTOR_VM_PUSH_TWO(first)                                                                  \
+  do {                                                                                             \
+    Put(sp, static_cast<std::uint32_t>(first));                                                    \
+    ++ip;                                                                                          \
+    Put(sp, ip->opcode == O::optimisationPushConst32 ? static_cast<std::uint32_t>(ip->b)           \
+                                                     : Load<std::uint32_t>((ip->opcode == O::optimisationPushGlobalByValue32 ? globals : frame) + Offset(*ip))); \
+    VANTOR_VM_NEXT();                                                                              \
+  } while (false)
+  // An Int32 or Float32 operation on the two values on top; when a 4-byte
+  // assignment follows, the result goes straight into its variable.
+#define VANTOR_VM_PAIR(T, operation)                                                             \
+  do {                                                                                           \
+    const T b = Pull<T>(sp);                                                                     \
+    const T a = Pull<T>(sp);                                                                     \
+    const T result = operation;                                                                  \
+    const Opcode next = ip[1].opcode;                                                            \
+    if (next == O::optimisationAssignGlobal32 || next == O::optimisationAssignLocal32) {         \
+      Store((next == O::optimisationAssignGlobal32 ? globals : frame) + Offset(ip[1]), result);   \
+      ++ip;                                                                                      \
+    } else {                                                                                     \
+      Put(sp, result);                                                                           \
+    }                                                                                            \
+    VANTOR_VM_NEXT();                                                                            \
   } while (false)
   // "v op= w" of a variable or constant w as one step.
 #define VANTOR_VM_ASSIGN_IN_PLACE(area)                                                   \
@@ -628,12 +655,18 @@ op_Return: {
     }
     VANTOR_VM_RETURNED(call);
   }
-op_CallExternalFast:
+op_CallExternalFast: {
+    const auto binder = reinterpret_cast<FastBinderEntry>(static_cast<std::uintptr_t>(ip->b));
+    if (const DirectEntry entry = direct.Find(binder)) {
+      sp = entry(sp);
+      VANTOR_VM_GROWN();
+    }
     VANTOR_VM_SYNC();
     if (sp + kNativeRoom > limit && !CheckRoom(0)) return;
-    reinterpret_cast<FastBinderEntry>(static_cast<std::uintptr_t>(ip->b))(mStack);
+    binder(mStack);
     VANTOR_VM_AFTER_CALL();
     VANTOR_VM_GROWN();
+  }
 op_CallExternal: {
     const ExternalFunction& native = *ip->GetPointer<const ExternalFunction>();
     VANTOR_VM_SYNC();
@@ -723,15 +756,15 @@ op_intrinsicInt32LessThan:
 op_intrinsicAddAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a + b; }); VANTOR_VM_NEXT();
 op_intrinsicSubtractAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a - b; }); VANTOR_VM_NEXT();
 op_intrinsicMulAssignInt32: AssignTo<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a * b; }); VANTOR_VM_NEXT();
-op_intrinsicAddInt32Pair: Pair<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a + b; }); VANTOR_VM_NEXT();
-op_intrinsicMulInt32Pair: Pair<unsigned int>(sp, [](unsigned int a, unsigned int b) { return a * b; }); VANTOR_VM_NEXT();
+op_intrinsicAddInt32Pair: VANTOR_VM_PAIR(unsigned int, a + b);
+op_intrinsicMulInt32Pair: VANTOR_VM_PAIR(unsigned int, a * b);
 op_intrinsicAddAssignFloat32: AssignTo<float>(sp, [](float a, float b) { return a + b; }); VANTOR_VM_NEXT();
 op_intrinsicSubtractAssignFloat32: AssignTo<float>(sp, [](float a, float b) { return a - b; }); VANTOR_VM_NEXT();
 op_intrinsicMulAssignFloat32: AssignTo<float>(sp, [](float a, float b) { return a * b; }); VANTOR_VM_NEXT();
-op_intrinsicAddFloat32Pair: Pair<float>(sp, [](float a, float b) { return a + b; }); VANTOR_VM_NEXT();
-op_intrinsicSubFloat32Pair: Pair<float>(sp, [](float a, float b) { return a - b; }); VANTOR_VM_NEXT();
-op_intrinsicMulFloat32Pair: Pair<float>(sp, [](float a, float b) { return a * b; }); VANTOR_VM_NEXT();
-op_intrinsicDivFloat32Pair: Pair<float>(sp, [](float a, float b) { return a / (b == 0.0f ? 1.0f : b); }); VANTOR_VM_NEXT();
+op_intrinsicAddFloat32Pair: VANTOR_VM_PAIR(float, a + b);
+op_intrinsicSubFloat32Pair: VANTOR_VM_PAIR(float, a - b);
+op_intrinsicMulFloat32Pair: VANTOR_VM_PAIR(float, a * b);
+op_intrinsicDivFloat32Pair: VANTOR_VM_PAIR(float, a / (b == 0.0f ? 1.0f : b));
 op_intrinsicInt32Next:
 op_intrinsicIntegralArrayNext:
 op_intrinsicObjectArrayNext: Next(sp, *ip); VANTOR_VM_NEXT();
@@ -743,16 +776,20 @@ op_optimisationPushConst32:
       ip += 2;
       VANTOR_VM_JUMP_IF((a < b) == (ip->opcode == O::JumpIfTrue32));
     }
+    if (IsValuePush32(ip[1].opcode) && sp + 8 <= limit) VANTOR_VM_PUSH_TWO(ip->b);
     PutBytes(sp, &ip->b, 4);
     VANTOR_VM_GROWN();
 op_optimisationPushConst64: PutBytes(sp, &ip->b, 8); VANTOR_VM_GROWN();
 op_optimisationPushGlobalByValue32:
     if (IsComparisonWithConstant(ip + 1) && sp + 8 <= limit) VANTOR_VM_COMPARE_IN_PLACE(globals);
+    if (IsValuePush32(ip[1].opcode) && sp + 8 <= limit)
+      VANTOR_VM_PUSH_TWO(Load<std::uint32_t>(globals + Offset(*ip)));
     PutBytes(sp, globals + Offset(*ip), 4);
     VANTOR_VM_GROWN();
 op_optimisationAssignGlobal32: PullBytes(sp, globals + Offset(*ip), 4); VANTOR_VM_NEXT();
 op_optimisationPushLocalByValue32:
     if (IsComparisonWithConstant(ip + 1) && sp + 8 <= limit) VANTOR_VM_COMPARE_IN_PLACE(frame);
+    if (IsValuePush32(ip[1].opcode) && sp + 8 <= limit) VANTOR_VM_PUSH_TWO(Load<std::uint32_t>(frame + Offset(*ip)));
     PutBytes(sp, frame + Offset(*ip), 4);
     VANTOR_VM_GROWN();
 op_optimisationAssignLocal32: PullBytes(sp, frame + Offset(*ip), 4); VANTOR_VM_NEXT();
@@ -808,6 +845,8 @@ leave:
 #undef VANTOR_VM_COMPARE_IN_PLACE
 #undef VANTOR_VM_ITERATE
 #undef VANTOR_VM_ASSIGN_IN_PLACE
+#undef VANTOR_VM_PUSH_TWO
+#undef VANTOR_VM_PAIR
 #undef VANTOR_VM_AFTER_CALL
 }
 
