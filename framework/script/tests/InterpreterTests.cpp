@@ -439,6 +439,35 @@ TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) 
   EXPECT_EQ(steps->GetRetainCount(), 2u) << "the test and the slot";
 }
 
+// Two 4-byte pushes, and an operation whose result a 4-byte assignment
+// takes, run as one step each.
+TEST_F(Interpreter, FusedPushesAndAssignedResultsLeaveWhatTheirInstructionsLeave) {
+  auto bits = [](float f) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, &f, 4);
+    return std::uint64_t{word};
+  };
+  SetMain({Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushConst32, 4, 5),
+           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignGlobal32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 2), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::intrinsicMulInt32Pair), Make(O::optimisationPushConst32, 4, 3), Make(O::Jump, 0, 10),
+           Make(O::optimisationPushConst32, 4, 100),
+           // 10: 24 + 3 into the local at 20
+           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignLocal32, 4, 20),
+           Make(O::optimisationPushLocalByValue32, 4, 4), Make(O::optimisationPushConst32, 4, bits(2.0f)),
+           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationPushConst32, 4, bits(0.0f)),
+           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationAssignGlobal32, 4, 0),
+           // 18: into the middle of two pushes
+           Make(O::Jump, 0, 20), Make(O::optimisationPushConst32, 4, 0xEE), Make(O::optimisationPushConst32, 4, 9),
+           Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::optimisationPushGlobalByValue32, 4, 0)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  // 9, then 7 + 5, 2 * 12 + 3 and 1.5 / 2 / (0 taken as 1).
+  EXPECT_EQ(Above(context), "090000000c0000001b0000000000403f");
+}
+
 TEST_F(Interpreter, ArrayForeachStepsCopyElementsAndEndOnTheNullValue) {
   const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const Reference<Counted> first(new (Heap{}) Counted()), second(new (Heap{}) Counted());
