@@ -18,7 +18,7 @@ void DirectEntries::Fill(const Bindings& registry) {
     const auto binder = reinterpret_cast<FastBinderEntry>(native.binder);
     unsigned int at = Hash(binder);
     while (mSlots[at].binder && mSlots[at].binder != binder) at = (at + 1) & mMask;
-    mSlots[at] = {binder, native.direct};
+    mSlots[at] = {binder, &native};
   }
 }
 

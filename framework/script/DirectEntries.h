@@ -9,21 +9,22 @@ namespace Vantor::VM::Detail {
 
 class Bindings;
 
-/// The direct entries of natives by their fast binder: what the interpreter
-/// asks at every "CallExternalFast", so a small open-addressed table of
-/// pointer pairs with no entry in a slot of its own. Filled by the link
-/// step, then only read (by any thread).
+/// The records of natives with a direct entry by their fast binder, as
+/// "CallExternalFast" names only the binder: what the interpreter asks at
+/// every such call, so a small open-addressed table of pointer pairs with
+/// no entry in a slot of its own. Filled by the link step, then only read
+/// (by any thread).
 class DirectEntries {
  public:
   DirectEntries() : mSlots(1u) {}
 
-  /// The natives of the registry that may be called directly.
+  /// The fast natives of the registry that may be called directly.
   void Fill(const Bindings& registry);
 
-  DirectEntry Find(FastBinderEntry binder) const noexcept {
+  const ExternalFunction* Find(FastBinderEntry binder) const noexcept {
     const Slot* slots = mSlots.GetData();
     for (unsigned int at = Hash(binder);; at = (at + 1) & mMask) {
-      if (slots[at].binder == binder) return slots[at].direct;
+      if (slots[at].binder == binder) return slots[at].native;
       if (!slots[at].binder) return nullptr;
     }
   }
@@ -31,7 +32,7 @@ class DirectEntries {
  private:
   struct Slot {
     FastBinderEntry binder = nullptr;
-    DirectEntry direct = nullptr;
+    const ExternalFunction* native = nullptr;
   };
 
   unsigned int Hash(FastBinderEntry binder) const noexcept {

@@ -657,8 +657,8 @@ op_Return: {
   }
 op_CallExternalFast: {
     const auto binder = reinterpret_cast<FastBinderEntry>(static_cast<std::uintptr_t>(ip->b));
-    if (const DirectEntry entry = direct.Find(binder)) {
-      sp = entry(sp);
+    if (const ExternalFunction* native = direct.Find(binder)) {
+      sp = native->direct(*native, sp);
       VANTOR_VM_GROWN();
     }
     VANTOR_VM_SYNC();
@@ -669,6 +669,10 @@ op_CallExternalFast: {
   }
 op_CallExternal: {
     const ExternalFunction& native = *ip->GetPointer<const ExternalFunction>();
+    if (native.direct) {
+      sp = native.direct(native, sp);
+      VANTOR_VM_GROWN();
+    }
     VANTOR_VM_SYNC();
     if (sp + kNativeRoom > limit && !CheckRoom(0)) return;
     if (native.binder == gStringJoin) LendJoined(sp, ip, frame);

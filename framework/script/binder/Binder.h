@@ -410,7 +410,7 @@ struct DirectBinder<F, R(Args...)> {
   using Arguments = Layout<Args...>;
   using Result = ResultSlot<R>;
 
-  static unsigned char* Call(unsigned char* top) noexcept {
+  static unsigned char* Call(const ExternalFunction&, unsigned char* top) noexcept {
     unsigned char* base = top - Arguments::kTotal;
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       std::tuple<typename Slot<Args>::Held...> arguments{Slot<Args>::Read(base + Arguments::kOffsets[I])...};

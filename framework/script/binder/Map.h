@@ -1,9 +1,10 @@
 #pragma once
 
+#include "framework/core/ChunkedSequence.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/ChunkedSequence.h"
 #include "framework/script/Circular.h"
+#include "framework/script/Unaligned.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/MapValue.h"
 
@@ -213,35 +214,49 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
   /// given back.
   static void opGet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
-    const K key = Pop<K>(stack);
-    Object* object = Pop<Object*>(stack);
-    auto& map = static_cast<ValueMap&>(*object);
-    const unsigned int slot = function.result.type->size;
-    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
-      PushValue(stack, found->GetData(), found->GetSize(), slot);
-    else
-      PushValue(stack, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
-    object->ReleaseSingleThread();
+    constexpr unsigned int kArguments = sizeof(Object*) + sizeof(K);
+    unsigned char* top = stack.GetData() + stack.GetSize();
+    stack.Shrink(kArguments);
+    AssertResultRoom(stack, function.result.type->size);
+    stack.SetSizeForOverwrite(static_cast<unsigned int>(Get(function, top) - stack.GetData()));
   }
-
   /// "opSet" (raw): the value size n in the function data; value, key and
   /// map off the stack; the entry holds the value's first n bytes, in the
   /// room it has when that is large enough.
   static void opSet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
+    stack.SetSizeForOverwrite(static_cast<unsigned int>(Set(function, stack.GetData() + stack.GetSize()) - stack.GetData()));
+  }
+
+  /// The direct entries of "opGet" and "opSet": the same on the stack's top.
+  /// A map released there frees only its entries' bytes.
+  static unsigned char* Get(const ExternalFunction& function, unsigned char* top) noexcept {
+    const K key = Load<K>(top - sizeof(K));
+    unsigned char* at = top - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& map = static_cast<ValueMap&>(*object);
+    const unsigned int slot = function.result.type->size;
+    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
+      WriteValue(at, found->GetData(), found->GetSize(), slot);
+    else
+      WriteValue(at, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
+    object->ReleaseSingleThread();
+    return at + slot;
+  }
+  static unsigned char* Set(const ExternalFunction& function, unsigned char* top) noexcept {
     std::uint32_t size = 0;
     std::memcpy(&size, function.payload.GetData(), sizeof(size));
     const unsigned int slot = function.parameters[2].type->size;
-    const unsigned int valueAt = stack.GetSize() - slot;
-    K key;
-    std::memcpy(&key, stack.GetData() + valueAt - sizeof(K), sizeof(K));
-    Object* object = LoadObject<Object>(stack.GetData() + valueAt - sizeof(K) - sizeof(Object*));
+    const unsigned char* value = top - slot;
+    const K key = Load<K>(value - sizeof(K));
+    unsigned char* at = top - slot - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
     auto& map = static_cast<ValueMap&>(*object);
     MapValue& entry = map.GetEntries().Retrieve(key);
     entry.SetSizeForOverwrite(size);
-    std::memcpy(entry.GetData(), stack.GetData() + valueAt, size < slot ? size : slot);
-    stack.Shrink(slot + sizeof(K) + sizeof(Object*));
+    std::memcpy(entry.GetData(), value, size < slot ? size : slot);
     object->ReleaseSingleThread();
+    return at;
   }
 
   struct Serializer {
@@ -252,14 +267,14 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
   };
 
  private:
-  /// count bytes, then zeros up to the stack's size class of the value.
-  static void PushValue(ValueStack& stack, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
-    const unsigned int top = stack.GetSize();
-    AssertResultRoom(stack, slot);
-    stack.SetSizeForOverwrite(top + slot);
+  /// count bytes at at, then zeros up to the stack's size class of the value.
+  static void WriteValue(unsigned char* at, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
+    // The values of Int32, Float32, Key32 and 8-byte types, without a call.
+    if (count == slot && slot == 4) return std::memcpy(at, bytes, 4), void();
+    if (count == slot && slot == 8) return std::memcpy(at, bytes, 8), void();
     const unsigned int size = count < slot ? count : slot;
-    if (size) std::memcpy(stack.GetData() + top, bytes, size);
-    if (slot > size) std::memset(stack.GetData() + top + size, 0, slot - size);
+    if (size) std::memcpy(at, bytes, size);
+    if (slot > size) std::memset(at + size, 0, slot - size);
   }
 
   Array<unsigned char> mDefault;

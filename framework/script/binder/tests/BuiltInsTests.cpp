@@ -316,7 +316,10 @@ TEST_F(BuiltInsTest, DirectEntriesLeaveWhatTheFastBindersLeave) {
   for (const ExternalFunction* native : direct) {
     ASSERT_TRUE(native->fast);
     const auto binder = reinterpret_cast<FastBinderEntry>(native->binder);
-    EXPECT_EQ(executable->GetDirectEntries().Find(binder), native->direct);
+    // Names sharing a native ("Modulo" and "mod" of UInt8) share its record's entry.
+    const ExternalFunction* found = executable->GetDirectEntries().Find(binder);
+    ASSERT_NE(found, nullptr) << native->text.GetData();
+    EXPECT_EQ(found->direct, native->direct) << native->text.GetData();
     for (unsigned int round = 0; round < 200; ++round) {
       alignas(8) unsigned char variables[2][8] = {};
       ValueStack stacks[2] = {StackWithRoom(), StackWithRoom()};
@@ -338,7 +341,7 @@ TEST_F(BuiltInsTest, DirectEntriesLeaveWhatTheFastBindersLeave) {
       binder(stacks[0]);
       SetRandomSeed(static_cast<int>(round));
       unsigned char* top = stacks[1].GetData() + stacks[1].GetSize();
-      stacks[1].SetSizeForOverwrite(static_cast<unsigned int>(native->direct(top) - stacks[1].GetData()));
+      stacks[1].SetSizeForOverwrite(static_cast<unsigned int>(native->direct(*native, top) - stacks[1].GetData()));
       ASSERT_TRUE(stacks[0] == stacks[1]) << native->text.GetData();
       EXPECT_EQ(std::memcmp(variables[0], variables[1], 4), 0) << native->text.GetData();
     }
