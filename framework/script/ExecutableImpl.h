@@ -50,6 +50,8 @@ class ExecutableImpl final : public Executable {
   ~ExecutableImpl() override;
 
   Range<ScriptFunctions> GetScriptFunctions(Tuple<Key32, Key32> name) const override;
+  /// The script functions of the name in every namespace, which lie together.
+  Range<ScriptFunctions> GetScriptFunctionsNamed(Key32 name) const;
   explicit operator bool() const override { return mLinked; }
   Reference<Context> CreateContext() const override;
 
