@@ -61,9 +61,24 @@ struct CompilerImpl::CallHandler::Private {
            static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
   }
 
+  /// The functions of one name in every namespace, from the three tables:
+  /// a name's entries lie together, as it is the high half of their keys.
+  struct Named {
+    Named(const Input& input, Key32 name)
+        : script(input.scope.GetCompiler().GetState().executable->GetScriptFunctionsNamed(name)),
+          intrinsics(input.scope.GetRegistry().GetIntrinsics(Name{kGlobalNamespace, name})),
+          natives(input.scope.GetRegistry().GetExternalFunctions(Name{Key32(0u), name}, std::uint64_t{1} << 32)) {}
+
+    Range<Executable::ScriptFunctions> script;
+    /// Intrinsics are all in the global namespace.
+    Range<Bindings::Intrinsics> intrinsics;
+    Range<Bindings::ExternalFunctions> natives;
+  };
+
   /// The candidates of (namespace, name) in the three tables; an exact match
   /// goes first and ends the search (true).
-  static bool Get(const Input& input, Key32 nameSpace, Key32 name, std::uint64_t signature, Candidates& list) {
+  static bool Get(const Input& input, const Named& named, Key32 nameSpace, std::uint64_t signature,
+                  Candidates& list) {
     const unsigned int count = input.arguments.GetSize();
     bool exact = false;
     const auto offer = [&](const Function& function) {
@@ -77,19 +92,23 @@ struct CompilerImpl::CallHandler::Private {
       }
       list.Append(&function);
     };
-    const ExecutableImpl& executable = *input.scope.GetCompiler().GetState().executable;
-    for (const auto& entry : executable.GetScriptFunctions({nameSpace, name})) offer(entry.value);
-    const Bindings& registry = input.scope.GetRegistry();
-    for (const auto& entry : registry.GetIntrinsics(Name{nameSpace, name})) offer(entry.value);
-    for (const auto& entry : registry.GetExternalFunctions(Name{nameSpace, name}, 1)) offer(entry.value);
+    const auto inNamespace = [nameSpace](std::uint64_t key) {
+      return static_cast<unsigned int>(key) == nameSpace.GetValue();
+    };
+    for (const auto& entry : named.script)
+      if (inNamespace(entry.key)) offer(entry.value);
+    for (const auto& entry : named.intrinsics)
+      if (inNamespace(entry.key)) offer(entry.value);
+    for (const auto& entry : named.natives)
+      if (inNamespace(entry.key)) offer(entry.value);
     return exact;
   }
 
-  /// Calls visit with each namespace key in search order, the qualified form
-  /// of a namespace text and then the text alone; visit returns true to stop.
+  /// Calls visit with each namespace key of keys (Namespaces) in search
+  /// order, the qualified form of a namespace text and then the text alone;
+  /// visit returns true to stop.
   template <class Visit>
-  static void ForEachNamespace(const Input& input, CStringView nameSpace, Visit visit) {
-    const Array<Key32> keys = Namespaces(input);
+  static void ForEachNamespace(const Input& input, const Array<Key32>& keys, CStringView nameSpace, Visit visit) {
     const TBindings& environment = input.scope.GetEnvironment();
     for (unsigned int i = keys.GetSize(); i-- > 0;) {
       Key32 key = keys[i];
@@ -103,10 +122,11 @@ struct CompilerImpl::CallHandler::Private {
     if (!nameSpace.Empty()) visit(Key32(nameSpace));
   }
 
-  static Candidates Collect(const Input& input, CStringView nameSpace, Key32 name) {
-    const std::uint64_t signature = input.GetSignature();
+  static Candidates Collect(const Input& input, const Array<Key32>& keys, CStringView nameSpace, Key32 name,
+                            std::uint64_t signature) {
     Candidates list;
-    ForEachNamespace(input, nameSpace, [&](Key32 key) { return Get(input, key, name, signature, list); });
+    const Named named(input, name);
+    ForEachNamespace(input, keys, nameSpace, [&](Key32 key) { return Get(input, named, key, signature, list); });
     return list;
   }
 
@@ -153,26 +173,36 @@ struct CompilerImpl::CallHandler::Private {
     return true;
   }
 
-  /// Applies the first candidate of cost 0, else the cheapest; null when none fits.
+  /// Applies the first candidate of cost 0, else the cheapest, which must
+  /// be the only one of its cost; null when none fits.
   static const Type* ExpectCall(Input& input, const Candidates& candidates) {
-    Sequence<unsigned int, const Function*> ranking;
+    const Function* cheapest = nullptr;
+    unsigned int lowest = 0;
+    bool tied = false;
     for (const Function* function : candidates) {
       unsigned int cost = 0;
       if (!Cost(input, *function, cost)) continue;
       if (cost == 0) return ApplyCall(input, *function);
-      ranking.Insert(cost, function);
+      if (!cheapest || cost < lowest) {
+        cheapest = function;
+        lowest = cost;
+        tied = false;
+      } else if (cost == lowest) {
+        tied = true;
+      }
     }
-    if (ranking.Empty()) return nullptr;
-    if (ranking.GetSize() > 1 && ranking[0].key == ranking[1].key)
-      TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
-    return ApplyCall(input, *ranking[0].value);
+    if (!cheapest) return nullptr;
+    if (tied) TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
+    return ApplyCall(input, *cheapest);
   }
 
   /// Instantiates the template functions of the name that fit the call, once per key.
-  static void InstantiateTemplates(Input& input, CStringView nameSpace, Key32 name) {
+  static void InstantiateTemplates(Input& input, const Array<Key32>& keys, CStringView nameSpace, Key32 name,
+                                   std::uint64_t signature) {
     TBindings& environment = input.scope.GetEnvironment();
+    if (!environment.HasTemplateFunctions(name)) return;
     Array<const TBindings::TemplateFunction*> templates;
-    ForEachNamespace(input, nameSpace, [&](Key32 key) {
+    ForEachNamespace(input, keys, nameSpace, [&](Key32 key) {
       for (const auto& entry : environment.GetTemplateFunctions({key, name})) {
         const TBindings::TemplateFunction& function = entry.value;
         if (function.templateArguments != input.templateArguments.GetSize()) continue;
@@ -183,7 +213,7 @@ struct CompilerImpl::CallHandler::Private {
       }
       return false;
     });
-    const unsigned int templateKey = static_cast<unsigned int>(input.GetSignature());
+    const unsigned int templateKey = static_cast<unsigned int>(signature);
     for (const TBindings::TemplateFunction* function : templates) {
       const unsigned int parameters = function->parameters.GetSize();
       if (!parameters) continue;
@@ -393,10 +423,11 @@ bool CompilerImpl::CallHandler::Input::Build(Token*& first, unsigned int maxCoun
 }
 
 std::uint64_t CompilerImpl::CallHandler::Input::GetSignature() const {
-  Array<Argument> types;
   const Type* none = scope.GetRegistry().GetVoid();
-  for (const Arg& argument : arguments) types.Append(Argument(argument.type ? argument.type : none));
-  return Bindings::MakeSignature(templateArguments.GetView(), types.GetView());
+  unsigned int parameters = Key32::kEmpty;
+  for (const Arg& argument : arguments) parameters = Bindings::AddToSignature(parameters, argument.type ? argument.type : none);
+  const auto templates = static_cast<unsigned int>(Bindings::MakeSignature(templateArguments.GetView(), {}));
+  return static_cast<std::uint64_t>(parameters) << 32 | templates;
 }
 
 void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
@@ -421,8 +452,10 @@ void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
 
 Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, Key32 name, Input& input,
                                                          bool fitting) {
-  Private::InstantiateTemplates(input, nameSpace, name);
-  Array<const Function*> candidates = Private::Collect(input, nameSpace, name);
+  const Array<Key32> keys = Private::Namespaces(input);
+  const std::uint64_t signature = input.GetSignature();
+  Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
+  Array<const Function*> candidates = Private::Collect(input, keys, nameSpace, name, signature);
   if (!fitting) return candidates;
   Array<const Function*> fit;
   unsigned int cost = 0;
@@ -436,15 +469,17 @@ const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& fu
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
-  Private::InstantiateTemplates(input, nameSpace, name);
-  return Private::ExpectCall(input, Private::Collect(input, nameSpace, name));
+  const Array<Key32> keys = Private::Namespaces(input);
+  const std::uint64_t signature = input.GetSignature();
+  Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
+  return Private::ExpectCall(input, Private::Collect(input, keys, nameSpace, name, signature));
 }
 
 const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver) {
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, true) || !at) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, true) || !at) return nullptr;
   if (!IsSymbol(at, kAtKey) && !IsBracket(at, kParenthesisKey)) return nullptr;
   source.position = position;
   Input input(source, scope);

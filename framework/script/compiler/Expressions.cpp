@@ -140,8 +140,8 @@ struct CompilerImpl::ExpressionHandler::Private {
   static bool External(Source& source, Scope& scope, Token*& cursor, Value& value) {
     Token* at = cursor;
     VM::Source position = source.position;
-    CString written;
-    if (!ReadNamespacedName(position, at, written, true)) return false;
+    WrittenName written;
+    if (!written.Read(position, at, true)) return false;
     const auto parts = SplitNamespace(written.GetView());
     const CStringView qualifier = parts.Get<0>();
     const Key32 name(parts.Get<1>());

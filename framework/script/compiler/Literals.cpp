@@ -90,8 +90,8 @@ const Type* CompilerImpl::ParseConstLiteral(Source& source, Scope& scope, Token*
   }
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, true)) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, true)) return nullptr;
   const TBindings::Constant* constant = FindConstant(scope, written.GetView());
   if (!constant) return nullptr;
   cursor = at;

@@ -178,8 +178,8 @@ const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) {
   if (cursor && cursor->GetType() == Token::kKeyword && cursor->GetKey() == kTypeof) return ParseTypeof(source, cursor);
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, false)) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, false)) return nullptr;
   const Type* type = FindType(written.GetView());
   if (!type && IsSymbol(at, kAtKey)) {
     const VM::Source before = source.position;
