@@ -127,12 +127,7 @@ Range<TBindings::TemplateFunctions> EnvironmentImpl::GetTemplateFunctions(Name n
   return {mTemplateFunctions, begin, end};
 }
 
-bool EnvironmentImpl::HasTemplateFunctions(Key32 name) const {
-  // The name is the high half of the key, so its functions lie together.
-  const std::uint64_t first = MakeSymbolKey(Key32(0u), name);
-  const unsigned int at = mTemplateFunctions.InsertionPoint(first);
-  return at < mTemplateFunctions.GetSize() && (mTemplateFunctions[at].key >> 32) == name.GetValue();
-}
+bool EnvironmentImpl::HasTemplateFunctions(Key32 name) const { return HasEntriesNamed(mTemplateFunctions, name); }
 
 const Type* EnvironmentImpl::InstantiateTemplateType(Name name, TypeList arguments) {
   const TemplateType* found = GetTemplateType(name);

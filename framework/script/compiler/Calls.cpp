@@ -7,6 +7,8 @@
 #include "framework/script/compiler/Variables.h"
 #include "framework/system/DebugPrint.h"
 
+#include <cstring>
+
 namespace Vantor::VM::Detail {
 
 namespace {
@@ -39,17 +41,22 @@ struct CompilerImpl::CallHandler::Private {
 
   /// The namespaces in view, searched from the last: the usings and, for a
   /// method, the namespaces of the receiver's inheritance record and its
-  /// type's name key; each once, where it first appears.
-  static Array<Key32> Namespaces(const Input& input) {
-    Array<Key32> keys(input.scope.GetUsings().GetView());
-    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return keys;
+  /// type's name key; each once, where it first appears. The scope's usings
+  /// themselves when no receiver adds to them, else storage, filled.
+  static const Array<Key32>& Namespaces(const Input& input, Array<Key32>& storage) {
+    const Array<Key32>& usings = input.scope.GetUsings();
+    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return usings;
     const Type* receiver = input.arguments[0].type;
+    const Array<Key32>& inherited = RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces;
+    Array<Key32>& keys = storage;
+    keys.Reserve(usings.GetSize() + inherited.GetSize() + 1);
+    keys.Append(usings.GetView());
     const auto add = [&keys](Key32 key) {
       for (const Key32 known : keys)
         if (known == key) return;
       keys.Append(key);
     };
-    for (const Key32 key : RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces) add(key);
+    for (const Key32 key : inherited) add(key);
     add(receiver->name);
     return keys;
   }
@@ -75,6 +82,36 @@ struct CompilerImpl::CallHandler::Private {
     Range<Bindings::ExternalFunctions> natives;
   };
 
+  /// Iterators over the entries of a name's run that are in one namespace.
+  template <class Iterator>
+  struct Run {
+    Iterator first;
+    Iterator last;
+    Iterator begin() const noexcept { return first; }
+    Iterator end() const noexcept { return last; }
+  };
+
+  /// The entries of named (a name in every namespace) in nameSpace: the
+  /// namespace is the keys' low half, so its entries lie together.
+  template <class Table>
+  static auto InNamespace(const Range<Table>& named, Key32 nameSpace) {
+    const auto namespaceOf = [](const auto& entry) { return static_cast<unsigned int>(entry.key); };
+    auto first = named.begin();
+    unsigned int count = named.GetSize();
+    while (count > 0) {
+      const unsigned int half = count / 2;
+      if (namespaceOf(*(first + half)) < nameSpace.GetValue()) {
+        first = first + (half + 1);
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    auto last = first;
+    while (last != named.end() && namespaceOf(*last) == nameSpace.GetValue()) ++last;
+    return Run<decltype(first)>{first, last};
+  }
+
   /// The candidates of (namespace, name) in the three tables; an exact match
   /// goes first and ends the search (true).
   static bool Get(const Input& input, const Named& named, Key32 nameSpace, std::uint64_t signature,
@@ -92,15 +129,9 @@ struct CompilerImpl::CallHandler::Private {
       }
       list.Append(&function);
     };
-    const auto inNamespace = [nameSpace](std::uint64_t key) {
-      return static_cast<unsigned int>(key) == nameSpace.GetValue();
-    };
-    for (const auto& entry : named.script)
-      if (inNamespace(entry.key)) offer(entry.value);
-    for (const auto& entry : named.intrinsics)
-      if (inNamespace(entry.key)) offer(entry.value);
-    for (const auto& entry : named.natives)
-      if (inNamespace(entry.key)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.script, nameSpace)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.intrinsics, nameSpace)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.natives, nameSpace)) offer(entry.value);
     return exact;
   }
 
@@ -173,16 +204,16 @@ struct CompilerImpl::CallHandler::Private {
     return true;
   }
 
-  /// Applies the first candidate of cost 0, else the cheapest, which must
-  /// be the only one of its cost; null when none fits.
-  static const Type* ExpectCall(Input& input, const Candidates& candidates) {
+  /// The first candidate of cost 0, else the cheapest, which must be the
+  /// only one of its cost; null when none fits.
+  static const Function* Choose(Input& input, const Candidates& candidates) {
     const Function* cheapest = nullptr;
     unsigned int lowest = 0;
     bool tied = false;
     for (const Function* function : candidates) {
       unsigned int cost = 0;
       if (!Cost(input, *function, cost)) continue;
-      if (cost == 0) return ApplyCall(input, *function);
+      if (cost == 0) return function;
       if (!cheapest || cost < lowest) {
         cheapest = function;
         lowest = cost;
@@ -191,9 +222,61 @@ struct CompilerImpl::CallHandler::Private {
         tied = true;
       }
     }
-    if (!cheapest) return nullptr;
     if (tied) TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
-    return ApplyCall(input, *cheapest);
+    return cheapest;
+  }
+
+  /// Whether a call like this one is remembered, and under which key: one
+  /// of a simple name without template functions, every argument's type known.
+  static bool IsMemorable(const Input& input, CStringView nameSpace, Key32 name, std::uint64_t signature,
+                          std::uint64_t& key) {
+    if (!nameSpace.Empty() || input.scope.GetEnvironment().HasTemplateFunctions(name)) return false;
+    for (const Input::Arg& argument : input.arguments)
+      if (!argument.type) return false;
+    key = static_cast<std::uint64_t>(name.GetValue()) << 32 |
+          static_cast<unsigned int>(signature ^ (signature >> 32));
+    return true;
+  }
+
+  static void TableSizes(const Input& input, unsigned int (&sizes)[3]) {
+    const Bindings& registry = input.scope.GetRegistry();
+    sizes[0] = input.scope.GetCompiler().GetState().executable->GetScriptFunctionTable().GetSize();
+    sizes[1] = registry.GetIntrinsicTable().GetSize();
+    sizes[2] = registry.GetExternalFunctionTable().GetSize();
+  }
+
+  static bool Matches(const State::ResolvedCall& call, const Input& input, const Array<Key32>& keys) {
+    unsigned int sizes[3];
+    TableSizes(input, sizes);
+    if (std::memcmp(sizes, call.tables, sizeof(sizes)) != 0) return false;
+    if (!(call.namespaces == keys.GetView())) return false;
+    const unsigned int count = input.arguments.GetSize();
+    if (call.types.GetSize() != count + input.templateArguments.GetSize()) return false;
+    for (unsigned int i = 0; i < count; ++i)
+      if (call.types[i] != input.arguments[i].type) return false;
+    for (unsigned int i = 0; i < input.templateArguments.GetSize(); ++i)
+      if (call.types[count + i] != input.templateArguments[i].type) return false;
+    return true;
+  }
+
+  /// The choice remembered for a call like this one; false when there is none.
+  static bool Recall(const Input& input, const Array<Key32>& keys, std::uint64_t key, const Function*& chosen) {
+    const auto& resolved = input.scope.GetCompiler().GetState().resolved;
+    for (unsigned int at = resolved.InsertionPoint(key); at < resolved.GetSize() && resolved[at].key == key; ++at) {
+      if (!Matches(resolved[at].value, input, keys)) continue;
+      chosen = resolved[at].value.chosen;
+      return true;
+    }
+    return false;
+  }
+
+  static void Remember(const Input& input, const Array<Key32>& keys, std::uint64_t key, const Function* chosen) {
+    State::ResolvedCall& call = *input.scope.GetCompiler().GetState().resolved.Insert(key);
+    call.namespaces = keys.GetView();
+    for (const Input::Arg& argument : input.arguments) call.types.Append(argument.type);
+    for (const Argument& argument : input.templateArguments) call.types.Append(argument.type);
+    TableSizes(input, call.tables);
+    call.chosen = chosen;
   }
 
   /// Instantiates the template functions of the name that fit the call, once per key.
@@ -452,7 +535,8 @@ void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
 
 Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, Key32 name, Input& input,
                                                          bool fitting) {
-  const Array<Key32> keys = Private::Namespaces(input);
+  Array<Key32> storage;
+  const Array<Key32>& keys = Private::Namespaces(input, storage);
   const std::uint64_t signature = input.GetSignature();
   Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
   Array<const Function*> candidates = Private::Collect(input, keys, nameSpace, name, signature);
@@ -469,10 +553,18 @@ const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& fu
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
-  const Array<Key32> keys = Private::Namespaces(input);
+  Array<Key32> storage;
+  const Array<Key32>& keys = Private::Namespaces(input, storage);
   const std::uint64_t signature = input.GetSignature();
-  Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
-  return Private::ExpectCall(input, Private::Collect(input, keys, nameSpace, name, signature));
+  std::uint64_t key = 0;
+  const bool memorable = Private::IsMemorable(input, nameSpace, name, signature, key);
+  const Function* chosen = nullptr;
+  if (!memorable || !Private::Recall(input, keys, key, chosen)) {
+    Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
+    chosen = Private::Choose(input, Private::Collect(input, keys, nameSpace, name, signature));
+    if (memorable) Private::Remember(input, keys, key, chosen);
+  }
+  return chosen ? Private::ApplyCall(input, *chosen) : nullptr;
 }
 
 const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver) {
