@@ -45,8 +45,8 @@ struct CompilerImpl::CallHandler::Private {
   /// themselves when no receiver adds to them, else storage, filled.
   static const Array<Key32>& Namespaces(const Input& input, Array<Key32>& storage) {
     const Array<Key32>& usings = input.scope.GetUsings();
-    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return usings;
-    const Type* receiver = input.arguments[0].type;
+    const Type* receiver = ReceiverOf(input);
+    if (!receiver) return usings;
     const Array<Key32>& inherited = RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces;
     Array<Key32>& keys = storage;
     keys.Reserve(usings.GetSize() + inherited.GetSize() + 1);
@@ -59,6 +59,11 @@ struct CompilerImpl::CallHandler::Private {
     for (const Key32 key : inherited) add(key);
     add(receiver->name);
     return keys;
+  }
+
+  /// The type whose namespaces a method call searches too; null for a function call.
+  static const Type* ReceiverOf(const Input& input) noexcept {
+    return input.receiver && !input.arguments.Empty() ? input.arguments[0].type : nullptr;
   }
 
   using Candidates = Array<const Function*>;
@@ -245,11 +250,11 @@ struct CompilerImpl::CallHandler::Private {
     sizes[2] = registry.GetExternalFunctionTable().GetSize();
   }
 
-  static bool Matches(const State::ResolvedCall& call, const Input& input, const Array<Key32>& keys) {
+  static bool Matches(const State::ResolvedCall& call, const Input& input) {
     unsigned int sizes[3];
     TableSizes(input, sizes);
     if (std::memcmp(sizes, call.tables, sizeof(sizes)) != 0) return false;
-    if (!(call.namespaces == keys.GetView())) return false;
+    if (call.receiver != ReceiverOf(input) || !(call.usings == input.scope.GetUsings())) return false;
     const unsigned int count = input.arguments.GetSize();
     if (call.types.GetSize() != count + input.templateArguments.GetSize()) return false;
     for (unsigned int i = 0; i < count; ++i)
@@ -260,19 +265,20 @@ struct CompilerImpl::CallHandler::Private {
   }
 
   /// The choice remembered for a call like this one; false when there is none.
-  static bool Recall(const Input& input, const Array<Key32>& keys, std::uint64_t key, const Function*& chosen) {
+  static bool Recall(const Input& input, std::uint64_t key, const Function*& chosen) {
     const auto& resolved = input.scope.GetCompiler().GetState().resolved;
     for (unsigned int at = resolved.InsertionPoint(key); at < resolved.GetSize() && resolved[at].key == key; ++at) {
-      if (!Matches(resolved[at].value, input, keys)) continue;
+      if (!Matches(resolved[at].value, input)) continue;
       chosen = resolved[at].value.chosen;
       return true;
     }
     return false;
   }
 
-  static void Remember(const Input& input, const Array<Key32>& keys, std::uint64_t key, const Function* chosen) {
+  static void Remember(const Input& input, std::uint64_t key, const Function* chosen) {
     State::ResolvedCall& call = *input.scope.GetCompiler().GetState().resolved.Insert(key);
-    call.namespaces = keys.GetView();
+    call.usings = input.scope.GetUsings().GetView();
+    call.receiver = ReceiverOf(input);
     for (const Input::Arg& argument : input.arguments) call.types.Append(argument.type);
     for (const Argument& argument : input.templateArguments) call.types.Append(argument.type);
     TableSizes(input, call.tables);
@@ -553,16 +559,16 @@ const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& fu
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
-  Array<Key32> storage;
-  const Array<Key32>& keys = Private::Namespaces(input, storage);
   const std::uint64_t signature = input.GetSignature();
   std::uint64_t key = 0;
   const bool memorable = Private::IsMemorable(input, nameSpace, name, signature, key);
   const Function* chosen = nullptr;
-  if (!memorable || !Private::Recall(input, keys, key, chosen)) {
+  if (!memorable || !Private::Recall(input, key, chosen)) {
+    Array<Key32> storage;
+    const Array<Key32>& keys = Private::Namespaces(input, storage);
     Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
     chosen = Private::Choose(input, Private::Collect(input, keys, nameSpace, name, signature));
-    if (memorable) Private::Remember(input, keys, key, chosen);
+    if (memorable) Private::Remember(input, key, chosen);
   }
   return chosen ? Private::ApplyCall(input, *chosen) : nullptr;
 }

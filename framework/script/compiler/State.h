@@ -97,7 +97,10 @@ struct CompilerImpl::State {
   /// (none: nothing fitted). A call alike made while the tables searched
   /// have not grown chooses the same.
   struct ResolvedCall {
-    Array<Key32> namespaces;
+    /// The usings in view and the receiver's type (none for a function),
+    /// from which the namespaces searched follow.
+    Array<Key32> usings;
+    const Type* receiver = nullptr;
     /// The types of the arguments, then of the template arguments.
     Array<const Type*> types;
     /// The sizes of the script function, intrinsic and native tables.
