@@ -4,6 +4,7 @@
 #include "framework/script/Context.h"
 #include "framework/script/ExecutableImpl.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Vantor::VM::Detail {
@@ -11,8 +12,9 @@ namespace Vantor::VM::Detail {
 /// The binder of the core library's "Join" of Strings, set by the core
 /// library. In "s = Join(s, ...)" the interpreter lets the variable's count
 /// go for the call when nothing else holds s, so that "Join" appends in place
-/// (IsBuildingString).
-extern BinderEntry gStringJoin;
+/// (IsBuildingString). Atomic, since environments may register the core
+/// library on several threads at once.
+extern std::atomic<BinderEntry> gStringJoin;
 
 /// The execution context and its interpreter.
 ///

@@ -344,7 +344,7 @@ unsigned int ResultSize(const Function& function) noexcept {
   return call;
 }
 
-BinderEntry gStringJoin = nullptr;
+std::atomic<BinderEntry> gStringJoin{nullptr};
 
 void ContextImpl::LendJoined(const unsigned char* sp, const Instruction* call, unsigned char* frame) noexcept {
   const Instruction& next = call[1];
@@ -675,7 +675,7 @@ op_CallExternal: {
     }
     VANTOR_VM_SYNC();
     if (sp + kNativeRoom > limit && !CheckRoom(0)) return;
-    if (native.binder == gStringJoin) LendJoined(sp, ip, frame);
+    if (native.binder == gStringJoin.load(std::memory_order_relaxed)) LendJoined(sp, ip, frame);
     reinterpret_cast<ContextBinderEntry>(native.binder)(native, *this);
     mBuildingString = false;
     VANTOR_VM_AFTER_CALL();

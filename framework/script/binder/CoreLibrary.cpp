@@ -328,7 +328,7 @@ void BindStrings(TBindings& environment) {
   Bind<&Key32ToString>(registry, "ToString");
   Bind<&Float32ToString>(registry, "ToString");
   const Argument string(registry.GetString());
-  gStringJoin = BindVaradic<&Join>(registry, "Join", string, string).binder;
+  gStringJoin.store(BindVaradic<&Join>(registry, "Join", string, string).binder, std::memory_order_relaxed);
   Bind<&Dump>(registry, "Dump");
 }
 

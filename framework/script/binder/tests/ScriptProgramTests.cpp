@@ -1,10 +1,17 @@
+#include "framework/core/file/FileSystem.h"
+#include "framework/core/file/ResourcePool.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/CoreLibrary.h"
+#include "framework/script/compiler/Compiler.h"
+#include "framework/script/compiler/TextFile.h"
 #include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Small whole programs and what they print: loops, recursion, calls with
@@ -173,6 +180,51 @@ TEST(ScriptProgramTest, AStringBuiltByJoinGrowsInPlaceOnlyWhileTheVariableAloneH
       EXPECT_GE(strings.size(), 2u) << test.name << ": every Join makes a new String";
     }
   }
+}
+
+/// What one thread's script kept: the Strings it showed and the last length.
+thread_local std::set<const String*> tKept;
+thread_local unsigned int tKeptLength = 0;
+void Keep(String& text) {
+  tKept.insert(&text);
+  tKeptLength = text.GetText().GetSize();
+}
+
+TEST(ScriptProgramTest, EnvironmentsMadeOnSeveralThreadsAtOnceEachBuildTheirStringsInPlace) {
+  // Every environment gets the core library; while one thread registers it,
+  // the others run their "s = Join(s, ...)" loops, which ask which native is
+  // the core library's Join.
+  const ScriptHarness holder;  // holds the libraries the threads use
+  const char* text =
+      "String s = \"\"; for (Int32 i = 0; i < 40; i++) { s = Join(s, \"ab\"); Keep(s); }\n";
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 6;
+  int inPlace[kThreads] = {};
+  std::thread threads[kThreads];
+  for (int t = 0; t < kThreads; ++t) {
+    threads[t] = std::thread([&, t] {
+      IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
+      for (int round = 0; round < kRounds; ++round) {
+        Reference<TBindings> environment = TBindings::Create();
+        BindCore(*environment);
+        VM::Bind<&Keep>(*environment, Detail::kGlobalNamespace, "Keep");
+        Reference<File::FileSystem> files = File::FileSystem::Create(true);
+        Reference<File::ResourcePool> pool = File::ResourcePool::Create("Threads", *files);
+        Reference<Detail::TextFile> file = new (Heap{}) Detail::TextFile();
+        file->GetValue() = ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text),
+                                                                static_cast<unsigned int>(std::strlen(text)));
+        pool->InsertToken(L"main.txt", 1, Detail::SourceFileType(), *file);
+        Reference<Compiler> compiler = Compiler::Create(*pool);
+        Executable& program = compiler->Compile(L"main.txt", *environment, client);
+        if (!program) return;
+        tKept.clear();
+        program.CreateContext()->Run();
+        if (tKept.size() == 1 && tKeptLength == 80) ++inPlace[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(inPlace[t], kRounds) << "thread " << t;
 }
 
 }  // namespace
