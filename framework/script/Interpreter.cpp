@@ -219,11 +219,15 @@ void OpAssign(Opcode opcode, unsigned char* address, std::uint32_t value) noexce
   }
 }
 
+/// A 4-byte variable's value pushed.
+bool IsVariablePush32(Opcode opcode) noexcept {
+  return opcode == Opcode::optimisationPushGlobalByValue32 || opcode == Opcode::optimisationPushLocalByValue32;
+}
+
 /// A push of 4 bytes the interpreter can read without pushing them: a
 /// variable or a constant.
 bool IsValuePush32(Opcode opcode) noexcept {
-  return opcode == Opcode::optimisationPushGlobalByValue32 || opcode == Opcode::optimisationPushLocalByValue32 ||
-         opcode == Opcode::optimisationPushConst32;
+  return IsVariablePush32(opcode) || opcode == Opcode::optimisationPushConst32;
 }
 
 /// "PushGlobalByAdr" or "PushLocalByAdr".
@@ -474,8 +478,14 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     unsigned char* variable = (area) + Offset(*ip);                                   \
     Store(variable, Load<unsigned int>(variable) + StepOf(ip[1].opcode));             \
     ip += 2;                                                                          \
-    /* A for loop's step runs into the marker of its condition. */                    \
+    /* A for loop's step runs into the marker of its condition, */                    \
     if (ip[1].opcode == O::Marker) ++ip;                                              \
+    /* most often "v < c" before the jump back, taken here too. */                    \
+    if constexpr (!kGuarded)                                                          \
+      if (IsVariablePush32(ip[1].opcode) && IsComparisonWithConstant(ip + 2)) {       \
+        ++ip;                                                                         \
+        VANTOR_VM_COMPARE_IN_PLACE(ip->opcode == O::optimisationPushGlobalByValue32 ? globals : frame); \
+      }                                                                               \
     VANTOR_VM_NEXT();                                                                 \
   } while (false)
   // "v < c" before its jump as one step.

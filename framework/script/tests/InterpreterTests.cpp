@@ -439,6 +439,30 @@ TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) 
   EXPECT_EQ(steps->GetRetainCount(), 2u) << "the test and the slot";
 }
 
+// A for loop's step that runs (over its marker, or not) into a variable's
+// comparison with a constant takes the comparison and its jump in the same
+// step; a jump into the comparison still finds it.
+TEST_F(Interpreter, AStepIntoItsLoopsComparisonLeavesWhatItsInstructionsLeave) {
+  SetMain({// 0: the Int32 at 16 counted up to 4, the step running into a marker
+           Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushConst32, 4, 4),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 0),
+           // 8: the local at 20 stepped down to -1, the jump on false not taken
+           Make(O::PushLocalByAdr, 0, 20), Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfFalse32, 0, 16), Make(O::optimisationPushConst8, 1, 0x55),
+           // 16: entered at its comparison, the Int32 at 16 counted on to 6
+           Make(O::Jump, 0, 20), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 6), Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 17),
+           Make(O::optimisationPushConst8, 1, 0x66), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 20)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  EXPECT_EQ(Above(context), "556606000000ffffffff");
+}
+
 // Two 4-byte pushes, and an operation whose result a 4-byte assignment
 // takes, run as one step each.
 TEST_F(Interpreter, FusedPushesAndAssignedResultsLeaveWhatTheirInstructionsLeave) {

@@ -36,6 +36,13 @@ const Program kPrograms[] = {
      "Int32 m = 3; Int32 a = m++; Int32 b = ++m; Int32 c = m--; Int32 d = --m; Print(a); Print(b); Print(c); "
      "Print(d);\n",
      {"45", "55", "15", "5", "3", "5", "5", "3"}},
+    {"for loops over locals: nested, never entered and below zero",
+     "Int32 Grid() { Int32 c = 0; for (Int32 i = 0; i < 3; i++) { for (Int32 j = 0; j < 4; j++) {\n"
+     "  if (j != 2) { c = j + c * 10; } } } return c; }\n"
+     "Int32 None() { Int32 c = 5; for (Int32 i = 0; i < 0; i++) c = 0; return c; }\n"
+     "Int32 Down() { Int32 c = 0; for (Int32 i = -5; i < -1; i++) c += i; return c; }\n"
+     "Print(Grid()); Print(None()); Print(Down());\n",
+     {"13013013", "5", "-14"}},
     {"comparisons taken as jumps and as values",
      "Int32 x = 4; if (x < 5) { Print(1); } else { Print(0); }\n"
      "if (5 < x) { Print(1); } else { Print(0); }\n"
