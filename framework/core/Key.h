@@ -32,9 +32,9 @@ struct KeyHash {
     for (; text && *text; ++text) hash = Add(hash, *text);
     return hash;
   }
+  /// From hash on: the key of a text that continues one whose key hash is.
   template <class C>
-  static constexpr unsigned int Of(const C* text, unsigned int size) noexcept {
-    unsigned int hash = kStart;
+  static constexpr unsigned int Of(const C* text, unsigned int size, unsigned int hash = kStart) noexcept {
     unsigned int i = 0;
     // Four characters a step give the same sum, h * 33^4 + c0 * 33^3 + c1 *
     // 33^2 + c2 * 33 + c3, with one multiply on the carried chain instead of

@@ -272,8 +272,10 @@ void Tokeniser::Private::BlockAllocator::AddBlock(std::uint64_t size) {
   // gets a block that holds it rather than running past the end.
   const std::uint64_t capacity = size > kBlockSize ? size : kBlockSize;
   if (capacity > Vantor::Detail::ArrayCore::kMaxSize) Vantor::Detail::OutOfMemory(size);
-  CString& block = *mBlocks.Append(CString(static_cast<unsigned int>(capacity), Vantor::Detail::GetGlobalAllocator()));
-  mCurrent = block.GetData();
+  // Left unwritten: the tokens made in it write every byte they use.
+  Array<unsigned char>& block = *mBlocks.Append(Array<unsigned char>(Vantor::Detail::GetGlobalAllocator()));
+  block.SetSizeForOverwrite(static_cast<unsigned int>(capacity));
+  mCurrent = reinterpret_cast<char*>(block.GetData());
   mEnd = mCurrent + capacity;
 }
 

@@ -230,7 +230,7 @@ class Tokeniser : public Object {
      private:
       void AddBlock(std::uint64_t size);
 
-      Array<CString> mBlocks;
+      Array<Array<unsigned char>> mBlocks;
       char* mCurrent = nullptr;
       char* mEnd = nullptr;
     };

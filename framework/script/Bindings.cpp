@@ -10,7 +10,7 @@ SymbolKey KeyOf(Bindings::Name name) noexcept { return MakeSymbolKey(name.Get<0>
 
 unsigned int HashIds(ArrayViewOfType<const Argument> arguments) noexcept {
   unsigned int hash = Key32::kEmpty;
-  for (const Argument& argument : arguments) hash = hash * 33u + (argument.type ? argument.type->id : 0u);
+  for (const Argument& argument : arguments) hash = Bindings::AddToSignature(hash, argument.type);
   return hash;
 }
 
@@ -18,6 +18,12 @@ unsigned int HashIds(ArrayViewOfType<const Argument> arguments) noexcept {
 template <class Table>
 Range<Table> KeyRange(const Table& table, SymbolKey key, std::uint64_t count) {
   const unsigned int begin = table.InsertionPoint(key);
+  // One key, the usual question: its few entries follow the first.
+  if (count == 1) {
+    unsigned int end = begin;
+    while (end < table.GetSize() && table[end].key == key) ++end;
+    return {table, begin, end};
+  }
   const bool toEnd = count > ~key;
   const unsigned int end = toEnd ? table.GetSize() : table.InsertionPoint(key + count);
   return {table, begin, end < begin ? begin : end};

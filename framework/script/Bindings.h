@@ -139,6 +139,11 @@ class Bindings : public Data::Dynamic {
   /// djb2 over run-time type ids: template arguments low, parameters high.
   static std::uint64_t MakeSignature(ArrayViewOfType<const Argument> templateArguments,
                                      ArrayViewOfType<const Argument> parameters) noexcept;
+  /// One half of a signature a type at a time: from Key32::kEmpty, each
+  /// type's id added (0 for none).
+  static unsigned int AddToSignature(unsigned int hash, const Type* type) noexcept {
+    return hash * 33u + (type ? type->id : 0u);
+  }
 
  private:
   /// The common step of every type registration.

@@ -73,6 +73,9 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   unsigned short GetId() const noexcept { return mId; }
   /// The outcome of the last Run: its main code reached its final "Quit".
   bool IsValid() const noexcept { return mValid; }
+  /// True during the native call of "s = Join(s, ...)" in which the variable
+  /// s let its count go: "Join" may then append to s in place.
+  bool IsBuildingString() const noexcept { return mBuildingString; }
   /// The list of cycle-tracked objects, newest first.
   Detail::TrackingList& GetTrackingList() noexcept { return *this; }
   const Detail::TrackingList& GetTrackingList() const noexcept { return *this; }
@@ -92,6 +95,7 @@ class Context : public Data::Dynamic, private Detail::TrackingList {
   Detail::ValueStack mVariadic;
   unsigned short mId;
   bool mValid = false;
+  bool mBuildingString = false;
 
  private:
   bool mStopRequested = false;

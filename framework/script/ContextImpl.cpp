@@ -25,21 +25,9 @@ constexpr unsigned char kEmptyLayout[4] = {};
 /// Value-stack words the depth report searches.
 constexpr unsigned int kDepthWords = 1024;
 
-/// Bytes a parameter takes on the stack.
-unsigned int ArgumentSize(const Argument& argument) noexcept {
-  if (argument.byAddress) return 8;
-  return argument.type ? argument.type->size : 0;
-}
-
-bool IsReleasedOnReturn(const Argument& argument) noexcept {
-  return !argument.byAddress && argument.type && argument.type->IsObjectType();
-}
-
 unsigned int ResultSize(const Function& function) noexcept {
   return function.result.type ? function.result.type->size : 0;
 }
-
-const unsigned char* LayoutOf(const unsigned char* frame) noexcept { return Load<const unsigned char*>(frame - 8); }
 
 }  // namespace
 
@@ -151,16 +139,22 @@ Object* ContextImpl::GetNull(unsigned int id, Object* fallback) const {
 void ContextImpl::Run() {
   if (mAborted) return;
   const Code& main = GetExecutableImpl().GetMainCode();
-  Interpret(main.begin(), main.end());
+  // Linked code ends in "Quit"; code made by hand may run off its end.
+  if (!main.Empty() && main.GetLast().opcode == Opcode::Quit)
+    Interpret<false>(main.begin(), main.end());
+  else
+    Interpret<true>(main.begin(), main.end());
   mValid = mCompleted && !mAborted;
 }
 
+template <bool kGuarded>
 void ContextImpl::Interpret(const Instruction* ip, const Instruction* stop) {
   // The position of the native is the one the interpreter wrote before it
   // called: the abort reports the script's line, and the caller goes on.
   try {
-    Execute(ip, stop);
+    Execute<kGuarded>(ip, stop);
   } catch (const Error& error) {
+    mBuildingString = false;
     Abort(error.GetMessage().GetView());
   }
 }
@@ -182,7 +176,7 @@ bool ContextImpl::CallFromNative(const ScriptFunction& function) {
   sentinel[0].opcode = Opcode::Quit;
   sentinel[0].a = ResultSize(function) << 8;
   if (!mAborted && EnterCall(function, sentinel, 0, false, !function.IsFrameWithoutObjects()))
-    Interpret(function.code.begin(), sentinel + 1);
+    Interpret<false>(function.code.begin(), sentinel + 1);
   mIp = saved;
   if (!mAborted) return mCompleted;
   // Natives may have pushed after the abort emptied the stack down to the

@@ -4,7 +4,17 @@
 #include "framework/script/Context.h"
 #include "framework/script/ExecutableImpl.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace Vantor::VM::Detail {
+
+/// The binder of the core library's "Join" of Strings, set by the core
+/// library. In "s = Join(s, ...)" the interpreter lets the variable's count
+/// go for the call when nothing else holds s, so that "Join" appends in place
+/// (IsBuildingString). Atomic, since environments may register the core
+/// library on several threads at once.
+extern std::atomic<BinderEntry> gStringJoin;
 
 /// The execution context and its interpreter.
 ///
@@ -89,11 +99,28 @@ class ContextImpl final : public Context {
 
  private:
   /// The interpreter loop: runs from ip until it reaches stop, a "Quit" or
-  /// an abort.
+  /// an abort. Unless kGuarded, stop is only reached by a jump or a return,
+  /// never by stepping past the instruction before it.
+  template <bool kGuarded>
   void Execute(const Instruction* ip, const Instruction* stop);
   /// Execute, with the run-time error a native raises (a request out of
   /// range, RequestLimit.h) turned into the abort of the run.
+  template <bool kGuarded>
   void Interpret(const Instruction* ip, const Instruction* stop);
+  /// The call of callee from call pushed above sp, when both stacks have
+  /// room: gives the new top. Otherwise null and nothing pushed, for
+  /// EnterCall to report.
+  unsigned char* EnterFast(unsigned char* sp, const ScriptFunction& callee, const Instruction* call,
+                           bool placeNulls) noexcept;
+  /// The return of a frame that releases nothing, with sp the stack's top;
+  /// gives the calling instruction, or null (nothing done) for Return.
+  const Instruction* ReturnFast(unsigned char*& sp, const ScriptFunction& function, bool select) noexcept;
+  /// The layout record of the frame at base.
+  static const unsigned char* LayoutOf(const unsigned char* base) noexcept {
+    const unsigned char* layout;
+    std::memcpy(&layout, base - 8, sizeof(layout));
+    return layout;
+  }
   /// "Return" and its optimised forms; gives the calling instruction.
   const Instruction* Return(const ScriptFunction& function, bool select);
   /// Leaves a native call's result on top, selected by the calling
@@ -101,6 +128,13 @@ class ContextImpl final : public Context {
   const Instruction* ReturnFromNative(const ExternalFunction& native, const Instruction* call, unsigned int extra,
                                       bool releaseExtra);
   const Instruction* BindFnObject(const Instruction* ip);
+  /// "intrinsicNewObject": the new object (the null one without a factory) pushed, retained.
+  void NewObject(const Type& type);
+  /// Before "CallExternal" of "Join" at call: when the next instruction
+  /// assigns the result to the variable whose String is the first part, and
+  /// the variable and the part are its only counts, the variable holds the
+  /// null String until the assignment and the call is building a String.
+  void LendJoined(const unsigned char* sp, const Instruction* call, unsigned char* frame) noexcept;
   void CallNative(const ExternalFunction& native, bool fast);
   void PushFrame(const unsigned char* layout, bool placeNulls, const ScriptFunction* function);
   /// Releases the object arguments below the frame at base (and a function

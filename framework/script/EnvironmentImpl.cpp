@@ -127,6 +127,8 @@ Range<TBindings::TemplateFunctions> EnvironmentImpl::GetTemplateFunctions(Name n
   return {mTemplateFunctions, begin, end};
 }
 
+bool EnvironmentImpl::HasTemplateFunctions(Key32 name) const { return HasEntriesNamed(mTemplateFunctions, name); }
+
 const Type* EnvironmentImpl::InstantiateTemplateType(Name name, TypeList arguments) {
   const TemplateType* found = GetTemplateType(name);
   if (!found || arguments.GetSize() > found->maxArguments || arguments.GetSize() == 0) return nullptr;

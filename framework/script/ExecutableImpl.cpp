@@ -109,6 +109,14 @@ Range<Executable::ScriptFunctions> ExecutableImpl::GetScriptFunctions(Tuple<Key3
   return {mFunctions, begin, end};
 }
 
+Range<Executable::ScriptFunctions> ExecutableImpl::GetScriptFunctionsNamed(Key32 name) const {
+  const std::uint64_t first = MakeSymbolKey(Key32(0u), name);
+  const unsigned int begin = mFunctions.InsertionPoint(first);
+  unsigned int end = begin;
+  while (end < mFunctions.GetSize() && (mFunctions[end].key >> 32) == name.GetValue()) ++end;
+  return {mFunctions, begin, end};
+}
+
 ScriptFunction& ExecutableImpl::AddScriptFunction(Key32 nameSpace, Key32 name) {
   ScriptFunction& function = *mFunctions.Insert(MakeSymbolKey(nameSpace, name));
   function.nameSpace = nameSpace;
@@ -131,11 +139,13 @@ void ExecutableImpl::Link(const LinkLayout& global, ArrayViewOfType<const Functi
   for (auto& entry : mFunctions) {
     ScriptFunction& function = entry.value;
     function.executable = this;
+    function.SummariseArguments();
     ResolveExternalObjects(function.code);
     Optimise::Call(registry, function.code);
     Finalise::Call(registry, function.code);
   }
   ResolveSwitchTables();
+  mDirect.Fill(registry);
   mLinked = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/script/DirectEntries.h"
 #include "framework/script/Executable.h"
 
 #include <atomic>
@@ -49,6 +50,8 @@ class ExecutableImpl final : public Executable {
   ~ExecutableImpl() override;
 
   Range<ScriptFunctions> GetScriptFunctions(Tuple<Key32, Key32> name) const override;
+  /// The script functions of the name in every namespace, which lie together.
+  Range<ScriptFunctions> GetScriptFunctionsNamed(Key32 name) const;
   explicit operator bool() const override { return mLinked; }
   Reference<Context> CreateContext() const override;
 
@@ -60,10 +63,13 @@ class ExecutableImpl final : public Executable {
   /// Keeps object alive as long as the executable (a switch table).
   void AddReferencedObject(Object& object);
   const Array<unsigned char>& GetLayoutStore() const noexcept { return mLayouts; }
+  /// The registry's natives that may be called directly, as the link step found them.
+  const DirectEntries& GetDirectEntries() const noexcept { return mDirect; }
   const unsigned char* GetGlobalLayout() const noexcept { return mGlobalLayout; }
 
   /// Packs the layouts, resolves external objects, optimises and finalises
-  /// every array, resolves the switch tables and marks the program linked.
+  /// every array, resolves the switch tables, finds the natives that may be
+  /// called directly and marks the program linked.
   void Link(const LinkLayout& global, ArrayViewOfType<const FunctionLayout> functions);
   /// Turns the executable into one that quits at once, for a failed build:
   /// no script functions or referenced objects, a main code of one "Quit",
@@ -80,6 +86,7 @@ class ExecutableImpl final : public Executable {
   const unsigned char* mGlobalLayout = nullptr;
   Array<Reference<Object>> mReferenced;
   Code mMainCode;
+  DirectEntries mDirect;
   bool mLinked = false;
 };
 

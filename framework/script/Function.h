@@ -38,6 +38,12 @@ struct Intrinsic : Function {
 using BinderEntry = void (*)();
 /// A fast binder: pops its arguments off the value stack and pushes its result.
 using FastBinderEntry = void (*)(Array<unsigned char>& stack);
+struct ExternalFunction;
+/// A native called with its record on the address of the stack's top, which
+/// it gives back moved past its result: it keeps no size, needs no context,
+/// raises no error, and nothing it releases runs script code or touches a
+/// context. The interpreter calls it in place of the binder.
+using DirectEntry = unsigned char* (*)(const ExternalFunction& native, unsigned char* top) noexcept;
 
 /// A native function a script calls through its binder.
 struct ExternalFunction : Function {
@@ -61,6 +67,8 @@ struct ExternalFunction : Function {
   /// Set by the registering code (kMethod).
   unsigned char flags = 0;
   BinderEntry binder = nullptr;
+  /// Set beside the binder for a native that may be called directly.
+  DirectEntry direct = nullptr;
   /// Binding data the binder reads.
   Array<unsigned char> payload;
 };

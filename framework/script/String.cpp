@@ -3,6 +3,7 @@
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
 #include "framework/core/ObjectOf.h"
+#include "framework/script/RequestLimit.h"
 
 #include <cstdint>
 
@@ -11,11 +12,45 @@ namespace Vantor::VM {
 void String::SetText(WStringView text) {
   mText = text;
   mKey = Key32(text);
+  mKeyOfText = true;
 }
 
 void String::SetText(WStringView text, Key32 key) {
   mText = text;
   mKey = key;
+  mKeyOfText = false;
+}
+
+Key32 String::GetKeyFollowedBy(WStringView more) const noexcept {
+  const unsigned int start = mKeyOfText ? mKey.GetValue() : Key32(mText.GetView()).GetValue();
+  return Key32(Vantor::Detail::KeyHash::Of(more.GetData(), more.GetSize(), start));
+}
+
+void String::Append(WStringView text) {
+  mKey = GetKeyFollowedBy(text);
+  mKeyOfText = true;
+  mText.Append(text);
+}
+
+Reference<String> String::Join(ArrayViewOfType<Object* const> parts, bool building) {
+  // Summed wide and checked first: the script asks for this much text.
+  std::uint64_t length = 0;
+  for (Object* part : parts) length += static_cast<String*>(part)->mText.GetSize();
+  VM::Detail::CheckRequest(length, sizeof(wchar_t));
+  if (parts.Empty()) return Reference<String>(new (Heap{}) String(WString()));
+  auto& first = static_cast<String&>(*parts[0]);
+  const ArrayViewOfType<Object* const> rest(parts.GetData() + 1, parts.GetSize() - 1);
+  // Only a String of this very class: a derived one may keep more than its text.
+  if (building && first.GetRetainCount() == 1 && &first.GetClass() == &kObjectType) {
+    for (Object* part : rest) first.Append(static_cast<String*>(part)->GetText().GetView());
+    return Reference<String>(first);
+  }
+  Reference<String> made(new (Heap{}) String());
+  made->mText.Reserve(static_cast<unsigned int>(length));
+  made->mText.Append(first.mText.GetView());
+  made->mKey = first.GetKeyFollowedBy(WStringView());
+  for (Object* part : rest) made->Append(static_cast<String*>(part)->mText.GetView());
+  return made;
 }
 
 void EncodeString(Data::Encoder& encoder, WStringView text) {

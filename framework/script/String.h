@@ -16,8 +16,8 @@ namespace Vantor::VM {
 /// The script language's text: a shared, reference-counted wide string that
 /// keeps the key of its characters beside them. Scripts compare Strings and
 /// look them up by key alone, so every change of the text goes through
-/// SetText, which computes the key anew. Native code stores Strings where a
-/// script will read them (a module's "type", a parameter set's name).
+/// SetText or Append, which keep the key right. Native code stores Strings
+/// where a script will read them (a module's "type", a parameter set's name).
 ///
 /// Serialized form, little-endian:
 ///
@@ -39,7 +39,7 @@ class String : public Object {
   /// Takes the text over as it is (its capacity too); the key computed from it.
   explicit String(WString&& text) : mText(std::move(text)), mKey(mText.GetView()) {}
   /// Takes the text over and keeps the key given.
-  String(WString&& text, Key32 key) : mText(std::move(text)), mKey(key) {}
+  String(WString&& text, Key32 key) : mText(std::move(text)), mKey(key), mKeyOfText(false) {}
 
   /// Replaces the text; the key becomes the djb2 key of its characters.
   void SetText(WStringView text);
@@ -47,13 +47,31 @@ class String : public Object {
   /// a key it is not the hash of.
   void SetText(WStringView text, Key32 key);
 
+  /// Appends text; the room grows as an array's does (doubling), so a text
+  /// appended to again and again is copied a few times only. The key
+  /// becomes the djb2 key of the whole text, from the key it had when that
+  /// was its text's own (djb2 runs left to right).
+  void Append(WStringView text);
+  /// The djb2 key of the text followed by more.
+  Key32 GetKeyFollowedBy(WStringView more) const noexcept;
+
+  /// "Join": the texts of parts (Strings) one after the other, in a new
+  /// String with room for their sum. With building, when nothing but the
+  /// caller's count holds the first part, that String is appended to in
+  /// place and given back instead. Either way the key comes from the first
+  /// part's own key, where it is its text's, over the other parts alone.
+  static Reference<String> Join(ArrayViewOfType<Object* const> parts, bool building);
+
   const WString& GetText() const noexcept { return mText; }
   Key32 GetKey() const noexcept { return mKey; }
 
  private:
   WString mText;
   Key32 mKey;
+  /// The key is the djb2 key of the text, not one given for it.
+  bool mKeyOfText = true;
 };
+
 
 /// Appends text in the serialized form. A text longer than kMaxEncodedLength
 /// fails the encoder and writes nothing, so the count always matches.

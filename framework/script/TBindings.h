@@ -92,6 +92,12 @@ class TBindings : public Object {
                                                            Detail::ExternalFunction::SubType subType) = 0;
   /// The overloads of the name, newest first.
   virtual Detail::Range<TemplateFunctions> GetTemplateFunctions(Name name) const = 0;
+  /// Whether any namespace may hold a template function of the name: true
+  /// unless an environment knows better, as its own does.
+  virtual bool HasTemplateFunctions(Key32 name) const {
+    static_cast<void>(name);
+    return true;
+  }
   /// The instance of the template over the arguments, made on the first
   /// request; null for an unknown template, too many arguments, none, or a
   /// null among them, or when the instantiator registers nothing.

@@ -31,6 +31,14 @@ constexpr SymbolKey MakeSymbolKey(Key32 nameSpace, Key32 name) noexcept {
   return (static_cast<SymbolKey>(name.GetValue()) << 32) | nameSpace.GetValue();
 }
 
+/// Whether a table sorted by symbol key holds an entry of the name in any
+/// namespace: the name is the keys' high half, so they lie together.
+template <class Table>
+bool HasEntriesNamed(const Table& table, Key32 name) {
+  const unsigned int at = table.InsertionPoint(MakeSymbolKey(Key32(0u), name));
+  return at < table.GetSize() && (table[at].key >> 32) == name.GetValue();
+}
+
 /// A function's result, a parameter or a template argument.
 struct Argument {
   constexpr Argument(const Type* type = nullptr, unsigned char byAddress = 0) noexcept

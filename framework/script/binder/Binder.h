@@ -398,6 +398,36 @@ struct FastBinder<F, R(Args...)> {
   static void Call(ValueStack& stack) { StackCall<R, Args...>::Run(stack, F); }
 };
 
+/// The direct entry of a fast binder (DirectEntry) for a native that
+/// raises nothing: the same reads, call, result and releases on the top
+/// address alone.
+template <auto F, class Signature = SignatureOf<F>>
+struct DirectBinder;
+
+template <auto F, class R, class... Args>
+requires(!TakesContext<R(Args...)>::value)
+struct DirectBinder<F, R(Args...)> {
+  using Arguments = Layout<Args...>;
+  using Result = ResultSlot<R>;
+
+  static unsigned char* Call(const ExternalFunction&, unsigned char* top) noexcept {
+    unsigned char* base = top - Arguments::kTotal;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      std::tuple<typename Slot<Args>::Held...> arguments{Slot<Args>::Read(base + Arguments::kOffsets[I])...};
+      static_assert(noexcept(F(Slot<Args>::Pass(std::get<I>(arguments))...)), "a direct native raises nothing");
+      if constexpr (std::is_void_v<R>) {
+        F(Slot<Args>::Pass(std::get<I>(arguments))...);
+      } else {
+        R result = F(Slot<Args>::Pass(std::get<I>(arguments))...);
+        Result::Write(base, result);
+      }
+      (Slot<Args>::Finish(std::get<I>(arguments)), ...);
+      (Slot<Args>::Release(std::get<I>(arguments)), ...);
+      return base + Result::kSize;
+    }(std::index_sequence_for<Args...>{});
+  }
+};
+
 /// The binder of a native that also gets its record and the context
 /// ("CallExternal"); the arguments are off the stack while it runs.
 template <auto F, class Signature = SignatureOf<F>>

@@ -234,7 +234,13 @@ Key32 MergeHash(Key32 a, Key32 b) noexcept { return Key32(a.GetValue() * 33u + b
 
 template <auto F>
 constexpr BuiltIn Row(const char* name) noexcept {
-  return {name, NativeOf<F>::kEntry};
+  return {name, NativeOf<F>::kEntry, &DirectBinder<F>::Call};
+}
+
+/// Registers a native over values that may also be called directly.
+template <auto F>
+void BindDirect(Bindings& bindings, const char* name) {
+  const_cast<ExternalFunction&>(Bind<F>(bindings, name)).direct = &DirectBinder<F>::Call;
 }
 
 constexpr BuiltIn kFloat32Set[] = {
@@ -328,7 +334,8 @@ constexpr BuiltIn kUInt8Set[] = {
 };
 
 void RegisterSet(Bindings& bindings, ArrayViewOfType<const BuiltIn> set) {
-  for (const BuiltIn& row : set) Bind(bindings, row.entry, kGlobalNamespace, row.name);
+  for (const BuiltIn& row : set)
+    const_cast<ExternalFunction&>(Bind(bindings, row.entry, kGlobalNamespace, row.name)).direct = row.direct;
 }
 
 }  // namespace
@@ -343,16 +350,16 @@ void RegisterBuiltIns(Bindings& bindings) {
   const Argument objects[] = {object, object};
   bindings.RegisterIntrinsic(Opcode::intrinsicObjectInequal, 0, 0, "opInequal", Argument(bindings.GetBool()),
                              ViewOf(objects), {});
-  Bind<&IntToFloat>(bindings, "ToFloat32");
-  Bind<&ToInt32<Byte>>(bindings, "ToInt32");
-  Bind<&ToInt32<float>>(bindings, "ToInt32");
-  Bind<&ToUInt8>(bindings, "ToUInt8");
+  BindDirect<&IntToFloat>(bindings, "ToFloat32");
+  BindDirect<&ToInt32<Byte>>(bindings, "ToInt32");
+  BindDirect<&ToInt32<float>>(bindings, "ToInt32");
+  BindDirect<&ToUInt8>(bindings, "ToUInt8");
   RegisterSet(bindings, kFloat32BuiltIns);
   RegisterSet(bindings, kInt32BuiltIns);
   RegisterSet(bindings, kUInt8BuiltIns);
   // The receiver's keyed call, a method of "Object".
   BindMethod<&Object::operator()>(bindings, "opInvoke");
-  Bind<&MergeHash>(bindings, "Merge");
+  BindDirect<&MergeHash>(bindings, "Merge");
 }
 
 }  // namespace Vantor::VM::Detail

@@ -4,10 +4,12 @@
 
 namespace Vantor::VM::Detail {
 
-/// One native of a type's operator and maths set.
+/// One native of a type's operator and maths set; all of them may be
+/// called directly.
 struct BuiltIn {
   const char* name;
   NativeEntry entry;
+  DirectEntry direct;
 };
 
 /// The operator and maths natives of each value type, in registration order.

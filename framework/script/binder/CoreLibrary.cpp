@@ -228,15 +228,9 @@ Reference<String> Merge(StringArray& parts, String& separator) {
   return Reference<String>(new (Heap{}) String(std::move(text)));
 }
 
-/// Starts from a default text's 16 characters and grows once to the sum.
-Reference<String> Join(const ExternalFunction&, Context&, ArrayViewOfType<Object* const> parts) {
-  std::uint64_t length = 0;
-  for (Object* part : parts) length += static_cast<String*>(part)->GetText().GetSize();
-  CheckRequest(length, sizeof(wchar_t));
-  WString text;
-  text.Reserve(static_cast<unsigned int>(length));
-  for (Object* part : parts) text.Append(static_cast<String*>(part)->GetText().GetView());
-  return Reference<String>(new (Heap{}) String(std::move(text)));
+/// A String being built grows in place (String::Join).
+Reference<String> Join(const ExternalFunction&, Context& context, ArrayViewOfType<Object* const> parts) {
+  return String::Join(parts, context.IsBuildingString());
 }
 
 /// Three lines per type in key order: its name, its kind and flags, a blank.
@@ -334,7 +328,7 @@ void BindStrings(TBindings& environment) {
   Bind<&Key32ToString>(registry, "ToString");
   Bind<&Float32ToString>(registry, "ToString");
   const Argument string(registry.GetString());
-  BindVaradic<&Join>(registry, "Join", string, string);
+  gStringJoin.store(BindVaradic<&Join>(registry, "Join", string, string).binder, std::memory_order_relaxed);
   Bind<&Dump>(registry, "Dump");
 }
 

@@ -1,6 +1,7 @@
 #include "framework/script/binder/DynamicArray.h"
 
 #include <array>
+#include <cstring>
 
 namespace Vantor::VM::Detail {
 
@@ -58,6 +59,8 @@ struct Row {
   Cell parameters[3];
   Cell templateArgument;
   Payload data;
+  /// Set for the natives of value kinds that may be called directly.
+  DirectEntry direct = nullptr;
 };
 
 template <auto F>
@@ -90,7 +93,7 @@ std::array<Row, 24> FunctionTable() {
   const BinderEntry varadic = reinterpret_cast<BinderEntry>(&BinderVaradic<&X::CreateVaradic>::Call);
   const A sized = kObjects ? A::B : A::F;
   // clang-format off
-  return {{
+  std::array<Row, 24> rows = {{
       {"opCreate",      Slow<&X::CreateFromAllocation>(),     A::B, false, C::kArray,  {C::kAllocation},                   C::kArray,  D::kDefaults},
       {"opCreate",      Slow<&X::CreateFromArrayWithRange>(), A::B, false, C::kArray,  {C::kArray, C::kInt32, C::kInt32},  C::kArray,  D::kDefaults},
       {"opCreate",      Slow<&X::CreateClone>(),              A::B, false, C::kArray,  {C::kArray},                        C::kArray,  D::kNone},
@@ -117,6 +120,16 @@ std::array<Row, 24> FunctionTable() {
       {"Pop",           Fast<&X::Pop>(),                         A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone},
   }};
   // clang-format on
+  // Reading, writing and sizing a value array release nothing but the
+  // array, which frees only its storage.
+  if constexpr (!kObjects) {
+    for (Row& row : rows) {
+      if (std::strcmp(row.name, "opGet") == 0) row.direct = &DirectBinder<&X::Get>::Call;
+      if (std::strcmp(row.name, "opSet") == 0) row.direct = &DirectBinder<&X::Set>::Call;
+      if (std::strcmp(row.name, "GetSize") == 0) row.direct = &DirectBinder<&X::GetSize>::Call;
+    }
+  }
+  return rows;
 }
 
 /// The types a table's cells name for one instantiation.
@@ -161,6 +174,7 @@ void RegisterFunctions(Bindings& registry, const Cells& cells, ArrayViewOfType<c
         varadic ? ExternalFunction::Varadic : ExternalFunction::Standard, Argument(cells.Of(row.result)),
         {parameters, count}, {&templateArgument, templates}, data);
     if (row.method) const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+    const_cast<ExternalFunction&>(function).direct = row.direct;
   }
 }
 

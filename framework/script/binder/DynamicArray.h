@@ -29,7 +29,8 @@ class ArrayWindow {
   bool HasNoSlot(unsigned int slot) const noexcept { return mView == SpanEnd(slot); }
   /// The slot of index, reduced modulo the index modulus.
   unsigned char* At(unsigned int index, unsigned int slot) const noexcept {
-    return mView + std::size_t{index % mModulus} * slot;
+    // The division only for an index out of range, as most are not.
+    return mView + std::size_t{index < mModulus ? index : index % mModulus} * slot;
   }
   unsigned char* GetView() const noexcept { return mView; }
   unsigned char* ViewEnd(unsigned int slot) const noexcept { return mView + std::size_t{mSize} * slot; }

@@ -58,10 +58,14 @@ void RegisterInstance(TBindings& environment, CStringView name, const Type& key,
     const std::uint32_t size = value.dataSize;
     unsigned char payload[sizeof(size)];
     std::memcpy(payload, &size, sizeof(size));
-    registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opGet), type->nameSpace, "opGet",
-                              ExternalFunction::Standard, valueArgument, ViewOf(keyed), {}, ViewOf(payload));
-    registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
-                              ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload));
+    const ExternalFunction& get =
+        registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opGet), type->nameSpace, "opGet",
+                                  ExternalFunction::Standard, valueArgument, ViewOf(keyed), {}, ViewOf(payload));
+    const ExternalFunction& set =
+        registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
+                                  ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload));
+    const_cast<ExternalFunction&>(get).direct = &Map::Get;
+    const_cast<ExternalFunction&>(set).direct = &Map::Set;
   } else {
     method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opGet>::Call), "opGet", valueArgument, ViewOf(keyed));
     method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opSet>::Call), "opSet", none, ViewOf(stored));

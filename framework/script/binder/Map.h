@@ -1,10 +1,12 @@
 #pragma once
 
+#include "framework/core/ChunkedSequence.h"
 #include "framework/core/Decoder.h"
 #include "framework/core/Encoder.h"
-#include "framework/core/Sequence.h"
 #include "framework/script/Circular.h"
+#include "framework/script/Unaligned.h"
 #include "framework/script/binder/Bind.h"
+#include "framework/script/binder/MapValue.h"
 
 #include <cstddef>
 #include <cstring>
@@ -44,10 +46,12 @@ bool DecodeEntryCount(Data::Decoder& decoder, unsigned int& count) noexcept;
 template <class K, class V, bool kTracked>
 class AbstractMap : public Object,
                     public std::conditional_t<kTracked, Circular, Untracked>,
-                    public Sequence<K, V, StandardCompare, false> {
+                    public ChunkedSequence<K, V> {
  public:
   using Key = K;
-  using Entries = Sequence<K, V, StandardCompare, false>;
+  using Entries = ChunkedSequence<K, V>;
+  /// Counted on the thread of its context alone.
+  static constexpr bool kPlainCounting = true;
   static constexpr unsigned int kKeySize = sizeof(K);
   static_assert(kKeySize == 4 || kKeySize == 8);
 
@@ -61,13 +65,10 @@ class AbstractMap : public Object,
   Entries& GetEntries() noexcept { return *this; }
   const Entries& GetEntries() const noexcept { return *this; }
 
-  /// "Clear": every entry goes; the entry array keeps its capacity.
+  /// "Clear": every entry goes; the entries' room stays.
   static void ClearAll(AbstractMap& map) noexcept { map.Entries::Clear(); }
   /// "Clear" of a key: its entry goes, if it has one.
-  static void Clear(AbstractMap& map, K key) noexcept {
-    const unsigned int at = map.Entries::Search(key);
-    if (at != Entries::kNotFound) map.Entries::Remove(at);
-  }
+  static void Clear(AbstractMap& map, K key) noexcept { map.Entries::Erase(key); }
 
  protected:
   /// The key at the decoder's cursor, not consumed; false when it is not
@@ -75,7 +76,7 @@ class AbstractMap : public Object,
   static bool PeekKey(const AbstractMap& map, const Data::Decoder& decoder, K& key) noexcept {
     std::memcpy(&key, decoder.GetCursor(), sizeof(K));
     const Entries& entries = map.GetEntries();
-    return entries.Empty() || entries[entries.GetSize() - 1].key < key;
+    return entries.Empty() || entries.GetLast().key < key;
   }
 
  private:
@@ -102,9 +103,11 @@ class ObjectMap final : public AbstractMap<K, Reference<Object, true>, kTracked>
   /// them all; true. The other keeps its entries; false.
   bool OnReleaseData(void*) override {
     if constexpr (kTracked) {
-      for (auto& entry : this->GetEntries()) VisitForRelease(*entry.value);
+      // Taken out first: a value visited may be this map, whose visit
+      // empties it while the loop runs.
       typename Base::Entries dropped;
       dropped.Swap(this->GetEntries());
+      for (const auto& entry : dropped) VisitForRelease(*entry.value);
       return true;
     } else {
       return false;
@@ -190,8 +193,8 @@ Reference<Object> ObjectMap<K, kTracked>::Serializer::Decode(Context& context, c
 /// carries a value in its type's size class, which is larger for a script
 /// structure, so the natives pad and drop the bytes between the two.
 template <class K>
-class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
-  using Base = AbstractMap<K, Array<unsigned char>, false>;
+class ValueMap final : public AbstractMap<K, MapValue, false> {
+  using Base = AbstractMap<K, MapValue, false>;
 
  public:
   /// The default value: a copy of the map type's default bytes.
@@ -211,32 +214,49 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
   /// given back.
   static void opGet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
-    const K key = Pop<K>(stack);
-    Object* object = Pop<Object*>(stack);
-    auto& map = static_cast<ValueMap&>(*object);
-    const Array<unsigned char>* found = map.GetEntries().SearchValue(key, &map.mDefault);
-    PushValue(stack, *found, function.result.type->size);
-    object->Release();
+    constexpr unsigned int kArguments = sizeof(Object*) + sizeof(K);
+    unsigned char* top = stack.GetData() + stack.GetSize();
+    stack.Shrink(kArguments);
+    AssertResultRoom(stack, function.result.type->size);
+    stack.SetSizeForOverwrite(static_cast<unsigned int>(Get(function, top) - stack.GetData()));
   }
-
   /// "opSet" (raw): the value size n in the function data; value, key and
-  /// map off the stack; the entry holds the value's first n bytes, in its
-  /// own buffer when that is large enough.
+  /// map off the stack; the entry holds the value's first n bytes, in the
+  /// room it has when that is large enough.
   static void opSet(const ExternalFunction& function, Context& context) {
     ValueStack& stack = context.GetStack();
+    stack.SetSizeForOverwrite(static_cast<unsigned int>(Set(function, stack.GetData() + stack.GetSize()) - stack.GetData()));
+  }
+
+  /// The direct entries of "opGet" and "opSet": the same on the stack's top.
+  /// A map released there frees only its entries' bytes.
+  static unsigned char* Get(const ExternalFunction& function, unsigned char* top) noexcept {
+    const K key = Load<K>(top - sizeof(K));
+    unsigned char* at = top - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& map = static_cast<ValueMap&>(*object);
+    const unsigned int slot = function.result.type->size;
+    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
+      WriteValue(at, found->GetData(), found->GetSize(), slot);
+    else
+      WriteValue(at, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
+    object->ReleaseSingleThread();
+    return at + slot;
+  }
+  static unsigned char* Set(const ExternalFunction& function, unsigned char* top) noexcept {
     std::uint32_t size = 0;
     std::memcpy(&size, function.payload.GetData(), sizeof(size));
     const unsigned int slot = function.parameters[2].type->size;
-    const unsigned int valueAt = stack.GetSize() - slot;
-    K key;
-    std::memcpy(&key, stack.GetData() + valueAt - sizeof(K), sizeof(K));
-    Object* object = LoadObject<Object>(stack.GetData() + valueAt - sizeof(K) - sizeof(Object*));
+    const unsigned char* value = top - slot;
+    const K key = Load<K>(value - sizeof(K));
+    unsigned char* at = top - slot - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
     auto& map = static_cast<ValueMap&>(*object);
-    Array<unsigned char>& entry = map.GetEntries().Retrieve(key);
+    MapValue& entry = map.GetEntries().Retrieve(key);
     entry.SetSizeForOverwrite(size);
-    std::memcpy(entry.GetData(), stack.GetData() + valueAt, size < slot ? size : slot);
-    stack.Shrink(slot + sizeof(K) + sizeof(Object*));
-    object->Release();
+    std::memcpy(entry.GetData(), value, size < slot ? size : slot);
+    object->ReleaseSingleThread();
+    return at;
   }
 
   struct Serializer {
@@ -247,14 +267,14 @@ class ValueMap final : public AbstractMap<K, Array<unsigned char>, false> {
   };
 
  private:
-  /// bytes, then zeros up to the stack's size class of the value.
-  static void PushValue(ValueStack& stack, const Array<unsigned char>& bytes, unsigned int slot) noexcept {
-    const unsigned int top = stack.GetSize();
-    AssertResultRoom(stack, slot);
-    stack.SetSizeForOverwrite(top + slot);
-    const unsigned int size = bytes.GetSize() < slot ? bytes.GetSize() : slot;
-    if (size) std::memcpy(stack.GetData() + top, bytes.GetData(), size);
-    if (slot > size) std::memset(stack.GetData() + top + size, 0, slot - size);
+  /// count bytes at at, then zeros up to the stack's size class of the value.
+  static void WriteValue(unsigned char* at, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
+    // The values of Int32, Float32, Key32 and 8-byte types, without a call.
+    if (count == slot && slot == 4) return std::memcpy(at, bytes, 4), void();
+    if (count == slot && slot == 8) return std::memcpy(at, bytes, 8), void();
+    const unsigned int size = count < slot ? count : slot;
+    if (size) std::memcpy(at, bytes, size);
+    if (slot > size) std::memset(at + size, 0, slot - size);
   }
 
   Array<unsigned char> mDefault;
@@ -286,10 +306,9 @@ Reference<Object> ValueMap<K>::Serializer::Decode(Context&, const Type&, Object&
       return result;
     }
     decoder.Skip(sizeof(K));
-    Array<unsigned char> value;
+    MapValue& value = *map.GetEntries().Push(key);
     value.SetSizeForOverwrite(static_cast<unsigned int>(size));
     decoder.Read(value.GetData(), size);
-    map.GetEntries().Push(key, std::move(value));
   }
   return result;
 }

@@ -69,8 +69,8 @@ bool MatchTArgs(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*
 const Function* FindBound(CompilerImpl::Source& source, CompilerImpl::Scope& scope, Token*& cursor) {
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, true)) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, true)) return nullptr;
   const auto parts = SplitNamespace(written.GetView());
   const Key32 name(parts.Get<1>());
   const Function* found = nullptr;

@@ -7,6 +7,8 @@
 #include "framework/script/compiler/Variables.h"
 #include "framework/system/DebugPrint.h"
 
+#include <cstring>
+
 namespace Vantor::VM::Detail {
 
 namespace {
@@ -39,19 +41,29 @@ struct CompilerImpl::CallHandler::Private {
 
   /// The namespaces in view, searched from the last: the usings and, for a
   /// method, the namespaces of the receiver's inheritance record and its
-  /// type's name key; each once, where it first appears.
-  static Array<Key32> Namespaces(const Input& input) {
-    Array<Key32> keys(input.scope.GetUsings().GetView());
-    if (!input.receiver || input.arguments.Empty() || !input.arguments[0].type) return keys;
-    const Type* receiver = input.arguments[0].type;
+  /// type's name key; each once, where it first appears. The scope's usings
+  /// themselves when no receiver adds to them, else storage, filled.
+  static const Array<Key32>& Namespaces(const Input& input, Array<Key32>& storage) {
+    const Array<Key32>& usings = input.scope.GetUsings();
+    const Type* receiver = ReceiverOf(input);
+    if (!receiver) return usings;
+    const Array<Key32>& inherited = RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces;
+    Array<Key32>& keys = storage;
+    keys.Reserve(usings.GetSize() + inherited.GetSize() + 1);
+    keys.Append(usings.GetView());
     const auto add = [&keys](Key32 key) {
       for (const Key32 known : keys)
         if (known == key) return;
       keys.Append(key);
     };
-    for (const Key32 key : RetrieveInheritanceInfo(input.scope.GetCompiler(), receiver).namespaces) add(key);
+    for (const Key32 key : inherited) add(key);
     add(receiver->name);
     return keys;
+  }
+
+  /// The type whose namespaces a method call searches too; null for a function call.
+  static const Type* ReceiverOf(const Input& input) noexcept {
+    return input.receiver && !input.arguments.Empty() ? input.arguments[0].type : nullptr;
   }
 
   using Candidates = Array<const Function*>;
@@ -61,9 +73,54 @@ struct CompilerImpl::CallHandler::Private {
            static_cast<const ExternalFunction&>(function).GetSubType() != ExternalFunction::Standard;
   }
 
+  /// The functions of one name in every namespace, from the three tables:
+  /// a name's entries lie together, as it is the high half of their keys.
+  struct Named {
+    Named(const Input& input, Key32 name)
+        : script(input.scope.GetCompiler().GetState().executable->GetScriptFunctionsNamed(name)),
+          intrinsics(input.scope.GetRegistry().GetIntrinsics(Name{kGlobalNamespace, name})),
+          natives(input.scope.GetRegistry().GetExternalFunctions(Name{Key32(0u), name}, std::uint64_t{1} << 32)) {}
+
+    Range<Executable::ScriptFunctions> script;
+    /// Intrinsics are all in the global namespace.
+    Range<Bindings::Intrinsics> intrinsics;
+    Range<Bindings::ExternalFunctions> natives;
+  };
+
+  /// Iterators over the entries of a name's run that are in one namespace.
+  template <class Iterator>
+  struct Run {
+    Iterator first;
+    Iterator last;
+    Iterator begin() const noexcept { return first; }
+    Iterator end() const noexcept { return last; }
+  };
+
+  /// The entries of named (a name in every namespace) in nameSpace: the
+  /// namespace is the keys' low half, so its entries lie together.
+  template <class Table>
+  static auto InNamespace(const Range<Table>& named, Key32 nameSpace) {
+    const auto namespaceOf = [](const auto& entry) { return static_cast<unsigned int>(entry.key); };
+    auto first = named.begin();
+    unsigned int count = named.GetSize();
+    while (count > 0) {
+      const unsigned int half = count / 2;
+      if (namespaceOf(*(first + half)) < nameSpace.GetValue()) {
+        first = first + (half + 1);
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    auto last = first;
+    while (last != named.end() && namespaceOf(*last) == nameSpace.GetValue()) ++last;
+    return Run<decltype(first)>{first, last};
+  }
+
   /// The candidates of (namespace, name) in the three tables; an exact match
   /// goes first and ends the search (true).
-  static bool Get(const Input& input, Key32 nameSpace, Key32 name, std::uint64_t signature, Candidates& list) {
+  static bool Get(const Input& input, const Named& named, Key32 nameSpace, std::uint64_t signature,
+                  Candidates& list) {
     const unsigned int count = input.arguments.GetSize();
     bool exact = false;
     const auto offer = [&](const Function& function) {
@@ -77,19 +134,17 @@ struct CompilerImpl::CallHandler::Private {
       }
       list.Append(&function);
     };
-    const ExecutableImpl& executable = *input.scope.GetCompiler().GetState().executable;
-    for (const auto& entry : executable.GetScriptFunctions({nameSpace, name})) offer(entry.value);
-    const Bindings& registry = input.scope.GetRegistry();
-    for (const auto& entry : registry.GetIntrinsics(Name{nameSpace, name})) offer(entry.value);
-    for (const auto& entry : registry.GetExternalFunctions(Name{nameSpace, name}, 1)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.script, nameSpace)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.intrinsics, nameSpace)) offer(entry.value);
+    for (const auto& entry : InNamespace(named.natives, nameSpace)) offer(entry.value);
     return exact;
   }
 
-  /// Calls visit with each namespace key in search order, the qualified form
-  /// of a namespace text and then the text alone; visit returns true to stop.
+  /// Calls visit with each namespace key of keys (Namespaces) in search
+  /// order, the qualified form of a namespace text and then the text alone;
+  /// visit returns true to stop.
   template <class Visit>
-  static void ForEachNamespace(const Input& input, CStringView nameSpace, Visit visit) {
-    const Array<Key32> keys = Namespaces(input);
+  static void ForEachNamespace(const Input& input, const Array<Key32>& keys, CStringView nameSpace, Visit visit) {
     const TBindings& environment = input.scope.GetEnvironment();
     for (unsigned int i = keys.GetSize(); i-- > 0;) {
       Key32 key = keys[i];
@@ -103,10 +158,11 @@ struct CompilerImpl::CallHandler::Private {
     if (!nameSpace.Empty()) visit(Key32(nameSpace));
   }
 
-  static Candidates Collect(const Input& input, CStringView nameSpace, Key32 name) {
-    const std::uint64_t signature = input.GetSignature();
+  static Candidates Collect(const Input& input, const Array<Key32>& keys, CStringView nameSpace, Key32 name,
+                            std::uint64_t signature) {
     Candidates list;
-    ForEachNamespace(input, nameSpace, [&](Key32 key) { return Get(input, key, name, signature, list); });
+    const Named named(input, name);
+    ForEachNamespace(input, keys, nameSpace, [&](Key32 key) { return Get(input, named, key, signature, list); });
     return list;
   }
 
@@ -153,26 +209,89 @@ struct CompilerImpl::CallHandler::Private {
     return true;
   }
 
-  /// Applies the first candidate of cost 0, else the cheapest; null when none fits.
-  static const Type* ExpectCall(Input& input, const Candidates& candidates) {
-    Sequence<unsigned int, const Function*> ranking;
+  /// The first candidate of cost 0, else the cheapest, which must be the
+  /// only one of its cost; null when none fits.
+  static const Function* Choose(Input& input, const Candidates& candidates) {
+    const Function* cheapest = nullptr;
+    unsigned int lowest = 0;
+    bool tied = false;
     for (const Function* function : candidates) {
       unsigned int cost = 0;
       if (!Cost(input, *function, cost)) continue;
-      if (cost == 0) return ApplyCall(input, *function);
-      ranking.Insert(cost, function);
+      if (cost == 0) return function;
+      if (!cheapest || cost < lowest) {
+        cheapest = function;
+        lowest = cost;
+        tied = false;
+      } else if (cost == lowest) {
+        tied = true;
+      }
     }
-    if (ranking.Empty()) return nullptr;
-    if (ranking.GetSize() > 1 && ranking[0].key == ranking[1].key)
-      TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
-    return ApplyCall(input, *ranking[0].value);
+    if (tied) TypeError::Throw(input.source, kErrorAmbiguousFunctionCall);
+    return cheapest;
+  }
+
+  /// Whether a call like this one is remembered, and under which key: one
+  /// of a simple name without template functions, every argument's type known.
+  static bool IsMemorable(const Input& input, CStringView nameSpace, Key32 name, std::uint64_t signature,
+                          std::uint64_t& key) {
+    if (!nameSpace.Empty() || input.scope.GetEnvironment().HasTemplateFunctions(name)) return false;
+    for (const Input::Arg& argument : input.arguments)
+      if (!argument.type) return false;
+    key = static_cast<std::uint64_t>(name.GetValue()) << 32 |
+          static_cast<unsigned int>(signature ^ (signature >> 32));
+    return true;
+  }
+
+  static void TableSizes(const Input& input, unsigned int (&sizes)[3]) {
+    const Bindings& registry = input.scope.GetRegistry();
+    sizes[0] = input.scope.GetCompiler().GetState().executable->GetScriptFunctionTable().GetSize();
+    sizes[1] = registry.GetIntrinsicTable().GetSize();
+    sizes[2] = registry.GetExternalFunctionTable().GetSize();
+  }
+
+  static bool Matches(const State::ResolvedCall& call, const Input& input) {
+    unsigned int sizes[3];
+    TableSizes(input, sizes);
+    if (std::memcmp(sizes, call.tables, sizeof(sizes)) != 0) return false;
+    if (call.receiver != ReceiverOf(input) || !(call.usings == input.scope.GetUsings())) return false;
+    const unsigned int count = input.arguments.GetSize();
+    if (call.types.GetSize() != count + input.templateArguments.GetSize()) return false;
+    for (unsigned int i = 0; i < count; ++i)
+      if (call.types[i] != input.arguments[i].type) return false;
+    for (unsigned int i = 0; i < input.templateArguments.GetSize(); ++i)
+      if (call.types[count + i] != input.templateArguments[i].type) return false;
+    return true;
+  }
+
+  /// The choice remembered for a call like this one; false when there is none.
+  static bool Recall(const Input& input, std::uint64_t key, const Function*& chosen) {
+    const auto& resolved = input.scope.GetCompiler().GetState().resolved;
+    for (unsigned int at = resolved.InsertionPoint(key); at < resolved.GetSize() && resolved[at].key == key; ++at) {
+      if (!Matches(resolved[at].value, input)) continue;
+      chosen = resolved[at].value.chosen;
+      return true;
+    }
+    return false;
+  }
+
+  static void Remember(const Input& input, std::uint64_t key, const Function* chosen) {
+    State::ResolvedCall& call = *input.scope.GetCompiler().GetState().resolved.Insert(key);
+    call.usings = input.scope.GetUsings().GetView();
+    call.receiver = ReceiverOf(input);
+    for (const Input::Arg& argument : input.arguments) call.types.Append(argument.type);
+    for (const Argument& argument : input.templateArguments) call.types.Append(argument.type);
+    TableSizes(input, call.tables);
+    call.chosen = chosen;
   }
 
   /// Instantiates the template functions of the name that fit the call, once per key.
-  static void InstantiateTemplates(Input& input, CStringView nameSpace, Key32 name) {
+  static void InstantiateTemplates(Input& input, const Array<Key32>& keys, CStringView nameSpace, Key32 name,
+                                   std::uint64_t signature) {
     TBindings& environment = input.scope.GetEnvironment();
+    if (!environment.HasTemplateFunctions(name)) return;
     Array<const TBindings::TemplateFunction*> templates;
-    ForEachNamespace(input, nameSpace, [&](Key32 key) {
+    ForEachNamespace(input, keys, nameSpace, [&](Key32 key) {
       for (const auto& entry : environment.GetTemplateFunctions({key, name})) {
         const TBindings::TemplateFunction& function = entry.value;
         if (function.templateArguments != input.templateArguments.GetSize()) continue;
@@ -183,7 +302,7 @@ struct CompilerImpl::CallHandler::Private {
       }
       return false;
     });
-    const unsigned int templateKey = static_cast<unsigned int>(input.GetSignature());
+    const unsigned int templateKey = static_cast<unsigned int>(signature);
     for (const TBindings::TemplateFunction* function : templates) {
       const unsigned int parameters = function->parameters.GetSize();
       if (!parameters) continue;
@@ -393,10 +512,11 @@ bool CompilerImpl::CallHandler::Input::Build(Token*& first, unsigned int maxCoun
 }
 
 std::uint64_t CompilerImpl::CallHandler::Input::GetSignature() const {
-  Array<Argument> types;
   const Type* none = scope.GetRegistry().GetVoid();
-  for (const Arg& argument : arguments) types.Append(Argument(argument.type ? argument.type : none));
-  return Bindings::MakeSignature(templateArguments.GetView(), types.GetView());
+  unsigned int parameters = Key32::kEmpty;
+  for (const Arg& argument : arguments) parameters = Bindings::AddToSignature(parameters, argument.type ? argument.type : none);
+  const auto templates = static_cast<unsigned int>(Bindings::MakeSignature(templateArguments.GetView(), {}));
+  return static_cast<std::uint64_t>(parameters) << 32 | templates;
 }
 
 void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
@@ -421,8 +541,11 @@ void CompilerImpl::CallHandler::ParseTArgs(Input& input, Token*& cursor) {
 
 Array<const Function*> CompilerImpl::CallHandler::Lookup(CStringView nameSpace, Key32 name, Input& input,
                                                          bool fitting) {
-  Private::InstantiateTemplates(input, nameSpace, name);
-  Array<const Function*> candidates = Private::Collect(input, nameSpace, name);
+  Array<Key32> storage;
+  const Array<Key32>& keys = Private::Namespaces(input, storage);
+  const std::uint64_t signature = input.GetSignature();
+  Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
+  Array<const Function*> candidates = Private::Collect(input, keys, nameSpace, name, signature);
   if (!fitting) return candidates;
   Array<const Function*> fit;
   unsigned int cost = 0;
@@ -436,15 +559,25 @@ const Type* CompilerImpl::CallHandler::EmitCall(Input& input, const Function& fu
 }
 
 const Type* CompilerImpl::CallHandler::Resolve(CStringView nameSpace, Key32 name, Input& input) {
-  Private::InstantiateTemplates(input, nameSpace, name);
-  return Private::ExpectCall(input, Private::Collect(input, nameSpace, name));
+  const std::uint64_t signature = input.GetSignature();
+  std::uint64_t key = 0;
+  const bool memorable = Private::IsMemorable(input, nameSpace, name, signature, key);
+  const Function* chosen = nullptr;
+  if (!memorable || !Private::Recall(input, key, chosen)) {
+    Array<Key32> storage;
+    const Array<Key32>& keys = Private::Namespaces(input, storage);
+    Private::InstantiateTemplates(input, keys, nameSpace, name, signature);
+    chosen = Private::Choose(input, Private::Collect(input, keys, nameSpace, name, signature));
+    if (memorable) Private::Remember(input, key, chosen);
+  }
+  return chosen ? Private::ApplyCall(input, *chosen) : nullptr;
 }
 
 const Type* CompilerImpl::CallHandler::Parse(Source& source, Scope& scope, Token*& cursor, const Type* receiver) {
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, true) || !at) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, true) || !at) return nullptr;
   if (!IsSymbol(at, kAtKey) && !IsBracket(at, kParenthesisKey)) return nullptr;
   source.position = position;
   Input input(source, scope);

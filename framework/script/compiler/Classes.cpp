@@ -249,8 +249,8 @@ const Type* CompilerImpl::ParseClass(Source& source, Scope& scope, Token*& curso
 
 void CompilerImpl::ParseNamespace(Source& source, Token*& cursor, Scope& scope) {
   if (!scope.HasGlobalStorage()) SyntaxError::Throw(source, kErrorExpectedNamespace);
-  CString written;
-  if (!ReadNamespacedName(source.position, cursor, written, true) || written.Empty())
+  WrittenName written;
+  if (!written.Read(source.position, cursor, true) || written.Empty())
     SyntaxError::Throw(source, kErrorExpectedName);
   if (!IsBracket(cursor, kBraceKey)) SyntaxError::Throw(source, kDefaultErrors[0]);
   Token& body = Consume(source.position, cursor);

@@ -140,8 +140,8 @@ struct CompilerImpl::ExpressionHandler::Private {
   static bool External(Source& source, Scope& scope, Token*& cursor, Value& value) {
     Token* at = cursor;
     VM::Source position = source.position;
-    CString written;
-    if (!ReadNamespacedName(position, at, written, true)) return false;
+    WrittenName written;
+    if (!written.Read(position, at, true)) return false;
     const auto parts = SplitNamespace(written.GetView());
     const CStringView qualifier = parts.Get<0>();
     const Key32 name(parts.Get<1>());
@@ -182,6 +182,18 @@ struct CompilerImpl::ExpressionHandler::Private {
     kFinal,      // returned as is
   };
 
+  /// An identifier alone that names no type, template or constant: a
+  /// variable or a call, never a declaration or a literal, so the attempts
+  /// at those are skipped.
+  static bool IsPlainName(Scope& scope, const Token& token) {
+    if (token.GetType() != Token::kIdentifier) return false;
+    const Token* next = NextToken(token);
+    if (IsSymbol(next, kDelimiterKey) || IsSymbol(next, kAtKey)) return false;
+    const Key32 name = token.GetKey();
+    return !scope.FindLocalType(name) && !HasEntriesNamed(scope.GetRegistry().GetTypeTable(), name) &&
+           !HasEntriesNamed(scope.GetEnvironment().GetConstValues(), name);
+  }
+
   /// Step 2: one primary.
   static Shape Primary(Source& source, Scope& scope, Token*& cursor, const Type* expected, Value& value) {
     Bindings& registry = scope.GetRegistry();
@@ -198,7 +210,8 @@ struct CompilerImpl::ExpressionHandler::Private {
     if (IsSymbol(token, kNotKey)) return (value = Not(source, scope, cursor)), kOperand;
     if (IsSymbol(token, kIncrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreInc"))), kOperand;
     if (IsSymbol(token, kDecrementKey)) return (value = Prefix(source, scope, cursor, Key32("opPreDec"))), kOperand;
-    if (const Type* declared = ParseVariableDeclaration(source, scope, cursor)) {
+    const bool plainName = IsPlainName(scope, *token);
+    if (const Type* declared = plainName ? nullptr : ParseVariableDeclaration(source, scope, cursor)) {
       value = Temporary(declared);
       return kOperand;
     }
@@ -217,7 +230,7 @@ struct CompilerImpl::ExpressionHandler::Private {
     }
     if (cursor->GetType() == Token::kKeyword && cursor->GetKey() != kAuto)
       SyntaxError::Throw(source, kErrorInvalidKeywordHere);
-    if (const Type* constant = compiler.ParseConstLiteral(source, scope, cursor)) {
+    if (const Type* constant = plainName ? nullptr : compiler.ParseConstLiteral(source, scope, cursor)) {
       value = Temporary(constant);
       return kOperand;
     }

@@ -68,9 +68,9 @@ bool CanBeParameters(CompilerImpl::Source& source, Token* first, CompilerImpl::S
   source.position = position;
   if (type) return true;
   VM::Source scratch = position;
-  CString written;
+  WrittenName written;
   at = first;
-  return ReadNamespacedName(scratch, at, written, false) && at && at->GetType() == Token::kIdentifier;
+  return written.Read(scratch, at, false) && at && at->GetType() == Token::kIdentifier;
 }
 
 }  // namespace
@@ -165,8 +165,8 @@ ScriptFunction* CompilerImpl::FunctionHandler::Parse(Source& source, Token*& cur
     return restore();
   }
   if (!at || (at->GetType() != Token::kIdentifier && !IsKeyword(at, kAuto))) return restore();
-  CString written;
-  if (!ReadNamespacedName(source.position, at, written, true) || written.Empty()) return restore();
+  WrittenName written;
+  if (!written.Read(source.position, at, true) || written.Empty()) return restore();
   Array<Argument> templateArguments;
   if (IsSymbol(at, kAtKey)) ParseTArgs(source, at, scope, templateArguments);
   if (!IsBracket(at, kParenthesisKey)) return restore();

@@ -40,6 +40,7 @@ const TBindings::Constant* FindConstant(const CompilerImpl::Scope& scope, CStrin
   const auto parts = SplitNamespace(written);
   const CStringView qualifier = parts.Get<0>();
   const Key32 name(parts.Get<1>());
+  if (!HasEntriesNamed(environment.GetConstValues(), name)) return nullptr;
   const Array<Key32>& usings = scope.GetUsings();
   const auto valueType = [](const TBindings::Constant* constant) {
     return constant && constant->type && !constant->type->IsObjectType();
@@ -90,8 +91,8 @@ const Type* CompilerImpl::ParseConstLiteral(Source& source, Scope& scope, Token*
   }
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, true)) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, true)) return nullptr;
   const TBindings::Constant* constant = FindConstant(scope, written.GetView());
   if (!constant) return nullptr;
   cursor = at;

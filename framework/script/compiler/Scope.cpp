@@ -12,23 +12,21 @@ CompilerImpl::Scope::Scope(CompilerImpl& compiler, bool globalStorage, bool nest
     : mCompiler(compiler),
       mAllocator(*compiler.GetState().allocator),
       mEnvironment(*compiler.GetState().bindings),
-      mRegistry(**mEnvironment),
+      mRegistry(*mEnvironment),
       mLayout(layout),
       mCode(code),
       mParent(parent),
       mGlobalStorage(globalStorage),
       mNested(nested),
       mKey(key),
-      mUsings(mAllocator),
+      mUsings(parent ? parent->mUsings : &mOwnUsings),
+      mOwnUsings(mAllocator),
       mLocalTypes(mAllocator),
       mVariables(mAllocator) {
   State& state = compiler.GetState();
   state.scopes.Add(*this);
   state.current = this;
-  if (parent) {
-    mUsings = parent->mUsings.GetView();
-    mLocalTypes = parent->mLocalTypes.GetView();
-  }
+  if (parent) mLocalTypes = parent->mLocalTypes.GetView();
   RegisterUsing(key);
 }
 
@@ -42,8 +40,14 @@ bool CompilerImpl::Scope::OnHandleExit(Key32, Source& source, Token*&) {
 }
 
 void CompilerImpl::Scope::RegisterUsing(Key32 nameSpace) {
-  mUsings.RemoveEvery(nameSpace);
-  mUsings.Append(nameSpace);
+  // A key already searched first leaves the usings as they are.
+  if (!mUsings->Empty() && mUsings->GetLast() == nameSpace) return;
+  if (mUsings != &mOwnUsings) {
+    mOwnUsings = mUsings->GetView();
+    mUsings = &mOwnUsings;
+  }
+  mOwnUsings.RemoveEvery(nameSpace);
+  mOwnUsings.Append(nameSpace);
 }
 
 CompilerImpl::Scope& CompilerImpl::Scope::GetRoot() {
@@ -89,12 +93,14 @@ const Type* CompilerImpl::Scope::FindType(CStringView written) const {
   const Key32 name(parts.Get<1>());
   if (qualifier.Empty()) {
     if (const Type* local = FindLocalType(name)) return local;
-    for (unsigned int i = mUsings.GetSize(); i-- > 0;)
-      if (const Type* type = RegisteredType(mRegistry, mUsings[i], name)) return type;
+    if (!HasEntriesNamed(mRegistry.GetTypeTable(), name)) return nullptr;
+    for (unsigned int i = mUsings->GetSize(); i-- > 0;)
+      if (const Type* type = RegisteredType(mRegistry, (*mUsings)[i], name)) return type;
     return nullptr;
   }
-  for (unsigned int i = mUsings.GetSize(); i-- > 0;) {
-    const CStringView outer = mEnvironment->GetNamespaceString(mUsings[i]);
+  if (!HasEntriesNamed(mRegistry.GetTypeTable(), name)) return nullptr;
+  for (unsigned int i = mUsings->GetSize(); i-- > 0;) {
+    const CStringView outer = mEnvironment.GetNamespaceString((*mUsings)[i]);
     if (outer.Empty()) continue;
     if (const Type* type = RegisteredType(mRegistry, Qualified(outer, qualifier), name)) return type;
   }
@@ -116,14 +122,14 @@ const Type* CompilerImpl::Scope::ParseTemplateInstance(Source& source, Token*& c
   const TBindings::TemplateType* found = nullptr;
   Key32 nameSpace;
   const auto find = [&](Key32 key) {
-    if (!found && (found = mEnvironment->GetTemplateType({key, name}))) nameSpace = key;
+    if (!found && (found = mEnvironment.GetTemplateType({key, name}))) nameSpace = key;
   };
-  for (unsigned int i = mUsings.GetSize(); i-- > 0 && !found;) {
+  for (unsigned int i = mUsings->GetSize(); i-- > 0 && !found;) {
     if (qualifier.Empty()) {
-      find(mUsings[i]);
+      find((*mUsings)[i]);
       continue;
     }
-    const CStringView outer = mEnvironment->GetNamespaceString(mUsings[i]);
+    const CStringView outer = mEnvironment.GetNamespaceString((*mUsings)[i]);
     if (!outer.Empty()) find(Qualified(outer, qualifier));
   }
   if (!qualifier.Empty()) find(Key32(qualifier));
@@ -147,7 +153,7 @@ const Type* CompilerImpl::Scope::ParseTemplateInstance(Source& source, Token*& c
   }
   CompilerImpl* const previous = CompilerImpl::st_current;
   CompilerImpl::st_current = &mCompiler;
-  const Type* instance = mEnvironment->InstantiateTemplateType({nameSpace, name}, arguments.GetView());
+  const Type* instance = mEnvironment.InstantiateTemplateType({nameSpace, name}, arguments.GetView());
   CompilerImpl::st_current = previous;
   return instance;
 }
@@ -165,7 +171,7 @@ const Type* CompilerImpl::Scope::ParseTypeof(Source& source, Token*& cursor) {
   if (!IsBracket(cursor, kBracketKey)) return type;
   Token& index = Consume(source.position, cursor);
   Token* number = FirstChild(index);
-  const TBindings::InstantiatedTemplateType* instance = mEnvironment->GetInstantiatedTemplateType(type);
+  const TBindings::InstantiatedTemplateType* instance = mEnvironment.GetInstantiatedTemplateType(type);
   if (!number || number->GetType() != Token::kInteger || NextToken(*number) || !instance)
     SyntaxError::Throw(source, kDefaultErrors[0]);
   const unsigned int at = static_cast<unsigned int>(ToInt(number->GetText())) % 256;
@@ -178,8 +184,8 @@ const Type* CompilerImpl::Scope::ParseType(Source& source, Token*& cursor) {
   if (cursor && cursor->GetType() == Token::kKeyword && cursor->GetKey() == kTypeof) return ParseTypeof(source, cursor);
   Token* at = cursor;
   VM::Source position = source.position;
-  CString written;
-  if (!ReadNamespacedName(position, at, written, false)) return nullptr;
+  WrittenName written;
+  if (!written.Read(position, at, false)) return nullptr;
   const Type* type = FindType(written.GetView());
   if (!type && IsSymbol(at, kAtKey)) {
     const VM::Source before = source.position;

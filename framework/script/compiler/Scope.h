@@ -78,7 +78,7 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   void AddLocalType(Key32 name, const Type* type) { mLocalTypes.Append(LocalType{name, type}); }
 
   CompilerImpl& GetCompiler() const noexcept { return mCompiler; }
-  TBindings& GetEnvironment() const noexcept { return *mEnvironment; }
+  TBindings& GetEnvironment() const noexcept { return mEnvironment; }
   Bindings& GetRegistry() const noexcept { return mRegistry; }
   LayoutTemplateImpl<false>& GetLayout() const noexcept { return mLayout; }
   Code& GetCode() const noexcept { return mCode; }
@@ -86,7 +86,7 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   bool HasGlobalStorage() const noexcept { return mGlobalStorage; }
   bool IsNested() const noexcept { return mNested; }
   Key32 GetKey() const noexcept { return mKey; }
-  const Array<Key32>& GetUsings() const noexcept { return mUsings; }
+  const Array<Key32>& GetUsings() const noexcept { return *mUsings; }
   const Variables& GetVariables() const noexcept { return mVariables; }
 
  private:
@@ -97,7 +97,8 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
 
   CompilerImpl& mCompiler;
   Vantor::Detail::Allocator& mAllocator;
-  Reference<TBindings> mEnvironment;
+  /// Held by the compiler's state for the compilation.
+  TBindings& mEnvironment;
   Bindings& mRegistry;
   LayoutTemplateImpl<false>& mLayout;
   Code& mCode;
@@ -105,8 +106,11 @@ class CompilerImpl::Scope : public Item<Scope, ListPolicy<false, true>> {
   bool mGlobalStorage;
   bool mNested;
   Key32 mKey;
-  /// Searched from the last entry to the first.
-  Array<Key32> mUsings;
+  /// Searched from the last entry to the first: the parent's until this
+  /// scope changes them (most scopes, an expression's among them, do not),
+  /// then a copy of its own.
+  const Array<Key32>* mUsings;
+  Array<Key32> mOwnUsings;
   /// Searched from the last entry to the first.
   Array<LocalType> mLocalTypes;
   Variables mVariables;

@@ -31,7 +31,8 @@ struct CompilerImpl::State {
         templateTypes(allocator),
         templateFunctions(allocator),
         placeholders(allocator),
-        arguments(allocator) {}
+        arguments(allocator),
+        resolved(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -92,6 +93,22 @@ struct CompilerImpl::State {
   Sequence<Key32, Reference<Type, false>> placeholders;
   /// The parameters of the declaration being read, refilled for each one.
   Array<Argument> arguments;
+  /// A call resolved before: what decided it, and the function it chose
+  /// (none: nothing fitted). A call alike made while the tables searched
+  /// have not grown chooses the same.
+  struct ResolvedCall {
+    /// The usings in view and the receiver's type (none for a function),
+    /// from which the namespaces searched follow.
+    Array<Key32> usings;
+    const Type* receiver = nullptr;
+    /// The types of the arguments, then of the template arguments.
+    Array<const Type*> types;
+    /// The sizes of the script function, intrinsic and native tables.
+    unsigned int tables[3] = {};
+    const Function* chosen = nullptr;
+  };
+  /// By name key << 32 | the signature's halves folded.
+  Sequence<std::uint64_t, ResolvedCall> resolved;
   /// The template instances being compiled inside one another.
   unsigned int instantiationDepth = 0;
   /// The regions, expressions and type names being parsed inside one another.

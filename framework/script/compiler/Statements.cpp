@@ -273,8 +273,8 @@ void CompilerImpl::ParseStatic(Source& source, Token*& cursor, Scope& scope) {
 }
 
 void CompilerImpl::ParseUsing(Source& source, Token*& cursor, Scope& scope) {
-  CString written;
-  if (!ReadNamespacedName(source.position, cursor, written, true)) SyntaxError::Throw(source, kErrorExpectedNamespace);
+  WrittenName written;
+  if (!written.Read(source.position, cursor, true)) SyntaxError::Throw(source, kErrorExpectedNamespace);
   const TBindings& environment = scope.GetEnvironment();
   const Array<Key32>& usings = scope.GetUsings();
   for (unsigned int i = usings.GetSize(); i-- > 0;) {

@@ -12,16 +12,23 @@ bool IsNamePart(const Token* token) noexcept { return token && token->GetType() 
 
 }  // namespace
 
-bool ReadNamespacedName(VM::Source& position, Token*& cursor, CString& written, bool allowAuto) {
+bool WrittenName::Read(VM::Source& position, Token*& cursor, bool allowAuto) {
   const bool first = IsNamePart(cursor) || (allowAuto && cursor && cursor->GetType() == Token::kKeyword &&
                                             cursor->GetKey() == kAutoKey);
   if (!first) return false;
-  written = Consume(position, cursor).GetText();
+  mView = Consume(position, cursor).GetText();
   while (IsSymbol(cursor, kDelimiterKey) && cursor->GetText().GetSize() == 2 && cursor->GetPrevious() &&
          IsNamePart(cursor->GetPrevious())) {
-    Consume(position, cursor);
-    written.Append(kNamespaceDelimiter);
-    written.Append(Consume(position, cursor).GetText());
+    const CStringView delimiter = Consume(position, cursor).GetText();
+    const CStringView part = Consume(position, cursor).GetText();
+    if (!mJoined && delimiter.GetData() == mView.end() && part.GetData() == delimiter.end()) {
+      mView = {mView.GetData(), mView.GetSize() + delimiter.GetSize() + part.GetSize()};
+      continue;
+    }
+    if (!mJoined) mJoined.emplace(mView);
+    mJoined->Append(kNamespaceDelimiter);
+    mJoined->Append(part);
+    mView = mJoined->GetView();
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include "framework/core/Tuple.h"
 #include "framework/script/Source.h"
 
+#include <optional>
+
 // Walking the token tree. A scope token's children are in text order from
 // its last list end: the first token is GetLast(), the one after a token its
 // GetPrevious(). The cursor is the token about to be read, null at the end
@@ -47,9 +49,22 @@ inline Token& Consume(VM::Source& position, Token*& cursor) noexcept {
   return token;
 }
 
-/// Reads Name("::"Name)* at cursor into written; the first part may be
-/// `auto` when allowAuto. False (nothing read) when no name starts there.
-bool ReadNamespacedName(VM::Source& position, Token*& cursor, CString& written, bool allowAuto);
+/// A name as written, Name("::"Name)*: a view of the source text when its
+/// parts follow each other without a gap, as they mostly do, so that
+/// reading one copies nothing; otherwise the parts put together.
+class WrittenName {
+ public:
+  /// Reads the name at cursor; the first part may be `auto` when allowAuto.
+  /// False (nothing read) when no name starts there.
+  bool Read(VM::Source& position, Token*& cursor, bool allowAuto);
+
+  CStringView GetView() const noexcept { return mView; }
+  bool Empty() const noexcept { return mView.Empty(); }
+
+ private:
+  CStringView mView;
+  std::optional<CString> mJoined;
+};
 
 /// A written name split at its last "::": (namespace part, simple name).
 Tuple<CStringView, CStringView> SplitNamespace(CStringView written) noexcept;

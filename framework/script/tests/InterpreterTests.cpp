@@ -1,4 +1,5 @@
 #include "framework/script/ArrayIterator.h"
+#include "framework/script/Error.h"
 #include "framework/script/Int32Iterator.h"
 #include "framework/script/String.h"
 #include "framework/script/SwitchTable.h"
@@ -306,6 +307,189 @@ TEST_F(Interpreter, EveryOpcodeGroupLeavesExactStacksAndCounts) {
   }
   EXPECT_EQ(counted->value, 9);
   EXPECT_EQ(counted->GetRetainCount(), 1u);
+}
+
+// "i++;", a comparison before its jump and a comparison with a constant
+// before its jump run as one; each must leave what its instructions leave,
+// also when a jump lands inside it or the stack is at its limit.
+TEST_F(Interpreter, FusedRunsLeaveWhatTheirInstructionsLeave) {
+  SetMain({Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::intrinsicPreDecInt32),
+           Make(O::DiscardVariable, 4, 4),
+           // 6: a loop counting the Int32 at 16 up to 3
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPreIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 3),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 6),
+           // 13: -1 < 1, the jump on false not taken
+           Make(O::PushConst, 4, 0xFFFFFFFF),
+           Make(O::PushConst, 4, 1),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfFalse32, 0, 19),
+           Make(O::optimisationPushConst8, 1, 0x11),
+           Make(O::Jump, 0, 20),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           // 20: 7 < 7, the jump on false taken
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushConst32, 4, 7),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfFalse32, 0, 25),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           Make(O::optimisationPushConst8, 1, 0x22),
+           // 26: into the middle of a comparison with a constant: 2 < 1
+           Make(O::optimisationPushConst32, 4, 2),
+           Make(O::optimisationPushConst32, 4, 1),
+           Make(O::Jump, 0, 30),
+           Make(O::optimisationPushConst32, 4, 100),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 33),
+           Make(O::optimisationPushConst8, 1, 0x33),
+           // 33: into the middle of a step, on the address pushed before the jump
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::Jump, 0, 36),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPostDecInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           // 40: into a variable's comparison with a constant at the constant: 5 < 9
+           Make(O::optimisationPushConst32, 4, 5),
+           Make(O::Jump, 0, 43),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushConst32, 4, 9),
+           Make(O::intrinsicInt32LessThan),
+           Make(O::JumpIfTrue32, 0, 47),
+           Make(O::optimisationPushConst8, 1, 0xEE),
+           Make(O::optimisationPushConst8, 1, 0x44),
+           // 48: a step running into a marker
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4),
+           Make(O::Marker),
+           Make(O::optimisationPushGlobalByValue32, 4, 16)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  EXPECT_EQ(Above(context), "11223306000000030000004404000000");
+
+  // A comparison with a constant whose push crosses the limit aborts at the
+  // comparison, as it would unfused.
+  mExecutable = Executable::Create(*mRegistry);
+  mExecutable->GetSourcePaths().Append(WString(L"main.txt"));
+  SetMain({Make(O::PushPadding, Context::kStackCapacity - kBase - 2, 0, 1), Make(O::optimisationPushConst32, 4, 5, 2),
+           Make(O::intrinsicInt32LessThan, 0, 0, 3), Make(O::JumpIfTrue32, 0, 0, 4)});
+  const LogCapture log;
+  Detail::ContextImpl& crowded = NewContext();
+  crowded.Run();
+  EXPECT_FALSE(crowded.IsValid());
+  Object* error = crowded.GetError();
+  ASSERT_TRUE(error && error->IsA<Error>());
+  EXPECT_STREQ(static_cast<Error&>(*error).GetMessage().GetData(), "stack overflow");
+  EXPECT_EQ(static_cast<Error&>(*error).GetSource().line, 3u);
+}
+
+// "v op= w;" and a foreach step with its jump run as one too; the iterator's
+// count is the same after a fused step as after the instructions.
+TEST_F(Interpreter, FusedOpAssignsAndIterationsLeaveWhatTheirInstructionsLeave) {
+  const Reference<Detail::Int32Iterator> steps(new (Heap{}) Detail::Int32Iterator(4));
+  SetMain({Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::optimisationPushConst32, 4, 5),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::optimisationPushConst32, 4, 3),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::intrinsicMulAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 4),
+           Make(O::optimisationPushLocalByValue32, 4, 4),
+           Make(O::intrinsicAddAssignFloat32),
+           // 12: the iterator into the object slot, its first step taken
+           // unfused by a jump into the middle of the iteration
+           Naming(O::PushExternalObject, steps.Get()),
+           Make(O::AssignGlobalObject, 0, kCountedSlot),
+           Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
+           Make(O::PushGlobalByAdr, 0, 20),
+           Make(O::Jump, 0, 19),
+           // 17: the loop, adding each value to the Int32 at 0
+           Make(O::optimisationPushGlobalObjectST, 1, kCountedSlot),
+           Make(O::PushGlobalByAdr, 0, 20),
+           Make(O::intrinsicInt32Next),
+           Make(O::JumpIfFalse8, 0, 25),
+           Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::intrinsicAddAssignInt32),
+           Make(O::Jump, 0, 17),
+           // 25
+           Make(O::optimisationPushGlobalByValue32, 4, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::optimisationPushGlobalByValue32, 4, 4)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  // 7 + 5 + 0 + 1 + 2 + 3; 3 * 12; the last value 3; 1.5 + 1.5.
+  EXPECT_EQ(Above(context), "12000000240000000300000000004040");
+  EXPECT_EQ(steps->GetRetainCount(), 2u) << "the test and the slot";
+}
+
+// A for loop's step that runs (over its marker, or not) into a variable's
+// comparison with a constant takes the comparison and its jump in the same
+// step; a jump into the comparison still finds it.
+TEST_F(Interpreter, AStepIntoItsLoopsComparisonLeavesWhatItsInstructionsLeave) {
+  SetMain({// 0: the Int32 at 16 counted up to 4, the step running into a marker
+           Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushConst32, 4, 4),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 0),
+           // 8: the local at 20 stepped down to -1, the jump on false not taken
+           Make(O::PushLocalByAdr, 0, 20), Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfFalse32, 0, 16), Make(O::optimisationPushConst8, 1, 0x55),
+           // 16: entered at its comparison, the Int32 at 16 counted on to 6
+           Make(O::Jump, 0, 20), Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32),
+           Make(O::DiscardVariable, 4, 4), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 6), Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 17),
+           Make(O::optimisationPushConst8, 1, 0x66), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::optimisationPushGlobalByValue32, 4, 20)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  EXPECT_EQ(Above(context), "556606000000ffffffff");
+}
+
+// Two 4-byte pushes, and an operation whose result a 4-byte assignment
+// takes, run as one step each.
+TEST_F(Interpreter, FusedPushesAndAssignedResultsLeaveWhatTheirInstructionsLeave) {
+  auto bits = [](float f) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, &f, 4);
+    return std::uint64_t{word};
+  };
+  SetMain({Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushConst32, 4, 5),
+           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignGlobal32, 4, 16),
+           Make(O::optimisationPushConst32, 4, 2), Make(O::optimisationPushGlobalByValue32, 4, 16),
+           Make(O::intrinsicMulInt32Pair), Make(O::optimisationPushConst32, 4, 3), Make(O::Jump, 0, 10),
+           Make(O::optimisationPushConst32, 4, 100),
+           // 10: 24 + 3 into the local at 20
+           Make(O::intrinsicAddInt32Pair), Make(O::optimisationAssignLocal32, 4, 20),
+           Make(O::optimisationPushLocalByValue32, 4, 4), Make(O::optimisationPushConst32, 4, bits(2.0f)),
+           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationPushConst32, 4, bits(0.0f)),
+           Make(O::intrinsicDivFloat32Pair), Make(O::optimisationAssignGlobal32, 4, 0),
+           // 18: into the middle of two pushes
+           Make(O::Jump, 0, 20), Make(O::optimisationPushConst32, 4, 0xEE), Make(O::optimisationPushConst32, 4, 9),
+           Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushGlobalByValue32, 4, 20),
+           Make(O::optimisationPushGlobalByValue32, 4, 0)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  // 9, then 7 + 5, 2 * 12 + 3 and 1.5 / 2 / (0 taken as 1).
+  EXPECT_EQ(Above(context), "090000000c0000001b0000000000403f");
 }
 
 TEST_F(Interpreter, ArrayForeachStepsCopyElementsAndEndOnTheNullValue) {

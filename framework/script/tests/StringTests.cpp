@@ -33,6 +33,64 @@ TEST(String, KeyIsTheDjb2OfTheCharactersAsThirtyTwoBitNumbers) {
   EXPECT_EQ(label.GetKey().GetValue(), 5381u) << "the key follows every new text";
 }
 
+// "Join" takes its key from the first part's key over the other parts; a key
+// given for a text (a Key32 turned to text) is not its text's, so that part
+// is hashed whole. Only a String being built, held by the caller alone,
+// grows in place; any other first part stays as it was.
+TEST(String, JoinGivesTheKeyOfTheWholeTextAndGrowsOnlyAStringBeingBuilt) {
+  const Reference<Library, false> library(&AquireLibrary());
+  struct Case {
+    const char* name;
+    const wchar_t* first;
+    bool keyGiven;
+    bool shared;
+    bool building;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"a new String", L"abc", false, false, false, false},
+      {"a String being built", L"abc", false, false, true, true},
+      {"a String being built, held elsewhere too", L"abc", false, true, true, false},
+      {"a text standing for a key, being built", L"61000000", true, false, true, true},
+      {"a text standing for a key", L"61000000", true, false, false, false},
+  };
+  for (const Case& test : cases) {
+    auto* first = test.keyGiven ? new (Heap{}) String(WString(test.first), Key32(97u))
+                                : new (Heap{}) String(WStringView(test.first));
+    // The count of the caller, as a part on the stack holds one.
+    first->Retain();
+    const Reference<String, false> elsewhere(test.shared ? first : nullptr);
+    const Reference<String> second(new (Heap{}) String(L"de")), third(new (Heap{}) String(L"f"));
+    Object* const parts[] = {first, second.Get(), third.Get()};
+    const Reference<String> joined = String::Join({parts, 3}, test.building);
+    const std::wstring expected = std::wstring(test.first) + L"def";
+    EXPECT_EQ(std::wstring(joined->GetText().GetData()), expected) << test.name;
+    EXPECT_EQ(joined->GetKey(), Key32(joined->GetText().GetView())) << test.name;
+    EXPECT_EQ(joined.Get() == first, test.inPlace) << test.name;
+    if (!test.inPlace) {
+      EXPECT_EQ(std::wstring(first->GetText().GetData()), std::wstring(test.first)) << test.name;
+    }
+    first->Release();
+  }
+}
+
+// Built by appends, a String keeps spare room: 2,000 appends copy its text
+// a dozen times, not 2,000.
+TEST(String, AppendingGrowsTheRoomByDoubling) {
+  const Reference<Vantor::Library, false> core(&Vantor::AquireLibrary());
+  String built;
+  unsigned int moves = 0;
+  const wchar_t* data = built.GetText().GetData();
+  for (unsigned int i = 0; i < 2000; ++i) {
+    built.Append(L"xy");
+    if (built.GetText().GetData() != data) ++moves;
+    data = built.GetText().GetData();
+  }
+  EXPECT_EQ(built.GetText().GetSize(), 4000u);
+  EXPECT_LE(moves, 12u);
+  EXPECT_EQ(built.GetKey(), Key32(built.GetText().GetView()));
+}
+
 TEST(String, ClassNameIsTheScriptOne) {
   EXPECT_STREQ(String::kObjectType.GetName(), "VM::String");
   EXPECT_EQ(String::kObjectType.GetKey(), Key32("VM::String"));

@@ -5,8 +5,9 @@
 #include <benchmark/benchmark.h>
 
 // Script arrays raced with Lua 5.4 tables, each program written in both
-// languages: an insertion sort of 2,000 Int32, 10^6 pushes, and a foreach
-// over 10^6 Int32 against a numeric loop over a table.
+// languages: an insertion sort of 2,000 Int32, 10^6 pushes, a foreach over
+// 10^6 Int32 against a numeric loop over a table, and Float32 arithmetic on
+// each of 10^6 elements.
 
 namespace Vantor::VM::Detail {
 namespace {
@@ -71,6 +72,19 @@ constexpr char kForeachLua[] =
 
 void ForeachOverAMillion(benchmark::State& state) { RaceScript(state, 1000000, kForeachScript, kForeachLua); }
 BENCHMARK(ForeachOverAMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Float32 arithmetic over each element of a million, read and written by
+// index. The language groups to the right, so the script's sum comes
+// first to do the same two operations as the Lua line.
+constexpr char kScaleScript[] =
+    "Array@Float32 a;\na.SetSize(1000000);\n"
+    "for (Int32 i = 0; i < 1000000; i++) a[i] = 0.25f + a[i] * 0.5f;\n";
+constexpr char kScaleLua[] =
+    "local t = {} for i = 1, 1000000 do t[i] = 0.0 end "
+    "return function() for i = 1, 1000000 do t[i] = t[i] * 0.5 + 0.25 end return 0 end";
+
+void Float32ArithmeticOverAMillion(benchmark::State& state) { RaceScript(state, 1000000, kScaleScript, kScaleLua); }
+BENCHMARK(Float32ArithmeticOverAMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Vantor::VM::Detail

@@ -1,4 +1,5 @@
 #include "framework/core/Random.h"
+#include "framework/script/ExecutableImpl.h"
 #include "framework/script/Library.h"
 #include "framework/script/binder/BuiltIns.h"
 #include "framework/script/binder/tests/StackRoom.h"
@@ -298,6 +299,57 @@ TEST_F(BuiltInsTest, ConversionsMapOutOfRangeToTheIndefiniteValue) {
   Push(stack, 0x1FF);
   reinterpret_cast<FastBinderEntry>(Find("ToUInt8", {mRegistry->GetInt32()})->binder)(stack);
   EXPECT_EQ(Pop<Byte>(stack), 0xFF);
+}
+
+// The interpreter calls a native's direct entry in place of its fast
+// binder: both must leave the same bytes, in the result and in a variable
+// passed by address, on arguments of every bit pattern (NaNs, infinities,
+// the extremes of Int32), and the link step must find every one of them.
+TEST_F(BuiltInsTest, DirectEntriesLeaveWhatTheFastBindersLeave) {
+  std::vector<const ExternalFunction*> direct;
+  for (const auto& item : mRegistry->GetExternalFunctionTable())
+    if (item.value.direct) direct.push_back(&item.value);
+  ASSERT_EQ(direct.size(), kFloat32BuiltIns.GetSize() + kInt32BuiltIns.GetSize() + kUInt8BuiltIns.GetSize() + 5);
+  const Reference<ExecutableImpl> executable = Executable::Create(*mRegistry);
+  executable->Link({}, {});
+  unsigned int state = 0x2468ACE1u;
+  for (const ExternalFunction* native : direct) {
+    ASSERT_TRUE(native->fast);
+    const auto binder = reinterpret_cast<FastBinderEntry>(native->binder);
+    // Names sharing a native ("Modulo" and "mod" of UInt8) share its record's entry.
+    const ExternalFunction* found = executable->GetDirectEntries().Find(binder);
+    ASSERT_NE(found, nullptr) << native->text.GetData();
+    EXPECT_EQ(found->direct, native->direct) << native->text.GetData();
+    for (unsigned int round = 0; round < 200; ++round) {
+      alignas(8) unsigned char variables[2][8] = {};
+      ValueStack stacks[2] = {StackWithRoom(), StackWithRoom()};
+      for (const Argument& parameter : native->parameters) {
+        const unsigned int size = parameter.byAddress ? 4 : parameter.type->size;
+        unsigned char bytes[8];
+        for (unsigned int i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((state = RandomStep(state)) >> 24);
+        for (unsigned int copy = 0; copy < 2; ++copy) {
+          if (parameter.byAddress) {
+            std::memcpy(variables[copy], bytes, size);
+            Push(stacks[copy], static_cast<unsigned char*>(variables[copy]));
+          } else {
+            for (unsigned int i = 0; i < size; ++i) Push(stacks[copy], bytes[i]);
+          }
+        }
+      }
+      // "Random" draws from the generator: the same state for both calls.
+      SetRandomSeed(static_cast<int>(round));
+      binder(stacks[0]);
+      SetRandomSeed(static_cast<int>(round));
+      unsigned char* top = stacks[1].GetData() + stacks[1].GetSize();
+      stacks[1].SetSizeForOverwrite(static_cast<unsigned int>(native->direct(*native, top) - stacks[1].GetData()));
+      ASSERT_TRUE(stacks[0] == stacks[1]) << native->text.GetData();
+      EXPECT_EQ(std::memcmp(variables[0], variables[1], 4), 0) << native->text.GetData();
+    }
+  }
+  const ExternalFunction* invoke = Find("opInvoke", {mRegistry->GetObject(), mRegistry->GetKey32(), mRegistry->GetObject()});
+  ASSERT_NE(invoke, nullptr);
+  EXPECT_EQ(executable->GetDirectEntries().Find(reinterpret_cast<FastBinderEntry>(invoke->binder)), nullptr)
+      << "a native that calls out keeps its binder";
 }
 
 TEST_F(BuiltInsTest, NoBuiltInAllocatesOrLocks) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 
 namespace Vantor::VM::Detail {
@@ -394,6 +396,49 @@ TEST_F(MapTest, MoreEntriesThanTheCountHoldsFailTheEncoder) {
   EXPECT_TRUE(bytes.Empty());
   entries.Remove(0);
   EXPECT_EQ(Encoded(type, *map).size(), 2u + 5 * 0xFFFF);
+}
+
+/// The byte form of a model: count, then each key and its value.
+std::vector<unsigned char> FormOf(const std::map<unsigned int, int>& model) {
+  std::vector<unsigned char> bytes = {static_cast<unsigned char>(model.size()), static_cast<unsigned char>(model.size() >> 8)};
+  for (const auto& [key, value] : model)
+    for (const unsigned int word : {key, static_cast<unsigned int>(value)})
+      for (unsigned int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(word >> shift));
+  return bytes;
+}
+
+// Stores, reads, clears of one key and of all, in random order over keys
+// from a narrow range (overwrites) and a wide one (splits of the entries):
+// every read and the byte form, in ascending key order, as a std::map has them.
+TEST_F(MapTest, RandomStoresReadsAndClearsMatchAStandardMap) {
+  const Type* type = Map(Int32(), Int32());
+  Context& context = NewContext();
+  for (const unsigned int range : {200u, 1u << 31}) {
+    Reference<Object> map = type->factory(context, *type);
+    std::map<unsigned int, int> model;
+    std::mt19937 random(range);
+    for (unsigned int step = 0; step < 6000; ++step) {
+      const unsigned int key = static_cast<unsigned int>(random()) % range;
+      const unsigned int choice = random() % 20;
+      if (choice == 0) {
+        Clear(type, *map, key);
+        model.erase(key);
+      } else if (choice == 1 && step % 50 == 0) {
+        Clear(type, *map);
+        model.clear();
+      } else if (choice < 8) {
+        const auto found = model.find(key);
+        ASSERT_EQ(GetValue(type, *map, key), found == model.end() ? 0 : found->second) << range;
+      } else {
+        const int value = static_cast<int>(random());
+        SetValue(type, *map, key, value);
+        model[key] = value;
+      }
+    }
+    EXPECT_EQ(Values(*map).GetEntries().GetSize(), model.size()) << range;
+    EXPECT_EQ(Encoded(type, *map), FormOf(model)) << range;
+    EXPECT_EQ(map->GetRetainCount(), 1u) << "every native gave the map's count back";
+  }
 }
 
 TEST_F(MapTest, ATrackedMapDropsItsEntriesWhenItsContextEnds) {

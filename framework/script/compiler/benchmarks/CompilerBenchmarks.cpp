@@ -43,15 +43,25 @@ void RaceProgram(benchmark::State& state, const char* script, const char* chunk,
       state, bytes, [&] { RunOnce(executable); }, [&] { CallPeer(lua); });
 }
 
+/// Fibonacci(n) called recursively, n the benchmark's argument.
 void RecursiveFibonacci(benchmark::State& state) {
+  const std::string n = std::to_string(state.range(0));
   RaceProgram(state,
-              "Int32 Fib(Int32 n) { if (n < 2) { return n; } return Fib(n - 1) + Fib(n - 2); }\n"
-              "Int32 r = Fib(24);\n",
-              "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-              "return function() return fib(24) end",
+              ("Int32 Fib(Int32 n) { if (n < 2) { return n; } return Fib(n - 1) + Fib(n - 2); }\n"
+               "Int32 r = Fib(" + n + ");\n").c_str(),
+              ("local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+               "return function() return fib(" + n + ") end").c_str(),
               0);
 }
-BENCHMARK(RecursiveFibonacci)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RecursiveFibonacci)->Arg(24)->Arg(27)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SummingLoop(benchmark::State& state) {
+  RaceProgram(state,
+              "Int32 s = 0;\n"
+              "for (Int32 i = 0; i < 1000000; i++) s += i;\n",
+              "return function() local s = 0 for i = 0, 999999 do s = s + i end return s end", 0);
+}
+BENCHMARK(SummingLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ArithmeticLoop(benchmark::State& state) {
   RaceProgram(state,
@@ -61,13 +71,17 @@ void ArithmeticLoop(benchmark::State& state) {
 }
 BENCHMARK(ArithmeticLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+/// A text of the numbers 0 to n - 1, n the benchmark's argument.
 void StringBuilding(benchmark::State& state) {
+  const std::string n = std::to_string(state.range(0));
   RaceProgram(state,
-              "String s = \"\";\n"
-              "for (Int32 i = 0; i < 2000; i++) s = Join(s, ToString(i));\n",
-              "return function() local s = '' for i = 0, 1999 do s = s .. tostring(i) end return s end", 0);
+              ("String s = \"\";\n"
+               "for (Int32 i = 0; i < " + n + "; i++) s = Join(s, ToString(i));\n").c_str(),
+              ("return function() local s = '' for i = 0, " + n + " - 1 do s = s .. tostring(i) end return s end")
+                  .c_str(),
+              0);
 }
-BENCHMARK(StringBuilding)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StringBuilding)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// 100 functions of 100 lines each, in the script's and in Lua's words.
 std::string GeneratedProgram(bool lua) {

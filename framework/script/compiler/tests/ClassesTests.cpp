@@ -74,6 +74,14 @@ struct Failing {
   const char* message;
 };
 
+// A qualified name is read in place from the source when its parts touch,
+// and put together when spaces stand between them: both name the same.
+TEST_F(ClassesTest, QualifiedNamesWithAndWithoutSpacesNameTheSameTypesAndFunctions) {
+  EXPECT_EQ(Output("namespace A { namespace B { struct S { Int32 v; }; Int32 Seven() { return 7; } } }\n"
+                   "A::B::S s; s.v = A :: B :: Seven(); A :: B::S t; t.v = A::B::Seven(); Print(s.v + t.v);\n"),
+            std::vector<std::string>{"[main.txt] 14"});
+}
+
 TEST_F(ClassesTest, MalformedDeclarationsFailWithTheirMessage) {
   const auto members = [](int count) {
     std::string text = "struct Big {";

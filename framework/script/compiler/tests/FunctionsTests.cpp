@@ -63,6 +63,23 @@ struct Failing {
   const char* message;
 };
 
+// A call is resolved once and its choice remembered for the calls alike; a
+// function defined in between, or another namespace searched, must still
+// change what a later call chooses.
+TEST_F(FunctionsTest, ACallAlikeChoosesAnewOnceABetterFunctionIsDefinedOrAnotherNamespaceIsSearched) {
+  const Program cases[] = {
+      {"Int32 f(Object o) { return 1; } String s = \"x\"; Print(f(s)); Print(f(s));\n"
+       "Int32 f(String t) { return 2; } Print(f(s)); Object o = s; Print(f(o));",
+       {"[main.txt] 1", "[main.txt] 1", "[main.txt] 2", "[main.txt] 1"}},
+      {"namespace N { Int32 g(Int32 x) { return 5; } } Int32 g(Int32 x) { return 4; }\n"
+       "Print(g(1)); namespace N { Print(g(1)); } Print(g(1));",
+       {"[main.txt] 4", "[main.txt] 5", "[main.txt] 4"}},
+      {"Int32 h(Int32 x) { return 1; } Print(h(1)); Int32 h(UInt8 x) { return 2; } Print(h(1ub)); Print(h(1));",
+       {"[main.txt] 1", "[main.txt] 2", "[main.txt] 1"}},
+  };
+  for (const Program& test : cases) EXPECT_EQ(Output(test.text), test.printed) << test.text;
+}
+
 TEST_F(FunctionsTest, MalformedFunctionsFailWithTheirMessage) {
   const Failing cases[] = {
       {"Int32 f() { }", "expected return"},
