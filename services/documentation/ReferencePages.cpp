@@ -150,11 +150,12 @@ class Writer {
     return FullNameOf(SymbolIn(Entry<Bytes>(entry, kType))) + " " + name;
   }
 
-  /// "Float32 name(Int32 p1, Int32 p2)": an overload's lines in a code block.
+  /// "Float32 name(Int32 p1, Int32 p2)": an overload's lines in a code block, in the order of their text,
+  /// since the records list them in the order of the environment's tables.
   std::string Overloads(Dynamic& sheet, const char* list, const std::string& name) const {
-    std::string lines;
     const Nodes* overloads = Entry<Nodes>(sheet, Vantor::Key32(Vantor::CStringView(list)));
-    if (!overloads) return lines;
+    if (!overloads) return {};
+    std::vector<std::string> lines;
     for (const Vantor::Reference<Dynamic>& overload : *overloads) {
       std::string line = "    ";
       if (Dynamic* result = Entry<Dynamic>(*overload, Vantor::Key32("rtn")))
@@ -162,9 +163,12 @@ class Writer {
       line += name + "(";
       if (const Nodes* arguments = Entry<Nodes>(*overload, Vantor::Key32("args")))
         for (unsigned int i = 0; i < arguments->GetSize(); ++i) line += (i ? ", " : "") + Typed(*(*arguments)[i]);
-      lines += line + ")\n";
+      lines.push_back(line + ")\n");
     }
-    return lines;
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
   }
 
   std::string WriteType(const Name& name) const {

@@ -106,4 +106,19 @@ void ScriptHarness::ClearLines() noexcept {
   gMachineLines.clear();
 }
 
+bool BuildAndRunAlone(TBindings& environment, CStringView text) {
+  IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
+  Reference<File::FileSystem> files = File::FileSystem::Create(true);
+  Reference<File::ResourcePool> pool = File::ResourcePool::Create("Alone", *files);
+  Reference<Detail::TextFile> file = new (Heap{}) Detail::TextFile();
+  file->GetValue() = ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text.GetData()),
+                                                          static_cast<unsigned int>(text.GetSize()));
+  pool->InsertToken(L"main.txt", 1, Detail::SourceFileType(), *file);
+  Reference<Compiler> compiler = Compiler::Create(*pool);
+  Executable& program = compiler->Compile(L"main.txt", environment, client);
+  if (!program) return false;
+  program.CreateContext()->Run();
+  return true;
+}
+
 }  // namespace Vantor::VM::Testing

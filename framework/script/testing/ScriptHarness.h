@@ -84,4 +84,10 @@ class ScriptHarness {
   Reference<RecordingClient> mClient;
 };
 
+/// Builds text as "main.txt" against environment with a file system, pool
+/// and compiler of its own, for threads that each build alone, and runs the
+/// initialisation in a context the caller does not keep; false when the
+/// build fails.
+bool BuildAndRunAlone(TBindings& environment, CStringView text);
+
 }  // namespace Vantor::VM::Testing

@@ -1,14 +1,9 @@
-#include "framework/core/file/FileSystem.h"
-#include "framework/core/file/ResourcePool.h"
 #include "framework/script/binder/Bind.h"
 #include "framework/script/binder/CoreLibrary.h"
-#include "framework/script/compiler/Compiler.h"
-#include "framework/script/compiler/TextFile.h"
 #include "framework/script/testing/ScriptTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -210,22 +205,12 @@ TEST(ScriptProgramTest, EnvironmentsMadeOnSeveralThreadsAtOnceEachBuildTheirStri
   std::thread threads[kThreads];
   for (int t = 0; t < kThreads; ++t) {
     threads[t] = std::thread([&, t] {
-      IDE::Client& client = *Vantor::Detail::NullInstance<IDE::Client>::instance;
       for (int round = 0; round < kRounds; ++round) {
         Reference<TBindings> environment = TBindings::Create();
         BindCore(*environment);
         VM::Bind<&Keep>(*environment, Detail::kGlobalNamespace, "Keep");
-        Reference<File::FileSystem> files = File::FileSystem::Create(true);
-        Reference<File::ResourcePool> pool = File::ResourcePool::Create("Threads", *files);
-        Reference<Detail::TextFile> file = new (Heap{}) Detail::TextFile();
-        file->GetValue() = ArrayViewOfType<const unsigned char>(reinterpret_cast<const unsigned char*>(text),
-                                                                static_cast<unsigned int>(std::strlen(text)));
-        pool->InsertToken(L"main.txt", 1, Detail::SourceFileType(), *file);
-        Reference<Compiler> compiler = Compiler::Create(*pool);
-        Executable& program = compiler->Compile(L"main.txt", *environment, client);
-        if (!program) return;
         tKept.clear();
-        program.CreateContext()->Run();
+        if (!BuildAndRunAlone(*environment, CStringView(text))) return;
         if (tKept.size() == 1 && tKeptLength == 80) ++inPlace[t];
       }
     });
