@@ -99,13 +99,19 @@ class ScriptTest : public ORV::Testing::ShellTest {
     Tone(EngineOf(instance));
     return Testing::RenderHeldKey(instance, 36, frames);
   }
-  /// The example's files copied into the test's folder: the program's path.
-  std::string CopyTremolo() {
-    for (const auto& file : std::filesystem::directory_iterator(KERF_TREMOLO_EXAMPLE))
-      std::filesystem::copy_file(file.path(), mFolder + "/" + file.path().filename().string(),
+  /// The files of the example name copied into a folder of the test's
+  /// folder named after it (the shared compiler keeps what it built from a
+  /// path): the program's path.
+  std::string CopyExample(const std::string& name) { return CopyExample(name, mFolder + "/" + name); }
+  std::string CopyExample(const std::string& name, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& file : std::filesystem::directory_iterator(std::string(KERF_SCRIPT_EXAMPLES) + "/" + name))
+      std::filesystem::copy_file(file.path(), folder + "/" + file.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
-    return mFolder + "/program.txt";
+    return folder + "/program.txt";
   }
+  /// The tremolo's files in the test's folder itself.
+  std::string CopyTremolo() { return CopyExample("tremolo", mFolder); }
   static VantorVM* ScriptOf(Engine& engine) {
     for (const auto& entry : engine.GetDynamicComponents())
       if (entry.value.component->IsA<VantorVM>()) return static_cast<VantorVM*>(entry.value.component.Get());
@@ -553,6 +559,139 @@ Plexa::LfoDisplayForVM* FindLfoEditor(Vantor::GLX::Object& object) {
   for (auto* child = object.GetFirst(); child; child = child->GetNext())
     if (auto* found = FindLfoEditor(static_cast<Vantor::GLX::Object&>(*child))) return found;
   return nullptr;
+}
+
+/// A 2 s sample cut into (2^grid)/4 equal slices on the keys from 36 up,
+/// slice k a tone of 441 x 2^(k/12) Hz for its first 0.1 s, silent after it.
+void Scale(Engine& engine, Engine::SliceGrid grid) {
+  constexpr unsigned int kRate = 44100;
+  const unsigned int count = (1u << grid) / 4;
+  Vantor::Reference<DSP::Sample> scale(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"scale"), kRate, 1, 2 * kRate));
+  const unsigned int slice = scale->GetFrames() / count;
+  for (unsigned int i = 0; i < scale->GetFrames(); ++i) {
+    const unsigned int k = i / slice, at = i % slice;
+    const float frequency = 441.0f * std::exp2(static_cast<float>(k) / 12.0f);
+    scale->GetPlane(0)[i] = at < kRate / 10 ? 0.5f * std::sin(2.0f * 3.14159265f * frequency * at / kRate) : 0.0f;
+  }
+  engine.SetSample(*scale, false);
+  engine.Split(grid, true);
+}
+
+/// The left channel of frames frames rendered in blocks of 64, key down at
+/// the first frame at velocity 127 and up after held frames.
+std::vector<float> PlayNote(Plexa::Instance& instance, unsigned char key, unsigned int held, unsigned int frames) {
+  return Testing::RenderNote(instance, key, held, frames, 0);
+}
+
+/// The first frame at or after from louder than -40 dB; frames.size() when none.
+std::size_t Onset(const std::vector<float>& frames, std::size_t from) {
+  while (from < frames.size() && std::abs(frames[from]) < 0.01f) ++from;
+  return from;
+}
+
+/// The frequency of the tone in frames [from, to), from its rising zero
+/// crossings, each placed between its two samples.
+double Frequency(const std::vector<float>& frames, std::size_t from, std::size_t to) {
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (frames[i - 1] >= 0.0f || frames[i] < 0.0f) continue;
+    const double at = double(i - 1) + frames[i - 1] / double(frames[i - 1] - frames[i]);
+    if (first < 0.0) first = at;
+    last = at;
+    ++crossings;
+  }
+  return crossings > 1 ? 44100.0 * (crossings - 1) / (last - first) : 0.0;
+}
+
+/// The declaration of one event input and one event output, as a program's OnInitalise makes it.
+constexpr const char* kDeclareEventOutput =
+    "  Array@UInt8 io; io.Push(1ub); io.Push(1ub); io.Push(0ub); io.Push(0ub);\n"
+    "  Dynamic store = module; store['io'] = io;\n";
+
+/// A program whose processor is p.txt; its OnInitalise runs declare first.
+std::string NoteProgram(const std::string& declare) {
+  return "void OnInitalise() {\n" + declare +
+         "  SetProcessor(self, \"p.txt\", \"Prepare\", \"Block\");\n}\n"
+         "Object OnUpdate() { Kerf::Bundle b; return b; }\n";
+}
+
+/// A processor that sends every event of its input to its first event output, the note one key up.
+constexpr const char* kOneKeyUp =
+    "Nodal::EventStream gIn = null; Nodal::EventStream gOut = null;\n"
+    "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) {\n"
+    "  gIn = cast@Nodal::EventStream(d.inputs[0]);\n"
+    "  Int32 i = d.outputs.GetSize();\n"
+    "  while (i > 0) { i = i - 1; Nodal::EventStream s = cast@Nodal::EventStream(d.outputs[i]); if (s) gOut = s; }\n"
+    "}\n"
+    "void Block(Nodal::Access a, Int32 frames) { foreach (e : gIn) { e.ivalue = e.ivalue + 1; gOut.Insert(a, e); } }\n";
+
+// The slices played the host's notes whatever the processor sent: a
+// transposer, or one that sent nothing, left Kerf's sound as it was.
+TEST_F(ScriptTest, TheSlicesPlayTheNotesOfAProcessorWhoseProgramDeclaresAnEventOutput) {
+  // What each key plays without a script: the slice, from the note's frame on.
+  std::vector<float> plain[2];
+  {
+    Plexa::Instance& kerf = Open();
+    Scale(EngineOf(kerf), 3);
+    ASSERT_EQ(EngineOf(kerf).GetSlices().slices.GetSize(), 2u);
+    for (unsigned char key : {36, 37}) plain[key - 36] = PlayNote(kerf, key, 2048, 4096);
+    ASSERT_GT(Rms(plain[1], 0, 4096), 0.05);
+    EXPECT_NEAR(Frequency(plain[1], 441, 3969), 441.0 * std::exp2(1.0 / 12.0), 0.5);
+  }
+  const struct Case {
+    const char* name;
+    bool declares;
+    std::string processor;
+    const std::vector<float>* heard;
+  } cases[] = {
+      {"a transposer, declared", true, kOneKeyUp, &plain[1]},
+      {"a processor that sends nothing, declared", true,
+       "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\nvoid Block(Nodal::Access a, Int32 f) {}\n",
+       nullptr},
+      {"a transposer, undeclared", false, kOneKeyUp, &plain[0]},
+      {"a transposer that does not compile, declared", true, std::string(kOneKeyUp) + "this is no script\n", &plain[0]},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string folder = "notes" + std::to_string(i);
+    std::filesystem::create_directories(mFolder + "/" + folder);
+    Write(folder + "/p.txt", c.processor);
+    setenv(kScriptVariable, Write(folder + "/main.txt", NoteProgram(c.declares ? kDeclareEventOutput : "")).c_str(), 1);
+    Plexa::Instance& kerf = Open();
+    Engine& engine = EngineOf(kerf);
+    EXPECT_EQ(engine.HasEventOutput(), c.declares);
+    Scale(engine, 3);
+    const std::vector<float> played = PlayNote(kerf, 36, 2048, 4096);
+    if (!c.heard) {
+      EXPECT_LT(Rms(played, 0, played.size()), 1e-4) << "no note, no sound";
+      continue;
+    }
+    EXPECT_EQ(Onset(played, 0), Onset(*c.heard, 0)) << "at the note's own frame";
+    EXPECT_GT(Testing::Correlation(played.data(), c.heard->data(), played.size()), 0.9999);
+  }
+}
+
+TEST_F(ScriptTest, AProgramThatDeclaresNoEventOutputTakesTheEnginesAway) {
+  Write("p.txt", kOneKeyUp);
+  setenv(kScriptVariable, Write("main.txt", NoteProgram(kDeclareEventOutput)).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  ASSERT_TRUE(engine.HasEventOutput());
+  Scale(engine, 3);
+  EXPECT_NEAR(Frequency(PlayNote(kerf, 36, 2048, 4096), 441, 3969), 441.0 * std::exp2(1.0 / 12.0), 0.5);
+  EXPECT_NE(kerf.GetHostOutput().GetEventPin().GetSource(), nullptr) << "wired to the host's MIDI output";
+
+  const std::string other =
+      Write("other.txt", NoteProgram("  Array@UInt8 io; io.Push(1ub); io.Push(0ub);\n"
+                                     "  Dynamic store = module; store['io'] = io;\n"));
+  Vantor::WString path;
+  Vantor::DecodeUTF8(Vantor::CStringView(other.data(), static_cast<unsigned int>(other.size())), path);
+  ScriptOf(engine)->SetProgram(path);
+  EXPECT_FALSE(engine.HasEventOutput());
+  EXPECT_EQ(kerf.GetHostOutput().GetEventPin().GetSource(), nullptr);
+  EXPECT_NEAR(Frequency(PlayNote(kerf, 36, 2048, 4096), 441, 3969), 441.0, 0.5) << "the host's notes again";
 }
 
 /// Script tests with a GUI library, which outlives the instances: the
