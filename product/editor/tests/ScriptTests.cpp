@@ -312,40 +312,45 @@ TEST_F(ScriptTest, TheTremoloExampleModulatesTheSliceAtFourHertz) {
   EXPECT_LT(20.0 * std::log10(*high / *low), 1.0) << "without the script the slice is steady";
 }
 
-// The processor runs on the audio thread: its prepare function used to fill
-// script arrays and make the LFO's lookup there, and the state it replaced
-// could end there.
-TEST_F(ScriptTest, TheTremolosBlocksMakeNoHeapCallAndTakeNoLock) {
+// The processor runs on the audio thread: the tremolo's prepare function
+// used to fill script arrays and make the LFO's lookup there, and the state
+// it replaced could end there; the gate's program kept only its last two
+// states, so that two updates before a block let the one its processor
+// held end there.
+TEST_F(ScriptTest, TheModulatingExamplesBlocksMakeNoHeapCallAndTakeNoLock) {
   using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
-  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
-  Plexa::Instance& kerf = Open();
-  Testing::RenderHeldKey(kerf, 36, 640);
-  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
-  ASSERT_NE(vm, nullptr);
-  std::vector<float> silence(64), left(64), right(64);
-  const float* inputs[2] = {silence.data(), silence.data()};
-  float* outputs[2] = {left.data(), right.data()};
-  std::vector<float> gains;
-  const std::vector<Plexa::Engine::ParamRef> refs = Gains(EngineOf(kerf));
-  ASSERT_EQ(refs.size(), 1u);
-  // Each round: new states handed over (the program's update at a refresh),
-  // then blocks with the prepare function and the steady ones counted.
-  for (int round = 0; round < 3; ++round) {
-    for (int update = 0; update <= round; ++update) {
-      vm->Enable(true);
-      kerf.GetNetwork().Refresh();
+  for (const char* example : {"tremolo", "gate"}) {
+    SCOPED_TRACE(example);
+    setenv(kScriptVariable, CopyExample(example).c_str(), 1);
+    Plexa::Instance& kerf = Open();
+    Testing::RenderHeldKey(kerf, 36, 640);
+    auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+    ASSERT_NE(vm, nullptr);
+    std::vector<float> silence(64), left(64), right(64);
+    const float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    std::vector<float> gains;
+    const std::vector<Plexa::Engine::ParamRef> refs = Gains(EngineOf(kerf));
+    ASSERT_EQ(refs.size(), 1u);
+    // Each round: new states handed over (the program's update at a refresh),
+    // then blocks with the prepare function and the steady ones counted.
+    for (int round = 0; round < 3; ++round) {
+      for (int update = 0; update <= round; ++update) {
+        vm->Enable(true);
+        kerf.GetNetwork().Refresh();
+      }
+      Vantor::Testing::AudioThreadCounter counter;
+      for (int block = 0; block < 200; ++block) {
+        HostEvents in, out;
+        kerf.OnProcess(64, in, out, inputs, outputs);
+      }
+      counter.Stop();
+      EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
+      EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
+      gains.push_back(refs[0].GetNormal());
     }
-    Vantor::Testing::AudioThreadCounter counter;
-    for (int block = 0; block < 200; ++block) {
-      HostEvents in, out;
-      kerf.OnProcess(64, in, out, inputs, outputs);
-    }
-    counter.Stop();
-    EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
-    EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
-    gains.push_back(refs[0].GetNormal());
+    EXPECT_FALSE(gains[0] == gains[1] && gains[1] == gains[2]) << "the example went on moving the gain";
   }
-  EXPECT_FALSE(gains[0] == gains[1] && gains[1] == gains[2]) << "the tremolo went on moving the gain";
 }
 
 // A session stored without a script, restored while KERF_SCRIPT names one.
