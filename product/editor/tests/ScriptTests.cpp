@@ -699,6 +699,77 @@ TEST_F(ScriptTest, AProgramThatDeclaresNoEventOutputTakesTheEnginesAway) {
   EXPECT_NEAR(Frequency(PlayNote(kerf, 36, 2048, 4096), 441, 3969), 441.0, 0.5) << "the host's notes again";
 }
 
+/// The echo example over eight slices of a scale, at a tempo in beats per second.
+struct EchoCase {
+  float tempo;
+  unsigned int delay;
+};
+
+TEST_F(ScriptTest, TheEchoExamplePlaysEachNoteAFifthUpAndAgainAnEighthNoteLaterAtTheTransportsTempo) {
+  setenv(kScriptVariable, CopyExample("echo").c_str(), 1);
+  // An eighth note: 0.25 s at 120 beats a minute, 0.2 s at 150.
+  for (const EchoCase c : {EchoCase{2.0f, 11025}, EchoCase{2.5f, 8820}}) {
+    SCOPED_TRACE(c.tempo);
+    Plexa::Instance& kerf = Open();
+    EXPECT_EQ(Published(mFolder + "/echo/program.txt"), "");
+    EXPECT_EQ(Published(mFolder + "/echo/processor.txt"), "");
+    kerf.GetHostInput().SetBPS(c.tempo);
+    Engine& engine = EngineOf(kerf);
+    Scale(engine, 5);
+    ASSERT_EQ(engine.GetSlices().slices.GetSize(), 8u);
+    const std::vector<float> played = PlayNote(kerf, 36, 2048, 16384);
+    const std::size_t note = Onset(played, 0);
+    const std::size_t echo = Onset(played, note + 4410 + 441);
+    EXPECT_EQ(note, 0u);
+    EXPECT_NEAR(double(echo - note), double(c.delay), 2.0) << "the echo's delay";
+    const double fifth = 441.0 * std::exp2(7.0 / 12.0);
+    EXPECT_NEAR(Frequency(played, note + 441, note + 3969), fifth, 0.5) << "the note a fifth up";
+    ASSERT_LT(echo + 4410, played.size());
+    EXPECT_NEAR(Frequency(played, echo + 441, echo + 3969), fifth, 0.5) << "and its echo";
+    // Half the velocity: the amplitude envelope's level 1 - s (1 - v) with the slices' sensitivity s of 50 %.
+    const double level = 20.0 * std::log10(Rms(played, echo + 441, echo + 3969) / Rms(played, note + 441, note + 3969));
+    EXPECT_NEAR(level, 20.0 * std::log10(1.0 - 0.5 * (1.0 - 0.5)), 0.2) << "the echo's level";
+    EXPECT_LT(Rms(played, note + 4410 + 441, echo - 1), 1e-3) << "silence between them";
+  }
+}
+
+// The processor runs on the audio thread: notes in, transposed notes and
+// echoes out, blocks after refreshes and steady ones, all counted.
+TEST_F(ScriptTest, TheEchosBlocksMakeNoHeapCallAndTakeNoLock) {
+  using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
+  setenv(kScriptVariable, CopyExample("echo").c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Scale(EngineOf(kerf), 5);
+  PlayNote(kerf, 36, 64, 128);
+  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+  ASSERT_NE(vm, nullptr);
+  ASSERT_TRUE(vm->GetProcessorContext().IsValid());
+  std::vector<float> silence(64), left(64), right(64);
+  const float* inputs[2] = {silence.data(), silence.data()};
+  float* outputs[2] = {left.data(), right.data()};
+  double heard = 0.0;
+  for (int round = 0; round < 3; ++round) {
+    for (int update = 0; update <= round; ++update) {
+      vm->Enable(true);
+      kerf.GetNetwork().Refresh();
+    }
+    Vantor::Testing::AudioThreadCounter counter;
+    // A note on and off every 50 blocks, on key 36 + round: their echoes come within the round.
+    for (int block = 0; block < 600; ++block) {
+      const std::uint64_t event = HostEvents::MakeMidiEvent(0, 0, block % 50 == 0 ? 0x90 : 0x80, 36 + round, 100);
+      HostEvents in, out;
+      in.events = &event;
+      in.count = block % 50 < 2 ? 1 : 0;
+      kerf.OnProcess(64, in, out, inputs, outputs);
+      for (const float sample : left) heard += double(sample) * sample;
+    }
+    counter.Stop();
+    EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
+    EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
+  }
+  EXPECT_GT(heard, 1.0) << "the notes sounded";
+}
+
 /// Script tests with a GUI library, which outlives the instances: the
 /// compiler keeps a view's bindings, whose GUI names belong to the library.
 class ScriptViewTest : public ScriptTest {
