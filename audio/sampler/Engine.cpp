@@ -38,11 +38,28 @@ void Engine::SetSessionFlags(std::uint32_t flags) {
   Nodal::Module::Notify(*this, Nodal::Module::kChanged);
 }
 
+namespace {
+
+bool IsBus(const Nodal::Core::Pin& pin) { return pin.GetStreamClass().Get<0>() == &Nodal::StereoStream::kObjectType; }
+
+}  // namespace
+
 void Engine::SetOutputPins(unsigned int count) {
   const Nodal::Core::Network::Lock lock(GetNetwork());
-  unsigned int pins = GetOutputs().GetCount();
-  for (; pins < count; ++pins) new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(GetAccess(), false);
-  for (; pins > count; --pins) RemovePin(*GetOutputs().GetFirst());
+  // The buses are the first outputs, numbered as the groups address them;
+  // another output (an event output a script asked for) stays behind them.
+  Nodal::Core::Module::PinList& outputs = GetOutputs(GetAccess());
+  const auto lastBus = [&outputs]() {
+    Nodal::Core::Pin* last = nullptr;
+    for (Nodal::Core::Pin& pin : outputs)
+      if (IsBus(pin)) last = &pin;
+    return last;
+  };
+  unsigned int buses = 0;
+  for (const Nodal::Core::Pin& pin : outputs) buses += IsBus(pin) ? 1 : 0;
+  for (; buses < count; ++buses)
+    (new (Vantor::Heap{}) Nodal::PinOf<Nodal::StereoStream>(GetAccess(), false))->SetIndex(GetAccess(), buses);
+  for (; buses > count; --buses) RemovePin(*lastBus());
 }
 
 }  // namespace Sampler

@@ -113,7 +113,8 @@ class Engine : public Plexa::Engine::Module {
 
   void OnSampleRate(float rate);
   void AddHeadings(Headings& headings) const;
-  /// Adds or removes stereo output pins at the end until there are count, under the network lock.
+  /// Adds or removes buses (stereo output pins) behind the last one until
+  /// there are count, under the network lock; other outputs stay behind them.
   void SetOutputPins(unsigned int count);
 
   ComponentImpl* mComponent;

@@ -52,6 +52,14 @@ namespace Plexa::Engine {
 /// "Update" of VantorVM. Objects reach the program from other contexts only
 /// as copies (opInvokeFromUI). Main thread only, but for the process
 /// functions.
+///
+/// The processor reads the module's inputs and writes its event outputs.
+/// The module's components that run after it (higher priorities; at equal
+/// priority its static components) get its first event output in place of
+/// the module's first event input: a sampler of the module plays the notes
+/// the processor sent. A module without an event output hands its input
+/// on unchanged; its host may give it one when the program declares it
+/// (iHost::OnSetIO).
 class VantorVM : public DynamicComponentOf<Nodal::Component> {
   VANTOR_OBJECT_CLASS(VantorVM, Nodal::Component, "Plexa::VantorVM")
 
@@ -122,7 +130,10 @@ class VantorVM::iHost {
  public:
   /// The program a component loads at its first reset.
   virtual Vantor::WString GetDefaultProgram() { return {}; }
-  /// The program declared its inputs and outputs: four bytes.
+  /// The program declared its inputs and outputs, four counts: event
+  /// inputs, event outputs, other inputs, other outputs. A program declares
+  /// them in its OnInitalise as an Array@UInt8 under 'io' in its module's
+  /// store ("Dynamic store = module; store['io'] = io;").
   virtual void OnSetIO(Vantor::ArrayViewOfType<const unsigned char> /*io*/) {}
   /// May replace the process function of a component that bypasses.
   virtual void BindBypass(iComponent::ProcessFn& /*function*/) {}

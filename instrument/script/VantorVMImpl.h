@@ -222,6 +222,10 @@ struct VantorVMImpl::ProcessData : public Vantor::Object {
   NodalVM::ProcessData streams;
   /// Every event stream of the module's pins, inputs first, in order.
   Vantor::Array<Nodal::EventStream*> events;
+  /// The inputs the components after the processor get, one per input of
+  /// the module: the block's, with its first event output in place of its
+  /// first event input.
+  Vantor::Array<Nodal::Core::Stream*> passed;
   /// The update handler's answer, copied into the processor's context.
   Vantor::Reference<Vantor::Object> state;
 };

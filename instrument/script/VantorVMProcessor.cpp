@@ -7,13 +7,18 @@
 //   -----------------  ----------------------------------  -------------------------------------------------------
 //   OnProcess<true>    first block after a refresh          event outputs emptied; stream views and input signature
 //                                                           taken, and on a new signature every held note choked on
-//                                                           each event output; prepare, then block
-//   OnProcess<false>   every later block                    event outputs emptied; block
+//                                                           each event output; prepare, then block; hand-on
+//   OnProcess<false>   every later block                    event outputs emptied; block; hand-on
 //   OnBypass<true>     first block without a processor      event outputs emptied and every held note choked on
 //                                                           each; the first event input copied to the first output
 //   OnBypass<false>    every later block without one        the first event output emptied and the first event
 //                                                           input copied into it; with no event input, every event
 //                                                           output emptied
+//
+// Hand-on: the components of the module that run after the processor get
+// its first event output in place of the module's first event input, so
+// that they play the notes it sent, at their offsets, in the same block. A
+// bypass hands nothing on: what it copies to the output is the input itself.
 //
 // They touch only the processor's context, the process data and the
 // component's key-state record and signature; they allocate nothing and
@@ -29,6 +34,7 @@
 #include "instrument/script/PlexaVM.h"
 #include "instrument/script/VantorVMImpl.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Plexa::Engine {
@@ -59,11 +65,28 @@ void ResetKeys(Nodal::KeyboardState& keys) noexcept {
   ++keys.changes;
 }
 
+/// The place of the first event stream among count streams; count when there is none.
+std::uint64_t FirstEventStream(Nodal::Core::Stream* const* streams, std::uint64_t count) noexcept {
+  std::uint64_t i = 0;
+  while (i < count && !IsEventStream(*streams[i])) ++i;
+  return i;
+}
+
 /// The first event-stream input of the block, or null.
 const Nodal::EventStream* FirstEventInput(const iComponent::ProcessInfo& info) noexcept {
-  for (std::uint64_t i = 0; i < info.inputCount; ++i)
-    if (IsEventStream(*info.inputs[i])) return &static_cast<const Nodal::EventStream&>(*info.inputs[i]);
-  return nullptr;
+  const std::uint64_t i = FirstEventStream(info.inputs, info.inputCount);
+  return i < info.inputCount ? &static_cast<const Nodal::EventStream&>(*info.inputs[i]) : nullptr;
+}
+
+/// The block's inputs with its first event output for its first event input,
+/// in passed, become those of the components after the processor.
+void HandOn(iComponent::ProcessInfo& info, Vantor::Array<Nodal::Core::Stream*>& passed) noexcept {
+  const std::uint64_t input = FirstEventStream(info.inputs, info.inputCount);
+  const std::uint64_t output = FirstEventStream(info.outputs, info.outputCount);
+  if (input == info.inputCount || output == info.outputCount || info.inputCount > passed.GetSize()) return;
+  std::copy(info.inputs, info.inputs + info.inputCount, passed.GetData());
+  passed[static_cast<unsigned int>(input)] = info.outputs[output];
+  info.inputs = passed.GetData();
 }
 
 /// Every event of from, in order, into to, within to's room.
@@ -182,6 +205,7 @@ void VantorVMImpl::OnProcess(ProcessInfo& info) noexcept {
     Vantor::VM::Detail::Push(stack, NodalVM::Access{&data.access});
     Vantor::VM::Detail::Push(stack, data.access.frames);
   });
+  HandOn(info, data.passed);
 }
 
 // Audio thread.

@@ -289,6 +289,7 @@ void VantorVMImpl::OnRefresh(ProcessFn& function, Reference<Object>& data) {
   process->streams.inputs.object = &process->inputs;
   process->streams.outputs.object = &process->outputs;
   const Nodal::Core::Module& module = GetModule();
+  process->passed.SetSize(module.GetInputs().GetCount());
   for (const Nodal::Core::Module::PinList* pins : {&module.GetInputs(), &module.GetOutputs()})
     for (const Nodal::Core::Pin& pin : *pins) {
       Nodal::Core::Stream& stream = pin.GetStream();

@@ -19,10 +19,16 @@ namespace {
 /// The script component's instance key on the engine.
 constexpr Vantor::Key32 kScriptKey{"Script"};
 
-/// The engines' script host: the program as their default, its folder the
-/// only one a stored state may load programs from.
-class ScriptHost final : public Plexa::Engine::VantorVM::iHost {
+/// An engine's script host: the program as its default, its folder the only
+/// one a stored state may load programs from. A program that declares an
+/// event output gets the engine one, and its slices play the notes its
+/// processor sends; one that declares none gives it back. Kept in the
+/// engine's store, so it goes with the engine.
+class ScriptHost final : public Vantor::Object, public Plexa::Engine::VantorVM::iHost {
+  VANTOR_OBJECT_CLASS(ScriptHost, Vantor::Object, "Kerf::Editor::ScriptHost")
  public:
+  explicit ScriptHost(Engine& engine) : mEngine(engine) {}
+
   Vantor::WString GetDefaultProgram() override { return GetScriptProgram(); }
   Vantor::Array<Vantor::WString> GetAllowedFolders() override {
     Vantor::Array<Vantor::WString> folders;
@@ -30,9 +36,20 @@ class ScriptHost final : public Plexa::Engine::VantorVM::iHost {
     if (!program.Empty()) folders.Append(FolderOf(program.GetView()));
     return folders;
   }
+  /// Event inputs, event outputs, other inputs, other outputs: the engine's
+  /// event input and buses are its own, only the event output is asked for.
+  void OnSetIO(Vantor::ArrayViewOfType<const unsigned char> io) override {
+    mEngine.SetEventOutput(io.GetSize() > 1 && io[1] != 0);
+  }
+
+ private:
+  Engine& mEngine;
 };
 
-constinit ScriptHost gHost;
+/// Where an engine keeps its script host.
+constexpr Vantor::Key32 kHostKey{"Script Host"};
+
+Vantor::Object* MakeHost(void* context) { return new (Vantor::Heap{}) ScriptHost(*static_cast<Engine*>(context)); }
 
 using DecodeListener = Vantor::SignalListener<unsigned int>;
 
@@ -86,7 +103,8 @@ Vantor::WString FolderOf(Vantor::WStringView path) {
 void AttachScript(Engine& engine) {
   if (GetScriptProgram().Empty()) return;
   using Plexa::Engine::VantorVM;
-  Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &gHost);
+  auto& host = static_cast<ScriptHost&>(*engine.Aquire(Vantor::Address::Of<ScriptHost>(kHostKey), &MakeHost, &engine));
+  Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(engine, VantorVM::kHostKey, &host);
   EnableScript(engine);
   engine.Aquire(Vantor::Address::Of<DecodeListener>(kListenerKey), &MakeListener, &engine);
 }

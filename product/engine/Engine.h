@@ -174,6 +174,13 @@ class Engine : public Sampler::Engine, public Vantor::State, public Plexa::Engin
   virtual void CancelNoteLearn() = 0;
   virtual bool IsNoteLearning() const = 0;
   virtual Sampler::Group& GetLastPlayed() const = 0;
+  /// With on, an event output behind the buses: the notes the engine's
+  /// script sends, which its slices then play (the script component hands
+  /// its first event output on to the sampler) and the instance wires to
+  /// the host's MIDI output. Without, none. Not undoable, not stored: the
+  /// script's program asks for it at each start.
+  virtual void SetEventOutput(bool on) = 0;
+  virtual bool HasEventOutput() const = 0;
 
  protected:
   /// The sampler engine of kClass, change counter 0.

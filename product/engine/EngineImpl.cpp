@@ -1,5 +1,7 @@
 #include "product/engine/EngineImpl.h"
 
+#include "audio/network/EventStream.h"
+#include "audio/network/Pin.h"
 #include "audio/sampler/ComponentImpl.h"
 #include "framework/core/ObjectOf.h"
 #include "framework/core/Signal.h"
@@ -27,6 +29,8 @@ const EngineImpl& EngineOf(const Sampler::Group& group) {
 }
 
 using NoteLearnMarker = Vantor::SignalListener<unsigned int>;
+
+bool IsEventPin(const Nodal::Core::Pin& pin) { return pin.GetStreamClass().Get<0>() == &Nodal::EventStream::kObjectType; }
 
 }  // namespace
 
@@ -369,6 +373,29 @@ Sampler::Group& EngineImpl::GetLastPlayed() const {
   for (Sampler::Group& group : groups)
     if (&group == mLastPlayed.Get()) return group;
   return groups.IsEmpty() ? *mLastPlayed : *groups.GetFirstGroup();
+}
+
+void EngineImpl::SetEventOutput(bool on) {
+  if (HasEventOutput() == on) return;
+  Nodal::Core::Pin* output = nullptr;
+  for (Nodal::Core::Pin& pin : GetOutputs(Edit()))
+    if (!output && IsEventPin(pin)) output = &pin;
+  {
+    // The audio thread leaves its block before a stream it writes may go.
+    const Nodal::Core::Network::Lock lock(GetNetwork());
+    if (on)
+      new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), false);
+    else
+      RemovePin(*output);
+  }
+  // The instance wires the pins anew.
+  Nodal::Module::Notify(*this, kChanged);
+}
+
+bool EngineImpl::HasEventOutput() const {
+  for (const Nodal::Core::Pin& pin : GetOutputs())
+    if (IsEventPin(pin)) return true;
+  return false;
 }
 
 // --- framework interfaces ------------------------------------------------------

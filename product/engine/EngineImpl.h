@@ -91,6 +91,8 @@ class EngineImpl final : public Engine, public Plexa::Engine::iDrumMap {
   void CancelNoteLearn() override;
   bool IsNoteLearning() const override;
   Sampler::Group& GetLastPlayed() const override;
+  void SetEventOutput(bool on) override;
+  bool HasEventOutput() const override;
 
   // Plexa::Engine::iSampler
   void GetRegions(Vantor::Array<Vantor::Data::Dynamic>& regions) const override;

@@ -3,6 +3,7 @@
 #include "audio/dsp/EnvelopeAHDSR.h"
 #include "audio/dsp/Exp2Table.h"
 #include "audio/dsp/SamplePlayerV4.h"
+#include "audio/network/EventStream.h"
 #include "audio/network/Pin.h"
 #include "audio/network/StereoStream.h"
 #include "audio/sampler/ParamIDs.h"
@@ -374,6 +375,27 @@ TEST_F(SamplerTest, OperationsReachTheComponent) {
   EXPECT_EQ(CountPins(engine.GetOutputs(), Nodal::StereoStream::kObjectType), 2u);
   engine.SetNumOutput(8);
   EXPECT_EQ(engine.GetOutputs().GetCount(), 8u);
+}
+
+// The count took every output for a bus: an event output behind the buses
+// was removed as the last bus, and a new bus went behind it.
+TEST_F(SamplerTest, OutputCountsChangeTheLastBusesAndLeaveAnEventOutputBehindThem) {
+  // Index 0, the last end of the list.
+  Nodal::Core::Pin* first = engine.GetOutputs().GetLast();
+  new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(engine.Edit(), false);
+  for (const unsigned int count : {3u, 6u, 1u, 8u}) {
+    SCOPED_TRACE(count);
+    engine.SetNumOutput(count);
+    EXPECT_EQ(CountPins(engine.GetOutputs(), Nodal::StereoStream::kObjectType), count);
+    EXPECT_EQ(engine.GetOutputs().GetLast(), first) << "bus 0 stays";
+    unsigned int at = 0;
+    for (const Nodal::Core::Pin& pin : engine.GetOutputs()) {
+      const bool bus = pin.GetStreamClass().Get<0>() == &Nodal::StereoStream::kObjectType;
+      EXPECT_EQ(bus, at < count) << "pin " << at << ": the buses first, the event output behind them";
+      ++at;
+    }
+    EXPECT_EQ(at, count + 1);
+  }
 }
 
 }  // namespace

@@ -293,6 +293,20 @@ TEST_F(ScriptComponentTest, TheInputOutputDeclarationIsCutOrGrownToFourBytes) {
   EXPECT_TRUE(host.declarations.empty()) << "only an initialised program declares";
 }
 
+TEST_F(ScriptComponentTest, AProgramDeclaresItsInputsAndOutputsInItsModulesStore) {
+  VantorVMImpl& vm = Enable();
+  engine.OnRemoveObject(Vantor::Address(Vantor::RunTimeTypeIndex<Bytes>::value, VantorVM::kIODeclarationKey));
+  host.declarations.clear();
+  Load(vm, "declares.txt",
+       "void OnInitalise() {\n"
+       "  Array@UInt8 io; io.Push(ToUInt8(1)); io.Push(ToUInt8(2)); io.Push(ToUInt8(0)); io.Push(ToUInt8(3));\n"
+       "  Dynamic store = module;\n"
+       "  store['io'] = io;\n"
+       "}\n");
+  ASSERT_EQ(host.declarations.size(), 1u) << "the module is the store the declaration is looked up in";
+  EXPECT_EQ(host.declarations[0], (ByteList{1, 2, 0, 3}));
+}
+
 TEST_F(ScriptComponentTest, ViewsAreReplacedByKeyAndGoWithTheProgram) {
   VantorVMImpl& vm = Enable();
   Load(vm, "views.txt",

@@ -16,7 +16,8 @@
 
 // A network for the script component's processing, for tests and
 // benchmarks: an event source feeding an engine module (one event input,
-// two event outputs) whose script component the test's host serves.
+// two event outputs) whose script component the test's host serves, and
+// a component of the module that runs after it and keeps what it hears.
 
 namespace Plexa::Engine::Testing {
 
@@ -31,20 +32,55 @@ class TestHost final : public VantorVM::iHost {
   Vantor::Array<Vantor::WString> folders;
 };
 
-/// An engine module with one event input (unless told otherwise) and two
-/// event outputs; with a host, its store keeps it where the script
-/// component looks.
+/// A static component that runs after the module's dynamic ones (a
+/// sampler's place) and copies the first event input its block hands it
+/// into a stream of its own, within its room.
+class Listener final : public DynamicComponentOf<Nodal::Component> {
+  VANTOR_OBJECT_CLASS(Listener, Nodal::Component, "Plexa::Engine::Testing::Listener")
+ public:
+  explicit Listener(Nodal::Core::Access& access)
+      : DynamicComponentOf(access, Vantor::Key32("Listener"), kNotPersistent),
+        heard(new (Vantor::Heap{}) Nodal::EventStream()) {}
+
+  Vantor::WString GetClassName() const override { return L"Listener"; }
+  void OnRefresh(ProcessFn& function, Vantor::Reference<Vantor::Object>& data) override {
+    function = &Hear;
+    data = this;
+  }
+  void OnReset() override {}
+  void OnDecode(std::uint16_t, Vantor::Data::Decoder&, bool) override {}
+  std::uint16_t OnEncode(Vantor::Data::Encoder&) const override { return 0; }
+
+  static void Hear(ProcessInfo& info) noexcept {
+    Nodal::EventStream& heard = *info.GetData<Listener>().heard;
+    heard.OnClear();
+    for (std::uint64_t i = 0; i < info.inputCount; ++i) {
+      if (!info.inputs[i]->IsA<Nodal::EventStream>()) continue;
+      const auto& input = static_cast<const Nodal::EventStream&>(*info.inputs[i]);
+      for (unsigned int e = 0; e < input.GetCount(); ++e) heard.InsertWithinRoom(input.GetEvent(e));
+      return;
+    }
+  }
+
+  Vantor::Reference<Nodal::EventStream, false> heard;
+};
+
+/// An engine module with one event input and two event outputs (unless
+/// told otherwise) and a listener; with a host, its store keeps it where the
+/// script component looks.
 inline const Class kProcessingClass(78, L"Processing", Vantor::Key32("Processing"), 1, 0x3000000, L"prc");
 
 class ProcessingEngine final : public Module {
   VANTOR_OBJECT_CLASS(ProcessingEngine, Module, "Plexa::Engine::Testing::ProcessingEngine")
  public:
 
-  ProcessingEngine(Nodal::Network& network, VantorVM::iHost* host, bool eventInput = true)
+  ProcessingEngine(Nodal::Network& network, VantorVM::iHost* host, bool eventInput = true, bool eventOutputs = true)
       : Module(network, kProcessingClass) {
     if (eventInput) input = new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), true);
-    for (auto*& output : outputs) output = new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), false);
+    if (eventOutputs)
+      for (auto*& output : outputs) output = new (Vantor::Heap{}) Nodal::PinOf<Nodal::EventStream>(Edit(), false);
     if (host) Vantor::Data::Detail::Setter<VantorVM::iHost*>::Set(*this, VantorVM::kHostKey, host);
+    RegisterStaticComponent_(mListener);
   }
 
   /// The script component, made (and reset) through the module's component request.
@@ -55,9 +91,14 @@ class ProcessingEngine final : public Module {
   const Nodal::EventStream& Output(unsigned int i) const {
     return static_cast<const Nodal::EventStream&>(outputs[i]->GetStream());
   }
+  /// The events the listener heard in the last block.
+  const Nodal::EventStream& Heard() const { return *mListener.heard; }
 
   Nodal::Core::Pin* input = nullptr;
-  Nodal::Core::Pin* outputs[2];
+  Nodal::Core::Pin* outputs[2] = {};
+
+ private:
+  Listener& mListener = *new (Vantor::Heap{}) Listener(Edit());
 };
 
 /// A module whose event output carries the events the test gives it, every block.

@@ -42,6 +42,35 @@ TEST_F(ScriptNetworkTest, ATransposerMovesEveryNoteByTwelveBlockByBlock) {
   EXPECT_FALSE(vm.GetKeyboardState().IsHeld(72));
 }
 
+// A sampler among the module's components used to hear the module's input
+// whatever the processor sent: a transposer was not heard.
+TEST_F(ScriptNetworkTest, TheComponentsAfterTheProcessorHearWhatItSentInTheSameBlock) {
+  VantorVMImpl& vm = Transposer(12);
+  source.Send({Trigger(3, 60), Release(90, 60)});
+  Block();
+  EXPECT_EQ(Records(engine.Heard()), (Records_{{kTrigger, 3, 72}, {kRelease, 90, 72}}))
+      << "the first event output, at the offsets the processor gave";
+
+  vm.Enable(false);
+  source.Send({Trigger(8, 40)});
+  Block();
+  EXPECT_EQ(Records(engine.Output(0)), (Records_{{kTrigger, 8, 40}}));
+  EXPECT_EQ(Records(engine.Heard()), (Records_{{kTrigger, 8, 40}})) << "a bypass: the module's input itself";
+}
+
+TEST_F(ScriptNetworkTest, WithoutAnEventOutputTheComponentsAfterTheProcessorHearTheModulesInput) {
+  Write("transpose.txt", kTransposer);
+  testHost.program = Write("main.txt", Program("transpose.txt", 12));
+  ProcessingEngine& mute = rig.network.Add<ProcessingEngine>(&testHost, true, false);
+  source.GetOutput().AddDestination(access, *mute.input);
+  mute.ForceActive(true);
+  VantorVMImpl& vm = mute.Component();
+  ASSERT_TRUE(vm.GetProcessorContext().IsValid());
+  source.Send({Trigger(5, 60)});
+  Block();
+  EXPECT_EQ(Records(mute.Heard()), (Records_{{kTrigger, 5, 60}}));
+}
+
 TEST_F(ScriptNetworkTest, TheStateObjectReachesThePrepareFunctionAgainAfterEachRefresh) {
   Write("transpose.txt", kTransposer);
   testHost.program = Write("main.txt",
@@ -244,6 +273,7 @@ TEST_F(ScriptNetworkTest, TenThousandBlocksOfProcessingAndOfBypassNeitherAllocat
     const std::vector<Seen> out = Records(engine.Output(0));
     ASSERT_EQ(out.size(), 32u);
     EXPECT_EQ(out.front(), (Seen{kTrigger, 0, processing ? 52u : 40u}));
+    EXPECT_EQ(Records(engine.Heard()), out) << "handed on to the component after it";
   }
 }
 

@@ -182,7 +182,11 @@ class ScriptRun(application.ProcessTest):
     def listen(self, program=None):
         """The capture's left channel while the application plays the slice's note, with program as
         KERF_SCRIPT (none without); what the application said is kept in self.said."""
-        notes = self.notes()
+        return self.played(self.notes(), program, CAPTURED)
+
+    def played(self, notes, program, seconds):
+        """The capture's first seconds of its left channel while the application plays the MIDI file notes,
+        with program as KERF_SCRIPT (none without); what the application said is kept in self.said."""
         capture = os.path.join(self.folder, "capture.wav")
         if os.path.exists(capture):
             os.remove(capture)
@@ -191,11 +195,11 @@ class ScriptRun(application.ProcessTest):
         if program:
             env["KERF_SCRIPT"] = program
         process = self.start(env)
-        self.wait_for_capture(process, capture, int(CAPTURED * RATE))
+        self.wait_for_capture(process, capture, int(seconds * RATE))
         self.said = self.stop(process)
         audio, rate = soundfile.read(capture, dtype="float64")
         self.assertEqual(rate, RATE)
-        return audio[:int(CAPTURED * RATE), 0]
+        return audio[:int(seconds * RATE), 0]
 
     def session(self):
         """The stored settings, which hold the last session, and their file."""
@@ -509,6 +513,97 @@ class Knob(ScriptRun):
             if shot.shape[:2] == (self.SIZE[1], self.SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 2:
                 return window
         self.fail(f"the view's window {title} never showed")
+
+
+class Echo(ScriptRun):
+    """The echo of data/scripts/echo over a loop of a chromatic scale: each note a fifth up (seven keys, seven
+    semitones), and once more an eighth note later at half its velocity."""
+
+    KEYS = 7
+    # An eighth note at the transport's first tempo, 120 beats a minute.
+    DELAY = 0.25
+    # The note: from 0.5 s, held for 0.1 s; the capture runs past its echo's end.
+    START, HELD, HEARD = 0.5, 0.1, 1.5
+    VELOCITY = 100
+
+    def setUp(self):
+        application.ProcessTest.setUp(self)
+        self.scale = os.path.join(self.folder, "scale.wav")
+        write_scale(self.scale)
+        found = self.tool("slice", self.scale).slices
+        self.assertEqual([key for _, key in found], list(range(36, 44)), found)
+
+    def play(self, key, program=None):
+        """The capture's left channel while the application plays key once, with program as KERF_SCRIPT."""
+        midi = mido.MidiFile(type=0, ticks_per_beat=960)
+        track = mido.MidiTrack()
+        midi.tracks.append(track)
+        # 120 beats per minute: 1920 ticks a second.
+        track.append(mido.Message("note_on", note=key, velocity=self.VELOCITY, time=round(self.START * 1920)))
+        track.append(mido.Message("note_off", note=key, velocity=0, time=round(self.HELD * 1920)))
+        notes = os.path.join(self.folder, "note.mid")
+        midi.save(notes)
+        return self.played(notes, program, self.HEARD)
+
+    def tones(self, channel):
+        """Each tone of channel: its onset in seconds (the first sample above -40 dB after 20 ms below), its
+        frequency and its level in dB over 80 ms from 5 ms after the onset."""
+        loud = numpy.abs(channel) > 0.01
+        found, quiet = [], int(0.02 * RATE)
+        for i in numpy.flatnonzero(loud):
+            if i - quiet >= 0 and not loud[i - quiet:i].any():
+                held = channel[i + int(0.005 * RATE):i + int(0.085 * RATE)]
+                found.append((i / RATE, frequency(held), 20 * numpy.log10(numpy.sqrt(numpy.mean(held ** 2)))))
+        return found
+
+    def testTheEchoPlaysEachNoteAFifthUpAndAgainAnEighthNoteLaterAtHalfTheVelocity(self):
+        fifth = 440.0 * 2 ** (self.KEYS / 12)
+        plain = self.tones(self.play(36))
+        self.assertEqual(len(plain), 1, plain)
+        self.assertAlmostEqual(plain[0][1], 440.0, delta=1.0)
+        # The slice a fifth up, played by its own key: where and how loud the transposed note should sound.
+        (played, pitch, level), = self.tones(self.play(36 + self.KEYS))
+        self.assertAlmostEqual(pitch, fifth, delta=1.0)
+
+        program = self.example("echo", os.path.join(EXAMPLES, "echo"))
+        heard = self.tones(self.play(36, program))
+        self.assertNotIn(os.path.dirname(program), self.said, "the terminal names no file of the example: it builds")
+        self.assertEqual(len(heard), 2, heard)
+        (note, note_pitch, note_level), (echo, echo_pitch, echo_level) = heard
+        self.assertLess(abs(note - played), 0.001, "the note at its own time")
+        self.assertAlmostEqual(note_pitch, fifth, delta=1.0)
+        self.assertAlmostEqual(note_level, level, delta=0.2)
+        self.assertLess(abs(echo - note - self.DELAY), 0.002, "an eighth note later")
+        self.assertAlmostEqual(echo_pitch, fifth, delta=1.0)
+        # Half the velocity through the slices' velocity sensitivity of 50 %: the level 1 - 0.5 x (1 - v).
+        velocity = self.VELOCITY / 127
+        expected = 20 * math.log10((1 - 0.5 * (1 - velocity / 2)) / (1 - 0.5 * (1 - velocity)))
+        self.assertAlmostEqual(echo_level - note_level, expected, delta=0.3)
+
+    def testAnEchoWhoseProcessorDoesNotCompileLeavesKerfsOwnSound(self):
+        plain = self.play(36)
+        program = self.example("broken-echo", os.path.join(EXAMPLES, "echo"))
+        with open(os.path.join(os.path.dirname(program), "processor.txt"), "a") as file:
+            file.write("\nvoid Block(Nodal::Access a, Int32 frames) { this is no script }\n")
+        heard = self.play(36, program)
+        self.assertIn("processor.txt", self.said, "the compiler's error")
+        correlation = numpy.dot(heard, plain) / (numpy.linalg.norm(heard) * numpy.linalg.norm(plain))
+        self.assertGreater(correlation, 0.999)
+
+
+def write_scale(path):
+    """Eight tones a semitone apart from 440 Hz, one every half second, each 0.15 s long with a 30 ms fade (so
+    that its end is no onset), made by sox: slice k of the loop sounds k semitones above 440 Hz."""
+    parts = []
+    for k in range(8):
+        part = f"{path}.{k}.wav"
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", part, "synth", "0.15", "sine",
+                        str(440.0 * 2 ** (k / 12)), "vol", "0.5", "fade", "0", "0.15", "0.03", "pad", "0", "0.35"],
+                       check=True, timeout=60)
+        parts.append(part)
+    subprocess.run(["sox", *parts, path], check=True, timeout=60)
+    for part in parts:
+        os.remove(part)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ class ScriptPageTest : public PageTest {
     char pattern[] = "/tmp/kerf-script-page-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     mFolder = pattern;
-    for (const auto& file : std::filesystem::directory_iterator(KERF_TREMOLO_EXAMPLE))
+    for (const auto& file : std::filesystem::directory_iterator(KERF_SCRIPT_EXAMPLES "/tremolo"))
       std::filesystem::copy_file(file.path(), mFolder + "/" + file.path().filename().string());
     setenv(kScriptVariable, (mFolder + "/program.txt").c_str(), 1);
     PageTest::SetUp();

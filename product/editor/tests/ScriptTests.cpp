@@ -99,13 +99,19 @@ class ScriptTest : public ORV::Testing::ShellTest {
     Tone(EngineOf(instance));
     return Testing::RenderHeldKey(instance, 36, frames);
   }
-  /// The example's files copied into the test's folder: the program's path.
-  std::string CopyTremolo() {
-    for (const auto& file : std::filesystem::directory_iterator(KERF_TREMOLO_EXAMPLE))
-      std::filesystem::copy_file(file.path(), mFolder + "/" + file.path().filename().string(),
+  /// The files of the example name copied into a folder of the test's
+  /// folder named after it (the shared compiler keeps what it built from a
+  /// path): the program's path.
+  std::string CopyExample(const std::string& name) { return CopyExample(name, mFolder + "/" + name); }
+  std::string CopyExample(const std::string& name, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& file : std::filesystem::directory_iterator(std::string(KERF_SCRIPT_EXAMPLES) + "/" + name))
+      std::filesystem::copy_file(file.path(), folder + "/" + file.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
-    return mFolder + "/program.txt";
+    return folder + "/program.txt";
   }
+  /// The tremolo's files in the test's folder itself.
+  std::string CopyTremolo() { return CopyExample("tremolo", mFolder); }
   static VantorVM* ScriptOf(Engine& engine) {
     for (const auto& entry : engine.GetDynamicComponents())
       if (entry.value.component->IsA<VantorVM>()) return static_cast<VantorVM*>(entry.value.component.Get());
@@ -306,40 +312,45 @@ TEST_F(ScriptTest, TheTremoloExampleModulatesTheSliceAtFourHertz) {
   EXPECT_LT(20.0 * std::log10(*high / *low), 1.0) << "without the script the slice is steady";
 }
 
-// The processor runs on the audio thread: its prepare function used to fill
-// script arrays and make the LFO's lookup there, and the state it replaced
-// could end there.
-TEST_F(ScriptTest, TheTremolosBlocksMakeNoHeapCallAndTakeNoLock) {
+// The processor runs on the audio thread: the tremolo's prepare function
+// used to fill script arrays and make the LFO's lookup there, and the state
+// it replaced could end there; the gate's program kept only its last two
+// states, so that two updates before a block let the one its processor
+// held end there.
+TEST_F(ScriptTest, TheModulatingExamplesBlocksMakeNoHeapCallAndTakeNoLock) {
   using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
-  setenv(kScriptVariable, CopyTremolo().c_str(), 1);
-  Plexa::Instance& kerf = Open();
-  Testing::RenderHeldKey(kerf, 36, 640);
-  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
-  ASSERT_NE(vm, nullptr);
-  std::vector<float> silence(64), left(64), right(64);
-  const float* inputs[2] = {silence.data(), silence.data()};
-  float* outputs[2] = {left.data(), right.data()};
-  std::vector<float> gains;
-  const std::vector<Plexa::Engine::ParamRef> refs = Gains(EngineOf(kerf));
-  ASSERT_EQ(refs.size(), 1u);
-  // Each round: new states handed over (the program's update at a refresh),
-  // then blocks with the prepare function and the steady ones counted.
-  for (int round = 0; round < 3; ++round) {
-    for (int update = 0; update <= round; ++update) {
-      vm->Enable(true);
-      kerf.GetNetwork().Refresh();
+  for (const char* example : {"tremolo", "gate"}) {
+    SCOPED_TRACE(example);
+    setenv(kScriptVariable, CopyExample(example).c_str(), 1);
+    Plexa::Instance& kerf = Open();
+    Testing::RenderHeldKey(kerf, 36, 640);
+    auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+    ASSERT_NE(vm, nullptr);
+    std::vector<float> silence(64), left(64), right(64);
+    const float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    std::vector<float> gains;
+    const std::vector<Plexa::Engine::ParamRef> refs = Gains(EngineOf(kerf));
+    ASSERT_EQ(refs.size(), 1u);
+    // Each round: new states handed over (the program's update at a refresh),
+    // then blocks with the prepare function and the steady ones counted.
+    for (int round = 0; round < 3; ++round) {
+      for (int update = 0; update <= round; ++update) {
+        vm->Enable(true);
+        kerf.GetNetwork().Refresh();
+      }
+      Vantor::Testing::AudioThreadCounter counter;
+      for (int block = 0; block < 200; ++block) {
+        HostEvents in, out;
+        kerf.OnProcess(64, in, out, inputs, outputs);
+      }
+      counter.Stop();
+      EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
+      EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
+      gains.push_back(refs[0].GetNormal());
     }
-    Vantor::Testing::AudioThreadCounter counter;
-    for (int block = 0; block < 200; ++block) {
-      HostEvents in, out;
-      kerf.OnProcess(64, in, out, inputs, outputs);
-    }
-    counter.Stop();
-    EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
-    EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
-    gains.push_back(refs[0].GetNormal());
+    EXPECT_FALSE(gains[0] == gains[1] && gains[1] == gains[2]) << "the example went on moving the gain";
   }
-  EXPECT_FALSE(gains[0] == gains[1] && gains[1] == gains[2]) << "the tremolo went on moving the gain";
 }
 
 // A session stored without a script, restored while KERF_SCRIPT names one.
@@ -553,6 +564,210 @@ Plexa::LfoDisplayForVM* FindLfoEditor(Vantor::GLX::Object& object) {
   for (auto* child = object.GetFirst(); child; child = child->GetNext())
     if (auto* found = FindLfoEditor(static_cast<Vantor::GLX::Object&>(*child))) return found;
   return nullptr;
+}
+
+/// A 2 s sample cut into (2^grid)/4 equal slices on the keys from 36 up,
+/// slice k a tone of 441 x 2^(k/12) Hz for its first 0.1 s, silent after it.
+void Scale(Engine& engine, Engine::SliceGrid grid) {
+  constexpr unsigned int kRate = 44100;
+  const unsigned int count = (1u << grid) / 4;
+  Vantor::Reference<DSP::Sample> scale(new (Vantor::Heap{}) DSP::Sample(Vantor::WString(L"scale"), kRate, 1, 2 * kRate));
+  const unsigned int slice = scale->GetFrames() / count;
+  for (unsigned int i = 0; i < scale->GetFrames(); ++i) {
+    const unsigned int k = i / slice, at = i % slice;
+    const float frequency = 441.0f * std::exp2(static_cast<float>(k) / 12.0f);
+    scale->GetPlane(0)[i] = at < kRate / 10 ? 0.5f * std::sin(2.0f * 3.14159265f * frequency * at / kRate) : 0.0f;
+  }
+  engine.SetSample(*scale, false);
+  engine.Split(grid, true);
+}
+
+/// The left channel of frames frames rendered in blocks of 64, key down at
+/// the first frame at velocity 127 and up after held frames.
+std::vector<float> PlayNote(Plexa::Instance& instance, unsigned char key, unsigned int held, unsigned int frames) {
+  return Testing::RenderNote(instance, key, held, frames, 0);
+}
+
+/// The first frame at or after from louder than -40 dB; frames.size() when none.
+std::size_t Onset(const std::vector<float>& frames, std::size_t from) {
+  while (from < frames.size() && std::abs(frames[from]) < 0.01f) ++from;
+  return from;
+}
+
+/// The frequency of the tone in frames [from, to), from its rising zero
+/// crossings, each placed between its two samples.
+double Frequency(const std::vector<float>& frames, std::size_t from, std::size_t to) {
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (frames[i - 1] >= 0.0f || frames[i] < 0.0f) continue;
+    const double at = double(i - 1) + frames[i - 1] / double(frames[i - 1] - frames[i]);
+    if (first < 0.0) first = at;
+    last = at;
+    ++crossings;
+  }
+  return crossings > 1 ? 44100.0 * (crossings - 1) / (last - first) : 0.0;
+}
+
+/// The declaration of one event input and one event output, as a program's OnInitalise makes it.
+constexpr const char* kDeclareEventOutput =
+    "  Array@UInt8 io; io.Push(1ub); io.Push(1ub); io.Push(0ub); io.Push(0ub);\n"
+    "  Dynamic store = module; store['io'] = io;\n";
+
+/// A program whose processor is p.txt; its OnInitalise runs declare first.
+std::string NoteProgram(const std::string& declare) {
+  return "void OnInitalise() {\n" + declare +
+         "  SetProcessor(self, \"p.txt\", \"Prepare\", \"Block\");\n}\n"
+         "Object OnUpdate() { Kerf::Bundle b; return b; }\n";
+}
+
+/// A processor that sends every event of its input to its first event output, the note one key up.
+constexpr const char* kOneKeyUp =
+    "Nodal::EventStream gIn = null; Nodal::EventStream gOut = null;\n"
+    "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object state) {\n"
+    "  gIn = cast@Nodal::EventStream(d.inputs[0]);\n"
+    "  Int32 i = d.outputs.GetSize();\n"
+    "  while (i > 0) { i = i - 1; Nodal::EventStream s = cast@Nodal::EventStream(d.outputs[i]); if (s) gOut = s; }\n"
+    "}\n"
+    "void Block(Nodal::Access a, Int32 frames) { foreach (e : gIn) { e.ivalue = e.ivalue + 1; gOut.Insert(a, e); } }\n";
+
+// The slices played the host's notes whatever the processor sent: a
+// transposer, or one that sent nothing, left Kerf's sound as it was.
+TEST_F(ScriptTest, TheSlicesPlayTheNotesOfAProcessorWhoseProgramDeclaresAnEventOutput) {
+  // What each key plays without a script: the slice, from the note's frame on.
+  std::vector<float> plain[2];
+  {
+    Plexa::Instance& kerf = Open();
+    Scale(EngineOf(kerf), 3);
+    ASSERT_EQ(EngineOf(kerf).GetSlices().slices.GetSize(), 2u);
+    for (unsigned char key : {36, 37}) plain[key - 36] = PlayNote(kerf, key, 2048, 4096);
+    ASSERT_GT(Rms(plain[1], 0, 4096), 0.05);
+    EXPECT_NEAR(Frequency(plain[1], 441, 3969), 441.0 * std::exp2(1.0 / 12.0), 0.5);
+  }
+  const struct Case {
+    const char* name;
+    bool declares;
+    std::string processor;
+    const std::vector<float>* heard;
+  } cases[] = {
+      {"a transposer, declared", true, kOneKeyUp, &plain[1]},
+      {"a processor that sends nothing, declared", true,
+       "void Prepare(Nodal::Access a, Nodal::ProcessData d, Object s) {}\nvoid Block(Nodal::Access a, Int32 f) {}\n",
+       nullptr},
+      {"a transposer, undeclared", false, kOneKeyUp, &plain[0]},
+      {"a transposer that does not compile, declared", true, std::string(kOneKeyUp) + "this is no script\n", &plain[0]},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string folder = "notes" + std::to_string(i);
+    std::filesystem::create_directories(mFolder + "/" + folder);
+    Write(folder + "/p.txt", c.processor);
+    setenv(kScriptVariable, Write(folder + "/main.txt", NoteProgram(c.declares ? kDeclareEventOutput : "")).c_str(), 1);
+    Plexa::Instance& kerf = Open();
+    Engine& engine = EngineOf(kerf);
+    EXPECT_EQ(engine.HasEventOutput(), c.declares);
+    Scale(engine, 3);
+    const std::vector<float> played = PlayNote(kerf, 36, 2048, 4096);
+    if (!c.heard) {
+      EXPECT_LT(Rms(played, 0, played.size()), 1e-4) << "no note, no sound";
+      continue;
+    }
+    EXPECT_EQ(Onset(played, 0), Onset(*c.heard, 0)) << "at the note's own frame";
+    EXPECT_GT(Testing::Correlation(played.data(), c.heard->data(), played.size()), 0.9999);
+  }
+}
+
+TEST_F(ScriptTest, AProgramThatDeclaresNoEventOutputTakesTheEnginesAway) {
+  Write("p.txt", kOneKeyUp);
+  setenv(kScriptVariable, Write("main.txt", NoteProgram(kDeclareEventOutput)).c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Engine& engine = EngineOf(kerf);
+  ASSERT_TRUE(engine.HasEventOutput());
+  Scale(engine, 3);
+  EXPECT_NEAR(Frequency(PlayNote(kerf, 36, 2048, 4096), 441, 3969), 441.0 * std::exp2(1.0 / 12.0), 0.5);
+  EXPECT_NE(kerf.GetHostOutput().GetEventPin().GetSource(), nullptr) << "wired to the host's MIDI output";
+
+  const std::string other =
+      Write("other.txt", NoteProgram("  Array@UInt8 io; io.Push(1ub); io.Push(0ub);\n"
+                                     "  Dynamic store = module; store['io'] = io;\n"));
+  Vantor::WString path;
+  Vantor::DecodeUTF8(Vantor::CStringView(other.data(), static_cast<unsigned int>(other.size())), path);
+  ScriptOf(engine)->SetProgram(path);
+  EXPECT_FALSE(engine.HasEventOutput());
+  EXPECT_EQ(kerf.GetHostOutput().GetEventPin().GetSource(), nullptr);
+  EXPECT_NEAR(Frequency(PlayNote(kerf, 36, 2048, 4096), 441, 3969), 441.0, 0.5) << "the host's notes again";
+}
+
+/// The echo example over eight slices of a scale, at a tempo in beats per second.
+struct EchoCase {
+  float tempo;
+  unsigned int delay;
+};
+
+TEST_F(ScriptTest, TheEchoExamplePlaysEachNoteAFifthUpAndAgainAnEighthNoteLaterAtTheTransportsTempo) {
+  setenv(kScriptVariable, CopyExample("echo").c_str(), 1);
+  // An eighth note: 0.25 s at 120 beats a minute, 0.2 s at 150.
+  for (const EchoCase c : {EchoCase{2.0f, 11025}, EchoCase{2.5f, 8820}}) {
+    SCOPED_TRACE(c.tempo);
+    Plexa::Instance& kerf = Open();
+    EXPECT_EQ(Published(mFolder + "/echo/program.txt"), "");
+    EXPECT_EQ(Published(mFolder + "/echo/processor.txt"), "");
+    kerf.GetHostInput().SetBPS(c.tempo);
+    Engine& engine = EngineOf(kerf);
+    Scale(engine, 5);
+    ASSERT_EQ(engine.GetSlices().slices.GetSize(), 8u);
+    const std::vector<float> played = PlayNote(kerf, 36, 2048, 16384);
+    const std::size_t note = Onset(played, 0);
+    const std::size_t echo = Onset(played, note + 4410 + 441);
+    EXPECT_EQ(note, 0u);
+    EXPECT_NEAR(double(echo - note), double(c.delay), 2.0) << "the echo's delay";
+    const double fifth = 441.0 * std::exp2(7.0 / 12.0);
+    EXPECT_NEAR(Frequency(played, note + 441, note + 3969), fifth, 0.5) << "the note a fifth up";
+    ASSERT_LT(echo + 4410, played.size());
+    EXPECT_NEAR(Frequency(played, echo + 441, echo + 3969), fifth, 0.5) << "and its echo";
+    // Half the velocity: the amplitude envelope's level 1 - s (1 - v) with the slices' sensitivity s of 50 %.
+    const double level = 20.0 * std::log10(Rms(played, echo + 441, echo + 3969) / Rms(played, note + 441, note + 3969));
+    EXPECT_NEAR(level, 20.0 * std::log10(1.0 - 0.5 * (1.0 - 0.5)), 0.2) << "the echo's level";
+    EXPECT_LT(Rms(played, note + 4410 + 441, echo - 1), 1e-3) << "silence between them";
+  }
+}
+
+// The processor runs on the audio thread: notes in, transposed notes and
+// echoes out, blocks after refreshes and steady ones, all counted.
+TEST_F(ScriptTest, TheEchosBlocksMakeNoHeapCallAndTakeNoLock) {
+  using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
+  setenv(kScriptVariable, CopyExample("echo").c_str(), 1);
+  Plexa::Instance& kerf = Open();
+  Scale(EngineOf(kerf), 5);
+  PlayNote(kerf, 36, 64, 128);
+  auto* vm = static_cast<Plexa::Engine::VantorVMImpl*>(ScriptOf(EngineOf(kerf)));
+  ASSERT_NE(vm, nullptr);
+  ASSERT_TRUE(vm->GetProcessorContext().IsValid());
+  std::vector<float> silence(64), left(64), right(64);
+  const float* inputs[2] = {silence.data(), silence.data()};
+  float* outputs[2] = {left.data(), right.data()};
+  double heard = 0.0;
+  for (int round = 0; round < 3; ++round) {
+    for (int update = 0; update <= round; ++update) {
+      vm->Enable(true);
+      kerf.GetNetwork().Refresh();
+    }
+    Vantor::Testing::AudioThreadCounter counter;
+    // A note on and off every 50 blocks, on key 36 + round: their echoes come within the round.
+    for (int block = 0; block < 600; ++block) {
+      const std::uint64_t event = HostEvents::MakeMidiEvent(0, 0, block % 50 == 0 ? 0x90 : 0x80, 36 + round, 100);
+      HostEvents in, out;
+      in.events = &event;
+      in.count = block % 50 < 2 ? 1 : 0;
+      kerf.OnProcess(64, in, out, inputs, outputs);
+      for (const float sample : left) heard += double(sample) * sample;
+    }
+    counter.Stop();
+    EXPECT_EQ(counter.GetHeapCalls(), 0u) << "round " << round;
+    EXPECT_EQ(counter.GetMutexLocks(), 0u) << "round " << round;
+  }
+  EXPECT_GT(heard, 1.0) << "the notes sounded";
 }
 
 /// Script tests with a GUI library, which outlives the instances: the

@@ -13,10 +13,11 @@
 
 namespace Kerf::Testing {
 
-/// The left channel of frames rendered in blocks of 64 with key held from
-/// the first frame; then the release and releaseBlocks blocks more, unheard.
-inline std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames,
-                                        unsigned int releaseBlocks = 1) {
+/// The left channel of frames rendered in blocks of 64, key down at velocity
+/// 127 at the first frame and up at frame held (a multiple of 64) when that
+/// is within them; else up after them, and releaseBlocks blocks more, unheard.
+inline std::vector<float> RenderNote(Plexa::Instance& instance, unsigned char key, unsigned int held,
+                                     unsigned int frames, unsigned int releaseBlocks) {
   using HostEvents = Vantor::System::AudioPlugin::EventBuffer;
   constexpr unsigned int kBlock = 64;
   instance.OnSetSampleRate(44100.0f);
@@ -27,14 +28,15 @@ inline std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char
   const float* inputs[2] = {silence.data(), silence.data()};
   float* outputs[2] = {left.data(), right.data()};
   const std::uint64_t note = HostEvents::MakeMidiEvent(0, 0, 0x90, key, 127);
+  const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
   for (unsigned int done = 0; done < frames; done += kBlock) {
     HostEvents in, out;
-    in.events = &note;
-    in.count = done == 0 ? 1 : 0;
+    in.events = done == 0 ? &note : &release;
+    in.count = done == 0 || done == held ? 1 : 0;
     instance.OnProcess(kBlock, in, out, inputs, outputs);
     played.insert(played.end(), left.begin(), left.end());
   }
-  const std::uint64_t release = HostEvents::MakeMidiEvent(0, 0, 0x80, key, 0);
+  if (held < frames) return played;
   HostEvents in, out;
   in.events = &release;
   in.count = 1;
@@ -43,6 +45,13 @@ inline std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char
     in.count = 0;
   }
   return played;
+}
+
+/// The left channel of frames rendered in blocks of 64 with key held from
+/// the first frame; then the release and releaseBlocks blocks more, unheard.
+inline std::vector<float> RenderHeldKey(Plexa::Instance& instance, unsigned char key, unsigned int frames,
+                                        unsigned int releaseBlocks = 1) {
+  return RenderNote(instance, key, frames, frames, releaseBlocks);
 }
 
 /// The normalised correlation of count samples of a and b; 0 when either is silent.
