@@ -44,27 +44,16 @@ struct ClassInfo {
 
 using Factory = AudioComponentPlugInInterface* (*)(const AudioComponentDescription*);
 
-/// What every unit of the run shares: the library's folders and its
-/// factory. The library stays loaded: what the libraries it links set up
-/// when it was loaded is held by their statics, which unloading would leave
-/// unreachable.
-struct Run {
-  Run() : factory(Kerf::Fuzzing::LoadEntry<Factory>(KERF_AU_PLUGIN, "AudioUnitFactory", library)) {}
-  ~Run() { home.Remove(); }
-  static Run& Get() {
-    static Run run;
-    return run;
-  }
-
-  Kerf::Fuzzing::Home home;
-  void* library = nullptr;
-  Factory factory;
-};
+/// Loaded once for the run, before its first instance and ended after its last.
+Factory UnitFactory() {
+  static const Kerf::Fuzzing::Run<Factory> run(KERF_AU_PLUGIN, "AudioUnitFactory");
+  return run.GetEntry();
+}
 
 /// One initialised unit, closed when it ends.
 struct Unit {
   Unit() {
-    block = Run::Get().factory(nullptr);
+    block = UnitFactory()(nullptr);
     if (!block || block->Open(block, reinterpret_cast<ComponentInstance>(block)) != kNoError) std::abort();
     Method<InitializeProc>(kSelectInitialize)(block);
   }

@@ -28,27 +28,16 @@ std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, v
 
 using Entry = AEffect* (*)(HostCallback);
 
-/// What every instance of the run shares: the plug-in's folders and its
-/// entry. The plug-in stays loaded: what the libraries it links set up when
-/// it was loaded is held by their statics, which unloading would leave
-/// unreachable.
-struct Run {
-  Run() : entry(Kerf::Fuzzing::LoadEntry<Entry>(KERF_VST_PLUGIN, "VSTPluginMain", library)) {}
-  ~Run() { home.Remove(); }
-  static Run& Get() {
-    static Run run;
-    return run;
-  }
-
-  Kerf::Fuzzing::Home home;
-  void* library = nullptr;
-  Entry entry;
-};
+/// Loaded once for the run, before its first instance and ended after its last.
+Entry PluginEntry() {
+  static const Kerf::Fuzzing::Run<Entry> run(KERF_VST_PLUGIN, "VSTPluginMain");
+  return run.GetEntry();
+}
 
 /// One instance of the plug-in, closed when it ends.
 struct Plugin {
   Plugin() {
-    effect = Run::Get().entry(&Host);
+    effect = PluginEntry()(&Host);
     if (!effect || effect->numOutputs < 2) std::abort();
     Dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
     Dispatch(effSetBlockSize, kFrames, nullptr);
