@@ -51,6 +51,11 @@ FolderMonitorImpl::~FolderMonitorImpl() {
   mTask = nullptr;
 }
 
+void FolderMonitorImpl::SetComputed(std::uint64_t checksum) noexcept {
+  mComputed.store(checksum, std::memory_order_relaxed);
+  mFresh.store(true, std::memory_order_release);
+}
+
 void FolderMonitorImpl::StartWalk() {
   mTask = System::Task::Create([this](const System::Task::RunFlagStruct&) { mWalk(*this); }, System::kPriorityLow);
 }
@@ -62,7 +67,7 @@ void FolderMonitorImpl::OnBackground<false>(FolderMonitorImpl& monitor) {
   bool isFolder = false;
   WString name;
   while (monitor.IsRunning() && listing->GetNext(isFolder, name)) sum += HashName(name) * kFactor;
-  monitor.mComputed = sum - kStart;
+  monitor.SetComputed(sum - kStart);
 }
 
 template <>
@@ -70,7 +75,7 @@ void FolderMonitorImpl::OnBackground<true>(FolderMonitorImpl& monitor) {
   ChecksumCalculator calculator;
   ParseFolder(monitor, calculator, monitor.mPath);
   // A file that vanished mid-walk spoils the sum; the next walk tries again.
-  if (calculator.ok) monitor.mComputed = calculator.sum - kStart;
+  if (calculator.ok) monitor.SetComputed(calculator.sum - kStart);
 }
 
 void FolderMonitorImpl::ParseFolder(const FolderMonitorImpl& monitor, ChecksumCalculator& calculator,
@@ -101,11 +106,12 @@ void FolderMonitorImpl::OnForeground(void* context) {
   if (monitor.IsWalking()) return;
   // The callback may release the owner's reference; this tick still needs the monitor.
   const Reference<FolderMonitorImpl> hold(monitor);
+  const bool fresh = monitor.mFresh.exchange(false, std::memory_order_acquire);
   const std::uint64_t computed = monitor.mComputed.load(std::memory_order_relaxed);
   if constexpr (kFirst) {
     monitor.mChecksum.store(computed, std::memory_order_relaxed);
     monitor.mClock.Start_(&monitor, &OnForeground<false>);
-  } else if (computed != monitor.mChecksum.load(std::memory_order_relaxed)) {
+  } else if (fresh && computed != monitor.mChecksum.load(std::memory_order_relaxed)) {
     monitor.mChecksum.store(computed, std::memory_order_relaxed);
     monitor.mCallback(monitor.mPath, computed);
   }

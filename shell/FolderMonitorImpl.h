@@ -12,10 +12,11 @@
 namespace ORV {
 
 /// The working folder monitor that FolderMonitor::Create makes. A walk task
-/// reduces the folder to its checksum (FolderMonitor.h); every main-timer
-/// tick that finds the walk ended compares the result with the accepted
-/// checksum, and starts the next walk once the period has passed since the
-/// last one started. Walks never overlap: a slow one delays the next.
+/// reduces the folder to its checksum (FolderMonitor.h); the first main-timer
+/// tick that finds a successful walk ended compares its result, once, with
+/// the accepted checksum, and a tick starts the next walk once the period
+/// has passed since the last one started. Walks never overlap: a slow one
+/// delays the next.
 ///
 /// The walk reads the path and the run flag and writes the computed
 /// checksum, which the main thread reads only on ticks that find the walk
@@ -66,6 +67,8 @@ class FolderMonitorImpl final : public FolderMonitor {
 
  private:
   void StartWalk();
+  /// Sets the computed checksum of a successful walk (walk task).
+  void SetComputed(std::uint64_t checksum) noexcept;
   bool IsRunning() const noexcept { return mRunFlag.load(std::memory_order_relaxed) != 0; }
 
   Vantor::WString mPath;
@@ -78,6 +81,10 @@ class FolderMonitorImpl final : public FolderMonitor {
   unsigned short mPeriod;
   std::atomic<unsigned char> mRunFlag{1};
   std::atomic<std::uint64_t> mComputed;
+  /// A successful walk's result is waiting to be compared. Each is compared
+  /// once: an owner's SetChecksum after a change used to be put back to the
+  /// last walk's result at the next tick, with one more call back.
+  std::atomic<bool> mFresh{false};
   Vantor::Reference<Vantor::System::Task> mTask;
 };
 

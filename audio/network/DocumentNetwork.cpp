@@ -10,6 +10,8 @@
 #include "framework/system/DebugPrint.h"
 #include "framework/system/Library.h"
 
+#include <optional>
+
 namespace Nodal {
 
 namespace {
@@ -23,6 +25,13 @@ Core::Module* ChildAt(const Core::Module& parent, unsigned int index) {
   Core::Module* child = parent.GetLast();
   while (child && index-- > 0) child = child->GetPrevious();
   return child;
+}
+
+/// Whether relocations move any resource: a reload names each one twice.
+bool MovesAny(const Module::RelocationMap& relocations) {
+  for (const auto& entry : relocations)
+    if (!(entry.key == entry.value)) return true;
+  return false;
 }
 
 }  // namespace
@@ -217,7 +226,14 @@ void Network::Relocate() {
   mRoot.OnRemoveObject(GetRelocationAddress());
   const Relocations* relocations = Vantor::Cast<Relocations>(stored);
   if (!relocations || relocations->map.Empty()) return;
-  const Transaction transaction(mRoot, L"Resolve Missing Files");
+  // The modules load a reloaded resource again, but nothing moved: inside
+  // the null transaction that records no step. Each reload (a live edit of
+  // a style sheet among them) used to leave an undo step behind.
+  std::optional<Transaction> transaction;
+  if (MovesAny(relocations->map))
+    transaction.emplace(mRoot, L"Resolve Missing Files");
+  else
+    transaction.emplace(*this);
   mRoot.RelocateResources(relocations->map);
   for (Vantor::NodeBranchIterator<Core::Module> walk(mRoot); Core::Module* module = walk.Next();)
     if (module->IsA<Module>()) static_cast<Module*>(module)->RelocateResources(relocations->map);

@@ -197,7 +197,11 @@ void AssignmentManagerImpl::OnClock() {
 
 void AssignmentManagerImpl::Revalidate() {
   mNetworkSeen = mNetworkState.GetChangeCount();
-  const Vantor::Reference<Table> current(&mPublished.GetCurrent());
+  // The table the next publication puts out: a restored set waiting to be
+  // published, not the one it replaces, whose entries used to be placed
+  // back over it when the restore had changed the network.
+  const Vantor::Reference<Table> current(mPending.Get() ? new (Vantor::Heap{}) Table(*mPending)
+                                                        : &mPublished.GetCurrent());
   // Refreshing the live references is no edit of the sets: their edit counts stay.
   for (const unsigned int type : {kMidiController, kHostAutomation}) {
     const Assignments& set = Get(*current, type);

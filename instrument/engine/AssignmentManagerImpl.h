@@ -71,7 +71,8 @@ class AssignmentManagerImpl final : public AssignmentManager {
   /// nothing changed.
   bool Place(Source source, Vantor::Reference<ParamAddress> address);
   bool Remove(Source source);
-  /// Refreshes every published entry's live reference, dropping those that no longer validate.
+  /// Refreshes the live reference of every entry the next publication puts out (the
+  /// pending table, else the published one), dropping those that no longer validate.
   void Revalidate();
   void Publish();
   void ListenToComponents();

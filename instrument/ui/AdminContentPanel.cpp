@@ -169,13 +169,13 @@ void Admin::ContentPanel::OnUpdate() {
 }
 
 void Admin::ContentPanel::OnPublish(std::uint32_t product) {
-  // A stored job would drop this one, and with it the list handed over.
+  // A stored job would drop this one.
   if (mJob.Get()) return;
   const Vantor::WString encoder =
       LocateEncoder(ORV::global->GetSettings(), Vantor::System::GetModifierKeys(), *mFilePanel);
-  const Vantor::Array<Vantor::WString> paths = std::move(mPaths);
-  mPaths = Vantor::Array<Vantor::WString>();
-  mTotal = 0;
+  // A copy: the list stays, and shows the files again as soon as the job is
+  // done, where it used to stay empty until the folder changed.
+  const Vantor::Array<Vantor::WString> paths = mPaths;
   StartJob([product, encoder, paths](const RunFlag& running, float& progress) {
     return PrepareContentBG(running, progress, product, encoder, paths);
   });

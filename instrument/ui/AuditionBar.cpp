@@ -46,21 +46,16 @@ namespace {
 
 /// The whole sample: first frame 0, every frame.
 const Engine::Audition::Range kWholeSample{0u, 0xFFFFFFFFu};
-/// A cloud path's ids: database, record, chunk.
-constexpr unsigned int kCloudSegments = 3;
-/// Every id of a cloud path is four bytes written as hex.
-constexpr unsigned int kIdDigits = 8;
 /// The cycle button blinks while cycling: opacity 1.0 to 1.0 (the style's
 /// own flash states do the rest) every quarter second.
 constexpr float kFlashPeriod = 0.25f;
 
-/// The id a cloud path segment stands for; false unless it is eight hex digits.
-bool DecodeId(WStringView segment, std::uint32_t& id) {
-  if (segment.GetSize() != kIdDigits) return false;
-  const Vantor::Array<unsigned char> bytes = Vantor::Data::HexToBytes(Vantor::ToCString(segment).GetView());
-  if (bytes.GetSize() < 4) return false;
-  id = Vantor::Detail::LoadLittleEndian<std::uint32_t>(bytes.GetData());
-  return true;
+/// Appends a slash and id as the eight hex digits of its four bytes in memory order.
+void AppendId(Vantor::CString& path, std::uint32_t id) {
+  unsigned char bytes[4];
+  Vantor::Detail::StoreLittleEndian(bytes, id);
+  path.Append('/');
+  path.Append(Vantor::Data::BytesToHex({bytes, 4}, false).GetView());
 }
 
 /// An online item, or a file of one of the sample formats.
@@ -145,31 +140,22 @@ bool AuditionBar::StartAudition(WStringView path) {
 }
 
 bool AuditionBar::StartCloudAudition(WStringView path) {
-  const unsigned int prefix = Nimbus::Locator::kCld.GetSize() + 1;
-  if (path.GetSize() <= prefix) return false;
-  const Vantor::Array<WStringView> segments = Vantor::Explode(Vantor::Slice(path, prefix, path.GetSize()), L'/');
-  if (segments.GetSize() < kCloudSegments) return false;
-  std::uint32_t ids[kCloudSegments];
-  for (unsigned int i = 0; i < kCloudSegments; ++i)
-    if (!DecodeId(segments[i], ids[i])) return false;
-  const Quarry::Database& database = Quarry::session->Retrieve(Key32(Nimbus::kNamespace), Key32(ids[0]));
-  const Vantor::WString chunk = database.GetChunkPath(ids[1], Key32(ids[2]));
+  Nimbus::Detail::CloudPath ids;
+  if (!Nimbus::Detail::ParseCloudPath(path, ids)) return false;
+  const Quarry::Database& database = Quarry::session->Retrieve(Key32(Nimbus::kNamespace), Key32(ids.database));
+  const Vantor::WString chunk = database.GetChunkPath(ids.record, Key32(ids.chunk));
   if (Vantor::System::Exists(chunk)) return StartAudition(chunk);
-  StartStream(database, segments, chunk);
+  StartStream(database, ids, chunk);
   return true;
 }
 
-void AuditionBar::StartStream(const Quarry::Database& database, const Vantor::Array<WStringView>& segments,
+void AuditionBar::StartStream(const Quarry::Database& database, const Nimbus::Detail::CloudPath& ids,
                               const Vantor::WString& chunk) {
-  const std::uint32_t id = database.GetClassKey().GetValue();
-  unsigned char idBytes[4];
-  Vantor::Detail::StoreLittleEndian(idBytes, id);
-  Vantor::CString path("nimbus/");
-  path.Append(Vantor::Data::BytesToHex({idBytes, 4}, false).GetView());
-  for (unsigned int i = 1; i < kCloudSegments; ++i) {
-    path.Append('/');
-    path.Append(Vantor::ToCString(segments[i]).GetView());
-  }
+  // The ids as the locator writes them, whatever case or length of digits the path had.
+  Vantor::CString path("nimbus");
+  AppendId(path, database.GetClassKey().GetValue());
+  AppendId(path, ids.record);
+  AppendId(path, ids.chunk);
   const Vantor::Reference<Nimbus::Streamer> streamer(
       new (Vantor::Heap{}) Nimbus::Streamer(*this, tether::Detail::GetServer(), std::move(path), chunk));
   {

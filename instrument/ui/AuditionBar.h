@@ -21,6 +21,10 @@ namespace Engine {
 class Audition;
 }
 
+namespace Nimbus::Detail {
+struct CloudPath;
+}
+
 /// Asks the main view to open the file under kPathProperty (wide text).
 inline constexpr Vantor::Key32 kOpenFileEvent{"OpenFileEvent"};
 /// The path field of the views' file messages.
@@ -85,7 +89,7 @@ class AuditionBar : public Vantor::GLX::Object {
   /// A ":cld" path: its chunk file when the record store has it cached, else a stream of it.
   bool StartCloudAudition(Vantor::WStringView path);
   /// Streams an uncached cloud item from the service, replacing the streamer before.
-  void StartStream(const Quarry::Database& database, const Vantor::Array<Vantor::WStringView>& segments,
+  void StartStream(const Quarry::Database& database, const Nimbus::Detail::CloudPath& ids,
                    const Vantor::WString& chunk);
   void ShowVolume();
 

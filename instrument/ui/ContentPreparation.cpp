@@ -137,8 +137,10 @@ class PreviewNetwork {
   /// Plays sequence through module into a 2-channel, 44100 Hz float WAV at path.
   bool Render(Engine::Module& module, const TimedMessages& sequence, WStringView path) {
     mPlayer->ImportMidiSequence(sequence);
-    const unsigned int frames =
-        GetPreviewFrames(mPlayer->GetPattern(0).GetLength(), mInput->GetTransport().tempo);
+    // As long as the sequence, to its last message: the imported pattern is
+    // rounded up to whole bars, and a quarter note's preview lasted a bar.
+    const std::uint32_t ticks = sequence.Empty() ? 0 : sequence[sequence.GetSize() - 1].key;
+    const unsigned int frames = GetPreviewFrames(ticks, mInput->GetTransport().tempo);
     Connect(module);
     Vantor::Reference<Vantor::File::Detail::RIFF_Writer> writer =
         DSP::CreateWavWriter(path, kPreviewChannels, static_cast<float>(kPreviewSampleRate), kPreviewBits);

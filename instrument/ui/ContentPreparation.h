@@ -77,7 +77,7 @@ Vantor::WString LocateEncoder(Vantor::Data::Dynamic& settings, unsigned char mod
 
 /// "<desktop>/work/", where the preparation writes its files.
 Vantor::WString GetWorkFolder();
-/// The preview's length in frames for a pattern of ticks at a tempo in
+/// The preview's length in frames for a sequence of ticks at a tempo in
 /// beats per second: trunc(ticks × 114.84375 ÷ tempo); 0 for a tempo that is
 /// not positive and finite, and at most 2^31 − 1.
 unsigned int GetPreviewFrames(std::uint32_t ticks, double beatsPerSecond) noexcept;

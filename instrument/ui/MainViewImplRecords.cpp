@@ -66,8 +66,12 @@ Vantor::Array<unsigned char> MainViewImpl::EncodeSession() const {
 bool MainViewImpl::IsWholeSession(Vantor::ArrayViewOfType<const unsigned char> record) const {
   Data::Decoder decoder(record);
   decoder.Skip(kPrefsBytes);
-  // The content pane's state tells its length only to its reader: a scratch view reads it.
-  Quarry::View::Create(Vantor::Key32(), {Vantor::Key32(), Vantor::Key32()}, styles->Get(StyleID::kNimbus))->Decode(decoder);
+  // The content pane's state tells its length only to its reader. Read
+  // without a view: a scratch one kept the repository it read in the
+  // settings as it ended, a record that was then refused among them.
+  Quarry::View::Repository repository;
+  Quarry::View::States states;
+  Quarry::View::ReadState(decoder, repository, states);
   Levels levels;
   Data::Decode(decoder, levels);
   std::uint32_t level = 0;

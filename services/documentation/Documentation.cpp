@@ -176,6 +176,12 @@ bool Documentation::FindSymbol(std::uint64_t symbol, SymbolInfo& info) const {
   return found != nullptr;
 }
 
+const Documentation& Documentation::GetCurrent() const noexcept {
+  for (const Vantor::Reference<Quarry::Extension>& extension : mDatabase->GetExtensions())
+    if (extension->IsA<Documentation>()) return static_cast<const Documentation&>(*extension);
+  return *this;
+}
+
 Vantor::WString Documentation::GetFullSymbol(std::uint64_t symbol) const {
   const std::lock_guard<std::mutex> lock(mIndexLock);
   return mIndex.SearchValue(symbol, &mMissing)->fullName;

@@ -77,6 +77,13 @@ class Documentation final : public Quarry::Extension {
   void OnFilter(ORV::Database::Table::Results& results) override;
   void OnCreateView(Quarry::DatabaseView& view, Vantor::Key32 key) override;
 
+  /// The database's documentation extension now, this one when it has none.
+  /// The database makes its extensions anew at every refresh (a
+  /// synchronisation's among them): what was made with an earlier one, a
+  /// view's item factory or info panel, reads the names from this one, not
+  /// from an index that no longer follows the records.
+  const Documentation& GetCurrent() const noexcept;
+
   /// The full name of symbol, or "{noinfo}" when the index does not hold it.
   Vantor::WString GetFullSymbol(std::uint64_t symbol) const;
   /// A copy of what the index holds of symbol, or the missing-symbol entry.

@@ -95,7 +95,7 @@ struct Documentation::InfoPanel::Builder {
     std::uint64_t symbol = 0;
     const bool linked = bytes && bytes->GetSize() >= sizeof symbol;
     if (linked) std::memcpy(&symbol, bytes->GetData(), sizeof symbol);
-    Vantor::WString name = linked ? panel.mExtension->GetFullSymbol(symbol) : Vantor::WString(kNoInfo);
+    Vantor::WString name = linked ? panel.mExtension->GetCurrent().GetFullSymbol(symbol) : Vantor::WString(kNoInfo);
     if (shortForm) {
       const Vantor::WStringView full = name.GetView();
       unsigned int start = 0;
@@ -250,7 +250,7 @@ void Documentation::InfoPanel::ShowInfo(std::uint32_t uid, bool push) {
 
   const Vantor::CStringView kind = found && typeColumn ? Quarry::GetEnum(row, *typeColumn) : Vantor::CStringView();
   const Vantor::CStringView subtype = Sheet::GetString(sheet, Vantor::Key32("subtype"));
-  const Documentation::SymbolInfo info = mExtension->GetSymbolInfo(symbol);
+  const Documentation::SymbolInfo info = mExtension->GetCurrent().GetSymbolInfo(symbol);
   GLX::SetText(*mTitle, Vantor::WString(info.fullName), Vantor::Key32());
   GLX::SetText(*mTitle, Wide(subtype.Empty() ? kind : subtype), kKindText);
   mTitle->Accommodate();
@@ -265,7 +265,7 @@ void Documentation::InfoPanel::ShowInfo(std::uint32_t uid, bool push) {
 
 void Documentation::InfoPanel::NavigateTo(std::uint64_t symbol) {
   Documentation::SymbolInfo info;
-  if (mExtension->FindSymbol(symbol, info)) ShowInfo(info.uid, true);
+  if (mExtension->GetCurrent().FindSymbol(symbol, info)) ShowInfo(info.uid, true);
 }
 
 void Documentation::InfoPanel::Restore(const Step& step, bool redo) {

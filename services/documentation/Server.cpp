@@ -55,18 +55,24 @@ void StoreOn(Vantor::Data::Dynamic& bag, Vantor::Object& object) {
 }
 
 /// The results item of list position index: the full name, and the kind under "type".
-Vantor::GLX::Object& CreateItem(Documentation& extension, Quarry::DatabaseView& view, const Column& symbol,
-                                const Column& type, Vantor::GLX::Style& style, unsigned int index) {
+/// The columns are looked up in the results' table: a synchronisation swaps
+/// in a table of new columns before the view lays out again.
+Vantor::GLX::Object& CreateItem(const Documentation& extension, Quarry::DatabaseView& view, Vantor::GLX::Style& style,
+                                unsigned int index) {
   auto& item = *new (Vantor::Heap{}) Vantor::GLX::Object();
   item.SetStyle(style);
   const ORV::Database::Table::Results* results = view.GetQuery().GetResults();
   if (!results || index >= results->GetIndices().GetSize()) return item;
-  const Row row(const_cast<Table&>(results->GetTable()), results->GetIndices()[index]);
+  Table& table = const_cast<Table&>(results->GetTable());
+  const Column* symbol = Quarry::Database::GetColumnByID(table, kSymbol);
+  const Column* type = Quarry::Database::GetColumnByID(table, kType);
+  if (!symbol || !type) return item;
+  const Row row(table, results->GetIndices()[index]);
   std::uint64_t key = 0;
-  std::memcpy(&key, row.GetField(symbol), sizeof key);
+  std::memcpy(&key, row.GetField(*symbol), sizeof key);
   Vantor::GLX::SetText(item, extension.GetFullSymbol(key), Vantor::Key32());
   Vantor::WString kind;
-  Vantor::DecodeUTF8(Quarry::GetEnum(row, type), kind);
+  Vantor::DecodeUTF8(Quarry::GetEnum(row, *type), kind);
   Vantor::GLX::SetText(item, std::move(kind), kTypeText);
   return item;
 }
@@ -112,9 +118,7 @@ Quarry::Database& GetProgramDocumentation(Quarry::Session& session) {
 
 void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
   const Table& table = mDatabase->GetTable();
-  const Column* symbol = Quarry::Database::GetColumnByID(table, kSymbol);
-  const Column* type = Quarry::Database::GetColumnByID(table, kType);
-  if (symbol && type) {
+  if (Quarry::Database::GetColumnByID(table, kSymbol) && Quarry::Database::GetColumnByID(table, kType)) {
     Vantor::GLX::Style& style = view.GetBaseStyle()
                                     .QueryChildByID(kResultsStyle, NullStyle())
                                     .QueryChildByID(kListStyle, NullStyle())
@@ -123,8 +127,8 @@ void Documentation::OnCreateView(Quarry::DatabaseView& view, Vantor::Key32) {
     Vantor::Reference<Vantor::GLX::Style> kept(&style);
     Quarry::DatabaseView* owner = &view;
     auto& box = *new (Vantor::Heap{}) Vantor::ObjectOf<ItemFactory>(
-        ItemFactory([extension, owner, symbol, type, kept](unsigned int index) -> Vantor::GLX::Object& {
-          return CreateItem(*extension, *owner, *symbol, *type, *kept, index);
+        ItemFactory([extension, owner, kept](unsigned int index) -> Vantor::GLX::Object& {
+          return CreateItem(extension->GetCurrent(), *owner, *kept, index);
         }));
     StoreOn<Vantor::ObjectOf<ItemFactory>>(view, box);
   }

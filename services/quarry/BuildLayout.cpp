@@ -22,6 +22,11 @@
 //   header "Right" detached                  before "Left", as wide as    as "Browse", as wide as
 //                                            the content area             the edit split
 //   tab bar        in "Left"                 in "Right"                   in "Right"
+//   own header     view, first               absent                       absent
+//
+// The own header is a free-standing view's, which has no store view's bar
+// to sit in; its flags stay 0, so only "Compact" places it (the big kinds
+// are a store view's, whose header lies over the view).
 
 namespace Quarry {
 
@@ -83,6 +88,7 @@ struct LayoutSteps {
     view.mContent.Detach();
     view.mQueryArea.Detach();
     view.mPanel->Detach();
+    if (view.mOwnHeader) view.mHeader->Detach();
     if (view.mEditSplit.Get()) {
       view.mEditSplit->Detach();
       view.mEditSplit = nullptr;
@@ -100,6 +106,7 @@ struct LayoutSteps {
       SetBig(*object, kBrowse);
     if constexpr (kCompact) {
       view.SetAxis(true, false, false, false);
+      if (view.mOwnHeader) Inline(header, GLX::kOrientationNear, view);
       view.mQueryArea.EnableAutoFit(false, true, true);
       Inline(view.mQueryArea, GLX::kOrientationNear, view);
       Inline(view.mContent, GLX::kOrientationFit, view);
@@ -158,6 +165,8 @@ struct LayoutSteps {
             GLX::kOrientationCenter, left);
       Inline(header.GetClientArea(1), GLX::kOrientationNear, right);
     }
+    // A free-standing view has no repositories to choose among.
+    if (view.mOwnHeader) header.GetRepositoryPopup().Detach();
   }
 
   /// Keeps the selected records selected at their new positions, each at its first.

@@ -85,6 +85,7 @@ DatabaseViewImpl::DatabaseViewImpl(Database& database)
       mResults(*new (Vantor::Heap{}) ResultsPane(*this)),
       mPanel(&NullObject()) {
   Vantor::GLX::Detail::EnableFocusCycle(*this);
+  mHeader->EnableAutoFit(false, true, true);
   GLX::CreatePopupBehaviour(mOptions);
   mContent.SetAxis(true, false, false, false);
   mInfoBar.SetAxis(true, false, false, false);
@@ -110,6 +111,7 @@ DatabaseViewImpl::~DatabaseViewImpl() {
     part->Detach();
   mResults->Detach();
   mResults = nullptr;
+  if (mOwnHeader) mHeader->Detach();
   mHeader = nullptr;
   mStatus.reset();
 }
@@ -266,6 +268,8 @@ void DatabaseViewImpl::SetViewFlags(unsigned char& flags) {
 }
 
 void DatabaseViewImpl::SetHeader(Header& header) {
+  if (mOwnHeader) mHeader->Detach();
+  mOwnHeader = false;
   mHeader = &header;
   mRebuild = kRebuild;
   Update();
@@ -275,6 +279,7 @@ void DatabaseViewImpl::SetHeader(Header& header) {
 
 void DatabaseViewImpl::OnSetStyle(const GLX::Style& style) {
   mOverlayStyle = &Child(style, "Overlay");
+  if (mOwnHeader) mHeader->SetStyle(Child(style, "Header"));
   GLX::Style& query = Child(style, "Query");
   mQueryStyle = &query;
   mQueryArea.SetStyle(query);

@@ -299,6 +299,8 @@ class DatabaseViewImpl final : public DatabaseView {
   Vantor::Reference<Vantor::GLX::Style> mItemStyle;
   Vantor::Reference<Vantor::GLX::Style> mProgressStyle;
   Vantor::Reference<Header> mHeader;
+  /// The header is the view's own, not a store view's: the layout places it.
+  bool mOwnHeader = true;
   /// The tab each edit mode showed last (slot 1 with edit mode).
   Vantor::Key32 mPanelKeys[2];
   unsigned char* mViewFlags = &st_viewflags;

@@ -226,13 +226,19 @@ TEST_F(FolderMonitorTest, AnEmptyOrMissingFolderSumsToZero) {
   }
 }
 
-TEST_F(FolderMonitorTest, AnotherAcceptedChecksumIsCorrectedOnTheNextIdleTick) {
+// An owner that rescanned after a call back and accepted its own checksum
+// used to have it put back to the last walk's at the next idle tick, with a
+// call back and so one more rescan after every change.
+TEST_F(FolderMonitorTest, AnotherAcceptedChecksumIsComparedWithTheNextWalkOnly) {
   MakeTree("tree");
   Watch("tree", false, 0);
   Tick();
   const std::uint64_t current = Monitor().GetChecksum();
   Monitor().SetChecksum(12345);
   Tick();
+  EXPECT_TRUE(mCalls.empty()) << "the last walk's result was compared already";
+  EXPECT_EQ(Monitor().GetChecksum(), 12345u);
+  NextWalk();
   EXPECT_EQ(mCalls, std::vector<std::uint64_t>{current});
   Tick();
   EXPECT_EQ(mCalls.size(), 1u);

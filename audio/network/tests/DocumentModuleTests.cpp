@@ -217,5 +217,27 @@ TEST_F(PoolNotificationTest, RelocationsOfOneTickBecomeOneResolveMissingFilesSte
   EXPECT_EQ(document.relocated.size(), 2u) << "without auto-refresh the pool is not watched";
 }
 
+TEST_F(PoolNotificationTest, AReloadThatMovesNothingIsHandedOnWithoutAStep) {
+  Document& document = AddDocument();
+  network->EnableAutoRefresh(true);
+  network->OnSamplePoolNotification(Vantor::File::kLocated, L"/lib/styles.txt", L"/lib/styles.txt");
+  app.OnTimer();
+  // Every reload used to leave a "Resolve Missing Files" step to undo.
+  EXPECT_EQ(document.relocated,
+            (std::vector<std::pair<std::wstring, std::wstring>>{{L"/lib/styles.txt", L"/lib/styles.txt"}}))
+      << "the modules load it again";
+  EXPECT_EQ(network->GetNumItem(), 0u);
+
+  // With a resource that moved in the same tick the step is recorded.
+  network->OnSamplePoolNotification(Vantor::File::kLocated, L"/lib/styles.txt", L"/lib/styles.txt");
+  Locate(L"/old/kick.wav", L"/new/kick.wav");
+  app.OnTimer();
+  EXPECT_EQ(document.relocated.size(), 3u);
+  ASSERT_EQ(network->GetNumItem(), 1u);
+  EXPECT_EQ(Text(Network::GetHistoryDescription(*network->GetOlder(*network->GetCurrent()))),
+            L"Resolve Missing Files");
+  network->EnableAutoRefresh(false);
+}
+
 }  // namespace
 }  // namespace Nodal::Testing

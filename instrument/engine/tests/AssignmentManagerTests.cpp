@@ -250,6 +250,39 @@ TEST_F(AssignmentTest, ADecodedSetKeepsItsStoredEditCountAndWritesTheSameBytesAg
   EXPECT_EQ(manager->GetEditCount(0), 7u);
 }
 
+TEST_F(AssignmentTest, ARestoredSetReplacesThePublishedOneWhenTheRestoreChangedTheNetwork) {
+  Component& set = AddParameters(Engine(), Vantor::Key32("Filter"), Reals(2));
+  manager->Assign(Source::Slot(0), Address(set, 0));
+  manager->Assign(Source::Slot(1), Address(set, 1));
+  Tick();
+  ASSERT_EQ(manager->GetAssignments(1).GetSize(), 2u);
+  // A state restored into this instance changes its network (a sliced
+  // loop's state, say) before its stored set is read; the set holds nothing.
+  Component& restored = AddParameters(Engine(), Vantor::Key32("Slices"), Reals(1));
+  Vantor::Array<unsigned char> bytes;
+  Vantor::Data::Encoder encoder(bytes);
+  AssignmentSet::Encode(encoder, 1, 0, AssignmentManager::Assignments());
+  DecodeFrom(*manager, 1, bytes);
+  Tick();
+  // The published entries used to be placed back over the restored set.
+  EXPECT_TRUE(manager->GetAssignments(1).Empty());
+
+  // A restored entry stays, on the parameter the restore brought.
+  manager->Assign(Source::Slot(0), Address(set, 0));
+  Tick();
+  AddParameters(Engine(), Vantor::Key32("More"), Reals(1));
+  AssignmentManager::Assignments one;
+  AssignmentManager::Entry& entry = one.Retrieve(Source::Slot(5));
+  entry.Get<2>() = Address(restored, 0);
+  bytes = Vantor::Array<unsigned char>();
+  Vantor::Data::Encoder again(bytes);
+  AssignmentSet::Encode(again, 1, 0, one);
+  DecodeFrom(*manager, 1, bytes);
+  Tick();
+  ASSERT_EQ(manager->GetAssignments(1).GetSize(), 1u);
+  EXPECT_TRUE(*manager->GetDestination(1, Source::Slot(5))->Get<2>() == *Address(restored, 0));
+}
+
 TEST_F(AssignmentTest, TheSetsLiveInTheInstanceStateAndThePreset) {
   Component& set = AddParameters(Engine(), Vantor::Key32("Filter"), Reals(2));
   manager->Assign(Source::Slot(3), Address(set, 0));

@@ -108,7 +108,7 @@ TEST_F(AdminPublishTest, TwoPresetsShowAThirdThenTwoThirdsAndBecomeTwoRecords) {
   const Testing::PresetOpener opener(nullptr, true);
   Press();
   ASSERT_NE(Content().GetJob(), nullptr);
-  EXPECT_TRUE(Content().GetPaths().Empty()) << "the list went to the job";
+  EXPECT_EQ(Content().GetPaths().GetSize(), 2u) << "a copy went to the job";
   ASSERT_TRUE(WaitFor(Testing::PresetOpener::requests, 1));
   Content().OnClock(0.025f);
   EXPECT_EQ(Overlay(), L"Please wait...");
@@ -121,6 +121,9 @@ TEST_F(AdminPublishTest, TwoPresetsShowAThirdThenTwoThirdsAndBecomeTwoRecords) {
   EXPECT_EQ(Std(Admin::ContentPanel::FormatProgress(Content().GetJob()->GetProgress())), L"Encoding 66.7%");
   ASSERT_TRUE(FinishJob());
   EXPECT_EQ(Overlay(), L"(none)");
+  // The list used to stay empty after publishing, until the folder changed.
+  EXPECT_EQ(Content().GetList().GetNumItem(), 2u);
+  EXPECT_EQ(Std(GLX::GetText(Content().GetSummaryRow().value, Vantor::Key32())).rfind(L"2 files, ", 0), 0u);
 
   ASSERT_EQ(content->changes.size(), 2u);
   const Vantor::CString volume = MakeVolumeCode(Vantor::CStringView("Foo", 3));

@@ -90,13 +90,16 @@ TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {
       {"cached cloud item", kCachedPath},
       {"two-segment cloud path", L":cld/44332211/07000000"},
       {"cloud id not of eight digits", L":cld/443322/07000000/0a000000"},
+      // The locator opens this path (its first eight digits name the
+      // chunk); the bar had a parser of its own, which refused it.
+      {"cloud part of more than eight digits", L":cld/44332211/07000000/0A000000ff"},
       {"other", L"/no/such/file.wav"},
       // A preset previewed as a sample left a sample of its path in the pool,
       // which its own loop then resolved to when it opened.
       {"file of no sample format",
        std::wstring(Wide(mHome + "/tone.kf").GetData(), Wide(mHome + "/tone.kf").GetSize())}};
   // For the preview mode, whether each path starts a preview, in the order above.
-  const bool previews[] = {true, false, true, false, false, false, false};
+  const bool previews[] = {true, false, true, false, false, true, false, false};
   for (unsigned char mode = 0; mode < 4; ++mode) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       MakeBar();

@@ -211,6 +211,27 @@ TEST_F(ContentPreparationTest, APresetBecomesAnItemWithItsPreviewEncodedAndTheWo
   EXPECT_FLOAT_EQ(progress, 0.5f);
 }
 
+TEST_F(ContentPreparationTest, ThePreviewLastsAsLongAsTheSequenceNotTheBarsItIsImportedInto) {
+  Sox(mHome + "/presets/a/kick.wav");
+  MakePreset(mHome + "/presets/Groove.tpv", {mHome + "/presets/a/kick.wav"});
+  const std::string encoder = StubEncoder();
+  const struct {
+    std::uint32_t ticks;
+    const char* frames;
+  } cases[] = {
+      {384, "22050"},    // a quarter note used to render a whole bar, 88200 frames
+      {100, "5742"},     // trunc(100 × 114.84375 ÷ 2)
+      {6144, "352800"},  // four whole bars
+  };
+  for (const auto& each : cases) {
+    PreviewEngine::sTicks = each.ticks;
+    const Vantor::Reference<PublishData, false> data = Prepare(encoder, {mHome + "/presets/Groove.tpv"});
+    ASSERT_NE(data.Get(), nullptr);
+    ASSERT_EQ(data->items.GetSize(), 1u);
+    EXPECT_EQ(Soxi("-s", SaveBytes(data->items[0].preview, "preview-copy.wav")), each.frames) << each.ticks;
+  }
+}
+
 TEST_F(ContentPreparationTest, SamplesOfOneNameInTwoFormatsKeepTwoEncodedFiles) {
   Sox(mHome + "/presets/a/kick.wav", 4410);
   Sox(mHome + "/presets/b/kick.aif", 2205);
@@ -271,8 +292,8 @@ TEST_F(ContentPreparationTest, TwoPresetsReadAThirdAndTwoThirds) {
   ASSERT_EQ(PresetOpener::seen.size(), 2u);
   EXPECT_FLOAT_EQ(PresetOpener::seen[1], 1.0f / 3.0f);
   EXPECT_FLOAT_EQ(progress, 2.0f / 3.0f);
-  // A quarter note fills the event player's pattern to one bar, which sets the length.
-  EXPECT_EQ(Soxi("-s", SaveBytes(data->items[1].preview, "two.wav")), "88200");
+  // A quarter note: the event player's pattern is a bar, the preview the note's length.
+  EXPECT_EQ(Soxi("-s", SaveBytes(data->items[1].preview, "two.wav")), "22050");
 }
 
 TEST_F(ContentPreparationTest, AFailingEncoderLeavesNoPreviewAndPublishesTheOriginalSamples) {

@@ -2,8 +2,10 @@
 // this build makes, through the library's own factory, as a host restoring
 // a project does: the bytes of "data" in a class-info dictionary. The unit
 // must stay inside the input, and whatever it keeps must be a state that
-// reads back as itself: the class info taken after a block, set and taken
-// again, the same "data".
+// reads back as itself: the class info taken after a block, set into a
+// fresh unit and taken from it, the same "data". A fresh unit, as a host
+// restoring a project into a new one has: the unit that took the state
+// would hide what a restore keeps of the unit it was set into.
 
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "hosts/audiounit/AudioUnitInterface.h"
@@ -40,21 +42,25 @@ struct ClassInfo {
   CF::Dictionary dictionary;
 };
 
-/// One unit for the run: setting a state must not depend on the one before.
+using Factory = AudioComponentPlugInInterface* (*)(const AudioComponentDescription*);
+
+/// Loaded once for the run, before its first instance and ended after its last.
+Factory UnitFactory() {
+  static const Kerf::Fuzzing::Run<Factory> run(KERF_AU_PLUGIN, "AudioUnitFactory");
+  return run.GetEntry();
+}
+
+/// One initialised unit, closed when it ends.
 struct Unit {
   Unit() {
-    using Factory = AudioComponentPlugInInterface* (*)(const AudioComponentDescription*);
-    block = Kerf::Fuzzing::LoadEntry<Factory>(KERF_AU_PLUGIN, "AudioUnitFactory", library)(nullptr);
+    block = UnitFactory()(nullptr);
     if (!block || block->Open(block, reinterpret_cast<ComponentInstance>(block)) != kNoError) std::abort();
     Method<InitializeProc>(kSelectInitialize)(block);
   }
-  /// At the end of the run: the unit closed and its folders gone. The
-  /// library stays loaded: what the libraries it links set up when it was
-  /// loaded is held by their statics, which unloading would leave unreachable.
-  ~Unit() {
-    block->Close(block);
-    home.Remove();
-  }
+  ~Unit() { block->Close(block); }
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  /// The unit every input is set into: setting a state must not depend on the one before.
   static Unit& Get() {
     static Unit unit;
     return unit;
@@ -96,8 +102,6 @@ struct Unit {
     Method<RenderProc>(kSelectRender)(block, &flags, &stamp, 0, kFrames, reinterpret_cast<AudioBufferList*>(&list));
   }
 
-  Kerf::Fuzzing::Home home;
-  void* library = nullptr;
   AudioComponentPlugInInterface* block = nullptr;
 };
 
@@ -109,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unit.Set(std::vector<unsigned char>(data, data + size));
   unit.Render();
   const std::vector<unsigned char> taken = unit.Take();
-  unit.Set(taken);
-  Vantor::Fuzz::Check(unit.Take() == taken, "a state taken from the unit is taken again as the same bytes");
+  const Unit fresh;
+  fresh.Set(taken);
+  Vantor::Fuzz::Check(fresh.Take() == taken, "a state taken from the unit is taken from a fresh one as the same data");
   return 0;
 }

@@ -2,7 +2,8 @@
 
 // What the plug-in state targets share: a home of their own for the
 // plug-in's folders, removed when the run ends, and the plug-in this build
-// made, loaded through the loader as a host loads it.
+// made, loaded through the loader as a host loads it, for every instance
+// of the run.
 
 #include "framework/core/fuzz/ScratchFolder.h"
 
@@ -50,5 +51,25 @@ Entry LoadEntry(const char* path, const char* name, void*& library) {
   }
   return reinterpret_cast<Entry>(entry);
 }
+
+/// What every instance of a run shares: the plug-in's folders, made first,
+/// and the named entry of the plug-in at path. The plug-in stays loaded:
+/// what the libraries it links set up when it was loaded is held by their
+/// statics, which unloading would leave unreachable.
+template <class Entry>
+class Run {
+ public:
+  Run(const char* path, const char* name) : mEntry(LoadEntry<Entry>(path, name, mLibrary)) {}
+  ~Run() { mHome.Remove(); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Entry GetEntry() const noexcept { return mEntry; }
+
+ private:
+  Home mHome;
+  void* mLibrary = nullptr;
+  Entry mEntry;
+};
 
 }  // namespace Kerf::Fuzzing

@@ -2,7 +2,10 @@
 // build makes, through the plug-in's own entry, as a host restoring a
 // project does (effSetChunk). The plug-in must stay inside the input, and
 // whatever it keeps must be a state that reads back as itself: taken after
-// a block (effGetChunk), set and taken again, the same bytes.
+// a block (effGetChunk), set into a fresh instance and taken from it, the
+// same bytes. A fresh instance, as a host restoring a project into a new
+// one has: the instance that took the state would hide what a restore
+// keeps of the instance it was set into.
 
 #include "framework/core/fuzz/FuzzCheck.h"
 #include "hosts/vst/VstInterface.h"
@@ -23,24 +26,28 @@ std::intptr_t Host(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, v
   return opcode == kHostVersion ? 2400 : 0;
 }
 
-/// One instance for the run: setting a state must not depend on the one before.
+using Entry = AEffect* (*)(HostCallback);
+
+/// Loaded once for the run, before its first instance and ended after its last.
+Entry PluginEntry() {
+  static const Kerf::Fuzzing::Run<Entry> run(KERF_VST_PLUGIN, "VSTPluginMain");
+  return run.GetEntry();
+}
+
+/// One instance of the plug-in, closed when it ends.
 struct Plugin {
   Plugin() {
-    using Entry = AEffect* (*)(HostCallback);
-    effect = Kerf::Fuzzing::LoadEntry<Entry>(KERF_VST_PLUGIN, "VSTPluginMain", library)(&Host);
+    effect = PluginEntry()(&Host);
     if (!effect || effect->numOutputs < 2) std::abort();
     Dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
     Dispatch(effSetBlockSize, kFrames, nullptr);
     buffers.assign(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(kFrames));
     for (std::vector<float>& buffer : buffers) outputs.push_back(buffer.data());
   }
-  /// At the end of the run: the instance closed and its folders gone. The
-  /// plug-in stays loaded: what the libraries it links set up when it was
-  /// loaded is held by their statics, which unloading would leave unreachable.
-  ~Plugin() {
-    Dispatch(effClose, 0, nullptr);
-    home.Remove();
-  }
+  ~Plugin() { Dispatch(effClose, 0, nullptr); }
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+  /// The instance every input is set into: setting a state must not depend on the one before.
   static Plugin& Get() {
     static Plugin plugin;
     return plugin;
@@ -60,8 +67,6 @@ struct Plugin {
   }
   void Block() { effect->processReplacing(effect, nullptr, outputs.data(), kFrames); }
 
-  Kerf::Fuzzing::Home home;
-  void* library = nullptr;
   AEffect* effect = nullptr;
   std::vector<std::vector<float>> buffers;
   std::vector<float*> outputs;
@@ -75,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plugin.Set(std::vector<unsigned char>(data, data + size));
   plugin.Block();
   const std::vector<unsigned char> taken = plugin.Take();
-  plugin.Set(taken);
-  Vantor::Fuzz::Check(plugin.Take() == taken, "a state taken from the plug-in is taken again as the same bytes");
+  Plugin fresh;
+  fresh.Set(taken);
+  Vantor::Fuzz::Check(fresh.Take() == taken, "a state taken from the plug-in is taken from a fresh one as the same bytes");
   return 0;
 }

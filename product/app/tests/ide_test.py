@@ -49,9 +49,6 @@ DIALOG_OK = (40, 537)
 DIALOG_BOX = (0, 396, 448, 160)
 # The property page's "Track".
 TRACK = (410, 885)
-# The header's undo and redo buttons. A reloaded resource reaches the instrument's network as a relocation of its
-# path, which it records as an undo step "Resolve Missing Files" that changes nothing: the undo button lights up.
-UNDO_REDO = (slice(0, 32), slice(630, 690))
 
 
 def top_windows():
@@ -70,13 +67,6 @@ def top_windows():
         if width > 1:
             windows.append((int(parts[0], 16), name, x, y, width, height))
     return windows
-
-
-def without_undo(shot):
-    """shot with the header's undo and redo buttons blacked out."""
-    shot = shot.copy()
-    shot[UNDO_REDO] = 0
-    return shot
 
 
 def near_the_accent(shot, reach=12):
@@ -252,7 +242,7 @@ class LiveStyles(IDETest):
         self.edit_attribute(POWER_NODE, 1, "1")
         live = self.editor_shot(unlike=before)
         self.assertEqual(live.shape, before.shape, "the window keeps its size")
-        changed = editor_test.pictures.differing(without_undo(live), without_undo(before))
+        changed = editor_test.pictures.differing(live, before)
         self.assertTrue(changed.any())
         lights = near_the_accent(live) | near_the_accent(before)
         self.assertTrue(lights[changed].all(), "only the lights change: " + str(numpy.argwhere(changed & ~lights)[:5]))
@@ -260,7 +250,7 @@ class LiveStyles(IDETest):
         # The edit is stored with the settings, and a new start reads the sheet with it from the first frame.
         self.open()
         self.console()
-        self.assertAgrees(without_undo(self.editor_shot()), without_undo(live), "ide-edited-after-a-new-start")
+        self.assertAgrees(self.editor_shot(), live, "ide-edited-after-a-new-start")
 
     def testASheetRewrittenOnDiskReloadsAsANewStartDrawsIt(self):
         # The working folder's copy is read in place of the built-in one.
@@ -284,13 +274,13 @@ class LiveStyles(IDETest):
             file.write(text.replace(old, 'Footer:\n{\n\tsize: 28;\n\tbg: [ "Fill(colour: 0,160,0)" ];'))
         live = self.editor_shot(unlike=before)
         self.assertEqual(live.shape, before.shape, "the window keeps its size")
-        changed = editor_test.pictures.differing(without_undo(live), without_undo(before))
+        changed = editor_test.pictures.differing(live, before)
         rows = numpy.nonzero(changed.any(axis=1))[0]
         self.assertGreaterEqual(rows.min(), live.shape[0] - 28, "only the footer changes")
         self.quit()
         self.open_in(os.path.dirname(sheet))
         self.console()
-        self.assertAgrees(without_undo(self.editor_shot()), without_undo(live), "ide-reloaded-after-a-new-start")
+        self.assertAgrees(self.editor_shot(), live, "ide-reloaded-after-a-new-start")
 
     def open_in(self, folder):
         """Starts the application in folder, as open does in the test's folder."""

@@ -29,9 +29,10 @@
 #include <vector>
 
 // The documentation database of the browser's tests: the record store's own
-// server on 127.0.0.1 holding repositories of the documentation schema in the
-// namespace "documentation", the session signed in as the account that may
-// write them, and records added as the documentation writer adds them.
+// server on 127.0.0.1, one per test, holding repositories of the
+// documentation schema in the namespace "documentation", the session signed
+// in as the account that may write them, and records added as the
+// documentation writer adds them.
 
 namespace Creator::Testing {
 
@@ -78,19 +79,16 @@ struct Fixture {
   std::string info{};        // the record as property-sheet text; none when empty
 };
 
-/// The session on the suite's server, signed in with write access, with the
-/// documentation server started for Core, GLX and File (unless the test
-/// starts it itself).
+/// The session on the test's own server, signed in with write access, with
+/// the documentation server started for Core, GLX and File (unless the test
+/// starts it itself). A server per test, so that each starts from empty
+/// repositories: with one for the suite every test opened the first one
+/// again, onto the records of the tests before, and failed when run after
+/// them.
 class DocumentationTest : public Quarry::Testing::CloudTest {
  protected:
-  static void SetUpTestSuite() {
-    QuarryServer::Repositories repositories;
-    for (std::uint32_t i = 1; i <= kRepositories; ++i)
-      repositories.emplace_back(kFirstRepository + i, ServerSchema(true));
-    repositories.emplace_back(kNoGroupRepository, ServerSchema(false));
-    repositories.emplace_back(Key("VantorVM"), ServerSchema(true));
-    sServer = new QuarryServer(std::move(repositories), "documentation");
-  }
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
 
   void SetUp() override {
     // The documentation writer saves its sheet in the documents folder: a
@@ -99,6 +97,12 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     mDocuments = pattern;
     setenv("KERF_FOLDER_DOCUMENTS", mDocuments.c_str(), 1);
+    QuarryServer::Repositories repositories;
+    for (std::uint32_t i = 1; i <= kRepositories; ++i)
+      repositories.emplace_back(kFirstRepository + i, ServerSchema(true));
+    repositories.emplace_back(kNoGroupRepository, ServerSchema(false));
+    repositories.emplace_back(Key("VantorVM"), ServerSchema(true));
+    sServer = new QuarryServer(std::move(repositories), "documentation");
     CloudTest::SetUp();
     if (HasFatalFailure()) return;
     if (mStartsServer) {
@@ -110,17 +114,19 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
   void TearDown() override {
     mDatabase = nullptr;
     CloudTest::TearDown();
+    delete sServer;
+    sServer = nullptr;
     unsetenv("KERF_FOLDER_DOCUMENTS");
     if (!mDocuments.empty()) std::filesystem::remove_all(mDocuments);
   }
 
-  /// The next repository's database (the one without Group when not
+  /// The test's next repository's database (the one without Group when not
   /// grouped) once it holds records, each added as the writer adds it and
   /// brought back by the server's synchronisation; the server's ids count
   /// from 1 in the order of records.
   Quarry::Database& Open(const std::vector<Fixture>& records, bool grouped = true) {
     mRepository = grouped ? kFirstRepository + ++mNumber : kNoGroupRepository;
-    EXPECT_LE(mNumber, kRepositories) << "the suite's server has no more repositories";
+    EXPECT_LE(mNumber, kRepositories) << "the test's server has no more repositories";
     Quarry::Database& database = mSession->Retrieve(Vantor::Key32("documentation"), Vantor::Key32(mRepository));
     mDatabase = &database;
     EXPECT_TRUE(database.IsA<Quarry::Cloud::Database>());

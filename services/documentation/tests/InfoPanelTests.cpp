@@ -275,24 +275,35 @@ class InfoPanelTest : public DocumentationViewTest {
     object.Emit(press);
   }
 
-  /// Selects the result of symbol in the view's list, then runs a frame.
-  void Select(std::uint64_t symbol) {
+  GLX::Vector& List() const { return static_cast<Quarry::DatabaseViewImpl&>(*mView).GetResultsPane().GetList(); }
+
+  /// The position of symbol's result in the view's list; the result count without one.
+  unsigned int PositionOf(std::uint64_t symbol) const {
     const std::uint32_t uid = UniqueIDOf(symbol);
     const ORV::Database::Table::Results& results = *mView->GetQuery().GetResults();
     const ORV::Database::Column& column = *Quarry::Database::GetColumnByID(GetTable(), Quarry::kUniqueIDColumn);
-    for (unsigned int position = 0; position < results.GetIndices().GetSize(); ++position) {
+    unsigned int position = 0;
+    for (; position < results.GetIndices().GetSize(); ++position) {
       const Row row(GetTable(), results.GetIndices()[position]);
       std::uint32_t id = 0;
       std::memcpy(&id, row.GetField(column), sizeof id);
-      if (id != uid) continue;
-      GLX::Event request(GLX::MsgID::kListSelect);
-      Vantor::Data::Detail::Setter<unsigned int>::Set(request, GLX::Property::kIndex, position);
-      Vantor::Data::Detail::Setter<bool>::Set(request, GLX::Property::kState, true);
-      static_cast<Quarry::DatabaseViewImpl&>(*mView).GetResultsPane().GetList().Emit(request);
-      Frame();
+      if (id == uid) break;
+    }
+    return position;
+  }
+
+  /// Selects the result of symbol in the view's list, then runs a frame.
+  void Select(std::uint64_t symbol) {
+    const unsigned int position = PositionOf(symbol);
+    if (position == mView->GetQuery().GetResults()->GetIndices().GetSize()) {
+      ADD_FAILURE() << "no result of that symbol";
       return;
     }
-    ADD_FAILURE() << "no result of that symbol";
+    GLX::Event request(GLX::MsgID::kListSelect);
+    Vantor::Data::Detail::Setter<unsigned int>::Set(request, GLX::Property::kIndex, position);
+    Vantor::Data::Detail::Setter<bool>::Set(request, GLX::Property::kState, true);
+    List().Emit(request);
+    Frame();
   }
 
   void Show(std::uint64_t symbol) { Panel().ShowInfo(UniqueIDOf(symbol), true); }
@@ -449,6 +460,30 @@ TEST_F(InfoPanelTest, ALinkToAHiddenRecordRecordsAStepAndAnUnknownOneDoesNothing
   EXPECT_EQ(panel.GetCurrent(), UniqueIDOf(Symbol("Core", "opEqual")));
   EXPECT_EQ(Title(), "{noinfo} | ") << "the filter hides its row";
   EXPECT_EQ(Body(), std::vector<std::string>());
+}
+
+// A synchronisation makes the database's extensions anew before the view
+// lays out again; its list items and its panel read names from the one they
+// were made with, whose index knew nothing of the new records.
+TEST_F(InfoPanelTest, AViewMadeBeforeRecordsArriveNamesThemInItsListAndItsPanel) {
+  InfoPanel& panel = Panel();
+  const std::size_t stored = Stored();
+  Quarry::Database::Fields fields;
+  fields.Insert(Quarry::kMetaData, Quarry::EncodeMetaData(*MetaDataOf({"GLX", "", "Late", 1, "function", {}, 0, MaxInfo()})));
+  ASSERT_TRUE(mDatabase->AddItem(fields));
+  ASSERT_TRUE(StoredAfter(stored));
+  ASSERT_TRUE(TickUntil([this] { return GetTable().GetRecordCount() == Records().size() + 1; }));
+  ASSERT_TRUE(Synchronised());
+  ASSERT_EQ(&Panel(), &panel) << "the view has not laid out again";
+
+  Show(Symbol("GLX", "Late"));
+  EXPECT_EQ(Title(), "GLX::Late | function");
+  const unsigned int position = PositionOf(Symbol("GLX", "Late"));
+  ASSERT_LT(position, mView->GetQuery().GetResults()->GetIndices().GetSize());
+  const auto* create = Vantor::Data::Detail::Setter<GLX::Vector::CreateCallback>::Get(List(), Vantor::Key32());
+  ASSERT_NE(create, nullptr);
+  const Vantor::Reference<GLX::Object> item(create->GetValue()(position));
+  EXPECT_EQ(Narrow(GLX::GetText(*item, Vantor::Key32()).GetView()), "GLX::Late");
 }
 
 /// The RGB picture of a PNG file; an empty one when it cannot be read.

@@ -507,6 +507,37 @@ TEST_F(DatabaseViewTest, OnePanelHidesTheTabBarAndASecondShowsItWithTheNewestTab
   EXPECT_TRUE(GLX::Detail::IsHidden(bar));
 }
 
+/// Whether first comes before second among their parent's children.
+bool Precedes(const Core::Object& first, const Core::Object& second) {
+  for (const Core::Object* at = first.GetNext(); at; at = at->GetNext())
+    if (at == &second) return true;
+  return false;
+}
+
+TEST_F(DatabaseViewTest, AFreeStandingViewPlacesItsOwnHeaderAboveTheQueryAreaAndAGivenOneStaysWithItsOwner) {
+  Vantor::Reference<Object> panel(*new (Vantor::Heap{}) Object());
+  mView->AddPanel(L"Mine", *panel);
+  mView->Update();
+  Frame();
+  Header& own = Impl().GetHeader();
+  // The header was never placed, and the tabs of a free-standing view
+  // (the documentation browser's) were nowhere to be seen.
+  ASSERT_EQ(&own.GetParent(), mView.Get());
+  const Core::Object& query = Impl().GetQueryArea();
+  const Core::Object& info = mView->GetClientArea(DatabaseView::kInfoBar);
+  EXPECT_EQ(Precedes(own, query), Precedes(query, info)) << "first in the view's flow";
+  EXPECT_FALSE(GLX::Detail::IsHidden(own.GetTabBar()));
+  EXPECT_TRUE(Detached(own.GetRepositoryPopup())) << "no repositories to choose among";
+
+  const Vantor::Reference<Header> kept(own);
+  const Vantor::Reference<Header> given(*new (Vantor::Heap{}) Header());
+  Impl().SetHeader(*given);
+  Frame();
+  EXPECT_TRUE(Detached(*kept));
+  EXPECT_TRUE(Detached(*given)) << "a store view places its header itself";
+  EXPECT_EQ(&given->GetTabBar().GetParent(), &given->GetLeft());
+}
+
 TEST_F(DatabaseViewTest, TheRememberedTabIsFoundAgainAfterARebuild) {
   Vantor::Reference<Object> panel(*new (Vantor::Heap{}) Object());
   panel->SetID(Vantor::Key32("Mine"));
