@@ -476,8 +476,9 @@ class Knob(ScriptRun):
         xdotool("mousemove", "--window", view, self.SIZE[0] // 2, self.SIZE[1] // 2)
         xdotool("mousedown", 1)
         for _ in range(4):
+            before = grab(view)
             xdotool("mousemove_relative", "--", 0, -4)
-            time.sleep(0.05)
+            self.wait_for_change(view, before)
         xdotool("mouseup", 1)
         xdotool("mousemove", *editor_test.OUTSIDE)
         raised = 440.0 * 2 ** (16 * self.SEMITONES_PER_PIXEL / 12)
@@ -494,6 +495,15 @@ class Knob(ScriptRun):
         self.window(process, "Pitch")
         self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
         self.stop(process)
+
+    def wait_for_change(self, window, before):
+        """Until window's picture is no longer before: the knob has taken the last step of a drag."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if not numpy.array_equal(grab(window), before):
+                return
+            time.sleep(0.02)
+        self.fail("the knob never turned")
 
     def window(self, process, title):
         """The view's window titled title once it shows more than its background; its id."""
