@@ -201,6 +201,21 @@ class ScriptRun(application.ProcessTest):
         self.assertEqual(rate, RATE)
         return audio[:int(seconds * RATE), 0]
 
+    def drag_up(self, window, start, steps, pixels):
+        """Presses at start in window and drags up by steps of pixels, each step once the window shows the last
+        one taken, then releases and moves the pointer away."""
+        xdotool("mousemove", "--window", window, *start)
+        xdotool("mousedown", 1)
+        for _ in range(steps):
+            before = grab(window)
+            xdotool("mousemove_relative", "--", 0, -pixels)
+            deadline = time.monotonic() + 30
+            while numpy.array_equal(grab(window), before):
+                self.assertLess(time.monotonic(), deadline, "the drag's step never showed")
+                time.sleep(0.02)
+        xdotool("mouseup", 1)
+        xdotool("mousemove", *editor_test.OUTSIDE)
+
     def session(self):
         """The stored settings, which hold the last session, and their file."""
         path = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
@@ -315,13 +330,7 @@ class Script(ScriptRun):
         triangle = self.next_note(process, capture)
 
         # Up by 128 pixels from the middle of the curve: one unit of shape, from triangle to square.
-        xdotool("mousemove", "--window", view, VIEW_SIZE[0] // 2, VIEW_SIZE[1] // 2)
-        xdotool("mousedown", 1)
-        for _ in range(8):
-            xdotool("mousemove_relative", "--", 0, -16)
-            time.sleep(0.05)
-        xdotool("mouseup", 1)
-        xdotool("mousemove", *editor_test.OUTSIDE)
+        self.drag_up(view, (VIEW_SIZE[0] // 2, VIEW_SIZE[1] // 2), 8, 16)
         self.assertLooksLike(self.settled(view), "square")
         square = self.next_note(process, capture)
 
@@ -473,14 +482,7 @@ class Knob(ScriptRun):
         self.assertAlmostEqual(self.heard(process, capture), 440.0, delta=0.5)
 
         # Up by 16 pixels from the knob's middle: an eighth of the range, 9 semitones.
-        xdotool("mousemove", "--window", view, self.SIZE[0] // 2, self.SIZE[1] // 2)
-        xdotool("mousedown", 1)
-        for _ in range(4):
-            before = grab(view)
-            xdotool("mousemove_relative", "--", 0, -4)
-            self.wait_for_change(view, before)
-        xdotool("mouseup", 1)
-        xdotool("mousemove", *editor_test.OUTSIDE)
+        self.drag_up(view, (self.SIZE[0] // 2, self.SIZE[1] // 2), 4, 4)
         raised = 440.0 * 2 ** (16 * self.SEMITONES_PER_PIXEL / 12)
         self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
 
@@ -495,15 +497,6 @@ class Knob(ScriptRun):
         self.window(process, "Pitch")
         self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
         self.stop(process)
-
-    def wait_for_change(self, window, before):
-        """Until window's picture is no longer before: the knob has taken the last step of a drag."""
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            if not numpy.array_equal(grab(window), before):
-                return
-            time.sleep(0.02)
-        self.fail("the knob never turned")
 
     def window(self, process, title):
         """The view's window titled title once it shows more than its background; its id."""
