@@ -53,6 +53,10 @@ std::string StartPrivateDisplay(bool inherited) {
   posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
   posix_spawn_file_actions_addclose(&actions, keep[1]);
   posix_spawn_file_actions_addclose(&actions, ready[0]);
+  // The keeper outlives this process until its server has ended; holding this process's output, it would
+  // keep a test runner that reads that output to its end waiting as long.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const char* argv[] = {"sh", "-c", kKeeper, nullptr};
   pid_t keeper = 0;
   const bool spawned =
