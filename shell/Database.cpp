@@ -95,13 +95,14 @@ void Database::Private::Restore(Table& table, Key32 key, const PartitionInfo& st
   Database& database = *table.mDatabase;
   table.mKey = key;
   const Array<unsigned char> layout = ReadWhole(database.Read(&structure));
-  if (layout.Empty() || !DecodeStructure(layout, table)) return;
+  if (layout.Empty() || !DecodeStructure(layout, table)) return table.ResetIndex();
   table.mRows = ReadWhole(database.Read(PartitionKey(key, kRecords)));
   table.mRecordCount = table.mRows.GetSize() / table.mRowWidth;
   table.AdoptHeap(ReadWhole(database.Read(PartitionKey(key, kHeap))));
   const Array<unsigned char> free = ReadWhole(database.Read(PartitionKey(key, kFreeHeap)));
   Data::Decoder decoder(free.GetView());
   DecodeFreeList(decoder, table);
+  table.ResetIndex();
 }
 
 void Database::Private::EncodeStructure(const Table& table, Array<unsigned char>& bytes) {

@@ -49,6 +49,7 @@ class Database : public Vantor::File::Monolith {
 
   class Column;
   class Table;
+  class TableIndex;
   class Access;
   struct Private;
 
@@ -86,6 +87,9 @@ class Database : public Vantor::File::Monolith {
   /// The initial structure encoding of the table with key; empty for a
   /// table without columns.
   virtual Vantor::Array<unsigned char> OnInitalise(Vantor::Key32 key) = 0;
+  /// The index a new table keeps in step with its rows (TableIndex.h); by
+  /// default the shared one that keeps nothing.
+  virtual Vantor::Reference<TableIndex> OnCreateTableIndex(Table& table);
 
  protected:
   /// What Table::Rebuild asks of its caller: only databases rebuild tables.

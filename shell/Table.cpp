@@ -42,6 +42,7 @@ unsigned int RowBytes(unsigned int count, unsigned short width) {
 Table::Table(Database& database, Vantor::Key32 key)
     : mDatabase(&database), mKey(key), mEncode(&WriteNothing), mDecode(&ReadNothing) {
   mClientData = database.OnCreateTableClientData(*this, mEncode, mDecode);
+  mIndex = database.OnCreateTableIndex(*this);
   mPersist = database.valid;
   mHeap.Reserve(kHeapCapacity);
   ResetHeap();
@@ -74,11 +75,14 @@ Table::Table(const Table& source, bool withRows)
     mRows = source.mRows;
     mHeap = source.mHeap;
     mFree = source.mFree;
+    mIndex = source.mIndex->OnCopy(*this);
     return;
   }
   mRows.Reserve(source.mRows.GetSize());
   mHeap.Reserve(source.mHeap.GetSize());
   ResetHeap();
+  mIndex = mDatabase->OnCreateTableIndex(*this);
+  ResetIndex();
 }
 
 Table::~Table() { Commit(); }
@@ -97,6 +101,7 @@ Table::RecordType Table::AddRecord() {
   if (mRowWidth) std::memset(mRows.GetData() + start, 0, mRowWidth);
   Modify();
   ++mRecordCount;
+  mIndex->OnAdd(*this, index);
   return RecordType(*this, index);
 }
 
@@ -104,6 +109,7 @@ Table::RecordType Table::GetRecord(unsigned int index) { return RecordType(*this
 
 void Table::RemoveRecord(unsigned int index) {
   assert(index < mRecordCount);
+  mIndex->OnRemove(*this, index);
   const unsigned int start = RowBytes(index, mRowWidth);
   for (const Column& column : *this) {
     if (column.GetType() != 0) continue;
@@ -123,11 +129,26 @@ void Table::SwapRows(unsigned int a, unsigned int b, Array<unsigned char>& scrat
   assert(a < mRecordCount && b < mRecordCount);
   scratch.SetSize(mRowWidth);
   if (a == b || mRowWidth == 0) return;
+  mIndex->OnSwap(*this, a, b);
   unsigned char* rowA = mRows.GetData() + RowBytes(a, mRowWidth);
   unsigned char* rowB = mRows.GetData() + RowBytes(b, mRowWidth);
   std::memcpy(scratch.GetData(), rowA, mRowWidth);
   std::memcpy(rowA, rowB, mRowWidth);
   std::memcpy(rowB, scratch.GetData(), mRowWidth);
+}
+
+void Table::Reorder(Vantor::ArrayViewOfType<const unsigned int> order) {
+  assert(order.GetSize() == mRecordCount);
+  if (mRowWidth == 0) return;
+  Array<unsigned char> rows;
+  rows.SetSizeForOverwrite(mRows.GetSize());
+  const unsigned int whole = RowBytes(mRecordCount, mRowWidth);
+  for (unsigned int i = 0; i < mRecordCount; ++i)
+    std::memcpy(rows.GetData() + RowBytes(i, mRowWidth), mRows.GetData() + RowBytes(order[i], mRowWidth), mRowWidth);
+  // Bytes behind the last whole row (a damaged records partition) stay behind it.
+  if (whole < mRows.GetSize()) std::memcpy(rows.GetData() + whole, mRows.GetData() + whole, mRows.GetSize() - whole);
+  mRows.Swap(rows);
+  mIndex->OnReorder(*this, order);
 }
 
 void Table::Allocate(unsigned int count) { mRows.Reserve(RowBytes(count, mRowWidth)); }
@@ -138,6 +159,7 @@ void Table::Clear() {
   ResetHeap();
   mFree.Clear();
   Modify();
+  ResetIndex();
 }
 
 unsigned int Table::AllocateData(unsigned short length) {
@@ -239,6 +261,7 @@ bool Table::Decode(Data::Decoder& decoder) {
   AdoptHeap(Array<unsigned char>(heap));
   Private::DecodeFreeList(freeList, *this);
   Modify();
+  ResetIndex();
   return true;
 }
 
@@ -246,6 +269,7 @@ void Table::Rebuild(Access) {
   Clear();
   Private::DecodeStructure(mDatabase->OnInitalise(mKey), *this);
   Modify();
+  ResetIndex();
 }
 
 void Table::Commit() {
@@ -263,6 +287,8 @@ void Table::Swap(Table& other) {
   mHeap.Swap(other.mHeap);
   mFree.Swap(other.mFree);
   mRecordCount = other.mRecordCount;
+  // The index goes with its rows; the other's was kept for the same columns.
+  mIndex.Swap(other.mIndex);
   other.DropStructure();
   other.Clear();
   other.mDirty = false;
@@ -297,12 +323,13 @@ Table::Results::Results(const Results& source)
     : ObjectOf<Vantor::State>(), mTable(source.mTable), mIndices(source.mIndices.GetView()) {}
 
 Table::RecordType::RecordType(Table& table, unsigned int index) noexcept
-    : mTable(table), mRowWidth(table.mRowWidth), mValid(index < table.mRecordCount) {
+    : mTable(table), mRowWidth(table.mRowWidth), mValid(index < table.mRecordCount), mRowIndex(index) {
   mRow = mValid ? table.mRows.GetData() + RowBytes(index, mRowWidth) : table.mNullRow.GetData();
 }
 
 void Table::RecordType::Write(const Column& column, const void* bytes) noexcept {
   if (!mValid) return;
+  mTable->mIndex->OnWrite(*mTable, mRowIndex, column, static_cast<const unsigned char*>(bytes));
   std::memcpy(mRow + column.GetOffset(), bytes, column.GetWidth());
   mTable->Modify();
 }

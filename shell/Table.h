@@ -8,6 +8,7 @@
 #include "framework/core/State.h"
 #include "shell/Column.h"
 #include "shell/Database.h"
+#include "shell/TableIndex.h"
 
 // Structure encoding (no count, no terminator; the end of the bytes ends the
 // column list):
@@ -87,6 +88,9 @@ class Database::Table : public Vantor::Object,
   void RemoveRecord(unsigned int index);
   /// Exchanges two rows through scratch; no modification step.
   void SwapRows(unsigned int a, unsigned int b, Vantor::Array<unsigned char>& scratch);
+  /// Gives every row i the bytes row order[i] held, order naming each row
+  /// once; no modification step, as for SwapRows.
+  void Reorder(Vantor::ArrayViewOfType<const unsigned int> order);
   /// Makes room for count rows; nothing else changes.
   void Allocate(unsigned int count);
   /// Removes every row and all variable data; the columns stay.
@@ -132,6 +136,8 @@ class Database::Table : public Vantor::Object,
 
   Database& GetDatabase() const noexcept { return *mDatabase; }
   Vantor::Object& GetClientData() const noexcept { return *mClientData; }
+  /// What the table keeps in step with its rows (TableIndex.h).
+  TableIndex& GetIndex() const noexcept { return *mIndex; }
   Vantor::Key32 GetKey() const noexcept { return mKey; }
   unsigned short GetRowWidth() const noexcept { return mRowWidth; }
   unsigned int GetRecordCount() const noexcept { return mRecordCount; }
@@ -162,9 +168,12 @@ class Database::Table : public Vantor::Object,
   /// Whether reference is the offset of a block's length word with the whole block inside the heap.
   bool NamesBlock(unsigned int reference) const noexcept;
   unsigned short GetLength(unsigned int reference) const noexcept;
+  /// Tells the index the table changed wholesale.
+  void ResetIndex() noexcept { mIndex->OnReset(*this); }
 
   Database* mDatabase;
   Vantor::Reference<Vantor::Object> mClientData;
+  Vantor::Reference<TableIndex> mIndex;
   Vantor::Key32 mKey;
   unsigned short mRowWidth = 0;
   unsigned int mRecordCount = 0;
@@ -229,6 +238,7 @@ class Database::Table::RecordType {
   Vantor::Reference<Table> mTable;
   unsigned short mRowWidth;
   bool mValid;
+  unsigned int mRowIndex;
   unsigned char* mRow;
 };
 

@@ -337,7 +337,7 @@ void Array<T>::Assign(ConstView source) {
 template <class T>
 void Array<T>::DoAllocate(unsigned int n, bool expand) {
   unsigned int capacity = expand ? CalculateExpandedCapacity(n) : n;
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (Detail::kIsTriviallyRelocatable<T>) {
     ReallocateBytes(capacity, kExtra, sizeof(T));
   } else {
     T* buffer = static_cast<T*>(AllocateBuffer(*mAllocator, capacity + kExtra, sizeof(T)));

@@ -81,11 +81,26 @@ class ArrayCore {
 template <class T>
 inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t>;
 
+/// Whether a T may move to another address as its bytes, the old one then
+/// forgotten instead of ended: plain types, and those that say so with a
+/// constant kTriviallyRelocatable (a reference, which is its pointer). A
+/// moved reference would retain and release the null instance, a locked
+/// count each, for every element an insertion shifts.
+template <class T>
+constexpr bool IsTriviallyRelocatable() noexcept {
+  if constexpr (requires { T::kTriviallyRelocatable; })
+    return T::kTriviallyRelocatable;
+  else
+    return std::is_trivially_copyable_v<T>;
+}
+template <class T>
+inline constexpr bool kIsTriviallyRelocatable = IsTriviallyRelocatable<T>();
+
 /// Moves count elements to an uninitialised destination that does not overlap
 /// the source, from the last to the first, and ends the sources.
 template <class T>
 void RelocateElements(T* destination, T* source, unsigned int count) noexcept {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (kIsTriviallyRelocatable<T>) {
     if (count) std::memcpy(static_cast<void*>(destination), source, sizeof(T) * count);
   } else {
     for (unsigned int i = count; i-- > 0;) {
@@ -106,7 +121,7 @@ void DestroyElements(T* elements, unsigned int count) noexcept {
 /// room for one more; the gap is left uninitialised.
 template <class T>
 void OpenGap(T* elements, unsigned int size, unsigned int position) noexcept {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (kIsTriviallyRelocatable<T>) {
     std::memmove(static_cast<void*>(elements + position + 1), elements + position, sizeof(T) * (size - position));
   } else {
     for (unsigned int i = size; i > position; --i) {
@@ -120,7 +135,7 @@ void OpenGap(T* elements, unsigned int size, unsigned int position) noexcept {
 template <class T>
 void CloseGap(T* elements, unsigned int size, unsigned int position, unsigned int count) noexcept {
   DestroyElements(elements + position, count);
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (kIsTriviallyRelocatable<T>) {
     std::memmove(static_cast<void*>(elements + position), elements + position + count,
                  sizeof(T) * (size - position - count));
   } else {

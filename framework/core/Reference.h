@@ -63,6 +63,9 @@ class Reference : public CommonReference<T, kNeverNull> {
   using Base = CommonReference<T, kNeverNull>;
 
  public:
+  /// Arrays move references as bytes (ArrayCore.h).
+  static constexpr bool kTriviallyRelocatable = true;
+
   Reference() noexcept : Base(Empty()) { RetainTarget(); }
   Reference(T* target) noexcept : Base(target ? target : Empty()) { RetainTarget(); }
   Reference(T& target) noexcept : Base(&target) { RetainTarget(); }

@@ -106,6 +106,9 @@ class Sequence {
  public:
   /// One element: key, then value.
   struct Item {
+    static constexpr bool kTriviallyRelocatable =
+        Detail::kIsTriviallyRelocatable<K> && Detail::kIsTriviallyRelocatable<V>;
+
     K key;
     [[no_unique_address]] V value;
   };

@@ -7,6 +7,7 @@
 #include "services/quarry/Database.h"
 #include "services/quarry/SessionImpl.h"
 #include "services/quarry/TableData.h"
+#include "services/quarry/TableIndexImpl.h"
 
 namespace Quarry {
 
@@ -134,6 +135,10 @@ Vantor::Reference<Vantor::Object> Database::OnCreateColumnClientData(Column& col
   encode = [](const Column& owner, Encoder& encoder) { Private::EncodeClientData(owner, encoder); };
   decode = [](Column& owner, Decoder& decoder) { return Private::DecodeClientData(owner, decoder); };
   return Vantor::Reference<Vantor::Object>(new (Vantor::Heap{}) ColumnData(column.GetTable()));
+}
+
+Vantor::Reference<ORV::Database::TableIndex> Database::OnCreateTableIndex(Table&) {
+  return Vantor::Reference<ORV::Database::TableIndex>(new (Vantor::Heap{}) TableIndexImpl());
 }
 
 Vantor::Array<unsigned char> Database::OnInitalise(Vantor::Key32) {

@@ -117,6 +117,8 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   /// The column the rows are sorted by: the text column the table client
   /// data names, else the first text column, else null.
   ORV::Database::Column* GetSortColumn() const;
+  /// The same for any table of a record database (a copy being filled).
+  static ORV::Database::Column* GetSortColumnOf(const ORV::Database::Table& table);
   /// Sorts the rows by the text column id. Nothing for an unknown id, the
   /// id already stored, or while synchronising.
   void SetSortColumnID(Vantor::Key32 id);
@@ -197,6 +199,9 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   /// A new ColumnData, with the column client-data coders.
   Vantor::Reference<Vantor::Object> OnCreateColumnClientData(Column& column, ColumnEncoder& encode,
                                                             ColumnDecoder& decode) override;
+  /// A new TableIndexImpl: every record table keeps its label indexes and
+  /// its sort column's order.
+  Vantor::Reference<ORV::Database::TableIndex> OnCreateTableIndex(Table& table) override;
   /// The table structure of the schema being installed (Private::st_schema),
   /// else of the empty schema: the uid column alone. Shows "Initalising".
   Vantor::Array<unsigned char> OnInitalise(Vantor::Key32 key) override;

@@ -43,16 +43,15 @@ Vantor::CStringView Property(const Database& database, Vantor::Key32 key) {
   return Sheet::GetString(database.GetSchemaProperties(), key);
 }
 
-/// The sort column of table, chosen as Database::GetSortColumn does.
-Column* SortColumnOf(const Table& table) {
-  Column* named = Database::GetColumnByID(table, TableDataOf(table).sortColumn);
+}  // namespace
+
+Column* Database::GetSortColumnOf(const Table& table) {
+  Column* named = GetColumnByID(table, TableDataOf(table).sortColumn);
   if (named && IsTextColumn(*named)) return named;
   for (Column& column : const_cast<Table&>(table))
     if (IsTextColumn(column)) return &column;
   return nullptr;
 }
-
-}  // namespace
 
 Column* Database::GetColumnByID(const Table& table, Vantor::Key32 id) {
   for (Column& column : const_cast<Table&>(table))
@@ -60,7 +59,7 @@ Column* Database::GetColumnByID(const Table& table, Vantor::Key32 id) {
   return nullptr;
 }
 
-Column* Database::GetSortColumn() const { return SortColumnOf(*mTable); }
+Column* Database::GetSortColumn() const { return GetSortColumnOf(*mTable); }
 
 void Database::SetSortColumnID(Vantor::Key32 id) {
   if (!GetColumnByID(*mTable, id) || id == TableDataOf(*mTable).sortColumn || IsSynchronising()) return;
@@ -166,7 +165,7 @@ void Database::ClearCache() {
 }
 
 void Database::SwapContent(Table& table) {
-  if (Column* column = SortColumnOf(table); column && table.GetRecordCount() > 0) Sort(table, *column);
+  if (Column* column = GetSortColumnOf(table); column && table.GetRecordCount() > 0) Sort(table, *column);
   mTable->Swap(table);
   mTable->Commit();
   if (mSession) {

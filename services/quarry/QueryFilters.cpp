@@ -7,15 +7,18 @@
 //   12 Enum, 13 Tags       label: counts the labelled keys of the input, prunes
 //                          the selection to them, keeps the rows carrying a
 //                          selected key (nothing selected on a `folder` column:
-//                          the rows without a value)
+//                          the rows without a value); over the whole table,
+//                          from the table's label index instead of the cells
 //   any other, 14          pass-through: the input, the selection emptied
 //
 // Every filter keeps the order of its input. A range selection is two 32-bit
 // numbers; any other leaves the range filters passing their input on.
 
 #include "services/quarry/QueryImpl.h"
+#include "services/quarry/TableIndexImpl.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Quarry {
 
@@ -133,8 +136,71 @@ struct Keys {
   Bytes block;
 };
 
+/// The label index of column when input is the whole table in storage
+/// order, which is what the index lists; null otherwise.
+const LabelIndex* WholeTableLabels(const Results& input, const Column& column) {
+  const Table& table = input.GetTable();
+  TableIndexImpl* index = TableIndexImpl::Of(table);
+  const Vantor::Array<unsigned int>& rows = input.GetIndices();
+  if (!index || rows.GetSize() != table.GetRecordCount()) return nullptr;
+  for (unsigned int i = 0; i < rows.GetSize(); ++i)
+    if (rows[i] != i) return nullptr;
+  return index->GetLabels(table, column);
+}
+
+/// The rows of the sorted lists, each once, ascending.
+Vantor::Reference<const Results> UnionOf(const Results& input, Vantor::ArrayViewOfType<const LabelIndex::Rows*> lists) {
+  Vantor::Reference<Results> output(new (Vantor::Heap{}) Results(input.GetTable()));
+  Vantor::Array<unsigned int>& kept = output->GetIndices();
+  if (lists.GetSize() <= 1) {
+    if (!lists.Empty()) kept = lists[0]->GetView();
+    return output;
+  }
+  Vantor::Array<std::uint64_t> marks;
+  marks.SetSize(input.GetTable().GetRecordCount() / 64 + 1);
+  for (const LabelIndex::Rows* list : lists)
+    for (const unsigned int row : *list) marks[row / 64] |= std::uint64_t{1} << (row % 64);
+  for (unsigned int word = 0; word < marks.GetSize(); ++word)
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1)
+      kept.Append(64 * word + static_cast<unsigned int>(std::countr_zero(bits)));
+  return output;
+}
+
+/// The label filter over the whole table, read from its label index: the
+/// same counts, selection and rows as the walk over the cells.
+template <bool kTags>
+void IndexedLabelFilter(const Results& input, Filter& filter, const Column& column, const LabelIndex& index) {
+  const ColumnData::Labels& labels = Detail::DataOf(column).labels;
+  filter.counts.Clear();
+  index.ForEach([&](std::uint32_t value, const LabelIndex::Entry& entry) {
+    const Vantor::Key32 key(value);
+    if (!kTags && key == Vantor::Key32()) return;
+    const Vantor::CString* label = labels.SearchValue(key, nullptr);
+    // The index visits its keys ascending, the order of the counts.
+    if (label && !label->Empty()) filter.counts.Push(key, entry.occurrences);
+  });
+  filter.output = &input;
+  PruneSelection(filter);
+  const Bytes selection = filter.selection;
+  if (selection.Empty() && !QueryImpl::gFolder) return;
+  Vantor::Array<const LabelIndex::Rows*> lists;
+  const auto add = [&lists, &index](std::uint32_t key) {
+    if (const LabelIndex::Entry* entry = index.Find(key)) lists.Append(&entry->rows);
+  };
+  for (unsigned int k = 0; k < selection.GetSize() / 4; ++k) add(ValueAt(selection, k));
+  if (selection.Empty() && kTags) lists.Append(&index.GetBareRows());
+  // An Enum cell without a value: a row written without the field, or reset.
+  if (selection.Empty() && !kTags) {
+    add(0);
+    add(Vantor::Key32().GetValue());
+  }
+  filter.output = UnionOf(input, lists);
+}
+
 template <bool kTags>
 void LabelFilter(const Results& input, Filter& filter, const Column& column) {
+  if (const LabelIndex* index = WholeTableLabels(input, column))
+    return IndexedLabelFilter<kTags>(input, filter, column, *index);
   const ColumnData::Labels& labels = Detail::DataOf(column).labels;
   const Table& table = input.GetTable();
   filter.counts.Clear();

@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
 #include "framework/core/State.h"
+#include "services/quarry/Cells.h"
 #include "services/quarry/ColumnData.h"
 #include "services/quarry/DataType.h"
 #include "services/quarry/Query.h"
@@ -89,28 +90,6 @@ namespace Detail {
 
 inline const ColumnData& DataOf(const ORV::Database::Column& column) {
   return static_cast<const ColumnData&>(column.GetClientData());
-}
-
-/// The 4-byte cell of column in row (a number, a label key or a heap reference).
-inline std::uint32_t CellValue(const ORV::Database::Table& table, unsigned int row,
-                               const ORV::Database::Column& column) noexcept {
-  std::uint32_t value = 0;
-  std::memcpy(&value, table.GetRows().GetData() + std::size_t{row} * table.GetRowWidth() + column.GetOffset(),
-              sizeof value);
-  return value;
-}
-
-/// The bytes of the heap block the cell names: none for reference 0 or one
-/// whose block does not lie inside the heap.
-inline Vantor::ArrayViewOfType<const unsigned char> CellBlock(const ORV::Database::Table& table, unsigned int row,
-                                                              const ORV::Database::Column& column) noexcept {
-  const std::uint32_t reference = CellValue(table, row, column);
-  const Vantor::Array<unsigned char>& heap = table.GetHeap();
-  if (reference == 0 || std::uint64_t{reference} + 2 > heap.GetSize()) return {};
-  std::uint16_t length = 0;
-  std::memcpy(&length, heap.GetData() + reference, sizeof length);
-  if (std::uint64_t{reference} + 2 + length > heap.GetSize()) return {};
-  return {heap.GetData() + reference + 2, length};
 }
 
 }  // namespace Detail

@@ -54,6 +54,15 @@ const Database::Column& ColumnAt(const Table& table, unsigned int index) {
   return *column;
 }
 
+/// Decodes table from its own encoding.
+void DecodeOwnEncoding(Table& table) {
+  Array<unsigned char> bytes;
+  Vantor::Data::Encoder encoder(bytes);
+  table.Encode(encoder);
+  Vantor::Data::Decoder decoder(bytes.GetView());
+  table.Decode(decoder);
+}
+
 class TableTest : public Vantor::File::Testing::DiskTest {
  protected:
   void SetUp() override {
@@ -230,21 +239,19 @@ TEST_F(TableTest, ChangesCountAndMakeDirtyExceptForTheHeapAndRowOrderHelpers) {
       {"RemoveRecord", [](Table& t, TestDatabase&) { t.RemoveRecord(0); }, true},
       {"Clear", [](Table& t, TestDatabase&) { t.Clear(); }, true},
       {"a record's Write", [](Table& t, TestDatabase&) { t.GetRecord(1).Write(ColumnAt(t, 1), "\1\2\3\4"); }, true},
-      {"Decode",
-       [](Table& t, TestDatabase&) {
-         Array<unsigned char> bytes;
-         Vantor::Data::Encoder encoder(bytes);
-         t.Encode(encoder);
-         Vantor::Data::Decoder decoder(bytes.GetView());
-         t.Decode(decoder);
-       },
-       true},
+      {"Decode", [](Table& t, TestDatabase&) { DecodeOwnEncoding(t); }, true},
       {"Rebuild", [](Table& t, TestDatabase& d) { t.Rebuild(d.GetAccess()); }, true},
       {"Swap", [](Table& t, TestDatabase&) { t.Swap(*t.CreateTemporary(true)); }, true},
       {"SwapRows",
        [](Table& t, TestDatabase&) {
          Array<unsigned char> scratch;
          t.SwapRows(0, 1, scratch);
+       },
+       false},
+      {"Reorder",
+       [](Table& t, TestDatabase&) {
+         const unsigned int order[] = {1, 0};
+         t.Reorder({order, 2});
        },
        false},
       {"AllocateData", [](Table& t, TestDatabase&) { t.AllocateData(3); }, false},
@@ -280,6 +287,88 @@ TEST_F(TableTest, SwapRowsExchangesTheBytesAndLeavesTheContentCached) {
   EXPECT_EQ(RowsOf(table), Little(6u) + Little(60u) + Little(5u) + Little(50u));
   EXPECT_EQ(scratch.GetSize(), 8u);
   EXPECT_EQ(&table.GetContent(), &content);
+}
+
+TEST_F(TableTest, ReorderGivesEveryRowTheBytesOfTheRowItsOrderNames) {
+  Table& table = MakeContacts();
+  for (unsigned int i = 0; i < 3; ++i) AddContact(table, 5 + i, 50 + i);
+  const std::string heap = HeapOf(table);
+  const Table::Results& content = table.GetContent();
+  const unsigned int order[] = {2, 0, 1};
+  table.Reorder({order, 3});
+  EXPECT_EQ(RowsOf(table), Little(7u) + Little(52u) + Little(5u) + Little(50u) + Little(6u) + Little(51u));
+  EXPECT_EQ(HeapOf(table), heap);
+  EXPECT_EQ(&table.GetContent(), &content);
+}
+
+// What an index is told, for every change of the rows: a row's change before
+// it lands (so the index reads what the row held), a wholesale one after.
+TEST_F(TableTest, TheIndexHearsOfEveryRowChange) {
+  mDatabase->indexLog = std::make_shared<std::vector<std::string>>();
+  struct Case {
+    const char* name;
+    std::function<void(Table&, TestDatabase&)> change;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"AddRecord", [](Table& t, TestDatabase&) { t.AddRecord(); }, {"add 2"}},
+      {"a record's Write",
+       [](Table& t, TestDatabase&) { t.GetRecord(1).Write(ColumnAt(t, 1), "\7\0\0\0"); },
+       {"write 1 @4 07000000 (was 02000000)"}},
+      {"RemoveRecord", [](Table& t, TestDatabase&) { t.RemoveRecord(0); }, {"remove 0"}},
+      {"SwapRows",
+       [](Table& t, TestDatabase&) {
+         Array<unsigned char> scratch;
+         t.SwapRows(0, 1, scratch);
+       },
+       {"swap 0 1"}},
+      {"Reorder",
+       [](Table& t, TestDatabase&) {
+         const unsigned int order[] = {1, 0};
+         t.Reorder({order, 2});
+       },
+       {"reorder 1 0"}},
+      {"Clear", [](Table& t, TestDatabase&) { t.Clear(); }, {"reset 0"}},
+      {"Decode", [](Table& t, TestDatabase&) { DecodeOwnEncoding(t); }, {"reset 2"}},
+      {"Rebuild", [](Table& t, TestDatabase& d) { t.Rebuild(d.GetAccess()); }, {"reset 0", "reset 0"}},
+      {"a copy with rows", [](Table& t, TestDatabase&) { t.CreateTemporary(true); }, {"copy"}},
+      {"a copy without rows", [](Table& t, TestDatabase&) { t.CreateTemporary(false); }, {"reset 0"}},
+      // The other table is left empty, with the index this one had.
+      {"Swap", [](Table& t, TestDatabase&) { t.Swap(*t.CreateTemporary(true)); }, {"copy", "reset 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table& table = MakeContacts(Key32(c.name));
+    AddContact(table, 0, 1);
+    AddContact(table, 0, 2);
+    mDatabase->indexLog->clear();
+    c.change(table, *mDatabase);
+    EXPECT_EQ(*mDatabase->indexLog, c.told);
+  }
+}
+
+TEST_F(TableTest, SwapHandsTheIndexOverWithTheRows) {
+  mDatabase->indexLog = std::make_shared<std::vector<std::string>>();
+  Table& table = MakeContacts();
+  const Reference<Table> worker = table.CreateTemporary(false);
+  AddContact(*worker, 0, 20);
+  Database::TableIndex* kept = &worker->GetIndex();
+  Database::TableIndex* old = &table.GetIndex();
+  table.Swap(*worker);
+  EXPECT_EQ(&table.GetIndex(), kept);
+  EXPECT_EQ(&worker->GetIndex(), old);
+}
+
+TEST_F(TableTest, ARestoredTableResetsItsIndexWithItsRows) {
+  Table& table = MakeContacts();
+  AddContact(table, 0, 1);
+  AddContact(table, 0, 2);
+  table.Commit();
+  mDatabase = nullptr;
+  mDatabase = new (Vantor::Heap{}) TestDatabase(kDatabaseKey, Path("tables.dat"), true);
+  mDatabase->indexLog = std::make_shared<std::vector<std::string>>();
+  EXPECT_EQ(mDatabase->RetrieveTable(kTable).GetRecordCount(), 2u);
+  EXPECT_EQ(*mDatabase->indexLog, (std::vector<std::string>{"reset 2"}));
 }
 
 TEST_F(TableTest, ATemporaryCopiesTheColumnsThroughTheCodersAndNeverTurnsDirty) {

@@ -438,8 +438,10 @@ Item StringFormat::Builder::CreateArray(Stack, CStringView type, const Array<Ite
 
 void StringFormat::Builder::Store(Stack stack, TokenType keyType, CStringView key, Item& item) const {
   Data::Dynamic& target = *stack[stack.GetSize() - 1];
-  Data::Dynamic* keyMap = PropertySheet::Format::GetKeyMap(*stack[0]);
   if (Data::Dynamic* child = AsNode(item)) {
+    // Looked up for objects only: the root of a large sheet holds every
+    // top-level object, and most entries are plain values.
+    Data::Dynamic* keyMap = PropertySheet::Format::GetKeyMap(*stack[0]);
     // The key map a writer wrote out: its names go back into the key map
     // instead of piling up as one more child with every round trip.
     if (keyMap && stack.GetSize() == 1 && PropertySheet::Format::IsKeyMapName(keyType, key)) {

@@ -1,5 +1,6 @@
 #include "framework/core/Reference.h"
 
+#include "framework/core/Array.h"
 #include "framework/core/Library.h"
 #include "framework/core/WeakReference.h"
 #include "framework/core/tests/CountingAllocator.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 namespace Vantor {
 namespace {
@@ -114,6 +116,36 @@ TEST(Reference, MoveTakesTheRetainAndLeavesSourceOnNullInstance) {
   EXPECT_EQ(assigned.Get(), target);
   EXPECT_EQ(target->GetRetainCount(), 1u);
   EXPECT_EQ(moved.Get(), &gNullProbe);
+}
+
+// Arrays shift and grow references as bytes; each reference must still hold
+// its one count, and ending the array must release each exactly once.
+TEST(Reference, ArraysMoveReferencesWithTheirCounts) {
+  CountingAllocator allocator;
+  const unsigned int nullBefore = gNullProbe.GetRetainCount();
+  std::vector<Probe*> probes;
+  {
+    Array<Reference<Probe>> held;
+    for (unsigned int i = 0; i < 40; ++i) {
+      probes.push_back(NewOn<Probe>(allocator));
+      held.Insert(0, Reference<Probe>(probes.back()));
+      held.Insert(held.GetSize() / 2, Reference<Probe>());
+    }
+    for (unsigned int i = 0; i < 20; ++i) held.Remove(held.GetSize() / 3);
+    held.Remove(0, 5);
+    unsigned int empty = 0;
+    for (const Reference<Probe>& reference : held) {
+      if (reference.Get() == &gNullProbe) {
+        ++empty;
+        continue;
+      }
+      EXPECT_EQ(reference->GetRetainCount(), 1u);
+    }
+    EXPECT_EQ(gNullProbe.GetRetainCount(), nullBefore + empty);
+    EXPECT_EQ(allocator.live, held.GetSize() - empty);
+  }
+  EXPECT_EQ(gNullProbe.GetRetainCount(), nullBefore);
+  EXPECT_EQ(allocator.live, 0u);
 }
 
 TEST(Reference, AssignmentReleasesTheOldTargetAndRetainsTheNew) {

@@ -8,11 +8,17 @@
 //   Search/cold        a new query's first search (signatures too)  SELECT id WHERE name LIKE ? OR wide LIKE ?
 //   Search/warm        the search changed, the table not            the same
 //   Search/changed     the table changed (signatures rebuilt)       the same
+//   Label/...          a label stage on an Enum column (16 labels)  SELECT id WHERE type = ?
+//   Tag/...            a tag stage on a Tags column (0-3 of 24)     SELECT id FROM tags WHERE tag = ? (one row a tag)
+//   Folder/...         a folder stage: the rows without a value, or SELECT id WHERE folder IS ? (NULL or a folder)
+//                      one folder of 40, by turns
 //   Sort/64, Sort/256  the text sort of 100,000 texts of n bytes    SELECT id ORDER BY text COLLATE NOCASE
 //
 // Each prints "peer_ratio" (SQLite's time over ours, above 1 ours is
 // faster) with SQLite's columns unindexed ("NOT INDEXED"), and
-// "indexed_ratio" with an index on each compared column.
+// "indexed_ratio" with an index on each compared column (on tags (tag, id)).
+// Ours and SQLite run in turn in every iteration, so that the load of a
+// shared machine falls on both alike.
 
 #include "framework/core/Library.h"
 #include "framework/core/file/ErrorHandler.h"
@@ -26,6 +32,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -40,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned int kRows = 100000;
 constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+constexpr unsigned int kLabels = 16;
+constexpr unsigned int kTags = 24;
+constexpr unsigned int kFolders = 40;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -91,45 +101,142 @@ std::string RandomText(std::mt19937& random, unsigned int length) {
   return text;
 }
 
-/// 100,000 rows (Size, Name, Wide) in a database and in SQLite.
+std::string LabelName(unsigned int n) { return "label " + std::to_string(n); }
+std::string TagName(unsigned int n) { return "tag " + std::to_string(n); }
+std::string FolderName(unsigned int n) { return "folder " + std::to_string(n); }
+
+Vantor::CStringView View(const std::string& text) {
+  return Vantor::CStringView(text.data(), static_cast<unsigned int>(text.size()));
+}
+
+/// Up to three different tags.
+std::vector<std::string> RandomTags(std::mt19937& random) {
+  std::vector<std::string> tags;
+  for (unsigned int n = random() % 4; n > 0; --n) {
+    const std::string tag = TagName(random() % kTags);
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  return tags;
+}
+
+/// One row's values.
+struct RowValues {
+  std::uint32_t size;
+  std::string name, wide, type;
+  std::vector<std::string> tags;
+  /// Empty: in no folder.
+  std::string folder;
+};
+
+/// kRows rows of random values, the same every run.
+const std::vector<RowValues>& Values() {
+  static const std::vector<RowValues> values = [] {
+    std::mt19937 random(7);
+    std::vector<RowValues> made(kRows);
+    for (RowValues& row : made) {
+      row.size = random() % 100000;
+      row.name = RandomText(random, 8 + random() % 24);
+      row.wide = RandomText(random, 8 + random() % 24);
+      row.type = LabelName(random() % kLabels);
+      row.tags = RandomTags(random);
+      // A third of the rows lie in no folder.
+      row.folder = random() % 3 == 0 ? std::string() : FolderName(random() % kFolders);
+    }
+    return made;
+  }();
+  return values;
+}
+
+/// The metadata record of row, as a back end hands it to the table.
+Vantor::Reference<Vantor::Data::Dynamic> RecordOf(const RowValues& row) {
+  Vantor::Reference<Vantor::Data::Dynamic> record(new (Vantor::Heap{}) Vantor::Data::Dynamic());
+  SetMetaData(*record, DataType::kUInt32, Vantor::Key32("Size"), row.size, false);
+  SetMetaData(*record, DataType::kCString, Vantor::Key32("Name"), View(row.name), false);
+  const std::vector<unsigned short> units(row.wide.begin(), row.wide.end());
+  SetMetaData(*record, DataType::kWString, Vantor::Key32("Wide"),
+              Vantor::ArrayViewOfType<const unsigned short>(units.data(), static_cast<unsigned int>(units.size())),
+              false);
+  SetMetaData(*record, DataType::kEnum, Vantor::Key32("Type"), View(row.type), false);
+  std::vector<Vantor::CStringView> tags;
+  for (const std::string& tag : row.tags) tags.push_back(View(tag));
+  SetMetaData(*record, DataType::kTags, Vantor::Key32("Genre"),
+              Vantor::ArrayViewOfType<const Vantor::CStringView>(tags.data(), static_cast<unsigned int>(tags.size())),
+              false);
+  SetMetaData(*record, DataType::kEnum, Vantor::Key32("Folder"), View(row.folder), false);
+  return record;
+}
+
+/// The rows' tables in SQLite, the tags in a table of their own.
+void CreateTables(Sqlite& sqlite) {
+  sqlite.Run("CREATE TABLE t (id INTEGER PRIMARY KEY, size INTEGER, name TEXT, wide TEXT, type TEXT, folder TEXT)");
+  sqlite.Run("CREATE TABLE tags (id INTEGER, tag TEXT)");
+}
+
+/// SQLite's index on each compared column, and on tags (tag, id).
+void CreateIndexes(Sqlite& sqlite) {
+  for (const char* sql : {"CREATE INDEX size_index ON t (size)", "CREATE INDEX name_index ON t (name)",
+                          "CREATE INDEX wide_index ON t (wide)", "CREATE INDEX type_index ON t (type)",
+                          "CREATE INDEX folder_index ON t (folder)", "CREATE INDEX tag_index ON tags (tag, id)"})
+    sqlite.Run(sql);
+}
+
+/// Every row into SQLite, in one transaction.
+void InsertRows(Sqlite& sqlite) {
+  sqlite.Run("BEGIN");
+  sqlite3_stmt* insert = sqlite.Prepare("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)");
+  sqlite3_stmt* insertTag = sqlite.Prepare("INSERT INTO tags VALUES (?, ?)");
+  for (unsigned int id = 0; id < kRows; ++id) {
+    const RowValues& row = Values()[id];
+    sqlite3_bind_int(insert, 1, static_cast<int>(id));
+    sqlite3_bind_int64(insert, 2, row.size);
+    sqlite3_bind_text(insert, 3, row.name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 4, row.wide.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 5, row.type.c_str(), -1, SQLITE_STATIC);
+    if (row.folder.empty())
+      sqlite3_bind_null(insert, 6);
+    else
+      sqlite3_bind_text(insert, 6, row.folder.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    for (const std::string& tag : row.tags) {
+      sqlite3_bind_int(insertTag, 1, static_cast<int>(id));
+      sqlite3_bind_text(insertTag, 2, tag.c_str(), -1, SQLITE_STATIC);
+      sqlite3_step(insertTag);
+      sqlite3_reset(insertTag);
+    }
+  }
+  sqlite3_finalize(insert);
+  sqlite3_finalize(insertTag);
+  sqlite.Run("COMMIT");
+}
+
+/// Every record as a new row of table.
+void AddRows(Table& table, const std::vector<Vantor::Reference<Vantor::Data::Dynamic>>& records) {
+  for (const Vantor::Reference<Vantor::Data::Dynamic>& record : records) {
+    Table::RecordType row = table.AddRecord();
+    MetaDataToRecord(*record, row);
+  }
+}
+
+std::vector<Vantor::Reference<Vantor::Data::Dynamic>> Records() {
+  std::vector<Vantor::Reference<Vantor::Data::Dynamic>> records;
+  for (const RowValues& row : Values()) records.push_back(RecordOf(row));
+  return records;
+}
+
+/// The rows in a database and in SQLite, indexed.
 struct Rows {
   Rows() {
-    std::mt19937 random(7);
-    sqlite.Run("CREATE TABLE t (id INTEGER PRIMARY KEY, size INTEGER, name TEXT, wide TEXT)");
-    sqlite.Run("BEGIN");
-    sqlite3_stmt* insert = sqlite.Prepare("INSERT INTO t VALUES (?, ?, ?, ?)");
-    for (unsigned int id = 0; id < kRows; ++id) {
-      const std::uint32_t size = random() % 100000;
-      const std::string name = RandomText(random, 8 + random() % 24);
-      const std::string wide = RandomText(random, 8 + random() % 24);
-      Vantor::Data::Dynamic record;
-      SetMetaData(record, DataType::kUInt32, Vantor::Key32("Size"), size, false);
-      SetMetaData(record, DataType::kCString, Vantor::Key32("Name"),
-                  Vantor::CStringView(name.data(), static_cast<unsigned int>(name.size())), false);
-      const std::vector<unsigned short> units(wide.begin(), wide.end());
-      SetMetaData(record, DataType::kWString, Vantor::Key32("Wide"),
-                  Vantor::ArrayViewOfType<const unsigned short>(units.data(), static_cast<unsigned int>(units.size())),
-                  false);
-      Table::RecordType row = database->GetTable().AddRecord();
-      MetaDataToRecord(record, row);
-      sqlite3_bind_int(insert, 1, static_cast<int>(id));
-      sqlite3_bind_int64(insert, 2, size);
-      sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, wide.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite.Run("COMMIT");
-    sqlite.Run("CREATE INDEX size_index ON t (size)");
-    sqlite.Run("CREATE INDEX name_index ON t (name)");
-    sqlite.Run("CREATE INDEX wide_index ON t (wide)");
+    AddRows(database->GetTable(), Records());
+    CreateTables(sqlite);
+    InsertRows(sqlite);
+    CreateIndexes(sqlite);
   }
 
   Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(Vantor::AquireLibrary())};
-  Vantor::Reference<Store> database{
-      new (Vantor::Heap{}) Store(R"(<S><Structure><UInt32 id="Size"/><CString id="Name"/><WString id="Wide"/>
-</Structure></S>)")};
+  Vantor::Reference<Store> database{new (Vantor::Heap{}) Store(
+      R"(<S><Structure><UInt32 id="Size"/><CString id="Name"/><WString id="Wide"/><Enum id="Type"/>
+<Tags id="Genre"/><Enum id="Folder" flags="folder"/></Structure></S>)")};
   Sqlite sqlite;
 };
 
@@ -139,36 +246,79 @@ Rows& SharedRows() {
 }
 
 enum Moment : int { kCold, kWarm, kChanged };
+enum Kind { kRange, kSearch, kLabel, kTag, kFolder };
 
-/// Sets the query's range or search number n; two of each alternate for the warm runs.
-void Vary(Query& query, bool search, unsigned int n) {
-  if (search)
+/// The label, tag or folder of query number n (a folder query of odd n asks for the rows without one).
+std::string Selected(Kind kind, unsigned int n) {
+  if (kind == kLabel) return LabelName(n % 2 ? 3 : 5);
+  if (kind == kTag) return TagName(n % 2 ? 3 : 5);
+  return n % 2 ? std::string() : FolderName(7);
+}
+
+Query::TagChain ChainOf(const std::string& label) {
+  Query::TagChain chain;
+  if (!label.empty()) chain.Append(Vantor::Array<Vantor::Key32>{Vantor::Key32(View(label))});
+  return chain;
+}
+
+Vantor::Key32 ColumnOf(Kind kind) {
+  if (kind == kLabel) return Vantor::Key32("Type");
+  return Vantor::Key32(kind == kTag ? "Genre" : "Folder");
+}
+
+/// Sets the query's stage or search number n; two of each alternate for the warm runs.
+void Vary(Query& query, Kind kind, unsigned int n) {
+  if (kind == kSearch)
     query.SetQuickSearch(Vantor::WString(n % 2 ? L"ab" : L"xy"));
-  else
+  else if (kind == kRange)
     query.SetStage(Vantor::Key32("Size"), n % 2 ? 20000 : 30000, n % 2 ? 40000 : 50000);
+  else
+    query.SetStage(ColumnOf(kind), ChainOf(Selected(kind, n)));
 }
 
 /// SQLite's time for the same rows as Vary(n), through statement.
-double PeerSeconds(sqlite3_stmt* statement, bool search, unsigned int n, std::vector<unsigned int>& ids) {
-  if (search) {
+double PeerSeconds(sqlite3_stmt* statement, Kind kind, unsigned int n, std::vector<unsigned int>& ids) {
+  const std::string selected = Selected(kind, n);
+  if (kind == kSearch) {
     const char* pattern = n % 2 ? "%ab%" : "%xy%";
     sqlite3_bind_text(statement, 1, pattern, -1, SQLITE_STATIC);
     sqlite3_bind_text(statement, 2, pattern, -1, SQLITE_STATIC);
-  } else {
+  } else if (kind == kRange) {
     sqlite3_bind_int(statement, 1, n % 2 ? 20000 : 30000);
     sqlite3_bind_int(statement, 2, n % 2 ? 40000 : 50000);
+  } else if (selected.empty()) {
+    sqlite3_bind_null(statement, 1);
+  } else {
+    sqlite3_bind_text(statement, 1, selected.c_str(), -1, SQLITE_TRANSIENT);
   }
   const Clock::time_point start = Clock::now();
   benchmark::DoNotOptimize(Sqlite::Collect(statement, ids));
   return Seconds(start);
 }
 
-void QueryResults(benchmark::State& state, bool search) {
+/// The statement of kind, its table NOT INDEXED unless indexed.
+std::string Statement(Kind kind, bool indexed) {
+  const std::string hint = indexed ? "" : " NOT INDEXED";
+  switch (kind) {
+    case kRange:
+      return "SELECT id FROM t" + hint + " WHERE size >= ? AND size < ? ORDER BY id";
+    case kSearch:
+      return "SELECT id FROM t" + hint + " WHERE name LIKE ? OR wide LIKE ? ORDER BY id";
+    case kLabel:
+      return "SELECT id FROM t" + hint + " WHERE type = ? ORDER BY id";
+    case kTag:
+      return "SELECT id FROM tags" + hint + " WHERE tag = ? ORDER BY id";
+    case kFolder:
+      return "SELECT id FROM t" + hint + " WHERE folder IS ? ORDER BY id";
+  }
+  return {};
+}
+
+void QueryResults(benchmark::State& state, Kind kind) {
   Rows& rows = SharedRows();
   const auto moment = static_cast<Moment>(state.range(0));
-  const std::string where = search ? " WHERE name LIKE ? OR wide LIKE ?" : " WHERE size >= ? AND size < ?";
-  sqlite3_stmt* plain = rows.sqlite.Prepare("SELECT id FROM t NOT INDEXED" + where + " ORDER BY id");
-  sqlite3_stmt* indexed = rows.sqlite.Prepare("SELECT id FROM t" + where + " ORDER BY id");
+  sqlite3_stmt* plain = rows.sqlite.Prepare(Statement(kind, false));
+  sqlite3_stmt* indexed = rows.sqlite.Prepare(Statement(kind, true));
   std::vector<unsigned int> ids;
   Vantor::Reference<Query> query = Query::Create(*rows.database);
   query->GetResults();
@@ -183,26 +333,59 @@ void QueryResults(benchmark::State& state, bool search) {
     } else if (moment == kChanged) {
       rows.database->GetTable().Modify();
     }
-    if (moment != kChanged || n == 1) Vary(*query, search, n);
+    if (moment != kChanged || n == 1) Vary(*query, kind, n);
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     benchmark::DoNotOptimize(query->GetResults()->GetIndices().GetSize());
     ours += Seconds(start);
     state.PauseTiming();
-    peer += PeerSeconds(plain, search, moment == kChanged ? 1 : n, ids);
-    peerIndexed += PeerSeconds(indexed, search, moment == kChanged ? 1 : n, ids);
+    peer += PeerSeconds(plain, kind, moment == kChanged ? 1 : n, ids);
+    peerIndexed += PeerSeconds(indexed, kind, moment == kChanged ? 1 : n, ids);
     state.ResumeTiming();
   }
   sqlite3_finalize(plain);
   sqlite3_finalize(indexed);
+  const Vantor::Array<unsigned int>& kept = query->GetResults()->GetIndices();
+  if (std::vector<unsigned int>(kept.begin(), kept.end()) != ids) state.SkipWithError("not the rows SQLite selects");
   state.counters["peer_ratio"] = peer / ours;
   state.counters["indexed_ratio"] = peerIndexed / ours;
 }
 
-void Range(benchmark::State& state) { QueryResults(state, false); }
-void Search(benchmark::State& state) { QueryResults(state, true); }
+void Range(benchmark::State& state) { QueryResults(state, kRange); }
+void Search(benchmark::State& state) { QueryResults(state, kSearch); }
+void Label(benchmark::State& state) { QueryResults(state, kLabel); }
+void Tag(benchmark::State& state) { QueryResults(state, kTag); }
+void Folder(benchmark::State& state) { QueryResults(state, kFolder); }
 BENCHMARK(Range)->Arg(kCold)->Arg(kWarm)->Arg(kChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(Search)->Arg(kCold)->Arg(kWarm)->Arg(kChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Label)->Arg(kCold)->Arg(kWarm)->Arg(kChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Tag)->Arg(kCold)->Arg(kWarm)->Arg(kChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(Folder)->Arg(kCold)->Arg(kWarm)->Arg(kChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// The rows written into a new table, which keeps its label indexes and
+/// the order of Name with every write, against SQLite inserting them into
+/// tables whose indexes exist already.
+void Fill(benchmark::State& state) {
+  Rows& rows = SharedRows();
+  const std::vector<Vantor::Reference<Vantor::Data::Dynamic>> records = Records();
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    const Vantor::Reference<Table> table = rows.database->GetTable().CreateTemporary(false);
+    const Clock::time_point start = Clock::now();
+    AddRows(*table, records);
+    const double seconds = Seconds(start);
+    ours += seconds;
+    Sqlite sqlite;
+    CreateTables(sqlite);
+    CreateIndexes(sqlite);
+    const Clock::time_point peerStart = Clock::now();
+    InsertRows(sqlite);
+    peer += Seconds(peerStart);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peer_ratio"] = peer / ours;
+}
+BENCHMARK(Fill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void TextSort(benchmark::State& state) {
   const auto length = static_cast<unsigned int>(state.range(0));

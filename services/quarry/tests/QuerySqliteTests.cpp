@@ -158,5 +158,71 @@ TEST_F(QuerySqliteTest, RandomStagesAndSearchesKeepTheRowsSqliteSelects) {
   }
 }
 
+// The label stages above mostly follow a range stage; first, over the whole
+// table, they read the table's label index, which must follow every write.
+TEST_F(QuerySqliteTest, LabelStagesOverTheWholeTableFollowItsWritesAsSqliteDoes) {
+  std::mt19937 random(229);
+  const auto pick = [&random](unsigned int count) { return static_cast<unsigned int>(random() % count); };
+  const auto makeRow = [&] {
+    QueryRow row;
+    row.size = pick(1000);
+    if (pick(4) != 0) row.type = kTypes[pick(std::size(kTypes))];
+    for (unsigned int n = pick(4); n > 0; --n) row.genre.push_back(kGenres[pick(std::size(kGenres))]);
+    return row;
+  };
+
+  Database& database = OpenWith(1, Testing::kQuerySchema);
+  ORV::Database::Table& table = database.GetTable();
+  std::vector<QueryRow> rows;
+  for (int trial = 0; trial < 200; ++trial) {
+    for (unsigned int n = 1 + pick(20); n > 0; --n) {
+      const unsigned int what = pick(10);
+      if (what < 5 || rows.empty()) {
+        rows.push_back(makeRow());
+        Testing::AddQueryRow(table, rows.back());
+      } else if (what < 8) {
+        const unsigned int at = pick(static_cast<unsigned int>(rows.size()));
+        rows[at] = makeRow();
+        ORV::Database::Table::RecordType record = table.GetRecord(at);
+        Testing::WriteQueryRow(record, rows[at]);
+      } else {
+        const unsigned int at = pick(static_cast<unsigned int>(rows.size()));
+        rows.erase(rows.begin() + at);
+        table.RemoveRecord(at);
+      }
+    }
+    Sqlite sqlite;
+    for (unsigned int id = 0; id < rows.size(); ++id) sqlite.Add(id, rows[id]);
+
+    const Vantor::Reference<Query> query = Query::Create(database);
+    query->GetResults();
+    Where where;
+    const unsigned int stage = pick(3);
+    if (stage == 0) {
+      const std::string a = kTypes[pick(std::size(kTypes))];
+      query->SetStage(Vantor::Key32("Type"), Chain({{a, "unheard"}}));
+      where.Add("type IN (?, ?)", {a, std::string("unheard")});
+      if (sqlite.Select("SELECT id FROM t" + where.Text(), where.values).empty()) where = Where{{"(type IS NULL)"}, {}};
+    } else if (stage == 1) {
+      // Nothing selected on the folder column: the rows without a value.
+      query->SetStage(Vantor::Key32("Type"), Chain({}));
+      where.Add("type IS NULL", {});
+    } else {
+      const std::string a = kGenres[pick(std::size(kGenres))];
+      query->SetStage(Vantor::Key32("Genre"), Chain({{a}}));
+      where.Add("EXISTS (SELECT 1 FROM tags WHERE tags.id = t.id AND tag = ?)", {a});
+      if (sqlite.Select("SELECT id FROM t" + where.Text(), where.values).empty()) where = Where{};
+    }
+    if (pick(2) == 0) {
+      const std::uint32_t from = pick(1000), to = from + pick(500);
+      query->SetStage(Vantor::Key32("Size"), from, to);
+      where.Add("size >= ? AND size < ?", {std::int64_t{from}, std::int64_t{to}});
+    }
+    const std::vector<unsigned int> expected =
+        sqlite.Select("SELECT id FROM t" + where.Text() + " ORDER BY id", where.values);
+    ASSERT_EQ(Testing::ResultRows(*query), expected) << "trial " << trial << ": " << where.conditions;
+  }
+}
+
 }  // namespace
 }  // namespace Quarry

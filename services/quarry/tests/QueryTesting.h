@@ -34,8 +34,9 @@ inline void SetTagsField(Vantor::Data::Dynamic& record, Vantor::Key32 key, const
               false);
 }
 
-/// Appends row to a table of kQuerySchema, through the record writer the back ends use.
-inline void AddQueryRow(ORV::Database::Table& table, const QueryRow& row) {
+/// Writes row into the record of a table of kQuerySchema, through the record
+/// writer the back ends use.
+inline void WriteQueryRow(ORV::Database::Table::RecordType& written, const QueryRow& row) {
   Vantor::Data::Dynamic record;
   SetMetaData(record, DataType::kUInt32, Vantor::Key32("Size"), row.size, false);
   SetMetaData(record, DataType::kDate32, Vantor::Key32("When"), row.when, false);
@@ -52,8 +53,13 @@ inline void AddQueryRow(ORV::Database::Table& table, const QueryRow& row) {
               Vantor::ArrayViewOfType<const unsigned short>(reinterpret_cast<const unsigned short*>(row.wide.data()),
                                                            static_cast<unsigned int>(row.wide.size())),
               false);
-  ORV::Database::Table::RecordType written = table.AddRecord();
   MetaDataToRecord(record, written);
+}
+
+/// Appends row to a table of kQuerySchema.
+inline void AddQueryRow(ORV::Database::Table& table, const QueryRow& row) {
+  ORV::Database::Table::RecordType written = table.AddRecord();
+  WriteQueryRow(written, row);
 }
 
 /// The row indices of the query's result, in result order.
