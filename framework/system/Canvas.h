@@ -2,6 +2,7 @@
 
 #include "framework/core/ArrayView.h"
 #include "framework/core/Object.h"
+#include "framework/system/Area.h"
 #include "framework/system/BitmapInfo.h"
 #include "framework/system/Geometry.h"
 #include "framework/system/Graphic.h"
@@ -40,6 +41,14 @@ class Canvas : public Object {
   /// uncovered without a copy of its pixels): the next frame must draw it
   /// again even when nothing changed. Bitmaps keep theirs.
   virtual bool TakeLostFrame() noexcept { return false; }
+  /// Where graphics drew on the canvas while it was current: each draw grows
+  /// the area, and whoever reads it may empty it. Null where the canvas does
+  /// not measure its drawing.
+  virtual Area* GetDrawnArea() noexcept { return nullptr; }
+  /// True when the canvas keeps the frame it presented until the next is
+  /// drawn over it (unless TakeLostFrame says otherwise), so that a frame may
+  /// draw only a part of it, inside SetClip.
+  virtual bool KeepsFrame() const noexcept { return false; }
   // The last three change nothing on any canvas of the system; they do
   // nothing unless a canvas has a use for them.
   virtual void Resume() {}

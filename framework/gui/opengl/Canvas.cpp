@@ -23,7 +23,9 @@ ExportedBitmap EmptyPicture() { return ExportedBitmap(BitmapInfo{0, 0, kReadForm
 OpenGL::Canvas::Canvas(OpenGL& renderer, bool window) : mRenderer(&renderer), mWindow(window) {}
 
 OpenGL::Canvas::~Canvas() {
-  if (mRenderer->currentCanvas == this) mRenderer->currentCanvas = nullptr;
+  if (mRenderer->currentCanvas != this) return;
+  mRenderer->currentCanvas = nullptr;
+  mRenderer->drawnArea = nullptr;
 }
 
 void OpenGL::Canvas::SetCurrent() {
@@ -37,6 +39,7 @@ void OpenGL::Canvas::ApplySetCurrent(const Size<int>& size) {
   CheckGLError check("ApplySetCurrent");
   const int density = GetPixelDensity();
   mRenderer->currentCanvas = this;
+  mRenderer->drawnArea = mWindow ? &mDrawn : nullptr;
   (TopDown ? mRenderer->viewportTopLeft : mRenderer->viewportBottomLeft)(*mRenderer, size, density);
   if constexpr (TopDown)
     gl.glScissor(mClip.x, density * size.height - mClip.y - mClip.height, mClip.width, mClip.height);
@@ -50,6 +53,7 @@ template void OpenGL::Canvas::ApplySetCurrent<true>(const Size<int>&);
 void OpenGL::Canvas::Flush() {
   mClip = kUnclipped;
   mRenderer->currentCanvas = nullptr;
+  mRenderer->drawnArea = nullptr;
 }
 
 const Rect<int>& OpenGL::Canvas::StoreClip(int x, int y, int width, int height) noexcept {

@@ -15,7 +15,8 @@ namespace Vantor::System::Common {
 /// A frame: SetCurrent (viewport, scissor, the renderer's current canvas),
 /// drawing with any number of SetClip calls, Flush (the clip goes back to the
 /// unclipped rectangle, no canvas is current). SetClip changes the scissor at
-/// once, so call it only while the canvas is current. GUI thread only, with
+/// once, so call it only while the canvas is current. While a window canvas
+/// is current, the graphics drawn grow its drawn area. GUI thread only, with
 /// the canvas's context current.
 class OpenGL::Canvas : public CanvasBase {
  public:
@@ -45,6 +46,8 @@ class OpenGL::Canvas : public CanvasBase {
   /// that reading frame after frame allocates once; false, with the picture
   /// empty, when they cannot be held.
   bool ReadFront(ExportedBitmap& picture) const;
+  /// A window canvas's; null for bitmaps.
+  Area* GetDrawnArea() noexcept override { return mWindow ? &mDrawn : nullptr; }
 
   /// The clip in device pixels: x from the left edge, y from the top edge of
   /// a window (from the first pixel row of a bitmap).
@@ -68,6 +71,7 @@ class OpenGL::Canvas : public CanvasBase {
  private:
   Reference<OpenGL, false> mRenderer;
   const bool mWindow;
+  Area mDrawn;
 };
 
 extern template void OpenGL::Canvas::ApplySetCurrent<false>(const Size<int>&);

@@ -47,6 +47,7 @@ struct OpenGL::Private::CreatePrimitivesBinder {
     using List = Primitives<Vertex, Shader, (kCapabilities > 0)>;
     List& list = *new (Heap{}) List(renderer, vertices.GetSize(), mode, {st_options_buffer, kCapabilities}, lineWidth);
     list.Upload(vertices.GetData(), std::size_t{vertices.GetSize()} * sizeof(Vertex));
+    list.extent = PrimitivesBase::Measure(vertices);
     if constexpr (!Shader && List::kColoured) LegacyMatrix::PrepareTint(renderer);
     return list;
   }

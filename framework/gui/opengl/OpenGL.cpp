@@ -2,6 +2,7 @@
 
 #include "framework/core/Conversions.h"
 #include "framework/core/StringHelpers.h"
+#include "framework/gui/opengl/Canvas.h"
 #include "framework/gui/opengl/CheckGLError.h"
 #include "framework/gui/opengl/GLConstants.h"
 #include "framework/gui/opengl/GLFunctions.h"
@@ -162,11 +163,27 @@ Key32 OpenGL::GetType() const { return Key32("OpenGL"); }
 void OpenGL::EndAccess() {
   inAccess = false;
   currentCanvas = nullptr;
+  drawnArea = nullptr;
 }
 
 void OpenGL::Clear(const Colour& colour) {
   gl.glClearColor(colour.red, colour.green, colour.blue, colour.alpha);
   gl.glClear(GL::kColorBufferBit);
+  if (!drawnArea) return;
+  // A window canvas's clip is in its pixels, from the top edge.
+  const Canvas& canvas = *static_cast<const Canvas*>(currentCanvas);
+  const Rect<int>& clip = canvas.GetClip();
+  const auto density = static_cast<float>(canvas.GetPixelDensity());
+  drawnArea->Add({static_cast<float>(clip.x) / density, static_cast<float>(clip.y) / density,
+                  static_cast<float>(clip.x + clip.width) / density, static_cast<float>(clip.y + clip.height) / density});
+}
+
+Area OpenGL::Place(const Area& extent, const Transform& transform, float pad) noexcept {
+  const float x0 = extent.left * transform.scaleX + transform.offsetX;
+  const float x1 = extent.right * transform.scaleX + transform.offsetX;
+  const float y0 = extent.top * transform.scaleY + transform.offsetY;
+  const float y1 = extent.bottom * transform.scaleY + transform.offsetY;
+  return {(x0 < x1 ? x0 : x1) - pad, (y0 < y1 ? y0 : y1) - pad, (x0 < x1 ? x1 : x0) + pad, (y0 < y1 ? y1 : y0) + pad};
 }
 
 void OpenGL::EnableBlend(bool enable) {

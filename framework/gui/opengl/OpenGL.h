@@ -3,6 +3,7 @@
 #include "framework/core/Array.h"
 #include "framework/core/ArrayView.h"
 #include "framework/gui/opengl/GLConstants.h"
+#include "framework/system/Area.h"
 #include "framework/system/OpenGLObjects.h"
 #include "framework/system/Renderer.h"
 
@@ -133,7 +134,8 @@ class OpenGL : public Renderer {
   void BeginAccess() override { inAccess = true; }
   /// Ends the use: no canvas is current.
   void EndAccess() override;
-  /// Fills the current canvas inside its clip; no error check.
+  /// Fills the current canvas inside its clip, which a window canvas counts
+  /// as drawn; no error check.
   void Clear(const Colour& colour) override;
   /// No error check.
   void EnableBlend(bool enable) override;
@@ -152,6 +154,18 @@ class OpenGL : public Renderer {
   /// and mipmap choose, 1 × 1 at density 1 and without storage until its
   /// SetSize; RGBA with alpha, else RGB. Needs the renderer's context current.
   System::Canvas& CreateBitmap(bool alpha, bool mipmap) override;
+
+  /// How far past its geometry a drawable may colour pixels, in drawing
+  /// units: edges rounded to pixels, multisampling and smoothing.
+  static constexpr float kCoveragePad = 1;
+  /// Grows the drawn area of the window canvas current, if any, by extent
+  /// placed by transform and pad more on every side: a graphic's Render
+  /// tells where it draws. No GL call.
+  void AddDrawn(const Area& extent, const Transform& transform, float pad) const noexcept {
+    if (drawnArea && !extent.IsEmpty()) drawnArea->Add(Place(extent, transform, pad));
+  }
+  /// extent placed by transform (a negative scale turns it over) and grown by pad.
+  static Area Place(const Area& extent, const Transform& transform, float pad) noexcept;
 
   /// Limits later drawing on the current canvas to where the graphic, drawn
   /// with the transform, covers (invert false) or does not (invert true), by
@@ -191,6 +205,9 @@ class OpenGL : public Renderer {
   Objects textureNames;
   /// Not a counted reference.
   System::Canvas* currentCanvas = nullptr;
+  /// The drawn area of the current canvas while that is a window's; null
+  /// while a bitmap or nothing is current.
+  Area* drawnArea = nullptr;
   /// Reused by every texture to build its vertices.
   Array<Point<float>> textureScratch;
   /// Transparent white pixels, the first image of a padded texture.

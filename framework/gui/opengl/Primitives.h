@@ -65,6 +65,16 @@ class OpenGL::PrimitivesBase : public RefillableGraphic {
 
   /// Binds the buffer and fills it with the bytes of vertices.
   void Upload(const void* vertices, std::size_t bytes) const;
+  /// The box round the positions of vertices.
+  template <class Vertex>
+  static Area Measure(const ArrayViewOfType<const Vertex>& vertices) noexcept {
+    Area box;
+    for (const Vertex& vertex : vertices) {
+      const Point<float>& at = PositionOf(vertex);
+      box.Add({at.x, at.y, at.x, at.y});
+    }
+    return box;
+  }
 
   // The capability list comes first: a failed allocation of it leaves the renderer unretained and no buffer
   // name taken, and it is freed only after the renderer's release.
@@ -75,8 +85,18 @@ class OpenGL::PrimitivesBase : public RefillableGraphic {
   unsigned int count;
   const unsigned int mode;
   const float lineWidth;
+  /// The box round the vertices, in the list's own units; Refill sets it.
+  Area extent;
 
  protected:
+  static const Point<float>& PositionOf(const Point<float>& vertex) noexcept { return vertex; }
+  static const Point<float>& PositionOf(const ColouredPoint& vertex) noexcept { return vertex.Get<0>(); }
+  /// Tells the renderer where a draw placed by transform lands: half the
+  /// line width past the vertices, and the coverage pad.
+  void AddDrawn(const Transform& transform) const noexcept {
+    renderer->AddDrawn(extent, transform, lineWidth * 0.5f + kCoveragePad);
+  }
+
   void EnableOptions() const noexcept;
   void DisableOptions() const noexcept;
   /// Steps 3 to 10 of each path; explicit instances for plain and coloured.
@@ -107,6 +127,7 @@ class OpenGL::Primitives final : public OpenGL::PrimitivesBase {
       CheckGLError check("Refill");
       Upload(points.GetData(), std::size_t{points.GetSize()} * sizeof(Vertex));
       count = points.GetSize();
+      extent = Measure(points);
       return true;
     }
   }
@@ -122,6 +143,7 @@ class OpenGL::Primitives final : public OpenGL::PrimitivesBase {
     else
       DrawFixedFunction<kColoured>(transform, colour);
     if constexpr (Options) DisableOptions();
+    AddDrawn(transform);
   }
 };
 

@@ -84,6 +84,7 @@ OpenGL::Texture<Shader>::Texture(const AbstractBitmap& bitmap, const Rect<float>
     const float t0 = source.y * rH, t1 = (source.y + source.height) * rH;
     const float x0 = target.x, x1 = target.x + target.width;
     const float y0 = target.y, y1 = target.y + target.height;
+    extent.Add({x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0});
     AppendRecord<Shader>(records, {s0, t0}, {x0, y0});
     AppendRecord<Shader>(records, {s1, t0}, {x1, y0});
     AppendRecord<Shader>(records, {s0, t1}, {x0, y1});
@@ -112,6 +113,7 @@ void OpenGL::Texture<Shader>::Render(const Transform& transform, const Colour& c
     DrawWithShaders(*bitmap, buffer, vertexcount, transform, colour);
   else
     DrawFixedFunction(*bitmap, buffer, vertexcount, transform, colour);
+  bitmap->GetRenderer().AddDrawn(extent, transform, kCoveragePad);
 }
 
 template class OpenGL::Texture<false>;

@@ -66,6 +66,8 @@ class OpenGL::Texture final : public Graphic {
   const AbstractBitmap* const bitmap;
   unsigned int buffer = 0;
   const unsigned int vertexcount;
+  /// The box round the destination rectangles.
+  Area extent;
 };
 
 extern template class OpenGL::Texture<false>;

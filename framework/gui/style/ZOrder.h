@@ -41,10 +41,7 @@ void FillZOrder(ZOrderList& list, Core::Object& node);
 
 /// Draws one child through its renderer with its own changed mark, which is
 /// cleared once the child is drawn (it stays set when the drawing throws).
-inline void DrawChild(Core::Matrix& matrix, Core::Object& child) {
-  child.GetRenderer().OnDraw(matrix, child, (child.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0);
-  child.ClearChanged();
-}
+inline void DrawChild(Core::Matrix& matrix, Core::Object& child) { child.Draw(matrix); }
 
 /// The children of node, oldest first.
 void DrawSiblings(Core::Matrix& matrix, Core::Object& node);

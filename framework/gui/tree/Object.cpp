@@ -78,6 +78,7 @@ void Object::Move(Object& parent, Object& sibling, Link link) {
   // The old parent measures again.
   mDirty |= kDirtyAccommodate;
   Internal::Propagate(old, kDirtyDescendant | kDirtyAccommodate);
+  Internal::Damage(old);
   Internal::CountChange();
   mParent = &parent;
   if (mEnable & kEnableZIndex)
@@ -164,6 +165,7 @@ void Object::RebuildLayout(bool propagate) {
   constexpr unsigned char kLayoutBits = kDirtyRebuildLayout | kDirtyAccommodate | kDirtyRealign;
   mMask = static_cast<unsigned char>((mMask & ~kLayoutBits) | (propagate ? kLayoutBits : 0));
   mDirty |= kDirtyRebuildLayout;
+  Internal::Damage(*this);
   Internal::Propagate(*mParent, propagate ? kDirtyDescendant | kDirtyAccommodate : kDirtyDescendant);
   Internal::CountChange();
 }
@@ -189,6 +191,8 @@ void Object::EnableClip(bool x, bool y) {
 void Object::SetRenderer(Renderer& renderer, signed char zIndex) {
   Reference<Vantor::Object> kept(renderer);
   OnStoreObject(RendererAddress(), kept);
+  // Another renderer draws the node otherwise, even before anything marks it.
+  if (&renderer != mRenderer || zIndex != mZIndex) Internal::Damage(*this);
   mRenderer = &renderer;
   if (zIndex == mZIndex) return;
   Object& parent = *mParent;
@@ -265,6 +269,7 @@ void Object::Internal::OnAlignNull(Object&, Vantor::Object&) {}
 
 void Object::Internal::Mark(Object& node, unsigned char bit) noexcept {
   node.mDirty |= bit;
+  Damage(node);
   Propagate(*node.mParent, static_cast<unsigned char>((node.mMask & bit) | kDirtyDescendant));
   CountChange();
 }

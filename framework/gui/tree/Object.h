@@ -6,6 +6,7 @@
 #include "framework/core/WeakReference.h"
 #include "framework/gui/tree/Geometry.h"
 #include "framework/gui/tree/MouseOver.h"
+#include "framework/system/Area.h"
 #include "framework/system/KeyCode.h"
 #include "framework/system/Window.h"
 
@@ -69,6 +70,8 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
     kDisplayConstructed = 0x01,  ///< set at construction, never changed by the node
     kDisplayClipX = 0x02,        ///< clip the children's drawing horizontally
     kDisplayClipY = 0x04,        ///< and vertically
+    kDisplayMeasure = 0x10,      ///< its next drawn area is damage: set by a change, cleared by drawing
+    kDisplayOffWindow = 0x20,    ///< last drawn only into another canvas than its window's (a cache's bitmap)
     kDisplayChanged = 0x40,      ///< changed since last drawn: set by the refresh pass, cleared by drawing
     kDisplayZOrdered = 0x80,     ///< some child has a z-index: draw the children in z-index order
   };
@@ -157,6 +160,12 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
   unsigned char GetDisplayFlags() const noexcept { return mDisplay; }
   /// Clears the changed display flag; drawing does it after OnDraw.
   void ClearChanged() noexcept { mDisplay &= static_cast<unsigned char>(~kDisplayChanged); }
+  /// Draws the node through its renderer with its changed flag, which is
+  /// cleared once it is drawn (it stays set when the drawing throws): how a
+  /// renderer draws each child. During a frame of its window the node keeps
+  /// where its branch drew on the window's canvas, which its next change
+  /// gives the window to draw again (Core::Damage).
+  void Draw(Matrix& matrix);
 
   /// Gives this node the keyboard focus (Desktop::SetFocus).
   void Focus();
@@ -240,6 +249,12 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
   LayoutFn mAlign;
   Renderer* mRenderer;
   Vantor::Object* mLayoutData;
+  /// Where the node's branch drew on its window's canvas in the last frame
+  /// that drew it, in window units; empty before the first.
+  System::Area mDrawn;
+  /// The window frame that drew mDrawn: a node drawn twice in one frame
+  /// (a clone of it shown elsewhere) keeps both places.
+  unsigned int mDrawnFrame = 0;
 
  private:
   enum class Link { kTop, kBefore, kAfter };
@@ -247,6 +262,8 @@ class Object : public Data::Dynamic, public Node<Object, false>, public Vantor::
   /// SetParent, InsertBefore and InsertAfter: the move under parent, beside
   /// sibling (not used for kTop).
   void Move(Object& parent, Object& sibling, Link link);
+  /// Draw into a canvas other than the window's, or outside a window's frame.
+  void DrawElsewhere(Matrix& matrix, unsigned int frame);
 };
 
 /// Marks every leaf of branch for realignment (branch itself when it has no

@@ -100,6 +100,10 @@ struct Object::Internal {
   static void Propagate(Object& at, unsigned char bits) noexcept;
   /// One more change on the desktop's counter.
   static void CountChange() noexcept;
+  /// The picture where node was last drawn is out of date: its window draws
+  /// that area again in the next frame, and where node then draws
+  /// (ObjectDraw.cpp).
+  static void Damage(Object& node) noexcept;
   /// Sets or clears one of node's enable bits (the desktop's focus and the
   /// input processing's mouse-over bits).
   static void SetEnable(Object& node, unsigned char bit, bool on) noexcept {

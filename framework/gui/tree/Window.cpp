@@ -7,6 +7,7 @@
 #include "framework/gui/tree/Renderer.h"
 #include "framework/gui/tree/WindowProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vantor::GLX::Core {
@@ -18,6 +19,41 @@ constexpr unsigned int kRefreshThreshold = 2;
 
 /// To the nearest integer, halves to even.
 int Round(float value) noexcept { return static_cast<int>(std::nearbyint(value)); }
+
+/// A frame whose damage covers more than this share of the window draws it whole: a second pass would cost more
+/// than the pixels it saves.
+constexpr float kWholeShare = 0.75f;
+
+/// The whole pixels of the canvas that area touches; empty (0 × 0) when it touches none.
+System::Rect<int> Cover(const System::Area& area, const System::Size<int>& size) noexcept {
+  if (area.IsEmpty()) return {};
+  const auto clamp = [](float value, int high) {
+    return value <= 0 ? 0 : value >= static_cast<float>(high) ? high : static_cast<int>(value);
+  };
+  const int left = clamp(std::floor(area.left), size.width);
+  const int top = clamp(std::floor(area.top), size.height);
+  const int right = clamp(std::ceil(area.right), size.width);
+  const int bottom = clamp(std::ceil(area.bottom), size.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+bool IsEmpty(const System::Rect<int>& rect) noexcept { return rect.width <= 0 || rect.height <= 0; }
+
+/// Whether inner lies inside outer; an empty rectangle lies in any.
+bool Inside(const System::Rect<int>& inner, const System::Rect<int>& outer) noexcept {
+  return IsEmpty(inner) || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+                            inner.y + inner.height <= outer.y + outer.height);
+}
+
+/// The smallest rectangle holding both.
+System::Rect<int> Join(const System::Rect<int>& a, const System::Rect<int>& b) noexcept {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
 
 }  // namespace
 
@@ -112,7 +148,7 @@ void Window::RefreshBody(bool force) {
   // Taken every frame, so a loss seen while drawing anyway is not drawn twice.
   const bool lost = canvas.TakeLostFrame();
   const bool changed = (root.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0;
-  if (force || changed || mFrameWanted || lost) Draw(root, canvas);
+  if (force || changed || mFrameWanted || lost) Draw(root, canvas, force || mFrameWanted || lost);
   mLastUpdates = Desktop::st_onupdatecount;
   mLastSetLayouts = Desktop::st_onsetlayoutcount;
   mLastAccommodates = Desktop::st_onaccommodatecount;
@@ -120,21 +156,40 @@ void Window::RefreshBody(bool force) {
   mProfiler.Record(static_cast<float>(Debug::Detail::GetHighResTime() - start));
 }
 
-void Window::Draw(Core::Object& root, System::Canvas& canvas) {
+// The damage holds where the changed nodes were; the first pass draws there and learns where they are now. Only
+// when that lies outside does a second pass draw it. Each pass draws every node, clipped: what a node draws
+// outside the clip costs its draw call but no pixels.
+void Window::Draw(Core::Object& root, System::Canvas& canvas, bool whole) {
   mFrameWanted = false;
   canvas.SetCurrent();
   const System::Size<int>& size = canvas.GetSize();
+  const System::Rect<int> all{0, 0, size.width, size.height};
+  const System::Rect<int> first = Cover(mDamage.Begin(canvas.GetDrawnArea()), size);
+  whole = whole || !canvas.KeepsFrame() || !canvas.GetDrawnArea() ||
+          static_cast<float>(first.width) * static_cast<float>(first.height) >
+              kWholeShare * static_cast<float>(size.width) * static_cast<float>(size.height);
+  mLastDrawn = whole ? all : first;
+  DrawArea(root, canvas, mLastDrawn, !whole);
+  if (!whole) {
+    const System::Rect<int> second = Cover(mDamage.TakeNew(), size);
+    if (!Inside(second, first)) DrawArea(root, canvas, second, true);
+    mLastDrawn = Join(first, second);
+  }
+  mDamage.End();
+  canvas.Flush();
+}
+
+void Window::DrawArea(Core::Object& root, System::Canvas& canvas, const System::Rect<int>& area, bool clipped) {
   mMatrix.offset = kOrigin;
   mMatrix.scale = Scale{};
   mMatrix.opacity = 1;
-  mMatrix.clip[0] = 0;
-  mMatrix.clip[1] = 0;
-  mMatrix.clip[2] = size.width;
-  mMatrix.clip[3] = size.height;
+  mMatrix.clip[0] = area.x;
+  mMatrix.clip[1] = area.y;
+  mMatrix.clip[2] = area.x + area.width;
+  mMatrix.clip[3] = area.y + area.height;
+  if (clipped) canvas.SetClip(area.x, area.y, area.width, area.height);
   desktop->GetRenderer().Clear(mBackground);
-  root.GetRenderer().OnDraw(mMatrix, root, (root.GetDisplayFlags() & Core::Object::kDisplayChanged) != 0);
-  root.ClearChanged();
-  canvas.Flush();
+  root.Draw(mMatrix);
 }
 
 void Window::FitContent() {

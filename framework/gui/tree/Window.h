@@ -3,6 +3,7 @@
 #include "framework/core/List.h"
 #include "framework/core/Reference.h"
 #include "framework/core/WeakReference.h"
+#include "framework/gui/tree/Damage.h"
 #include "framework/gui/tree/Geometry.h"
 #include "framework/gui/tree/Matrix.h"
 #include "framework/gui/tree/Object.h"
@@ -75,12 +76,17 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   Vantor::Object& GetOwner() const noexcept { return *mOwner; }
   System::Canvas& GetCanvas() const noexcept { return *mMatrix.canvas; }
   Matrix& GetMatrix() noexcept { return mMatrix; }
+  /// What the next frame draws again; the nodes add to it as they change.
+  Core::Damage& GetDamage() noexcept { return mDamage; }
   const Debug::Profiler& GetProfiler() const noexcept { return mProfiler; }
 
   /// The updates, measures and aligns of the last refresh.
   unsigned int GetUpdateCount() const noexcept { return mLastUpdates; }
   unsigned int GetAccommodateCount() const noexcept { return mLastAccommodates; }
   unsigned int GetRealignCount() const noexcept { return mLastAligns; }
+  /// The rectangle the last frame drawn covered, in window units: the whole
+  /// window, or round what changed.
+  const System::Rect<int>& GetLastDrawnRect() const noexcept { return mLastDrawn; }
 
   /// Updates, lays out and draws the window now, outside the frame; it stays
   /// the current window.
@@ -173,10 +179,16 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// The window's part of a refresh: the hook, the passes, the draw, the
   /// counts and the profiler. The draw (clear, renderers, flush) is left out
   /// unless forced, the root changed, a frame was requested or the platform
-  /// lost the picture: the screen keeps the last frame drawn.
+  /// lost the picture: the screen keeps the last frame drawn. On a canvas
+  /// that keeps its frame only the damage is drawn and presented, unless the
+  /// frame is forced, requested or lost.
   void RefreshBody(bool force = false);
-  /// Draws the tree into the canvas and presents it.
-  void Draw(Core::Object& root, System::Canvas& canvas);
+  /// Draws the tree into the canvas and presents it, the whole frame or only
+  /// its damage.
+  void Draw(Core::Object& root, System::Canvas& canvas, bool whole);
+  /// Draws the tree inside area (window units) of the canvas: the background,
+  /// then the root. clipped sets the canvas's clip to area first.
+  void DrawArea(Core::Object& root, System::Canvas& canvas, const System::Rect<int>& area, bool clipped);
   /// Sets the root's size to the window's, marking it for realignment when it changes.
   void FitContent();
 
@@ -197,8 +209,10 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   unsigned int mLastSetLayouts = 0;
   unsigned int mLastAccommodates = 0;
   unsigned int mLastAligns = 0;
+  System::Rect<int> mLastDrawn;
   /// Draw the next frame whatever the tree says: nothing is on screen yet.
   bool mFrameWanted = true;
+  Core::Damage mDamage;
 };
 
 }  // namespace Vantor::GLX::Core

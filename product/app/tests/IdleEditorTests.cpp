@@ -1,18 +1,25 @@
+#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/opengl/linux/Canvas.h"
 #include "framework/system/linux/Connection.h"
+#include "framework/system/linux/View.h"
 #include "framework/system/tests/PrivateServer.h"
 #include "framework/testing/AudioThreadCounter.h"
+#include "framework/testing/RunTool.h"
 #include "product/app/tests/MainViewTesting.h"
+#include "product/editor/Editor.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 // An editor that nobody touches costs nothing: its window presents no frame
 // and its ticks make no heap call, while a change or an expose still shows.
 // Each used to draw and present a full frame every tick of the main timer.
+// A touched one draws only round what changed, and leaves the picture a
+// full frame draws.
 
 namespace Kerf::Testing {
 namespace {
@@ -22,6 +29,8 @@ using Canvas = Vantor::System::Linux::OpenGL::Canvas;
 
 /// Ticks of the main timer a settled editor goes without presenting.
 constexpr int kSettledTicks = 40;
+/// Frames after each step the user takes.
+constexpr int kFramesAfterInput = 3;
 
 class IdleEditorTest : public MainViewTest {
  protected:
@@ -53,12 +62,53 @@ class IdleEditorTest : public MainViewTest {
     });
   }
 
-  Canvas& EditorCanvas() const {
-    return static_cast<Canvas&>(static_cast<GLX::Core::Window&>(mView->GetWindow()).GetCanvas());
+  GLX::Core::Window& EditorWindow() const { return static_cast<GLX::Core::Window&>(mView->GetWindow()); }
+  Canvas& EditorCanvas() const { return static_cast<Canvas&>(EditorWindow().GetCanvas()); }
+  std::string WindowId() const {
+    auto& window = static_cast<GLX::Window&>(mView->GetWindow());
+    return std::to_string(
+        static_cast<Vantor::System::Linux::View*>(window.GetPlatformWindow().GetSystemWindow())->GetXWindow());
+  }
+  /// Has xdotool play the user, then frames once the editor's connection holds the events it made: the
+  /// editor draws what they changed, and the first steps of the animations they started.
+  void Play(const std::string& arguments) {
+    Vantor::Testing::RunTool("xdotool " + arguments);
+    XSync(Vantor::System::Linux::Connection::GetInstance().GetDisplay(), False);
+    for (int i = 0; i < kFramesAfterInput; ++i) {
+      const unsigned long before = Canvas::GetPresentCount();
+      Frame();
+      const Vantor::System::Rect<int>& drawn = EditorWindow().GetLastDrawnRect();
+      const Vantor::System::Size<int>& size = EditorCanvas().GetSize();
+      if (Canvas::GetPresentCount() != before && drawn.width * drawn.height < size.width * size.height)
+        ++mPartialFrames;
+    }
+  }
+  /// The picture the frames so far left is the one a full frame draws of the same tree.
+  void ExpectAFullFrameAlike(const char* after) {
+    const Vantor::System::ExportedBitmap partial = EditorCanvas().ExportBitmap();
+    EditorWindow().Refresh();
+    const Vantor::System::Rect<int>& drawn = EditorWindow().GetLastDrawnRect();
+    const Vantor::System::Size<int>& size = EditorCanvas().GetSize();
+    ASSERT_EQ(drawn.width * drawn.height, size.width * size.height) << "a forced frame is whole";
+    const Vantor::System::ExportedBitmap full = EditorCanvas().ExportBitmap();
+    const Vantor::Array<unsigned char>& left = partial.Get<1>();
+    const Vantor::Array<unsigned char>& right = full.Get<1>();
+    ASSERT_GT(right.GetSize(), 0u);
+    ASSERT_EQ(left.GetSize(), right.GetSize());
+    unsigned int differing = 0;
+    for (unsigned int i = 0; i < right.GetSize(); ++i) differing += left[i] != right[i];
+    EXPECT_EQ(differing, 0u) << "bytes left stale after " << after;
+  }
+  void MoveTo(int x, int y) {
+    Play("mousemove --window " + WindowId() + " " + std::to_string(x) + " " + std::to_string(y));
+    const GLX::Point& at = mView->GetWindow().GetMousePosition();
+    ASSERT_EQ(at.x, static_cast<float>(x));
+    ASSERT_EQ(at.y, static_cast<float>(y));
   }
 
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   Plexa::MainViewImpl* mView = nullptr;
+  int mPartialFrames = 0;
 };
 
 TEST_F(IdleEditorTest, SettledEditorPresentsNoFrameForTwoSeconds) {
@@ -99,6 +149,38 @@ TEST_F(IdleEditorTest, HundredIdleTicksMakeNoHeapCall) {
   counter.Stop();
   EXPECT_EQ(counter.GetHeapCalls(), 0u);
   EXPECT_EQ(counter.GetFrameworkCalls(), 0u);
+}
+
+TEST_F(IdleEditorTest, HoversPressesAndDragsLeaveThePictureAFullFrameDraws) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  // Two bursts of noise on a tone: the waveform shows, with a slice at each.
+  const std::string path = mHome + "/bursts.wav";
+  Vantor::Testing::RunTool("sox -n -r 44100 -b 16 -c 1 '" + path +
+                           "' synth 2 sine 441 vol 0.3 : synth 0.2 whitenoise : synth 1 sine 441 vol 0.3 : synth 0.2 "
+                           "whitenoise : synth 1 sine 441 vol 0.3 2>&1");
+  ASSERT_TRUE(mView->GetEditor().Open(Wide(path).GetView()));
+  for (int i = 0; i < kSettledTicks; ++i) Frame();
+  const Vantor::System::Size<int> size = EditorCanvas().GetSize();
+  mPartialFrames = 0;
+  // Across the whole window, row by row, over every control's hover.
+  for (int y = 12; y < size.height; y += size.height / 9)
+    for (int x = 10; x < size.width; x += size.width / 11) MoveTo(x, y);
+  ExpectAFullFrameAlike("the hovers");
+  // Presses and drags on the waveform editor, to and fro and out of it.
+  const GLX::Rect editor = GLX::GetAbsRect(mView->GetEditor());
+  const int left = static_cast<int>(editor.x + editor.width / 4), right = static_cast<int>(editor.x + editor.width * 3 / 4);
+  const int top = static_cast<int>(editor.y + editor.height / 5), bottom = static_cast<int>(editor.y + editor.height * 4 / 5);
+  for (const int row : {top, bottom}) {
+    MoveTo(left, row);
+    Play("mousedown 1");
+    for (int x = left; x <= right; x += (right - left) / 5) MoveTo(x, row + (x - left) % 7);
+    MoveTo(left - (right - left) / 2, row);
+    Play("mouseup 1");
+    Play("mousedown 1");
+    Play("mouseup 1");
+    ExpectAFullFrameAlike(row == top ? "the first drag" : "the second drag");
+  }
+  ASSERT_GT(mPartialFrames, 0) << "no frame drew a part of the window";
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ namespace Vantor::System::Linux {
 /// is never mapped, so its drawing shows nowhere.
 ///
 /// A frame: SetCurrent (the canvas's context current), drawing, Flush, which
-/// presents the frame. The context stays current after Flush. The server
-/// keeps no copy of the child's pixels: an expose marks the frame lost.
+/// presents the frame. The context stays current after Flush. The window
+/// keeps the frame presented until the next is drawn over it, so a frame may
+/// draw a part of it only; the server keeps no copy of the child's pixels,
+/// though: an expose marks the frame lost.
 ///
 /// The canvas that presented last in a view is the view's frame source: a
 /// capture of the window reads that frame back from GL's front buffer, which
@@ -40,6 +42,7 @@ class OpenGL::Canvas final : public Common::OpenGL::Canvas, private Connection::
   /// Makes the context current, then reads the frame last presented.
   ExportedBitmap ExportBitmap() const override;
   bool TakeLostFrame() noexcept override;
+  bool KeepsFrame() const noexcept override { return true; }
 
   /// Frames presented by all window canvases of the process.
   static unsigned long GetPresentCount() noexcept { return st_presents; }
