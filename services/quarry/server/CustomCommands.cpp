@@ -10,6 +10,10 @@
 // |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent and |
 // |                           | kVolume                               |       | a new kProductID       |
 //
+// A call names no namespace: CreateProduct goes to the one repository of
+// its key whose "admin" list names the caller; with none the call is not
+// allowed, with more it is refused as ambiguous.
+//
 // The new product id is one above the highest kProductID of 4 bytes the
 // repository's write logs hold (1 for the first).
 
@@ -17,6 +21,7 @@
 #include "framework/core/Dynamic.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/core/file/ErrorHandler.h"
+#include "services/quarry/server/Access.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
@@ -94,28 +99,27 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   if (!Vantor::File::ibinary.OnUnpack({packed.data(), static_cast<unsigned int>(packed.size())}, record,
                                       Vantor::File::ErrorHandler()))
     return CustomReply(false, kMalformed);
-  std::uint32_t user = 0;
-  if (!envelope.token.empty()) {
-    const std::optional<std::uint32_t> known =
-        mStore.CheckToken(std::string(reinterpret_cast<const char*>(envelope.token.data()), envelope.token.size()));
-    if (!known) return CustomReply(false, kAccessDenied);
-    user = *known;
-  }
+  const std::optional<std::uint32_t> user = UserOf(envelope.token);
+  if (!user) return CustomReply(false, kAccessDenied);
   if (command != kCreateProduct) return CustomReply(false, kUnknownCommand);
 
   const std::string database = ValueOf(record, kDatabaseField);
   if (database.size() != 4) return CustomReply(false, kMalformed);
   std::uint32_t repository = 0;
   std::memcpy(&repository, database.data(), sizeof repository);
-  const std::optional<std::string> space = mStore.FindRepositorySpace(repository);
-  const std::optional<std::string> schema = space ? mStore.FindRepository(*space, repository) : std::nullopt;
-  if (!schema || !Grants(*schema, user, 2)) return CustomReply(false, kNotAllowed);
+  const std::string code = ValueOf(record, kSchemaCode);
+  // The call names no namespace: the repository is the one of its key that
+  // the caller administers, and only when there is one.
+  std::vector<std::string> spaces;
+  for (const auto& [space, schema] : mStore.FindRepositories(repository))
+    if (Grants(schema, *user, kAdminLevel)) spaces.push_back(space);
+  if (spaces.empty()) return CustomReply(false, kNotAllowed);
+  if (spaces.size() > 1) return CustomReply(false, kAmbiguous);
   const std::string name = ValueOf(record, kName);
   if (name.empty()) return CustomReply(false, kNoName);
 
-  const std::string code = ValueOf(record, kSchemaCode);
   const std::string volume = ValueOf(record, kVolume);
-  const std::uint32_t productID = NextProductID(mStore.GetEvents(*space, repository));
+  const std::uint32_t productID = NextProductID(mStore.GetEvents(spaces[0], repository));
   const std::string id(reinterpret_cast<const char*>(&productID), sizeof productID);
   Action add;
   add.code = kAdd;
@@ -126,8 +130,10 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
                                    {kSchemaCode, &code}})
     add.fields.push_back(Field{key, AsBytes(*value)});
   std::uint32_t revision = 0;
-  if (mStore.ApplyWrite(*space, repository, user, 2, {add}, revision) != Store::Outcome::kStored)
+  if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, {add}, revision) != Store::Outcome::kStored)
     return CustomReply(false, "Not Stored");
+  Note(*user, "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " +
+                  std::to_string(productID));
   return CustomReply(true, std::string(kProductCreated) + name);
 }
 

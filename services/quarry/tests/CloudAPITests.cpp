@@ -296,10 +296,14 @@ TEST_F(CloudServerTest, MalformedBodiesGetAnErrorAndChangeNothing) {
 }
 
 TEST_F(CloudServerTest, AGetOfAnythingButAStoredChunkIsNotFound) {
-  const char* paths[] = {"/nimbus/11223344/55667788/99aabbcd", "/nimbus/11223344/55667788/../../etc",
-                         "/nimbus/11223344/55667788", "/store.sqlite", "/seed/accounts",
-                         "/nimbus/11223344/55667788/99aabbcc/", "/nimbus/11223344/55667788/99aabbcc/a/b",
-                         "/nimbus/11223344/55667788/99aabbcc/..", "/nimbus/11223344/55667788/99aabbcd/Foo.sndpak"};
+  const char* paths[] = {"/nimbus/Kerf/010c0b0a/55667788/99aabbcd", "/nimbus/Kerf/010c0b0a/55667788/../../etc",
+                         "/nimbus/Kerf/010c0b0a/55667788", "/store.sqlite", "/seed/accounts",
+                         "/nimbus/Kerf/010c0b0a/55667788/99aabbcc/", "/nimbus/Kerf/010c0b0a/55667788/99aabbcc/a/b",
+                         "/nimbus/Kerf/010c0b0a/55667788/99aabbcc/..",
+                         "/nimbus/Kerf/010c0b0a/55667788/99aabbcd/Foo.sndpak",
+                         // Without its namespace, or in another, the chunk is not found.
+                         "/nimbus/010c0b0a/55667788/99aabbcc", "/nimbus/Other/010c0b0a/55667788/99aabbcc",
+                         "/nimbus//010c0b0a/55667788/99aabbcc"};
   for (const char* path : paths) {
     const std::string printed =
         Printed("python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" + sServer->GetHost() +

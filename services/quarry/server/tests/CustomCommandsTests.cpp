@@ -119,7 +119,8 @@ class CustomCommandsTest : public ::testing::Test {
   Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
   Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
   Store store{":memory:"};
-  Service service{store};
+  Service::Shared shared;
+  Service service{store, shared};
   std::string adminToken;
   std::string writerToken;
 };
