@@ -8,6 +8,8 @@
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/XML.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace Quarry::Server {
@@ -45,42 +47,47 @@ Vantor::CStringView ListOf(Vantor::Data::Dynamic& properties, unsigned int level
   return Format::GetString(properties, Vantor::Key32(Vantor::CStringView(kLevelNames[level])));
 }
 
-}  // namespace
+using Lists = std::array<std::vector<std::uint32_t>, std::size(kLevelNames)>;
 
-bool Grants(const std::string& schema, std::uint32_t user, unsigned int level) {
-  if (level >= std::size(kLevelNames)) return false;
+/// The users of each level's list (an empty piece names nobody); nothing
+/// when schema has no "Properties". One read of the document serves every
+/// level.
+std::optional<Lists> ReadLists(const std::string& schema) {
   Vantor::Data::Dynamic document;
   Read(schema, document);
   Vantor::Data::Dynamic* properties = PropertiesOf(document);
-  if (!properties) return false;
-  bool askedEmpty = false;
-  for (unsigned int l = level; l < std::size(kLevelNames); ++l) {
-    const Vantor::CStringView list = ListOf(*properties, l);
-    if (list.Empty()) {
-      askedEmpty = askedEmpty || l == level;
-      continue;
-    }
-    for (const Vantor::CStringView piece : Vantor::Explode<char>(list, ';'))
-      if (static_cast<std::uint32_t>(Vantor::ToInt(piece)) == user) return true;
-  }
-  return askedEmpty && level == kReadLevel;
+  if (!properties) return std::nullopt;
+  Lists lists;
+  for (unsigned int level = 0; level < lists.size(); ++level)
+    for (const Vantor::CStringView piece : Vantor::Explode<char>(ListOf(*properties, level), ';'))
+      if (!piece.Empty()) lists[level].push_back(static_cast<std::uint32_t>(Vantor::ToInt(piece)));
+  return lists;
+}
+
+bool Grants(const Lists& lists, std::uint32_t user, unsigned int level) {
+  for (unsigned int l = level; l < lists.size(); ++l)
+    if (std::find(lists[l].begin(), lists[l].end(), user) != lists[l].end()) return true;
+  return level == kReadLevel && lists[kReadLevel].empty();
+}
+
+}  // namespace
+
+bool Grants(const std::string& schema, std::uint32_t user, unsigned int level) {
+  const std::optional<Lists> lists = ReadLists(schema);
+  return lists && level < lists->size() && Grants(*lists, user, level);
 }
 
 int LevelOf(const std::string& schema, std::uint32_t user) {
+  const std::optional<Lists> lists = ReadLists(schema);
+  if (!lists) return -1;
   for (int level = kAdminLevel; level >= static_cast<int>(kReadLevel); --level)
-    if (Grants(schema, user, static_cast<unsigned int>(level))) return level;
+    if (Grants(*lists, user, static_cast<unsigned int>(level))) return level;
   return -1;
 }
 
 std::vector<std::uint32_t> GetAccessList(const std::string& schema, unsigned int level) {
-  std::vector<std::uint32_t> users;
-  Vantor::Data::Dynamic document;
-  Read(schema, document);
-  Vantor::Data::Dynamic* properties = PropertiesOf(document);
-  if (!properties || level >= std::size(kLevelNames)) return users;
-  for (const Vantor::CStringView piece : Vantor::Explode<char>(ListOf(*properties, level), ';'))
-    if (!piece.Empty()) users.push_back(static_cast<std::uint32_t>(Vantor::ToInt(piece)));
-  return users;
+  const std::optional<Lists> lists = ReadLists(schema);
+  return lists && level < lists->size() ? (*lists)[level] : std::vector<std::uint32_t>();
 }
 
 std::optional<std::string> SetAccessList(const std::string& schema, unsigned int level,
@@ -91,7 +98,10 @@ std::optional<std::string> SetAccessList(const std::string& schema, unsigned int
   Vantor::Data::Dynamic* keyMap = Format::GetKeyMap(document);
   if (!properties || !keyMap || level >= std::size(kLevelNames)) return std::nullopt;
   std::string list;
-  for (const std::uint32_t user : users) list += (list.empty() ? "" : ";") + std::to_string(user);
+  for (const std::uint32_t user : users) {
+    if (!list.empty()) list += ';';
+    list += std::to_string(user);
+  }
   Vantor::CString text(View(list));
   Format::SetAttribute(*keyMap, *properties, Vantor::CStringView(kLevelNames[level]), text);
   Vantor::Array<unsigned char> bytes;

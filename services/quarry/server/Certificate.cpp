@@ -25,7 +25,11 @@ bool IsAddress(const std::string& name) {
 /// "DNS:a,IP:1.2.3.4": the subject's other names, in the form of an extension's configuration.
 std::string AlternativeNames(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ",") + std::string(IsAddress(name) ? "IP:" : "DNS:") + name;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ',';
+    text += IsAddress(name) ? "IP:" : "DNS:";
+    text += name;
+  }
   return text;
 }
 

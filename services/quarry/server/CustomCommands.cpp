@@ -119,18 +119,24 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   if (name.empty()) return CustomReply(false, kNoName);
 
   const std::string volume = ValueOf(record, kVolume);
-  const std::uint32_t productID = NextProductID(mStore.GetEvents(spaces[0], repository));
-  const std::string id(reinterpret_cast<const char*>(&productID), sizeof productID);
-  Action add;
-  add.code = kAdd;
-  for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
-                                   {kVolume, &volume},
-                                   {kProductID, &id},
-                                   {kDatabaseField, &database},
-                                   {kSchemaCode, &code}})
-    add.fields.push_back(Field{key, AsBytes(*value)});
+  std::uint32_t productID = 0;
+  std::string id;
+  // The id is counted from the logs in the writer's turn: two calls at once get two ids.
+  const auto make = [&]() {
+    productID = NextProductID(mStore.GetEvents(spaces[0], repository));
+    id.assign(reinterpret_cast<const char*>(&productID), sizeof productID);
+    Action add;
+    add.code = kAdd;
+    for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
+                                     {kVolume, &volume},
+                                     {kProductID, &id},
+                                     {kDatabaseField, &database},
+                                     {kSchemaCode, &code}})
+      add.fields.push_back(Field{key, AsBytes(*value)});
+    return std::vector<Action>{add};
+  };
   std::uint32_t revision = 0;
-  if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, {add}, revision) != Store::Outcome::kStored)
+  if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, make, revision) != Store::Outcome::kStored)
     return CustomReply(false, "Not Stored");
   Note(*user, "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " +
                   std::to_string(productID));

@@ -75,9 +75,13 @@ std::string Hex(Bytes bytes) {
 std::string Describe(const Action& action) {
   static constexpr const char* kNames[] = {"add", "change", "remove", "remove chunk", "clear"};
   std::string line = kNames[action.code];
-  if (action.code == kChange || action.code == kRemove) line += " " + std::to_string(action.record);
-  if (action.code == kAdd || action.code == kChange) line += " " + std::to_string(action.fields.size());
-  for (const Field& field : action.fields) line += " " + NameOfKey(field.key) + "=" + Hex(field.value);
+  const auto add = [&line](const std::string& word) {
+    line += ' ';
+    line += word;
+  };
+  if (action.code == kChange || action.code == kRemove) add(std::to_string(action.record));
+  if (action.code == kAdd || action.code == kChange) add(std::to_string(action.fields.size()));
+  for (const Field& field : action.fields) add(NameOfKey(field.key) + "=" + Hex(field.value));
   return line;
 }
 
@@ -263,10 +267,12 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
       const std::uint32_t current = SchemaHash(*schema);
       std::string line = "Synchronise " + name + " from revision " + std::to_string(revision) + " with hash " +
                          NameOfKey(hash) + " keys";
-      for (const std::uint32_t key : keys) line += " " + NameOfKey(key);
+      for (const std::uint32_t key : keys) {
+        line += ' ';
+        line += NameOfKey(key);
+      }
       log(line);
-      const auto events = mStore.GetEvents(space, repository);
-      const std::uint32_t latest = events.empty() ? 0 : events.back().first;
+      const std::uint32_t latest = mStore.GetLatestRevision(space, repository);
       Writer content;
       content.U32(latest);
       content.U32(keyCount);
@@ -301,8 +307,8 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
           content.Append(Bytes(frame.GetData(), frame.GetSize()));
           log("Cache of " + name + " sent at revision " + std::to_string(latest));
         } else {
-          for (const auto& [at, stored] : events) {
-            if (at <= from) continue;
+          // Only the logs the client misses, and none a write stored since latest was read.
+          for (const auto& [at, stored] : mStore.GetEvents(space, repository, from, latest)) {
             std::vector<Action> actions;
             if (!ReadEvents(AsBytes(stored), actions)) return fail(kNotStored);
             for (const Action& event : actions) WriteSyncEvent(replay, event, keys);

@@ -26,12 +26,16 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,6 +103,38 @@ Store* WorkerStore(const std::string& path) {
   if (!store) store = std::make_unique<Store>(path);
   return store->IsOpen() ? store.get() : nullptr;
 }
+
+/// Copies the store's write-ahead log into its file every kCheckpointPeriod
+/// on a thread and a connection of its own, until it ends.
+class Checkpointer {
+ public:
+  static constexpr std::chrono::seconds kCheckpointPeriod{1};
+
+  explicit Checkpointer(const std::string& path) : mThread([this, path] { Run(path); }) {}
+  ~Checkpointer() {
+    {
+      const std::lock_guard<std::mutex> lock(mMutex);
+      mStopping = true;
+    }
+    mWake.notify_one();
+    mThread.join();
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void Run(const std::string& path) {
+    Store store(path);
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mWake.wait_for(lock, kCheckpointPeriod, [this] { return mStopping; }))
+      if (store.IsOpen()) store.Checkpoint();
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mWake;
+  bool mStopping = false;
+  std::thread mThread;
+};
 
 /// The address a client reached the server at, from its Host header, for the
 /// URLs the server hands out; the listening one when the header is unfit.
@@ -177,6 +213,7 @@ int Serve(const Serving& serving) {
     return 1;
   }
   Log("listening on " + listening);
+  const Checkpointer checkpointer(serving.database);
   server.listen_after_bind();
   gServer = nullptr;
   Log("stopped");

@@ -64,13 +64,34 @@ class Writing {
   std::lock_guard<std::recursive_mutex> mLock;
 };
 
-/// One prepared statement with its parameters bound in order.
-class Statement {
+}  // namespace
+
+/// One statement with its parameters bound in order: the connection's own
+/// prepared one, reset when done, unless that one is in use (or the
+/// connection is another), when it is prepared for this use alone.
+class Store::Statement {
  public:
-  Statement(sqlite3* database, const char* sql) {
-    if (sqlite3_prepare_v2(database, sql, -1, &mStatement, nullptr) != SQLITE_OK) mStatement = nullptr;
+  Statement(Store& store, const char* sql) {
+    Prepared& prepared = store.mPrepared[sql];
+    if (!prepared.busy && (prepared.statement ||
+                           sqlite3_prepare_v2(store.mDatabase, sql, -1, &prepared.statement, nullptr) == SQLITE_OK)) {
+      prepared.busy = true;
+      mPrepared = &prepared;
+      mStatement = prepared.statement;
+      return;
+    }
+    Prepare(store.mDatabase, sql);
   }
-  ~Statement() { sqlite3_finalize(mStatement); }
+  Statement(sqlite3* database, const char* sql) { Prepare(database, sql); }
+  ~Statement() {
+    if (!mPrepared) {
+      sqlite3_finalize(mStatement);
+      return;
+    }
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+    mPrepared->busy = false;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -101,9 +122,16 @@ class Statement {
   }
 
  private:
+  void Prepare(sqlite3* database, const char* sql) {
+    if (sqlite3_prepare_v2(database, sql, -1, &mStatement, nullptr) != SQLITE_OK) mStatement = nullptr;
+  }
+
+  Prepared* mPrepared = nullptr;
   sqlite3_stmt* mStatement = nullptr;
   int mIndex = 0;
 };
+
+namespace {
 
 std::string Digest(const std::string& salt, const std::string& password) {
   unsigned char digest[kDigestSize];
@@ -148,20 +176,26 @@ std::optional<std::string> Copy(sqlite3* from, sqlite3* to) {
 Store::Store(const std::string& path) {
   const bool opened = sqlite3_open(path.c_str(), &mDatabase) == SQLITE_OK;
   if (opened) sqlite3_busy_timeout(mDatabase, kBusyWait);
-  if (!opened || !Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL") || !Upgrade()) {
-    sqlite3_close(mDatabase);
-    mDatabase = nullptr;
-  }
+  if (!opened || !Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0") ||
+      !Upgrade())
+    Close();
 }
 
-Store::~Store() { sqlite3_close(mDatabase); }
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  for (auto& [sql, prepared] : mPrepared) sqlite3_finalize(prepared.statement);
+  mPrepared.clear();
+  sqlite3_close(mDatabase);
+  mDatabase = nullptr;
+}
 
 bool Store::Execute(const char* sql) { return sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool Store::Upgrade() {
   const Writing writing;
   const auto version = [this] {
-    Statement query(mDatabase, "PRAGMA user_version");
+    Statement query(*this, "PRAGMA user_version");
     return query.Step() ? query.Integer(0) : -1;
   };
   if (version() >= kLayoutVersion) return true;
@@ -169,7 +203,7 @@ bool Store::Upgrade() {
   // Another connection may have upgraded the file while this one waited.
   bool done = version() >= kLayoutVersion;
   if (!done) {
-    const bool old = Statement(mDatabase, "SELECT db FROM chunks LIMIT 0").Run();
+    const bool old = Statement(*this, "SELECT db FROM chunks LIMIT 0").Run();
     done = (!old || (Execute("ALTER TABLE chunks RENAME TO chunks_0") &&
                      Execute("ALTER TABLE tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0"))) &&
            Execute(kTables) && (!old || (MoveChunksOfVersion0() && Execute("DROP TABLE chunks_0"))) &&
@@ -181,7 +215,7 @@ bool Store::Upgrade() {
 }
 
 bool Store::MoveChunksOfVersion0() {
-  Statement rows(mDatabase, "SELECT db, record, chunk, bytes FROM chunks_0");
+  Statement rows(*this, "SELECT db, record, chunk, bytes FROM chunks_0");
   while (rows.Step()) {
     const std::optional<std::uint32_t> repository = KeyOfName(rows.Blob(0));
     const std::optional<std::uint32_t> record = KeyOfName(rows.Blob(1));
@@ -200,20 +234,20 @@ std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const s
   const std::string digest = Digest(salt, password);
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
-  Statement highest(mDatabase,
+  Statement highest(*this,
                     "SELECT MAX(COALESCE((SELECT value FROM counters WHERE name = ?), 0), "
                     "COALESCE((SELECT MAX(id) FROM accounts), 0))");
   const bool read = highest.Bind(std::string(kAccountCounter)).Step();
   const auto id = read ? static_cast<std::uint32_t>(highest.Integer(0) + 1) : 0;
   const bool done =
       read && id != 0 &&
-      Statement(mDatabase, "INSERT INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
+      Statement(*this, "INSERT INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
           .Bind(id)
           .Bind(email)
           .BindBlob(salt)
           .BindBlob(digest)
           .Run() &&
-      Statement(mDatabase, "INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)")
+      Statement(*this, "INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)")
           .Bind(std::string(kAccountCounter))
           .Bind(id)
           .Run();
@@ -226,7 +260,7 @@ bool Store::PutAccount(std::uint32_t id, const std::string& email, const std::st
   const std::string salt = Random(kSaltSize);
   const std::string digest = Digest(salt, password);
   const Writing writing;
-  return Statement(mDatabase, "INSERT OR REPLACE INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
+  return Statement(*this, "INSERT OR REPLACE INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
       .Bind(id)
       .Bind(email)
       .BindBlob(salt)
@@ -235,20 +269,20 @@ bool Store::PutAccount(std::uint32_t id, const std::string& email, const std::st
 }
 
 std::vector<Store::Account> Store::GetAccounts() {
-  Statement query(mDatabase, "SELECT id, email FROM accounts ORDER BY id");
+  Statement query(*this, "SELECT id, email FROM accounts ORDER BY id");
   std::vector<Account> accounts;
   while (query.Step()) accounts.push_back(Account{static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1)});
   return accounts;
 }
 
 std::optional<std::uint32_t> Store::FindAccount(const std::string& email) {
-  Statement query(mDatabase, "SELECT id FROM accounts WHERE email = ?");
+  Statement query(*this, "SELECT id FROM accounts WHERE email = ?");
   if (!query.Bind(email).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
 
 std::string Store::GetEmail(std::uint32_t id) {
-  Statement query(mDatabase, "SELECT email FROM accounts WHERE id = ?");
+  Statement query(*this, "SELECT email FROM accounts WHERE id = ?");
   return query.Bind(id).Step() ? query.Blob(0) : std::string();
 }
 
@@ -257,13 +291,13 @@ bool Store::SetPassword(std::uint32_t id, const std::string& password) {
   const std::string digest = Digest(salt, password);
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return false;
-  const bool done = Statement(mDatabase, "UPDATE accounts SET salt = ?, digest = ? WHERE id = ?")
+  const bool done = Statement(*this, "UPDATE accounts SET salt = ?, digest = ? WHERE id = ?")
                         .BindBlob(salt)
                         .BindBlob(digest)
                         .Bind(id)
                         .Run() &&
                     sqlite3_changes(mDatabase) == 1 &&
-                    Statement(mDatabase, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
+                    Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
   return false;
@@ -274,15 +308,15 @@ bool Store::RemoveAccount(std::uint32_t id) {
   if (!Execute("BEGIN IMMEDIATE")) return false;
   // The counter keeps the id, so that no later account inherits what it was granted.
   const bool done =
-      Statement(mDatabase,
+      Statement(*this,
                 "INSERT OR REPLACE INTO counters (name, value) VALUES (?, MAX(?, COALESCE((SELECT value FROM "
                 "counters WHERE name = ?), 0)))")
           .Bind(std::string(kAccountCounter))
           .Bind(id)
           .Bind(std::string(kAccountCounter))
           .Run() &&
-      Statement(mDatabase, "DELETE FROM accounts WHERE id = ?").Bind(id).Run() && sqlite3_changes(mDatabase) == 1 &&
-      Statement(mDatabase, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
+      Statement(*this, "DELETE FROM accounts WHERE id = ?").Bind(id).Run() && sqlite3_changes(mDatabase) == 1 &&
+      Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
   return false;
@@ -297,7 +331,7 @@ std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, cons
   std::string salt = kNobodysSalt, stored = kNobodysDigest;
   {
     // The statement ends before the digest, so that no read stays open through it.
-    Statement query(mDatabase, "SELECT id, salt, digest FROM accounts WHERE email = ?");
+    Statement query(*this, "SELECT id, salt, digest FROM accounts WHERE email = ?");
     if (query.Bind(email).Step()) {
       id = static_cast<std::uint32_t>(query.Integer(0));
       salt = query.Blob(1);
@@ -314,8 +348,8 @@ std::string Store::NewToken(std::uint32_t user, std::int64_t lifetime) {
   for (int i = 0; i < 4; ++i) token[static_cast<std::size_t>(i)] = static_cast<char>(user >> (8 * i));
   token += Random(kTokenBody);
   const std::int64_t now = Now();
-  Statement(mDatabase, "DELETE FROM tokens WHERE expires <= ?").Bind(now).Run();
-  Statement(mDatabase, "INSERT OR REPLACE INTO tokens (digest, user, expires) VALUES (?, ?, ?)")
+  Statement(*this, "DELETE FROM tokens WHERE expires <= ?").Bind(now).Run();
+  Statement(*this, "INSERT OR REPLACE INTO tokens (digest, user, expires) VALUES (?, ?, ?)")
       .BindBlob(Sha256(token))
       .Bind(user)
       .Bind(now + lifetime)
@@ -324,7 +358,7 @@ std::string Store::NewToken(std::uint32_t user, std::int64_t lifetime) {
 }
 
 std::optional<std::uint32_t> Store::CheckToken(const std::string& token) {
-  Statement query(mDatabase, "SELECT user FROM tokens WHERE digest = ? AND expires > ?");
+  Statement query(*this, "SELECT user FROM tokens WHERE digest = ? AND expires > ?");
   if (!query.BindBlob(Sha256(token)).Bind(Now()).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
@@ -332,14 +366,14 @@ std::optional<std::uint32_t> Store::CheckToken(const std::string& token) {
 std::optional<std::uint32_t> Store::EndToken(const std::string& token) {
   const Writing writing;
   const std::optional<std::uint32_t> user = CheckToken(token);
-  if (!user || !Statement(mDatabase, "DELETE FROM tokens WHERE digest = ?").BindBlob(Sha256(token)).Run())
+  if (!user || !Statement(*this, "DELETE FROM tokens WHERE digest = ?").BindBlob(Sha256(token)).Run())
     return std::nullopt;
   return user;
 }
 
 bool Store::PutRepository(const std::string& space, std::uint32_t key, const std::string& schema) {
   const Writing writing;
-  return Statement(mDatabase, "INSERT OR REPLACE INTO repositories (space, key, schema) VALUES (?, ?, ?)")
+  return Statement(*this, "INSERT OR REPLACE INTO repositories (space, key, schema) VALUES (?, ?, ?)")
       .Bind(space)
       .Bind(key)
       .BindBlob(schema)
@@ -347,7 +381,7 @@ bool Store::PutRepository(const std::string& space, std::uint32_t key, const std
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> Store::GetRepositories(const std::string& space) {
-  Statement query(mDatabase, "SELECT key, schema FROM repositories WHERE space = ? ORDER BY key");
+  Statement query(*this, "SELECT key, schema FROM repositories WHERE space = ? ORDER BY key");
   query.Bind(space);
   std::vector<std::pair<std::uint32_t, std::string>> repositories;
   while (query.Step()) repositories.emplace_back(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
@@ -355,14 +389,14 @@ std::vector<std::pair<std::uint32_t, std::string>> Store::GetRepositories(const 
 }
 
 std::optional<std::string> Store::FindRepository(const std::string& space, std::uint32_t key) {
-  Statement query(mDatabase, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
+  Statement query(*this, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
   query.Bind(space).Bind(key);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
 }
 
 std::vector<std::pair<std::string, std::string>> Store::FindRepositories(std::uint32_t key) {
-  Statement query(mDatabase, "SELECT space, schema FROM repositories WHERE key = ? ORDER BY space");
+  Statement query(*this, "SELECT space, schema FROM repositories WHERE key = ? ORDER BY space");
   query.Bind(key);
   std::vector<std::pair<std::string, std::string>> found;
   while (query.Step()) found.emplace_back(query.Blob(0), query.Blob(1));
@@ -370,7 +404,7 @@ std::vector<std::pair<std::string, std::string>> Store::FindRepositories(std::ui
 }
 
 std::vector<std::tuple<std::string, std::uint32_t, std::string>> Store::GetAllRepositories() {
-  Statement query(mDatabase, "SELECT space, key, schema FROM repositories ORDER BY space, key");
+  Statement query(*this, "SELECT space, key, schema FROM repositories ORDER BY space, key");
   std::vector<std::tuple<std::string, std::uint32_t, std::string>> found;
   while (query.Step()) found.emplace_back(query.Blob(0), static_cast<std::uint32_t>(query.Integer(1)), query.Blob(2));
   return found;
@@ -386,13 +420,20 @@ Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t reposit
   return outcome == Outcome::kStored ? Outcome::kFailed : outcome;
 }
 
+Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
+                                 unsigned int level, const std::function<std::vector<Action>()>& make,
+                                 std::uint32_t& revision) {
+  const Writing writing;
+  return ApplyWrite(space, repository, user, level, make(), revision);
+}
+
 Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repository, std::uint32_t user,
                                    unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
-  Statement last(mDatabase, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
+  Statement last(*this, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
   if (!last.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
   revision = static_cast<std::uint32_t>(last.Integer(0)) + 1;
   // Ids are never given twice: removed records keep their rows.
-  Statement highest(mDatabase, "SELECT COALESCE(MAX(record), 0) FROM records WHERE space = ? AND repository = ?");
+  Statement highest(*this, "SELECT COALESCE(MAX(record), 0) FROM records WHERE space = ? AND repository = ?");
   if (!highest.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
   std::uint32_t next = static_cast<std::uint32_t>(highest.Integer(0)) + 1;
   Writer log;
@@ -400,7 +441,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
     Action action = given;
     if (action.code == kClear) {
       if (level < 2) return Outcome::kRefused;
-      if (!Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
+      if (!Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
                .Bind(space)
                .Bind(repository)
                .Run())
@@ -411,7 +452,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
     if (action.code == kAdd) {
       if (level < 1 || next == 0) return Outcome::kRefused;
       action.record = next++;
-      if (!Statement(mDatabase, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
+      if (!Statement(*this, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
                .Bind(space)
                .Bind(repository)
                .Bind(action.record)
@@ -419,13 +460,13 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
                .Run())
         return Outcome::kFailed;
     } else {
-      Statement owner(mDatabase,
+      Statement owner(*this,
                       "SELECT owner FROM records WHERE space = ? AND repository = ? AND record = ? AND removed = 0");
       if (!owner.Bind(space).Bind(repository).Bind(action.record).Step()) return Outcome::kRefused;
       const bool own = static_cast<std::uint32_t>(owner.Integer(0)) == user;
       if (level < 1 || (level < 2 && !own)) return Outcome::kRefused;
       if (action.code == kRemove &&
-          !Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
+          !Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
                .Bind(space)
                .Bind(repository)
                .Bind(action.record)
@@ -433,7 +474,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
         return Outcome::kFailed;
     }
     for (const Field& field : action.fields)
-      if (!Statement(mDatabase,
+      if (!Statement(*this,
                      "INSERT OR REPLACE INTO chunks (space, repository, record, chunk, bytes) VALUES (?, ?, ?, ?, ?)")
                .Bind(space)
                .Bind(repository)
@@ -445,7 +486,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
     WriteEvent(log, action);
   }
   const std::basic_string<unsigned char>& bytes = log.Get();
-  if (!Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+  if (!Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
            .Bind(space)
            .Bind(repository)
            .Bind(revision)
@@ -456,13 +497,20 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space,
-                                                                    std::uint32_t repository) {
-  Statement query(mDatabase,
-                  "SELECT revision, log FROM events WHERE space = ? AND repository = ? ORDER BY revision");
-  query.Bind(space).Bind(repository);
+                                                                    std::uint32_t repository, std::uint32_t after,
+                                                                    std::uint32_t last) {
+  Statement query(*this,
+                  "SELECT revision, log FROM events WHERE space = ? AND repository = ? AND revision > ? AND "
+                  "revision <= ? ORDER BY revision");
+  query.Bind(space).Bind(repository).Bind(after).Bind(last);
   std::vector<std::pair<std::uint32_t, std::string>> events;
   while (query.Step()) events.emplace_back(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
   return events;
+}
+
+std::uint32_t Store::GetLatestRevision(const std::string& space, std::uint32_t repository) {
+  Statement query(*this, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
+  return query.Bind(space).Bind(repository).Step() ? static_cast<std::uint32_t>(query.Integer(0)) : 0;
 }
 
 bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
@@ -470,8 +518,12 @@ bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, st
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return false;
   const bool done =
-      Statement(mDatabase, "DELETE FROM events WHERE space = ? AND repository = ?").Bind(space).Bind(repository).Run() &&
-      Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+      Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
+          .Bind(space)
+          .Bind(repository)
+          .Bind(revision)
+          .Run() &&
+      Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
           .Bind(space)
           .Bind(repository)
           .Bind(revision)
@@ -485,7 +537,7 @@ bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, st
 bool Store::PutCache(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                      const std::string& cache) {
   const Writing writing;
-  return Statement(mDatabase, "INSERT OR REPLACE INTO caches (space, repository, revision, cache) VALUES (?, ?, ?, ?)")
+  return Statement(*this, "INSERT OR REPLACE INTO caches (space, repository, revision, cache) VALUES (?, ?, ?, ?)")
       .Bind(space)
       .Bind(repository)
       .Bind(revision)
@@ -495,7 +547,7 @@ bool Store::PutCache(const std::string& space, std::uint32_t repository, std::ui
 
 std::optional<std::pair<std::uint32_t, std::string>> Store::GetCache(const std::string& space,
                                                                      std::uint32_t repository) {
-  Statement query(mDatabase, "SELECT revision, cache FROM caches WHERE space = ? AND repository = ?");
+  Statement query(*this, "SELECT revision, cache FROM caches WHERE space = ? AND repository = ?");
   query.Bind(space).Bind(repository);
   if (!query.Step()) return std::nullopt;
   return std::make_pair(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
@@ -504,7 +556,7 @@ std::optional<std::pair<std::uint32_t, std::string>> Store::GetCache(const std::
 bool Store::PutChunk(const std::string& space, std::uint32_t repository, std::uint32_t record, std::uint32_t chunk,
                      const std::string& bytes) {
   const Writing writing;
-  return Statement(mDatabase,
+  return Statement(*this,
                    "INSERT OR REPLACE INTO chunks (space, repository, record, chunk, bytes) VALUES (?, ?, ?, ?, ?)")
       .Bind(space)
       .Bind(repository)
@@ -516,7 +568,7 @@ bool Store::PutChunk(const std::string& space, std::uint32_t repository, std::ui
 
 std::optional<std::string> Store::GetChunk(const std::string& space, std::uint32_t repository, std::uint32_t record,
                                            std::uint32_t chunk) {
-  Statement query(mDatabase,
+  Statement query(*this,
                   "SELECT bytes FROM chunks WHERE space = ? AND repository = ? AND record = ? AND chunk = ?");
   query.Bind(space).Bind(repository).Bind(record).Bind(chunk);
   if (!query.Step()) return std::nullopt;
@@ -527,7 +579,7 @@ std::optional<std::pair<std::int64_t, std::string>> Store::GetFile(const std::st
                                                                      std::uint32_t repository,
                                                                      const std::string& folder,
                                                                      const std::string& name) {
-  Statement query(mDatabase,
+  Statement query(*this,
                   "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
   query.Bind(space).Bind(repository).BindBlob(folder).BindBlob(name);
   if (!query.Step()) return std::nullopt;
@@ -535,7 +587,7 @@ std::optional<std::pair<std::int64_t, std::string>> Store::GetFile(const std::st
 }
 
 std::optional<std::tuple<std::string, std::uint32_t, std::string>> Store::GetFileByID(std::int64_t id) {
-  Statement query(mDatabase, "SELECT space, repository, bytes FROM drive WHERE id = ?");
+  Statement query(*this, "SELECT space, repository, bytes FROM drive WHERE id = ?");
   query.Bind(id);
   if (!query.Step()) return std::nullopt;
   return std::make_tuple(query.Blob(0), static_cast<std::uint32_t>(query.Integer(1)), query.Blob(2));
@@ -544,7 +596,7 @@ std::optional<std::tuple<std::string, std::uint32_t, std::string>> Store::GetFil
 bool Store::PutFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                     const std::string& name, Bytes bytes) {
   const Writing writing;
-  return Statement(mDatabase,
+  return Statement(*this,
                    "INSERT INTO drive (space, repository, folder, name, bytes) VALUES (?, ?, ?, ?, ?) "
                    "ON CONFLICT (space, repository, folder, name) DO UPDATE SET bytes = excluded.bytes")
       .Bind(space)
@@ -562,13 +614,13 @@ bool Store::RenameFile(const std::string& space, std::uint32_t repository, const
   if (name == newName) return true;
   if (!Execute("BEGIN IMMEDIATE")) return false;
   const bool done =
-      Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+      Statement(*this, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
           .Bind(space)
           .Bind(repository)
           .BindBlob(folder)
           .BindBlob(newName)
           .Run() &&
-      Statement(mDatabase, "UPDATE drive SET name = ? WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+      Statement(*this, "UPDATE drive SET name = ? WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
           .BindBlob(newName)
           .Bind(space)
           .Bind(repository)
@@ -584,13 +636,17 @@ bool Store::RenameFile(const std::string& space, std::uint32_t repository, const
 bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                        const std::string& name) {
   const Writing writing;
-  return Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+  return Statement(*this, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
              .Bind(space)
              .Bind(repository)
              .BindBlob(folder)
              .BindBlob(name)
              .Run() &&
          sqlite3_changes(mDatabase) == 1;
+}
+
+void Store::Checkpoint() {
+  sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::optional<std::string> Store::Backup(const std::string& target) {

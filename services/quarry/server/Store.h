@@ -3,13 +3,16 @@
 #include "services/quarry/server/WriteLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Quarry::Server {
 
@@ -22,8 +25,10 @@ namespace Quarry::Server {
 /// as SHA-256 digests of their bodies, so the file gives neither away.
 ///
 /// The file is in write-ahead-log mode: each worker thread opens a Store of
-/// its own, readers never wait for a writer, and writers wait for one
-/// another (up to kBusyWait). One thread at a time per Store.
+/// its own, readers never wait for a writer, and writers take turns (those
+/// of other processes wait up to kBusyWait). A write does not copy the log
+/// into the file itself: Checkpoint does, from a thread of its own, so that
+/// no write waits for the disk. One thread at a time per Store.
 ///
 /// Layout versions (SQLite's user_version): 0 kept chunks by the repository
 /// key's file name alone, and tokens without an end; 1 keys chunks by
@@ -99,9 +104,19 @@ class Store {
   /// the user's own.
   Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
                      const std::vector<Action>& actions, std::uint32_t& revision);
-  /// The event logs of repository of space in revision order: (revision, log).
-  std::vector<std::pair<std::uint32_t, std::string>> GetEvents(const std::string& space, std::uint32_t repository);
-  /// Replaces every event log of repository of space by log at revision, in one transaction.
+  /// ApplyWrite of the actions make gives, made in the writer's turn, so
+  /// that what they are made from cannot change before they are stored.
+  Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
+                     const std::function<std::vector<Action>()>& make, std::uint32_t& revision);
+  /// The event logs of repository of space in revision order, of the
+  /// revisions after after up to last: (revision, log).
+  std::vector<std::pair<std::uint32_t, std::string>> GetEvents(const std::string& space, std::uint32_t repository,
+                                                               std::uint32_t after = 0,
+                                                               std::uint32_t last = 0xFFFFFFFFu);
+  /// The latest revision of repository of space; 0 before its first write.
+  std::uint32_t GetLatestRevision(const std::string& space, std::uint32_t repository);
+  /// Replaces the event logs of repository of space up to revision by log
+  /// at revision, in one transaction; later ones stay.
   bool ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                      const std::string& log);
   /// Adds or replaces the cache of repository of space, made at revision.
@@ -131,6 +146,10 @@ class Store {
   bool DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                   const std::string& name);
 
+  /// Copies what the write-ahead log holds into the file, as far as no
+  /// reader still needs it; writers go on meanwhile.
+  void Checkpoint();
+
   /// Copies the whole file, as it is at one moment, into target (replaced)
   /// through SQLite's online backup, while other connections go on reading
   /// and writing; what went wrong otherwise.
@@ -141,7 +160,15 @@ class Store {
   std::optional<std::string> Restore(const std::string& source);
 
  private:
+  class Statement;
+  /// A statement prepared once on this connection, and whether one is using it now.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    bool busy = false;
+  };
+
   bool Execute(const char* sql);
+  void Close();
   /// Brings a file of an earlier layout to the current one.
   bool Upgrade();
   bool MoveChunksOfVersion0();
@@ -150,6 +177,8 @@ class Store {
                        const std::vector<Action>& actions, std::uint32_t& revision);
 
   sqlite3* mDatabase = nullptr;
+  /// By the address of their text: every statement's text is a literal.
+  std::unordered_map<const char*, Prepared> mPrepared;
 };
 
 }  // namespace Quarry::Server
