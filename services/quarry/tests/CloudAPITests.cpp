@@ -217,6 +217,17 @@ TEST_F(CloudServerTest, AnUnknownTokenIsDeniedAndSignsOut) {
   EXPECT_EQ(tether::GetUserID(), 0u);
 }
 
+TEST_F(CloudServerTest, ALogoutEndsTheTokenOnTheServer) {
+  ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
+  const std::string count = "sqlite3 " + sServer->GetDatabase() + " 'SELECT COUNT(*) FROM tokens WHERE user = 56'";
+  const int before = std::stoi(Printed(count));
+  ASSERT_GE(before, 1);
+  tether::Logout();
+  EXPECT_EQ(tether::GetUserID(), 0u);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(std::stoi(Printed(count)), before - 1) << "the server ended the token that signed out";
+}
+
 TEST_F(CloudServerTest, AdministrationAnswersOnlyTheAdministrator) {
   struct Case {
     const char* email;
