@@ -111,7 +111,9 @@ class QuarryServer {
   ~QuarryServer() {
     mServer->Terminate();
     mServer = Vantor::Reference<Vantor::System::Task>();
-    if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
+    // The server may still be closing its files.
+    std::error_code ignored;
+    if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
   }
   QuarryServer(const QuarryServer&) = delete;
   QuarryServer& operator=(const QuarryServer&) = delete;
