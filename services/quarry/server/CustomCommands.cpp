@@ -138,8 +138,8 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   std::uint32_t revision = 0;
   if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, make, revision) != Store::Outcome::kStored)
     return CustomReply(false, "Not Stored");
-  Note(*user, "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " +
-                  std::to_string(productID));
+  Note(*user,
+       "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " + std::to_string(productID));
   return CustomReply(true, std::string(kProductCreated) + name);
 }
 

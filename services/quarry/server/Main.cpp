@@ -140,8 +140,9 @@ class Checkpointer {
 /// URLs the server hands out; the listening one when the header is unfit.
 std::string AddressOf(const httplib::Request& request, const std::string& listening) {
   const std::string host = request.get_header_value("Host");
-  const bool fit = !host.empty() && host.size() < 256 && host.find_first_not_of(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-:[]") == std::string::npos;
+  const bool fit = !host.empty() && host.size() < 256 &&
+                   host.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-:[]") ==
+                       std::string::npos;
   return "https://" + (fit ? host : listening) + "/";
 }
 
@@ -231,8 +232,7 @@ bool ParseListen(const std::string& text, Serving& serving) {
       if (text[close + 1] != ':') return false;
       port = text.substr(close + 2);
     }
-  } else if (const std::size_t colon = text.rfind(':');
-             colon != std::string::npos && text.find(':') == colon) {
+  } else if (const std::size_t colon = text.rfind(':'); colon != std::string::npos && text.find(':') == colon) {
     host = text.substr(0, colon);
     port = text.substr(colon + 1);
   }

@@ -115,7 +115,8 @@ std::optional<std::uint32_t> Service::UserOf(Bytes token) {
 }
 
 void Service::Note(std::uint32_t user, std::string_view what) {
-  std::string line = user == 0 ? std::string("nobody") : "account " + std::to_string(user) + " " + mStore.GetEmail(user);
+  std::string line =
+      user == 0 ? std::string("nobody") : "account " + std::to_string(user) + " " + mStore.GetEmail(user);
   line += " from " + mPeer + ": ";
   line.append(what);
   Log(line);
@@ -123,16 +124,16 @@ void Service::Note(std::uint32_t user, std::string_view what) {
 
 std::string Service::SignIn(const Chunk& chunk) {
   Vantor::Data::Dynamic credentials;
-  if (!Vantor::File::ibinary.OnUnpack({chunk.bytes.data(), static_cast<unsigned int>(chunk.bytes.size())},
-                                      credentials, Vantor::File::ErrorHandler()))
+  if (!Vantor::File::ibinary.OnUnpack({chunk.bytes.data(), static_cast<unsigned int>(chunk.bytes.size())}, credentials,
+                                      Vantor::File::ErrorHandler()))
     return MessageReply(kError, kWrongSignIn);
   const std::string email = BytesOf(credentials, kUserName);
   const auto now = SignInLimit::Clock::now();
   if (const SignInLimit::Milliseconds closed = mShared.signIns.Closed(mPeer, email, now); closed.count() > 0) {
     Log("a sign-in as " + email + " from " + mPeer + " refused: too many failures");
     const long long seconds = (closed.count() + 999) / 1000;
-    return MessageReply(kError, std::string(kSignInsClosed) + std::to_string(seconds) +
-                                    (seconds == 1 ? " second" : " seconds"));
+    return MessageReply(
+        kError, std::string(kSignInsClosed) + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"));
   }
   const std::optional<std::uint32_t> user = mStore.CheckPassword(email, BytesOf(credentials, kPassword));
   if (!user) {

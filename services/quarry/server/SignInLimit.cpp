@@ -62,9 +62,8 @@ void SignInLimit::MakeRoom(Counts& counts, Clock::time_point now) {
   if (counts.size() < kMaxCounts) return;
   std::erase_if(counts, [now](const auto& entry) { return Forgotten(entry.second, now); });
   while (counts.size() >= kMaxCounts)
-    counts.erase(std::min_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-      return a.second.last < b.second.last;
-    }));
+    counts.erase(std::min_element(counts.begin(), counts.end(),
+                                  [](const auto& a, const auto& b) { return a.second.last < b.second.last; }));
 }
 
 }  // namespace Quarry::Server

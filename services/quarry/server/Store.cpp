@@ -239,18 +239,17 @@ std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const s
                     "COALESCE((SELECT MAX(id) FROM accounts), 0))");
   const bool read = highest.Bind(std::string(kAccountCounter)).Step();
   const auto id = read ? static_cast<std::uint32_t>(highest.Integer(0) + 1) : 0;
-  const bool done =
-      read && id != 0 &&
-      Statement(*this, "INSERT INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
-          .Bind(id)
-          .Bind(email)
-          .BindBlob(salt)
-          .BindBlob(digest)
-          .Run() &&
-      Statement(*this, "INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)")
-          .Bind(std::string(kAccountCounter))
-          .Bind(id)
-          .Run();
+  const bool done = read && id != 0 &&
+                    Statement(*this, "INSERT INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
+                        .Bind(id)
+                        .Bind(email)
+                        .BindBlob(salt)
+                        .BindBlob(digest)
+                        .Run() &&
+                    Statement(*this, "INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)")
+                        .Bind(std::string(kAccountCounter))
+                        .Bind(id)
+                        .Run();
   if (done && Execute("COMMIT")) return id;
   Execute("ROLLBACK");
   return std::nullopt;
@@ -496,9 +495,8 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
   return Outcome::kStored;
 }
 
-std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space,
-                                                                    std::uint32_t repository, std::uint32_t after,
-                                                                    std::uint32_t last) {
+std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space, std::uint32_t repository,
+                                                                    std::uint32_t after, std::uint32_t last) {
   Statement query(*this,
                   "SELECT revision, log FROM events WHERE space = ? AND repository = ? AND revision > ? AND "
                   "revision <= ? ORDER BY revision");
@@ -517,18 +515,17 @@ bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, st
                           const std::string& log) {
   const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return false;
-  const bool done =
-      Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
-          .Bind(space)
-          .Bind(repository)
-          .Bind(revision)
-          .Run() &&
-      Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
-          .Bind(space)
-          .Bind(repository)
-          .Bind(revision)
-          .BindBlob(log)
-          .Run();
+  const bool done = Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
+                        .Bind(space)
+                        .Bind(repository)
+                        .Bind(revision)
+                        .Run() &&
+                    Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+                        .Bind(space)
+                        .Bind(repository)
+                        .Bind(revision)
+                        .BindBlob(log)
+                        .Run();
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
   return false;
@@ -568,8 +565,7 @@ bool Store::PutChunk(const std::string& space, std::uint32_t repository, std::ui
 
 std::optional<std::string> Store::GetChunk(const std::string& space, std::uint32_t repository, std::uint32_t record,
                                            std::uint32_t chunk) {
-  Statement query(*this,
-                  "SELECT bytes FROM chunks WHERE space = ? AND repository = ? AND record = ? AND chunk = ?");
+  Statement query(*this, "SELECT bytes FROM chunks WHERE space = ? AND repository = ? AND record = ? AND chunk = ?");
   query.Bind(space).Bind(repository).Bind(record).Bind(chunk);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
@@ -579,8 +575,7 @@ std::optional<std::pair<std::int64_t, std::string>> Store::GetFile(const std::st
                                                                      std::uint32_t repository,
                                                                      const std::string& folder,
                                                                      const std::string& name) {
-  Statement query(*this,
-                  "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
+  Statement query(*this, "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
   query.Bind(space).Bind(repository).BindBlob(folder).BindBlob(name);
   if (!query.Step()) return std::nullopt;
   return std::make_pair(query.Integer(0), query.Blob(1));
@@ -645,9 +640,7 @@ bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const
          sqlite3_changes(mDatabase) == 1;
 }
 
-void Store::Checkpoint() {
-  sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
+void Store::Checkpoint() { sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
 std::optional<std::string> Store::Backup(const std::string& target) {
   // The copy is made beside the target and takes its name once whole, so

@@ -28,13 +28,14 @@ class AccountsTest : public ServerFolderTest {
 };
 
 TEST_F(AccountsTest, InitMakesAPrivateFolderWhoseCertificateNamesTheHostAndWhoseAdministratorSignsIn) {
-  struct stat folder{}, key{};
+  struct stat folder {
+  }, key{};
   ASSERT_EQ(stat(mFolder.c_str(), &folder), 0);
   ASSERT_EQ(stat((mFolder / "key.pem").c_str(), &key), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
   EXPECT_EQ(key.st_mode & 0777, 0600u);
-  const std::string names = Vantor::Testing::RunTool("openssl x509 -noout -ext subjectAltName -in " +
-                                                     GetCertificate().string());
+  const std::string names =
+      Vantor::Testing::RunTool("openssl x509 -noout -ext subjectAltName -in " + GetCertificate().string());
   for (const char* name : {"DNS:kerf-test.local", "DNS:localhost", "IP Address:127.0.0.1"})
     EXPECT_NE(names.find(name), std::string::npos) << names;
   // A second init would throw the first server's accounts away.
@@ -202,10 +203,10 @@ TEST_F(AccountsTest, TheLogSaysWhoDidWhatAndNeverAPasswordOrAToken) {
   // Its connection closed, the server stops at once.
   server.Stop();
   const std::string log = server.GetLog();
-  for (const char* said : {"account 1 admin@example.com from 127.0.0.1: signed in",
-                           "a sign-in as admin@example.com from 127.0.0.1 failed",
-                           "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision 1",
-                           "account 1 admin@example.com from 127.0.0.1: signed out"})
+  for (const char* said :
+       {"account 1 admin@example.com from 127.0.0.1: signed in", "a sign-in as admin@example.com from 127.0.0.1 failed",
+        "account 1 admin@example.com from 127.0.0.1: Write Kerf/0a0b0c01 of 1 actions stored as revision 1",
+        "account 1 admin@example.com from 127.0.0.1: signed out"})
     EXPECT_NE(log.find(said), std::string::npos) << said << " in\n" << log;
   std::string hex;
   for (const unsigned char byte : token) {

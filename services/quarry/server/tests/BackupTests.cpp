@@ -29,8 +29,9 @@ class BackupTest : public ServerFolderTest {
   }
   /// Adds record i; whether the server stored it.
   static bool Add(Client& client, const std::string& token, unsigned int i) {
-    return client.Batch(token, "Kerf", {{kWrite, AddRecord(kRepository, {{kMetaData, "meta " + std::to_string(i)},
-                                                                        {kContent, ContentOf(i)}})}})
+    return client
+        .Batch(token, "Kerf",
+               {{kWrite, AddRecord(kRepository, {{kMetaData, "meta " + std::to_string(i)}, {kContent, ContentOf(i)}})}})
         .AnswerOf(1)
         .has_value();
   }
@@ -38,7 +39,8 @@ class BackupTest : public ServerFolderTest {
   static std::vector<std::vector<std::string>> Read(Client& client, const std::string& token, unsigned int count) {
     std::vector<std::uint32_t> ids;
     for (std::uint32_t id = 1; id <= count; ++id) ids.push_back(id);
-    const Reply reply = client.Batch(token, "Kerf", {{kGetChunks, GetChunksOf(kRepository, {kMetaData, kContent}, ids)}});
+    const Reply reply =
+        client.Batch(token, "Kerf", {{kGetChunks, GetChunksOf(kRepository, {kMetaData, kContent}, ids)}});
     const std::optional<ReplyChunk> answer = reply.AnswerOf(1);
     return answer ? ChunkValues(answer->bytes) : std::vector<std::vector<std::string>>();
   }
@@ -67,7 +69,8 @@ TEST_F(BackupTest, ABackupMadeWhileWritesGoOnRestoresEveryRecordItHeld) {
     writer.join();
     ASSERT_EQ(backup.status, 0) << backup.output;
     // Changes after the backup, which the restore undoes.
-    ASSERT_TRUE(client.Batch(token, "Kerf", {{kWrite, ChangeRecord(kRepository, 1, {{kContent, "changed"}})}}).AnswerOf(1));
+    ASSERT_TRUE(
+        client.Batch(token, "Kerf", {{kWrite, ChangeRecord(kRepository, 1, {{kContent, "changed"}})}}).AnswerOf(1));
     ASSERT_TRUE(Add(client, token, ++written));
     // A restore under a serving server would change the store beneath it.
     const Ran refused = Command("restore " + mFolder.string() + " " + file);

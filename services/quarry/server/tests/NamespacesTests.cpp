@@ -40,7 +40,8 @@ std::string AskSchema(std::uint32_t repository) {
   Vantor::Data::Dynamic none;
   Vantor::Array<unsigned char> packed;
   Vantor::File::ibinary.OnPack(none, packed);
-  return Text("Schema") + Le32(repository) + std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
+  return Text("Schema") + Le32(repository) +
+         std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
 }
 
 /// A custom call creating a product named name in the repository of key.
@@ -79,12 +80,12 @@ class NamespacesTest : public ServerFolderTest {
     mOther = mClient->SignIn("other@example.com", "other-password");
     ASSERT_FALSE(mKeeper.empty());
     ASSERT_FALSE(mOther.empty());
-    const Reply written = mClient->Batch(
-        mKeeper, "Kerf",
-        {{kWrite, AddRecord(kRepository, {{kMetaData, kSecretMetadata}, {kContent, kSecretChunk}})},
-         {kDrive, DrivePayload(kRepository, kWrite, "folder", "name",
-                               Le32(sizeof kSecretFile - 1) + std::string(20, '\0') + kSecretFile)},
-         {kDrive, DrivePayload(kRepository, 0xB4E204B8u, "folder", "name")}});
+    const Reply written =
+        mClient->Batch(mKeeper, "Kerf",
+                       {{kWrite, AddRecord(kRepository, {{kMetaData, kSecretMetadata}, {kContent, kSecretChunk}})},
+                        {kDrive, DrivePayload(kRepository, kWrite, "folder", "name",
+                                              Le32(sizeof kSecretFile - 1) + std::string(20, '\0') + kSecretFile)},
+                        {kDrive, DrivePayload(kRepository, 0xB4E204B8u, "folder", "name")}});
     ASSERT_TRUE(written.AnswerOf(1) && written.AnswerOf(2)) << written.Error();
     const std::optional<ReplyChunk> url = written.AnswerOf(3);
     ASSERT_TRUE(url);
@@ -99,12 +100,11 @@ class NamespacesTest : public ServerFolderTest {
   /// Everything Kerf's repository shows its keeper: its schema, its events
   /// from revision 0, record 1's chunks and the drive file.
   std::vector<std::string> KerfState() {
-    const Reply reply =
-        mClient->Batch(mKeeper, "Kerf",
-                       {{kAdminRequest, AskSchema(kRepository)},
-                        {kSynchronise, SynchroniseFrom0(kRepository, {kMetaData, kContent})},
-                        {kGetChunks, GetChunksOf(kRepository, {kMetaData, kContent}, {1})},
-                        {kDrive, DrivePayload(kRepository, 0x7C8BC121u, "folder", "name")}});
+    const Reply reply = mClient->Batch(mKeeper, "Kerf",
+                                       {{kAdminRequest, AskSchema(kRepository)},
+                                        {kSynchronise, SynchroniseFrom0(kRepository, {kMetaData, kContent})},
+                                        {kGetChunks, GetChunksOf(kRepository, {kMetaData, kContent}, {1})},
+                                        {kDrive, DrivePayload(kRepository, 0x7C8BC121u, "folder", "name")}});
     std::vector<std::string> state;
     for (std::uint32_t number = 1; number <= 4; ++number) {
       const std::optional<ReplyChunk> answer = reply.AnswerOf(number);

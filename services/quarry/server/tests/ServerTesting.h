@@ -76,9 +76,8 @@ inline Ran RunServerCommand(const std::string& arguments, const std::string& inp
   const std::filesystem::path in = scratch / "input";
   std::ofstream(in, std::ios::binary) << input;
   Ran ran;
-  ran.output = Vantor::Testing::CommandOutput(std::string(QUARRY_SERVER_PROGRAM) + " " + arguments + " < " +
-                                                  in.string() + " 2>&1",
-                                              &ran.status);
+  ran.output = Vantor::Testing::CommandOutput(
+      std::string(QUARRY_SERVER_PROGRAM) + " " + arguments + " < " + in.string() + " 2>&1", &ran.status);
   return ran;
 }
 
@@ -89,8 +88,7 @@ class RunningServer {
   RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {}) : mFolder(folder) {
     const std::filesystem::path portFile = folder / "port";
     std::filesystem::remove(portFile);
-    std::vector<std::string> arguments{QUARRY_SERVER_PROGRAM, "run", folder.string(), "--port-file",
-                                       portFile.string()};
+    std::vector<std::string> arguments{QUARRY_SERVER_PROGRAM, "run", folder.string(), "--port-file", portFile.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -210,7 +208,8 @@ inline std::string ToString(const std::basic_string<unsigned char>& bytes) {
 }
 
 /// A POST body: the envelope with token and chunks.
-inline std::string Envelope(const std::string& token, const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
+inline std::string Envelope(const std::string& token,
+                            const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
   Writer body;
   body.U32(kWebApi);
   body.U32(0);
@@ -242,7 +241,8 @@ inline std::string BatchBody(const std::string& token, const std::string& space,
 inline std::string Credentials(const std::string& email, const std::string& password) {
   using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
   Vantor::Data::Dynamic record;
-  for (const auto& [key, text] : {std::pair<std::uint32_t, const std::string*>{kUserName, &email}, {kPassword, &password}}) {
+  for (const auto& [key, text] :
+       {std::pair<std::uint32_t, const std::string*>{kUserName, &email}, {kPassword, &password}}) {
     Vantor::Array<unsigned char> bytes;
     for (const char c : *text) bytes.Append(static_cast<unsigned char>(c));
     Setter::Set(record, Vantor::Key32(key), bytes);
@@ -305,7 +305,8 @@ inline constexpr std::uint32_t kDrive = 0x0D0DD3DFu;
 inline constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
 /// A Write payload adding one record of fields.
-inline std::string AddRecord(std::uint32_t repository, const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+inline std::string AddRecord(std::uint32_t repository,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
   Writer payload;
   payload.U32(repository);
   payload.U8(kAdd);

@@ -52,14 +52,12 @@ TEST_F(SignInLimitTest, AnAddressAndAnAccountAreEachClosedByTheirOwnFailures) {
     bool closed;
   };
   const Case cases[] = {
-      {"10.0.0.1", "a@example.com", true},
-      {"10.0.0.1", "b@example.com", true},   // the address guesses another account
-      {"10.0.0.2", "a@example.com", true},   // another address guesses the account
-      {"10.0.0.2", "A@Example.COM", true},   // the same address typed otherwise
-      {"10.0.0.2", "b@example.com", false},  // neither
+      {"10.0.0.1", "a@example.com", true},  {"10.0.0.1", "b@example.com", true},  // the address guesses another account
+      {"10.0.0.2", "a@example.com", true},                                        // another address guesses the account
+      {"10.0.0.2", "A@Example.COM", true},                                        // the same address typed otherwise
+      {"10.0.0.2", "b@example.com", false},                                       // neither
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Closed(c.address, c.email) > 0ms, c.closed) << c.address << " " << c.email;
+  for (const Case& c : cases) EXPECT_EQ(Closed(c.address, c.email) > 0ms, c.closed) << c.address << " " << c.email;
 }
 
 TEST_F(SignInLimitTest, ASuccessClearsAndOldFailuresAreForgotten) {

@@ -23,8 +23,8 @@ TEST_F(SignInTest, GuessesPastTheFreeOnesCloseTheAddressUntilTheDelayHasPassed) 
     EXPECT_EQ(why, "Wrong e-mail address or password") << "guess " << guess;
   }
   // The address is closed now, for the right password and for another account too.
-  for (const auto& [email, password] : {std::pair<const char*, const char*>{kAdmin, kAdminPassword},
-                                        {"user@example.com", "user-password"}}) {
+  for (const auto& [email, password] :
+       {std::pair<const char*, const char*>{kAdmin, kAdminPassword}, {"user@example.com", "user-password"}}) {
     std::string why;
     EXPECT_TRUE(client.SignIn(email, password, &why).empty()) << email;
     EXPECT_EQ(why.rfind("Too many failed sign-ins: try again in ", 0), 0u) << email << ": " << why;
