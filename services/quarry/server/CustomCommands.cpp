@@ -7,15 +7,22 @@
 // | command                   | fields                                | level | what it does           |
 // |---------------------------|---------------------------------------|-------|------------------------|
 // | CreateProduct 0x435BA13A  | db (the repository key, 4 bytes LE),  | 2     | adds a product record: |
-// |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent and |
-// |                           | kVolume                               |       | a new kProductID       |
+// |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent, a  |
+// |                           | kVolume                               |       | new kProductID, and    |
+// |                           |                                       |       | kMetaData of kName,    |
+// |                           |                                       |       | kVolume, kProductID    |
+//
+// The kMetaData chunk is the record the clients' tables show (a record of
+// byte arrays in the binary property-set format): without it the product
+// reached the server but no client's product list.
 //
 // A call names no namespace: CreateProduct goes to the one repository of
 // its key whose "admin" list names the caller; with none the call is not
 // allowed, with more it is refused as ambiguous.
 //
 // The new product id is one above the highest kProductID of 4 bytes the
-// repository's write logs hold (1 for the first).
+// repository's write logs hold, as a field or inside a kMetaData record (1
+// for the first).
 
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
@@ -25,6 +32,7 @@
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +51,7 @@ constexpr std::uint32_t kVolume = 0xD89083DDu;
 constexpr std::uint32_t kProductID = 0xE0925153u;
 constexpr std::uint32_t kMsg = 0x0B8891CCu;
 constexpr std::uint32_t kStatus = 0x1C8A8D49u;
+constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
 std::string ValueOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
   const auto* entry = BytesSetter::Find(record, BytesSetter::AddressOf(Vantor::Key32(key)));
@@ -69,6 +78,22 @@ std::string CustomReply(bool done, std::string_view msg) {
   return MakeReply(0, 1, chunks.Get());
 }
 
+/// The kProductID of 4 bytes field holds, directly or as a kMetaData record's field; 0 for none.
+std::uint32_t ProductIDOf(const Field& field) {
+  std::string value;
+  if (field.key == kProductID) {
+    value.assign(reinterpret_cast<const char*>(field.value.data()), field.value.size());
+  } else if (field.key == kMetaData) {
+    Vantor::Data::Dynamic record;
+    if (Vantor::File::ibinary.OnUnpack({field.value.data(), static_cast<unsigned int>(field.value.size())}, record,
+                                       Vantor::File::ErrorHandler()))
+      value = ValueOf(record, kProductID);
+  }
+  std::uint32_t id = 0;
+  if (value.size() == sizeof id) std::memcpy(&id, value.data(), sizeof id);
+  return id;
+}
+
 /// One above the highest 4-byte kProductID in logs.
 std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::string>>& logs) {
   std::uint32_t highest = 0;
@@ -76,14 +101,20 @@ std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::stri
     std::vector<Action> actions;
     if (!ReadEvents(AsBytes(log), actions)) continue;
     for (const Action& action : actions)
-      for (const Field& field : action.fields) {
-        if (field.key != kProductID || field.value.size() != 4) continue;
-        std::uint32_t id = 0;
-        std::memcpy(&id, field.value.data(), sizeof id);
-        if (id > highest) highest = id;
-      }
+      for (const Field& field : action.fields) highest = std::max(highest, ProductIDOf(field));
   }
   return highest + 1;
+}
+
+/// The metadata record of a product: its name, volume and id as the product table's columns hold them.
+std::string ProductMetaData(const std::string& name, const std::string& volume, const std::string& id) {
+  Vantor::Data::Dynamic record;
+  BytesSetter::Set(record, Vantor::Key32(kName), ArrayOf(name));
+  if (!volume.empty()) BytesSetter::Set(record, Vantor::Key32(kVolume), ArrayOf(volume));
+  BytesSetter::Set(record, Vantor::Key32(kProductID), ArrayOf(id));
+  Vantor::Array<unsigned char> packed;
+  Vantor::File::ibinary.OnPack(record, packed);
+  return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
 }
 
 }  // namespace
@@ -120,18 +151,20 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
 
   const std::string volume = ValueOf(record, kVolume);
   std::uint32_t productID = 0;
-  std::string id;
+  std::string id, metadata;
   // The id is counted from the logs in the writer's turn: two calls at once get two ids.
   const auto make = [&]() {
     productID = NextProductID(mStore.GetEvents(spaces[0], repository));
     id.assign(reinterpret_cast<const char*>(&productID), sizeof productID);
+    metadata = ProductMetaData(name, volume, id);
     Action add;
     add.code = kAdd;
     for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
                                      {kVolume, &volume},
                                      {kProductID, &id},
                                      {kDatabaseField, &database},
-                                     {kSchemaCode, &code}})
+                                     {kSchemaCode, &code},
+                                     {kMetaData, &metadata}})
       add.fields.push_back(Field{key, AsBytes(*value)});
     return std::vector<Action>{add};
   };
