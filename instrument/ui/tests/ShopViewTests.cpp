@@ -279,7 +279,7 @@ class ShopDownloadTest : public ShopViewTest {
     sServer = nullptr;
   }
   void SetUp() override {
-    fooURL = "https://" + sServer->GetHost() + "/nimbus/" + Quarry::Testing::kSpace + "/" + kPackChunk + "/Foo.sndpak";
+    fooURL = "https://" + sServer->GetHost() + "/chunks/" + Quarry::Testing::kSpace + "/" + kPackChunk + "/Foo.sndpak";
     ShopViewTest::SetUp();
     ASSERT_GT(sPack.size(), 100u) << "the pack was built";
     ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";

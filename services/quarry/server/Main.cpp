@@ -9,8 +9,10 @@
 // Listens on ADDRESS (127.0.0.1 unless told; "0.0.0.0" or "::" for every
 // interface) at PORT (kDefaultPort; 0 for a free one, whose number goes into
 // the port file once the server is ready). POSTs to any path are web-API
-// bodies (Service); GETs of "/nimbus/<namespace>/<db>/<record>/<chunk>"
-// serve stored chunks, and those of "/drive/<id>" drive files. Requests run
+// bodies (Service); GETs of "/nimbus/<db>/<record>/<chunk>" serve stored
+// chunks of the "Nimbus" namespace, those of
+// "/chunks/<namespace>/<db>/<record>/<chunk>" chunks of any, and those of
+// "/drive/<id>" drive files. Requests run
 // in parallel, each worker thread on a store connection of its own. Runs
 // until SIGTERM or SIGINT.
 

@@ -231,17 +231,27 @@ bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const 
 }
 
 std::optional<std::string> Service::GetChunk(std::string_view path) {
-  constexpr std::string_view kPrefix = "/nimbus/";
-  if (path.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  const std::vector<std::string_view> parts = Segments(path.substr(kPrefix.size()));
+  constexpr std::string_view kContentPrefix = "/nimbus/", kAnyPrefix = "/chunks/";
+  std::vector<std::string_view> parts;
+  std::string space;
+  if (path.substr(0, kContentPrefix.size()) == kContentPrefix) {
+    space = kContentSpace;
+    parts = Segments(path.substr(kContentPrefix.size()));
+  } else if (path.substr(0, kAnyPrefix.size()) == kAnyPrefix) {
+    parts = Segments(path.substr(kAnyPrefix.size()));
+    if (parts.empty() || parts[0].empty()) return std::nullopt;
+    space = parts[0];
+    parts.erase(parts.begin());
+  } else {
+    return std::nullopt;
+  }
   // A name may follow the chunk's own as a last segment, for the file a
   // download makes; the chunk alone is looked up.
-  if (parts.size() == 5 && (parts[4].empty() || parts[4] == "." || parts[4] == "..")) return std::nullopt;
-  if ((parts.size() != 4 && parts.size() != 5) || parts[0].empty()) return std::nullopt;
-  const std::string space(parts[0]);
-  const std::optional<std::uint32_t> repository = KeyOfName(parts[1]);
-  const std::optional<std::uint32_t> record = KeyOfName(parts[2]);
-  const std::optional<std::uint32_t> chunk = KeyOfName(parts[3]);
+  if (parts.size() == 4 && (parts[3].empty() || parts[3] == "." || parts[3] == "..")) return std::nullopt;
+  if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
+  const std::optional<std::uint32_t> repository = KeyOfName(parts[0]);
+  const std::optional<std::uint32_t> record = KeyOfName(parts[1]);
+  const std::optional<std::uint32_t> chunk = KeyOfName(parts[2]);
   if (!repository || !record || !chunk) return std::nullopt;
   // Chunks of a repository whose readers are listed need a sign-in a GET cannot carry.
   const std::optional<std::string> schema = mStore.FindRepository(space, *repository);

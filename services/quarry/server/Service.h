@@ -56,8 +56,10 @@ class Service {
 
   /// The reply body to a POST body.
   std::string Answer(Bytes body);
-  /// The stored chunk of a GET of "/nimbus/<namespace>/<db>/<record>/<chunk>",
-  /// the last three eight lower-case hexadecimal digits; nothing for any
+  /// The stored chunk of a GET of "/nimbus/<db>/<record>/<chunk>", a chunk
+  /// of the namespace kContentSpace (the path the content client's previews
+  /// and downloads ask for), or of "/chunks/<namespace>/<db>/<record>/<chunk>",
+  /// db, record and chunk eight lower-case hexadecimal digits; nothing for any
   /// other path, an unknown chunk, or one of a repository whose "read" list
   /// is not open. A file name may follow as a last segment.
   std::optional<std::string> GetChunk(std::string_view path);
@@ -72,6 +74,8 @@ class Service {
   /// could not be read or stored.
   bool Seed(const std::string& folder);
 
+  /// The namespace of the content client, whose chunks "/nimbus/" paths name.
+  static constexpr std::string_view kContentSpace = "Nimbus";
   static constexpr std::string_view kAccessDenied = "Access Denied";
   static constexpr std::string_view kMalformed = "Malformed Request";
   static constexpr std::string_view kNotAllowed = "Not Allowed";

@@ -45,7 +45,7 @@ inline constexpr std::uint32_t kR2 = 0x0A0B0C02u;
 inline constexpr std::string_view kR1Schema = R"(<Schema><Properties title="R1"/><Structure/></Schema>)";
 inline constexpr std::string_view kR2Schema =
     R"(<Schema><Properties title="R2" write="34" admin="9"/><Structure/></Schema>)";
-/// The seeded chunk's path below "nimbus/": a chunk of R1 in kSpace.
+/// The seeded chunk's path below "chunks/": a chunk of R1 in kSpace.
 inline constexpr char kChunkPath[] = "Kerf/010c0b0a/55667788/99aabbcc";
 
 inline std::string HexName(std::uint32_t key) {
@@ -66,7 +66,7 @@ inline std::string ReadText(const std::string& path) {
 /// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
 /// database, seeded with the accounts 34, 56 and 9, R1, R2, the further
 /// repositories given (key, schema; in namespace space), one chunk and the
-/// further chunks given (path below "nimbus/<space>/", bytes). Stopped and
+/// further chunks given (path below "chunks/<space>/", bytes). Stopped and
 /// its folder removed when the object ends.
 /// Ticks the main timer until done says so, for up to ten seconds; whether it did.
 template <class Done>

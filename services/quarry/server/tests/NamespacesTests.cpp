@@ -184,17 +184,25 @@ TEST_F(NamespacesTest, AGetOfAnotherNamespaceNeverServesTheRepositoryOfTheSameKe
   mKept = KerfState();
   const Reply added = mClient->Batch(mOther, "Other", {{kWrite, AddRecord(kRepository, {{kContent, "other-value"}})}});
   ASSERT_TRUE(added.AnswerOf(1)) << added.Error();
+  // The content client's namespace, whose chunks "/nimbus/" paths name, with the key a third time.
+  AddRepository("Nimbus", kKey, kOpenSchema);
+  const Reply nimbus = mClient->Batch(mOther, "Nimbus", {{kWrite, AddRecord(kRepository, {{kContent, "content"}})}});
+  ASSERT_TRUE(nimbus.AnswerOf(1)) << nimbus.Error();
   struct Case {
     std::string path;
     int status;
     std::string body;
   };
   const Case cases[] = {
-      {"/nimbus/Kerf" + record + content, 404, ""},
-      {"/nimbus/Kerf" + record + content + "/Kept.kf", 404, ""},
-      {"/nimbus/Other" + record + content, 200, "other-value"},
-      {"/nimbus/Other" + record + NameOfKey(kMetaData), 404, ""},
-      {"/nimbus" + record + content, 404, ""},
+      {"/chunks/Kerf" + record + content, 404, ""},
+      {"/chunks/Kerf" + record + content + "/Kept.kf", 404, ""},
+      {"/chunks/Other" + record + content, 200, "other-value"},
+      {"/chunks/Other" + record + NameOfKey(kMetaData), 404, ""},
+      {"/chunks" + record + content, 404, ""},
+      // The content client's path names its own namespace.
+      {"/nimbus" + record + content, 200, "content"},
+      {"/nimbus" + record + content + "/Open.kf", 200, "content"},
+      {"/chunks/Nimbus" + record + content, 200, "content"},
       {"/drive/" + mFileID, 404, ""},
   };
   for (const Case& c : cases) {

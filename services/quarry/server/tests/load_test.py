@@ -34,7 +34,8 @@ EVENTS_BLOCK, CACHE_BLOCK, SCHEMA_BLOCK = 0xB163893A, 0x0CF24D99, 0xD0B56E56
 METADATA, CONTENT = 0x881F19A6, 0x11111111
 # A property set's magic in the framework's binary format: the sign-in's credentials.
 PROPERTY_SET = 0x2B9008EC
-SPACE = b"Kerf"
+# The content client's namespace, whose chunks the GETs of "/nimbus/" paths reach.
+SPACE = b"Nimbus"
 REPOSITORY = 0x010C0B0A
 REPOSITORY_NAME = REPOSITORY.to_bytes(4, "little").hex()
 ADMIN, ADMIN_PASSWORD = "admin@example.com", "load-test-password"
@@ -163,7 +164,7 @@ def synchronised(data):
 
 
 class Server:
-    """quarry-server in a folder of its own made by its init, the repository Kerf/010c0b0a written by the
+    """quarry-server in a folder of its own made by its init, the repository Nimbus/010c0b0a written by the
     administrator and read by all, served on 127.0.0.1 at a free port. close() ends it."""
 
     def __init__(self, program, threads):
@@ -174,7 +175,7 @@ class Server:
         schema = os.path.join(self.folder, "schema.xml")
         with open(schema, "w") as file:
             file.write('<Schema><Properties name="Load" write="1"/><Structure/></Schema>')
-        self.run(["repository", "add", served, "Kerf", REPOSITORY_NAME, schema])
+        self.run(["repository", "add", served, SPACE.decode(), REPOSITORY_NAME, schema])
         self.certificate = os.path.join(served, "certificate.pem")
         port_file = os.path.join(self.folder, "port")
         self.log = open(os.path.join(self.folder, "server.log"), "w+")
@@ -260,7 +261,7 @@ class LoadClient(threading.Thread):
                     raise RuntimeError("record %d's chunk is not as written" % record)
             return
         record = picked[0][1]
-        path = "/nimbus/Kerf/%s/%s/%s" % (REPOSITORY_NAME, record.to_bytes(4, "little").hex(),
+        path = "/nimbus/%s/%s/%s" % (REPOSITORY_NAME, record.to_bytes(4, "little").hex(),
                                           CONTENT.to_bytes(4, "little").hex())
         self.connection.request("GET", path)
         response = self.connection.getresponse()
