@@ -7,8 +7,9 @@
 //   quarry-server init | account | repository | grant | revoke | backup | restore ... (Commands.h)
 //
 // Listens on ADDRESS (127.0.0.1 unless told; "0.0.0.0" or "::" for every
-// interface) at PORT (kDefaultPort; 0 for a free one, whose number goes into
-// the port file once the server is ready). POSTs to any path are web-API
+// interface) at PORT (kDefaultPort, or with a port file and no port a free
+// one; 0 for a free one too). The port file gets the port's number once the
+// server is ready. POSTs to any path are web-API
 // bodies (Service); GETs of "/nimbus/<db>/<record>/<chunk>" serve stored
 // chunks of the "Nimbus" namespace, those of
 // "/chunks/<namespace>/<db>/<record>/<chunk>" chunks of any, and those of
@@ -223,8 +224,9 @@ int Serve(const Serving& serving) {
   return 0;
 }
 
-/// Reads "ADDRESS", "ADDRESS:PORT" or "[IPv6]:PORT" into serving.
-bool ParseListen(const std::string& text, Serving& serving) {
+/// Reads "ADDRESS", "ADDRESS:PORT" or "[IPv6]:PORT" into serving; portGiven
+/// tells whether the text named a port.
+bool ParseListen(const std::string& text, Serving& serving, bool& portGiven) {
   std::string host = text, port;
   if (!text.empty() && text[0] == '[') {
     const std::size_t close = text.find(']');
@@ -245,6 +247,7 @@ bool ParseListen(const std::string& text, Serving& serving) {
   const long number = std::strtol(port.c_str(), &end, 10);
   if (*end != '\0' || number < 0 || number > 65535) return false;
   serving.port = static_cast<int>(number);
+  portGiven = true;
   return true;
 }
 
@@ -265,13 +268,15 @@ bool ParseOptions(std::map<std::string, std::string>& options, Serving& serving)
     return false;
   serving.tokenLifetime = lifetime;
   serving.threads = static_cast<int>(threads);
+  bool portGiven = false;
   if (const auto found = options.find("--listen"); found != options.end()) {
-    if (!ParseListen(found->second, serving)) return false;
+    if (!ParseListen(found->second, serving, portGiven)) return false;
     options.erase(found);
   }
+  // A port file without a port named takes a free one.
   if (const auto found = options.find("--port-file"); found != options.end()) {
     serving.portFile = found->second;
-    serving.port = 0;
+    if (!portGiven) serving.port = 0;
     options.erase(found);
   }
   return true;
