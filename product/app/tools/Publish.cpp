@@ -164,8 +164,8 @@ bool AddProduct(Database& products, const std::string& name) {
   Vantor::Data::Dynamic record;
   using Quarry::DataType;
   Quarry::SetMetaData(record, DataType::kCString, Plexa::Nimbus::kName, text, false);
-  Quarry::SetMetaData(record, DataType::kCString, Plexa::Nimbus::kVolume,
-                      Plexa::Nimbus::GetVolumeText(text).GetView(), false);
+  Quarry::SetMetaData(record, DataType::kCString, Plexa::Nimbus::kVolume, Plexa::Nimbus::GetVolumeText(text).GetView(),
+                      false);
   Quarry::SetMetaData(record, DataType::kUInt32, Plexa::Nimbus::kProductID, id, false);
   Quarry::SetMetaData(record, DataType::kArrayUInt32, Plexa::Nimbus::kRelevance,
                       Vantor::ArrayViewOfType<const std::uint32_t>(offered, 1), false);
@@ -311,8 +311,9 @@ int Publish(const Options& options) {
   ORV::Database::Table& table = content->GetTable();
   for (unsigned int index = 0; index < table.GetRecordCount(); ++index)
     stored += std::count(names.begin(), names.end(), FieldOf(table.GetRecord(index), Plexa::Nimbus::kName));
-  if (stored < names.size()) return Fail("the content repository holds " + std::to_string(stored) + " of the " +
-                                         std::to_string(names.size()) + " records");
+  if (stored < names.size())
+    return Fail("the content repository holds " + std::to_string(stored) + " of the " + std::to_string(names.size()) +
+                " records");
   std::printf("Published %zu records of %s into the content repository:", names.size(), options.product.c_str());
   for (const std::string& name : names) std::printf(" %s", name.c_str());
   std::printf("\n");
@@ -333,9 +334,8 @@ int main(int argc, char** argv) {
   Kerf::Start();
   int status = 0;
   {
-    const Vantor::Reference<ORV::Library> shell(
-        &ORV::Library::Aquire(Kerf::Engine::kClass.GetRoot().GetID(), Vantor::WStringView(L"Orvane", 6),
-                              Kerf::Engine::kClass.GetName()));
+    const Vantor::Reference<ORV::Library> shell(&ORV::Library::Aquire(
+        Kerf::Engine::kClass.GetRoot().GetID(), Vantor::WStringView(L"Orvane", 6), Kerf::Engine::kClass.GetName()));
     // The instrument's services, as an instance starts them: the network and
     // sample libraries, the record store session with the "Nimbus" namespace.
     const Vantor::Reference<Plexa::GlobalImpl> instrument(&Plexa::GlobalImpl::Aquire());
