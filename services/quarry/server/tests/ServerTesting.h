@@ -304,18 +304,23 @@ inline constexpr std::uint32_t kCompileCaches = 0x6E6016F5u;
 inline constexpr std::uint32_t kDrive = 0x0D0DD3DFu;
 inline constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
-/// A Write payload adding one record of fields.
-inline std::string AddRecord(std::uint32_t repository,
-                             const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
-  Writer payload;
-  payload.U32(repository);
-  payload.U8(kAdd);
+/// Appends an action's fields: their count, then each key, size and value.
+inline void AppendFields(Writer& payload, const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
   payload.U8(static_cast<std::uint8_t>(fields.size()));
   for (const auto& [key, value] : fields) {
     payload.U32(key);
     payload.U32(static_cast<std::uint32_t>(value.size()));
     payload.Append(std::string_view(value));
   }
+}
+
+/// A Write payload adding one record of fields.
+inline std::string AddRecord(std::uint32_t repository,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  Writer payload;
+  payload.U32(repository);
+  payload.U8(kAdd);
+  AppendFields(payload, fields);
   return ToString(payload.Get());
 }
 
@@ -326,12 +331,7 @@ inline std::string ChangeRecord(std::uint32_t repository, std::uint32_t record,
   payload.U32(repository);
   payload.U8(kChange);
   payload.U32(record);
-  payload.U8(static_cast<std::uint8_t>(fields.size()));
-  for (const auto& [key, value] : fields) {
-    payload.U32(key);
-    payload.U32(static_cast<std::uint32_t>(value.size()));
-    payload.Append(std::string_view(value));
-  }
+  AppendFields(payload, fields);
   return ToString(payload.Get());
 }
 
