@@ -68,10 +68,12 @@ inline std::string ReadText(const std::string& path) {
 /// repositories given (key, schema; in namespace space), one chunk and the
 /// further chunks given (path below "chunks/<space>/", bytes). Stopped and
 /// its folder removed when the object ends.
-/// Ticks the main timer until done says so, for up to ten seconds; whether it did.
+/// Ticks the main timer until done says so, for up to a minute (a batch of
+/// the server's largest body takes tens of seconds under ThreadSanitizer on
+/// a busy machine); whether it did.
 template <class Done>
 bool TickMainTimerUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     Vantor::System::TickMainTimer();
