@@ -2,6 +2,7 @@
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/Store.h"
 #include "services/quarry/server/WriteLog.h"
+#include "services/quarry/server/tests/ServerTesting.h"
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/Library.h"
@@ -46,23 +47,7 @@ Vantor::Array<unsigned char> ArrayOf(const std::string& text) {
 
 /// A custom-call body with the token in the envelope and command over fields.
 std::string Call(const std::string& token, std::uint32_t command, const std::map<std::uint32_t, std::string>& fields) {
-  Vantor::Data::Dynamic record;
-  for (const auto& [key, value] : fields) BytesSetter::Set(record, Vantor::Key32(key), ArrayOf(value));
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  Writer custom;
-  custom.U32(0);
-  custom.U32(command);
-  custom.Append(Bytes(packed.GetData(), packed.GetSize()));
-  Writer body;
-  body.U32(kWebApi);
-  body.U32(0);
-  body.U32(kRequest);
-  body.U32(0);
-  body.Text(token);
-  body.U32(1);
-  body.AddChunk(kCustom, custom.Get());
-  return std::string(reinterpret_cast<const char*>(body.Get().data()), body.Get().size());
+  return Testing::CustomCall(token, command, {fields.begin(), fields.end()});
 }
 
 struct Answer {
@@ -94,7 +79,8 @@ Answer Read(const std::string& reply) {
 class CustomCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store.PutRepository("Kerf", kProducts, R"(<Schema><Properties title="P" write="34" admin="9"/></Schema>)"));
+    ASSERT_TRUE(
+        store.PutRepository("Kerf", kProducts, R"(<Schema><Properties title="P" write="34" admin="9"/></Schema>)"));
     adminToken = store.NewToken(9);
     writerToken = store.NewToken(34);
   }

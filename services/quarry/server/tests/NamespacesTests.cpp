@@ -46,23 +46,9 @@ std::string AskSchema(std::uint32_t repository) {
 
 /// A custom call creating a product named name in the repository of key.
 std::string CreateProduct(const std::string& token, std::uint32_t repository, const std::string& name) {
-  using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
-  Vantor::Data::Dynamic record;
-  for (const auto& [key, value] : {std::pair<std::uint32_t, std::string>{0x0059778Bu, Le32(repository)},
-                                   {0xC8AD3A60u, "pk"},
-                                   {0x7C898026u, name},
-                                   {0xD89083DDu, "8b5c880b"}}) {
-    Vantor::Array<unsigned char> bytes;
-    for (const char c : value) bytes.Append(static_cast<unsigned char>(c));
-    Setter::Set(record, Vantor::Key32(key), bytes);
-  }
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  Writer custom;
-  custom.U32(0);
-  custom.U32(kCreateProduct);
-  custom.Append(Bytes(packed.GetData(), packed.GetSize()));
-  return Envelope(token, {{kCustom, ToString(custom.Get())}});
+  return CustomCall(
+      token, kCreateProduct,
+      {{0x0059778Bu, Le32(repository)}, {0xC8AD3A60u, "pk"}, {0x7C898026u, name}, {0xD89083DDu, "8b5c880b"}});
 }
 
 class NamespacesTest : public ServerFolderTest {

@@ -237,19 +237,32 @@ inline std::string BatchBody(const std::string& token, const std::string& space,
   return Envelope(token, chunks);
 }
 
-/// The sign-in chunk's credentials, packed as the service client packs them.
-inline std::string Credentials(const std::string& email, const std::string& password) {
+/// Text fields packed as a record, as the service client packs its requests' records.
+inline std::string PackedFields(const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
   using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
   Vantor::Data::Dynamic record;
-  for (const auto& [key, text] :
-       {std::pair<std::uint32_t, const std::string*>{kUserName, &email}, {kPassword, &password}}) {
+  for (const auto& [key, text] : fields) {
     Vantor::Array<unsigned char> bytes;
-    for (const char c : *text) bytes.Append(static_cast<unsigned char>(c));
+    for (const char c : text) bytes.Append(static_cast<unsigned char>(c));
     Setter::Set(record, Vantor::Key32(key), bytes);
   }
   Vantor::Array<unsigned char> packed;
   Vantor::File::ibinary.OnPack(record, packed);
   return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
+}
+
+/// The sign-in chunk's credentials.
+inline std::string Credentials(const std::string& email, const std::string& password) {
+  return PackedFields({{kUserName, email}, {kPassword, password}});
+}
+
+/// A custom call's POST body: command over its text fields, in the envelope with token.
+inline std::string CustomCall(const std::string& token, std::uint32_t command,
+                              const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  Writer custom;
+  custom.U32(0);
+  custom.U32(command);
+  return Envelope(token, {{kCustom, ToString(custom.Get()) + PackedFields(fields)}});
 }
 
 /// A client of the server at port with certificate trusted, its connection kept alive.
