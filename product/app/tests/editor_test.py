@@ -12,6 +12,7 @@ programs scripts/serve runs).
 import fcntl
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -859,18 +860,43 @@ RECORD_ROW, RECORD_COUNT, SEARCH_TEXT = (slice(106, 124), slice(0, 200)), (slice
     (slice(82, 99), slice(26, 190))
 
 
-class EditorServe(StoreSignIn, EditorTest):
-    """A new user's content server: scripts/serve in a fresh folder, and Kerf signed in to it through the pane's
-    Login, the factory content listed, searched, auditioned and opened."""
+class Served(StoreSignIn, EditorTest):
+    """Kerf started with the settings of scripts/serve, first started in a fresh folder given PASSWORD."""
+
+    PASSWORD = SERVE_PASSWORD
 
     def setUp(self):
         super().setUp()
         self.assertTrue(BUILD_FOLDER and os.path.isdir(BUILD_FOLDER),
                         f"KERF_BUILD_FOLDER names no folder: {BUILD_FOLDER!r}")
-        self.server = Serve(os.path.join(self.folder, "server"), SERVE_PASSWORD)
+        self.server = Serve(os.path.join(self.folder, "server"), self.PASSWORD)
         self.addCleanup(self.server.close)
         self.assertEqual(len(self.server.settings), 3, "scripts/serve does not serve: " + self.server.said())
         self.env.update(self.server.settings)
+
+
+class EditorServeMadePassword(Served):
+    """An empty password at the first start: scripts/serve makes one, says it once, and publishes and signs in
+    with it."""
+
+    PASSWORD = ""
+
+    def testTheMadePasswordSignsInToTheFactoryContent(self):
+        said = self.server.said()
+        made = re.findall(rf"^The password of {re.escape(SERVE_ADMIN)} is (\S+) \(shown once: keep it\)$", said,
+                          re.MULTILINE)
+        self.assertEqual(len(made), 1, said)
+        self.assertEqual(len(made[0]), 20, said)
+        self.signIn(SERVE_ADMIN, made[0])
+        self.click(*STORE_REPOSITORY)
+        self.until(lambda shot: (shot[FACTORY_ENTRY_ROW].min(axis=2) >= 150).any(),
+                   "the menu never listed the factory content")
+        self.quit()
+
+
+class EditorServe(Served):
+    """A new user's content server: scripts/serve in a fresh folder, and Kerf signed in to it through the pane's
+    Login, the factory content listed, searched, auditioned and opened."""
 
     def testTheFactoryContentOfScriptsServeIsListedSearchedAuditionedAndOpened(self):
         signed = self.signIn(SERVE_ADMIN, SERVE_PASSWORD)
