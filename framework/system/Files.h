@@ -32,6 +32,14 @@ bool GetFileTime(WStringView path, std::uint64_t& seconds);
 /// examined. What notices changed files compares these.
 bool GetFileStamp(WStringView path, std::uint64_t& nanoseconds);
 
+/// Stores a number that names the file at path as it is now, from its
+/// volume, its place there and the nanosecond of its last change: a rename
+/// within the volume keeps it; a copy, a file made later where one was
+/// deleted (even in the same place) and a change of content give another,
+/// unless within one tick of the file system's clock. False,
+/// storing nothing, when the path cannot be examined.
+bool GetFileIdentity(WStringView path, std::uint64_t& identity);
+
 /// Moves a file or folder, across volumes too. Never replaces an existing
 /// destination: that makes the move fail.
 bool Rename(WStringView from, WStringView to);

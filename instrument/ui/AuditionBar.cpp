@@ -128,6 +128,9 @@ bool AuditionBar::Audition(WStringView path) {
 }
 
 bool AuditionBar::StartAudition(WStringView path) {
+  // An online item plays its own preview chunk, never a file that a search
+  // folder finds by the item's name (a factory preset of the same name).
+  if (Vantor::StartsWith(path, Nimbus::Locator::kCld)) return Quarry::Session::IsAwake() && StartCloudAudition(path);
   if (Exists(ORV::global->GetFileSystem(), path)) {
     mProgress.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationFit, GLX::kOrientationFit);
     mProgress.SetParent(mAudition);
@@ -135,7 +138,6 @@ bool AuditionBar::StartAudition(WStringView path) {
     const Vantor::Reference<DSP::Sample> sample = DSP::Sample::Retrieve(path);
     return mAuditionModule.Start(*sample, false, kWholeSample);
   }
-  if (Vantor::StartsWith(path, Nimbus::Locator::kCld) && Quarry::Session::IsAwake()) return StartCloudAudition(path);
   return false;
 }
 

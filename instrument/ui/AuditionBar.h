@@ -67,6 +67,7 @@ class AuditionBar : public Vantor::GLX::Object {
   /// Cycle on: Open; preview alone: StartAudition; neither: false.
   bool Audition(Vantor::WStringView path);
   /// Plays path once, whole; true when a preview or a stream of it started.
+  /// A ":cld" path plays the item's cached or streamed chunk alone.
   bool StartAudition(Vantor::WStringView path);
   /// Stops the preview and asks the views to open path; true when one took it.
   bool Open(Vantor::WStringView path);

@@ -46,14 +46,9 @@ Vantor::File::PropertySet* GlobalSettings() {
   return ORV::Library::Exists() ? &ORV::global->GetSettings() : nullptr;
 }
 
-/// The extension of a database no shop fits: every hook does nothing.
-class Null final : public Quarry::Extension {
- public:
-  explicit Null(Quarry::Database& database) : mDatabase(&database) {}
-
- private:
-  Vantor::Reference<Quarry::Database> mDatabase;
-};
+/// The extension of a database no shop fits: every hook does nothing. It
+/// holds nothing, as the database holds it.
+class Null final : public Quarry::Extension {};
 
 }  // namespace
 
@@ -209,7 +204,7 @@ Quarry::Extension& CreateShop(Quarry::Database& database, Vantor::ArrayViewOfTyp
       dependencies[0]->IsA<Quarry::Cloud::Database>() && volume)
     return *new (Vantor::Heap{}) Shop(static_cast<Quarry::Cloud::Database&>(*dependencies[0]),
                                       static_cast<Quarry::Cloud::Database&>(database), *volume);
-  return *new (Vantor::Heap{}) Null(database);
+  return *new (Vantor::Heap{}) Null();
 }
 
 }  // namespace Plexa::Nimbus

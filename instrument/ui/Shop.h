@@ -65,6 +65,7 @@ class iShop : public Quarry::Extension {
   Vantor::GLX::Object& CreateBuilder();
 
   Quarry::Cloud::Database& GetProductDatabase() const noexcept { return *mProducts; }
+  /// The database this shop is the extension of.
   Quarry::Cloud::Database& GetContentDatabase() const noexcept { return *mContent; }
   /// Replaces the kept request, releasing the one before.
   void SetCurrentRequest(Vantor::Reference<Quarry::Request> request) { mRequest = std::move(request); }
@@ -72,7 +73,11 @@ class iShop : public Quarry::Extension {
 
  private:
   Vantor::Reference<Quarry::Cloud::Database> mProducts;
-  Vantor::Reference<Quarry::Cloud::Database> mContent;
+  /// Not held: the content database holds the shop as its extension, and
+  /// the two holding each other lived on after every view and session. Who
+  /// keeps the shop longer than a view of the database (the admin frame)
+  /// holds the database too.
+  Quarry::Cloud::Database* mContent;
   Vantor::Reference<Quarry::Request> mRequest;
 };
 

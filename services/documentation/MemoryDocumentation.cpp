@@ -50,7 +50,7 @@ Vantor::Reference<MemoryDocumentation> MemoryDocumentation::Create() {
 
 MemoryDocumentation::MemoryDocumentation() : Database(kDomain, kClass) {}
 
-void MemoryDocumentation::OnAddItem(const Fields& fields) {
+void MemoryDocumentation::OnAddItem(const Fields& fields, const Callback&) {
   const unsigned int at = fields.Search(Quarry::kMetaData);
   if (at == Fields::kNotFound) return;
   Table& table = GetTable();

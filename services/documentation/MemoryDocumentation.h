@@ -27,7 +27,8 @@ class MemoryDocumentation final : public Quarry::Database {
 
   bool CheckAccess(Quarry::AccessLevel) const override { return true; }
   bool IsItemOwner(std::uint32_t) const override { return true; }
-  void OnAddItem(const Fields& fields) override;
+  /// Never refuses: refused is not called.
+  void OnAddItem(const Fields& fields, const Callback& refused) override;
   void OnUpdateItem(std::uint32_t uid, const Fields& fields) override;
   Vantor::Reference<Quarry::Request> OnGetChunks(UIDs uids, Keys keys, const Callback& done,
                                                  const Callback& failed) const override;

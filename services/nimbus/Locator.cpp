@@ -150,6 +150,9 @@ bool Locator::OnOpen(Vantor::WString& path, Vantor::File::InStream& stream, std:
   time = 0;
   if (size != 0) {
     Vantor::System::GetFileTime(file.GetView(), time);
+    // A reader that reopens the file by its path, as one of a preset with
+    // embedded samples (a Monolith) does, finds the chunk file.
+    path = file;
     return true;
   }
   const ORV::Database::Table::RecordType record = Quarry::GetRecordByUniqueID(database.GetTable(), ids.record);

@@ -63,8 +63,8 @@ class Locator final : public Vantor::File::FileSystem::Locator {
   /// Answers the locators' name query (a wide text view under the empty key) with "Nimbus".
   void OnGetProperty2(Vantor::Address address, void* value) override;
   /// Opens a content path of the online namespace: the cached chunk file,
-  /// else the preload document of its record, else the empty file (true
-  /// all three). False for any other path, the caller's stream untouched,
+  /// path then naming that file, else the preload document of its record,
+  /// else the empty file (true all three). False for any other path, the caller's stream untouched,
   /// and while the record store sleeps.
   bool OnOpen(Vantor::WString& path, Vantor::File::InStream& stream, std::uint64_t& time) const override;
 };

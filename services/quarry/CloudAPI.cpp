@@ -118,7 +118,8 @@ void API::OnResponse(Vantor::Key32 key, Vantor::Data::Decoder& decoder, HttpRequ
     decoder.Skip(4);
     const Vantor::CStringView text = DecodeText(decoder);
     Vantor::Debug::Detail::Print(log, Vantor::Debug::kLogTrace, text);
-    if (Vantor::Key32(text) == Vantor::Key32(kAccessDenied)) tether::Logout();
+    // The service refused the token: there is nothing left to sign out of there.
+    if (Vantor::Key32(text) == Vantor::Key32(kAccessDenied)) tether::Detail::ForgetSignIn();
     // A failure callback may release the batch's last other holder: keep the batch.
     const Vantor::Reference<HttpRequest> held(&batch);
     FailAll(batch);

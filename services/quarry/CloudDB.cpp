@@ -34,6 +34,8 @@ void PutArray(Vantor::Array<unsigned char>& bytes, Vantor::ArrayViewOfType<const
 }
 
 Vantor::Address ClockAddress() { return Vantor::Address::Of<ORV::Clock>(Vantor::Key32()); }
+/// The clock of a synchronisation asked for while one was under way.
+Vantor::Address AgainAddress() { return Vantor::Address::Of<ORV::Clock>(kSynchronise); }
 Vantor::Address BatchesAddress() { return Vantor::Address::Of<CloudDB::Batches>(Vantor::Key32()); }
 Vantor::Address RequestAddress(Vantor::Key32 key) { return Vantor::Address::Of<Request>(key); }
 
@@ -71,16 +73,30 @@ class CloudDB::SynchroniseRequest final : public RequestBase<void> {
   }
 };
 
-/// Write: the next batch, or the end of the upload.
+/// Write: the next batch, or the end of the upload; a failure calls the
+/// refusals of its adds.
 class CloudDB::WriteRequest final : public RequestBase<void> {
  public:
-  explicit WriteRequest(CloudDB& database) : RequestBase(database, Success(), Failure()) {}
+  WriteRequest(CloudDB& database, std::vector<Callback>&& refusals)
+      : RequestBase(database, Success(), Failure()), mRefusals(std::move(refusals)) {}
+  void OnAbort() override {
+    RequestBase::OnAbort();
+    mRefusals.clear();
+  }
   void OnResponse(Vantor::Key32 key, Vantor::Data::Decoder&) override {
-    if (mDatabase && key == kWrite) mDatabase->WriteFinished();
+    if (mDatabase && key == kWrite) mDatabase->WriteFinished(*this);
   }
   void OnFail() override {
-    if (mDatabase) mDatabase->WriteFailed();
+    if (!mDatabase) return;
+    // The database may go in a refusal's callback: it is told first.
+    const std::vector<Callback> refusals = std::move(mRefusals);
+    mDatabase->WriteFailed(*this);
+    for (const Callback& refused : refusals)
+      if (refused.IsSet()) refused();
   }
+
+ private:
+  std::vector<Callback> mRefusals;
 };
 
 /// GetChunks: saves the chunk files, then tells the caller.
@@ -202,10 +218,11 @@ CloudDB::Batches& CloudDB::TakePendingWrites() {
   return batches;
 }
 
-Vantor::Array<unsigned char>& CloudDB::Write(SyncAction action) {
+Vantor::Array<unsigned char>& CloudDB::Write(SyncAction action, unsigned int size) {
   Batches& batches = TakePendingWrites();
   const auto begin = [this, &batches]() -> Batch& {
     batches.Append(Vantor::Reference<Batch>(new (Vantor::Heap{}) Batch(Begin())));
+    mRefusals.emplace_back();
     return *batches.GetLast();
   };
   Batch* batch = nullptr;
@@ -214,7 +231,8 @@ Vantor::Array<unsigned char>& CloudDB::Write(SyncAction action) {
     static_cast<ORV::Clock&>(*clock).Start_(this, &OnFlushWrite);
     OnStoreObject(ClockAddress(), clock);
     batch = &begin();
-  } else if (batches.GetLast()->GetSize() > kMaxBatch) {
+  } else if (std::uint64_t{batches.GetLast()->GetSize()} + 1 + size > kMaxBatch) {
+    // The full batch goes now, before this action would pass the server's limit.
     OnFlushWrite(this);
     batch = &begin();
   } else {
@@ -231,29 +249,62 @@ void CloudDB::OnFlushWrite(void* context) {
   // A failed write may have dropped the batches this clock was started for.
   if (batches.Empty()) return database.OnRemoveObject(ClockAddress());
   Vantor::Array<unsigned char> payload(batches[0]->GetView());
-  database.StoreRequest(kSynchronise,
-                        database.Queue(kWrite, std::move(payload), new (Vantor::Heap{}) WriteRequest(database)));
+  std::vector<Callback> refusals = std::move(database.mRefusals.front());
+  database.mRefusals.erase(database.mRefusals.begin());
+  Request& write =
+      database.Queue(kWrite, std::move(payload), new (Vantor::Heap{}) WriteRequest(database, std::move(refusals)));
+  database.mWrites.emplace_back(&write);
   database.OnRemoveObject(ClockAddress());
   batches.Remove(0);
   Activity::Start(database, kUploading, true);
 }
 
-void CloudDB::WriteFinished() {
+void CloudDB::EndWrite(Request& write) {
+  std::erase_if(mWrites, [&write](const Vantor::Reference<Request>& sent) { return sent.Get() == &write; });
+}
+
+void CloudDB::WriteFinished(Request& write) {
+  const Vantor::Reference<Request> held(&write);
+  EndWrite(write);
   if (!TakePendingWrites().Empty()) return OnFlushWrite(this);
   EndActivity(Vantor::WStringView());
-  Synchronise();
+  SynchroniseAfter();
 }
 
-void CloudDB::WriteFailed() {
-  OnRemoveObject(BatchesAddress());
+void CloudDB::WriteFailed(Request& write) {
+  const Vantor::Reference<Request> held(&write);
+  EndWrite(write);
+  DropPendingWrites();
   Private::PostMessage(*this, kWriteFailed);
-  Synchronise();
+  SynchroniseAfter();
 }
 
-bool CloudDB::FitsCount(const Fields& fields) {
-  if (fields.GetSize() <= kMaxFields) return true;
-  Private::PostMessage(*this, kTooManyFields);
-  return false;
+void CloudDB::DropPendingWrites() {
+  const std::vector<std::vector<Callback>> refusals = std::move(mRefusals);
+  mRefusals.clear();
+  OnRemoveObject(BatchesAddress());
+  for (const std::vector<Callback>& batch : refusals)
+    for (const Callback& refused : batch)
+      if (refused.IsSet()) refused();
+}
+
+bool CloudDB::OnCheckFields(const Fields& fields) {
+  if (fields.GetSize() > kMaxFields) {
+    Private::PostMessage(*this, kTooManyFields);
+    return false;
+  }
+  // A change's action, with its code and record id, alone in a batch after the class key.
+  if (4 + 1 + 4 + FieldsSize(fields) > kMaxBatch) {
+    Private::PostMessage(*this, kTooLarge);
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t CloudDB::FieldsSize(const Fields& fields) {
+  std::uint64_t size = 1;
+  for (const auto& field : fields) size += 8 + std::uint64_t{field.value.GetSize()};
+  return size;
 }
 
 void CloudDB::AppendFields(Vantor::Array<unsigned char>& batch, const Fields& fields) {
@@ -266,23 +317,24 @@ void CloudDB::AppendFields(Vantor::Array<unsigned char>& batch, const Fields& fi
 }
 
 void CloudDB::OnClear() {
+  // Cleared on purpose, not refused: the dropped adds hear nothing.
+  mRefusals.clear();
   OnRemoveObject(BatchesAddress());
-  Write(kClear);
+  Write(kClear, 0);
 }
 
-void CloudDB::OnAddItem(const Fields& fields) {
-  if (!FitsCount(fields)) return;
-  AppendFields(Write(kAdd), fields);
+void CloudDB::OnAddItem(const Fields& fields, const Callback& refused) {
+  AppendFields(Write(kAdd, static_cast<unsigned int>(FieldsSize(fields))), fields);
+  mRefusals.back().push_back(refused);
 }
 
 void CloudDB::OnUpdateItem(std::uint32_t uid, const Fields& fields) {
-  if (!FitsCount(fields)) return;
-  Vantor::Array<unsigned char>& batch = Write(kChange);
+  Vantor::Array<unsigned char>& batch = Write(kChange, static_cast<unsigned int>(4 + FieldsSize(fields)));
   PutWord(batch, uid);
   AppendFields(batch, fields);
 }
 
-void CloudDB::OnRemoveItem(std::uint32_t uid) { PutWord(Write(kRemove), uid); }
+void CloudDB::OnRemoveItem(std::uint32_t uid) { PutWord(Write(kRemove, 4), uid); }
 
 void CloudDB::OnSetSchema(const Vantor::Data::Dynamic& schema) {
   Vantor::Array<unsigned char> payload = Begin();
@@ -295,7 +347,10 @@ void CloudDB::OnSetSchema(const Vantor::Data::Dynamic& schema) {
 }
 
 void CloudDB::OnSynchronise(std::uint32_t checksum, std::uint32_t revision) {
-  if (mSynchronising) return;
+  if (mSynchronising) {
+    mSynchroniseAgain = true;
+    return;
+  }
   Detail::LogClass(Vantor::CStringView("OnSynchronise"), GetClassKey());
   Vantor::Array<Vantor::Key32> keys;
   const Vantor::CStringView prefetch =
@@ -314,8 +369,34 @@ void CloudDB::OnSynchronise(std::uint32_t checksum, std::uint32_t revision) {
 }
 
 void CloudDB::SynchroniseEnded(Vantor::WStringView text) {
-  mSynchronising = false;
+  SynchroniseOver();
   EndActivity(text);
+}
+
+void CloudDB::SynchroniseOver() {
+  mSynchronising = false;
+  if (!mSynchroniseAgain) return;
+  mSynchroniseAgain = false;
+  // At the next tick: the synchroniser that ends now is still stored, and a
+  // database that synchronises refuses another.
+  Vantor::Reference<Vantor::Object> clock(new (Vantor::Heap{}) ORV::Clock());
+  static_cast<ORV::Clock&>(*clock).Start_(this, &OnSynchroniseAgain);
+  OnStoreObject(AgainAddress(), clock);
+}
+
+void CloudDB::SynchroniseAfter() {
+  // One under way may have been answered before the write it follows was stored.
+  if (mSynchronising || IsSynchronising()) {
+    mSynchroniseAgain = true;
+    return;
+  }
+  Synchronise();
+}
+
+void CloudDB::OnSynchroniseAgain(void* context) {
+  CloudDB& database = *static_cast<CloudDB*>(context);
+  database.OnRemoveObject(AgainAddress());
+  database.Synchronise();
 }
 
 Vantor::Reference<Request> CloudDB::OnGetChunks(UIDs uids, Keys keys, const Callback& done,

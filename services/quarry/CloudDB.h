@@ -87,7 +87,9 @@ inline constexpr Vantor::Key32 kSchemaBlock{0xD0B56E56u};
 inline constexpr Vantor::Key32 kEventsBlock{0xB163893Au};
 inline constexpr Vantor::Key32 kCacheBlock{0x0CF24D99u};
 
-/// A batch is begun anew once the last one has grown past this (64 MiB less 1 KiB).
+/// The most bytes a batch holds (64 MiB less 1 KiB, the server's limit on a
+/// body less room for the request around it): an action that would pass it
+/// begins a new batch.
 inline constexpr unsigned int kMaxBatch = 67107840u;
 /// One add or change names its field count in one byte.
 inline constexpr unsigned int kMaxFields = 255;
@@ -117,6 +119,8 @@ class CloudDB final : public Database {
   static constexpr Vantor::WStringView kCompiledCachesOk{L"Compiled Caches Ok", 18};
   /// An add or change of more fields than one count byte holds, refused.
   static constexpr Vantor::WStringView kTooManyFields{L"Too many fields", 15};
+  /// An add or change larger than a batch holds, refused.
+  static constexpr Vantor::WStringView kTooLarge{L"Record too large", 16};
   /// A replay that met an event it could not read: nothing of it is kept.
   static constexpr Vantor::WStringView kSynchronisationFailed{L"Synchronisation failed", 22};
 
@@ -137,10 +141,13 @@ class CloudDB final : public Database {
   bool IsItemOwner(std::uint32_t uid) const override;
   void OnSetSchema(const Vantor::Data::Dynamic& schema) override;
   void OnClear() override;
-  void OnAddItem(const Fields& fields) override;
+  void OnAddItem(const Fields& fields, const Callback& refused) override;
   void OnUpdateItem(std::uint32_t uid, const Fields& fields) override;
   void OnRemoveItem(std::uint32_t uid) override;
   void OnSynchronise(std::uint32_t checksum, std::uint32_t revision) override;
+  /// At most kMaxFields fields ("Too many fields"), and an action that fits
+  /// an empty batch ("Record too large").
+  bool OnCheckFields(const Fields& fields) override;
   Vantor::Reference<Request> OnGetChunks(UIDs uids, Keys keys, const Callback& done,
                                          const Callback& failed) const override;
 
@@ -192,14 +199,17 @@ class CloudDB final : public Database {
   class HashRequest;
   class ResultRequest;
 
-  /// The open batch with action's byte appended (a batch begun or flushed as needed).
-  Vantor::Array<unsigned char>& Write(SyncAction action);
+  /// The open batch with action's byte appended, room left for size more
+  /// bytes: a batch is begun (the full one flushed) when the open one has
+  /// not that room.
+  Vantor::Array<unsigned char>& Write(SyncAction action, unsigned int size);
   /// Sends the first pending batch; the flush clock's function.
   static void OnFlushWrite(void* database);
   Batches& TakePendingWrites();
   /// Appends fields as a count byte and (key, length, bytes) triples.
   static void AppendFields(Vantor::Array<unsigned char>& batch, const Fields& fields);
-  bool FitsCount(const Fields& fields);
+  /// The bytes AppendFields appends.
+  static std::uint64_t FieldsSize(const Fields& fields);
 
   /// The web API of the database's namespace.
   API& GetAPI() const;
@@ -207,9 +217,20 @@ class CloudDB final : public Database {
   /// reachable for the abort at the end.
   Request& Queue(Vantor::Key32 command, Vantor::Array<unsigned char>&& payload, Bound* made) const;
   void StoreRequest(Vantor::Key32 key, Request& request);
-  void WriteFinished();
-  void WriteFailed();
+  /// The answer of write, which leaves the writes in flight.
+  void WriteFinished(Request& write);
+  /// The failure of write: the refusals of every queued add are called, the queue dropped.
+  void WriteFailed(Request& write);
+  void EndWrite(Request& write);
+  /// Drops the queued batches with the refusals of their adds.
+  void DropPendingWrites();
   void SynchroniseEnded(Vantor::WStringView text);
+  /// The synchronisation has ended: the next may go, and one asked for
+  /// meanwhile goes at the next tick.
+  void SynchroniseOver();
+  static void OnSynchroniseAgain(void* database);
+  /// Synchronises, or when a synchronisation is under way, once it has ended.
+  void SynchroniseAfter();
   /// The answer of the Synchronise request: the schema applied, an event
   /// log replayed by a Synchroniser (CloudSync.cpp).
   void SynchroniseAnswered(Vantor::Key32 key, Vantor::Data::Decoder& decoder);
@@ -223,10 +244,18 @@ class CloudDB final : public Database {
   /// Kept in the database's layout; no operation reads it.
   Vantor::WString mText;
   bool mSynchronising = false;
+  /// A synchronisation was asked for while one was under way: it may not
+  /// show what the asker (a write's answer) changed, so another follows.
+  bool mSynchroniseAgain = false;
   /// Set while Compact or CompileCaches walks the dependencies, which may form a cycle.
   bool mWalking = false;
   /// The requests sent, held weakly.
   mutable std::vector<Vantor::Detail::WeakReference<Request>> mWaiting;
+  /// The refusal callbacks of the adds of each pending batch, in the batches' order.
+  std::vector<std::vector<Callback>> mRefusals;
+  /// The Write requests sent and not answered: held here, so that no later
+  /// request takes their answers away.
+  std::vector<Vantor::Reference<Request>> mWrites;
 };
 
 /// The base of every request of a cloud database: the database it answers

@@ -156,7 +156,7 @@ class CloudDB::Synchroniser final : public Quarry::Synchroniser {
 
   void OnComplete(Quarry::Database& database, Table& table) override {
     auto& cloud = static_cast<CloudDB&>(database);
-    cloud.mSynchronising = false;
+    cloud.SynchroniseOver();
     mCompleted = true;
     // A log that does not read is dropped whole: the revision stays, so the
     // next synchronisation asks for the same events again.
@@ -206,7 +206,7 @@ void CloudDB::SynchroniseAnswered(Vantor::Key32 key, Vantor::Data::Decoder& deco
     }
   }
   if (IsSynchronising()) return;
-  mSynchronising = false;
+  SynchroniseOver();
   EndActivity(Vantor::WStringView());
 }
 

@@ -158,11 +158,15 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   void SwapContent(ORV::Database::Table& table);
 
   /// A new record of fields, which must hold every required chunk ("Missing
-  /// chunk"), with level 1 ("Access Denied"). Whether its checks passed and
-  /// the back end was handed the record; false while synchronising too.
-  bool AddItem(const Fields& fields);
+  /// chunk"), with level 1 ("Access Denied"), and which the back end can
+  /// store. Whether its checks passed and the back end was handed the
+  /// record; false while synchronising too. refused is called later if the
+  /// back end, having taken the record, could not store it after all (a
+  /// server that refused the write).
+  bool AddItem(const Fields& fields, const Callback& refused = Callback());
   /// Changes fields of record uid, as its owner with level 1 or with level
-  /// 2; the chunk files of the fields' keys are deleted first.
+  /// 2, when the back end can store them; only then are the chunk files of
+  /// the fields' keys deleted, before the back end is handed the change.
   void UpdateItem(std::uint32_t uid, const Fields& fields);
   /// Removes record uid under the same rule; its chunk files stay.
   void RemoveItem(std::uint32_t uid);
@@ -182,13 +186,17 @@ class Database : public ORV::Database, public Vantor::Signal<Vantor::WStringView
   virtual void UnregisterClient();
   virtual void OnSetSchema(const Vantor::Data::Dynamic& schema);
   virtual void OnClear();
-  virtual void OnAddItem(const Fields& fields);
+  /// refused: AddItem's, called if the record cannot be stored after all.
+  virtual void OnAddItem(const Fields& fields, const Callback& refused);
   virtual void OnUpdateItem(std::uint32_t uid, const Fields& fields);
   virtual void OnRemoveItem(std::uint32_t uid);
   /// Brings the table up to date from the schema checksum and revision the
   /// table client data holds.
   virtual void OnSynchronise(std::uint32_t checksum, std::uint32_t revision);
   virtual void OnClearCache();
+  /// Whether the back end can store a record or change of fields; when not,
+  /// it posts why. The base's takes everything.
+  virtual bool OnCheckFields(const Fields& fields);
   /// Fetches the chunks, then calls done or failed (note the order of the views).
   virtual Vantor::Reference<Request> OnGetChunks(UIDs uids, Keys keys, const Callback& done,
                                                  const Callback& failed) const = 0;

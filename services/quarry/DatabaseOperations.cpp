@@ -181,7 +181,7 @@ void Database::SwapContent(Table& table) {
   Refresh();
 }
 
-bool Database::AddItem(const Fields& fields) {
+bool Database::AddItem(const Fields& fields, const Callback& refused) {
   if (IsSynchronising()) return false;
   for (const Vantor::Key32 required : mRequired) {
     if (fields.Search(required) != Fields::kNotFound) continue;
@@ -192,13 +192,15 @@ bool Database::AddItem(const Fields& fields) {
     Private::PostMessage(*this, Private::kAccessDenied);
     return false;
   }
-  if (!FitsTable(fields)) return false;
-  OnAddItem(fields);
+  if (!FitsTable(fields) || !OnCheckFields(fields)) return false;
+  OnAddItem(fields, refused);
   return true;
 }
 
 void Database::UpdateItem(std::uint32_t uid, const Fields& fields) {
-  if (IsSynchronising() || !MayChange(uid) || !FitsTable(fields)) return;
+  // Every refusal comes before a chunk file goes: a change the back end
+  // cannot send used to leave the record without them.
+  if (IsSynchronising() || !MayChange(uid) || !FitsTable(fields) || !OnCheckFields(fields)) return;
   if (!mContent.Empty())
     for (const auto& field : fields) Vantor::System::Delete(GetChunkPath(uid, field.key).GetView());
   OnUpdateItem(uid, fields);
@@ -237,10 +239,11 @@ void Database::RegisterClient() {}
 void Database::UnregisterClient() {}
 void Database::OnSetSchema(const Vantor::Data::Dynamic&) {}
 void Database::OnClear() {}
-void Database::OnAddItem(const Fields&) {}
+void Database::OnAddItem(const Fields&, const Callback&) {}
 void Database::OnUpdateItem(std::uint32_t, const Fields&) {}
 void Database::OnRemoveItem(std::uint32_t) {}
 void Database::OnSynchronise(std::uint32_t, std::uint32_t) {}
 void Database::OnClearCache() {}
+bool Database::OnCheckFields(const Fields&) { return true; }
 
 }  // namespace Quarry

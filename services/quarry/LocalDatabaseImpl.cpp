@@ -13,6 +13,7 @@
 #include "services/quarry/MetaData.h"
 #include "services/quarry/PathsFile.h"
 #include "services/quarry/TableData.h"
+#include "services/quarry/UidsFile.h"
 #include "shell/Library.h"
 
 namespace Quarry::Local {
@@ -43,8 +44,11 @@ DatabaseImpl::DatabaseImpl(Session& session, Vantor::Key32 domain, Vantor::Key32
   Vantor::File::CreatePath(folder.GetView());
   mPathsFile = folder;
   mPathsFile.Append(kPathsFile);
+  mUidsFile = folder;
+  mUidsFile.Append(kUidsFile);
   mSchemaFile = Detail::GetPath(false, false, Namespace().GetView(), kSchemaDir, classKey);
   mSchemaFile.Append(kSchema);
+  ReadUids();
 }
 
 DatabaseImpl::~DatabaseImpl() { Quarry::Synchroniser::Abort(*this); }
@@ -136,6 +140,27 @@ void DatabaseImpl::WritePaths() {
   for (const Folder& folder : mFolders) file.entries.Append(PathEntry{folder.path, folder.checksum});
   mPathsBytes = file.Encode();
   SaveFile(mPathsFile.GetView(), mPathsBytes.GetView());
+}
+
+void DatabaseImpl::ReadUids() {
+  mUidsBytes = Vantor::File::Open(mUidsFile.GetView());
+  const UidsFile file = UidsFile::Decode(mUidsBytes.GetView());
+  mHighestUid = file.highest;
+  for (const UidEntry& entry : file.entries) {
+    mUids.Retrieve(entry.path) = Uid{entry.uid, entry.identity};
+    // A file whose highest uid was cut short must not give one of its uids again.
+    if (entry.uid > mHighestUid) mHighestUid = entry.uid;
+  }
+}
+
+void DatabaseImpl::WriteUids() {
+  UidsFile file;
+  file.highest = mHighestUid;
+  for (const auto& entry : mUids) file.entries.Append(UidEntry{entry.key, entry.value.uid, entry.value.identity});
+  Vantor::Array<unsigned char> bytes = file.Encode();
+  if (bytes == mUidsBytes.GetView()) return;
+  mUidsBytes = std::move(bytes);
+  SaveFile(mUidsFile.GetView(), mUidsBytes.GetView());
 }
 
 void DatabaseImpl::UpdatePathChecksum(const Vantor::WString& path, std::uint64_t checksum) {

@@ -16,8 +16,11 @@ namespace Quarry::Local {
 /// The local back end: one row per file of a registered type under the
 /// folders of its "paths" file, rebuilt by a background rescan whenever the
 /// schema, the folder list or a watched tree changes. Every file keeps the
-/// uid it was first given for the database's life, so edits opened before
-/// a rescan still reach their own file. Main thread.
+/// uid it was first given, kept in the "uids" file beside "paths" across
+/// restarts, so edits opened before a rescan still reach their own file and
+/// what refers to a record by uid finds it after a restart. A file renamed
+/// between two rescans keeps its uid: the file that appeared with the
+/// identity of one that went is that one. Main thread.
 class DatabaseImpl final : public Database {
   VANTOR_OBJECT_CLASS(DatabaseImpl, Database, "Quarry::Local::DatabaseImpl")
  public:
@@ -29,11 +32,17 @@ class DatabaseImpl final : public Database {
     std::uint64_t checksum = 0;
     Vantor::Reference<ORV::FolderMonitor> monitor;
   };
-  /// The uid of every file path a rescan has given one.
-  using UidMap = Vantor::Sequence<Vantor::WString, std::uint32_t>;
+  /// A file's uid and the identity it had at the last rescan (System::GetFileIdentity).
+  struct Uid {
+    std::uint32_t uid = 0;
+    std::uint64_t identity = 0;
+  };
+  /// The uid of every file path the last rescan found.
+  using UidMap = Vantor::Sequence<Vantor::WString, Uid>;
 
   static constexpr Vantor::WStringView kSchema{L"schema.xml", 10};
   static constexpr Vantor::WStringView kPathsFile{L"paths", 5};
+  static constexpr Vantor::WStringView kUidsFile{L"uids", 4};
   /// The schema property naming the default folder under the documents folder.
   static constexpr Vantor::Key32 kDefaultFolder{0x5A4F1FE4u};
   static constexpr Vantor::WStringView kCouldNotWriteMetadata{L"Could not write metadata", 24};
@@ -59,6 +68,8 @@ class DatabaseImpl final : public Database {
   void UpdatePathChecksum(const Vantor::WString& folder, std::uint64_t checksum);
 
   const Vantor::WString& GetPathsFile() const noexcept { return mPathsFile; }
+  const Vantor::WString& GetUidsFile() const noexcept { return mUidsFile; }
+  const UidMap& GetUids() const noexcept { return mUids; }
   const Vantor::WString& GetSchemaFile() const noexcept { return mSchemaFile; }
   std::uint32_t GetRevision() const noexcept { return mRevision; }
   const Vantor::Array<Folder>& GetFolders() const noexcept { return mFolders; }
@@ -67,6 +78,8 @@ class DatabaseImpl final : public Database {
   friend class Synchroniser;
 
   void WritePaths();
+  void ReadUids();
+  void WriteUids();
   /// Saves bytes at path, posting "Could not write " and the file's name on failure.
   void SaveFile(Vantor::WStringView path, Vantor::ArrayViewOfType<const unsigned char> bytes);
   void ReadSchema(std::uint32_t stored);
@@ -76,11 +89,14 @@ class DatabaseImpl final : public Database {
   static void OnUpdate(void* context);
 
   Vantor::WString mPathsFile;
+  Vantor::WString mUidsFile;
   Vantor::WString mSchemaFile;
   std::uint32_t mSynchroniseCount = 0;
   std::uint32_t mRevision = 1;
   Vantor::Array<Folder> mFolders;
   Vantor::Array<unsigned char> mPathsBytes;
+  /// What the "uids" file holds, as last read or written.
+  Vantor::Array<unsigned char> mUidsBytes;
   std::uint32_t mClients = 0;
   ORV::Clock* mUpdateClock = nullptr;
   UidMap mUids;
@@ -106,14 +122,27 @@ class DatabaseImpl::Synchroniser final : public Quarry::Synchroniser {
   template <bool kRead>
   void ProcessFolderBG(Quarry::Database& database, ORV::Database::Table& table, const Vantor::WString& folder,
                        ORV::FolderMonitor::ChecksumCalculator& checksum, Progress& progress, const StopFlag& stop);
-  /// The uid of the file at path: the one it had, else the next free one.
-  std::uint32_t TakeUid(const Vantor::WString& path);
+  /// A file the rescan found that the last one did not: its row and path.
+  struct Found {
+    unsigned int row;
+    Vantor::WString path;
+    std::uint64_t identity;
+  };
+
+  /// Gives the row of the file at path its uid: the one it had, else (once
+  /// the walk is done) that of the file it was renamed from, else the next.
+  void TakeUid(ORV::Database::Table& table, unsigned int row, const Vantor::WString& path);
+  /// The uids of the files new to this rescan.
+  void GiveNewUids(ORV::Database::Table& table);
 
   Vantor::Reference<Vantor::File::FileSystem> mFiles;
   FileTypes mTypes;
   ReadMetaDataHook mRead;
   Vantor::Array<Folder> mFolders;
+  /// The last rescan's uids, and this one's.
+  UidMap mOldUids;
   UidMap mUids;
+  Vantor::Array<Found> mNew;
   std::uint32_t mHighestUid;
   std::uint32_t mProcessed = 0;
   float mStep = 1.0f;

@@ -28,7 +28,7 @@ DatabaseImpl::Synchroniser::Synchroniser(Quarry::Database& database, ORV::Databa
       mFiles(&GetFileSystem()),
       mRead(g_readmetadata),
       mFolders(local.mFolders),
-      mUids(local.mUids),
+      mOldUids(local.mUids),
       mHighestUid(local.mHighestUid) {
   g_getfiletypes(database, mTypes);
 }
@@ -47,6 +47,7 @@ void DatabaseImpl::Synchroniser::OnProcessBG(Quarry::Database& database, ORV::Da
     if (stop.load(std::memory_order_relaxed) != 0) return;
     if (checksum.ok) folder.monitor->SetChecksum(checksum.sum - kStart);
   }
+  GiveNewUids(table);
 }
 
 template <bool kRead>
@@ -78,8 +79,7 @@ void DatabaseImpl::Synchroniser::ProcessFolderBG(Quarry::Database& database, ORV
       if (mRead(database, *mFiles, path.GetView(), metadata)) {
         ORV::Database::Table::RecordType row = table.AddRecord();
         MetaDataToRecord(metadata.GetView(), row);
-        const std::uint32_t uid = TakeUid(path);
-        if (const ORV::Database::Column* first = table.GetLast()) row.Write(*first, &uid);
+        TakeUid(table, table.GetRecordCount() - 1, path);
       }
       progress.store(static_cast<float>(++mProcessed) * mStep, std::memory_order_relaxed);
     } else {
@@ -88,10 +88,40 @@ void DatabaseImpl::Synchroniser::ProcessFolderBG(Quarry::Database& database, ORV
   }
 }
 
-std::uint32_t DatabaseImpl::Synchroniser::TakeUid(const Vantor::WString& path) {
-  if (const std::uint32_t* uid = mUids.SearchValue(path, static_cast<std::uint32_t*>(nullptr))) return *uid;
-  mUids.Insert(path, ++mHighestUid);
-  return mHighestUid;
+void DatabaseImpl::Synchroniser::TakeUid(ORV::Database::Table& table, unsigned int row, const Vantor::WString& path) {
+  std::uint64_t identity = 0;
+  Vantor::System::GetFileIdentity(path.GetView(), identity);
+  const Uid* known = mOldUids.SearchValue(path, static_cast<const Uid*>(nullptr));
+  if (!known) return static_cast<void>(mNew.Append(Found{row, path, identity}));
+  mUids.Retrieve(path) = Uid{known->uid, identity};
+  if (const ORV::Database::Column* first = table.GetLast()) {
+    ORV::Database::Table::RecordType record(table, row);
+    record.Write(*first, &known->uid);
+  }
+}
+
+void DatabaseImpl::Synchroniser::GiveNewUids(ORV::Database::Table& table) {
+  // A file that went since the last rescan and one that appeared with its
+  // identity are the same file renamed: a copy, or a file made where one was
+  // deleted, has another.
+  Vantor::Sequence<std::uint64_t, std::uint32_t> gone;
+  for (const auto& old : mOldUids)
+    if (old.value.identity != 0 && !mUids.SearchValue(old.key, static_cast<const Uid*>(nullptr)))
+      gone.Retrieve(old.value.identity) = old.value.uid;
+  const ORV::Database::Column* first = table.GetLast();
+  for (const Found& found : mNew) {
+    std::uint32_t uid = 0;
+    if (const unsigned int at = gone.Search(found.identity); at != decltype(gone)::kNotFound && found.identity != 0) {
+      uid = gone[at].value;
+      gone.Remove(at);
+    } else {
+      uid = ++mHighestUid;
+    }
+    mUids.Retrieve(found.path) = Uid{uid, found.identity};
+    if (!first) continue;
+    ORV::Database::Table::RecordType record(table, found.row);
+    record.Write(*first, &uid);
+  }
 }
 
 void DatabaseImpl::Synchroniser::OnComplete(Quarry::Database& database, ORV::Database::Table& table) {
@@ -99,6 +129,7 @@ void DatabaseImpl::Synchroniser::OnComplete(Quarry::Database& database, ORV::Dat
   static_cast<Quarry::Database::TableData&>(table.GetClientData()).revision = local.mRevision;
   local.mUids = std::move(mUids);
   local.mHighestUid = mHighestUid;
+  local.WriteUids();
   database.SwapContent(table);
 }
 

@@ -62,12 +62,23 @@ Array<unsigned char> GetLoginToken() {
   return token;
 }
 
+void ForgetSignIn() {
+  if (!Detail::LibraryExists()) return;
+  Detail::GetLibrary().SetUserIDCache(0);
+  GetSettings().OnRemoveObject(Setter::AddressOf(Detail::kSignIn));
+}
+
 }  // namespace Detail
 
 void Logout() {
   if (!Detail::LibraryExists()) return;
-  Detail::GetLibrary().SetUserIDCache(0);
-  GetSettings().OnRemoveObject(Setter::AddressOf(Detail::kSignIn));
+  // The service ends the token too, so that no copy of it opens anything
+  // afterwards. The request carries it: it is made before the token goes,
+  // and nobody waits for its answer.
+  if (!Detail::GetLoginToken().Empty())
+    Detail::CreateRequest(Detail::GetLoginURL(), Detail::Chunk(Detail::kSignOut, Array<unsigned char>()),
+                          Detail::OrNull(Detail::ResponseCallback()), Detail::OrNull(Detail::Callback()));
+  Detail::ForgetSignIn();
 }
 
 unsigned int GetUserID() {

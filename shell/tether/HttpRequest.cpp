@@ -188,7 +188,7 @@ void HttpRequestImpl::DeliverReply() {
     case Reply::kAccepted:
       return mOnComplete();
     case Reply::kInvalidSignIn:
-      Logout();
+      ForgetSignIn();
       return mOnFail();
     case Reply::kRefused:
       return mOnFail();

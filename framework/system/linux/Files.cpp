@@ -202,6 +202,20 @@ bool GetFileStamp(WStringView path, std::uint64_t& nanoseconds) {
   return true;
 }
 
+bool GetFileIdentity(WStringView path, std::uint64_t& identity) {
+  CString platformPath;
+  struct stat info;
+  if (!ToPlatformPath(path, platformPath) || stat(platformPath.GetData(), &info) != 0) return false;
+  // The inode repeats across volumes and comes back to a file made after
+  // one was deleted: the device and the change time tell those apart.
+  const std::uint64_t parts[] = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                                 static_cast<std::uint64_t>(info.st_mtim.tv_sec),
+                                 static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};
+  identity = 14695981039346656037ull;
+  for (const std::uint64_t part : parts) identity = (identity ^ part) * 1099511628211ull;
+  return true;
+}
+
 bool Rename(WStringView from, WStringView to) {
   CString source;
   CString target;

@@ -93,6 +93,30 @@ TEST_F(Files, FileStampsTellTwoWritesWithinOneSecondApart) {
   EXPECT_EQ(untouched, 7u);
 }
 
+TEST_F(Files, AFilesIdentityFollowsItThroughARenameButNotToACopyOrAFileMadeInItsPlace) {
+  WriteNative(Native("take.wav"), "take");
+  // Written long ago, so that the file made in its place later has another
+  // change time even where the clock's tick would not tell them apart.
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 250000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Native("take.wav").c_str(), past, 0), 0);
+  std::uint64_t first = 0, renamed = 0, copied = 0, remade = 0;
+  ASSERT_TRUE(GetFileIdentity(Path("take.wav"), first));
+  fs::rename(Native("take.wav"), Native("renamed.wav"));
+  ASSERT_TRUE(GetFileIdentity(Path("renamed.wav"), renamed));
+  EXPECT_EQ(renamed, first);
+  fs::copy_file(Native("renamed.wav"), Native("copy.wav"));
+  ASSERT_TRUE(GetFileIdentity(Path("copy.wav"), copied));
+  EXPECT_NE(copied, first);
+  // Made at once where the other was deleted, it may get the other's inode: not its identity.
+  fs::remove(Native("renamed.wav"));
+  WriteNative(Native("renamed.wav"), "take");
+  ASSERT_TRUE(GetFileIdentity(Path("renamed.wav"), remade));
+  EXPECT_NE(remade, first);
+  std::uint64_t untouched = 7;
+  EXPECT_FALSE(GetFileIdentity(Path("missing"), untouched));
+  EXPECT_EQ(untouched, 7u);
+}
+
 TEST_F(Files, RenameMovesFilesAndFolders) {
   WriteNative(Native("old.wav"), "take");
   ASSERT_TRUE(Rename(Path("old.wav"), Path("new.wav")));

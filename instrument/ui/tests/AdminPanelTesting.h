@@ -64,7 +64,7 @@ class RecordingCloud final : public Quarry::Testing::CloudBase {
     failed();
     return Vantor::Reference<Quarry::Request>();
   }
-  void OnAddItem(const Fields& fields) override { changes.push_back({0, fields}); }
+  void OnAddItem(const Fields& fields, const Callback&) override { changes.push_back({0, fields}); }
   void OnUpdateItem(std::uint32_t uid, const Fields& fields) override { changes.push_back({uid, fields}); }
 
   struct Change {

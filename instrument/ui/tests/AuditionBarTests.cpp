@@ -1,9 +1,12 @@
 #include "instrument/ui/AuditionBar.h"
 
 #include "framework/core/Dynamic.h"
+#include "framework/core/file/FileLocator.h"
+#include "framework/core/file/FileSystem.h"
 #include "framework/gui/library/EnterExit.h"
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/Msg.h"
+#include "instrument/app/ContentPaths.h"
 #include "instrument/engine/Audition.h"
 #include "instrument/ui/tests/AuditionRig.h"
 #include "services/nimbus/RecordKeys.h"
@@ -121,6 +124,26 @@ TEST_F(AuditionBarTest, EachModeOpensPreviewsOrIgnoresEachKindOfPath) {
       EXPECT_TRUE(RunUntilSilent()) << what;
     }
   }
+}
+
+TEST_F(AuditionBarTest, AnOnlineItemPreviewsItsOwnChunkThoughASearchFolderHoldsAFileOfItsName) {
+  // The factory presets lie in a search folder under the names the factory
+  // content has online; such a preset read as a sample plays nothing.
+  std::ofstream(mHome + "/Item.kf") << "a preset, not audio";
+  Vantor::File::FileSystem& files = ORV::global->GetFileSystem();
+  const Vantor::File::FileSystem::Lock lock(files);
+  const Reference<Vantor::File::SearchPath> folder(new (Vantor::Heap{})
+                                                       Vantor::File::SearchPath(Wide(mHome), Vantor::Key32()));
+  folder->Attach(lock, true);
+  const Vantor::File::FileSystem::ScopedLocator scope(*folder, lock);
+  const Vantor::WString path(L":cld/44332211/07000000/0a000000/Item.kf");
+  ASSERT_TRUE(Exists(files, path)) << "the search folder answers for the name";
+  MakeBar();
+  SetMode(AuditionBar::kPreview);
+  EXPECT_TRUE(bar->Audition(path));
+  EXPECT_TRUE(rig->audition.Playing()) << "the cached preview chunk";
+  bar->StopAudition();
+  EXPECT_TRUE(RunUntilSilent());
 }
 
 TEST_F(AuditionBarTest, AFreshSettingsStorePreviewsAndCycleIsNeverStored) {

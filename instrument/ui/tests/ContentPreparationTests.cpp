@@ -372,7 +372,7 @@ class RecordingDatabase final : public Quarry::Database {
   }
   bool CheckAccess(Quarry::AccessLevel) const override { return true; }
   bool IsItemOwner(std::uint32_t) const override { return true; }
-  void OnAddItem(const Fields& fields) override { calls.push_back({0, fields}); }
+  void OnAddItem(const Fields& fields, const Callback&) override { calls.push_back({0, fields}); }
   void OnUpdateItem(std::uint32_t uid, const Fields& fields) override { calls.push_back({uid, fields}); }
   Vantor::Reference<Quarry::Request> OnGetChunks(UIDs, Keys, const Callback&, const Callback& failed) const override {
     failed();

@@ -162,7 +162,6 @@ class ShopPictureTest : public Plexa::Testing::ShellPictureTest {
     mView = nullptr;
     mRoot = nullptr;
     mShop = nullptr;
-    if (mContent.Get()) mContent->ClearExtensions();
     mContent = nullptr;
     mProducts = nullptr;
     mStyles = nullptr;

@@ -254,6 +254,8 @@ namespace Plexa::Nimbus {
 namespace {
 
 constexpr char kPackChunk[] = "0d0e0f10/21222324/35363738";
+/// The repository the pack's chunk belongs to, open to all readers.
+constexpr std::uint32_t kPackRepository = 0x100F0E0Du;
 
 /// Foo's pack as a chunk of quarry-server, addressed by its file name.
 class ShopDownloadTest : public ShopViewTest {
@@ -268,14 +270,16 @@ class ShopDownloadTest : public ShopViewTest {
                           R"( "files": {"[Foo]/readme.txt": "text:Read me"}})" + "\nEOF");
     sPack = Quarry::Testing::ReadText(pack);
     std::filesystem::remove(pack);
-    sServer = new Quarry::Testing::QuarryServer({}, Quarry::Testing::kSpace, {{kPackChunk, sPack}});
+    sServer = new Quarry::Testing::QuarryServer(
+        {{kPackRepository, R"(<Schema><Properties name="Packs"/><Structure/></Schema>)"}}, Quarry::Testing::kSpace,
+        {{kPackChunk, sPack}});
   }
   static void TearDownTestSuite() {
     delete sServer;
     sServer = nullptr;
   }
   void SetUp() override {
-    fooURL = "https://" + sServer->GetHost() + "/nimbus/" + kPackChunk + "/Foo.sndpak";
+    fooURL = "https://" + sServer->GetHost() + "/chunks/" + Quarry::Testing::kSpace + "/" + kPackChunk + "/Foo.sndpak";
     ShopViewTest::SetUp();
     ASSERT_GT(sPack.size(), 100u) << "the pack was built";
     ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";

@@ -3,7 +3,8 @@
 at a first start, a loop dropped and sliced, its slices played, a marker dragged and undone, an even split, and the
 whole of it back after a quit and a new start. Each step ends in a screenshot compared with a reference in
 data/; KERF_UPDATE_REFERENCES=1 writes the references instead. Besides application_test.py's variables the build
-passes KERF_XDND_PEER (kerf_xdnd_peer) and KERF_QUARRY_SERVER (quarry-server).
+passes KERF_XDND_PEER (kerf_xdnd_peer), KERF_QUARRY_SERVER (quarry-server) and KERF_BUILD_FOLDER (the build, whose
+programs scripts/serve runs).
 
     editor_test.py Editor.testFirstStartShowsSetup
 """
@@ -11,6 +12,7 @@ passes KERF_XDND_PEER (kerf_xdnd_peer) and KERF_QUARRY_SERVER (quarry-server).
 import fcntl
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -35,6 +37,8 @@ from private_display import start_server, stop_server  # noqa: E402
 
 XDND_PEER = os.environ.get("KERF_XDND_PEER", "")
 QUARRY_SERVER = os.environ.get("KERF_QUARRY_SERVER", "")
+BUILD_FOLDER = os.environ.get("KERF_BUILD_FOLDER", "")
+SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts", "serve")
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 UPDATE = os.environ.get("KERF_UPDATE_REFERENCES") == "1"
 # Captures 100 ms apart that agree in a row before a screenshot is taken.
@@ -737,20 +741,8 @@ STORE_REPOSITORY = (130, 51)
 STORE_LAST_ENTRY = (slice(260, 275), slice(20, 220))
 
 
-class EditorStore(EditorTest):
-    """The "Nimbus" pane signed in to quarry-server through its Login button and the login wizard."""
-
-    def setUp(self):
-        super().setUp()
-        self.assertTrue(QUARRY_SERVER and os.path.isfile(QUARRY_SERVER),
-                        f"KERF_QUARRY_SERVER names no file: {QUARRY_SERVER!r}")
-        folder = os.path.join(self.folder, "server")
-        os.mkdir(folder)
-        self.server = QuarryServer(folder, [STORE_ACCOUNT], NIMBUS_SPACE, STORE_REPOSITORIES)
-        self.addCleanup(self.server.close)
-        self.assertTrue(self.server.host, "quarry-server does not start: " + self.server.said())
-        self.env.update(KERF_SERVICE_SERVER=self.server.host, KERF_SERVICE_PATH="quarry/api.php",
-                        KERF_SERVICE_CERTIFICATES=self.server.certificate)
+class StoreSignIn:
+    """What the tests of the pane signed in to a server share."""
 
     def until(self, holds, what):
         """The window's pixels once holds(capture) does, for up to 30 seconds."""
@@ -761,6 +753,17 @@ class EditorStore(EditorTest):
                 return shot
             time.sleep(0.1)
         self.fail(what)
+
+    def until_sounds(self, after, what):
+        """Waits, for up to 60 seconds, until the capture sounds past its frame after."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and self.process.poll() is None:
+            # Stereo frames of 32-bit floats after the 44 bytes of the header; the left channel.
+            left = numpy.fromfile(self.capture, dtype="<f4", offset=44)[after * 2::2]
+            if len(left) and numpy.abs(left).max() > 0.01:
+                return
+            time.sleep(0.05)
+        self.fail(f"{what} does not sound")
 
     def signIn(self, email, password):
         """A first start signed in through the pane's "Login" and the login wizard; the screenshot then."""
@@ -782,6 +785,22 @@ class EditorStore(EditorTest):
                    and (shot[STORE_PROMPT] == PROMPT_FILL).all(), "the pane never showed signed in")
         return self.screenshot(unlike=shot)
 
+
+class EditorStore(StoreSignIn, EditorTest):
+    """The "Nimbus" pane signed in to quarry-server through its Login button and the login wizard."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(QUARRY_SERVER and os.path.isfile(QUARRY_SERVER),
+                        f"KERF_QUARRY_SERVER names no file: {QUARRY_SERVER!r}")
+        folder = os.path.join(self.folder, "server")
+        os.mkdir(folder)
+        self.server = QuarryServer(folder, [STORE_ACCOUNT], NIMBUS_SPACE, STORE_REPOSITORIES)
+        self.addCleanup(self.server.close)
+        self.assertTrue(self.server.host, "quarry-server does not start: " + self.server.said())
+        self.env.update(KERF_SERVICE_SERVER=self.server.host, KERF_SERVICE_PATH="quarry/api.php",
+                        KERF_SERVICE_CERTIFICATES=self.server.certificate)
+
     def testSignedInTheRepositoryMenuListsTheServersRepositoriesForKerf(self):
         signed = self.signIn(*STORE_ACCOUNT[1:])
         self.click(*STORE_REPOSITORY)
@@ -793,6 +812,141 @@ class EditorStore(EditorTest):
         # Escape closes it and leaves the pane as it was.
         self.key("Escape")
         self.assertAgrees(self.screenshot(), signed, "8-store-menu-closed")
+        self.quit()
+
+
+class Serve:
+    """scripts/serve on a fresh folder at a free port of 127.0.0.1 with this build's programs, the password on its
+    input: the settings it prints to start Kerf with, once it serves. close() stops it as Ctrl+C does."""
+
+    def __init__(self, folder, password):
+        self.log = open(folder + ".txt", "w+")
+        self.process = subprocess.Popen([SERVE, folder, "--listen", "127.0.0.1:0"], stdin=subprocess.PIPE,
+                                        stdout=self.log, stderr=subprocess.STDOUT, text=True,
+                                        env=dict(os.environ, KERF_BUILD_FOLDER=BUILD_FOLDER), start_new_session=True)
+        self.process.stdin.write(password + "\n")
+        self.process.stdin.close()
+        self.settings = {}
+        # The first start publishes the factory content before it prints the settings: a few minutes at most.
+        deadline = time.monotonic() + 600
+        while time.monotonic() < deadline and self.process.poll() is None and len(self.settings) < 3:
+            self.settings = dict(line.split()[1].split("=", 1) for line in self.said().splitlines()
+                                 if line.strip().startswith("export KERF_SERVICE_"))
+            time.sleep(0.1)
+
+    def said(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGINT)
+            try:
+                self.process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self.log.close()
+
+
+# The administrator scripts/serve makes; in the pane, the factory content's entry in the repository menu, the
+# search box, the first record and the list under the search box.
+SERVE_ADMIN, SERVE_PASSWORD = "admin@kerf.local", "serve-test-password"
+FACTORY_ENTRY, FACTORY_ENTRY_ROW = (73, 193), (slice(187, 200), slice(25, 120))
+SEARCH_BOX, SEARCH_CLEAR, FIRST_RECORD, LIST_EMPTY = (98, 90), (13, 90), (40, 115), (130, 400)
+# The preset's name in the header.
+PRESET_NAME = (slice(4, 28), slice(376, 500))
+RECORD_ROW, RECORD_COUNT, SEARCH_TEXT = (slice(106, 124), slice(0, 200)), (slice(82, 99), slice(200, 258)), \
+    (slice(82, 99), slice(26, 190))
+
+
+class Served(StoreSignIn, EditorTest):
+    """Kerf started with the settings of scripts/serve, first started in a fresh folder given PASSWORD."""
+
+    PASSWORD = SERVE_PASSWORD
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(BUILD_FOLDER and os.path.isdir(BUILD_FOLDER),
+                        f"KERF_BUILD_FOLDER names no folder: {BUILD_FOLDER!r}")
+        self.server = Serve(os.path.join(self.folder, "server"), self.PASSWORD)
+        self.addCleanup(self.server.close)
+        self.assertEqual(len(self.server.settings), 3, "scripts/serve does not serve: " + self.server.said())
+        self.env.update(self.server.settings)
+
+
+class EditorServeMadePassword(Served):
+    """An empty password at the first start: scripts/serve makes one, says it once, and publishes and signs in
+    with it."""
+
+    PASSWORD = ""
+
+    def testTheMadePasswordSignsInToTheFactoryContent(self):
+        said = self.server.said()
+        made = re.findall(rf"^The password of {re.escape(SERVE_ADMIN)} is (\S+) \(shown once: keep it\)$", said,
+                          re.MULTILINE)
+        self.assertEqual(len(made), 1, said)
+        self.assertEqual(len(made[0]), 20, said)
+        self.signIn(SERVE_ADMIN, made[0])
+        self.click(*STORE_REPOSITORY)
+        self.until(lambda shot: (shot[FACTORY_ENTRY_ROW].min(axis=2) >= 150).any(),
+                   "the menu never listed the factory content")
+        self.quit()
+
+
+class EditorServe(Served):
+    """A new user's content server: scripts/serve in a fresh folder, and Kerf signed in to it through the pane's
+    Login, the factory content listed, searched, auditioned and opened."""
+
+    def testTheFactoryContentOfScriptsServeIsListedSearchedAuditionedAndOpened(self):
+        signed = self.signIn(SERVE_ADMIN, SERVE_PASSWORD)
+        # The test's loop in place of the factory preset, so that the record's preset shows when it opens.
+        self.drop(*WAVEFORM_CENTRE, os.path.join(self.folder, "loop.wav"))
+        dropped = self.screenshot(unlike=signed)
+        self.click(*STORE_REPOSITORY)
+        self.until(lambda shot: (shot[FACTORY_ENTRY_ROW].min(axis=2) >= 150).any(),
+                   "the menu never listed the factory content")
+        menu = self.screenshot(unlike=dropped)
+        self.assertLooksLike(menu, "9-serve-menu")
+        listed = self.clicked(FACTORY_ENTRY, menu)
+        self.assertLooksLike(listed, "9-serve-factory")
+        # A search that matches nothing empties the list; one that matches brings the record back. Each ends with
+        # a click beside the list, which takes the focus, and the text cursor's blinking, from the box.
+        shown = lambda shot: (shot[RECORD_ROW].min(axis=2) >= 150).any()  # noqa: E731
+        self.click(*SEARCH_BOX)
+        xdotool("type", "--delay", 30, "zzz")
+        self.click(*LIST_EMPTY)
+        self.until(lambda shot: not shown(shot), "a search of zzz kept the record")
+        nothing = self.settled()
+        self.assertLooksLike(nothing, "9-serve-search")
+        self.click(*SEARCH_BOX)
+        for _ in range(3):
+            self.key("BackSpace")
+        xdotool("type", "--delay", 30, "125")
+        self.click(*LIST_EMPTY)
+        self.until(shown, "a search of 125 did not find the record")
+        found = self.settled()
+        for part in (RECORD_ROW, RECORD_COUNT):
+            self.assertAgrees(found[part], listed[part], "9-serve-found")
+        # Its clear button empties the search and keeps the list.
+        self.click(*SEARCH_CLEAR)
+        self.until(lambda shot: (shot[SEARCH_TEXT].min(axis=2) < 150).all(), "the clear button left the search")
+        cleared = self.settled()
+        for part in (RECORD_ROW, RECORD_COUNT):
+            self.assertAgrees(cleared[part], listed[part], "9-serve-cleared")
+        # A click auditions the record's preview, streamed from the server, into a capture silent until then.
+        self.wait_for_capture(self.process, self.capture, RATE // 2)
+        before = (os.path.getsize(self.capture) - 44) // 8
+        self.click(*FIRST_RECORD)
+        self.until_sounds(before, "the preview")
+        # A double-click opens its preset, downloaded from the server: the factory preset's name over its loop in
+        # eight slices (the loop the publishing encoded, whose MP3 frames make it a little longer than the WAV).
+        self.assertEqual(len(self.markers(cleared)), 4, "the test's loop was open")
+        self.click(*FIRST_RECORD, repeat=2)
+        opened = self.screenshot(unlike=cleared)
+        expected = pictures.pixels(os.path.join(REFERENCES, "editor-1-empty.png"))
+        self.assertAgrees(opened[PRESET_NAME], expected[PRESET_NAME], "9-serve-opened")
+        self.assertEqual(len(self.markers(opened)), 8, "the factory preset's slices")
         self.quit()
 
 

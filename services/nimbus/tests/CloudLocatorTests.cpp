@@ -13,6 +13,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,17 +80,9 @@ class CloudLocatorTest : public Engine::Testing::DiskEngineTest {
 
   bool SignIn() { return Quarry::Testing::SignInAs("admin@example.com", "secret09"); }
 
-  static inline QuarryServer* sServer = nullptr;
-
-  Vantor::Reference<Vantor::Object> app;
-  Vantor::Reference<Vantor::Object, false> files;
-  Vantor::Reference<Vantor::Object, false> library;
-  Vantor::Reference<Quarry::Session> session;
-  Vantor::Reference<Quarry::Database> database;
-  Vantor::Reference<Locator> locator{new (Vantor::Heap{}) Locator()};
-};
-
-TEST_F(CloudLocatorTest, AModuleOpeningAnUncachedRecordFetchesItFromTheServerThenOpensTheDownload) {
+  /// A record of a saved module (embed: with its resources, a Monolith) stored on the server, then opened by its
+  /// cloud path while not cached: the module must read its parts back from the download.
+  void OpenTheDownloadOf(bool embed) {
   ASSERT_FALSE(sServer->GetHost().empty()) << "quarry-server and openssl run the tests' server";
   ASSERT_TRUE(SignIn());
   database = &session->Retrieve(kNamespace, Vantor::Key32(kClass));
@@ -98,8 +93,9 @@ TEST_F(CloudLocatorTest, AModuleOpeningAnUncachedRecordFetchesItFromTheServerThe
   RegisterModuleMetaData();
   engine.AddPart(1, 0).value = 11;
   engine.AddPart(2, 0).value = 22;
-  ASSERT_TRUE(engine.Save(Path("content.tst"), false));
+  ASSERT_TRUE(engine.Save(Path("content.tst"), embed));
   const std::string content = Read("content.tst");
+  ASSERT_EQ(content.rfind("Monolith", 0) == 0, embed);
   Vantor::Data::Dynamic record;
   Quarry::SetMetaData(record, Quarry::DataType::kCString, kName, Vantor::CStringView("Kick", 4), false);
   Quarry::SetMetaData(record, Quarry::DataType::kEnum, kFileType, Vantor::CStringView("tst", 3), false);
@@ -109,18 +105,28 @@ TEST_F(CloudLocatorTest, AModuleOpeningAnUncachedRecordFetchesItFromTheServerThe
   fields.Insert(kContent, Quarry::Testing::Bytes(content));
   database->AddItem(fields);
   // The write's answer synchronises: the record's row comes, its content stays on the server.
-  ASSERT_TRUE(TickUntil([this, &cloud] {
-    return database->GetTable().GetRecordCount() == 1 && !cloud.IsSynchronisePending();
+  const unsigned int rows = database->GetTable().GetRecordCount();
+  ASSERT_TRUE(TickUntil([this, &cloud, rows] {
+    return database->GetTable().GetRecordCount() == rows + 1 && !cloud.IsSynchronisePending();
   }));
-  const std::uint32_t uid = 1;
-  ASSERT_TRUE(Quarry::GetRecordByUniqueID(database->GetTable(), uid).IsValid()) << "the server's first id";
+  // The server's ids count up: the new record has the highest.
+  std::uint32_t uid = 0;
+  for (unsigned int row = 0; row < database->GetTable().GetRecordCount(); ++row) {
+    std::uint32_t each = 0;
+    std::memcpy(&each, database->GetTable().GetRecord(row).GetData(), 4);
+    uid = std::max(uid, each);
+  }
+  ASSERT_LT(uid, 256u);
   ASSERT_FALSE(fs::exists(Quarry::Testing::Narrow(database->GetChunkPath(uid, kContent).GetView())));
 
   TestEngine& reader = Nodal::Testing::Make<TestEngine>(*network);
   reader.AddPart(1, 0);
   reader.AddPart(2, 0);
   reader.Attach(network->GetRoot().GetAccess(reader.Edit()));
-  ASSERT_TRUE(reader.Open(Vantor::WStringView(L":cld/01000000/01000000/809979d3/Kick.tst", 40)));
+  wchar_t id[9];
+  std::swprintf(id, 9, L"%02x000000", uid);
+  const std::wstring path = L":cld/01000000/" + std::wstring(id) + L"/809979d3/Kick.tst";
+  ASSERT_TRUE(reader.Open(Vantor::WStringView(path.data(), static_cast<unsigned int>(path.size()))));
   const auto values = [&reader] {
     std::vector<int> found;
     for (const Nodal::Component& component : reader.GetComponents())
@@ -132,6 +138,25 @@ TEST_F(CloudLocatorTest, AModuleOpeningAnUncachedRecordFetchesItFromTheServerThe
   std::ifstream downloaded(Quarry::Testing::Narrow(database->GetChunkPath(uid, kContent).GetView()), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(downloaded), std::istreambuf_iterator<char>()), content)
       << "the download is the stored chunk";
+  }
+
+  static inline QuarryServer* sServer = nullptr;
+
+  Vantor::Reference<Vantor::Object> app;
+  Vantor::Reference<Vantor::Object, false> files;
+  Vantor::Reference<Vantor::Object, false> library;
+  Vantor::Reference<Quarry::Session> session;
+  Vantor::Reference<Quarry::Database> database;
+  Vantor::Reference<Locator> locator{new (Vantor::Heap{}) Locator()};
+};
+
+TEST_F(CloudLocatorTest, AModuleOpeningAnUncachedRecordFetchesItFromTheServerThenOpensTheDownload) {
+  OpenTheDownloadOf(false);
+}
+
+TEST_F(CloudLocatorTest, AModuleSavedWithItsResourcesOpensFromTheDownloadToo) {
+  // A Monolith is read again by its path: a cloud path, which names no file, used to give "Unknown fileformat".
+  OpenTheDownloadOf(true);
 }
 
 }  // namespace

@@ -7,19 +7,32 @@
 // | command                   | fields                                | level | what it does           |
 // |---------------------------|---------------------------------------|-------|------------------------|
 // | CreateProduct 0x435BA13A  | db (the repository key, 4 bytes LE),  | 2     | adds a product record: |
-// |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent and |
-// |                           | kVolume                               |       | a new kProductID       |
+// |                           | the schema code 0xC8AD3A60, kName,    |       | the fields as sent, a  |
+// |                           | kVolume                               |       | new kProductID, and    |
+// |                           |                                       |       | kMetaData of kName,    |
+// |                           |                                       |       | kVolume, kProductID    |
+//
+// The kMetaData chunk is the record the clients' tables show (a record of
+// byte arrays in the binary property-set format): without it the product
+// reached the server but no client's product list.
+//
+// A call names no namespace: CreateProduct goes to the one repository of
+// its key whose "admin" list names the caller; with none the call is not
+// allowed, with more it is refused as ambiguous.
 //
 // The new product id is one above the highest kProductID of 4 bytes the
-// repository's write logs hold (1 for the first).
+// repository's write logs hold, as a field or inside a kMetaData record (1
+// for the first).
 
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/core/file/ErrorHandler.h"
+#include "services/quarry/server/Access.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +51,7 @@ constexpr std::uint32_t kVolume = 0xD89083DDu;
 constexpr std::uint32_t kProductID = 0xE0925153u;
 constexpr std::uint32_t kMsg = 0x0B8891CCu;
 constexpr std::uint32_t kStatus = 0x1C8A8D49u;
+constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
 std::string ValueOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
   const auto* entry = BytesSetter::Find(record, BytesSetter::AddressOf(Vantor::Key32(key)));
@@ -64,6 +78,22 @@ std::string CustomReply(bool done, std::string_view msg) {
   return MakeReply(0, 1, chunks.Get());
 }
 
+/// The kProductID of 4 bytes field holds, directly or as a kMetaData record's field; 0 for none.
+std::uint32_t ProductIDOf(const Field& field) {
+  std::string value;
+  if (field.key == kProductID) {
+    value.assign(reinterpret_cast<const char*>(field.value.data()), field.value.size());
+  } else if (field.key == kMetaData) {
+    Vantor::Data::Dynamic record;
+    if (Vantor::File::ibinary.OnUnpack({field.value.data(), static_cast<unsigned int>(field.value.size())}, record,
+                                       Vantor::File::ErrorHandler()))
+      value = ValueOf(record, kProductID);
+  }
+  std::uint32_t id = 0;
+  if (value.size() == sizeof id) std::memcpy(&id, value.data(), sizeof id);
+  return id;
+}
+
 /// One above the highest 4-byte kProductID in logs.
 std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::string>>& logs) {
   std::uint32_t highest = 0;
@@ -71,14 +101,20 @@ std::uint32_t NextProductID(const std::vector<std::pair<std::uint32_t, std::stri
     std::vector<Action> actions;
     if (!ReadEvents(AsBytes(log), actions)) continue;
     for (const Action& action : actions)
-      for (const Field& field : action.fields) {
-        if (field.key != kProductID || field.value.size() != 4) continue;
-        std::uint32_t id = 0;
-        std::memcpy(&id, field.value.data(), sizeof id);
-        if (id > highest) highest = id;
-      }
+      for (const Field& field : action.fields) highest = std::max(highest, ProductIDOf(field));
   }
   return highest + 1;
+}
+
+/// The metadata record of a product: its name, volume and id as the product table's columns hold them.
+std::string ProductMetaData(const std::string& name, const std::string& volume, const std::string& id) {
+  Vantor::Data::Dynamic record;
+  BytesSetter::Set(record, Vantor::Key32(kName), ArrayOf(name));
+  if (!volume.empty()) BytesSetter::Set(record, Vantor::Key32(kVolume), ArrayOf(volume));
+  BytesSetter::Set(record, Vantor::Key32(kProductID), ArrayOf(id));
+  Vantor::Array<unsigned char> packed;
+  Vantor::File::ibinary.OnPack(record, packed);
+  return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
 }
 
 }  // namespace
@@ -94,40 +130,49 @@ std::string Service::AnswerCustom(const Envelope& envelope) {
   if (!Vantor::File::ibinary.OnUnpack({packed.data(), static_cast<unsigned int>(packed.size())}, record,
                                       Vantor::File::ErrorHandler()))
     return CustomReply(false, kMalformed);
-  std::uint32_t user = 0;
-  if (!envelope.token.empty()) {
-    const std::optional<std::uint32_t> known =
-        mStore.CheckToken(std::string(reinterpret_cast<const char*>(envelope.token.data()), envelope.token.size()));
-    if (!known) return CustomReply(false, kAccessDenied);
-    user = *known;
-  }
+  const std::optional<std::uint32_t> user = UserOf(envelope.token);
+  if (!user) return CustomReply(false, kAccessDenied);
   if (command != kCreateProduct) return CustomReply(false, kUnknownCommand);
 
   const std::string database = ValueOf(record, kDatabaseField);
   if (database.size() != 4) return CustomReply(false, kMalformed);
   std::uint32_t repository = 0;
   std::memcpy(&repository, database.data(), sizeof repository);
-  const std::optional<std::string> space = mStore.FindRepositorySpace(repository);
-  const std::optional<std::string> schema = space ? mStore.FindRepository(*space, repository) : std::nullopt;
-  if (!schema || !Grants(*schema, user, 2)) return CustomReply(false, kNotAllowed);
+  const std::string code = ValueOf(record, kSchemaCode);
+  // The call names no namespace: the repository is the one of its key that
+  // the caller administers, and only when there is one.
+  std::vector<std::string> spaces;
+  for (const auto& [space, schema] : mStore.FindRepositories(repository))
+    if (Grants(schema, *user, kAdminLevel)) spaces.push_back(space);
+  if (spaces.empty()) return CustomReply(false, kNotAllowed);
+  if (spaces.size() > 1) return CustomReply(false, kAmbiguous);
   const std::string name = ValueOf(record, kName);
   if (name.empty()) return CustomReply(false, kNoName);
 
-  const std::string code = ValueOf(record, kSchemaCode);
   const std::string volume = ValueOf(record, kVolume);
-  const std::uint32_t productID = NextProductID(mStore.GetEvents(*space, repository));
-  const std::string id(reinterpret_cast<const char*>(&productID), sizeof productID);
-  Action add;
-  add.code = kAdd;
-  for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
-                                   {kVolume, &volume},
-                                   {kProductID, &id},
-                                   {kDatabaseField, &database},
-                                   {kSchemaCode, &code}})
-    add.fields.push_back(Field{key, AsBytes(*value)});
+  std::uint32_t productID = 0;
+  std::string id, metadata;
+  // The id is counted from the logs in the writer's turn: two calls at once get two ids.
+  const auto make = [&]() {
+    productID = NextProductID(mStore.GetEvents(spaces[0], repository));
+    id.assign(reinterpret_cast<const char*>(&productID), sizeof productID);
+    metadata = ProductMetaData(name, volume, id);
+    Action add;
+    add.code = kAdd;
+    for (const auto& [key, value] : {std::pair<std::uint32_t, const std::string*>{kName, &name},
+                                     {kVolume, &volume},
+                                     {kProductID, &id},
+                                     {kDatabaseField, &database},
+                                     {kSchemaCode, &code},
+                                     {kMetaData, &metadata}})
+      add.fields.push_back(Field{key, AsBytes(*value)});
+    return std::vector<Action>{add};
+  };
   std::uint32_t revision = 0;
-  if (mStore.ApplyWrite(*space, repository, user, 2, {add}, revision) != Store::Outcome::kStored)
+  if (mStore.ApplyWrite(spaces[0], repository, *user, kAdminLevel, make, revision) != Store::Outcome::kStored)
     return CustomReply(false, "Not Stored");
+  Note(*user,
+       "CreateProduct " + spaces[0] + "/" + NameOfKey(repository) + " made product " + std::to_string(productID));
   return CustomReply(true, std::string(kProductCreated) + name);
 }
 

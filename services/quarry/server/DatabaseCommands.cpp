@@ -29,6 +29,7 @@
 
 #include "framework/core/Checksum.h"
 #include "framework/core/Compression.h"
+#include "services/quarry/server/Access.h"
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/WriteLog.h"
 
@@ -74,9 +75,13 @@ std::string Hex(Bytes bytes) {
 std::string Describe(const Action& action) {
   static constexpr const char* kNames[] = {"add", "change", "remove", "remove chunk", "clear"};
   std::string line = kNames[action.code];
-  if (action.code == kChange || action.code == kRemove) line += " " + std::to_string(action.record);
-  if (action.code == kAdd || action.code == kChange) line += " " + std::to_string(action.fields.size());
-  for (const Field& field : action.fields) line += " " + NameOfKey(field.key) + "=" + Hex(field.value);
+  const auto add = [&line](const std::string& word) {
+    line += ' ';
+    line += word;
+  };
+  if (action.code == kChange || action.code == kRemove) add(std::to_string(action.record));
+  if (action.code == kAdd || action.code == kChange) add(std::to_string(action.fields.size()));
+  for (const Field& field : action.fields) add(NameOfKey(field.key) + "=" + Hex(field.value));
   return line;
 }
 
@@ -86,13 +91,6 @@ std::string FullLog(const std::vector<std::pair<std::uint32_t, std::string>>& ev
   log.U32(events.empty() ? 0 : events.back().first);
   for (const auto& event : events) log.Append(std::string_view(event.second));
   return std::string(reinterpret_cast<const char*>(log.Get().data()), log.Get().size());
-}
-
-/// The highest level user has in schema, or -1 for none.
-int LevelOf(const std::string& schema, std::uint32_t user) {
-  for (int level = 2; level >= 0; --level)
-    if (Grants(schema, user, static_cast<unsigned int>(level))) return level;
-  return -1;
 }
 
 /// The hash a client's copy of schema carries: its checksum, never the
@@ -140,6 +138,7 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
   const std::optional<std::string> schema = mStore.FindRepository(space, repository);
   const int level = schema ? LevelOf(*schema, user) : -1;
   const std::string name = NameOfKey(repository);
+  const std::string where = space + "/" + name;
 
   switch (request.key) {
     case kSetSchema: {
@@ -148,6 +147,7 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
       if (text.empty()) return fail(kMalformed);
       if (!mStore.PutRepository(space, repository, std::string(reinterpret_cast<const char*>(text.data()), text.size())))
         return fail(kNotStored);
+      Note(user, "SetSchema " + where);
       log("SetSchema " + name);
       return answer(Bytes());
     }
@@ -162,8 +162,16 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
       std::uint32_t revision = 0;
       const Store::Outcome outcome = mStore.ApplyWrite(space, repository, user, static_cast<unsigned int>(level),
                                                        batch.actions, revision);
-      if (outcome == Store::Outcome::kRefused) return fail(kNotAllowed);
-      if (outcome == Store::Outcome::kFailed) return fail(kNotStored);
+      const std::string actions = std::to_string(batch.actions.size()) + " actions";
+      if (outcome == Store::Outcome::kRefused) {
+        Note(user, "Write " + where + " of " + actions + " refused");
+        return fail(kNotAllowed);
+      }
+      if (outcome == Store::Outcome::kFailed) {
+        Note(user, "Write " + where + " of " + actions + " not stored");
+        return fail(kNotStored);
+      }
+      Note(user, "Write " + where + " of " + actions + " stored as revision " + std::to_string(revision));
       log("Write " + name + " stored as revision " + std::to_string(revision));
       return answer(Bytes());
     }
@@ -184,7 +192,7 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
       for (std::uint32_t id = 0; idReader.U32(id);) {
         chunks.U32(id);
         for (const std::uint32_t key : keys) {
-          const std::optional<std::string> value = mStore.GetChunk(name, NameOfKey(id), NameOfKey(key));
+          const std::optional<std::string> value = mStore.GetChunk(space, repository, id, key);
           chunks.U32(value ? static_cast<std::uint32_t>(value->size()) : 0);
           if (value) chunks.Append(std::string_view(*value));
         }
@@ -204,6 +212,7 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
                mStore.ReplaceEvents(space, repository, events.back().first,
                                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       }
+      Note(user, "Compact " + where + (done ? " done" : " failed"));
       log("Compact " + name + (done ? " done" : " failed"));
       return answer(Bytes(&done, 1));
     }
@@ -241,6 +250,7 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
         if (!mStore.PutCache(space, repository, revision,
                              std::string(reinterpret_cast<const char*>(frame.data()), frame.size())))
           return fail(kNotStored);
+        Note(user, "CompileCaches " + where + " stored the cache of revision " + std::to_string(revision));
         log("CompileCaches " + name + " cache of revision " + std::to_string(revision));
       }
       caches.U32(kUpload);
@@ -257,10 +267,12 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
       const std::uint32_t current = SchemaHash(*schema);
       std::string line = "Synchronise " + name + " from revision " + std::to_string(revision) + " with hash " +
                          NameOfKey(hash) + " keys";
-      for (const std::uint32_t key : keys) line += " " + NameOfKey(key);
+      for (const std::uint32_t key : keys) {
+        line += ' ';
+        line += NameOfKey(key);
+      }
       log(line);
-      const auto events = mStore.GetEvents(space, repository);
-      const std::uint32_t latest = events.empty() ? 0 : events.back().first;
+      const std::uint32_t latest = mStore.GetLatestRevision(space, repository);
       Writer content;
       content.U32(latest);
       content.U32(keyCount);
@@ -295,8 +307,8 @@ std::optional<bool> Service::AnswerDatabaseCommand(const std::string& space, std
           content.Append(Bytes(frame.GetData(), frame.GetSize()));
           log("Cache of " + name + " sent at revision " + std::to_string(latest));
         } else {
-          for (const auto& [at, stored] : events) {
-            if (at <= from) continue;
+          // Only the logs the client misses, and none a write stored since latest was read.
+          for (const auto& [at, stored] : mStore.GetEvents(space, repository, from, latest)) {
             std::vector<Action> actions;
             if (!ReadEvents(AsBytes(stored), actions)) return fail(kNotStored);
             for (const Action& event : actions) WriteSyncEvent(replay, event, keys);

@@ -18,6 +18,7 @@
 // and the next block of at most 4 MiB). A URL is the server's address,
 // "drive/" and the file's id as decimal digits.
 
+#include "services/quarry/server/Access.h"
 #include "services/quarry/server/Service.h"
 
 #include <openssl/sha.h>
@@ -52,13 +53,6 @@ std::string Chained(const std::string& bytes) {
   return std::string(reinterpret_cast<const char*>(digest), kHashSize);
 }
 
-/// The highest level user has in schema, or -1 for none.
-int LevelIn(const std::string& schema, std::uint32_t user) {
-  for (int level = 2; level >= 0; --level)
-    if (Grants(schema, user, static_cast<unsigned int>(level))) return level;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::uint32_t user, const Chunk& request,
@@ -78,7 +72,7 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
   if (!reader.U32(repository) || !reader.U32(command) || !reader.Text(folder) || !reader.Text(name))
     return fail(kMalformed);
   const std::optional<std::string> schema = mStore.FindRepository(space, repository);
-  const int level = schema ? LevelIn(*schema, user) : -1;
+  const int level = schema ? LevelOf(*schema, user) : -1;
   const bool writes = command == kWrite || command == kRename || command == kDelete;
   if (level < (writes ? 1 : 0)) return fail(kNotAllowed);
 
@@ -93,6 +87,8 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
       if (!reader.U32(size) || !reader.Take(kHashSize, unused) || !reader.Take(size, bytes) || !reader.AtEnd())
         return fail(kMalformed);
       if (!mStore.PutFile(space, repository, folder, name, bytes)) return fail("Not Stored");
+      Note(user, "Drive " + space + "/" + NameOfKey(repository) + " wrote a file of " + std::to_string(bytes.size()) +
+                     " bytes");
       break;
     }
     case kRead:
@@ -115,13 +111,18 @@ std::optional<bool> Service::AnswerDriveCommand(const std::string& space, std::u
     case kRename: {
       std::string newName;
       if (!reader.Text(newName) || !reader.AtEnd()) return fail(kMalformed);
-      answer.U8(mStore.RenameFile(space, repository, folder, name, newName) ? 1 : 0);
+      const bool renamed = mStore.RenameFile(space, repository, folder, name, newName);
+      if (renamed) Note(user, "Drive " + space + "/" + NameOfKey(repository) + " renamed a file");
+      answer.U8(renamed ? 1 : 0);
       break;
     }
-    case kDelete:
+    case kDelete: {
       if (!reader.AtEnd()) return fail(kMalformed);
-      answer.U8(mStore.DeleteFile(space, repository, folder, name) ? 1 : 0);
+      const bool deleted = mStore.DeleteFile(space, repository, folder, name);
+      if (deleted) Note(user, "Drive " + space + "/" + NameOfKey(repository) + " deleted a file");
+      answer.U8(deleted ? 1 : 0);
       break;
+    }
     default:
       return fail(kUnknownCommand);
   }
@@ -140,7 +141,7 @@ std::optional<std::string> Service::GetDriveFile(std::string_view path) {
   if (!file) return std::nullopt;
   // Files of a repository whose readers are listed need a sign-in a GET cannot carry.
   const std::optional<std::string> schema = mStore.FindRepository(std::get<0>(*file), std::get<1>(*file));
-  if (!schema || !Grants(*schema, 0, 0)) return std::nullopt;
+  if (!schema || !Grants(*schema, 0, kReadLevel)) return std::nullopt;
   return std::get<2>(*file);
 }
 

@@ -37,6 +37,9 @@ inline constexpr std::uint32_t kClientMarker = 0x2944A186u;
 inline constexpr std::uint32_t kLog = 0x0B8804E7u;
 inline constexpr std::uint32_t kError = 0x0D2011CFu;
 inline constexpr std::uint32_t kSignIn = 0x0D9CE89Eu;
+/// Ends the envelope's token; its content is empty. The key of "Logout".
+inline constexpr std::uint32_t kSignOut = 0xC13A173Fu;
+inline constexpr std::uint32_t kNewAccount = 0x9CE19406u;
 inline constexpr std::uint32_t kUserName = 0xFE18CD45u;
 inline constexpr std::uint32_t kPassword = 0x0B889F10u;
 inline constexpr std::uint32_t kGetRepositories = 0x965C7BEDu;

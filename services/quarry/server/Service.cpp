@@ -1,18 +1,17 @@
 #include "services/quarry/server/Service.h"
 
 #include "framework/core/Array.h"
-#include "framework/core/Conversions.h"
 #include "framework/core/Dynamic.h"
-#include "framework/core/StringHelpers.h"
 #include "framework/core/file/BinaryPropertySetFormat.h"
 #include "framework/core/file/ErrorHandler.h"
-#include "framework/core/file/PropertySheetFormat.h"
-#include "framework/core/file/XML.h"
+#include "services/quarry/server/Access.h"
+#include "services/quarry/server/Log.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace Quarry::Server {
 
@@ -20,20 +19,28 @@ namespace {
 
 using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
 
-/// The access lists of the levels, lowest first.
-constexpr std::string_view kLevels[] = {"read", "write", "admin"};
 /// The command of kAdminRequest that answers a repository's schema.
 constexpr std::string_view kSchemaCommand = "Schema";
 
 std::string Text(Bytes bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
 
-/// An accepted reply of one "Error" chunk with text.
+/// An accepted reply of one "Error" chunk with text, in the form of a batch's error.
 std::string ErrorReply(std::string_view text) {
   Writer error;
   error.U32(0);
   error.Text(text);
   Writer chunks;
   chunks.AddChunk(kError, error.Get());
+  return MakeReply(0, 1, chunks.Get());
+}
+
+/// An accepted reply of one chunk of key holding text as a message list, as
+/// the account calls read their answers.
+std::string MessageReply(std::uint32_t key, std::string_view text) {
+  Writer messages;
+  messages.Text(text);
+  Writer chunks;
+  chunks.AddChunk(key, messages.Get());
   return MakeReply(0, 1, chunks.Get());
 }
 
@@ -54,6 +61,16 @@ std::string BytesOf(Vantor::Data::Dynamic& record, std::uint32_t key) {
   if (!entry) return std::string();
   const Vantor::Array<unsigned char>& bytes = entry->GetValue();
   return std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
+std::vector<std::string_view> Segments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('/', start);
+    segments.push_back(path.substr(start, end - start));
+    if (end == std::string_view::npos) return segments;
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -79,72 +96,70 @@ std::optional<std::uint32_t> KeyOfName(std::string_view name) {
   return key;
 }
 
-bool Grants(const std::string& schema, std::uint32_t user, unsigned int level) {
-  if (level >= std::size(kLevels)) return false;
-  Vantor::Data::Dynamic document;
-  Vantor::File::kXML.OnReset(document);
-  Vantor::File::kXML.OnUnpack(
-      {reinterpret_cast<const unsigned char*>(schema.data()), static_cast<unsigned int>(schema.size())}, document,
-      Vantor::File::ErrorHandler());
-  // The document's first element, its key map aside.
-  Vantor::Data::Dynamic* root = nullptr;
-  Vantor::File::PropertySheet::Format::ForEach(
-      document, Vantor::RunTimeTypeIndex<Vantor::Data::Dynamic>::value, [&root](Vantor::Key32 key, Vantor::Object& child) {
-        if (!root && key != Vantor::File::PropertySheet::kKeyMapKey) root = static_cast<Vantor::Data::Dynamic*>(&child);
-      });
-  if (!root) return false;
-  Vantor::Data::Dynamic* properties = Vantor::File::XML::GetChildByTag(*root, Vantor::CStringView("Properties", 10));
-  if (!properties) return false;
-  bool askedEmpty = false;
-  for (unsigned int l = level; l < std::size(kLevels); ++l) {
-    const Vantor::CStringView list = Vantor::File::PropertySheet::Format::GetString(
-        *properties, Vantor::Key32(Vantor::CStringView(kLevels[l].data(), static_cast<unsigned int>(kLevels[l].size()))));
-    if (list.Empty()) {
-      askedEmpty = askedEmpty || l == level;
-      continue;
-    }
-    for (const Vantor::CStringView piece : Vantor::Explode<char>(list, ';'))
-      if (static_cast<std::uint32_t>(Vantor::ToInt(piece)) == user) return true;
-  }
-  return askedEmpty && level == 0;
-}
-
 std::string Service::Answer(Bytes body) {
   Envelope envelope;
   if (!ReadEnvelope(body, envelope) || envelope.chunks.empty()) return ErrorReply(kMalformed);
   const Chunk& first = envelope.chunks[0];
-  if (first.key == kSignIn && envelope.chunks.size() == 1) return SignIn(first);
+  const bool alone = envelope.chunks.size() == 1;
+  if (first.key == kSignIn && alone) return SignIn(first);
+  if (first.key == kSignOut && alone) return SignOut(envelope);
+  if (first.key == kNewAccount && alone) return MessageReply(kError, kNoNewAccounts);
   if (first.key == kApiHeader) return AnswerBatch(envelope);
-  if (first.key == kCustom && envelope.chunks.size() == 1) return AnswerCustom(envelope);
+  if (first.key == kCustom && alone) return AnswerCustom(envelope);
   return ErrorReply(kMalformed);
+}
+
+std::optional<std::uint32_t> Service::UserOf(Bytes token) {
+  if (token.empty()) return 0;
+  return mStore.CheckToken(Text(token));
+}
+
+void Service::Note(std::uint32_t user, std::string_view what) {
+  std::string line =
+      user == 0 ? std::string("nobody") : "account " + std::to_string(user) + " " + mStore.GetEmail(user);
+  line += " from " + mPeer + ": ";
+  line.append(what);
+  Log(line);
 }
 
 std::string Service::SignIn(const Chunk& chunk) {
   Vantor::Data::Dynamic credentials;
-  const bool read = Vantor::File::ibinary.OnUnpack(
-      {chunk.bytes.data(), static_cast<unsigned int>(chunk.bytes.size())}, credentials, Vantor::File::ErrorHandler());
-  const std::optional<std::uint32_t> user =
-      read ? mStore.CheckPassword(BytesOf(credentials, kUserName), BytesOf(credentials, kPassword)) : std::nullopt;
-  Writer chunks;
-  if (!user) {
-    Writer messages;
-    messages.Text(kWrongSignIn);
-    chunks.AddChunk(kError, messages.Get());
-  } else {
-    chunks.AddChunk(0, AsBytes(mStore.NewToken(*user)));
+  if (!Vantor::File::ibinary.OnUnpack({chunk.bytes.data(), static_cast<unsigned int>(chunk.bytes.size())}, credentials,
+                                      Vantor::File::ErrorHandler()))
+    return MessageReply(kError, kWrongSignIn);
+  const std::string email = BytesOf(credentials, kUserName);
+  const auto now = SignInLimit::Clock::now();
+  if (const SignInLimit::Milliseconds closed = mShared.signIns.Closed(mPeer, email, now); closed.count() > 0) {
+    Log("a sign-in as " + email + " from " + mPeer + " refused: too many failures");
+    const long long seconds = (closed.count() + 999) / 1000;
+    return MessageReply(
+        kError, std::string(kSignInsClosed) + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"));
   }
+  const std::optional<std::uint32_t> user = mStore.CheckPassword(email, BytesOf(credentials, kPassword));
+  if (!user) {
+    mShared.signIns.Failed(mPeer, email, now);
+    Log("a sign-in as " + email + " from " + mPeer + " failed");
+    return MessageReply(kError, kWrongSignIn);
+  }
+  mShared.signIns.Succeeded(mPeer, email);
+  Note(*user, "signed in");
+  Writer chunks;
+  chunks.AddChunk(0, AsBytes(mStore.NewToken(*user, mShared.tokenLifetime)));
+  return MakeReply(0, 1, chunks.Get());
+}
+
+std::string Service::SignOut(const Envelope& envelope) {
+  if (const std::optional<std::uint32_t> user = mStore.EndToken(Text(envelope.token))) Note(*user, "signed out");
+  Writer chunks;
+  chunks.AddChunk(kSignOut, Bytes());
   return MakeReply(0, 1, chunks.Get());
 }
 
 std::string Service::AnswerBatch(const Envelope& envelope) {
   Batch batch;
   if (!ReadBatch(envelope.chunks, batch)) return ErrorReply(kMalformed);
-  std::uint32_t user = 0;
-  if (!envelope.token.empty()) {
-    const std::optional<std::uint32_t> known = mStore.CheckToken(Text(envelope.token));
-    if (!known) return ErrorReply(kAccessDenied);
-    user = *known;
-  }
+  const std::optional<std::uint32_t> user = UserOf(envelope.token);
+  if (!user) return ErrorReply(kAccessDenied);
   std::ostringstream line;
   line << "batch of " << batch.space << ":";
   for (const auto& request : batch.requests) line << " " << request.first;
@@ -159,7 +174,7 @@ std::string Service::AnswerBatch(const Envelope& envelope) {
     marker.U32(number);
     Writer answer;
     std::uint32_t answered = 0;
-    const bool goOn = AnswerRequest(batch.space, user, request, answer, answered);
+    const bool goOn = AnswerRequest(batch.space, *user, request, answer, answered);
     if (answered != 0 && goOn) {
       out.AddChunk(kClientMarker, marker.Get());
       ++count;
@@ -203,8 +218,8 @@ bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const 
                                         Vantor::File::ErrorHandler()))
       return fail(kMalformed);
     if (command != kSchemaCommand) return fail(kUnknownCommand);
-    const std::optional<std::string> schema = mStore.FindRepository(key);
-    if (!schema || !Grants(*schema, user, 2)) return fail(kNotAllowed);
+    const std::optional<std::string> schema = mStore.FindRepository(space, key);
+    if (!schema || !Grants(*schema, user, kAdminLevel)) return fail(kNotAllowed);
     out.AddChunk(kAdminRequest, AsBytes(*schema));
     count = 1;
     return true;
@@ -216,23 +231,32 @@ bool Service::AnswerRequest(const std::string& space, std::uint32_t user, const 
 }
 
 std::optional<std::string> Service::GetChunk(std::string_view path) {
-  constexpr std::string_view kPrefix = "/nimbus/";
-  if (path.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  path.remove_prefix(kPrefix.size());
-  // A name may follow the chunk's own as a last segment, for the file a download makes;
-  // the chunk alone is looked up.
-  if (path.size() > 27 && path[26] == '/') {
-    const std::string_view name = path.substr(27);
-    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return std::nullopt;
-    path = path.substr(0, 26);
+  constexpr std::string_view kContentPrefix = "/nimbus/", kAnyPrefix = "/chunks/";
+  std::vector<std::string_view> parts;
+  std::string space;
+  if (path.substr(0, kContentPrefix.size()) == kContentPrefix) {
+    space = kContentSpace;
+    parts = Segments(path.substr(kContentPrefix.size()));
+  } else if (path.substr(0, kAnyPrefix.size()) == kAnyPrefix) {
+    parts = Segments(path.substr(kAnyPrefix.size()));
+    if (parts.empty() || parts[0].empty()) return std::nullopt;
+    space = parts[0];
+    parts.erase(parts.begin());
+  } else {
+    return std::nullopt;
   }
-  if (path.size() != 26 || path[8] != '/' || path[17] != '/') return std::nullopt;
-  const std::string database(path.substr(0, 8)), record(path.substr(9, 8)), chunk(path.substr(18, 8));
-  if (!IsHexName(database) || !IsHexName(record) || !IsHexName(chunk)) return std::nullopt;
+  // A name may follow the chunk's own as a last segment, for the file a
+  // download makes; the chunk alone is looked up.
+  if (parts.size() == 4 && (parts[3].empty() || parts[3] == "." || parts[3] == "..")) return std::nullopt;
+  if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
+  const std::optional<std::uint32_t> repository = KeyOfName(parts[0]);
+  const std::optional<std::uint32_t> record = KeyOfName(parts[1]);
+  const std::optional<std::uint32_t> chunk = KeyOfName(parts[2]);
+  if (!repository || !record || !chunk) return std::nullopt;
   // Chunks of a repository whose readers are listed need a sign-in a GET cannot carry.
-  if (const std::optional<std::string> schema = mStore.FindRepository(*KeyOfName(database)))
-    if (!Grants(*schema, 0, 0)) return std::nullopt;
-  return mStore.GetChunk(database, record, chunk);
+  const std::optional<std::string> schema = mStore.FindRepository(space, *repository);
+  if (!schema || !Grants(*schema, 0, kReadLevel)) return std::nullopt;
+  return mStore.GetChunk(space, *repository, *record, *chunk);
 }
 
 bool Service::Seed(const std::string& folder) {
@@ -242,7 +266,7 @@ bool Service::Seed(const std::string& folder) {
   std::istringstream accounts(ReadFile(root / "accounts"));
   std::uint32_t id = 0;
   std::string email, password;
-  while (accounts >> id >> email >> password) ok = mStore.AddAccount(id, email, password) && ok;
+  while (accounts >> id >> email >> password) ok = mStore.PutAccount(id, email, password) && ok;
   std::error_code error;
   for (const auto& space : fs::directory_iterator(root / "repositories", error)) {
     for (const auto& file : fs::directory_iterator(space.path(), error)) {
@@ -256,10 +280,13 @@ bool Service::Seed(const std::string& folder) {
     const fs::path chunk = file.path();
     const fs::path record = chunk.parent_path();
     const fs::path database = record.parent_path();
-    if (database.parent_path() != root / "chunks") continue;
-    const std::string names[] = {database.filename().string(), record.filename().string(), chunk.filename().string()};
-    if (!IsHexName(names[0]) || !IsHexName(names[1]) || !IsHexName(names[2])) continue;
-    ok = mStore.PutChunk(names[0], names[1], names[2], ReadFile(chunk)) && ok;
+    const fs::path space = database.parent_path();
+    if (space.parent_path() != root / "chunks") continue;
+    const std::optional<std::uint32_t> keys[] = {KeyOfName(database.filename().string()),
+                                                 KeyOfName(record.filename().string()),
+                                                 KeyOfName(chunk.filename().string())};
+    if (!keys[0] || !keys[1] || !keys[2]) continue;
+    ok = mStore.PutChunk(space.filename().string(), *keys[0], *keys[1], *keys[2], ReadFile(chunk)) && ok;
   }
   return ok;
 }

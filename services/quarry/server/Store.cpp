@@ -8,16 +8,20 @@
 #include <openssl/sha.h>
 #include <sqlite3.h>
 
-#include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
 
 namespace Quarry::Server {
 
 namespace {
 
+/// The tables of layout version 1.
 constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, email TEXT UNIQUE NOT NULL,
                                      salt BLOB NOT NULL, digest BLOB NOT NULL);
-CREATE TABLE IF NOT EXISTS tokens (digest BLOB PRIMARY KEY, user INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS tokens (digest BLOB PRIMARY KEY, user INTEGER NOT NULL, expires INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS repositories (space TEXT NOT NULL, key INTEGER NOT NULL, schema BLOB NOT NULL,
                                          PRIMARY KEY (space, key));
 CREATE TABLE IF NOT EXISTS events (space TEXT NOT NULL, repository INTEGER NOT NULL, revision INTEGER NOT NULL,
@@ -27,26 +31,67 @@ CREATE TABLE IF NOT EXISTS caches (space TEXT NOT NULL, repository INTEGER NOT N
 CREATE TABLE IF NOT EXISTS records (space TEXT NOT NULL, repository INTEGER NOT NULL, record INTEGER NOT NULL,
                                     owner INTEGER NOT NULL, removed INTEGER NOT NULL DEFAULT 0,
                                     PRIMARY KEY (space, repository, record));
-CREATE TABLE IF NOT EXISTS chunks (db TEXT NOT NULL, record TEXT NOT NULL, chunk TEXT NOT NULL,
-                                   bytes BLOB NOT NULL, PRIMARY KEY (db, record, chunk));
+CREATE TABLE IF NOT EXISTS chunks (space TEXT NOT NULL, repository INTEGER NOT NULL, record INTEGER NOT NULL,
+                                   chunk INTEGER NOT NULL, bytes BLOB NOT NULL,
+                                   PRIMARY KEY (space, repository, record, chunk));
 CREATE TABLE IF NOT EXISTS drive (id INTEGER PRIMARY KEY, space TEXT NOT NULL, repository INTEGER NOT NULL,
                                   folder BLOB NOT NULL, name BLOB NOT NULL, bytes BLOB NOT NULL,
                                   UNIQUE (space, repository, folder, name));
 )";
+constexpr int kLayoutVersion = 1;
+/// The counter of account ids: the highest ever given.
+constexpr const char* kAccountCounter = "account";
 
 /// Iterations of the password digest.
 constexpr int kRounds = 100000;
 constexpr int kSaltSize = 16;
+constexpr int kDigestSize = 32;
 /// Random bytes of a token after the user's id.
 constexpr int kTokenBody = 24;
 
-/// One prepared statement with its parameters bound in order.
-class Statement {
+/// Holds the process's one writer: the workers' connections queue here
+/// rather than meet SQLite's busy wait, which sleeps whole milliseconds. An
+/// upgrade writes chunks inside its own transaction, hence recursive.
+class Writing {
  public:
-  Statement(sqlite3* database, const char* sql) {
-    if (sqlite3_prepare_v2(database, sql, -1, &mStatement, nullptr) != SQLITE_OK) mStatement = nullptr;
+  Writing() : mLock(Mutex()) {}
+
+ private:
+  static std::recursive_mutex& Mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
   }
-  ~Statement() { sqlite3_finalize(mStatement); }
+  std::lock_guard<std::recursive_mutex> mLock;
+};
+
+}  // namespace
+
+/// One statement with its parameters bound in order: the connection's own
+/// prepared one, reset when done, unless that one is in use (or the
+/// connection is another), when it is prepared for this use alone.
+class Store::Statement {
+ public:
+  Statement(Store& store, const char* sql) {
+    Prepared& prepared = store.mPrepared[sql];
+    if (!prepared.busy && (prepared.statement ||
+                           sqlite3_prepare_v2(store.mDatabase, sql, -1, &prepared.statement, nullptr) == SQLITE_OK)) {
+      prepared.busy = true;
+      mPrepared = &prepared;
+      mStatement = prepared.statement;
+      return;
+    }
+    Prepare(store.mDatabase, sql);
+  }
+  Statement(sqlite3* database, const char* sql) { Prepare(database, sql); }
+  ~Statement() {
+    if (!mPrepared) {
+      sqlite3_finalize(mStatement);
+      return;
+    }
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+    mPrepared->busy = false;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -65,10 +110,7 @@ class Statement {
                       SQLITE_TRANSIENT);
     return *this;
   }
-  Statement& BindBlob(const std::string& bytes) {
-    sqlite3_bind_blob(mStatement, ++mIndex, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
+  Statement& BindBlob(const std::string& bytes) { return BindBlob(AsBytes(bytes)); }
   /// Whether a row came.
   bool Step() { return mStatement && sqlite3_step(mStatement) == SQLITE_ROW; }
   bool Run() { return mStatement && sqlite3_step(mStatement) == SQLITE_DONE; }
@@ -80,12 +122,19 @@ class Statement {
   }
 
  private:
+  void Prepare(sqlite3* database, const char* sql) {
+    if (sqlite3_prepare_v2(database, sql, -1, &mStatement, nullptr) != SQLITE_OK) mStatement = nullptr;
+  }
+
+  Prepared* mPrepared = nullptr;
   sqlite3_stmt* mStatement = nullptr;
   int mIndex = 0;
 };
 
+namespace {
+
 std::string Digest(const std::string& salt, const std::string& password) {
-  unsigned char digest[32];
+  unsigned char digest[kDigestSize];
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                     reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), kRounds,
                     EVP_sha256(), sizeof digest, digest);
@@ -104,57 +153,226 @@ std::string Random(int count) {
   return bytes;
 }
 
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool Equal(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+/// Runs a copy from one open database to another in one step, so the copy
+/// is of one moment of the source; what went wrong otherwise.
+std::optional<std::string> Copy(sqlite3* from, sqlite3* to) {
+  sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+  if (!backup) return std::string(sqlite3_errmsg(to));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) return std::string(sqlite3_errstr(stepped));
+  if (finished != SQLITE_OK) return std::string(sqlite3_errmsg(to));
+  return std::nullopt;
+}
+
 }  // namespace
 
 Store::Store(const std::string& path) {
-  if (sqlite3_open(path.c_str(), &mDatabase) != SQLITE_OK || !Execute(kTables)) {
-    sqlite3_close(mDatabase);
-    mDatabase = nullptr;
-  }
+  const bool opened = sqlite3_open(path.c_str(), &mDatabase) == SQLITE_OK;
+  if (opened) sqlite3_busy_timeout(mDatabase, kBusyWait);
+  if (!opened || !Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0") ||
+      !Upgrade())
+    Close();
 }
 
-Store::~Store() { sqlite3_close(mDatabase); }
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  for (auto& [sql, prepared] : mPrepared) sqlite3_finalize(prepared.statement);
+  mPrepared.clear();
+  sqlite3_close(mDatabase);
+  mDatabase = nullptr;
+}
 
 bool Store::Execute(const char* sql) { return sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool Store::AddAccount(std::uint32_t id, const std::string& email, const std::string& password) {
+bool Store::Upgrade() {
+  const Writing writing;
+  const auto version = [this] {
+    Statement query(*this, "PRAGMA user_version");
+    return query.Step() ? query.Integer(0) : -1;
+  };
+  if (version() >= kLayoutVersion) return true;
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  // Another connection may have upgraded the file while this one waited.
+  bool done = version() >= kLayoutVersion;
+  if (!done) {
+    const bool old = Statement(*this, "SELECT db FROM chunks LIMIT 0").Run();
+    done = (!old || (Execute("ALTER TABLE chunks RENAME TO chunks_0") &&
+                     Execute("ALTER TABLE tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0"))) &&
+           Execute(kTables) && (!old || (MoveChunksOfVersion0() && Execute("DROP TABLE chunks_0"))) &&
+           Execute("PRAGMA user_version = 1");
+  }
+  if (done && Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+bool Store::MoveChunksOfVersion0() {
+  Statement rows(*this, "SELECT db, record, chunk, bytes FROM chunks_0");
+  while (rows.Step()) {
+    const std::optional<std::uint32_t> repository = KeyOfName(rows.Blob(0));
+    const std::optional<std::uint32_t> record = KeyOfName(rows.Blob(1));
+    const std::optional<std::uint32_t> chunk = KeyOfName(rows.Blob(2));
+    if (!repository || !record || !chunk) continue;
+    for (const auto& [space, schema] : FindRepositories(*repository))
+      if (!PutChunk(space, *repository, *record, *chunk, rows.Blob(3))) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> Store::AddAccount(const std::string& email, const std::string& password) {
+  if (FindAccount(email)) return std::nullopt;
   const std::string salt = Random(kSaltSize);
-  return Statement(mDatabase, "INSERT OR REPLACE INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
+  // The digest is made before the writer's turn: nobody waits for it.
+  const std::string digest = Digest(salt, password);
+  const Writing writing;
+  if (!Execute("BEGIN IMMEDIATE")) return std::nullopt;
+  Statement highest(*this,
+                    "SELECT MAX(COALESCE((SELECT value FROM counters WHERE name = ?), 0), "
+                    "COALESCE((SELECT MAX(id) FROM accounts), 0))");
+  const bool read = highest.Bind(std::string(kAccountCounter)).Step();
+  const auto id = read ? static_cast<std::uint32_t>(highest.Integer(0) + 1) : 0;
+  const bool done = read && id != 0 &&
+                    Statement(*this, "INSERT INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
+                        .Bind(id)
+                        .Bind(email)
+                        .BindBlob(salt)
+                        .BindBlob(digest)
+                        .Run() &&
+                    Statement(*this, "INSERT OR REPLACE INTO counters (name, value) VALUES (?, ?)")
+                        .Bind(std::string(kAccountCounter))
+                        .Bind(id)
+                        .Run();
+  if (done && Execute("COMMIT")) return id;
+  Execute("ROLLBACK");
+  return std::nullopt;
+}
+
+bool Store::PutAccount(std::uint32_t id, const std::string& email, const std::string& password) {
+  const std::string salt = Random(kSaltSize);
+  const std::string digest = Digest(salt, password);
+  const Writing writing;
+  return Statement(*this, "INSERT OR REPLACE INTO accounts (id, email, salt, digest) VALUES (?, ?, ?, ?)")
       .Bind(id)
       .Bind(email)
       .BindBlob(salt)
-      .BindBlob(Digest(salt, password))
+      .BindBlob(digest)
       .Run();
 }
 
-std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, const std::string& password) {
-  Statement query(mDatabase, "SELECT id, salt, digest FROM accounts WHERE email = ?");
-  query.Bind(email);
-  if (!query.Step()) return std::nullopt;
-  const std::string stored = query.Blob(2);
-  const std::string given = Digest(query.Blob(1), password);
-  if (stored.size() != given.size() || CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0)
-    return std::nullopt;
+std::vector<Store::Account> Store::GetAccounts() {
+  Statement query(*this, "SELECT id, email FROM accounts ORDER BY id");
+  std::vector<Account> accounts;
+  while (query.Step()) accounts.push_back(Account{static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1)});
+  return accounts;
+}
+
+std::optional<std::uint32_t> Store::FindAccount(const std::string& email) {
+  Statement query(*this, "SELECT id FROM accounts WHERE email = ?");
+  if (!query.Bind(email).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
 
-std::string Store::NewToken(std::uint32_t user) {
+std::string Store::GetEmail(std::uint32_t id) {
+  Statement query(*this, "SELECT email FROM accounts WHERE id = ?");
+  return query.Bind(id).Step() ? query.Blob(0) : std::string();
+}
+
+bool Store::SetPassword(std::uint32_t id, const std::string& password) {
+  const std::string salt = Random(kSaltSize);
+  const std::string digest = Digest(salt, password);
+  const Writing writing;
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  const bool done = Statement(*this, "UPDATE accounts SET salt = ?, digest = ? WHERE id = ?")
+                        .BindBlob(salt)
+                        .BindBlob(digest)
+                        .Bind(id)
+                        .Run() &&
+                    sqlite3_changes(mDatabase) == 1 &&
+                    Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
+  if (done && Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+bool Store::RemoveAccount(std::uint32_t id) {
+  const Writing writing;
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  // The counter keeps the id, so that no later account inherits what it was granted.
+  const bool done =
+      Statement(*this,
+                "INSERT OR REPLACE INTO counters (name, value) VALUES (?, MAX(?, COALESCE((SELECT value FROM "
+                "counters WHERE name = ?), 0)))")
+          .Bind(std::string(kAccountCounter))
+          .Bind(id)
+          .Bind(std::string(kAccountCounter))
+          .Run() &&
+      Statement(*this, "DELETE FROM accounts WHERE id = ?").Bind(id).Run() && sqlite3_changes(mDatabase) == 1 &&
+      Statement(*this, "DELETE FROM tokens WHERE user = ?").Bind(id).Run();
+  if (done && Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+std::optional<std::uint32_t> Store::CheckPassword(const std::string& email, const std::string& password) {
+  // An address without an account is checked against a salt of its own and
+  // a digest no password gives: the same work, the same refusal.
+  static const std::string kNobodysSalt = Random(kSaltSize);
+  static const std::string kNobodysDigest(kDigestSize, '\0');
+  std::optional<std::uint32_t> id;
+  std::string salt = kNobodysSalt, stored = kNobodysDigest;
+  {
+    // The statement ends before the digest, so that no read stays open through it.
+    Statement query(*this, "SELECT id, salt, digest FROM accounts WHERE email = ?");
+    if (query.Bind(email).Step()) {
+      id = static_cast<std::uint32_t>(query.Integer(0));
+      salt = query.Blob(1);
+      stored = query.Blob(2);
+    }
+  }
+  const bool matches = Equal(stored, Digest(salt, password));
+  return matches && id ? id : std::nullopt;
+}
+
+std::string Store::NewToken(std::uint32_t user, std::int64_t lifetime) {
+  const Writing writing;
   std::string token(4, '\0');
   for (int i = 0; i < 4; ++i) token[static_cast<std::size_t>(i)] = static_cast<char>(user >> (8 * i));
   token += Random(kTokenBody);
-  Statement(mDatabase, "INSERT OR REPLACE INTO tokens (digest, user) VALUES (?, ?)").BindBlob(Sha256(token)).Bind(user).Run();
+  const std::int64_t now = Now();
+  Statement(*this, "DELETE FROM tokens WHERE expires <= ?").Bind(now).Run();
+  Statement(*this, "INSERT OR REPLACE INTO tokens (digest, user, expires) VALUES (?, ?, ?)")
+      .BindBlob(Sha256(token))
+      .Bind(user)
+      .Bind(now + lifetime)
+      .Run();
   return token;
 }
 
 std::optional<std::uint32_t> Store::CheckToken(const std::string& token) {
-  Statement query(mDatabase, "SELECT user FROM tokens WHERE digest = ?");
-  query.BindBlob(Sha256(token));
-  if (!query.Step()) return std::nullopt;
+  Statement query(*this, "SELECT user FROM tokens WHERE digest = ? AND expires > ?");
+  if (!query.BindBlob(Sha256(token)).Bind(Now()).Step()) return std::nullopt;
   return static_cast<std::uint32_t>(query.Integer(0));
 }
 
+std::optional<std::uint32_t> Store::EndToken(const std::string& token) {
+  const Writing writing;
+  const std::optional<std::uint32_t> user = CheckToken(token);
+  if (!user || !Statement(*this, "DELETE FROM tokens WHERE digest = ?").BindBlob(Sha256(token)).Run())
+    return std::nullopt;
+  return user;
+}
+
 bool Store::PutRepository(const std::string& space, std::uint32_t key, const std::string& schema) {
-  return Statement(mDatabase, "INSERT OR REPLACE INTO repositories (space, key, schema) VALUES (?, ?, ?)")
+  const Writing writing;
+  return Statement(*this, "INSERT OR REPLACE INTO repositories (space, key, schema) VALUES (?, ?, ?)")
       .Bind(space)
       .Bind(key)
       .BindBlob(schema)
@@ -162,36 +380,38 @@ bool Store::PutRepository(const std::string& space, std::uint32_t key, const std
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> Store::GetRepositories(const std::string& space) {
-  Statement query(mDatabase, "SELECT key, schema FROM repositories WHERE space = ? ORDER BY key");
+  Statement query(*this, "SELECT key, schema FROM repositories WHERE space = ? ORDER BY key");
   query.Bind(space);
   std::vector<std::pair<std::uint32_t, std::string>> repositories;
   while (query.Step()) repositories.emplace_back(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
   return repositories;
 }
 
-std::optional<std::string> Store::FindRepository(std::uint32_t key) {
-  Statement query(mDatabase, "SELECT schema FROM repositories WHERE key = ? LIMIT 1");
-  query.Bind(key);
-  if (!query.Step()) return std::nullopt;
-  return query.Blob(0);
-}
-
-std::optional<std::string> Store::FindRepositorySpace(std::uint32_t key) {
-  Statement query(mDatabase, "SELECT space FROM repositories WHERE key = ? LIMIT 1");
-  query.Bind(key);
-  if (!query.Step()) return std::nullopt;
-  return query.Blob(0);
-}
-
 std::optional<std::string> Store::FindRepository(const std::string& space, std::uint32_t key) {
-  Statement query(mDatabase, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
+  Statement query(*this, "SELECT schema FROM repositories WHERE space = ? AND key = ?");
   query.Bind(space).Bind(key);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
 }
 
+std::vector<std::pair<std::string, std::string>> Store::FindRepositories(std::uint32_t key) {
+  Statement query(*this, "SELECT space, schema FROM repositories WHERE key = ? ORDER BY space");
+  query.Bind(key);
+  std::vector<std::pair<std::string, std::string>> found;
+  while (query.Step()) found.emplace_back(query.Blob(0), query.Blob(1));
+  return found;
+}
+
+std::vector<std::tuple<std::string, std::uint32_t, std::string>> Store::GetAllRepositories() {
+  Statement query(*this, "SELECT space, key, schema FROM repositories ORDER BY space, key");
+  std::vector<std::tuple<std::string, std::uint32_t, std::string>> found;
+  while (query.Step()) found.emplace_back(query.Blob(0), static_cast<std::uint32_t>(query.Integer(1)), query.Blob(2));
+  return found;
+}
+
 Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
                                  unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
+  const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return Outcome::kFailed;
   const Outcome outcome = ApplyActions(space, repository, user, level, actions, revision);
   if (outcome == Outcome::kStored && Execute("COMMIT")) return outcome;
@@ -199,22 +419,28 @@ Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t reposit
   return outcome == Outcome::kStored ? Outcome::kFailed : outcome;
 }
 
+Store::Outcome Store::ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user,
+                                 unsigned int level, const std::function<std::vector<Action>()>& make,
+                                 std::uint32_t& revision) {
+  const Writing writing;
+  return ApplyWrite(space, repository, user, level, make(), revision);
+}
+
 Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repository, std::uint32_t user,
                                    unsigned int level, const std::vector<Action>& actions, std::uint32_t& revision) {
-  Statement last(mDatabase, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
+  Statement last(*this, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
   if (!last.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
   revision = static_cast<std::uint32_t>(last.Integer(0)) + 1;
   // Ids are never given twice: removed records keep their rows.
-  Statement highest(mDatabase, "SELECT COALESCE(MAX(record), 0) FROM records WHERE space = ? AND repository = ?");
+  Statement highest(*this, "SELECT COALESCE(MAX(record), 0) FROM records WHERE space = ? AND repository = ?");
   if (!highest.Bind(space).Bind(repository).Step()) return Outcome::kFailed;
   std::uint32_t next = static_cast<std::uint32_t>(highest.Integer(0)) + 1;
-  const std::string database = NameOfKey(repository);
   Writer log;
   for (const Action& given : actions) {
     Action action = given;
     if (action.code == kClear) {
       if (level < 2) return Outcome::kRefused;
-      if (!Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
+      if (!Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ?")
                .Bind(space)
                .Bind(repository)
                .Run())
@@ -225,7 +451,7 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
     if (action.code == kAdd) {
       if (level < 1 || next == 0) return Outcome::kRefused;
       action.record = next++;
-      if (!Statement(mDatabase, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
+      if (!Statement(*this, "INSERT INTO records (space, repository, record, owner) VALUES (?, ?, ?, ?)")
                .Bind(space)
                .Bind(repository)
                .Bind(action.record)
@@ -233,13 +459,13 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
                .Run())
         return Outcome::kFailed;
     } else {
-      Statement owner(mDatabase,
+      Statement owner(*this,
                       "SELECT owner FROM records WHERE space = ? AND repository = ? AND record = ? AND removed = 0");
       if (!owner.Bind(space).Bind(repository).Bind(action.record).Step()) return Outcome::kRefused;
       const bool own = static_cast<std::uint32_t>(owner.Integer(0)) == user;
       if (level < 1 || (level < 2 && !own)) return Outcome::kRefused;
       if (action.code == kRemove &&
-          !Statement(mDatabase, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
+          !Statement(*this, "UPDATE records SET removed = 1 WHERE space = ? AND repository = ? AND record = ?")
                .Bind(space)
                .Bind(repository)
                .Bind(action.record)
@@ -247,17 +473,19 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
         return Outcome::kFailed;
     }
     for (const Field& field : action.fields)
-      if (!Statement(mDatabase, "INSERT OR REPLACE INTO chunks (db, record, chunk, bytes) VALUES (?, ?, ?, ?)")
-               .Bind(database)
-               .Bind(NameOfKey(action.record))
-               .Bind(NameOfKey(field.key))
+      if (!Statement(*this,
+                     "INSERT OR REPLACE INTO chunks (space, repository, record, chunk, bytes) VALUES (?, ?, ?, ?, ?)")
+               .Bind(space)
+               .Bind(repository)
+               .Bind(action.record)
+               .Bind(field.key)
                .BindBlob(field.value)
                .Run())
         return Outcome::kFailed;
     WriteEvent(log, action);
   }
   const std::basic_string<unsigned char>& bytes = log.Get();
-  if (!Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+  if (!Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
            .Bind(space)
            .Bind(repository)
            .Bind(revision)
@@ -267,27 +495,37 @@ Store::Outcome Store::ApplyActions(const std::string& space, std::uint32_t repos
   return Outcome::kStored;
 }
 
-std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space,
-                                                                    std::uint32_t repository) {
-  Statement query(mDatabase,
-                  "SELECT revision, log FROM events WHERE space = ? AND repository = ? ORDER BY revision");
-  query.Bind(space).Bind(repository);
+std::vector<std::pair<std::uint32_t, std::string>> Store::GetEvents(const std::string& space, std::uint32_t repository,
+                                                                    std::uint32_t after, std::uint32_t last) {
+  Statement query(*this,
+                  "SELECT revision, log FROM events WHERE space = ? AND repository = ? AND revision > ? AND "
+                  "revision <= ? ORDER BY revision");
+  query.Bind(space).Bind(repository).Bind(after).Bind(last);
   std::vector<std::pair<std::uint32_t, std::string>> events;
   while (query.Step()) events.emplace_back(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
   return events;
 }
 
+std::uint32_t Store::GetLatestRevision(const std::string& space, std::uint32_t repository) {
+  Statement query(*this, "SELECT COALESCE(MAX(revision), 0) FROM events WHERE space = ? AND repository = ?");
+  return query.Bind(space).Bind(repository).Step() ? static_cast<std::uint32_t>(query.Integer(0)) : 0;
+}
+
 bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                           const std::string& log) {
+  const Writing writing;
   if (!Execute("BEGIN IMMEDIATE")) return false;
-  const bool done =
-      Statement(mDatabase, "DELETE FROM events WHERE space = ? AND repository = ?").Bind(space).Bind(repository).Run() &&
-      Statement(mDatabase, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
-          .Bind(space)
-          .Bind(repository)
-          .Bind(revision)
-          .BindBlob(log)
-          .Run();
+  const bool done = Statement(*this, "DELETE FROM events WHERE space = ? AND repository = ? AND revision <= ?")
+                        .Bind(space)
+                        .Bind(repository)
+                        .Bind(revision)
+                        .Run() &&
+                    Statement(*this, "INSERT INTO events (space, repository, revision, log) VALUES (?, ?, ?, ?)")
+                        .Bind(space)
+                        .Bind(repository)
+                        .Bind(revision)
+                        .BindBlob(log)
+                        .Run();
   if (done && Execute("COMMIT")) return true;
   Execute("ROLLBACK");
   return false;
@@ -295,7 +533,8 @@ bool Store::ReplaceEvents(const std::string& space, std::uint32_t repository, st
 
 bool Store::PutCache(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                      const std::string& cache) {
-  return Statement(mDatabase, "INSERT OR REPLACE INTO caches (space, repository, revision, cache) VALUES (?, ?, ?, ?)")
+  const Writing writing;
+  return Statement(*this, "INSERT OR REPLACE INTO caches (space, repository, revision, cache) VALUES (?, ?, ?, ?)")
       .Bind(space)
       .Bind(repository)
       .Bind(revision)
@@ -305,26 +544,29 @@ bool Store::PutCache(const std::string& space, std::uint32_t repository, std::ui
 
 std::optional<std::pair<std::uint32_t, std::string>> Store::GetCache(const std::string& space,
                                                                      std::uint32_t repository) {
-  Statement query(mDatabase, "SELECT revision, cache FROM caches WHERE space = ? AND repository = ?");
+  Statement query(*this, "SELECT revision, cache FROM caches WHERE space = ? AND repository = ?");
   query.Bind(space).Bind(repository);
   if (!query.Step()) return std::nullopt;
   return std::make_pair(static_cast<std::uint32_t>(query.Integer(0)), query.Blob(1));
 }
 
-bool Store::PutChunk(const std::string& database, const std::string& record, const std::string& chunk,
+bool Store::PutChunk(const std::string& space, std::uint32_t repository, std::uint32_t record, std::uint32_t chunk,
                      const std::string& bytes) {
-  return Statement(mDatabase, "INSERT OR REPLACE INTO chunks (db, record, chunk, bytes) VALUES (?, ?, ?, ?)")
-      .Bind(database)
+  const Writing writing;
+  return Statement(*this,
+                   "INSERT OR REPLACE INTO chunks (space, repository, record, chunk, bytes) VALUES (?, ?, ?, ?, ?)")
+      .Bind(space)
+      .Bind(repository)
       .Bind(record)
       .Bind(chunk)
       .BindBlob(bytes)
       .Run();
 }
 
-std::optional<std::string> Store::GetChunk(const std::string& database, const std::string& record,
-                                           const std::string& chunk) {
-  Statement query(mDatabase, "SELECT bytes FROM chunks WHERE db = ? AND record = ? AND chunk = ?");
-  query.Bind(database).Bind(record).Bind(chunk);
+std::optional<std::string> Store::GetChunk(const std::string& space, std::uint32_t repository, std::uint32_t record,
+                                           std::uint32_t chunk) {
+  Statement query(*this, "SELECT bytes FROM chunks WHERE space = ? AND repository = ? AND record = ? AND chunk = ?");
+  query.Bind(space).Bind(repository).Bind(record).Bind(chunk);
   if (!query.Step()) return std::nullopt;
   return query.Blob(0);
 }
@@ -333,15 +575,14 @@ std::optional<std::pair<std::int64_t, std::string>> Store::GetFile(const std::st
                                                                      std::uint32_t repository,
                                                                      const std::string& folder,
                                                                      const std::string& name) {
-  Statement query(mDatabase,
-                  "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
+  Statement query(*this, "SELECT id, bytes FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?");
   query.Bind(space).Bind(repository).BindBlob(folder).BindBlob(name);
   if (!query.Step()) return std::nullopt;
   return std::make_pair(query.Integer(0), query.Blob(1));
 }
 
 std::optional<std::tuple<std::string, std::uint32_t, std::string>> Store::GetFileByID(std::int64_t id) {
-  Statement query(mDatabase, "SELECT space, repository, bytes FROM drive WHERE id = ?");
+  Statement query(*this, "SELECT space, repository, bytes FROM drive WHERE id = ?");
   query.Bind(id);
   if (!query.Step()) return std::nullopt;
   return std::make_tuple(query.Blob(0), static_cast<std::uint32_t>(query.Integer(1)), query.Blob(2));
@@ -349,7 +590,8 @@ std::optional<std::tuple<std::string, std::uint32_t, std::string>> Store::GetFil
 
 bool Store::PutFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                     const std::string& name, Bytes bytes) {
-  return Statement(mDatabase,
+  const Writing writing;
+  return Statement(*this,
                    "INSERT INTO drive (space, repository, folder, name, bytes) VALUES (?, ?, ?, ?, ?) "
                    "ON CONFLICT (space, repository, folder, name) DO UPDATE SET bytes = excluded.bytes")
       .Bind(space)
@@ -362,17 +604,18 @@ bool Store::PutFile(const std::string& space, std::uint32_t repository, const st
 
 bool Store::RenameFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                        const std::string& name, const std::string& newName) {
+  const Writing writing;
   if (!GetFile(space, repository, folder, name)) return false;
   if (name == newName) return true;
   if (!Execute("BEGIN IMMEDIATE")) return false;
   const bool done =
-      Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+      Statement(*this, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
           .Bind(space)
           .Bind(repository)
           .BindBlob(folder)
           .BindBlob(newName)
           .Run() &&
-      Statement(mDatabase, "UPDATE drive SET name = ? WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+      Statement(*this, "UPDATE drive SET name = ? WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
           .BindBlob(newName)
           .Bind(space)
           .Bind(repository)
@@ -387,13 +630,50 @@ bool Store::RenameFile(const std::string& space, std::uint32_t repository, const
 
 bool Store::DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                        const std::string& name) {
-  return Statement(mDatabase, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
+  const Writing writing;
+  return Statement(*this, "DELETE FROM drive WHERE space = ? AND repository = ? AND folder = ? AND name = ?")
              .Bind(space)
              .Bind(repository)
              .BindBlob(folder)
              .BindBlob(name)
              .Run() &&
          sqlite3_changes(mDatabase) == 1;
+}
+
+void Store::Checkpoint() { sqlite3_wal_checkpoint_v2(mDatabase, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
+
+std::optional<std::string> Store::Backup(const std::string& target) {
+  // The copy is made beside the target and takes its name once whole, so
+  // that a backup cut short never passes for one.
+  const std::string partial = target + ".partial";
+  std::remove(partial.c_str());
+  sqlite3* copy = nullptr;
+  std::optional<std::string> failure;
+  if (sqlite3_open(partial.c_str(), &copy) != SQLITE_OK)
+    failure = std::string(sqlite3_errmsg(copy));
+  else
+    failure = Copy(mDatabase, copy);
+  if (sqlite3_close(copy) != SQLITE_OK && !failure) failure = "the copy did not close";
+  if (!failure && std::rename(partial.c_str(), target.c_str()) != 0) failure = "cannot name the copy " + target;
+  if (failure) std::remove(partial.c_str());
+  return failure;
+}
+
+std::optional<std::string> Store::Restore(const std::string& source) {
+  const Writing writing;
+  sqlite3* backup = nullptr;
+  std::optional<std::string> failure;
+  if (sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    failure = std::string(sqlite3_errmsg(backup));
+  else if (!Statement(backup, "SELECT space, key, schema FROM repositories LIMIT 0").Run() ||
+           !Statement(backup, "SELECT id, email FROM accounts LIMIT 0").Run())
+    failure = source + " is no store of quarry-server";
+  else
+    failure = Copy(backup, mDatabase);
+  sqlite3_close(backup);
+  // A backup of an earlier layout is brought up to date like any file.
+  if (!failure && !Upgrade()) failure = "the restored store cannot be brought to this layout";
+  return failure;
 }
 
 }  // namespace Quarry::Server

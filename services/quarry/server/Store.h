@@ -3,24 +3,45 @@
 #include "services/quarry/server/WriteLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Quarry::Server {
 
-/// The server's SQLite file: accounts, sign-in tokens, repositories (their
-/// schema documents, whose "Properties" hold the access lists), event logs
-/// with revisions, caches, chunks and drive files. Every value reaches SQL
-/// as a bound parameter, never inside a statement's text. Passwords are
-/// kept as salted PBKDF2 digests and tokens as SHA-256 digests of their
-/// bodies, so the file gives neither away. One thread at a time.
+/// One connection to the server's SQLite file: accounts, sign-in tokens,
+/// repositories (their schema documents, whose "Properties" hold the access
+/// lists), event logs with revisions, caches, chunks and drive files, every
+/// one of them but the accounts and tokens keyed by its namespace and
+/// repository. Every value reaches SQL as a bound parameter, never inside a
+/// statement's text. Passwords are kept as salted PBKDF2 digests and tokens
+/// as SHA-256 digests of their bodies, so the file gives neither away.
+///
+/// The file is in write-ahead-log mode: each worker thread opens a Store of
+/// its own, readers never wait for a writer, and writers take turns (those
+/// of other processes wait up to kBusyWait). A write does not copy the log
+/// into the file itself: Checkpoint does, from a thread of its own, so that
+/// no write waits for the disk. One thread at a time per Store.
+///
+/// Layout versions (SQLite's user_version): 0 kept chunks by the repository
+/// key's file name alone, and tokens without an end; 1 keys chunks by
+/// namespace and repository and gives every token its end. Opening a file of
+/// version 0 moves its chunks to every namespace holding a repository of
+/// their key (chunks of no repository go) and ends its tokens.
 class Store {
  public:
+  /// How long a writer waits for another writer's transaction, in ms.
+  static constexpr int kBusyWait = 30000;
+  /// A token's life unless the server is told otherwise: 30 days, in seconds.
+  static constexpr std::int64_t kTokenLifetime = 30 * 24 * 3600;
+
   /// Opens or creates the file and its tables; IsOpen tells whether it worked.
   explicit Store(const std::string& path);
   ~Store();
@@ -29,27 +50,48 @@ class Store {
 
   bool IsOpen() const noexcept { return mDatabase != nullptr; }
 
+  struct Account {
+    std::uint32_t id = 0;
+    std::string email;
+  };
+  /// A new account of email and password: its id, one above every id ever
+  /// given, so a removed account's id never comes back; nothing when the
+  /// address has an account already.
+  std::optional<std::uint32_t> AddAccount(const std::string& email, const std::string& password);
   /// Adds or replaces the account id with its e-mail address and password.
-  bool AddAccount(std::uint32_t id, const std::string& email, const std::string& password);
+  bool PutAccount(std::uint32_t id, const std::string& email, const std::string& password);
+  /// Every account in id order.
+  std::vector<Account> GetAccounts();
+  /// The account of email, or nothing.
+  std::optional<std::uint32_t> FindAccount(const std::string& email);
+  /// The e-mail address of account id; empty for none.
+  std::string GetEmail(std::uint32_t id);
+  /// Gives account id a new password and ends its tokens; false without the account.
+  bool SetPassword(std::uint32_t id, const std::string& password);
+  /// Removes account id and its tokens; false without the account.
+  bool RemoveAccount(std::uint32_t id);
   /// The id of the account whose e-mail address and password these are.
+  /// An unknown address costs the digest a known one does, so the time of
+  /// the answer tells nobody which addresses have accounts.
   std::optional<std::uint32_t> CheckPassword(const std::string& email, const std::string& password);
-  /// A new token of user: its id (4 bytes) and a random body.
-  std::string NewToken(std::uint32_t user);
-  /// The user whose token this is; nothing for an unknown one.
+
+  /// A new token of user for lifetime seconds: its id (4 bytes) and a random body.
+  std::string NewToken(std::uint32_t user, std::int64_t lifetime = kTokenLifetime);
+  /// The user whose token this is; nothing for an unknown or ended one.
   std::optional<std::uint32_t> CheckToken(const std::string& token);
+  /// Ends token; its user, or nothing when it was not a live token.
+  std::optional<std::uint32_t> EndToken(const std::string& token);
 
   /// Adds or replaces the repository key of space with its schema document.
   bool PutRepository(const std::string& space, std::uint32_t key, const std::string& schema);
   /// The repositories of space in key order: (key, schema document).
   std::vector<std::pair<std::uint32_t, std::string>> GetRepositories(const std::string& space);
-  /// The schema of repository key in any namespace.
-  std::optional<std::string> FindRepository(std::uint32_t key);
-
-  /// The namespace of repository key; nothing when there is none.
-  std::optional<std::string> FindRepositorySpace(std::uint32_t key);
-
   /// The schema of repository key of space.
   std::optional<std::string> FindRepository(const std::string& space, std::uint32_t key);
+  /// Every repository of key, whatever its namespace: (namespace, schema).
+  std::vector<std::pair<std::string, std::string>> FindRepositories(std::uint32_t key);
+  /// Every repository of every namespace: (namespace, key, schema).
+  std::vector<std::tuple<std::string, std::uint32_t, std::string>> GetAllRepositories();
 
   enum class Outcome { kStored, kRefused, kFailed };
   /// Applies actions by user, who has level (0 read, 1 write, 2 admin) in
@@ -62,9 +104,19 @@ class Store {
   /// the user's own.
   Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
                      const std::vector<Action>& actions, std::uint32_t& revision);
-  /// The event logs of repository of space in revision order: (revision, log).
-  std::vector<std::pair<std::uint32_t, std::string>> GetEvents(const std::string& space, std::uint32_t repository);
-  /// Replaces every event log of repository of space by log at revision, in one transaction.
+  /// ApplyWrite of the actions make gives, made in the writer's turn, so
+  /// that what they are made from cannot change before they are stored.
+  Outcome ApplyWrite(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
+                     const std::function<std::vector<Action>()>& make, std::uint32_t& revision);
+  /// The event logs of repository of space in revision order, of the
+  /// revisions after after up to last: (revision, log).
+  std::vector<std::pair<std::uint32_t, std::string>> GetEvents(const std::string& space, std::uint32_t repository,
+                                                               std::uint32_t after = 0,
+                                                               std::uint32_t last = 0xFFFFFFFFu);
+  /// The latest revision of repository of space; 0 before its first write.
+  std::uint32_t GetLatestRevision(const std::string& space, std::uint32_t repository);
+  /// Replaces the event logs of repository of space up to revision by log
+  /// at revision, in one transaction; later ones stay.
   bool ReplaceEvents(const std::string& space, std::uint32_t repository, std::uint32_t revision,
                      const std::string& log);
   /// Adds or replaces the cache of repository of space, made at revision.
@@ -73,12 +125,11 @@ class Store {
   /// The cache of repository of space: (revision, bytes).
   std::optional<std::pair<std::uint32_t, std::string>> GetCache(const std::string& space, std::uint32_t repository);
 
-  /// Adds or replaces a chunk; database, record and chunk are their
-  /// eight-digit file names.
-  bool PutChunk(const std::string& database, const std::string& record, const std::string& chunk,
+  /// Adds or replaces the chunk of record of repository of space.
+  bool PutChunk(const std::string& space, std::uint32_t repository, std::uint32_t record, std::uint32_t chunk,
                 const std::string& bytes);
-  std::optional<std::string> GetChunk(const std::string& database, const std::string& record,
-                                      const std::string& chunk);
+  std::optional<std::string> GetChunk(const std::string& space, std::uint32_t repository, std::uint32_t record,
+                                      std::uint32_t chunk);
 
   /// A drive file of repository of space, keyed by folder and name: (its id, bytes).
   std::optional<std::pair<std::int64_t, std::string>> GetFile(const std::string& space, std::uint32_t repository,
@@ -95,13 +146,39 @@ class Store {
   bool DeleteFile(const std::string& space, std::uint32_t repository, const std::string& folder,
                   const std::string& name);
 
+  /// Copies what the write-ahead log holds into the file, as far as no
+  /// reader still needs it; writers go on meanwhile.
+  void Checkpoint();
+
+  /// Copies the whole file, as it is at one moment, into target (replaced)
+  /// through SQLite's online backup, while other connections go on reading
+  /// and writing; what went wrong otherwise.
+  std::optional<std::string> Backup(const std::string& target);
+  /// Replaces everything this file holds by the file at source, a backup;
+  /// what went wrong otherwise (then nothing changed). No other connection
+  /// may be open.
+  std::optional<std::string> Restore(const std::string& source);
+
  private:
+  class Statement;
+  /// A statement prepared once on this connection, and whether one is using it now.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    bool busy = false;
+  };
+
   bool Execute(const char* sql);
+  void Close();
+  /// Brings a file of an earlier layout to the current one.
+  bool Upgrade();
+  bool MoveChunksOfVersion0();
   /// The steps of ApplyWrite inside its transaction.
   Outcome ApplyActions(const std::string& space, std::uint32_t repository, std::uint32_t user, unsigned int level,
                        const std::vector<Action>& actions, std::uint32_t& revision);
 
   sqlite3* mDatabase = nullptr;
+  /// By the address of their text: every statement's text is a literal.
+  std::unordered_map<const char*, Prepared> mPrepared;
 };
 
 }  // namespace Quarry::Server

@@ -217,6 +217,17 @@ TEST_F(CloudServerTest, AnUnknownTokenIsDeniedAndSignsOut) {
   EXPECT_EQ(tether::GetUserID(), 0u);
 }
 
+TEST_F(CloudServerTest, ALogoutEndsTheTokenOnTheServer) {
+  ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
+  const std::string count = "sqlite3 " + sServer->GetDatabase() + " 'SELECT COUNT(*) FROM tokens WHERE user = 56'";
+  const int before = std::stoi(Printed(count));
+  ASSERT_GE(before, 1);
+  tether::Logout();
+  EXPECT_EQ(tether::GetUserID(), 0u);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(std::stoi(Printed(count)), before - 1) << "the server ended the token that signed out";
+}
+
 TEST_F(CloudServerTest, AdministrationAnswersOnlyTheAdministrator) {
   struct Case {
     const char* email;
@@ -279,7 +290,7 @@ TEST_F(CloudServerTest, AChunkFollowedByAFileNameIsTheChunk) {
   const std::string out = sServer->GetFolder() + "/named-got";
   const std::string printed = Printed(
       "python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" + sServer->GetHost() +
-      "', context=ssl.create_default_context(cafile='" + sServer->GetCertificate() + "')); c.request('GET', '/nimbus/" +
+      "', context=ssl.create_default_context(cafile='" + sServer->GetCertificate() + "')); c.request('GET', '/chunks/" +
       kChunkPath + "/Foo%20Bar.sndpak'); r = c.getresponse(); open('" + out + "', 'wb').write(r.read()); print(r.status)\"");
   EXPECT_EQ(printed, "200\n");
   const std::string seeded = sServer->GetSeed() + "/chunks/" + kChunkPath;
@@ -296,10 +307,14 @@ TEST_F(CloudServerTest, MalformedBodiesGetAnErrorAndChangeNothing) {
 }
 
 TEST_F(CloudServerTest, AGetOfAnythingButAStoredChunkIsNotFound) {
-  const char* paths[] = {"/nimbus/11223344/55667788/99aabbcd", "/nimbus/11223344/55667788/../../etc",
-                         "/nimbus/11223344/55667788", "/store.sqlite", "/seed/accounts",
-                         "/nimbus/11223344/55667788/99aabbcc/", "/nimbus/11223344/55667788/99aabbcc/a/b",
-                         "/nimbus/11223344/55667788/99aabbcc/..", "/nimbus/11223344/55667788/99aabbcd/Foo.sndpak"};
+  const char* paths[] = {"/chunks/Kerf/010c0b0a/55667788/99aabbcd", "/chunks/Kerf/010c0b0a/55667788/../../etc",
+                         "/chunks/Kerf/010c0b0a/55667788", "/store.sqlite", "/seed/accounts",
+                         "/chunks/Kerf/010c0b0a/55667788/99aabbcc/", "/chunks/Kerf/010c0b0a/55667788/99aabbcc/a/b",
+                         "/chunks/Kerf/010c0b0a/55667788/99aabbcc/..",
+                         "/chunks/Kerf/010c0b0a/55667788/99aabbcd/Foo.sndpak",
+                         // Without its namespace, or in another, the chunk is not found: "nimbus/" names "Nimbus".
+                         "/nimbus/010c0b0a/55667788/99aabbcc", "/chunks/Other/010c0b0a/55667788/99aabbcc",
+                         "/chunks//010c0b0a/55667788/99aabbcc"};
   for (const char* path : paths) {
     const std::string printed =
         Printed("python3 -c \"import http.client, ssl; c = http.client.HTTPSConnection('" + sServer->GetHost() +

@@ -55,6 +55,8 @@ enum Repository : std::uint32_t {
   kRemovedRows,
   kBatchEdit,
   kSchemaEditor,
+  kNearlyFull,
+  kUnsent,
   kCount,
 };
 
@@ -243,8 +245,9 @@ TEST_F(CloudDatabaseTest, ABatchPastItsLimitGoesAsTwoWritesTheSecondAfterTheFirs
   const LogCapture capture;
   ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
   CloudDB& database = Open(kLarge);
-  // Class key 4, code 1, count 1, key 4, length 4: one byte past the limit.
-  const std::string large(Cloud::kMaxBatch - 13, 'x');
+  // Class key 4, code 1, count 1, key 4, length 4: the batch four bytes short of its limit (the most a
+  // record may take, one a change's record id would fill), and the next add would pass it.
+  const std::string large(Cloud::kMaxBatch - 18, 'x');
   database.AddItem(FieldsOf({{kMetaData, large}}));
   database.AddItem(FieldsOf({{kMetaData, "small"}}));
   ASSERT_NE(database.GetPendingWrites(), nullptr);
@@ -258,6 +261,54 @@ TEST_F(CloudDatabaseTest, ABatchPastItsLimitGoesAsTwoWritesTheSecondAfterTheFirs
                                                     write + " stored as revision 1", write + ": add 1 a6191f88=736d616c6c",
                                                     write + " stored as revision 2"}));
   ASSERT_TRUE(TickUntil([] { return Count("Synchronise " + Name(kLarge)) == 2; })) << "once, after the last";
+}
+
+TEST_F(CloudDatabaseTest, AnAddThatWouldPassTheServersLimitBeginsTheNextBatch) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kNearlyFull);
+  // Ten bytes short of the limit; a 2 KiB add used to join the batch, whose body then passed the
+  // server's 64 MiB and was refused whole ("Write failed").
+  database.AddItem(FieldsOf({{kMetaData, std::string(Cloud::kMaxBatch - 24, 'x')}}));
+  database.AddItem(FieldsOf({{kMetaData, std::string(2048, 'y')}}));
+  ASSERT_NE(database.GetPendingWrites(), nullptr);
+  EXPECT_EQ(database.GetPendingWrites()->GetSize(), 1u) << "the full batch went at once";
+  const std::string write = "Write " + Name(kNearlyFull);
+  ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 2; }));
+  EXPECT_FALSE(Told("Write failed"));
+}
+
+TEST_F(CloudDatabaseTest, WhatNoBatchCanCarryIsRefusedBeforeAChunkFileGoes) {
+  ASSERT_TRUE(SignIn("admin@example.com", "secret09"));
+  CloudDB& database = Open(kUnsent);
+  EXPECT_FALSE(database.AddItem(FieldsOf({{kMetaData, std::string(Cloud::kMaxBatch, 'x')}})));
+  EXPECT_TRUE(Told("Record too large"));
+  AddRow(database, 1, 9);
+  PutChunkFile(database, 1, kPreview, "kept");
+  // Changes the back end cannot send used to delete the record's chunk files first.
+  Database::Fields many;
+  for (std::uint32_t key = 1; key <= Cloud::kMaxFields; ++key) many.Insert(Vantor::Key32(key), Bytes("v"));
+  many.Insert(kPreview, Bytes("new"));
+  messages.clear();
+  database.UpdateItem(1, many);
+  database.UpdateItem(1, FieldsOf({{kPreview, std::string(Cloud::kMaxBatch, 'x')}}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Too many fields", "Record too large"}));
+  EXPECT_EQ(ChunkFile(database, 1, kPreview), "kept");
+  EXPECT_TRUE(database.GetPendingWrites() == nullptr || database.GetPendingWrites()->Empty()) << "nothing queued";
+}
+
+TEST_F(CloudDatabaseTest, ARefusedAddIsToldItsCallerAndTheViewWhateverWasSentAfterIt) {
+  const LogCapture capture;
+  ASSERT_TRUE(SignIn("user56@example.com", "secret56"));
+  CloudDB& database = Open(kRefused);
+  int refusals = 0;
+  ASSERT_TRUE(database.AddItem(FieldsOf({{kMetaData, "refused"}}), [&refusals] { ++refusals; }));
+  Vantor::System::TickMainTimer();
+  // A synchronisation sent before the write's answer used to take that answer away: the refusal went unheard.
+  database.Synchronise();
+  ASSERT_TRUE(TickUntil([&] { return refusals == 1 && Told("Write failed"); }));
+  Settle();
+  EXPECT_EQ(refusals, 1);
 }
 
 TEST_F(CloudDatabaseTest, TheOwnerMayChangeARecordAnotherWriterIsRefusedHere) {
@@ -399,11 +450,15 @@ TEST_F(CloudDatabaseTest, CompactionCompactsTheDependenciesFirstAndSynchronisesO
   ASSERT_EQ(database.GetDependencies()[0].Get(), &dependency);
   const std::string write = "Write " + Name(kCompacted);
   std::size_t stored = 0;
+  // Edits made while a synchronisation replays are dropped: each waits for the one its write started.
+  const auto quiet = [&database] { return !database.IsSynchronisePending() && !database.IsSynchronising(); };
   for (const char* value : {"one", "two"}) {
-    database.AddItem(FieldsOf({{kMetaData, value}}));
+    ASSERT_TRUE(TickUntil(quiet));
+    ASSERT_TRUE(database.AddItem(FieldsOf({{kMetaData, value}})));
     ++stored;
     ASSERT_TRUE(TickUntil([&] { return Count(write + " stored") == stored; }));
   }
+  ASSERT_TRUE(TickUntil(quiet));
   database.UpdateItem(1, FieldsOf({{kMetaData, "one again"}}));
   ASSERT_TRUE(TickUntil([&write] { return Count(write + " stored") == 3; }));
   ASSERT_TRUE(TickUntil([&database] { return !database.IsSynchronisePending() && !database.GetActivity(); }))

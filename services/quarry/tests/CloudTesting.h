@@ -45,8 +45,8 @@ inline constexpr std::uint32_t kR2 = 0x0A0B0C02u;
 inline constexpr std::string_view kR1Schema = R"(<Schema><Properties title="R1"/><Structure/></Schema>)";
 inline constexpr std::string_view kR2Schema =
     R"(<Schema><Properties title="R2" write="34" admin="9"/><Structure/></Schema>)";
-/// The seeded chunk's path below "nimbus/".
-inline constexpr char kChunkPath[] = "11223344/55667788/99aabbcc";
+/// The seeded chunk's path below "chunks/": a chunk of R1 in kSpace.
+inline constexpr char kChunkPath[] = "Kerf/010c0b0a/55667788/99aabbcc";
 
 inline std::string HexName(std::uint32_t key) {
   char name[9];
@@ -66,12 +66,14 @@ inline std::string ReadText(const std::string& path) {
 /// quarry-server on 127.0.0.1 at a free port over a fresh certificate and
 /// database, seeded with the accounts 34, 56 and 9, R1, R2, the further
 /// repositories given (key, schema; in namespace space), one chunk and the
-/// further chunks given (path below "nimbus/", bytes). Stopped and its folder
-/// removed when the object ends.
-/// Ticks the main timer until done says so, for up to ten seconds; whether it did.
+/// further chunks given (path below "chunks/<space>/", bytes). Stopped and
+/// its folder removed when the object ends.
+/// Ticks the main timer until done says so, for up to a minute (a batch of
+/// the server's largest body takes tens of seconds under ThreadSanitizer on
+/// a busy machine); whether it did.
 template <class Done>
 bool TickMainTimerUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     Vantor::System::TickMainTimer();
@@ -111,7 +113,9 @@ class QuarryServer {
   ~QuarryServer() {
     mServer->Terminate();
     mServer = Vantor::Reference<Vantor::System::Task>();
-    if (!mFolder.empty()) std::filesystem::remove_all(mFolder);
+    // The server may still be closing its files.
+    std::error_code ignored;
+    if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
   }
   QuarryServer(const QuarryServer&) = delete;
   QuarryServer& operator=(const QuarryServer&) = delete;
@@ -141,7 +145,7 @@ class QuarryServer {
     std::string chunk;
     for (int i = 0; i < 70000; ++i) chunk.push_back(static_cast<char>(i * 31 + i / 256));
     Write(seed / "chunks" / kChunkPath, chunk);
-    for (const auto& [path, bytes] : mChunks) Write(seed / "chunks" / path, bytes);
+    for (const auto& [path, bytes] : mChunks) Write(seed / "chunks" / mSpace / path, bytes);
   }
 
   /// Starts the server on a free port it picks itself, and waits for the

@@ -91,8 +91,6 @@ class ViewDatabase final : public Base {
 #endif
 
   void AddExtension(Extension& extension) { this->GetExtensionList().Append(Vantor::Reference<Extension>(&extension)); }
-  /// Lets the extensions go, as the session does: an extension may hold its database.
-  void ClearExtensions() { this->GetExtensionList().Clear(); }
   void Add(const ViewRow& row) {
     Vantor::Data::Dynamic record;
     SetMetaData(record, DataType::kCString, Vantor::Key32("Name"),

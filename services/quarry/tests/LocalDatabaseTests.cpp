@@ -331,6 +331,46 @@ TEST_F(LocalTest, ARestartWithAnUnchangedPathsFileDoesNotRescan) {
   EXPECT_EQ(Narrow(local.GetPaths()[0]), Narrow(Files()));
 }
 
+TEST_F(LocalTest, AfterARestartARescanGivesEveryFileTheUidItHadAndNewOnesFollowTheHighestEver) {
+  for (const char* name : {"b.wav", "d.wav", "f.wav"}) MakeFile(name);
+  Open();
+  Index({Files()});
+  std::map<std::uint32_t, std::string> expected = Rows();
+  ASSERT_EQ(expected.size(), 3u);
+  std::erase_if(expected, [](const auto& row) { return row.second == "d.wav"; });
+  fs::remove(root / "files" / "d.wav");
+  Restart();
+  MakeFile("a.wav");
+  DatabaseImpl& local = Open();
+  local.Synchronise();
+  Settle();
+  // The map lived in memory only: a rescan after a restart numbered the files from 1 again. The
+  // removed file's uid is not given again either.
+  expected[4] = "a.wav";
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_TRUE(fs::exists(Narrow(local.GetUidsFile())));
+}
+
+TEST_F(LocalTest, AFileRenamedWhileNobodyWatchedKeepsItsUidAndACopyGetsANewOne) {
+  for (const char* name : {"a.wav", "b.wav", "c.txt"}) MakeFile(name);
+  Open();
+  Index({Files()});
+  std::map<std::uint32_t, std::string> expected = Rows();
+  ASSERT_EQ(expected.size(), 2u);
+  for (auto& row : expected)
+    if (row.second == "b.wav") row.second = "renamed.wav";
+  expected[3] = "copy.wav";
+  Restart();
+  // A rename keeps the file's time; a copy beside its original is another file.
+  fs::rename(root / "files" / "b.wav", root / "files" / "renamed.wav");
+  fs::copy_file(root / "files" / "a.wav", root / "files" / "copy.wav");
+  fs::last_write_time(root / "files" / "copy.wav", fs::last_write_time(root / "files" / "a.wav"));
+  DatabaseImpl& local = Open();
+  local.Synchronise();
+  Settle();
+  EXPECT_EQ(Rows(), expected);
+}
+
 TEST_F(LocalTest, AVersionOnePathsFileReadsWithZeroChecksumsAndIsWrittenBackAsVersionTwo) {
   MakeFile("a.wav");
   const fs::path pathsFolder = Narrow(Detail::GetPath(true, true, Vantor::WStringView(L"local", 5),

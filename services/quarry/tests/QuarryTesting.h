@@ -138,7 +138,9 @@ class SchemaDatabase final : public Database {
   /// Grants the levels whose bits are set in levels.
   bool CheckAccess(AccessLevel level) const override { return levels >> static_cast<unsigned int>(level) & 1; }
   bool IsItemOwner(std::uint32_t uid) const override { return uid == owned; }
-  void OnAddItem(const Fields& fields) override { calls.push_back("add " + std::to_string(fields.GetSize())); }
+  void OnAddItem(const Fields& fields, const Callback&) override {
+    calls.push_back("add " + std::to_string(fields.GetSize()));
+  }
   void OnUpdateItem(std::uint32_t uid, const Fields&) override { calls.push_back("update " + std::to_string(uid)); }
   void OnRemoveItem(std::uint32_t uid) override { calls.push_back("remove " + std::to_string(uid)); }
   void OnClear() override { calls.push_back("clear"); }

@@ -82,6 +82,16 @@ struct Outcome {
 
 class AccountTest : public ServiceTest {
  protected:
+  /// The body among the count that arrive after the before-th whose first chunk has key; a Request of no
+  /// chunks without one. Requests sent at once may arrive in either order.
+  static Request BodyWith(int before, int count, unsigned int key) {
+    for (int index = before + 1; index <= before + count; ++index) {
+      Request sent(Body(index));
+      if (!sent.chunks.empty() && sent.chunks[0].first == key) return sent;
+    }
+    return Request(std::string(22, '\0'));
+  }
+
   /// Signs in with the tests' service and waits for the reply.
   void SignIn() {
     Outcome outcome;
@@ -184,6 +194,26 @@ TEST_F(AccountTest, LoginAndLogoutSignTheUserOut) {
   ASSERT_TRUE(Settle());
 }
 
+TEST_F(AccountTest, LogoutTellsTheServiceTheTokenThatEndsAndForgetsIt) {
+  StartLibrary();
+  SignIn();
+  const int before = BodyCount();
+  Logout();
+  EXPECT_EQ(GetUserID(), 0u);
+  EXPECT_TRUE(Detail::GetLoginToken().Empty());
+  // Logout used to send nothing, so the token went on opening the service to whoever held a copy.
+  const Request sent(Body(before + 1));
+  EXPECT_EQ(sent.token, kToken);
+  ASSERT_EQ(sent.chunks.size(), 1u);
+  EXPECT_EQ(sent.chunks[0].first, 0xC13A173Fu);
+  EXPECT_TRUE(sent.chunks[0].second.empty());
+  ASSERT_TRUE(Settle());
+  // Signed out already, there is nothing to tell.
+  Logout();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(BodyCount(), before + 1);
+}
+
 TEST_F(AccountTest, CreateAccountSendsThreeTrimmedTextsAndDoesNotSignIn) {
   StartLibrary();
   SignIn();
@@ -193,7 +223,10 @@ TEST_F(AccountTest, CreateAccountSendsThreeTrimmedTextsAndDoesNotSignIn) {
   Reference<Detail::HttpRequest> request(CreateAccount(
       " a@b.c", "Ann\t", "  Lee ", [&](const Detail::Messages& messages) { welcome = Strings(messages); },
       outcome.Failure()));
-  const Request sent(Body(before + 1));
+  // It signs out first: the old token goes to the service in a sign-out of its own.
+  const Request signOut = BodyWith(before, 2, 0xC13A173Fu);
+  EXPECT_EQ(signOut.token, kToken);
+  const Request sent = BodyWith(before, 2, 0x9CE19406u);
   EXPECT_TRUE(sent.token.empty());
   ASSERT_EQ(sent.chunks.size(), 1u);
   EXPECT_EQ(sent.chunks[0].first, 0x9CE19406u);

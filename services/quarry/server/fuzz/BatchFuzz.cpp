@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Quarry::Server::ReadBatch(envelope.chunks, batch))
       Vantor::Fuzz::Check(batch.requests.size() * 2 + 1 == envelope.chunks.size(), "each request has its marker");
   }
-  Quarry::Server::Service service(store);
+  Quarry::Server::Service::Shared shared;
+  Quarry::Server::Service service{store, shared};
   Vantor::Fuzz::Check(IsWholeReply(service.Answer(body.Get())), "every answer is a whole reply");
   return 0;
 }

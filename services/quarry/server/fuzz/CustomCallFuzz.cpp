@@ -26,7 +26,8 @@ struct Server {
   Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
   Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
   Quarry::Server::Store store{":memory:"};
-  Quarry::Server::Service service{store};
+  Quarry::Server::Service::Shared shared;
+  Quarry::Server::Service service{store, shared};
   std::string token;
 };
 

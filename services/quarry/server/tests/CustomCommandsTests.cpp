@@ -2,6 +2,7 @@
 #include "services/quarry/server/Service.h"
 #include "services/quarry/server/Store.h"
 #include "services/quarry/server/WriteLog.h"
+#include "services/quarry/server/tests/ServerTesting.h"
 
 #include "framework/core/Dynamic.h"
 #include "framework/core/Library.h"
@@ -34,6 +35,7 @@ constexpr std::uint32_t kVolume = 0xD89083DDu;
 constexpr std::uint32_t kProductID = 0xE0925153u;
 constexpr std::uint32_t kMsg = 0x0B8891CCu;
 constexpr std::uint32_t kStatus = 0x1C8A8D49u;
+constexpr std::uint32_t kMetaData = 0x881F19A6u;
 
 std::string Le32(std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
@@ -45,23 +47,7 @@ Vantor::Array<unsigned char> ArrayOf(const std::string& text) {
 
 /// A custom-call body with the token in the envelope and command over fields.
 std::string Call(const std::string& token, std::uint32_t command, const std::map<std::uint32_t, std::string>& fields) {
-  Vantor::Data::Dynamic record;
-  for (const auto& [key, value] : fields) BytesSetter::Set(record, Vantor::Key32(key), ArrayOf(value));
-  Vantor::Array<unsigned char> packed;
-  Vantor::File::ibinary.OnPack(record, packed);
-  Writer custom;
-  custom.U32(0);
-  custom.U32(command);
-  custom.Append(Bytes(packed.GetData(), packed.GetSize()));
-  Writer body;
-  body.U32(kWebApi);
-  body.U32(0);
-  body.U32(kRequest);
-  body.U32(0);
-  body.Text(token);
-  body.U32(1);
-  body.AddChunk(kCustom, custom.Get());
-  return std::string(reinterpret_cast<const char*>(body.Get().data()), body.Get().size());
+  return Testing::CustomCall(token, command, {fields.begin(), fields.end()});
 }
 
 struct Answer {
@@ -93,7 +79,8 @@ Answer Read(const std::string& reply) {
 class CustomCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store.PutRepository("Kerf", kProducts, R"(<Schema><Properties title="P" write="34" admin="9"/></Schema>)"));
+    ASSERT_TRUE(
+        store.PutRepository("Kerf", kProducts, R"(<Schema><Properties title="P" write="34" admin="9"/></Schema>)"));
     adminToken = store.NewToken(9);
     writerToken = store.NewToken(34);
   }
@@ -119,7 +106,8 @@ class CustomCommandsTest : public ::testing::Test {
   Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
   Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
   Store store{":memory:"};
-  Service service{store};
+  Service::Shared shared;
+  Service service{store, shared};
   std::string adminToken;
   std::string writerToken;
 };
@@ -138,6 +126,45 @@ TEST_F(CustomCommandsTest, AnAdministratorMakesProductsWithIdsCountingUp) {
   EXPECT_EQ(added[0].at(kProductID), Le32(1));
   EXPECT_EQ(added[0].at(kSchemaCode), "pk");
   EXPECT_EQ(added[1].at(kProductID), Le32(2));
+}
+
+TEST_F(CustomCommandsTest, AProductCarriesTheRecordClientsShowAndCountsIdsWrittenThere) {
+  // A product written by a client holds its id inside its metadata record alone.
+  Vantor::Data::Dynamic written;
+  BytesSetter::Set(written, Vantor::Key32(kName), ArrayOf("Factory"));
+  BytesSetter::Set(written, Vantor::Key32(kProductID), ArrayOf(Le32(7)));
+  Vantor::Array<unsigned char> packed;
+  Vantor::File::ibinary.OnPack(written, packed);
+  Writer payload;
+  payload.U32(kProducts);
+  payload.U8(kAdd);
+  payload.U8(1);
+  payload.U32(kMetaData);
+  payload.U32(packed.GetSize());
+  payload.Append(Bytes(packed.GetData(), packed.GetSize()));
+  WriteBatch batch;
+  ASSERT_TRUE(ReadWriteBatch(payload.Get(), batch));
+  std::uint32_t revision = 0;
+  ASSERT_EQ(store.ApplyWrite("Kerf", kProducts, 9, 2, batch.actions, revision), Store::Outcome::kStored);
+
+  const Answer answer = Read(service.Answer(AsBytes(Call(adminToken, kCreateProduct, Product("abc")))));
+  ASSERT_EQ(answer.status, 1) << answer.msg;
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[1].at(kProductID), Le32(8)) << "one above the id the client's record holds";
+  // Without the record the product reached the server but no client's table, whose rows are those records.
+  Vantor::Data::Dynamic shown;
+  const std::string& metadata = added[1].at(kMetaData);
+  ASSERT_TRUE(Vantor::File::ibinary.OnUnpack(
+      {reinterpret_cast<const unsigned char*>(metadata.data()), static_cast<unsigned int>(metadata.size())}, shown,
+      Vantor::File::ErrorHandler()));
+  const auto text = [&shown](std::uint32_t key) {
+    const auto* entry = BytesSetter::Find(shown, BytesSetter::AddressOf(Vantor::Key32(key)));
+    return entry ? std::string(entry->GetValue().begin(), entry->GetValue().end()) : "(absent)";
+  };
+  EXPECT_EQ(text(kName), "abc");
+  EXPECT_EQ(text(kVolume), "8b5c880b");
+  EXPECT_EQ(text(kProductID), Le32(8));
 }
 
 TEST_F(CustomCommandsTest, AnyoneButAnAdministratorIsRefusedWithTheReason) {

@@ -1,10 +1,6 @@
 #include "services/quarry/server/Protocol.h"
 #include "services/quarry/server/Service.h"
 
-#include "framework/core/Library.h"
-#include "framework/core/Reference.h"
-#include "framework/core/file/Library.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,30 +94,6 @@ TEST(ProtocolTest, BatchesOutOfShapeAreRefused) {
     Batch batch;
     EXPECT_FALSE(ReadBatch(envelope.chunks, batch)) << c.what;
   }
-}
-
-class AccessTest : public ::testing::Test {
- protected:
-  Vantor::Reference<Vantor::Library, false> core{&Vantor::AquireLibrary()};
-  Vantor::Reference<Vantor::Object> files{&Vantor::File::AquireLibrary(*core)};
-};
-
-TEST_F(AccessTest, ListsGrantTheirLevelAndEveryLowerOne) {
-  const std::string open = R"(<Schema><Properties title="R1"/></Schema>)";
-  const std::string writers = R"(<Schema><Properties write="34;35" admin="9"/></Schema>)";
-  const std::string readers = R"(<Schema><Properties read="12"/></Schema>)";
-  struct Case {
-    const std::string* schema;
-    std::uint32_t user;
-    unsigned int level;
-    bool granted;
-  };
-  const Case cases[] = {{&open, 0, 0, true},      {&open, 56, 1, false},    {&writers, 56, 0, true},
-                        {&writers, 34, 1, true},  {&writers, 35, 1, true},  {&writers, 56, 1, false},
-                        {&writers, 34, 2, false}, {&writers, 9, 1, true},   {&writers, 9, 2, true},
-                        {&readers, 12, 0, true},  {&readers, 13, 0, false}, {&open, 1, 3, false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(Grants(*c.schema, c.user, c.level), c.granted) << *c.schema << " user " << c.user << " level " << c.level;
 }
 
 TEST(ProtocolTest, FileNamesAreKeysInMemoryOrder) {

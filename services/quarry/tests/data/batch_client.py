@@ -2,7 +2,7 @@
 # A client of the record store server written from the wire layouts alone:
 #   batch_client.py HOST CERTIFICATE NAMESPACE CHUNK_PATH CHUNK_OUT
 # posts one hand-made batch (a listing request) and prints each reply chunk,
-# then GETs the chunk at nimbus/CHUNK_PATH into CHUNK_OUT.
+# then GETs the chunk at chunks/CHUNK_PATH (its namespace first) into CHUNK_OUT.
 import http.client
 import ssl
 import struct
@@ -55,7 +55,7 @@ for _ in range(count):
 print('end %d of %d' % (at, len(reply)))
 
 connection = http.client.HTTPSConnection(host, context=context)
-connection.request('GET', '/nimbus/' + chunk_path)
+connection.request('GET', '/chunks/' + chunk_path)
 response = connection.getresponse()
 with open(chunk_out, 'wb') as out:
     out.write(response.read())

@@ -1,0 +1,412 @@
+#pragma once
+
+#include "framework/core/Array.h"
+#include "framework/core/Dynamic.h"
+#include "framework/core/Library.h"
+#include "framework/core/Reference.h"
+#include "framework/core/file/BinaryPropertySetFormat.h"
+#include "framework/core/file/Library.h"
+#include "framework/testing/RunTool.h"
+#include "services/quarry/server/Protocol.h"
+#include "services/quarry/server/WriteLog.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A real quarry-server for the tests: a server folder made by its own init,
+// served on 127.0.0.1 at a free port, and a client that speaks the web API
+// over HTTPS with the folder's certificate trusted.
+
+namespace Quarry::Server::Testing {
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// A temporary folder, removed with the object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char pattern[] = "/tmp/kerf-quarry-server-test-XXXXXX";
+    if (mkdtemp(pattern)) mPath = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& GetPath() const noexcept { return mPath; }
+
+ private:
+  std::filesystem::path mPath;
+};
+
+/// What one run of quarry-server printed on both outputs, and its exit status.
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+/// Runs quarry-server with arguments (no shell quoting needed: the tests'
+/// paths and texts have no spaces or quotes), input as its standard input.
+inline Ran RunServerCommand(const std::string& arguments, const std::string& input,
+                            const std::filesystem::path& scratch) {
+  const std::filesystem::path in = scratch / "input";
+  std::ofstream(in, std::ios::binary) << input;
+  Ran ran;
+  ran.output = Vantor::Testing::CommandOutput(
+      std::string(QUARRY_SERVER_PROGRAM) + " " + arguments + " < " + in.string() + " 2>&1", &ran.status);
+  return ran;
+}
+
+/// quarry-server run over folder on 127.0.0.1 at a free port, its log in
+/// folder/server.log; stopped by SIGTERM when the object ends.
+class RunningServer {
+ public:
+  RunningServer(const std::filesystem::path& folder, std::vector<std::string> options = {}) : mFolder(folder) {
+    const std::filesystem::path portFile = folder / "port";
+    std::filesystem::remove(portFile);
+    std::vector<std::string> arguments{QUARRY_SERVER_PROGRAM, "run", folder.string(), "--port-file", portFile.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = GetLogPath().string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const bool spawned = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned) return;
+    // Ready once it names its port; a server that ends first never will.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(portFile)) {
+      int status = 0;
+      if (waitpid(mPid, &status, WNOHANG) == mPid) {
+        mPid = -1;
+        return;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mPort = std::stoi(ReadText(portFile));
+  }
+  ~RunningServer() { Stop(); }
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+
+  /// Ends the server and waits for it; its exit status, -1 when a signal ended it.
+  int Stop() {
+    if (mPid <= 0) return -1;
+    kill(mPid, SIGTERM);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    mPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  /// The port it listens on; 0 when it did not come up.
+  int GetPort() const noexcept { return mPort; }
+  std::filesystem::path GetLogPath() const { return mFolder / "server.log"; }
+  std::string GetLog() const { return ReadText(GetLogPath()); }
+
+ private:
+  std::filesystem::path mFolder;
+  pid_t mPid = -1;
+  int mPort = 0;
+};
+
+/// One reply chunk.
+struct ReplyChunk {
+  std::uint32_t key = 0;
+  std::string bytes;
+};
+
+/// A parsed reply: its result word and chunks; result 0xFFFFFFFF for a body that is no reply.
+struct Reply {
+  std::uint32_t result = 0xFFFFFFFFu;
+  std::vector<ReplyChunk> chunks;
+
+  /// The text of the first "Error" chunk of a batch's reply (after its 32-bit value); empty without one.
+  std::string Error() const {
+    for (const ReplyChunk& chunk : chunks) {
+      if (chunk.key != kError) continue;
+      Reader reader(AsBytes(chunk.bytes));
+      std::uint32_t value = 0;
+      std::string text;
+      return reader.U32(value) && reader.Text(text) ? text : std::string("(unreadable)");
+    }
+    return std::string();
+  }
+  /// The first text of the first chunk of key as a message list, as the account calls read them; empty without one.
+  std::string Message(std::uint32_t key = kError) const {
+    for (const ReplyChunk& chunk : chunks) {
+      if (chunk.key != key) continue;
+      Reader reader(AsBytes(chunk.bytes));
+      std::string text;
+      return reader.Text(text) ? text : std::string("(unreadable)");
+    }
+    return std::string();
+  }
+  /// The answer chunk of request number: the first chunk after its marker that is no "Log"; nothing without one.
+  std::optional<ReplyChunk> AnswerOf(std::uint32_t number) const {
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      if (chunks[i].key != kClientMarker || chunks[i].bytes.size() != 4) continue;
+      std::uint32_t marked = 0;
+      Reader(AsBytes(chunks[i].bytes)).U32(marked);
+      if (marked != number) continue;
+      for (std::size_t j = i + 1; j < chunks.size() && chunks[j].key != kClientMarker; ++j)
+        if (chunks[j].key != kLog) return chunks[j];
+    }
+    return std::nullopt;
+  }
+};
+
+inline Reply ParseReply(const std::string& body) {
+  Reply reply;
+  Reader reader(AsBytes(body));
+  std::uint32_t magic = 0, result = 0, count = 0;
+  if (!reader.U32(magic) || magic != kWebApi || !reader.U32(result) || !reader.U32(count)) return reply;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ReplyChunk chunk;
+    std::uint32_t size = 0;
+    Bytes bytes;
+    if (!reader.U32(chunk.key) || !reader.U32(size) || !reader.Take(size, bytes)) return Reply{};
+    chunk.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    reply.chunks.push_back(std::move(chunk));
+  }
+  if (reader.AtEnd()) reply.result = result;
+  return reply;
+}
+
+inline std::string Le32(std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+inline std::string ToString(const std::basic_string<unsigned char>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+/// A POST body: the envelope with token and chunks.
+inline std::string Envelope(const std::string& token,
+                            const std::vector<std::pair<std::uint32_t, std::string>>& chunks) {
+  Writer body;
+  body.U32(kWebApi);
+  body.U32(0);
+  body.U32(kRequest);
+  body.U32(0);
+  body.Text(token);
+  body.U32(static_cast<std::uint32_t>(chunks.size()));
+  for (const auto& [key, bytes] : chunks) body.AddChunk(key, AsBytes(bytes));
+  return ToString(body.Get());
+}
+
+/// A store batch of space: requests numbered from 1 in order.
+inline std::string BatchBody(const std::string& token, const std::string& space,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& requests) {
+  Writer header;
+  header.Append(kProtocolVersion);
+  header.Text(space);
+  header.Text("");
+  std::vector<std::pair<std::uint32_t, std::string>> chunks{{kApiHeader, ToString(header.Get())}};
+  std::uint32_t number = 0;
+  for (const auto& request : requests) {
+    chunks.emplace_back(kClientMarker, Le32(++number));
+    chunks.push_back(request);
+  }
+  return Envelope(token, chunks);
+}
+
+/// Text fields packed as a record, as the service client packs its requests' records.
+inline std::string PackedFields(const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  using Setter = Vantor::Data::Detail::Setter<Vantor::Array<unsigned char>>;
+  Vantor::Data::Dynamic record;
+  for (const auto& [key, text] : fields) {
+    Vantor::Array<unsigned char> bytes;
+    for (const char c : text) bytes.Append(static_cast<unsigned char>(c));
+    Setter::Set(record, Vantor::Key32(key), bytes);
+  }
+  Vantor::Array<unsigned char> packed;
+  Vantor::File::ibinary.OnPack(record, packed);
+  return std::string(reinterpret_cast<const char*>(packed.GetData()), packed.GetSize());
+}
+
+/// The sign-in chunk's credentials.
+inline std::string Credentials(const std::string& email, const std::string& password) {
+  return PackedFields({{kUserName, email}, {kPassword, password}});
+}
+
+/// A custom call's POST body: command over its text fields, in the envelope with token.
+inline std::string CustomCall(const std::string& token, std::uint32_t command,
+                              const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  Writer custom;
+  custom.U32(0);
+  custom.U32(command);
+  return Envelope(token, {{kCustom, ToString(custom.Get()) + PackedFields(fields)}});
+}
+
+/// A client of the server at port with certificate trusted, its connection kept alive.
+class Client {
+ public:
+  Client(int port, const std::filesystem::path& certificate, const std::string& host = "127.0.0.1")
+      : mClient(host, port) {
+    mClient.set_ca_cert_path(certificate.c_str());
+    mClient.enable_server_certificate_verification(true);
+    mClient.set_keep_alive(true);
+    mClient.set_read_timeout(60, 0);
+  }
+
+  /// The reply to a POST of body; a Reply of result 0xFFFFFFFF when none came.
+  Reply Post(const std::string& body) {
+    const httplib::Result result = mClient.Post("/quarry/api.php", body, "application/octet-stream");
+    if (!result || result->status != 200) return Reply{};
+    return ParseReply(result->body);
+  }
+  /// The status and body of a GET of path; status 0 when no answer came.
+  std::pair<int, std::string> Get(const std::string& path) {
+    const httplib::Result result = mClient.Get(path.c_str());
+    if (!result) return {0, std::string()};
+    return {result->status, result->body};
+  }
+
+  /// A new token of the account; empty when the sign-in failed (text then says why).
+  std::string SignIn(const std::string& email, const std::string& password, std::string* text = nullptr) {
+    const Reply reply = Post(Envelope("", {{kSignIn, Credentials(email, password)}}));
+    for (const ReplyChunk& chunk : reply.chunks)
+      if (chunk.key == 0) return chunk.bytes;
+    if (text) *text = reply.result == 0 ? reply.Message() : "no reply";
+    return std::string();
+  }
+  Reply SignOut(const std::string& token) { return Post(Envelope(token, {{kSignOut, ""}})); }
+  Reply Batch(const std::string& token, const std::string& space,
+              const std::vector<std::pair<std::uint32_t, std::string>>& requests) {
+    return Post(BatchBody(token, space, requests));
+  }
+
+ private:
+  httplib::SSLClient mClient;
+};
+
+/// The keys of the cloud database commands the tests send.
+inline constexpr std::uint32_t kSynchronise = 0xD4108B9Au;
+inline constexpr std::uint32_t kSetSchema = 0x96A81BC2u;
+inline constexpr std::uint32_t kWrite = 0x0E65A530u;
+inline constexpr std::uint32_t kGetChunks = 0xFBE20731u;
+inline constexpr std::uint32_t kCompact = 0x341DA4ECu;
+inline constexpr std::uint32_t kCompileCaches = 0x6E6016F5u;
+inline constexpr std::uint32_t kDrive = 0x0D0DD3DFu;
+inline constexpr std::uint32_t kMetaData = 0x881F19A6u;
+
+/// Appends an action's fields: their count, then each key, size and value.
+inline void AppendFields(Writer& payload, const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  payload.U8(static_cast<std::uint8_t>(fields.size()));
+  for (const auto& [key, value] : fields) {
+    payload.U32(key);
+    payload.U32(static_cast<std::uint32_t>(value.size()));
+    payload.Append(std::string_view(value));
+  }
+}
+
+/// A Write payload adding one record of fields.
+inline std::string AddRecord(std::uint32_t repository,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  Writer payload;
+  payload.U32(repository);
+  payload.U8(kAdd);
+  AppendFields(payload, fields);
+  return ToString(payload.Get());
+}
+
+/// A Write payload changing record's fields.
+inline std::string ChangeRecord(std::uint32_t repository, std::uint32_t record,
+                                const std::vector<std::pair<std::uint32_t, std::string>>& fields) {
+  Writer payload;
+  payload.U32(repository);
+  payload.U8(kChange);
+  payload.U32(record);
+  AppendFields(payload, fields);
+  return ToString(payload.Get());
+}
+
+/// A GetChunks payload for keys of records.
+inline std::string GetChunksOf(std::uint32_t repository, const std::vector<std::uint32_t>& keys,
+                               const std::vector<std::uint32_t>& records) {
+  Writer payload;
+  payload.U32(repository);
+  payload.U32(static_cast<std::uint32_t>(keys.size()));
+  for (const std::uint32_t key : keys) payload.U32(key);
+  payload.U32(static_cast<std::uint32_t>(records.size() * 4));
+  for (const std::uint32_t record : records) payload.U32(record);
+  return ToString(payload.Get());
+}
+
+/// The values of a GetChunks answer: per record, per key, the bytes (empty for none).
+inline std::vector<std::vector<std::string>> ChunkValues(const std::string& answer) {
+  std::vector<std::vector<std::string>> records;
+  Reader reader(AsBytes(answer));
+  std::uint32_t count = 0;
+  if (!reader.U32(count)) return records;
+  for (std::uint32_t i = 0, key = 0; i < count; ++i) reader.U32(key);
+  for (std::uint32_t id = 0; reader.U32(id);) {
+    std::vector<std::string>& values = records.emplace_back();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t size = 0;
+      Bytes bytes;
+      if (!reader.U32(size) || !reader.Take(size, bytes)) return {};
+      values.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+  }
+  return records;
+}
+
+/// A Synchronise payload from revision 0 for keys.
+inline std::string SynchroniseFrom0(std::uint32_t repository, const std::vector<std::uint32_t>& keys) {
+  Writer payload;
+  payload.U32(repository);
+  payload.U32(0);
+  payload.U32(0);
+  payload.U32(static_cast<std::uint32_t>(keys.size()));
+  for (const std::uint32_t key : keys) payload.U32(key);
+  return ToString(payload.Get());
+}
+
+/// A Drive payload: repository, sub-command, folder, name, then extra.
+inline std::string DrivePayload(std::uint32_t repository, std::uint32_t command, const std::string& folder,
+                                const std::string& name, const std::string& extra = "") {
+  Writer payload;
+  payload.U32(repository);
+  payload.U32(command);
+  payload.Text(folder);
+  payload.Text(name);
+  payload.Append(std::string_view(extra));
+  return ToString(payload.Get());
+}
+
+/// The core and file libraries the protocol's packing needs.
+class ServerTest : public ::testing::Test {
+ protected:
+  Vantor::Reference<Vantor::Library, false> mCore{&Vantor::AquireLibrary()};
+  Vantor::Reference<Vantor::Object> mFiles{&Vantor::File::AquireLibrary(*mCore)};
+};
+
+}  // namespace Quarry::Server::Testing
