@@ -69,7 +69,7 @@ Style& Style::QueryChildByID(Key32 id, Style& fallback) {
 }
 
 Style& Style::Missed(Key32 id, Style& fallback) const {
-  if (Detail::IsNullStyle(fallback) && !Detail::IsNullStyle(*this)) Detail::NoteStyleMiss(*this, id);
+  if (Detail::IsNullStyle(fallback)) Detail::NoteStyleMiss(*this, id);
   return fallback;
 }
 

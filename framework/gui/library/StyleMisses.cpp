@@ -88,8 +88,14 @@ bool IsNullStyle(const Style& style) noexcept {
          &style == Vantor::Detail::NullInstance<StyleSheet>::instance;
 }
 
+Style& OptionalChild(const Style& style, Key32 id) noexcept {
+  Style* child = style.FindChild(id);
+  return child ? *child : *Vantor::Detail::NullInstance<Style>::instance;
+}
+
 void NoteStyleMiss(const Style& parent, Key32 id) {
-  if (Vantor::Detail::The<Library>::IsAwake()) library->GetStyleMisses().NoteChild(parent, id);
+  // Below the null style the miss is the parent's, noted when it was looked up.
+  if (!IsNullStyle(parent) && Vantor::Detail::The<Library>::IsAwake()) library->GetStyleMisses().NoteChild(parent, id);
 }
 
 void NoteStyleValueMiss(const Style& style, CStringView kind, CStringView name, bool logged) {

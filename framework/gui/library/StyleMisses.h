@@ -67,6 +67,11 @@ class StyleMisses {
 /// Whether style is the null style (the null style sheet is one too).
 bool IsNullStyle(const Style& style) noexcept;
 
+/// The child id of style, or the null style, noting no miss: for a part the
+/// caller does without when the sheet leaves it out (a bar not shown, a
+/// container not styled), or one it notes itself when it takes it.
+Style& OptionalChild(const Style& style, Key32 id) noexcept;
+
 /// The GUI library's record of misses; nothing is noted while no library lives.
 void NoteStyleMiss(const Style& parent, Key32 id);
 void NoteStyleValueMiss(const Style& style, CStringView kind, CStringView name, bool logged = false);
