@@ -100,13 +100,14 @@ ICONS = [
     ("undo", 20, [ring("4", start="0.65", sweep="0.6"), tri("6,6", "left", offset="-5,-4")]),
     ("warning", 64, [tri("56,50", "top"), fill("6,22", offset="0,0", colour="0"), fill("6,6", offset="0,18",
                                                                                      colour="0")]),
+    # Frames the slice editor's sheet selects.
+    ("panic", 20, [ring("2", width="2"), fill("2,7", offset="0,-1"), fill("2,2", offset="0,4")]),
+    ("remove", 20, [fill("2,12", rotate="45"), fill("2,12", rotate="-45")]),
+    ("track", 20, [ring("3", width="1.5"), dict(type="CircleFill", size="5,5", align="centre")]),
     # Frames the views do not select yet.
     ("check", 20, [fill("2,6", offset="-3,2", rotate="-45"), fill("2,11", offset="2,0", rotate="45")]),
     ("close", 20, [fill("2,12", rotate="45"), fill("2,12", rotate="-45")]),
-    ("minus", 20, [fill("12,2")]),
     ("search", 20, [ring("3,3,7,7"), fill("2,6", offset="4,4", rotate="-45")]),
-    ("download", 20, [fill("2,8", offset="0,-3"), tri("10,6", "bottom", offset="0,2"), fill("14,2", offset="0,7")]),
-    ("upload", 20, [fill("2,8", offset="0,1"), tri("10,6", "top", offset="0,-4"), fill("14,2", offset="0,7")]),
 ]
 
 NIMBUS = [
