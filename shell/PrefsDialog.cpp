@@ -72,12 +72,18 @@ void PrefsDialog::SetIndex(unsigned int index) {
 }
 
 void PrefsDialog::Encode(Data::Encoder& encoder) const {
+  // Once the window went, the dialog is no longer in it but was not closed: it keeps what the
+  // window's end found.
+  if (!mLeftWithWindow) TakeVisibility();
+  const unsigned char bytes[2] = {Data::kBool_2_Char[mVisible ? 1 : 0], mPageIndex};
+  encoder.Write(bytes, sizeof bytes);
+}
+
+void PrefsDialog::TakeVisibility() const {
   // Until it was seen open (never, in a start without a screen) it keeps what it is to show, so
   // that Setup still comes at the next start with one.
   if (IsOnScreen()) mShown = true;
   if (mShown) mVisible = IsVisible();
-  const unsigned char bytes[2] = {Data::kBool_2_Char[mVisible ? 1 : 0], mPageIndex};
-  encoder.Write(bytes, sizeof bytes);
 }
 
 void PrefsDialog::Decode(Data::Decoder& decoder) {
@@ -96,6 +102,22 @@ void PrefsDialog::OnInit(float) {
   }
   if (mVisible) Show();
   mShown = IsOnScreen();
+}
+
+void PrefsDialog::OnAttachWindow() {
+  Dialog::OnAttachWindow();
+  // Kept on, so that the window's end is seen as well as a close.
+  EnableOnAttachDetachWindow(true);
+  mLeftWithWindow = false;
+}
+
+void PrefsDialog::OnDetachWindow() {
+  Dialog::OnDetachWindow();
+  // A close takes the dialog out of its parent, which stays in the window; the window's end takes
+  // the parent out with the dialog still in it, open.
+  if (GetParent().HasWindow()) return;
+  TakeVisibility();
+  mLeftWithWindow = true;
 }
 
 bool PrefsDialog::IsOnScreen() const { return IsVisible() && System::GetNumScreen() > 0; }

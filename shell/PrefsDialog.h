@@ -55,7 +55,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   ///
   ///   offset  size  meaning
   ///   0       1     open now: 1, else 0; while it was never seen open (no
-  ///                 window), whether the first frame is to open it
+  ///                 window), whether the first frame is to open it; once
+  ///                 its window went, whether it was open then
   ///   1       1     the page shown last
   void Encode(Vantor::Data::Encoder& encoder) const;
   /// Reads the two bytes; they take effect at the first frame only. A short
@@ -67,12 +68,18 @@ class PrefsDialog : public Vantor::GLX::Dialog {
 
   void OnUpdate() override;
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
+  void OnAttachWindow() override;
+  /// Remembers whether it was open when its window went, before the owner
+  /// encodes it.
+  void OnDetachWindow() override;
   /// Drops pass through to the editor under the dialog: Setup opens over
   /// the middle of the window at a first start, where a user drops a loop.
   Vantor::GLX::Core::Return OnMouseOver(Vantor::GLX::Core::MouseOver reason, unsigned char buttons) override;
 
  private:
   bool IsOnScreen() const;
+  /// mVisible from what is seen now, once it was seen on a screen.
+  void TakeVisibility() const;
 
   /// The shell's look, held while the dialog and its pages use it.
   Vantor::Reference<Graphics> mGraphics;
@@ -82,6 +89,8 @@ class PrefsDialog : public Vantor::GLX::Dialog {
   /// Whether it was seen open on a screen: only then does closing it clear
   /// mVisible.
   mutable bool mShown = false;
+  /// Whether it went with its window rather than closed.
+  bool mLeftWithWindow = false;
   unsigned char mPageIndex = 0;
   Vantor::GLX::TabGroup mTabs;
   Vantor::GLX::Button mOK;

@@ -68,8 +68,7 @@ GLX::Object& ShowProgressOverlay(GLX::Object& target, WStringView text, const GL
     GLX::SetText(*indicator, WString(text), Key32());
     return overlay;
   }
-  const GLX::Style* logo = style.FindChild(kLogoStyle);
-  Progress& made = CreateProgress(logo ? *logo : NullStyle(), text);
+  Progress& made = CreateProgress(const_cast<GLX::Style&>(style).QueryChildByID(kLogoStyle, NullStyle()), text);
   made.SetAlignment(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationCenter);
   made.SetParent(overlay);
   return overlay;

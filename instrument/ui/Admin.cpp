@@ -141,8 +141,7 @@ Admin::~Admin() {
 Admin* Admin::GetCurrent() noexcept { return sCurrent; }
 
 void Admin::ApplyStyles() {
-  const GLX::Style* top = mSheet->FindChild(kView);
-  const GLX::Style& view = top ? *top : NullStyle();
+  const GLX::Style& view = mSheet->QueryChildByID(kView, NullStyle());
   SetStyle(view);
   mView->SetStyle(Child(view, kDatabase));
   GLX::Style& editor = Child(view, kEditor);

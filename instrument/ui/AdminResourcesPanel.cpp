@@ -268,8 +268,7 @@ void Admin::ResourcesPanel::ShowPreview(Vantor::WStringView path) {
       view->EnableMouse(false, false);
       // Styled once inside the view, which styles its content as its own.
       static_cast<MarkupView&>(*view).SetContent(*preview);
-      const GLX::Style* top = mAdmin->GetStyleSheet().FindChild(kViewStyle);
-      preview->SetStyle(top ? Child(*top, kMarkupStyle) : NullStyle());
+      preview->SetStyle(Child(Child(mAdmin->GetStyleSheet(), kViewStyle), kMarkupStyle));
       ParseMarkup(Vantor::File::Open(path).GetView(), *preview);
       preview = view;
     }

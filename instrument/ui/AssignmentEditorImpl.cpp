@@ -153,15 +153,27 @@ AssignmentEditorImpl::~AssignmentEditorImpl() {
 // Operations.
 
 void AssignmentEditorImpl::Select(const Address& address) {
+  // An edit of the parameter shown selected (each knob press on it) changes nothing.
+  if (*address == *mSelected && IsShownSelected(*address)) return;
   mTree->SelectNone();
   mSelected = address;
-  for (Node* node = mTree->GetRoot().GetFirstNode(); node; node = node->GetNextNode()) {
-    if (GetNodeType(*node) != kParameterNode || !(GetAddress(*node) == *address)) continue;
+  if (Node* node = FindNode(*address)) {
     const Vantor::Detail::WeakReference<Vantor::GLX::Core::Object> held(*node);
     if (node->Select(false) && held.Get() == node) node->Reveal(true);
-    break;
   }
   Update();
+}
+
+AssignmentEditorImpl::Node* AssignmentEditorImpl::FindNode(const Engine::ParamAddress& address) const {
+  for (Node* node = mTree->GetRoot().GetFirstNode(); node; node = node->GetNextNode())
+    if (GetNodeType(*node) == kParameterNode && GetAddress(*node) == address) return node;
+  return nullptr;
+}
+
+bool AssignmentEditorImpl::IsShownSelected(const Engine::ParamAddress& address) const {
+  const Node* node = FindNode(address);
+  // The filter shows no rows: the selection is all there is.
+  return node ? node->Selected() : mFilter->CheckState(GLX::kSelected);
 }
 
 void AssignmentEditorImpl::Deselect() { mSelected = Address(); }
@@ -207,8 +219,9 @@ void AssignmentEditorImpl::Decode(Vantor::Data::Decoder& decoder) {
 // Hooks.
 
 void AssignmentEditorImpl::OnClock(float) {
-  // Both are read every tick, so each stores what it saw.
-  const bool network = mNetworkMonitor.Check();
+  // Both are read every tick, so each stores what it saw. The network counts every committed value
+  // too (each frame of a knob drag): only another set of rows rebuilds the tree.
+  const bool network = mNetworkMonitor.Check() && !mShownSets.IsShowing(GetModule());
   const bool assignments = mManagerMonitor.Check();
   if (network || assignments) Update();
 }
@@ -238,6 +251,7 @@ void AssignmentEditorImpl::OnUpdate() {
     empty.GetHeader().SetStyle(StyleOf(StyleID::kBrowserItemDisabled));
     GLX::SetText(empty.GetHeader(), Vantor::WString(L"No Parameters"), Vantor::Key32());
   }
+  mShownSets.Take(GetModule());
   ReselectAfterRebuild();
   UpdateFooter();
   mRebuilding = false;
@@ -292,6 +306,34 @@ void AssignmentEditorImpl::AddParameterNode(Nodal::Param::Component& component, 
                                           *Engine::ParamAddress::Create(GetModule(), component, index));
 }
 
+template <class Visit>
+void VisitShownParts(Nodal::Module& module, Visit visit) {
+  for (Nodal::Component& component : module.GetComponents()) {
+    if (!component.IsA<Nodal::Param::Component>()) continue;
+    const Nodal::Param::Allocation& allocation = static_cast<Nodal::Param::Component&>(component).GetAllocation();
+    visit(&component);
+    visit(&allocation);
+    for (unsigned int index = 0; index < allocation.GetCount(); ++index) visit(&allocation.GetDescription(index));
+  }
+}
+
+void AssignmentEditorImpl::ShownSets::Take(Nodal::Module& module) {
+  mParts.Clear();
+  VisitShownParts(module, [this](const void* part) { mParts.Append(part); });
+  mTaken = true;
+}
+
+bool AssignmentEditorImpl::ShownSets::IsShowing(Nodal::Module& module) const {
+  if (!mTaken) return false;
+  unsigned int at = 0;
+  bool same = true;
+  VisitShownParts(module, [&](const void* part) {
+    same = same && at < mParts.GetSize() && mParts[at] == part;
+    ++at;
+  });
+  return same && at == mParts.GetSize();
+}
+
 void AssignmentEditorImpl::ListenTo(Nodal::Param::Component& component) {
   const Vantor::Reference<Nodal::Param::Component> held(component);
   Vantor::Reference<ParamListener, false> listener(new (Vantor::Heap{}) ParamListener(
@@ -303,11 +345,9 @@ void AssignmentEditorImpl::ListenTo(Nodal::Param::Component& component) {
 
 void AssignmentEditorImpl::ReselectAfterRebuild() {
   if (!SelectionValid()) return;
-  for (Node* node = mTree->GetRoot().GetFirstNode(); node; node = node->GetNextNode()) {
-    if (GetNodeType(*node) == kParameterNode && GetAddress(*node) == *mSelected) {
-      node->Select(false);
-      return;
-    }
+  if (Node* node = FindNode(*mSelected)) {
+    node->Select(false);
+    return;
   }
   if (!mFilter->CheckState(GLX::kSelected)) Deselect();
 }

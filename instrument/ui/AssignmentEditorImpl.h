@@ -17,9 +17,10 @@
 namespace Plexa {
 
 /// The assignment editor. The tree is rebuilt from the manager in OnUpdate
-/// only, which the clock schedules whenever the network or the manager
-/// counted a change; every other reaction edits the manager and waits for
-/// that rebuild. Main thread.
+/// only, which the clock schedules whenever the manager counted a change or
+/// the network counted one that changed its parameter sets (not a value);
+/// every other reaction edits the manager and waits for that rebuild. Main
+/// thread.
 class AssignmentEditorImpl final : public AssignmentEditor {
   VANTOR_OBJECT_CLASS(AssignmentEditorImpl, AssignmentEditor, "Plexa::AssignmentEditorImpl")
  public:
@@ -83,6 +84,20 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   Vantor::GLX::Popup& GetTemplatePopup() const noexcept { return *mPopup; }
 
  private:
+  /// What the rows were built from: each parameter set of the module with
+  /// its values and each parameter's description (a description is never
+  /// changed, only replaced), in order. Values change nothing here.
+  class ShownSets {
+   public:
+    void Take(Nodal::Module& module);
+    /// Whether module still holds the sets taken; no allocation.
+    bool IsShowing(Nodal::Module& module) const;
+
+   private:
+    Vantor::Array<const void*> mParts;
+    bool mTaken = false;
+  };
+
   using ParamListener = Vantor::SignalListener<Nodal::Param::Notification, unsigned int>;
   Engine::Module& GetModule() const noexcept { return mManager->GetModule(); }
   bool SelectionValid() const;
@@ -97,6 +112,9 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   void ListenTo(Nodal::Param::Component& component);
   void OnEditParam(Nodal::Param::Notification notification, unsigned int index, Nodal::Param::Component& component);
   void ReselectAfterRebuild();
+  /// The row of the parameter at address; null when it has none.
+  Node* FindNode(const Engine::ParamAddress& address) const;
+  bool IsShownSelected(const Engine::ParamAddress& address) const;
   void UpdateFooter();
   bool OnNodeSelected(Node& node);
   bool OnNodeRequest(Vantor::GLX::Msg& msg);
@@ -108,6 +126,7 @@ class AssignmentEditorImpl final : public AssignmentEditor {
   const bool mAutomationAvailable;
   Vantor::State::Monitor mNetworkMonitor;
   Vantor::State::Monitor mManagerMonitor;
+  ShownSets mShownSets;
   /// Value cell of each located assigned parameter of the view, to its source.
   Vantor::Sequence<const DSP::Integral32*, Source> mAssigned;
   /// Where the MIDI listener waits while the editor is out of a window.

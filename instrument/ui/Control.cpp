@@ -189,7 +189,7 @@ void Control::SetCaption(Vantor::WString caption) {
 void Control::SetLabel(Vantor::WString&& text) { Vantor::GLX::SetText(*this, std::move(text), Vantor::Key32()); }
 
 void Control::PlaceWidget(Vantor::GLX::Object& widget) const {
-  const Detail::ControlStyle::Row& row = mStyle->GetRow(mWidgetKind);
+  const Detail::ControlStyle::Row& row = mStyle->Take(mWidgetKind);
   widget.SetAlignment(Vantor::GLX::kPositioningFloat, row.horizontal, row.vertical);
   widget.SetStyle(*row.style);
 }

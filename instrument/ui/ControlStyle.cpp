@@ -3,6 +3,7 @@
 #include "framework/core/Address.h"
 #include "framework/core/Array.h"
 #include "framework/core/Dynamic.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/render/LayerProperties.h"
 #include "framework/gui/render/ValueParsers.h"
 #include "framework/gui/widgets/Align.h"
@@ -51,13 +52,11 @@ Orientations Parse(Style& style, Orientations fallback) {
   return {FromWord(words.GetFirst()), FromWord(words.GetLast())};
 }
 
-Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
-
 }  // namespace
 
-ControlStyle::ControlStyle(Style& style) {
+ControlStyle::ControlStyle(Style& style) : mStyle(&style) {
   for (unsigned int kind = 0; kind < kRows; ++kind)
-    mRows[kind].style = &style.QueryChildByID(kRowStyles[kind], NullStyle());
+    mRows[kind].style = &Vantor::GLX::Detail::OptionalChild(style, kRowStyles[kind]);
   // The popup and the drag field fall back to what the switch resolved to.
   constexpr unsigned int kOrder[kRows] = {0, 3, 2, 1};
   for (unsigned int kind : kOrder) {
@@ -67,6 +66,12 @@ ControlStyle::ControlStyle(Style& style) {
     mRows[kind].horizontal = parsed.horizontal;
     mRows[kind].vertical = parsed.vertical;
   }
+}
+
+const ControlStyle::Row& ControlStyle::Take(unsigned int kind) const {
+  const Row& row = mRows[kind];
+  if (Vantor::GLX::Detail::IsNullStyle(*row.style)) Vantor::GLX::Detail::NoteStyleMiss(*mStyle, kRowStyles[kind]);
+  return row;
 }
 
 ControlStyle& ControlStyle::Of(Style& style) {

@@ -35,8 +35,14 @@ class ControlStyle : public Vantor::Object {
 
   /// kind below kRows.
   const Row& GetRow(unsigned int kind) const noexcept { return mRows[kind]; }
+  /// The row a widget of kind takes; a style without its child is noted as a
+  /// miss then, not when the record is parsed (a style holds only the kinds
+  /// its controls are).
+  const Row& Take(unsigned int kind) const;
 
  private:
+  /// Not held: the record is cached in it.
+  Vantor::GLX::Style* mStyle;
   Row mRows[kRows];
 };
 

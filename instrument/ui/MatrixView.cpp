@@ -12,6 +12,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/widgets/Menu.h"
 #include "instrument/ui/MatrixViewConnection.h"
 #include "instrument/ui/ModulationDrag.h"
@@ -44,6 +45,9 @@ Style& NullStyle() { return *Vantor::Detail::NullInstance<Style>::instance; }
 void PlaceInline(Object& object) {
   object.SetAlignment(Vantor::GLX::kPositioningInline, Vantor::GLX::kOrientationNear, Vantor::GLX::kOrientationFit);
 }
+
+/// The enable and remove buttons, which only a vertical list shows.
+bool IsButton(MatrixView::RowStyle style) noexcept { return style == MatrixView::kEnable || style == MatrixView::kRemove; }
 
 bool FlowsAlongY(const Object& object) {
   return (object.GetLayoutData().layout_flags & Vantor::GLX::kFlowY) != 0;
@@ -86,11 +90,20 @@ MatrixView::~MatrixView() { ReleaseGesture(); }
 void MatrixView::OnSetStyle(const Style& style) {
   ScrollerType::OnSetStyle(style);
   Style& own = const_cast<Style&>(style);
-  GetList().SetStyle(own.QueryChildByID(kContentStyle, NullStyle()));
+  // The list's style only chooses its flow: without one it keeps the default.
+  GetList().SetStyle(Vantor::GLX::Detail::OptionalChild(own, kContentStyle));
   Style& item = own.QueryChildByID(kItemStyle, NullStyle());
   mStyles[kRow] = &item;
-  for (unsigned int i = 0; i < kRowStyleCount - 1; ++i) mStyles[i + 1] = &item.QueryChildByID(kRowStyleIDs[i], NullStyle());
+  for (unsigned int i = 0; i < kRowStyleCount - 1; ++i)
+    mStyles[i + 1] = IsButton(static_cast<RowStyle>(i + 1)) ? &Vantor::GLX::Detail::OptionalChild(item, kRowStyleIDs[i])
+                                                            : &item.QueryChildByID(kRowStyleIDs[i], NullStyle());
   mAddPopup->SetStyle(own.QueryChildByID(kAddStyle, NullStyle()));
+}
+
+void MatrixView::NoteButtonStyles() const {
+  for (const RowStyle button : {kEnable, kRemove})
+    if (Vantor::GLX::Detail::IsNullStyle(*mStyles[button]))
+      Vantor::GLX::Detail::NoteStyleMiss(*mStyles[kRow], kRowStyleIDs[button - 1]);
 }
 
 void MatrixView::OnUpdateMap(Plexa::AbstractSelection::ChangeFlags flags) {
@@ -122,6 +135,7 @@ void MatrixView::Rebuild() {
     mMatrixWatch.Watch(matrix, *matrix);
     count = matrix->GetNumConnection();
     const bool buttons = FlowsAlongY(list);
+    if (buttons && count != 0) NoteButtonStyles();
     for (unsigned int i = 0; i < count; ++i) {
       const Vantor::Reference<Connection> row(
           new (Vantor::Heap{}) Connection(*this, *matrix, i, matrix->GetConnection(i), buttons));

@@ -77,6 +77,8 @@ class MatrixView : public Vantor::GLX::ScrollerType<Vantor::GLX::List> {
   };
 
   void OnUpdateMap(Plexa::AbstractSelection::ChangeFlags flags);
+  /// A style without the buttons' children, noted once rows show buttons.
+  void NoteButtonStyles() const;
   void Rebuild();
   void Listen(bool on);
   /// Lets the gesture's records and step go.

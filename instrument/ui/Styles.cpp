@@ -1,6 +1,7 @@
 #include "instrument/ui/Styles.h"
 
 #include "framework/core/NullInstance.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/tree/Desktop.h"
 #include "instrument/app/Instance.h"
 #include "shell/InterfaceSettings.h"
@@ -48,6 +49,7 @@ const Style& Styles::Find(Vantor::Key32 id) const {
   const Vantor::GLX::StyleSheet::Includes& includes = mSheet->GetIncludes();
   for (unsigned int i = includes.GetSize(); i-- > 0;)
     if (Style* included = includes[i]->FindChild(id)) return *included;
+  Vantor::GLX::Detail::NoteStyleMiss(*mSheet, id);
   return NullStyle();
 }
 

@@ -92,7 +92,7 @@ void ParamArea::BuildPitch() {
   mPitch.SetDragDropID(Sampler::kDstPitch);
   mPitch.SetSensitivity(kPitchSensitivity);
   Editor::Private::Place(mPitch, body, kInline, kNear, kCentre);
-  Dress(mReverse, mHints, Key32("Reverse"), StyleID::kParamAreaParam);
+  Dress(mReverse, mHints, Key32("Reverse"), StyleID::kParamAreaSubParam);
   GLX::SetText(mReverse, Vantor::WString(L"Rev"), Key32());
   mReverse.SetCaption(Vantor::WString(L"Rev"));
   Editor::Private::Place(mReverse, body, kFloat, kCentre, kFar);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <iterator>
 #include <string>
@@ -257,7 +259,12 @@ TEST_F(ShellGraphicsOfAPartSheet, MissingBlocksLeaveTheirHandlesAndStylersOnTheN
   EXPECT_EQ(&g->section, &NullStyle());
   EXPECT_EQ((&StyledType<Form, 1>(*g, L"Audio").GetBaseStyle()), &NullStyle());
   EXPECT_EQ((&StyledType<Button, 3>(*g, L"Forgot?").GetBaseStyle()), &At(g->wizard, "Option"));
-  EXPECT_TRUE(mLog.GetLines().empty()) << "styled, with the null style";
+  // Styled, with the null style: what is logged is each block the part sheet lacks, no "not styled!".
+  ASSERT_FALSE(mLog.GetLines().empty());
+  for (const std::string& line : mLog.GetLines()) EXPECT_EQ(line.rfind("Style missing: ", 0), 0u) << line;
+  EXPECT_TRUE(std::any_of(mLog.GetLines().begin(), mLog.GetLines().end(), [](const std::string& line) {
+    return line.rfind("Style missing: Dialog > $", 0) == 0;
+  })) << "the dialog's footer";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/gui/layers/LayerTransform.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/Value.h"
 #include "framework/gui/render/ValueParsers.h"
 
@@ -20,6 +21,7 @@ constexpr Key32 kFitWords[4] = {"stretch", "contain", "cover", "repeat"};
 Reference<ImageSet> FindSet(const Style& style, CStringView name) {
   // The lookup only reads; the style tree's search is not const.
   Vantor::Object* found = const_cast<Style&>(style).FindResource(RunTimeTypeIndex<ImageSet>::value, Key32(name));
+  if (!found) NoteStyleValueMiss(style, "Image set", name);
   return Reference<ImageSet>(found ? Cast<ImageSet>(found) : nullptr);
 }
 
@@ -38,10 +40,11 @@ unsigned int IndexOf(float normalised, unsigned int count) {
 }
 
 /// Picks the image of a non-empty set: "frame", else "idx", else the first.
-void PickImage(const PropertyTable& table, ImageProperties& image) {
+void PickImage(const Style& style, const PropertyTable& table, ImageProperties& image) {
   const auto& images = image.set->GetValue();
   if (const CStringView* frame = FindProperty(table, "frame")) {
     const Reference<const Image>* found = images.SearchValue(Key32(*frame), nullptr);
+    if (!found) NoteStyleValueMiss(style, "Image frame", *frame);
     image.image = found ? *found : Reference<const Image>(ImageLayer::NullImage());
   } else if (const CStringView* index = FindProperty(table, "idx")) {
     if (ParseBinding(*index, image.boundKey)) {
@@ -64,7 +67,7 @@ void ReadSource(const Style& style, const PropertyTable& table, ImageProperties&
   if (!name) name = FindProperty(table, "id");
   if (name) {
     image.set = FindSet(style, *name);
-    if (!image.set->GetValue().Empty()) PickImage(table, image);
+    if (!image.set->GetValue().Empty()) PickImage(style, table, image);
     return;
   }
   const CStringView* bound = FindProperty(table, "image");

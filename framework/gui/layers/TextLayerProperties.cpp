@@ -5,6 +5,7 @@
 #include "framework/core/UTF8.h"
 #include "framework/gui/layers/CatalogueLayer.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/render/ValueParsers.h"
 #include "framework/gui/render/Workspaces.h"
 #include "framework/gui/tree/Log.h"
@@ -26,6 +27,7 @@ Font& FindFont(const Style& style, CStringView name) {
   line.Append(CStringView("Text(): Missing font "));
   line.Append(name);
   Debug::Detail::Print(log, Debug::kLogDeprecated, line.GetView());
+  NoteStyleValueMiss(style, "Font", name, true);
   return NullFont();
 }
 

@@ -38,26 +38,28 @@ class FallbackWindow final : public Core::Window {
   void OnClose() override {}
 };
 
-/// Makes the fallback only when no group registered a null window.
+/// Claims the null window's slot at program start when no group's item did,
+/// as the in-place items do, so the null object, made first, already holds
+/// the window that follows; makes the fallback only where it claimed it.
 class FallbackNullWindow final : public Vantor::Detail::AutoNull<kLibraryKey> {
  public:
-  FallbackNullWindow() noexcept : AutoNull(kNullRankWindow) {}
+  FallbackNullWindow() noexcept : AutoNull(kNullRankWindow) {
+    // A group's in-place item made later takes the slot back.
+    if (!Slot()) Slot() = Get();
+  }
 
   void OnInit() override {
-    if (Vantor::Detail::NullInstance<Core::Window>::instance) return;
-    Vantor::Detail::NullInstance<Core::Window>::instance = ::new (static_cast<void*>(mStorage)) FallbackWindow();
-    mMade = true;
+    if (Slot() == Get()) ::new (static_cast<void*>(mStorage)) FallbackWindow();
   }
   void OnDeinit() override {
-    if (!mMade) return;
-    Vantor::Detail::NullInstance<Core::Window>::instance->~Window();
-    Vantor::Detail::NullInstance<Core::Window>::instance = nullptr;
-    mMade = false;
+    if (Slot() == Get()) Get()->~FallbackWindow();
   }
 
  private:
+  static Core::Window*& Slot() noexcept { return Vantor::Detail::NullInstance<Core::Window>::instance; }
+  FallbackWindow* Get() noexcept { return std::launder(reinterpret_cast<FallbackWindow*>(mStorage)); }
+
   alignas(FallbackWindow) unsigned char mStorage[sizeof(FallbackWindow)];
-  bool mMade = false;
 };
 
 FallbackNullWindow gFallbackNullWindow;

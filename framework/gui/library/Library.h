@@ -11,6 +11,7 @@
 #include "framework/gui/library/Layer.h"
 #include "framework/gui/library/Object.h"
 #include "framework/gui/library/SharedPrimitives.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/StyleSheetParser.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/system/Renderer.h"
@@ -81,6 +82,10 @@ class Library : public Vantor::Object {
   /// the shared empty object while the library lives.
   Reference<Vantor::Object>& GetNullState() noexcept { return mNullState; }
 
+  /// The lookups of named styles and style values that found nothing since
+  /// the library started (or a test cleared them).
+  Detail::StyleMisses& GetStyleMisses() noexcept { return mStyleMisses; }
+
   /// Scratch storage of resource builders, kept as long as the library.
   struct Cache {
     /// The vector compiler once the first vector set made it; else the
@@ -114,6 +119,8 @@ class Library : public Vantor::Object {
   void FlushResources() const;
 
   Reference<Vantor::Detail::Allocator> mAllocator;
+  /// Before every member that can look a style up while it goes.
+  Detail::StyleMisses mStyleMisses;
   Reference<Core::Desktop> mDesktop;
   System::Renderer* mRenderer;
   unsigned int mMaxDensity;

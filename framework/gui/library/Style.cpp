@@ -1,5 +1,6 @@
 #include "framework/gui/library/Style.h"
 
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/StyleSheet.h"
 
 #include <utility>
@@ -63,8 +64,13 @@ Reference<Style> Style::Clone() const {
 }
 
 Style& Style::QueryChildByID(Key32 id, Style& fallback) {
-  Style* child = FindChild(id);
-  return child ? *child : fallback;
+  if (Style* child = FindChild(id)) return *child;
+  return Missed(id, fallback);
+}
+
+Style& Style::Missed(Key32 id, Style& fallback) const {
+  if (Detail::IsNullStyle(fallback)) Detail::NoteStyleMiss(*this, id);
+  return fallback;
 }
 
 Style* Style::FindChild(Key32 id) const noexcept {
@@ -172,7 +178,7 @@ Style& SubStyle::QueryChildByID(Key32 id, Style& fallback) {
   if (Style* child = FindChild(id)) return *child;
   if (id == GetID()) return *this;
   Style* parent = GetParent();
-  return parent ? parent->QueryChildByID(id, fallback) : fallback;
+  return parent ? parent->QueryChildByID(id, fallback) : Missed(id, fallback);
 }
 
 namespace Detail {

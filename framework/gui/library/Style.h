@@ -64,7 +64,9 @@ class Style : public Data::Dynamic, public Node<Style, false> {
   /// themselves shared) and a clone of every child, in order.
   Reference<Style> Clone() const;
 
-  /// The first child whose id is id, or fallback.
+  /// The first child whose id is id, or fallback; a fallback to the null
+  /// style is noted as a miss (Detail::StyleMisses). To ask whether a child
+  /// exists, use FindChild.
   virtual Style& QueryChildByID(Key32 id, Style& fallback);
 
   void OnStoreObject(Address address, Reference<Vantor::Object>& object) override;
@@ -96,6 +98,9 @@ class Style : public Data::Dynamic, public Node<Style, false> {
 
  protected:
   Style(float scale, Key32 id, bool state, Vantor::Detail::Allocator& allocator);
+  /// fallback for a lookup of id that found nothing, noted when it is the
+  /// null style.
+  Style& Missed(Key32 id, Style& fallback) const;
 
  private:
   /// Copies the values and children of the style path names into this one.

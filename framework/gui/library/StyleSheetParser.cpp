@@ -137,6 +137,7 @@ Item StyleSheetParser::CreateObject(Stack stack, CStringView type, CStringView n
   if (!styled || (type.Empty() && name.Empty()) || !parent.IsA<Style>()) return MakeBlock(kind);
   Style& style = static_cast<Style&>(parent);
   const Key32 id(name);
+  library->GetStyleMisses().Name(id, name);
   if (Style* existing = style.FindChild(id))
     return Item(Reference<Vantor::Object>(existing), RunTimeTypeIndex<Style>::value);
   Vantor::Detail::Allocator& allocator = Vantor::Detail::GetTreeAllocator();

@@ -9,6 +9,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/ViewPortPrivate.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/NullInstances.h"
@@ -32,6 +33,9 @@ Vantor::Detail::AutoNullInPlace<kLibraryKey, NullViewPort, ViewPort> gNullViewPo
 const Address kAutoScrollAddress = Address::Of<ViewPort::Private::AutoScroll>(Key32());
 
 Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::instance; }
+/// A part's child style, or the null style: every part is optional, a sheet leaves out the bars a
+/// view port does not show and the body and content it does not style.
+Style& PartOf(const Style& style, Key32 id) noexcept { return Detail::OptionalChild(style, id); }
 AbstractViewBar& NullBar() noexcept { return *Vantor::Detail::NullInstance<AbstractViewBar>::instance; }
 /// Whether object is within, or is, ancestor.
 bool IsWithin(const Core::Object& object, const Core::Object& ancestor) noexcept {
@@ -68,10 +72,10 @@ const ViewPort::BarFactory ViewPort::kCreateNullBar = &CreateNullBar;
 ViewPort::BarFactory ViewPort::Private::st_barmakers[3] = {&CreateNullBar, &CreateNullBar, &CreateNullBar};
 
 ViewPort::CStyle::CStyle(Style& style)
-    : body(style.QueryChildByID(Key32("body"), NullStyle())),
-      content(style.QueryChildByID(Key32("content"), NullStyle())),
-      x(style.QueryChildByID(Key32("x"), NullStyle())),
-      y(style.QueryChildByID(Key32("y"), NullStyle())) {
+    : body(PartOf(style, Key32("body"))),
+      content(PartOf(style, Key32("content"))),
+      x(PartOf(style, Key32("x"))),
+      y(PartOf(style, Key32("y"))) {
   floatFlags = FloatBit(*y, 2, FloatBit(*x, 1, floatFlags));
 }
 
@@ -232,7 +236,7 @@ ViewPort::View& GetContainingView(const Core::Object& object) noexcept {
 
 void SetStyle(ViewPort& viewPort, const Style& style) {
   viewPort.Object::SetStyle(style);
-  viewPort.GetContent().SetStyle(const_cast<Style&>(style).QueryChildByID(Key32("content"), NullStyle()));
+  viewPort.GetContent().SetStyle(PartOf(style, Key32("content")));
 }
 
 }  // namespace Vantor::GLX

@@ -73,9 +73,6 @@ class CachedRenderer : public RendererWithState {
   CachedRenderer(const CStyle& style, GLX::Object& object, Key32 key, bool background, bool foreground);
   ~CachedRenderer() override;
 
-  /// A hook for renderers built on the cache; nothing by default.
-  virtual void DoDraw(Core::Matrix&, Core::Object&, bool) {}
-
   /// After the base's align pass: the style's opacity again, and the next
   /// draw checks colour and size.
   void Realigned() noexcept;

@@ -31,8 +31,7 @@ bool Contains(const Core::Object& ancestor, const Core::Object& object) noexcept
 }
 
 const Style& ChildStyle(const Style& style, Key32 id) {
-  const Style* child = style.FindChild(id);
-  return child ? *child : *Vantor::Detail::NullInstance<Style>::instance;
+  return const_cast<Style&>(style).QueryChildByID(id, *Vantor::Detail::NullInstance<Style>::instance);
 }
 
 /// The toolkit window a window dialog keeps in its bag.

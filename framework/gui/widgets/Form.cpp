@@ -1,6 +1,7 @@
 #include "framework/gui/widgets/Form.h"
 
 #include "framework/core/NullInstance.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/widgets/StyleRecord.h"
 
 namespace Vantor::GLX {
@@ -14,8 +15,9 @@ Style& NullStyle() noexcept { return *Vantor::Detail::NullInstance<Style>::insta
 
 }  // namespace
 
+// The body only holds the caller's content: a form style need not style it.
 Form::CStyle::CStyle(Style& style)
-    : header(style.QueryChildByID(kHeaderStyle, NullStyle())), body(style.QueryChildByID(kBodyStyle, NullStyle())) {}
+    : header(style.QueryChildByID(kHeaderStyle, NullStyle())), body(Detail::OptionalChild(style, kBodyStyle)) {}
 
 Form::Form() : mHeader(WStringView(), Text::kClipNone) {
   SetFlow(kFlowY);

@@ -9,6 +9,8 @@
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/SetEventHandler.h"
 #include "framework/gui/library/Style.h"
+#include "framework/gui/library/StyleMisses.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/Button.h"
@@ -24,6 +26,8 @@ namespace {
 using Data::Detail::Setter;
 
 constexpr Key32 kSeparator{"separator"};
+constexpr Key32 kFolder{"folder"};
+constexpr Key32 kItem{"item"};
 constexpr Key32 kAnimate{"animate"};
 constexpr Key32 kTrue{"true"};
 constexpr Key32 kContentStyle{"content"};
@@ -104,10 +108,17 @@ Menu* FindMenu(Core::Object& source) noexcept {
 }
 
 MenuImpl::CStyle::CStyle(Style& style)
-    : folder(&style.QueryChildByID(Key32("folder"), NullStyle())),
-      item(&style.QueryChildByID(Key32("item"), NullStyle())),
-      separator(&style.QueryChildByID(kSeparator, NullStyle())),
-      enter(Setter<Key32>::Get(style, kAnimate, kTrue) == kTrue ? &Enter : &SkipEnter) {}
+    : folder(&Detail::OptionalChild(style, kFolder)),
+      item(&Detail::OptionalChild(style, kItem)),
+      separator(&Detail::OptionalChild(style, kSeparator)),
+      enter(Setter<Key32>::Get(style, kAnimate, kTrue) == kTrue ? &Enter : &SkipEnter),
+      mSource(&style) {}
+
+Style& MenuImpl::CStyle::Take(Style* CStyle::*part, Key32 id) const {
+  Style& style = *(this->*part);
+  if (Detail::IsNullStyle(style)) Detail::NoteStyleMiss(*mSource, id);
+  return style;
+}
 
 const MenuImpl::CStyle& MenuImpl::CStyle::Of(Style& style) {
   if (CStyle* cached = Setter<CStyle>::Get(style, kKey)) return *cached;
@@ -138,7 +149,7 @@ Object& MenuImpl::AddItem(WStringView text, Text::Clip clip) {
   Object& item = *new (Vantor::Heap{}) Object();
   // Held by the content once added.
   const Reference<Object> held(&item);
-  item.SetStyle(*mStyle->item);
+  item.SetStyle(mStyle->Take(&CStyle::item, kItem));
   SetTextClip(item, clip, Key32());
   SetText(item, WString(text), Key32());
   return AddItem(item);
@@ -147,14 +158,14 @@ Object& MenuImpl::AddItem(WStringView text, Text::Clip clip) {
 Object& MenuImpl::AddSeparator() {
   Object& separator = *new (Vantor::Heap{}) Object();
   const Reference<Object> held(&separator);
-  separator.SetStyle(*mStyle->separator);
+  separator.SetStyle(mStyle->Take(&CStyle::separator, kSeparator));
   return AddSeparator(separator);
 }
 
 Menu& MenuImpl::AddSubMenu(WStringView text, Text::Clip clip) {
   Button& item = *new (Vantor::Heap{}) Button();
   const Reference<Object> held(&item);
-  item.SetStyle(*mStyle->folder);
+  item.SetStyle(mStyle->Take(&CStyle::folder, kFolder));
   SetTextClip(item, clip, Key32());
   SetText(item, WString(text), Key32());
   const Reference<Menu> submenu = Menu::Create();
@@ -311,7 +322,8 @@ void MenuImpl::OnSetStyle(const Style& style) {
   Style& own = const_cast<Style&>(style);
   mStyle = &CStyle::Of(own);
   Menu::OnSetStyle(style);
-  GetContent().SetStyle(own.QueryChildByID(kContentStyle, NullStyle()));
+  // The content only stacks the entries: a menu style need not style it.
+  GetContent().SetStyle(Detail::OptionalChild(own, kContentStyle));
 }
 
 bool MenuImpl::HoldsFocus() const {

@@ -145,12 +145,21 @@ class MenuImpl::CStyle final : public Vantor::Object {
   /// The record of style, compiled and kept there when it has none.
   static const CStyle& Of(Style& style);
 
+  /// The style of an entry made from a text, of part folder, item or
+  /// separator; a menu style without it is noted as a miss then, not when it
+  /// is compiled: a menu of entries styled by its owner needs none.
+  Style& Take(Style* CStyle::*part, Key32 id) const;
+
   /// Entries that open a submenu ("folder"); each null style when absent.
   Style* folder;
   Style* item;
   Style* separator;
   /// Enter, or SkipEnter when "animate" is anything but "true".
   EntryFn enter;
+
+ private:
+  /// Not held: the record is cached in it.
+  Style* mSource;
 };
 
 /// The menu that source is in (source included); null when none.

@@ -131,8 +131,8 @@ void Range::SetRange(float total, float offset, float length) {
 }
 
 void Range::OnSetStyle(const Style& style) {
-  const Style* bar = style.FindChild(kBarStyle);
-  const Style& chosen = bar ? *bar : *Vantor::Detail::NullInstance<Style>::instance;
+  const Style& chosen =
+      const_cast<Style&>(style).QueryChildByID(kBarStyle, *Vantor::Detail::NullInstance<Style>::instance);
   mThumb.SetStyle(chosen);
   mBar.SetStyle(chosen);
 }

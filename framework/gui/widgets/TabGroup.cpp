@@ -4,6 +4,7 @@
 #include "framework/gui/library/LayoutData.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/Msg.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/widgets/Button.h"
 #include "framework/gui/widgets/StyleRecord.h"
@@ -29,9 +30,10 @@ unsigned int PositionAmongSiblings(const Core::Object& child) noexcept {
 
 }  // namespace
 
+// The body only holds the pages: a tab group's style need not style it.
 TabGroup::CStyle::CStyle(Style& style)
     : header(style.QueryChildByID(kHeaderStyle, NullStyle())),
-      body(style.QueryChildByID(kBodyStyle, NullStyle())),
+      body(Detail::OptionalChild(style, kBodyStyle)),
       tab(header->QueryChildByID(kTabStyle, NullStyle())) {}
 
 TabGroup::TabGroup() : mCStyle(Detail::StyleRecordOf<CStyle>(NullStyle())) {

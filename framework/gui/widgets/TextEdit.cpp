@@ -50,8 +50,8 @@ Vantor::Object& TextEdit::operator()(Key32 key, Vantor::Object& argument) {
 }
 
 void TextEdit::OnSetStyle(const Style& style) {
-  const Style* content = style.FindChild(kContentStyle);
-  GetContent().SetStyle(content ? *content : *Vantor::Detail::NullInstance<Style>::instance);
+  GetContent().SetStyle(
+      const_cast<Style&>(style).QueryChildByID(kContentStyle, *Vantor::Detail::NullInstance<Style>::instance));
 }
 
 void EnableMask(TextEdit& edit, bool enable) {

@@ -30,9 +30,10 @@ inline constexpr State kActiveState{Key32("active"), 5000};
 /// of lines indent or comment out. Every change is one compressed undo
 /// record and one perform of the object's value transaction; the focus
 /// begins the transaction and, single-line, selects all; Return commits
-/// (with Complete), Escape takes back every change and cancels, losing the
-/// focus commits. Multi-line texts take Return as a line feed, keep their
-/// undo history between edits and leave Escape to their parents.
+/// (with Complete), Escape takes back every change, cancels and goes on to
+/// the parents, losing the focus commits. Multi-line texts take Return as a
+/// line feed, keep their undo history between edits and leave Escape to
+/// their parents untouched.
 /// A masked field copies nothing to the clipboard. The undo records are laid
 /// out in TextEditHistory.h.
 class TextEditBehaviour : public Detail::AbstractBehaviour, public Data::History {

@@ -93,9 +93,10 @@ bool TextEditBehaviour::OnKeyDown(Msg& msg) {
         Complete();
       return true;
     case System::kKeyEscape:
-      if (alt || IsMultiLine()) return false;
-      Cancel();
-      return true;
+      // The edit is taken back and the key goes on, so the dialog or overlay
+      // around a single-line field closes as it does from any other field.
+      if (!alt && !IsMultiLine()) Cancel();
+      return false;
     case System::kKeyBackspace:
       if (alt) return false;
       EraseBeforeCaret();

@@ -6,6 +6,7 @@
 #include "framework/gui/library/MessageKeys.h"
 #include "framework/gui/library/MessageProperties.h"
 #include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/tree/Desktop.h"
 #include "framework/gui/tree/ObjectInternal.h"
 #include "framework/gui/widgets/TreeMessages.h"
@@ -260,7 +261,8 @@ void Tree::SelectPrev() {
 
 void Tree::OnSetStyle(const Style& style) {
   ViewPort::OnSetStyle(style);
-  mNodeStyle = &const_cast<Style&>(style).QueryChildByID(kItemStyle, NullStyle());
+  // A default for the nodes to come: trees whose owners style their rows leave it out.
+  mNodeStyle = &Detail::OptionalChild(style, kItemStyle);
 }
 
 bool Tree::OnMessage(Object& source, Msg& msg) {

@@ -36,11 +36,6 @@ class LiveReloadTest : public GLX::Testing::StyleSheetIdeTest {
     mPanel = new (Heap{}) GLX::Object();
     mPanel->SetParent(*content);
     mPanel->SetStyle(mSheet->QueryChildByID(Key32("Panel"), *mSheet));
-    // The ticks run the desktop's frame too, whose pointer pass asks the
-    // object under the pointer for its window: the pointer rests on the panel.
-    content->SetSize({100.0f, 100.0f});
-    mPanel->SetSize({100.0f, 100.0f});
-    mWindow->OnMouseMove(10, 10);
     // The pass the client's creation and its file asked for.
     System::TickMainTimer();
   }

@@ -60,8 +60,8 @@ def arrow(direction, rotate):
     return [fill("3,12", offset="0,3", rotate=rotate), tri("12,8", "top", offset="0,-4", rotate=rotate)]
 
 
-ARROWS = [("arrow-n", "0"), ("arrow-ne", "45"), ("arrow-e", "90"), ("arrow-se", "135"), ("arrow-s", "180"),
-          ("arrow-sw", "225"), ("arrow-w", "270"), ("arrow-nw", "315")]
+# A vector's rotation is in turns.
+ARROWS = [(f"arrow-{name}", f"{i / 8:g}") for i, name in enumerate(("n", "ne", "e", "se", "s", "sw", "w", "nw"))]
 
 ICONS = [
     ("add", 20, [fill("2,12"), fill("12,2")]),
@@ -70,7 +70,7 @@ ICONS = [
                                                                                        start="0.125", sweep="0.25")]),
     ("back", 20, [tri("6,10", "left", offset="-3,0"), fill("8,2", offset="2,0")]),
     ("browse", 20, [dict(type="Border", indent="3,4"), fill("2,12", offset="-3,0")]),
-    ("cancel", 20, [fill("2,14", rotate="45"), fill("2,14", rotate="-45")]),
+    ("cancel", 20, [fill("2,14", rotate="0.125"), fill("2,14", rotate="-0.125")]),
     ("cloud", 20, [dict(type="CircleFill", size="9,9", align="centre", offset="-3,1"),
                    dict(type="CircleFill", size="10,10", align="centre", offset="2,-1"),
                    fill("14,5", offset="0,4", corner="2")]),
@@ -86,7 +86,7 @@ ICONS = [
     ("menu", 20, [fill("12,2", offset="0,-4"), fill("12,2"), fill("12,2", offset="0,4")]),
     ("more", 20, [dict(type="CircleFill", size="3,3", align="centre", offset=f"{x},0") for x in (-5, 0, 5)]),
     ("next", 20, [tri("8,12", "right")]),
-    ("ok", 20, [fill("2,7", offset="-3,2", rotate="-45"), fill("2,12", offset="2,0", rotate="45")]),
+    ("ok", 20, [fill("2,7", offset="-3,2", rotate="-0.125"), fill("2,12", offset="2,0", rotate="0.125")]),
     ("play", 20, [tri("10,12", "right", offset="1,0")]),
     ("prev", 20, [tri("8,12", "left")]),
     ("redo", 20, [ring("4", start="0.75", sweep="0.6"), tri("6,6", "right", offset="5,-4")]),
@@ -100,19 +100,20 @@ ICONS = [
     ("undo", 20, [ring("4", start="0.65", sweep="0.6"), tri("6,6", "left", offset="-5,-4")]),
     ("warning", 64, [tri("56,50", "top"), fill("6,22", offset="0,0", colour="0"), fill("6,6", offset="0,18",
                                                                                      colour="0")]),
+    # Frames the slice editor's sheet selects.
+    ("panic", 20, [ring("2", width="2"), fill("2,7", offset="0,-1"), fill("2,2", offset="0,4")]),
+    ("remove", 20, [fill("2,12", rotate="0.125"), fill("2,12", rotate="-0.125")]),
+    ("track", 20, [ring("3", width="1.5"), dict(type="CircleFill", size="5,5", align="centre")]),
     # Frames the views do not select yet.
-    ("check", 20, [fill("2,6", offset="-3,2", rotate="-45"), fill("2,11", offset="2,0", rotate="45")]),
-    ("close", 20, [fill("2,12", rotate="45"), fill("2,12", rotate="-45")]),
-    ("minus", 20, [fill("12,2")]),
-    ("search", 20, [ring("3,3,7,7"), fill("2,6", offset="4,4", rotate="-45")]),
-    ("download", 20, [fill("2,8", offset="0,-3"), tri("10,6", "bottom", offset="0,2"), fill("14,2", offset="0,7")]),
-    ("upload", 20, [fill("2,8", offset="0,1"), tri("10,6", "top", offset="0,-4"), fill("14,2", offset="0,7")]),
+    ("check", 20, [fill("2,6", offset="-3,2", rotate="-0.125"), fill("2,11", offset="2,0", rotate="0.125")]),
+    ("close", 20, [fill("2,12", rotate="0.125"), fill("2,12", rotate="-0.125")]),
+    ("search", 20, [ring("3,3,7,7"), fill("2,6", offset="4,4", rotate="-0.125")]),
 ]
 
 NIMBUS = [
     ("publish", 20, [tri("12,8", "top", offset="0,-3"), fill("2,8", offset="0,3")]),
-    ("remove", 20, [fill("2,12", rotate="45"), fill("2,12", rotate="-45")]),
-    ("tag", 20, [fill("10,10", corner="2", rotate="45"), dict(type="CircleFill", size="3,3", align="centre",
+    ("remove", 20, [fill("2,12", rotate="0.125"), fill("2,12", rotate="-0.125")]),
+    ("tag", 20, [fill("10,10", corner="2", rotate="0.125"), dict(type="CircleFill", size="3,3", align="centre",
                                                               offset="-2,-2", colour="0")]),
 ]
 

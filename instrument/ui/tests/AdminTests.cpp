@@ -26,6 +26,8 @@
 #include "framework/gui/widgets/Form.h"
 #include "framework/gui/widgets/TextEdit.h"
 #include "instrument/ui/tests/ViewManagerTesting.h"
+#include "instrument/ui/tests/ViewSweep.h"
+#include "instrument/ui/Styles.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Graphics.h"
 #include "shell/Library.h"
@@ -532,6 +534,25 @@ TEST_F(ShopAdminButtonTest, TheButtonOpensAndClosesTheAdminWindowWithTheShopsFra
   EXPECT_EQ(shopView.GetAdminWindow(), nullptr);
   EXPECT_EQ(Stored(Shop::View::kAdminOpenSetting), "(absent)") << "closed on purpose: not reopened";
   EXPECT_EQ(Stored(Shop::View::kAdminWindowSetting).size(), 32u) << "the rectangle, four floats";
+}
+
+// The shop's view and its admin frame, with the framework's sheet and the editor sheet, their popups and
+// menus opened: no style they ask for is missing.
+TEST_F(ShopAdminButtonTest, TheShopViewAndTheAdminFrameMissNoStyle) {
+  const Engine::Class styled(0x5348u, L"Shop", Vantor::Key32("ShopStyles"), 1u, 1u, L"shp");
+  const Vantor::Reference<Styles, false> held(&Styles::Aquire(styled));
+  Shop::View& shopView = MakeView(3);
+  Press(*shopView.GetAdminButton());
+  ASSERT_NE(shopView.GetAdminWindow(), nullptr);
+  Plexa::Testing::ViewSweep sweep([this] {
+    Frame();
+    Vantor::System::TickMainTimer();
+  });
+  sweep.All(*root);
+  sweep.All(shopView.GetAdminWindow()->GetContent());
+  EXPECT_GT(sweep.popups, 0);
+  EXPECT_GT(sweep.tabs, 1) << "the frame's two panels";
+  EXPECT_EQ(Plexa::Testing::ViewSweep::TakeMisses(Plexa::Testing::kUnusedStyleRows), std::vector<std::string>());
 }
 
 TEST_F(ShopAdminButtonTest, AViewEndingWithTheWindowOpenReopensItWithTheNextView) {

@@ -10,6 +10,7 @@
 #include "framework/gui/widgets/TreeMessages.h"
 #include "instrument/engine/tests/EngineTesting.h"
 #include "instrument/ui/AssignmentEditorAutomationID.h"
+#include "instrument/ui/MultiTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F(AssignmentEditorTest, AssignedRowsShowTheirControllerOrSlotInTheAssignedS
   EXPECT_EQ(&NodeOf(At(0, 1))->GetHeader().GetBaseStyle(), &StyleOf(StyleID::kBrowserItem));
 }
 
-TEST_F(AssignmentEditorTest, TheClockSchedulesARebuildOnlyWhenTheNetworkOrTheManagerCounted) {
+TEST_F(AssignmentEditorTest, TheClockSchedulesARebuildOnlyWhenTheManagerOrTheNetworksParameterSetsChanged) {
   Vantor::System::kApplicationType = Vantor::System::kApplicationStandalone;
   manager = new (Vantor::Heap{}) Engine::AssignmentManagerImpl(*engine, nullptr, mState, 128);
   editor = static_cast<AssignmentEditorImpl*>(AssignmentEditor::Create(*manager, *mHints).Get());
@@ -133,7 +134,50 @@ TEST_F(AssignmentEditorTest, TheClockSchedulesARebuildOnlyWhenTheNetworkOrTheMan
   EXPECT_FALSE(Scheduled());
   network->CountChange();
   editor->OnClock(0.025f);
-  EXPECT_TRUE(Scheduled()) << "the network counted";
+  EXPECT_FALSE(Scheduled()) << "the network counted with the same parameter sets";
+  Sets()[0]->GetAllocation().SetDescription(0, *new (Vantor::Heap{}) Nodal::Param::Properties(
+                                                   Vantor::WString(L"Other"), false, std::uint8_t{1}));
+  network->CountChange();
+  editor->OnClock(0.025f);
+  EXPECT_TRUE(Scheduled()) << "the network counted a changed parameter set";
+}
+
+// A knob drag counts a network change with every value it commits, and the tree used to be rebuilt each
+// time: a rebuild of the whole tree in every frame of the drag.
+TEST_F(AssignmentEditorTest, AKnobDragRebuildsNothingAndAChangedParameterRebuildsOnce) {
+  MakeEditor();
+  editor->Select(At(0, 2));
+  Rebuild();
+  Nodal::Param::Component& set = *Sets()[0];
+  const unsigned int counted = network->GetChangeCount();
+  int rebuilds = 0;
+  const auto tick = [&] {
+    editor->OnClock(0.025f);
+    rebuilds += Scheduled() ? 1 : 0;
+    Rebuild();
+  };
+  {
+    // As the parameter's knob edits it: one transaction from the press to the release.
+    MultiTransaction drag;
+    drag.Open(set, 2);
+    for (int frame = 1; frame <= 20; ++frame) {
+      drag.SetReal(0.05f * static_cast<float>(frame), true);
+      tick();
+    }
+  }
+  tick();
+  EXPECT_NE(network->GetChangeCount(), counted) << "the drag counted network changes";
+  EXPECT_EQ(rebuilds, 0) << "the tree shows the same rows";
+  EXPECT_TRUE(Same(Selected(), At(0, 2)));
+
+  set.GetAllocation().SetDescription(2, *new (Vantor::Heap{}) Nodal::Param::Properties(Vantor::WString(L"Renamed"),
+                                                                                      0.0f, 1.0f, 0.0f, 0.0f,
+                                                                                      *Nodal::kAsReal, 1));
+  network->CountChange();
+  tick();
+  tick();
+  EXPECT_EQ(rebuilds, 1) << "a parameter of another description";
+  EXPECT_EQ(Text(NodeOf(At(0, 2))->GetHeader()), L"Renamed");
 }
 
 TEST_F(AssignmentEditorTest, SelectSelectsTheNodeAloneAndTheNextParameterStaysInItsSet) {

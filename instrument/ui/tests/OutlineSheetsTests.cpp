@@ -59,7 +59,8 @@ TEST_F(OutlineSheet, TheDocumentationSheetIncludesTheToolkitSheetAndHoldsItsFont
             (std::vector<std::string>{"Small", "SmallBold", "ExtraSmallBold", "Button", "Panel"}));
   Vantor::Data::Dynamic* panel = Child(root, "Panel");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(Children(*panel), (std::vector<std::string>{"Menu", "Overlay", "Query", "Results", "Editor", "Info"}));
+  EXPECT_EQ(Children(*panel),
+            (std::vector<std::string>{"Menu", "Overlay", "Query", "InfoBar", "Results", "Editor", "Info"}));
 }
 
 TEST_F(OutlineSheet, TheNimbusEditorSheetNamesItsBlocksByTheirIds) {

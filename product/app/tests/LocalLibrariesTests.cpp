@@ -226,7 +226,8 @@ TEST_F(LocalLibrariesTest, TheMetaDataEditorOpensOverTheWindowsForegroundInTheNi
           .QueryChildByID(Vantor::Key32("Content"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
   const Vantor::GLX::Style& style = const_cast<Vantor::GLX::Style&>(content).QueryChildByID(
       Vantor::Key32("Editor"), *Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance);
-  EXPECT_EQ(&editor->GetAppliedStyle(), &style);
+  EXPECT_EQ(&editor->GetForm().GetBaseStyle(), &style);
+  EXPECT_NE(&style, Vantor::Detail::NullInstance<Vantor::GLX::Style>::instance) << "the sheet has the block";
   Vantor::Data::Detail::Setter<bool>::Set(*editor, Quarry::RecordEditor::kCanSubmit, true);
   editor->Submit();
   EXPECT_EQ(submitted, std::vector<std::string>{"Kick"});

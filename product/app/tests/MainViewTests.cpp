@@ -127,6 +127,32 @@ TEST_F(MainViewTest, ThePreferencesCommandOpensAndClosesSetup) {
   }
 }
 
+// Setup left open at quit used to be stored as closed: the window had let the dialog go before the
+// view stored its session.
+TEST_F(MainViewTest, SetupIsStoredAsTheEditorClosedOnItAndReopensSo) {
+  Plexa::Instance& kerf = OpenKerf();
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "left open on its second page" : "closed on its second page");
+    MainViewImpl& view = OpenEditor();
+    ORV::PrefsDialog& prefs = view.GetPrefsDialog();
+    prefs.Show();
+    prefs.SetIndex(1);
+    if (!open) prefs.Hide();
+    Frame();
+    CloseEditor();
+    const ORV::Bytes* record = ORV::FindSetting(kerf.GetSettings(), MainView::kMainViewStateKey);
+    ASSERT_NE(record, nullptr);
+    ASSERT_GE(record->GetValue().GetSize(), 2u);
+    EXPECT_EQ(record->GetValue()[0], open ? 1 : 0);
+    EXPECT_EQ(record->GetValue()[1], 1);
+    MainViewImpl& again = OpenEditor();
+    Frame();
+    EXPECT_EQ(again.GetPrefsDialog().IsVisible(), open);
+    EXPECT_EQ(again.GetPrefsDialog().GetPageIndex(), 1u);
+    CloseEditor();
+  }
+}
+
 /// The preset menu in the editor's header.
 const Plexa::PresetMenuImpl* FindPresetMenu(const Vantor::GLX::Core::Object& object) {
   if (object.IsA<Plexa::PresetMenuImpl>()) return &static_cast<const Plexa::PresetMenuImpl&>(object);

@@ -1,7 +1,7 @@
 """Writes the slice editor's artwork beside this script: run it again after changing it.
 
   kerf-icons.dat   the editor's vector icons, 10 frames, in the toolkit's vector-set format
-  v2-graphics.png  the chain, export-mode and two export-drag pictures, 64 x 52 RGBA (pixel density 2)
+  v2-graphics.png  the chain, export-mode and two export-drag pictures, 128 x 104 RGBA (pixel density 2)
   texture.bmp      the grain tiled behind section bodies and knobs, 16 x 16, 24-bit
 
 The vector-set and PNG writers are the application views' (instrument/ui/resources/make_artwork.py).
@@ -42,13 +42,16 @@ ACCENT = (230, 255, 4, 255)
 CLEAR = (255, 255, 255, 0)
 
 
-def graphics_pixel(x, y):
-    """Chain links at 0,0; the export-mode cog at 40,0; a slice and a loop drag picture below."""
+def graphics_pixel(px, py):
+    """Chain links at 0,0; the export-mode cog at 40,0; a slice and a loop drag picture below. The frames are
+    in the sheet's units, two pixels each at the bitmap's density of 2."""
+    u, v = (px + 0.5) / 2, (py + 0.5) / 2
+    x, y = int(u), int(v)
     if y < 20:
         if x < 20:
             return (220, 220, 220, 255) if 6 <= y < 14 and (x in (3, 4, 9, 10, 15, 16) or y in (6, 13)) else CLEAR
         if 40 <= x < 60:
-            return (220, 220, 220, 255) if (x - 50) ** 2 + (y - 10) ** 2 <= 36 else CLEAR
+            return (255, 255, 255, 255) if (u - 50) ** 2 + (v - 10) ** 2 <= 36 else CLEAR
         return CLEAR
     if x < 32:
         return ACCENT if 8 <= x < 24 and 28 <= y < 44 and (x - 8) % 6 < 3 else CLEAR
@@ -71,7 +74,7 @@ def grain_pixel(x, y):
 def main(folder):
     outputs = {
         "kerf-icons.dat": plexa.vector_set(ICONS),
-        "v2-graphics.png": plexa.png(64, 52, graphics_pixel),
+        "v2-graphics.png": plexa.png(128, 104, graphics_pixel),
         "texture.bmp": bmp(16, 16, grain_pixel),
     }
     for name, data in outputs.items():

@@ -137,14 +137,16 @@ TEST_F(EditorPagePicture, EachTargetLightsItsOwnButtonAndDimsTheOthers) {
 }
 
 // The slice and loop buttons named frames of a bitmap at a size of 16 and
-// drew nothing; each button of the strip must show its icon.
+// drew nothing, the options button a frame past its bitmap's edge; each
+// button of the strip must show its icon.
 TEST_F(EditorPagePicture, EveryButtonOfTheExportStripDrawsItsIcon) {
   OpenPage& page = LaidOutPage();
   const Picture picture = Draw(page, PageState::kMarker);
   ASSERT_EQ(picture.width, kWidth);
   ExportButton& strip = page.GetExportButton();
   const std::pair<const char*, GLX::Object*> buttons[] = {
-      {"MIDI", &strip.GetMidiButton()}, {"Slice", &strip.GetSliceButton()}, {"Loop", &strip.GetLoopButton()}};
+      {"MIDI", &strip.GetMidiButton()}, {"Slice", &strip.GetSliceButton()}, {"Loop", &strip.GetLoopButton()},
+      {"Options", &strip.GetOptions()}};
   for (const auto& [name, button] : buttons) {
     SCOPED_TRACE(name);
     const Place place = PlaceOf(*button, page);

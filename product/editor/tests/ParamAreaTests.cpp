@@ -166,7 +166,7 @@ TEST_F(ParamAreaTest, TabsHeaderAndControlsTakeTheirHintsStylesAndDestinations) 
        Placed(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationCenter)},
       {area.GetPitchControl(), "Pitch", StyleID::kParamAreaParam,
        Placed(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationCenter)},
-      {area.GetReverseControl(), "Reverse", StyleID::kParamAreaParam,
+      {area.GetReverseControl(), "Reverse", StyleID::kParamAreaSubParam,
        Placed(GLX::kPositioningFloat, GLX::kOrientationCenter, GLX::kOrientationFar)},
       {area.GetGainControl(), "Gain", StyleID::kParamAreaParam,
        Placed(GLX::kPositioningInline, GLX::kOrientationNear, GLX::kOrientationCenter)},

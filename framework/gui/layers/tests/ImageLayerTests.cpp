@@ -2,6 +2,7 @@
 
 #include "framework/core/Dynamic.h"
 #include "framework/gui/library/Object.h"
+#include "framework/gui/library/StyleMisses.h"
 #include "framework/gui/library/Value.h"
 #include "framework/gui/layers/tests/AttachedLocator.h"
 #include "framework/gui/library/tests/HeadlessLibrary.h"
@@ -103,6 +104,27 @@ TEST_F(ImageLayerTest, LayerStringsPickSetImageFitAndVariant) {
     const bool fast = (c.index & 0x6E) == 0;
     EXPECT_EQ(static_cast<const Detail::Layer&>(layer).NeedsState(), !fast || (c.index & ImageLayer::kAutofit) != 0)
         << c.text;
+  }
+}
+
+// A layer naming a set or frame that does not exist draws nothing, and used to say so nowhere.
+TEST_F(ImageLayerTest, ASetOrFrameThatDoesNotExistIsNotedAsAStyleValueMiss) {
+  Detail::StyleMisses& misses = library->GetStyleMisses();
+  misses.Clear();
+  for (const char* text : {"Image(bitmap: named; frame: star)", "Image(bitmap: logo; idx: 5)", "Image(image: &picture)"})
+    Make(text);
+  EXPECT_EQ(misses.Get().GetSize(), 0u) << "what exists, an index and a bound image";
+  Make("Image(bitmap: missing; frame: 1)");
+  Make("Image(bitmap: named; frame: moon)");
+  ASSERT_EQ(misses.Get().GetSize(), 2u);
+  const struct {
+    const char* kind;
+    const char* name;
+  } expected[] = {{"Image set", "missing"}, {"Image frame", "moon"}};
+  for (unsigned int i = 0; i < 2; ++i) {
+    const Detail::StyleMisses::Miss& miss = misses.Get()[i];
+    EXPECT_EQ(std::string(miss.kind.GetData(), miss.kind.GetSize()), expected[i].kind);
+    EXPECT_EQ(miss.path[miss.path.GetSize() - 1], Key32(expected[i].name));
   }
 }
 

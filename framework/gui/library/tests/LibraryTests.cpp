@@ -3,7 +3,6 @@
 #include "framework/core/AutoNull.h"
 #include "framework/core/RecycleAlloc.h"
 #include "framework/core/Singleton.h"
-#include "framework/gui/library/ObjectHelpers.h"
 #include "framework/gui/library/Style.h"
 #include "framework/gui/library/tests/LibraryFixture.h"
 #include "framework/gui/library/tests/StandInWindow.h"
@@ -95,24 +94,6 @@ TEST_F(LibraryTest, TheNullObjectHasItsOwnRecordAndAppliesNoStyle) {
   EXPECT_EQ(accommodate, &MeasureNothing) << "both functions stay as passed in";
   EXPECT_EQ(align, &AlignNothing);
   EXPECT_EQ(&null.GetRenderer(), Vantor::Detail::NullInstance<Core::Renderer>::instance) << "no style applied";
-}
-
-TEST_F(LibraryTest, WithoutARegisteredNullWindowTheLibraryMakesOneSoTheMouseCanBeRead) {
-  // As in a program that links no top-level window: once this used to crash.
-  Core::Window*& slot = Vantor::Detail::NullInstance<Core::Window>::instance;
-  Core::Window* const registered = slot;
-  slot = nullptr;
-  {
-    Reference<Library> held(Aquire());
-    ASSERT_NE(slot, nullptr);
-    EXPECT_NE(slot, registered);
-    Reference<Object> object(new (Heap{}) Object());
-    EXPECT_EQ(&object->GetWindow(), slot);
-    EXPECT_FALSE(object->HasWindow());
-    EXPECT_EQ(GetMousePosition(*object), (Point{-1024, -1024}));
-  }
-  EXPECT_EQ(slot, nullptr) << "the library's own window went with it";
-  slot = registered;
 }
 
 TEST_F(LibraryTest, TheNullColourIsWhite) {

@@ -299,15 +299,22 @@ TEST_F(TextEditBehaviourTest, TheFocusingPressKeepsTheTextSelectedUntilTheNextTi
   EXPECT_EQ(State().caret, 0u) << "without a text layer, at the text start";
 }
 
-TEST_F(TextEditBehaviourTest, EscapeTakesEveryChangeBackThenCancelsAndFocusesTheOwner) {
+// A single-line field used to keep its Escape, so the dialog around it closed only from a multi-line field.
+TEST_F(TextEditBehaviourTest, EscapeTakesEveryChangeBackCancelsFocusesTheOwnerAndGoesOnToIt) {
   Make(L"hello", false);
   Send(Character(L'a'));
   Send(Character(L'b'));
+  int escapes = 0;
+  owner->SetHandler(MsgID::kKeyDown, [&](GLX::Object&, Msg& msg) {
+    escapes += IsKey(msg, MsgID::kKeyDown) == System::kKeyEscape ? 1 : 0;
+    return true;
+  });
   log.clear();
-  EXPECT_TRUE(Send(Key(System::kKeyEscape)));
+  EXPECT_FALSE(Send(Key(System::kKeyEscape)));
   EXPECT_EQ(Value(), "hello");
   EXPECT_EQ(log, "1:0 1:0 3:0 ");
   EXPECT_EQ(&Core::desktop->GetFocus(), static_cast<Core::Object*>(owner.Get()));
+  EXPECT_EQ(escapes, 1) << "the owner has the key after the cancel";
 }
 
 TEST_F(TextEditBehaviourTest, ReturnCompletesThenCommits) {

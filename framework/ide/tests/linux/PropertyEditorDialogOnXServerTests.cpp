@@ -164,11 +164,22 @@ TEST_F(DialogWindowTest, CancelAndEscapeCloseWithoutCompleting) {
   ASSERT_TRUE(XDoTool({"type", "k"}));
   ASSERT_TRUE(Click(first.GetCancel()));
   ASSERT_TRUE(RunUntil([&] { return Shown() == nullptr; }));
-  Dialog& second = OpenAddProperty();
+  // Escape from the single-line key field, which takes its edit back and leaves the key to the overlay;
+  // it used to keep the key, so only the multi-line value field closed the dialog.
+  OpenAddProperty();
   ASSERT_TRUE(XDoTool({"type", "k"}));
-  // The key field takes its own Escape (the edit is taken back); the value field leaves it to the overlay.
+  ASSERT_TRUE(Key("Escape", [&] { return Shown() == nullptr; }));
+  // Then from the value field, of a dialog opened with "+" once the list has the focus back (a click on
+  // "Add" this soon after the last one would be a double click).
+  ASSERT_TRUE(RunUntil([&] { return &GLX::Core::desktop->GetFocus() == &editor->GetAttributeList(); }));
+  ASSERT_TRUE(Key("plus", [&] { return Shown() != nullptr; }));
+  Dialog& third = *Shown();
+  ASSERT_TRUE(RunUntil([&] {
+    return third.GetFields()[0]->GetTextEdit().GetContent().GetEnableBits() & GLX::Core::Object::kEnableFocus;
+  }));
+  ASSERT_TRUE(XDoTool({"type", "k"}));
   ASSERT_TRUE(Key("Tab", [&] {
-    return second.GetFields()[1]->GetTextEdit().GetContent().GetEnableBits() & GLX::Core::Object::kEnableFocus;
+    return third.GetFields()[1]->GetTextEdit().GetContent().GetEnableBits() & GLX::Core::Object::kEnableFocus;
   }));
   ASSERT_TRUE(Key("Escape", [&] { return Shown() == nullptr; }));
   EXPECT_EQ(editor->GetNumItem(), 0u);

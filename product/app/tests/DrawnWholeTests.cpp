@@ -1,0 +1,157 @@
+#include "framework/gui/library/CStyle.h"
+#include "framework/gui/library/ObjectHelpers.h"
+#include "framework/gui/widgets/Button.h"
+#include "framework/gui/widgets/Form.h"
+#include "framework/gui/widgets/Popup.h"
+#include "framework/gui/widgets/Poti.h"
+#include "framework/gui/widgets/Window.h"
+#include "framework/system/DebugPrint.h"
+#include "instrument/ui/tests/ViewSweep.h"
+#include "product/app/tests/MainViewTesting.h"
+#include "product/engine/Engine.h"
+#include "shell/InterfaceSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The editor at the window's own size and at the smallest interface size it opens at: every knob, button
+// and popup lies inside its window and its section, and no two of them overlap. The pan knob, floated far
+// over the mix section as large as the gain knob, covered its lower half, and neither read as a knob.
+
+namespace Kerf::Testing {
+namespace {
+
+namespace GLX = Vantor::GLX;
+
+/// A control as drawn: what it is, where (window coordinates), and the section it belongs to.
+struct Placed {
+  const GLX::Object* object;
+  GLX::Rect rect;
+  const GLX::Object* section;
+};
+
+bool Overlap(const GLX::Rect& a, const GLX::Rect& b) {
+  const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  // Rounding may let neighbours share a fraction of a pixel.
+  return w > 0.5f && h > 0.5f;
+}
+
+bool Inside(const GLX::Rect& inner, const GLX::Rect& outer) {
+  constexpr float kSlack = 0.5f;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+         inner.x + inner.width <= outer.x + outer.width + kSlack &&
+         inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+bool IsControl(const GLX::Core::Object& object) {
+  return object.IsA<GLX::Button>() || object.IsA<GLX::Popup>() || object.IsA<GLX::Poti>();
+}
+
+/// Whether object is seen: every object from it up to the root draws at some opacity.
+bool IsShown(const GLX::Object& object) {
+  for (const GLX::Core::Object* at = &object; !GLX::Core::IsNull(*at); at = &at->GetParent()) {
+    const auto& styled = static_cast<const GLX::Object&>(*at);
+    if (styled.GetLayoutData().cstyle->GetBlock().opacity < 0.05f) return false;
+  }
+  return true;
+}
+
+std::string Describe(const Placed& placed) {
+  std::string text = std::string(Vantor::Debug::GetTypeName(*placed.object).GetData());
+  const Vantor::WString& label = GLX::GetText(*placed.object, Vantor::Key32());
+  if (!label.Empty()) text += " '" + std::string(label.begin(), label.end()) + "'";
+  for (const GLX::Core::Object* at = &placed.object->GetParent(); !GLX::Core::IsNull(*at); at = &at->GetParent()) {
+    const Vantor::WString& named = GLX::GetText(static_cast<const GLX::Object&>(*at), Vantor::Key32());
+    if (!named.Empty()) {
+      text += " in '" + std::string(named.begin(), named.end()) + "'";
+      break;
+    }
+  }
+  const GLX::Rect& r = placed.rect;
+  return text + " at " + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+         std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
+}
+
+class DrawnWholeTest : public MainViewTest {
+ protected:
+  /// The editor of a new instance with a loop loaded, at interface size scale.
+  Plexa::MainViewImpl& OpenAt(float scale) {
+    OpenKerf();
+    ORV::SetStyleSheetScale(Engine::kClass.GetID(), scale);
+    OpenEditor();
+    // A new size restarts the editors at the next tick.
+    for (int i = 0; i < 3; ++i) Frame();
+    Plexa::MainViewImpl& view = *FindView(0);
+    view.GetPrefsDialog().Hide();
+    const std::string loop = mHome + "/loop.wav";
+    EXPECT_EQ(std::system(("sox -q -n -r 44100 -c 1 -b 16 '" + loop + "' synth 1.0 sine 440").c_str()), 0);
+    EXPECT_TRUE(view.GetEditor().Open(Wide(loop).GetView()));
+    for (int i = 0; i < 6; ++i) Frame();
+    return view;
+  }
+
+  /// The shown controls of the window with their sections.
+  static std::vector<Placed> Controls(GLX::Window& window) {
+    std::vector<Placed> controls;
+    for (const Plexa::Testing::ViewSweep::Weak& weak : Plexa::Testing::ViewSweep::Below(window.GetContent())) {
+      const GLX::Core::Object& node = *weak.Get();
+      if (!IsControl(node)) continue;
+      const auto& object = static_cast<const GLX::Object&>(node);
+      const GLX::Rect rect = GLX::GetAbsRect(object);
+      if (rect.width < 1 || rect.height < 1 || !IsShown(object)) continue;
+      const GLX::Object* section = nullptr;
+      for (const GLX::Core::Object* at = &node.GetParent(); !GLX::Core::IsNull(*at) && !section; at = &at->GetParent())
+        if (at->IsA<GLX::Form>()) section = static_cast<const GLX::Object*>(at);
+      controls.push_back({&object, rect, section});
+    }
+    return controls;
+  }
+  static bool Within(const GLX::Core::Object& inner, const GLX::Core::Object& outer) {
+    for (const GLX::Core::Object* at = &inner; !GLX::Core::IsNull(*at); at = &at->GetParent())
+      if (at == &outer) return true;
+    return false;
+  }
+
+  /// What is drawn cut or hidden: each control outside its window or section, each pair that overlaps.
+  static std::vector<std::string> Faults(GLX::Window& window) {
+    const GLX::Rect& frame = window.GetRect();
+    const GLX::Rect whole{0, 0, frame.width, frame.height};
+    const std::vector<Placed> controls = Controls(window);
+    std::vector<std::string> faults;
+    for (const Placed& control : controls) {
+      if (!Inside(control.rect, whole)) faults.push_back(Describe(control) + " outside the window");
+      if (control.section && !Inside(control.rect, GLX::GetAbsRect(*control.section)))
+        faults.push_back(Describe(control) + " outside its section");
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a)
+      for (std::size_t b = a + 1; b < controls.size(); ++b) {
+        const Placed& one = controls[a];
+        const Placed& other = controls[b];
+        if (Within(*one.object, *other.object) || Within(*other.object, *one.object)) continue;
+        if (Overlap(one.rect, other.rect)) faults.push_back(Describe(one) + " overlaps " + Describe(other));
+      }
+    return faults;
+  }
+};
+
+TEST_F(DrawnWholeTest, AtTheWindowsOwnSizeNoControlIsCutOrHidden) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kDefaultStyleSheetScale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  EXPECT_GT(Controls(window).size(), 40u);
+  EXPECT_EQ(Faults(window), std::vector<std::string>());
+}
+
+TEST_F(DrawnWholeTest, AtTheSmallestInterfaceSizeNoControlIsCutOrHidden) {
+  Plexa::MainViewImpl& view = OpenAt(ORV::kStyleSheetSizes[0].scale);
+  GLX::Window& window = static_cast<GLX::Window&>(view.GetWindow());
+  EXPECT_GT(Controls(window).size(), 40u);
+  EXPECT_EQ(Faults(window), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace Kerf::Testing
