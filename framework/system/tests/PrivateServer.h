@@ -4,7 +4,6 @@
 #include "framework/testing/display/PrivateDisplay.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,7 +42,7 @@ class PrivateServer {
         posix_spawnp(&mServer, "Xvfb", &actions, attributes.Get(), const_cast<char* const*>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
-    const std::string number = spawned ? ReadLine(ready[0]) : std::string();
+    const std::string number = spawned ? Testing::ReadServerLine(ready[0]) : std::string();
     close(ready[0]);
     if (number.empty()) {
       Stop();
@@ -75,17 +74,6 @@ class PrivateServer {
     setenv(Vantor::Testing::kTestDisplayVariable, "taken", 1);
     mTaken = true;
     return true;
-  }
-  /// The display number the server writes once it listens; empty when it
-  /// ends first or stays silent for 20 seconds.
-  static std::string ReadLine(int fd) {
-    std::string line;
-    for (pollfd wait{fd, POLLIN, 0}; poll(&wait, 1, 20000) > 0;) {
-      char c = 0;
-      if (read(fd, &c, 1) != 1 || c == '\n') break;
-      line += c;
-    }
-    return line;
   }
   /// Asks the server to end, and ends it when it has not after 5 seconds:
   /// a server busy with a client that stopped reading may never see the ask.

@@ -16,4 +16,8 @@ constexpr const char* kTestDisplayVariable = "KERF_TEST_DISPLAY";
 /// inherited, once the programs the process starts or becomes have ended too.
 std::string StartPrivateDisplay(bool inherited);
 
+/// The line a starting server writes on fd (Xvfb's -displayfd); empty when
+/// the writer ends first or stays silent for 20 seconds.
+std::string ReadServerLine(int fd);
+
 }  // namespace Vantor::Testing

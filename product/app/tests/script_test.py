@@ -216,6 +216,25 @@ class ScriptRun(application.ProcessTest):
         xdotool("mouseup", 1)
         xdotool("mousemove", *editor_test.OUTSIDE)
 
+    def window(self, process, title, size, colours):
+        """The window titled title once it is size and shows more than colours colours; its id."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.assertIsNone(process.poll(), "the application ended by itself")
+            time.sleep(0.1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   capture_output=True, text=True)
+            if found.returncode != 0 or not found.stdout.split():
+                continue
+            window = int(found.stdout.split()[-1])
+            try:
+                shot = grab(window)
+            except subprocess.CalledProcessError:
+                continue
+            if shot.shape[:2] == (size[1], size[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > colours:
+                return window
+        self.fail(f"the window {title} never showed")
+
     def session(self):
         """The stored settings, which hold the last session, and their file."""
         path = os.path.join(self.folder, "data", "Orvane", "Kerf", "prefs")
@@ -371,25 +390,8 @@ class Script(ScriptRun):
         return envelope(heard[:, 0].astype(numpy.float64))
 
     def view_window(self, process):
-        """The "Tremolo" window, above the editor's, once it shows more than its background; its id."""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            self.assertIsNone(process.poll(), "the application ended by itself")
-            time.sleep(0.1)
-            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, capture_output=True, text=True,
-                                  timeout=30).stdout
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tremolo$"],
-                                   capture_output=True, text=True)
-            if '"Tremolo"' not in tree or found.returncode != 0 or not found.stdout.split():
-                continue
-            window = int(found.stdout.split()[-1])
-            try:
-                shot = grab(window)
-            except subprocess.CalledProcessError:
-                continue
-            if shot.shape[:2] == (VIEW_SIZE[1], VIEW_SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 8:
-                return window
-        self.fail("the view's window never showed its curve")
+        """The "Tremolo" window, above the editor's, once it shows its curve; its id."""
+        return self.window(process, "Tremolo", VIEW_SIZE, 8)
 
     def settled(self, window):
         shot = editor_test.settle(window)
@@ -478,7 +480,7 @@ class Knob(ScriptRun):
                    KERF_AUDIO_CAPTURE=capture, KERF_MIDI_FILE=self.notes(NOTES))
         process = self.start(env)
         self.addCleanup(lambda: process.poll() is None and process.kill())
-        view = self.window(process, "Pitch")
+        view = self.window(process, "Pitch", self.SIZE, 2)
         self.assertAlmostEqual(self.heard(process, capture), 440.0, delta=0.5)
 
         # Up by 16 pixels from the knob's middle: an eighth of the range, 9 semitones.
@@ -494,29 +496,9 @@ class Knob(ScriptRun):
         self.assertEqual(process.wait(timeout=60), 0)
         os.remove(capture)
         process = self.start(env)
-        self.window(process, "Pitch")
+        self.window(process, "Pitch", self.SIZE, 2)
         self.assertAlmostEqual(self.heard(process, capture), raised, delta=1.0)
         self.stop(process)
-
-    def window(self, process, title):
-        """The view's window titled title once it shows more than its background; its id."""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            self.assertIsNone(process.poll(), "the application ended by itself")
-            time.sleep(0.1)
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                   capture_output=True, text=True)
-            if found.returncode != 0 or not found.stdout.split():
-                continue
-            window = int(found.stdout.split()[-1])
-            try:
-                shot = grab(window)
-            except subprocess.CalledProcessError:
-                continue
-            if shot.shape[:2] == (self.SIZE[1], self.SIZE[0]) and len(numpy.unique(shot.reshape(-1, 3), axis=0)) > 2:
-                return window
-        self.fail(f"the view's window {title} never showed")
-
 
 class Echo(ScriptRun):
     """The echo of data/scripts/echo over a loop of a chromatic scale: each note a fifth up (seven keys, seven

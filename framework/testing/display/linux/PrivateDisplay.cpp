@@ -17,16 +17,20 @@ namespace {
 // The shell keeps the server while its standard input, the process's pipe,
 // stays open; the server writes its number on descriptor 3 once it listens.
 // Without -noreset the server would reset whenever its last client left and
-// turn the next connection away meanwhile.
+// turn the next connection away meanwhile. A server busy with a client that
+// stopped reading may never see the ask to end: after 5 s it is ended.
 constexpr const char* kKeeper =
     "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &\n"
     "exec 3>&-\n"
     "while read -r _; do :; done\n"
     "kill $! 2>/dev/null\n"
+    "for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 $! 2>/dev/null || break; sleep 0.5; done\n"
+    "kill -9 $! 2>/dev/null\n"
     "wait\n";
 
-/// The line on fd, empty when the writer ends first or stays silent for 20 s.
-std::string ReadLine(int fd) {
+}  // namespace
+
+std::string ReadServerLine(int fd) {
   std::string line;
   for (pollfd wait{fd, POLLIN, 0}; poll(&wait, 1, 20000) > 0;) {
     char c = 0;
@@ -35,8 +39,6 @@ std::string ReadLine(int fd) {
   }
   return line;
 }
-
-}  // namespace
 
 std::string StartPrivateDisplay(bool inherited) {
   int keep[2];
@@ -64,7 +66,7 @@ std::string StartPrivateDisplay(bool inherited) {
   posix_spawn_file_actions_destroy(&actions);
   close(keep[0]);
   close(ready[1]);
-  const std::string number = spawned ? ReadLine(ready[0]) : std::string();
+  const std::string number = spawned ? ReadServerLine(ready[0]) : std::string();
   close(ready[0]);
   // The keeper is never waited for: it ends after this process.
   if (number.empty()) close(keep[1]);
