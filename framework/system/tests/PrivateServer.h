@@ -42,7 +42,7 @@ class PrivateServer {
         posix_spawnp(&mServer, "Xvfb", &actions, attributes.Get(), const_cast<char* const*>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
-    const std::string number = spawned ? Testing::ReadServerLine(ready[0]) : std::string();
+    const std::string number = spawned ? Vantor::Testing::ReadServerLine(ready[0]) : std::string();
     close(ready[0]);
     if (number.empty()) {
       Stop();
