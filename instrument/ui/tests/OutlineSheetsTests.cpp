@@ -60,7 +60,7 @@ TEST_F(OutlineSheet, TheDocumentationSheetIncludesTheToolkitSheetAndHoldsItsFont
   Vantor::Data::Dynamic* panel = Child(root, "Panel");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(Children(*panel),
-            (std::vector<std::string>{"Menu", "Overlay", "Query", "InfoBar", "Results", "Editor", "Info"}));
+            (std::vector<std::string>{"Menu", "Header", "Overlay", "Query", "InfoBar", "Results", "Editor", "Info"}));
 }
 
 TEST_F(OutlineSheet, TheNimbusEditorSheetNamesItsBlocksByTheirIds) {
