@@ -249,6 +249,9 @@ function(kerf_unit_tests unit)
     return()
   endif()
   add_executable(${unit}_tests ${ARGN})
+  # A test source's optimisation costs most of the build's time and saves little of the run's, which is
+  # spent in the units' code; nor is a test source ever part of a fuzz target.
+  target_compile_options(${unit}_tests PRIVATE -O0 $<$<BOOL:${KERF_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
   target_link_libraries(${unit}_tests PRIVATE ${unit} GTest::gtest GTest::gtest_main vantor_display_testing)
   gtest_discover_tests(${unit}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${unit})
   set(x_suites "")

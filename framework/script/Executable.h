@@ -40,8 +40,9 @@ class Executable : public Object {
   Array<WString>& GetSourcePaths() noexcept { return mSourcePaths; }
   const Array<WString>& GetSourcePaths() const noexcept { return mSourcePaths; }
 
+  // References, so each names the table's own text rather than a copy the compiler may place apart.
 #define VANTOR_VM_OPCODE_VIEW(name) \
-  static constexpr CStringView kOpcode_##name = kOpcodes[static_cast<unsigned int>(Opcode::name)];
+  static constexpr const CStringView& kOpcode_##name = kOpcodes[static_cast<unsigned int>(Opcode::name)];
   VANTOR_VM_OPCODES(VANTOR_VM_OPCODE_VIEW)
 #undef VANTOR_VM_OPCODE_VIEW
 
