@@ -1,10 +1,11 @@
 #pragma once
 
 #include "framework/core/Array.h"
-#include "framework/core/Compare.h"
 #include "framework/core/Reference.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -27,24 +28,30 @@ struct IsBitwiseMovable<Array<T>> : std::true_type {};
 
 }  // namespace Detail
 
-/// A sorted map with one entry per key, for many entries arriving in any
-/// order. The entries lie in chunks of up to kChunkCapacity consecutive
-/// ones, each chunk sorted and every key in it after the keys of the chunk
-/// before; a chunk keeps its keys together and its values after them, so a
-/// search reads keys only. A lookup is a binary search over the chunks'
-/// first keys and one over a chunk's keys, and allocates nothing; a hint of
-/// the last entry found makes a lookup of it or of the next entry, as a
-/// loop in key order makes them, a few comparisons. An insert moves at most
-/// one chunk's entries and splits a full chunk in two, so n inserts in any
-/// order cost about what n in ascending order do. Iteration runs in
-/// ascending key order and shows each entry as an Item of references.
+/// A map from unsigned integer keys with one entry per key, iterated in
+/// ascending key order, for many entries arriving in any order.
 ///
-/// Entries move as bytes: K and V must be bitwise movable. Positions count
-/// entries from 0 in key order; reaching one walks the chunks. Not
-/// synchronised: lookups update the hint, so one thread at a time.
-template <class K, class V, class Compare = StandardCompare>
+/// The entries lie in chunks of kChunkCapacity, in the order they came (an
+/// erase moves the last entry into the gap), so an insert moves nothing.
+/// An open-addressed index of slots finds a key with one probe on average;
+/// a hint of the slot after the last one found makes a loop that reads the
+/// entries back in the order it wrote them a single comparison. Lookups
+/// allocate nothing. The ascending order is a list of slots sorted when an
+/// ordered access (iteration, positions, the last key) follows a change
+/// that broke it; inserts of ascending keys and Push keep it as it is.
+///
+///   slot      entry number s: chunk s / kChunkCapacity, place s % kChunkCapacity
+///   index     2^n buckets, at least twice the slots the chunks hold; each
+///             0 (empty) or slot + 1; linear probing from the key's hash
+///   order     the slots in ascending key order, while mOrdered
+///
+/// Entries move as bytes: K and V must be bitwise movable. Not synchronised:
+/// lookups update the hint and ordered reads may sort, so one thread at a
+/// time.
+template <class K, class V>
 class ChunkedSequence {
  public:
+  static_assert(std::is_unsigned_v<K>, "keys are hashed and ordered as unsigned integers");
   static_assert(Detail::IsBitwiseMovable<K>::value && Detail::IsBitwiseMovable<V>::value, "entries move as bytes");
   static_assert(alignof(V) <= alignof(std::max_align_t), "chunks come from allocators with malloc's alignment");
 
@@ -69,59 +76,46 @@ class ChunkedSequence {
     const K* Keys() const noexcept { return std::launder(reinterpret_cast<const K*>(keys)); }
     V* Values() noexcept { return std::launder(reinterpret_cast<V*>(values)); }
     const V* Values() const noexcept { return std::launder(reinterpret_cast<const V*>(values)); }
-    Item At(unsigned int i) noexcept { return {Keys()[i], Values()[i]}; }
-    ConstItem At(unsigned int i) const noexcept { return {Keys()[i], Values()[i]}; }
 
     unsigned int count = 0;
     alignas(V) unsigned char values[kChunkCapacity * sizeof(V)];
     alignas(K) unsigned char keys[kChunkCapacity * sizeof(K)];
   };
 
-  template <class Entry, class Chunks>
-  class IteratorOf {
+ public:
+  /// Walks the ascending order; valid until the next change.
+  class ConstIterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = Entry;
+    using value_type = ConstItem;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
-    using reference = Entry;
+    using reference = ConstItem;
 
-    IteratorOf() noexcept = default;
-    IteratorOf(Chunks* chunks, unsigned int chunk) noexcept : mChunks(chunks), mChunk(chunk) {}
+    ConstIterator() noexcept = default;
+    ConstIterator(const ChunkedSequence* sequence, unsigned int position) noexcept
+        : mSequence(sequence), mPosition(position) {}
 
-    Entry operator*() const noexcept { return static_cast<const Chunk&>(*(*mChunks)[mChunk]).At(mAt); }
-    IteratorOf& operator++() noexcept {
-      if (++mAt == (*mChunks)[mChunk]->count) {
-        ++mChunk;
-        mAt = 0;
-      }
+    ConstItem operator*() const noexcept { return mSequence->ConstItemAt(mSequence->mOrder[mPosition]); }
+    ConstIterator& operator++() noexcept {
+      ++mPosition;
       return *this;
     }
-    IteratorOf operator++(int) noexcept {
-      IteratorOf before = *this;
-      ++*this;
+    ConstIterator operator++(int) noexcept {
+      ConstIterator before = *this;
+      ++mPosition;
       return before;
     }
-    bool operator==(const IteratorOf& other) const noexcept { return mChunk == other.mChunk && mAt == other.mAt; }
+    bool operator==(const ConstIterator& other) const noexcept { return mPosition == other.mPosition; }
 
    private:
-    Chunks* mChunks = nullptr;
-    unsigned int mChunk = 0;
-    unsigned int mAt = 0;
+    const ChunkedSequence* mSequence = nullptr;
+    unsigned int mPosition = 0;
   };
-
-  /// Entries are found in place: the chunk's index and the position in it.
-  struct Place {
-    unsigned int chunk;
-    unsigned int position;
-  };
-
- public:
-  using ConstIterator = IteratorOf<ConstItem, const Array<Chunk*>>;
 
   ChunkedSequence() : ChunkedSequence(Detail::GetGlobalAllocator()) {}
   explicit ChunkedSequence(Detail::Allocator& allocator)
-      : mAllocator(&allocator), mChunks(allocator), mFirstKeys(allocator), mSpare(allocator) {}
+      : mAllocator(&allocator), mChunks(allocator), mSpare(allocator), mIndex(allocator), mOrder(allocator) {}
   ChunkedSequence(const ChunkedSequence&) = delete;
   ChunkedSequence& operator=(const ChunkedSequence&) = delete;
   ~ChunkedSequence() {
@@ -132,10 +126,13 @@ class ChunkedSequence {
   void Swap(ChunkedSequence& other) noexcept {
     std::swap(mAllocator, other.mAllocator);
     mChunks.Swap(other.mChunks);
-    mFirstKeys.Swap(other.mFirstKeys);
     mSpare.Swap(other.mSpare);
+    mIndex.Swap(other.mIndex);
+    mOrder.Swap(other.mOrder);
+    std::swap(mShift, other.mShift);
     std::swap(mSize, other.mSize);
     std::swap(mHint, other.mHint);
+    std::swap(mOrdered, other.mOrdered);
   }
 
   unsigned int GetSize() const noexcept { return mSize; }
@@ -143,85 +140,82 @@ class ChunkedSequence {
   /// Entries the chunks held now and kept spare hold without allocating.
   unsigned int GetCapacity() const noexcept { return (mChunks.GetSize() + mSpare.GetSize()) * kChunkCapacity; }
 
-  ConstIterator begin() const noexcept { return ConstIterator(&mChunks, 0); }
-  ConstIterator end() const noexcept { return ConstIterator(&mChunks, mChunks.GetSize()); }
+  ConstIterator begin() const noexcept {
+    Order();
+    return ConstIterator(this, 0);
+  }
+  ConstIterator end() const noexcept { return ConstIterator(this, mSize); }
 
-  /// The entry at position (below the size).
+  /// The entry at position (below the size) in ascending key order.
   Item operator[](unsigned int position) noexcept {
-    const Place place = Locate(position);
-    return mChunks[place.chunk]->At(place.position);
+    Order();
+    return ItemAt(mOrder[position]);
   }
   ConstItem operator[](unsigned int position) const noexcept {
-    const Place place = Locate(position);
-    return static_cast<const Chunk&>(*mChunks[place.chunk]).At(place.position);
+    Order();
+    return ConstItemAt(mOrder[position]);
   }
   /// The entry with the largest key; the sequence is not empty.
   ConstItem GetLast() const noexcept {
-    const Chunk& last = *mChunks.GetLast();
-    return last.At(last.count - 1);
+    Order();
+    return ConstItemAt(mOrder.GetLast());
   }
 
   /// The value of key, or fallback.
-  template <class Q>
-  V* SearchValue(const Q& key, V* fallback) noexcept {
-    const Place place = Find(key);
-    return place.chunk == kNotFound ? fallback : mChunks[place.chunk]->Values() + place.position;
+  V* SearchValue(K key, V* fallback) noexcept {
+    const unsigned int slot = Find(key);
+    return slot == kNotFound ? fallback : &ValueAt(slot);
   }
-  template <class Q>
-  const V* SearchValue(const Q& key, const V* fallback) const noexcept {
+  const V* SearchValue(K key, const V* fallback) const noexcept {
     return const_cast<ChunkedSequence*>(this)->SearchValue(key, const_cast<V*>(fallback));
   }
 
-  /// The position of key, or kNotFound.
-  template <class Q>
-  unsigned int Search(const Q& key) const noexcept {
-    const Place place = const_cast<ChunkedSequence*>(this)->Find(key);
-    if (place.chunk == kNotFound) return kNotFound;
-    unsigned int position = place.position;
-    for (unsigned int chunk = 0; chunk < place.chunk; ++chunk) position += mChunks[chunk]->count;
-    return position;
+  /// The position of key in ascending key order, or kNotFound.
+  unsigned int Search(K key) const noexcept {
+    if (const_cast<ChunkedSequence*>(this)->Find(key) == kNotFound) return kNotFound;
+    Order();
+    const unsigned int* found = std::lower_bound(mOrder.begin(), mOrder.end(), key,
+                                                 [this](unsigned int slot, K k) { return KeyAt(slot) < k; });
+    return static_cast<unsigned int>(found - mOrder.begin());
   }
 
   /// The value of key; without an entry for it, a new one holding initial
   /// (or a default value) is added and its value returned.
-  template <class Q, class... Initial>
-  requires(sizeof...(Initial) <= 1) V& Retrieve(const Q& key, Initial&&... initial) {
-    if (mChunks.Empty()) return Add({0, 0}, key, std::forward<Initial>(initial)...);
-    const Place place = Seek(key);
-    Chunk& at = *mChunks[place.chunk];
-    if (place.position < at.count && !Less(key, at.Keys()[place.position])) return at.Values()[place.position];
-    return Add(place, key, std::forward<Initial>(initial)...);
+  template <class... Initial>
+  requires(sizeof...(Initial) <= 1) V& Retrieve(K key, Initial&&... initial) {
+    // A key past the largest, as ascending inserts bring, is new.
+    if (!(mOrdered && mSize && KeyAt(mOrder.GetLast()) < key)) {
+      const unsigned int slot = Find(key);
+      if (slot != kNotFound) return ValueAt(slot);
+    }
+    return Add(key, std::forward<Initial>(initial)...);
   }
 
-  /// Appends an entry whose key follows every key held, without searching:
-  /// for rebuilding from data already in order. A key out of order breaks
+  /// Adds an entry whose key follows every key held, without searching:
+  /// for rebuilding from data already in order. A key held already breaks
   /// every later search.
   template <class KeyArg, class... ValueArg>
   requires(sizeof...(ValueArg) <= 1) V* Push(KeyArg&& key, ValueArg&&... value) {
-    const unsigned int chunks = mChunks.GetSize();
-    if (chunks == 0 || mChunks[chunks - 1]->count == kChunkCapacity) InsertChunk(chunks, NewChunk());
-    Chunk& last = *mChunks.GetLast();
-    V& made = Construct(last, last.count, std::forward<KeyArg>(key), std::forward<ValueArg>(value)...);
-    if (last.count++ == 0) mFirstKeys.GetLast() = last.Keys()[0];
-    ++mSize;
-    return &made;
+    return &Add(K(std::forward<KeyArg>(key)), std::forward<ValueArg>(value)...);
   }
 
   /// Ends the entry of key, if there is one; true when one went.
-  template <class Q>
-  bool Erase(const Q& key) noexcept {
-    const Place place = Find(key);
-    if (place.chunk == kNotFound) return false;
-    RemoveAt(place);
+  bool Erase(K key) noexcept {
+    const unsigned int slot = Find(key);
+    if (slot == kNotFound) return false;
+    RemoveSlot(slot);
     return true;
   }
 
   /// Ends the entry at position, if there is one.
   void Remove(unsigned int position) noexcept {
-    if (position < mSize) RemoveAt(Locate(position));
+    if (position >= mSize) return;
+    Order();
+    RemoveSlot(mOrder[position]);
   }
 
-  /// Ends every entry; the chunks are kept for the entries to come.
+  /// Ends every entry; the chunks, the index and the order's room are kept
+  /// for the entries to come.
   void Clear() noexcept {
     for (Chunk* chunk : mChunks) {
       Destroy(*chunk, 0, chunk->count);
@@ -229,129 +223,156 @@ class ChunkedSequence {
       mSpare.Append(chunk);
     }
     mChunks.Clear();
-    mFirstKeys.Clear();
+    if (!mIndex.Empty()) std::memset(mIndex.GetData(), 0, sizeof(unsigned int) * mIndex.GetSize());
+    mOrder.Clear();
+    mOrdered = true;
     mSize = 0;
-    mHint = {0, 0};
+    mHint = 0;
   }
 
  private:
-  template <class A, class B>
-  static bool Less(const A& a, const B& b) {
-    return Compare()(a, b);
-  }
+  static constexpr unsigned int kEmpty = 0;
+  /// 16 buckets of 4 bytes: a cache line.
+  static constexpr unsigned int kRunBits = 4;
+  static constexpr unsigned int kRunMask = (1u << kRunBits) - 1;
 
-  /// Where key is or would go, in the chunk whose keys it belongs among:
-  /// the last whose first key is not after it (chunk 0 for a key before
-  /// them all). The chunks are not empty.
-  template <class Q>
-  Place Seek(const Q& key) noexcept {
-    const unsigned int chunks = mChunks.GetSize();
-    const K* first = mFirstKeys.GetData();
-    unsigned int chunk = mHint.chunk;
-    // The hint's chunk when key lies in its range, else a search.
-    if (chunk >= chunks || Less(key, first[chunk]) || (chunk + 1 < chunks && !Less(key, first[chunk + 1]))) {
-      unsigned int low = 0, count = chunks;
-      while (count > 1) {
-        const unsigned int half = count / 2;
-        if (!Less(key, first[low + half])) low += half;
-        count -= half;
-      }
-      chunk = low;
-    }
-    const Chunk& at = *mChunks[chunk];
-    const K* keys = at.Keys();
-    // The hint's entry and the one after it, then past the last, then a search.
-    if (chunk == mHint.chunk) {
-      const unsigned int position = mHint.position;
-      if (position < at.count && !Less(keys[position], key)) {
-        if (position == 0 || Less(keys[position - 1], key)) return mHint = {chunk, position};
-      } else if (position + 1 < at.count && !Less(keys[position + 1], key)) {
-        return mHint = {chunk, position + 1};
-      }
-    }
-    if (Less(keys[at.count - 1], key)) return mHint = {chunk, at.count};
-    unsigned int low = 0, count = at.count;
-    while (count > 0) {
-      const unsigned int half = count / 2;
-      if (Less(keys[low + half], key)) {
-        low += half + 1;
-        count -= half + 1;
-      } else {
-        count = half;
+  Chunk& ChunkOf(unsigned int slot) const noexcept { return *mChunks[slot / kChunkCapacity]; }
+  const K& KeyAt(unsigned int slot) const noexcept { return ChunkOf(slot).Keys()[slot % kChunkCapacity]; }
+  V& ValueAt(unsigned int slot) const noexcept { return ChunkOf(slot).Values()[slot % kChunkCapacity]; }
+  Item ItemAt(unsigned int slot) const noexcept { return {KeyAt(slot), ValueAt(slot)}; }
+  ConstItem ConstItemAt(unsigned int slot) const noexcept { return {KeyAt(slot), ValueAt(slot)}; }
+
+  /// The bucket a key's probe starts at. Keys that differ in their low
+  /// kRunBits bits alone share a run of 2^kRunBits buckets (a cache line),
+  /// so consecutive keys are found and added in one line; the run is placed
+  /// by the top bits of a multiplicative hash of the rest, which every bit
+  /// of the key reaches (the bits of an 8-byte float key lie high).
+  unsigned int Home(K key) const noexcept {
+    std::uint64_t mixed = key >> kRunBits;
+    mixed ^= mixed >> 32;
+    const auto run = static_cast<unsigned int>((mixed * 0x9E3779B97F4A7C15ull) >> (mShift + kRunBits));
+    return run << kRunBits | static_cast<unsigned int>(key & kRunMask);
+  }
+  unsigned int Mask() const noexcept { return mIndex.GetSize() - 1; }
+
+  /// The slot of key, or kNotFound.
+  unsigned int Find(K key) noexcept {
+    if (mHint < mSize && KeyAt(mHint) == key) return mHint++;
+    if (mIndex.Empty()) return kNotFound;
+    const unsigned int* buckets = mIndex.GetData();
+    for (unsigned int bucket = Home(key);; bucket = (bucket + 1) & Mask()) {
+      const unsigned int held = buckets[bucket];
+      if (held == kEmpty) return kNotFound;
+      if (KeyAt(held - 1) == key) {
+        mHint = held;
+        return held - 1;
       }
     }
-    return mHint = {chunk, low};
   }
 
-  /// Where key is, or {kNotFound, 0}.
-  template <class Q>
-  Place Find(const Q& key) noexcept {
-    if (mChunks.Empty()) return {kNotFound, 0};
-    const Place place = Seek(key);
-    const Chunk& at = *mChunks[place.chunk];
-    if (place.position >= at.count || Less(key, at.Keys()[place.position])) return {kNotFound, 0};
-    return place;
+  /// The bucket that holds slot, whose key is key.
+  unsigned int BucketOf(K key, unsigned int slot) const noexcept {
+    unsigned int bucket = Home(key);
+    while (mIndex[bucket] != slot + 1) bucket = (bucket + 1) & Mask();
+    return bucket;
   }
 
-  Place Locate(unsigned int position) const noexcept {
-    unsigned int chunk = 0;
-    while (position >= mChunks[chunk]->count) position -= mChunks[chunk++]->count;
-    return {chunk, position};
+  void Index(K key, unsigned int slot) noexcept {
+    unsigned int bucket = Home(key);
+    while (mIndex[bucket] != kEmpty) bucket = (bucket + 1) & Mask();
+    mIndex[bucket] = slot + 1;
   }
 
-  /// A new entry at place (an empty sequence gets its first chunk). A full
-  /// chunk is split first; an entry past the end of the last chunk starts a
-  /// new one instead, so ascending inserts fill every chunk.
-  template <class KeyArg, class... ValueArg>
-  V& Add(Place place, KeyArg&& key, ValueArg&&... value) {
-    if (mChunks.Empty()) InsertChunk(0, NewChunk());
-    if (mChunks[place.chunk]->count == kChunkCapacity) {
-      if (place.chunk + 1 == mChunks.GetSize() && place.position == kChunkCapacity) {
-        InsertChunk(++place.chunk, NewChunk());
-        place.position = 0;
-      } else {
-        Split(place.chunk);
-        constexpr unsigned int kHalf = kChunkCapacity / 2;
-        if (place.position > kHalf) {
-          ++place.chunk;
-          place.position -= kHalf;
-        }
-      }
+  /// Empties bucket and moves later entries of its run back into the gap,
+  /// so every probe still reaches its key before an empty bucket.
+  void Unindex(unsigned int bucket) noexcept {
+    const unsigned int mask = Mask();
+    for (unsigned int next = (bucket + 1) & mask;; next = (next + 1) & mask) {
+      const unsigned int held = mIndex[next];
+      if (held == kEmpty) break;
+      const unsigned int home = Home(KeyAt(held - 1));
+      // Stays when its home lies cyclically in (bucket, next].
+      if (((next - home) & mask) < ((next - bucket) & mask)) continue;
+      mIndex[bucket] = held;
+      bucket = next;
     }
-    Chunk& at = *mChunks[place.chunk];
-    Move(at, place.position + 1, at, place.position, at.count - place.position);
-    V& made = Construct(at, place.position, std::forward<KeyArg>(key), std::forward<ValueArg>(value)...);
+    mIndex[bucket] = kEmpty;
+  }
+
+  /// A new entry in the next slot; the order stays sorted when the key
+  /// follows the largest.
+  template <class... ValueArg>
+  V& Add(K key, ValueArg&&... value) {
+    if (mSize == mChunks.GetSize() * kChunkCapacity) AddChunk();
+    const unsigned int slot = mSize;
+    Chunk& at = *mChunks.GetLast();
+    ::new (static_cast<void*>(at.Keys() + at.count)) K(key);
+    V& made = *::new (static_cast<void*>(at.Values() + at.count)) V(std::forward<ValueArg>(value)...);
     ++at.count;
+    Index(key, slot);
+    if (mOrdered && (mSize == 0 || KeyAt(mOrder.GetLast()) < key))
+      mOrder.Append(slot);
+    else
+      mOrdered = false;
     ++mSize;
-    if (place.position == 0) mFirstKeys[place.chunk] = at.Keys()[0];
-    mHint = place;
+    mHint = mSize;
     return made;
   }
 
-  /// Moves the upper half of a full chunk into a new chunk after it.
-  void Split(unsigned int chunk) {
-    constexpr unsigned int kHalf = kChunkCapacity / 2;
-    Chunk* upper = NewChunk();
-    Chunk& lower = *mChunks[chunk];
-    Move(*upper, 0, lower, kHalf, kChunkCapacity - kHalf);
-    upper->count = kChunkCapacity - kHalf;
-    lower.count = kHalf;
-    InsertChunk(chunk + 1, upper);
+  /// Takes a chunk for the slots to come, with room for them in the order
+  /// and in an index kept at most half full.
+  void AddChunk() {
+    const unsigned int slots = (mChunks.GetSize() + 1) * kChunkCapacity;
+    if (slots > mOrder.GetCapacity()) mOrder.Reserve(std::max(slots, mOrder.GetCapacity() * 2));
+    if (2 * slots > mIndex.GetSize()) Rehash(2 * slots);
+    mChunks.Append(NewChunk());
   }
 
-  void RemoveAt(Place place) noexcept {
-    Chunk& at = *mChunks[place.chunk];
-    Destroy(at, place.position, 1);
-    Move(at, place.position, at, place.position + 1, at.count - place.position - 1);
-    --mSize;
-    mHint = {0, 0};
-    if (--at.count == 0) {
-      mSpare.Append(&at);
-      mChunks.Remove(place.chunk);
-      mFirstKeys.Remove(place.chunk);
-    } else if (place.position == 0) {
-      mFirstKeys[place.chunk] = at.Keys()[0];
+  /// A new index (empty buckets) of the smallest power of two from buckets;
+  /// never fewer than a run's.
+  void Rehash(unsigned int buckets) {
+    unsigned int bits = kRunBits;
+    while ((1u << bits) < buckets) ++bits;
+    Array<unsigned int> index(1u << bits, *mAllocator);
+    mIndex.Swap(index);
+    mShift = 64 - bits;
+    for (unsigned int slot = 0; slot < mSize; ++slot) Index(KeyAt(slot), slot);
+  }
+
+  /// The entry of slot goes; the last entry moves into its place.
+  void RemoveSlot(unsigned int slot) noexcept {
+    Unindex(BucketOf(KeyAt(slot), slot));
+    Chunk& at = ChunkOf(slot);
+    const unsigned int place = slot % kChunkCapacity;
+    Destroy(at, place, 1);
+    const unsigned int last = mSize - 1;
+    if (slot != last) {
+      Chunk& from = ChunkOf(last);
+      const unsigned int lastPlace = last % kChunkCapacity;
+      std::memcpy(static_cast<void*>(at.Keys() + place), static_cast<const void*>(from.Keys() + lastPlace), sizeof(K));
+      std::memcpy(static_cast<void*>(at.Values() + place), static_cast<const void*>(from.Values() + lastPlace),
+                  sizeof(V));
+      mIndex[BucketOf(KeyAt(slot), last)] = slot + 1;
     }
+    Chunk& tail = *mChunks.GetLast();
+    if (--tail.count == 0) {
+      mSpare.Append(&tail);
+      mChunks.Pop();
+    }
+    mSize = last;
+    mHint = 0;
+    mOrdered = mSize == 0;
+    if (mOrdered) mOrder.Clear();
+  }
+
+  /// Sorts the order when a change broke it; allocates nothing, the room
+  /// being reserved with the chunks.
+  void Order() const noexcept {
+    if (mOrdered) return;
+    mOrder.SetSizeForOverwrite(mSize);
+    for (unsigned int slot = 0; slot < mSize; ++slot) mOrder[slot] = slot;
+    std::sort(mOrder.begin(), mOrder.end(), [this](unsigned int a, unsigned int b) { return KeyAt(a) < KeyAt(b); });
+    mOrdered = true;
   }
 
   /// A chunk from the spare ones, or a new one.
@@ -367,40 +388,27 @@ class ChunkedSequence {
     chunk->~Chunk();
     mAllocator->OnFree(chunk);
   }
-  void InsertChunk(unsigned int at, Chunk* chunk) {
-    mChunks.Insert(at, chunk);
-    mFirstKeys.Insert(at, chunk->count ? chunk->Keys()[0] : K{});
-  }
 
-  template <class KeyArg, class... ValueArg>
-  static V& Construct(Chunk& chunk, unsigned int at, KeyArg&& key, ValueArg&&... value) {
-    ::new (static_cast<void*>(chunk.Keys() + at)) K(std::forward<KeyArg>(key));
-    return *::new (static_cast<void*>(chunk.Values() + at)) V(std::forward<ValueArg>(value)...);
-  }
   static void Destroy(Chunk& chunk, unsigned int at, unsigned int count) noexcept {
     for (unsigned int i = at; i < at + count; ++i) {
       chunk.Keys()[i].~K();
       chunk.Values()[i].~V();
     }
   }
-  /// Entries moved as bytes (the ranges may overlap): the destination holds
-  /// them, the source is raw.
-  static void Move(Chunk& to, unsigned int at, Chunk& from, unsigned int start, unsigned int count) noexcept {
-    if (count == 0) return;
-    std::memmove(static_cast<void*>(to.Keys() + at), static_cast<const void*>(from.Keys() + start), sizeof(K) * count);
-    std::memmove(static_cast<void*>(to.Values() + at), static_cast<const void*>(from.Values() + start),
-                 sizeof(V) * count);
-  }
 
   Detail::Allocator* mAllocator;
-  /// The chunks in key order, none of them empty, and the first key of each.
+  /// The chunks of the slots, all full but the last, none empty.
   Array<Chunk*> mChunks;
-  Array<K> mFirstKeys;
   /// Empty chunks kept for reuse.
   Array<Chunk*> mSpare;
+  Array<unsigned int> mIndex;
+  /// Sorted lazily by ordered reads, which are const.
+  mutable Array<unsigned int> mOrder;
+  unsigned int mShift = 64;
   unsigned int mSize = 0;
-  /// Where the last lookup or insert ended.
-  Place mHint = {0, 0};
+  /// The slot after the last one found or added.
+  unsigned int mHint = 0;
+  mutable bool mOrdered = true;
 };
 
 }  // namespace Vantor

@@ -37,22 +37,25 @@ void ExpectSame(const Values& sequence, const std::map<unsigned int, int>& model
 }
 
 // Every operation at random against std::map, over a narrow key range (many
-// overwrites and misses) and a wide one (many splits), in both key orders
-// and scrambled.
+// overwrites and misses), a wide one (many chunks), and keys spaced 2^20
+// apart (whose low bits agree, so their index probes start alike), with
+// erases moving entries and index buckets about.
 TEST(ChunkedSequence, RandomOperationsMatchAStandardMap) {
   struct Case {
     const char* name;
     unsigned int keys;
     unsigned int operations;
+    unsigned int spacing = 0;
   };
-  for (const Case test : {Case{"narrow", 300, 20000}, Case{"wide", 1u << 30, 20000}}) {
+  for (const Case test :
+       {Case{"narrow", 300, 20000}, Case{"wide", 1u << 30, 20000}, Case{"spaced", 4096, 20000, 20}}) {
     CountingAllocator allocator;
     {
       std::mt19937 random(0x5EED + test.keys);
       Values sequence(allocator);
       std::map<unsigned int, int> model;
       for (unsigned int step = 0; step < test.operations; ++step) {
-        const unsigned int key = static_cast<unsigned int>(random()) % test.keys;
+        const unsigned int key = (static_cast<unsigned int>(random()) % test.keys) << test.spacing;
         const int number = static_cast<int>(random() % 1000);
         switch (random() % 16) {
           case 0: {
