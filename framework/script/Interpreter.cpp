@@ -414,9 +414,10 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
   // instructions after the first: "i++;" (with the marker after it),
   // "v += w;" and the other op-assigns, a comparison before a jump, a
   // comparison of a variable or of a value with a constant before a jump,
-  // a foreach step with its jump, two 4-byte pushes, and an operation on
-  // two values whose result is assigned. Each leaves what the run would, and a jump into the middle of
-  // one still finds its instructions.
+  // a foreach step with its jump, two 4-byte pushes, an operation on two
+  // values whose result is assigned, and an op-assign running into the
+  // step of its loop. Each leaves what the run would, and a jump into the
+  // middle of one still finds its instructions.
   //
   // Around whatever reads the stack or the position (calls, natives,
   // factories, aborts): the stack's size and the position written, then the
@@ -448,12 +449,18 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
     VANTOR_VM_SYNC();       \
     return Abort(kErrorStopped); \
   } while (false)
+  // A jump onto a marker (a loop's start) lands past it: a marker does nothing.
 #define VANTOR_VM_JUMP(target)                           \
   do {                                                   \
     const Instruction* to = (target);                    \
     if (to <= ip && IsStopRequested()) VANTOR_VM_STOP(); \
     ip = to;                                             \
     if (ip == stop) goto leave;                          \
+    if (ip->opcode == O::Marker) {                       \
+      ++ip;                                              \
+      if constexpr (kGuarded)                            \
+        if (ip == stop) goto leave;                      \
+    }                                                    \
     VANTOR_VM_DISPATCH();                                \
   } while (false)
 #define VANTOR_VM_JUMP_IF(condition)                                       \
@@ -531,6 +538,13 @@ void ContextImpl::Execute(const Instruction* ip, const Instruction* stop) {
           (operand.opcode == O::optimisationPushGlobalByValue32 ? globals : frame) + Offset(operand)); \
     OpAssign(ip[2].opcode, (area) + Offset(*ip), value);                                  \
     ip += 2;                                                                              \
+    /* A loop body's last statement runs into the loop's step. */                         \
+    if constexpr (!kGuarded)                                                              \
+      if ((ip[1].opcode == O::PushGlobalByAdr || ip[1].opcode == O::PushLocalByAdr) &&    \
+          IsDroppedStep(ip + 2)) {                                                        \
+        ++ip;                                                                             \
+        VANTOR_VM_STEP_IN_PLACE(ip->opcode == O::PushGlobalByAdr ? globals : frame);      \
+      }                                                                                   \
     VANTOR_VM_NEXT();                                                                     \
   } while (false)
   // An iteration as one step: the iterator's count, taken by its push and

@@ -463,6 +463,34 @@ TEST_F(Interpreter, AStepIntoItsLoopsComparisonLeavesWhatItsInstructionsLeave) {
   EXPECT_EQ(Above(context), "556606000000ffffffff");
 }
 
+// A loop body whose last statement is "v op= w;" runs into the loop's step,
+// its comparison and its jump back, which lands past the body's marker, as
+// one step; a jump into the step still finds it.
+TEST_F(Interpreter, AnOpAssignIntoItsLoopsStepLeavesWhatItsInstructionsLeave) {
+  SetMain({// 0: the Int32 at 0 (7) summing the one at 16 while it counts up to 5
+           Make(O::Jump, 0, 8), Make(O::Marker), Make(O::PushGlobalByAdr, 0, 0),
+           Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::intrinsicAddAssignInt32),
+           Make(O::PushGlobalByAdr, 0, 16), Make(O::intrinsicPostIncInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::Marker), Make(O::optimisationPushGlobalByValue32, 4, 16), Make(O::optimisationPushConst32, 4, 5),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfTrue32, 0, 1),
+           // 13: entered at its step, the local at 20 stepped down to -4 and
+           // 3 added to the local at 16 (main's frame is the globals) for
+           // each of -1, -2 and -3
+           Make(O::Jump, 0, 18), Make(O::Marker), Make(O::PushLocalByAdr, 0, 16),
+           Make(O::optimisationPushConst32, 4, 3), Make(O::intrinsicAddAssignInt32), Make(O::PushLocalByAdr, 0, 20),
+           Make(O::intrinsicPreDecInt32), Make(O::DiscardVariable, 4, 4),
+           Make(O::optimisationPushLocalByValue32, 4, 20), Make(O::optimisationPushConst32, 4, 0xFFFFFFFD),
+           Make(O::intrinsicInt32LessThan), Make(O::JumpIfFalse32, 0, 14),
+           // 25
+           Make(O::optimisationPushGlobalByValue32, 4, 0), Make(O::optimisationPushLocalByValue32, 4, 20),
+           Make(O::optimisationPushLocalByValue32, 4, 16)});
+  Detail::ContextImpl& context = NewContext();
+  context.Run();
+  EXPECT_TRUE(context.IsValid());
+  // 7 + 0 + 1 + 2 + 3 + 4; -4; 5 + 3 * 3.
+  EXPECT_EQ(Above(context), "11000000fcffffff0e000000");
+}
+
 // Two 4-byte pushes, and an operation whose result a 4-byte assignment
 // takes, run as one step each.
 TEST_F(Interpreter, FusedPushesAndAssignedResultsLeaveWhatTheirInstructionsLeave) {

@@ -126,6 +126,14 @@ const Program kPrograms[] = {
      "Key32 k = 'b'; switch (k) { case 'a': Print(1); break; case 'b': Print(2); break; }\n"
      "String s = \"xy\"; switch (s) { case 'xy': Print(3); break; default: Print(4); break; }\n",
      {"one", "two", "many", "2", "3"}},
+    {"for loops whose body ends in an op-assign, in globals and a function's locals",
+     "Int32 s = 0; for (Int32 i = 0; i < 10; i++) s += i; Print(s);\n"
+     "Int32 Power(Int32 n) { Int32 t = 1; for (Int32 k = 0; k < n; k++) t *= 3; return t; }\n"
+     "Print(Power(4)); Print(Power(0));\n"
+     "Int32 d = 0; for (Int32 j = 5; 0 < j; j--) d -= j; Print(d);\n"
+     "Int32 m = 0; for (Int32 a = 0; a < 3; a++) { for (Int32 b = 0; b < a; ++b) m += b; m += 10; } Print(m);\n"
+     "Float32 f = 0f; for (Int32 c = 0; c < 4; c++) f += 0.5f; Print(f);\n",
+     {"45", "81", "1", "-15", "31", "2.00"}},
     {"foreach over counts, nested",
      "Int32 n = 0; foreach (i : 4) { foreach (j : i) { n = n + j; } } Print(n);\n"
      "Int32 Count(Int32 k) { Int32 c = 0; foreach (i : k) c++; return c; } Print(Count(6));\n",
