@@ -43,7 +43,7 @@ struct IsBitwiseMovable<Array<T>> : std::true_type {};
 ///   slot      entry number s: chunk s / kChunkCapacity, place s % kChunkCapacity
 ///   index     2^n buckets, at least twice the slots the chunks hold; each
 ///             0 (empty) or slot + 1; linear probing from the key's hash
-///   order     the slots in ascending key order, while mOrdered
+///   order     (key, slot) in ascending key order, while mOrdered
 ///
 /// Entries move as bytes: K and V must be bitwise movable. Not synchronised:
 /// lookups update the hint and ordered reads may sort, so one thread at a
@@ -96,7 +96,7 @@ class ChunkedSequence {
     ConstIterator(const ChunkedSequence* sequence, unsigned int position) noexcept
         : mSequence(sequence), mPosition(position) {}
 
-    ConstItem operator*() const noexcept { return mSequence->ConstItemAt(mSequence->mOrder[mPosition]); }
+    ConstItem operator*() const noexcept { return mSequence->ConstItemAt(mSequence->mOrder[mPosition].slot); }
     ConstIterator& operator++() noexcept {
       ++mPosition;
       return *this;
@@ -149,16 +149,16 @@ class ChunkedSequence {
   /// The entry at position (below the size) in ascending key order.
   Item operator[](unsigned int position) noexcept {
     Order();
-    return ItemAt(mOrder[position]);
+    return ItemAt(mOrder[position].slot);
   }
   ConstItem operator[](unsigned int position) const noexcept {
     Order();
-    return ConstItemAt(mOrder[position]);
+    return ConstItemAt(mOrder[position].slot);
   }
   /// The entry with the largest key; the sequence is not empty.
   ConstItem GetLast() const noexcept {
     Order();
-    return ConstItemAt(mOrder.GetLast());
+    return ConstItemAt(mOrder.GetLast().slot);
   }
 
   /// The value of key, or fallback.
@@ -174,8 +174,8 @@ class ChunkedSequence {
   unsigned int Search(K key) const noexcept {
     if (const_cast<ChunkedSequence*>(this)->Find(key) == kNotFound) return kNotFound;
     Order();
-    const unsigned int* found = std::lower_bound(mOrder.begin(), mOrder.end(), key,
-                                                 [this](unsigned int slot, K k) { return KeyAt(slot) < k; });
+    const Ordered* found =
+        std::lower_bound(mOrder.begin(), mOrder.end(), key, [](const Ordered& at, K k) { return at.key < k; });
     return static_cast<unsigned int>(found - mOrder.begin());
   }
 
@@ -184,7 +184,7 @@ class ChunkedSequence {
   template <class... Initial>
   requires(sizeof...(Initial) <= 1) V& Retrieve(K key, Initial&&... initial) {
     // A key past the largest, as ascending inserts bring, is new.
-    if (!(mOrdered && mSize && KeyAt(mOrder.GetLast()) < key)) {
+    if (!(mOrdered && mSize && mOrder.GetLast().key < key)) {
       const unsigned int slot = Find(key);
       if (slot != kNotFound) return ValueAt(slot);
     }
@@ -211,7 +211,7 @@ class ChunkedSequence {
   void Remove(unsigned int position) noexcept {
     if (position >= mSize) return;
     Order();
-    RemoveSlot(mOrder[position]);
+    RemoveSlot(mOrder[position].slot);
   }
 
   /// Ends every entry; the chunks, the index and the order's room are kept
@@ -310,8 +310,8 @@ class ChunkedSequence {
     V& made = *::new (static_cast<void*>(at.Values() + at.count)) V(std::forward<ValueArg>(value)...);
     ++at.count;
     Index(key, slot);
-    if (mOrdered && (mSize == 0 || KeyAt(mOrder.GetLast()) < key))
-      mOrder.Append(slot);
+    if (mOrdered && (mSize == 0 || mOrder.GetLast().key < key))
+      mOrder.Append({key, slot});
     else
       mOrdered = false;
     ++mSize;
@@ -370,8 +370,9 @@ class ChunkedSequence {
   void Order() const noexcept {
     if (mOrdered) return;
     mOrder.SetSizeForOverwrite(mSize);
-    for (unsigned int slot = 0; slot < mSize; ++slot) mOrder[slot] = slot;
-    std::sort(mOrder.begin(), mOrder.end(), [this](unsigned int a, unsigned int b) { return KeyAt(a) < KeyAt(b); });
+    Ordered* order = mOrder.GetData();
+    for (unsigned int slot = 0; slot < mSize; ++slot) order[slot] = {KeyAt(slot), slot};
+    std::sort(order, order + mSize, [](const Ordered& a, const Ordered& b) { return a.key < b.key; });
     mOrdered = true;
   }
 
@@ -402,8 +403,13 @@ class ChunkedSequence {
   /// Empty chunks kept for reuse.
   Array<Chunk*> mSpare;
   Array<unsigned int> mIndex;
-  /// Sorted lazily by ordered reads, which are const.
-  mutable Array<unsigned int> mOrder;
+  /// Sorted lazily by ordered reads, which are const; each entry keeps
+  /// its key so the sort reads no chunk.
+  struct Ordered {
+    K key;
+    unsigned int slot;
+  };
+  mutable Array<Ordered> mOrder;
   unsigned int mShift = 64;
   unsigned int mSize = 0;
   /// The slot after the last one found or added.
