@@ -36,14 +36,15 @@ struct IsBitwiseMovable<Array<T>> : std::true_type {};
 /// An open-addressed index of slots finds a key with one probe on average;
 /// a hint of the slot after the last one found makes a loop that reads the
 /// entries back in the order it wrote them a single comparison. Lookups
-/// allocate nothing. The ascending order is a list of slots sorted when an
-/// ordered access (iteration, positions, the last key) follows a change
-/// that broke it; inserts of ascending keys and Push keep it as it is.
+/// allocate nothing. While every key came after the ones before (ascending
+/// inserts, Push) the slots are the ascending order; otherwise an ordered
+/// access (iteration, positions, the last key) sorts a list of the slots
+/// when a change came after the last sort.
 ///
 ///   slot      entry number s: chunk s / kChunkCapacity, place s % kChunkCapacity
 ///   index     2^n buckets, at least twice the slots the chunks hold; each
 ///             0 (empty) or slot + 1; linear probing from the key's hash
-///   order     (key, slot) in ascending key order, while mOrdered
+///   order     (key, slot) in ascending key order, while mSorted
 ///
 /// Entries move as bytes: K and V must be bitwise movable. Not synchronised:
 /// lookups update the hint and ordered reads may sort, so one thread at a
@@ -96,7 +97,7 @@ class ChunkedSequence {
     ConstIterator(const ChunkedSequence* sequence, unsigned int position) noexcept
         : mSequence(sequence), mPosition(position) {}
 
-    ConstItem operator*() const noexcept { return mSequence->ConstItemAt(mSequence->mOrder[mPosition].slot); }
+    ConstItem operator*() const noexcept { return mSequence->ConstItemAt(mSequence->SlotOf(mPosition)); }
     ConstIterator& operator++() noexcept {
       ++mPosition;
       return *this;
@@ -119,7 +120,10 @@ class ChunkedSequence {
   ChunkedSequence(const ChunkedSequence&) = delete;
   ChunkedSequence& operator=(const ChunkedSequence&) = delete;
   ~ChunkedSequence() {
-    Clear();
+    for (Chunk* chunk : mChunks) {
+      Destroy(*chunk, 0, chunk->count);
+      Free(chunk);
+    }
     for (Chunk* chunk : mSpare) Free(chunk);
   }
 
@@ -132,7 +136,8 @@ class ChunkedSequence {
     std::swap(mShift, other.mShift);
     std::swap(mSize, other.mSize);
     std::swap(mHint, other.mHint);
-    std::swap(mOrdered, other.mOrdered);
+    std::swap(mAscending, other.mAscending);
+    std::swap(mSorted, other.mSorted);
   }
 
   unsigned int GetSize() const noexcept { return mSize; }
@@ -149,16 +154,16 @@ class ChunkedSequence {
   /// The entry at position (below the size) in ascending key order.
   Item operator[](unsigned int position) noexcept {
     Order();
-    return ItemAt(mOrder[position].slot);
+    return ItemAt(SlotOf(position));
   }
   ConstItem operator[](unsigned int position) const noexcept {
     Order();
-    return ConstItemAt(mOrder[position].slot);
+    return ConstItemAt(SlotOf(position));
   }
   /// The entry with the largest key; the sequence is not empty.
   ConstItem GetLast() const noexcept {
     Order();
-    return ConstItemAt(mOrder.GetLast().slot);
+    return ConstItemAt(SlotOf(mSize - 1));
   }
 
   /// The value of key, or fallback.
@@ -172,7 +177,8 @@ class ChunkedSequence {
 
   /// The position of key in ascending key order, or kNotFound.
   unsigned int Search(K key) const noexcept {
-    if (const_cast<ChunkedSequence*>(this)->Find(key) == kNotFound) return kNotFound;
+    const unsigned int slot = const_cast<ChunkedSequence*>(this)->Find(key);
+    if (slot == kNotFound || mAscending) return slot;
     Order();
     const Ordered* found =
         std::lower_bound(mOrder.begin(), mOrder.end(), key, [](const Ordered& at, K k) { return at.key < k; });
@@ -184,7 +190,7 @@ class ChunkedSequence {
   template <class... Initial>
   requires(sizeof...(Initial) <= 1) V& Retrieve(K key, Initial&&... initial) {
     // A key past the largest, as ascending inserts bring, is new.
-    if (!(mOrdered && mSize && mOrder.GetLast().key < key)) {
+    if (!(mAscending && mSize && KeyAt(mSize - 1) < key)) {
       const unsigned int slot = Find(key);
       if (slot != kNotFound) return ValueAt(slot);
     }
@@ -211,7 +217,7 @@ class ChunkedSequence {
   void Remove(unsigned int position) noexcept {
     if (position >= mSize) return;
     Order();
-    RemoveSlot(mOrder[position].slot);
+    RemoveSlot(SlotOf(position));
   }
 
   /// Ends every entry; the chunks, the index and the order's room are kept
@@ -225,7 +231,8 @@ class ChunkedSequence {
     mChunks.Clear();
     if (!mIndex.Empty()) std::memset(mIndex.GetData(), 0, sizeof(unsigned int) * mIndex.GetSize());
     mOrder.Clear();
-    mOrdered = true;
+    mAscending = true;
+    mSorted = false;
     mSize = 0;
     mHint = 0;
   }
@@ -241,6 +248,8 @@ class ChunkedSequence {
   V& ValueAt(unsigned int slot) const noexcept { return ChunkOf(slot).Values()[slot % kChunkCapacity]; }
   Item ItemAt(unsigned int slot) const noexcept { return {KeyAt(slot), ValueAt(slot)}; }
   ConstItem ConstItemAt(unsigned int slot) const noexcept { return {KeyAt(slot), ValueAt(slot)}; }
+  /// The slot at position of the ascending order, which is in place.
+  unsigned int SlotOf(unsigned int position) const noexcept { return mAscending ? position : mOrder[position].slot; }
 
   /// The bucket a key's probe starts at. Keys that differ in their low
   /// kRunBits bits alone share a run of 2^kRunBits buckets (a cache line),
@@ -303,6 +312,8 @@ class ChunkedSequence {
   /// follows the largest.
   template <class... ValueArg>
   V& Add(K key, ValueArg&&... value) {
+    if (mSize && !(KeyAt(mSize - 1) < key)) mAscending = false;
+    mSorted = false;
     if (mSize == mChunks.GetSize() * kChunkCapacity) AddChunk();
     const unsigned int slot = mSize;
     Chunk& at = *mChunks.GetLast();
@@ -310,10 +321,6 @@ class ChunkedSequence {
     V& made = *::new (static_cast<void*>(at.Values() + at.count)) V(std::forward<ValueArg>(value)...);
     ++at.count;
     Index(key, slot);
-    if (mOrdered && (mSize == 0 || mOrder.GetLast().key < key))
-      mOrder.Append({key, slot});
-    else
-      mOrdered = false;
     ++mSize;
     mHint = mSize;
     return made;
@@ -361,19 +368,20 @@ class ChunkedSequence {
     }
     mSize = last;
     mHint = 0;
-    mOrdered = mSize == 0;
-    if (mOrdered) mOrder.Clear();
+    mSorted = false;
+    // The last slot moved into a gap before it breaks the slots' order.
+    mAscending = mSize == 0 || (mAscending && slot == last);
   }
 
   /// Sorts the order when a change broke it; allocates nothing, the room
   /// being reserved with the chunks.
   void Order() const noexcept {
-    if (mOrdered) return;
+    if (mAscending || mSorted) return;
     mOrder.SetSizeForOverwrite(mSize);
     Ordered* order = mOrder.GetData();
     for (unsigned int slot = 0; slot < mSize; ++slot) order[slot] = {KeyAt(slot), slot};
     std::sort(order, order + mSize, [](const Ordered& a, const Ordered& b) { return a.key < b.key; });
-    mOrdered = true;
+    mSorted = true;
   }
 
   /// A chunk from the spare ones, or a new one.
@@ -414,7 +422,9 @@ class ChunkedSequence {
   unsigned int mSize = 0;
   /// The slot after the last one found or added.
   unsigned int mHint = 0;
-  mutable bool mOrdered = true;
+  /// The slots hold their keys in ascending order: the order is theirs.
+  bool mAscending = true;
+  mutable bool mSorted = false;
 };
 
 }  // namespace Vantor

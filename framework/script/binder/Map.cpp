@@ -64,8 +64,11 @@ void RegisterInstance(TBindings& environment, CStringView name, const Type& key,
     const ExternalFunction& set =
         registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
                                   ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload));
-    const_cast<ExternalFunction&>(get).direct = &Map::Get;
-    const_cast<ExternalFunction&>(set).direct = &Map::Set;
+    const bool word = value.dataSize == value.size && (value.size == 4 || value.size == 8);
+    const_cast<ExternalFunction&>(get).direct =
+        !word ? &Map::Get : value.size == 4 ? &Map::template GetWord<4> : &Map::template GetWord<8>;
+    const_cast<ExternalFunction&>(set).direct =
+        !word ? &Map::Set : value.size == 4 ? &Map::template SetWord<4> : &Map::template SetWord<8>;
   } else {
     method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opGet>::Call), "opGet", valueArgument, ViewOf(keyed));
     method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opSet>::Call), "opSet", none, ViewOf(stored));

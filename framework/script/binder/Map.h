@@ -259,6 +259,34 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
     return at;
   }
 
+  /// Get and Set for values that fill their stack slot of kSize (4 or 8)
+  /// bytes, Int32 and Float32 among them: the same bytes moved, without
+  /// reading the sizes from the function records first.
+  template <unsigned int kSize>
+  static unsigned char* GetWord(const ExternalFunction&, unsigned char* top) noexcept {
+    const K key = Load<K>(top - sizeof(K));
+    unsigned char* at = top - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& map = static_cast<ValueMap&>(*object);
+    const MapValue* found = map.GetEntries().SearchValue(key, nullptr);
+    std::memcpy(at, found ? found->GetData() : map.mDefault.GetData(), kSize);
+    object->ReleaseSingleThread();
+    return at + kSize;
+  }
+  template <unsigned int kSize>
+  static unsigned char* SetWord(const ExternalFunction&, unsigned char* top) noexcept {
+    const unsigned char* value = top - kSize;
+    const K key = Load<K>(value - sizeof(K));
+    unsigned char* at = top - kSize - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& map = static_cast<ValueMap&>(*object);
+    MapValue& entry = map.GetEntries().Retrieve(key);
+    entry.SetSizeForOverwrite(kSize);
+    std::memcpy(entry.GetData(), value, kSize);
+    object->ReleaseSingleThread();
+    return at;
+  }
+
   struct Serializer {
     static void Encode(const Type& type, const Object& object, Data::Encoder& encoder);
     /// All or nothing: the map ends empty when the announced entries do not

@@ -441,6 +441,55 @@ TEST_F(MapTest, RandomStoresReadsAndClearsMatchAStandardMap) {
   }
 }
 
+// The interpreter calls the value natives' direct entries on the stack's
+// top (word-sized values have their own): over random stores and reads,
+// each must leave the bytes and entries the native itself leaves.
+TEST_F(MapTest, DirectEntriesOfValueMapsLeaveWhatTheirNativesLeave) {
+  const Type* values[] = {Int32(), Registry().GetFloat32(), ValueType(7302, "Eight", 8), ValueType(7303, "Three", 3),
+                          Registry().GetUInt8()};
+  std::vector<const Type*> types;
+  for (const Type* value : values) types.push_back(Map(Int32(), value));
+  Context& context = NewContext();
+  ValueStack& stack = context.GetStack();
+  const auto direct = [&](const ExternalFunction& native) {
+    stack.SetSizeForOverwrite(static_cast<unsigned int>(native.direct(native, stack.GetData() + stack.GetSize()) -
+                                                        stack.GetData()));
+  };
+  std::mt19937 random(7);
+  for (const Type* type : types) {
+    const ExternalFunction& get = *Find(type, "opGet", 2);
+    const ExternalFunction& set = *Find(type, "opSet", 3);
+    ASSERT_NE(get.direct, nullptr);
+    ASSERT_NE(set.direct, nullptr);
+    const unsigned int slot = set.parameters[2].type->size;
+    Reference<Object> maps[2] = {type->factory(context, *type), type->factory(context, *type)};
+    for (unsigned int step = 0; step < 3000; ++step) {
+      const unsigned int key = static_cast<unsigned int>(random()) % 300;
+      const bool store = random() % 2 == 0;
+      unsigned char bytes[8];
+      for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+      std::vector<unsigned char> left[2];
+      for (unsigned int way = 0; way < 2; ++way) {
+        const unsigned int base = stack.GetSize();
+        PushObject(*maps[way]);
+        Push(stack, key);
+        if (store)
+          for (unsigned int i = 0; i < slot; ++i) Push(stack, bytes[i]);
+        const ExternalFunction& native = store ? set : get;
+        if (way == 0)
+          Call(native);
+        else
+          direct(native);
+        left[way].assign(stack.GetData() + base, stack.GetData() + stack.GetSize());
+        stack.SetSizeForOverwrite(base);
+      }
+      ASSERT_EQ(left[0], left[1]) << type->GetName().GetData() << " at step " << step;
+    }
+    EXPECT_EQ(Encoded(type, *maps[0]), Encoded(type, *maps[1])) << type->GetName().GetData();
+    EXPECT_EQ(maps[1]->GetRetainCount(), 1u) << "the direct entries gave the map's count back";
+  }
+}
+
 TEST_F(MapTest, ATrackedMapDropsItsEntriesWhenItsContextEnds) {
   const Type* tracked = Map(Int32(), Registry().GetObject());
   const Type* untracked = Map(Int32(), Box());
