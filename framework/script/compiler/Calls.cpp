@@ -458,12 +458,27 @@ struct CompilerImpl::CallHandler::Private {
 };
 
 void CompilerImpl::CallHandler::Input::Add(const Type* type) {
-  Arg& argument = *arguments.Append(Arg());
+  Arg& argument = *arguments.Insert(arguments.GetSize());
   argument.type = type;
 }
 
+CompilerImpl::CallHandler::Input::~Input() {
+  // Bounded: the spares are as many as the arguments of the calls nested at once.
+  Array<Code>& spares = scope.GetCompiler().GetState().spareCodes;
+  for (Arg& argument : arguments) {
+    if (argument.code.GetCapacity() == 0) continue;
+    argument.code.Clear();
+    spares.Append(std::move(argument.code));
+  }
+}
+
 void CompilerImpl::CallHandler::Input::Add(Token*& cursor, ArrayViewOfType<const Key32> terminators) {
-  Arg& argument = *arguments.Append(Arg());
+  Arg& argument = *arguments.Insert(arguments.GetSize());
+  Array<Code>& spares = scope.GetCompiler().GetState().spareCodes;
+  if (!spares.Empty()) {
+    argument.code.Swap(spares.GetLast());
+    spares.Pop();
+  }
   argument.first = cursor;
   Token* end = cursor;
   while (end && !IsOneOf(end, terminators) && !IsSymbol(end, kSemicolonKey)) end = NextToken(*end);

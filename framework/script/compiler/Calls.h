@@ -41,6 +41,10 @@ class CompilerImpl::CallHandler {
     };
 
     Input(Source& source, Scope& scope) noexcept : source(source), scope(scope) {}
+    /// Gives the arguments' code buffers back to the compilation's spares.
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     /// An argument whose value is on the stack already.
     void Add(const Type* type);

@@ -32,7 +32,8 @@ struct CompilerImpl::State {
         templateFunctions(allocator),
         placeholders(allocator),
         arguments(allocator),
-        resolved(allocator) {}
+        resolved(allocator),
+        spareCodes(allocator) {}
   /// Out of line, where scopes are complete.
   ~State();
 
@@ -109,6 +110,9 @@ struct CompilerImpl::State {
   };
   /// By name key << 32 | the signature's halves folded.
   Sequence<std::uint64_t, ResolvedCall> resolved;
+  /// Emptied argument codes kept with their buffers for the next calls'
+  /// arguments, so an argument allocates nothing once a few calls ran.
+  Array<Code> spareCodes;
   /// The template instances being compiled inside one another.
   unsigned int instantiationDepth = 0;
   /// The regions, expressions and type names being parsed inside one another.
