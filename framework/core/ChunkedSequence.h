@@ -136,6 +136,7 @@ class ChunkedSequence {
     std::swap(mShift, other.mShift);
     std::swap(mSize, other.mSize);
     std::swap(mHint, other.mHint);
+    std::swap(mLastKey, other.mLastKey);
     std::swap(mAscending, other.mAscending);
     std::swap(mSorted, other.mSorted);
   }
@@ -190,7 +191,7 @@ class ChunkedSequence {
   template <class... Initial>
   requires(sizeof...(Initial) <= 1) V& Retrieve(K key, Initial&&... initial) {
     // A key past the largest, as ascending inserts bring, is new.
-    if (!(mAscending && mSize && KeyAt(mSize - 1) < key)) {
+    if (!(mAscending && mSize && mLastKey < key)) {
       const unsigned int slot = Find(key);
       if (slot != kNotFound) return ValueAt(slot);
     }
@@ -312,14 +313,17 @@ class ChunkedSequence {
   /// follows the largest.
   template <class... ValueArg>
   V& Add(K key, ValueArg&&... value) {
-    if (mSize && !(KeyAt(mSize - 1) < key)) mAscending = false;
+    if (mSize && !(mLastKey < key)) mAscending = false;
+    mLastKey = key;
     mSorted = false;
     if (mSize == mChunks.GetSize() * kChunkCapacity) AddChunk();
     const unsigned int slot = mSize;
     Chunk& at = *mChunks.GetLast();
-    ::new (static_cast<void*>(at.Keys() + at.count)) K(key);
-    V& made = *::new (static_cast<void*>(at.Values() + at.count)) V(std::forward<ValueArg>(value)...);
-    ++at.count;
+    // Read once: the stores below could alias it for the compiler.
+    const unsigned int place = at.count;
+    ::new (static_cast<void*>(at.Keys() + place)) K(key);
+    V& made = *::new (static_cast<void*>(at.Values() + place)) V(std::forward<ValueArg>(value)...);
+    at.count = place + 1;
     Index(key, slot);
     ++mSize;
     mHint = mSize;
@@ -367,6 +371,7 @@ class ChunkedSequence {
       mChunks.Pop();
     }
     mSize = last;
+    if (mSize) mLastKey = KeyAt(mSize - 1);
     mHint = 0;
     mSorted = false;
     // The last slot moved into a gap before it breaks the slots' order.
@@ -422,6 +427,9 @@ class ChunkedSequence {
   unsigned int mSize = 0;
   /// The slot after the last one found or added.
   unsigned int mHint = 0;
+  /// The key of the last slot, while there is one: what an ascending
+  /// insert compares with, kept apart from the chunks it would wait for.
+  K mLastKey = 0;
   /// The slots hold their keys in ascending order: the order is theirs.
   bool mAscending = true;
   mutable bool mSorted = false;

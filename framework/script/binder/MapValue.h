@@ -56,8 +56,11 @@ class MapValue {
     if (!IsInPlace()) Vantor::Detail::GetGlobalAllocator().OnFree(mBytes.block);
   }
 
-  unsigned int mSize = 0;
+  // The room first: a store of a fresh entry writes both words at once,
+  // and a read of the room at the store's start is forwarded from it where
+  // one at its middle waits for the cache.
   unsigned int mCapacity = kInPlace;
+  unsigned int mSize = 0;
   union {
     unsigned char inPlace[kInPlace];
     unsigned char* block;
