@@ -231,60 +231,24 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
   /// The direct entries of "opGet" and "opSet": the same on the stack's top.
   /// A map released there frees only its entries' bytes.
   static unsigned char* Get(const ExternalFunction& function, unsigned char* top) noexcept {
-    const K key = Load<K>(top - sizeof(K));
-    unsigned char* at = top - sizeof(K) - sizeof(Object*);
-    Object* object = Load<Object*>(at);
-    auto& map = static_cast<ValueMap&>(*object);
-    const unsigned int slot = function.result.type->size;
-    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
-      WriteValue(at, found->GetData(), found->GetSize(), slot);
-    else
-      WriteValue(at, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
-    object->ReleaseSingleThread();
-    return at + slot;
+    return Fetch(top, function.result.type->size);
   }
   static unsigned char* Set(const ExternalFunction& function, unsigned char* top) noexcept {
     std::uint32_t size = 0;
     std::memcpy(&size, function.payload.GetData(), sizeof(size));
-    const unsigned int slot = function.parameters[2].type->size;
-    const unsigned char* value = top - slot;
-    const K key = Load<K>(value - sizeof(K));
-    unsigned char* at = top - slot - sizeof(K) - sizeof(Object*);
-    Object* object = Load<Object*>(at);
-    auto& map = static_cast<ValueMap&>(*object);
-    MapValue& entry = map.GetEntries().Retrieve(key);
-    entry.SetSizeForOverwrite(size);
-    std::memcpy(entry.GetData(), value, size < slot ? size : slot);
-    object->ReleaseSingleThread();
-    return at;
+    return Store(top, function.parameters[2].type->size, size);
   }
 
   /// Get and Set for values that fill their stack slot of kSize (4 or 8)
-  /// bytes, Int32 and Float32 among them: the same bytes moved, without
-  /// reading the sizes from the function records first.
+  /// bytes, Int32 and Float32 among them: the same bytes moved, the sizes
+  /// known before the function records are read.
   template <unsigned int kSize>
   static unsigned char* GetWord(const ExternalFunction&, unsigned char* top) noexcept {
-    const K key = Load<K>(top - sizeof(K));
-    unsigned char* at = top - sizeof(K) - sizeof(Object*);
-    Object* object = Load<Object*>(at);
-    auto& map = static_cast<ValueMap&>(*object);
-    const MapValue* found = map.GetEntries().SearchValue(key, nullptr);
-    std::memcpy(at, found ? found->GetData() : map.mDefault.GetData(), kSize);
-    object->ReleaseSingleThread();
-    return at + kSize;
+    return Fetch(top, kSize);
   }
   template <unsigned int kSize>
   static unsigned char* SetWord(const ExternalFunction&, unsigned char* top) noexcept {
-    const unsigned char* value = top - kSize;
-    const K key = Load<K>(value - sizeof(K));
-    unsigned char* at = top - kSize - sizeof(K) - sizeof(Object*);
-    Object* object = Load<Object*>(at);
-    auto& map = static_cast<ValueMap&>(*object);
-    MapValue& entry = map.GetEntries().Retrieve(key);
-    entry.SetSizeForOverwrite(kSize);
-    std::memcpy(entry.GetData(), value, kSize);
-    object->ReleaseSingleThread();
-    return at;
+    return Store(top, kSize, kSize);
   }
 
   struct Serializer {
@@ -295,6 +259,34 @@ class ValueMap final : public AbstractMap<K, MapValue, false> {
   };
 
  private:
+  /// The value of the key on top (the map below it) in a stack slot of
+  /// slot bytes where the map was; the map's count given back.
+  [[gnu::always_inline]] static unsigned char* Fetch(unsigned char* top, unsigned int slot) noexcept {
+    const K key = Load<K>(top - sizeof(K));
+    unsigned char* at = top - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    auto& map = static_cast<ValueMap&>(*object);
+    if (const MapValue* found = map.GetEntries().SearchValue(key, nullptr))
+      WriteValue(at, found->GetData(), found->GetSize(), slot);
+    else
+      WriteValue(at, map.mDefault.GetData(), map.mDefault.GetSize(), slot);
+    object->ReleaseSingleThread();
+    return at + slot;
+  }
+  /// The value in the top slot of slot bytes (key and map below it) stored
+  /// as its first size bytes, in the room the entry has when large enough;
+  /// the map's count given back.
+  [[gnu::always_inline]] static unsigned char* Store(unsigned char* top, unsigned int slot, unsigned int size) noexcept {
+    const unsigned char* value = top - slot;
+    const K key = Load<K>(value - sizeof(K));
+    unsigned char* at = top - slot - sizeof(K) - sizeof(Object*);
+    Object* object = Load<Object*>(at);
+    MapValue& entry = static_cast<ValueMap&>(*object).GetEntries().Retrieve(key);
+    entry.SetSizeForOverwrite(size);
+    std::memcpy(entry.GetData(), value, size < slot ? size : slot);
+    object->ReleaseSingleThread();
+    return at;
+  }
   /// count bytes at at, then zeros up to the stack's size class of the value.
   static void WriteValue(unsigned char* at, const unsigned char* bytes, unsigned int count, unsigned int slot) noexcept {
     // The values of Int32, Float32, Key32 and 8-byte types, without a call.
