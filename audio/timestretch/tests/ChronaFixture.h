@@ -45,10 +45,16 @@ class ChronaTest : public Vantor::System::Linux::AppTest {
     return static_cast<Library&>(*mLibrary);
   }
 
-  /// Whether analysis is finished within twenty seconds.
+  /// Whether done holds, asked every 10 ms; the bound only keeps a hung job from reaching CTest's timeout,
+  /// since a minute of audio takes over twenty seconds under the sanitizers on a busy machine.
+  template <class Done>
+  static bool Eventually(Done done) {
+    for (int i = 0; i < 9000 && !done(); ++i) Vantor::System::SuspendThread(10);
+    return done();
+  }
+
   static bool WaitFinished(const Analysis& analysis) {
-    for (int i = 0; i < 2000 && !analysis.GetProgress().finished; ++i) Vantor::System::SuspendThread(10);
-    return analysis.GetProgress().finished;
+    return Eventually([&] { return analysis.GetProgress().finished; });
   }
 
   /// Keeps the debug log's ring, with its clock, from here on.

@@ -49,13 +49,6 @@ class GateHeldTest : public ChronaTest {
     sample.sampleRate = rate;
     return Vantor::Reference<Analysis>(Analysis::Create(sample, Properties()));
   }
-  /// Whether done holds within twenty seconds.
-  template <class Done>
-  static bool Within(Done done) {
-    for (int i = 0; i < 2000 && !done(); ++i) SuspendThread(10);
-    return done();
-  }
-
   std::vector<std::vector<float>> mPlanes;
 };
 
@@ -63,7 +56,7 @@ TEST_F(GateHeldTest, AJobWaitsWhileTheSlotIsTakenAndCancellingItWaitsToo) {
   EnableLog();
   AtomicIncrement(FftAnalysis::st_nactive);
   Vantor::Reference<Analysis> analysis = Create(20000, 44100.0f);
-  ASSERT_TRUE(Within([&] { return !LoggedLines().empty(); })) << "the job started";
+  ASSERT_TRUE(Eventually([&] { return !LoggedLines().empty(); })) << "the job started";
   SuspendThread(600);
   EXPECT_FALSE(analysis->GetProgress().finished) << "it waits at the gate";
 
@@ -115,7 +108,7 @@ TEST_F(GateHeldTest, ASecondJobEndsOnlyAfterTheFirstHasLetGoOfTheSlot) {
   }
   ASSERT_TRUE(passed) << "the first job was seen holding the slot";
   Vantor::Reference<Analysis> second = Create(20000, 44100.0f);
-  ASSERT_TRUE(Within([&] {
+  ASSERT_TRUE(Eventually([&] {
     const bool secondDone = second->GetProgress().finished;
     EXPECT_TRUE(!secondDone || first->GetProgress().finished) << "the second passed the gate before the first ended";
     return secondDone;
