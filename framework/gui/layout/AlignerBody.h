@@ -290,7 +290,7 @@ float WrapRun(Core::Object& node, LayoutData& record, const Rect& box, InlineDat
       const LayoutData& its = Item<kRound, kFlowBits>(box, line, child);
       content = Larger(content, OuterHeight(its));
       if (its.reflow) {
-        child.Realign();
+        Core::Object::Internal::MarkLayout(child, Core::Object::kDirtyRealign);
         BringUpToDate(child);
       }
       return;
@@ -310,7 +310,7 @@ float WrapRun(Core::Object& node, LayoutData& record, const Rect& box, InlineDat
     // The lowest child's bottom: a closed line's height is already in line_offset.
     content = Larger(content, height + line.line_offset);
     if (its.reflow) {
-      child.Realign();
+      Core::Object::Internal::MarkLayout(child, Core::Object::kDirtyRealign);
       BringUpToDate(child);
     }
   });
@@ -337,7 +337,7 @@ float ReflowContent(Core::Object& node, LayoutData& record, const Rect& box, Inl
       if (inlineChild) record.flow_sum = OuterWidth(its) + record.flow_sum;
       height = Larger(height, outer);
     }
-    if (its.reflow) child.Realign();
+    if (its.reflow) Core::Object::Internal::MarkLayout(child, Core::Object::kDirtyRealign);
   });
   const Margin& padding = record.cstyle->GetBlock().padding;
   if constexpr (kAlongY) return (Larger(height, record.flow_sum) + padding.top) + padding.bottom;

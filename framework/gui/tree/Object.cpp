@@ -97,6 +97,8 @@ void Object::Move(Object& parent, Object& sibling, Link link) {
   }
   Internal::Mark(*this, kDirtyAccommodate);
   Internal::Attach(*parent.mWindow, *this);
+  // Marked before it had the window: the window learns of it now, so a frame that draws only damage draws it.
+  Internal::Damage(*this);
   mMask = mask;
 }
 
@@ -268,8 +270,12 @@ bool Object::OnDropExternal(const Vantor::Object&) { return false; }
 void Object::Internal::OnAlignNull(Object&, Vantor::Object&) {}
 
 void Object::Internal::Mark(Object& node, unsigned char bit) noexcept {
-  node.mDirty |= bit;
   Damage(node);
+  MarkLayout(node, bit);
+}
+
+void Object::Internal::MarkLayout(Object& node, unsigned char bit) noexcept {
+  node.mDirty |= bit;
   Propagate(*node.mParent, static_cast<unsigned char>((node.mMask & bit) | kDirtyDescendant));
   CountChange();
 }

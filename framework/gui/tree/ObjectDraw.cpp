@@ -14,6 +14,9 @@
 //   in a frame, on another canvas (a cache)  unchanged         set unless also  measured: none of its own
 //                                                              drawn on window
 //   outside a frame                          unchanged         unchanged        none
+//   in a frame, on the window's canvas,      unchanged; the    unchanged        none (not drawn)
+//   the branch unchanged and drawn outside   parent's holds it
+//   the pass, no moved node round it
 //
 // A change of a node drawn off the window spoils the picture of the nearest
 // ancestor drawn on it, whose bitmap shows the node.
@@ -24,14 +27,23 @@ void Object::Draw(Matrix& matrix) {
   Damage& damage = mWindow->GetDamage();
   System::Area* const drawn = damage.GetDrawn();
   if (!drawn || matrix.canvas.Get() != &mWindow->GetCanvas()) return DrawElsewhere(matrix, damage.GetFrame());
+  const bool moving = (mDisplay & kDisplayMeasure) != 0;
+  if (!moving && (mDisplay & kDisplayChanged) == 0 && damage.Misses(mDrawn)) {
+    // The branch would draw nothing inside the pass; it still shows where it drew.
+    drawn->Add(mDrawn);
+    return;
+  }
   const System::Area outer = *drawn;
   *drawn = {};
+  if (moving) damage.EnterMoving();
   try {
     mRenderer->OnDraw(matrix, *this, (mDisplay & kDisplayChanged) != 0);
   } catch (...) {
+    if (moving) damage.LeaveMoving();
     drawn->Add(outer);
     throw;
   }
+  if (moving) damage.LeaveMoving();
   ClearChanged();
   if (mDrawnFrame == damage.GetFrame()) {
     mDrawn.Add(*drawn);

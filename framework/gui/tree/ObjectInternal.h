@@ -95,6 +95,9 @@ struct Object::Internal {
   /// node.dirty |= bit, then the descendant bit and bit (as far as node's
   /// mask passes it) up from node's parent; counts one change.
   static void Mark(Object& node, unsigned char bit) noexcept;
+  /// Mark without damage: a layout pass aligning node again, whose picture
+  /// that alone leaves as it is (what the align moves or resizes marks itself).
+  static void MarkLayout(Object& node, unsigned char bit) noexcept;
   /// ORs bits into each ancestor from at up, each passing on only the bits
   /// its mask keeps, until one already holds all of them.
   static void Propagate(Object& at, unsigned char bits) noexcept;

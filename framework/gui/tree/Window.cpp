@@ -40,6 +40,16 @@ System::Rect<int> Cover(const System::Area& area, const System::Size<int>& size)
 
 bool IsEmpty(const System::Rect<int>& rect) noexcept { return rect.width <= 0 || rect.height <= 0; }
 
+/// The pixels of the canvas the boxes of damage touch, overlaps counted twice.
+float Covered(const DamageList& damage, const System::Size<int>& size) noexcept {
+  float covered = 0;
+  for (const System::Area& area : damage) {
+    const System::Rect<int> rect = Cover(area, size);
+    covered += static_cast<float>(rect.width) * static_cast<float>(rect.height);
+  }
+  return covered;
+}
+
 /// Whether inner lies inside outer; an empty rectangle lies in any.
 bool Inside(const System::Rect<int>& inner, const System::Rect<int>& outer) noexcept {
   return IsEmpty(inner) || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
@@ -156,27 +166,51 @@ void Window::RefreshBody(bool force) {
   mProfiler.Record(static_cast<float>(Debug::Detail::GetHighResTime() - start));
 }
 
-// The damage holds where the changed nodes were; the first pass draws there and learns where they are now. Only
-// when that lies outside does a second pass draw it. Each pass draws every node, clipped: what a node draws
-// outside the clip costs its draw call but no pixels.
+// The damage holds where the changed nodes were; the first passes draw there and learn where they are now. Only
+// what of that lies outside them is drawn by more passes. Each pass walks the branches that changed or that drew
+// inside it, clipped; what a node draws outside the clip costs its draw call but no pixels.
 void Window::Draw(Core::Object& root, System::Canvas& canvas, bool whole) {
   mFrameWanted = false;
-  canvas.SetCurrent();
   const System::Size<int>& size = canvas.GetSize();
   const System::Rect<int> all{0, 0, size.width, size.height};
-  const System::Rect<int> first = Cover(mDamage.Begin(canvas.GetDrawnArea()), size);
+  const bool measuring = mDamage.IsMeasuring();
+  const Core::DamageList first = mDamage.Begin(canvas.GetDrawnArea());
+  const float covered = Covered(first, size);
   whole = whole || !canvas.KeepsFrame() || !canvas.GetDrawnArea() ||
-          static_cast<float>(first.width) * static_cast<float>(first.height) >
-              kWholeShare * static_cast<float>(size.width) * static_cast<float>(size.height);
-  mLastDrawn = whole ? all : first;
-  DrawArea(root, canvas, mLastDrawn, !whole);
-  if (!whole) {
-    const System::Rect<int> second = Cover(mDamage.TakeNew(), size);
-    if (!Inside(second, first)) DrawArea(root, canvas, second, true);
-    mLastDrawn = Join(first, second);
+          covered > kWholeShare * static_cast<float>(size.width) * static_cast<float>(size.height);
+  mLastPassCount = 0;
+  mLastDrawn = {};
+  if (!whole && covered == 0 && !measuring) {
+    // Only a layout that moved nothing: the screen is what a frame would draw.
+    root.ClearChanged();
+    mDamage.End();
+    return;
+  }
+  canvas.SetCurrent();
+  if (whole) {
+    mLastPasses[mLastPassCount++] = mLastDrawn = all;
+    DrawArea(root, canvas, all, false);
+  } else {
+    // Nodes that drew nowhere before (shown, attached) learn where they draw in a pass that draws no pixel.
+    if (covered == 0) DrawArea(root, canvas, {}, true);
+    DrawPasses(root, canvas, first);
+    DrawPasses(root, canvas, mDamage.TakeNew());
   }
   mDamage.End();
   canvas.Flush();
+}
+
+void Window::DrawPasses(Core::Object& root, System::Canvas& canvas, const Core::DamageList& damage) {
+  const System::Size<int>& size = canvas.GetSize();
+  const unsigned int drawnBefore = mLastPassCount;
+  for (const System::Area& area : damage) {
+    const System::Rect<int> pass = Cover(area, size);
+    const auto holds = [&pass](const System::Rect<int>& drawn) { return Inside(pass, drawn); };
+    if (IsEmpty(pass) || std::any_of(mLastPasses, mLastPasses + drawnBefore, holds)) continue;
+    mLastPasses[mLastPassCount++] = pass;
+    mLastDrawn = Join(mLastDrawn, pass);
+    DrawArea(root, canvas, pass, true);
+  }
 }
 
 void Window::DrawArea(Core::Object& root, System::Canvas& canvas, const System::Rect<int>& area, bool clipped) {
@@ -188,6 +222,7 @@ void Window::DrawArea(Core::Object& root, System::Canvas& canvas, const System::
   mMatrix.clip[2] = area.x + area.width;
   mMatrix.clip[3] = area.y + area.height;
   if (clipped) canvas.SetClip(area.x, area.y, area.width, area.height);
+  mDamage.SetPass(area);
   desktop->GetRenderer().Clear(mBackground);
   root.Draw(mMatrix);
 }

@@ -87,6 +87,10 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// The rectangle the last frame drawn covered, in window units: the whole
   /// window, or round what changed.
   const System::Rect<int>& GetLastDrawnRect() const noexcept { return mLastDrawn; }
+  /// The rectangles the last frame drew, one pass each, in window units.
+  ArrayViewOfType<const System::Rect<int>> GetLastDrawnRects() const noexcept {
+    return {mLastPasses, mLastPassCount};
+  }
 
   /// Updates, lays out and draws the window now, outside the frame; it stays
   /// the current window.
@@ -184,8 +188,10 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   /// frame is forced, requested or lost.
   void RefreshBody(bool force = false);
   /// Draws the tree into the canvas and presents it, the whole frame or only
-  /// its damage.
+  /// its damage; a change that spoilt no pixel draws and presents nothing.
   void Draw(Core::Object& root, System::Canvas& canvas, bool whole);
+  /// Draws each box of damage that no pass of the frame has drawn whole yet.
+  void DrawPasses(Core::Object& root, System::Canvas& canvas, const Core::DamageList& damage);
   /// Draws the tree inside area (window units) of the canvas: the background,
   /// then the root. clipped sets the canvas's clip to area first.
   void DrawArea(Core::Object& root, System::Canvas& canvas, const System::Rect<int>& area, bool clipped);
@@ -210,6 +216,9 @@ class Window : public System::Window::Client, public Vantor::Detail::WeakReferen
   unsigned int mLastAccommodates = 0;
   unsigned int mLastAligns = 0;
   System::Rect<int> mLastDrawn;
+  /// The passes of the last frame: its old boxes, then its new ones.
+  System::Rect<int> mLastPasses[2 * Core::DamageList::kCapacity];
+  unsigned int mLastPassCount = 0;
   /// Draw the next frame whatever the tree says: nothing is on screen yet.
   bool mFrameWanted = true;
   Core::Damage mDamage;

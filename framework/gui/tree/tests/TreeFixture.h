@@ -185,9 +185,15 @@ class RecordingCanvas final : public System::Canvas {
   System::ExportedBitmap ExportBitmap() const override;
   const System::Size<float>& GetPixelSize() const override { return mPixelSize; }
   bool TakeLostFrame() noexcept override { return std::exchange(lost, false); }
+  System::Area* GetDrawnArea() noexcept override { return keeps ? &drawn : nullptr; }
+  bool KeepsFrame() const noexcept override { return keeps; }
 
   /// Set to have the platform report the picture lost once.
   bool lost = false;
+  /// Set to keep the frame presented and measure the drawing: a window then draws only what changed.
+  bool keeps = false;
+  /// What the renderers report drawing while keeps is set.
+  System::Area drawn;
 
  private:
   System::Size<int> mSize{};
