@@ -34,6 +34,10 @@ class Selection final : public Vantor::GLX::Object {
   bool HasGaps() const noexcept { return mGaps; }
   bool IsDrawing() const noexcept { return mDrawing; }
   unsigned int GetCount() const noexcept { return mGroups.GetSize(); }
+  /// Whether group is the one group selected.
+  bool HoldsOnly(const Sampler::Group& group) const noexcept {
+    return mGroups.GetSize() == 1 && mGroups[0].Get() == &group;
+  }
 
   /// The rectangles of what the overlay fills, appended to out, for a view
   /// of pixelSize frames per pixel and an overlay height.

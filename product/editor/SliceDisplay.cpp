@@ -233,9 +233,12 @@ void SliceDisplay::OnClock(float) {
 
 void SliceDisplay::Private::Callback(GLX::Object& display, Key32 key, std::uint64_t value) {
   Selection& hover = static_cast<SliceDisplay&>(display).GetHoverOverlay();
+  const auto* group = key == kHoverGroup ? reinterpret_cast<const Sampler::Group*>(static_cast<std::uintptr_t>(value))
+                                         : nullptr;
+  // Each move over the same slice tells it again: the highlight changes only on another.
+  if (group ? hover.HoldsOnly(*group) : hover.GetCount() == 0) return;
   hover.Clear();
-  if (key == kHoverGroup && value != 0)
-    hover.Select(*reinterpret_cast<const Sampler::Group*>(static_cast<std::uintptr_t>(value)));
+  if (group) hover.Select(*group);
 }
 
 }  // namespace Kerf

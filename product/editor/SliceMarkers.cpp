@@ -116,13 +116,17 @@ void SliceMarkers::OnUpdate() {
 }
 
 GLX::Core::Return SliceMarkers::OnMouseOver(GLX::Core::MouseOver, unsigned char) {
+  const SliceMarkersPrivate::Hit before = mHit;
+  const float previewBefore = mPreviewX;
   ProcessMouseOver(true);
   if (mHit.part <= kPartTrimEnd) {
     mHit.index = -1;
     GLX::Exit(mPreview, false);
+    mPreviewTarget = 0.0f;
     SendHoverCleared();
   } else {
     const bool preview = mHit.part == kPartBody && mHit.zone == kZoneStrip;
+    mPreviewTarget = preview ? 1.0f : 0.0f;
     if (preview) {
       GLX::Enter(mPreview, GLX::kEnterFade);
       mPreviewX = std::floor(mPointerX);
@@ -133,7 +137,10 @@ GLX::Core::Return SliceMarkers::OnMouseOver(GLX::Core::MouseOver, unsigned char)
     mSampleView.GetOverlay().Show(!preview);
     if (Sampler::Group* group = GroupAt(mHit.index)) SendHover(*group);
   }
-  Realign();
+  EnableOnClock(true);
+  // The layer draws the part under the pointer and the preview line: a move that changes neither changes no pixel.
+  const bool moved = before.part != mHit.part || before.zone != mHit.zone || before.index != mHit.index;
+  if (moved || previewBefore != mPreviewX) Realign();
   return GLX::Core::kReturnTake;
 }
 
@@ -141,12 +148,24 @@ void SliceMarkers::OnMouseLeave() {
   Object::OnMouseLeave();
   SendHoverCleared();
   GLX::Exit(mPreview, false);
+  mPreviewTarget = 0.0f;
+  EnableOnClock(true);
   mPreviewX = -1000.0f;
   if (mHit.part <= kPartTrimEnd) {
     if (mHit.index == -1) mHit.index = 0;
     mHit.part = kPartBody;
   }
   Realign();
+}
+
+void SliceMarkers::OnClock(float) {
+  const float opacity = GetPreviewOpacity();
+  if (opacity != mPreviewShown) {
+    mPreviewShown = opacity;
+    Redraw();
+    return;
+  }
+  if (opacity == mPreviewTarget) EnableOnClock(false);
 }
 
 void SliceMarkers::OnSetLayout(Vantor::Object&, LayoutFn&, LayoutFn& align) {

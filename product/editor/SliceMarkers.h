@@ -63,6 +63,8 @@ class SliceMarkers final : public Vantor::GLX::Object {
   void OnUpdate() override;
   Vantor::GLX::Core::Return OnMouseOver(Vantor::GLX::Core::MouseOver reason, unsigned char buttons) override;
   void OnMouseLeave() override;
+  /// While the preview fades in or out: each step is drawn.
+  void OnClock(float seconds) override;
   /// Presses, drags and releases (SliceMarkersGestures.cpp).
   bool OnMessage(Vantor::GLX::Object& source, Vantor::GLX::Msg& msg) override;
 
@@ -88,8 +90,12 @@ class SliceMarkers final : public Vantor::GLX::Object {
   Plexa::SampleDisplay& mSampleView;
   SliceMarkersPrivate::Hit mHit;
   bool mPlayMode = false;
-  /// Never placed: only its fade is used.
+  /// Never placed: only its fade is used. Outside the tree, its steps mark
+  /// nothing, so the layer follows them on the clock (OnClock).
   Vantor::GLX::Object mPreview;
+  /// The preview's opacity the layer last drew, and the one its fade ends at.
+  float mPreviewShown = 0.0f;
+  float mPreviewTarget = 0.0f;
   float mPreviewX = -1000.0f;
   float mPointerX = 0.0f;
   SliceMarkersPrivate::Geometry mGeometry;
