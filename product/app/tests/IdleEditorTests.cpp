@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -77,11 +78,19 @@ class IdleEditorTest : public MainViewTest {
     for (int i = 0; i < kFramesAfterInput; ++i) {
       const unsigned long before = Canvas::GetPresentCount();
       Frame();
-      const Vantor::System::Rect<int>& drawn = EditorWindow().GetLastDrawnRect();
-      const Vantor::System::Size<int>& size = EditorCanvas().GetSize();
-      if (Canvas::GetPresentCount() != before && drawn.width * drawn.height < size.width * size.height)
-        ++mPartialFrames;
+      if (Canvas::GetPresentCount() != before) CountFrame();
     }
+  }
+  /// Counts the frame just presented: whole, a part, or parts far apart.
+  void CountFrame() {
+    ++mFrames;
+    const Vantor::System::Rect<int>& drawn = EditorWindow().GetLastDrawnRect();
+    const Vantor::System::Size<int>& size = EditorCanvas().GetSize();
+    const int window = size.width * size.height;
+    if (drawn.width * drawn.height < window) ++mPartialFrames;
+    const auto passes = EditorWindow().GetLastDrawnRects();
+    const auto small = [window](const Vantor::System::Rect<int>& pass) { return pass.width * pass.height * 8 < window; };
+    if (passes.GetSize() >= 2 && std::all_of(passes.begin(), passes.end(), small)) ++mSplitFrames;
   }
   /// The picture the frames so far left is the one a full frame draws of the same tree.
   void ExpectAFullFrameAlike(const char* after) {
@@ -108,7 +117,10 @@ class IdleEditorTest : public MainViewTest {
 
   std::unique_ptr<Vantor::System::Linux::PrivateServer> mServer;
   Plexa::MainViewImpl* mView = nullptr;
+  int mFrames = 0;
   int mPartialFrames = 0;
+  /// Frames that drew two or more small parts apart, each an eighth of the window at most.
+  int mSplitFrames = 0;
 };
 
 TEST_F(IdleEditorTest, SettledEditorPresentsNoFrameForTwoSeconds) {
@@ -161,11 +173,15 @@ TEST_F(IdleEditorTest, HoversPressesAndDragsLeaveThePictureAFullFrameDraws) {
   ASSERT_TRUE(mView->GetEditor().Open(Wide(path).GetView()));
   for (int i = 0; i < kSettledTicks; ++i) Frame();
   const Vantor::System::Size<int> size = EditorCanvas().GetSize();
-  mPartialFrames = 0;
+  mFrames = mPartialFrames = mSplitFrames = 0;
   // Across the whole window, row by row, over every control's hover.
   for (int y = 12; y < size.height; y += size.height / 9)
     for (int x = 10; x < size.width; x += size.width / 11) MoveTo(x, y);
   ExpectAFullFrameAlike("the hovers");
+  // A hover changes a control and the hint pane far from it: a frame draws both, not the box round them. A
+  // layout pass that aligned the unchanged main view again used to make nearly every hover a full frame.
+  EXPECT_GT(mPartialFrames * 2, mFrames) << mPartialFrames << " of " << mFrames << " hover frames drew a part";
+  EXPECT_GT(mSplitFrames, 0) << "no hover frame drew two small parts apart";
   // Presses and drags on the waveform editor, to and fro and out of it.
   const GLX::Rect editor = GLX::GetAbsRect(mView->GetEditor());
   const int left = static_cast<int>(editor.x + editor.width / 4), right = static_cast<int>(editor.x + editor.width * 3 / 4);
