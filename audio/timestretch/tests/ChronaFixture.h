@@ -54,7 +54,7 @@ class ChronaTest : public Vantor::System::Linux::AppTest {
   }
 
   static bool WaitFinished(const Analysis& analysis) {
-    return Eventually([&] { return analysis.GetProgress().finished; });
+    return Eventually([&]() -> bool { return analysis.GetProgress().finished; });
   }
 
   /// Keeps the debug log's ring, with its clock, from here on.
