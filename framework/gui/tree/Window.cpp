@@ -24,6 +24,10 @@ int Round(float value) noexcept { return static_cast<int>(std::nearbyint(value))
 /// than the pixels it saves.
 constexpr float kWholeShare = 0.75f;
 
+/// A frame whose boxes cover more than this share of the window draws the one box round them: each pass walks the
+/// tree again, which many large passes pay for without saving pixels that matter.
+constexpr float kJoinShare = 0.25f;
+
 /// The whole pixels of the canvas that area touches; empty (0 × 0) when it touches none.
 System::Rect<int> Cover(const System::Area& area, const System::Size<int>& size) noexcept {
   if (area.IsEmpty()) return {};
@@ -48,6 +52,15 @@ float Covered(const DamageList& damage, const System::Size<int>& size) noexcept 
     covered += static_cast<float>(rect.width) * static_cast<float>(rect.height);
   }
   return covered;
+}
+
+/// The one box round every box of damage.
+Core::DamageList Bounds(const Core::DamageList& damage) noexcept {
+  System::Area round;
+  for (const System::Area& area : damage) round.Add(area);
+  Core::DamageList joined;
+  joined.Add(round);
+  return joined;
 }
 
 /// Whether inner lies inside outer; an empty rectangle lies in any.
@@ -174,10 +187,14 @@ void Window::Draw(Core::Object& root, System::Canvas& canvas, bool whole) {
   const System::Size<int>& size = canvas.GetSize();
   const System::Rect<int> all{0, 0, size.width, size.height};
   const bool measuring = mDamage.IsMeasuring();
-  const Core::DamageList first = mDamage.Begin(canvas.GetDrawnArea());
-  const float covered = Covered(first, size);
-  whole = whole || !canvas.KeepsFrame() || !canvas.GetDrawnArea() ||
-          covered > kWholeShare * static_cast<float>(size.width) * static_cast<float>(size.height);
+  Core::DamageList first = mDamage.Begin(canvas.GetDrawnArea());
+  const float window = static_cast<float>(size.width) * static_cast<float>(size.height);
+  float covered = Covered(first, size);
+  if (first.GetCount() > 1 && covered > kJoinShare * window) {
+    first = Bounds(first);
+    covered = Covered(first, size);
+  }
+  whole = whole || !canvas.KeepsFrame() || !canvas.GetDrawnArea() || covered > kWholeShare * window;
   mLastPassCount = 0;
   mLastDrawn = {};
   if (!whole && covered == 0 && !measuring) {
