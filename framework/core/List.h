@@ -152,6 +152,13 @@ class List : public Detail::NonCopyableBase {
     if constexpr (Policy::kRetains) static_cast<const Object&>(item).Release();
   }
 
+  /// Empties the head without touching its items: for an owner whose items'
+  /// memory goes with it, so unlinking and releasing each would be wasted.
+  void Abandon() noexcept {
+    mFirst = nullptr;
+    mTail = {};
+  }
+
   bool IsEmpty() const noexcept { return mFirst == nullptr; }
   /// The item at the first end (the highest index), or null.
   T* GetFirst() const noexcept { return ItemOf(mFirst); }

@@ -121,7 +121,9 @@ class TreeBuilder {
 
  private:
   Token& Add(unsigned int line, Token::Type type, CStringView text) {
-    Token* token = new (Vantor::Heap(mTokens)) Token(line, type, text);
+    // Placed rather than heap-owned: a token unlinked from its scope stays
+    // in its block until the root lets every block go.
+    Token* token = ::new (mTokens.Take(sizeof(Token))) Token(line, type, text);
     mScope.Add(*token);
     return *token;
   }
@@ -260,13 +262,6 @@ void Tokeniser::Private::ParseScope(Cursor& cursor, Sink& sink, char opener, uns
   if (opener) Fail(cursor.line, kErrorScopeMismatch);
 }
 
-void* Tokeniser::Private::BlockAllocator::Allocate(std::uint64_t size, Vantor::Detail::AllocInfo) {
-  if (size > static_cast<std::uint64_t>(mEnd - mCurrent)) AddBlock(size);
-  void* at = mCurrent;
-  mCurrent += size;
-  return at;
-}
-
 void Tokeniser::Private::BlockAllocator::AddBlock(std::uint64_t size) {
   // Only tokens come here, far smaller than a block; a larger request still
   // gets a block that holds it rather than running past the end.
@@ -277,10 +272,6 @@ void Tokeniser::Private::BlockAllocator::AddBlock(std::uint64_t size) {
   block.SetSizeForOverwrite(static_cast<unsigned int>(capacity));
   mCurrent = reinterpret_cast<char*>(block.GetData());
   mEnd = mCurrent + capacity;
-}
-
-Tokeniser::Private::Root::~Root() {
-  while (Token* child = GetFirst()) Remove(*child);
 }
 
 Reference<Tokeniser::Private::Root> Tokeniser::Parse(CStringView text, bool keepComments) const {

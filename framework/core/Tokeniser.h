@@ -221,7 +221,14 @@ class Tokeniser : public Object {
 
       BlockAllocator() : mBlocks(Vantor::Detail::GetGlobalAllocator()) {}
 
-      void* Allocate(std::uint64_t size, Vantor::Detail::AllocInfo info) override;
+      void* Allocate(std::uint64_t size, Vantor::Detail::AllocInfo) override { return Take(size); }
+      /// The next size bytes, without the virtual call.
+      void* Take(std::uint64_t size) {
+        if (size > static_cast<std::uint64_t>(mEnd - mCurrent)) AddBlock(size);
+        void* at = mCurrent;
+        mCurrent += size;
+        return at;
+      }
       /// Tokens are never freed one by one.
       void OnFree(void*) override {}
 
@@ -241,8 +248,9 @@ class Tokeniser : public Object {
       VANTOR_OBJECT_CLASS(Root, Token, "File::Detail::Tokeniser::Private::Root")
      public:
       Root() = default;
-      /// Releases the tokens while their memory is still there.
-      ~Root() override;
+      /// Lets the tokens go with their blocks: none holds anything but links
+      /// into the same blocks, so none is destroyed one by one.
+      ~Root() override { Abandon(); }
 
       BlockAllocator& GetTokenAllocator() noexcept { return mTokens; }
 

@@ -232,6 +232,25 @@ TEST(List, DestroyingRetainingListReleasesEveryItem) {
   EXPECT_EQ(automatic.GetList(), nullptr);
 }
 
+TEST(List, AbandonEmptiesTheHeadWithoutTouchingItsItems) {
+  // The items live in memory that goes with their owner, never destroyed.
+  alignas(Element<Retaining>) unsigned char memory[3 * sizeof(Element<Retaining>)];
+  bool destroyed[3] = {};
+  List<Element<Retaining>, Retaining> list;
+  for (unsigned int i = 0; i < 3; ++i)
+    list.Add(*::new (memory + i * sizeof(Element<Retaining>)) Element<Retaining>('x', &destroyed[i]));
+  const Element<Retaining>& first = *list.GetFirst();
+  list.Abandon();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetCount(), 0u);
+  EXPECT_EQ(list.GetLast(), nullptr);
+  for (bool flag : destroyed) EXPECT_FALSE(flag);
+  EXPECT_EQ(first.GetRetainCount(), 1u) << "not released";
+  Element<Retaining> later('l');
+  list.Add(later);
+  EXPECT_EQ(Names(list), "l");
+}
+
 TEST(List, UntrackedListIsASingleFirstPointer) {
   static_assert(sizeof(List<Element<Untracked>, Untracked>) == sizeof(void*));
   List<Element<Untracked>, Untracked> list;

@@ -429,6 +429,17 @@ TEST(Tokeniser, TokensComeFromBlocksOfTheRoot) {
   }
 }
 
+TEST(Tokeniser, ATokenUnlinkedFromItsScopeLastsAsLongAsItsRoot) {
+  // Readers rewrite trees by unlinking tokens (a template's type tokens); an
+  // unlinked scope must not take its children with it before the root goes.
+  auto root = Tokeniser().Parse("a (b [c] d) e", false);
+  Token& scope = *root->GetFirst()->GetNext();
+  ASSERT_EQ(Describe(scope), "scope:(@0[ident:b@0 scope:[@0[ident:c@0] ident:d@0]");
+  root->Remove(scope);
+  EXPECT_EQ(DescribeChildren(*root), "ident:a@0 ident:e@0");
+  EXPECT_EQ(Describe(scope), "scope:(@0[ident:b@0 scope:[@0[ident:c@0] ident:d@0]");
+}
+
 TEST(Tokeniser, SeveralThreadsShareOneTokeniser) {
   Tokeniser tokeniser;
   tokeniser.AddKeyword(Key32("if"));
