@@ -93,6 +93,32 @@ TEST_F(PartialFrameTest, TwoFarChangesDrawTwoSmallPassesAndSkipTheBranchesOutsid
   EXPECT_FALSE(Has(drawn, "C1"));
 }
 
+TEST_F(PartialFrameTest, LargeFarChangesDrawTheOneBoxRoundThemOrTheWholeWindow) {
+  // The window is 400 x 300: over a quarter of it in far boxes is drawn as the box round them, and a box
+  // round them over three quarters as the whole window.
+  struct Case {
+    Rect a, b;
+    Rects passes;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 100}, {200, 0, 100, 100}, {{0, 0, 100, 100}, {200, 0, 100, 100}}},
+      {{0, 0, 120, 130}, {200, 0, 120, 130}, {{0, 0, 320, 130}}},
+      {{0, 0, 150, 110}, {250, 190, 150, 110}, {{0, 0, 400, 300}}},
+  };
+  for (const Case& test : cases) {
+    TestNode& a = Node("A", *mRoot, test.a);
+    TestNode& b = Node("B", *mRoot, test.b);
+    Frame();
+    a.Redraw();
+    b.Redraw();
+    Frame();
+    EXPECT_EQ(Passes(), test.passes) << test.a.width << " x " << test.a.height;
+    a.Detach();
+    b.Detach();
+    Frame();
+  }
+}
+
 TEST_F(PartialFrameTest, AMovedNodeDrawsItsWholeBranchWhereItNowStands) {
   TestNode& c = Node("C", *mRoot, {200, 100, 40, 40});
   TestNode& d = Node("D", c, {0, 0, 10, 10});
