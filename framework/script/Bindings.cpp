@@ -193,7 +193,7 @@ ExternalObject& Bindings::RegisterExternalObject(const Type* type, Key32 nameSpa
   // The count the registry held on an overwritten object goes with its entry,
   // taken after the new count so that registering one object again is safe.
   const ExternalObject previous = entry;
-  entry = {key, type, &object, retain};
+  entry = {key, type, &object, retain, nullptr};
   if (retain) object.Retain();
   if (previous.retained) previous.object->Release();
   return entry;

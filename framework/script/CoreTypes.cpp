@@ -1,6 +1,7 @@
 #include "framework/core/Assert.h"
 #include "framework/script/Bindings.h"
 #include "framework/script/Ctr.h"
+#include "framework/script/Describe.h"
 #include "framework/script/Int32Iterator.h"
 #include "framework/script/String.h"
 
@@ -32,19 +33,25 @@ void Bindings::RegisterCore() {
   const Key32 global = kGlobalNamespace;
   Type& voidType = RegisterType(RunTimeTypeIndex<void>::value, global, "void", 0, {}, nullptr, {});
   voidType.flags |= kValueFlags;
+  voidType.description = "No value: what a function that answers nothing returns.";
   mVoid = &voidType;
 
   Type& byteType =
       RegisterType(RunTimeTypeIndex<unsigned char>::value, global, "UInt8", 1, {}, nullptr, ViewOf(kZero8));
   byteType.flags |= kValueFlags;
+  byteType.description = "A whole number from 0 to 255 (1ub), and the truth of a condition: 0 false, 1 true.";
   mBool = mUInt8 = &byteType;
 
-  mInt32 = RegisterValueType(RunTimeTypeIndex<int>::value, global, "Int32", ViewOf(kZero32), {});
-  mFloat32 = RegisterValueType(RunTimeTypeIndex<float>::value, global, "Float32", ViewOf(kZero32), {});
-  mKey32 = RegisterValueType(RunTimeTypeIndex<Key32>::value, global, "Key32", ViewOf(kKey32Default), {});
+  mInt32 = Describe(RegisterValueType(RunTimeTypeIndex<int>::value, global, "Int32", ViewOf(kZero32), {}),
+                    "A whole number of 32 bits (1, -7), wrapping around at its ends.");
+  mFloat32 = Describe(RegisterValueType(RunTimeTypeIndex<float>::value, global, "Float32", ViewOf(kZero32), {}),
+                      "A number of single precision (0.5f).");
+  mKey32 = Describe(RegisterValueType(RunTimeTypeIndex<Key32>::value, global, "Key32", ViewOf(kKey32Default), {}),
+                    "The 32-bit key of a name, written in single quotes ('lfo').");
 
   Type& objectType = RegisterType(Object::kObjectType.GetTypeIndex(), global, "Object", 8, {}, nullptr, {});
   objectType.objectClass = &Object::kObjectType;
+  objectType.description = "Any object: the type every object type derives from.";
   StoreNullObject(objectType.id, Vantor::Detail::gNullObject);
   mObject = &objectType;
 
@@ -53,6 +60,7 @@ void Bindings::RegisterCore() {
   // The null String is the script library's empty String: acquire the library first.
   VANTOR_ASSERT(Vantor::Detail::NullInstance<String>::instance);
   StoreNullObject(stringType.id, *Vantor::Detail::NullInstance<String>::instance);
+  stringType.description = "A text, written in double quotes (\"Gain\"); == compares two texts.";
   stringType.encode = StringSerializer::Encode;
   stringType.decode = StringSerializer::Decode;
   mString = &stringType;
@@ -62,8 +70,9 @@ void Bindings::RegisterCore() {
   const Type* iterator = RegisterObjectType(Int32Iterator::kObjectType, global, "Int32Iterator", false, false,
                                             Ctr<Int32Iterator, true>::Create, {}, {});
   const Argument count[] = {{mInt32}};
-  RegisterFunction(true, reinterpret_cast<BinderEntry>(&Int32Iterator::Begin), global, "opBegin",
-                   ExternalFunction::Standard, {iterator}, ViewOf(count), {}, {});
+  Describe(RegisterFunction(true, reinterpret_cast<BinderEntry>(&Int32Iterator::Begin), global, "opBegin",
+                            ExternalFunction::Standard, {iterator}, ViewOf(count), {}, {}),
+           {"count", "What a foreach over count steps: 0 up to count - 1."});
   const Argument step[] = {{iterator}, {mInt32, 1}};
   RegisterIntrinsic(Opcode::intrinsicInt32Next, 0, 0, "opNext", {mBool}, ViewOf(step), {});
 }

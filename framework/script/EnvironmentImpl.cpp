@@ -1,5 +1,6 @@
 #include "framework/script/EnvironmentImpl.h"
 
+#include "framework/script/Describe.h"
 #include "framework/script/FnObject.h"
 
 #include <cstring>
@@ -43,7 +44,8 @@ struct FnObjectType {
 
 EnvironmentImpl::EnvironmentImpl() : mRegistry(Bindings::Create()) {
   mNamespaces.Retrieve(kGlobal) = mRegistry->GetStaticString(kGlobal);
-  RegisterTemplateType(kGlobal, "Fn", kFnArguments, &FnObjectType::Instantiate);
+  Describe(RegisterTemplateType(kGlobal, "Fn", kFnArguments, &FnObjectType::Instantiate),
+           "A function as an object: Fn@(R,A,B) holds a function taking an A and a B and answering an R.");
 }
 
 EnvironmentImpl::EnvironmentImpl(const EnvironmentImpl& source)
@@ -95,7 +97,7 @@ const TBindings::TemplateType& EnvironmentImpl::RegisterTemplateType(Key32 nameS
                                                                      TypeInstantiator instantiator) {
   const std::uint64_t key = MakeSymbolKey(nameSpace, Key32(name));
   TemplateType& entry = mTemplateTypes.Retrieve(key);
-  entry = {key, name, maxArguments, instantiator};
+  entry = {key, name, maxArguments, instantiator, nullptr};
   return entry;
 }
 

@@ -35,6 +35,7 @@ class EnvironmentImpl final : public TBindings {
                                                    ArgumentList parameters, FunctionInstantiator instantiator,
                                                    ExternalFunction::SubType subType) override;
   Range<TemplateFunctions> GetTemplateFunctions(Name name) const override;
+  const TemplateFunctions& GetTemplateFunctionTable() const override { return mTemplateFunctions; }
   bool HasTemplateFunctions(Key32 name) const override;
   const Type* InstantiateTemplateType(Name name, TypeList arguments) override;
   const InstantiatedTemplateType* GetInstantiatedTemplateType(const Type* type) const override;

@@ -71,6 +71,7 @@ struct ExternalFunction : Function {
   DirectEntry direct = nullptr;
   /// Binding data the binder reads.
   Array<unsigned char> payload;
+  Description description;
 };
 
 /// A binder that also gets the function record and the context ("CallExternal").
@@ -83,6 +84,8 @@ struct ExternalObject {
   Object* object = nullptr;
   /// The registry holds a count on the object.
   bool retained = false;
+  /// One line for the documentation: a literal, not copied.
+  const char* description = nullptr;
 };
 
 }  // namespace Vantor::VM::Detail

@@ -35,12 +35,15 @@ class TBindings : public Object {
     CStringView name;
     const Detail::Type* type = nullptr;
     unsigned char value[8] = {};
+    /// One line for the documentation: a literal, not copied.
+    const char* description = nullptr;
   };
   struct TemplateType {
     std::uint64_t key = 0;
     CStringView name;
     unsigned int maxArguments = 0;
     TypeInstantiator instantiator = nullptr;
+    const char* description = nullptr;
   };
   struct TemplateFunction {
     std::uint64_t key = 0;
@@ -50,6 +53,7 @@ class TBindings : public Object {
     /// A parameter of null type is open: it takes the call argument's type.
     Array<Detail::Argument> parameters;
     FunctionInstantiator instantiator = nullptr;
+    Detail::Description description;
   };
   /// What an instance type was made of.
   struct InstantiatedTemplateType {
@@ -92,6 +96,8 @@ class TBindings : public Object {
                                                            Detail::ExternalFunction::SubType subType) = 0;
   /// The overloads of the name, newest first.
   virtual Detail::Range<TemplateFunctions> GetTemplateFunctions(Name name) const = 0;
+  /// Every template function, in key order.
+  virtual const TemplateFunctions& GetTemplateFunctionTable() const = 0;
   /// Whether any namespace may hold a template function of the name: true
   /// unless an environment knows better, as its own does.
   virtual bool HasTemplateFunctions(Key32 name) const {

@@ -39,6 +39,15 @@ bool HasEntriesNamed(const Table& table, Key32 name) {
   return at < table.GetSize() && (table[at].key >> 32) == name.GetValue();
 }
 
+/// What the documentation says of a native function: the names of its
+/// script parameters as one text, separated by commas ("x, lo, hi"; a
+/// method's object is not named), and one line of what it does. Literals,
+/// not copied; null for none.
+struct Description {
+  const char* parameters = nullptr;
+  const char* text = nullptr;
+};
+
 /// A function's result, a parameter or a template argument.
 struct Argument {
   constexpr Argument(const Type* type = nullptr, unsigned char byAddress = 0) noexcept
@@ -122,6 +131,8 @@ class Type : public Object {
   unsigned short index = 0;
   /// Not copied: a literal or an interned text that outlives the registry.
   CStringView text;
+  /// One line for the documentation: a literal, not copied.
+  const char* description = nullptr;
   /// The template this type instantiates; both halves empty otherwise.
   SymbolKey templateKey = MakeSymbolKey(kGlobalNamespace, kGlobalNamespace);
   unsigned char dataSize = 0;

@@ -3,6 +3,7 @@
 #include "framework/core/NullInstance.h"
 #include "framework/core/Reference.h"
 #include "framework/script/Context.h"
+#include "framework/script/Describe.h"
 #include "framework/script/binder/DynamicArray.h"
 #include "instrument/engine/Module.h"
 
@@ -105,11 +106,13 @@ void QueryComponents(const ExternalFunction& function, Context& context) {
 
 void RegisterQuery(Bindings& registry, void (*binder)(const ExternalFunction&, Context&), Key32 nameSpace,
                    Vantor::CStringView name, const Type& result, Vantor::ArrayViewOfType<const Argument> parameters,
-                   const Type& element) {
+                   const Type& element, const Vantor::VM::Detail::Description& description) {
   const Argument typeArguments[] = {Argument(&element)};
-  registry.RegisterFunction(false, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(binder), nameSpace, name,
-                            ExternalFunction::Standard, Argument(&result), parameters,
-                            Vantor::VM::Detail::ViewOf(typeArguments), {});
+  Vantor::VM::Detail::Describe(
+      registry.RegisterFunction(false, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(binder), nameSpace, name,
+                                ExternalFunction::Standard, Argument(&result), parameters,
+                                Vantor::VM::Detail::ViewOf(typeArguments), {}),
+      description);
 }
 
 }  // namespace
@@ -140,7 +143,8 @@ void QueryComponentInstantiator(TBindings& environment, Key32 nameSpace, Vantor:
   const Type* module = ModuleType(registry);
   if (!IsQueryable(registry, type) || !module) return;
   const Argument parameters[] = {Argument(module), Argument(registry.GetKey32())};
-  RegisterQuery(registry, &QueryComponent, nameSpace, name, *type, Vantor::VM::Detail::ViewOf(parameters), *type);
+  RegisterQuery(registry, &QueryComponent, nameSpace, name, *type, Vantor::VM::Detail::ViewOf(parameters), *type,
+                kQueryComponent);
 }
 
 void QueryComponentsInstantiator(TBindings& environment, Key32 nameSpace, Vantor::CStringView name,
@@ -155,7 +159,8 @@ void QueryComponentsInstantiator(TBindings& environment, Key32 nameSpace, Vantor
                                                           Vantor::VM::Detail::ViewOf(elements));
   if (!array) return;
   const Argument parameters[] = {Argument(module)};
-  RegisterQuery(registry, &QueryComponents, nameSpace, name, *array, Vantor::VM::Detail::ViewOf(parameters), *type);
+  RegisterQuery(registry, &QueryComponents, nameSpace, name, *array, Vantor::VM::Detail::ViewOf(parameters), *type,
+                kQueryComponents);
 }
 
 }  // namespace NodalVM

@@ -56,6 +56,13 @@ Nodal::Component& EnableComponent(Nodal::Module& module, Vantor::Key32 type, Van
 /// other module is left as it is.
 void DisableComponent(Nodal::Module& module, Vantor::Key32 type, Vantor::Key32 id);
 
+/// What the template functions and their instances say of themselves.
+inline constexpr Vantor::VM::Detail::Description kQueryComponent{
+    "module, id", "The first component of class TYPE with that id on module; TYPE's null object for none."};
+inline constexpr Vantor::VM::Detail::Description kQueryComponents{
+    "module", "Every component of class TYPE on module, in order, as an Array@TYPE: "
+              "QueryComponents@Nodal::ParameterSet(module) gives one parameter set per slice and the engine's own."};
+
 /// The instantiator of the template function QueryComponent@T(Module, Key32):
 /// for a component class T, the first heap-owned component of class T with
 /// that id in the module's list order, else T's null object. A T that is not

@@ -23,6 +23,7 @@ using Vantor::Reference;
 using Vantor::VM::Context;
 using Vantor::VM::Detail::Argument;
 using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::Describe;
 using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::FnObject;
 using Vantor::VM::Detail::Type;
@@ -39,26 +40,29 @@ void StoreNull(Bindings& registry, const Type* type) {
 /// a module's children with its iterator type "ItemIterator@Nodal::Module".
 void BindIterable(Vantor::VM::TBindings& environment, const Type& module) {
   Bindings& registry = environment;
-  Method<&ModuleWrapper::GetFirstChild>(registry, "GetFirstChild");
-  Method<&ModuleWrapper::GetLastChild>(registry, "GetLastChild");
-  Method<&ModuleWrapper::GetPrev>(registry, "GetPrev");
-  Method<&ModuleWrapper::GetNext>(registry, "GetNext");
-  Method<&ModuleWrapper::GetNumChild>(registry, "GetNumChild");
-  Method<&ModuleWrapper::GetChild>(registry, "GetChild");
+  Method<&ModuleWrapper::GetFirstChild>(registry, "GetFirstChild", {"", "The first child; the null module for none."});
+  Method<&ModuleWrapper::GetLastChild>(registry, "GetLastChild", {"", "The last child; the null module for none."});
+  Method<&ModuleWrapper::GetPrev>(registry, "GetPrev", {"", "The previous sibling; the null module for none."});
+  Method<&ModuleWrapper::GetNext>(registry, "GetNext", {"", "The next sibling; the null module for none."});
+  Method<&ModuleWrapper::GetNumChild>(registry, "GetNumChild", {"", "How many children the module has."});
+  Method<&ModuleWrapper::GetChild>(registry, "GetChild",
+                                   {"index", "The index-th child (0 the first); the null module outside."});
   const Type* const iterated[] = {&module};
   const CStringView name = registry.AquireStaticString(
       Vantor::VM::Detail::MakeTemplateName(environment, "ItemIterator", Vantor::VM::Detail::ViewOf(iterated)));
   const Type* iterator =
       registry.RegisterObjectType(ModuleIterator::kObjectType, Vantor::VM::kGlobal, name, false, false,
                                   &Vantor::VM::Detail::Ctr<ModuleIterator, true>::Create, {}, {});
-  Vantor::VM::Bind<&ModuleIterator::Begin>(registry, Vantor::VM::kGlobal, "opBegin");
+  Vantor::VM::Bind<&ModuleIterator::Begin>(registry, Vantor::VM::kGlobal, "opBegin",
+                                            {"module", "What a foreach over module steps: its children in order."});
   // The loop variable goes by address: the native stores a counted module there.
   const Argument step[] = {Argument(iterator), Argument(&module, 1)};
-  registry.RegisterFunction(
-      true,
-      reinterpret_cast<Vantor::VM::Detail::BinderEntry>(&Vantor::VM::Detail::FastBinder<&ModuleIterator::Next>::Call),
-      Vantor::VM::kGlobal, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
-      Vantor::VM::Detail::ViewOf(step), {}, {});
+  Describe(registry.RegisterFunction(true,
+                                     reinterpret_cast<Vantor::VM::Detail::BinderEntry>(
+                                         &Vantor::VM::Detail::FastBinder<&ModuleIterator::Next>::Call),
+                                     Vantor::VM::kGlobal, "opNext", ExternalFunction::Standard,
+                                     Argument(registry.GetUInt8()), Vantor::VM::Detail::ViewOf(step), {}, {}),
+           {"iterator, module", "One step of a foreach: the next child into module; 0 at the end."});
 }
 
 // The function type of CreateEventListener, by the name of its instance.
@@ -89,51 +93,73 @@ struct SampleWrapper {
 
 void BindNetworks(Vantor::VM::TBindings& environment, Key32 nameSpace, const CommonTypes& common) {
   Bindings& registry = environment;
-  registry.RegisterObjectType(Nodal::Core::Network::kObjectType, nameSpace, "Network", false, false,
-                              &Vantor::VM::Detail::Ctr<Nodal::Core::Network, true>::Create, {}, {});
-  Method<&NetworkWrapper::GetDefaultStream>(registry, "GetDefaultStream");
-  Method<&NetworkWrapper::GetVariable>(registry, "GetVariable");
+  Describe(registry.RegisterObjectType(Nodal::Core::Network::kObjectType, nameSpace, "Network", false, false,
+                                       &Vantor::VM::Detail::Ctr<Nodal::Core::Network, true>::Create, {}, {}),
+           "The audio network: its modules, streams and variables; a new one is empty and plays nothing.");
+  Method<&NetworkWrapper::GetDefaultStream>(
+      registry, "GetDefaultStream",
+      {"kind", "The network's stream of kind: 'Event' its events, 0xD1E7A017 its stereo audio; else the null Stream."});
+  Method<&NetworkWrapper::GetVariable>(
+      registry, "GetVariable",
+      {"key", "The network variable of key: 'SampleRate' (a Float32, in Hz), 'BufferSize' (an Int32, the frames "
+              "of a block) or 'PPQ' (an Int32, clock ticks a quarter note); 0 for any other key."});
 
-  const Type* module =
-      registry.RegisterObjectType(Nodal::Module::kObjectType, nameSpace, "Module", false, false, nullptr, {}, {});
-  const Type* transaction =
-      registry.RegisterObjectType(Transaction::kObjectType, nameSpace, "Transaction", false, false, nullptr, {}, {});
-  Constructor<&CreateTransaction>(registry, transaction);
+  const Type* module = Describe(
+      registry.RegisterObjectType(Nodal::Module::kObjectType, nameSpace, "Module", false, false, nullptr, {}, {}),
+      "A module of the network, such as the slice engine; a foreach visits its child modules.");
+  const Type* transaction = Describe(
+      registry.RegisterObjectType(Transaction::kObjectType, nameSpace, "Transaction", false, false, nullptr, {}, {}),
+      "One undoable edit of a component: open while the script holds it, one undo step when it lets go.");
+  Constructor<&CreateTransaction>(registry, transaction,
+                                  {"component, description", "Opens an edit of component, named description."});
   StoreNull<Nodal::Module>(registry, module);
   BindIterable(environment, *module);
-  Method<&GetNetwork>(registry, "GetNetwork");
-  Method<&ModuleWrapper::GetClassID>(registry, "GetClassID");
-  Method<&ModuleWrapper::Open>(registry, "Open");
-  Method<&ModuleWrapper::Save>(registry, "Save");
-  Method<&ModuleWrapper::GetFilename>(registry, "GetFilename");
+  Method<&GetNetwork>(registry, "GetNetwork", {"", "The network that holds the module."});
+  Method<&ModuleWrapper::GetClassID>(registry, "GetClassID", {"", "The key of the module's class."});
+  Method<&ModuleWrapper::Open>(registry, "Open", {"path", "Opens the module document at path; 1 when it opened."});
+  Method<&ModuleWrapper::Save>(
+      registry, "Save",
+      {"path, monolith", "Saves the module document at path, as one file with its samples when monolith is not 0; "
+                         "1 when it saved."});
+  Method<&ModuleWrapper::GetFilename>(registry, "GetFilename", {"", "The file name of the module's document."});
 
   const Type* const components[] = {common.component};
   Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<Nodal::Component>>(
       environment, "Array", Vantor::VM::Detail::ViewOf(components));
   const Argument byId[] = {Argument(module), Argument(registry.GetKey32())};
-  environment.RegisterTemplateFunction(nameSpace, "QueryComponent", 1, Vantor::VM::Detail::ViewOf(byId),
-                                       &QueryComponentInstantiator, ExternalFunction::Standard);
+  Describe(environment.RegisterTemplateFunction(nameSpace, "QueryComponent", 1, Vantor::VM::Detail::ViewOf(byId),
+                                                &QueryComponentInstantiator, ExternalFunction::Standard),
+           kQueryComponent);
   const Argument all[] = {Argument(module)};
-  environment.RegisterTemplateFunction(nameSpace, "QueryComponents", 1, Vantor::VM::Detail::ViewOf(all),
-                                       &QueryComponentsInstantiator, ExternalFunction::Standard);
-  Method<&EnableComponent>(registry, "EnableComponent");
-  Method<&DisableComponent>(registry, "DisableComponent");
+  Describe(environment.RegisterTemplateFunction(nameSpace, "QueryComponents", 1, Vantor::VM::Detail::ViewOf(all),
+                                                &QueryComponentsInstantiator, ExternalFunction::Standard),
+           kQueryComponents);
+  Method<&EnableComponent>(
+      registry, "EnableComponent",
+      {"type, id", "The component of type and id, made (one undo step) when absent; the null one off the engine."});
+  Method<&DisableComponent>(registry, "DisableComponent", {"type, id", "Removes the component of type and id."});
 }
 
 void BindEventListener(Vantor::VM::TBindings& environment, Key32, const CommonTypes& common) {
   Bindings& registry = environment;
   const Type* const signature[] = {registry.GetVoid(), common.event};
   environment.InstantiateTemplateType({Vantor::VM::kGlobal, Key32("Fn")}, Vantor::VM::Detail::ViewOf(signature));
-  Method<&CreateEventListener>(registry, "CreateEventListener");
+  Method<&CreateEventListener>(
+      registry, "CreateEventListener",
+      {"function", "Calls function with each note on, note off or controller arriving at the network, on the main "
+                   "thread, while the answered object is held."});
 }
 
 void BindSamples(Vantor::VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  const Type* sample =
-      registry.RegisterObjectType(DSP::Sample::kObjectType, nameSpace, "Sample", false, false, nullptr, {}, {});
+  const Type* sample = Describe(
+      registry.RegisterObjectType(DSP::Sample::kObjectType, nameSpace, "Sample", false, false, nullptr, {}, {}),
+      "A sample file, shared by everything that loads the same path.");
   StoreNull<DSP::Sample>(registry, sample);
-  Constructor<&SampleWrapper::Create>(registry, sample);
-  Method<&SampleWrapper::GetPath>(registry, "GetPath");
+  Constructor<&SampleWrapper::Create>(registry, sample,
+                                      {"path", "The shared sample of the file at path; a silent frame when it does "
+                                               "not load."});
+  Method<&SampleWrapper::GetPath>(registry, "GetPath", {"", "The path the sample was loaded from."});
 }
 
 }  // namespace NodalVM

@@ -37,6 +37,7 @@ using Vantor::Object;
 using Vantor::Reference;
 using Vantor::VM::Detail::Argument;
 using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::Describe;
 using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::Member;
 using Vantor::VM::Detail::Type;
@@ -100,10 +101,11 @@ using Registration::Constructor;
 using Registration::Method;
 
 template <class T>
-void Constant(Vantor::VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name, T value) {
+void Constant(Vantor::VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name, T value,
+              const char* description) {
   unsigned char bytes[sizeof(T)];
   std::memcpy(bytes, &value, sizeof(T));
-  environment.RegisterConstValue(type, nameSpace, name, Vantor::VM::Detail::ViewOf(bytes));
+  Describe(environment.RegisterConstValue(type, nameSpace, name, Vantor::VM::Detail::ViewOf(bytes)), description);
 }
 
 Member Field(Bindings& registry, const char* name, const Type* type, std::ptrdiff_t offset) {
@@ -181,7 +183,7 @@ Streams& CastStreams(Vantor::VM::ObjectRef<Streams> reference) {
 /// The value type "ObjectRef@" + T's name in T's namespace: not assignable,
 /// by default referring to T's null object, cast to T by "opCast".
 template <class T, auto Cast>
-const Type* BindObjectRef(Bindings& registry, const Type& of, T* null) {
+const Type* BindObjectRef(Bindings& registry, const Type& of, T* null, const char* description) {
   CString name(CStringView("ObjectRef@"));
   name.Append(of.GetName());
   const CStringView interned = registry.AquireStaticString(std::move(name));
@@ -191,7 +193,9 @@ const Type* BindObjectRef(Bindings& registry, const Type& of, T* null) {
   const Type* reference = registry.RegisterValueType(Vantor::RunTimeTypeIndex<Vantor::VM::ObjectRef<T>>::value,
                                                      of.nameSpace, interned, Vantor::VM::Detail::ViewOf(bytes), {});
   ClearFlag(reference, Type::kAssignable);
-  Constructor<Cast>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCast", &of);
+  Describe(reference, description);
+  Constructor<Cast>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCast", &of,
+                    {"reference", "The object the reference refers to."});
   return reference;
 }
 
@@ -203,31 +207,40 @@ void BindProcessor(Bindings& registry, Key32 nameSpace, const Type* event) {
   const Type* iterator =
       registry.RegisterObjectType(EventStreamWrapper::Iterator::kObjectType, nameSpace, "Iterator", false, false,
                                   &Vantor::VM::Detail::Ctr<EventStreamWrapper::Iterator, true>::Create, {}, {});
-  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Begin>::kEntry, nameSpace, "opBegin");
+  Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&Begin>::kEntry, nameSpace, "opBegin",
+                           {"stream", "What a foreach over stream steps: its events in time order."});
   // The loop variable goes by address: the native stores a counted event there.
   const Argument step[] = {Argument(iterator), Argument(event, 1)};
-  registry.RegisterFunction(
-      true, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(&Vantor::VM::Detail::FastBinder<&Next>::Call), nameSpace,
-      "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()), Vantor::VM::Detail::ViewOf(step), {}, {});
-  Method<&GetID>(registry, nameSpace, "GetID");
-  Method<&Insert>(registry, nameSpace, "Insert");
-  Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff");
+  Describe(registry.RegisterFunction(
+               true, reinterpret_cast<Vantor::VM::Detail::BinderEntry>(&Vantor::VM::Detail::FastBinder<&Next>::Call),
+               nameSpace, "opNext", ExternalFunction::Standard, Argument(registry.GetUInt8()),
+               Vantor::VM::Detail::ViewOf(step), {}, {}),
+           {"iterator, event", "One step of a foreach: the next event into event; 0 at the end."});
+  Method<&GetID>(registry, nameSpace, "GetID", {"", "The stream's unique id."});
+  Method<&Insert>(registry, nameSpace, "Insert",
+                  {"access, event",
+                   "Inserts event in time order; nothing for a position outside the block or a note not held."});
+  Method<&AllNotesOff>(registry, nameSpace, "AllNotesOff",
+                       {"access", "Chokes every note the processor holds, at the start of the block."});
 
-  const Type* streams = registry.RegisterObjectType(Streams::kObjectType, nameSpace, "Streams", true, false,
-                                                    &Vantor::VM::Detail::Ctr<Streams, true>::Create, {}, {});
+  const Type* streams = Describe(registry.RegisterObjectType(Streams::kObjectType, nameSpace, "Streams", true, false,
+                                                             &Vantor::VM::Detail::Ctr<Streams, true>::Create, {}, {}),
+                                 "A processor's input or output streams, by index: streams[i].");
   ClearFlag(streams, Type::kDefaultCtr);
-  const Type* reference = BindObjectRef<Streams, &CastStreams>(registry, *streams, &GetNullStreams());
+  const Type* reference = BindObjectRef<Streams, &CastStreams>(
+      registry, *streams, &GetNullStreams(), "A reference to a Streams the processor holds; cast@ turns it into one.");
   ClearFlag(streams, Type::kAssignable);
-  Method<&GetStream>(registry, nameSpace, "opGet");
-  Method<&GetSize>(registry, nameSpace, "GetSize");
+  Method<&GetStream>(registry, nameSpace, "opGet", {"index", "streams[index]: the stream at index."});
+  Method<&GetSize>(registry, nameSpace, "GetSize", {"", "How many streams there are."});
 
   ProcessData& null = static_cast<Library&>(AquireLibrary()).GetProcessData();
   Vantor::Array<Member> members;
   members.Append(Field(registry, "inputs", reference, OffsetOf(null, &null.inputs)));
   members.Append(Field(registry, "outputs", reference, OffsetOf(null, &null.outputs)));
-  const Type* data =
+  const Type* data = Describe(
       registry.RegisterObjectType(ProcessData::kObjectType, nameSpace, "ProcessData", true, false,
-                                  &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {}, std::move(members));
+                                  &Vantor::VM::Detail::Ctr<ProcessData, true>::Create, {}, std::move(members)),
+      "What a processor's Prepare gets: its streams, inputs and outputs.");
   ClearFlag(data, Type::kAssignable);
 }
 
@@ -242,7 +255,8 @@ Vantor::Object& AquireLibrary() {
 }
 
 const Type* BindPropertiesRef(Bindings& registry, const Type& properties, Nodal::Param::Properties* null) {
-  return BindObjectRef<Nodal::Param::Properties, &CastProperties>(registry, properties, null);
+  return BindObjectRef<Nodal::Param::Properties, &CastProperties>(
+      registry, properties, null, "A reference to a parameter's Properties; cast@ turns it into one.");
 }
 
 bool IsLibraryPresent() noexcept { return g_present; }
@@ -267,26 +281,33 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
   const Type* uint8 = registry.GetUInt8();
   const Type* int32 = registry.GetInt32();
   const Type* float32 = registry.GetFloat32();
-  Constant(environment, key32, nameSpace, "kParameterSetTypeID", Key32("ParameterSet").GetValue());
+  Constant(environment, key32, nameSpace, "kParameterSetTypeID", Key32("ParameterSet").GetValue(),
+           "The type key of a parameter set, for a module's EnableComponent.");
   const struct {
     const char* name;
     unsigned char value;
-  } eventTypes[] = {{"kEventTypeNull", 0},
-                    {"kEventTypeClock", 1},
-                    {"kEventTypeControlTrigger", 2},
-                    {"kEventTypeControlRelease", 4},
-                    {"kEventTypeControlChoke", 5},
-                    {"kEventTypeControlAfterTouch", 3},
-                    {"kEventTypeControlController", 6},
-                    {"kEventTypeControlProgramChange", 7}};
-  for (const auto& constant : eventTypes) Constant(environment, uint8, nameSpace, constant.name, constant.value);
+    const char* description;
+  } eventTypes[] = {
+      {"kEventTypeNull", 0, "An event's type: none."},
+      {"kEventTypeClock", 1, "An event's type: a clock tick, ivalue the tick count, fvalue the tempo in beats a second."},
+      {"kEventTypeControlTrigger", 2, "An event's type: a note on, ivalue the note, fvalue the velocity (0 to 1)."},
+      {"kEventTypeControlRelease", 4, "An event's type: a note off, ivalue the note."},
+      {"kEventTypeControlChoke", 5, "An event's type: a note cut at once, ivalue the note."},
+      {"kEventTypeControlAfterTouch", 3, "An event's type: an after-touch, ivalue the note, fvalue its value."},
+      {"kEventTypeControlController", 6, "An event's type: a controller change, ivalue the controller, fvalue its value."},
+      {"kEventTypeControlProgramChange", 7, "An event's type: a program change, ivalue the program."}};
+  for (const auto& constant : eventTypes)
+    Constant(environment, uint8, nameSpace, constant.name, constant.value, constant.description);
 
-  types.stream =
-      registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {});
+  types.stream = Describe(
+      registry.RegisterObjectType(Nodal::Core::Stream::kObjectType, nameSpace, "Stream", true, true, nullptr, {}, {}),
+      "What flows between modules: an EventStream, or audio; cast@Nodal::EventStream tells which.");
   if (Nodal::Core::Stream* null = Vantor::Detail::NullInstance<Nodal::Core::Stream>::instance)
     registry.StoreNullObject(types.stream->id, *null);
-  types.eventStream = registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
-                                                  &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {});
+  types.eventStream = Describe(
+      registry.RegisterObjectType(Nodal::EventStream::kObjectType, nameSpace, "EventStream", true, true,
+                                  &Vantor::VM::Detail::Ctr<Nodal::EventStream, true>::Create, {}, {}),
+      "Events in time order: a foreach reads them, Insert writes one.");
   {
     Event& null = GetNullEvent();
     Vantor::Array<Member> members;
@@ -296,18 +317,22 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
     members.Append(Field(registry, "packetid", int32, OffsetOf(null, &null.packetid)));
     members.Append(Field(registry, "ivalue", int32, OffsetOf(null, &null.ivalue)));
     members.Append(Field(registry, "fvalue", float32, OffsetOf(null, &null.fvalue)));
-    types.event = registry.RegisterObjectType(Event::kObjectType, nameSpace, "Event", true, false,
-                                              &Vantor::VM::Detail::Ctr<Event, true>::Create, {}, std::move(members));
+    types.event = Describe(
+        registry.RegisterObjectType(Event::kObjectType, nameSpace, "Event", true, false,
+                                    &Vantor::VM::Detail::Ctr<Event, true>::Create, {}, std::move(members)),
+        "One event: its type, position (its frame in the block), packetid (its note's id), ivalue and fvalue.");
     registry.StoreNullObject(types.event->id, null);
   }
-  types.access = ValueType<Access>(registry, nameSpace, "Access");
+  types.access = Describe(ValueType<Access>(registry, nameSpace, "Access"),
+                          "A processor's leave to write its output streams in this block: pass on the one given.");
   ClearFlag(types.access, Type::kAssignable);
   {
     const Type* elements[] = {types.event};
     Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<Event>>(
         environment, "Array", Vantor::VM::Detail::ViewOf(elements));
   }
-  types.integral = ValueType<DSP::Integral32>(registry, nameSpace, "Integral");
+  types.integral = Describe(ValueType<DSP::Integral32>(registry, nameSpace, "Integral"),
+                            "A 32-bit value, an Int32 or a Float32 by what it holds (a network variable's value).");
   {
     const Type* elements[] = {types.integral};
     types.integralArray = Vantor::VM::Detail::InstantiateTemplateContainer<Vantor::VM::DynamicArray<DSP::Integral32>>(
@@ -317,30 +342,40 @@ CommonTypes BindCommon(Domain, Vantor::VM::TBindings& environment, Key32 nameSpa
   {
     Vantor::Array<Member> members;
     members.Append(Field(registry, "id", key32, Nodal::Component::KeyOffset()));
-    types.component = registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component", false, false,
-                                                  nullptr, {}, std::move(members));
+    types.component = Describe(registry.RegisterObjectType(Nodal::Component::kObjectType, nameSpace, "Component",
+                                                           false, false, nullptr, {}, std::move(members)),
+                               "A part of a module, known by its id.");
     if (Nodal::Component* null = Vantor::Detail::NullInstance<Nodal::Component>::instance)
       registry.StoreNullObject(types.component->id, *null);
   }
   BindParameterTypes(environment, nameSpace, types);
 
-  const Type* table = registry.RegisterObjectType(DSP::Table::kObjectType, nameSpace, "Table", true, false,
-                                                  &Vantor::VM::Detail::Ctr<DSP::Table, true>::Create, {}, {});
-  Constructor<&CopyTable>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", table);
-  Method<&SetLength>(registry, nameSpace, "SetLength");
-  Method<&GetLength>(registry, nameSpace, "GetLength");
-  Method<&Clear>(registry, nameSpace, "Clear");
-  Method<&ClearRange>(registry, nameSpace, "ClearRange");
-  Method<&SetValue>(registry, nameSpace, "SetValue");
+  const Type* table = Describe(registry.RegisterObjectType(DSP::Table::kObjectType, nameSpace, "Table", true, false,
+                                                           &Vantor::VM::Detail::Ctr<DSP::Table, true>::Create, {}, {}),
+                               "Levels from 0 to 1 at positions (breakpoints), each held up to the next.");
+  Constructor<&CopyTable>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", table,
+                          {"table", "A copy of table."});
+  Method<&SetLength>(registry, nameSpace, "SetLength",
+                     {"length", "Moves the table's end to length (at least 1), keeping the last level there."});
+  Method<&GetLength>(registry, nameSpace, "GetLength", {"", "The position of the table's end."});
+  Method<&Clear>(registry, nameSpace, "Clear", {"", "Leaves only the breakpoints at 0 and at the end, both level 0."});
+  Method<&ClearRange>(registry, nameSpace, "ClearRange",
+                      {"start, count", "Removes the breakpoints from start up to start + count; 0 and the end stay."});
+  Method<&SetValue>(registry, nameSpace, "SetValue",
+                    {"position, level", "Holds level (0 to 1) from position on: a breakpoint there."});
   Type& tableType = const_cast<Type&>(*table);
   tableType.encode = &EncodeTable;
   tableType.decode = &DecodeTable;
   tableType.threadSafeCopy = &Vantor::VM::Detail::BinaryContextCopy;
   const Key32 tableSpace = environment.RegisterNamespace(CString("Nodal::Table"));
-  const Type* reader = registry.RegisterObjectType(TableReader::kObjectType, tableSpace, "Reader", true, true,
-                                                   &Vantor::VM::Detail::Ctr<TableReader, true>::Create, {}, {});
-  Constructor<&CreateReader>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", reader);
-  Method<&Read>(registry, tableSpace, "Read");
+  const Type* reader = Describe(
+      registry.RegisterObjectType(TableReader::kObjectType, tableSpace, "Reader", true, true,
+                                  &Vantor::VM::Detail::Ctr<TableReader, true>::Create, {}, {}),
+      "A snapshot of a table that answers its level at a position; later edits of the table do not reach it.");
+  Constructor<&CreateReader>(registry, Vantor::VM::Detail::kGlobalNamespace, "opCreate", reader,
+                             {"table, loop", "A reader of table as it is now; loop not 0 wraps positions at its end."});
+  Method<&Read>(registry, tableSpace, "Read",
+                {"position, level", "Writes the level at position into level; 1 when it differs from the last one."});
   return types;
 }
 

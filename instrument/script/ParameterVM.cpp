@@ -21,6 +21,7 @@ using Vantor::Reference;
 using Vantor::VM::DynamicArray;
 using Vantor::VM::String;
 using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::Describe;
 using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::Member;
 using Vantor::VM::Detail::Type;
@@ -182,18 +183,20 @@ Vantor::VM::Detail::ObjectFactory FactoryOf() {
 
 void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, CommonTypes& types) {
   Bindings& registry = environment;
-  types.parameterSet =
-      registry.RegisterObjectType(Component::kObjectType, nameSpace, "ParameterSet", true, false, nullptr, {}, {});
+  types.parameterSet = Describe(
+      registry.RegisterObjectType(Component::kObjectType, nameSpace, "ParameterSet", true, false, nullptr, {}, {}),
+      "A component holding parameters: one per slice, and the engine's own.");
   if (Component* null = Vantor::Detail::NullInstance<Component>::instance)
     registry.StoreNullObject(types.parameterSet->id, *null);
 
   const Key32 setSpace = environment.RegisterNamespace(Vantor::CString("Nodal::ParameterSet"));
-  types.properties = registry.RegisterObjectType(Properties::kObjectType, setSpace, "Properties", true, false,
-                                                 FactoryOf<Properties>(), {}, {});
+  types.properties = Describe(registry.RegisterObjectType(Properties::kObjectType, setSpace, "Properties", true,
+                                                          false, FactoryOf<Properties>(), {}, {}),
+                              "A parameter's description: its name, its range and the texts of its values.");
   Properties* null = Vantor::Detail::NullInstance<Properties>::instance;
   const Type* reference = BindPropertiesRef(registry, *types.properties, null);
   if (null) registry.StoreNullObject(types.properties->id, *null);
-  Method<&GetLabel>(registry, setSpace, "GetLabel");
+  Method<&GetLabel>(registry, setSpace, "GetLabel", {"", "The parameter's name: \"Gain\", \"Pitch\", \"Pan\" ..."});
 
   {
     // The member's offset is a layout fact; no object is needed to take it.
@@ -207,40 +210,53 @@ void BindParameterTypes(Vantor::VM::TBindings& environment, Key32 nameSpace, Com
     Vantor::Array<Member> members;
     members.Append(Member{Key32(name), Variable{reference, Variable::MakeWord(Variable::kMember,
                                                                               static_cast<short>(offset), false)}});
-    types.parameter =
-        registry.RegisterObjectType(Parameter::kObjectType, nameSpace, "Parameter", true, true,
-                                    FactoryOf<Parameter>(), {}, std::move(members));
+    types.parameter = Describe(registry.RegisterObjectType(Parameter::kObjectType, nameSpace, "Parameter", true, true,
+                                                           FactoryOf<Parameter>(), {}, std::move(members)),
+                               "One parameter of a set, read and set as a normalised value from 0 to 1.");
   }
-  Method<&GetNormalised>(registry, nameSpace, "GetNormalised");
-  Method<&SetNormalised>(registry, nameSpace, "SetNormalised");
-  registry.RegisterObjectType(Monitor::kObjectType, nameSpace, "Monitor", true, true,
-                              FactoryOf<Monitor>(), {}, {});
-  Method<&Poll>(registry, nameSpace, "Poll");
+  Method<&GetNormalised>(registry, nameSpace, "GetNormalised", {"", "The parameter's value, normalised (0 to 1)."});
+  Method<&SetNormalised>(
+      registry, nameSpace, "SetNormalised",
+      {"v", "Sets the parameter to the normalised value v (held within 0 to 1); safe on the audio thread."});
+  Describe(registry.RegisterObjectType(Monitor::kObjectType, nameSpace, "Monitor", true, true, FactoryOf<Monitor>(),
+                                       {}, {}),
+           "Watches the values of a parameter set.");
+  Method<&Poll>(registry, nameSpace, "Poll", {"", "1 when a value of the set changed since the last Poll, else 0."});
 }
 
 void BindParameterSets(Vantor::VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  Method<&ParametersWrapper::GetSize>(registry, nameSpace, "GetSize");
-  Method<&ParametersWrapper::GetID>(registry, nameSpace, "GetID");
-  Method<&ParametersWrapper::GetProperties>(registry, nameSpace, "GetProperties");
-  Method<&ParametersWrapper::GetValues>(registry, nameSpace, "GetValues");
-  Method<&NormalisedToString>(registry, kSetSpace, "NormalisedToString");
+  Method<&ParametersWrapper::GetSize>(registry, nameSpace, "GetSize", {"", "How many parameters the set holds."});
+  Method<&ParametersWrapper::GetID>(registry, nameSpace, "GetID",
+                                    {"index", "The key of the index-th parameter; the empty key outside the set."});
+  Method<&ParametersWrapper::GetProperties>(
+      registry, nameSpace, "GetProperties",
+      {"index", "The description of the index-th parameter; the null Properties outside the set."});
+  Method<&ParametersWrapper::GetValues>(registry, nameSpace, "GetValues",
+                                        {"", "The set's live values, not a copy."});
+  Method<&NormalisedToString>(registry, kSetSpace, "NormalisedToString",
+                              {"v", "The text of the value at the normalised value v, as the editor shows it."});
   const auto typeOf = [&](Key32 space, const char* name) {
     const auto found = registry.GetTypes({space, Key32(name)}, 1);
     return found.Empty() ? nullptr : found[0].Get();
   };
-  Constructor<&CreateParameter>(registry, typeOf(nameSpace, "Parameter"));
-  Constructor<&CreateMonitor>(registry, typeOf(nameSpace, "Monitor"));
+  Constructor<&CreateParameter>(registry, typeOf(nameSpace, "Parameter"),
+                                {"set, index", "The index-th parameter of set; an empty one outside it."});
+  Constructor<&CreateMonitor>(registry, typeOf(nameSpace, "Monitor"),
+                              {"set", "A monitor of set, whose first Poll answers 1."});
 }
 
 void BindParameterFactories(Vantor::VM::TBindings& environment) {
   Bindings& registry = environment;
   const auto found = registry.GetTypes({kSetSpace, Key32("Properties")}, 1);
   const Type* properties = found.Empty() ? nullptr : found[0].Get();
-  Constructor<&PropertiesWrapper::CreateFloat>(registry, properties);
-  Constructor<&PropertiesWrapper::CreateInt>(registry, properties);
-  Constructor<&PropertiesWrapper::CreateEnum>(registry, properties);
-  Constructor<&PropertiesWrapper::CreateBool>(registry, properties);
+  Constructor<&PropertiesWrapper::CreateFloat>(
+      registry, properties, {"name, minimum, maximum, step, initial", "A real parameter's description."});
+  Constructor<&PropertiesWrapper::CreateInt>(registry, properties,
+                                             {"name, minimum, maximum, initial", "A whole-number parameter's description."});
+  Constructor<&PropertiesWrapper::CreateEnum>(registry, properties,
+                                              {"name, items, initial", "A choice among the items' names."});
+  Constructor<&PropertiesWrapper::CreateBool>(registry, properties, {"name, initial", "A switch's description."});
 }
 
 }  // namespace NodalVM

@@ -31,6 +31,8 @@ using Vantor::VM::Context;
 using Vantor::VM::String;
 using Vantor::VM::Detail::Argument;
 using Vantor::VM::Detail::Bindings;
+using Vantor::VM::Detail::Describe;
+using Vantor::VM::Detail::Description;
 using Vantor::VM::Detail::ExternalFunction;
 using Vantor::VM::Detail::kGlobalNamespace;
 using Vantor::VM::Detail::Type;
@@ -39,24 +41,38 @@ namespace {
 
 using Descriptions = Vantor::VM::DynamicArray<Nodal::Param::Properties>;
 
-void RegisterKey(Vantor::VM::TBindings& environment, Key32 nameSpace, const char* name, Key32 value) {
+void RegisterKey(Vantor::VM::TBindings& environment, Key32 nameSpace, const char* name, Key32 value,
+                 const char* description) {
   const std::uint32_t bits = value.GetValue();
   unsigned char bytes[sizeof bits];
   std::memcpy(bytes, &bits, sizeof bits);
   Bindings& registry = environment;
-  environment.RegisterConstValue(registry.GetKey32(), nameSpace, name, Vantor::VM::Detail::ViewOf(bytes));
+  Describe(environment.RegisterConstValue(registry.GetKey32(), nameSpace, name, Vantor::VM::Detail::ViewOf(bytes)),
+           description);
 }
 
 /// Registers the native F in nameSpace with its bound data: a full binder
 /// when F takes its record and context first.
 template <auto F>
 const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, Vantor::CStringView name,
-                                     Vantor::ArrayViewOfType<const unsigned char> data) {
+                                     Vantor::ArrayViewOfType<const unsigned char> data,
+                                     const Description& description) {
   const Vantor::VM::Detail::NativeEntry& entry = Vantor::VM::Detail::NativeOf<F>::kEntry;
   const Vantor::VM::Detail::Signature signature = entry.signature(registry);
-  return registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                   ExternalFunction::Standard, signature.result, signature.GetParameters(), {}, data);
+  return Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                            ExternalFunction::Standard, signature.result, signature.GetParameters(),
+                                            {}, data),
+                  description);
 }
+
+// What the component's names say of themselves, the same in a program and a view.
+constexpr Description kInvoke{"self, key, argument",
+                              "Runs the program's OnInvoke with key and argument; its answer, null without one."};
+constexpr Description kSetProperty{"self, key, value",
+                                   "Keeps value under key in the component's store, which its program and views "
+                                   "share; a view's value is copied into the program."};
+constexpr Description kQueryProperty{"self, key",
+                                     "The value under key in the component's store (in a view a copy); null for none."};
 
 /// The value at offset of bound or type data.
 template <class T>
@@ -152,28 +168,37 @@ CommonTypes BindCommon(Vantor::VM::TBindings& environment) {
   Bindings& registry = environment;
   CommonTypes types;
   types.nameSpace = environment.RegisterNamespace(Vantor::CString("Plexa"));
-  RegisterKey(environment, types.nameSpace, "kEventProcessorID", VantorVM::kClassID);
-  RegisterKey(environment, types.nameSpace, "kEmulatedClockTypeID", Plexa::Engine::kEmulatedClockType.GetKey());
+  RegisterKey(environment, types.nameSpace, "kEventProcessorID", VantorVM::kClassID,
+              "The class key of the script component.");
+  RegisterKey(environment, types.nameSpace, "kEmulatedClockTypeID", Plexa::Engine::kEmulatedClockType.GetKey(),
+              "The type key of the emulated-clock component, for a module's EnableComponent.");
 
-  types.lfo = registry.RegisterObjectType(NodalVM::LFO::kObjectType, types.nameSpace, "LFO", true, true,
-                                          &Vantor::VM::Detail::Ctr<NodalVM::LFO, true>::Create, {}, {});
-  Vantor::VM::Detail::BindMethod<&NodalVM::LFO::SetShape>(registry, "SetShape");
-  Vantor::VM::Detail::BindMethod<&NodalVM::LFO::GetShape>(registry, "GetShape");
-  Vantor::VM::Detail::BindMethod<&NodalVM::LFO::SetPhase>(registry, "SetPhase");
-  Vantor::VM::Detail::BindMethod<&NodalVM::LFO::GetPhase>(registry, "GetPhase");
+  types.lfo = Describe(registry.RegisterObjectType(NodalVM::LFO::kObjectType, types.nameSpace, "LFO", true, true,
+                                                   &Vantor::VM::Detail::Ctr<NodalVM::LFO, true>::Create, {}, {}),
+                       "A low-frequency wave: its shape goes from triangle (0) through sine (0.5) to square (1).");
+  using Vantor::VM::Detail::BindMethod;
+  BindMethod<&NodalVM::LFO::SetShape>(registry, "SetShape", {"shape", "Sets the shape, held within 0 to 1."});
+  BindMethod<&NodalVM::LFO::GetShape>(registry, "GetShape", {"", "The shape, 0 to 1."});
+  BindMethod<&NodalVM::LFO::SetPhase>(registry, "SetPhase", {"phase", "Sets the phase in cycles, held within -1 to 1."});
+  BindMethod<&NodalVM::LFO::GetPhase>(registry, "GetPhase", {"", "The phase in cycles, -1 to 1."});
   Type& lfo = const_cast<Type&>(*types.lfo);
   lfo.encode = &EncodeLFO;
   lfo.decode = &DecodeLFO;
 
-  types.lookup =
+  types.lookup = Describe(
       registry.RegisterObjectType(NodalVM::LFO::Lookup::kObjectType, types.nameSpace, "LFOLookup", true, true,
-                                  &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {}, {});
+                                  &Vantor::VM::Detail::Ctr<NodalVM::LFO::Lookup, true>::Create, {}, {}),
+      "Reads an LFO's wave at a position, scaled into a range; later changes of the LFO reach it.");
   const Argument made[] = {Argument(types.lookup)};
   Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&CreateLookup>::kEntry, types.nameSpace, "opCreate",
-                           Vantor::VM::Detail::ViewOf(made));
-  Vantor::VM::Detail::BindMethod<&NodalVM::LFO::Lookup::SetRange>(registry, "SetRange");
+                           Vantor::VM::Detail::ViewOf(made),
+                           {"lfo", "A lookup of lfo; it reads 0 until SetRange gives it a scale."});
+  BindMethod<&NodalVM::LFO::Lookup::SetRange>(
+      registry, "SetRange", {"offset, scale", "Maps the wave's -1 to 1 to offset + scale * wave."});
   const ExternalFunction& read =
-      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&ReadLookup>::kEntry, types.nameSpace, "Read");
+      Vantor::VM::Detail::Bind(registry, Vantor::VM::Detail::NativeOf<&ReadLookup>::kEntry, types.nameSpace, "Read",
+                               {"position, value", "Writes offset + scale * the wave at position (in cycles) into "
+                                                   "value; 1 when it differs from the last one."});
   const_cast<ExternalFunction&>(read).flags |= ExternalFunction::kMethod;
   return types;
 }
@@ -182,7 +207,8 @@ void Bind(NodalVM::Domain domain, Vantor::VM::TBindings& environment) {
   NodalVM::Bind(domain, environment);
   BindCommon(environment);
   if (domain & (NodalVM::kDomainProgram | NodalVM::kDomainInterface))
-    Vantor::VM::Bind<&GetLabel>(environment, kGlobalNamespace, "GetLabel");
+    Vantor::VM::Bind<&GetLabel>(environment, kGlobalNamespace, "GetLabel",
+                                {"module", "The label of an instrument module, or its file's name; empty for another."});
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&environment));
   Plexa::GetConfig<Plexa::Null>(kBindRequest, Vantor::Tuple<std::uint32_t, std::uint64_t>(domain, address));
 }
@@ -196,30 +222,39 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
   VantorVM* const component = &vm;
   unsigned char data[sizeof component];
   std::memcpy(data, &component, sizeof component);
-  Type& type = const_cast<Type&>(*registry.RegisterObjectType(VantorVM::kObjectType, plexa, "VantorVM", false, false,
-                                                              &TheComponent, Vantor::VM::Detail::ViewOf(data), {}));
+  Type& type = const_cast<Type&>(*Describe(
+      registry.RegisterObjectType(VantorVM::kObjectType, plexa, "VantorVM", false, false, &TheComponent,
+                                  Vantor::VM::Detail::ViewOf(data), {}),
+      "The script component that runs the program and its views: self."));
   type.flags &= static_cast<unsigned char>(~Type::kDefaultCtr);
 
   Nodal::Module& module = vm.GetModule();
   const Type* network = Vantor::VM::Detail::MakeArgument<Nodal::Core::Network&>(registry).type;
   const Type* moduleType = Vantor::VM::Detail::MakeArgument<Nodal::Module&>(registry).type;
-  registry.RegisterExternalObject(network, kGlobalNamespace, "network", module.GetNetwork(), false);
-  registry.RegisterExternalObject(moduleType, kGlobalNamespace, "module", module, false);
-  registry.RegisterExternalObject(&type, kGlobalNamespace, "self", vm, false);
+  // Named by interned texts, as the documentation finds a named object's name.
+  const auto name = [&registry](const char* text) { return registry.AquireStaticString(Vantor::CString(text)); };
+  Describe(registry.RegisterExternalObject(network, kGlobalNamespace, name("network"), module.GetNetwork(), false),
+           "The network of the component's module.");
+  Describe(registry.RegisterExternalObject(moduleType, kGlobalNamespace, name("module"), module, false),
+           "The module the component is on: the slice engine.");
+  Describe(registry.RegisterExternalObject(&type, kGlobalNamespace, name("self"), vm, false),
+           "The script component: what SetProcessor, SetView and the properties name.");
   // The release pass must not descend into the component.
   type.flags |= Type::kNonCircular;
 
   if (domain & NodalVM::kDomainInterface) {
-    BindWithData<&InvokeFromInterface>(registry, kGlobalNamespace, "opInvoke", {});
-    BindWithData<&SetPropertyFromInterface>(registry, kGlobalNamespace, "SetProperty", {});
-    BindWithData<&QueryPropertyFromInterface>(registry, kGlobalNamespace, "QueryProperty", {});
-    Vantor::VM::Bind<&DisplayTime>(registry, plexa, "DisplayTime");
+    BindWithData<&InvokeFromInterface>(registry, kGlobalNamespace, "opInvoke", {}, kInvoke);
+    BindWithData<&SetPropertyFromInterface>(registry, kGlobalNamespace, "SetProperty", {}, kSetProperty);
+    BindWithData<&QueryPropertyFromInterface>(registry, kGlobalNamespace, "QueryProperty", {}, kQueryProperty);
+    Vantor::VM::Bind<&DisplayTime>(registry, plexa, "DisplayTime",
+                                   {"grid, ticks", "Labels grid's positions as bar:beat (\"2:3\"), ticks positions making a bar of 4 beats."});
   } else {
-    Vantor::VM::Bind<&Invoke>(registry, kGlobalNamespace, "opInvoke");
-    Vantor::VM::Bind<&SetProperty>(registry, kGlobalNamespace, "SetProperty");
-    Vantor::VM::Bind<&QueryProperty>(registry, kGlobalNamespace, "QueryProperty");
+    Vantor::VM::Bind<&Invoke>(registry, kGlobalNamespace, "opInvoke", kInvoke);
+    Vantor::VM::Bind<&SetProperty>(registry, kGlobalNamespace, "SetProperty", kSetProperty);
+    Vantor::VM::Bind<&QueryProperty>(registry, kGlobalNamespace, "QueryProperty", kQueryProperty);
   }
-  Vantor::VM::Bind<&ClearProperty>(registry, kGlobalNamespace, "ClearProperty");
+  Vantor::VM::Bind<&ClearProperty>(registry, kGlobalNamespace, "ClearProperty",
+                                   {"self, key", "Removes the value under key from the component's store."});
 
   const Type* properties[] = {registry.GetTypeByRTTID(Nodal::Param::Properties::kObjectType.GetTypeIndex())};
   const Type* array = Vantor::VM::Detail::InstantiateTemplateContainer<Descriptions>(
@@ -230,7 +265,8 @@ void BindContextSpecific(NodalVM::Domain domain, Vantor::VM::TBindings& environm
   std::memcpy(bound, &owner, sizeof owner);
   std::memcpy(bound + sizeof owner, &arrayIndex, sizeof arrayIndex);
   BindWithData<&Populate>(registry, environment.RegisterNamespace(Vantor::CString("Nodal")), "Populate",
-                          Vantor::VM::Detail::ViewOf(bound));
+                          Vantor::VM::Detail::ViewOf(bound),
+                          {"set, descriptions", "Gives set one parameter per description, in order; nothing for none."});
 }
 
 Reference<String> GetLabel(Nodal::Module& module) {

@@ -38,17 +38,23 @@ void Bundle::SetNumber(int index, float number) noexcept {
 
 void BindScriptNames(Vantor::VM::TBindings& environment) {
   Vantor::VM::Detail::Bindings& registry = environment;
-  Vantor::VM::Bind<&IntegralToFloat>(environment, Vantor::VM::kGlobal, "ToFloat32");
+  Vantor::VM::Bind<&IntegralToFloat>(environment, Vantor::VM::kGlobal, "ToFloat32",
+                                      {"value", "The Float32 a Nodal::Integral holds, as a network variable's value."});
   const Vantor::Key32 kerf = environment.RegisterNamespace(Vantor::CString("Kerf"));
-  registry.RegisterObjectType(Bundle::kObjectType, kerf, "Bundle", true, true,
-                              &Vantor::VM::Detail::Ctr<Bundle, true>::Create, {}, {});
-  Vantor::VM::Detail::BindMethod<&Bundle::Add>(registry, "Add");
-  Vantor::VM::Detail::BindMethod<&Bundle::AddNumber>(registry, "AddNumber");
-  Vantor::VM::Detail::BindMethod<&Bundle::GetSize>(registry, "GetSize");
-  Vantor::VM::Detail::BindMethod<&Bundle::GetNumberCount>(registry, "GetNumberCount");
-  Vantor::VM::Detail::BindMethod<&Bundle::Get>(registry, "Get");
-  Vantor::VM::Detail::BindMethod<&Bundle::GetNumber>(registry, "GetNumber");
-  Vantor::VM::Detail::BindMethod<&Bundle::SetNumber>(registry, "SetNumber");
+  Vantor::VM::Detail::Describe(
+      registry.RegisterObjectType(Bundle::kObjectType, kerf, "Bundle", true, true,
+                                  &Vantor::VM::Detail::Ctr<Bundle, true>::Create, {}, {}),
+      "Objects and numbers a program hands its processor; either side may set its numbers afterwards.");
+  using Vantor::VM::Detail::BindMethod;
+  BindMethod<&Bundle::Add>(registry, "Add", {"object", "Appends object."});
+  BindMethod<&Bundle::AddNumber>(registry, "AddNumber", {"number", "Appends number."});
+  BindMethod<&Bundle::GetSize>(registry, "GetSize", {"", "How many objects the bundle holds."});
+  BindMethod<&Bundle::GetNumberCount>(registry, "GetNumberCount", {"", "How many numbers the bundle holds."});
+  BindMethod<&Bundle::Get>(registry, "Get", {"index", "The index-th object; the null object past the end."});
+  BindMethod<&Bundle::GetNumber>(registry, "GetNumber", {"index", "The index-th number; 0 past the end."});
+  BindMethod<&Bundle::SetNumber>(
+      registry, "SetNumber",
+      {"index, number", "Sets the index-th number (nothing past the end); safe on the audio thread."});
   BindConversions(environment);
 }
 

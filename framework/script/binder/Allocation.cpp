@@ -37,24 +37,28 @@ void RegisterInstance(TBindings& environment, Key32 nameSpace, CStringView name,
   const Argument int32(registry.GetInt32());
   const Argument value(&element);
   const Argument sizeParameter[] = {int32};
-  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&Impl::CreateWithSize>::Call),
-                            kGlobalNamespace, "opCreate", ExternalFunction::Standard, self, ViewOf(sizeParameter),
-                            {&self, 1}, data);
+  Describe(registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&Impl::CreateWithSize>::Call),
+                                     kGlobalNamespace, "opCreate", ExternalFunction::Standard, self,
+                                     ViewOf(sizeParameter), {&self, 1}, data),
+           {"size", "An allocation of size elements (1 to 65535), each the element type's null."});
   const auto method = [&](BinderEntry binder, const char* method, const Argument& result,
-                          ArrayViewOfType<const Argument> parameters) {
+                          ArrayViewOfType<const Argument> parameters, const Description& description) {
     const ExternalFunction& function = registry.RegisterFunction(true, binder, type->nameSpace, method,
                                                                  ExternalFunction::Standard, result, parameters, {}, {});
     const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+    Describe(function, description);
   };
   const Argument one[] = {self};
   const Argument indexed[] = {self, int32};
   const Argument stored[] = {self, int32, value};
-  method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::GetSize>::Call), "GetSize", int32, ViewOf(one));
+  method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::GetSize>::Call), "GetSize", int32, ViewOf(one),
+         {"", "How many elements the allocation holds."});
   method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::Wipe>::Call), "Wipe", Argument(registry.GetVoid()),
-         ViewOf(one));
-  method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::Get>::Call), "opGet", value, ViewOf(indexed));
+         ViewOf(one), {"", "Makes every element the element type's null (zero for values)."});
+  method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::Get>::Call), "opGet", value, ViewOf(indexed),
+         {"index", "The element at index, wrapping around the size."});
   method(reinterpret_cast<BinderEntry>(&FastBinder<&Impl::Set>::Call), "opSet", Argument(registry.GetVoid()),
-         ViewOf(stored));
+         ViewOf(stored), {"index, element", "Stores element at index, wrapping around the size."});
   if constexpr (!Stored::kObjects) {
     Type& writable = const_cast<Type&>(*type);
     writable.encode = &AllocationSerializer<Kind, false>::Encode;
@@ -91,7 +95,8 @@ void Instantiate::Call(TBindings& environment, Key32 nameSpace, CStringView name
 void BindAllocation(TBindings& environment) {
   Bindings& registry = environment;
   const CStringView name = registry.AquireStaticString(CString(CStringView("Allocation")));
-  environment.RegisterTemplateType(kGlobalNamespace, name, 1, &Instantiate::Call);
+  Describe(environment.RegisterTemplateType(kGlobalNamespace, name, 1, &Instantiate::Call),
+           "A fixed number of elements of TYPE: the storage arrays share.");
 }
 
 }  // namespace Vantor::VM::Detail

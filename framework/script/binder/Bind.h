@@ -2,6 +2,7 @@
 
 #include "framework/core/NullInstance.h"
 #include "framework/script/Ctr.h"
+#include "framework/script/Describe.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/binder/Binder.h"
 
@@ -68,18 +69,30 @@ struct NativeOf<F, R(const ExternalFunction&, Context&, Args...)> {
   static constexpr NativeEntry kEntry{&SignatureMaker<R(Args...)>::Make, nullptr, &Binder<F>::Call};
 };
 
-/// Registers one native in the namespace; raises a "Bind" error when a
-/// parameter type has no script type.
+/// Registers one native in the namespace with its description; raises a
+/// "Bind" error when a parameter type has no script type.
 inline const ExternalFunction& Bind(Bindings& bindings, const NativeEntry& entry, Key32 nameSpace, CStringView name,
-                                    ArrayViewOfType<const Argument> templateArguments = {}) {
+                                    ArrayViewOfType<const Argument> templateArguments = {},
+                                    const Description& description = {}) {
   const Signature signature = entry.signature(bindings);
-  return bindings.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name, ExternalFunction::Standard,
-                                   signature.result, signature.GetParameters(), templateArguments, {});
+  return Describe(bindings.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                            ExternalFunction::Standard, signature.result, signature.GetParameters(),
+                                            templateArguments, {}),
+                  description);
+}
+inline const ExternalFunction& Bind(Bindings& bindings, const NativeEntry& entry, Key32 nameSpace, CStringView name,
+                                    const Description& description) {
+  return Bind(bindings, entry, nameSpace, name, {}, description);
 }
 
 template <auto F>
-const ExternalFunction& Bind(Bindings& bindings, CStringView name, Key32 nameSpace = kGlobalNamespace) {
-  return Bind(bindings, NativeOf<F>::kEntry, nameSpace, name);
+const ExternalFunction& Bind(Bindings& bindings, CStringView name, Key32 nameSpace = kGlobalNamespace,
+                             const Description& description = {}) {
+  return Bind(bindings, NativeOf<F>::kEntry, nameSpace, name, {}, description);
+}
+template <auto F>
+const ExternalFunction& Bind(Bindings& bindings, CStringView name, const Description& description) {
+  return Bind(bindings, NativeOf<F>::kEntry, kGlobalNamespace, name, {}, description);
 }
 
 template <class Receiver, class S>
@@ -92,7 +105,7 @@ struct PrependReceiver<Receiver, R(Args...)> {
 /// Registers a member function of C as a method: its first parameter a
 /// reference to C, in the namespace of C's script type, the method flag set.
 template <auto F, class C = typename FunctionTraits<decltype(F)>::Class>
-const ExternalFunction& BindMethod(Bindings& bindings, CStringView name) {
+const ExternalFunction& BindMethod(Bindings& bindings, CStringView name, const Description& description = {}) {
   using Receiver = std::remove_cv_t<C>;
   const Signature signature =
       SignatureMaker<typename PrependReceiver<Receiver&, SignatureOf<F>>::Type>::Make(bindings);
@@ -100,15 +113,17 @@ const ExternalFunction& BindMethod(Bindings& bindings, CStringView name) {
       true, reinterpret_cast<BinderEntry>(&MethodBinder<F, C>::Call), signature.GetReceiverNamespace(), name,
       ExternalFunction::Standard, signature.result, signature.GetParameters(), {}, {});
   const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
-  return function;
+  return Describe(function, description);
 }
 
 /// Registers a variadic native: parameter describes each further argument.
 template <auto F>
 const ExternalFunction& BindVaradic(Bindings& bindings, CStringView name, const Argument& result,
-                                    const Argument& parameter, Key32 nameSpace = kGlobalNamespace) {
-  return bindings.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), nameSpace, name,
-                                   ExternalFunction::Varadic, result, {&parameter, 1}, {}, {});
+                                    const Argument& parameter, Key32 nameSpace = kGlobalNamespace,
+                                    const Description& description = {}) {
+  return Describe(bindings.RegisterFunction(false, reinterpret_cast<BinderEntry>(&BinderVaradic<F>::Call), nameSpace,
+                                            name, ExternalFunction::Varadic, result, {&parameter, 1}, {}, {}),
+                  description);
 }
 
 /// Ties the native container class C to the instance of a script template
@@ -152,8 +167,9 @@ namespace Vantor::VM {
 /// and no function data.
 template <auto F>
 requires(!Detail::TakesContext<Detail::SignatureOf<F>>::value)
-const Detail::ExternalFunction& Bind(Detail::Bindings& bindings, Key32 nameSpace, CStringView name) {
-  return Detail::Bind(bindings, Detail::NativeOf<F>::kEntry, nameSpace, name);
+const Detail::ExternalFunction& Bind(Detail::Bindings& bindings, Key32 nameSpace, CStringView name,
+                                     const Detail::Description& description = {}) {
+  return Detail::Bind(bindings, Detail::NativeOf<F>::kEntry, nameSpace, name, {}, description);
 }
 
 /// Registers a native class as a script object type (neither non-circular

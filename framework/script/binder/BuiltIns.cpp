@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Vantor::VM::Detail {
@@ -239,8 +240,64 @@ constexpr BuiltIn Row(const char* name) noexcept {
 
 /// Registers a native over values that may also be called directly.
 template <auto F>
-void BindDirect(Bindings& bindings, const char* name) {
-  const_cast<ExternalFunction&>(Bind<F>(bindings, name)).direct = &DirectBinder<F>::Call;
+void BindDirect(Bindings& bindings, const char* name, const Description& description) {
+  const_cast<ExternalFunction&>(Bind<F>(bindings, name, description)).direct = &DirectBinder<F>::Call;
+}
+
+/// What each name of the sets below does, whatever the type of its set.
+struct Named {
+  const char* name;
+  Description description;
+};
+constexpr Named kDescriptions[] = {
+    {"Clip", {"x, lo, hi", "x held within lo and hi: lo below it, hi above it (hi when the bounds cross)."}},
+    {"Min", {"a, b", "The smaller of a and b."}},
+    {"Max", {"a, b", "The larger of a and b."}},
+    {"Inside", {"x, start, length", "1 when x lies from start up to start + length (the end left out), else 0."}},
+    {"Modulo", {"x, m", "x modulo m, counted from 0 towards m whatever the sign of x; 0 when m is 0."}},
+    {"mod", {"x, m", "The remainder of x divided by m, with the sign of x; 0 when m is 0."}},
+    {"round", {"x", "x rounded to the nearest whole number, a half to the even one."}},
+    {"floor", {"x", "x rounded down to a whole number."}},
+    {"ceil", {"x", "x rounded up to a whole number."}},
+    {"truncate", {"x", "x cut towards zero to an Int32; -2147483648 for NaN or a value out of range."}},
+    {"sign", {"x", "-1 for a negative x, else 1."}},
+    {"abs", {"x", "x without its sign."}},
+    {"Pow", {"x, y", "x to the power y."}},
+    {"Square", {"x", "x * x."}},
+    {"Cubic", {"x", "x * x * x."}},
+    {"Quadratic", {"x", "x to the fourth power."}},
+    {"LinearInterpolate", {"t, a, b", "The point t of the way from a to b: (b - a) * t + a."}},
+    {"Normalise", {"x, a, b", "Where x lies from a (0) to b (1): (x - a) / (b - a)."}},
+    {"Sin", {"x", "The sine of the angle x, in radians."}},
+    {"Cos", {"x", "The cosine of the angle x, in radians."}},
+    {"Random", {"", "A random number from -1 to 1."}},
+    {"invert", {"v", "-v; v itself is left as it is."}},
+    {"and", {"a, b", "1 when a and b are both non-zero (and no NaN), else 0."}},
+    {"or", {"a, b", "1 when a or b is non-zero (and no NaN), else 0."}},
+    {"not", {"a", "1 when a is 0 (or NaN), else 0."}},
+    {"bor", {"a, b", "The bits set in a or in b."}},
+    {"bxor", {"a, b", "The bits set in exactly one of a and b."}},
+    {"band", {"a, b", "The bits set in both a and b."}},
+    {"bshl", {"x, n", "x shifted left by n bits (n modulo 32)."}},
+    {"bshr", {"x, n", "x shifted right by n bits (n modulo 32); an Int32 keeps its sign."}},
+    {"opDivide", {"a, b", "a / b; 0 when b is 0."}},
+    {"opAdd", {"a, b", "a + b."}},
+    {"opSubtract", {"a, b", "a - b."}},
+    {"opMultiply", {"a, b", "a * b."}},
+    {"opLessThan", {"a, b", "a < b."}},
+    {"opLessThanOrEqual", {"a, b", "a <= b."}},
+    {"opGreaterThan", {"a, b", "a > b."}},
+    {"opGreaterThanOrEqual", {"a, b", "a >= b."}},
+    {"opPreInc", {"v", "++v."}},
+    {"opPreDec", {"v", "--v."}},
+    {"opPostInc", {"v", "v++."}},
+    {"opPostDec", {"v", "v--."}},
+};
+
+Description DescriptionOf(const char* name) noexcept {
+  for (const Named& named : kDescriptions)
+    if (std::strcmp(named.name, name) == 0) return named.description;
+  return {};
 }
 
 constexpr BuiltIn kFloat32Set[] = {
@@ -335,7 +392,8 @@ constexpr BuiltIn kUInt8Set[] = {
 
 void RegisterSet(Bindings& bindings, ArrayViewOfType<const BuiltIn> set) {
   for (const BuiltIn& row : set)
-    const_cast<ExternalFunction&>(Bind(bindings, row.entry, kGlobalNamespace, row.name)).direct = row.direct;
+    const_cast<ExternalFunction&>(Bind(bindings, row.entry, kGlobalNamespace, row.name, DescriptionOf(row.name)))
+        .direct = row.direct;
 }
 
 }  // namespace
@@ -345,21 +403,24 @@ const ArrayViewOfType<const BuiltIn> kInt32BuiltIns = ViewOf(kInt32Set);
 const ArrayViewOfType<const BuiltIn> kUInt8BuiltIns = ViewOf(kUInt8Set);
 
 void RegisterBuiltIns(Bindings& bindings) {
-  Bind<&object_eq>(bindings, "opEqual");
+  Bind<&object_eq>(bindings, "opEqual", {"a, b", "1 when a and b are the same object."});
   const Argument object(bindings.GetObject());
   const Argument objects[] = {object, object};
   bindings.RegisterIntrinsic(Opcode::intrinsicObjectInequal, 0, 0, "opInequal", Argument(bindings.GetBool()),
                              ViewOf(objects), {});
-  BindDirect<&IntToFloat>(bindings, "ToFloat32");
-  BindDirect<&ToInt32<Byte>>(bindings, "ToInt32");
-  BindDirect<&ToInt32<float>>(bindings, "ToInt32");
-  BindDirect<&ToUInt8>(bindings, "ToUInt8");
+  BindDirect<&IntToFloat>(bindings, "ToFloat32", {"x", "The Float32 nearest x."});
+  BindDirect<&ToInt32<Byte>>(bindings, "ToInt32", {"x", "x as a number: a byte from 0 to 255."});
+  BindDirect<&ToInt32<float>>(bindings, "ToInt32",
+                              {"x", "x cut towards zero; -2147483648 for NaN or a value out of range."});
+  BindDirect<&ToUInt8>(bindings, "ToUInt8", {"x", "The low 8 bits of x: x modulo 256."});
   RegisterSet(bindings, kFloat32BuiltIns);
   RegisterSet(bindings, kInt32BuiltIns);
   RegisterSet(bindings, kUInt8BuiltIns);
   // The receiver's keyed call, a method of "Object".
-  BindMethod<&Object::operator()>(bindings, "opInvoke");
-  BindDirect<&MergeHash>(bindings, "Merge");
+  BindMethod<&Object::operator()>(bindings, "opInvoke",
+                                  {"key, argument", "What the object's keyed call answers for key and argument."});
+  BindDirect<&MergeHash>(bindings, "Merge",
+                         {"a, b", "The key a * 33 + b: one step of a name's hash, with the whole key b as its step."});
 }
 
 }  // namespace Vantor::VM::Detail

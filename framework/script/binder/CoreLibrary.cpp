@@ -29,6 +29,11 @@ namespace {
 
 using Byte = unsigned char;
 
+constexpr Description kPrint{"value",
+                             "Writes value as one line of the script log, after the main file's name in brackets."};
+constexpr Description kSetFiltered{"target, value",
+                                   "Stores value into the variable target unless it holds those bits; 1 when it stored."};
+
 constexpr char kSquareBracketOpen[] = "[";
 constexpr char kSquareBracketClose[] = "] ";
 constexpr char kColon[] = ":";
@@ -275,34 +280,40 @@ Byte IntegralSetFiltered(T& target, T value) noexcept {
 template <class T>
 void RegisterSetFiltered(Bindings& registry, Key32 nameSpace, CStringView name, const Type& type) {
   const Argument parameters[] = {Argument(&type, 1), Argument(&type)};
-  registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&IntegralSetFiltered<T>>::Call), nameSpace,
-                            name, ExternalFunction::Standard, Argument(registry.GetUInt8()), ViewOf(parameters), {},
-                            {});
+  Describe(registry.RegisterFunction(true, reinterpret_cast<BinderEntry>(&FastBinder<&IntegralSetFiltered<T>>::Call),
+                                     nameSpace, name, ExternalFunction::Standard, Argument(registry.GetUInt8()),
+                                     ViewOf(parameters), {}, {}),
+           kSetFiltered);
 }
 
-void RegisterConstant(TBindings& environment, const char* name, Byte value) {
+void RegisterConstant(TBindings& environment, const char* name, Byte value, const char* description) {
   const Byte bytes[] = {value};
-  environment.RegisterConstValue(environment->GetUInt8(), kGlobalNamespace, name, ViewOf(bytes));
+  Describe(environment.RegisterConstValue(environment->GetUInt8(), kGlobalNamespace, name, ViewOf(bytes)),
+           description);
 }
 
 void RegisterQuote(Bindings& registry) {
   String& quote = AquireLibrary().GetQuoteString();
   CStringView name = registry.AquireStaticString(CString(CStringView("kDoubleQuote")));
-  registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, true);
+  Describe(registry.RegisterExternalObject(registry.GetString(), kGlobalNamespace, name, quote, true),
+           "A String of one double quote.");
 }
 
 void BindCasts(Bindings& registry) {
   const Argument toByte[] = {Argument(registry.GetUInt8())};
-  Bind(registry, NativeOf<&opCast_StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte));
+  Bind(registry, NativeOf<&opCast_StringToBool>::kEntry, kGlobalNamespace, "opCast", ViewOf(toByte),
+       {"s", "1 when s is not empty."});
   const Argument toKey[] = {Argument(registry.GetKey32())};
-  Bind(registry, NativeOf<&opCast_StringToKey32>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey));
+  Bind(registry, NativeOf<&opCast_StringToKey32>::kEntry, kGlobalNamespace, "opCast", ViewOf(toKey),
+       {"s", "The key of s: the key of the same name."});
   gStringToKey32.store(&FastBinder<&opCast_StringToKey32>::Call, std::memory_order_relaxed);
 }
 
 void BindSplice(Bindings& registry, const Type& pair) {
   const Argument parameters[] = {Argument(registry.GetString()), Argument(registry.GetInt32())};
-  registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&SpliceVM>::Call), kGlobalNamespace, "Splice",
-                            ExternalFunction::Standard, Argument(&pair), ViewOf(parameters), {}, {});
+  Describe(registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Binder<&SpliceVM>::Call), kGlobalNamespace,
+                                     "Splice", ExternalFunction::Standard, Argument(&pair), ViewOf(parameters), {}, {}),
+           {"s, n", "s cut after n characters: the first n as a, the rest as b."});
 }
 
 void BindStrings(TBindings& environment) {
@@ -310,26 +321,32 @@ void BindStrings(TBindings& environment) {
   const Type* const strings[] = {registry.GetString(), registry.GetString()};
   InstantiateTemplateContainer<StringArray>(environment, "Array", {strings, 1});
   const Type* pair = environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, ViewOf(strings));
-  Bind<&GetSource>(registry, "GetSource");
-  Bind<&GetSources>(registry, "GetSources");
-  Bind<&Split>(registry, "Split");
-  Bind<&Merge>(registry, "Merge");
-  Bind<&Left>(registry, "Left");
-  Bind<&Mid>(registry, "Mid");
-  Bind<&Right>(registry, "Right");
+  Bind<&GetSource>(registry, "GetSource", {"", "The path of the source file of the code that calls it."});
+  Bind<&GetSources>(registry, "GetSources", {"", "The paths of the program's source files, the main one first."});
+  Bind<&Split>(registry, "Split",
+               {"text, separator", "The pieces of text between the separators; empty ones kept, but an empty last one."});
+  Bind<&Merge>(registry, "Merge", {"parts, separator", "The parts joined, with separator between each two."});
+  Bind<&Left>(registry, "Left", {"s, n", "The first n characters of s (all of them for a negative n)."});
+  Bind<&Mid>(registry, "Mid", {"s, start, count", "The count characters of s from index start."});
+  Bind<&Right>(registry, "Right", {"s, n", "The last n characters of s."});
   if (pair) BindSplice(registry, *pair);
-  Bind<&Trim>(registry, "Trim");
-  Bind<&StringSearch>(registry, "Search");
+  Bind<&Trim>(registry, "Trim", {"s", "s without the blanks and control characters at its ends."});
+  Bind<&StringSearch>(registry, "Search",
+                      {"text, pattern, start", "1 when pattern occurs in text at index start or after, else 0."});
   BindCasts(registry);
-  Bind<&StringToInt32>(registry, "ToInt32");
-  Bind<&StringToFloat32>(registry, "ToFloat32");
-  Bind<&IntToString<Byte>>(registry, "ToString");
-  Bind<&IntToString<int>>(registry, "ToString");
-  Bind<&Key32ToString>(registry, "ToString");
-  Bind<&Float32ToString>(registry, "ToString");
+  Bind<&StringToInt32>(registry, "ToInt32", {"s", "The whole number s reads as: its digits before a \".\"; 0 for none."});
+  Bind<&StringToFloat32>(registry, "ToFloat32", {"s", "The number s reads as; 0 for none."});
+  Bind<&IntToString<Byte>>(registry, "ToString", {"value", "value in decimal digits."});
+  Bind<&IntToString<int>>(registry, "ToString", {"value", "value in decimal digits."});
+  Bind<&Key32ToString>(registry, "ToString",
+                       {"key", "The key's four bytes as 8 hex digits; cast back to Key32 it is the key again."});
+  Bind<&Float32ToString>(registry, "ToString", {"value, decimals", "value in digits, decimals of them after the point."});
   const Argument string(registry.GetString());
-  gStringJoin.store(BindVaradic<&Join>(registry, "Join", string, string).binder, std::memory_order_relaxed);
-  Bind<&Dump>(registry, "Dump");
+  gStringJoin.store(
+      BindVaradic<&Join>(registry, "Join", string, string, kGlobalNamespace, {"strings", "The strings one after the other."})
+          .binder,
+      std::memory_order_relaxed);
+  Bind<&Dump>(registry, "Dump", {"selector, path", "With 'types', writes every script type into the file at path."});
 }
 
 }  // namespace
@@ -354,12 +371,12 @@ void InstantiateSetFiltered(TBindings& environment, Key32 nameSpace, CStringView
 void BindCore(TBindings& environment) {
   using namespace Detail;
   Bindings& registry = environment;
-  Bind<&Dbg>(registry, "dbg");
+  Bind<&Dbg>(registry, "dbg", {"", "Stops in the debugger, when one is attached."});
   RegisterBuiltIns(registry);
   RegisterQuote(registry);
-  RegisterConstant(environment, "true", 1);
-  RegisterConstant(environment, "false", 0);
-  Bind<&TypeId>(registry, "typeid");
+  RegisterConstant(environment, "true", 1, "1, the truth of a condition that holds.");
+  RegisterConstant(environment, "false", 0, "0, the truth of a condition that does not hold.");
+  Bind<&TypeId>(registry, "typeid", {"object", "The key of the object's class."});
   for (const char* name : {"Allocation", "Array", "Map", "value", "a", "b", "c", "d", "e", "f", "g", "h"})
     registry.SetStaticString(Key32(name), CStringView(name));
   BindAllocation(environment);
@@ -368,13 +385,15 @@ void BindCore(TBindings& environment) {
   BindObjectOf(environment);
   RegisterTuple(environment);
   const Argument open[] = {Argument(nullptr, 1), Argument(nullptr)};
-  environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
-                                       ExternalFunction::Standard);
-  Bind<&PrintType>(registry, "PrintType");
-  Bind<&PrintString>(registry, "Print");
-  Bind<&PrintByte>(registry, "Print");
-  Bind<&PrintInt>(registry, "Print");
-  Bind<&PrintFloat>(registry, "Print");
+  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "SetFiltered", 0, ViewOf(open), &InstantiateSetFiltered,
+                                                ExternalFunction::Standard),
+           kSetFiltered);
+  Bind<&PrintType>(registry, "PrintType",
+                   {"object", "Writes the object's class name, class index and address to the script log."});
+  Bind<&PrintString>(registry, "Print", kPrint);
+  Bind<&PrintByte>(registry, "Print", kPrint);
+  Bind<&PrintInt>(registry, "Print", kPrint);
+  Bind<&PrintFloat>(registry, "Print", kPrint);
   BindStrings(environment);
 }
 

@@ -59,6 +59,7 @@ struct Row {
   Cell parameters[3];
   Cell templateArgument;
   Payload data;
+  Description description;
   /// Set for the natives of value kinds that may be called directly.
   DirectEntry direct = nullptr;
 };
@@ -94,30 +95,54 @@ std::array<Row, 24> FunctionTable() {
   const A sized = kObjects ? A::B : A::F;
   // clang-format off
   std::array<Row, 24> rows = {{
-      {"opCreate",      Slow<&X::CreateFromAllocation>(),     A::B, false, C::kArray,  {C::kAllocation},                   C::kArray,  D::kDefaults},
-      {"opCreate",      Slow<&X::CreateFromArrayWithRange>(), A::B, false, C::kArray,  {C::kArray, C::kInt32, C::kInt32},  C::kArray,  D::kDefaults},
-      {"opCreate",      Slow<&X::CreateClone>(),              A::B, false, C::kArray,  {C::kArray},                        C::kArray,  D::kNone},
-      {"opCreateArray", varadic,                                 A::V, false, C::kArray,  {C::kElement},                      C::kElement, D::kDefaults},
-      {"opCreateArray", varadic,                                 A::V, false, C::kArray,  {C::kElement},                      C::kNone,   D::kDefaults},
-      {"Copy",          Slow<&X::Copy>(),                     A::B, false, C::kArray,  {C::kArray},                        C::kNone,   D::kNone},
-      {"SetData",       Fast<&X::SetData>(),                     A::F, true,  C::kVoid,   {C::kArray, C::kAllocation},        C::kNone,   D::kNone},
-      {"GetData",       Fast<&X::GetData>(),                     A::F, true,  C::kObject, {C::kArray},                        C::kNone,   D::kNone},
-      {"SetOffset",     Fast<&X::SetOffset>(),                   A::F, true,  C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone},
-      {"SetSize",       setSize,                                 sized, true, C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone},
-      {"GetCapacity",   Fast<&X::GetCapacity>(),                 A::F, true,  C::kInt32,  {C::kArray},                        C::kNone,   D::kNone},
-      {"GetSize",       Fast<&X::GetSize>(),                     A::F, true,  C::kInt32,  {C::kArray},                        C::kNone,   D::kNone},
-      {"opGet",         Fast<&X::Get>(),                         A::F, true,  C::kElement, {C::kArray, C::kInt32},            C::kNone,   D::kNone},
-      {"opSet",         Fast<&X::Set>(),                         A::F, true,  C::kVoid,   {C::kArray, C::kInt32, C::kElement}, C::kNone,  D::kNone},
-      {"Join",          reinterpret_cast<BinderEntry>(&X::Join), A::R, false, C::kArray,  {C::kArray},                        C::kNone,   D::kJoin},
-      {"opCast",        Slow<&X::opCastAllocationToArray>(),  A::B, false, C::kArray,  {C::kAllocation},                   C::kArray,  D::kNone},
-      {"opCast",        Fast<&X::opCastBool>(),                  A::F, false, C::kUInt8,  {C::kArray},                        C::kUInt8,  D::kNone},
-      {"opEqual",       Fast<&X::opEqual>(),                     A::F, false, C::kUInt8,  {C::kArray, C::kArray},             C::kNone,   D::kNone},
-      {"Clear",         Fast<&X::Clear>(),                       A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone},
-      {"Wipe",          Fast<&X::Wipe>(),                        A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone},
-      {"Fill",          Fast<&X::Fill>(),                        A::F, true,  C::kVoid,   {C::kArray, C::kElement},           C::kNone,   D::kNone},
-      {"Remove",        Fast<&X::Remove>(),                      A::F, true,  C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone},
-      {"Push",          push,                                    sized, true, C::kElement, {C::kArray, C::kElement},          C::kNone,   D::kNone},
-      {"Pop",           Fast<&X::Pop>(),                         A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone},
+      {"opCreate",      Slow<&X::CreateFromAllocation>(),     A::B, false, C::kArray,  {C::kAllocation},                   C::kArray,  D::kDefaults,
+       {"allocation", "An array over the elements of allocation, shared, not copied."}},
+      {"opCreate",      Slow<&X::CreateFromArrayWithRange>(), A::B, false, C::kArray,  {C::kArray, C::kInt32, C::kInt32},  C::kArray,  D::kDefaults,
+       {"array, start, count", "An array over count elements of array from start, shared, not copied."}},
+      {"opCreate",      Slow<&X::CreateClone>(),              A::B, false, C::kArray,  {C::kArray},                        C::kArray,  D::kNone,
+       {"array", "An array sharing the elements of array."}},
+      {"opCreateArray", varadic,                                 A::V, false, C::kArray,  {C::kElement},                      C::kElement, D::kDefaults,
+       {"elements", "A new array of the elements."}},
+      {"opCreateArray", varadic,                                 A::V, false, C::kArray,  {C::kElement},                      C::kNone,   D::kDefaults,
+       {"elements", "A new array of the elements."}},
+      {"Copy",          Slow<&X::Copy>(),                     A::B, false, C::kArray,  {C::kArray},                        C::kNone,   D::kNone,
+       {"array", "A new array of the elements of array: changing one leaves the other as it is."}},
+      {"SetData",       Fast<&X::SetData>(),                     A::F, true,  C::kVoid,   {C::kArray, C::kAllocation},        C::kNone,   D::kNone,
+       {"allocation", "Makes the array show the elements of allocation."}},
+      {"GetData",       Fast<&X::GetData>(),                     A::F, true,  C::kObject, {C::kArray},                        C::kNone,   D::kNone,
+       {"", "The allocation that holds the array's elements."}},
+      {"SetOffset",     Fast<&X::SetOffset>(),                   A::F, true,  C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone,
+       {"offset", "Drops the first offset elements from what the array shows."}},
+      {"SetSize",       setSize,                                 sized, true, C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone,
+       {"size", "Makes the array size elements long; new elements are the element type's null."}},
+      {"GetCapacity",   Fast<&X::GetCapacity>(),                 A::F, true,  C::kInt32,  {C::kArray},                        C::kNone,   D::kNone,
+       {"", "How many elements the array has room for before it grows."}},
+      {"GetSize",       Fast<&X::GetSize>(),                     A::F, true,  C::kInt32,  {C::kArray},                        C::kNone,   D::kNone,
+       {"", "How many elements the array holds."}},
+      {"opGet",         Fast<&X::Get>(),                         A::F, true,  C::kElement, {C::kArray, C::kInt32},            C::kNone,   D::kNone,
+       {"index", "array[index]: the element at index, wrapping around the size."}},
+      {"opSet",         Fast<&X::Set>(),                         A::F, true,  C::kVoid,   {C::kArray, C::kInt32, C::kElement}, C::kNone,  D::kNone,
+       {"index, element", "array[index] = element, wrapping around the size."}},
+      {"Join",          reinterpret_cast<BinderEntry>(&X::Join), A::R, false, C::kArray,  {C::kArray},                        C::kNone,   D::kJoin,
+       {"arrays", "A new array of the elements of the arrays, one after the other."}},
+      {"opCast",        Slow<&X::opCastAllocationToArray>(),  A::B, false, C::kArray,  {C::kAllocation},                   C::kArray,  D::kNone,
+       {"allocation", "An array over the elements of allocation."}},
+      {"opCast",        Fast<&X::opCastBool>(),                  A::F, false, C::kUInt8,  {C::kArray},                        C::kUInt8,  D::kNone,
+       {"array", "1 when array holds elements."}},
+      {"opEqual",       Fast<&X::opEqual>(),                     A::F, false, C::kUInt8,  {C::kArray, C::kArray},             C::kNone,   D::kNone,
+       {"a, b", "1 when a and b hold the same elements in the same order."}},
+      {"Clear",         Fast<&X::Clear>(),                       A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone,
+       {"", "Makes the array empty; its room stays."}},
+      {"Wipe",          Fast<&X::Wipe>(),                        A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone,
+       {"", "Makes every element the element type's null (zero for values); the size stays."}},
+      {"Fill",          Fast<&X::Fill>(),                        A::F, true,  C::kVoid,   {C::kArray, C::kElement},           C::kNone,   D::kNone,
+       {"element", "Stores element in every slot of the array."}},
+      {"Remove",        Fast<&X::Remove>(),                      A::F, true,  C::kVoid,   {C::kArray, C::kInt32},             C::kNone,   D::kNone,
+       {"index", "Removes the element at index, the later ones moving down; nothing for an index outside."}},
+      {"Push",          push,                                    sized, true, C::kElement, {C::kArray, C::kElement},          C::kNone,   D::kNone,
+       {"element", "Appends element and answers it."}},
+      {"Pop",           Fast<&X::Pop>(),                         A::F, true,  C::kVoid,   {C::kArray},                        C::kNone,   D::kNone,
+       {"", "Removes the last element."}},
   }};
   // clang-format on
   // Reading, writing and sizing a value array release nothing but the
@@ -175,6 +200,7 @@ void RegisterFunctions(Bindings& registry, const Cells& cells, ArrayViewOfType<c
         {parameters, count}, {&templateArgument, templates}, data);
     if (row.method) const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
     const_cast<ExternalFunction&>(function).direct = row.direct;
+    Describe(function, row.description);
   }
 }
 
@@ -321,14 +347,19 @@ void InstantiateJoin::Call(TBindings& environment, Key32, CStringView, TBindings
 void BindDynamicArray(TBindings& environment) {
   Bindings& registry = environment;
   const CStringView name = registry.SetStaticString(Key32(kArray), CStringView(kArray));
-  environment.RegisterTemplateType(kGlobalNamespace, name, 1, &InstantiateArrayGeneric::Call);
+  Describe(environment.RegisterTemplateType(kGlobalNamespace, name, 1, &InstantiateArrayGeneric::Call),
+           "A list of elements of TYPE that grows: array[i], Push, GetSize, foreach.");
   const Argument any[] = {Argument(nullptr)};
-  environment.RegisterTemplateFunction(kGlobalNamespace, "opCreateArray", 1, ViewOf(any),
-                                       &InstantiateCreateArray::Call, ExternalFunction::Varadic);
-  environment.RegisterTemplateFunction(kGlobalNamespace, "opCreateArray", 0, ViewOf(any),
-                                       &InstantiateCreateArray::Call, ExternalFunction::Varadic);
-  environment.RegisterTemplateFunction(kGlobalNamespace, "Join", 1, ViewOf(any), &InstantiateJoin::Call,
-                                       ExternalFunction::Varadic);
+  const Description created{"elements", "A new array of the elements: [a, b, c]."};
+  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "opCreateArray", 1, ViewOf(any),
+                                                &InstantiateCreateArray::Call, ExternalFunction::Varadic),
+           created);
+  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "opCreateArray", 0, ViewOf(any),
+                                                &InstantiateCreateArray::Call, ExternalFunction::Varadic),
+           created);
+  Describe(environment.RegisterTemplateFunction(kGlobalNamespace, "Join", 1, ViewOf(any), &InstantiateJoin::Call,
+                                                ExternalFunction::Varadic),
+           {"arrays", "A new array of the elements of the arrays of TYPE, one after the other."});
 }
 
 }  // namespace Vantor::VM::Detail

@@ -19,6 +19,9 @@ struct MapClass<K, Values::kPlain> {
   using Type = ValueMap<K>;
 };
 
+constexpr Description kGet{"key", "map[key]: the value of key, the value type's null without one."};
+constexpr Description kSet{"key, value", "map[key] = value: stores value under key."};
+
 /// Registers the instance type over key and value and its four natives.
 template <class K, Values kValues>
 void RegisterInstance(TBindings& environment, CStringView name, const Type& key, const Type& value) {
@@ -44,34 +47,39 @@ void RegisterInstance(TBindings& environment, CStringView name, const Type& key,
   const Argument valueArgument(&value);
   const Argument none(registry.GetVoid());
   const auto method = [&](BinderEntry binder, const char* native, const Argument& result,
-                          ArrayViewOfType<const Argument> parameters) {
+                          ArrayViewOfType<const Argument> parameters, const Description& description) {
     const ExternalFunction& function = registry.RegisterFunction(true, binder, type->nameSpace, native,
                                                                  ExternalFunction::Standard, result, parameters, {}, {});
     const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+    Describe(function, description);
   };
   const Argument whole[] = {self};
   const Argument keyed[] = {self, keyArgument};
   const Argument stored[] = {self, keyArgument, valueArgument};
-  method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::ClearAll>::Call), "Clear", none, ViewOf(whole));
-  method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::Clear>::Call), "Clear", none, ViewOf(keyed));
+  method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::ClearAll>::Call), "Clear", none, ViewOf(whole),
+         {"", "Removes every entry."});
+  method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::Clear>::Call), "Clear", none, ViewOf(keyed),
+         {"key", "Removes the entry of key."});
   if constexpr (kPlain) {
     const std::uint32_t size = value.dataSize;
     unsigned char payload[sizeof(size)];
     std::memcpy(payload, &size, sizeof(size));
-    const ExternalFunction& get =
+    const ExternalFunction& get = Describe(
         registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opGet), type->nameSpace, "opGet",
-                                  ExternalFunction::Standard, valueArgument, ViewOf(keyed), {}, ViewOf(payload));
-    const ExternalFunction& set =
+                                  ExternalFunction::Standard, valueArgument, ViewOf(keyed), {}, ViewOf(payload)),
+        kGet);
+    const ExternalFunction& set = Describe(
         registry.RegisterFunction(false, reinterpret_cast<BinderEntry>(&Map::opSet), type->nameSpace, "opSet",
-                                  ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload));
+                                  ExternalFunction::Standard, none, ViewOf(stored), {}, ViewOf(payload)),
+        kSet);
     const bool word = value.dataSize == value.size && (value.size == 4 || value.size == 8);
     const_cast<ExternalFunction&>(get).direct =
         !word ? &Map::Get : value.size == 4 ? &Map::template GetWord<4> : &Map::template GetWord<8>;
     const_cast<ExternalFunction&>(set).direct =
         !word ? &Map::Set : value.size == 4 ? &Map::template SetWord<4> : &Map::template SetWord<8>;
   } else {
-    method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opGet>::Call), "opGet", valueArgument, ViewOf(keyed));
-    method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opSet>::Call), "opSet", none, ViewOf(stored));
+    method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opGet>::Call), "opGet", valueArgument, ViewOf(keyed), kGet);
+    method(reinterpret_cast<BinderEntry>(&FastBinder<&Map::opSet>::Call), "opSet", none, ViewOf(stored), kSet);
   }
   if (kPlain || value.encode) {
     Type& writable = const_cast<Type&>(*type);
@@ -127,7 +135,8 @@ void InstantiateMap::Call(TBindings& environment, Key32, CStringView name, TBind
 void BindMap(TBindings& environment) {
   Bindings& registry = environment;
   registry.SetStaticString(Key32("Map"), CStringView("Map"));
-  environment.RegisterTemplateType(kGlobalNamespace, "Map", 2, &InstantiateMap::Call);
+  Describe(environment.RegisterTemplateType(kGlobalNamespace, "Map", 2, &InstantiateMap::Call),
+           "Values of TYPE2 by keys of TYPE1 (a Key32 or another 4- or 8-byte value).");
 }
 
 }  // namespace Vantor::VM::Detail

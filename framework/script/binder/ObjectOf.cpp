@@ -18,7 +18,8 @@ void InstantiateScriptBox(TBindings& environment, Key32 nameSpace, CStringView n
 
 void BindObjectOf(TBindings& environment) {
   Bindings& registry = environment;
-  environment.RegisterTemplateType(kGlobalNamespace, "ObjectOf", 1, &InstantiateScriptBox);
+  Describe(environment.RegisterTemplateType(kGlobalNamespace, "ObjectOf", 1, &InstantiateScriptBox),
+           "An object holding one value of TYPE, its member value: a value where an Object is asked for.");
   registry.SetStaticString(Key32("value"), CStringView("value"));
   InstantiateObjectOf<unsigned char>(environment);
   InstantiateObjectOf<float>(environment);

@@ -1,5 +1,6 @@
 #include "framework/script/binder/Tuple.h"
 
+#include "framework/script/Describe.h"
 #include "framework/script/ScriptObject.h"
 
 namespace Vantor::VM::Detail {
@@ -61,7 +62,8 @@ void InstantiateTupleType(TBindings& environment, Key32 nameSpace, CStringView n
 }
 
 void RegisterTuple(TBindings& environment) {
-  environment.RegisterTemplateType(kGlobalNamespace, "Tuple", kMaxTupleMembers, &InstantiateTupleType);
+  Describe(environment.RegisterTemplateType(kGlobalNamespace, "Tuple", kMaxTupleMembers, &InstantiateTupleType),
+           "Up to eight values in one, its members a to h in order.");
 }
 
 }  // namespace Vantor::VM::Detail

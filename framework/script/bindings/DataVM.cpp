@@ -610,8 +610,10 @@ Object* CopyStore(Context& target, Object& source, const Type&) {
 
 const Type* Bind(VM::TBindings& environment) {
   Bindings& registry = environment;
-  const Type* store = registry.RegisterObjectType(Data::Dynamic::kObjectType, kGlobalNamespace, "Dynamic", false, false,
-                                                  &VM::Detail::Ctr<Data::Dynamic, true>::Create, {}, {});
+  const Type* store = VM::Detail::Describe(
+      registry.RegisterObjectType(Data::Dynamic::kObjectType, kGlobalNamespace, "Dynamic", false, false,
+                                  &VM::Detail::Ctr<Data::Dynamic, true>::Create, {}, {}),
+      "A store of values by key and type: store['io'] = io sets one, a foreach visits them; a module is one.");
   Type& writable = const_cast<Type&>(*store);
   writable.factory = &Dynamic::Create;
   writable.threadSafeCopy = &CopyStore;
@@ -620,30 +622,44 @@ const Type* Bind(VM::TBindings& environment) {
   const Argument self(store);
   const Argument key(registry.GetKey32());
   const auto templated = [&](CStringView name, unsigned int typeArguments, std::initializer_list<Argument> parameters,
-                             VM::TBindings::FunctionInstantiator call,
+                             VM::TBindings::FunctionInstantiator call, const VM::Detail::Description& description,
                              ExternalFunction::SubType subType = ExternalFunction::Standard,
                              Key32 nameSpace = kGlobalNamespace) {
-    environment.RegisterTemplateFunction(nameSpace, name, typeArguments,
-                                         {parameters.begin(), static_cast<unsigned int>(parameters.size())}, call,
-                                         subType);
+    VM::Detail::Describe(
+        environment.RegisterTemplateFunction(nameSpace, name, typeArguments,
+                                             {parameters.begin(), static_cast<unsigned int>(parameters.size())}, call,
+                                             subType),
+        description);
   };
-  templated("Clear", 1, {self}, &InstantiateClear);
-  templated("Clear", 1, {self, key}, &InstantiateClear);
-  templated("opSet", 0, {self, key, open}, &InstantiateSet);
-  templated("opSet", 0, {self, open}, &InstantiateSet);
-  templated("opGet", 1, {self, key}, &InstantiateGet);
-  templated("opGet", 1, {self}, &InstantiateGet);
-  templated("Query", 1, {self, key, open}, &InstantiateQuery);
-  templated("Query", 1, {self, key}, &InstantiateQuery);
+  templated("Clear", 1, {self}, &InstantiateClear, {"store", "Removes every value of TYPE from store."});
+  templated("Clear", 1, {self, key}, &InstantiateClear, {"store, key", "Removes the value of TYPE under key."});
+  templated("opSet", 0, {self, key, open}, &InstantiateSet, {"store, key, value", "store[key] = value."});
+  templated("opSet", 0, {self, open}, &InstantiateSet, {"store, value", "Stores value under the empty key."});
+  templated("opGet", 1, {self, key}, &InstantiateGet,
+            {"store, key", "store[key]: the value of TYPE under key, made when absent."});
+  templated("opGet", 1, {self}, &InstantiateGet, {"store", "The value of TYPE under the empty key."});
+  templated("Query", 1, {self, key, open}, &InstantiateQuery,
+            {"store, key, fallback", "The object of TYPE under key, fallback when there is none."});
+  templated("Query", 1, {self, key}, &InstantiateQuery,
+            {"store, key", "The object of TYPE under key, TYPE's null when there is none; stores nothing."});
   const Key32 dynamicSpace = environment.RegisterNamespace(CString("Dynamic"));
   environment.RegisterTemplateType(dynamicSpace, "Iterator", 1, &InstantiateIterator);
-  templated("opCreateMap", 0, {key, open}, &InstantiateCreateMap, ExternalFunction::Alternating);
+  templated("opCreateMap", 0, {key, open}, &InstantiateCreateMap,
+            {"key, value", "A new Dynamic of the pairs of a map literal {'a': 1, 'b': 2f}."},
+            ExternalFunction::Alternating);
   ByteArrayTypeOf(environment);
   const Key32 data = environment.RegisterNamespace(CString("Data"));
-  templated("Store", 0, {open}, &InstantiateStore, ExternalFunction::Varadic, data);
-  templated("Restore", 0, {open}, &InstantiateRestore, ExternalFunction::Varadic, data);
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&HexToBytes>::kEntry, data, "HexToBytes");
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&BytesToHex>::kEntry, data, "BytesToHex");
+  templated("Store", 0, {open}, &InstantiateStore,
+            {"values", "Data::Store(bytes, a, b ...): appends the values' bytes to the Array@UInt8 bytes."},
+            ExternalFunction::Varadic, data);
+  templated("Restore", 0, {open}, &InstantiateRestore,
+            {"values", "Data::Restore(bytes, a, b ...): reads the values back from the front of bytes, each left as "
+                       "it was where too few bytes remain."},
+            ExternalFunction::Varadic, data);
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&HexToBytes>::kEntry, data, "HexToBytes",
+                   {"text", "The bytes of hex text, two digits a byte."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&BytesToHex>::kEntry, data, "BytesToHex",
+                   {"bytes, upper", "bytes as hex text, two digits a byte, in upper case when upper is not 0."});
   return store;
 }
 

@@ -36,11 +36,13 @@ Array<unsigned char> MakePayload(const T&... values) {
 /// Registers a native with its own parameters, the result given (or its
 /// own) and the function data.
 void BindWith(Bindings& registry, const NativeEntry& entry, Key32 nameSpace, CStringView name, const Type* result,
-              const Array<unsigned char>& payload) {
+              const Array<unsigned char>& payload, const VM::Detail::Description& description) {
   const VM::Detail::Signature signature = entry.signature(registry);
-  registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                            VM::Detail::ExternalFunction::Standard, result ? Argument(result) : signature.result,
-                            signature.GetParameters(), {}, payload.GetView());
+  VM::Detail::Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                                 VM::Detail::ExternalFunction::Standard,
+                                                 result ? Argument(result) : signature.result,
+                                                 signature.GetParameters(), {}, payload.GetView()),
+                       description);
 }
 
 /// The type registered for the native class, else a "Bind" error.
@@ -64,10 +66,11 @@ const Type* InstantiateArray(VM::TBindings& environment, const Type* element) {
 }
 
 void RegisterFormatConstant(VM::TBindings& environment, const Type& type, Key32 nameSpace, CStringView name,
-                            const File::Format& format) {
+                            const File::Format& format, const char* description) {
   const File::Format* pointer = &format;
-  environment.RegisterConstValue(&type, nameSpace, name,
-                                 {reinterpret_cast<const unsigned char*>(&pointer), sizeof(pointer)});
+  VM::Detail::Describe(environment.RegisterConstValue(&type, nameSpace, name,
+                                                      {reinterpret_cast<const unsigned char*>(&pointer), sizeof(pointer)}),
+                       description);
 }
 
 }  // namespace
@@ -77,8 +80,10 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
   // Binders that name no function data carry four zero bytes.
   const Array<unsigned char> none = MakePayload(0u);
   // 1
-  BindWith(registry, NativeOf<&DecodeUTF8>::kEntry, file, "DecodeUTF8", nullptr, none);
-  BindWith(registry, NativeOf<&EncodeUTF8>::kEntry, file, "EncodeUTF8", nullptr, none);
+  BindWith(registry, NativeOf<&DecodeUTF8>::kEntry, file, "DecodeUTF8", nullptr, none,
+           {"bytes", "The text the bytes hold as UTF-8."});
+  BindWith(registry, NativeOf<&EncodeUTF8>::kEntry, file, "EncodeUTF8", nullptr, none,
+           {"text", "The bytes of text in UTF-8, no terminator."});
   // 2
   const Type& bytes = Require<Bytes>(registry);
   const Type& strings = Require<StringArray>(registry);
@@ -91,42 +96,56 @@ void BindFileNamespace(VM::TBindings& environment, Key32 file) {
       environment.InstantiateTemplateType({kGlobalNamespace, Key32("Tuple")}, VM::Detail::ViewOf(pairMembers)),
       "Tuple@(String,String)");
   // 3
-  VM::Detail::Bind(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize");
-  BindWith(registry, NativeOf<&List>::kEntry, file, "List", &listing, MakePayload(&strings));
-  BindWith(registry, NativeOf<&Open>::kEntry, file, "Open", nullptr, none);
-  VM::Detail::Bind(registry, NativeOf<&Save>::kEntry, file, "Save");
-  VM::Detail::Bind(registry, NativeOf<&Copy>::kEntry, file, "Copy");
-  VM::Detail::Bind(registry, NativeOf<&ResolveRelativePath>::kEntry, file, "ResolveRelativePath");
-  VM::Detail::Bind(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath");
-  BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, none);
-  BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, none);
-  VM::Detail::Bind(registry, NativeOf<&CheckExtension>::kEntry, file, "CheckExtension");
-  VM::Detail::Bind(registry, NativeOf<&SetExtension>::kEntry, file, "SetExtension");
+  VM::Detail::Bind(registry, NativeOf<&GetFileSize>::kEntry, file, "GetFileSize",
+                   {"path", "The size in bytes of the file at path."});
+  BindWith(registry, NativeOf<&List>::kEntry, file, "List", &listing, MakePayload(&strings),
+           {"folder", "The names in folder: its sub-folders as a, its files as b, each sorted."});
+  BindWith(registry, NativeOf<&Open>::kEntry, file, "Open", nullptr, none,
+           {"path", "The bytes of the file at path, found beside the script first."});
+  VM::Detail::Bind(registry, NativeOf<&Save>::kEntry, file, "Save",
+                   {"path, bytes", "Writes bytes as the file at path, replacing it; 1 when it saved."});
+  VM::Detail::Bind(registry, NativeOf<&Copy>::kEntry, file, "Copy", {"from, to", "Copies a file; 1 when it copied."});
+  VM::Detail::Bind(registry, NativeOf<&ResolveRelativePath>::kEntry, file, "ResolveRelativePath",
+                   {"folder, path", "path resolved against folder."});
+  VM::Detail::Bind(registry, NativeOf<&CreatePath>::kEntry, file, "CreatePath",
+                   {"path", "Makes every missing folder of path; 1 when it exists afterwards."});
+  BindWith(registry, NativeOf<&SplitFilename<false>>::kEntry, file, "SplitFilename", &pair, none,
+           {"path", "path's folder, to its last \"/\", as a and its file name as b."});
+  BindWith(registry, NativeOf<&SplitFilename<true>>::kEntry, file, "SplitExtension", &pair, none,
+           {"path", "The text of path before its last dot as a and after it as b."});
+  VM::Detail::Bind(registry, NativeOf<&CheckExtension>::kEntry, file, "CheckExtension",
+                   {"path, extensions", "1 when path's extension is one of the extensions, in any case."});
+  VM::Detail::Bind(registry, NativeOf<&SetExtension>::kEntry, file, "SetExtension",
+                   {"path, extension", "path with its extension replaced by extension, or extension appended."});
   // 4
   const FormatRef standard{&File::PropertySheet::kStandardFormat};
-  const Type& format =
-      *registry.RegisterValueType(RunTimeTypeIndex<FormatRef>::value, file, "Format",
-                                  {reinterpret_cast<const unsigned char*>(&standard), sizeof(standard)}, {});
+  const Type& format = *VM::Detail::Describe(
+      registry.RegisterValueType(RunTimeTypeIndex<FormatRef>::value, file, "Format",
+                                 {reinterpret_cast<const unsigned char*>(&standard), sizeof(standard)}, {}),
+      "A file format of the framework, for EncodeFormat and DecodeFormat.");
   // 5
   const Type& dynamic = Require<Data::Dynamic>(registry);
   const Type& dynamics = RequireInstance(InstantiateArray<Data::Dynamic>(environment, &dynamic), "Array@Dynamic");
   // 6
-  environment.RegisterConstValue(registry.GetKey32(), file, "kKeyMap",
-                                 {reinterpret_cast<const unsigned char*>(&kKeyMap), sizeof(kKeyMap)});
-  RegisterFormatConstant(environment, format, file, "kStandardPropertySheet", File::PropertySheet::kStandardFormat);
-  RegisterFormatConstant(environment, format, file, "kStringPropertySheet", File::PropertySheet::kStringFormat);
-  RegisterFormatConstant(environment, format, file, "kXML", File::kXML);
-  RegisterFormatConstant(environment, format, file, "kBinary", File::ibinary);
-  RegisterFormatConstant(environment, format, file, "kRIFF", File::kRIFF);
+  VM::Detail::Describe(environment.RegisterConstValue(registry.GetKey32(), file, "kKeyMap",
+                                                      {reinterpret_cast<const unsigned char*>(&kKeyMap), sizeof(kKeyMap)}),
+                       "The key of a decoded property sheet's table of key names.");
+  RegisterFormatConstant(environment, format, file, "kStandardPropertySheet", File::PropertySheet::kStandardFormat,
+                         "The \"#propertysheet\" text format.");
+  RegisterFormatConstant(environment, format, file, "kStringPropertySheet", File::PropertySheet::kStringFormat,
+                         "The property-sheet text format whose values are all texts.");
+  RegisterFormatConstant(environment, format, file, "kXML", File::kXML, "The XML format.");
+  RegisterFormatConstant(environment, format, file, "kBinary", File::ibinary, "The binary property-set format.");
+  RegisterFormatConstant(environment, format, file, "kRIFF", File::kRIFF, "The RIFF chunk-file format.");
   // 7
   InstantiateArray<int>(environment, registry.GetInt32());
   InstantiateArray<float>(environment, registry.GetFloat32());
   InstantiateArray<Key32>(environment, registry.GetKey32());
   // 8
   BindWith(registry, NativeOf<&EncodeFormat>::kEntry, file, "EncodeFormat", nullptr,
-           MakePayload(dynamics.id, strings.id, bytes.id));
+           MakePayload(dynamics.id, strings.id, bytes.id), {"format, data", "The bytes of data in format."});
   BindWith(registry, NativeOf<&DecodeFormat>::kEntry, file, "DecodeFormat", nullptr,
-           MakePayload(&dynamics, &strings, &bytes));
+           MakePayload(&dynamics, &strings, &bytes), {"format, bytes", "The data the bytes hold in format."});
 }
 
 const VM::TBindings::Constant* RegisterFormat(VM::TBindings& environment, const File::Format& format,

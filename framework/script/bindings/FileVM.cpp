@@ -121,13 +121,15 @@ bool Rename(const WString& from, const WString& to) { return System::Rename(from
 bool Launch(const WString& target) { return System::Launch(target.GetView()); }
 
 template <auto F>
-void BindPlain(Bindings& registry, Key32 nameSpace, CStringView name) {
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&VM::Detail::ConvertedFnWrapper<F>::Call>::kEntry, nameSpace, name);
+void BindPlain(Bindings& registry, Key32 nameSpace, CStringView name, const VM::Detail::Description& description) {
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&VM::Detail::ConvertedFnWrapper<F>::Call>::kEntry, nameSpace, name,
+                   description);
 }
 
 template <auto F>
-void BindAsMethod(Bindings& registry, Key32 nameSpace, CStringView name) {
-  const ExternalFunction& function = VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name);
+void BindAsMethod(Bindings& registry, Key32 nameSpace, CStringView name, const VM::Detail::Description& description) {
+  const ExternalFunction& function =
+      VM::Detail::Bind(registry, VM::Detail::NativeOf<F>::kEntry, nameSpace, name, description);
   const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
 }
 
@@ -135,12 +137,14 @@ void BindAsMethod(Bindings& registry, Key32 nameSpace, CStringView name) {
 template <auto F>
 const ExternalFunction& BindWithData(Bindings& registry, Key32 nameSpace, CStringView name,
                                      ArrayViewOfType<const Argument> templateArguments,
-                                     ArrayViewOfType<const unsigned char> payload) {
+                                     ArrayViewOfType<const unsigned char> payload,
+                                     const VM::Detail::Description& description) {
   const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
   const VM::Detail::Signature signature = entry.signature(registry);
-  return registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
-                                   ExternalFunction::Standard, signature.result, signature.GetParameters(),
-                                   templateArguments, payload);
+  return VM::Detail::Describe(registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), nameSpace, name,
+                                                        ExternalFunction::Standard, signature.result,
+                                                        signature.GetParameters(), templateArguments, payload),
+                              description);
 }
 
 /// The registry's Globals, made and filed on the first request.
@@ -155,9 +159,9 @@ Globals& AquireGlobals(Bindings& registry) {
   return globals;
 }
 
-void RegisterString(Bindings& registry, Key32 nameSpace, CStringView name, VM::String& text) {
+void RegisterString(Bindings& registry, Key32 nameSpace, CStringView name, VM::String& text, const char* description) {
   registry.SetStaticString(Key32(name), name);
-  registry.RegisterExternalObject(registry.GetString(), nameSpace, name, text, true);
+  VM::Detail::Describe(registry.RegisterExternalObject(registry.GetString(), nameSpace, name, text, true), description);
 }
 
 }  // namespace
@@ -175,21 +179,26 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
   const Type* const strings[] = {registry.GetString()};
   VM::Detail::InstantiateTemplateContainer<Strings>(environment, "Array", VM::Detail::ViewOf(strings));
 
-  const Type* task =
-      registry.RegisterObjectType(System::Task::kObjectType, system, "Task", false, false, nullptr, {}, {});
+  const Type* task = VM::Detail::Describe(
+      registry.RegisterObjectType(System::Task::kObjectType, system, "Task", false, false, nullptr, {}, {}),
+      "A process the script started.");
   registry.StoreNullObject(task->id, *Vantor::Detail::NullInstance<System::Task>::instance);
   const Argument taskArgument[] = {Argument(task)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateProcess>::kEntry, system, "opCreate",
-                   VM::Detail::ViewOf(taskArgument));
-  BindAsMethod<&IsBusy>(registry, system, "IsBusy");
-  BindAsMethod<&Terminate>(registry, system, "Terminate");
+                   VM::Detail::ViewOf(taskArgument),
+                   {"path, arguments", "Starts the program at path with the arguments."});
+  BindAsMethod<&IsBusy>(registry, system, "IsBusy", {"", "1 while the process runs, else 0."});
+  BindAsMethod<&Terminate>(registry, system, "Terminate", {"", "Ends the process."});
 
   Globals& globals = AquireGlobals(registry);
-  RegisterString(registry, system, "kPathTemp", globals.Get(Globals::kTemp));
-  RegisterString(registry, system, "kPathDesktop", globals.Get(Globals::kDesktop));
-  RegisterString(registry, system, "kPathApplicationData", globals.Get(Globals::kApplicationData));
-  RegisterString(registry, system, "kPathUserData", globals.Get(Globals::kUserData));
-  RegisterString(registry, system, "kPathUserDocuments", globals.Get(Globals::kUserDocuments));
+  RegisterString(registry, system, "kPathTemp", globals.Get(Globals::kTemp), "The caches folder.");
+  RegisterString(registry, system, "kPathDesktop", globals.Get(Globals::kDesktop), "The desktop folder.");
+  RegisterString(registry, system, "kPathApplicationData", globals.Get(Globals::kApplicationData),
+                 "The folder of every user's application data.");
+  RegisterString(registry, system, "kPathUserData", globals.Get(Globals::kUserData),
+                 "The folder of the user's application data.");
+  RegisterString(registry, system, "kPathUserDocuments", globals.Get(Globals::kUserDocuments),
+                 "The user's documents folder.");
 
   // A range looks into the live table, which the instantiation below changes.
   const auto found = registry.GetTypes({kGlobalNamespace, kPairName}, 1);
@@ -200,30 +209,41 @@ void Bind(File::ResourcePool& pool, VM::TBindings& environment, const Type*) {
                                                                                     VM::Detail::ViewOf(pairs));
   unsigned char pairData[sizeof(pairType)];
   std::memcpy(pairData, &pairType, sizeof(pairType));
-  BindWithData<&GetVolumes>(registry, system, "GetVolumes", {}, VM::Detail::ViewOf(pairData));
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFileDialog>::kEntry, system, "ShowFileDialog");
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFolderDialog>::kEntry, system, "ShowFolderDialog");
-  BindPlain<&CreateDirectory>(registry, system, "CreateDirectory");
-  BindPlain<&Exists>(registry, system, "Exists");
-  BindPlain<&Delete>(registry, system, "Delete");
-  BindPlain<&Rename>(registry, system, "Rename");
-  BindPlain<&Launch>(registry, system, "Launch");
+  BindWithData<&GetVolumes>(registry, system, "GetVolumes", {}, VM::Detail::ViewOf(pairData),
+                            {"", "The mounted volumes: each its folder (ending \"/\") as a and its name as b."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFileDialog>::kEntry, system, "ShowFileDialog",
+                   {"save, title, extensions, path",
+                    "The file the user picks in an open (or, save not 0, a save) dialog; empty when cancelled."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&ShowFolderDialog>::kEntry, system, "ShowFolderDialog",
+                   {"title, path", "The folder the user picks; empty when cancelled."});
+  BindPlain<&CreateDirectory>(registry, system, "CreateDirectory",
+                              {"path", "Makes the folder at path, whose parent exists; 1 when it made it."});
+  BindPlain<&Exists>(registry, system, "Exists", {"path", "1 when a file or folder is at path."});
+  BindPlain<&Delete>(registry, system, "Delete", {"path", "Removes the file, or empty folder, at path; 1 when it did."});
+  BindPlain<&Rename>(registry, system, "Rename", {"from, to", "Moves or renames a file or folder; 1 when it did."});
+  BindPlain<&Launch>(registry, system, "Launch",
+                     {"target", "Opens target with the desktop's application, a web address in the browser."});
 
-  const Type* thread = registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
-                                                   &VM::Detail::Ctr<Thread, true>::Create, {}, {});
+  const Type* thread = VM::Detail::Describe(
+      registry.RegisterObjectType(Thread::kObjectType, system, "Thread", false, false,
+                                  &VM::Detail::Ctr<Thread, true>::Create, {}, {}),
+      "A script function running in the background, in a context of its own.");
   const Argument threadArgument[] = {Argument(thread)};
   File::ResourcePool* pointer = &pool;
   unsigned char poolData[sizeof(pointer)];
   std::memcpy(poolData, &pointer, sizeof(pointer));
   BindWithData<&Thread::Create>(registry, system, "opCreate", VM::Detail::ViewOf(threadArgument),
-                                VM::Detail::ViewOf(poolData));
+                                VM::Detail::ViewOf(poolData),
+                                {"path, function, argument",
+                                 "Runs function of the script at path with a copy of argument, in the background."});
   const unsigned char none[4] = {};
   const ExternalFunction& output =
-      BindWithData<&Thread::GetOutput>(registry, system, "GetOutput", {}, VM::Detail::ViewOf(none));
+      BindWithData<&Thread::GetOutput>(registry, system, "GetOutput", {}, VM::Detail::ViewOf(none),
+                                       {"", "A copy of what the function answered; null until it has."});
   const_cast<ExternalFunction&>(output).flags |= ExternalFunction::kMethod;
 
-  RegisterString(registry, file, "kEOL", globals.Get(Globals::kEOL));
-  RegisterString(registry, file, "kStroke", globals.Get(Globals::kStroke));
+  RegisterString(registry, file, "kEOL", globals.Get(Globals::kEOL), "The end of a line: one line feed.");
+  RegisterString(registry, file, "kStroke", globals.Get(Globals::kStroke), "The folder separator, \"/\".");
   BindFileNamespace(environment, file);
 }
 

@@ -226,8 +226,9 @@ GLX::Animation& CreateAnimation(const ExternalFunction& function, Context&, Key3
 
 void BindAnimation(VM::TBindings& environment, Key32 nameSpace, const Type*) {
   Bindings& registry = environment;
-  const Type* animation =
-      registry.RegisterObjectType(GLX::Animation::kObjectType, nameSpace, "Animation", false, false, nullptr, {}, {});
+  const Type* animation = VM::Detail::Describe(
+      registry.RegisterObjectType(GLX::Animation::kObjectType, nameSpace, "Animation", false, false, nullptr, {}, {}),
+      "A change of objects over time, which Play starts.");
   if (GLX::Animation* null = Vantor::Detail::NullInstance<GLX::Animation>::instance)
     registry.StoreNullObject(animation->id, *null);
   const Type* const elements[] = {animation};
@@ -237,9 +238,12 @@ void BindAnimation(VM::TBindings& environment, Key32 nameSpace, const Type*) {
   const unsigned char* indexBytes = reinterpret_cast<const unsigned char*>(&arrayIndex);
   const VM::Detail::NativeEntry& create = VM::Detail::NativeOf<&CreateAnimation>::kEntry;
   const VM::Detail::Signature createSignature = create.signature(registry);
-  registry.RegisterFunction(false, create.GetBinder(), nameSpace, "CreateAnimation", ExternalFunction::Standard,
-                            createSignature.result, createSignature.GetParameters(), {},
-                            {indexBytes, sizeof arrayIndex});
+  VM::Detail::Describe(
+      registry.RegisterFunction(false, create.GetBinder(), nameSpace, "CreateAnimation", ExternalFunction::Standard,
+                                createSignature.result, createSignature.GetParameters(), {},
+                                {indexBytes, sizeof arrayIndex}),
+      {"kind, settings", "An animation of kind 'Fade', 'Zoom', 'Flash', 'Move', 'Wait', 'Playlist' or 'Multi', "
+                         "from the entries of settings; the null animation for another kind."});
 
   const Type* const clock[] = {registry.GetUInt8(), registry.GetFloat32()};
   environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")}, VM::Detail::ViewOf(clock));
@@ -250,10 +254,13 @@ void BindAnimation(VM::TBindings& environment, Key32 nameSpace, const Type*) {
   const Argument constructed[] = {Argument(animation)};
   const VM::Detail::NativeEntry& custom = VM::Detail::NativeOf<&CreateCustomAnimation>::kEntry;
   const VM::Detail::Signature customSignature = custom.signature(registry);
-  registry.RegisterFunction(false, custom.GetBinder(), nameSpace, "opCreate", ExternalFunction::Standard,
-                            customSignature.result, customSignature.GetParameters(), VM::Detail::ViewOf(constructed),
-                            VM::Detail::ViewOf(noData));
-  Detail::Method<&Play>(registry, "Play");
+  VM::Detail::Describe(
+      registry.RegisterFunction(false, custom.GetBinder(), nameSpace, "opCreate", ExternalFunction::Standard,
+                                customSignature.result, customSignature.GetParameters(),
+                                VM::Detail::ViewOf(constructed), VM::Detail::ViewOf(noData)),
+      {"begin, frame, skip", "An animation of script functions: begin at its start, frame(seconds) at each frame "
+                             "until it answers 0, skip when it is cut short."});
+  Detail::Method<&Play>(registry, "Play", {"", "Starts the animation; answers it."});
 }
 
 }  // namespace Vantor::GLXVM

@@ -41,53 +41,63 @@ using VM::Detail::Variable;
 struct Constant {
   const char* name;
   unsigned char value;
+  const char* description;
 };
+
+// What each family of constants is for.
+constexpr const char* kCapture = "How a pressed object keeps the mouse.";
+constexpr const char* kCursor = "A pointer's shape, for SetMouseCursor and StartDrag.";
+constexpr const char* kFlowing = "How children flow, for SetFlow: across or down, the bits added.";
+constexpr const char* kAlignmentText = "A place in a box, for AddFloat, Align and GetPoint.";
+constexpr const char* kPositioningText = "How SetAlignment places an object: in the flow, over it, or at a position.";
+constexpr const char* kOrientationText = "Where SetAlignment places an object across: start, middle, end, or filling.";
+constexpr const char* kEnterText = "An effect of Enter, the bits added.";
 
 // The UInt8 constants of "GLX", in their registration order. The resize
 // cursors are numbered as the platform numbers them: top-bottom 5 first,
 // then left-right 4.
 constexpr Constant kConstants[] = {
-    {"kMouseCaptureNone", 0},
-    {"kMouseCaptureClick", 1},
-    {"kMouseCaptureDrag", 2},
-    {"kMouseCaptureIncremental", 3},
-    {"kMouseCursorNone", 0},
-    {"kMouseCursorArrow", 1},
-    {"kMouseCursorWait", 2},
-    {"kMouseCursorMove", 3},
-    {"kMouseCursorResizeTopBottom", 5},
-    {"kMouseCursorResizeLeftRight", 4},
-    {"kMouseCursorResizeTopLeftBottomRight", 6},
-    {"kMouseCursorResizeBottomLeftTopRight", 7},
-    {"kMouseCursorPointer", 8},
-    {"kMouseCursorDrag", 9},
-    {"kMouseCursorText", 10},
-    {"kMouseCursorDeny", 11},
-    {"kMouseCursorZoom", 12},
-    {"kFlowX", 0},
-    {"kFlowY", 1},
-    {"kFlowInvert", 2},
-    {"kFlowCenter", 4},
-    {"kFlowWrap", 8},
-    {"kAlignmentTopLeft", 0},
-    {"kAlignmentTop", 1},
-    {"kAlignmentTopRight", 2},
-    {"kAlignmentLeft", 3},
-    {"kAlignmentCenter", 4},
-    {"kAlignmentRight", 5},
-    {"kAlignmentBottomLeft", 6},
-    {"kAlignmentBottom", 7},
-    {"kAlignmentBottomRight", 8},
-    {"kPositioningInline", 0},
-    {"kPositioningFloat", 1},
-    {"kPositioningAbsolute", 2},
-    {"kOrientationNear", 0},
-    {"kOrientationCenter", 1},
-    {"kOrientationFar", 2},
-    {"kOrientationFit", 3},
-    {"kEnterFade", 1},
-    {"kEnterSize", 2},
-    {"kEnterZoom", 4},
+    {"kMouseCaptureNone", 0, kCapture},
+    {"kMouseCaptureClick", 1, kCapture},
+    {"kMouseCaptureDrag", 2, kCapture},
+    {"kMouseCaptureIncremental", 3, kCapture},
+    {"kMouseCursorNone", 0, kCursor},
+    {"kMouseCursorArrow", 1, kCursor},
+    {"kMouseCursorWait", 2, kCursor},
+    {"kMouseCursorMove", 3, kCursor},
+    {"kMouseCursorResizeTopBottom", 5, kCursor},
+    {"kMouseCursorResizeLeftRight", 4, kCursor},
+    {"kMouseCursorResizeTopLeftBottomRight", 6, kCursor},
+    {"kMouseCursorResizeBottomLeftTopRight", 7, kCursor},
+    {"kMouseCursorPointer", 8, kCursor},
+    {"kMouseCursorDrag", 9, kCursor},
+    {"kMouseCursorText", 10, kCursor},
+    {"kMouseCursorDeny", 11, kCursor},
+    {"kMouseCursorZoom", 12, kCursor},
+    {"kFlowX", 0, kFlowing},
+    {"kFlowY", 1, kFlowing},
+    {"kFlowInvert", 2, kFlowing},
+    {"kFlowCenter", 4, kFlowing},
+    {"kFlowWrap", 8, kFlowing},
+    {"kAlignmentTopLeft", 0, kAlignmentText},
+    {"kAlignmentTop", 1, kAlignmentText},
+    {"kAlignmentTopRight", 2, kAlignmentText},
+    {"kAlignmentLeft", 3, kAlignmentText},
+    {"kAlignmentCenter", 4, kAlignmentText},
+    {"kAlignmentRight", 5, kAlignmentText},
+    {"kAlignmentBottomLeft", 6, kAlignmentText},
+    {"kAlignmentBottom", 7, kAlignmentText},
+    {"kAlignmentBottomRight", 8, kAlignmentText},
+    {"kPositioningInline", 0, kPositioningText},
+    {"kPositioningFloat", 1, kPositioningText},
+    {"kPositioningAbsolute", 2, kPositioningText},
+    {"kOrientationNear", 0, kOrientationText},
+    {"kOrientationCenter", 1, kOrientationText},
+    {"kOrientationFar", 2, kOrientationText},
+    {"kOrientationFit", 3, kOrientationText},
+    {"kEnterFade", 1, kEnterText},
+    {"kEnterSize", 2, kEnterText},
+    {"kEnterZoom", 4, kEnterText},
 };
 
 struct Field {
@@ -112,22 +122,29 @@ const Type* RegisterValue(Bindings& registry, Key32 nameSpace, const char* name,
 
 template <class T>
 void RegisterValueConstant(VM::TBindings& environment, const Type* type, Key32 nameSpace, const char* name,
-                           const T& value) {
+                           const T& value, const char* description) {
   unsigned char bytes[sizeof(T)];
   std::memcpy(bytes, &value, sizeof(T));
-  environment.RegisterConstValue(type, nameSpace, name, VM::Detail::ViewOf(bytes));
+  VM::Detail::Describe(environment.RegisterConstValue(type, nameSpace, name, VM::Detail::ViewOf(bytes)), description);
 }
 
 void RegisterGeometry(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
   const Type* float32 = registry.GetFloat32();
-  const Type* point = RegisterValue<GLX::Point>(registry, nameSpace, "Point", {{"x", float32, 0}, {"y", float32, 4}});
-  RegisterValueConstant(environment, point, nameSpace, "kOrigin", GLX::kOrigin);
-  const Type* size = RegisterValue<GLX::Size>(registry, nameSpace, "Size", {{"w", float32, 0}, {"h", float32, 4}});
-  RegisterValueConstant(environment, size, nameSpace, "kSmall", GLX::kSmall);
-  RegisterValueConstant(environment, size, nameSpace, "kLarge", GLX::kLarge);
-  RegisterValue<GLX::Rect>(registry, nameSpace, "Rect", {{"point", point, 0}, {"size", size, 8}});
-  RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}});
+  const Type* point = VM::Detail::Describe(
+      RegisterValue<GLX::Point>(registry, nameSpace, "Point", {{"x", float32, 0}, {"y", float32, 4}}),
+      "A point: x across, y down, in pixels.");
+  RegisterValueConstant(environment, point, nameSpace, "kOrigin", GLX::kOrigin, "The point 0, 0.");
+  const Type* size = VM::Detail::Describe(
+      RegisterValue<GLX::Size>(registry, nameSpace, "Size", {{"w", float32, 0}, {"h", float32, 4}}),
+      "A size: w across, h down, in pixels.");
+  RegisterValueConstant(environment, size, nameSpace, "kSmall", GLX::kSmall, "The size 0, 0.");
+  RegisterValueConstant(environment, size, nameSpace, "kLarge", GLX::kLarge, "A size larger than any window.");
+  VM::Detail::Describe(RegisterValue<GLX::Rect>(registry, nameSpace, "Rect", {{"point", point, 0}, {"size", size, 8}}),
+                       "A rectangle: its top left point and its size.");
+  VM::Detail::Describe(
+      RegisterValue<GLX::Margin>(registry, nameSpace, "Margin", {{"near", size, 0}, {"far", size, 8}}),
+      "Space around a box: near (left and top) and far (right and bottom).");
 }
 
 void StoreLibrary(VM::TBindings& environment, Key32&) {
@@ -145,7 +162,9 @@ void RegisterConstants(VM::TBindings& environment, Key32& nameSpace) {
   const Bindings& registry = environment;
   for (const Constant& constant : kConstants) {
     const unsigned char value[] = {constant.value};
-    environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value));
+    VM::Detail::Describe(
+        environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value)),
+        constant.description);
   }
 }
 
@@ -163,8 +182,9 @@ void RegisterFloats(VM::TBindings& environment, Key32&) {
 
 void RegisterViewPort(VM::TBindings& environment, Key32& nameSpace) {
   Bindings& registry = environment;
-  registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
-                              &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {});
+  VM::Detail::Describe(registry.RegisterObjectType(GLX::ViewPort::kObjectType, nameSpace, "ViewPort", false, false,
+                                                   &VM::Detail::Ctr<GLX::ViewPort, true>::Create, {}, {}),
+                       "An object that scrolls its content.");
 }
 
 /// A binder of nameSpace as a step.

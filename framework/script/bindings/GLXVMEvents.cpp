@@ -372,13 +372,15 @@ void ClearEventHandler(GLX::Object& object, Key32 key) {
 }
 
 template <auto F>
-void Method(Bindings& registry, CStringView name, ArrayViewOfType<const unsigned char> payload = {}) {
+void Method(Bindings& registry, CStringView name, ArrayViewOfType<const unsigned char> payload,
+            const VM::Detail::Description& description) {
   const VM::Detail::NativeEntry& entry = VM::Detail::NativeOf<F>::kEntry;
   const VM::Detail::Signature signature = entry.signature(registry);
   const ExternalFunction& function =
       registry.RegisterFunction(entry.fast != nullptr, entry.GetBinder(), signature.GetReceiverNamespace(), name, ExternalFunction::Standard,
                                 signature.result, signature.GetParameters(), {}, payload);
   const_cast<ExternalFunction&>(function).flags |= ExternalFunction::kMethod;
+  VM::Detail::Describe(function, description);
 }
 
 }  // namespace
@@ -392,12 +394,17 @@ void BindEvents(VM::TBindings& environment, Key32 nameSpace) {
   struct Named {
     const char* name;
     unsigned char value;
+    const char* description;
   };
   for (const Named& constant :
-       {Named{"kTransactionBegin", kTransactionBegin}, Named{"kTransactionPerform", kTransactionPerform},
-        Named{"kTransactionEnd", kTransactionEnd}, Named{"kTransactionCancel", kTransactionCancel}}) {
+       {Named{"kTransactionBegin", kTransactionBegin, "A drag's or an edit's phase: it begins."},
+        Named{"kTransactionPerform", kTransactionPerform, "A drag's or an edit's phase: it goes on."},
+        Named{"kTransactionEnd", kTransactionEnd, "A drag's or an edit's phase: it ends."},
+        Named{"kTransactionCancel", kTransactionCancel, "A drag's or an edit's phase: it is called off."}}) {
     const unsigned char value[] = {constant.value};
-    environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value));
+    VM::Detail::Describe(
+        environment.RegisterConstValue(registry.GetUInt8(), nameSpace, constant.name, VM::Detail::ViewOf(value)),
+        constant.description);
   }
   const VM::Detail::Type* object = registry.GetTypeByRTTID(GLX::Object::kObjectType.GetTypeIndex());
   const VM::Detail::Type* dynamic = registry.GetTypeByRTTID(Data::Dynamic::kObjectType.GetTypeIndex());
@@ -407,10 +414,15 @@ void BindEvents(VM::TBindings& environment, Key32 nameSpace) {
   environment.InstantiateTemplateType({VM::kGlobal, Key32("Fn")}, {bare, 1});
   const VM::Detail::Type* strings = registry.GetTypeByRTTID(RunTimeTypeIndex<Strings>::value);
   const ArrayViewOfType<const unsigned char> payload(reinterpret_cast<const unsigned char*>(&strings), sizeof(strings));
-  Method<&SetHandler>(registry, "opSet", payload);
-  Method<&SetBareHandler>(registry, "opSet", payload);
-  Method<&ClearEventHandler>(registry, "ClearEventHandler");
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateListener>::kEntry, nameSpace, "CreateListener");
+  Method<&SetHandler>(registry, "opSet", payload,
+                      {"message, handler", "object[message] = handler: handler(object, data) answers the message."});
+  Method<&SetBareHandler>(registry, "opSet", payload,
+                          {"message, handler", "object[message] = handler: handler() answers the message."});
+  Method<&ClearEventHandler>(registry, "ClearEventHandler", {}, {"message", "Removes the handler of message."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateListener>::kEntry, nameSpace, "CreateListener",
+                   {"signal, function",
+                    "Calls function with the object of each 'Focus', 'MouseOver', 'DragStart', 'DragOver' or "
+                    "'DragEnd' of the desktop, while the answered object is held."});
 }
 
 }  // namespace Vantor::GLXVM

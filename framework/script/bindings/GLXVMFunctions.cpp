@@ -183,39 +183,60 @@ using Detail::Method;
 
 void BindPlacement(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  Free<&AddInline>(registry, nameSpace, "AddInline");
-  Free<&AddInlineFlex>(registry, nameSpace, "AddInlineFlex");
-  Free<&EnableFlex>(registry, nameSpace, "EnableFlex");
-  Free<&AddInlineOriented>(registry, nameSpace, "AddInline");
-  Free<&AddInlineFlexOriented>(registry, nameSpace, "AddInlineFlex");
-  Free<&AddFloat>(registry, nameSpace, "AddFloat");
-  Free<&AddFloatOriented>(registry, nameSpace, "AddFloat");
-  Free<&AddStretch>(registry, nameSpace, "AddStretch");
-  Free<&AddAbsolute>(registry, nameSpace, "AddAbsolute");
-  Free<&GetElementByID>(registry, nameSpace, "GetElementByID");
-  Free<&GetChildByID>(registry, nameSpace, "GetChildByID");
-  Method<&GetMousePosition>(registry, "GetMousePosition");
-  Free<&SetText>(registry, nameSpace, "SetText");
-  Free<&Enter>(registry, nameSpace, "Enter");
-  Free<&SkipEnter>(registry, nameSpace, "SkipEnter");
-  Free<&Exit>(registry, nameSpace, "Exit");
-  Free<&SkipExit>(registry, nameSpace, "SkipExit");
-  Method<&ClearBounds>(registry, "ClearBounds");
-  Method<&SetBounds>(registry, "SetBounds");
-  Method<&ClearOpacity>(registry, "ClearOpacity");
-  Method<&SetOpacity>(registry, "SetOpacity");
-  Method<&ClearScale>(registry, "ClearScale");
-  Method<&SetScale>(registry, "SetScale");
-  Free<&StartDrag>(registry, nameSpace, "StartDrag");
-  Method<&ComputeLayout>(registry, "ComputeLayout");
+  const VM::Detail::Description inlined{"parent, child", "Adds child to parent's flow, at its natural size; answers it."};
+  const VM::Detail::Description oriented{"parent, child, orientation",
+                                         "Adds child to parent's flow, placed across by orientation; answers it."};
+  const VM::Detail::Description flexed{"parent, child", "Adds child to parent's flow, taking the room left; answers it."};
+  const VM::Detail::Description flexedOriented{
+      "parent, child, orientation", "Adds child to parent's flow, taking the room left, placed across by orientation."};
+  Free<&AddInline>(registry, nameSpace, "AddInline", inlined);
+  Free<&AddInlineFlex>(registry, nameSpace, "AddInlineFlex", flexed);
+  Free<&EnableFlex>(registry, nameSpace, "EnableFlex",
+                    {"object, flex", "Whether object takes the room its parent's flow leaves."});
+  Free<&AddInlineOriented>(registry, nameSpace, "AddInline", oriented);
+  Free<&AddInlineFlexOriented>(registry, nameSpace, "AddInlineFlex", flexedOriented);
+  Free<&AddFloat>(registry, nameSpace, "AddFloat",
+                  {"parent, child, alignment", "Lays child over parent, placed by a kAlignment constant; answers it."});
+  Free<&AddFloatOriented>(
+      registry, nameSpace, "AddFloat",
+      {"parent, child, x, y", "Lays child over parent, placed by two kOrientation constants; answers it."});
+  Free<&AddStretch>(registry, nameSpace, "AddStretch",
+                    {"parent, child", "Lays child over the whole of parent; answers it."});
+  Free<&AddAbsolute>(registry, nameSpace, "AddAbsolute",
+                     {"parent, child, position", "Puts child at position in parent; answers it."});
+  Free<&GetElementByID>(registry, nameSpace, "GetElementByID",
+                        {"root, id", "The first object of root's branch with the id; the null object for none."});
+  Free<&GetChildByID>(registry, nameSpace, "GetChildByID",
+                      {"parent, id", "The first child of parent with the id; the null object for none."});
+  Method<&GetMousePosition>(registry, "GetMousePosition", {"", "The pointer's position in the object."});
+  Free<&SetText>(registry, nameSpace, "SetText", {"object, text", "Sets the text the object shows."});
+  Free<&Enter>(registry, nameSpace, "Enter", {"object, effects", "Shows object with the kEnter effects."});
+  Free<&SkipEnter>(registry, nameSpace, "SkipEnter",
+                   {"object, effects", "Shows object at once, as at the end of its kEnter effects."});
+  Free<&Exit>(registry, nameSpace, "Exit", {"object, detach", "Hides object, detaching it afterwards when detach is not 0."});
+  Free<&SkipExit>(registry, nameSpace, "SkipExit",
+                  {"object, detach", "Hides object at once, detaching it when detach is not 0."});
+  Method<&ClearBounds>(registry, "ClearBounds", {"key", "Removes the size bounds set under key."});
+  Method<&SetBounds>(registry, "SetBounds", {"key, minimum, maximum", "Bounds the object's size, under key."});
+  Method<&ClearOpacity>(registry, "ClearOpacity", {"key", "Removes the opacity set under key."});
+  Method<&SetOpacity>(registry, "SetOpacity", {"key, opacity", "Sets an opacity (0 to 1) of the object, under key."});
+  Method<&ClearScale>(registry, "ClearScale", {"key", "Removes the scale set under key."});
+  Method<&SetScale>(registry, "SetScale", {"key, scale", "Sets a scale of the object, under key."});
+  Free<&StartDrag>(registry, nameSpace, "StartDrag",
+                   {"source, data, onTarget, offTarget",
+                    "Starts dragging data from source, the kMouseCursor shapes over a target and off one."});
+  Method<&ComputeLayout>(registry, "ComputeLayout", {"", "Lays the object's branch out now, so its sizes can be read."});
 }
 
 void BindCreation(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  Free<&CreateLayoutNative>(registry, nameSpace, "CreateLayout");
-  Free<&CreateObjectNative>(registry, nameSpace, "CreateObject");
-  Free<&Init>(registry, nameSpace, "Init");
-  Free<&InitLabelled>(registry, nameSpace, "Init");
+  Free<&CreateLayoutNative>(registry, nameSpace, "CreateLayout",
+                            {"path", "The objects of the layout file at path, beside the script; their root."});
+  Free<&CreateObjectNative>(registry, nameSpace, "CreateObject",
+                            {"kind", "A new object of the widget kind ('Button', ...); a plain object for another."});
+  Free<&Init>(registry, nameSpace, "Init", {"object, style", "Sets object's style; answers object."});
+  Free<&InitLabelled>(registry, nameSpace, "Init",
+                      {"object, style, label", "Sets object's style and its whole text label; answers object."});
 }
 
 }  // namespace Vantor::GLXVM

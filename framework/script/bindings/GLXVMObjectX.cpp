@@ -220,14 +220,17 @@ const Type* InstantiateFn(VM::TBindings& environment, std::initializer_list<cons
 
 const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  const Type* object = VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {});
+  const Type* object = VM::Detail::Describe(
+      VM::RegisterObjectType<GLX::Object>(registry, nameSpace, "Object", {}),
+      "An object of a view's window: it takes a style, holds child objects and handles messages.");
   Tree::Bind(environment, *object);
-  Method<&SetID>(registry, "SetID");
-  Method<&GetID>(registry, "GetID");
-  Method<&SetParent>(registry, "SetParent");
-  Method<&Detach>(registry, "Detach");
-  Method<&Clear>(registry, "Clear");
-  Free<&BranchContains>(registry, nameSpace, "BranchContains");
+  Method<&SetID>(registry, "SetID", {"id", "Sets the object's id, by which GetElementByID finds it."});
+  Method<&GetID>(registry, "GetID", {"", "The object's id."});
+  Method<&SetParent>(registry, "SetParent", {"parent", "Makes the object the newest child of parent."});
+  Method<&Detach>(registry, "Detach", {"", "Removes the object from its parent and window."});
+  Method<&Clear>(registry, "Clear", {"", "Detaches and lets go of every child."});
+  Free<&BranchContains>(registry, nameSpace, "BranchContains",
+                        {"branch, other", "1 when branch is other or one of other's ancestors, else 0."});
   const_cast<Type&>(*object).factory = &Object::Create;
 
   const Type* size = registry.GetTypeByRTTID(RunTimeTypeIndex<GLX::Size>::value);
@@ -236,35 +239,49 @@ const Type* BindObject(VM::TBindings& environment, Key32 nameSpace) {
   if (size) InstantiateFn(environment, {registry.GetVoid(), object, size});
   InstantiateFn(environment, {registry.GetObject(), object, registry.GetObject()});
 
-  Method<&ObjectX::SetOnAttachDetach>(registry, "SetOnAttachDetach");
-  Method<&ObjectX::ClearOnAttachDetach>(registry, "ClearOnAttachDetach");
-  Method<&ObjectX::SetOnUpdate>(registry, "SetOnUpdate");
-  Method<&ObjectX::ClearOnUpdate>(registry, "ClearOnUpdate");
-  Method<&Update>(registry, "Update");
-  Method<&ObjectX::SetOnClock>(registry, "SetOnClock");
-  Method<&ObjectX::ClearOnClock>(registry, "ClearOnClock");
-  Method<&ObjectX::SetOnRefresh>(registry, "SetOnRefresh");
-  Method<&ObjectX::ClearOnRefresh>(registry, "ClearOnRefresh");
-  Method<&ObjectX::SetOnInvoke>(registry, "SetOnInvoke");
-  Method<&ObjectX::ClearOnInvoke>(registry, "ClearOnInvoke");
-  Method<&ObjectX::Refresh>(registry, "Refresh");
-  Method<&Accommodate>(registry, "Accommodate");
-  Method<&EnableMouse>(registry, "EnableMouse");
-  Method<&SetFlow>(registry, "SetFlow");
-  Method<&SetAlignment>(registry, "SetAlignment");
-  Method<&EnableAutoFit>(registry, "EnableAutoFit");
-  Method<&EnableClip>(registry, "EnableClip");
-  Method<&ObjectX::SetMouseCursor>(registry, "SetMouseCursor");
-  Method<&SetPosition>(registry, "SetPosition");
-  Method<&GetRect>(registry, "GetRect");
-  Method<&SetStyle>(registry, "SetStyle");
-  Method<&GetStyle>(registry, "GetStyle");
-  Method<&GetAppliedStyle>(registry, "GetAppliedStyle");
-  Method<&ObjectX::SetState>(registry, "SetState");
-  Method<&ObjectX::ClearState>(registry, "ClearState");
-  Method<&ObjectX::CheckState>(registry, "CheckState");
-  Method<&Focus>(registry, "Focus");
-  Method<&ObjectX::Emit>(registry, "Emit");
+  Method<&ObjectX::SetOnAttachDetach>(
+      registry, "SetOnAttachDetach",
+      {"attach, detach", "Calls attach when the object joins a window and detach when it leaves one."});
+  Method<&ObjectX::ClearOnAttachDetach>(registry, "ClearOnAttachDetach",
+                                        {"", "Drops the functions SetOnAttachDetach set."});
+  Method<&ObjectX::SetOnUpdate>(registry, "SetOnUpdate", {"update", "Calls update at each update pass of the object."});
+  Method<&ObjectX::ClearOnUpdate>(registry, "ClearOnUpdate", {"", "Drops the function SetOnUpdate set."});
+  Method<&Update>(registry, "Update", {"", "Asks for an update pass of the object."});
+  Method<&ObjectX::SetOnClock>(registry, "SetOnClock",
+                               {"clock", "Calls clock at every frame with the seconds since the last one."});
+  Method<&ObjectX::ClearOnClock>(registry, "ClearOnClock", {"", "Drops the function SetOnClock set."});
+  Method<&ObjectX::SetOnRefresh>(registry, "SetOnRefresh",
+                                 {"refresh", "Lays the children out by calling refresh with the object's size."});
+  Method<&ObjectX::ClearOnRefresh>(registry, "ClearOnRefresh",
+                                   {"", "Drops the function SetOnRefresh set: the standard layout again."});
+  Method<&ObjectX::SetOnInvoke>(registry, "SetOnInvoke",
+                                {"key, function", "Answers invocations of key with function, replacing one before."});
+  Method<&ObjectX::ClearOnInvoke>(registry, "ClearOnInvoke",
+                                  {"object", "key.ClearOnInvoke(object): drops object's handler of the key."});
+  Method<&ObjectX::Refresh>(registry, "Refresh", {"", "Asks for a new layout of the object."});
+  Method<&Accommodate>(registry, "Accommodate", {"", "Asks for a new measurement of the object's size."});
+  Method<&EnableMouse>(registry, "EnableMouse",
+                       {"own, skipChildren", "Whether the pointer finds the object itself, and whether it skips its children."});
+  Method<&SetFlow>(registry, "SetFlow", {"flow", "How the children flow: the kFlow constants."});
+  Method<&SetAlignment>(
+      registry, "SetAlignment",
+      {"positioning, x, y", "How the object is placed in its parent: a kPositioning and two kOrientation constants."});
+  Method<&EnableAutoFit>(registry, "EnableAutoFit", {"width, height", "Whether width and height fit the content."});
+  Method<&EnableClip>(registry, "EnableClip", {"x, y", "Whether drawing is cut at the object's edges, across and down."});
+  Method<&ObjectX::SetMouseCursor>(registry, "SetMouseCursor",
+                                   {"cursor", "The pointer's shape over the object: the kMouseCursor constants."});
+  Method<&SetPosition>(registry, "SetPosition", {"position", "Moves the object to position."});
+  Method<&GetRect>(registry, "GetRect", {"", "The object's position and size."});
+  Method<&SetStyle>(registry, "SetStyle", {"style", "Sets the object's style."});
+  Method<&GetStyle>(registry, "GetStyle", {"", "The style set on the object."});
+  Method<&GetAppliedStyle>(registry, "GetAppliedStyle", {"", "The style in effect: the style with its active states."});
+  Method<&ObjectX::SetState>(registry, "SetState",
+                             {"state", "Turns a state on: 'hover', 'disabled', 'focused', 'selected' or one of its own."});
+  Method<&ObjectX::ClearState>(registry, "ClearState", {"state", "Turns the state off."});
+  Method<&ObjectX::CheckState>(registry, "CheckState", {"state", "1 when the state is on, else 0."});
+  Method<&Focus>(registry, "Focus", {"", "Gives the object the keyboard's focus."});
+  Method<&ObjectX::Emit>(registry, "Emit",
+                         {"message, data", "Sends message with data up the object's parents; 1 when a handler took it."});
   return object;
 }
 

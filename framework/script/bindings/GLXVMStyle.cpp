@@ -198,8 +198,9 @@ unsigned int CountTrackers(GLX::Style& sheet) {
 
 const Type* BindStyle(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  const Type* style =
-      registry.RegisterObjectType(GLX::Style::kObjectType, nameSpace, "Style", false, false, &Style::Create, {}, {});
+  const Type* style = VM::Detail::Describe(
+      registry.RegisterObjectType(GLX::Style::kObjectType, nameSpace, "Style", false, false, &Style::Create, {}, {}),
+      "How objects look: layers, sizes and states, with sub-styles by id; a style sheet's root is one.");
   registry.StoreNullObject(style->id, NullStyle());
   Type& writable = const_cast<Type&>(*style);
   const Type* const arrays[] = {registry.GetTypeByRTTID(RunTimeTypeIndex<VM::DynamicArray<float>>::value),
@@ -210,22 +211,24 @@ const Type* BindStyle(VM::TBindings& environment, Key32 nameSpace) {
 
   const Argument constructed[] = {Argument(style)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&Style::CreateWithParams>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(constructed));
+                   VM::Detail::ViewOf(constructed), {"settings", "A style of the settings."});
   Detail::TreeNatives<StyleTree>::Bind(environment, *style);
-  Detail::Method<&SetID>(registry, "SetID");
-  Detail::Method<&GetID>(registry, "GetID");
-  Detail::Method<&SetParent>(registry, "SetParent");
-  Detail::Method<&Detach>(registry, "Detach");
-  Detail::Method<&Clear>(registry, "Clear");
-  VM::Bind<&BranchContains>(registry, nameSpace, "BranchContains");
-  Detail::Method<&Refresh>(registry, "Refresh");
-  Detail::Method<&Get>(registry, "opGet");
+  Detail::Method<&SetID>(registry, "SetID", {"id", "Sets the style's id."});
+  Detail::Method<&GetID>(registry, "GetID", {"", "The style's id."});
+  Detail::Method<&SetParent>(registry, "SetParent", {"parent", "Makes the style a sub-style of parent."});
+  Detail::Method<&Detach>(registry, "Detach", {"", "Removes the style from its parent."});
+  Detail::Method<&Clear>(registry, "Clear", {"", "Removes the style's sub-styles."});
+  VM::Bind<&BranchContains>(registry, nameSpace, "BranchContains",
+                            {"branch, other", "1 when branch is other or one of other's ancestors, else 0."});
+  Detail::Method<&Refresh>(registry, "Refresh", {"", "Makes the style's changes take effect where it is next used."});
+  Detail::Method<&Get>(registry, "opGet", {"id", "style[id]: the sub-style of the id; the null style for none."});
   return style;
 }
 
 void BindRetrieveStyleSheet(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&RetrieveStyleSheet>::kEntry, nameSpace, "RetrieveStyleSheet");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&RetrieveStyleSheet>::kEntry, nameSpace, "RetrieveStyleSheet",
+                   {"path", "The style sheet at path, beside the script; its root style."});
 }
 
 }  // namespace Vantor::GLXVM

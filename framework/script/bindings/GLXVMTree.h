@@ -69,18 +69,18 @@ struct TreeNatives {
   /// "ItemIterator@<node>" with opBegin and opNext.
   static void Bind(VM::TBindings& environment, const VM::Detail::Type& node) {
     VM::Detail::Bindings& registry = environment;
-    Method<&GetFirstChild>(registry, "GetFirstChild");
-    Method<&GetLastChild>(registry, "GetLastChild");
-    Method<&GetPrev>(registry, "GetPrev");
-    Method<&GetNext>(registry, "GetNext");
-    Method<&GetNumChild>(registry, "GetNumChild");
-    Method<&GetChild>(registry, "GetChild");
+    Method<&GetFirstChild>(registry, "GetFirstChild", {"", "The oldest child; the null one for none."});
+    Method<&GetLastChild>(registry, "GetLastChild", {"", "The newest child; the null one for none."});
+    Method<&GetPrev>(registry, "GetPrev", {"", "The sibling before, one older; the null one for none."});
+    Method<&GetNext>(registry, "GetNext", {"", "The sibling after, one newer; the null one for none."});
+    Method<&GetNumChild>(registry, "GetNumChild", {"", "How many children there are."});
+    Method<&GetChild>(registry, "GetChild", {"index", "The index-th child, oldest first; the null one outside."});
     const VM::Detail::Type* const iterated[] = {&node};
     const CStringView name = registry.AquireStaticString(
         VM::Detail::MakeTemplateName(environment, "ItemIterator", VM::Detail::ViewOf(iterated)));
     const VM::Detail::Type* iterator = registry.RegisterObjectType(
         Iterator::kObjectType, VM::kGlobal, name, false, false, &VM::Detail::Ctr<Iterator, true>::Create, {}, {});
-    VM::Bind<&Begin>(registry, VM::kGlobal, "opBegin");
+    VM::Bind<&Begin>(registry, VM::kGlobal, "opBegin", {"node", "What a foreach over node steps: its children."});
     const VM::Detail::Argument step[] = {VM::Detail::Argument(iterator), VM::Detail::Argument(&node, 1)};
     registry.RegisterFunction(true, reinterpret_cast<VM::Detail::BinderEntry>(&VM::Detail::FastBinder<&Next>::Call),
                               VM::kGlobal, "opNext", VM::Detail::ExternalFunction::Standard,

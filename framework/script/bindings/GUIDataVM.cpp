@@ -128,21 +128,25 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
   const Type* const strings[] = {registry.GetString()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<VM::String>>(environment, "Array",
                                                                          VM::Detail::ViewOf(strings));
-  const Type* text = VM::RegisterObjectType<GLX::Text>(registry, nameSpace, "Text", {});
+  const Type* text = VM::Detail::Describe(VM::RegisterObjectType<GLX::Text>(registry, nameSpace, "Text", {}),
+                                          "A text an object shows, of one or more lines.");
   const VM::Detail::Argument textArgument[] = {VM::Detail::Argument(text)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateText>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(textArgument));
+                   VM::Detail::ViewOf(textArgument), {"value", "A text of value."});
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateTextFromArray>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(textArgument));
-  Method<&SetValue>(registry, text->nameSpace, "SetValue");
-  Method<&GetValue>(registry, text->nameSpace, "GetValue");
+                   VM::Detail::ViewOf(textArgument), {"lines", "A text of the lines, each ended by a line end."});
+  Method<&SetValue>(registry, text->nameSpace, "SetValue", {"value", "Makes value the text."});
+  Method<&GetValue>(registry, text->nameSpace, "GetValue", {"", "The text as a String."});
 
-  const Type* bitmap =
-      registry.RegisterObjectType(System::Canvas::kObjectType, nameSpace, "Bitmap", false, false, nullptr, {}, {});
+  const Type* bitmap = VM::Detail::Describe(
+      registry.RegisterObjectType(System::Canvas::kObjectType, nameSpace, "Bitmap", false, false, nullptr, {}, {}),
+      "A picture of the resources, as RetrieveBitmap gives it.");
   if (System::Canvas* null = Vantor::Detail::NullInstance<System::Canvas>::instance)
     registry.StoreNullObject(bitmap->id, *null);
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&RetrieveBitmap>::kEntry, nameSpace, "RetrieveBitmap");
-  Method<&GetSize>(registry, bitmap->nameSpace, "GetSize");
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&RetrieveBitmap>::kEntry, nameSpace, "RetrieveBitmap",
+                   {"name, density, smooth",
+                    "The bitmap of the resource name at a density of 1 to 8, smoothed when smooth is not 0."});
+  Method<&GetSize>(registry, bitmap->nameSpace, "GetSize", {"", "The bitmap's size in pixels."});
 
   const Type* size = VM::Detail::MakeArgument<GLX::Size>(registry).type;
   Array<VM::Detail::Member> members;
@@ -150,38 +154,46 @@ void BindData(VM::TBindings& environment, Key32 nameSpace) {
       {Key32("size"), VM::Detail::Variable{size, VM::Detail::Variable::MakeWord(
                                                      VM::Detail::Variable::kMember,
                                                      static_cast<short>(GLX::Detail::Image::GetSizeOffset()), false)}});
-  const Type* image =
+  const Type* image = VM::Detail::Describe(
       registry.RegisterObjectType(GLX::Detail::Image::kObjectType, nameSpace, "Image", false, false,
-                                  VM::Detail::Ctr<GLX::Detail::Image, true>::Create, {}, std::move(members));
+                                  VM::Detail::Ctr<GLX::Detail::Image, true>::Create, {}, std::move(members)),
+      "A bitmap made ready to draw at a size.");
   const VM::Detail::Argument imageArgument[] = {VM::Detail::Argument(image)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateImage>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(imageArgument));
+                   VM::Detail::ViewOf(imageArgument), {"bitmap, rect", "An image of the whole bitmap stretched into rect."});
 
   VM::InstantiateObjectOf<GLX::Colour>(environment);
 
-  const Type* grid = VM::RegisterObjectType<GLX::Grid>(registry, nameSpace, "Grid", {});
+  const Type* grid = VM::Detail::Describe(VM::RegisterObjectType<GLX::Grid>(registry, nameSpace, "Grid", {}),
+                                          "The lines and labels of a grid layer.");
   const VM::Detail::Argument gridArgument[] = {VM::Detail::Argument(grid)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGrid>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(gridArgument));
-  Method<&SetUnit>(registry, grid->nameSpace, "SetUnit");
+                   VM::Detail::ViewOf(gridArgument), {"vertical", "A grid whose lines run down when vertical is not 0."});
+  Method<&SetUnit>(registry, grid->nameSpace, "SetUnit",
+                   {"unit, decimals", "A line every unit, labelled with decimals digits after the point."});
 
   const Type* const floats[] = {registry.GetFloat32()};
   VM::Detail::InstantiateTemplateContainer<VM::DynamicArray<float>>(environment, "Array", VM::Detail::ViewOf(floats));
-  const Type* block = VM::RegisterObjectType<Block>(registry, nameSpace, "Block", {});
+  const Type* block = VM::Detail::Describe(VM::RegisterObjectType<Block>(registry, nameSpace, "Block", {}),
+                                           "Numbers a bar graph layer shows, shared with an Array@Float32.");
   const VM::Detail::Argument blockArgument[] = {VM::Detail::Argument(block)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateBlock>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(blockArgument));
-  VM::Detail::Bind(registry, VM::Detail::NativeOf<&SetBlockAsData>::kEntry, nameSpace, "SetData");
+                   VM::Detail::ViewOf(blockArgument), {"count, unused", "A block of count numbers (at most 65535), all 0."});
+  VM::Detail::Bind(registry, VM::Detail::NativeOf<&SetBlockAsData>::kEntry, nameSpace, "SetData",
+                   {"array, block", "Makes array show the block's numbers: setting one sets the other."});
 
-  const Type* value = VM::RegisterObjectType<GLX::Value>(registry, nameSpace, "Value", {});
-  Method<&SetRange>(registry, value->nameSpace, "SetRange");
-  Method<&SetOrigin>(registry, value->nameSpace, "SetOrigin");
-  Method<&GetOrigin>(registry, value->nameSpace, "GetOrigin");
-  Method<&GetNormalisedOrigin>(registry, value->nameSpace, "GetNormalisedOrigin");
-  Method<&ValueSet>(registry, value->nameSpace, "Set");
-  Method<&Get>(registry, value->nameSpace, "Get");
-  Method<&ValueSetNormalised>(registry, value->nameSpace, "SetNormalised");
-  Method<&GetNormalised>(registry, value->nameSpace, "GetNormalised");
+  const Type* value = VM::Detail::Describe(VM::RegisterObjectType<GLX::Value>(registry, nameSpace, "Value", {}),
+                                           "A number within a range, as a slider or knob shows it.");
+  Method<&SetRange>(registry, value->nameSpace, "SetRange", {"minimum, maximum", "Sets the range."});
+  Method<&SetOrigin>(registry, value->nameSpace, "SetOrigin", {"origin", "Sets the point the value is drawn from."});
+  Method<&GetOrigin>(registry, value->nameSpace, "GetOrigin", {"", "The origin."});
+  Method<&GetNormalisedOrigin>(registry, value->nameSpace, "GetNormalisedOrigin",
+                               {"", "The origin within the range, 0 to 1."});
+  Method<&ValueSet>(registry, value->nameSpace, "Set", {"x", "Sets the value to x; 1 when it changed."});
+  Method<&Get>(registry, value->nameSpace, "Get", {"", "The value."});
+  Method<&ValueSetNormalised>(registry, value->nameSpace, "SetNormalised",
+                              {"v", "Sets the value to the point v (0 to 1) of the range; 1 when it changed."});
+  Method<&GetNormalised>(registry, value->nameSpace, "GetNormalised", {"", "The value within the range, 0 to 1."});
 }
 
 }  // namespace Vantor::GLXVM

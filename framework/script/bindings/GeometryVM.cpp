@@ -295,57 +295,81 @@ template Reference<System::Graphic> CreateGraphic<ColourPoints>(ColourPoints&);
 void BindGeometry(VM::TBindings& environment, Key32 nameSpace) {
   Bindings& registry = environment;
   const Type* float32 = registry.GetFloat32();
-  const Type* colour = RegisterValue(registry, nameSpace, "Colour", GLX::kBlack,
-                                     {{"r", float32, 0}, {"g", float32, 4}, {"b", float32, 8}, {"a", float32, 12}});
-  RegisterValue(registry, nameSpace, "ColourPoint", System::ColouredPoint{},
-                {{"point", TypeOf<GLX::Point>(registry), 0}, {"colour", colour, 8}});
+  const Type* colour = VM::Detail::Describe(
+      RegisterValue(registry, nameSpace, "Colour", GLX::kBlack,
+                    {{"r", float32, 0}, {"g", float32, 4}, {"b", float32, 8}, {"a", float32, 12}}),
+      "A colour: red, green, blue and opacity, each 0 to 1.");
+  VM::Detail::Describe(RegisterValue(registry, nameSpace, "ColourPoint", System::ColouredPoint{},
+                                     {{"point", TypeOf<GLX::Point>(registry), 0}, {"colour", colour, 8}}),
+                       "A point of a drawing with its colour.");
   const Type* const point[] = {TypeOf<GLX::Point>(registry)};
   VM::Detail::InstantiateTemplateContainer<Points>(environment, "Array", VM::Detail::ViewOf(point));
   const Type* const colourPoint[] = {TypeOf<System::ColouredPoint>(registry)};
   VM::Detail::InstantiateTemplateContainer<ColourPoints>(environment, "Array", VM::Detail::ViewOf(colourPoint));
 
-  const Type* graphic =
-      registry.RegisterObjectType(System::Graphic::kObjectType, nameSpace, "Graphic", false, false, nullptr, {}, {});
+  const Type* graphic = VM::Detail::Describe(
+      registry.RegisterObjectType(System::Graphic::kObjectType, nameSpace, "Graphic", false, false, nullptr, {}, {}),
+      "Triangles made ready to draw, from the points the Add functions gave.");
   if (System::Graphic* null = Vantor::Detail::NullInstance<System::Graphic>::instance)
     registry.StoreNullObject(graphic->id, *null);
   const Argument graphicArgument[] = {Argument(graphic)};
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGraphic<Points>>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(graphicArgument));
+                   VM::Detail::ViewOf(graphicArgument), {"triangles", "A graphic of the triangles' points."});
   VM::Detail::Bind(registry, VM::Detail::NativeOf<&CreateGraphic<ColourPoints>>::kEntry, nameSpace, "opCreate",
-                   VM::Detail::ViewOf(graphicArgument));
+                   VM::Detail::ViewOf(graphicArgument),
+                   {"triangles", "A graphic of the triangles' coloured points."});
 
-  Free<&Indent>(registry, nameSpace, "Indent");
-  Free<&Align>(registry, nameSpace, "Align");
-  Free<&GetPoint>(registry, nameSpace, "GetPoint");
-  Free<&AddRectOutline>(registry, nameSpace, "AddRect");
-  Free<&AddRectFill>(registry, nameSpace, "AddRect");
-  Free<&AddRoundedOutline>(registry, nameSpace, "AddRoundedRect");
-  Free<&AddRoundedFill>(registry, nameSpace, "AddRoundedRect");
-  Free<&AddEllipseOutline>(registry, nameSpace, "AddEllipse");
-  Free<&AddEllipseFill>(registry, nameSpace, "AddEllipse");
-  Free<&AddPieOutline>(registry, nameSpace, "AddPie");
-  Free<&AddPieFill>(registry, nameSpace, "AddPie");
-  Free<&AddPolygonFill>(registry, nameSpace, "AddPolygon");
-  Free<&AddPath>(registry, nameSpace, "AddPath");
-  Free<&AddColourRectOutline>(registry, nameSpace, "AddRect");
-  Free<&AddColourRectFill>(registry, nameSpace, "AddRect");
-  Free<&AddColourRoundedOutline>(registry, nameSpace, "AddRoundedRect");
-  Free<&AddColourRoundedFill>(registry, nameSpace, "AddRoundedRect");
-  Free<&AddColourEllipseOutline>(registry, nameSpace, "AddEllipse");
-  Free<&AddColourEllipseFill>(registry, nameSpace, "AddEllipse");
-  VM::Bind<&AddColourPieOutline>(registry, nameSpace, "AddPie");
-  Free<&AddColourPieFill>(registry, nameSpace, "AddPie");
-  Free<&AddColourPolygonOutline>(registry, nameSpace, "AddPolygon");
-  Free<&AddColourPolygonFill>(registry, nameSpace, "AddPolygon");
-  Free<&AddColour>(registry, nameSpace, "AddColour");
-  VM::Bind<&AddGradient>(registry, nameSpace, "AddGradient");
-  Free<&Rotate<Points>>(registry, nameSpace, "ApplyRotate");
-  Free<&Rotate<ColourPoints>>(registry, nameSpace, "ApplyRotate");
-  Free<&Intersects>(registry, nameSpace, "Intersects");
-  Free<&RGB1>(registry, nameSpace, "RGB");
-  Free<&RGB2>(registry, nameSpace, "RGB");
-  Free<&RGB3>(registry, nameSpace, "RGB");
-  Free<&RGBA>(registry, nameSpace, "RGB");
+  // Each shape's triangles go to the end of out; with a colour, each point carries it.
+  Free<&Indent>(registry, nameSpace, "Indent", {"rect, margin", "rect made smaller by margin on each side."});
+  Free<&Align>(registry, nameSpace, "Align",
+               {"rect, size, alignment", "A rectangle of size placed in rect by a kAlignment constant."});
+  Free<&GetPoint>(registry, nameSpace, "GetPoint", {"rect, alignment", "The point of rect a kAlignment constant names."});
+  Free<&AddRectOutline>(registry, nameSpace, "AddRect",
+                        {"out, widths, rect", "A rectangle's outline, its sides' widths as widths."});
+  Free<&AddRectFill>(registry, nameSpace, "AddRect", {"out, rect", "A filled rectangle."});
+  Free<&AddRoundedOutline>(registry, nameSpace, "AddRoundedRect",
+                           {"out, widths, rect, radii", "A rounded rectangle's outline."});
+  Free<&AddRoundedFill>(registry, nameSpace, "AddRoundedRect", {"out, rect, radii", "A filled rounded rectangle."});
+  Free<&AddEllipseOutline>(registry, nameSpace, "AddEllipse", {"out, width, rect", "An ellipse's outline in rect."});
+  Free<&AddEllipseFill>(registry, nameSpace, "AddEllipse", {"out, rect", "A filled ellipse in rect."});
+  Free<&AddPieOutline>(registry, nameSpace, "AddPie",
+                       {"out, width, rect, start, sweep", "A pie slice's outline, its angles in turns."});
+  Free<&AddPieFill>(registry, nameSpace, "AddPie", {"out, rect, start, sweep", "A filled pie slice, its angles in turns."});
+  Free<&AddPolygonFill>(registry, nameSpace, "AddPolygon", {"out, corners", "A filled polygon."});
+  Free<&AddPath>(registry, nameSpace, "AddPath",
+                 {"out, width, closed, path", "A line of width along path, back to its start when closed is not 0."});
+  Free<&AddColourRectOutline>(registry, nameSpace, "AddRect",
+                              {"out, colour, width, rect", "A rectangle's outline in colour."});
+  Free<&AddColourRectFill>(registry, nameSpace, "AddRect", {"out, colour, rect", "A rectangle filled with colour."});
+  Free<&AddColourRoundedOutline>(registry, nameSpace, "AddRoundedRect",
+                                 {"out, colour, widths, rect, radii", "A rounded rectangle's outline in colour."});
+  Free<&AddColourRoundedFill>(registry, nameSpace, "AddRoundedRect",
+                              {"out, colour, rect, radii", "A rounded rectangle filled with colour."});
+  Free<&AddColourEllipseOutline>(registry, nameSpace, "AddEllipse",
+                                 {"out, colour, width, rect", "An ellipse's outline in colour."});
+  Free<&AddColourEllipseFill>(registry, nameSpace, "AddEllipse", {"out, colour, rect", "An ellipse filled with colour."});
+  VM::Bind<&AddColourPieOutline>(registry, nameSpace, "AddPie",
+                                 {"out, colour, width, rect, start, sweep", "A pie slice's outline in colour."});
+  Free<&AddColourPieFill>(registry, nameSpace, "AddPie",
+                          {"out, colour, rect, start, sweep", "A pie slice filled with colour."});
+  Free<&AddColourPolygonOutline>(registry, nameSpace, "AddPolygon",
+                                 {"out, colour, width, corners", "A polygon's outline in colour."});
+  Free<&AddColourPolygonFill>(registry, nameSpace, "AddPolygon",
+                              {"out, colour, corners", "A polygon filled with colour."});
+  Free<&AddColour>(registry, nameSpace, "AddColour", {"out, colour, points", "Appends the points to out in colour."});
+  VM::Bind<&AddGradient>(registry, nameSpace, "AddGradient",
+                         {"out, first, second, axis, span, points",
+                          "Appends the points coloured from first to second along the axis (0 across, 1 down) over span."});
+  Free<&Rotate<Points>>(registry, nameSpace, "ApplyRotate",
+                        {"points, centre, turns", "Turns the points about centre by a part of a full turn."});
+  Free<&Rotate<ColourPoints>>(registry, nameSpace, "ApplyRotate",
+                              {"points, centre, turns", "Turns the points about centre by a part of a full turn."});
+  Free<&Intersects>(registry, nameSpace, "Intersects", {"a, b", "1 when the rectangles a and b overlap, else 0."});
+  Free<&RGB1>(registry, nameSpace, "RGB", {"grey", "A grey from 0 to 255, opaque."});
+  Free<&RGB2>(registry, nameSpace, "RGB", {"grey, alpha", "A grey and its opacity, each 0 to 255."});
+  Free<&RGB3>(registry, nameSpace, "RGB", {"red, green, blue", "A colour of red, green and blue, each 0 to 255."});
+  Free<&RGBA>(registry, nameSpace, "RGB",
+              {"red, green, blue, alpha", "A colour of red, green, blue and opacity, each 0 to 255."});
 }
 
 }  // namespace Vantor::GLXVM

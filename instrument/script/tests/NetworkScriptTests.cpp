@@ -568,6 +568,7 @@ class WithoutFunctionTypes final : public Vantor::VM::TBindings {
   Vantor::VM::Detail::Range<TemplateFunctions> GetTemplateFunctions(Name name) const override {
     return mInner->GetTemplateFunctions(name);
   }
+  const TemplateFunctions& GetTemplateFunctionTable() const override { return mInner->GetTemplateFunctionTable(); }
   const Type* InstantiateTemplateType(Name name, TypeList arguments) override {
     if (name.Get<1>() == Key32("Fn")) return nullptr;
     return mInner->InstantiateTemplateType(name, arguments);
