@@ -1,6 +1,8 @@
 // kerf_script_reference <folder>: writes Kerf's script reference, the
 // Markdown pages of every name a script of Kerf's sees (ReferencePages.h),
 // into folder, replacing the pages there; docs/script-reference holds them.
+// It fails, naming each, when an argument has no name or a name has no
+// description: every binding is registered with both.
 
 #include "framework/core/file/FileSystem.h"
 #include "framework/core/file/ResourcePool.h"
@@ -27,10 +29,19 @@ constexpr const char* kIntroduction =
     "Every name a script of Kerf's sees, by namespace: the documentation writer's records of what Kerf binds, "
     "which the IDE's \"Documentation\" tab lists too. After each name, the contexts that have it: **program** (a "
     "program's global code and handlers, on the main thread), **processor** (its processor, on the audio thread) and "
-    "**view** (a view's own context, on the main thread). Arguments are named by position: p1, p2 and so on. The "
-    "guide is [docs/scripting.md](../scripting.md).\n\n"
+    "**view** (a view's own context, on the main thread), then what it is; a method's description heads its "
+    "signatures. The guide is [docs/scripting.md](../scripting.md).\n\n"
     "`kerf_script_reference docs/script-reference` (a program of the build) writes these pages; a test fails when "
     "they differ from what it writes.";
+
+/// Says each gap that fails the reference; whether there was one.
+bool ReportGaps(const char* program, const Creator::ReferenceGaps& gaps) {
+  for (const std::string& name : gaps.unnamed)
+    std::fprintf(stderr, "%s: %s: an argument without a name\n", program, name.c_str());
+  for (const std::string& name : gaps.undescribed)
+    std::fprintf(stderr, "%s: %s: no description\n", program, name.c_str());
+  return !gaps.unnamed.empty() || !gaps.undescribed.empty();
+}
 
 /// Writes pages into folder, removing the Markdown files it no longer holds.
 bool WritePages(const std::filesystem::path& folder, const Creator::ReferencePages& pages) {
@@ -47,7 +58,7 @@ bool WritePages(const std::filesystem::path& folder, const Creator::ReferencePag
   return !failed;
 }
 
-Creator::ReferencePages Document() {
+Creator::ReferencePages Document(Creator::ReferenceGaps& gaps) {
   const Vantor::Reference<Quarry::Session> session(&Quarry::Session::Aquire(false));
   // A view's names keep the GUI library's null objects; nothing is drawn.
   const Vantor::Reference<Vantor::File::ResourcePool> pool =
@@ -70,7 +81,7 @@ Creator::ReferencePages Document() {
     contexts[i].database->ListNamespaces();
     documented[i] = {contexts[i].name, contexts[i].database.Get()};
   }
-  return Creator::MakeReferencePages(documented, kTitle, kIntroduction);
+  return Creator::MakeReferencePages(documented, kTitle, kIntroduction, &gaps);
 }
 
 }  // namespace
@@ -80,17 +91,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
   }
-  // The writer's own text files go to a documents folder of the run's own.
+  // The writer's own text files go to a caches folder of the run's own.
   char scratch[] = "/tmp/kerf-script-reference-XXXXXX";
   if (!mkdtemp(scratch)) return 1;
-  setenv("KERF_FOLDER_DOCUMENTS", scratch, 1);
+  setenv("KERF_FOLDER_CACHES", scratch, 1);
   Vantor::Object& platform = Vantor::System::AquireLibrary();
   platform.Retain();
   Kerf::Start();
-  const bool written = WritePages(argv[1], Document());
+  Creator::ReferenceGaps gaps;
+  const bool written = WritePages(argv[1], Document(gaps));
   platform.Release();
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
   if (!written) std::fprintf(stderr, "%s: could not write the pages into %s\n", argv[0], argv[1]);
-  return written ? 0 : 1;
+  const bool gapped = ReportGaps(argv[0], gaps);
+  return written && !gapped ? 0 : 1;
 }

@@ -134,6 +134,7 @@ inline constexpr char kDocumentationSchema[] = R"(<Schema>
     <Binary id="Info"/>
     <UInt64 id="ParentSymbol"/>
     <Tags id="Group"/>
+    <CString id="Description"/>
   </Structure>
 </Schema>)";
 

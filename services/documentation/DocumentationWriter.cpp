@@ -6,6 +6,7 @@
 #include "framework/core/file/Library.h"
 #include "framework/core/file/PropertySheetFormat.h"
 #include "framework/core/file/WholeFile.h"
+#include "framework/script/Describe.h"
 #include "framework/system/Library.h"
 #include "services/quarry/Constants.h"
 #include "services/quarry/DataType.h"
@@ -49,6 +50,7 @@ constexpr Key32 kNamespaceFields[3] = {Key32("Namespace"), Key32("SubNamespace")
 constexpr Key32 kTypeField{"Type"};
 constexpr Key32 kInfoField{"Info"};
 constexpr Key32 kParentSymbolField{"ParentSymbol"};
+constexpr Key32 kDescriptionField{"Description"};
 
 CStringView View(const char* text) { return CStringView(text, static_cast<unsigned int>(std::strlen(text))); }
 
@@ -168,6 +170,7 @@ void DocumentationWriter::Update(Vantor::VM::TBindings& environment, CStringView
   DocumentInstances(environment);
   const Groups groups = GroupFunctions(environment);
   DocumentDefines(environment);
+  DocumentTemplateFunctions(environment);
   for (const auto& group : groups) DocumentGroup(environment, group.key, group.value);
   Save(name);
 }
@@ -246,11 +249,45 @@ DocumentationWriter::Groups DocumentationWriter::GroupFunctions(Vantor::VM::TBin
 void DocumentationWriter::DocumentDefines(Vantor::VM::TBindings& environment) {
   const Registry& registry = environment;
   for (const auto& entry : environment.GetConstValues())
-    DocumentDefine(environment, PairOf(entry.value.key), entry.value.name, entry.value.type);
+    DocumentDefine(environment, PairOf(entry.value.key), entry.value.name, entry.value.type, entry.value.description);
   for (const auto& entry : registry.GetExternalObjects(kFirstKey, kAllKeys)) {
     const KeyPair key = PairOf(entry.value.key);
     const CStringView text = registry.GetStaticString(key.Get<1>());
-    if (!text.Empty()) DocumentDefine(environment, key, text, entry.value.type);
+    if (!text.Empty()) DocumentDefine(environment, key, text, entry.value.type, entry.value.description);
+  }
+}
+
+void DocumentationWriter::DocumentTemplateFunctions(Vantor::VM::TBindings& environment) {
+  const Registry& registry = environment;
+  const Placeholders placeholders(registry);
+  const auto& table = environment.GetTemplateFunctionTable();
+  for (unsigned int first = 0; first < table.GetSize();) {
+    // The overloads of one key lie together, newest first.
+    unsigned int end = first;
+    while (end < table.GetSize() && table[end].key == table[first].key) ++end;
+    const Vantor::VM::TBindings::TemplateFunction& head = table[first].value;
+    // Named as an instance over the placeholders: "QueryComponents@TYPE".
+    const unsigned int count = head.templateArguments < 2 ? head.templateArguments : 2;
+    const CString name = count == 0 ? CString(head.name)
+                                    : Vantor::VM::Detail::MakeTemplateName(
+                                          environment, head.name, {placeholders.types + (count == 1 ? 0 : 1), count});
+    const KeyPair key{PairOf(head.key).Get<0>(), Key32(name.GetView())};
+    Vantor::Reference<Dynamic> record = MakeSymbol(key, CStringView("function", 8), name.GetView());
+    Nodes& signatures = ListOf<Nodes>(*record, CStringView("signatures", 10));
+    Vantor::Array<CStringView> texts;
+    for (unsigned int i = first; i < end; ++i) {
+      const Vantor::VM::TBindings::TemplateFunction& function = table[i].value;
+      // An open parameter takes its call argument's type: written as the placeholder.
+      Vantor::Array<Argument> parameters(function.parameters);
+      for (Argument& parameter : parameters)
+        if (!parameter.type) parameter.type = placeholders.types[0];
+      AddFunctionNode(signatures, nullptr, parameters.GetView(), function.description);
+      AddText(texts, function.description.text);
+    }
+    SetDescription(*record, Vantor::Merge<char>(texts.GetView(), ' ').GetView());
+    const bool reserved = mReserved.Search(Key32(head.name)) != Reserved::kNotFound;
+    AddSymbol(environment, std::move(record), reserved ? 0 : 1);
+    first = end;
   }
 }
 
@@ -263,12 +300,15 @@ void DocumentationWriter::DocumentGroup(Vantor::VM::TBindings& environment, std:
     SetSymbol(*record, CStringView("parent", 6), SymbolOf(first.parameters[0].type));
   }
   Nodes& signatures = ListOf<Nodes>(*record, CStringView("signatures", 10));
+  Vantor::Array<CStringView> texts;
   for (const auto& member : group) {
     const ExternalFunction& function = *member.key;
     Vantor::ArrayViewOfType<const Argument> arguments = function.parameters.GetView();
     if (method && !arguments.Empty()) arguments = {arguments.GetData() + 1, arguments.GetSize() - 1};
-    AddFunctionNode(signatures, function.result.type, arguments);
+    AddFunctionNode(signatures, function.result.type, arguments, function.description);
+    AddText(texts, function.description.text);
   }
+  SetDescription(*record, Vantor::Merge<char>(texts.GetView(), ' ').GetView());
   const bool reserved = mReserved.Search(first.name) != Reserved::kNotFound;
   AddSymbol(environment, std::move(record), reserved ? 0 : 1);
 }
@@ -277,6 +317,7 @@ void DocumentationWriter::DocumentType(Vantor::VM::TBindings& environment, const
   Registry& registry = environment;
   Vantor::Reference<Dynamic> record = MakeSymbol({type.nameSpace, type.name}, CStringView("type", 4), type.GetName());
   SetText(*record, CStringView("subtype", 7), kTypes[type.IsObjectType() ? 1 : 0]);
+  SetDescription(*record, DescriptionOf(environment, type));
 
   if (type.IsObjectType()) {
     if (const Vantor::ObjectClass* parent = type.objectClass->GetParent())
@@ -292,9 +333,9 @@ void DocumentationWriter::DocumentType(Vantor::VM::TBindings& environment, const
         withoutArguments = true;
         if (!defaultConstructible) continue;
       }
-      AddFunctionNode(constructors, nullptr, constructor.parameters.GetView());
+      AddFunctionNode(constructors, nullptr, constructor.parameters.GetView(), constructor.description);
     }
-    if (defaultConstructible && !withoutArguments) AddFunctionNode(constructors, nullptr, {});
+    if (defaultConstructible && !withoutArguments) AddFunctionNode(constructors, nullptr, {}, {});
   }
 
   ByteLists methods;
@@ -336,9 +377,10 @@ KeyPair DocumentationWriter::ConvertMember(Vantor::VM::TBindings& environment, K
 }
 
 void DocumentationWriter::DocumentDefine(Vantor::VM::TBindings& environment, KeyPair key, CStringView name,
-                                         const Type* type) {
+                                         const Type* type, CStringView description) {
   Vantor::Reference<Dynamic> record = MakeSymbol(key, CStringView("define", 6), name);
   SetSymbol(*record, CStringView("type", 4), SymbolOf(type));
+  SetDescription(*record, description);
   AddSymbol(environment, std::move(record), 1);
 }
 
@@ -351,21 +393,45 @@ Vantor::Reference<Dynamic> DocumentationWriter::MakeSymbol(KeyPair key, CStringV
 }
 
 void DocumentationWriter::AddFunctionNode(Nodes& list, const Type* result,
-                                          Vantor::ArrayViewOfType<const Argument> arguments) {
+                                          Vantor::ArrayViewOfType<const Argument> arguments,
+                                          const Vantor::VM::Detail::Description& description) {
   Vantor::Reference<Dynamic> node(new (Vantor::Heap{}) Dynamic());
   list.Append(node);
+  SetDescription(*node, CStringView(description.text));
   if (result) {
     Dynamic& rtn = Sheet::AddChild2(*mKeyMap, *node, CStringView("rtn", 3), *new (Vantor::Heap{}) Dynamic());
     SetSymbol(rtn, CStringView("type", 4), SymbolOf(result));
   }
   if (arguments.Empty()) return;
   Nodes& args = ListOf<Nodes>(*node, CStringView("args", 4));
+  const Vantor::Array<CStringView> named = Vantor::Explode(CStringView(description.parameters), ',');
   for (unsigned int i = 0; i < arguments.GetSize(); ++i) {
     Vantor::Reference<Dynamic> argument(new (Vantor::Heap{}) Dynamic());
     SetSymbol(*argument, CStringView("type", 4), SymbolOf(arguments[i].type));
     SetText(*argument, CStringView("label", 5), LabelOf(i).GetView());
+    const CStringView name = i < named.GetSize() ? Vantor::Trim(named[i]) : CStringView();
+    if (!name.Empty()) SetText(*argument, CStringView("name", 4), name);
     args.Append(argument);
   }
+}
+
+CStringView DocumentationWriter::DescriptionOf(const Vantor::VM::TBindings& environment, const Type& type) {
+  if (Vantor::VM::Detail::Says(type.description)) return CStringView(type.description);
+  // An instance says what its template is.
+  const KeyPair made = PairOf(type.templateKey);
+  const auto* templateType = environment.GetTemplateType({made.Get<0>(), made.Get<1>()});
+  return templateType ? CStringView(templateType->description) : CStringView();
+}
+
+void DocumentationWriter::AddText(Vantor::Array<CStringView>& texts, CStringView text) {
+  if (text.Empty()) return;
+  for (const CStringView known : texts)
+    if (known.GetSize() == text.GetSize() && std::memcmp(known.GetData(), text.GetData(), text.GetSize()) == 0) return;
+  texts.Append(text);
+}
+
+void DocumentationWriter::SetDescription(Dynamic& record, CStringView text) {
+  if (!text.Empty()) SetText(record, CStringView("description", 11), text);
 }
 
 void DocumentationWriter::AddSymbol(Vantor::VM::TBindings& environment, Vantor::Reference<Dynamic>&& record,
@@ -389,6 +455,9 @@ void DocumentationWriter::AddSymbol(Vantor::VM::TBindings& environment, Vantor::
   for (unsigned int i = 0; i < mNamespaceParts.GetSize() && i < 3; ++i)
     Quarry::SetMetaData(*metaData, Quarry::DataType::kEnum, kNamespaceFields[i], mNamespaceParts[i], false);
   Quarry::SetMetaData(*metaData, Quarry::DataType::kEnum, kTypeField, kindName, false);
+  const CStringView description = Sheet::GetString(*record, Key32("description"));
+  if (!description.Empty())
+    Quarry::SetMetaData(*metaData, Quarry::DataType::kCString, kDescriptionField, description, false);
 
   Vantor::Data::Detail::Setter<Dynamic>::Set(*record, Vantor::File::PropertySheet::kKeyMapKey, *mKeyMap);
   Bytes info;
@@ -438,9 +507,10 @@ void DocumentationWriter::Save(CStringView name) {
 Vantor::WString GetDocumentationPath(CStringView name) {
   for (const char c : name)
     if (c == '/' || c == '\0') return Vantor::WString();
-  const Vantor::WString& documents = Vantor::System::GetPath(Vantor::System::kFolderDocuments);
-  if (documents.Empty()) return Vantor::WString();
-  Vantor::WString path(documents);
+  // The application's own folder: the file is the documentation's cache, no document of the user's.
+  const Vantor::WString& caches = Vantor::System::GetPath(Vantor::System::kFolderCaches);
+  if (caches.Empty()) return Vantor::WString();
+  Vantor::WString path(caches);
   path.Append(Vantor::ToWString(name).GetView());
   path.Append(Vantor::WStringView(L"-doc.txt", 8));
   return path;

@@ -34,12 +34,19 @@
 //   parent         8 bytes            methods    the class's symbol
 //   signatures     function nodes     functions  one per overload, the object left out
 //   type           8 bytes            defines    the constant's or object's type
+//   description    text               described  the registered descriptions, distinct
+//                                                ones of a group joined by a blank
 //
-//   function node: "rtn" {type: 8 bytes} when there is a result type, and
-//   "args", one node per argument: "type" 8 bytes, "label" "p1", "p2" ... "p10"
+//   function node: "rtn" {type: 8 bytes} when there is a result type,
+//   "description" when the function has one, and "args", one node per
+//   argument: "type" 8 bytes, "label" "p1", "p2" ... "p10", and "name" when
+//   the function's description names it
 //
 // The symbol of the empty namespace is written with the key of "Core"; a
-// method of class C in namespace N lives in the namespace "N::C".
+// method of class C in namespace N lives in the namespace "N::C". A
+// template function is one function record named as its instance over the
+// placeholders ("QueryComponents@TYPE"), without result type, an open
+// parameter written as "TYPE".
 //
 // The database item of a record sets these fields:
 //
@@ -54,6 +61,7 @@
 //   Type             12        the kind
 //   Info             7         the record as property-sheet text
 //   ParentSymbol     3         a method's class
+//   Description      10        the record's description, when it has one
 
 namespace Creator {
 
@@ -108,11 +116,14 @@ class DocumentationWriter final : public Vantor::Object {
   /// The key pair of a method of owner: the namespace "<key's namespace>::<owner>" registered.
   KeyPair ConvertMember(Vantor::VM::TBindings& environment, KeyPair key, const Type& owner);
   /// Writes the record of a constant or a named native object.
-  void DocumentDefine(Vantor::VM::TBindings& environment, KeyPair key, Vantor::CStringView name, const Type* type);
+  void DocumentDefine(Vantor::VM::TBindings& environment, KeyPair key, Vantor::CStringView name, const Type* type,
+                      Vantor::CStringView description);
   /// A new record holding "symbol", "type" (kind) and "name".
   Vantor::Reference<Vantor::Data::Dynamic> MakeSymbol(KeyPair key, Vantor::CStringView kind, Vantor::CStringView name);
-  /// Appends a function node to list.
-  void AddFunctionNode(Nodes& list, const Type* result, Vantor::ArrayViewOfType<const Argument> arguments);
+  /// Appends a function node to list: its arguments named and the node
+  /// described as description says.
+  void AddFunctionNode(Nodes& list, const Type* result, Vantor::ArrayViewOfType<const Argument> arguments,
+                       const Vantor::VM::Detail::Description& description);
   /// Offers a finished record to the database; on acceptance it joins the
   /// document and its symbol is seen. A seen symbol is dropped.
   void AddSymbol(Vantor::VM::TBindings& environment, Vantor::Reference<Vantor::Data::Dynamic>&& record,
@@ -149,6 +160,8 @@ class DocumentationWriter final : public Vantor::Object {
   Groups GroupFunctions(Vantor::VM::TBindings& environment);
   /// The constants, then the native objects that have a name text.
   void DocumentDefines(Vantor::VM::TBindings& environment);
+  /// One record per template function name, listed unless its name is reserved.
+  void DocumentTemplateFunctions(Vantor::VM::TBindings& environment);
   /// The record of one function group, listed unless its name is reserved.
   void DocumentGroup(Vantor::VM::TBindings& environment, std::uint64_t key, const Group& group);
 
@@ -158,7 +171,13 @@ class DocumentationWriter final : public Vantor::Object {
   /// Stores symbol as the 8-byte entry name of node.
   void SetSymbol(Vantor::Data::Dynamic& node, Vantor::CStringView name, std::uint64_t symbol);
   void SetText(Vantor::Data::Dynamic& node, Vantor::CStringView name, Vantor::CStringView text);
-  /// Saves the document at the documents folder's name + "-doc.txt".
+  /// A type's description, else its template's.
+  static Vantor::CStringView DescriptionOf(const Vantor::VM::TBindings& environment, const Type& type);
+  /// Appends text unless it is empty or texts hold it.
+  static void AddText(Vantor::Array<Vantor::CStringView>& texts, Vantor::CStringView text);
+  /// The record's "description", unless text is empty.
+  void SetDescription(Vantor::Data::Dynamic& record, Vantor::CStringView text);
+  /// Saves the document at the caches folder's name + "-doc.txt".
   void Save(Vantor::CStringView name);
 
   Quarry::Database* mDatabase;
@@ -171,13 +190,14 @@ class DocumentationWriter final : public Vantor::Object {
 };
 
 /// Documents environment in database (see DocumentationWriter) and writes
-/// the text file of everything written to it so far: the user's documents
-/// folder, name, "-doc.txt". A name holding "/" or a zero byte writes no
-/// file; that and a failed save are logged to Quarry::log as type 2.
+/// the text file of everything written to it so far: the caches folder (the
+/// application's own, never a folder of the user's), name, "-doc.txt". A
+/// name holding "/" or a zero byte writes no file; that and a failed save
+/// are logged to Quarry::log as type 2.
 void UpdateDocumentation(Vantor::VM::TBindings& environment, Vantor::CStringView name, Quarry::Database& database);
 
-/// The text file of name: the documents folder, name, "-doc.txt"; empty when
-/// name would leave the folder or there is no documents folder.
+/// The text file of name: the caches folder, name, "-doc.txt"; empty when
+/// name would leave the folder or there is no caches folder.
 Vantor::WString GetDocumentationPath(Vantor::CStringView name);
 
 }  // namespace Creator

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Name {
   std::string full;
   std::string kind;
   std::string subtype;
+  std::string description;
   std::uint64_t parent = 0;
   Vantor::Reference<Dynamic> sheet{new (Vantor::Heap{}) Dynamic()};
   unsigned int contexts = 0;
@@ -75,7 +77,8 @@ class Writer {
     for (unsigned int i = 0; i < contexts.size(); ++i) Collect(i);
   }
 
-  ReferencePages Write(const std::string& title, const std::string& introduction) {
+  ReferencePages Write(const std::string& title, const std::string& introduction, ReferenceGaps& gaps) {
+    mGaps = &gaps;
     std::map<std::string, std::vector<const Name*>> pages;
     for (const auto& [symbol, name] : mNames)
       if (name.subtype != "method") pages[name.page].push_back(&name);
@@ -114,6 +117,7 @@ class Writer {
       name.kind = Text(Quarry::GetEnum(row, *typeColumn));
       Detail::ReadRecord(Detail::TextOf(row, *infoColumn), *name.sheet);
       name.subtype = Text(Sheet::GetString(*name.sheet, Vantor::Key32("subtype")));
+      name.description = Text(Sheet::GetString(*name.sheet, Vantor::Key32("description")));
       name.parent = SymbolIn(Entry<Bytes>(*name.sheet, Vantor::Key32("parent")));
       if (name.subtype == "method") mMethods[name.parent].push_back(symbol);
     }
@@ -143,16 +147,37 @@ class Writer {
     return count;
   }
 
-  /// A type and a name, "Float32 p1"; an argument without a name shows its label.
-  std::string Typed(Dynamic& entry) const {
+  /// A type and a name, "Float32 level"; an argument without a name shows its label and counts as a gap
+  /// of owner.
+  std::string Typed(Dynamic& entry, const Name& owner) const {
     std::string name = Text(Sheet::GetString(entry, Vantor::Key32("name")));
-    if (name.empty()) name = Text(Sheet::GetString(entry, Vantor::Key32("label")));
+    if (name.empty()) {
+      name = Text(Sheet::GetString(entry, Vantor::Key32("label")));
+      Report(mGaps->unnamed, owner);
+    }
     return FullNameOf(SymbolIn(Entry<Bytes>(entry, kType))) + " " + name;
   }
 
-  /// "Float32 name(Int32 p1, Int32 p2)": an overload's lines in a code block, in the order of their text,
-  /// since the records list them in the order of the environment's tables.
-  std::string Overloads(Dynamic& sheet, const char* list, const std::string& name) const {
+  /// Adds owner to the gaps once.
+  static void Report(std::vector<std::string>& gaps, const Name& owner) {
+    if (gaps.empty() || gaps.back() != owner.full) gaps.push_back(owner.full);
+  }
+
+  /// Whether the overloads of a function's record say different things: then each line says its own.
+  static bool SaysPerOverload(const Name& name) {
+    const Nodes* overloads = Entry<Nodes>(*name.sheet, Vantor::Key32("signatures"));
+    if (!overloads) return false;
+    std::vector<std::string> texts;
+    for (const Vantor::Reference<Dynamic>& overload : *overloads)
+      texts.push_back(Text(Sheet::GetString(*overload, Vantor::Key32("description"))));
+    return std::adjacent_find(texts.begin(), texts.end(), std::not_equal_to<>()) != texts.end();
+  }
+
+  /// "Float32 name(Int32 level, Int32 frames)": an overload's lines in a code block, in the order of their
+  /// text, since the records list them in the order of the environment's tables; with own set, each ends in a
+  /// comment of its own description.
+  std::string Overloads(Dynamic& sheet, const char* list, const std::string& name, const Name& owner,
+                        bool own = false) const {
     const Nodes* overloads = Entry<Nodes>(sheet, Vantor::Key32(Vantor::CStringView(list)));
     if (!overloads) return {};
     std::vector<std::string> lines;
@@ -162,8 +187,11 @@ class Writer {
         line += FullNameOf(SymbolIn(Entry<Bytes>(*result, kType))) + " ";
       line += name + "(";
       if (const Nodes* arguments = Entry<Nodes>(*overload, Vantor::Key32("args")))
-        for (unsigned int i = 0; i < arguments->GetSize(); ++i) line += (i ? ", " : "") + Typed(*(*arguments)[i]);
-      lines.push_back(line + ")\n");
+        for (unsigned int i = 0; i < arguments->GetSize(); ++i)
+          line += (i ? ", " : "") + Typed(*(*arguments)[i], owner);
+      line += ")";
+      if (own) line += "  // " + Text(Sheet::GetString(*overload, Vantor::Key32("description")));
+      lines.push_back(line + "\n");
     }
     std::sort(lines.begin(), lines.end());
     std::string text;
@@ -171,11 +199,21 @@ class Writer {
     return text;
   }
 
+  /// The description as a paragraph, none when the overloads say their own; a name without one is a gap.
+  std::string Described(const Name& name) const {
+    if (name.description.empty()) {
+      Report(mGaps->undescribed, name);
+      return {};
+    }
+    return SaysPerOverload(name) ? std::string() : "\n" + name.description + "\n";
+  }
+
   std::string WriteType(const Name& name) const {
     std::string text = "### `" + name.full + "`\n\n" + name.subtype + "; " + ContextsOf(name.contexts) + "\n";
+    text += Described(name);
     if (const std::uint64_t base = SymbolIn(Entry<Bytes>(*name.sheet, Vantor::Key32("inherits"))))
       text += "\nInherits `" + FullNameOf(base) + "`.\n";
-    if (const std::string made = Overloads(*name.sheet, "constructors", ShortOf(name.full)); !made.empty())
+    if (const std::string made = Overloads(*name.sheet, "constructors", ShortOf(name.full), name); !made.empty())
       text += "\nConstructors:\n\n" + made;
     if (const auto found = mMethods.find(name.symbol); found != mMethods.end()) {
       std::vector<const Name*> methods;
@@ -183,14 +221,21 @@ class Writer {
       std::sort(methods.begin(), methods.end(), [](const Name* a, const Name* b) { return a->full < b->full; });
       text += "\nMethods:\n\n";
       for (const Name* method : methods) {
-        std::string lines = Overloads(*method->sheet, "signatures", ShortOf(method->full));
-        if (method->contexts != name.contexts) lines.insert(lines.size() - 1, "  // " + ContextsOf(method->contexts));
+        const bool own = SaysPerOverload(*method);
+        std::string lines = Overloads(*method->sheet, "signatures", ShortOf(method->full), *method, own);
+        if (method->contexts != name.contexts)
+          lines.insert(lines.size() - 1, (own ? "; " : "  // ") + ContextsOf(method->contexts));
+        // A method's description heads its overloads, as a comment of the block.
+        if (method->description.empty())
+          Report(mGaps->undescribed, *method);
+        else if (!own)
+          text += "    // " + method->description + "\n";
         text += lines;
       }
     }
     if (const Nodes* members = Entry<Nodes>(*name.sheet, Vantor::Key32("members"))) {
       text += "\nMembers:\n\n";
-      for (const Vantor::Reference<Dynamic>& member : *members) text += "    " + Typed(*member) + "\n";
+      for (const Vantor::Reference<Dynamic>& member : *members) text += "    " + Typed(*member, name) + "\n";
     }
     return text + "\n";
   }
@@ -207,11 +252,11 @@ class Writer {
         if (name->kind == "type") {
           text += WriteType(*name);
         } else if (name->kind == "function") {
-          text += "### `" + name->full + "`\n\n" + ContextsOf(name->contexts) + "\n\n" +
-                  Overloads(*name->sheet, "signatures", ShortOf(name->full)) + "\n";
+          text += "### `" + name->full + "`\n\n" + ContextsOf(name->contexts) + "\n" + Described(*name) + "\n" +
+                  Overloads(*name->sheet, "signatures", ShortOf(name->full), *name, SaysPerOverload(*name)) + "\n";
         } else {
           text += "### `" + name->full + "`\n\n`" + FullNameOf(SymbolIn(Entry<Bytes>(*name->sheet, kType))) + "`; " +
-                  ContextsOf(name->contexts) + "\n\n";
+                  ContextsOf(name->contexts) + "\n" + Described(*name) + "\n";
         }
       }
     }
@@ -222,13 +267,15 @@ class Writer {
   std::map<std::uint64_t, Name> mNames;
   /// The method symbols of each class symbol.
   std::map<std::uint64_t, std::vector<std::uint64_t>> mMethods;
+  ReferenceGaps* mGaps = nullptr;
 };
 
 }  // namespace
 
 ReferencePages MakeReferencePages(std::span<const DocumentedContext> contexts, const std::string& title,
-                                  const std::string& introduction) {
-  return Writer(contexts).Write(title, introduction);
+                                  const std::string& introduction, ReferenceGaps* gaps) {
+  ReferenceGaps unused;
+  return Writer(contexts).Write(title, introduction, gaps ? *gaps : unused);
 }
 
 }  // namespace Creator

@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 // The script reference as Markdown: the records a documentation browser
 // lists, from one database per script context, as one page per first
@@ -20,7 +21,8 @@
 //                    full names
 //
 // A name bound in several contexts is written once, from the first
-// context's record; an argument shows the writer's label (p1, p2 ...).
+// context's record, with its description; an argument shows its name, or
+// without one the writer's label (p1, p2 ...), which the gaps report.
 
 namespace Creator {
 
@@ -34,9 +36,17 @@ struct DocumentedContext {
 /// The pages by file name.
 using ReferencePages = std::map<std::string, std::string>;
 
+/// What the pages leave unsaid, as full names (a method as "Class::Method").
+struct ReferenceGaps {
+  /// Names with an argument or member that has no name.
+  std::vector<std::string> unnamed;
+  /// Names without a description.
+  std::vector<std::string> undescribed;
+};
+
 /// The pages of the names the contexts' databases list; the index opens with
 /// the title and the introduction (Markdown). Main thread.
 ReferencePages MakeReferencePages(std::span<const DocumentedContext> contexts, const std::string& title,
-                                  const std::string& introduction);
+                                  const std::string& introduction, ReferenceGaps* gaps = nullptr);
 
 }  // namespace Creator

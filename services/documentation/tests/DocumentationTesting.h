@@ -91,11 +91,16 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
   static void TearDownTestSuite() {}
 
   void SetUp() override {
-    // The documentation writer saves its sheet in the documents folder: a
-    // folder of the test's own, never the user's.
+    // The documentation writer saves its sheet in the caches folder; both
+    // it and the documents folder, where nothing may appear, are the test's.
     char pattern[] = "/tmp/kerf-documentation-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    mDocuments = pattern;
+    mFolders = pattern;
+    mCaches = mFolders + "/caches";
+    mDocuments = mFolders + "/documents";
+    std::filesystem::create_directory(mCaches);
+    std::filesystem::create_directory(mDocuments);
+    setenv("KERF_FOLDER_CACHES", mCaches.c_str(), 1);
     setenv("KERF_FOLDER_DOCUMENTS", mDocuments.c_str(), 1);
     QuarryServer::Repositories repositories;
     for (std::uint32_t i = 1; i <= kRepositories; ++i)
@@ -116,8 +121,9 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
     CloudTest::TearDown();
     delete sServer;
     sServer = nullptr;
+    unsetenv("KERF_FOLDER_CACHES");
     unsetenv("KERF_FOLDER_DOCUMENTS");
-    if (!mDocuments.empty()) std::filesystem::remove_all(mDocuments);
+    if (!mFolders.empty()) std::filesystem::remove_all(mFolders);
   }
 
   /// The test's next repository's database (the one without Group when not
@@ -270,6 +276,8 @@ class DocumentationTest : public Quarry::Testing::CloudTest {
 
   const Quarry::Testing::LogCapture mCapture;
   bool mStartsServer = true;
+  std::string mFolders;
+  std::string mCaches;
   std::string mDocuments;
   Vantor::Reference<Quarry::Database> mDatabase;
   std::uint32_t mNumber = 0;

@@ -42,7 +42,7 @@ using Nodes = Vantor::Array<Vantor::Reference<Dynamic>>;
 struct Written {
   int count = 0;  // rows of the symbol
   unsigned int flags = 0;
-  std::string name, space, second, third, kind, info;
+  std::string name, space, second, third, kind, info, description;
   std::uint64_t parent = 0;
 };
 
@@ -147,6 +147,8 @@ class DocumentationWriterTest : public DocumentationTest {
       const Vantor::CStringView info = Detail::TextOf(row, *column("Info"));
       written.info.assign(info.GetData(), info.GetSize());
       written.parent = Detail::Load<std::uint64_t>(row, *column("ParentSymbol"));
+      const Vantor::CStringView description = Detail::TextOf(row, *column("Description"));
+      written.description.assign(description.GetData(), description.GetSize());
     }
     return rows;
   }
@@ -159,7 +161,7 @@ class DocumentationWriterTest : public DocumentationTest {
   }
 
   std::string FileText(const char* name = "test") const {
-    std::ifstream file(mDocuments + "/" + name + "-doc.txt", std::ios::binary);
+    std::ifstream file(mCaches + "/" + name + "-doc.txt", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -208,6 +210,7 @@ TEST_F(DocumentationWriterTest, EveryRecordHasItsKindNamespaceAndIndexFlag) {
       {Symbol("N", "kAnswer"), 1, "define", "N", "", "kAnswer"},
       {Symbol("Core", "kZero"), 1, "define", "Core", "", "kZero"},
       {Symbol("N", "theShape"), 1, "define", "N", "", "theShape"},
+      {Symbol("Core", "Pick@TYPE"), 1, "function", "Core", "", "Pick@TYPE"},
   };
   for (const Case& c : cases) {
     const auto found = rows.find(c.symbol);
@@ -324,6 +327,83 @@ TEST_F(DocumentationWriterTest, AMethodLivesInTheNamespaceOfItsClassAndItsSignat
   EXPECT_EQ(rows.at(Symbol("Core", "Mix")).second, "") << "a free function's only namespace field is Core";
 }
 
+/// The names of a function node's arguments, "-" for one without.
+std::vector<std::string> NamesOf(Dynamic& node) {
+  std::vector<std::string> names;
+  if (const Nodes* args = Entry<Nodes>(node, "args"))
+    for (const auto& argument : *args) {
+      const std::string name = Text(*argument, "name");
+      names.push_back(name.empty() ? "-" : name);
+    }
+  return names;
+}
+
+/// The argument names of every signature of a function record, sorted.
+std::vector<std::vector<std::string>> SignatureNames(Dynamic& info) {
+  std::vector<std::vector<std::string>> names;
+  if (const Nodes* signatures = Entry<Nodes>(info, "signatures"))
+    for (const auto& signature : *signatures) names.push_back(NamesOf(*signature));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DocumentationWriterTest, ArgumentsAreNamedAndRecordsDescribedAsTheirRegistrationSays) {
+  // Every argument used to read p1, p2 ..., and no record said what it was.
+  Write(Open({}));
+  const auto rows = Rows();
+  using Signatures = std::vector<std::vector<std::string>>;
+  const struct {
+    std::uint64_t symbol;
+    Signatures names;
+    const char* description;
+  } functions[] = {
+      {Symbol("Core", "Fade"), {{"level"}, {"level", "frames"}}, ""},
+      {kArea, {{}, {"steps"}}, "The area of the circle."},  // the object is not named; one text for both
+      {Symbol("Core", "Blend"), {{"-", "-"}}, ""},
+      {Symbol("Core", "Pick@TYPE"), {{"index", "value"}}, "The value at index."},
+  };
+  for (const auto& function : functions) {
+    const Vantor::Reference<Dynamic> info = InfoOf(function.symbol);
+    EXPECT_EQ(SignatureNames(*info), function.names) << rows.at(function.symbol).name;
+    if (*function.description) EXPECT_EQ(Text(*info, "description"), function.description);
+  }
+  const std::string fade = Text(*InfoOf(Symbol("Core", "Fade")), "description");
+  EXPECT_NE(fade.find("The level after frames of fading."), std::string::npos) << fade;
+  EXPECT_NE(fade.find("Silence at once."), std::string::npos) << "each overload's own text, joined: " << fade;
+  EXPECT_EQ(rows.at(Symbol("Core", "Fade")).description, fade) << "the column the search reads";
+
+  const struct {
+    std::uint64_t symbol;
+    const char* description;
+  } described[] = {
+      {kCircle, "A round shape."},
+      {Symbol("Core", "List@TYPE"), "Elements in a row."},  // its template's
+      {Symbol("N", "kAnswer"), "The answer."},
+      {Symbol("N", "theShape"), "The one shape."},
+      {Symbol("Core", "Blend"), ""},
+      {Symbol("N", "Shape"), ""},
+  };
+  for (const auto& each : described) {
+    EXPECT_EQ(Text(*InfoOf(each.symbol), "description"), each.description) << rows.at(each.symbol).name;
+    EXPECT_EQ(rows.at(each.symbol).description, each.description) << rows.at(each.symbol).name;
+  }
+
+  // A template function has no result of its own; its open parameter shows as the placeholder.
+  const Vantor::Reference<Dynamic> pick = InfoOf(Symbol("Core", "Pick@TYPE"));
+  Dynamic& signature = *(*Entry<Nodes>(*pick, "signatures"))[0];
+  EXPECT_EQ(Entry<Dynamic>(signature, "rtn"), nullptr);
+  const Nodes& args = *Entry<Nodes>(signature, "args");
+  EXPECT_EQ(SymbolEntry(*args[0], "type"), Symbol("Core", "Int32"));
+  EXPECT_EQ(SymbolEntry(*args[1], "type"), Symbol("Core", "TYPE"));
+}
+
+TEST_F(DocumentationWriterTest, TheSheetIsWrittenToTheCachesFolderAndNothingToTheDocuments) {
+  // "<name>-doc.txt" used to appear in the user's documents folder.
+  Write(Open({}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(mCaches + "/test-doc.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(mDocuments));
+}
+
 TEST_F(DocumentationWriterTest, ASecondCallAddsNothingAndWritesTheSameFile) {
   Quarry::Database& database = Open({});
   Write(database);
@@ -401,7 +481,7 @@ TEST_F(DocumentationWriterTest, TheFileReadsBackWithEveryRecordAndEveryEntryName
   }
 }
 
-TEST_F(DocumentationWriterTest, ANameThatWouldLeaveTheDocumentsFolderWritesNoFileAndLogs) {
+TEST_F(DocumentationWriterTest, ANameThatWouldLeaveTheCachesFolderWritesNoFileAndLogs) {
   Quarry::Database& database = Open({});
   const std::string names[] = {"../escape", "sub/escape", std::string("escape\0", 7)};
   for (const std::string& name : names) {
@@ -410,16 +490,16 @@ TEST_F(DocumentationWriterTest, ANameThatWouldLeaveTheDocumentsFolderWritesNoFil
                         database);
     EXPECT_EQ(Failures("refused").size(), before + 1) << name;
   }
-  EXPECT_TRUE(std::filesystem::is_empty(mDocuments)) << "nothing in the documents folder";
-  const std::filesystem::path parent = std::filesystem::path(mDocuments).parent_path();
+  EXPECT_TRUE(std::filesystem::is_empty(mCaches)) << "nothing in the caches folder";
+  const std::filesystem::path parent = std::filesystem::path(mCaches).parent_path();
   EXPECT_FALSE(std::filesystem::exists(parent / "escape-doc.txt"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mDocuments) / "escape"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mCaches) / "escape"));
   EXPECT_FALSE(Document(database).empty()) << "the name only names the file: the database is written";
 }
 
 TEST_F(DocumentationWriterTest, AFailedSaveIsLogged) {
   Quarry::Database& database = Open({});
-  std::filesystem::remove_all(mDocuments);
+  std::filesystem::remove_all(mCaches);
   Write(database);
   EXPECT_EQ(Failures("test-doc.txt").size(), 1u) << "the path it could not save";
 }

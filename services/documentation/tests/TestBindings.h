@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/Object.h"
+#include "framework/script/Describe.h"
 #include "framework/script/TBindings.h"
 #include "framework/script/Type.h"
 
@@ -23,9 +24,15 @@
 //   List@Int32           an instance over a real type, with the method Size
 //   Mix                  free function of 11 Float32 arguments
 //   Blend                free function (Int32, Float32) -> Float32
+//   Fade                 free functions (Float32 level, Int32 frames) and
+//                        (Float32 level) -> Float32, named and described
 //   opEqual              free function (Shape, Shape) -> UInt8
+//   Pick                 template function of 1 type argument: (Int32 index, open value)
 //   N::kAnswer, kZero    constants
 //   N::theShape          native object with a name text; N::hidden without one
+//
+// Described: N::Circle, its Area(Int32 steps) (its Area() has the same
+// text), the template List, Fade, Pick, N::kAnswer and N::theShape.
 //
 // The core registry adds void, UInt8, Int32, Float32, Key32, Object, String,
 // Int32Iterator and opBegin.
@@ -68,7 +75,9 @@ inline Vantor::Reference<Vantor::VM::TBindings> MakeTestBindings() {
   const Type* float32 = registry.GetFloat32();
 
   const Type* shape = registry.RegisterObjectType(TestShape::kObjectType, n, "Shape", false, false, nullptr, {}, {});
-  const Type* circle = registry.RegisterObjectType(TestCircle::kObjectType, n, "Circle", false, false, nullptr, {}, {});
+  const Type* circle = Describe(
+      registry.RegisterObjectType(TestCircle::kObjectType, n, "Circle", false, false, nullptr, {}, {}),
+      "A round shape.");
   registry.RegisterObjectType(TestOrphan::kObjectType, n, "Orphan", false, false, nullptr, {}, {});
   Type& handle = const_cast<Type&>(
       *registry.RegisterObjectType(TestHandle::kObjectType, global, "Handle", false, false, nullptr, {}, {}));
@@ -87,22 +96,30 @@ inline Vantor::Reference<Vantor::VM::TBindings> MakeTestBindings() {
   registry.RegisterValueType(0x50F1A7u, global, "Point", {kPoint, 8}, std::move(members));
 
   const auto function = [&registry](Key32 space, const char* name, const Type* result, std::vector<Argument> parameters,
-                                    bool method = false) {
+                                    bool method = false, const Description& description = {}) {
     const ExternalFunction& made =
         registry.RegisterFunction(true, nullptr, space, name, ExternalFunction::Standard, Argument(result),
                                   {parameters.data(), static_cast<unsigned int>(parameters.size())}, {}, {});
     if (method) const_cast<ExternalFunction&>(made).flags |= ExternalFunction::kMethod;
+    Describe(made, description);
   };
   function(n, "opCreate", shape, {});
   function(n, "opCreate", circle, {Argument(float32)});
   function(global, "opCreate", &handle, {});
-  function(n, "Area", float32, {Argument(circle)}, true);
-  function(n, "Area", float32, {Argument(circle), Argument(int32)}, true);
+  function(n, "Area", float32, {Argument(circle)}, true, {"", "The area of the circle."});
+  function(n, "Area", float32, {Argument(circle), Argument(int32)}, true, {"steps", "The area of the circle."});
   function(global, "Mix", float32, std::vector<Argument>(11, Argument(float32)));
   function(global, "Blend", float32, {Argument(int32), Argument(float32)});
+  function(global, "Fade", float32, {Argument(float32), Argument(int32)}, false,
+           {"level, frames", "The level after frames of fading."});
+  function(global, "Fade", float32, {Argument(float32)}, false, {" level ", "Silence at once."});
   function(global, "opEqual", registry.GetUInt8(), {Argument(shape), Argument(shape)});
+  const Argument pickParameters[] = {Argument(int32), Argument(nullptr)};
+  Describe(environment->RegisterTemplateFunction(global, "Pick", 1, ViewOf(pickParameters), nullptr,
+                                                 ExternalFunction::Standard),
+           {"index, value", "The value at index."});
 
-  environment->RegisterTemplateType(global, "List", 1, &InstantiateValue);
+  Describe(environment->RegisterTemplateType(global, "List", 1, &InstantiateValue), "Elements in a row.");
   environment->RegisterTemplateType(global, "Map", 2, &InstantiateValue);
   environment->RegisterTemplateType(global, "ListIterator", 1, &InstantiateValue);
   const Type* const realArguments[] = {int32};
@@ -110,11 +127,14 @@ inline Vantor::Reference<Vantor::VM::TBindings> MakeTestBindings() {
   function(global, "Size", int32, {Argument(listOfInt)}, true);
 
   const int answer = 42;
-  environment->RegisterConstValue(int32, n, "kAnswer", {reinterpret_cast<const unsigned char*>(&answer), 4});
+  Describe(environment->RegisterConstValue(int32, n, "kAnswer", {reinterpret_cast<const unsigned char*>(&answer), 4}),
+           "The answer.");
   const int zero = 0;
   environment->RegisterConstValue(int32, global, "kZero", {reinterpret_cast<const unsigned char*>(&zero), 4});
   static TestShape sTheShape;
-  registry.RegisterExternalObject(shape, n, registry.AquireStaticString(Vantor::CString("theShape")), sTheShape, false);
+  Describe(registry.RegisterExternalObject(shape, n, registry.AquireStaticString(Vantor::CString("theShape")),
+                                           sTheShape, false),
+           "The one shape.");
   registry.RegisterExternalObject(shape, n, "hidden", sTheShape, false);
   return environment;
 }
