@@ -82,6 +82,14 @@ struct Documentation::InfoPanel::Builder {
     return *row;
   }
 
+  /// The record's description, first in the content; its style wraps it.
+  static void AddDescription(InfoPanel& panel, Vantor::CStringView text) {
+    Vantor::Reference<GLX::Object> description(new (Vantor::Heap{}) GLX::Object());
+    description->SetStyle(*panel.mDescriptionStyle);
+    GLX::SetText(*description, Wide(text), Vantor::Key32());
+    AddTo(*description, panel.GetContent());
+  }
+
   static void AddWord(InfoPanel& panel, GLX::Object& row, Vantor::WStringView text) {
     Vantor::Reference<GLX::Object> word(new (Vantor::Heap{}) GLX::Object());
     word->SetStyle(*panel.mTextStyle);
@@ -173,6 +181,7 @@ Documentation::InfoPanel::InfoPanel(Documentation& extension, Quarry::DatabaseVi
       mTextStyle(&Child(*mInfoStyle, "Text")),
       mLinkStyle(&Child(*mInfoStyle, "Bold")),
       mSectionStyle(&Child(*mInfoStyle, "Group")),
+      mDescriptionStyle(&Child(*mInfoStyle, "Description")),
       mBack(new (Vantor::Heap{}) GLX::Button(Vantor::WString(Vantor::WStringView(L"Back", 4)))),
       mForward(new (Vantor::Heap{}) GLX::Button(Vantor::WString(Vantor::WStringView(L"Forward", 7)))),
       mTitle(new (Vantor::Heap{}) GLX::Object()),
@@ -254,6 +263,9 @@ void Documentation::InfoPanel::ShowInfo(std::uint32_t uid, bool push) {
   GLX::SetText(*mTitle, Vantor::WString(info.fullName), Vantor::Key32());
   GLX::SetText(*mTitle, Wide(subtype.Empty() ? kind : subtype), kKindText);
   mTitle->Accommodate();
+
+  const Vantor::CStringView description = Sheet::GetString(sheet, Vantor::Key32("description"));
+  if (!description.Empty()) Builder::AddDescription(*this, description);
 
   if (Is(kind, "function")) {
     if (const Nodes* signatures = Entry<Nodes>(sheet, Vantor::Key32("signatures")))

@@ -16,8 +16,9 @@ namespace Creator {
 
 /// The documentation of one record in the info bar of a documentation view:
 /// a title with the symbol's full name and its kind, and a scrolled body
-/// built from the property sheet in the record's Info (a function's
-/// signatures; a type's base, constructors, methods and members). Every
+/// built from the property sheet in the record's Info (its description,
+/// wrapped to the panel's width; a function's signatures; a type's base,
+/// constructors, methods and members). Every
 /// symbol in the body is a link that shows its record; Back and Forward, in
 /// the view's footer, step through the records shown. The extension's
 /// OnCreateView makes one per layout and marks it at every selection change.
@@ -65,8 +66,8 @@ class Documentation::InfoPanel final : public Vantor::GLX::Object {
   std::uint32_t GetCurrent() const noexcept { return mCurrent; }
   NavigationHistory& GetHistory() noexcept { return mHistory; }
   Vantor::GLX::Object& GetTitle() const noexcept { return *mTitle; }
-  /// The body's content: one object per section, its heading as its text,
-  /// its rows inside it.
+  /// The body's content: the description when the record has one, then one
+  /// object per section, its heading as its text, its rows inside it.
   Vantor::GLX::Object& GetContent() const noexcept { return mBody->GetScrolled(); }
   Vantor::GLX::ScrollerType<Vantor::GLX::Object>& GetBody() const noexcept { return *mBody; }
   Vantor::GLX::Button& GetBack() const noexcept { return *mBack; }
@@ -91,6 +92,7 @@ class Documentation::InfoPanel final : public Vantor::GLX::Object {
   Vantor::Reference<Vantor::GLX::Style> mTextStyle;
   Vantor::Reference<Vantor::GLX::Style> mLinkStyle;
   Vantor::Reference<Vantor::GLX::Style> mSectionStyle;
+  Vantor::Reference<Vantor::GLX::Style> mDescriptionStyle;
   Vantor::Reference<Vantor::GLX::Button> mBack;
   Vantor::Reference<Vantor::GLX::Button> mForward;
   Vantor::Reference<Vantor::GLX::Object> mTitle;

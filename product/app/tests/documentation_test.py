@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The IDE's "Documentation" tab in the application, under an X server of the test's own: Ctrl+Shift+D opens
 the console, whose "Documentation" tab lists Kerf's own script names (the records of the reference in
-docs/script-reference) with their count; a search narrows the list to the names that hold its text, and a name
-chosen opens its page. The pictures are matched against references in data/ (KERF_UPDATE_REFERENCES=1 writes them
+docs/script-reference) with their count; a search narrows the list to the names whose name or description holds
+its text, and a name chosen opens its page. The pictures are matched against references in data/ (KERF_UPDATE_REFERENCES=1 writes them
 anew, as after a binding is added). The build passes application_test.py's variables.
 
     documentation_test.py Documentation.testTheTabListsKerfsScriptNamesAndASearchFindsThem
@@ -100,6 +100,17 @@ class Documentation(editor_test.EditorTest):
         xdotool("mousemove", *editor_test.OUTSIDE)
         page = self.shot(console, found)
         editor_test.assert_like_reference(self, page[:, VISIBLE:], "documentation-search", "documentation_test")
+
+        # The search reads the descriptions too: "Slice" names no binding, and used to find none of them.
+        self.front(console)
+        xdotool("mousemove", "--window", console, *SEARCH_FIELD)
+        xdotool("click", 1)
+        xdotool("key", "--delay", 50, *["BackSpace"] * len("GainTo"))
+        cleared = self.shot(console, page)
+        self.assertEqual(self.rows(cleared), (LIST_BOTTOM - LIST_TOP) // ROW_HEIGHT, "the whole list again")
+        xdotool("type", "--delay", 50, "Slice")
+        sliced = self.shot(console, cleared)
+        self.assertGreaterEqual(self.rows(sliced), 5, "the conversions of a slice's gain and pitch, its parameter set")
 
 
 if __name__ == "__main__":

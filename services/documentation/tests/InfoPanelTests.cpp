@@ -23,6 +23,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,13 +117,18 @@ std::string MaxInfo() {
   return sheet.Written();
 }
 
-/// An object type with a base, two constructors, a known and an unknown
-/// method and members: named, unnamed, and of a type the filter hides.
+/// Longer than the panel is wide: it wraps.
+constexpr const char* kObjectDescription =
+    "An object of a window: it takes a style, holds child objects in a flow and answers the messages sent to it.";
+
+/// An object type with a description, a base, two constructors, a known and
+/// an unknown method and members: named, unnamed, and of a type the filter hides.
 std::string ObjectInfo() {
   InfoSheet sheet;
   Dynamic& root = sheet.Root();
   sheet.Text(root, "type", "type");
   sheet.Text(root, "subtype", "object");
+  sheet.Text(root, "description", kObjectDescription);
   sheet.Symbol(root, "inherits", Symbol("GLX", "Base"));
   Dynamic& withInt = sheet.Append(root, "constructors");
   Dynamic& argument = sheet.Append(withInt, "args");
@@ -245,11 +251,22 @@ class InfoPanelTest : public DocumentationViewTest {
     return object.IsA<GLX::Button>() ? "[" + text + "]" : text;
   }
 
-  /// The body: "# Heading" per section, then a line per row.
+  GLX::Style& InfoStyle(const char* name) const {
+    GLX::Style& null = *Vantor::Detail::NullInstance<GLX::Style>::instance;
+    return mSheet->QueryChildByID(Vantor::Key32("Panel"), null)
+        .QueryChildByID(Vantor::Key32("Info"), null)
+        .QueryChildByID(Vantor::Key32(Vantor::CStringView(name)), null);
+  }
+
+  /// The body: "> description" when there is one, "# Heading" per section, then a line per row.
   std::vector<std::string> Body() const {
     std::vector<std::string> lines;
     for (Vantor::GLX::Core::Object* section = Panel().GetContent().GetLast(); section;
          section = section->GetPrevious()) {
+      if (&static_cast<GLX::Object&>(*section).GetBaseStyle() == &InfoStyle("Description")) {
+        lines.push_back("> " + TextOf(*section));
+        continue;
+      }
       lines.push_back("# " + TextOf(*section));
       for (Vantor::GLX::Core::Object* row = section->GetLast(); row; row = row->GetPrevious()) {
         std::string line;
@@ -347,12 +364,23 @@ TEST_F(InfoPanelTest, AFunctionTheWriterDocumentedShowsItsSignatureWithItsLabels
       << "not default-constructible: its zero-argument constructor is left out";
   Show(Symbol("Core", "Point"));
   EXPECT_EQ(Body(), (std::vector<std::string>{"# Members", "[Float32] x", "[Int32] {noinfo}"}));
+  // Named and described at their registration: the names read in place of the labels.
+  Show(Symbol("Core", "Fade"));
+  std::vector<std::string> fade = Body();
+  ASSERT_EQ(fade.size(), 4u);
+  EXPECT_NE(fade[0].find("The level after frames of fading."), std::string::npos) << fade[0];
+  EXPECT_NE(fade[0].find("Silence at once."), std::string::npos) << fade[0];
+  EXPECT_EQ(fade[1], "# Signatures");
+  std::sort(fade.begin() + 2, fade.end());
+  EXPECT_EQ(fade[2], "[Float32] Fade([Float32] level)");
+  EXPECT_EQ(fade[3], "[Float32] Fade([Float32] level, [Int32] frames)");
 }
 
 TEST_F(InfoPanelTest, ATypeShowsItsBaseConstructorsShortMethodsAndMembers) {
   Show(Symbol("GLX", "Object"));
   EXPECT_EQ(Title(), "GLX::Object | object") << "the subtype wins over the Type label";
-  EXPECT_EQ(Body(), (std::vector<std::string>{"# Inherits", "[GLX::Base]", "# Constructors", "Object([int] p1)",
+  EXPECT_EQ(Body(), (std::vector<std::string>{std::string("> ") + kObjectDescription, "# Inherits", "[GLX::Base]",
+                                              "# Constructors", "Object([int] p1)",
                                               "Object()", "# Methods", "[Draw ]", "[{noinfo} ]", "# Members",
                                               "[float] x", "[float] {noinfo}", "[opEqual] hidden", "[{noinfo}] cut"}))
       << "a type of fewer than 8 bytes is no symbol";
@@ -557,6 +585,46 @@ TEST_P(InfoPanelPicture, TheSelectedTypeShowsItsSectionsBelowTheResults) {
   // Edges may round a level either way on llvmpipe.
   const std::vector<std::string> differences = Differences(drawn, expected, 2);
   EXPECT_TRUE(differences.empty()) << differences.size() << " pixels differ\n" << Lines(differences);
+}
+
+/// The first row of the picture, from top on, holding a heading's letters:
+/// a pixel of the heading's span that differs from the section's far right
+/// in that row (a rule runs across the whole width, so it differs nowhere).
+int FirstLetterRow(const Vantor::System::Common::Testing::Picture& picture, int left, int top, int bottom) {
+  constexpr int kHeadingWidth = 80, kFarRight = 400, kDifference = 48;
+  for (int y = top; y < bottom; ++y) {
+    const auto far = picture.At(left + kFarRight, y);
+    for (int x = left; x < left + kHeadingWidth; ++x) {
+      const auto pixel = picture.At(x, y);
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - far[c]) > kDifference) return y;
+    }
+  }
+  return bottom;
+}
+
+TEST_P(InfoPanelPicture, ASectionsHeadingLiesWholeBelowTheRulesAboveIt) {
+  // "SIGNATURES" of a record without a description, the first section, used to start on the body's rule, its
+  // letters cut at their top.
+  if (mLibrary->GetMaxDensityFactor() != 1) GTEST_SKIP() << "the picture is drawn at display scale 1";
+  const GLX::AnimationScope still;
+  Select(Symbol("Core", "max"));
+  ASSERT_EQ(Title(), "max | function");
+  Frame();
+  const Vantor::System::Common::Testing::Picture drawn = Draw();
+  ASSERT_EQ(drawn.width, kWidth) << "the canvas could not be read";
+  Vantor::GLX::Core::Object* section = Panel().GetContent().GetLast();
+  ASSERT_NE(section, nullptr);
+  float left = 0, top = 0;
+  for (Vantor::GLX::Core::Object* at = section; at != mTree.Get(); at = &at->GetParent()) {
+    left += at->GetPosition().x;
+    top += at->GetPosition().y;
+  }
+  const int rule = static_cast<int>(top);
+  // Above the rule lies the title's bar, whose own text is no heading.
+  const int letters = FirstLetterRow(drawn, static_cast<int>(left), rule, rule + 32);
+  EXPECT_GE(letters, rule + 4) << "the heading's first letters at row " << letters << ", its rule at " << rule;
+  EXPECT_LT(letters, rule + 32) << "the heading is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, InfoPanelPicture, ::testing::Bool(),
