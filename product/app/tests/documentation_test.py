@@ -73,7 +73,10 @@ class Documentation(editor_test.EditorTest):
         return count
 
     def testTheTabListsKerfsScriptNamesAndASearchFindsThem(self):
-        self.open()
+        caches, documents = os.path.join(self.folder, "caches"), os.path.join(self.folder, "documents")
+        os.mkdir(caches)
+        os.mkdir(documents)
+        self.open(KERF_FOLDER_CACHES=caches, KERF_FOLDER_DOCUMENTS=documents)
         self.closeSetup()
         self.key("ctrl+shift+d")
         console = self.console()
@@ -81,6 +84,12 @@ class Documentation(editor_test.EditorTest):
         xdotool("mousemove", "--window", console, *DOCUMENTATION_TAB)
         xdotool("click", 1)
         listed = self.shot(console)
+        # The writer's sheet of the records is the application's own: it used to land in the user's documents.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not os.path.isfile(os.path.join(caches, "Kerf-doc.txt")):
+            time.sleep(0.1)
+        self.assertTrue(os.path.isfile(os.path.join(caches, "Kerf-doc.txt")), os.listdir(caches))
+        self.assertEqual(os.listdir(documents), [])
         self.assertEqual(self.rows(listed), (LIST_BOTTOM - LIST_TOP) // ROW_HEIGHT, "a full list")
         # Its count among the rest: the reference holds "407 items".
         editor_test.assert_like_reference(self, listed[:, VISIBLE:], "documentation-listed", "documentation_test")
